@@ -1,0 +1,42 @@
+# Shared build helpers.
+#
+# All libraries link the same Qt modules through hx_qt so that they compile
+# with the same definitions; that lets them share one precompiled header.
+
+add_library(hx_qt INTERFACE)
+target_link_libraries(hx_qt INTERFACE
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::Network Qt6::PrintSupport
+  Qt6::Svg Qt6::SerialPort)
+target_include_directories(hx_qt INTERFACE ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(hx_qt INTERFACE QT_NO_KEYWORDS_DISABLED HX_VERSION="${PROJECT_VERSION}")
+
+# The precompiled header lives on a tiny object library; everything else reuses it.
+add_library(hx_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)
+target_link_libraries(hx_pch PUBLIC hx_qt)
+target_precompile_headers(hx_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
+
+# hx_add_library(<area-name> SOURCES ... [LIBS ...])
+function(hx_add_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_link_libraries(${name} PUBLIC hx_qt ${A_LIBS})
+  target_precompile_headers(${name} REUSE_FROM hx_pch)
+endfunction()
+
+# hx_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV ...])
+# One ctest entry per test executable; Qt runs headless.
+function(hx_add_test name)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE hx_qt Qt6::Test GTest::gtest ${A_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_precompile_headers(${name} REUSE_FROM hx_pch)
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${A_TIMEOUT}
+    LABELS "${A_LABELS}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HX_SOURCE_DIR=${PROJECT_SOURCE_DIR};HX_BINARY_DIR=${PROJECT_BINARY_DIR};${A_ENV}")
+endfunction()

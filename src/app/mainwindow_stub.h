@@ -1,0 +1,3 @@
+#pragma once
+// Until the main window frame is built, the program shows an empty window.
+void showMainWindow();

@@ -1,0 +1,151 @@
+#pragma once
+// The database handle, result set and column types that every caller of the
+// database layer holds: a thin layer over QtSql (SQLite, MySQL, ODBC) that a
+// Halvex Server handle also implements.
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QSqlDatabase>
+#include <memory>
+
+namespace databaseutils {
+
+// One column of the current row: its name and a copy of its value.
+class DatabaseField {
+public:
+    DatabaseField() = default;
+    DatabaseField(const QString &name, const QVariant &value) : m_name(name), m_value(value) {}
+    QString Name() const { return m_name; }
+    QVariant Value() const { return m_value; }
+    bool IsNull() const { return m_value.isNull(); }
+    QString StringValue() const;
+    int IntegerValue() const;
+    qint64 Int64Value() const;
+    double DoubleValue() const;
+    bool BooleanValue() const;
+    QByteArray BytesValue() const;
+
+private:
+    QString m_name;
+    QVariant m_value;
+};
+using FieldPtr = std::shared_ptr<DatabaseField>;
+
+// A result set. Rows are numbered from 0, columns from 1. After a select the
+// first row is current (atEOF() is true at once for an empty result).
+// EOF and BOF are macros of the C library, hence atEOF()/atBOF().
+class RecordSet {
+public:
+    virtual ~RecordSet() = default;
+    virtual bool atEOF() const = 0;
+    virtual bool atBOF() const = 0;
+    virtual void MoveNext() = 0;
+    virtual void MovePrevious() = 0;
+    virtual void MoveFirst() = 0;
+    virtual void MoveLast() = 0;
+    // The column of that name of the current row (letter case ignored); none when missing.
+    virtual FieldPtr Field(const QString &name) const = 0;
+    // The column at that position (from 1) of the current row; none outside 1..FieldCount.
+    virtual FieldPtr IdxField(int index) const = 0;
+    virtual int FieldCount() const = 0;
+    virtual int RecordCount() const = 0;
+    // The column's type code (QMetaType id of the column), 0 when unknown.
+    virtual int ColumnType(int index) const { (void)index; return 0; }
+    virtual void Close() = 0;
+    virtual void Edit() {}
+    virtual void Update() {}
+    virtual void DeleteRecord() {}
+};
+using RecordSetPtr = std::shared_ptr<RecordSet>;
+
+// A handle on one logical database. Errors of the last operation stay on the
+// handle (Error, ErrorMessage, ErrorCode) where callers may read them.
+class Database {
+public:
+    virtual ~Database() = default;
+    // The server type this handle belongs to (datastore::server numbering).
+    virtual int serverType() const = 0;
+    // Runs one query; none on a database error.
+    virtual RecordSetPtr SQLSelect(const QString &sql, const QVariantList &values = {}) = 0;
+    // Runs one statement; false on a database error.
+    virtual bool SQLExecute(const QString &sql, const QVariantList &values = {}) = 0;
+    virtual bool Commit() = 0;
+    virtual bool Rollback() = 0;
+    virtual void Close() = 0;
+    virtual bool isOpen() const = 0;
+
+    // Several statements as one unit: between BeginTransaction and
+    // CommitTransaction/RollbackTransaction the statements of
+    // datasqlexecute are neither committed nor rolled back one by one.
+    virtual bool BeginTransaction() = 0;
+    bool inTransaction() const { return m_inTransaction; }
+
+    bool Error() const { return m_error; }
+    QString ErrorMessage() const { return m_errorMessage; }
+    // The driver's native error code (SQLite extended code, MySQL error number, ...); 0 when none.
+    int ErrorCode() const { return m_errorCode; }
+    void clearError();
+
+    QString DatabaseName;  // the logical database name it was opened for
+
+protected:
+    void setError(const QString &message, int code);
+    bool m_error = false;
+    QString m_errorMessage;
+    int m_errorCode = 0;
+    bool m_inTransaction = false;
+};
+using DbHandle = std::shared_ptr<Database>;
+
+// A handle over a QtSql connection (local file, MySQL, ODBC).
+class QtDatabase : public Database {
+public:
+    QtDatabase(int serverType, const QString &driver);
+    ~QtDatabase() override;
+    int serverType() const override { return m_serverType; }
+    RecordSetPtr SQLSelect(const QString &sql, const QVariantList &values = {}) override;
+    bool SQLExecute(const QString &sql, const QVariantList &values = {}) override;
+    bool Commit() override;
+    bool Rollback() override;
+    void Close() override;
+    bool isOpen() const override;
+    bool BeginTransaction() override;
+
+    // Opens the connection with the values set on db(); false with the error kept.
+    bool Connect();
+    QSqlDatabase &db() { return m_db; }
+    QString connectionName() const { return m_connectionName; }
+
+private:
+    int m_serverType;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    bool m_pendingTransaction = false;  // a statement-level transaction is open
+};
+
+// A result set over a QSqlQuery.
+class QtRecordSet : public RecordSet {
+public:
+    explicit QtRecordSet(std::unique_ptr<class QSqlQuery> query);
+    ~QtRecordSet() override;
+    bool atEOF() const override;
+    bool atBOF() const override;
+    void MoveNext() override;
+    void MovePrevious() override;
+    void MoveFirst() override;
+    void MoveLast() override;
+    FieldPtr Field(const QString &name) const override;
+    FieldPtr IdxField(int index) const override;
+    int FieldCount() const override;
+    int RecordCount() const override;
+    int ColumnType(int index) const override;
+    void Close() override;
+
+private:
+    std::unique_ptr<class QSqlQuery> m_query;
+    int m_row = 0;             // current row; -1 before the first, m_count past the last
+    mutable int m_count = -1;  // counted on first request
+    bool m_forward = false;    // forward-only result (counted by a second run)
+};
+
+} // namespace databaseutils

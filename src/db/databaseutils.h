@@ -1,0 +1,72 @@
+#pragma once
+// The database layer: every SQL statement of the program goes through these
+// operations. They hide which kind of database is configured
+// (datastore::server): 0 local SQLite files, 1 MySQL, 2 ODBC, 3 Halvex
+// Server, 5 SQL Server.
+#include "db/database.h"
+
+#include <QString>
+#include <QVariantList>
+
+namespace databaseutils {
+
+// Module values.
+extern int servertype;    // ODBC flavour flag: 1 plain ODBC, 0 SQL Server through ODBC
+extern bool dontbackup;   // set when a local database file could not be opened at all
+
+// ---- Handles and SQL execution ----
+
+// Opens the logical database of that name for the configured server type; none on failure.
+DbHandle dbopen(const QString &name);
+// Gives a handle back: closes it for types 0, 1 and 5; nothing for 2, 3 and none.
+void dbclose(const DbHandle &db);
+// Runs one query; none on a database error (silent) or "sqlselect exception" without a handle.
+RecordSetPtr datasqlselect(const DbHandle &db, const QString &sql, const QVariantList &values = {});
+// Runs one statement, then commits it, or shows the database's error text and
+// rolls it back. Returns true when the statement succeeded. Inside a
+// transaction the caller opened (Database::BeginTransaction) it neither
+// commits nor rolls back.
+bool datasqlexecute(const DbHandle &db, const QString &sql, const QVariantList &values = {});
+// The named column of the current row (letter case ignored), or none.
+FieldPtr getfield(const RecordSetPtr &rs, const QString &name);
+// True when the logical database of that name can be reached now.
+bool dbdatabaseexists(const QString &name);
+
+// Ends a transaction the caller opened with Database::BeginTransaction:
+// commits when ok is true and every statement succeeded, else rolls back.
+// Returns true when the work was committed.
+bool endtransaction(const DbHandle &db, bool ok);
+
+// ---- Opening by server type ----
+
+// The file of a local logical database: datalocation (as a folder) or the
+// support folder, joined with name + ".hdb".
+QString localdbpath(const QString &name);
+DbHandle openrealdb(const QString &name);
+DbHandle newrealdb(const QString &name);
+void createnewdb(const QString &name);
+DbHandle openMYSQLDatabase(const QString &host, const QString &dbname, const QString &user, const QString &password);
+DbHandle openodbcdatabaseI(const QString &dsn, const QString &dbname, const QString &user, const QString &password);
+void openODBCdb();
+DbHandle OpenSQLServerDatabase(const QString &host, const QString &dbname, const QString &user, const QString &password);
+// The Halvex Server client (TCP 1919).
+DbHandle openHXServDatabase(const QString &host, const QString &dbname, const QString &user, const QString &password);
+
+// Splits a MySQL host text "host[:port]" as the connection does: port 3306
+// without ":", else the leading digits after the first ":" (0 when none).
+void splitHostPort(const QString &hostText, QString &host, int &port);
+
+// Quotes an identifier for the dialect of a server type (backquotes for
+// MySQL, brackets for SQL Server, double quotes otherwise), doubling the
+// quote character inside it.
+QString quoteIdentifier(const QString &name, int serverType);
+
+// Releases the shared ODBC connection (application close, tests).
+void closeSharedConnections();
+
+} // namespace databaseutils
+
+namespace datastore {
+// The shared ODBC connection, set by databaseutils::openODBCdb.
+extern databaseutils::DbHandle dbg1;
+}

@@ -1,0 +1,200 @@
+#include "ui/uiservice.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+UiService *g_installed = nullptr;
+QtUi *defaultUi()
+{
+    static QtUi *ui = new QtUi;  // lives for the run
+    return ui;
+}
+} // namespace
+
+UiService &service() { return g_installed ? *g_installed : *defaultUi(); }
+void install(UiService *s) { g_installed = s; }
+
+// ---- QtUi ----
+
+void QtUi::message(const QString &text, const QString &title)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setIcon(QMessageBox::NoIcon);
+    box.setWindowTitle(title.isEmpty() ? QStringLiteral("HalvexPro") : title);
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+Answer QtUi::question(const QString &text, const QString &title, bool withCancel, QWidget *parent)
+{
+    if (questionHook)
+        return questionHook(text, title, withCancel, parent);
+    QMessageBox box(parent ? parent : QApplication::activeWindow());
+    box.setWindowTitle(title.isEmpty() ? QStringLiteral("HalvexPro") : title);
+    box.setText(text);
+    auto *yes = box.addButton(QMessageBox::Yes);
+    auto *no = box.addButton(QMessageBox::No);
+    QAbstractButton *cancel = withCancel ? box.addButton(QMessageBox::Cancel) : nullptr;
+    box.setDefaultButton(yes);
+    box.exec();
+    if (box.clickedButton() == yes)
+        return Answer::Yes;
+    if (box.clickedButton() == no)
+        return Answer::No;
+    (void)cancel;
+    return withCancel ? Answer::Cancel : Answer::No;
+}
+
+bool QtUi::prompt(const QString &text, const QString &title, QString &value, bool password)
+{
+    bool ok = false;
+    QString v = QInputDialog::getText(QApplication::activeWindow(), title, text,
+                                      password ? QLineEdit::Password : QLineEdit::Normal, value, &ok);
+    if (ok)
+        value = v;
+    return ok;
+}
+
+void QtUi::progressShow(const QString &caption)
+{
+    if (progressShowHook) {
+        progressShowHook(caption);
+        return;
+    }
+    if (!m_progress) {
+        m_progress = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        auto *lay = new QVBoxLayout(m_progress);
+        auto *label = new QLabel(m_progress);
+        label->setObjectName(QStringLiteral("Canvas1"));
+        label->setAlignment(Qt::AlignCenter);
+        lay->addWidget(label);
+        m_progress->resize(360, 90);
+    }
+    progressSetCaption(caption);
+    m_progress->show();
+    QCoreApplication::processEvents();
+}
+
+void QtUi::progressSetCaption(const QString &caption)
+{
+    if (progressCaptionHook) {
+        progressCaptionHook(caption);
+        return;
+    }
+    if (!m_progress)
+        return;
+    QString shown = caption;
+    shown.replace(QChar('\r'), QChar('\n'));
+    m_progress->findChild<QLabel *>(QStringLiteral("Canvas1"))->setText(shown);
+    m_progress->repaint();
+}
+
+void QtUi::progressClose()
+{
+    if (progressCloseHook) {
+        progressCloseHook();
+        return;
+    }
+    if (m_progress)
+        m_progress->hide();
+}
+
+bool QtUi::progressVisible() const
+{
+    if (progressVisibleHook)
+        return progressVisibleHook();
+    return m_progress && m_progress->isVisible();
+}
+
+// ---- RecordingUi ----
+
+void RecordingUi::message(const QString &text, const QString &title)
+{
+    events.append({QStringLiteral("message"), text, title});
+}
+
+Answer RecordingUi::question(const QString &text, const QString &title, bool withCancel, QWidget *)
+{
+    events.append({QStringLiteral("question"), text, title});
+    Answer a = defaultAnswer;
+    if (!answers.empty()) {
+        a = answers.front();
+        answers.pop_front();
+    }
+    if (a == Answer::Cancel && !withCancel)
+        a = Answer::No;
+    return a;
+}
+
+bool RecordingUi::prompt(const QString &text, const QString &title, QString &value, bool)
+{
+    events.append({QStringLiteral("prompt"), text, title});
+    if (promptAnswers.empty())
+        return false;
+    auto a = promptAnswers.front();
+    promptAnswers.pop_front();
+    if (!a)
+        return false;
+    value = *a;
+    return true;
+}
+
+void RecordingUi::progressShow(const QString &caption)
+{
+    events.append({QStringLiteral("progress"), caption, {}});
+    progressOpen = true;
+    progressCaption = caption;
+}
+
+void RecordingUi::progressSetCaption(const QString &caption)
+{
+    events.append({QStringLiteral("progress-caption"), caption, {}});
+    progressCaption = caption;
+}
+
+void RecordingUi::progressClose()
+{
+    events.append({QStringLiteral("progress-close"), {}, {}});
+    progressOpen = false;
+}
+
+QStringList RecordingUi::messages() const
+{
+    QStringList out;
+    for (const auto &e : events)
+        if (e.kind == QLatin1String("message"))
+            out << e.text;
+    return out;
+}
+
+QStringList RecordingUi::questions() const
+{
+    QStringList out;
+    for (const auto &e : events)
+        if (e.kind == QLatin1String("question"))
+            out << e.text;
+    return out;
+}
+
+QString RecordingUi::lastMessage() const
+{
+    auto m = messages();
+    return m.isEmpty() ? QString() : m.last();
+}
+
+void RecordingUi::clear()
+{
+    events.clear();
+    answers.clear();
+    promptAnswers.clear();
+}
+
+} // namespace ui

@@ -1,0 +1,111 @@
+#pragma once
+// One door for every modal message box, Yes/No question, one-line prompt and
+// progress window of the program. The running program installs a service
+// that shows real windows; tests install a RecordingUi that records what
+// would have been shown and answers from a script, so nothing blocks.
+#include <QString>
+#include <QStringList>
+#include <QList>
+#include <QRect>
+#include <deque>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace ui {
+
+enum class Answer { Yes, No, Cancel };
+
+class UiService {
+public:
+    virtual ~UiService() = default;
+    // A modal message box with a fixed text and an OK button.
+    virtual void message(const QString &text, const QString &title = {}) = 0;
+    // A modal question; withCancel adds a Cancel button.
+    virtual Answer question(const QString &text, const QString &title = {}, bool withCancel = false,
+                            QWidget *parent = nullptr) = 0;
+    // A one-line text prompt; returns false when cancelled.
+    virtual bool prompt(const QString &text, const QString &title, QString &value, bool password = false) = 0;
+    // The progress window: shown (not modal) with a caption that callers rewrite.
+    virtual void progressShow(const QString &caption) = 0;
+    virtual void progressSetCaption(const QString &caption) = 0;
+    virtual void progressClose() = 0;
+    virtual bool progressVisible() const = 0;
+};
+
+// The installed service; a QtUi is made on first use when none is installed.
+UiService &service();
+// Installs a service (not owned); nullptr restores the default.
+void install(UiService *s);
+
+// Short forms used throughout the program.
+inline void msgbox(const QString &text, const QString &title = {}) { service().message(text, title); }
+inline bool askYesNo(const QString &text, const QString &title = {}, QWidget *parent = nullptr)
+{
+    return service().question(text, title, false, parent) == Answer::Yes;
+}
+
+// The service of the running program: QMessageBox, QInputDialog and a small
+// frameless progress window. The common-dialogs module may replace the
+// progress and question windows with its own through the hooks below.
+class QtUi : public UiService {
+public:
+    void message(const QString &text, const QString &title) override;
+    Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override;
+    bool prompt(const QString &text, const QString &title, QString &value, bool password) override;
+    void progressShow(const QString &caption) override;
+    void progressSetCaption(const QString &caption) override;
+    void progressClose() override;
+    bool progressVisible() const override;
+
+    // Hooks for the program's own windows (set by the dialogs module).
+    std::function<Answer(const QString &, const QString &, bool, QWidget *)> questionHook;
+    std::function<void(const QString &)> progressShowHook;
+    std::function<void(const QString &)> progressCaptionHook;
+    std::function<void()> progressCloseHook;
+    std::function<bool()> progressVisibleHook;
+
+private:
+    QWidget *m_progress = nullptr;
+};
+
+// The test service: records every message, question and progress caption,
+// and answers questions and prompts from queues (default Yes / cancelled).
+class RecordingUi : public UiService {
+public:
+    struct Event {
+        QString kind;   // "message", "question", "prompt", "progress", "progress-caption", "progress-close"
+        QString text;
+        QString title;
+    };
+    QList<Event> events;
+    std::deque<Answer> answers;
+    std::deque<std::optional<QString>> promptAnswers;
+    Answer defaultAnswer = Answer::Yes;
+    bool progressOpen = false;
+    QString progressCaption;
+
+    void message(const QString &text, const QString &title) override;
+    Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override;
+    bool prompt(const QString &text, const QString &title, QString &value, bool password) override;
+    void progressShow(const QString &caption) override;
+    void progressSetCaption(const QString &caption) override;
+    void progressClose() override;
+    bool progressVisible() const override { return progressOpen; }
+
+    QStringList messages() const;   // the texts of the message boxes, in order
+    QStringList questions() const;  // the texts of the questions, in order
+    QString lastMessage() const;
+    void clear();
+};
+
+// Installs a RecordingUi for the lifetime of the object (tests).
+class ScopedRecordingUi {
+public:
+    ScopedRecordingUi() { install(&ui); }
+    ~ScopedRecordingUi() { install(nullptr); }
+    RecordingUi ui;
+};
+
+} // namespace ui

@@ -1,0 +1,73 @@
+#include "support/testutil.h"
+
+#include "app/App.h"
+#include "app/state/runstate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace testutil {
+
+int run(const QString &program, const QStringList &args, QByteArray *out, QByteArray *err, const QByteArray &input,
+        int timeoutMs)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(10000))
+        return -1;
+    if (!input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (out)
+        *out = p.readAllStandardOutput();
+    if (err)
+        *err = p.readAllStandardError();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+QString sqlite3(const QString &file, const QString &sql)
+{
+    QByteArray out;
+    run(QStringLiteral("sqlite3"), {file, sql}, &out);
+    return QString::fromUtf8(out).trimmed();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(data) == data.size();
+}
+
+SupportFolder::SupportFolder()
+{
+    init::resetRunState();
+    App::setSupportLoc(dir.path());
+    init::prefolder = dir.filePath(QStringLiteral("Preferences"));
+    QDir().mkpath(init::prefolder);
+}
+
+SupportFolder::~SupportFolder()
+{
+    init::resetRunState();
+    App::setSupportLoc(QString());
+}
+
+QString env(const char *name) { return qEnvironmentVariable(name); }
+
+} // namespace testutil
