@@ -1,0 +1,356 @@
+#include "db/database.h"
+
+#include <QAtomicInt>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace databaseutils {
+
+// ---- DatabaseField ----
+
+QString DatabaseField::StringValue() const
+{
+    if (m_value.isNull() || !m_value.isValid())
+        return {};
+    if (m_value.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(m_value.toByteArray());
+    return m_value.toString();
+}
+
+int DatabaseField::IntegerValue() const
+{
+    bool ok = false;
+    int v = m_value.toInt(&ok);
+    if (!ok)
+        v = static_cast<int>(StringValue().trimmed().toDouble());
+    return v;
+}
+
+qint64 DatabaseField::Int64Value() const
+{
+    bool ok = false;
+    qint64 v = m_value.toLongLong(&ok);
+    if (!ok)
+        v = static_cast<qint64>(StringValue().trimmed().toDouble());
+    return v;
+}
+
+double DatabaseField::DoubleValue() const
+{
+    bool ok = false;
+    double v = m_value.toDouble(&ok);
+    return ok ? v : StringValue().trimmed().toDouble();
+}
+
+bool DatabaseField::BooleanValue() const
+{
+    const QString s = StringValue().trimmed();
+    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    return s.toDouble() != 0.0;
+}
+
+QByteArray DatabaseField::BytesValue() const
+{
+    if (m_value.typeId() == QMetaType::QByteArray)
+        return m_value.toByteArray();
+    return StringValue().toUtf8();
+}
+
+// ---- Database ----
+
+void Database::clearError()
+{
+    m_error = false;
+    m_errorMessage.clear();
+    m_errorCode = 0;
+}
+
+void Database::setError(const QString &message, int code)
+{
+    m_error = true;
+    m_errorMessage = message;
+    m_errorCode = code;
+}
+
+// ---- QtDatabase ----
+
+namespace {
+QAtomicInt g_connectionCounter;
+
+QString errorText(const QSqlError &e)
+{
+    // The database's own text, without Qt's prefix.
+    const QString t = e.databaseText();
+    return t.isEmpty() ? e.text() : t;
+}
+
+int errorCode(const QSqlError &e)
+{
+    bool ok = false;
+    int c = e.nativeErrorCode().toInt(&ok);
+    return ok ? c : (e.type() == QSqlError::NoError ? 0 : -1);
+}
+} // namespace
+
+QtDatabase::QtDatabase(int serverType, const QString &driver)
+    : m_serverType(serverType),
+      m_connectionName(QStringLiteral("hxdb-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
+{
+    m_db = QSqlDatabase::addDatabase(driver, m_connectionName);
+}
+
+QtDatabase::~QtDatabase()
+{
+    Close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+bool QtDatabase::Connect()
+{
+    clearError();
+    if (m_db.open())
+        return true;
+    setError(errorText(m_db.lastError()), errorCode(m_db.lastError()));
+    return false;
+}
+
+bool QtDatabase::isOpen() const { return m_db.isOpen(); }
+
+void QtDatabase::Close()
+{
+    if (m_db.isOpen()) {
+        if (m_pendingTransaction || m_inTransaction)
+            m_db.rollback();
+        m_pendingTransaction = m_inTransaction = false;
+        m_db.close();
+    }
+}
+
+RecordSetPtr QtDatabase::SQLSelect(const QString &sql, const QVariantList &values)
+{
+    clearError();
+    auto q = std::make_unique<QSqlQuery>(m_db);
+    bool ok;
+    if (values.isEmpty()) {
+        ok = q->exec(sql);
+    } else {
+        ok = q->prepare(sql);
+        if (ok) {
+            for (const QVariant &v : values)
+                q->addBindValue(v);
+            ok = q->exec();
+        }
+    }
+    if (!ok) {
+        setError(errorText(q->lastError()), errorCode(q->lastError()));
+        return nullptr;
+    }
+    return std::make_shared<QtRecordSet>(std::move(q));
+}
+
+bool QtDatabase::SQLExecute(const QString &sql, const QVariantList &values)
+{
+    clearError();
+    QSqlQuery q(m_db);
+    bool ok;
+    if (values.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            ok = q.exec();
+        }
+    }
+    if (!ok)
+        setError(errorText(q.lastError()), errorCode(q.lastError()));
+    return ok;
+}
+
+bool QtDatabase::BeginTransaction()
+{
+    clearError();
+    if (m_inTransaction)
+        return true;
+    if (m_db.driver() && m_db.driver()->hasFeature(QSqlDriver::Transactions)) {
+        if (!m_db.transaction()) {
+            setError(errorText(m_db.lastError()), errorCode(m_db.lastError()));
+            return false;
+        }
+    }
+    m_inTransaction = true;
+    return true;
+}
+
+bool QtDatabase::Commit()
+{
+    const bool wasOpen = m_inTransaction || m_pendingTransaction;
+    m_inTransaction = m_pendingTransaction = false;
+    if (!wasOpen)
+        return true;
+    if (!m_db.commit()) {
+        setError(errorText(m_db.lastError()), errorCode(m_db.lastError()));
+        m_db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool QtDatabase::Rollback()
+{
+    const bool wasOpen = m_inTransaction || m_pendingTransaction;
+    m_inTransaction = m_pendingTransaction = false;
+    if (!wasOpen)
+        return true;
+    return m_db.rollback();
+}
+
+// ---- QtRecordSet ----
+
+QtRecordSet::QtRecordSet(std::unique_ptr<QSqlQuery> query) : m_query(std::move(query))
+{
+    m_forward = m_query->isForwardOnly();
+    if (m_query->isSelect() && m_query->first())
+        m_row = 0;
+    else
+        m_row = -2;  // empty: before the first and past the last at once
+}
+
+QtRecordSet::~QtRecordSet() = default;
+
+bool QtRecordSet::atEOF() const
+{
+    if (!m_query)
+        return true;
+    return m_row == -2 || (m_row >= 0 && !m_query->isValid());
+}
+
+bool QtRecordSet::atBOF() const
+{
+    if (!m_query)
+        return true;
+    return m_row == -1 || m_row == -2;
+}
+
+void QtRecordSet::MoveNext()
+{
+    if (!m_query || m_row == -2)
+        return;
+    if (m_row == -1) {
+        MoveFirst();
+        return;
+    }
+    if (!m_query->isValid())
+        return;  // already past the last row
+    if (m_query->next())
+        ++m_row;
+    else
+        m_row = RecordCount();  // past the last row; isValid() is false now
+}
+
+void QtRecordSet::MovePrevious()
+{
+    if (!m_query || m_row < 0)
+        return;
+    if (!m_query->isValid()) {
+        if (m_query->last())
+            m_row = m_query->at();
+        return;
+    }
+    if (m_query->previous())
+        --m_row;
+    else
+        m_row = -1;
+}
+
+void QtRecordSet::MoveFirst()
+{
+    if (!m_query || m_row == -2)
+        return;
+    if (m_query->first())
+        m_row = 0;
+}
+
+void QtRecordSet::MoveLast()
+{
+    if (!m_query || m_row == -2)
+        return;
+    if (m_query->last())
+        m_row = m_query->at();
+}
+
+FieldPtr QtRecordSet::Field(const QString &name) const
+{
+    if (!m_query || !m_query->isValid())
+        return nullptr;
+    const QSqlRecord rec = m_query->record();
+    const int i = rec.indexOf(name);
+    if (i < 0)
+        return nullptr;
+    return std::make_shared<DatabaseField>(rec.fieldName(i), rec.value(i));
+}
+
+FieldPtr QtRecordSet::IdxField(int index) const
+{
+    if (!m_query || !m_query->isValid())
+        return nullptr;
+    const QSqlRecord rec = m_query->record();
+    if (index < 1 || index > rec.count())
+        return nullptr;
+    return std::make_shared<DatabaseField>(rec.fieldName(index - 1), rec.value(index - 1));
+}
+
+int QtRecordSet::FieldCount() const { return m_query ? m_query->record().count() : 0; }
+
+int QtRecordSet::RecordCount() const
+{
+    if (!m_query)
+        return 0;
+    if (m_row == -2)
+        return 0;
+    if (m_count >= 0)
+        return m_count;
+    if (m_query->driver() && m_query->driver()->hasFeature(QSqlDriver::QuerySize) && m_query->size() >= 0) {
+        m_count = m_query->size();
+        return m_count;
+    }
+    if (m_forward)
+        return -1;
+    // Count by walking to the last row and back to where we stood.
+    const int here = m_query->at();
+    m_query->last();
+    m_count = m_query->at() + 1;
+    if (here >= 0)
+        m_query->seek(here);
+    else if (here == QSql::AfterLastRow)
+        m_query->next();  // stays past the end
+    else
+        m_query->seek(-1);
+    return m_count;
+}
+
+int QtRecordSet::ColumnType(int index) const
+{
+    if (!m_query)
+        return 0;
+    const QSqlRecord rec = m_query->record();
+    if (index < 1 || index > rec.count())
+        return 0;
+    return rec.field(index - 1).metaType().id();
+}
+
+void QtRecordSet::Close()
+{
+    if (m_query) {
+        m_query->finish();
+        m_query.reset();
+    }
+}
+
+} // namespace databaseutils

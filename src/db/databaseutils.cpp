@@ -1,0 +1,409 @@
+#include "db/databaseutils.h"
+
+#include "app/App.h"
+#include "app/state/runstate.h"
+#include "ui/uiservice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QThread>
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace databaseutils {
+
+int servertype = 0;
+bool dontbackup = false;
+
+namespace {
+
+// Lets the event loop run once (a no-op without an application object).
+void processPendingEvents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+// True while the messages of a failed open are to be held back.
+bool openMessagesSuppressed() { return datastore::startingup || init::initialsetup == -1; }
+
+std::shared_ptr<QtDatabase> makeSqlite(const QString &file)
+{
+    auto db = std::make_shared<QtDatabase>(0, QStringLiteral("QSQLITE"));
+    db->db().setDatabaseName(file);
+    return db;
+}
+
+// A SQLite open succeeds on any file; the first read tells whether it is a database.
+bool sqliteUsable(QtDatabase &db)
+{
+    if (!db.Connect())
+        return false;
+    auto rs = db.SQLSelect(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    if (!rs) {
+        db.Close();
+        return false;
+    }
+    rs->Close();
+    return true;
+}
+
+} // namespace
+
+// ---- Handles and SQL execution ----
+
+DbHandle dbopen(const QString &name)
+{
+    const int type = datastore::server;
+    switch (type) {
+    case 0:
+        return openrealdb(name);
+    case 1: {
+        DbHandle h = openMYSQLDatabase(datastore::host, name, datastore::dbusername, datastore::dbpassword);
+        if (!h && !openMessagesSuppressed())
+            ui::msgbox(QStringLiteral("Cannot access database(s). Please check access privileges"));
+        return h;
+    }
+    case 2: {
+        DbHandle h = datastore::dbg1;
+        if (!h && !openMessagesSuppressed())
+            ui::msgbox(QStringLiteral("Cannot access database(s). Please check access privileges"));
+        return h;
+    }
+    case 3: {
+        DbHandle h = openHXServDatabase(datastore::host, name, datastore::dbusername, datastore::dbpassword);
+        if (!h && !datastore::startingup)
+            ui::msgbox(QStringLiteral("Cannot access database(s). Please check database connection settings"));
+        return h;
+    }
+    case 5: {
+        DbHandle h = OpenSQLServerDatabase(datastore::host, name, datastore::dbusername, datastore::dbpassword);
+        if (!h && !openMessagesSuppressed())
+            ui::msgbox(QStringLiteral("Cannot access database(s). Please check access privileges"));
+        return h;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void dbclose(const DbHandle &db)
+{
+    if (!db)
+        return;
+    // The shared ODBC connection and the server carrier stay open.
+    const int type = db->serverType();
+    if (type == 2 || type == 3)
+        return;
+    db->Close();
+}
+
+RecordSetPtr datasqlselect(const DbHandle &db, const QString &sql, const QVariantList &values)
+{
+    if (!db) {
+        ui::msgbox(QStringLiteral("sqlselect exception"));
+        return nullptr;
+    }
+    return db->SQLSelect(sql, values);
+}
+
+bool datasqlexecute(const DbHandle &db, const QString &sql, const QVariantList &values)
+{
+    if (!db)
+        return false;
+    if (db->serverType() == 3) {
+        // The server's reply carries the outcome; the handle reports it.
+        return db->SQLExecute(sql, values);
+    }
+    const bool own = !db->inTransaction();
+    const bool createDatabase = sql.contains(QLatin1String("CREATE DATABASE"), Qt::CaseInsensitive);
+    // Every statement is committed or rolled back on every server type, so a
+    // left-over ODBC flavour flag can never leave work uncommitted.
+    bool began = false;
+    if (own && !createDatabase) {
+        began = db->BeginTransaction();
+        if (!began)
+            db->clearError();
+    }
+    const bool ok = db->SQLExecute(sql, values);
+    const QString error = db->ErrorMessage();
+    const int code = db->ErrorCode();
+    processPendingEvents();
+    if (!ok) {
+        ui::msgbox(error);
+        if (began)
+            db->Rollback();
+        // Keep the statement's error readable on the handle after the rollback.
+        if (auto *q = dynamic_cast<QtDatabase *>(db.get()); q && !q->Error())
+            (void)code;
+        return false;
+    }
+    if (began)
+        return db->Commit();
+    return true;
+}
+
+bool endtransaction(const DbHandle &db, bool ok)
+{
+    if (!db)
+        return false;
+    if (!db->inTransaction())
+        return false;
+    if (ok)
+        return db->Commit();
+    db->Rollback();
+    return false;
+}
+
+FieldPtr getfield(const RecordSetPtr &rs, const QString &name)
+{
+    if (!rs)
+        return nullptr;
+    return rs->Field(name);
+}
+
+bool dbdatabaseexists(const QString &name)
+{
+    switch (datastore::server) {
+    case 0: {
+        QFile f(localdbpath(name));
+        if (name.isEmpty() || !f.exists())
+            return false;
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        f.close();
+        return true;
+    }
+    case 1:
+    case 2:
+    case 3:
+    case 5: {
+        DbHandle h = dbopen(name);
+        if (!h)
+            return false;
+        dbclose(h);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- Opening by server type ----
+
+QString localdbpath(const QString &name)
+{
+    const QString folder = datastore::datalocation.isEmpty() ? App::supportLoc() : datastore::datalocation;
+    return QDir(folder).filePath(name + QStringLiteral(".hdb"));
+}
+
+DbHandle openrealdb(const QString &name)
+{
+    const QString file = localdbpath(name);
+    for (int attempt = 0; attempt <= 10; ++attempt) {
+        // Opening never creates a file: a missing file is a failed attempt.
+        if (QFileInfo::exists(file)) {
+            auto db = makeSqlite(file);
+            if (sqliteUsable(*db))
+                return db;
+        }
+        if (attempt < 10) {
+            for (int turn = 0; turn < 11; ++turn) {
+                processPendingEvents();
+                QThread::msleep(2);
+            }
+        }
+    }
+    QFile f(file);
+    if (f.open(QIODevice::ReadOnly)) {
+        f.close();
+        ui::msgbox(QStringLiteral("The database ") + name +
+                   QStringLiteral(" couldn't be opened. It is probably damaged. Restore from backup."));
+    } else {
+        ui::msgbox(QStringLiteral("The database ") + name +
+                   QStringLiteral(" couldn't be opened. It is probably in use by something else, restart and try again."));
+    }
+    dontbackup = true;
+    // The program cannot go on without its database: end with a failure code.
+    init::quitApplication(1);
+    return nullptr;
+}
+
+DbHandle newrealdb(const QString &name)
+{
+    const QString file = localdbpath(name);
+    auto db = makeSqlite(file);
+    // Opening creates the file; reading the catalogue proves it is a database.
+    if (QFileInfo(file).absoluteDir().exists() && sqliteUsable(*db))
+        return db;
+    ui::msgbox(QStringLiteral("Database ") + name + QStringLiteral(" not created"));
+    return nullptr;
+}
+
+void createnewdb(const QString &name)
+{
+    DbHandle h;
+    switch (datastore::server) {
+    case 0:
+        h = newrealdb(name);
+        dbclose(h);
+        return;
+    case 1:
+        h = openMYSQLDatabase(datastore::host, QString(), datastore::dbusername, datastore::dbpassword);
+        if (h)
+            datasqlexecute(h, QStringLiteral("create database ") + quoteIdentifier(name, 1));
+        dbclose(h);
+        return;
+    case 2:
+        h = openodbcdatabaseI(datastore::host, QString(), QString(), QString());
+        if (h) {
+            datasqlexecute(h, QStringLiteral("create database ") + quoteIdentifier(name, 2));
+            // A fresh connection of this call, not the shared one: close it here.
+            h->Close();
+        }
+        return;
+    case 5:
+        h = OpenSQLServerDatabase(datastore::host, QString(), datastore::dbusername, datastore::dbpassword);
+        if (h)
+            datasqlexecute(h, QStringLiteral("CREATE DATABASE ") + quoteIdentifier(name, 5));
+        dbclose(h);
+        return;
+    default:
+        return;
+    }
+}
+
+void splitHostPort(const QString &hostText, QString &host, int &port)
+{
+    const int colon = hostText.indexOf(QLatin1Char(':'));
+    if (colon < 0) {
+        host = hostText;
+        port = 3306;
+        return;
+    }
+    host = hostText.left(colon);
+    QString rest = hostText.mid(colon + 1);
+    const int next = rest.indexOf(QLatin1Char(':'));
+    if (next >= 0)
+        rest = rest.left(next);
+    int digits = 0;
+    while (digits < rest.size() && rest.at(digits).isDigit() && rest.at(digits).unicode() < 128)
+        ++digits;
+    port = digits ? rest.left(digits).toInt() : 0;
+}
+
+QString quoteIdentifier(const QString &name, int serverType)
+{
+    QString n = name;
+    switch (serverType) {
+    case 1:
+        return QLatin1Char('`') + n.replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
+    case 5:
+        return QLatin1Char('[') + n.replace(QLatin1Char(']'), QStringLiteral("]]")) + QLatin1Char(']');
+    default:
+        return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    }
+}
+
+DbHandle openMYSQLDatabase(const QString &hostText, const QString &dbname, const QString &user, const QString &password)
+{
+    if (user.trimmed().isEmpty()) {
+        ui::msgbox(QStringLiteral("A user name must be entered, please enter this and try again"));
+        return nullptr;
+    }
+    auto db = std::make_shared<QtDatabase>(1, QStringLiteral("QMYSQL"));
+    QString host;
+    int port = 3306;
+    splitHostPort(hostText, host, port);
+    db->db().setHostName(host);
+    db->db().setPort(port);
+    db->db().setDatabaseName(dbname);
+    db->db().setUserName(user);
+    db->db().setPassword(password);
+    db->db().setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=30"));
+    if (db->Connect())
+        return db;
+    const QString err = db->ErrorMessage();
+    if (!err.startsWith(QLatin1String("Unknown"), Qt::CaseInsensitive))
+        ui::msgbox(err + QStringLiteral(" Cannot access MySQL database ") + dbname +
+                   QStringLiteral(". Please check access privileges and try again"));
+    return nullptr;
+}
+
+DbHandle openodbcdatabaseI(const QString &dsn, const QString &, const QString &, const QString &)
+{
+    auto db = std::make_shared<QtDatabase>(2, QStringLiteral("QODBC"));
+    db->db().setDatabaseName(QStringLiteral("DSN=") + dsn);
+    if (!db->Connect()) {
+        ui::msgbox(db->ErrorMessage() + QStringLiteral("5 Cannot access ODBC database. ") + dsn +
+                   QStringLiteral(" Please check access settings"));
+        return nullptr;
+    }
+    auto rs = db->SQLSelect(QStringLiteral("SELECT * FROM items"));
+    if (rs) {
+        rs->Close();
+        return db;
+    }
+    if (db->ErrorCode() != 0)
+        ui::msgbox(db->ErrorMessage() +
+                   QStringLiteral(" Cannot access database(s). Please check access privileges and connection"));
+    else
+        ui::msgbox(QStringLiteral(" Cannot access database(s). Please check access privileges and connection"));
+    db->Close();
+    return nullptr;
+}
+
+void openODBCdb()
+{
+    auto db = std::make_shared<QtDatabase>(2, QStringLiteral("QODBC"));
+    db->db().setDatabaseName(QStringLiteral("DSN=") + datastore::host);
+    if (!db->Connect()) {
+        ui::msgbox(db->ErrorMessage() + QStringLiteral("Cannot access ODBC database. ") + datastore::host +
+                   QStringLiteral("  Please check access privileges"));
+        return;
+    }
+    // Connection attribute 36 set to 1 on the driver manager's handle.
+    const QVariant handle = db->db().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "SQLHANDLE") == 0) {
+        SQLHANDLE hdbc = *static_cast<const SQLHANDLE *>(handle.data());
+        if (hdbc)
+            SQLSetConnectAttr(hdbc, 36, reinterpret_cast<SQLPOINTER>(static_cast<quintptr>(1)), SQL_IS_INTEGER);
+    }
+    if (datastore::dbg1)
+        datastore::dbg1->Close();
+    datastore::dbg1 = db;
+}
+
+DbHandle OpenSQLServerDatabase(const QString &host, const QString &dbname, const QString &user, const QString &)
+{
+    (void)host;
+    if (user.trimmed().isEmpty()) {
+        ui::msgbox(QStringLiteral("A user name must be entered, please enter this and try again"));
+        return nullptr;
+    }
+    // No SQL Server client is available on this platform: every connection fails.
+    const QString err = QStringLiteral("SQL Server plugin not supported on this platform.");
+    if (init::initialsetup != -1)
+        ui::msgbox(err + QStringLiteral(" Cannot access SQL Server database ") + dbname +
+                   QStringLiteral(". Please check access privileges and try again"));
+    return nullptr;
+}
+
+void closeSharedConnections()
+{
+    if (datastore::dbg1) {
+        datastore::dbg1->Close();
+        datastore::dbg1.reset();
+    }
+}
+
+} // namespace databaseutils
+
+namespace datastore {
+databaseutils::DbHandle dbg1;
+}
