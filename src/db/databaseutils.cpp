@@ -53,6 +53,12 @@ bool sqliteUsable(QtDatabase &db)
     return true;
 }
 
+// The data source "DSN=<name>". Qt's ODBC driver sends a "DSN=" text through
+// the wide-character driver-connect call, which the Debian driver manager
+// fails to resolve; the bare name goes through the plain connect call and
+// reaches the same data source.
+QString odbcSourceText(const QString &dsn) { return dsn; }
+
 } // namespace
 
 // ---- Handles and SQL execution ----
@@ -338,7 +344,7 @@ DbHandle openMYSQLDatabase(const QString &hostText, const QString &dbname, const
 DbHandle openodbcdatabaseI(const QString &dsn, const QString &, const QString &, const QString &)
 {
     auto db = std::make_shared<QtDatabase>(2, QStringLiteral("QODBC"));
-    db->db().setDatabaseName(QStringLiteral("DSN=") + dsn);
+    db->db().setDatabaseName(odbcSourceText(dsn));
     if (!db->Connect()) {
         ui::msgbox(db->ErrorMessage() + QStringLiteral("5 Cannot access ODBC database. ") + dsn +
                    QStringLiteral(" Please check access settings"));
@@ -361,7 +367,7 @@ DbHandle openodbcdatabaseI(const QString &dsn, const QString &, const QString &,
 void openODBCdb()
 {
     auto db = std::make_shared<QtDatabase>(2, QStringLiteral("QODBC"));
-    db->db().setDatabaseName(QStringLiteral("DSN=") + datastore::host);
+    db->db().setDatabaseName(odbcSourceText(datastore::host));
     if (!db->Connect()) {
         ui::msgbox(db->ErrorMessage() + QStringLiteral("Cannot access ODBC database. ") + datastore::host +
                    QStringLiteral("  Please check access privileges"));

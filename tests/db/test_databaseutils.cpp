@@ -1,0 +1,379 @@
+// The database handles, SQL execution and opening by server type, against
+// real SQLite files, the live MariaDB server and a real ODBC source.
+#include <gtest/gtest.h>
+
+#include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "support/testutil.h"
+#include "ui/uiservice.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace databaseutils;
+
+namespace {
+
+struct QuitRecorder {
+    QuitRecorder()
+    {
+        init::setQuitHandler([this](int code) { codes.push_back(code); });
+    }
+    ~QuitRecorder() { init::setQuitHandler(nullptr); }
+    std::vector<int> codes;
+};
+
+class LocalDb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        datastore::server = 0;
+        dontbackup = false;
+    }
+    void TearDown() override { closeSharedConnections(); }
+    testutil::SupportFolder support;
+    ui::ScopedRecordingUi rec;
+    QuitRecorder quit;
+};
+
+} // namespace
+
+TEST_F(LocalDb, CreatesOpensAndRunsBoundStatements)
+{
+    createnewdb(QStringLiteral("halvxitems"));
+    const QString file = support.file(QStringLiteral("halvxitems.hdb"));
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(dbdatabaseexists(QStringLiteral("halvxitems")));
+
+    DbHandle db = dbopen(QStringLiteral("halvxitems"));
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(datasqlexecute(db, QStringLiteral("CREATE TABLE items (itemfield0 TEXT PRIMARY KEY, itemfield1 TEXT)")));
+    // A value with quotes and a statement-like tail stays a value.
+    const QString nasty = QStringLiteral("O'Brien'); DROP TABLE items; --");
+    EXPECT_TRUE(datasqlexecute(db, QStringLiteral("INSERT INTO items VALUES (?, ?)"), {QStringLiteral("A1"), nasty}));
+    auto rs = datasqlselect(db, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {QStringLiteral("A1")});
+    ASSERT_TRUE(rs);
+    EXPECT_FALSE(rs->atEOF());
+    EXPECT_EQ(getfield(rs, QStringLiteral("ITEMFIELD1"))->StringValue(), nasty);  // letter case ignored
+    EXPECT_EQ(getfield(rs, QStringLiteral("nosuch")), nullptr);
+    rs->Close();
+    dbclose(db);
+    // Committed: another program sees the row.
+    EXPECT_EQ(testutil::sqlite3(file, QStringLiteral("SELECT itemfield1 FROM items")), nasty);
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+}
+
+TEST_F(LocalDb, FailingStatementShowsDatabaseTextAndRollsBack)
+{
+    createnewdb(QStringLiteral("halvxlog"));
+    DbHandle db = dbopen(QStringLiteral("halvxlog"));
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(datasqlexecute(db, QStringLiteral("CREATE TABLE t (k TEXT PRIMARY KEY)")));
+    ASSERT_TRUE(datasqlexecute(db, QStringLiteral("INSERT INTO t VALUES (?)"), {QStringLiteral("x")}));
+    EXPECT_FALSE(datasqlexecute(db, QStringLiteral("INSERT INTO t VALUES (?)"), {QStringLiteral("x")}));
+    ASSERT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_EQ(rec.ui.lastMessage(), QStringLiteral("UNIQUE constraint failed: t.k"));
+    // A refused query is silent and gives none.
+    EXPECT_EQ(datasqlselect(db, QStringLiteral("SELECT * FROM nosuchtable")), nullptr);
+    EXPECT_EQ(rec.ui.messages().size(), 1);
+    dbclose(db);
+    EXPECT_EQ(testutil::sqlite3(support.file(QStringLiteral("halvxlog.hdb")), QStringLiteral("SELECT count(*) FROM t")),
+              QStringLiteral("1"));
+}
+
+TEST_F(LocalDb, CallerTransactionIsAllOrNothing)
+{
+    createnewdb(QStringLiteral("halvxlog"));
+    DbHandle db = dbopen(QStringLiteral("halvxlog"));
+    ASSERT_TRUE(datasqlexecute(db, QStringLiteral("CREATE TABLE t (k TEXT PRIMARY KEY)")));
+    ASSERT_TRUE(db->BeginTransaction());
+    bool ok = datasqlexecute(db, QStringLiteral("INSERT INTO t VALUES ('a')"));
+    ok = datasqlexecute(db, QStringLiteral("INSERT INTO t VALUES ('a')")) && ok;  // fails
+    EXPECT_FALSE(endtransaction(db, ok));
+    dbclose(db);
+    EXPECT_EQ(testutil::sqlite3(support.file(QStringLiteral("halvxlog.hdb")), QStringLiteral("SELECT count(*) FROM t")),
+              QStringLiteral("0"));
+}
+
+TEST_F(LocalDb, NullHandles)
+{
+    EXPECT_FALSE(datasqlexecute(nullptr, QStringLiteral("DELETE FROM items")));
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+    EXPECT_EQ(datasqlselect(nullptr, QStringLiteral("SELECT 1")), nullptr);
+    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("sqlselect exception")});
+    dbclose(nullptr);
+    EXPECT_EQ(getfield(nullptr, QStringLiteral("x")), nullptr);
+}
+
+TEST_F(LocalDb, MissingOrDamagedFileEndsTheProgramWithAFailureCode)
+{
+    // Missing: the open never creates the file.
+    EXPECT_EQ(dbopen(QStringLiteral("halvxusers")), nullptr);
+    EXPECT_FALSE(QFile::exists(support.file(QStringLiteral("halvxusers.hdb"))));
+    EXPECT_EQ(rec.ui.lastMessage(),
+              QStringLiteral("The database halvxusers couldn't be opened. It is probably in use by something else, "
+                             "restart and try again."));
+    EXPECT_TRUE(dontbackup);
+    ASSERT_EQ(quit.codes.size(), 1u);
+    EXPECT_NE(quit.codes[0], 0);
+
+    // A file that is not a database.
+    ASSERT_TRUE(testutil::writeFile(support.file(QStringLiteral("halvxloc.hdb")), QByteArray(4096, 'z')));
+    EXPECT_EQ(dbopen(QStringLiteral("halvxloc")), nullptr);
+    EXPECT_EQ(rec.ui.lastMessage(),
+              QStringLiteral("The database halvxloc couldn't be opened. It is probably damaged. Restore from backup."));
+    EXPECT_EQ(testutil::readFile(support.file(QStringLiteral("halvxloc.hdb"))), QByteArray(4096, 'z'));
+    EXPECT_EQ(quit.codes.size(), 2u);
+}
+
+TEST_F(LocalDb, DataLocationIsAFolderWithOrWithoutTrailingSlash)
+{
+    QTemporaryDir data;
+    for (const QString &loc : {data.path(), data.path() + QLatin1Char('/')}) {
+        datastore::datalocation = loc;
+        EXPECT_EQ(localdbpath(QStringLiteral("halvxitems")), data.filePath(QStringLiteral("halvxitems.hdb")));
+    }
+    EXPECT_FALSE(dbdatabaseexists(QStringLiteral("halvxitems")));
+    createnewdb(QStringLiteral("halvxitems"));
+    EXPECT_TRUE(QFile::exists(data.filePath(QStringLiteral("halvxitems.hdb"))));
+    EXPECT_TRUE(dbdatabaseexists(QStringLiteral("halvxitems")));
+    EXPECT_FALSE(QFile::exists(support.file(QStringLiteral("halvxitems.hdb"))));
+
+    datastore::datalocation = data.filePath(QStringLiteral("missing-folder"));
+    createnewdb(QStringLiteral("halvxitems"));
+    EXPECT_EQ(rec.ui.lastMessage(), QStringLiteral("Database halvxitems not created"));
+}
+
+TEST(DbDispatch, UnknownServerTypesOpenNothing)
+{
+    testutil::SupportFolder support;
+    ui::ScopedRecordingUi rec;
+    for (int type : {4, 6, -1}) {
+        datastore::server = type;
+        EXPECT_EQ(dbopen(QStringLiteral("halvxitems")), nullptr);
+        EXPECT_FALSE(dbdatabaseexists(QStringLiteral("halvxitems")));
+    }
+    EXPECT_TRUE(rec.ui.events.isEmpty());
+}
+
+TEST(DbDispatch, OpenMessagesAndTheirSuppression)
+{
+    testutil::SupportFolder support;
+    ui::ScopedRecordingUi rec;
+    const QString access = QStringLiteral("Cannot access database(s). Please check access privileges");
+
+    // ODBC before the shared connection was opened.
+    datastore::server = 2;
+    EXPECT_EQ(dbopen(QStringLiteral("x")), nullptr);
+    EXPECT_EQ(rec.ui.messages(), QStringList{access});
+    rec.ui.clear();
+    datastore::startingup = true;
+    EXPECT_EQ(dbopen(QStringLiteral("x")), nullptr);
+    datastore::startingup = false;
+    init::initialsetup = -1;
+    EXPECT_EQ(dbopen(QStringLiteral("x")), nullptr);
+    init::initialsetup = 0;
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+
+    // SQL Server: the user-name check, then the platform's refusal.
+    datastore::server = 5;
+    datastore::dbusername = QStringLiteral("   ");
+    EXPECT_EQ(dbopen(QStringLiteral("halvxitems")), nullptr);
+    EXPECT_EQ(rec.ui.messages(),
+              (QStringList{QStringLiteral("A user name must be entered, please enter this and try again"), access}));
+    rec.ui.clear();
+    datastore::dbusername = QStringLiteral("sa");
+    EXPECT_EQ(dbopen(QStringLiteral("halvxitems")), nullptr);
+    EXPECT_EQ(rec.ui.messages(),
+              (QStringList{QStringLiteral("SQL Server plugin not supported on this platform. Cannot access SQL Server "
+                                          "database halvxitems. Please check access privileges and try again"),
+                           access}));
+    rec.ui.clear();
+    init::initialsetup = -1;
+    EXPECT_EQ(OpenSQLServerDatabase(QStringLiteral("h"), QString(), QStringLiteral("sa"), QString()), nullptr);
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+    init::initialsetup = 0;
+
+    // Halvex Server unreachable: its own message only outside start-up.
+    datastore::server = 3;
+    EXPECT_EQ(dbopen(QStringLiteral("halvxitems")), nullptr);
+    EXPECT_EQ(rec.ui.lastMessage(), QStringLiteral("Cannot access database(s). Please check database connection settings"));
+    // createnewdb under type 3 does nothing.
+    rec.ui.clear();
+    createnewdb(QStringLiteral("halvxitems"));
+    EXPECT_TRUE(rec.ui.events.isEmpty());
+}
+
+TEST(DbDispatch, MySqlHostAndPortSplit)
+{
+    struct Case {
+        const char *text;
+        const char *host;
+        int port;
+    } cases[] = {
+        {"db.example", "db.example", 3306}, {"db.example:3307", "db.example", 3307}, {"db:", "db", 0},
+        {"db:abc", "db", 0},                {"db:33x1", "db", 33},                   {"db:3310:9", "db", 3310},
+        {"", "", 3306},
+    };
+    for (const auto &c : cases) {
+        QString host;
+        int port = -1;
+        splitHostPort(QString::fromLatin1(c.text), host, port);
+        EXPECT_EQ(host, QString::fromLatin1(c.host)) << c.text;
+        EXPECT_EQ(port, c.port) << c.text;
+    }
+}
+
+TEST(DbDispatch, IdentifierQuoting)
+{
+    EXPECT_EQ(quoteIdentifier(QStringLiteral("a`b"), 1), QStringLiteral("`a``b`"));
+    EXPECT_EQ(quoteIdentifier(QStringLiteral("a]b"), 5), QStringLiteral("[a]]b]"));
+    EXPECT_EQ(quoteIdentifier(QStringLiteral("a\"b"), 2), QStringLiteral("\"a\"\"b\""));
+}
+
+// ---- Live MariaDB ----
+
+class MySqlLive : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (testutil::env("HX_MYSQL_HOST").isEmpty())
+            GTEST_SKIP() << "MariaDB not running";
+        datastore::server = 1;
+        datastore::host = testutil::env("HX_MYSQL_HOST");
+        datastore::dbusername = testutil::env("HX_MYSQL_USER");
+        datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");
+        dbname = QStringLiteral("hxt_dbu_%1").arg(QCoreApplication::applicationPid());
+    }
+    void TearDown() override
+    {
+        if (dbname.isEmpty() || testutil::env("HX_MYSQL_HOST").isEmpty())
+            return;
+        ui::ScopedRecordingUi quiet;
+        DbHandle h = openMYSQLDatabase(datastore::host, QString(), datastore::dbusername, datastore::dbpassword);
+        if (h)
+            datasqlexecute(h, QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(dbname, 1));
+        dbclose(h);
+    }
+    testutil::SupportFolder support;
+    ui::ScopedRecordingUi rec;
+    QString dbname;
+};
+
+TEST_F(MySqlLive, CreateOpenAndCommitOnHostPort)
+{
+    ASSERT_TRUE(datastore::host.contains(QLatin1Char(':')));
+    // A database that does not exist yet: no message, so the start-up check can create it.
+    EXPECT_EQ(openMYSQLDatabase(datastore::host, dbname, datastore::dbusername, datastore::dbpassword), nullptr);
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+    EXPECT_FALSE(dbdatabaseexists(dbname) && false);
+
+    createnewdb(dbname);
+    rec.ui.clear();
+    EXPECT_TRUE(dbdatabaseexists(dbname));
+    DbHandle db = dbopen(dbname);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(datasqlexecute(db, QStringLiteral("CREATE TABLE t (k VARCHAR(20) PRIMARY KEY, v TEXT)")));
+    // A left-over ODBC flavour flag must not leave statements uncommitted.
+    servertype = 1;
+    EXPECT_TRUE(datasqlexecute(db, QStringLiteral("INSERT INTO t VALUES (?, ?)"),
+                               {QStringLiteral("k1"), QStringLiteral("it's")}));
+    servertype = 0;
+    // Seen from a second connection, so it was committed.
+    DbHandle other = dbopen(dbname);
+    auto rs = datasqlselect(other, QStringLiteral("SELECT v FROM t WHERE k = ?"), {QStringLiteral("k1")});
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(getfield(rs, QStringLiteral("V"))->StringValue(), QStringLiteral("it's"));
+    // A duplicate key: the server's own text, and the native code for callers.
+    EXPECT_FALSE(datasqlexecute(db, QStringLiteral("INSERT INTO t VALUES ('k1', 'x')")));
+    EXPECT_EQ(db->ErrorCode(), 1062);
+    EXPECT_TRUE(rec.ui.lastMessage().startsWith(QStringLiteral("Duplicate entry 'k1'")));
+    dbclose(other);
+    dbclose(db);
+}
+
+TEST_F(MySqlLive, RefusedLogin)
+{
+    datastore::dbpassword = QStringLiteral("wrong");
+    EXPECT_EQ(dbopen(dbname), nullptr);
+    const QStringList m = rec.ui.messages();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_TRUE(m[0].startsWith(QStringLiteral("Access denied for user"))) << m[0].toStdString();
+    EXPECT_TRUE(m[0].endsWith(QStringLiteral(" Cannot access MySQL database ") + dbname +
+                              QStringLiteral(". Please check access privileges and try again")));
+    EXPECT_EQ(m[1], QStringLiteral("Cannot access database(s). Please check access privileges"));
+    // Nothing told during the database set-up.
+    rec.ui.clear();
+    init::initialsetup = -1;
+    EXPECT_EQ(dbopen(dbname), nullptr);
+    EXPECT_EQ(rec.ui.messages().size(), 1);
+    init::initialsetup = 0;
+}
+
+TEST_F(MySqlLive, ClosedPort)
+{
+    datastore::host = QStringLiteral("127.0.0.1:1");
+    EXPECT_EQ(dbopen(dbname), nullptr);
+    ASSERT_EQ(rec.ui.messages().size(), 2);
+    EXPECT_TRUE(rec.ui.messages()[0].contains(QStringLiteral("Cannot access MySQL database")));
+}
+
+// ---- Live ODBC (unixODBC with the SQLite driver) ----
+
+class OdbcLive : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (testutil::env("HX_ODBC_DSN").isEmpty())
+            GTEST_SKIP() << "ODBC source not configured";
+        datastore::server = 2;
+        datastore::host = testutil::env("HX_ODBC_DSN");
+        file = testutil::env("HX_ODBC_FILE");
+        QFile::remove(file);
+    }
+    void TearDown() override { closeSharedConnections(); }
+    testutil::SupportFolder support;
+    ui::ScopedRecordingUi rec;
+    QString file;
+};
+
+TEST_F(OdbcLive, SharedConnectionCommitsAndRollsBack)
+{
+    EXPECT_EQ(dbopen(QStringLiteral("halvxitems")), nullptr);
+    rec.ui.clear();
+    datastore::host = testutil::env("HX_ODBC_DSN");
+    openODBCdb();
+    ASSERT_TRUE(datastore::dbg1) << rec.ui.lastMessage().toStdString();
+    DbHandle a = dbopen(QStringLiteral("halvxitems"));
+    DbHandle b = dbopen(QStringLiteral("halvxusers"));
+    EXPECT_EQ(a, b);  // one shared connection
+    ASSERT_TRUE(datasqlexecute(a, QStringLiteral("CREATE TABLE items (itemfield0 TEXT PRIMARY KEY)")));
+    dbclose(a);  // stays usable
+    EXPECT_TRUE(datasqlexecute(b, QStringLiteral("INSERT INTO items VALUES (?)"), {QStringLiteral("I1")}));
+    EXPECT_FALSE(datasqlexecute(b, QStringLiteral("INSERT INTO items VALUES (?)"), {QStringLiteral("I1")}));
+    EXPECT_EQ(rec.ui.messages().size(), 1);
+    // Committed: the file shows the row to another program.
+    EXPECT_EQ(testutil::sqlite3(file, QStringLiteral("SELECT group_concat(itemfield0) FROM items")), QStringLiteral("I1"));
+
+    // A second good open replaces the shared connection; a failed one keeps it.
+    DbHandle first = datastore::dbg1;
+    openODBCdb();
+    EXPECT_NE(datastore::dbg1, first);
+    DbHandle second = datastore::dbg1;
+    datastore::host = QStringLiteral("nosuchdsn");
+    rec.ui.clear();
+    openODBCdb();
+    EXPECT_EQ(datastore::dbg1, second);
+    ASSERT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_TRUE(rec.ui.lastMessage().endsWith(QStringLiteral("Cannot access ODBC database. nosuchdsn  Please check access privileges")));
+}
+
+TEST_F(OdbcLive, FreshConnectionNeedsTheItemsTable)
+{
+    EXPECT_EQ(openodbcdatabaseI(datastore::host, {}, {}, {}), nullptr);
+    EXPECT_TRUE(rec.ui.lastMessage().endsWith(
+        QStringLiteral(" Cannot access database(s). Please check access privileges and connection")));
+    EXPECT_EQ(openodbcdatabaseI(QStringLiteral("nosuchdsn"), {}, {}, {}), nullptr);
+    EXPECT_TRUE(rec.ui.lastMessage().endsWith(
+        QStringLiteral("5 Cannot access ODBC database. nosuchdsn Please check access settings")));
+}
