@@ -1,0 +1,71 @@
+#include "ui/common/Canvas.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "ui/common/uicommon.h"
+
+Canvas::Canvas(QWidget *parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+}
+
+void Canvas::paintEvent(QPaintEvent *)
+{
+    QPainter g(this);
+    Q_EMIT Paint(&g);
+}
+
+void Canvas::mousePressEvent(QMouseEvent *e)
+{
+    bool accept = false;
+    const QPoint p = e->position().toPoint();
+    Q_EMIT MouseDown(p.x(), p.y(), &accept);
+    m_tracking = accept;
+}
+
+void Canvas::mouseMoveEvent(QMouseEvent *e)
+{
+    const QPoint p = e->position().toPoint();
+    if (e->buttons() != Qt::NoButton) {
+        if (m_tracking)
+            Q_EMIT MouseDrag(p.x(), p.y());
+    } else {
+        Q_EMIT MouseMove(p.x(), p.y());
+    }
+}
+
+void Canvas::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (!m_tracking)
+        return;
+    m_tracking = false;
+    const QPoint p = e->position().toPoint();
+    Q_EMIT MouseUp(p.x(), p.y());
+}
+
+void Canvas::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    const QPoint p = e->position().toPoint();
+    Q_EMIT DoubleClick(p.x(), p.y());
+    // A double click is also a press, as on every other control.
+    mousePressEvent(e);
+}
+
+void Canvas::enterEvent(QEnterEvent *)
+{
+    Q_EMIT MouseEnter();
+}
+
+void Canvas::leaveEvent(QEvent *)
+{
+    Q_EMIT MouseExit();
+}
+
+void Canvas::keyPressEvent(QKeyEvent *e)
+{
+    bool handled = false;
+    Q_EMIT KeyDown(uicommon::keyString(e), &handled);
+    if (!handled)
+        QWidget::keyPressEvent(e);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// A plain drawing surface whose owner paints it and handles its mouse and
+// key events. Windows use it wherever a layout has an owner-drawn area.
+#include <QWidget>
+
+class Canvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit Canvas(QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    // The owner paints the whole control; g is clipped to it.
+    void Paint(QPainter *g);
+    // A press. Set *accept to true to receive MouseDrag and MouseUp for it.
+    void MouseDown(int x, int y, bool *accept);
+    void MouseDrag(int x, int y);
+    void MouseUp(int x, int y);
+    void MouseMove(int x, int y);
+    void MouseEnter();
+    void MouseExit();
+    void DoubleClick(int x, int y);
+    // A key, as a one-character string (see uicommon::keyString). Set
+    // *handled to true to keep the key from going further.
+    void KeyDown(const QString &key, bool *handled);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void enterEvent(QEnterEvent *e) override;
+    void leaveEvent(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    bool m_tracking = false; // the last press was accepted
+};
+
+// The record-selection chooser areas of the main window: a canvas drawn and
+// handled entirely by its owner.
+class findbox : public Canvas {
+    Q_OBJECT
+public:
+    using Canvas::Canvas;
+};
