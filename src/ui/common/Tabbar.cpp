@@ -102,6 +102,7 @@ void Tabbar::mousePressEvent(QMouseEvent *e)
     if (t >= 0)
         m_hoveringTab = t;
     m_mouseIsDown = true;
+    m_pointerInside = true;
 }
 
 void Tabbar::mouseMoveEvent(QMouseEvent *e)
@@ -151,6 +152,11 @@ void Tabbar::exitControl()
     m_mouseIsDown = false;
     m_hoveringTab = -1;
     update();
+}
+
+void Tabbar::enterEvent(QEnterEvent *)
+{
+    m_pointerInside = true;
 }
 
 void Tabbar::leaveEvent(QEvent *)

@@ -60,6 +60,7 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void enterEvent(QEnterEvent *e) override;
     void leaveEvent(QEvent *e) override;
     void dragLeaveEvent(QDragLeaveEvent *e) override;
     void showEvent(QShowEvent *e) override;
