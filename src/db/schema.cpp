@@ -1,0 +1,650 @@
+#include "db/schema.h"
+
+#include "db/databaseutils.h"
+#include "app/state/runstate.h"
+#include "ui/uiservice.h"
+
+#include <QDate>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
+#include <optional>
+
+namespace databaseutils {
+
+namespace {
+
+// ---- Dialects ----
+// The server type is read afresh before every statement: the connection
+// window may change it between two runs of the start-up check.
+
+// SQL Server, or SQL Server reached through ODBC.
+bool sqlServerForm() { return datastore::server == 5 || (datastore::server == 2 && servertype == 0); }
+bool plainOdbc() { return datastore::server == 2 && servertype != 0; }
+bool localFile() { return datastore::server == 0; }
+bool mysql() { return datastore::server == 1; }
+
+// What a probe ("SELECT * FROM t") found, taken before this call changes
+// anything. A table without a result or without columns counts as missing.
+struct Probe {
+    int fields = 0;
+    bool hasRows = false;
+    bool missing() const { return fields == 0; }
+    // True when a group of columns whose threshold is n is still to be added.
+    bool below(int n) const { return fields < n; }
+};
+
+Probe probeTable(const DbHandle &db, const QString &table)
+{
+    Probe p;
+    RecordSetPtr rs = datasqlselect(db, QStringLiteral("SELECT * FROM ") + table);
+    if (rs) {
+        p.fields = rs->FieldCount();
+        p.hasRows = p.fields > 0 && !rs->atEOF();
+        // Closed at once: SQLite refuses some schema changes while a query
+        // on the same connection is still running.
+        rs->Close();
+    }
+    return p;
+}
+
+void exec(const DbHandle &db, const QString &sql) { datasqlexecute(db, sql); }
+
+// Shows the database's error when the last operation left one. The Halvex
+// Server handle carries no error of its own, so nothing is shown there.
+void report(const DbHandle &db)
+{
+    if (db->Error() && datastore::server != 3)
+        ui::msgbox(db->ErrorMessage());
+}
+
+// One added column in the form that applies now:
+// "alter table t add c type" or "alter table t add column c type NULL".
+QString addColumnSql(const QString &table, const QString &column, const QString &type)
+{
+    if (sqlServerForm())
+        return QStringLiteral("alter table %1 add %2 %3").arg(table, column, type);
+    return QStringLiteral("alter table %1 add column %2 %3 NULL").arg(table, column, type);
+}
+
+void addColumn(const DbHandle &db, const QString &table, const QString &column, const QString &type)
+{
+    exec(db, addColumnSql(table, column, type));
+}
+
+QString createSql(const QString &table, const QStringList &columns, const QString &separator = QStringLiteral(", "))
+{
+    return QStringLiteral("create table %1 (%2)").arg(table, columns.join(separator));
+}
+
+// ---- Record tables ----
+
+struct RecordTable {
+    const char *table;
+    const char *column;  // column name stem: itemfield, userfield, locfield
+    int kind;            // picture kind: 0 items, 1 users, 2 locations
+};
+
+// The type of column n (1..35) of a record table; column 36 of items has
+// statements of its own.
+QString recordColumnType(int kind, int n)
+{
+    if (kind == 0) {
+        if (n <= 7)
+            return QStringLiteral("varchar(100)");
+        if (n == 8)
+            return QStringLiteral("varchar(150)");
+        if (n >= 19 && n <= 25)
+            return QStringLiteral("varchar(150)");
+        return QStringLiteral("varchar(50)");
+    }
+    if (n == 9)
+        return QStringLiteral("varchar(90)");
+    if (n == 20)
+        return QStringLiteral("varchar(150)");
+    return QStringLiteral("varchar(50)");
+}
+
+QString addRecordColumnSql(const RecordTable &t, int n, const QString &type)
+{
+    return addColumnSql(QLatin1String(t.table), QLatin1String(t.column) + QString::number(n), type);
+}
+
+// items.itemfield36, the long notes column.
+QString itemfield36Sql()
+{
+    if (mysql())
+        return QStringLiteral("alter table items add column itemfield36 text NULL");
+    if (sqlServerForm())
+        // SQL Server adds a NOT NULL column to a table that holds rows only
+        // with a default; without one the upgrade of an existing table fails.
+        return QStringLiteral("alter table items add itemfield36 text NOT NULL DEFAULT ''");
+    return QStringLiteral("alter table items add column itemfield36 varchar(1024) NULL");
+}
+
+QString pictureColumnDefinition()
+{
+    switch (datastore::server) {
+    case 0:
+        return QStringLiteral("Picture Blob,");
+    case 1:
+        return QStringLiteral("Picture LONGBLOB,");
+    case 2:
+        return servertype == 0 ? QStringLiteral("Picture text,") : QStringLiteral("Picture Long VarBinary,");
+    case 5:
+        // A VARBINARY without a length holds a single byte on SQL Server.
+        return QStringLiteral("Picture VARBINARY(MAX),");
+    default:
+        return {};
+    }
+}
+
+void pictureStep(const DbHandle &db, int kind)
+{
+    // The probe names the table as it is created: MySQL on Linux and other
+    // case-sensitive servers would not find "pictures" for "Pictures".
+    if (probeTable(db, picturetablename(kind)).missing())
+        createpicturetable(db, kind);
+}
+
+void recordBranch(const DbHandle &db, const RecordTable &t)
+{
+    const QString table = QLatin1String(t.table);
+    const Probe p = probeTable(db, table);
+    if (p.missing()) {
+        const QString key = QLatin1String(t.column) + QLatin1Char('0');
+        // The items statement has a blank after the comma; the others none.
+        exec(db, QStringLiteral("create table %1 (%2 varchar(50) NOT NULL,%3primary key (%2))")
+                     .arg(table, key, t.kind == 0 ? QStringLiteral(" ") : QString()));
+        for (int n = 1; n <= 25; ++n)
+            exec(db, addRecordColumnSql(t, n, recordColumnType(t.kind, n)));
+    }
+    if (t.kind == 0) {
+        if (p.below(36))
+            for (int n = 26; n <= 35; ++n)
+                exec(db, addRecordColumnSql(t, n, recordColumnType(0, n)));
+        if (p.below(37))
+            exec(db, itemfield36Sql());
+        report(db);
+        pictureStep(db, 0);
+    } else {
+        if (p.below(37))
+            for (int n = 26; n <= 36; ++n)
+                exec(db, addRecordColumnSql(t, n, recordColumnType(t.kind, n)));
+        pictureStep(db, t.kind);
+        report(db);
+    }
+}
+
+// ---- Transaction tables ----
+
+const char *const kLoanNames[] = {"date", "time", "seconds", "itemid", "userid", "username", "status", "dispnum"};
+const char *const kLoanWidths[] = {"varchar(10)", "varchar(10)", "varchar(15)", "varchar(30)",
+                                   "varchar(30)", "varchar(90)", "varchar(3)",  "varchar(30)"};
+
+// log and quotes: the eight booking columns with their widths on every server.
+QString bookingCreateSql(const QString &table)
+{
+    QStringList cols;
+    for (int i = 0; i < 8; ++i)
+        cols << QLatin1String(kLoanNames[i]) + QLatin1Char(' ') + QLatin1String(kLoanWidths[i]);
+    return createSql(table, cols);
+}
+
+// curlist and reservelist: the local file takes varchar without widths, and
+// units is integer for the local file and MySQL, int for the others.
+QString loanCreateSql(const QString &table)
+{
+    QStringList cols;
+    for (int i = 0; i < 8; ++i)
+        cols << QLatin1String(kLoanNames[i]) + QLatin1Char(' ') +
+                    (localFile() ? QStringLiteral("varchar") : QLatin1String(kLoanWidths[i]));
+    cols << ((localFile() || mysql()) ? QStringLiteral("units integer") : QStringLiteral("units int"));
+    return createSql(table, cols);
+}
+
+QString unitsSql(const QString &table)
+{
+    if (sqlServerForm())
+        return QStringLiteral("alter table %1 add units int").arg(table);
+    if (plainOdbc())
+        return QStringLiteral("alter table %1 add column units int NULL").arg(table);
+    return QStringLiteral("alter table %1 add column units integer NULL").arg(table);
+}
+
+// A table of text columns whose local-file variant drops the widths.
+QString plainCreateSql(const QString &table, const QList<QPair<const char *, const char *>> &cols)
+{
+    QStringList parts;
+    for (const auto &c : cols)
+        parts << QLatin1String(c.first) + QLatin1Char(' ') +
+                     (localFile() ? QStringLiteral("varchar") : QLatin1String(c.second));
+    return createSql(table, parts);
+}
+
+// "YYYY-MM-DD", optionally followed by a time of day, as a date with the
+// seconds it carries; anything else is not a date.
+std::optional<std::pair<QDate, int>> parseSqlDate(const QString &text)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\s*$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!d.isValid())
+        return std::nullopt;
+    int secs = 0;
+    if (m.capturedLength(4) > 0) {
+        if (m.captured(4).toInt() > 23 || m.captured(5).toInt() > 59 || m.captured(6).toInt() > 59)
+            return std::nullopt;
+        secs = m.captured(6).toInt();
+    }
+    return std::make_pair(d, secs);
+}
+
+// The whole number at the start of a text (after blanks), 0 when none.
+int leadingNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    int n = 0;
+    while (n < t.size() && n < 9 && t.at(n).unicode() >= '0' && t.at(n).unicode() <= '9')
+        ++n;
+    return n ? t.left(n).toInt() : 0;
+}
+
+// The due moment of a loan: the date of its "seconds" text at the hour and
+// minute of its "time" text. Times may be written on the 12-hour clock
+// ("2:05 PM"), as the short time of some locales is.
+std::optional<qint64> dueSeconds(const QString &secondsText, const QString &timeText)
+{
+    const auto date = parseSqlDate(secondsText);
+    if (!date)
+        return std::nullopt;
+    const QStringList parts = timeText.split(QLatin1Char(':'));
+    int hour = leadingNumber(parts.value(0));
+    const int minute = leadingNumber(parts.value(1));
+    static const QRegularExpression marker(QStringLiteral("([AaPp])\\.?\\s*[Mm]\\.?\\s*$"));
+    const QRegularExpressionMatch m = marker.match(timeText.trimmed());
+    if (m.hasMatch() && hour >= 1 && hour <= 12) {
+        const bool pm = m.captured(1).compare(QLatin1String("p"), Qt::CaseInsensitive) == 0;
+        if (pm && hour < 12)
+            hour += 12;
+        else if (!pm && hour == 12)
+            hour = 0;
+    }
+    return totalseconds(date->first, hour, minute, date->second);
+}
+
+// Existing loans gain their due moment. Rows are written back by their
+// seconds and time texts (curlist has no key); rows with the same texts get
+// the same value, and a duesecs that already holds something is kept.
+void migrateDueSeconds(const DbHandle &db)
+{
+    RecordSetPtr rs = datasqlselect(db, QStringLiteral("SELECT * FROM curlist"));
+    if (!rs)
+        return;
+    struct Update {
+        QVariant seconds;
+        QVariant time;
+        qint64 value;
+    };
+    QList<Update> updates;
+    QSet<QPair<QString, QString>> seen;
+    while (!rs->atEOF()) {
+        const FieldPtr s = getfield(rs, QStringLiteral("seconds"));
+        const FieldPtr t = getfield(rs, QStringLiteral("time"));
+        if (s && !s->IsNull()) {
+            const QVariant timeValue = t ? t->Value() : QVariant();
+            const QString timeText = t ? t->StringValue() : QString();
+            if (const auto v = dueSeconds(s->StringValue(), timeText)) {
+                const auto key = qMakePair(s->StringValue(), (t && !t->IsNull()) ? timeText : QStringLiteral("\x01"));
+                if (!seen.contains(key)) {
+                    seen.insert(key);
+                    updates.append({s->Value(), timeValue, *v});
+                }
+            }
+        }
+        rs->MoveNext();
+    }
+    rs->Close();
+    if (updates.isEmpty())
+        return;
+
+    // One unit of work, committed after the last row.
+    const bool own = db->BeginTransaction();
+    bool ok = true;
+    for (const Update &u : updates) {
+        const bool nullTime = u.time.isNull();
+        QString sql = QStringLiteral("UPDATE curlist SET duesecs = ? WHERE seconds = ? AND ");
+        sql += nullTime ? QStringLiteral("time IS NULL") : QStringLiteral("time = ?");
+        sql += QStringLiteral(" AND (duesecs IS NULL OR duesecs = '')");
+        QVariantList values{QString::number(u.value), u.seconds};
+        if (!nullTime)
+            values << u.time;
+        if (!datasqlexecute(db, sql, values)) {
+            // The same statement would fail for every further row.
+            ok = false;
+            break;
+        }
+    }
+    if (own)
+        endtransaction(db, ok);
+    else if (ok)
+        db->Commit();
+}
+
+void logRequest(const DbHandle &db)
+{
+    const QString log = QStringLiteral("log");
+    const Probe p = probeTable(db, log);
+    if (p.missing()) {
+        exec(db, bookingCreateSql(log));
+        report(db);
+    }
+    if (p.below(9))
+        exec(db, unitsSql(log));
+    if (p.below(10)) {
+        addColumn(db, log, QStringLiteral("price"), QStringLiteral("varchar(10)"));
+        addColumn(db, log, QStringLiteral("discount"), QStringLiteral("varchar(10)"));
+        addColumn(db, log, QStringLiteral("tax"), QStringLiteral("varchar(6)"));
+        report(db);
+    }
+    if (p.below(13)) {
+        addColumn(db, log, QStringLiteral("serial"), QStringLiteral("varchar(50)"));
+        report(db);
+    }
+    if (p.below(14)) {
+        addColumn(db, log, QStringLiteral("week"), QStringLiteral("varchar(10)"));
+        report(db);
+    }
+    if (p.below(15)) {
+        addColumn(db, log, QStringLiteral("usernamef"), QStringLiteral("varchar(50)"));
+        addColumn(db, log, QStringLiteral("gen"), QStringLiteral("varchar(50)"));
+    }
+
+    const QString transdata = QStringLiteral("transdata");
+    const Probe t = probeTable(db, transdata);
+    if (t.missing()) {
+        QStringList cols{QStringLiteral("dispnum varchar(30)")};
+        for (int i = 1; i <= 4; ++i)
+            cols << QStringLiteral("data%1 varchar(255)").arg(i);
+        cols << (localFile() ? QStringLiteral("data Text") : QStringLiteral("data Text NOT NULL"));
+        exec(db, createSql(transdata, cols));
+    }
+    if (t.below(13)) {
+        const QList<QPair<const char *, const char *>> added{{"card", "varchar(10)"}, {"cash", "varchar(10)"},
+                                                             {"date", "varchar(10)"}, {"time", "varchar(10)"},
+                                                             {"week", "varchar(3)"},  {"paydate", "varchar(10)"},
+                                                             {"terms", "varchar(10)"}};
+        for (const auto &c : added)
+            addColumn(db, transdata, QLatin1String(c.first), QLatin1String(c.second));
+        report(db);
+    }
+}
+
+void curlistRequest(const DbHandle &db)
+{
+    const QString curlist = QStringLiteral("curlist");
+    const Probe p = probeTable(db, curlist);
+    if (p.missing()) {
+        exec(db, loanCreateSql(curlist));
+        report(db);
+    }
+    if (p.below(10)) {
+        addColumn(db, curlist, QStringLiteral("serial"), QStringLiteral("varchar(50)"));
+        report(db);
+    }
+    if (p.below(12)) {
+        addColumn(db, curlist, QStringLiteral("duesecs"), QStringLiteral("varchar(15)"));
+        addColumn(db, curlist, QStringLiteral("extras"), QStringLiteral("varchar(50)"));
+        if (datastore::server != 2 && p.hasRows)
+            migrateDueSeconds(db);
+    }
+    if (p.below(14)) {
+        addColumn(db, curlist, QStringLiteral("usernamef"), QStringLiteral("varchar(50)"));
+        addColumn(db, curlist, QStringLiteral("gen"), QStringLiteral("varchar(50)"));
+    }
+    report(db);
+}
+
+void reservelistRequest(const DbHandle &db)
+{
+    const QString table = QStringLiteral("reservelist");
+    const Probe p = probeTable(db, table);
+    if (p.missing()) {
+        exec(db, loanCreateSql(table));
+        report(db);
+    }
+    if (p.below(10)) {
+        addColumn(db, table, QStringLiteral("rstart"), QStringLiteral("varchar(200)"));
+        addColumn(db, table, QStringLiteral("rend"), QStringLiteral("varchar(200)"));
+        // As with items.itemfield36, SQL Server needs a default to add a
+        // NOT NULL column to a table that holds rows.
+        exec(db, sqlServerForm() ? QStringLiteral("alter table reservelist add rextras Text NOT NULL DEFAULT ''")
+                                 : QStringLiteral("alter table reservelist add column rextras Text"));
+        report(db);
+    }
+    if (p.below(13)) {
+        addColumn(db, table, QStringLiteral("usernamef"), QStringLiteral("varchar(50)"));
+        addColumn(db, table, QStringLiteral("gen"), QStringLiteral("varchar(50)"));
+    }
+}
+
+void createIfMissing(const DbHandle &db, const QString &table, const QString &createStatement)
+{
+    if (probeTable(db, table).missing()) {
+        exec(db, createStatement);
+        report(db);
+    }
+}
+
+void loclistRequest(const DbHandle &db)
+{
+    const QString table = QStringLiteral("loclist");
+    if (probeTable(db, table).missing()) {
+        exec(db, plainCreateSql(table, {{"date", "varchar(10)"},
+                                        {"time", "varchar(10)"},
+                                        {"seconds", "varchar(15)"},
+                                        {"itemid", "varchar(30)"},
+                                        {"locid", "varchar(30)"},
+                                        {"username", "varchar(90)"}}));
+        report(db);
+    }
+}
+
+void depositlistRequest(const DbHandle &db)
+{
+    const QString table = QStringLiteral("depositlist");
+    if (probeTable(db, table).missing()) {
+        QStringList cols;
+        const bool local = localFile();
+        cols << (local ? QStringLiteral("date varchar") : QStringLiteral("date varchar(10)"))
+             << (local ? QStringLiteral("time varchar") : QStringLiteral("time varchar(10)"))
+             << (local ? QStringLiteral("userid varchar") : QStringLiteral("userid varchar(30)"))
+             << ((local || mysql()) ? QStringLiteral("units double") : QStringLiteral("units money"));
+        exec(db, createSql(table, cols));
+        report(db);
+    }
+}
+
+void complistRequest(const DbHandle &db)
+{
+    const QString table = QStringLiteral("complist");
+    if (probeTable(db, table).missing()) {
+        exec(db, plainCreateSql(table, {{"date", "varchar(10)"},
+                                        {"time", "varchar(10)"},
+                                        {"seconds", "varchar(15)"},
+                                        {"masteritemid", "varchar(30)"},
+                                        {"itemid", "varchar(30)"},
+                                        {"username", "varchar(90)"},
+                                        {"itename", "varchar(90)"}}));
+        report(db);
+    }
+    // Quotes are created complete once; an existing quotes table is left alone.
+    const QString quotes = QStringLiteral("quotes");
+    if (probeTable(db, quotes).missing()) {
+        exec(db, bookingCreateSql(quotes));
+        exec(db, unitsSql(quotes));
+        addColumn(db, quotes, QStringLiteral("price"), QStringLiteral("varchar(10)"));
+        addColumn(db, quotes, QStringLiteral("discount"), QStringLiteral("varchar(10)"));
+        addColumn(db, quotes, QStringLiteral("tax"), QStringLiteral("varchar(6)"));
+        addColumn(db, quotes, QStringLiteral("serial"), QStringLiteral("varchar(50)"));
+        report(db);
+    }
+}
+
+void dispRequest(const DbHandle &db)
+{
+    QStringList cols{QStringLiteral("num varchar(30) NOT NULL"), QStringLiteral("dte varchar(10)"),
+                     QStringLiteral("tme varchar(10)"), QStringLiteral("sch varchar(30)")};
+    for (int i = 0; i <= 10; ++i)
+        cols << QStringLiteral("lb%1 %2").arg(i).arg(i == 3 ? QStringLiteral("varchar(90)") : QStringLiteral("varchar(30)"));
+    cols << QStringLiteral("e13 varchar(150)");
+    for (const char *c : {"e16", "e28", "e29", "e30"})
+        cols << QLatin1String(c) + QStringLiteral(" varchar(30)");
+    cols << QStringLiteral("box varchar(230)") << QStringLiteral("primary key (num)");
+    createIfMissing(db, QStringLiteral("disp"), createSql(QStringLiteral("disp"), cols));
+}
+
+} // namespace
+
+qint64 totalseconds(const QDate &date, int hour, int minute, int second)
+{
+    static const QDate epoch(1904, 1, 1);
+    return epoch.daysTo(date) * qint64(86400) + qint64(hour) * 3600 + qint64(minute) * 60 + second;
+}
+
+QString picturetablename(int kind)
+{
+    if (datastore::server == 2) {
+        if (kind == 1)
+            return QStringLiteral("Picturesu");
+        if (kind == 2)
+            return QStringLiteral("Picturesl");
+    }
+    return QStringLiteral("Pictures");
+}
+
+void createpicturetable(const DbHandle &db, int kind)
+{
+    const QString column = pictureColumnDefinition();
+    QString sql;
+    // The Halvex Server has no picture column type of its own: no statement
+    // text is formed for it.
+    if (!column.isEmpty())
+        sql = QStringLiteral("CREATE TABLE ") + picturetablename(kind) + QStringLiteral("(ID varchar(50) NOT NULL,") +
+              column + QStringLiteral("PRIMARY KEY(ID))");
+    datasqlexecute(db, sql);
+}
+
+void dbcreatetablesOn(const DbHandle &db, const QString &table)
+{
+    if (!db)
+        return;
+    static const RecordTable items{"items", "itemfield", 0};
+    static const RecordTable users{"users", "userfield", 1};
+    static const RecordTable locations{"locations", "locfield", 2};
+    const QString name = table.toLower();
+    if (name == QLatin1String("items"))
+        recordBranch(db, items);
+    else if (name == QLatin1String("users"))
+        recordBranch(db, users);
+    else if (name == QLatin1String("locations"))
+        recordBranch(db, locations);
+    else if (name == QLatin1String("log"))
+        logRequest(db);
+    else if (name == QLatin1String("curlist"))
+        curlistRequest(db);
+    else if (name == QLatin1String("loclist"))
+        loclistRequest(db);
+    else if (name == QLatin1String("reservelist"))
+        reservelistRequest(db);
+    else if (name == QLatin1String("depositlist"))
+        depositlistRequest(db);
+    else if (name == QLatin1String("complist"))
+        complistRequest(db);
+    else if (name == QLatin1String("disp"))
+        dispRequest(db);
+}
+
+void dbcreatetablesB(const QString &dbname, const QString &table)
+{
+    DbHandle db;
+    try {
+        db = dbopen(dbname);
+        if (!db)
+            return;
+        dbcreatetablesOn(db, table);
+    } catch (...) {
+        // A failure inside ends this table's check quietly; the start-up goes on.
+    }
+    dbclose(db);
+}
+
+void fixcurlist()
+{
+    DbHandle items, log, users;
+    try {
+        items = dbopen(init::itemsbase);
+        log = dbopen(init::logbase);
+        users = dbopen(init::userbase);
+        if (items && log && users) {
+            // Loans of items that are back in are stale.
+            RecordSetPtr rs =
+                datasqlselect(items, QStringLiteral("SELECT * FROM items WHERE itemfield7 = ?"), {QStringLiteral("IN")});
+            if (rs) {
+                QVariantList returned;
+                for (; !rs->atEOF(); rs->MoveNext())
+                    if (const FieldPtr id = getfield(rs, QStringLiteral("itemfield0")))
+                        returned << id->Value();
+                rs->Close();
+                for (const QVariant &id : returned)
+                    datasqlexecute(log, QStringLiteral("DELETE FROM curlist WHERE itemid = ?"), {id});
+
+                // The borrower names of every loan, from the user records. The
+                // ids are read first: the same table is written below.
+                RecordSetPtr loans = datasqlselect(log, QStringLiteral("SELECT * FROM curlist"));
+                if (loans) {
+                    QVariantList userIds;
+                    QSet<QString> seen;
+                    for (; !loans->atEOF(); loans->MoveNext()) {
+                        const FieldPtr uid = getfield(loans, QStringLiteral("userid"));
+                        if (uid && !uid->IsNull() && !seen.contains(uid->StringValue())) {
+                            seen.insert(uid->StringValue());
+                            userIds << uid->Value();
+                        }
+                    }
+                    loans->Close();
+                    for (const QVariant &uid : userIds) {
+                        RecordSetPtr user =
+                            datasqlselect(users, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {uid});
+                        if (!user)
+                            continue;
+                        if (user->atEOF()) {
+                            user->Close();
+                            continue;
+                        }
+                        const FieldPtr first = getfield(user, QStringLiteral("userfield3"));
+                        const FieldPtr last = getfield(user, QStringLiteral("userfield2"));
+                        const QVariant usernamef = first ? first->Value() : QVariant();
+                        const QVariant username = last ? last->Value() : QVariant();
+                        user->Close();
+                        datasqlexecute(log,
+                                       QStringLiteral("UPDATE curlist SET usernamef = ?, username = ? WHERE userid = ?"),
+                                       {usernamef, username, uid});
+                    }
+                }
+            }
+        }
+    } catch (...) {
+        // The repair is best effort; what it already changed stays changed.
+    }
+    dbclose(users);
+    dbclose(log);
+    dbclose(items);
+}
+
+} // namespace databaseutils

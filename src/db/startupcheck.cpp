@@ -1,0 +1,107 @@
+#include "db/startupcheck.h"
+
+#include "db/databaseutils.h"
+#include "db/schema.h"
+#include "app/state/runstate.h"
+#include "ui/uiservice.h"
+
+#include <QGuiApplication>
+#include <QStringList>
+
+namespace databaseutils {
+
+namespace {
+
+std::function<bool()> g_keyProbe;
+
+struct LogicalDatabase {
+    QString name;
+    QStringList tables;
+    QString failure;  // shown when the database cannot be created
+};
+
+// The four databases of the check with their tables, in the order they are handled.
+QList<LogicalDatabase> checkedDatabases()
+{
+    return {
+        {init::itemsbase, {QStringLiteral("items")}, QStringLiteral("Could not create items database table")},
+        {init::userbase, {QStringLiteral("users")}, QStringLiteral("Could not create users database table")},
+        {init::locbase, {QStringLiteral("locations")}, QStringLiteral("Could not create locations database table")},
+        {init::logbase,
+         {QStringLiteral("log"), QStringLiteral("curlist"), QStringLiteral("loclist"), QStringLiteral("complist"),
+          QStringLiteral("reservelist"), QStringLiteral("depositlist")},
+         QStringLiteral("Could not create log database table")},
+    };
+}
+
+void createTables(const LogicalDatabase &d)
+{
+    for (const QString &t : d.tables)
+        dbcreatetablesB(d.name, t);
+}
+
+// Exit code of the program when the databases cannot be set up.
+constexpr int kDatabaseFailureExit = 1;
+
+} // namespace
+
+bool commandKeyDown()
+{
+    if (g_keyProbe)
+        return g_keyProbe();
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return false;  // no window system: no keyboard to read
+    return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+}
+
+void setCommandKeyProbe(std::function<bool()> probe) { g_keyProbe = std::move(probe); }
+
+bool initialisedatabasesA()
+{
+    try {
+        if (datastore::server == 2)
+            openODBCdb();
+
+        const QList<LogicalDatabase> databases = checkedDatabases();
+        if (init::initialsetup == -1) {
+            // The database set-up: every database is made when it is missing.
+            for (const LogicalDatabase &d : databases) {
+                if (!dbdatabaseexists(d.name)) {
+                    createnewdb(d.name);
+                    if (!dbdatabaseexists(d.name)) {
+                        ui::msgbox(d.failure);
+                        init::quitApplication(kDatabaseFailureExit);
+                        return false;
+                    }
+                }
+                createTables(d);
+            }
+        } else if (commandKeyDown()) {
+            // An ordinary start with Control held: existing databases are
+            // brought up to date; missing ones are left to the set-up.
+            for (const LogicalDatabase &d : databases)
+                if (dbdatabaseexists(d.name))
+                    createTables(d);
+        }
+
+        if (commandKeyDown())
+            fixcurlist();
+
+        if (datastore::server == 0)
+            return true;
+        for (const QString &name : {init::itemsbase, init::userbase, init::logbase, init::locbase}) {
+            if (!dbdatabaseexists(name)) {
+                ui::msgbox(QStringLiteral("One or more of the databases cannot be reached, please check database "
+                                          "settings in preferences and try again"));
+                return false;
+            }
+        }
+        return true;
+    } catch (...) {
+        ui::msgbox(QStringLiteral("Unable to connect to databases, quitting Halvex, please check settings and try again"));
+        init::quitApplication(kDatabaseFailureExit);
+        return false;
+    }
+}
+
+} // namespace databaseutils

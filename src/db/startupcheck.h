@@ -1,0 +1,22 @@
+#pragma once
+// The database step of the start-up stage: opens the shared ODBC connection,
+// creates missing databases during the database set-up, brings the tables up
+// to date (during the set-up, or when Control is held down at start), repairs
+// the current-loans list on request and tells whether the server databases
+// can be reached.
+#include <functional>
+
+namespace databaseutils {
+
+// True when the check passed; false when a server database cannot be reached
+// or the check failed. A fatal failure ends the program with a non-zero code.
+bool initialisedatabasesA();
+
+// Whether the key that asks for the table upgrade and the current-loans
+// repair (Control) is held down at this moment. The default reads the
+// keyboard; tests install their own answer. An empty function restores the
+// default.
+bool commandKeyDown();
+void setCommandKeyProbe(std::function<bool()> probe);
+
+} // namespace databaseutils

@@ -1,0 +1,138 @@
+// The schema and the start-up check on the live MariaDB server, read back
+// through information_schema with the mariadb client.
+#include <gtest/gtest.h>
+
+#include "db/databaseutils.h"
+#include "db/schema.h"
+#include "db/startupcheck.h"
+#include "app/state/runstate.h"
+#include "ui/uiservice.h"
+#include "support/testutil.h"
+#include "test_schema_fixtures.h"
+
+#include <QCoreApplication>
+
+using namespace schematest;
+namespace du = databaseutils;
+
+namespace {
+
+class SchemaMySql : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (testutil::env("HX_MYSQL_HOST").isEmpty())
+            GTEST_SKIP() << "no MySQL server";
+        server = MariaDb::fromEnv();
+        prefix = QStringLiteral("hxschema_%1_%2_").arg(QCoreApplication::applicationPid()).arg(++counter);
+        init::setQuitHandler([this](int code) { quitCodes << code; });
+        du::setCommandKeyProbe([this] { return controlDown; });
+        datastore::server = 1;
+        datastore::startingup = true;
+        datastore::host = testutil::env("HX_MYSQL_HOST");
+        datastore::dbusername = server.user;
+        datastore::dbpassword = server.password;
+        init::itemsbase = prefix + "items";
+        init::userbase = prefix + "users";
+        init::locbase = prefix + "loc";
+        init::logbase = prefix + "log";
+    }
+    void TearDown() override
+    {
+        du::setCommandKeyProbe({});
+        init::setQuitHandler({});
+        if (prefix.isEmpty())
+            return;
+        for (const char *db : {"items", "users", "loc", "log"})
+            server.run(QStringLiteral("DROP DATABASE IF EXISTS `%1%2`").arg(prefix, db));
+    }
+    QString messages() const { return rec.ui.messages().join("\n"); }
+
+    static inline int counter = 0;
+    testutil::SupportFolder support;
+    ui::ScopedRecordingUi rec;
+    MariaDb server;
+    QString prefix;
+    QList<int> quitCodes;
+    bool controlDown = false;
+};
+
+TEST_F(SchemaMySql, SetUpCreatesEveryDatabaseAndTableAndControlLaterChangesNothing)
+{
+    init::initialsetup = -1;
+    EXPECT_TRUE(du::initialisedatabasesA());
+    // The first test of each missing database meets "Unknown database": no message.
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << messages().toStdString();
+    EXPECT_TRUE(quitCodes.isEmpty());
+    du::dbcreatetablesB(init::logbase, "disp");
+
+    const auto expected = expectedSchema(Dialect::MySQL);
+    const QMap<QString, QStringList> tables{{init::itemsbase, {"Pictures", "items"}},
+                                            {init::userbase, {"Pictures", "users"}},
+                                            {init::locbase, {"Pictures", "locations"}},
+                                            {init::logbase, QStringList(logTables()) << "disp"}};
+    QStringList before;
+    for (auto it = tables.begin(); it != tables.end(); ++it) {
+        QStringList want = it.value();
+        want.sort();
+        EXPECT_EQ(server.tables(it.key()), want) << it.key().toStdString();
+        for (const QString &t : it.value()) {
+            const Table cols = server.columns(it.key(), t);
+            EXPECT_EQ(cols, expected[t]) << t.toStdString();
+            before << cols;
+        }
+    }
+
+    // An ordinary start with Control: every table is found (picture tables
+    // included, on a server that tells "Pictures" from "pictures"), so nothing
+    // is sent and nothing is shown.
+    init::initialsetup = 0;
+    controlDown = true;
+    EXPECT_TRUE(du::initialisedatabasesA());
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << messages().toStdString();
+    QStringList after;
+    for (auto it = tables.begin(); it != tables.end(); ++it)
+        for (const QString &t : it.value())
+            after << server.columns(it.key(), t);
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(SchemaMySql, AnOrdinaryStartReportsAMissingDatabase)
+{
+    bool ok = false;
+    server.run(QStringLiteral("CREATE DATABASE `%1`").arg(init::itemsbase), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(du::initialisedatabasesA());
+    EXPECT_EQ(rec.ui.messages(), QStringList({"One or more of the databases cannot be reached, please check "
+                                              "database settings in preferences and try again"}));
+    EXPECT_TRUE(quitCodes.isEmpty());
+    EXPECT_TRUE(server.tables(init::itemsbase).isEmpty());  // nothing was created outside the set-up
+}
+
+TEST_F(SchemaMySql, OlderTablesAreWidenedAndLoansGetTheirDueMoment)
+{
+    bool ok = false;
+    server.run(QStringLiteral("CREATE DATABASE `%1`; CREATE DATABASE `%2`; USE `%1`; %3; "
+                              "INSERT INTO items (itemfield0, itemfield25) VALUES ('A1', 'kept'); USE `%2`; %4; %5; "
+                              "INSERT INTO curlist (itemid, seconds, time) VALUES ('r1', '2011-03-14', '2:05 PM'), "
+                              "('r2', '2011-03-14', '12:30 AM'), ('r3', 'soon', '10:22');")
+                   .arg(init::itemsbase, init::logbase, oldTableSql(Dialect::MySQL, "items", 26),
+                        oldTableSql(Dialect::MySQL, "log", 12), oldTableSql(Dialect::MySQL, "curlist", 9)),
+               &ok);
+    ASSERT_TRUE(ok);
+    du::dbcreatetablesB(init::itemsbase, "items");
+    du::dbcreatetablesB(init::logbase, "log");
+    du::dbcreatetablesB(init::logbase, "curlist");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << messages().toStdString();
+
+    const auto expected = expectedSchema(Dialect::MySQL);
+    EXPECT_EQ(server.columns(init::itemsbase, "items"), expected["items"]);
+    EXPECT_EQ(server.columns(init::logbase, "log"), expected["log"]);
+    EXPECT_EQ(server.columns(init::logbase, "curlist"), expected["curlist"]);
+    EXPECT_EQ(server.run(QStringLiteral("SELECT itemfield25 FROM `%1`.items").arg(init::itemsbase)), "kept");
+    EXPECT_EQ(server.run(QStringLiteral("SELECT itemid, IFNULL(duesecs, 'NULL') FROM `%1`.curlist ORDER BY itemid")
+                             .arg(init::logbase)),
+              "r1\t3382956300\nr2\t3382907400\nr3\tNULL");
+}
+
+} // namespace
