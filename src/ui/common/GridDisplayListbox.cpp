@@ -223,7 +223,13 @@ void GridDisplayListbox::updateScrollBars()
 {
     const int contentW = columnLeft(m_columnCount);
     const int contentH = m_rowCount * m_rowHeight;
-    const QSize vp = viewport()->size();
+    // The viewport's size follows from the control's own size (the viewport
+    // widget is laid out only once the control is shown).
+    QSize vp = maximumViewportSize();
+    if (ScrollBarHorizontal && contentW > vp.width())
+        vp.setHeight(vp.height() - horizontalScrollBar()->sizeHint().height());
+    if (ScrollBarVertical && contentH > vp.height())
+        vp.setWidth(vp.width() - verticalScrollBar()->sizeHint().width());
     horizontalScrollBar()->setRange(0, qMax(0, contentW - vp.width()));
     horizontalScrollBar()->setPageStep(qMax(1, vp.width()));
     horizontalScrollBar()->setSingleStep(qMax(1, CellWidth / 4));
