@@ -1,0 +1,240 @@
+#include "db/backup.h"
+
+#include "app/App.h"
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "ui/uiservice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace init {
+void saveprefs();
+}
+
+namespace databaseutils {
+
+namespace {
+
+std::function<QDateTime()> g_clock;
+
+QDateTime now() { return g_clock ? g_clock() : QDateTime::currentDateTime(); }
+
+QString dateText(const QDate &d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+QString datePart(const QDate &d) { return d.toString(QStringLiteral("ddMMyyyy")); }
+
+bool isDefaultLocation(const QString &loc)
+{
+    return loc.isEmpty() || loc.compare(QLatin1String("Backups"), Qt::CaseInsensitive) == 0;
+}
+
+// The number a text starts with, as the preferences read whole numbers.
+int wholeNumber(const QString &text) { return static_cast<int>(Dictionary::leadingNumber(text)); }
+
+// The day a "dd/MM/yyyy" text names; invalid when it names none.
+QDate parseDayText(const QString &text)
+{
+    const QStringList f = text.split(QLatin1Char('/'));
+    const int day = f.size() > 0 ? wholeNumber(f[0]) : 0;
+    const int month = f.size() > 1 ? wholeNumber(f[1]) : 0;
+    const int year = f.size() > 2 ? wholeNumber(f[2]) : 0;
+    return QDate(year, month, day);
+}
+
+// Copies source over target so that the earlier target stays whole until the
+// new copy is complete: copy beside it, then swap it in.
+bool replaceCopy(const QString &source, const QString &target)
+{
+    const QString temp = target + QStringLiteral(".part");
+    QFile::remove(temp);
+    if (!QFile::copy(source, temp)) {
+        QFile::remove(temp);
+        return false;
+    }
+    if (QFileInfo(temp).size() != QFileInfo(source).size()) {
+        QFile::remove(temp);
+        return false;
+    }
+    if (QFile::exists(target) && !QFile::remove(target)) {
+        QFile::remove(temp);
+        return false;
+    }
+    if (!QFile::rename(temp, target)) {
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
+}
+
+QStringList logicalDatabases()
+{
+    return {init::itemsbase, init::userbase, init::logbase, init::dispbase, init::locbase};
+}
+
+} // namespace
+
+void setBackupClock(std::function<QDateTime()> clock) { g_clock = std::move(clock); }
+
+QString backupfolder()
+{
+    if (!init::prefsdictionary.HasKey(QStringLiteral("backuplocation")))
+        return {};
+    const QString loc = init::prefsdictionary.Text(QStringLiteral("backuplocation"));
+    if (isDefaultLocation(loc))
+        return datastore::GetBackupsFolder();
+    return QDir::cleanPath(loc);
+}
+
+namespace {
+const QString kCannotCopy = QStringLiteral("Cannot create backup file your system does not allow you to copy files");
+
+// One file's backup; a failure is shown once per run of the caller.
+void backupOne(const QString &name, bool &reported)
+{
+    if (!init::prefsdictionary.HasKey(QStringLiteral("backuplocation")))
+        return;
+    const QString folder = backupfolder();
+    const bool folderOk = !folder.isEmpty() && QDir().mkpath(folder);
+    if (datastore::server != 0)
+        return;
+
+    const bool prefsFile = name.endsWith(QLatin1String(".prf"), Qt::CaseInsensitive);
+    const QString source = prefsFile ? name : localdbpath(name);
+    if (source.isEmpty() || !QFileInfo(source).isFile())
+        return;
+
+    const QDate today = now().date();
+    QString target;
+    if (prefsFile) {
+        target = source + datePart(today) + QStringLiteral(".bak");
+    } else {
+        if (!folderOk) {
+            if (!reported)
+                ui::msgbox(kCannotCopy);
+            reported = true;
+            return;
+        }
+        target = QDir(folder).filePath(name + datePart(today) + QStringLiteral(".bak"));
+    }
+    // The day is recorded only once the copy is whole.
+    if (!replaceCopy(source, target)) {
+        if (!reported)
+            ui::msgbox(kCannotCopy);
+        reported = true;
+        return;
+    }
+    init::prefsdictionary.setValue(QStringLiteral("backupLastDate"), dateText(today));
+    init::saveprefs();
+}
+} // namespace
+
+void dbbackup(const QString &name)
+{
+    bool reported = false;
+    backupOne(name, reported);
+}
+
+void dbbackupprep(bool force)
+{
+    dbbackuppurge();
+    const QDateTime current = now();
+    bool due = false;
+    Dictionary &prefs = init::prefsdictionary;
+    if (prefs.HasKey(QStringLiteral("backupLastDate"))) {
+        const QDate last = parseDayText(prefs.Text(QStringLiteral("backupLastDate")));
+        if (last.isValid()) {
+            if (last == current.date())
+                force = true;  // a second check on the day of a backup replaces that day's copies
+            if (!prefs.HasKey(QStringLiteral("backupEveryPeriod")) && !force)
+                return;
+            const int period = prefs.HasKey(QStringLiteral("backupEveryPeriod"))
+                                   ? prefs.Int(QStringLiteral("backupEveryPeriod"))
+                                   : 0;
+            const double days = QDateTime(last, QTime(0, 0)).secsTo(current) / 86400.0;
+            due = days > period;
+        } else {
+            due = true;  // an unreadable day: back up rather than never
+        }
+    } else {
+        prefs.setValue(QStringLiteral("backupEveryPeriod"), 1);
+        force = true;
+    }
+    if (!(due || force) || dontbackup)
+        return;
+    init::saveprefs();
+    if (init::numdbs != 3)
+        return;
+    bool reported = false;
+    for (const QString &name : logicalDatabases())
+        backupOne(name, reported);
+}
+
+void dbbackuppurge()
+{
+    Dictionary &prefs = init::prefsdictionary;
+    if (!prefs.HasKey(QStringLiteral("backuplocation")))
+        return;
+    const QString loc = prefs.Text(QStringLiteral("backuplocation"));
+    if (loc.trimmed().isEmpty())
+        return;
+    const QString folder = loc.compare(QLatin1String("Backups"), Qt::CaseInsensitive) == 0
+                               ? datastore::GetBackupsFolder()
+                               : QDir::cleanPath(loc);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    int keep = prefs.HasKey(QStringLiteral("backupKeepPeriod")) ? prefs.Int(QStringLiteral("backupKeepPeriod")) : 30;
+    if (keep < 1)
+        keep = 30;
+
+    // Only the copies this program makes: a logical database name followed by
+    // the eight date digits and ".bak". Other files, ".bak" or not, stay.
+    QStringList names;
+    for (const QString &n : logicalDatabases())
+        if (!n.isEmpty())
+            names << QRegularExpression::escape(n);
+    if (names.isEmpty())
+        return;
+    static const QString pattern = QStringLiteral("^(?:%1)(\\d{2})(\\d{2})(\\d{4})\\.bak$");
+    const QRegularExpression re(pattern.arg(names.join(QLatin1Char('|'))), QRegularExpression::CaseInsensitiveOption);
+
+    const QDateTime current = now();
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
+        const auto m = re.match(*it);
+        if (m.hasMatch()) {
+            const QDate day(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+            if (day.isValid()) {
+                const qint64 age = QDateTime(day, QTime(0, 0)).secsTo(current) / 86400;
+                if (age > keep)
+                    QFile::remove(QDir(folder).filePath(*it));
+            }
+        }
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+    }
+}
+
+} // namespace databaseutils
+
+namespace datastore {
+
+QString GetBackupsFolder()
+{
+    const QString support = App::supportLoc();
+    if (support.isEmpty())
+        return {};
+    const QString folder = QDir(support).filePath(QStringLiteral("Backups"));
+    if (QFileInfo(folder).isDir())
+        return folder;
+    if (QFileInfo::exists(folder))
+        return {};
+    if (!QDir().mkpath(folder))
+        return {};
+    return folder;
+}
+
+} // namespace datastore

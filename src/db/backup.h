@@ -1,0 +1,30 @@
+#pragma once
+// Dated ".bak" copies of the local database files and of the preference files,
+// the backup schedule and the purge of old backups.
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+namespace databaseutils {
+
+// Copies one file: the local database file of a logical database, or a
+// preference file named by its absolute path (a name ending in ".prf").
+void dbbackup(const QString &name);
+// The schedule: purges, then backs up every logical database when due or forced.
+void dbbackupprep(bool force);
+// Deletes the backups of the backup folder older than the keep period.
+void dbbackuppurge();
+
+// The backup folder as the preferences name it; empty when "backuplocation" is absent.
+QString backupfolder();
+
+// The clock the backups read (tests fix it); nullptr restores the system clock.
+void setBackupClock(std::function<QDateTime()> clock);
+
+} // namespace databaseutils
+
+namespace datastore {
+// The support folder's "Backups" folder, made when missing (from the bundled
+// copy of the support folder when it has one); empty when it cannot be made.
+QString GetBackupsFolder();
+} // namespace datastore
