@@ -1,0 +1,601 @@
+// The reader of the interchange file.
+#include "db/interchange.h"
+
+#include "app/state/runstate.h"
+#include "db/backup.h"
+#include "db/databaseutils.h"
+#include "db/interchange_p.h"
+#include "ui/uiservice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+namespace databaseutils {
+
+namespace {
+
+using namespace interchange;
+
+// Splits the file into lines without holding it whole. Lines end at CR (the
+// form the writer uses), at LF, or at the pair CR LF. The first line end met
+// decides which: in a CR file a lone LF is part of a value (files of earlier
+// versions hold such values), in an LF file a CR before the LF is dropped.
+class LineReader {
+public:
+    explicit LineReader(QFileDevice &dev) : m_dev(dev) {}
+
+    bool next(QString &line)
+    {
+        if (m_pushedBack) {
+            line = *m_pushedBack;
+            m_pushedBack.reset();
+            ++m_line;
+            return true;
+        }
+        for (;;) {
+            const qsizetype end = findEnd();
+            if (end >= 0) {
+                // A CR at the very end of the buffer may be the first half of CR LF.
+                if (m_mode == '\r' && end + 1 == m_buf.size() && !m_eof) {
+                    fill();
+                    continue;
+                }
+                QByteArray raw = m_buf.mid(m_pos, end - m_pos);
+                m_pos = end + 1;
+                if (m_mode == '\r' && m_pos < m_buf.size() && m_buf.at(m_pos) == '\n')
+                    ++m_pos;
+                if (m_mode == '\n' && raw.endsWith('\r'))
+                    raw.chop(1);
+                line = QString::fromUtf8(raw);
+                ++m_line;
+                return true;
+            }
+            if (!m_eof) {
+                fill();
+                continue;
+            }
+            if (m_pos < m_buf.size()) {
+                // The last line has no line end.
+                m_unterminated = true;
+                line = QString::fromUtf8(m_buf.mid(m_pos));
+                m_pos = m_buf.size();
+                ++m_line;
+                return true;
+            }
+            return false;
+        }
+    }
+
+    // Hands a line back to be read again by the next call.
+    void pushBack(const QString &line)
+    {
+        m_pushedBack = line;
+        --m_line;
+    }
+
+    qint64 lineNumber() const { return m_line; }
+    // True once the last line has been read and it had no line end.
+    bool cutShort() const { return m_unterminated && !m_pushedBack; }
+    bool readError() const { return m_readError; }
+
+private:
+    qsizetype findEnd()
+    {
+        if (m_mode == 0) {
+            for (qsizetype i = m_pos; i < m_buf.size(); ++i) {
+                const char c = m_buf.at(i);
+                if (c == '\r' || c == '\n') {
+                    m_mode = c;
+                    return i;
+                }
+            }
+            return -1;
+        }
+        return m_buf.indexOf(m_mode, m_pos);
+    }
+
+    void fill()
+    {
+        m_buf.remove(0, m_pos);
+        m_pos = 0;
+        const QByteArray more = m_dev.read(1 << 16);
+        if (more.isEmpty()) {
+            m_eof = true;
+            if (m_dev.error() != QFileDevice::NoError)
+                m_readError = true;
+            return;
+        }
+        m_buf += more;
+    }
+
+    QFileDevice &m_dev;
+    QByteArray m_buf;
+    qsizetype m_pos = 0;
+    bool m_eof = false;
+    bool m_readError = false;
+    bool m_unterminated = false;
+    char m_mode = 0;
+    qint64 m_line = 0;
+    std::optional<QString> m_pushedBack;
+};
+
+// The values of a plain row: each between single quotes, two quotes in a
+// row standing for one, each followed by a comma. False when the line is
+// not of that form.
+bool parsePlainRow(const QString &line, QStringList &values)
+{
+    values.clear();
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    while (i < n) {
+        if (line.at(i) != QLatin1Char('\''))
+            return false;
+        ++i;
+        QString value = QStringLiteral("");
+        bool closed = false;
+        while (i < n) {
+            const QChar c = line.at(i);
+            if (c == QLatin1Char('\'')) {
+                if (i + 1 < n && line.at(i + 1) == QLatin1Char('\'')) {
+                    value += c;
+                    i += 2;
+                    continue;
+                }
+                closed = true;
+                ++i;
+                break;
+            }
+            value += c;
+            ++i;
+        }
+        if (!closed || i >= n || line.at(i) != QLatin1Char(','))
+            return false;
+        ++i;
+        values << unescape(value);
+    }
+    return true;
+}
+
+// One value of a picture row for each field; the picture as base64 text.
+// Empty `error` when the line has that form.
+QStringList parsePictureRow(const QString &line, const QStringList &fields, QString &error)
+{
+    QStringList values;
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    for (const QString &field : fields) {
+        if (isPictureColumn(field)) {
+            static const QString open = QStringLiteral("Image:");
+            static const QString close = QStringLiteral(":EndImage,");
+            if (!line.mid(i, open.size()).startsWith(open)) {
+                error = QStringLiteral("the picture does not begin with \"Image:\"");
+                return {};
+            }
+            const qsizetype end = line.indexOf(close, i + open.size());
+            if (end < 0) {
+                error = QStringLiteral("the picture does not end with \":EndImage,\"");
+                return {};
+            }
+            values << line.mid(i + open.size(), end - i - open.size());
+            i = end + close.size();
+            continue;
+        }
+        // Up to the first comma that is not escaped.
+        qsizetype j = i;
+        while (j < n && line.at(j) != QLatin1Char(',')) {
+            if (line.at(j) == QLatin1Char('\\') && j + 1 < n) {
+                const QChar next = line.at(j + 1);
+                if (next == QLatin1Char('\\') || next == QLatin1Char(',') || next == QLatin1Char('r') ||
+                    next == QLatin1Char('n')) {
+                    j += 2;
+                    continue;
+                }
+            }
+            ++j;
+        }
+        if (j >= n) {
+            error = QStringLiteral("the row has fewer values than the %1 fields").arg(fields.size());
+            return {};
+        }
+        values << unescape(line.mid(i, j - i));
+        i = j + 1;
+    }
+    if (i != n) {
+        error = QStringLiteral("the row has more values than the %1 fields").arg(fields.size());
+        return {};
+    }
+    return values;
+}
+
+// A value as it is bound: an empty value of a number column is NULL (an
+// empty text is no number, and a strict server refuses it); every other value
+// is text, an empty one as an empty text rather than NULL.
+QVariant bindable(const QString &text, bool numeric)
+{
+    if (text.isEmpty())
+        return numeric ? QVariant() : QVariant(QString(QLatin1String("")));
+    return QVariant(text);
+}
+
+// Whether a failed insert was refused for a key (or another constraint of
+// the table) rather than failing for another reason.
+bool refusedByKey(const DbHandle &db)
+{
+    const int code = db->ErrorCode();
+    switch (db->serverType()) {
+    case 0:
+        return (code & 0xff) == 19;  // SQLITE_CONSTRAINT and its extended codes
+    case 1:
+        return code == 1062 || code == 1586;  // duplicate entry
+    case 5:
+        return code == 2627 || code == 2601;
+    default:
+        // ODBC and the server pass the code of whatever stands behind them.
+        return true;
+    }
+}
+
+class FileImport {
+public:
+    FileImport(const DbHandle &db, const QString &dbname, QSet<QString> *done)
+        : m_db(db), m_dbname(dbname), m_done(done)
+    {
+    }
+
+    void run(LineReader &reader)
+    {
+        QString line;
+        while (reader.next(line)) {
+            if (line.isEmpty())
+                continue;
+            const QString head = line.section(QLatin1Char(':'), 0, 0);
+            if (head.compare(QLatin1String("Table"), Qt::CaseInsensitive) == 0)
+                table(reader, line.mid(line.indexOf(QLatin1Char(':')) + 1));
+            // The database line and anything else outside a table is passed over.
+        }
+        if (reader.readError())
+            m_faults << QStringLiteral("the file could not be read to its end");
+    }
+
+    QStringList faults() const { return m_faults; }
+
+private:
+    struct Target {
+        QString name;
+        bool numeric = false;
+    };
+
+    void fault(const QString &table, qint64 line, const QString &what)
+    {
+        m_faults << QStringLiteral("table %1, line %2: %3").arg(table).arg(line).arg(what);
+    }
+
+    // Skips the rest of a block after a fault, up to its end line; a table
+    // line met first is left for the caller.
+    static void skipBlock(LineReader &reader, const QString &table)
+    {
+        QString line;
+        while (reader.next(line)) {
+            if (line.compare(QStringLiteral("EndTable:") + table, Qt::CaseInsensitive) == 0)
+                return;
+            if (line.startsWith(QLatin1String("Table:"), Qt::CaseInsensitive)) {
+                reader.pushBack(line);
+                return;
+            }
+        }
+    }
+
+    void table(LineReader &reader, const QString &table)
+    {
+        const QString endLine = QStringLiteral("EndTable:") + table;
+        QString line;
+
+        if (!reader.next(line)) {
+            fault(table, reader.lineNumber(), QStringLiteral("the file ends inside the table"));
+            return;
+        }
+        if (!line.startsWith(QLatin1String("Fields:"), Qt::CaseInsensitive) || !line.endsWith(QLatin1Char(','))) {
+            fault(table, reader.lineNumber(), QStringLiteral("the list of fields is missing"));
+            return skipBlock(reader, table);
+        }
+        QString fieldText = line.mid(7);
+        fieldText.chop(1);
+        const QStringList fields = fieldText.split(QLatin1Char(','));
+
+        if (!reader.next(line)) {
+            fault(table, reader.lineNumber(), QStringLiteral("the file ends inside the table"));
+            return;
+        }
+        bool numberOk = false;
+        const qint64 count = line.section(QLatin1Char(':'), 1).trimmed().toLongLong(&numberOk);
+        if (!line.startsWith(QLatin1String("Record Count:"), Qt::CaseInsensitive) || !numberOk || count < 0) {
+            fault(table, reader.lineNumber(), QStringLiteral("the record count is missing"));
+            return skipBlock(reader, table);
+        }
+        if (!reader.next(line)) {
+            fault(table, reader.lineNumber(), QStringLiteral("the file ends inside the table"));
+            return;
+        }
+        if (!line.isEmpty()) {
+            fault(table, reader.lineNumber(), QStringLiteral("an empty line was expected before the rows"));
+            return skipBlock(reader, table);
+        }
+
+        // A table goes in once per run, also when several logical names
+        // reach the same database (under ODBC every name does).
+        const QString key = (m_db->serverType() == 2 ? QString() : m_dbname) + QLatin1Char('\n') + table.toLower();
+        if (m_done && m_done->contains(key))
+            return skipBlock(reader, table);
+
+        // The columns of the file, matched to those of the table set-up made.
+        QList<Column> columns;
+        QList<Target> targets;
+        if (tableColumns(m_db, table, columns)) {
+            if (columns.isEmpty()) {
+                fault(table, reader.lineNumber(), QStringLiteral("the database has no table of that name"));
+                return skipBlock(reader, table);
+            }
+            for (const QString &f : fields) {
+                const Column *match = nullptr;
+                for (const Column &c : columns) {
+                    if (c.name.compare(f, Qt::CaseInsensitive) == 0 ||
+                        QString(c.name).replace(QLatin1Char(' '), QLatin1Char('_')).compare(f, Qt::CaseInsensitive) == 0) {
+                        match = &c;
+                        break;
+                    }
+                }
+                if (!match) {
+                    fault(table, reader.lineNumber(), QStringLiteral("the table has no column %1").arg(f));
+                    return skipBlock(reader, table);
+                }
+                targets << Target{match->name, match->numeric};
+            }
+        } else {
+            for (const QString &f : fields)
+                targets << Target{f, false};
+        }
+
+        const int type = m_db->serverType();
+        const bool picture = isPictureTable(table);
+        QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(table, type) + QStringLiteral(" (");
+        for (int j = 0; j < targets.size(); ++j)
+            sql += (j ? QStringLiteral(", ") : QString()) + quoteIdentifier(targets[j].name, type);
+        sql += QStringLiteral(") VALUES (");
+        for (int j = 0; j < targets.size(); ++j)
+            sql += j ? QStringLiteral(", ?") : QStringLiteral("?");
+        sql += QLatin1Char(')');
+
+        // The whole table is one unit: a fault anywhere in it stores none of its rows.
+        if (!m_db->BeginTransaction()) {
+            fault(table, reader.lineNumber(), m_db->ErrorMessage());
+            return skipBlock(reader, table);
+        }
+        auto failTable = [&](const QString &what) {
+            fault(table, reader.lineNumber(), what);
+            endtransaction(m_db, false);
+        };
+
+        qint64 inserted = 0;
+        qint64 row = 0;
+        for (;;) {
+            if (!reader.next(line) || reader.cutShort()) {
+                failTable(QStringLiteral("the file ends inside the table"));
+                return;
+            }
+            if (line.isEmpty())
+                break;
+            if (line.compare(endLine, Qt::CaseInsensitive) == 0) {
+                reader.pushBack(line);
+                break;
+            }
+            ++row;
+            QVariantList values;
+            QString error;
+            if (picture) {
+                const QStringList texts = parsePictureRow(line, fields, error);
+                if (error.isEmpty())
+                    values = pictureValues(texts, fields, targets, error);
+            } else {
+                QStringList texts;
+                if (!parsePlainRow(line, texts))
+                    error = QStringLiteral("the row is not a list of quoted values");
+                else if (texts.size() != targets.size())
+                    error = QStringLiteral("the row has %1 values for %2 fields").arg(texts.size()).arg(targets.size());
+                else
+                    for (int j = 0; j < texts.size(); ++j)
+                        values << bindable(texts[j], targets[j].numeric);
+            }
+            if (!error.isEmpty()) {
+                failTable(error);
+                return skipBlock(reader, table);
+            }
+            if (m_db->SQLExecute(sql, values)) {
+                ++inserted;
+            } else if (!refusedByKey(m_db)) {
+                failTable(QStringLiteral("the database refused the row: ") + m_db->ErrorMessage());
+                return skipBlock(reader, table);
+            }
+            if (row % 50 == 0) {
+                letEventsRun();
+                ui::service().progressSetCaption(QStringLiteral("Import In Progress...\rNow Importing data in ") +
+                                                 table + QStringLiteral(" %1 of %2").arg(row).arg(count));
+            }
+        }
+
+        // The block must close with its end line; a file cut short lacks it.
+        while (reader.next(line)) {
+            if (line.isEmpty())
+                continue;
+            if (line.compare(endLine, Qt::CaseInsensitive) == 0)
+                break;
+            failTable(QStringLiteral("\"%1\" was expected").arg(endLine));
+            reader.pushBack(line);
+            return skipBlock(reader, table);
+        }
+        if (line.compare(endLine, Qt::CaseInsensitive) != 0) {
+            failTable(QStringLiteral("the file ends inside the table"));
+            return;
+        }
+        if (!endtransaction(m_db, true)) {
+            fault(table, reader.lineNumber(), QStringLiteral("the rows could not be stored: ") + m_db->ErrorMessage());
+            return;
+        }
+        if (m_done)
+            m_done->insert(key);
+        if (table.compare(QLatin1String("items"), Qt::CaseInsensitive) == 0)
+            init::numitems += int(inserted);
+        else if (table.compare(QLatin1String("users"), Qt::CaseInsensitive) == 0)
+            init::numusers += int(inserted);
+        else if (table.compare(QLatin1String("locations"), Qt::CaseInsensitive) == 0)
+            init::numlocations += int(inserted);
+    }
+
+    // The bound values of a picture row: the picture decoded from base64 and
+    // passed through the temporary picture file, the other columns as text.
+    QVariantList pictureValues(const QStringList &texts, const QStringList &fields, const QList<Target> &targets,
+                               QString &error)
+    {
+        QVariantList values;
+        for (int j = 0; j < fields.size(); ++j) {
+            if (!isPictureColumn(fields[j])) {
+                values << bindable(texts[j], targets[j].numeric);
+                continue;
+            }
+            auto decoded =
+                QByteArray::fromBase64Encoding(texts[j].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            const bool ascii = std::all_of(texts[j].cbegin(), texts[j].cend(), [](QChar c) { return c.unicode() < 128; });
+            if (!ascii || !decoded) {
+                error = QStringLiteral("the picture is not valid base64");
+                return {};
+            }
+            QByteArray bytes;
+            if (!throughTempFile(*decoded, bytes, error))
+                return {};
+            if (bytes.isEmpty()) {
+                values << QVariant(QMetaType::fromType<QByteArray>());
+            } else if (m_db->serverType() == 2 && servertype == 0) {
+                values << QVariant(QString::fromLatin1(bytes.toBase64()));
+            } else {
+                values << QVariant(bytes);
+            }
+        }
+        return values;
+    }
+
+    // The picture goes through "temp.jpg" in the Preferences folder, which is
+    // left in place afterwards.
+    static bool throughTempFile(const QByteArray &in, QByteArray &out, QString &error)
+    {
+        const QString path = QDir(init::prefolder).filePath(QStringLiteral("temp.jpg"));
+        QFile f(path);
+        if (init::prefolder.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            f.write(in) != in.size() || !f.flush()) {
+            error = QStringLiteral("the picture file %1 cannot be written: %2")
+                        .arg(QDir::toNativeSeparators(path), f.errorString());
+            return false;
+        }
+        f.close();
+        if (!f.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("the picture file %1 cannot be read: %2")
+                        .arg(QDir::toNativeSeparators(path), f.errorString());
+            return false;
+        }
+        out = f.readAll();
+        f.close();
+        if (out.size() != in.size()) {
+            error = QStringLiteral("the picture file %1 cannot be read").arg(QDir::toNativeSeparators(path));
+            return false;
+        }
+        return true;
+    }
+
+    DbHandle m_db;
+    QString m_dbname;
+    QSet<QString> *m_done;
+    QStringList m_faults;
+};
+
+bool importFile(const QString &name, QSet<QString> *done)
+{
+    DbHandle db = dbopen(name);
+    if (!db)
+        return false;  // the open has said what it says
+    const QString path = exportFile(name);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        dbclose(db);
+        return false;
+    }
+
+    ui::service().progressShow(QStringLiteral("Importing In Progress..."));
+    QStringList faults;
+    try {
+        LineReader reader(file);
+        FileImport work(db, name, done);
+        work.run(reader);
+        faults = work.faults();
+    } catch (const std::exception &e) {
+        if (db->inTransaction())
+            endtransaction(db, false);
+        faults << QString::fromLocal8Bit(e.what());
+    }
+    file.close();
+    ui::service().progressClose();
+    dbclose(db);
+
+    if (!faults.isEmpty()) {
+        ui::msgbox(QStringLiteral("The file %1 could not be imported whole. Nothing was stored of these tables:\r%2\r"
+                                  "Every other table of the file was imported.")
+                       .arg(QDir::toNativeSeparators(path), faults.join(QLatin1Char('\r'))));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool importdatabase(const QString &name) { return importFile(name, nullptr); }
+
+void importforimport()
+{
+    dbbackup(init::itemsbase);
+    dbbackup(init::userbase);
+    dbbackup(init::logbase);
+    dbbackup(init::locbase);
+
+    const QString folder = exportsFolder();
+    if (folder.isEmpty()) {
+        ui::msgbox(QStringLiteral("Cannot create Exports folder"));
+        return;
+    }
+    if (!QFileInfo(folder).isDir()) {
+        QDir().mkpath(folder);
+        return;
+    }
+    QSet<QString> done;
+    QStringList names;
+    for (const QString &name : {init::itemsbase, init::userbase, init::logbase, init::locbase}) {
+        if (names.contains(name))
+            continue;
+        names << name;
+        importFile(name, &done);
+    }
+}
+
+void checkforupdate()
+{
+    const QString folder = exportsFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    if (ui::askYesNo(QStringLiteral("Some data exists from a previous version, do you want to import it?"),
+                     QStringLiteral("Import Previous Data?")))
+        importforimport();
+}
+
+} // namespace databaseutils
