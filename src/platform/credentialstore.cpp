@@ -1,0 +1,193 @@
+#include "platform/credentialstore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// GLib names a struct member "signals", which Qt defines as a keyword macro.
+#pragma push_macro("signals")
+#undef signals
+#include <libsecret/secret.h>
+#pragma pop_macro("signals")
+
+namespace platform::credentials {
+
+namespace {
+
+// How long one call may take before it is given up.
+constexpr std::chrono::milliseconds kCallLimit{5000};
+
+std::atomic<bool> g_unavailable{false};
+
+const SecretSchema *schema()
+{
+    static const SecretSchema s = {
+        "org.halvex.HalvexPro",
+        // Items are found by service and account alone, also when another
+        // tool (secret-tool, a keyring manager) made them.
+        SECRET_SCHEMA_DONT_MATCH_NAME,
+        {
+            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+        },
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    return &s;
+}
+
+// Cancels the call it guards when the time limit passes.
+class Watchdog {
+public:
+    Watchdog() : m_cancel(g_cancellable_new())
+    {
+        m_thread = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!m_cv.wait_for(lock, kCallLimit, [this] { return m_done; })) {
+                m_fired = true;
+                g_cancellable_cancel(m_cancel);
+            }
+        });
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_cv.notify_one();
+        m_thread.join();
+        g_object_unref(m_cancel);
+    }
+    GCancellable *cancellable() const { return m_cancel; }
+    bool fired() const { return m_fired; }
+
+private:
+    GCancellable *m_cancel;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_done = false;
+    std::atomic<bool> m_fired{false};
+};
+
+// Without a session bus libsecret would try to start one (autolaunch), which
+// is neither wanted nor quick; say so at once.
+bool sessionBusPresent()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(QDir(runtime).filePath(QStringLiteral("bus")));
+}
+
+bool precheck(QString *error)
+{
+    if (g_unavailable) {
+        if (error)
+            *error = QStringLiteral("The credential store is not available.");
+        return false;
+    }
+    if (!sessionBusPresent()) {
+        g_unavailable = true;
+        if (error)
+            *error = QStringLiteral("The credential store is not available: no session bus.");
+        return false;
+    }
+    return true;
+}
+
+// Records a failure; failures that mean nothing answers make the store
+// unavailable for the rest of the run.
+void fail(GError *err, const Watchdog &dog, QString *error)
+{
+    const bool unreachable = dog.fired() || (err && (err->domain == G_DBUS_ERROR || err->domain == G_IO_ERROR));
+    if (unreachable)
+        g_unavailable = true;
+    if (error) {
+        if (dog.fired())
+            *error = QStringLiteral("The credential store did not answer in time.");
+        else if (err)
+            *error = QString::fromUtf8(err->message);
+        else
+            *error = QStringLiteral("The credential store refused the request.");
+    }
+    if (err)
+        g_error_free(err);
+}
+
+} // namespace
+
+bool store(const QString &service, const QString &account, const QString &secret, QString *error)
+{
+    if (error)
+        error->clear();
+    if (!precheck(error))
+        return false;
+    const QByteArray s = service.toUtf8();
+    const QByteArray a = account.toUtf8();
+    const QByteArray p = secret.toUtf8();
+    const QByteArray label = "HalvexPro: " + s + " (" + a + ")";
+    GError *err = nullptr;
+    Watchdog dog;
+    const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), p.constData(),
+                                                   dog.cancellable(), &err, "service", s.constData(), "account",
+                                                   a.constData(), nullptr);
+    if (ok && !err)
+        return true;
+    fail(err, dog, error);
+    return false;
+}
+
+std::optional<QString> lookup(const QString &service, const QString &account, QString *error)
+{
+    if (error)
+        error->clear();
+    if (!precheck(error))
+        return std::nullopt;
+    const QByteArray s = service.toUtf8();
+    const QByteArray a = account.toUtf8();
+    GError *err = nullptr;
+    Watchdog dog;
+    gchar *found = secret_password_lookup_sync(schema(), dog.cancellable(), &err, "service", s.constData(), "account",
+                                               a.constData(), nullptr);
+    if (err || dog.fired()) {
+        if (found)
+            secret_password_free(found);
+        fail(err, dog, error);
+        return std::nullopt;
+    }
+    if (!found)
+        return std::nullopt;
+    QString value = QString::fromUtf8(found);
+    secret_password_free(found);
+    return value;
+}
+
+bool remove(const QString &service, const QString &account, QString *error)
+{
+    if (error)
+        error->clear();
+    if (!precheck(error))
+        return false;
+    const QByteArray s = service.toUtf8();
+    const QByteArray a = account.toUtf8();
+    GError *err = nullptr;
+    Watchdog dog;
+    secret_password_clear_sync(schema(), dog.cancellable(), &err, "service", s.constData(), "account", a.constData(),
+                               nullptr);
+    if (!err && !dog.fired())
+        return true;
+    fail(err, dog, error);
+    return false;
+}
+
+bool available() { return !g_unavailable && sessionBusPresent(); }
+
+void resetAvailability() { g_unavailable = false; }
+
+} // namespace platform::credentials

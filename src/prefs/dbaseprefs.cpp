@@ -1,0 +1,170 @@
+// The database settings file "HXdbase.prf" (one value per line) and the
+// remembered database logon. The logon lives in the credential store (user
+// name and password); an "HXdbasep.prf" of an older installation gives its
+// user name on line 1 and, in the oldest form, the password on line 2, which
+// is moved into the credential store and cleared from the file.
+#include "prefs/prefs.h"
+#include "prefs/prefsio.h"
+
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "platform/credentialstore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace init {
+
+QString dblogonservice = QStringLiteral("HalvexPro Database Logon");
+
+namespace {
+
+const QLatin1String kSettingsFile("HXdbase.prf");
+const QLatin1String kLogonFile("HXdbasep.prf");
+const QLatin1String kUserAccount("username");
+const QLatin1String kPasswordAccount("password");
+
+// The lines of a text; CR, LF and CR LF all end a line, and a break at the
+// very end does not start another line.
+QStringList linesOf(const QByteArray &data)
+{
+    const QString text = prefsio::bytesToText(data);
+    if (text.isEmpty())
+        return {};
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(breaks);
+    if (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        lines.removeLast();
+    return lines;
+}
+
+QString orDefault(const QString &value, const char *fallback)
+{
+    return value.isEmpty() ? QString::fromLatin1(fallback) : value;
+}
+
+void dbdefaults()
+{
+    itemsbase = QStringLiteral("halvxitems");
+    userbase = QStringLiteral("halvxusers");
+    logbase = QStringLiteral("halvxlog");
+    dispbase = QStringLiteral("halvxdisp");
+    locbase = QStringLiteral("halvxloc");
+    datastore::host.clear();
+    datastore::host2 = QStringLiteral("halvxusers");
+    datastore::host3 = QStringLiteral("halvxlog");
+    datastore::host4 = QStringLiteral("halvxitems");
+    datastore::host5 = QStringLiteral("halvxloc");
+    datastore::datalocation.clear();
+    prefsdictionary.setValue(QStringLiteral("datalocation"), QString());
+    databaseutils::servertype = 0;
+}
+
+void readlogon()
+{
+    bool passwordFromFile = false;
+    const QString path = prefsio::prefpath(kLogonFile);
+    QFile f(path);
+    if (!path.isEmpty() && QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly)) {
+        const QStringList lines = linesOf(f.readAll());
+        f.close();
+        const QString user = lines.value(0);
+        const QString password = lines.value(1);
+        datastore::dbusername = user;
+        if (!password.isEmpty()) {
+            // The oldest form: the password in clear. It goes into the
+            // credential store (when there is one) and out of the file.
+            datastore::dbpassword = password;
+            passwordFromFile = true;
+            savedblogon(user, password);
+            prefsio::writeAtomic(path, (user + QStringLiteral("\n\n")).toUtf8());
+        }
+    }
+    if (const auto user = platform::credentials::lookup(dblogonservice, kUserAccount))
+        datastore::dbusername = *user;
+    if (!passwordFromFile) {
+        if (const auto password = platform::credentials::lookup(dblogonservice, kPasswordAccount))
+            datastore::dbpassword = *password;
+    }
+}
+
+} // namespace
+
+void getdbaseprefs()
+{
+    preffolder();
+    const QString path = prefsio::prefpath(kSettingsFile);
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        initialsetup = 1;
+        dbdefaults();
+        return;
+    }
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
+        dbdefaults();
+        return;
+    }
+    const QStringList lines = linesOf(f.readAll());
+    f.close();
+    auto line = [&](int n) { return lines.value(n - 1); };
+
+    datastore::host = line(1);
+    datastore::server = Dictionary::intOf(QVariant(line(2)));
+    datastore::databasename = line(3);
+    itemsbase = orDefault(line(4), "halvxitems");
+    userbase = orDefault(line(5), "halvxusers");
+    logbase = orDefault(line(6), "halvxlog");
+    dispbase = orDefault(line(7), "halvxdisp");
+    datastore::host2 = orDefault(line(8), "halvxusers");
+    datastore::host3 = orDefault(line(9), "halvxlog");
+    datastore::host4 = orDefault(line(10), "halvxitems");
+    datastore::host5 = orDefault(line(11), "halvxloc");
+    locbase = orDefault(line(12), "halvxloc");
+    if (lines.size() >= 13) {
+        datastore::datalocation = line(13);
+        prefsdictionary.setValue(QStringLiteral("datalocation"), datastore::datalocation);
+    }
+    if (lines.size() >= 14)
+        databaseutils::servertype = Dictionary::intOf(QVariant(line(14)));
+
+    readlogon();
+}
+
+bool writedbaseprefs()
+{
+    preffolder();
+    const QStringList lines = {datastore::host,
+                               QString::number(datastore::server),
+                               datastore::databasename,
+                               itemsbase,
+                               userbase,
+                               logbase,
+                               dispbase,
+                               datastore::host2,
+                               datastore::host3,
+                               datastore::host4,
+                               datastore::host5,
+                               locbase,
+                               datastore::datalocation,
+                               QString::number(databaseutils::servertype)};
+    QString text;
+    for (const QString &l : lines)
+        text += l + QLatin1Char('\n');
+    return prefsio::writeAtomic(prefsio::prefpath(kSettingsFile), text.toUtf8());
+}
+
+void savedbaseprefs() { writedbaseprefs(); }
+
+bool savedblogon(const QString &user, const QString &password)
+{
+    QString error;
+    const bool userKept = platform::credentials::store(dblogonservice, kUserAccount, user, &error);
+    const bool passwordKept = userKept && platform::credentials::store(dblogonservice, kPasswordAccount, password, &error);
+    if (!passwordKept)
+        prefsio::log(QStringLiteral("Can't keep the database logon in the credential store: ") + error);
+    return passwordKept;
+}
+
+} // namespace init

@@ -1,0 +1,182 @@
+// The operators file and the level-password file, and the checks of the
+// passwords that are only ever compared (user levels, supervisor code).
+//
+// The level-password file "HXPrpss.prf" is seven length-prefixed records:
+// the start-up password switch, then the passwords of levels 0 to 5. Older
+// files hold every record in the stored form of encpass(); such a file has
+// its passwords replaced by salted hashes the first time it is read, so no
+// password stays readable in it. The switch record keeps its stored form.
+#include "prefs/passwordhash.h"
+#include "prefs/prefs.h"
+#include "prefs/prefsinternal.h"
+#include "prefs/prefsio.h"
+
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace init {
+
+namespace {
+const QLatin1String kLevelFile("HXPrpss.prf");
+const QLatin1String kOperatorsFile("HXOPPrefs.prf");
+constexpr int kOperatorsLimit = 65535;
+
+QString hashOrEmpty(const QString &plain) { return plain.isEmpty() ? QString() : passwordhash::make(plain); }
+
+// A stored password value against a typed one: a hash is verified; a value
+// that is not a hash (set in clear by older code) is compared as text.
+bool matches(const QString &stored, const QString &typed)
+{
+    if (stored.isEmpty())
+        return typed.isEmpty();
+    if (passwordhash::isHash(stored))
+        return passwordhash::verify(stored, typed);
+    return passwordhash::constantTimeEquals(stored.toUtf8(), typed.toUtf8());
+}
+
+QByteArray lengthPrefixed(const QByteArray &rec)
+{
+    QByteArray out;
+    out.append(char(static_cast<unsigned char>(qMin<qsizetype>(rec.size(), 255))));
+    out.append(rec.left(255));
+    return out;
+}
+} // namespace
+
+const QStringList &levelkeys()
+{
+    static const QStringList keys = {QStringLiteral("fullaccess"), QStringLiteral("reportsadmin"),
+                                     QStringLiteral("editing"),    QStringLiteral("reports"),
+                                     QStringLiteral("editimport"), QStringLiteral("readonlyp")};
+    return keys;
+}
+
+QString encpass(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        if (c.unicode() <= 255)
+            c = QChar(ushort(255 - c.unicode()));
+    return out;
+}
+
+void newloadprefs()
+{
+    preffolder();
+    const QString path = prefsio::prefpath(kLevelFile);
+    QFile f(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
+        prefsdictionary.setValue(QStringLiteral("enablepass"), false);
+        for (const QString &k : levelkeys())
+            prefsdictionary.setValue(k, QString());
+        return;
+    }
+    const QByteArray data = f.read(7 * 256);
+    f.close();
+
+    qsizetype pos = 0;
+    auto next = [&]() -> QByteArray {
+        if (pos >= data.size())
+            return {};
+        const int n = static_cast<unsigned char>(data.at(pos++));
+        const QByteArray rec = data.mid(pos, n);
+        pos += rec.size();
+        return rec;
+    };
+
+    const QByteArray switchRecord = next();
+    prefsdictionary.setValue(QStringLiteral("enablepass"), encpass(QString::fromLatin1(switchRecord)) ==
+                                                               QLatin1String("true"));
+    bool older = false;
+    QList<QByteArray> rewritten;
+    for (const QString &key : levelkeys()) {
+        const QByteArray rec = next();
+        QString value;
+        if (rec.isEmpty()) {
+            value.clear();
+        } else if (passwordhash::isHash(QString::fromLatin1(rec))) {
+            value = QString::fromLatin1(rec);
+        } else {
+            value = hashOrEmpty(encpass(QString::fromLatin1(rec)));
+            older = true;
+        }
+        prefsdictionary.setValue(key, value);
+        rewritten.append(value.toLatin1());
+    }
+    if (older) {
+        QByteArray out = lengthPrefixed(switchRecord);
+        for (const QByteArray &rec : rewritten)
+            out.append(lengthPrefixed(rec));
+        prefsio::writeAtomic(path, out);
+    }
+}
+
+void loadoperators()
+{
+    const QString path = prefsio::prefpath(kOperatorsFile);
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        prefsdictionary.setValue(QStringLiteral("operators"), QString());
+        return;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray data = f.read(kOperatorsLimit);
+    f.close();
+    prefsdictionary.setValue(QStringLiteral("operators"), prefsio::bytesToText(data));
+}
+
+bool checklevelpassword(int level, const QString &typed)
+{
+    if (level < 0 || level >= levelkeys().size())
+        return false;
+    const QString stored = prefsdictionary.Lookup(levelkeys().at(level), QString()).toString();
+    return matches(stored, typed);
+}
+
+int levelforpassword(const QString &typed)
+{
+    for (int level = 0; level < levelkeys().size(); ++level)
+        if (checklevelpassword(level, typed))
+            return level;
+    return -1;
+}
+
+void setlevelpassword(int level, const QString &plain)
+{
+    if (level < 0 || level >= levelkeys().size())
+        return;
+    prefsdictionary.setValue(levelkeys().at(level), hashOrEmpty(plain));
+}
+
+bool haslevelpassword(int level)
+{
+    if (level < 0 || level >= levelkeys().size())
+        return false;
+    return !prefsdictionary.Lookup(levelkeys().at(level), QString()).toString().isEmpty();
+}
+
+bool checksupervisor(const QString &typed)
+{
+    return matches(prefsdictionary.Lookup(QStringLiteral("supervisor"), QString()).toString(), typed);
+}
+
+void setsupervisor(const QString &plain) { prefsdictionary.setValue(QStringLiteral("supervisor"), hashOrEmpty(plain)); }
+
+namespace detail {
+void hashcheckedkeys()
+{
+    for (const QString &key : secretkeys()) {
+        if (!ischeckedkey(key) || !prefsdictionary.HasKey(key))
+            continue;
+        const QString v = Dictionary::textOf(prefsdictionary.Value(key));
+        if (!v.isEmpty() && !passwordhash::isHash(v))
+            prefsdictionary.setValue(key, passwordhash::make(v));
+    }
+}
+} // namespace detail
+
+} // namespace init

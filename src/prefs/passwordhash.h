@@ -1,0 +1,31 @@
+#pragma once
+// Salted password hashes for passwords that are only ever checked (user-level
+// passwords, the supervisor code): PBKDF2-HMAC-SHA256 kept as the text
+//   "pbkdf2$<iterations>$<salt, base64>$<hash, base64>"
+// so that the text can sit in the credential store or in a settings file
+// without giving the password away.
+#include <QByteArray>
+#include <QString>
+
+namespace passwordhash {
+
+// The iteration count of new hashes.
+extern const int kIterations;
+
+// PBKDF2-HMAC-SHA256 (RFC 8018) of a password and salt, keyLength bytes.
+QByteArray pbkdf2(const QByteArray &password, const QByteArray &salt, int iterations, int keyLength = 32);
+
+// A new hash text for the password, with a fresh random salt.
+QString make(const QString &password, int iterations = kIterations);
+
+// True when the text has the form of a hash made by make().
+bool isHash(const QString &text);
+
+// True when typed is the password the hash was made from. Compares in
+// constant time; a text that is not a well-formed hash never matches.
+bool verify(const QString &hash, const QString &typed);
+
+// Compares two byte strings in time that depends only on their lengths.
+bool constantTimeEquals(const QByteArray &a, const QByteArray &b);
+
+} // namespace passwordhash

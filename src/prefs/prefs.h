@@ -1,0 +1,104 @@
+#pragma once
+// The preferences store: the dictionary init::prefsdictionary (declared in
+// app/state/dictionary.h), the files of the support folder's "Preferences"
+// folder and the load that composes the dictionary from them.
+//
+//   "HXEPrefs.prf"   every key, as "<!!!" key "!!!>" value records
+//   "HXPrefs.prf"    the older positional file, read at each load, never written
+//                    (apart from clearing its passwords once they are kept safely)
+//   "HXOPPrefs.prf"  the operator names, key "operators"
+//   "HXPrpss.prf"    the start-up password switch and the six level passwords
+//   "HXdbase.prf"    the database settings, one value per line
+//   "HXdbasep.prf"   the remembered database user name
+//
+// Passwords never go into these files. The keys that hold passwords (see
+// secretkeys()) keep their values in the credential store. The passwords
+// that are only checked (the six user levels and the supervisor code) are
+// kept, in memory and in the store, as salted hashes (prefs/passwordhash.h);
+// use checklevelpassword()/setlevelpassword() and checksupervisor()/
+// setsupervisor() rather than reading or writing those keys directly.
+#include <QString>
+#include <QStringList>
+
+namespace init {
+
+// ---- The load and the key/value file ----
+
+// Composes the dictionary from the preference files, saves it, makes the
+// default layout current and applies the current personality.
+void loadprefs();
+// Writes the whole dictionary to "HXEPrefs.prf" (secret keys with empty
+// values) and the secret keys to the credential store. A failed write is
+// logged and leaves the old file whole.
+void saveprefs();
+// The same, telling whether the file was written.
+bool writeprefs();
+// Makes sure the support folder's "Preferences" folder exists (from the
+// bundled copy when there is one) and sets init::prefolder.
+void preffolder();
+// Copies an "HXPrefs.prf" that lies beside the application into the user's
+// configuration folder when that holds none (only while init::noshared is off).
+void checkandmoveprefs();
+
+// ---- Defaults ----
+
+// The e-mail reminder, fine and notification keys.
+void setDefaultPrefs();
+// The defaults of every key of the older positional file and "datalocation",
+// the main window's field captions and margin fields, the next-id parts.
+void generaldefaults();
+// Reads "HXPrefs.prf"; false when there is none or it cannot be opened.
+bool readlegacyprefs();
+
+// ---- Operators and level passwords ----
+
+// Reads "HXPrpss.prf" into "enablepass" and the six level-password keys.
+void newloadprefs();
+// Each character of code 0 to 255 becomes the one of code 255 minus it
+// (the stored form of the older level-password file, both ways).
+QString encpass(const QString &text);
+// Reads "HXOPPrefs.prf" into "operators".
+void loadoperators();
+
+// The keys of the passwords of user levels 0 to 5.
+const QStringList &levelkeys();
+// True when typed is the password of that level (a level without a password
+// matches only an empty entry). Compares in constant time.
+bool checklevelpassword(int level, const QString &typed);
+// The first level (0 to 5) whose password is typed; -1 when none.
+int levelforpassword(const QString &typed);
+// Sets the password of a level (empty: no password); kept as a salted hash.
+void setlevelpassword(int level, const QString &plain);
+bool haslevelpassword(int level);
+bool checksupervisor(const QString &typed);
+void setsupervisor(const QString &plain);
+
+// ---- Secret keys ----
+
+// The nine keys that hold passwords.
+const QStringList &secretkeys();
+bool issecretkey(const QString &key);
+// The keys among them whose passwords are only checked, kept as hashes.
+bool ischeckedkey(const QString &key);
+// The credential store service under which the secret keys are kept, one
+// item per key, the key as the account.
+extern QString prefssecretservice;
+
+// ---- Database settings ----
+
+// Reads "HXdbase.prf" and the remembered logon into the connection values.
+void getdbaseprefs();
+// Writes "HXdbase.prf" from the connection values; a failure is logged and
+// leaves the old file whole.
+void savedbaseprefs();
+// The same, telling whether the file was written.
+bool writedbaseprefs();
+// Keeps the database logon (user name and password) in the credential store
+// as the one remembered logon, replacing an earlier one. The connection
+// window calls this when "Remember User and Password (Auto Logon)" is ticked.
+bool savedblogon(const QString &user, const QString &password);
+// The credential store service of the remembered logon (accounts "username"
+// and "password").
+extern QString dblogonservice;
+
+} // namespace init

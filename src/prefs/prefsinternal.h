@@ -1,0 +1,27 @@
+#pragma once
+// Shared between the files of the preferences store; not for other areas.
+#include <QList>
+#include <QSet>
+#include <QString>
+
+namespace init::detail {
+
+// A password record that the older positional file held in clear.
+struct LegacySecret {
+    QString key;
+    qsizetype offset; // of its length byte
+    int length;
+};
+// The password records of the positional file, as the last read found them.
+QList<LegacySecret> &legacysecrets();
+// Empties the positional file's password records whose keys the credential
+// store now keeps (the load reads those from the store from then on).
+void scrublegacypasswords(const QSet<QString> &keptSafely);
+
+// The secret keys that the last saveprefs() put into the credential store.
+const QSet<QString> &lastsavedsecrets();
+
+// Replaces a plain password in a checked key by its hash.
+void hashcheckedkeys();
+
+} // namespace init::detail

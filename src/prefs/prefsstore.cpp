@@ -1,0 +1,227 @@
+// The load that composes the preferences dictionary, the key/value file
+// "HXEPrefs.prf" and the preferences folder.
+#include "prefs/prefs.h"
+#include "prefs/prefsinternal.h"
+#include "prefs/prefsio.h"
+#include "prefs/prefslinks.h"
+
+#include "app/App.h"
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "platform/credentialstore.h"
+#include "ui/uiservice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace init {
+
+QString prefssecretservice = QStringLiteral("HalvexPro Preferences");
+
+namespace {
+
+const QLatin1String kKeyValueFile("HXEPrefs.prf");
+const QLatin1String kLegacyFile("HXPrefs.prf");
+
+QSet<QString> g_lastSaved;
+
+// Copies a folder with everything in it; failures are left to the caller's
+// later reads and writes to notice.
+void copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    const QDir src(from);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = QDir(to).filePath(src.relativeFilePath(path));
+        if (it.fileInfo().isDir())
+            QDir().mkpath(target);
+        else
+            QFile::copy(path, target);
+    }
+}
+
+enum class FileRead { Absent, Read, Failed };
+
+// Step 8: the key/value file over what the earlier steps gave. Also tells
+// which secret keys had a value of their own in the file.
+FileRead readkeyvaluefile(QSet<QString> &secretsGiven)
+{
+    const QString path = prefsio::prefpath(kKeyValueFile);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return FileRead::Absent;
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
+        prefsio::log(QStringLiteral("Can't read prefs at: ") + path);
+        return FileRead::Failed;
+    }
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        prefsio::log(QStringLiteral("Can't read prefs at: ") + path);
+        return FileRead::Failed;
+    }
+    f.close();
+    for (const auto &rec : prefsio::parseRecords(QString::fromUtf8(data))) {
+        prefsdictionary.setValue(rec.first, rec.second);
+        if (issecretkey(rec.first)) {
+            if (rec.second.isEmpty())
+                secretsGiven.remove(rec.first.toLower());
+            else
+                secretsGiven.insert(rec.first.toLower());
+        }
+    }
+    return FileRead::Read;
+}
+
+// Step 8, secret keys: a key without a value of its own in the file takes
+// the credential store's item when there is one.
+void readsecretkeys(const QSet<QString> &secretsGiven)
+{
+    for (const QString &key : secretkeys()) {
+        if (secretsGiven.contains(key.toLower()))
+            continue;
+        if (const auto v = platform::credentials::lookup(prefssecretservice, key))
+            prefsdictionary.setValue(key, *v);
+    }
+}
+
+} // namespace
+
+const QStringList &secretkeys()
+{
+    static const QStringList keys = {QStringLiteral("emailOutPass"), QStringLiteral("webpass"),
+                                     QStringLiteral("supervisor"),   QStringLiteral("fullaccess"),
+                                     QStringLiteral("reportsadmin"), QStringLiteral("editing"),
+                                     QStringLiteral("reports"),      QStringLiteral("editimport"),
+                                     QStringLiteral("readonlyp")};
+    return keys;
+}
+
+bool issecretkey(const QString &key) { return secretkeys().contains(key, Qt::CaseInsensitive); }
+
+bool ischeckedkey(const QString &key)
+{
+    return issecretkey(key) && key.compare(QLatin1String("emailOutPass"), Qt::CaseInsensitive) != 0 &&
+           key.compare(QLatin1String("webpass"), Qt::CaseInsensitive) != 0;
+}
+
+namespace detail {
+const QSet<QString> &lastsavedsecrets() { return g_lastSaved; }
+} // namespace detail
+
+void preffolder()
+{
+    const QString support = App::supportLoc();
+    if (support.isEmpty()) {
+        ui::msgbox(QStringLiteral("Cannot create Preferences folder"));
+        return;
+    }
+    const QString path = QDir(support).filePath(QStringLiteral("Preferences"));
+    if (!QFileInfo::exists(path)) {
+        // Start from the bundled copy when there is one; otherwise empty (a
+        // missing bundle must not leave the program unable to keep settings).
+        const QString resources = prefshooks().bundleResources ? prefshooks().bundleResources() : QString();
+        const QString stock =
+            resources.isEmpty() ? QString() : QDir(resources).filePath(QStringLiteral("Preferences"));
+        if (!stock.isEmpty() && QFileInfo(stock).isDir())
+            copyTree(stock, path);
+        else
+            QDir().mkpath(path);
+    }
+    prefolder = path;
+}
+
+void checkandmoveprefs()
+{
+    if (noshared)
+        return;
+    const QString userPrefs = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (userPrefs.isEmpty())
+        return;
+    const QString mine = QDir(userPrefs).filePath(kLegacyFile);
+    if (prefshooks().altDown && prefshooks().altDown())
+        QFile::remove(mine);
+    if (QFileInfo::exists(mine))
+        return;
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Preferences/") + kLegacyFile);
+    if (QFileInfo(beside).isFile()) {
+        QDir().mkpath(userPrefs);
+        QFile::copy(beside, mine);
+    }
+}
+
+bool writeprefs()
+{
+    g_lastSaved.clear();
+    QString text;
+    const Dictionary &d = prefsdictionary;
+    for (int i = 0; i < d.Count(); ++i) {
+        const QString key = d.Key(i);
+        const QString value = Dictionary::textOf(d.Value(key));
+        if (issecretkey(key)) {
+            text += prefsio::record(key, QString());
+            QString error;
+            if (platform::credentials::store(prefssecretservice, key, value, &error))
+                g_lastSaved.insert(key);
+            else
+                prefsio::log(QStringLiteral("Can't keep the preference \"%1\" in the credential store: %2")
+                                 .arg(key, error));
+        } else {
+            text += prefsio::record(key, value);
+        }
+    }
+    return prefsio::writeAtomic(prefsio::prefpath(kKeyValueFile), text.toUtf8());
+}
+
+void saveprefs() { writeprefs(); }
+
+void loadprefs()
+{
+    datastore::startingup = true;
+    try {
+        checkandmoveprefs();
+        newloadprefs();
+        preffolder();
+        setDefaultPrefs();
+        loadoperators();
+        if (!readlegacyprefs())
+            generaldefaults();
+
+        QSet<QString> secretsGiven;
+        const FileRead kv = readkeyvaluefile(secretsGiven);
+        readsecretkeys(secretsGiven);
+        detail::hashcheckedkeys();
+
+        // A key/value file that is there but cannot be read is not replaced:
+        // what it holds may still be recovered.
+        if (kv != FileRead::Failed && writeprefs()) {
+            detail::scrublegacypasswords(detail::lastsavedsecrets());
+        }
+
+        prefsmainwindow().setFindCtrl(10);
+
+        const QString templates = prefshooks().labelTemplatesFolder ? prefshooks().labelTemplatesFolder() : QString();
+        if (!templates.isEmpty()) {
+            const QString layout = QDir(templates).filePath(QStringLiteral("Default Layout"));
+            if (QFileInfo::exists(layout) && prefshooks().loadDefaultLayout)
+                prefshooks().loadDefaultLayout(layout);
+        }
+
+        if (prefshooks().loadPersonality)
+            prefshooks().loadPersonality(QString());
+    } catch (const std::exception &e) {
+        prefsio::log(QStringLiteral("loadprefs error: ") + QString::fromUtf8(e.what()));
+        datastore::startingup = false;
+        ui::msgbox(QStringLiteral("loadprefs error"));
+        return;
+    }
+    datastore::startingup = false;
+}
+
+} // namespace init

@@ -1,0 +1,141 @@
+#pragma once
+// A fresh support folder, an empty dictionary, default links and a recording
+// UI for each test; credential store items under names of this test run
+// only, removed again at the end.
+#include <gtest/gtest.h>
+
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "prefs/prefs.h"
+#include "prefs/prefslinks.h"
+#include "support/testutil.h"
+#include "ui/uiservice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QtMessageHandler>
+
+namespace prefstest {
+
+inline bool keyringPresent() { return !testutil::env("DBUS_SESSION_BUS_ADDRESS").isEmpty(); }
+
+// secret-tool's view of an item: nullopt when it has none.
+inline std::optional<QString> secretTool(const QString &service, const QString &account)
+{
+    QByteArray out;
+    const int rc = testutil::run(QStringLiteral("secret-tool"),
+                                 {QStringLiteral("lookup"), QStringLiteral("service"), service,
+                                  QStringLiteral("account"), account},
+                                 &out, nullptr, {}, 20000);
+    if (rc != 0)
+        return std::nullopt;
+    return QString::fromUtf8(out);
+}
+
+inline void secretToolClear(const QString &service, const QString &account)
+{
+    testutil::run(QStringLiteral("secret-tool"),
+                  {QStringLiteral("clear"), QStringLiteral("service"), service, QStringLiteral("account"), account},
+                  nullptr, nullptr, {}, 20000);
+}
+
+inline void secretToolStore(const QString &service, const QString &account, const QString &secret)
+{
+    testutil::run(QStringLiteral("secret-tool"),
+                  {QStringLiteral("store"), QStringLiteral("--label=test"), QStringLiteral("service"), service,
+                   QStringLiteral("account"), account},
+                  nullptr, nullptr, secret.toUtf8(), 20000);
+}
+
+// Collects the debug output (where the preference-file failures go besides
+// the system log).
+class WarningLog {
+public:
+    WarningLog()
+    {
+        current() = this;
+        m_previous = qInstallMessageHandler(&WarningLog::handler);
+    }
+    ~WarningLog()
+    {
+        qInstallMessageHandler(m_previous);
+        current() = nullptr;
+    }
+    QStringList lines;
+    bool contains(const QString &text) const
+    {
+        for (const QString &l : lines)
+            if (l.contains(text))
+                return true;
+        return false;
+    }
+
+private:
+    static WarningLog *&current()
+    {
+        static WarningLog *p = nullptr;
+        return p;
+    }
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &msg)
+    {
+        if (current())
+            current()->lines.append(msg);
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
+class PrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        init::prefsdictionary.Clear();
+        init::resetPrefsHooks();
+        init::prefsmainwindowrecord() = init::PrefsMainWindowRecord();
+        init::installPrefsMainWindow(nullptr);
+        static int serial = 0;
+        const QString tag = QStringLiteral(" test %1-%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+        init::prefssecretservice = QStringLiteral("HalvexPro Preferences") + tag;
+        init::dblogonservice = QStringLiteral("HalvexPro Database Logon") + tag;
+        // The tests decide what the folder holds.
+        init::noshared = true;
+    }
+    void TearDown() override
+    {
+        if (keyringPresent()) {
+            for (const QString &k : init::secretkeys())
+                secretToolClear(init::prefssecretservice, k);
+            secretToolClear(init::dblogonservice, QStringLiteral("username"));
+            secretToolClear(init::dblogonservice, QStringLiteral("password"));
+        }
+        init::prefsdictionary.Clear();
+    }
+
+    QString pref(const QString &name) const { return QDir(init::prefolder).filePath(name); }
+    QByteArray read(const QString &name) const { return testutil::readFile(pref(name)); }
+    void write(const QString &name, const QByteArray &data) const
+    {
+        QDir().mkpath(init::prefolder);
+        ASSERT_TRUE(testutil::writeFile(pref(name), data));
+    }
+    QString text(const char *key) const { return init::prefsdictionary.Text(QString::fromLatin1(key)); }
+    QVariant value(const char *key) const { return init::prefsdictionary.Value(QString::fromLatin1(key)); }
+
+    // Every file under the support folder, with its bytes.
+    QList<QPair<QString, QByteArray>> allFiles() const
+    {
+        QList<QPair<QString, QByteArray>> files;
+        QDirIterator it(support.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString p = it.next();
+            files.append({p, testutil::readFile(p)});
+        }
+        return files;
+    }
+
+    testutil::SupportFolder support;
+    ui::ScopedRecordingUi rec;
+};
+
+} // namespace prefstest

@@ -1,0 +1,199 @@
+// The database settings file "HXdbase.prf" and the remembered logon.
+#include "prefsfixture.h"
+
+#include "db/databaseutils.h"
+
+using namespace prefstest;
+
+class DbasePrefs : public PrefsTest {
+protected:
+    void SetUp() override
+    {
+        PrefsTest::SetUp();
+        databaseutils::servertype = 0;
+        init::preffolder();
+    }
+    void setAll()
+    {
+        datastore::host = QStringLiteral("db.example:3307");
+        datastore::server = 2;
+        datastore::databasename = QStringLiteral("dsnname");
+        init::itemsbase = QStringLiteral("it");
+        init::userbase = QStringLiteral("us");
+        init::logbase = QStringLiteral("lg");
+        init::dispbase = QStringLiteral("dp");
+        datastore::host2 = QStringLiteral("h2");
+        datastore::host3 = QStringLiteral("h3");
+        datastore::host4 = QStringLiteral("h4");
+        datastore::host5 = QStringLiteral("h5");
+        init::locbase = QStringLiteral("lc");
+        datastore::datalocation = QStringLiteral("/data/hx dbs");
+        databaseutils::servertype = 1;
+    }
+    void clearAll()
+    {
+        init::resetRunState();
+        databaseutils::servertype = 0;
+        init::prefolder = support.file(QStringLiteral("Preferences"));
+    }
+};
+
+TEST_F(DbasePrefs, WrittenFileReadsBackToTheSameValues)
+{
+    setAll();
+    init::savedbaseprefs();
+    EXPECT_EQ(read(QStringLiteral("HXdbase.prf")),
+              QByteArray("db.example:3307\n2\ndsnname\nit\nus\nlg\ndp\nh2\nh3\nh4\nh5\nlc\n/data/hx dbs\n1\n"));
+    clearAll();
+    init::getdbaseprefs();
+    EXPECT_EQ(datastore::host, QStringLiteral("db.example:3307"));
+    EXPECT_EQ(datastore::server, 2);
+    EXPECT_EQ(datastore::databasename, QStringLiteral("dsnname"));
+    EXPECT_EQ(init::itemsbase, QStringLiteral("it"));
+    EXPECT_EQ(init::userbase, QStringLiteral("us"));
+    EXPECT_EQ(init::logbase, QStringLiteral("lg"));
+    EXPECT_EQ(init::dispbase, QStringLiteral("dp"));
+    EXPECT_EQ(datastore::host2, QStringLiteral("h2"));
+    EXPECT_EQ(datastore::host3, QStringLiteral("h3"));
+    EXPECT_EQ(datastore::host4, QStringLiteral("h4"));
+    EXPECT_EQ(datastore::host5, QStringLiteral("h5"));
+    EXPECT_EQ(init::locbase, QStringLiteral("lc"));
+    EXPECT_EQ(datastore::datalocation, QStringLiteral("/data/hx dbs"));
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("datalocation")), QStringLiteral("/data/hx dbs"));
+    EXPECT_EQ(databaseutils::servertype, 1);
+    EXPECT_EQ(init::initialsetup, 0);
+}
+
+TEST_F(DbasePrefs, TwelveAndThirteenLineFiles)
+{
+    const QByteArray twelve = "h\n1\n\nit\nus\nlg\ndp\nh2\nh3\nh4\nh5\nlc";
+    write(QStringLiteral("HXdbase.prf"), twelve);
+    datastore::datalocation = QStringLiteral("/kept");
+    init::prefsdictionary.setValue(QStringLiteral("datalocation"), QStringLiteral("/kept"));
+    databaseutils::servertype = 1;
+    init::getdbaseprefs();
+    EXPECT_EQ(init::locbase, QStringLiteral("lc"));
+    EXPECT_EQ(datastore::datalocation, QStringLiteral("/kept"));
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("datalocation")), QStringLiteral("/kept"));
+    EXPECT_EQ(databaseutils::servertype, 1);
+
+    write(QStringLiteral("HXdbase.prf"), twelve + "\r\n/new\r\n");
+    init::getdbaseprefs();
+    EXPECT_EQ(datastore::datalocation, QStringLiteral("/new"));
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("datalocation")), QStringLiteral("/new"));
+    EXPECT_EQ(databaseutils::servertype, 1);
+
+    // An empty line 13 is a line: the folder becomes empty.
+    write(QStringLiteral("HXdbase.prf"), twelve + "\r\r0\r");
+    init::getdbaseprefs();
+    EXPECT_EQ(datastore::datalocation, QString());
+    EXPECT_EQ(databaseutils::servertype, 0);
+}
+
+TEST_F(DbasePrefs, EmptyLinesTakeTheDefaultNames)
+{
+    write(QStringLiteral("HXdbase.prf"), "\nnot a number\n\n\n\n\n\n\n\n\n\n\n");
+    datastore::server = 5;
+    init::getdbaseprefs();
+    EXPECT_EQ(datastore::host, QString());
+    EXPECT_EQ(datastore::server, 0);
+    EXPECT_EQ(init::itemsbase, QStringLiteral("halvxitems"));
+    EXPECT_EQ(init::userbase, QStringLiteral("halvxusers"));
+    EXPECT_EQ(init::logbase, QStringLiteral("halvxlog"));
+    EXPECT_EQ(init::dispbase, QStringLiteral("halvxdisp"));
+    EXPECT_EQ(datastore::host2, QStringLiteral("halvxusers"));
+    EXPECT_EQ(datastore::host3, QStringLiteral("halvxlog"));
+    EXPECT_EQ(datastore::host4, QStringLiteral("halvxitems"));
+    EXPECT_EQ(datastore::host5, QStringLiteral("halvxloc"));
+    EXPECT_EQ(init::locbase, QStringLiteral("halvxloc"));
+}
+
+TEST_F(DbasePrefs, TooFewLinesReadWhatIsThere)
+{
+    write(QStringLiteral("HXdbase.prf"), "myhost\n1\nmydb");
+    init::getdbaseprefs();
+    EXPECT_EQ(datastore::host, QStringLiteral("myhost"));
+    EXPECT_EQ(datastore::server, 1);
+    EXPECT_EQ(datastore::databasename, QStringLiteral("mydb"));
+    EXPECT_EQ(init::itemsbase, QStringLiteral("halvxitems"));
+    EXPECT_EQ(init::locbase, QStringLiteral("halvxloc"));
+    EXPECT_EQ(init::initialsetup, 0);
+}
+
+TEST_F(DbasePrefs, NoFileMarksTheFirstRunAndLeavesTheLogonAlone)
+{
+    write(QStringLiteral("HXdbasep.prf"), "someone\n\n");
+    datastore::dbusername = QStringLiteral("before");
+    datastore::server = 1;
+    datastore::datalocation = QStringLiteral("/x");
+    init::getdbaseprefs();
+    EXPECT_EQ(init::initialsetup, 1);
+    EXPECT_EQ(init::itemsbase, QStringLiteral("halvxitems"));
+    EXPECT_EQ(datastore::host4, QStringLiteral("halvxitems"));
+    EXPECT_EQ(datastore::datalocation, QString());
+    EXPECT_EQ(datastore::server, 1);
+    EXPECT_EQ(datastore::dbusername, QStringLiteral("before"));
+}
+
+TEST_F(DbasePrefs, AnUnreadableFileGivesTheDefaultsWithoutTheFirstRun)
+{
+    QDir().mkpath(pref(QStringLiteral("HXdbase.prf")));
+    init::itemsbase = QStringLiteral("x");
+    init::getdbaseprefs();
+    EXPECT_EQ(init::initialsetup, 0);
+    EXPECT_EQ(init::itemsbase, QStringLiteral("halvxitems"));
+}
+
+TEST_F(DbasePrefs, AFailedWriteIsLoggedAndKeepsTheOldFile)
+{
+    QDir(init::prefolder).removeRecursively();
+    testutil::writeFile(support.file(QStringLiteral("Preferences")), "file");
+    WarningLog log;
+    EXPECT_FALSE(init::writedbaseprefs());
+    EXPECT_TRUE(log.contains(QStringLiteral("Can't save prefs at: ")));
+    EXPECT_EQ(testutil::readFile(support.file(QStringLiteral("Preferences"))), QByteArray("file"));
+    init::getdbaseprefs();
+    EXPECT_EQ(init::initialsetup, 1);
+}
+
+TEST_F(DbasePrefs, AnOldLogonFileLosesItsPassword)
+{
+    write(QStringLiteral("HXdbase.prf"), "h\n1\n");
+    write(QStringLiteral("HXdbasep.prf"), "dbuser\r\nPl@inPass\r\n");
+    init::getdbaseprefs();
+    EXPECT_EQ(datastore::dbusername, QStringLiteral("dbuser"));
+    EXPECT_EQ(datastore::dbpassword, QStringLiteral("Pl@inPass"));
+    EXPECT_EQ(read(QStringLiteral("HXdbasep.prf")), QByteArray("dbuser\n\n"));
+    for (const auto &f : allFiles())
+        EXPECT_FALSE(f.second.contains("Pl@inPass")) << f.first.toStdString();
+
+    if (!keyringPresent())
+        GTEST_SKIP() << "no Secret Service session";
+    EXPECT_EQ(secretTool(init::dblogonservice, QStringLiteral("password")), QStringLiteral("Pl@inPass"));
+    EXPECT_EQ(secretTool(init::dblogonservice, QStringLiteral("username")), QStringLiteral("dbuser"));
+    // The next start logs on with the kept password.
+    clearAll();
+    init::getdbaseprefs();
+    EXPECT_EQ(datastore::dbusername, QStringLiteral("dbuser"));
+    EXPECT_EQ(datastore::dbpassword, QStringLiteral("Pl@inPass"));
+}
+
+TEST_F(DbasePrefs, TheRememberedLogonComesFromTheCredentialStore)
+{
+    if (!keyringPresent())
+        GTEST_SKIP() << "no Secret Service session";
+    write(QStringLiteral("HXdbase.prf"), "h\n1\n");
+    ASSERT_TRUE(init::savedblogon(QStringLiteral("ann"), QStringLiteral("p\u00E4ss word")));
+    init::getdbaseprefs();
+    EXPECT_EQ(datastore::dbusername, QStringLiteral("ann"));
+    EXPECT_EQ(datastore::dbpassword, QStringLiteral("p\u00E4ss word"));
+    EXPECT_FALSE(QFileInfo::exists(pref(QStringLiteral("HXdbasep.prf"))));
+
+    // A newer logon replaces the user name of an older file.
+    write(QStringLiteral("HXdbasep.prf"), "olduser\n\n");
+    ASSERT_TRUE(init::savedblogon(QStringLiteral("bob"), QStringLiteral("pw2")));
+    clearAll();
+    init::getdbaseprefs();
+    EXPECT_EQ(datastore::dbusername, QStringLiteral("bob"));
+    EXPECT_EQ(datastore::dbpassword, QStringLiteral("pw2"));
+}
