@@ -262,7 +262,9 @@ void createnewdb(const QString &name)
     case 1:
         h = openMYSQLDatabase(datastore::host, QString(), datastore::dbusername, datastore::dbpassword);
         if (h)
-            datasqlexecute(h, QStringLiteral("create database ") + quoteIdentifier(name, 1));
+            // Unicode text, whatever the server's default character set.
+            datasqlexecute(h, QStringLiteral("create database ") + quoteIdentifier(name, 1) +
+                                  QStringLiteral(" CHARACTER SET utf8mb4"));
         dbclose(h);
         return;
     case 2:
