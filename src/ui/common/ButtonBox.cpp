@@ -228,8 +228,10 @@ void ButtonBox::showEvent(QShowEvent *e)
 
 void ButtonBox::keyPressEvent(QKeyEvent *e)
 {
+    const QString key = uicommon::keyString(e);
     bool handled = false;
-    Q_EMIT KeyDown(uicommon::keyString(e), &handled);
+    if (!key.isEmpty()) // a modifier on its own is not a key press
+        Q_EMIT KeyDown(key, &handled);
     if (!handled)
         QWidget::keyPressEvent(e);
 }

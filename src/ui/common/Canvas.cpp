@@ -64,8 +64,10 @@ void Canvas::leaveEvent(QEvent *)
 
 void Canvas::keyPressEvent(QKeyEvent *e)
 {
+    const QString key = uicommon::keyString(e);
     bool handled = false;
-    Q_EMIT KeyDown(uicommon::keyString(e), &handled);
+    if (!key.isEmpty()) // a modifier on its own is not a key press
+        Q_EMIT KeyDown(key, &handled);
     if (!handled)
         QWidget::keyPressEvent(e);
 }

@@ -88,6 +88,12 @@ void LimitedField::keyPressEvent(QKeyEvent *e)
         return;
     }
     const QString key = uicommon::keyString(e);
+    if (key.isEmpty()) {
+        // A modifier on its own or a key that types nothing: not a key press
+        // for the owner or the filter.
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
     if (!keyAllowed(mfieldType, key)) {
         e->accept(); // swallowed: reported as handled, the field does not change
         return;
