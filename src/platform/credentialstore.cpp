@@ -19,10 +19,14 @@ namespace platform::credentials {
 
 namespace {
 
-// How long one call may take before it is given up.
-constexpr std::chrono::milliseconds kCallLimit{5000};
+// How long finding out whether a Secret Service is there at all may take.
+constexpr std::chrono::milliseconds kProbeLimit{3000};
+// How long one call to a Secret Service that is there may take; long enough
+// for the user to answer the keyring's unlock prompt.
+constexpr std::chrono::milliseconds kCallLimit{30000};
 
 std::atomic<bool> g_unavailable{false};
+std::atomic<bool> g_present{false};
 
 const SecretSchema *schema()
 {
@@ -43,11 +47,11 @@ const SecretSchema *schema()
 // Cancels the call it guards when the time limit passes.
 class Watchdog {
 public:
-    Watchdog() : m_cancel(g_cancellable_new())
+    explicit Watchdog(std::chrono::milliseconds limit = kCallLimit) : m_cancel(g_cancellable_new())
     {
-        m_thread = std::thread([this] {
+        m_thread = std::thread([this, limit] {
             std::unique_lock<std::mutex> lock(m_mutex);
-            if (!m_cv.wait_for(lock, kCallLimit, [this] { return m_done; })) {
+            if (!m_cv.wait_for(lock, limit, [this] { return m_done; })) {
                 m_fired = true;
                 g_cancellable_cancel(m_cancel);
             }
@@ -85,6 +89,54 @@ bool sessionBusPresent()
     return !runtime.isEmpty() && QFileInfo::exists(QDir(runtime).filePath(QStringLiteral("bus")));
 }
 
+// Whether a Secret Service runs on the session bus or can be started there.
+bool serviceOnBus(QString *why)
+{
+    Watchdog dog(kProbeLimit);
+    GError *err = nullptr;
+    GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, dog.cancellable(), &err);
+    if (!bus) {
+        if (why)
+            *why = err ? QString::fromUtf8(err->message) : QStringLiteral("no session bus");
+        if (err)
+            g_error_free(err);
+        return false;
+    }
+    const int timeoutMs = static_cast<int>(kProbeLimit.count());
+    bool found = false;
+    GVariant *owner = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+        g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, timeoutMs,
+        dog.cancellable(), &err);
+    if (owner) {
+        gboolean has = FALSE;
+        g_variant_get(owner, "(b)", &has);
+        found = has;
+        g_variant_unref(owner);
+    }
+    if (!found && !err) {
+        GVariant *names = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "ListActivatableNames", nullptr,
+                                                      G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, timeoutMs,
+                                                      dog.cancellable(), &err);
+        if (names) {
+            GVariantIter *iter = nullptr;
+            const gchar *name = nullptr;
+            g_variant_get(names, "(as)", &iter);
+            while (!found && g_variant_iter_loop(iter, "&s", &name))
+                found = g_strcmp0(name, "org.freedesktop.secrets") == 0;
+            g_variant_iter_free(iter);
+            g_variant_unref(names);
+        }
+    }
+    if (why)
+        *why = err ? QString::fromUtf8(err->message) : QStringLiteral("no Secret Service on the session bus");
+    if (err)
+        g_error_free(err);
+    g_object_unref(bus);
+    return found;
+}
+
 bool precheck(QString *error)
 {
     if (g_unavailable) {
@@ -92,12 +144,16 @@ bool precheck(QString *error)
             *error = QStringLiteral("The credential store is not available.");
         return false;
     }
-    if (!sessionBusPresent()) {
+    if (g_present)
+        return true;
+    QString why = QStringLiteral("no session bus");
+    if (!sessionBusPresent() || !serviceOnBus(&why)) {
         g_unavailable = true;
         if (error)
-            *error = QStringLiteral("The credential store is not available: no session bus.");
+            *error = QStringLiteral("The credential store is not available: ") + why;
         return false;
     }
+    g_present = true;
     return true;
 }
 
@@ -186,8 +242,12 @@ bool remove(const QString &service, const QString &account, QString *error)
     return false;
 }
 
-bool available() { return !g_unavailable && sessionBusPresent(); }
+bool available() { return precheck(nullptr); }
 
-void resetAvailability() { g_unavailable = false; }
+void resetAvailability()
+{
+    g_unavailable = false;
+    g_present = false;
+}
 
 } // namespace platform::credentials

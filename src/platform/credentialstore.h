@@ -3,12 +3,13 @@
 // reached through libsecret. One item per (service, account) pair, under the
 // schema "org.halvex.HalvexPro" with the attributes "service" and "account".
 //
-// Every call is synchronous and bounded in time: when no Secret Service is
-// running (no session bus, nothing answering, a collection that stays
-// locked) it fails within a few seconds, returns false / nullopt and says why
-// through the error text. After such a failure the store counts as
-// unavailable for the rest of the run, so later calls fail at once instead of
-// waiting again.
+// Every call is synchronous and bounded in time. Whether a Secret Service is
+// there at all (a session bus, and a service on it or startable there) is
+// found out once, within a few seconds; without one every call returns
+// false / nullopt at once and says why through the error text. With one, a
+// call may wait up to half a minute, long enough for the keyring's unlock
+// prompt; a call that fails to reach it makes the store unavailable for the
+// rest of the run, so later calls do not wait again.
 #include <QString>
 #include <optional>
 
@@ -25,7 +26,7 @@ std::optional<QString> lookup(const QString &service, const QString &account, QS
 // Removes the item; true when it is gone afterwards (also when there was none).
 bool remove(const QString &service, const QString &account, QString *error = nullptr);
 
-// False once the store has been found unreachable in this run.
+// Whether a Secret Service can be reached (found out once per run).
 bool available();
 
 // Forgets an earlier "unreachable" finding (tests, or after the user starts a keyring).

@@ -67,7 +67,11 @@ void readlogon()
     bool passwordFromFile = false;
     const QString path = prefsio::prefpath(kLogonFile);
     QFile f(path);
-    if (!path.isEmpty() && QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly)) {
+    const bool there = !path.isEmpty() && QFileInfo::exists(path);
+    const bool opened = there && QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly);
+    if (there && !opened)
+        prefsio::log(QStringLiteral("Can't read prefs at: ") + path);
+    if (opened) {
         const QStringList lines = linesOf(f.readAll());
         f.close();
         const QString user = lines.value(0);
@@ -103,6 +107,7 @@ void getdbaseprefs()
     }
     QFile f(path);
     if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
+        prefsio::log(QStringLiteral("Can't read prefs at: ") + path);
         dbdefaults();
         return;
     }

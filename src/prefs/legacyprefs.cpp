@@ -90,11 +90,13 @@ bool readlegacyprefs()
 {
     detail::legacysecrets().clear();
     const QString path = prefsio::prefpath(kLegacyFile);
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty() || !QFileInfo::exists(path))
         return false;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
+        prefsio::log(QStringLiteral("Can't read prefs at: ") + path);
         return false;
+    }
     RecordReader r(f.readAll());
     f.close();
 

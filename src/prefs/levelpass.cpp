@@ -68,7 +68,10 @@ void newloadprefs()
     preffolder();
     const QString path = prefsio::prefpath(kLevelFile);
     QFile f(path);
-    if (path.isEmpty() || !QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
+    const bool there = !path.isEmpty() && QFileInfo::exists(path);
+    if (!there || !QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
+        if (there)
+            prefsio::log(QStringLiteral("Can't read prefs at: ") + path);
         prefsdictionary.setValue(QStringLiteral("enablepass"), false);
         for (const QString &k : levelkeys())
             prefsdictionary.setValue(k, QString());
@@ -122,8 +125,10 @@ void loadoperators()
         return;
     }
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
+        prefsio::log(QStringLiteral("Can't read prefs at: ") + path);
         return;
+    }
     const QByteArray data = f.read(kOperatorsLimit);
     f.close();
     prefsdictionary.setValue(QStringLiteral("operators"), prefsio::bytesToText(data));

@@ -139,7 +139,9 @@ TEST_F(DbasePrefs, AnUnreadableFileGivesTheDefaultsWithoutTheFirstRun)
 {
     QDir().mkpath(pref(QStringLiteral("HXdbase.prf")));
     init::itemsbase = QStringLiteral("x");
+    WarningLog log;
     init::getdbaseprefs();
+    EXPECT_TRUE(log.contains(QStringLiteral("Can't read prefs at: ") + pref(QStringLiteral("HXdbase.prf"))));
     EXPECT_EQ(init::initialsetup, 0);
     EXPECT_EQ(init::itemsbase, QStringLiteral("halvxitems"));
 }

@@ -362,3 +362,15 @@ TEST_F(Legacy, KeyValueFileStillWinsAndLegacyValuesReachIt)
                                                  : legacyFile(entries(190));
     EXPECT_EQ(read(QStringLiteral("HXPrefs.prf")), expected);
 }
+
+TEST_F(Legacy, AFileThatCannotBeOpenedCountsAsAbsent)
+{
+    QDir().mkpath(pref(QStringLiteral("HXPrefs.prf")));
+    WarningLog log;
+    init::loadprefs();
+    EXPECT_TRUE(log.contains(QStringLiteral("Can't read prefs at: ") + pref(QStringLiteral("HXPrefs.prf"))));
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+    EXPECT_EQ(mw().fieldLabel(0), QStringLiteral("ID Number"));
+    EXPECT_TRUE(has("datalocation"));
+    EXPECT_EQ(text("serialdigits"), QStringLiteral("6"));
+}

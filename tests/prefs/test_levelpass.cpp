@@ -197,7 +197,9 @@ TEST_F(Operators, MissingEmptiesAndUnreadableKeeps)
 
     init::prefsdictionary.setValue(QStringLiteral("operators"), QStringLiteral("Old"));
     QDir().mkpath(pref(QStringLiteral("HXOPPrefs.prf")));
+    WarningLog log;
     init::loadoperators();
+    EXPECT_TRUE(log.contains(QStringLiteral("Can't read prefs at: ")));
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("operators")), QStringLiteral("Old"));
 }
 

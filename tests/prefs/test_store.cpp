@@ -119,6 +119,15 @@ TEST_F(Store, DefaultsHaveTheirKinds)
     EXPECT_EQ(mw.findctrl, 10);
 }
 
+TEST_F(Store, AnEmptyDictionaryGivesAnEmptyFile)
+{
+    write(QStringLiteral("HXEPrefs.prf"), "<!!!old!!!>x");
+    init::preffolder();
+    EXPECT_TRUE(init::writeprefs());
+    EXPECT_TRUE(QFileInfo::exists(pref(QStringLiteral("HXEPrefs.prf"))));
+    EXPECT_EQ(read(QStringLiteral("HXEPrefs.prf")), QByteArray());
+}
+
 TEST_F(Store, LoadingTwiceGivesTheSameFile)
 {
     init::loadprefs();
@@ -346,4 +355,31 @@ TEST_F(Store, NoSupportFolderSaysSo)
     init::preffolder();
     EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("Cannot create Preferences folder")});
     EXPECT_EQ(init::prefolder, QStringLiteral("/kept"));
+}
+
+TEST_F(Store, LegacyPlacementCopiesTheFileBesideTheApplication)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Preferences"));
+    QDir().mkpath(beside);
+    testutil::writeFile(QDir(beside).filePath(QStringLiteral("HXPrefs.prf")), "stock");
+    const QString mine = config.filePath(QStringLiteral("HXPrefs.prf"));
+
+    init::checkandmoveprefs(); // switched off in this edition
+    EXPECT_FALSE(QFileInfo::exists(mine));
+
+    init::noshared = false;
+    init::checkandmoveprefs();
+    EXPECT_EQ(testutil::readFile(mine), QByteArray("stock"));
+    testutil::writeFile(mine, "mine");
+    init::checkandmoveprefs();
+    EXPECT_EQ(testutil::readFile(mine), QByteArray("mine"));
+    // Alt held down: the user's copy goes and the stock one comes back.
+    init::prefshooks().altDown = [] { return true; };
+    init::checkandmoveprefs();
+    EXPECT_EQ(testutil::readFile(mine), QByteArray("stock"));
+
+    QDir(beside).removeRecursively();
+    qunsetenv("XDG_CONFIG_HOME");
 }
