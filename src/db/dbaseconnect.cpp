@@ -1,0 +1,585 @@
+#include "db/dbaseconnect.h"
+
+#include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "db/hxserver.h"
+#include "db/startupcheck.h"
+#include "prefs/prefs.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/uiservice.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSqlDatabase>
+#include <QUuid>
+
+#include <exception>
+
+namespace {
+
+// The window is laid out in points as pixels; its type sizes follow suit so
+// that every caption fits the box it was drawn for.
+QFont arial(int size, bool bold)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(size);
+    f.setBold(bold);
+    return f;
+}
+
+// Title case as the record-kind words are shown in captions: the first
+// letter of every blank-separated word upper case, the others lower case.
+QString titleCase(const QString &text)
+{
+    QString out = text.toLower();
+    bool start = true;
+    for (QChar &c : out) {
+        if (c.isSpace()) {
+            start = true;
+        } else {
+            if (start)
+                c = c.toUpper();
+            start = false;
+        }
+    }
+    return out;
+}
+
+// The second start-up stage stands in here until the start-up sets its own:
+// the database part of it, so that a connection made outside start-up still
+// gets its tables checked.
+void startupStandIn(int)
+{
+    databaseutils::initialisedatabasesA();
+    datastore::startingup = false;
+}
+
+void defaultShowMainWindow()
+{
+    QWidget *main = dbaseconnectlinks().mainWindow ? dbaseconnectlinks().mainWindow() : nullptr;
+    if (main)
+        main->show();
+}
+
+// Puts a text into the progress window and lets it draw.
+void showmessage(const QString &text)
+{
+    ui::service().progressShow(text);
+    QCoreApplication::processEvents();
+}
+
+// The entries of the server-type menu; the index is the server type, apart
+// from 4 (SQL Server reached through ODBC, kept as type 2 with flag 0).
+enum Entry { Local = 0, MySQL = 1, ODBC = 2, HXServer = 3, ODBCSQLServer = 4, SQLServer = 5 };
+
+} // namespace
+
+DbaseConnectLinks &dbaseconnectlinks()
+{
+    static DbaseConnectLinks links;
+    return links;
+}
+
+void resetDbaseConnectLinks() { dbaseconnectlinks() = DbaseConnectLinks(); }
+
+QPointer<dbaseconnect> dbaseconnect::s_open;
+
+dbaseconnect *dbaseconnect::instance()
+{
+    if (s_open && !s_open->m_closed)
+        return s_open;
+    QWidget *main = dbaseconnectlinks().mainWindow ? dbaseconnectlinks().mainWindow() : nullptr;
+    s_open = new dbaseconnect(main);
+    return s_open;
+}
+
+dbaseconnect *dbaseconnect::openWindow()
+{
+    return (s_open && !s_open->m_closed) ? s_open.data() : nullptr;
+}
+
+bool dbaseconnect::askForLogon()
+{
+    QPointer<dbaseconnect> w = instance();
+    w->showSheet();
+    if (w && !w->m_closed) {
+        QEventLoop loop;
+        connect(w, &QDialog::finished, &loop, &QEventLoop::quit);
+        connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return datastore::yes;
+}
+
+void dbaseconnect::showSheet()
+{
+    // A sheet: over the top of its parent, centred across it.
+    if (QWidget *p = parentWidget()) {
+        const QRect g = p->frameGeometry();
+        move(g.x() + (g.width() - width()) / 2, g.y());
+        setWindowModality(Qt::WindowModal);
+    } else {
+        setWindowModality(Qt::ApplicationModal);
+    }
+    show();
+    activateWindow();
+}
+
+dbaseconnect::dbaseconnect(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    m_duringStartup = datastore::startingup;
+    Layout();
+    CreateControls();
+    connect(this, &QDialog::finished, this, [this] {
+        m_closed = true;
+        deleteLater();
+    });
+    // The controls open before their window.
+    PopupMenu1_Open();
+    Event_Open();
+}
+
+void dbaseconnect::Layout()
+{
+    setObjectName(QStringLiteral("dbaseconnect"));
+    setWindowTitle(QStringLiteral(" "));
+    setFixedSize(650, 550);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+}
+
+void dbaseconnect::CreateControls()
+{
+    _CreateControls0();
+    _CreateControls1();
+}
+
+void dbaseconnect::_CreateControls0()
+{
+    auto label = [this](const char *name, const QRect &r, const QString &text, bool visible) {
+        auto *l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setGeometry(r);
+        l->setFont(arial(10, true));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setTextInteractionFlags(Qt::NoTextInteraction);
+        l->setVisible(visible);
+        return l;
+    };
+    auto field = [this](const char *name, const QRect &r, bool visible) {
+        auto *f = new QLineEdit(this);
+        f->setObjectName(QString::fromLatin1(name));
+        f->setGeometry(r);
+        f->setFont(arial(12, false));
+        f->setFrame(true);
+        QPalette pal = f->palette();
+        pal.setColor(QPalette::Base, Qt::white);
+        f->setPalette(pal);
+        f->setVisible(visible);
+        return f;
+    };
+    auto button = [this](const char *name, const QRect &r, const QString &text, bool visible) {
+        auto *b = new ButtonBox(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(r);
+        b->textFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+        b->textSize = 12;
+        b->cornerWidth = 5;
+        b->cornerHeight = 5;
+        b->borderWidth = 1;
+        b->UseDefaultColors = true;
+        b->showsMouseOver = true;
+        b->showsMouseDown = true;
+        b->setVisible(visible);
+        return b;
+    };
+
+    m_popup = new QComboBox(this);
+    m_popup->setObjectName(QStringLiteral("PopupMenu1"));
+    m_popup->setGeometry(448, 68, 162, 20);
+    m_popup->setFont(arial(10, true));
+    label("StaticText2", {277, 70, 162, 16}, QStringLiteral("Select database type"), true);
+    m_host = field("EditField1", {450, 101, 162, 22}, false);
+    m_user = field("EditField3", {449, 129, 162, 22}, false);
+    m_password = field("EditField2", {449, 157, 162, 22}, false);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_hostCaption = label("StaticText3", {280, 105, 162, 16}, QString(), false);
+    m_connect = button("PushButton1", {527, 508, 80, 20}, QStringLiteral("Connect"), true);
+    m_passwordCaption = label("StaticText5", {279, 158, 162, 15}, QString(), false);
+    m_cancel = button("PushButton3", {429, 508, 80, 20}, QStringLiteral("Cancel"), true);
+    m_userCaption = label("StaticText6", {279, 130, 162, 15}, QString(), false);
+    m_odbcTest = button("PushButton2", {555, 14, 69, 20}, QStringLiteral("untitled"), false);
+    QLabel *heading = label("StaticText7", {31, 14, 428, 32}, QStringLiteral("Halvex Connect To Database"), true);
+    heading->setFont(arial(18, true));
+    heading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QLabel *namesHeading = label("StaticText4", {332, 271, 277, 27},
+                                 QStringLiteral("Database Names (these can all be the same database)\n"
+                                                "And Must Be For ODBC Connections"),
+                                 true);
+    namesHeading->setWordWrap(false);
+
+    const int nameTops[5] = {301, 330, 358, 388, 417};
+    const int captionTops[5] = {302, 331, 359, 389, 420};
+    const char *captions[5] = {"Items Database", "User Database", "Location Database", "Log Database",
+                               "Dispatch Database"};
+    auto nameMember = [&](int i) {
+        m_names[i] = field("EditField4", {i == 4 ? 450 : 449, nameTops[i], 162, 22}, true);
+        m_names[i]->setObjectName(QStringLiteral("EditField4_%1").arg(i));
+        m_names[i]->setProperty("index", i);
+        m_nameCaptions[i] = label("StaticText8", {279, captionTops[i], 162, 15}, QString::fromLatin1(captions[i]), true);
+        m_nameCaptions[i]->setObjectName(QStringLiteral("StaticText8_%1").arg(i));
+        m_nameCaptions[i]->setProperty("index", i);
+    };
+    for (int i = 0; i < 4; ++i)
+        nameMember(i);
+    m_host2 = field("EditField5", {448, 187, 162, 22}, false);
+    m_host2Caption = label("StaticText9", {278, 191, 162, 16}, QString(), false);
+    m_host3 = field("EditField6", {448, 213, 162, 22}, false);
+    m_host3Caption = label("StaticText10", {278, 217, 162, 16}, QString(), false);
+    m_host5 = field("EditField7", {448, 242, 162, 22}, false);
+    m_host5Caption = label("StaticText11", {278, 246, 162, 16}, QString(), false);
+    nameMember(4);
+    QLabel *instruction = label("StaticText1", {31, 72, 265, 16}, QStringLiteral("Please log on to your database server."),
+                                true);
+    instruction->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    connect(m_connect, &ButtonBox::Action, this, &dbaseconnect::PushButton1_Action);
+    connect(m_cancel, &ButtonBox::Action, this, &dbaseconnect::PushButton3_Action);
+    connect(m_odbcTest, &ButtonBox::Action, this, &dbaseconnect::PushButton2_Action);
+    m_host->installEventFilter(this);
+    m_user->installEventFilter(this);
+    m_password->installEventFilter(this);
+}
+
+void dbaseconnect::_CreateControls1()
+{
+    m_remember = new QCheckBox(QStringLiteral("Remember User and Password (Auto Logon)"), this);
+    m_remember->setObjectName(QStringLiteral("CheckBox1"));
+    m_remember->setGeometry(297, 466, 313, 20);
+    m_remember->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    m_remember->setChecked(false);
+}
+
+QLineEdit *dbaseconnect::EditField4(int index) const
+{
+    return (index >= 0 && index < 5) ? m_names[index] : nullptr;
+}
+
+QLabel *dbaseconnect::StaticText8(int index) const
+{
+    return (index >= 0 && index < 5) ? m_nameCaptions[index] : nullptr;
+}
+
+// ---- Handlers ----
+
+void dbaseconnect::Event_Open() { datastore::yes = false; }
+
+void dbaseconnect::PopupMenu1_Open()
+{
+    {
+        const QSignalBlocker block(m_popup);
+        m_popup->clear();
+        m_popup->addItems({QStringLiteral("Halvex"), QStringLiteral("mySQL"), QStringLiteral("ODBC"),
+                           QStringLiteral("Halvex Pro Server"), QStringLiteral("ODBC SQL Server"),
+                           QStringLiteral("SQL Server")});
+        m_popup->setCurrentIndex(-1);
+    }
+    connect(m_popup, &QComboBox::currentIndexChanged, this, &dbaseconnect::PopupMenu1_Change, Qt::UniqueConnection);
+    // A stored type outside the menu leaves nothing selected; the database
+    // names are shown all the same.
+    if (datastore::server >= 0 && datastore::server < m_popup->count())
+        m_popup->setCurrentIndex(datastore::server);
+    else
+        PopupMenu1_Change();
+}
+
+void dbaseconnect::PopupMenu1_Change()
+{
+    auto hideEmpty = [](QWidget *w) {
+        w->hide();
+        if (auto *f = qobject_cast<QLineEdit *>(w))
+            f->clear();
+        else if (auto *l = qobject_cast<QLabel *>(w))
+            l->clear();
+    };
+    auto showCaptioned = [](QLineEdit *f, const QString &text, QLabel *caption, const QString &captionText) {
+        f->setText(text);
+        f->show();
+        caption->setText(captionText);
+        caption->show();
+    };
+    auto hideUnused = [this] {
+        m_host2->hide();
+        m_host3->hide();
+        m_host2Caption->hide();
+        m_host3Caption->hide();
+    };
+
+    switch (m_popup->currentIndex()) {
+    case Local:
+        for (QWidget *w : {static_cast<QWidget *>(m_host), static_cast<QWidget *>(m_hostCaption),
+                           static_cast<QWidget *>(m_user), static_cast<QWidget *>(m_userCaption),
+                           static_cast<QWidget *>(m_password), static_cast<QWidget *>(m_passwordCaption)})
+            hideEmpty(w);
+        hideUnused();
+        break;
+    case MySQL:
+    case HXServer:
+    case SQLServer: {
+        const QString hostCaption =
+            m_popup->currentIndex() == SQLServer ? QStringLiteral("Server Name") : QStringLiteral("Host");
+        showCaptioned(m_host, datastore::host, m_hostCaption, hostCaption);
+        showCaptioned(m_user, QString(), m_userCaption, QStringLiteral("User Name"));
+        showCaptioned(m_password, QString(), m_passwordCaption, QStringLiteral("Password"));
+        hideUnused();
+        break;
+    }
+    case ODBC:
+    case ODBCSQLServer:
+        showCaptioned(m_host, datastore::host4, m_hostCaption, QStringLiteral("Data DSN"));
+        for (QWidget *w : {static_cast<QWidget *>(m_user), static_cast<QWidget *>(m_userCaption),
+                           static_cast<QWidget *>(m_password), static_cast<QWidget *>(m_passwordCaption),
+                           static_cast<QWidget *>(m_host2), static_cast<QWidget *>(m_host3),
+                           static_cast<QWidget *>(m_host5), static_cast<QWidget *>(m_host2Caption),
+                           static_cast<QWidget *>(m_host3Caption)})
+            hideEmpty(w);
+        break;
+    default:
+        break;
+    }
+
+    const QString names[5] = {init::itemsbase, init::userbase, init::locbase, init::logbase, init::dispbase};
+    for (int i = 0; i < 5; ++i)
+        m_names[i]->setText(names[i]);
+    const QString titles[3] = {init::data1title, init::data2title, init::data3title};
+    for (int i = 0; i < 3; ++i)
+        m_nameCaptions[i]->setText(titleCase(titles[i]) + QStringLiteral(" Database"));
+}
+
+bool dbaseconnect::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_host) {
+                m_user->setFocus();
+                return true;
+            }
+            if (watched == m_user) {
+                m_password->setFocus();
+                return true;
+            }
+            if (watched == m_password) {
+                // Presses Connect; the key still reaches the field.
+                m_connect->push();
+                return false;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void dbaseconnect::PushButton1_Action()
+{
+    try {
+        connectSteps();
+    } catch (...) {
+        // Never the exception's own text: it might carry what was typed.
+        ui::msgbox(QStringLiteral("Database settings error"));
+    }
+}
+
+void dbaseconnect::connectSteps()
+{
+    const int entry = m_popup->currentIndex();
+    datastore::server = entry;
+    datastore::host = m_host->text();
+    datastore::host2 = m_host2->text();
+    datastore::host3 = m_host3->text();
+    datastore::host5 = m_host5->text();
+    datastore::databasename.clear();
+
+    init::itemsbase = m_names[0]->text().trimmed();
+    if (init::itemsbase.isEmpty()) {
+        ui::msgbox(QStringLiteral("Please enter an ") + init::data1title + QStringLiteral(" database name"));
+        return;
+    }
+    init::userbase = m_names[1]->text().trimmed();
+    if (init::userbase.isEmpty()) {
+        ui::msgbox(QStringLiteral("Please enter a ") + init::data2title + QStringLiteral(" database name"));
+        return;
+    }
+    init::logbase = m_names[3]->text().trimmed();
+    if (init::logbase.isEmpty()) {
+        ui::msgbox(QStringLiteral("Please enter a log database name"));
+        return;
+    }
+    init::locbase = m_names[2]->text().trimmed();
+    if (init::locbase.isEmpty()) {
+        ui::msgbox(QStringLiteral("Please enter a ") + init::data3title + QStringLiteral(" database name"));
+        return;
+    }
+    init::dispbase = m_names[4]->text().trimmed();
+
+    switch (entry) {
+    case Local:
+        showmessage(QStringLiteral("Connection to Halvex Databases established now checking tables"));
+        break;
+    case MySQL:
+    case HXServer:
+    case SQLServer: {
+        if (m_host->text().trimmed().isEmpty()) {
+            ui::msgbox(QStringLiteral("A host address must be entered."));
+            return;
+        }
+        datastore::dbusername = m_user->text();
+        datastore::dbpassword = m_password->text();
+        databaseutils::DbHandle db;
+        QString established;
+        if (entry == MySQL) {
+            db = databaseutils::openMYSQLDatabase(datastore::host, QString(), datastore::dbusername,
+                                                  datastore::dbpassword);
+            established = QStringLiteral("Connection to MySQL server established now checking tables");
+        } else if (entry == HXServer) {
+            db = databaseutils::openHXServDatabase(datastore::host, QString(), datastore::dbusername,
+                                                   datastore::dbpassword);
+            established = QStringLiteral("Connection to Halvex server established now checking tables");
+        } else {
+            db = databaseutils::OpenSQLServerDatabase(datastore::host, QString(), datastore::dbusername,
+                                                      datastore::dbpassword);
+            established = QStringLiteral("Connection to SQL Server established now checking tables");
+        }
+        // The opener has shown its own message.
+        if (!db)
+            return;
+        databaseutils::dbclose(db);
+        showmessage(established);
+        break;
+    }
+    case ODBC:
+    case ODBCSQLServer:
+        if (datastore::server == ODBC) {
+            databaseutils::servertype = 1;
+        } else {
+            datastore::server = ODBC;
+            databaseutils::servertype = 0;
+        }
+        datastore::host4 = m_host->text().trimmed();
+        datastore::databasename = datastore::host4;
+        datastore::dbusername = m_user->text().trimmed();
+        datastore::dbpassword = m_password->text().trimmed();
+        showmessage(QStringLiteral("Connection to ODBC server established now checking tables"));
+        break;
+    default:
+        return;
+    }
+    finish();
+}
+
+void dbaseconnect::finish()
+{
+    // A settings file that could not be written would make the next start
+    // ask again with the old settings; say so rather than pass in silence.
+    if (!init::writedbaseprefs())
+        ui::msgbox(QStringLiteral("The database settings could not be saved."));
+    // A logon that cannot be kept only means it is asked for again at the
+    // next start; the preferences layer logs why.
+    if (m_remember->isChecked())
+        init::savedblogon(datastore::dbusername, datastore::dbpassword);
+
+    QPointer<dbaseconnect> self(this);
+    if (datastore::startingup) {
+        datastore::yes = true;
+    } else {
+        if (datastore::dbsctrl != 2) {
+            if (dbaseconnectlinks().showMainWindow)
+                dbaseconnectlinks().showMainWindow();
+            else
+                defaultShowMainWindow();
+        }
+        if (dbaseconnectlinks().startup)
+            dbaseconnectlinks().startup(1);
+        else
+            startupStandIn(1);
+    }
+    ui::service().progressClose();
+    if (self && !self->m_closed)
+        self->done(QDialog::Accepted);
+}
+
+void dbaseconnect::PushButton3_Action()
+{
+    // Only the start-up cannot go on without a database; a window opened
+    // from the running program just closes and changes nothing.
+    if (m_duringStartup)
+        init::quitApplication(0);
+    QPointer<dbaseconnect> self(this);
+    if (self && !self->m_closed)
+        self->done(QDialog::Rejected);
+}
+
+void dbaseconnect::PushButton2_Action()
+{
+    const QString name = QStringLiteral("hx-odbc-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+        db.setDatabaseName(QString());
+        ok = db.open();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    ui::msgbox(ok ? QStringLiteral("The database is connected.") : QStringLiteral("The connection failed."));
+}
+
+void dbaseconnect::reject() {}
+
+// ---- Drawing ----
+
+QPixmap dbaseconnect::halvexbl()
+{
+    static QPixmap logo;
+    if (!logo.isNull())
+        return logo;
+    logo = QPixmap(220, 220);
+    logo.fill(Qt::transparent);
+    QPainter g(&logo);
+    g.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 0, 160);
+    fill.setColorAt(0, QColor(52, 120, 200));
+    fill.setColorAt(1, QColor(22, 62, 128));
+    g.setPen(Qt::NoPen);
+    g.setBrush(fill);
+    g.drawRoundedRect(QRectF(30, 10, 160, 160), 28, 28);
+    QFont big(QStringLiteral("Arial"));
+    big.setPixelSize(110);
+    big.setBold(true);
+    g.setFont(big);
+    g.setPen(Qt::white);
+    g.drawText(QRectF(30, 10, 160, 160), Qt::AlignCenter, QStringLiteral("H"));
+    QFont name(QStringLiteral("Arial"));
+    name.setPixelSize(26);
+    name.setBold(true);
+    g.setFont(name);
+    g.setPen(QColor(22, 62, 128));
+    g.drawText(QRectF(0, 178, 220, 36), Qt::AlignCenter, QStringLiteral("Halvex Pro"));
+    return logo;
+}
+
+void dbaseconnect::paintEvent(QPaintEvent *e)
+{
+    QDialog::paintEvent(e);
+    QPainter g(this);
+    g.drawPixmap(30, 175, halvexbl());
+}

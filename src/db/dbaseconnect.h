@@ -1,0 +1,125 @@
+#pragma once
+// The database connection window: the logon sheet of the database server
+// types. The user picks the server type, types the host (or data source
+// name), the user name and the password, and checks the names of the five
+// logical databases; Connect validates the entries, tests the connection
+// where the server type allows it, saves the database settings file
+// ("HXdbase.prf") and, when asked, keeps the logon in the credential store.
+//
+// The window keeps no data of its own: it reads and writes the run-wide
+// values of the data layer (datastore::), of the start-up (init::) and the
+// ODBC flavour flag databaseutils::servertype.
+//
+// Control object names are the window's control names ("PopupMenu1",
+// "EditField1", "PushButton1"...); the members of the two control sets are
+// "EditField4_0" to "EditField4_4" and "StaticText8_0" to "StaticText8_4".
+#include <QDialog>
+#include <QPixmap>
+#include <QPointer>
+#include <functional>
+
+class ButtonBox;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+// What the window reaches outside the database layer. The owners of these
+// parts set the members; an empty member falls back to the default noted.
+struct DbaseConnectLinks {
+    // The main window, within which the window is shown (default: none, the
+    // window is then modal to the whole application).
+    std::function<QWidget *()> mainWindow;
+    // Shows the main window (default: shows mainWindow() when there is one).
+    std::function<void()> showMainWindow;
+    // The second start-up stage, init::startup (default: a stand-in that runs
+    // the database start-up check, see dbaseconnect.cpp).
+    std::function<void(int)> startup;
+};
+DbaseConnectLinks &dbaseconnectlinks();
+void resetDbaseConnectLinks();
+
+class dbaseconnect : public QDialog {
+    Q_OBJECT
+public:
+    // The open window, or a new one (controls created, the menu set to the
+    // stored server type, datastore::yes set to false).
+    static dbaseconnect *instance();
+    // The open window; none when no window is open.
+    static dbaseconnect *openWindow();
+
+    // How the start-up asks for the logon: shows the window modal within the
+    // main window and waits until it closes. Returns datastore::yes (true
+    // when the user connected during start-up).
+    static bool askForLogon();
+    // Shows the window modal within the main window and returns at once.
+    void showSheet();
+
+    // True when the window was opened while the program was starting
+    // (datastore::startingup): Cancel then ends the program.
+    bool openedDuringStartup() const { return m_duringStartup; }
+
+    // Controls.
+    QComboBox *PopupMenu1() const { return m_popup; }
+    QLineEdit *EditField1() const { return m_host; }
+    QLineEdit *EditField3() const { return m_user; }
+    QLineEdit *EditField2() const { return m_password; }
+    QLineEdit *EditField4(int index) const;
+    QLabel *StaticText8(int index) const;
+    QCheckBox *CheckBox1() const { return m_remember; }
+    ButtonBox *PushButton1() const { return m_connect; }
+    ButtonBox *PushButton3() const { return m_cancel; }
+    ButtonBox *PushButton2() const { return m_odbcTest; }
+
+    // Handlers.
+    void PopupMenu1_Open();
+    void PopupMenu1_Change();
+    void PushButton1_Action();
+    void PushButton3_Action();
+    void PushButton2_Action();
+    void Event_Open();
+
+    // The product logo drawn in the left part of the window.
+    static QPixmap halvexbl();
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    // Escape and the window manager's close do nothing: Connect and Cancel
+    // are the only ways out.
+    void reject() override;
+
+private:
+    explicit dbaseconnect(QWidget *parent);
+    void Layout();
+    void CreateControls();
+    void _CreateControls0();
+    void _CreateControls1();
+    // Connect without the catch-all around it; true when the window closed.
+    void connectSteps();
+    void finish();
+
+    QComboBox *m_popup = nullptr;
+    QLineEdit *m_host = nullptr;
+    QLineEdit *m_user = nullptr;
+    QLineEdit *m_password = nullptr;
+    QLabel *m_hostCaption = nullptr;
+    QLabel *m_passwordCaption = nullptr;
+    QLabel *m_userCaption = nullptr;
+    ButtonBox *m_connect = nullptr;
+    ButtonBox *m_cancel = nullptr;
+    ButtonBox *m_odbcTest = nullptr;
+    QLineEdit *m_names[5] = {};
+    QLabel *m_nameCaptions[5] = {};
+    QLineEdit *m_host2 = nullptr;
+    QLabel *m_host2Caption = nullptr;
+    QLineEdit *m_host3 = nullptr;
+    QLabel *m_host3Caption = nullptr;
+    QLineEdit *m_host5 = nullptr;
+    QLabel *m_host5Caption = nullptr;
+    QCheckBox *m_remember = nullptr;
+    bool m_duringStartup = false;
+    bool m_closed = false;
+
+    static QPointer<dbaseconnect> s_open;
+};

@@ -1,0 +1,746 @@
+// The database connection window, driven as a user would: fields typed,
+// entries chosen and buttons clicked on the real window (offscreen). The
+// settings file is read back byte for byte, the remembered logon with
+// secret-tool from the Secret Service, and the connect path runs against the
+// live MariaDB server when the test script has started one.
+#include <gtest/gtest.h>
+
+#include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "db/dbaseconnect.h"
+#include "db/hxserver.h"
+#include "platform/credentialstore.h"
+#include "prefs/prefs.h"
+#include "support/testutil.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/uiservice.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+
+#include <optional>
+#include <stdexcept>
+
+inline std::ostream &operator<<(std::ostream &os, const QString &s) { return os << '"' << s.toStdString() << '"'; }
+inline std::ostream &operator<<(std::ostream &os, const QStringList &l)
+{
+    return os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
+}
+
+namespace {
+
+bool keyringPresent() { return !testutil::env("DBUS_SESSION_BUS_ADDRESS").isEmpty(); }
+
+std::optional<QString> secretTool(const QString &service, const QString &account)
+{
+    QByteArray out;
+    const int rc = testutil::run(QStringLiteral("secret-tool"),
+                                 {QStringLiteral("lookup"), QStringLiteral("service"), service,
+                                  QStringLiteral("account"), account},
+                                 &out, nullptr, {}, 20000);
+    if (rc != 0)
+        return std::nullopt;
+    return QString::fromUtf8(out);
+}
+
+void secretToolClear(const QString &service, const QString &account)
+{
+    testutil::run(QStringLiteral("secret-tool"),
+                  {QStringLiteral("clear"), QStringLiteral("service"), service, QStringLiteral("account"), account},
+                  nullptr, nullptr, {}, 20000);
+}
+
+// The settings file as the reader will see it: the 14 values in order.
+QByteArray settingsText(const QStringList &lines) { return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(); }
+
+} // namespace
+
+class DbaseConnect : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        init::data1title = QStringLiteral("item");
+        init::data2title = QStringLiteral("user");
+        init::data3title = QStringLiteral("fire extinguisher");
+        init::itemsbase = QStringLiteral("halvxitems");
+        init::userbase = QStringLiteral("halvxusers");
+        init::locbase = QStringLiteral("halvxloc");
+        init::logbase = QStringLiteral("halvxlog");
+        init::dispbase = QStringLiteral("halvxdisp");
+        datastore::host2 = QStringLiteral("old2");
+        datastore::host3 = QStringLiteral("old3");
+        datastore::host4 = QStringLiteral("halvxitems");
+        datastore::host5 = QStringLiteral("old5");
+        datastore::databasename = QStringLiteral("olddb");
+        datastore::startingup = true;
+        static int serial = 0;
+        init::dblogonservice = QStringLiteral("HalvexPro Database Logon test %1-%2")
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(++serial);
+        platform::credentials::resetAvailability();
+        init::setQuitHandler([this](int code) { quits.append(code); });
+        resetDbaseConnectLinks();
+        dbaseconnectlinks().mainWindow = [] { return static_cast<QWidget *>(nullptr); };
+        dbaseconnectlinks().showMainWindow = [this] { ++mainShown; };
+        dbaseconnectlinks().startup = [this](int arg) {
+            startups.append(arg);
+            windowOpenDuringStartup = dbaseconnect::openWindow() != nullptr;
+            progressOpenDuringStartup = rec.ui.progressOpen;
+        };
+    }
+
+    void TearDown() override
+    {
+        if (dbaseconnect *w = dbaseconnect::openWindow())
+            delete w;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (keyringPresent()) {
+            secretToolClear(init::dblogonservice, QStringLiteral("username"));
+            secretToolClear(init::dblogonservice, QStringLiteral("password"));
+        }
+        init::setQuitHandler(nullptr);
+        resetDbaseConnectLinks();
+        databaseutils::hxserver::dropConnection();
+        databaseutils::hxserver::resetSettings();
+    }
+
+    QPointer<dbaseconnect> open()
+    {
+        dbaseconnect *w = dbaseconnect::instance();
+        w->showSheet();
+        return w;
+    }
+    template <class T> T *child(const char *name) const
+    {
+        dbaseconnect *w = dbaseconnect::openWindow();
+        if (!w)
+            return nullptr;
+        return w->findChild<T *>(QString::fromLatin1(name));
+    }
+    QLineEdit *field(const char *name) const { return child<QLineEdit>(name); }
+    QLabel *label(const char *name) const { return child<QLabel>(name); }
+    void type(const char *name, const QString &text) const
+    {
+        QLineEdit *f = field(name);
+        ASSERT_NE(f, nullptr) << name;
+        f->setText(text);
+    }
+    void choose(int entry) const { child<QComboBox>("PopupMenu1")->setCurrentIndex(entry); }
+    void click(const char *name) const
+    {
+        ButtonBox *b = child<ButtonBox>(name);
+        ASSERT_NE(b, nullptr) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    bool windowOpen() const { return dbaseconnect::openWindow() != nullptr; }
+
+    QString settingsPath() const { return QDir(init::prefolder).filePath(QStringLiteral("HXdbase.prf")); }
+    QByteArray settings() const { return testutil::readFile(settingsPath()); }
+    bool settingsWritten() const { return QFileInfo::exists(settingsPath()); }
+
+    // Fails when any file under the support folder holds the text.
+    void expectInNoFile(const QString &text) const
+    {
+        QDirIterator it(support.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString p = it.next();
+            EXPECT_FALSE(testutil::readFile(p).contains(text.toUtf8())) << p.toStdString();
+        }
+    }
+    void expectInNoMessage(const QString &text) const
+    {
+        for (const auto &e : rec.ui.events)
+            EXPECT_FALSE(e.text.contains(text)) << e.kind.toStdString() << ": " << e.text.toStdString();
+    }
+
+    testutil::SupportFolder support;
+    ui::ScopedRecordingUi rec;
+    QList<int> quits;
+    QList<int> startups;
+    int mainShown = 0;
+    bool windowOpenDuringStartup = false;
+    bool progressOpenDuringStartup = false;
+};
+
+// ---- Opening ----
+
+struct OpenCase {
+    int server;
+    bool hostShown;
+    QString hostCaption;
+    QString hostText;
+    bool logonShown;
+};
+
+TEST_F(DbaseConnect, OpeningShowsTheFieldsOfTheStoredType)
+{
+    const OpenCase cases[] = {
+        {0, false, QString(), QString(), false},
+        {1, true, QStringLiteral("Host"), QStringLiteral("db.example:3307"), true},
+        {2, true, QStringLiteral("Data DSN"), QStringLiteral("hxodbc"), false},
+        {3, true, QStringLiteral("Host"), QStringLiteral("db.example:3307"), true},
+        {5, true, QStringLiteral("Server Name"), QStringLiteral("db.example:3307"), true},
+    };
+    for (const OpenCase &c : cases) {
+        SCOPED_TRACE(c.server);
+        datastore::server = c.server;
+        datastore::host = QStringLiteral("db.example:3307");
+        datastore::host4 = QStringLiteral("hxodbc");
+        datastore::dbusername = QStringLiteral("kept-user");
+        datastore::dbpassword = QStringLiteral("kept-pass");
+        datastore::yes = true;
+        QPointer<dbaseconnect> w = open();
+        EXPECT_FALSE(datastore::yes);
+        EXPECT_EQ(child<QComboBox>("PopupMenu1")->currentIndex(), c.server);
+        EXPECT_EQ(field("EditField1")->isVisible(), c.hostShown);
+        EXPECT_EQ(label("StaticText3")->isVisible(), c.hostShown);
+        EXPECT_EQ(label("StaticText3")->text(), c.hostCaption);
+        EXPECT_EQ(field("EditField1")->text(), c.hostText);
+        for (const char *name : {"EditField3", "EditField2", "StaticText6", "StaticText5"})
+            EXPECT_EQ(child<QWidget>(name)->isVisible(), c.logonShown) << name;
+        // The logon is never shown back, only typed.
+        EXPECT_EQ(field("EditField3")->text(), QString());
+        EXPECT_EQ(field("EditField2")->text(), QString());
+        EXPECT_EQ(label("StaticText6")->text(), c.logonShown ? QStringLiteral("User Name") : QString());
+        EXPECT_EQ(label("StaticText5")->text(), c.logonShown ? QStringLiteral("Password") : QString());
+        for (const char *name : {"EditField5", "EditField6", "EditField7", "PushButton2"})
+            EXPECT_FALSE(child<QWidget>(name)->isVisible()) << name;
+
+        const QStringList names = {QStringLiteral("halvxitems"), QStringLiteral("halvxusers"),
+                                   QStringLiteral("halvxloc"), QStringLiteral("halvxlog"),
+                                   QStringLiteral("halvxdisp")};
+        const QStringList captions = {QStringLiteral("Item Database"), QStringLiteral("User Database"),
+                                      QStringLiteral("Fire Extinguisher Database"), QStringLiteral("Log Database"),
+                                      QStringLiteral("Dispatch Database")};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(field(QStringLiteral("EditField4_%1").arg(i).toLatin1())->text(), names[i]);
+            EXPECT_EQ(label(QStringLiteral("StaticText8_%1").arg(i).toLatin1())->text(), captions[i]);
+        }
+        delete w.data();
+    }
+}
+
+TEST_F(DbaseConnect, WindowLooksAsLaidOut)
+{
+    QPointer<dbaseconnect> w = open();
+    EXPECT_EQ(w->size(), QSize(650, 550));
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral(" "));
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
+    QComboBox *menu = child<QComboBox>("PopupMenu1");
+    QStringList entries;
+    for (int i = 0; i < menu->count(); ++i)
+        entries << menu->itemText(i);
+    EXPECT_EQ(entries, (QStringList{"Halvex", "mySQL", "ODBC", "Halvex Pro Server", "ODBC SQL Server", "SQL Server"}));
+    EXPECT_EQ(field("EditField2")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(child<ButtonBox>("PushButton1")->text(), QStringLiteral("Connect"));
+    EXPECT_EQ(child<ButtonBox>("PushButton3")->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(child<ButtonBox>("PushButton1")->geometry(), QRect(527, 508, 80, 20));
+    EXPECT_EQ(label("StaticText7")->text(), QStringLiteral("Halvex Connect To Database"));
+    EXPECT_EQ(label("StaticText1")->text(), QStringLiteral("Please log on to your database server."));
+    QCheckBox *box = child<QCheckBox>("CheckBox1");
+    EXPECT_EQ(box->text(), QStringLiteral("Remember User and Password (Auto Logon)"));
+    EXPECT_FALSE(box->isChecked());
+    // The logo is drawn in the empty left part.
+    QImage img(w->size(), QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    w->render(&img);
+    bool drawn = false;
+    for (int y = 175; y < 175 + dbaseconnect::halvexbl().height() && !drawn; y += 4)
+        for (int x = 30; x < 30 + dbaseconnect::halvexbl().width() && !drawn; x += 4)
+            drawn = img.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_TRUE(drawn);
+}
+
+TEST_F(DbaseConnect, ChoosingAnEntryRearrangesTheFields)
+{
+    datastore::server = 1;
+    datastore::host = QStringLiteral("mysql.local");
+    datastore::host4 = QStringLiteral("mydsn");
+    QPointer<dbaseconnect> w = open();
+    type("EditField1", QStringLiteral("typed-host"));
+    type("EditField3", QStringLiteral("bob"));
+    type("EditField7", QStringLiteral("never shown"));
+    type("EditField5", QStringLiteral("five"));
+
+    choose(0);
+    EXPECT_FALSE(field("EditField1")->isVisible());
+    EXPECT_EQ(field("EditField1")->text(), QString());
+    EXPECT_EQ(label("StaticText3")->text(), QString());
+    EXPECT_EQ(field("EditField3")->text(), QString());
+    EXPECT_EQ(field("EditField5")->text(), QStringLiteral("five")); // hidden, text kept
+
+    choose(2);
+    EXPECT_TRUE(field("EditField1")->isVisible());
+    EXPECT_EQ(field("EditField1")->text(), QStringLiteral("mydsn"));
+    EXPECT_EQ(label("StaticText3")->text(), QStringLiteral("Data DSN"));
+    EXPECT_FALSE(field("EditField3")->isVisible());
+    EXPECT_EQ(field("EditField7")->text(), QString());
+    EXPECT_EQ(field("EditField5")->text(), QString());
+
+    choose(5);
+    EXPECT_EQ(field("EditField1")->text(), QStringLiteral("mysql.local"));
+    EXPECT_EQ(label("StaticText3")->text(), QStringLiteral("Server Name"));
+    EXPECT_TRUE(field("EditField2")->isVisible());
+
+    // Names typed before a change are put back to the stored ones.
+    type("EditField4_0", QStringLiteral("typed-items"));
+    choose(3);
+    EXPECT_EQ(field("EditField4_0")->text(), QStringLiteral("halvxitems"));
+    EXPECT_EQ(label("StaticText3")->text(), QStringLiteral("Host"));
+}
+
+// ---- Connect without a server test ----
+
+struct WriteCase {
+    const char *what;
+    int entry;
+    QString host;      // typed into EditField1
+    QString names[5];  // typed into EditField4 0..4
+    int servertypeBefore;
+    QStringList lines; // the whole file
+    QString progress;
+    int serverAfter;
+    int servertypeAfter;
+};
+
+TEST_F(DbaseConnect, ConnectWritesTheSettingsFile)
+{
+    const QString dataFolder = QStringLiteral("/srv/halvex data/");
+    const WriteCase cases[] = {
+        {"local files, names trimmed, dispatch may be empty",
+         0,
+         QString(),
+         {QStringLiteral("  items1 "), QStringLiteral("users1"), QStringLiteral(" loc1"), QStringLiteral("log1 "),
+          QStringLiteral("   ")},
+         1,
+         {"", "0", "", "items1", "users1", "log1", "", "", "", "halvxitems", "", "loc1", dataFolder, "1"},
+         QStringLiteral("Connection to Halvex Databases established now checking tables"),
+         0,
+         1},
+        {"plain ODBC: the source name trimmed for the database name and fourth field, as typed for the host",
+         2,
+         QStringLiteral("  hxodbc "),
+         {QStringLiteral("one"), QStringLiteral("one"), QStringLiteral("one"), QStringLiteral("one"),
+          QStringLiteral("one")},
+         0,
+         {"  hxodbc ", "2", "hxodbc", "one", "one", "one", "one", "", "", "hxodbc", "", "one", dataFolder, "1"},
+         QStringLiteral("Connection to ODBC server established now checking tables"),
+         2,
+         1},
+        {"SQL Server through ODBC is kept as ODBC with flag 0",
+         4,
+         QStringLiteral("sqldsn"),
+         {QStringLiteral("i"), QStringLiteral("u"), QStringLiteral("l"), QStringLiteral("g"), QStringLiteral("d")},
+         1,
+         {"sqldsn", "2", "sqldsn", "i", "u", "g", "d", "", "", "sqldsn", "", "l", dataFolder, "0"},
+         QStringLiteral("Connection to ODBC server established now checking tables"),
+         2,
+         0},
+    };
+    for (const WriteCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(settingsPath());
+        rec.ui.clear();
+        datastore::server = 1;
+        datastore::host2 = QStringLiteral("old2");
+        datastore::host3 = QStringLiteral("old3");
+        datastore::host5 = QStringLiteral("old5");
+        datastore::databasename = QStringLiteral("olddb");
+        datastore::datalocation = dataFolder;
+        databaseutils::servertype = c.servertypeBefore;
+        QPointer<dbaseconnect> w = open();
+        choose(c.entry);
+        type("EditField1", c.host);
+        for (int i = 0; i < 5; ++i)
+            type(QStringLiteral("EditField4_%1").arg(i).toLatin1(), c.names[i]);
+        click("PushButton1");
+
+        EXPECT_EQ(rec.ui.messages(), QStringList());
+        EXPECT_EQ(QString::fromUtf8(settings()), QString::fromUtf8(settingsText(c.lines)));
+        EXPECT_EQ(datastore::server, c.serverAfter);
+        EXPECT_EQ(databaseutils::servertype, c.servertypeAfter);
+        ASSERT_FALSE(rec.ui.events.isEmpty());
+        EXPECT_EQ(rec.ui.events.first().kind, QStringLiteral("progress"));
+        EXPECT_EQ(rec.ui.events.first().text, c.progress);
+        EXPECT_FALSE(rec.ui.progressOpen);
+        EXPECT_TRUE(datastore::yes);
+        EXPECT_FALSE(windowOpen());
+        EXPECT_TRUE(quits.isEmpty());
+        EXPECT_TRUE(startups.isEmpty());
+        EXPECT_EQ(mainShown, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(w.isNull());
+    }
+}
+
+TEST_F(DbaseConnect, StoredOdbcSqlServerReopensAsOdbcAndConnectsAsPlainOdbc)
+{
+    datastore::server = 2;
+    databaseutils::servertype = 0;
+    datastore::host4 = QStringLiteral("sqlsrc");
+    open();
+    EXPECT_EQ(child<QComboBox>("PopupMenu1")->currentText(), QStringLiteral("ODBC"));
+    click("PushButton1");
+    EXPECT_EQ(databaseutils::servertype, 1);
+    const QList<QByteArray> lines = settings().split('\n');
+    ASSERT_EQ(lines.size(), 15);
+    EXPECT_EQ(lines[1], "2");
+    EXPECT_EQ(lines[9], "sqlsrc");
+    EXPECT_EQ(lines[13], "1");
+}
+
+struct RefuseCase {
+    const char *what;
+    int entry;
+    QString host;
+    QString names[5];
+    QString message; // empty: the opener's own message, any text
+};
+
+TEST_F(DbaseConnect, ChecksStopTheConnectAndWriteNothing)
+{
+    const QString ok = QStringLiteral("x");
+    const RefuseCase cases[] = {
+        {"every name empty: items first", 0, QString(), {"", "", "", "", ""},
+         QStringLiteral("Please enter an item database name")},
+        {"users", 0, QString(), {ok, " ", "", "", ""}, QStringLiteral("Please enter a user database name")},
+        {"log before locations", 0, QString(), {ok, ok, "", "", ""},
+         QStringLiteral("Please enter a log database name")},
+        {"locations", 0, QString(), {ok, ok, "", ok, ok},
+         QStringLiteral("Please enter a fire extinguisher database name")},
+        {"host blank for MySQL", 1, QStringLiteral("   "), {ok, ok, ok, ok, ok},
+         QStringLiteral("A host address must be entered.")},
+        {"host blank for the Halvex server", 3, QString(), {ok, ok, ok, ok, ok},
+         QStringLiteral("A host address must be entered.")},
+        {"host blank for SQL Server", 5, QStringLiteral("\t"), {ok, ok, ok, ok, ok},
+         QStringLiteral("A host address must be entered.")},
+        {"SQL Server cannot be reached here", 5, QStringLiteral("sqlhost"), {ok, ok, ok, ok, ok}, QString()},
+        {"Halvex server not listening", 3, QStringLiteral("127.0.0.1"), {ok, ok, ok, ok, ok}, QString()},
+    };
+    // A loopback port with nobody listening.
+    int freePort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        freePort = probe.serverPort();
+    }
+    databaseutils::hxserver::setPort(freePort);
+
+    for (const RefuseCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.ui.clear();
+        datastore::server = 0;
+        init::itemsbase = QStringLiteral("before-items");
+        init::locbase = QStringLiteral("before-loc");
+        datastore::host = QStringLiteral("before-host");
+        datastore::yes = false;
+        open();
+        choose(c.entry);
+        type("EditField1", c.host);
+        type("EditField3", QStringLiteral("someone"));
+        type("EditField2", QStringLiteral("Pw-Never-Shown-9"));
+        for (int i = 0; i < 5; ++i)
+            type(QStringLiteral("EditField4_%1").arg(i).toLatin1(), c.names[i]);
+        child<QCheckBox>("CheckBox1")->setChecked(true);
+        click("PushButton1");
+
+        ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join(QStringLiteral(" | ")).toStdString();
+        if (!c.message.isEmpty())
+            EXPECT_EQ(rec.ui.lastMessage(), c.message);
+        expectInNoMessage(QStringLiteral("Pw-Never-Shown-9"));
+        EXPECT_TRUE(windowOpen());
+        EXPECT_FALSE(settingsWritten());
+        EXPECT_FALSE(datastore::yes);
+        // Steps that ran before the check keep what they set.
+        EXPECT_EQ(datastore::server, c.entry);
+        EXPECT_EQ(datastore::host, c.host);
+        EXPECT_EQ(datastore::databasename, QString());
+        EXPECT_EQ(datastore::host2, QString());
+        // The user's entries stay in place for another try.
+        EXPECT_EQ(field("EditField2")->text(), QStringLiteral("Pw-Never-Shown-9"));
+        EXPECT_EQ(field("EditField4_0")->text(), c.names[0]);
+        delete dbaseconnect::openWindow();
+    }
+    EXPECT_TRUE(quits.isEmpty());
+    if (keyringPresent())
+        EXPECT_FALSE(secretTool(init::dblogonservice, QStringLiteral("password")).has_value());
+}
+
+TEST_F(DbaseConnect, NamesAreTakenInCheckOrder)
+{
+    init::locbase = QStringLiteral("before-loc");
+    open();
+    type("EditField4_0", QStringLiteral(" a "));
+    type("EditField4_1", QStringLiteral("b"));
+    type("EditField4_2", QStringLiteral("c"));
+    type("EditField4_3", QString());
+    click("PushButton1");
+    EXPECT_EQ(rec.ui.lastMessage(), QStringLiteral("Please enter a log database name"));
+    EXPECT_EQ(init::itemsbase, QStringLiteral("a"));
+    EXPECT_EQ(init::userbase, QStringLiteral("b"));
+    EXPECT_EQ(init::logbase, QString());
+    EXPECT_EQ(init::locbase, QStringLiteral("before-loc"));
+}
+
+// ---- The logon in the credential store ----
+
+TEST_F(DbaseConnect, RememberedLogonGoesToTheCredentialStoreOnly)
+{
+    if (!keyringPresent())
+        GTEST_SKIP() << "no Secret Service session";
+    // A local-file connection with the box ticked still keeps the current logon.
+    datastore::server = 0;
+    datastore::dbusername = QStringLiteral("alice");
+    datastore::dbpassword = QStringLiteral("S3cret p\u00E4ss");
+    open();
+    child<QCheckBox>("CheckBox1")->setChecked(true);
+    click("PushButton1");
+    ASSERT_FALSE(windowOpen());
+    EXPECT_EQ(secretTool(init::dblogonservice, QStringLiteral("username")), QStringLiteral("alice"));
+    EXPECT_EQ(secretTool(init::dblogonservice, QStringLiteral("password")), QStringLiteral("S3cret p\u00E4ss"));
+    expectInNoFile(QStringLiteral("S3cret"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(init::prefolder).filePath(QStringLiteral("HXdbasep.prf"))));
+
+    // With the box clear an earlier logon stays as it was.
+    datastore::dbusername = QStringLiteral("bob");
+    datastore::dbpassword = QStringLiteral("other");
+    open();
+    click("PushButton1");
+    ASSERT_FALSE(windowOpen());
+    EXPECT_EQ(secretTool(init::dblogonservice, QStringLiteral("username")), QStringLiteral("alice"));
+    EXPECT_EQ(secretTool(init::dblogonservice, QStringLiteral("password")), QStringLiteral("S3cret p\u00E4ss"));
+}
+
+// ---- The live MariaDB server ----
+
+class DbaseConnectMySQL : public DbaseConnect {
+protected:
+    void SetUp() override
+    {
+        DbaseConnect::SetUp();
+        host = testutil::env("HX_MYSQL_HOST");
+        user = testutil::env("HX_MYSQL_USER");
+        password = testutil::env("HX_MYSQL_PASSWORD");
+        if (host.isEmpty())
+            GTEST_SKIP() << "no MariaDB server (HX_MYSQL_HOST)";
+    }
+    QString host, user, password;
+};
+
+TEST_F(DbaseConnectMySQL, ConnectTestsTheServerSavesAndRemembers)
+{
+    datastore::server = 1;
+    datastore::datalocation.clear();
+    databaseutils::servertype = 0;
+    open();
+    type("EditField1", host);
+    type("EditField3", user);
+    type("EditField2", password);
+    child<QCheckBox>("CheckBox1")->setChecked(keyringPresent());
+    // Return in the password field presses Connect.
+    QTest::keyClick(field("EditField2"), Qt::Key_Return);
+
+    EXPECT_EQ(rec.ui.messages(), QStringList());
+    ASSERT_FALSE(windowOpen());
+    EXPECT_TRUE(datastore::yes);
+    EXPECT_EQ(rec.ui.events.first().text, QStringLiteral("Connection to MySQL server established now checking tables"));
+    EXPECT_EQ(settings(), settingsText({host, "1", "", "halvxitems", "halvxusers", "halvxlog", "halvxdisp", "", "",
+                                        "halvxitems", "", "halvxloc", "", "0"}));
+    EXPECT_EQ(datastore::dbusername, user);
+    EXPECT_EQ(datastore::dbpassword, password);
+    expectInNoFile(password);
+    expectInNoMessage(password);
+    if (keyringPresent()) {
+        EXPECT_EQ(secretTool(init::dblogonservice, QStringLiteral("username")), user);
+        EXPECT_EQ(secretTool(init::dblogonservice, QStringLiteral("password")), password);
+        // What the next start reads back.
+        datastore::dbusername.clear();
+        datastore::dbpassword.clear();
+        init::getdbaseprefs();
+        EXPECT_EQ(datastore::host, host);
+        EXPECT_EQ(datastore::server, 1);
+        EXPECT_EQ(datastore::dbusername, user);
+        EXPECT_EQ(datastore::dbpassword, password);
+    }
+}
+
+TEST_F(DbaseConnectMySQL, RefusedLoginKeepsTheWindowOpenAndSavesNothing)
+{
+    const QString wrong = QStringLiteral("Wrong-Pass-31337");
+    datastore::server = 1;
+    open();
+    type("EditField1", host);
+    type("EditField3", user);
+    type("EditField2", wrong);
+    child<QCheckBox>("CheckBox1")->setChecked(true);
+    click("PushButton1");
+
+    ASSERT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_TRUE(rec.ui.lastMessage().contains(QStringLiteral("Access denied"))) << rec.ui.lastMessage();
+    expectInNoMessage(wrong);
+    expectInNoFile(wrong);
+    EXPECT_TRUE(windowOpen());
+    EXPECT_FALSE(datastore::yes);
+    EXPECT_FALSE(settingsWritten());
+    EXPECT_TRUE(quits.isEmpty());
+    if (keyringPresent())
+        EXPECT_FALSE(secretTool(init::dblogonservice, QStringLiteral("password")).has_value());
+
+    // Putting the password right in the same window connects.
+    rec.ui.clear();
+    type("EditField2", password);
+    click("PushButton1");
+    EXPECT_EQ(rec.ui.messages(), QStringList());
+    EXPECT_FALSE(windowOpen());
+    EXPECT_TRUE(settingsWritten());
+}
+
+// ---- Cancel, and the ways the window closes ----
+
+TEST_F(DbaseConnect, CancelDuringStartupEndsTheProgram)
+{
+    datastore::startingup = true;
+    datastore::server = 1;
+    open();
+    type("EditField1", QStringLiteral("changed"));
+    click("PushButton3");
+    EXPECT_EQ(quits, QList<int>{0});
+    EXPECT_FALSE(settingsWritten());
+    EXPECT_FALSE(datastore::yes);
+    EXPECT_EQ(datastore::host, QString());
+}
+
+TEST_F(DbaseConnect, CancelFromTheRunningProgramOnlyClosesTheWindow)
+{
+    for (int dbsctrl : {0, 2}) {
+        SCOPED_TRACE(dbsctrl);
+        datastore::startingup = false;
+        datastore::dbsctrl = dbsctrl;
+        datastore::server = 1;
+        datastore::host = QStringLiteral("kept-host");
+        open();
+        type("EditField1", QStringLiteral("changed"));
+        click("PushButton3");
+        EXPECT_TRUE(quits.isEmpty());
+        EXPECT_FALSE(windowOpen());
+        EXPECT_FALSE(settingsWritten());
+        EXPECT_EQ(datastore::host, QStringLiteral("kept-host"));
+        EXPECT_EQ(datastore::server, 1);
+        EXPECT_TRUE(startups.isEmpty());
+        EXPECT_EQ(mainShown, 0);
+    }
+}
+
+TEST_F(DbaseConnect, EscapeDoesNotCloseTheWindow)
+{
+    open();
+    QTest::keyClick(dbaseconnect::openWindow(), Qt::Key_Escape);
+    dbaseconnect::openWindow()->close();
+    EXPECT_TRUE(windowOpen());
+    EXPECT_TRUE(quits.isEmpty());
+}
+
+TEST_F(DbaseConnect, ConnectOutsideStartupShowsTheMainWindowAndRunsTheStartupStage)
+{
+    for (int dbsctrl : {0, 2}) {
+        SCOPED_TRACE(dbsctrl);
+        mainShown = 0;
+        startups.clear();
+        rec.ui.clear();
+        datastore::startingup = false;
+        datastore::dbsctrl = dbsctrl;
+        datastore::server = 0;
+        open();
+        click("PushButton1");
+        EXPECT_EQ(mainShown, dbsctrl == 2 ? 0 : 1);
+        EXPECT_EQ(startups, QList<int>{1});
+        // The stage runs nested, before the progress window and this window close.
+        EXPECT_TRUE(windowOpenDuringStartup);
+        EXPECT_TRUE(progressOpenDuringStartup);
+        EXPECT_FALSE(rec.ui.progressOpen);
+        EXPECT_FALSE(windowOpen());
+        EXPECT_FALSE(datastore::yes);
+        EXPECT_TRUE(settingsWritten());
+    }
+}
+
+TEST_F(DbaseConnect, AskForLogonWaitsForTheAnswer)
+{
+    datastore::startingup = true;
+    datastore::server = 0;
+    QTimer::singleShot(0, [this] { click("PushButton1"); });
+    EXPECT_TRUE(dbaseconnect::askForLogon());
+    EXPECT_TRUE(settingsWritten());
+
+    QTimer::singleShot(0, [this] { click("PushButton3"); });
+    EXPECT_FALSE(dbaseconnect::askForLogon());
+    EXPECT_EQ(quits, QList<int>{0});
+}
+
+TEST_F(DbaseConnect, ReturnMovesThroughTheLogonFields)
+{
+    datastore::server = 1;
+    QPointer<dbaseconnect> w = open();
+    field("EditField1")->setFocus();
+    QTest::keyClick(field("EditField1"), Qt::Key_Return);
+    EXPECT_EQ(w->focusWidget(), field("EditField3"));
+    QTest::keyClick(field("EditField3"), Qt::Key_Enter);
+    EXPECT_EQ(w->focusWidget(), field("EditField2"));
+    // Nothing was connected on the way.
+    EXPECT_TRUE(rec.ui.events.isEmpty());
+    // Return elsewhere does nothing special.
+    QTest::keyClick(field("EditField4_0"), Qt::Key_Return);
+    EXPECT_TRUE(rec.ui.events.isEmpty());
+    EXPECT_TRUE(windowOpen());
+    // In the password field it presses Connect (here: no host, so the check).
+    QTest::keyClick(field("EditField2"), Qt::Key_Enter);
+    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("A host address must be entered.")});
+}
+
+TEST_F(DbaseConnect, UnexpectedFailureIsReportedAndKeepsTheWindow)
+{
+    datastore::startingup = false;
+    dbaseconnectlinks().startup = [this](int) {
+        throw std::runtime_error("secret detail Pw-In-Exception");
+    };
+    open();
+    type("EditField2", QStringLiteral("Pw-In-Exception"));
+    click("PushButton1");
+    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("Database settings error")});
+    EXPECT_TRUE(windowOpen());
+}
+
+TEST_F(DbaseConnect, SettingsFileThatCannotBeWrittenIsReported)
+{
+    // A folder where the file should be: the write fails.
+    ASSERT_TRUE(QDir().mkpath(settingsPath()));
+    open();
+    click("PushButton1");
+    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("The database settings could not be saved.")});
+    // The connection itself was made: the start-up goes on.
+    EXPECT_TRUE(datastore::yes);
+    EXPECT_FALSE(windowOpen());
+}
+
+TEST_F(DbaseConnect, NoSelectionConnectsNothing)
+{
+    datastore::server = 9;
+    open();
+    EXPECT_EQ(child<QComboBox>("PopupMenu1")->currentIndex(), -1);
+    EXPECT_EQ(field("EditField4_0")->text(), QStringLiteral("halvxitems"));
+    EXPECT_EQ(label("StaticText8_2")->text(), QStringLiteral("Fire Extinguisher Database"));
+    click("PushButton1");
+    EXPECT_TRUE(rec.ui.events.isEmpty());
+    EXPECT_TRUE(windowOpen());
+    EXPECT_FALSE(settingsWritten());
+}
