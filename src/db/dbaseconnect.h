@@ -95,7 +95,7 @@ private:
     void CreateControls();
     void _CreateControls0();
     void _CreateControls1();
-    // Connect without the catch-all around it; true when the window closed.
+    // The Connect steps, without the catch-all around them.
     void connectSteps();
     void finish();
 
