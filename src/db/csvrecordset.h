@@ -1,0 +1,127 @@
+#pragma once
+// Reads a comma-separated text file one record at a time through the same
+// calls as a database result, so code written for rows reads a CSV file the
+// same way. It only reads; nothing is ever written to the file.
+//
+// The file as read: the separator is the comma, the quote the double quote; a
+// record ends at CR, LF, CR LF or the end of the file. A quoted field begins
+// with a quote as the first byte of a field and ends at the next quote that
+// is not doubled; inside it commas and line ends are data. There is no header
+// record. No byte is changed or skipped (no trimming; a byte order mark
+// belongs to the first field); fields are UTF-8 text, numbered from 1.
+//
+// Malformed text is never refused and never loses bytes: a quote inside an
+// unquoted field is kept as data, and a quoted field still open at the end of
+// the file keeps its text as the last field (errorNo then reads 2).
+//
+// The file is read in blocks into a buffer and never loaded whole; only the
+// current record is held. The constructor counts the records once so that
+// callers can show progress against RecordCount() before reading.
+#include <QFile>
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CSVField {
+public:
+    explicit CSVField(const QString &value) : myValue(value) {}
+    QString StringValue() const { return myValue; }
+    // Changes this field object only, never the record or the file.
+    void StringValue(const QString &value) { myValue = value; }
+
+protected:
+    friend class CSVRecordSet;
+    QString myValue;
+};
+using CSVFieldPtr = std::shared_ptr<CSVField>;
+
+class CSVRecordSet {
+public:
+    static constexpr qint64 kBufferSize = 64 * 1024;
+
+    // Checks, opens and counts the file; the first record is current. When
+    // atEOF() is true at once the file gave nothing (missing, refused,
+    // unreadable or empty).
+    explicit CSVRecordSet(const QString &file);
+    ~CSVRecordSet();
+    CSVRecordSet(const CSVRecordSet &) = delete;
+    CSVRecordSet &operator=(const CSVRecordSet &) = delete;
+
+    // The file, kept for reopening; empty when the constructor refused it.
+    QString myFile;
+    // -1 when no fault was found; 1: the file's extension is not "csv";
+    // 2: a quoted field is still open at the end of the file.
+    int errorNo = -1;
+    // -1 after a rewind; each MoveNext on an open file adds 1, so 0 is the
+    // first record (reading the same record again keeps its number).
+    int RecordIndex = -1;
+    // True when the last read ended at the end of the file.
+    bool lastrecord = false;
+    // Byte position in the file where the current record starts.
+    qint64 fileloc = 0;
+
+    // The number of records, counted by the constructor (1 for an empty file,
+    // whose one read finds nothing); -1 when the file was never opened.
+    int RecordCount() const { return m_recordCount; }
+
+    // Rewinds the file (reopening it after Close) and reads the first record.
+    void MoveFirst();
+    // Reads the next record.
+    void MoveNext();
+    // Goes back to the start of the current record: the record stays current
+    // and the next MoveNext reads it again.
+    void MovePrevious();
+    // Reads on until the last record is current.
+    void MoveLast();
+    // True when no file is open, or when the file is read to its end and no
+    // record is current. Right after the last record it is still false.
+    bool atEOF() const;
+    bool atBOF() const { return false; }
+
+    // Columns are reached by number only: always none.
+    CSVFieldPtr Field(const QString &name) const;
+    // Field n (from 1) of the current record; none outside 1..FieldCount().
+    // Keep a copy of the pointer to hold the field: the reference itself is
+    // only good until the next call on this record set.
+    const CSVFieldPtr &IdxField(int n) const;
+    int FieldCount() const { return static_cast<int>(m_fieldEnds.size()); }
+
+    void Close();
+    void Edit() {}
+    void Update() {}
+    void DeleteRecord() {}
+
+protected:
+    // Appends a field to the current record.
+    void newField(const QString &text);
+
+private:
+    template <bool Keep> void readRecord();
+    void CountRecords();
+    bool isOpen() const { return m_open; }
+    bool refill();
+    bool atFileEnd();
+    qint64 position() const { return m_bufStart + m_bufPos; }
+    void seek(qint64 pos);
+    void clearRecord();
+
+    QFile m_file;
+    bool m_open = false;
+    int m_recordCount = -1;
+    bool m_reread = false;        // MovePrevious went back: the next read is the same record
+    bool m_unclosedQuote = false;  // the last read ended inside a quoted field
+
+    // The read buffer: bytes [m_bufStart, m_bufStart + m_bufLen) of the file.
+    std::unique_ptr<char[]> m_buf;
+    qint64 m_bufStart = 0;
+    qint64 m_bufLen = 0;
+    qint64 m_bufPos = 0;
+
+    // The current record: its fields' bytes one after another, and where each ends.
+    std::string m_row;
+    std::vector<size_t> m_fieldEnds;
+    // The field objects last handed out, one per position, filled anew when nobody holds them.
+    mutable std::vector<CSVFieldPtr> m_fieldCache;
+    int m_state = 1;  // 1 start of a field, 2 unquoted field, 5 quoted field, 6 after a quote in a quoted field
+};

@@ -1,0 +1,118 @@
+#pragma once
+// A query result reached by row number, for the record lists and the print
+// run. Two forms:
+//  - pass-through: moves the wrapped result itself and keeps it standing on
+//    the current row, so callers may read that row straight from RecSet();
+//    on a database server (datastore::server != 0) a step backwards re-runs
+//    the print run's query (parselabels::globsql on parselabels::globd) and
+//    reads forward to the wanted row;
+//  - cached: copies each row into memory the first time it is reached and
+//    answers from that copy afterwards.
+// Rows are numbered from 0 and columns from 1. A lookup that finds nothing
+// (unknown name or position, no current row, closed) gives an empty field,
+// never none.
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace databaseutils {
+class Database;
+class DatabaseField;
+class RecordSet;
+} // namespace databaseutils
+
+// A copy of one column of one row: its name and value, with no link back to
+// the result it came from.
+class My_DatabaseField {
+public:
+    My_DatabaseField() = default;
+    explicit My_DatabaseField(const databaseutils::DatabaseField *field);
+    My_DatabaseField(const QString &name, const QVariant &value) : zName(name), zValue(value) {}
+
+    QVariant Value() const { return zValue; }
+    QString Name() const { return zName; }
+    // The value as text; empty for none.
+    QString StringValue() const;
+    double DoubleValue() const;
+
+private:
+    QString zName;
+    QVariant zValue;
+};
+using My_FieldPtr = std::shared_ptr<My_DatabaseField>;
+
+class My_RecordSet {
+public:
+    using RecordSetPtr = std::shared_ptr<databaseutils::RecordSet>;
+
+    // supportsMovement: true for the pass-through form, false for the cached
+    // form. A none source leaves the adapter empty (RecordCount 0, atEOF()).
+    My_RecordSet(const RecordSetPtr &source, bool supportsMovement);
+    ~My_RecordSet();
+    My_RecordSet(const My_RecordSet &) = delete;
+    My_RecordSet &operator=(const My_RecordSet &) = delete;
+
+    // The wrapped result; none after Close.
+    RecordSetPtr RecSet() const { return zMyRecordSet; }
+    // Attaches another result and stands on its first row.
+    void RecSet(const RecordSetPtr &rs);
+
+    // Gives the real row count (from a count query) without moving.
+    void setRecordCount(int count);
+
+    int CurrentIndex() const { return zCurrentIndex; }
+    int RecordCount() const { return zRecCount; }
+    int FieldCount() const { return zFieldCount; }
+    bool atEOF() const;
+    bool atBOF() const;
+
+    void MoveToRecord(int row);
+    void MoveNext();
+    void MovePrevious();
+    void MoveFirst();
+    void MoveLast();
+
+    My_FieldPtr Field(const QString &name) const;
+    My_FieldPtr IdxField(int index) const;
+    // The column's type code as the wrapped result reports it (QMetaType id), 0 when unknown.
+    int ColumnType(int column) const;
+
+    void Close();
+    void Edit();
+    void Update();
+    void DeleteRecord();
+    // Writes one value of the current row back: UPDATE table SET column = ?
+    // WHERE keyColumn = ?, with the current row's key and the value bound.
+    // typeCode is a QMetaType id the value is converted to before binding
+    // (0: bound as given). Nothing happens before the first row.
+    void Update(const std::shared_ptr<databaseutils::Database> &db, const QString &table, const QString &column,
+                const QString &keyColumn, const QString &value, int typeCode);
+
+    // Removes single quotes, semicolons and spaces from a table or column name.
+    static QString pSanitize(const QString &name);
+
+private:
+    // One cached row: columns in order of first appearance; a later column
+    // of the same name (letter case ignored) replaces the earlier value.
+    struct Row {
+        std::vector<My_FieldPtr> fields;
+        int find(const QString &name) const;  // position, -1 when missing
+    };
+
+    void attach(const RecordSetPtr &rs);
+    bool hasCurrentRow() const;
+    const Row *currentCachedRow() const;
+    // Cached form: reads the wrapped result forward to row zCurrentIndex and caches it.
+    void cacheCurrentRow();
+    void pRecToData();
+
+    RecordSetPtr zMyRecordSet;
+    bool zSupportsMovement = false;
+    int zCurrentIndex = -1;
+    int zRecCount = 0;
+    int zHighestIndex = -1;
+    int zFieldCount = 0;
+    std::vector<std::unique_ptr<Row>> zData;
+    int zReadRow = -1;  // cached form: the row the wrapped result stands on
+};
