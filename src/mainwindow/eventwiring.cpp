@@ -1,0 +1,369 @@
+#include "mainwindow/eventwiring.h"
+
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QCoreApplication>
+#include <QMetaMethod>
+#include <QPainter>
+#include <QTextEdit>
+#include <QWidget>
+#include <memory>
+
+#include "mainwindow/mainwindow.h"
+#include "ui/common/uicommon.h"
+
+namespace mainwin {
+
+EventRelay::EventRelay(main &window, QObject *control, const QString &name, int index, const QString &event)
+    : QObject(control), m_window(window), m_control(control), m_name(name), m_index(index), m_event(event)
+{
+}
+
+ControlEvent EventRelay::make() const
+{
+    ControlEvent e;
+    e.control = m_control;
+    e.name = m_name;
+    e.index = m_index;
+    e.event = m_event;
+    return e;
+}
+
+void EventRelay::raise(ControlEvent &e) { m_window.raiseEvent(e); }
+
+void EventRelay::onNone()
+{
+    ControlEvent e = make();
+    raise(e);
+}
+
+void EventRelay::onXYBool(int x, int y, bool *result)
+{
+    ControlEvent e = make();
+    e.x = x;
+    e.y = y;
+    raise(e);
+    if (result)
+        *result = e.result;
+}
+
+void EventRelay::onXY(int x, int y)
+{
+    ControlEvent e = make();
+    e.x = x;
+    e.y = y;
+    raise(e);
+}
+
+void EventRelay::onKeyBool(const QString &key, bool *result)
+{
+    ControlEvent e = make();
+    e.text = key;
+    raise(e);
+    if (result)
+        *result = e.result;
+}
+
+void EventRelay::onText(const QString &text)
+{
+    ControlEvent e = make();
+    e.text = text;
+    raise(e);
+}
+
+void EventRelay::onPainter(QPainter *g)
+{
+    ControlEvent e = make();
+    e.g = g;
+    raise(e);
+}
+
+void EventRelay::onInt(int code)
+{
+    ControlEvent e = make();
+    e.code = code;
+    raise(e);
+}
+
+void EventRelay::onIntText(int code, const QString &text)
+{
+    ControlEvent e = make();
+    e.code = code;
+    e.text = text;
+    raise(e);
+}
+
+void EventRelay::onBoolOut(bool *result)
+{
+    ControlEvent e = make();
+    raise(e);
+    if (result)
+        *result = e.result;
+}
+
+void EventRelay::onSocket(QTcpSocket **socket)
+{
+    ControlEvent e = make();
+    raise(e);
+    if (socket)
+        *socket = e.socket;
+}
+
+void EventRelay::onPainterInt(QPainter *g, int code)
+{
+    ControlEvent e = make();
+    e.g = g;
+    e.code = code;
+    raise(e);
+}
+
+void EventRelay::onIntXY(int code, int x, int y)
+{
+    ControlEvent e = make();
+    e.code = code;
+    e.x = x;
+    e.y = y;
+    raise(e);
+}
+
+void EventRelay::onPage(const QString &url, int status, const QString &headers, const QByteArray &content)
+{
+    ControlEvent e = make();
+    e.text = url;
+    e.code = status;
+    e.text2 = headers;
+    e.data = content;
+    raise(e);
+}
+
+void EventRelay::onAuth(const QString &realm, QString *name, QString *password, bool *accept)
+{
+    ControlEvent e = make();
+    e.text = realm;
+    raise(e);
+    if (name)
+        *name = e.user;
+    if (password)
+        *password = e.password;
+    if (accept)
+        *accept = e.result;
+}
+
+void EventRelay::onMenuXYBool(QMenu *menu, int x, int y, bool *result)
+{
+    ControlEvent e = make();
+    e.menu = menu;
+    e.x = x;
+    e.y = y;
+    raise(e);
+    if (result)
+        *result = e.result;
+}
+
+void EventRelay::onActionBool(QAction *item, bool *result)
+{
+    ControlEvent e = make();
+    e.item = item;
+    raise(e);
+    if (result)
+        *result = e.result;
+}
+
+void EventRelay::onTextOut(int code, QString *text)
+{
+    ControlEvent e = make();
+    e.code = code;
+    raise(e);
+    if (text)
+        *text = e.text;
+}
+
+namespace {
+
+// The events that come from the widget's own Qt events rather than a signal.
+class WidgetEventFilter : public QObject {
+public:
+    WidgetEventFilter(main &window, QObject *control, const QString &name, int index)
+        : QObject(control), m_window(window), m_control(control), m_name(name), m_index(index)
+    {
+        control->installEventFilter(this);
+    }
+
+    QStringList events;
+
+    static WidgetEventFilter *of(main &window, QObject *control, const QString &name, int index)
+    {
+        auto *f = static_cast<WidgetEventFilter *>(control->property("hxEventFilter").value<QObject *>());
+        if (!f) {
+            f = new WidgetEventFilter(window, control, name, index);
+            control->setProperty("hxEventFilter", QVariant::fromValue<QObject *>(f));
+        }
+        return f;
+    }
+
+    bool eventFilter(QObject *watched, QEvent *ev) override
+    {
+        if (watched != m_control)
+            return false;
+        switch (ev->type()) {
+        case QEvent::FocusIn:
+            fire(QStringLiteral("GotFocus"));
+            break;
+        case QEvent::FocusOut:
+            fire(QStringLiteral("LostFocus"));
+            break;
+        case QEvent::Enter:
+            fire(QStringLiteral("MouseEnter"));
+            break;
+        case QEvent::Leave:
+            fire(QStringLiteral("MouseExit"));
+            break;
+        case QEvent::Show:
+            if (!m_opened) {
+                m_opened = true;
+                fire(QStringLiteral("Open"));
+            }
+            break;
+        case QEvent::ContextMenu:
+            return contextMenu(static_cast<QContextMenuEvent *>(ev));
+        case QEvent::Paint:
+            return paintOver(ev);
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void fire(const QString &event)
+    {
+        if (!events.contains(event))
+            return;
+        ControlEvent e;
+        e.control = m_control;
+        e.name = m_name;
+        e.index = m_index;
+        e.event = event;
+        m_window.raiseEvent(e);
+    }
+
+    // The owner fills the menu (ConstructContextualMenu) and, when it says
+    // so, the menu shows in place of the standard one; the chosen item goes
+    // to ContextualMenuAction.
+    bool contextMenu(QContextMenuEvent *ce)
+    {
+        if (!events.contains(QStringLiteral("ConstructContextualMenu")))
+            return false;
+        auto menu = std::make_unique<QMenu>();
+        ControlEvent e;
+        e.control = m_control;
+        e.name = m_name;
+        e.index = m_index;
+        e.event = QStringLiteral("ConstructContextualMenu");
+        e.menu = menu.get();
+        e.x = ce->pos().x();
+        e.y = ce->pos().y();
+        m_window.raiseEvent(e);
+        if (!e.result || menu->actions().isEmpty())
+            return false;
+        QAction *chosen = uicommon::runPopupMenu(menu.get(), ce->globalPos());
+        if (chosen && events.contains(QStringLiteral("ContextualMenuAction"))) {
+            ControlEvent a;
+            a.control = m_control;
+            a.name = m_name;
+            a.index = m_index;
+            a.event = QStringLiteral("ContextualMenuAction");
+            a.item = chosen;
+            m_window.raiseEvent(a);
+        }
+        return true;
+    }
+
+    // A kind that raises no Paint of its own paints itself first; then the
+    // owner draws over it, still within the same paint event.
+    bool paintOver(QEvent *ev)
+    {
+        if (m_inPaint || !events.contains(QStringLiteral("Paint")))
+            return false;
+        auto *w = static_cast<QWidget *>(m_control);
+        m_inPaint = true;
+        QCoreApplication::sendEvent(w, ev);
+        m_inPaint = false;
+        QPainter g(w);
+        ControlEvent e;
+        e.control = m_control;
+        e.name = m_name;
+        e.index = m_index;
+        e.event = QStringLiteral("Paint");
+        e.g = &g;
+        m_window.raiseEvent(e);
+        return true;
+    }
+
+    main &m_window;
+    QObject *m_control;
+    QString m_name;
+    int m_index;
+    bool m_opened = false;
+    bool m_inPaint = false;
+};
+
+int findSignal(const QMetaObject *mo, const QString &event)
+{
+    const QByteArray wanted = event.toLatin1();
+    for (int i = mo->methodCount() - 1; i >= 0; --i) {
+        const QMetaMethod m = mo->method(i);
+        if (m.methodType() == QMetaMethod::Signal && m.name() == wanted)
+            return i;
+    }
+    return -1;
+}
+
+int findRelaySlot(const QMetaMethod &signal)
+{
+    const QMetaObject *mo = &EventRelay::staticMetaObject;
+    const QList<QByteArray> want = signal.parameterTypes();
+    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
+        const QMetaMethod m = mo->method(i);
+        if (m.methodType() == QMetaMethod::Slot && m.parameterTypes() == want)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool wireEvent(main &window, QObject *control, const QString &name, int index, const QString &event)
+{
+    const QMetaObject *mo = control->metaObject();
+    const int sig = findSignal(mo, event);
+    if (sig >= 0) {
+        const int slot = findRelaySlot(mo->method(sig));
+        if (slot < 0)
+            return false;
+        auto *relay = new EventRelay(window, control, name, index, event);
+        return QMetaObject::connect(control, sig, relay, slot);
+    }
+    // Text change of the plain text kinds.
+    if (event == QLatin1String("TextChange")) {
+        auto *relay = new EventRelay(window, control, name, index, event);
+        if (auto *le = qobject_cast<QLineEdit *>(control))
+            return QObject::connect(le, &QLineEdit::textChanged, relay, &EventRelay::onNone);
+        if (auto *te = qobject_cast<QTextEdit *>(control))
+            return QObject::connect(te, &QTextEdit::textChanged, relay, &EventRelay::onNone);
+        delete relay;
+        return false;
+    }
+    static const QStringList fromWidget = {QStringLiteral("GotFocus"),   QStringLiteral("LostFocus"),
+                                           QStringLiteral("MouseEnter"), QStringLiteral("MouseExit"),
+                                           QStringLiteral("Open"),       QStringLiteral("ConstructContextualMenu"),
+                                           QStringLiteral("ContextualMenuAction"), QStringLiteral("Paint")};
+    if (fromWidget.contains(event) && qobject_cast<QWidget *>(control)) {
+        WidgetEventFilter::of(window, control, name, index)->events << event;
+        return true;
+    }
+    return false;
+}
+
+} // namespace mainwin

@@ -1,0 +1,921 @@
+#include "mainwindow/kinds.h"
+
+#include <QAuthenticator>
+#include <QEventLoop>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+#include <QRegularExpression>
+#include <functional>
+
+#include "mainwindow/anchors.h"
+#include "ui/common/uicommon.h"
+
+namespace kinds {
+
+QFont TextStyle::toFont() const
+{
+    QFont f = uicommon::font(font, size <= 0 ? 12 : size, bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    return f;
+}
+
+namespace {
+Qt::Alignment hAlign(int code)
+{
+    switch (code) {
+    case 2:
+        return Qt::AlignHCenter;
+    case 3:
+        return Qt::AlignRight;
+    default:
+        return Qt::AlignLeft;
+    }
+}
+
+void setTextColours(QWidget *w, const QColor &text, const QColor *back)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::ButtonText, text);
+    if (back) {
+        p.setColor(QPalette::Window, *back);
+        p.setColor(QPalette::Base, *back);
+    }
+    w->setPalette(p);
+}
+} // namespace
+
+// ---- Label --------------------------------------------------------------
+
+Label::Label(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    restyle();
+}
+
+void Label::restyle()
+{
+    setFont(m_style.toFont());
+    setTextColours(this, m_textColor, &m_backColor);
+    setAutoFillBackground(m_hasBackColor || !m_transparent);
+    setAlignment(hAlign(m_align) | (wordWrap() ? Qt::AlignTop : Qt::AlignVCenter));
+}
+
+void Label::setTextFont(const QString &f) { m_style.font = f; restyle(); }
+void Label::setTextSize(double s) { m_style.size = s; restyle(); }
+void Label::setBold(bool b) { m_style.bold = b; restyle(); }
+void Label::setItalic(bool b) { m_style.italic = b; restyle(); }
+void Label::setUnderline(bool b) { m_style.underline = b; restyle(); }
+void Label::setTextColor(const QColor &c) { m_textColor = c; restyle(); }
+void Label::setTextAlignCode(int code) { m_align = code; restyle(); }
+void Label::setMultiline(bool m) { setWordWrap(m); restyle(); }
+void Label::setTransparent(bool t) { m_transparent = t; restyle(); }
+void Label::setBackColor(const QColor &c) { m_backColor = c; restyle(); }
+void Label::setHasBackColor(bool b) { m_hasBackColor = b; restyle(); }
+
+bool Label::selectable() const { return textInteractionFlags().testFlag(Qt::TextSelectableByMouse); }
+void Label::setSelectable(bool s)
+{
+    setTextInteractionFlags(s ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+}
+
+void Label::mousePressEvent(QMouseEvent *e)
+{
+    bool accept = false;
+    const QPoint p = e->position().toPoint();
+    Q_EMIT MouseDown(p.x(), p.y(), &accept);
+    m_tracking = accept;
+    if (!accept)
+        QLabel::mousePressEvent(e);
+}
+
+void Label::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (m_tracking) {
+        m_tracking = false;
+        const QPoint p = e->position().toPoint();
+        Q_EMIT MouseUp(p.x(), p.y());
+        return;
+    }
+    QLabel::mouseReleaseEvent(e);
+}
+
+void Label::enterEvent(QEnterEvent *e)
+{
+    Q_EMIT MouseEnter();
+    QLabel::enterEvent(e);
+}
+
+void Label::leaveEvent(QEvent *e)
+{
+    Q_EMIT MouseExit();
+    QLabel::leaveEvent(e);
+}
+
+// ---- Text field -----------------------------------------------------------
+
+TextField::TextField(QWidget *parent) : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textChanged, this, [this] { Q_EMIT TextChange(); });
+    restyle();
+}
+
+void TextField::restyle()
+{
+    setFont(m_style.toFont());
+    setTextColours(this, m_textColor, &m_backColor);
+    QLineEdit::setAlignment(hAlign(m_align) | Qt::AlignVCenter);
+}
+
+void TextField::setTextFont(const QString &f) { m_style.font = f; restyle(); }
+void TextField::setTextSize(double s) { m_style.size = s; restyle(); }
+void TextField::setBold(bool b) { m_style.bold = b; restyle(); }
+void TextField::setItalic(bool b) { m_style.italic = b; restyle(); }
+void TextField::setUnderline(bool b) { m_style.underline = b; restyle(); }
+void TextField::setTextColor(const QColor &c) { m_textColor = c; restyle(); }
+void TextField::setBackColor(const QColor &c) { m_backColor = c; restyle(); }
+void TextField::setAlignmentCode(int code) { m_align = code; restyle(); }
+
+void TextField::setLimitText(int n)
+{
+    m_limit = qMax(0, n);
+    setMaxLength(m_limit > 0 ? m_limit : 32767);
+}
+
+void TextField::setUseFocusRing(bool b)
+{
+    m_focusRing = b;
+    setAttribute(Qt::WA_MacShowFocusRect, b);
+}
+
+void TextField::focusInEvent(QFocusEvent *e)
+{
+    QLineEdit::focusInEvent(e);
+    Q_EMIT GotFocus();
+}
+
+void TextField::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    Q_EMIT LostFocus();
+}
+
+void TextField::keyPressEvent(QKeyEvent *e)
+{
+    if (!uicommon::isEditShortcut(e)) {
+        const QString key = uicommon::keyString(e);
+        if (!key.isEmpty()) {
+            bool handled = false;
+            Q_EMIT KeyDown(key, &handled);
+            if (handled)
+                return;
+        }
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void TextField::mousePressEvent(QMouseEvent *e)
+{
+    bool handled = false;
+    const QPoint p = e->position().toPoint();
+    Q_EMIT MouseDown(p.x(), p.y(), &handled);
+    if (!handled)
+        QLineEdit::mousePressEvent(e);
+}
+
+void TextField::mouseReleaseEvent(QMouseEvent *e)
+{
+    QLineEdit::mouseReleaseEvent(e);
+    const QPoint p = e->position().toPoint();
+    Q_EMIT MouseUp(p.x(), p.y());
+}
+
+// ---- Text area ------------------------------------------------------------
+
+TextArea::TextArea(QWidget *parent) : QTextEdit(parent)
+{
+    setAcceptRichText(false);
+    connect(this, &QTextEdit::textChanged, this, [this] { Q_EMIT TextChange(); });
+    restyle();
+}
+
+void TextArea::restyle()
+{
+    setFont(m_style.toFont());
+    setTextColours(this, m_textColor, &m_backColor);
+}
+
+void TextArea::setTextFont(const QString &f) { m_style.font = f; restyle(); }
+void TextArea::setTextSize(double s) { m_style.size = s; restyle(); }
+void TextArea::setBold(bool b) { m_style.bold = b; restyle(); }
+void TextArea::setTextColorProp(const QColor &c) { m_textColor = c; restyle(); }
+void TextArea::setBackColor(const QColor &c) { m_backColor = c; restyle(); }
+
+void TextArea::focusInEvent(QFocusEvent *e)
+{
+    QTextEdit::focusInEvent(e);
+    Q_EMIT GotFocus();
+}
+
+void TextArea::focusOutEvent(QFocusEvent *e)
+{
+    QTextEdit::focusOutEvent(e);
+    Q_EMIT LostFocus();
+}
+
+void TextArea::keyPressEvent(QKeyEvent *e)
+{
+    if (!uicommon::isEditShortcut(e)) {
+        const QString key = uicommon::keyString(e);
+        if (!key.isEmpty()) {
+            bool handled = false;
+            Q_EMIT KeyDown(key, &handled);
+            if (handled)
+                return;
+        }
+    }
+    QTextEdit::keyPressEvent(e);
+}
+
+// ---- Rectangles -----------------------------------------------------------
+
+Rectangle::Rectangle(QWidget *parent) : Canvas(parent) {}
+
+void Rectangle::paintEvent(QPaintEvent *)
+{
+    QPainter g(this);
+    const QRect r = rect();
+    g.fillRect(r, FillColor);
+    const int bw = BorderWidth;
+    if (bw > 0) {
+        g.fillRect(QRect(0, 0, r.width(), bw), TopLeftColor);
+        g.fillRect(QRect(0, 0, bw, r.height()), TopLeftColor);
+        g.fillRect(QRect(0, r.height() - bw, r.width(), bw), BottomRightColor);
+        g.fillRect(QRect(r.width() - bw, 0, bw, r.height()), BottomRightColor);
+    }
+    Q_EMIT Paint(&g);
+}
+
+RoundRectangle::RoundRectangle(QWidget *parent) : Rectangle(parent) {}
+
+void RoundRectangle::paintEvent(QPaintEvent *)
+{
+    QPainter g(this);
+    g.setRenderHint(QPainter::Antialiasing);
+    uicommon::fillRoundRect(g, rect(), OvalWidth, OvalHeight, FillColor);
+    if (BorderWidth > 0)
+        uicommon::drawRoundRect(g, rect(), OvalWidth, OvalHeight, TopLeftColor, BorderWidth);
+    Q_EMIT Paint(&g);
+}
+
+// ---- Pop-up arrow -----------------------------------------------------------
+
+PopupArrow::PopupArrow(QWidget *parent) : Canvas(parent) {}
+
+void PopupArrow::paintEvent(QPaintEvent *)
+{
+    QPainter g(this);
+    g.setRenderHint(QPainter::Antialiasing);
+    const int w = width(), h = height();
+    const int s = qMax(2, qMin(w, h) - 2);
+    const QPointF c(w / 2.0, h / 2.0);
+    QPolygonF tri;
+    const double hs = s / 2.0;
+    switch (Facing) {
+    case 0: // north
+        tri << QPointF(c.x() - hs, c.y() + hs / 2) << QPointF(c.x() + hs, c.y() + hs / 2) << QPointF(c.x(), c.y() - hs / 2);
+        break;
+    case 2: // east
+        tri << QPointF(c.x() - hs / 2, c.y() - hs) << QPointF(c.x() - hs / 2, c.y() + hs) << QPointF(c.x() + hs / 2, c.y());
+        break;
+    case 3: // west
+        tri << QPointF(c.x() + hs / 2, c.y() - hs) << QPointF(c.x() + hs / 2, c.y() + hs) << QPointF(c.x() - hs / 2, c.y());
+        break;
+    default: // south
+        tri << QPointF(c.x() - hs, c.y() - hs / 2) << QPointF(c.x() + hs, c.y() - hs / 2) << QPointF(c.x(), c.y() + hs / 2);
+        break;
+    }
+    g.setPen(Qt::NoPen);
+    g.setBrush(ArrowColor);
+    g.drawPolygon(tri);
+    Q_EMIT Paint(&g);
+}
+
+// ---- Page panel -----------------------------------------------------------
+
+PagePanel::PagePanel(QWidget *parent) : QStackedWidget(parent) {}
+
+void PagePanel::setPanelCount(int n)
+{
+    while (count() < n) {
+        auto *page = new QWidget(this);
+        page->setObjectName(QStringLiteral("page%1").arg(count()));
+        page->resize(size());
+        addWidget(page);
+    }
+    while (count() > qMax(0, n)) {
+        QWidget *w = widget(count() - 1);
+        removeWidget(w);
+        delete w;
+    }
+}
+
+void PagePanel::setValue(int v)
+{
+    if (v < 0 || v >= count())
+        return;
+    setCurrentIndex(v);
+    Q_EMIT Change();
+}
+
+void PagePanel::resizeEvent(QResizeEvent *e)
+{
+    QStackedWidget::resizeEvent(e);
+    // Only the page shown is laid out by the stack; the others take the
+    // panel's size too, so that their controls follow it while hidden.
+    for (int i = 0; i < count(); ++i) {
+        widget(i)->resize(size());
+        mainwin::anchors::followNow(widget(i));
+    }
+}
+
+// ---- List box ---------------------------------------------------------------
+
+Listbox::Listbox(QWidget *parent) : QTableWidget(parent)
+{
+    setColumnCount(1);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->hide();
+    horizontalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    setShowGrid(false);
+    connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int, int prev, int) {
+        if (row != prev)
+            Q_EMIT Change();
+    });
+    connect(this, &QTableWidget::cellDoubleClicked, this, [this] { Q_EMIT DoubleClick(); });
+}
+
+bool Listbox::hasHeading() const { return !horizontalHeader()->isHidden(); }
+void Listbox::setHasHeading(bool b) { horizontalHeader()->setVisible(b); }
+
+void Listbox::setInitialValue(const QString &v)
+{
+    m_initial = v;
+    QStringList rows = v.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")), Qt::KeepEmptyParts);
+    if (!v.isEmpty() && hasHeading() && !rows.isEmpty()) {
+        const QStringList heads = rows.takeFirst().split(QLatin1Char('\t'));
+        if (heads.size() > columnCount())
+            setColumnCount(static_cast<int>(heads.size()));
+        setHorizontalHeaderLabels(heads);
+    }
+    setRowCount(0);
+    if (v.isEmpty())
+        return;
+    for (const QString &r : rows)
+        AddRow(r.split(QLatin1Char('\t')));
+}
+
+void Listbox::setColumnWidths(const QString &w)
+{
+    m_widths = w;
+    applyWidths();
+}
+
+void Listbox::applyWidths()
+{
+    const QStringList parts = m_widths.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const int total = viewport()->width() > 0 ? viewport()->width() : width();
+    for (int c = 0; c < parts.size() && c < columnCount(); ++c) {
+        const QString p = parts.at(c).trimmed();
+        int px = 0;
+        if (p.endsWith(QLatin1Char('%')))
+            px = static_cast<int>(total * p.chopped(1).toDouble() / 100.0);
+        else if (p == QLatin1String("*"))
+            continue;
+        else
+            px = p.toInt();
+        setColumnWidth(c, px);
+    }
+}
+
+int Listbox::defaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
+void Listbox::setDefaultRowHeight(int h)
+{
+    if (h > 0)
+        verticalHeader()->setDefaultSectionSize(h);
+}
+
+void Listbox::setListIndex(int row)
+{
+    if (row < 0 || row >= rowCount()) {
+        clearSelection();
+        setCurrentCell(-1, -1);
+        return;
+    }
+    setCurrentCell(row, 0);
+    selectRow(row);
+}
+
+void Listbox::setTextFont(const QString &f)
+{
+    m_style.font = f;
+    setFont(m_style.toFont());
+}
+
+void Listbox::setTextSize(double s)
+{
+    m_style.size = s;
+    setFont(m_style.toFont());
+}
+
+void Listbox::AddRow(const QStringList &cells)
+{
+    const int row = rowCount();
+    insertRow(row);
+    if (cells.size() > columnCount())
+        setColumnCount(static_cast<int>(cells.size()));
+    for (int c = 0; c < cells.size(); ++c)
+        setItem(row, c, new QTableWidgetItem(cells.at(c)));
+}
+
+QString Listbox::Cell(int row, int column) const
+{
+    const QTableWidgetItem *it = item(row, column);
+    return it ? it->text() : QString();
+}
+
+void Listbox::setCell(int row, int column, const QString &text)
+{
+    if (row < 0 || row >= rowCount() || column < 0)
+        return;
+    if (column >= columnCount())
+        setColumnCount(column + 1);
+    QTableWidgetItem *it = item(row, column);
+    if (!it)
+        setItem(row, column, new QTableWidgetItem(text));
+    else
+        it->setText(text);
+}
+
+QVariant Listbox::RowTag(int row) const
+{
+    const QTableWidgetItem *it = item(row, 0);
+    return it ? it->data(Qt::UserRole) : QVariant();
+}
+
+void Listbox::setRowTag(int row, const QVariant &tag)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    QTableWidgetItem *it = item(row, 0);
+    if (!it) {
+        it = new QTableWidgetItem;
+        setItem(row, 0, it);
+    }
+    it->setData(Qt::UserRole, tag);
+}
+
+// ---- Pop-up menu ------------------------------------------------------------
+
+PopupMenu::PopupMenu(QWidget *parent) : QComboBox(parent)
+{
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_setting)
+            Q_EMIT Change();
+    });
+}
+
+void PopupMenu::setListIndex(int i)
+{
+    if (i < -1 || i >= count())
+        i = -1;
+    m_setting = true;
+    setCurrentIndex(i);
+    m_setting = false;
+    Q_EMIT Change();
+}
+
+void PopupMenu::setInitialValue(const QString &v)
+{
+    m_initial = v;
+    clear();
+    if (!v.isEmpty())
+        addItems(v.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))));
+}
+
+void PopupMenu::setTextFont(const QString &f) { m_style.font = f; setFont(m_style.toFont()); }
+void PopupMenu::setTextSize(double s) { m_style.size = s; setFont(m_style.toFont()); }
+void PopupMenu::setBold(bool b) { m_style.bold = b; setFont(m_style.toFont()); }
+
+// ---- Check box --------------------------------------------------------------
+
+CheckBox::CheckBox(QWidget *parent) : QCheckBox(parent)
+{
+    connect(this, &QCheckBox::toggled, this, [this] { Q_EMIT Action(); });
+}
+
+void CheckBox::setTextFont(const QString &f) { m_style.font = f; setFont(m_style.toFont()); }
+void CheckBox::setTextSize(double s) { m_style.size = s; setFont(m_style.toFont()); }
+void CheckBox::setBold(bool b) { m_style.bold = b; setFont(m_style.toFont()); }
+
+// ---- Scroll bar -------------------------------------------------------------
+
+ScrollBar::ScrollBar(QWidget *parent) : QScrollBar(Qt::Vertical, parent)
+{
+    connect(this, &QScrollBar::valueChanged, this, [this] { Q_EMIT ValueChanged(); });
+}
+
+void ScrollBar::orientFromSize()
+{
+    setOrientation(width() > height() ? Qt::Horizontal : Qt::Vertical);
+}
+
+void ScrollBar::resizeEvent(QResizeEvent *e)
+{
+    orientFromSize();
+    QScrollBar::resizeEvent(e);
+}
+
+// ---- Segmented control -----------------------------------------------------
+
+SegmentedControl::SegmentedControl(QWidget *parent) : Canvas(parent) {}
+
+void SegmentedControl::setItems(const QString &items)
+{
+    m_items = items.isEmpty() ? QStringList() : items.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    update();
+}
+
+void SegmentedControl::setSelected(int i)
+{
+    m_selected = (i >= 0 && i < m_items.size()) ? i : -1;
+    update();
+}
+
+int SegmentedControl::segmentAt(int x) const
+{
+    if (m_items.isEmpty() || width() <= 0)
+        return -1;
+    const int i = static_cast<int>(static_cast<qint64>(x) * m_items.size() / width());
+    return (i >= 0 && i < m_items.size()) ? i : -1;
+}
+
+void SegmentedControl::paintEvent(QPaintEvent *)
+{
+    QPainter g(this);
+    const int n = static_cast<int>(m_items.size());
+    if (n == 0)
+        return;
+    const QColor border(138, 138, 138);
+    for (int i = 0; i < n; ++i) {
+        const int x0 = i * width() / n, x1 = (i + 1) * width() / n;
+        const QRect r(x0, 0, x1 - x0, height());
+        g.fillRect(r, i == m_selected ? QColor(120, 120, 120) : QColor(250, 250, 250));
+        g.setPen(i == m_selected ? Qt::white : Qt::black);
+        g.setFont(uicommon::font(QStringLiteral("System"), 11));
+        g.drawText(r, Qt::AlignCenter, m_items.at(i));
+        uicommon::drawRect(g, r, border);
+    }
+}
+
+void SegmentedControl::mouseReleaseEvent(QMouseEvent *e)
+{
+    const int i = segmentAt(static_cast<int>(e->position().x()));
+    if (i >= 0) {
+        setSelected(i);
+        Q_EMIT Action(i);
+    }
+}
+
+// ---- Separator ---------------------------------------------------------------
+
+Separator::Separator(QWidget *parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::HLine);
+    setFrameShadow(QFrame::Sunken);
+}
+
+void Separator::resizeEvent(QResizeEvent *e)
+{
+    setFrameShape(width() >= height() ? QFrame::HLine : QFrame::VLine);
+    QFrame::resizeEvent(e);
+}
+
+// ---- Embedded container -----------------------------------------------------
+
+ContainerControl::ContainerControl(QWidget *parent) : QWidget(parent) {}
+
+void ContainerControl::setBackColor(const QColor &c)
+{
+    m_back = c;
+    update();
+}
+
+void ContainerControl::setHasBackColor(bool b)
+{
+    m_hasBack = b;
+    update();
+}
+
+void ContainerControl::paintEvent(QPaintEvent *)
+{
+    if (m_hasBack) {
+        QPainter g(this);
+        g.fillRect(rect(), m_back);
+    }
+}
+
+// ---- Timer ------------------------------------------------------------------
+
+Timer::Timer(QObject *parent) : QObject(parent)
+{
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_mode == 1) {
+            m_mode = 0;
+            m_timer.stop();
+        }
+        Q_EMIT Action();
+    });
+}
+
+void Timer::setMode(int m)
+{
+    m_mode = (m == 1 || m == 2) ? m : 0;
+    restart();
+}
+
+void Timer::setPeriod(int ms)
+{
+    m_period = qMax(0, ms);
+    restart();
+}
+
+void Timer::restart()
+{
+    m_timer.stop();
+    if (m_mode == 0)
+        return;
+    m_timer.setSingleShot(m_mode == 1);
+    m_timer.start(m_period);
+}
+
+// ---- TCP socket ----------------------------------------------------------------
+
+TCPSocket::TCPSocket(QObject *parent) : QTcpSocket(parent)
+{
+    connect(this, &QTcpSocket::connected, this, [this] { Q_EMIT Connected(); });
+    connect(this, &QTcpSocket::readyRead, this, [this] { Q_EMIT DataAvailable(); });
+    connect(this, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+        Q_EMIT Error(static_cast<int>(e));
+    });
+}
+
+void TCPSocket::Connect()
+{
+    if (Address.trimmed().isEmpty() || Port <= 0)
+        return;
+    connectToHost(Address.trimmed(), static_cast<quint16>(Port));
+}
+
+// ---- Socket server -----------------------------------------------------------
+
+namespace {
+// Hands each accepted descriptor to its owner before any socket wraps it, so
+// the handler's own socket object can take the connection over.
+class DescriptorServer : public QTcpServer {
+public:
+    DescriptorServer(std::function<void(qintptr)> take, QObject *parent)
+        : QTcpServer(parent), m_take(std::move(take))
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr fd) override { m_take(fd); }
+
+private:
+    std::function<void(qintptr)> m_take;
+};
+
+void dropDescriptor(qintptr fd)
+{
+    QTcpSocket s;
+    if (s.setSocketDescriptor(fd))
+        s.abort();
+}
+} // namespace
+
+ServerSocket::ServerSocket(QObject *parent) : QObject(parent) {}
+
+ServerSocket::~ServerSocket() { StopListening(); }
+
+bool ServerSocket::Listen()
+{
+    StopListening();
+    m_error.clear();
+    if (Port <= 0 || Port > 65535) {
+        m_error = QStringLiteral("invalid port");
+        Q_EMIT Error(-1);
+        return false;
+    }
+    m_server = new DescriptorServer([this](qintptr fd) { take(fd); }, this);
+    const QHostAddress addr =
+        Address.trimmed().isEmpty() ? QHostAddress(QHostAddress::Any) : QHostAddress(Address.trimmed());
+    if (addr.isNull() || !m_server->listen(addr, static_cast<quint16>(Port))) {
+        m_error = addr.isNull() ? QStringLiteral("invalid address") : m_server->errorString();
+        delete m_server;
+        m_server = nullptr;
+        Q_EMIT Error(-2);
+        return false;
+    }
+    return true;
+}
+
+void ServerSocket::StopListening()
+{
+    if (!m_server)
+        return;
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+}
+
+bool ServerSocket::IsListening() const { return m_server && m_server->isListening(); }
+
+int ServerSocket::ActiveConnections() const
+{
+    int n = 0;
+    for (const auto &c : m_connections)
+        if (c && c->state() != QAbstractSocket::UnconnectedState)
+            ++n;
+    return n;
+}
+
+void ServerSocket::take(qintptr fd)
+{
+    m_connections.removeIf([](const QPointer<QTcpSocket> &p) { return p.isNull(); });
+    if (ActiveConnections() >= MaximumSocketsConnected) {
+        dropDescriptor(fd);
+        return;
+    }
+    QTcpSocket *taker = nullptr;
+    Q_EMIT AddSocket(&taker);
+    if (!taker || !taker->setSocketDescriptor(fd)) {
+        dropDescriptor(fd);
+        return;
+    }
+    m_connections.append(taker);
+}
+
+// ---- HTTP client -------------------------------------------------------------
+
+HTTPSocket::HTTPSocket(QObject *parent) : QObject(parent) {}
+
+HTTPSocket::~HTTPSocket() = default;
+
+QNetworkReply *HTTPSocket::start(const QString &url)
+{
+    if (!m_net) {
+        m_net = new QNetworkAccessManager(this);
+        connect(m_net, &QNetworkAccessManager::authenticationRequired, this,
+                [this](QNetworkReply *, QAuthenticator *auth) {
+                    QString name, password;
+                    bool accept = false;
+                    Q_EMIT AuthenticationRequired(auth->realm(), &name, &password, &accept);
+                    if (accept) {
+                        auth->setUser(name);
+                        auth->setPassword(password);
+                    }
+                });
+    }
+    if (!httpProxyAddress.trimmed().isEmpty() && httpProxyPort > 0)
+        m_net->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, httpProxyAddress.trimmed(),
+                                      static_cast<quint16>(httpProxyPort)));
+    else
+        m_net->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    QNetworkRequest req{QUrl(url)};
+    req.setTransferTimeout(60000);
+    m_status = 0;
+    return m_net->get(req);
+}
+
+void HTTPSocket::Get(const QString &url)
+{
+    QNetworkReply *reply = start(url);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
+        reply->deleteLater();
+        m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError && m_status == 0) {
+            Q_EMIT Error(-static_cast<int>(reply->error()));
+            return;
+        }
+        QString headers;
+        for (const auto &h : reply->rawHeaderPairs())
+            headers += QString::fromLatin1(h.first) + QStringLiteral(": ") + QString::fromLatin1(h.second) +
+                       QLatin1Char('\n');
+        Q_EMIT PageReceived(url, m_status, headers, reply->readAll());
+    });
+}
+
+QByteArray HTTPSocket::Get(const QString &url, int timeoutSecs)
+{
+    QNetworkReply *reply = start(url);
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(qMax(1, timeoutSecs) * 1000);
+    loop.exec();
+    QByteArray body;
+    if (reply->isFinished()) {
+        m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() == QNetworkReply::NoError || m_status != 0)
+            body = reply->readAll();
+        else
+            Q_EMIT Error(-static_cast<int>(reply->error()));
+    } else {
+        reply->abort();
+        Q_EMIT Error(-static_cast<int>(QNetworkReply::TimeoutError));
+    }
+    reply->deleteLater();
+    return body;
+}
+
+// ---- SMTP client ---------------------------------------------------------------
+
+SMTPSocket::SMTPSocket(QObject *parent) : QObject(parent) {}
+
+// ---- Serial port -----------------------------------------------------------------
+
+Serial::Serial(QObject *parent) : QSerialPort(parent)
+{
+    connect(this, &QSerialPort::readyRead, this, [this] { Q_EMIT DataAvailable(); });
+    setBaudCode(m_baud);
+    setBitsCode(m_bits);
+    setParityCode(m_parity);
+    setStopCode(m_stop);
+}
+
+int Serial::baudForCode(int code)
+{
+    static const int rates[] = {300,   600,   1200,  1800,  2400,  3600,  4800,   7200,
+                                9600,  14400, 19200, 28800, 38400, 57600, 115200, 230400};
+    if (code < 0 || code >= int(std::size(rates)))
+        return 9600;
+    return rates[code];
+}
+
+void Serial::setBaudCode(int c)
+{
+    m_baud = c;
+    setBaudRate(baudForCode(c));
+}
+
+void Serial::setBitsCode(int c)
+{
+    m_bits = qBound(0, c, 3);
+    setDataBits(static_cast<QSerialPort::DataBits>(5 + m_bits));
+}
+
+void Serial::setParityCode(int c)
+{
+    m_parity = qBound(0, c, 2);
+    setParity(m_parity == 1 ? QSerialPort::OddParity : m_parity == 2 ? QSerialPort::EvenParity : QSerialPort::NoParity);
+}
+
+void Serial::setStopCode(int c)
+{
+    m_stop = qBound(0, c, 2);
+    setStopBits(m_stop == 1 ? QSerialPort::OneAndHalfStop : m_stop == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
+}
+
+void Serial::setXon(bool b) { m_xon = b; applyFlow(); }
+void Serial::setCts(bool b) { m_cts = b; applyFlow(); }
+
+void Serial::setDtr(bool b)
+{
+    m_dtr = b;
+    if (isOpen())
+        setDataTerminalReady(b);
+}
+
+void Serial::applyFlow()
+{
+    setFlowControl(m_cts ? QSerialPort::HardwareControl : m_xon ? QSerialPort::SoftwareControl : QSerialPort::NoFlowControl);
+}
+
+} // namespace kinds

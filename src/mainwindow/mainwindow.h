@@ -1,0 +1,318 @@
+#pragma once
+// The application's one main window, `main` (class mainwin::main).
+//
+// Every page of the program is a page of this window; other parts reach it
+// through mainwin::instance() and its controls through the accessors named
+// after them (Box2(6), Search(), TabPanel1() ...). The window is built once,
+// on the first request: Layout, then the 25 layout steps _CreateControls0
+// to _CreateControls24 (tables of control records, layoutrecord.h), then the
+// open event. Closing it ends the application.
+//
+// The controls raise their events into handlers registered by name on the
+// window ("Box2_MouseDown", "Timer1_Action"): setHandler(). The parts that
+// own those handlers register them; an event without a handler does nothing.
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QPainter;
+class QTcpSocket;
+
+class ButtonBox;
+class CalBlock;
+class Canvas;
+class CustomheiFld;
+class findbox;
+class GridDisplayListbox;
+class LimitedField;
+class navInfoBar;
+class popmenu;
+class RectBox;
+
+namespace kinds {
+class CheckBox;
+class ContainerControl;
+class HTTPSocket;
+class Label;
+class Listbox;
+class PagePanel;
+class PopupArrow;
+class PopupMenu;
+class Rectangle;
+class RoundRectangle;
+class ScrollBar;
+class SegmentedControl;
+class Separator;
+class Serial;
+class ServerSocket;
+class SMTPSocket;
+class TCPSocket;
+class TextArea;
+class TextField;
+class Timer;
+} // namespace kinds
+
+namespace mainwin {
+
+class main;
+
+// The one main window: built (and opened) on the first call, the same window
+// on every later call. After the window has closed, the next call builds a
+// new one.
+main &instance();
+// True while a main window exists.
+bool exists();
+// Builds the window when needed and brings it to the front.
+void showMainWindow();
+// Closes and deletes the window without running its close event (tests).
+void destroyInstance();
+
+// What a control's event hands its handler. Only the fields of the event's
+// arguments are filled; result is the event's Boolean result (MouseDown
+// taken, KeyDown handled, ConstructContextualMenu shows the menu).
+struct ControlEvent {
+    QObject *control = nullptr;
+    QString name;        // the control's (or set's) name
+    int index = -1;      // the member's index, -1 for a single control
+    QString event;       // "MouseDown", "Action", ...
+    int x = 0, y = 0;
+    int code = 0;        // an integer argument (error code, cell, segment)
+    QString text;        // a text argument (chosen row, key, realm, URL)
+    QString text2;       // a second text argument (headers, message)
+    QByteArray data;     // a data argument (page content)
+    QPainter *g = nullptr;
+    QMenu *menu = nullptr;
+    QAction *item = nullptr;
+    QTcpSocket *socket = nullptr; // AddSocket: the socket that takes the connection
+    QString user, password;       // AuthenticationRequired answers
+    bool result = false;
+};
+using Handler = std::function<void(ControlEvent &)>;
+
+class main : public QMainWindow {
+    Q_OBJECT
+public:
+    main();
+    ~main() override;
+
+    // ---- Window properties (initial values as the window is created) ----
+    int bookingViewingItem = 0;
+    int csvCount = -1;
+    int currentitem = 0;
+    int currentperson = 0;
+    int currentlocation = 0;
+    int dataav = 0;
+    int dispctrl = 0;
+    int editfiid = 0;
+    QString ending, ending2, ending3;
+    QString extramode;
+    int findctrl = 0;
+    QString gloc;
+    QPointer<QObject> impofield; // the text field that receives a picked value
+    int impoind = 0;
+    int imposcre = 0;
+    int indrag = 0;
+    bool isTagora = false;
+    bool isScroll = false;
+    int ite = 0;
+    QPixmap itempic;
+    QPixmap userpic;
+    int meastype = 0;
+    int meni = 0;
+    int navlistchoice = 0;
+    int newrec = 0;
+    int update = 0;
+    bool overRuler = false;
+    int popuplistchoice = 0;
+    int preflayer = 0;
+    QString previouslabel;
+    int previouslayer = 0;
+    QString thislabel;
+    int thislayer = 0;
+    QStringList rowDatasets;
+    int skiprow = 0;
+    QString templab;
+    int therwinopen = 0;
+
+    // ---- Design area ----
+    // The window's content: every window-level control is its child, and its
+    // size is the window's Width x Height (1023 x 600 at design, at least
+    // that, at most 3000 x 3000).
+    QWidget *content() const { return m_content; }
+    int Width() const;
+    int Height() const;
+    // Sets the content size (within the limits).
+    void setContentSize(int width, int height);
+    static constexpr int DesignWidth = 1023, DesignHeight = 600;
+    static constexpr int MaxWidth = 3000, MaxHeight = 3000;
+    // The height of the painted band along the top.
+    static constexpr int BandHeight = 66;
+
+    // ---- Construction ----
+    void Layout();
+    void CreateControls();
+    // Runs layout step n (0 to 24).
+    void createControlsStep(int n);
+    void _CreateControls0() { createControlsStep(0); }
+    void _CreateControls1() { createControlsStep(1); }
+    // Problems met while building (unknown design properties, events that
+    // could not be wired); empty for a sound layout.
+    const QStringList &buildIssues() const { return m_issues; }
+    void noteIssue(const QString &text);
+
+    // ---- Registry of controls ----
+    // Adds a control under its name (and index for a set member; -1 for a
+    // single control). Throws std::logic_error when the name (and index) is
+    // taken or a name is used both as a set and as a single control.
+    void AddControl(const QString &name, int index, QObject *control);
+    // The single control of that name, or nullptr.
+    QObject *ControlByName(const QString &name) const;
+    // The member of that set with that index, or nullptr.
+    QObject *ControlByNameIndex(const QString &name, int index) const;
+    // Number of controls added, and of names.
+    int controlCount() const { return int(m_order.size()); }
+    int nameCount() const { return int(m_names.size()); }
+    // Names in the order of their first control's creation.
+    QStringList controlNames() const { return m_names; }
+    // Every control in creation order.
+    QList<QObject *> controlsInOrder() const;
+    // Members of a set, by index.
+    QList<int> memberIndexes(const QString &name) const;
+    // Name and index of a registered control (index -1 for a single one).
+    static QString nameOf(const QObject *control);
+    static int indexOf(const QObject *control);
+    // True for a control created only from the catalogue because its layout
+    // step has no table yet (hidden, parked, no design properties).
+    static bool isPlaceholder(const QObject *control);
+
+    // ---- Event handlers ----
+    void setHandler(const QString &handlerName, Handler handler);
+    bool hasHandler(const QString &handlerName) const;
+    // Runs the handler "<name>_<event>" for a control event; nothing when none.
+    void raiseEvent(ControlEvent &e);
+
+    // ---- Control accessors ----
+#define HX_SINGLE(name, type) type *name() const;
+#define HX_SET(name, type) type *name(int index) const;
+#include "mainwindow/controlaccessors.inc"
+#undef HX_SINGLE
+#undef HX_SET
+
+    // ---- Menu-item accessors: the item of that name in the menu bar ----
+    QMenuBar *Menu() const;
+    QAction *menuItem(const QString &name) const;
+    QAction *HelpMenu() const;
+    QAction *about() const;
+    QAction *UntitledMenu5() const;
+    QAction *UntitledMenu6() const;
+    QAction *deactivatequickstart() const;
+    QAction *ViewQuickStart() const;
+    QAction *HelpPDFmanual() const;
+    QAction *FindMenu() const;
+    QAction *SearchSearchforitemoninternet() const;
+    QAction *SearchFindinItems() const;
+    QAction *SearchFindinUsers() const;
+    QAction *UntitledMenu0() const;
+    QAction *NavigationSetLocation() const;
+    QAction *NavigationLocation() const;
+    QAction *NavigationReports() const;
+    QAction *NavigationPreferences() const;
+    QAction *NavigationUserDetails() const;
+    QAction *NavigationItemDetails() const;
+    QAction *NavigationListOverdueItems() const;
+    QAction *NavBookout() const;
+    QAction *NavigationBookInOut() const;
+    QAction *NavigationGotoMainMenu() const;
+    QAction *UntitledMenu1() const;
+    QAction *saveitem() const;
+    QAction *edititem() const;
+    QAction *EditDuplicate() const;
+    QAction *sendtoback() const;
+    QAction *bringtofront() const;
+    QAction *UntitledSeparator() const;
+    QAction *EditClear() const;
+    QAction *EditPaste() const;
+    QAction *EditCopy() const;
+    QAction *EditCut() const;
+    QAction *FileMenu() const;
+    QAction *FileQuit() const;
+    QAction *f() const;
+    QAction *FileBackup() const;
+    QAction *FilePrintToThermalPrinter() const;
+    QAction *FilePrint() const;
+    QAction *FileAddLabelPrinter() const;
+    QAction *FileUser() const;
+    QAction *FileNew() const;
+
+    // ---- Window events ----
+    void Event_Open();
+    void Event_Close();
+    void Event_Activate() {}
+    // Paints the band along the top (the backdrop is painted beneath it).
+    void Event_Paint(QPainter &g);
+    void Event_Resized();
+    void Event_Resizing() { Event_Resized(); }
+
+    // ---- Timer actions ----
+    void Timer1_Action();
+    void Timer3_Action();
+    void Timer4_Action();
+    void checkDailyTimer_Action();
+
+    // ---- Methods ----
+    // With no surface: makes the picture "<name>.jpg" of the preferences
+    // folder (or the stock paper backdrop when there is none) the window's
+    // backdrop. With a surface: tiles that picture along its top.
+    void tilepic(QPainter *g, const QString &name);
+    QPixmap backdrop() const { return m_backdrop; }
+    // The x of each copy tilepic draws along a surface of that width.
+    static QList<int> tilePositions(int surfaceWidth, int tileWidth);
+
+    // Personality captions.
+    void setdatanames();
+    void readpersonalities();
+    void setpopup(kinds::PopupMenu *menu, const QString &text);
+
+    // Sets a menu item's text as the menus show it ("-" makes a separator);
+    // itemText reads it back.
+    static void setItemText(QAction *item, const QString &text);
+    static QString itemText(const QAction *item);
+
+Q_SIGNALS:
+    // Raised after the window's open event has run.
+    void opened();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    friend class ContentArea;
+    friend void destroyInstance();
+    friend class LayoutBuilder;
+    void paintContent(QPainter &g);
+    void registerOwnHandlers();
+    void createPlaceholders();
+
+    QWidget *m_content = nullptr;
+    QPixmap m_backdrop;
+    QStringList m_issues;
+    // Registry: single controls by name; set members by name and index.
+    QHash<QString, QObject *> m_singles;
+    QHash<QString, std::map<int, QObject *>> m_sets;
+    QStringList m_names;
+    QList<QPointer<QObject>> m_order;
+    QHash<QString, Handler> m_handlers;
+    bool m_closing = false;
+};
+
+} // namespace mainwin

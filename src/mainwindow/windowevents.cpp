@@ -1,0 +1,268 @@
+// The main window's own events: opening, painting the band along the top,
+// resizing, the backdrop and the four timers.
+#include <QAction>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <exception>
+
+#include "app/App.h"
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/pictures.h"
+#include "mainwindow/services.h"
+#include "mainwindow/thermalcheck.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/uicommon.h"
+#include "ui/uiservice.h"
+
+namespace databaseutils {
+// Set when the window's Timer1 fires; nothing reads it.
+int timeout = 0;
+} // namespace databaseutils
+
+namespace mainwin {
+
+// ---- Services -------------------------------------------------------------------
+
+namespace {
+Services defaults()
+{
+    Services s;
+    s.loadprefs = [] {};
+    s.initkeycodes = [] {};
+    s.closeapp = [] { init::quitApplication(0); };
+    s.dbbackupprep = [](bool) {};
+    s.personalitiesFolder = [] {
+        const QString path = QDir(App::supportLoc()).filePath(QStringLiteral("Personalities"));
+        QDir().mkpath(path);
+        return path;
+    };
+    s.showPrinterInstall = [] {};
+    s.showWellcome = [](main &) {};
+    return s;
+}
+} // namespace
+
+Services &services()
+{
+    static Services s = defaults();
+    return s;
+}
+
+void resetServices() { services() = defaults(); }
+
+// ---- Open -----------------------------------------------------------------------
+
+void main::Event_Open()
+{
+    // Each step may raise; the first error ends the opening quietly.
+    try {
+        // 1. Centre horizontally on the first screen; the top stays.
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            move((screen->geometry().width() - Width()) / 2, y());
+        // 2, 3. The preferences, then start-up is over for the data layer.
+        services().loadprefs();
+        datastore::startingup = false;
+        // 4, 5. The background colour and the backdrop.
+        setAutoFillBackground(true);
+        tilepic(nullptr, QStringLiteral("bgt"));
+        // 6. The key codes for replaying scanned codes.
+        services().initkeycodes();
+        // 7. Label edition: no pop-up arrows on the two Preferences buttons.
+        if (init::tagora == 1) {
+            if (ButtonBox *b = Box2(5)) {
+                b->popupMenu = false;
+                b->update();
+            }
+            if (ButtonBox *b = Box3(5)) {
+                b->popupMenu = false;
+                b->Popup = false;
+                b->update();
+            }
+        }
+        // 8. The quick-start item offers the opposite of the current setting.
+        const bool quickstartOff = init::prefsdictionary.HasKey(QStringLiteral("startedg")) &&
+                                   !init::prefsdictionary.Bool(QStringLiteral("startedg"));
+        setItemText(deactivatequickstart(), quickstartOff ? QStringLiteral("Turn On Quickstart Window")
+                                                          : QStringLiteral("Turn Off Quickstart Window"));
+        // 9. Label edition: the File menu loses its item at position 3 ("Print").
+        if (init::tagora == 1) {
+            if (QAction *file = FileMenu(); file && file->menu()) {
+                const QList<QAction *> items = file->menu()->actions();
+                if (items.size() > 3) {
+                    file->menu()->removeAction(items.at(3));
+                    delete items.at(3);
+                }
+            }
+        }
+        // 10, 11. The thermal printer backend and queues.
+        ThermalDriver::checkpusb();
+        ThermalDriver::GetInstalledPrinters();
+        // 12. Label edition without a thermal printer: offer to install one.
+        if (init::tagora == 1 && ThermalDriver::korvanePrinters.isEmpty())
+            services().showPrinterInstall();
+    } catch (const std::exception &e) {
+        qWarning() << "main window open stopped:" << e.what();
+    } catch (...) {
+        qWarning() << "main window open stopped";
+    }
+}
+
+// ---- Backdrop ---------------------------------------------------------------------
+
+namespace {
+// A file of the folder by name, matching the name whatever its letter case.
+QString fileIgnoringCase(const QString &folder, const QString &name)
+{
+    const QDir dir(folder);
+    if (dir.exists(name))
+        return dir.filePath(name);
+    for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden))
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    return {};
+}
+} // namespace
+
+QList<int> main::tilePositions(int surfaceWidth, int tileWidth)
+{
+    QList<int> xs;
+    if (tileWidth <= 0) {
+        // A picture without width makes no progress along the row: one copy.
+        xs << 0;
+        return xs;
+    }
+    for (int x = 0; x <= surfaceWidth; x += tileWidth)
+        xs << x;
+    return xs;
+}
+
+void main::tilepic(QPainter *g, const QString &name)
+{
+    try {
+        const QString folder = init::prefolder;
+        if (folder.isEmpty()) {
+            // Without the folder the picture's file cannot be found either.
+            ui::msgbox(QStringLiteral("Cannot create Preferences folder"));
+            return;
+        }
+        if (!QDir(folder).exists())
+            QDir().mkpath(folder);
+        QPixmap picture;
+        const QString file = fileIgnoringCase(folder, name + QStringLiteral(".jpg"));
+        if (!file.isEmpty()) {
+            QImageReader reader(file);
+            reader.setAutoTransform(true);
+            const QImage img = reader.read();
+            if (img.isNull())
+                return; // a picture that cannot be opened: no backdrop change
+            picture = QPixmap::fromImage(img);
+        } else {
+            picture = pictures::get(QStringLiteral("paperBackdrop"));
+        }
+        if (picture.isNull())
+            return;
+        if (!g) {
+            m_backdrop = picture;
+            if (m_content)
+                m_content->update();
+            return;
+        }
+        const int surfaceWidth = g->device() ? g->device()->width() : 0;
+        for (int x : tilePositions(surfaceWidth, picture.width()))
+            g->drawPixmap(x, 0, picture);
+    } catch (...) {
+        // Ends quietly, as the opening does.
+    }
+}
+
+// ---- Painting ------------------------------------------------------------------------
+
+void main::paintContent(QPainter &g)
+{
+    const int w = m_content->width(), h = m_content->height();
+    // Clear to the window's background colour, then the backdrop (repeated
+    // when the window is larger than the picture), then the band.
+    g.fillRect(0, 0, w, h, Qt::white);
+    if (!m_backdrop.isNull())
+        g.drawTiledPixmap(0, 0, w, h, m_backdrop);
+    Event_Paint(g);
+}
+
+void main::Event_Paint(QPainter &g)
+{
+    try {
+        const int w = Width();
+        g.save();
+        g.fillRect(QRect(0, 0, w, BandHeight), QColor(0xFE, 0xFF, 0xCC));
+        const QPixmap strip = pictures::get(QStringLiteral("paperStrip"));
+        if (!strip.isNull())
+            g.drawPixmap(QRect(-1, 0, w, 60), strip, strip.rect());
+        const QPixmap logo = pictures::get(QStringLiteral("korvaLogo"));
+        if (!logo.isNull())
+            g.drawPixmap(w - logo.width() - 10, 10, logo);
+        g.setOpacity(uicommon::opacityFor(70));
+        g.setPen(QPen(QColor(0, 0, 0), 1));
+        g.drawLine(0, 0, w, 0);
+        g.drawLine(0, BandHeight, w, BandHeight);
+        g.restore();
+    } catch (...) {
+        // Painting ends quietly at the first error.
+    }
+}
+
+// ---- Resizing ----------------------------------------------------------------------------
+
+void main::Event_Resized()
+{
+    // The controls have followed their locks by now; the label editor's
+    // canvas also rebuilds its buffer and scroll ranges for its new size.
+    kinds::PagePanel *panel = TabPanel1();
+    if (!panel || panel->value() != 2)
+        return;
+    QWidget *canvas = qobject_cast<QWidget *>(ControlByName(QStringLiteral("canvas6")));
+    if (canvas && canvas->metaObject()->indexOfMethod("Resizeit(int,int)") >= 0)
+        QMetaObject::invokeMethod(canvas, "Resizeit", Q_ARG(int, canvas->width()), Q_ARG(int, canvas->height()));
+}
+
+// ---- Timers --------------------------------------------------------------------------------
+
+void main::Timer1_Action() { databaseutils::timeout = 1; }
+
+void main::Timer4_Action()
+{
+    if (kinds::Timer *t = Timer4())
+        t->setMode(0);
+    // Closing the window ends the application, so no new window is built.
+    close();
+}
+
+void main::Timer3_Action()
+{
+    if (kinds::Timer *t = Timer3())
+        t->setMode(0);
+    if (init::tagora != 1)
+        return;
+    const bool show = !init::prefsdictionary.HasKey(QStringLiteral("startedg")) ||
+                      init::prefsdictionary.Bool(QStringLiteral("startedg"));
+    if (show)
+        services().showWellcome(*this);
+}
+
+void main::checkDailyTimer_Action()
+{
+    try {
+        services().dbbackupprep(false);
+    } catch (...) {
+        ui::msgbox(QStringLiteral("thread exception"));
+    }
+}
+
+} // namespace mainwin

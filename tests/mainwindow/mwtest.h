@@ -1,0 +1,71 @@
+#pragma once
+// Shared set-up of the main window tests: a fresh support folder, recorded
+// message boxes, empty preferences, the window's outside services replaced by
+// recorders, and no window left behind.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QString>
+#include <QStringList>
+#include <ostream>
+
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/services.h"
+#include "support/testutil.h"
+#include "ui/uiservice.h"
+
+inline std::ostream &operator<<(std::ostream &os, const QString &s) { return os << '"' << s.toStdString() << '"'; }
+inline std::ostream &operator<<(std::ostream &os, const QStringList &l)
+{
+    return os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']';
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mainwin::destroyInstance();
+        init::prefsdictionary.Clear();
+        mainwin::resetServices();
+        auto &s = mainwin::services();
+        s.loadprefs = [this] {
+            calls << QStringLiteral("loadprefs");
+            startingUpAtLoad = datastore::startingup;
+        };
+        s.initkeycodes = [this] { calls << QStringLiteral("initkeycodes"); };
+        s.closeapp = [this] { calls << QStringLiteral("closeapp"); };
+        s.dbbackupprep = [this](bool force) { calls << QStringLiteral("dbbackupprep %1").arg(force); };
+        s.showPrinterInstall = [this] { calls << QStringLiteral("printerinstall"); };
+        s.showWellcome = [this](mainwin::main &) { calls << QStringLiteral("wellcome"); };
+        init::setQuitHandler([this](int code) { calls << QStringLiteral("quit %1").arg(code); });
+        // The tests need no print system: the queue listing finds no tool.
+        qputenv("PATH", QByteArray("/nonexistent-hx-path"));
+    }
+
+    void TearDown() override
+    {
+        mainwin::destroyInstance();
+        mainwin::resetServices();
+        init::setQuitHandler(nullptr);
+        init::prefsdictionary.Clear();
+        qputenv("PATH", savedPath);
+    }
+
+    // Writes a personality's words file.
+    void writeWords(const QString &personality, const QByteArray &content)
+    {
+        const QString dir = QDir(support.path()).filePath(QStringLiteral("Personalities/") + personality +
+                                                          QStringLiteral("/English"));
+        QDir().mkpath(dir);
+        ASSERT_TRUE(testutil::writeFile(QDir(dir).filePath(QStringLiteral("datanames.fil")), content));
+    }
+
+    QByteArray savedPath = qgetenv("PATH");
+    testutil::SupportFolder support;
+    ui::ScopedRecordingUi rec;
+    QStringList calls;
+    bool startingUpAtLoad = false;
+};

@@ -1,0 +1,125 @@
+// The one builder that turns layout tables into controls: containers and
+// pages, window coordinates, locks, design properties, events.
+#include "mwtest.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "mainwindow/controlfactory.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/layoutbuilder.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/Canvas.h"
+#include "ui/common/LimitedField.h"
+#include "ui/common/popmenu.h"
+#include "ui/common/smallcontrols.h"
+
+using mainwin::control;
+using mainwin::LayoutBuilder;
+using mainwin::rgb;
+
+class Builder : public MainWindowTest {};
+
+TEST_F(Builder, ContainersPagesAndWindowCoordinates)
+{
+    mainwin::main &w = mainwin::instance();
+    LayoutBuilder b(w);
+    b.build(control("PagePanel", "TestPanel").at(0, 66, 1023, 534).lock(mainwin::LockAll).set("PanelCount", 3));
+    b.build(control("RectBox", "TestGroup")
+                .in("TestPanel", 2)
+                .at(32, 103, 968, 59)
+                .lock(mainwin::LockLeft | mainwin::LockRight)
+                .with({{"title", "Group"}, {"colour", rgb(0x009900)}, {"linesize", 3}}));
+    b.build(control("Label", "TestText").in("TestGroup").at(223, 130, 550, 20).set("Text", "inside"));
+    auto *panel = qobject_cast<kinds::PagePanel *>(w.ControlByName("TestPanel"));
+    auto *group = qobject_cast<RectBox *>(w.ControlByName("TestGroup"));
+    auto *text = qobject_cast<kinds::Label *>(w.ControlByName("TestText"));
+    ASSERT_TRUE(panel && group && text);
+    EXPECT_EQ(group->parentWidget(), panel->page(1));
+    EXPECT_EQ(group->geometry(), QRect(32, 37, 968, 59)); // the page starts at 66
+    EXPECT_EQ(text->parentWidget(), group);
+    EXPECT_EQ(text->geometry(), QRect(191, 27, 550, 20));
+    EXPECT_EQ(text->mapTo(w.content(), QPoint(0, 0)), QPoint(223, 130));
+    EXPECT_EQ(group->title, QStringLiteral("Group"));
+    EXPECT_EQ(group->colour, QColor(0, 0x99, 0));
+    // Containers resize by their locks first, then their children follow.
+    w.setContentSize(1500, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->geometry(), QRect(0, 66, 1500, 634));
+    EXPECT_EQ(group->width(), 968 + 477);
+    EXPECT_EQ(text->geometry(), QRect(191, 27, 550, 20));
+    EXPECT_TRUE(w.buildIssues().isEmpty()) << w.buildIssues();
+}
+
+TEST_F(Builder, FaultsAreRefusedOrReported)
+{
+    mainwin::main &w = mainwin::instance();
+    LayoutBuilder b(w);
+    EXPECT_THROW(b.build(control("Gadget", "X1")), std::logic_error);
+    EXPECT_THROW(b.build(control("Label", "Toplabel")), std::logic_error);        // name taken
+    EXPECT_THROW(b.build(control("ButtonBox", "Box2", 6)), std::logic_error);     // member exists
+    EXPECT_THROW(b.build(control("Label", "Box2")), std::logic_error);            // a set needs an index
+    EXPECT_THROW(b.build(control("Label", "NoParent").in("Nowhere")), std::logic_error);
+    b.build(control("Label", "Odd").at(0, 0, 10, 10).set("Wobble", 3));
+    ASSERT_EQ(w.buildIssues().size(), 1);
+    EXPECT_TRUE(w.buildIssues().first().contains(QStringLiteral("Wobble")));
+}
+
+TEST_F(Builder, EventsReachTheNamedHandlers)
+{
+    mainwin::main &w = mainwin::instance();
+    QStringList seen;
+    w.setHandler("Box2_MouseUp", [&](mainwin::ControlEvent &e) { seen << QStringLiteral("up %1").arg(e.index); });
+    w.setHandler("MenuButton_Action", [&](mainwin::ControlEvent &e) { seen << "menu " + e.name; });
+    w.setHandler("NavMenu_Action", [&](mainwin::ControlEvent &e) { seen << "nav " + e.text; });
+    w.setHandler("Canvas5_MouseDown", [&](mainwin::ControlEvent &e) {
+        seen << QStringLiteral("canvas %1,%2").arg(e.x).arg(e.y);
+        e.result = true;
+    });
+    w.setHandler("Search_KeyDown", [&](mainwin::ControlEvent &e) {
+        seen << "key " + e.text;
+        e.result = e.text == QLatin1String("x");
+    });
+    w.Box2(6)->push();
+    w.MenuButton()->push();
+    Q_EMIT w.NavMenu()->Action(QStringLiteral("Default"));
+    bool accept = false;
+    Q_EMIT w.Canvas5()->MouseDown(3, 4, &accept);
+    EXPECT_TRUE(accept);
+    bool handled = false;
+    Q_EMIT w.Search()->KeyDown(QStringLiteral("x"), &handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(seen, QStringList({"up 6", "menu MenuButton", "nav Default", "canvas 3,4", "key x"}));
+    // The holders' focus and text events come from the field itself.
+    int changes = 0;
+    w.setHandler("Itemfield_TextChange", [&](mainwin::ControlEvent &e) {
+        EXPECT_EQ(e.index, 12);
+        ++changes;
+    });
+    w.Itemfield(12)->setText(QStringLiteral("U0001"));
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(w.buildIssues().isEmpty()) << w.buildIssues();
+}
+
+TEST_F(Builder, ATimerRaisesItsActionHandler)
+{
+    mainwin::main &w = mainwin::instance();
+    int fired = 0;
+    w.setHandler("Timer4_Action", [&](mainwin::ControlEvent &) { ++fired; });
+    w.Timer4()->setMode(2);
+    QTest::qWaitFor([&] { return fired >= 2; }, 2000);
+    w.Timer4()->setMode(0);
+    EXPECT_GE(fired, 2);
+}
+
+TEST_F(Builder, AnotherPartsClassTakesOverItsKind)
+{
+    mainwin::registerKind("SidebarContainer", [](QWidget *c, QObject *) -> QObject * {
+        auto *box = new kinds::ContainerControl(c);
+        box->setProperty("fromOwner", true);
+        return box;
+    });
+    mainwin::main &w = mainwin::instance();
+    ASSERT_NE(w.LabelEditorSidebar(), nullptr);
+    EXPECT_TRUE(w.LabelEditorSidebar()->property("fromOwner").toBool());
+}
