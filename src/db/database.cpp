@@ -216,6 +216,8 @@ bool QtDatabase::Rollback()
 QtRecordSet::QtRecordSet(std::unique_ptr<QSqlQuery> query) : m_query(std::move(query))
 {
     m_forward = m_query->isForwardOnly();
+    // The column names are read once; values are read by position.
+    m_columns = m_query->record();
     if (m_query->isSelect() && m_query->first())
         m_row = 0;
     else
@@ -289,24 +291,20 @@ FieldPtr QtRecordSet::Field(const QString &name) const
 {
     if (!m_query || !m_query->isValid())
         return nullptr;
-    const QSqlRecord rec = m_query->record();
-    const int i = rec.indexOf(name);
+    const int i = m_columns.indexOf(name);  // letter case ignored
     if (i < 0)
         return nullptr;
-    return std::make_shared<DatabaseField>(rec.fieldName(i), rec.value(i));
+    return std::make_shared<DatabaseField>(m_columns.fieldName(i), m_query->value(i));
 }
 
 FieldPtr QtRecordSet::IdxField(int index) const
 {
-    if (!m_query || !m_query->isValid())
+    if (!m_query || !m_query->isValid() || index < 1 || index > m_columns.count())
         return nullptr;
-    const QSqlRecord rec = m_query->record();
-    if (index < 1 || index > rec.count())
-        return nullptr;
-    return std::make_shared<DatabaseField>(rec.fieldName(index - 1), rec.value(index - 1));
+    return std::make_shared<DatabaseField>(m_columns.fieldName(index - 1), m_query->value(index - 1));
 }
 
-int QtRecordSet::FieldCount() const { return m_query ? m_query->record().count() : 0; }
+int QtRecordSet::FieldCount() const { return m_query ? m_columns.count() : 0; }
 
 int QtRecordSet::RecordCount() const
 {
@@ -339,10 +337,9 @@ int QtRecordSet::ColumnType(int index) const
 {
     if (!m_query)
         return 0;
-    const QSqlRecord rec = m_query->record();
-    if (index < 1 || index > rec.count())
+    if (index < 1 || index > m_columns.count())
         return 0;
-    return rec.field(index - 1).metaType().id();
+    return m_columns.field(index - 1).metaType().id();
 }
 
 void QtRecordSet::Close()

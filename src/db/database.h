@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <memory>
 
 namespace databaseutils {
@@ -143,6 +144,7 @@ public:
 
 private:
     std::unique_ptr<class QSqlQuery> m_query;
+    QSqlRecord m_columns;      // the result's columns, read once
     int m_row = 0;             // current row; -1 before the first, m_count past the last
     mutable int m_count = -1;  // counted on first request
     bool m_forward = false;    // forward-only result (counted by a second run)
