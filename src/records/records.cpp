@@ -1,0 +1,1 @@
+// The data layer library starts here; its modules fill it.
