@@ -19,6 +19,7 @@ QtUi *defaultUi()
 } // namespace
 
 UiService &service() { return g_installed ? *g_installed : *defaultUi(); }
+QtUi &defaultQtUi() { return *defaultUi(); }
 void install(UiService *s) { g_installed = s; }
 
 // ---- QtUi ----

@@ -70,6 +70,10 @@ private:
     QWidget *m_progress = nullptr;
 };
 
+// The program's own QtUi: the service in use when none is installed. The
+// common-dialogs module sets its hooks at start (commondialogs::install).
+QtUi &defaultQtUi();
+
 // The test service: records every message, question and progress caption,
 // and answers questions and prompts from queues (default Yes / cancelled).
 class RecordingUi : public UiService {

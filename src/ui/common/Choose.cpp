@@ -1,0 +1,135 @@
+#include "ui/common/Choose.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "app/state/dictionary.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/commondialogs.h"
+#include "ui/common/uicommon.h"
+
+QPointer<commondialogs::CommonWindow> Choose::s_open;
+
+Choose::Choose(QWidget *parent) : CommonWindow(parent)
+{
+    setObjectName(QStringLiteral("Choose"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowTitle(QString());
+    setFixedSize(421, 182);
+    drawOutline = true;
+    setAttribute(Qt::WA_DeleteOnClose);
+    setInstanceSlot(&s_open);
+
+    m_band = new QWidget(this);
+    m_band->setObjectName(QStringLiteral("Rectangle1"));
+    m_band->setGeometry(-1, -2, 422, 51);
+    m_band->setAutoFillBackground(true);
+    QPalette dark = m_band->palette();
+    dark.setColor(QPalette::Window, QColor(31, 34, 43));
+    m_band->setPalette(dark);
+
+    m_heading = new QLabel(QStringLiteral("Choose An Operator Below"), m_band);
+    m_heading->setObjectName(QStringLiteral("StaticText1"));
+    m_heading->setGeometry(20, 14, 318, 22);
+    m_heading->setFont(uicommon::font(QStringLiteral("Arial"), 18, true));
+    m_heading->setStyleSheet(QStringLiteral("color: rgb(255, 255, 255); background: transparent;"));
+
+    m_list = new QComboBox(this);
+    m_list->setObjectName(QStringLiteral("PopupMenu1"));
+    m_list->setGeometry(52, 80, 317, 23);
+    m_list->setEditable(false);
+    m_list->installEventFilter(this);
+
+    auto button = [this](const char *name, const QString &caption, const QRect &r) {
+        auto *b = new ButtonBox(this);
+        b->setObjectName(QLatin1String(name));
+        b->setText(caption);
+        b->setGeometry(r);
+        b->cornerWidth = b->cornerHeight = 5;
+        return b;
+    };
+    m_ok = button("BevelButton1", QStringLiteral("OK"), QRect(283, 133, 86, 22));
+    m_cancel = button("BevelButton2", QStringLiteral("Cancel"), QRect(185, 133, 86, 22));
+    connect(m_ok, &ButtonBox::Action, this, &Choose::BevelButton1_Action);
+    connect(m_cancel, &ButtonBox::Action, this, &Choose::BevelButton2_Action);
+
+    PopupMenu1_Open();
+    m_list->setFocus();
+}
+
+Choose *Choose::instance()
+{
+    if (!s_open)
+        s_open = new Choose(nullptr);
+    return static_cast<Choose *>(s_open.data());
+}
+
+Choose *Choose::openWindow() { return static_cast<Choose *>(s_open.data()); }
+
+void Choose::PopupMenu1_Open()
+{
+    const QString names = Dictionary::textOf(init::prefsdictionary.Lookup(QStringLiteral("operators"), QString()));
+    m_list->clear();
+    // Every field between carriage returns is a name, empty ones too; an
+    // empty preference gives an empty list.
+    if (!names.isEmpty()) {
+        for (const QString &name : names.split(QLatin1Char('\r'))) {
+            m_list->addItem(name);
+            QCoreApplication::processEvents();
+        }
+    }
+    if (m_list->count() > 0)
+        m_list->setCurrentIndex(0);
+}
+
+void Choose::BevelButton1_Action()
+{
+    m_chosen = m_list->currentText();
+    if (commondialogs::links().setOperator)
+        commondialogs::links().setOperator(m_chosen);
+    closeWindow();
+}
+
+void Choose::BevelButton2_Action() { closeWindow(); }
+
+void Choose::closeRequested() { BevelButton2_Action(); }
+
+void Choose::PopupMenu1_KeyDown(const QString &key)
+{
+    if (key.isEmpty())
+        return;
+    const char16_t c = key.at(0).unicode();
+    if (c == uicommon::key::Escape) {
+        BevelButton2_Action();
+    } else if (c == uicommon::key::Return || c == uicommon::key::Enter) {
+        BevelButton1_Action();
+    } else if (c == uicommon::key::Down) {
+        if (m_list->currentIndex() < m_list->count() - 1)
+            m_list->setCurrentIndex(m_list->currentIndex() + 1);
+    } else if (c == uicommon::key::Up) {
+        if (m_list->currentIndex() > 0)
+            m_list->setCurrentIndex(m_list->currentIndex() - 1);
+    }
+}
+
+bool Choose::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_list && e->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        PopupMenu1_KeyDown(uicommon::keyString(ke));
+        return true; // nothing is typed into the list
+    }
+    return CommonWindow::eventFilter(watched, e);
+}
+
+void Choose::keyPressEvent(QKeyEvent *e)
+{
+    const QString key = uicommon::keyString(e);
+    if (key == QString(QChar(uicommon::key::Return)) || key == QString(QChar(uicommon::key::Enter))) {
+        BevelButton1_Action();
+        return;
+    }
+    CommonWindow::keyPressEvent(e);
+}

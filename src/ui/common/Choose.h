@@ -1,0 +1,57 @@
+#pragma once
+// The operator chooser: the till asks who is working it. The names come from
+// the preference "operators" (separated by carriage returns); OK, Return or
+// Enter hands the shown name to the point-of-sale window
+// (commondialogs::links().setOperator), Cancel or Escape leaves it as it was.
+// Nothing can be typed into the list; Up and Down step through it.
+#include <QPointer>
+
+#include "ui/common/dialogsupport.h"
+
+class ButtonBox;
+class QComboBox;
+class QLabel;
+
+class Choose : public commondialogs::CommonWindow {
+    Q_OBJECT
+public:
+    // The open chooser, or a fresh one with the list filled from the
+    // preference.
+    static Choose *instance();
+    static Choose *openWindow();
+
+    QWidget *Rectangle1() const { return m_band; }
+    QLabel *StaticText1() const { return m_heading; }
+    QComboBox *PopupMenu1() const { return m_list; }
+    ButtonBox *BevelButton1() const { return m_ok; }
+    ButtonBox *BevelButton2() const { return m_cancel; }
+
+    // Fills the list from the preference "operators".
+    void PopupMenu1_Open();
+    // Takes the shown name (OK, Return, Enter).
+    void BevelButton1_Action();
+    // Closes without a change.
+    void BevelButton2_Action();
+
+    // The name handed over by the last OK (also when no link is set).
+    QString chosen() const { return m_chosen; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void closeRequested() override;
+
+private:
+    explicit Choose(QWidget *parent = nullptr);
+    // The list's keys; all of them count as handled.
+    void PopupMenu1_KeyDown(const QString &key);
+
+    QWidget *m_band = nullptr;
+    QLabel *m_heading = nullptr;
+    QComboBox *m_list = nullptr;
+    ButtonBox *m_ok = nullptr;
+    ButtonBox *m_cancel = nullptr;
+    QString m_chosen;
+
+    static QPointer<commondialogs::CommonWindow> s_open;
+};

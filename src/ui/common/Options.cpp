@@ -1,0 +1,183 @@
+#include "ui/common/Options.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QSizeGrip>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+
+#include "ui/common/ButtonBox.h"
+#include "ui/common/commondialogs.h"
+#include "ui/common/printchoices.h"
+#include "ui/common/uicommon.h"
+
+using commondialogs::Anchors;
+
+namespace {
+// Rows alternate two light colours with faint grid lines; the list shows no
+// selection highlight of its own and a selected row keeps black text.
+class OptionsRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *g, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QRect r = option.rect;
+        g->save();
+        g->fillRect(r, Options::rowColour(index.row()));
+        g->setOpacity(uicommon::opacityFor(90));
+        g->setPen(Qt::black);
+        g->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        if (index.column() < index.model()->columnCount() - 1)
+            g->drawLine(r.right(), r.top(), r.right(), r.bottom());
+        g->restore();
+        QStyleOptionViewItem o(option);
+        o.state &= ~QStyle::State_Selected;
+        o.state &= ~QStyle::State_HasFocus;
+        o.palette.setColor(QPalette::Text, Qt::black);
+        o.backgroundBrush = Qt::NoBrush;
+        QStyledItemDelegate::paint(g, o, index);
+    }
+};
+} // namespace
+
+Options::Options(QWidget *parent) : CommonWindow(parent)
+{
+    setObjectName(QStringLiteral("Options"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("Options"));
+    resize(476, 412);
+    setMinimumSize(200, 160);
+    drawOutline = true;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(245, 245, 245));
+    setPalette(pal);
+
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("Rectangle1"));
+    m_panel->setGeometry(0, 0, 476, 356);
+    m_panel->setAutoFillBackground(true);
+    QPalette white = m_panel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    m_panel->setPalette(white);
+
+    m_label = new QLabel(QStringLiteral("Untitled"), m_panel);
+    m_label->setObjectName(QStringLiteral("mainLbl"));
+    m_label->setGeometry(8, 9, 460, 28);
+    m_label->setFont(uicommon::font(QStringLiteral("System"), 16));
+
+    m_list = new QTableWidget(m_panel);
+    m_list->setObjectName(QStringLiteral("optsLst"));
+    m_list->setGeometry(0, 46, 476, 310);
+    m_list->setColumnCount(2);
+    m_list->verticalHeader()->hide();
+    m_list->verticalHeader()->setDefaultSectionSize(30);
+    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list->horizontalHeader()->setVisible(false);
+    m_list->setShowGrid(false);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setItemDelegate(new OptionsRowDelegate(m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+
+    m_headings = new QCheckBox(QStringLiteral("First Line Headings"), this);
+    m_headings->setObjectName(QStringLiteral("headingsChk"));
+    m_headings->setGeometry(8, 372, 233, 20);
+    m_headings->setChecked(true);
+    m_headings->setToolTip(QStringLiteral("Export the first line in the file as the headings."));
+
+    auto button = [this](const char *name, const QString &caption, const QRect &r, bool isDefault) {
+        auto *b = new ButtonBox(this);
+        b->setObjectName(QLatin1String(name));
+        b->setText(caption);
+        b->setGeometry(r);
+        b->cornerWidth = b->cornerHeight = 5;
+        b->isDefault = isDefault;
+        return b;
+    };
+    m_ok = button("OKBtn", QStringLiteral("OK"), QRect(390, 369, 75, 28), true);
+    m_cancelBtn = button("CancelBtn", QStringLiteral("Cancel"), QRect(303, 369, 75, 28), false);
+    connect(m_ok, &ButtonBox::Action, this, &Options::OKBtn_Action);
+    connect(m_cancelBtn, &ButtonBox::Action, this, &Options::CancelBtn_Action);
+
+    m_grip = new QSizeGrip(this);
+    m_grip->setObjectName(QStringLiteral("sizeGrip"));
+    m_grip->setGeometry(476 - 10, 412 - 10, 10, 10);
+
+    m_anchors.add(m_panel, Anchors::All);
+    m_anchors.add(m_list, Anchors::All);
+    m_anchors.add(m_headings, Anchors::Left | Anchors::Bottom);
+    m_anchors.add(m_ok, Anchors::Right | Anchors::Bottom);
+    m_anchors.add(m_cancelBtn, Anchors::Right | Anchors::Bottom);
+    m_anchors.add(m_grip, Anchors::Right | Anchors::Bottom);
+}
+
+QColor Options::rowColour(int row) { return row % 2 == 0 ? QColor(245, 244, 245) : QColor(255, 255, 255); }
+
+void Options::setLoadType(int value)
+{
+    mloadType = value;
+    reloadView();
+}
+
+void Options::reloadView()
+{
+    if (mloadType != 0)
+        return;
+    m_headings->setVisible(true);
+    parselabels::exportColumns.clear();
+    m_label->setText(QStringLiteral("Select Fields to export."));
+    m_list->clear();
+    m_list->setRowCount(0);
+    m_list->setColumnCount(2);
+    m_list->setHorizontalHeaderLabels({QStringLiteral("Export"), QStringLiteral("Field Name")});
+    m_list->horizontalHeader()->setVisible(true);
+    m_list->setColumnWidth(0, 50);
+
+    const auto &headingsOf = commondialogs::links().layoutHeadings;
+    const QStringList headings =
+        headingsOf ? headingsOf(parselabels::savetemplate) : commondialogs::headingsOfLayout(parselabels::savetemplate);
+    for (const QString &h : headings) {
+        const int row = m_list->rowCount();
+        m_list->insertRow(row);
+        auto *tick = new QTableWidgetItem;
+        tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        tick->setCheckState(Qt::Checked);
+        m_list->setItem(row, 0, tick);
+        auto *name = new QTableWidgetItem(h);
+        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        m_list->setItem(row, 1, name);
+        parselabels::exportColumns.append(true);
+    }
+}
+
+void Options::OKBtn_Action()
+{
+    if (mloadType == 0) {
+        parselabels::exportHeadings = m_headings->isChecked();
+        for (int i = 0; i < m_list->rowCount(); ++i) {
+            const QTableWidgetItem *tick = m_list->item(i, 0);
+            if ((!tick || tick->checkState() != Qt::Checked) && i < parselabels::exportColumns.size())
+                parselabels::exportColumns[i] = false;
+        }
+    }
+    closeWindow();
+}
+
+void Options::CancelBtn_Action()
+{
+    Cancelled = true;
+    closeWindow();
+}
+
+void Options::closeRequested() { CancelBtn_Action(); }
+
+void Options::resizeEvent(QResizeEvent *e)
+{
+    CommonWindow::resizeEvent(e);
+    m_anchors.apply();
+}

@@ -1,0 +1,190 @@
+#include "ui/common/commondialogs.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/App.h"
+#include "app/state/dictionary.h"
+#include "ui/common/dialogsupport.h"
+#include "ui/common/progresswindows.h"
+#include "ui/common/yesno.h"
+#include "ui/uiservice.h"
+
+namespace commondialogs {
+
+namespace {
+Links defaultLinks()
+{
+    Links l;
+    l.dataListFolder = defaultDataListFolder;
+    l.helpFolder = defaultHelpFolder;
+    l.builtInHelpFolder = defaultBuiltInHelpFolder;
+    l.layoutHeadings = headingsOfLayout;
+    l.appName = [] { return QStringLiteral("Halvex Pro"); };
+    return l;
+}
+} // namespace
+
+Links &links()
+{
+    static Links l = defaultLinks();
+    return l;
+}
+
+void resetLinks() { links() = defaultLinks(); }
+
+QWidget *mainWindow()
+{
+    if (links().mainWindow)
+        return links().mainWindow();
+    // Without a main window the active window stands in, unless it is one of
+    // these windows itself.
+    QWidget *w = QApplication::activeWindow();
+    if (qobject_cast<CommonWindow *>(w))
+        return nullptr;
+    return w;
+}
+
+// ---- UI service routing -------------------------------------------------
+
+void install()
+{
+    ui::QtUi &q = ui::defaultQtUi();
+    q.questionHook = [](const QString &text, const QString &title, bool withCancel, QWidget *parent) {
+        return yesno::ask(text, title, withCancel, parent);
+    };
+    q.progressShowHook = [](const QString &caption) {
+        // The operation closes the window itself: timer off, placed at the
+        // main window's top edge, drawn before the work goes on.
+        booking *b = booking::instance();
+        b->setCaption(caption);
+        b->Timer1()->stop();
+        b->placeOver(mainWindow());
+        b->show();
+        b->update();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    };
+    q.progressCaptionHook = [](const QString &caption) {
+        booking *b = booking::openWindow();
+        if (!b)
+            return;
+        b->setCaption(caption);
+        b->Canvas1()->update();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    };
+    q.progressCloseHook = [] {
+        if (booking *b = booking::openWindow())
+            b->closeWindow();
+    };
+    q.progressVisibleHook = [] {
+        booking *b = booking::openWindow();
+        return b && b->isVisible();
+    };
+}
+
+void uninstall()
+{
+    ui::QtUi &q = ui::defaultQtUi();
+    q.questionHook = nullptr;
+    q.progressShowHook = nullptr;
+    q.progressCaptionHook = nullptr;
+    q.progressCloseHook = nullptr;
+    q.progressVisibleHook = nullptr;
+}
+
+// ---- Folders ------------------------------------------------------------
+
+bool copyFolder(const QString &from, const QString &to)
+{
+    const QFile::Permissions shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
+                                      | QFile::ReadOther | QFile::ReadUser | QFile::WriteUser;
+    if (!QDir().mkpath(to))
+        return false;
+    bool ok = true;
+    const QDir src(from);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo fi = it.fileInfo();
+        const QString target = QDir(to).filePath(src.relativeFilePath(fi.filePath()));
+        if (fi.isDir()) {
+            ok &= QDir().mkpath(target);
+            continue;
+        }
+        QFile::remove(target);
+        if (!QFile::copy(fi.filePath(), target)) {
+            ok = false;
+            continue;
+        }
+        // Copies out of the compiled-in pages come read-only.
+        QFile::setPermissions(target, shared);
+    }
+    return ok;
+}
+
+QString defaultBuiltInHelpFolder()
+{
+    if (QCoreApplication::instance()) {
+        const QString bundled = QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                                + QStringLiteral("/../share/HalvexPro/help"));
+        if (QFileInfo(bundled).isDir())
+            return bundled;
+    }
+    const QString compiled = QStringLiteral(":/HalvexPro/help");
+    return QFileInfo(compiled).isDir() ? compiled : QString();
+}
+
+QString defaultHelpFolder()
+{
+    const QString support = App::supportLoc();
+    if (support.isEmpty())
+        return {};
+    const QString help = QDir(support).filePath(QStringLiteral("help"));
+    if (!QFileInfo(help).isDir()) {
+        const QString builtIn = links().builtInHelpFolder ? links().builtInHelpFolder() : QString();
+        if (builtIn.isEmpty() || !QFileInfo(builtIn).isDir())
+            ui::msgbox(QStringLiteral("Could not locate help folder"));
+        else
+            copyFolder(builtIn, help);
+    }
+    return help;
+}
+
+QString defaultDataListFolder(const QString &personality)
+{
+    const QString personalities = QDir(App::supportLoc()).filePath(QStringLiteral("Personalities"));
+    QString name = personality;
+    if (name.isEmpty())
+        name = Dictionary::textOf(init::prefsdictionary.Lookup(QStringLiteral("personality"), QString()));
+    // A name that would lead out of the personalities folder is not a
+    // personality.
+    const bool unsafe = name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+                        || name.startsWith(QLatin1Char('.'));
+    if (name.isEmpty() || unsafe || !QFileInfo(QDir(personalities).filePath(name)).isDir())
+        name = QStringLiteral("Default");
+    return QDir(personalities).filePath(name + QStringLiteral("/English/DataList"));
+}
+
+QStringList headingsOfLayout(const QString &layoutText)
+{
+    const QString marker = QStringLiteral("<Headings=");
+    const int start = layoutText.indexOf(marker);
+    if (start < 0)
+        return {};
+    const int from = start + marker.size();
+    int end = layoutText.indexOf(QLatin1Char('>'), from);
+    if (end < 0)
+        end = layoutText.size();
+    const QStringList values = layoutText.mid(from, end - from).split(QLatin1Char('|'));
+    QStringList headings;
+    for (int i = 1; i < values.size(); ++i)
+        if (!values.at(i).isEmpty())
+            headings << values.at(i);
+    return headings;
+}
+
+} // namespace commondialogs

@@ -1,0 +1,105 @@
+#pragma once
+// What the common windows share: a dialog base with the program's three ways
+// of showing a window (a sheet within a parent, modal to the whole program,
+// or plain), control anchoring for resizable windows, the pictures among the
+// application's resources, and the conversion of carriage-return texts.
+#include <QDialog>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+namespace commondialogs {
+
+// A window of the common-dialogs set.
+//
+// Closing: closeWindow() is the window's own close (its buttons, its timer).
+// Escape and the window manager's close button come to closeRequested(),
+// which does nothing unless a window says otherwise: most of these windows
+// close only through their own buttons.
+//
+// Shown within a parent as a sheet the window has no frame of its own; it
+// hangs from the top edge of the parent, centred, and blocks only that
+// parent. Tests show windows with showWithin() or show() and drive them by
+// object name; only showModalWithin() and showModal() wait.
+class CommonWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit CommonWindow(QWidget *parent = nullptr);
+
+    // The window's own close. A window with a shared instance gives up the
+    // instance here, so that the next reference creates a fresh window.
+    void closeWindow();
+    bool isClosed() const { return m_closed; }
+
+    // Attaches the window to parent as a sheet (window modal) and shows it;
+    // returns at once. No parent: modal to the whole program.
+    void showWithin(QWidget *parent);
+    // The same, then waits until the window has closed or hidden.
+    void showModalWithin(QWidget *parent);
+    // Modal to the whole program, placed over the window in front, and waits.
+    void showModal();
+
+    // A frameless window (a sheet, a dialog without a title bar) gets a
+    // one-pixel outline so that it stands out from a white window behind it.
+    bool drawOutline = false;
+
+Q_SIGNALS:
+    // The window has been hidden or closed (by any path).
+    void closed();
+
+protected:
+    // Makes the window give up slot when it closes (shared instances).
+    void setInstanceSlot(QPointer<CommonWindow> *slot) { m_slot = slot; }
+    // Escape or the window manager's close button. Default: nothing.
+    virtual void closeRequested() {}
+    // Escape reaches reject() through QDialog; it is routed to closeRequested.
+    void reject() override;
+    void hideEvent(QHideEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    QPointer<CommonWindow> *m_slot = nullptr;
+    bool m_allowClose = false;
+    bool m_closed = false;
+};
+
+// Keeps controls anchored to the edges of their parent while it is resized:
+// a control anchored left and right stretches, one anchored right only keeps
+// its distance from the right edge; the same vertically. Controls are added
+// with their design geometry in place, parents before children.
+class Anchors {
+public:
+    enum Side { Left = 1, Top = 2, Right = 4, Bottom = 8, All = 15 };
+    void add(QWidget *w, int sides);
+    // Re-places every control for the current sizes of the parents.
+    void apply();
+
+private:
+    struct Entry {
+        QPointer<QWidget> w;
+        int sides = 0;
+        QRect design;
+        QSize parentDesign;
+    };
+    QList<Entry> m_entries;
+};
+
+// A picture among the application's resources, by file name ("HX1.png"),
+// loaded on first use and kept for the run. A null pixmap when missing.
+QPixmap picture(const QString &fileName);
+
+// Texts of this program break lines with carriage returns; labels show them
+// as line breaks.
+QString linesForDisplay(const QString &text);
+
+// Places a sheet at the top edge of its parent, centred horizontally; without
+// a parent, centres it on the primary screen.
+void placeSheet(QWidget *sheet, QWidget *parent);
+// Centres a window over another one, or on the primary screen when there is none.
+void centreOver(QWidget *w, QWidget *over);
+
+} // namespace commondialogs

@@ -1,0 +1,66 @@
+#pragma once
+// The splash: the edition's picture in a window without a title bar, with
+// an activity bar and "Loading Template Data ...". The first reference
+// (instance()) creates it visible with its one-second single-shot timer
+// counting; the timer or a click on the picture closes it.
+//
+// Start-up:   splashscreen::showAtStartup();   // waits until it closes
+// About:      splashscreen::showAbout();       // picture only, until clicked
+// Before another dialog during start-up: splashscreen::closeIfOpen();
+#include <QPointer>
+
+#include "ui/common/dialogsupport.h"
+
+class Canvas;
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+class splashscreen : public commondialogs::CommonWindow {
+    Q_OBJECT
+public:
+    // The open splash, or a fresh one: shown at once, timer counting,
+    // picture chosen from the edition flags.
+    static splashscreen *instance();
+    static splashscreen *openWindow();
+
+    // Shows the splash modally and returns when it has closed (about a
+    // second later, or at a click on the picture).
+    static void showAtStartup();
+    // The About command: timer off, caption and bar hidden, 280 high,
+    // shown without waiting; stays until the picture is clicked.
+    static void showAbout();
+    // Closes the open splash; nothing when none is open.
+    static void closeIfOpen();
+
+    // The edition's picture file: "Wz.gif" in the label editions, "HX1.png"
+    // in the asset-tracking Pro edition, "HX.png" in the other editions.
+    static QString pictureFile();
+
+    Canvas *Canvas1() const { return m_canvas; }
+    QLabel *StaticText2() const { return m_edition; }
+    QProgressBar *ProgressBar1() const { return m_bar; }
+    QLabel *StaticText1() const { return m_loading; }
+    QTimer *Timer1() const { return m_timer; }
+
+    void Canvas1_Open();
+    bool Canvas1_MouseDown(int x, int y);
+    void Canvas1_MouseUp(int x, int y);
+    void Timer1_Action();
+    void Event_Open();
+
+    // The picture the canvas shows.
+    QPixmap backdrop() const { return m_backdrop; }
+
+private:
+    explicit splashscreen(QWidget *parent = nullptr);
+
+    Canvas *m_canvas = nullptr;
+    QLabel *m_edition = nullptr;
+    QProgressBar *m_bar = nullptr;
+    QLabel *m_loading = nullptr;
+    QTimer *m_timer = nullptr;
+    QPixmap m_backdrop;
+
+    static QPointer<commondialogs::CommonWindow> s_open;
+};

@@ -1,0 +1,244 @@
+#include "ui/common/started.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QStringDecoder>
+#include <QTextBrowser>
+#include <QUrl>
+#include <exception>
+
+#include "app/state/dictionary.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/commondialogs.h"
+#include "ui/common/uicommon.h"
+#include "ui/uiservice.h"
+
+QPointer<commondialogs::CommonWindow> started::s_open;
+QPointer<commondialogs::CommonWindow> helpPop::s_open;
+
+namespace {
+// A file of a folder by name, matched ignoring letter case as the help
+// folder's pages are named on every platform.
+QString childIgnoringCase(const QString &folder, const QString &name)
+{
+    const QDir dir(folder);
+    if (QFileInfo::exists(dir.filePath(name)))
+        return dir.filePath(name);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(e);
+    return dir.filePath(name);
+}
+} // namespace
+
+// ---- started ------------------------------------------------------------
+
+started::started(QWidget *parent) : CommonWindow(parent)
+{
+    setObjectName(QStringLiteral("started"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Getting Started"));
+    setFixedSize(906, 599);
+    setWindowModality(Qt::NonModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setInstanceSlot(&s_open);
+
+    m_show = new QCheckBox(QStringLiteral("Show At Startup"), this);
+    m_show->setObjectName(QStringLiteral("CheckBox1"));
+    m_show->setGeometry(43, 560, 174, 24);
+    m_show->setFont(uicommon::font(QStringLiteral("Arial"), 10, true));
+    m_show->setChecked(false);
+
+    m_viewer = new QTextBrowser(this);
+    m_viewer->setObjectName(QStringLiteral("HTMLViewer1"));
+    m_viewer->setGeometry(20, 33, 886, 514);
+    m_viewer->setOpenLinks(true);
+    m_viewer->setOpenExternalLinks(true);
+    m_viewer->setFrameShape(QFrame::NoFrame);
+    m_viewer->document()->setDocumentMargin(12);
+
+    m_close = new ButtonBox(this);
+    m_close->setObjectName(QStringLiteral("BevelButton1"));
+    m_close->setText(QStringLiteral("Untitled"));
+    m_close->setCaption(QStringLiteral("Close"));
+    m_close->setGeometry(785, 559, 105, 28);
+    m_close->cornerWidth = m_close->cornerHeight = 5;
+    connect(m_close, &ButtonBox::Action, this, &started::BevelButton1_Action);
+    connect(this, &CommonWindow::closed, this, &started::Event_Close);
+}
+
+started *started::instance()
+{
+    if (!s_open) {
+        auto *w = new started(nullptr);
+        s_open = w;
+        w->Event_Open();
+    }
+    return static_cast<started *>(s_open.data());
+}
+
+started *started::openWindow() { return static_cast<started *>(s_open.data()); }
+
+started *started::showWindow()
+{
+    started *w = instance();
+    if (!w->isVisible())
+        commondialogs::centreOver(w, commondialogs::mainWindow());
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+void started::offerAtStartup(const QString &markerFile)
+{
+    const QVariant v = init::prefsdictionary.Lookup(QStringLiteral("startedg"), true);
+    if (!Dictionary::boolOf(v))
+        return;
+    if (!markerFile.isEmpty() && QFileInfo::exists(markerFile)) {
+        QFile::remove(markerFile);
+        if (ui::askYesNo(QStringLiteral("Do you want Halvex to open an introduction window."),
+                         QStringLiteral("Open Introduction Window?")))
+            showWindow();
+        else
+            init::prefsdictionary.setValue(QStringLiteral("startedg"), false);
+        return;
+    }
+    showWindow();
+}
+
+void started::Event_Open()
+{
+    // A missing "startedg" counts as its default, True; the page is loaded
+    // in any case.
+    m_show->setChecked(Dictionary::boolOf(init::prefsdictionary.Lookup(QStringLiteral("startedg"), true)));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    loadhelp();
+}
+
+void started::loadhelp()
+{
+    try {
+        loadhelpSteps();
+    } catch (const std::exception &) {
+        ui::msgbox(QStringLiteral("exception"));
+    }
+}
+
+void started::loadhelpSteps()
+{
+    const auto &helpFolder = commondialogs::links().helpFolder;
+    const QString folder = helpFolder ? helpFolder() : commondialogs::defaultHelpFolder();
+    if (folder.isEmpty()) {
+        ui::msgbox(QStringLiteral("not found"));
+        return;
+    }
+    const QString index = childIgnoringCase(folder, QStringLiteral("index.html"));
+    if (!QFileInfo(index).isFile()) {
+        ui::msgbox(QStringLiteral("file not found"));
+        return;
+    }
+    QFile f(index);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray raw = f.readAll();
+    f.close();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    // The page names its own character set (UTF-8 when it names none).
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(raw);
+    const QString html = decoder.isValid() ? decoder.decode(raw) : QString::fromUtf8(raw);
+    // Relative links, pictures and style sheets resolve in the help folder.
+    m_viewer->setSearchPaths({folder});
+    m_viewer->document()->setBaseUrl(QUrl::fromLocalFile(QDir(folder).absolutePath() + QLatin1Char('/')));
+    m_viewer->setHtml(html);
+}
+
+void started::BevelButton1_Action()
+{
+    init::prefsdictionary.setValue(QStringLiteral("startedg"), m_show->isChecked());
+    closeWindow();
+}
+
+void started::closeRequested() { closeWindow(); }
+
+void started::Event_Close()
+{
+    if (QWidget *main = commondialogs::mainWindow())
+        main->update();
+}
+
+void started::paintEvent(QPaintEvent *e)
+{
+    CommonWindow::paintEvent(e);
+    QPainter g(this);
+    g.setOpacity(uicommon::opacityFor(70));
+    uicommon::drawLine(g, 0, 0, width(), 0, Qt::black);
+    uicommon::drawLine(g, 0, height() - 50, width(), height() - 50, Qt::black);
+}
+
+// ---- helpPop ------------------------------------------------------------
+
+helpPop::helpPop(QWidget *parent) : CommonWindow(parent)
+{
+    setObjectName(QStringLiteral("helpPop"));
+    // Floats over the program's windows without taking the focus.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    setWindowTitle(QStringLiteral("Info"));
+    setFixedSize(233, 152);
+    setWindowModality(Qt::NonModal);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setInstanceSlot(&s_open);
+    drawOutline = true;
+
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("Rectangle1"));
+    m_panel->setGeometry(0, 2, 233, 150);
+    m_panel->setAutoFillBackground(true);
+    QPalette white = m_panel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    m_panel->setPalette(white);
+
+    m_text = new QLabel(QStringLiteral("HelpText"), this);
+    m_text->setObjectName(QStringLiteral("helpTxt"));
+    m_text->setGeometry(9, 8, 215, 136);
+    m_text->setFont(uicommon::font(QStringLiteral("Arial"), 14));
+    m_text->setAlignment(Qt::AlignCenter);
+    m_text->setWordWrap(true);
+    m_text->setStyleSheet(QStringLiteral("color: rgb(0, 0, 0); background: transparent;"));
+    m_text->setTextInteractionFlags(Qt::NoTextInteraction);
+}
+
+helpPop *helpPop::instance()
+{
+    if (!s_open) {
+        auto *w = new helpPop(nullptr);
+        s_open = w;
+        w->show();
+    }
+    return static_cast<helpPop *>(s_open.data());
+}
+
+helpPop *helpPop::openWindow() { return static_cast<helpPop *>(s_open.data()); }
+
+void helpPop::closeIfOpen()
+{
+    if (helpPop *w = openWindow())
+        w->closeWindow();
+}
+
+void helpPop::paintEvent(QPaintEvent *e)
+{
+    CommonWindow::paintEvent(e);
+    // A faint rule along the top, just above the white panel.
+    QPainter g(this);
+    g.setOpacity(uicommon::opacityFor(70));
+    uicommon::drawLine(g, 0, 1, width(), 1, Qt::black);
+}

@@ -1,0 +1,237 @@
+#include "ui/common/wellcome.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/Canvas.h"
+#include "ui/common/commondialogs.h"
+#include "ui/common/started.h"
+#include "ui/common/uicommon.h"
+
+QPointer<commondialogs::CommonWindow> wellcome::s_open;
+
+namespace {
+QWidget *filledBox(QWidget *parent, const char *name, const QRect &r, const QColor &fill)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(r);
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, fill);
+    w->setPalette(p);
+    return w;
+}
+
+QLabel *textLabel(QWidget *parent, const char *name, const QRect &r, const QFont &font, const QColor &colour)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(r);
+    l->setFont(font);
+    l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    l->setWordWrap(true);
+    l->setTextInteractionFlags(Qt::NoTextInteraction);
+    l->setStyleSheet(QStringLiteral("color: rgb(%1, %2, %3); background: transparent;")
+                         .arg(colour.red())
+                         .arg(colour.green())
+                         .arg(colour.blue()));
+    return l;
+}
+
+ButtonBox *startButton(QWidget *parent, const char *name, const QString &caption, const QRect &r)
+{
+    auto *b = new ButtonBox(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(QString());
+    b->setCaption(caption);
+    b->setGeometry(r);
+    b->borderWidth = 1;
+    b->cornerWidth = b->cornerHeight = 5;
+    return b;
+}
+} // namespace
+
+QString wellcome::hoverText(const QString &button)
+{
+    const QString cr(QLatin1Char('\r'));
+    if (button == QLatin1String("creaBtn"))
+        return QStringLiteral("Create a new label layout to print or edit.") + cr + cr
+               + QStringLiteral("To add items to the built in database and use on your label click the Main button.");
+    if (button == QLatin1String("openBtn"))
+        return QStringLiteral("Open an existing label layout to print or edit.") + cr + cr
+               + QStringLiteral("To add items to the built in database and use on your label click the Main button.");
+    if (button == QLatin1String("mainBtn"))
+        return QStringLiteral("Go to the main menu.") + cr + QStringLiteral("Create items, manage labels, etc.") + cr
+               + cr + QStringLiteral("You can also set preferences.") + cr
+               + QStringLiteral("import data and print Labels.");
+    return {};
+}
+
+wellcome::wellcome(QWidget *parent) : CommonWindow(parent)
+{
+    setObjectName(QStringLiteral("wellcome"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowTitle(QString());
+    setFixedSize(564, 396);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setInstanceSlot(&s_open);
+
+    m_body = filledBox(this, "Rectangle2", QRect(0, 0, 564, 396), Qt::white);
+
+    m_create = startButton(m_body, "creaBtn", QStringLiteral("Create Label Layout"), QRect(39, 253, 163, 32));
+    m_main = startButton(m_body, "mainBtn", QStringLiteral("Main Menu"), QRect(39, 341, 163, 32));
+    m_open = startButton(m_body, "openBtn", QStringLiteral("Open Label Layout"), QRect(39, 297, 163, 32));
+
+    m_logo = new Canvas(m_body);
+    m_logo->setObjectName(QStringLiteral("Canvas2"));
+    m_logo->setGeometry(44, 75, 150, 150);
+    connect(m_logo, &Canvas::Paint, this, [this](QPainter *g) {
+        const QPixmap pic = commondialogs::picture(QStringLiteral("tgIconNewSmall.png"));
+        if (pic.isNull())
+            return;
+        g->setRenderHint(QPainter::SmoothPixmapTransform);
+        g->drawPixmap(QRect(0, 0, m_logo->width(), m_logo->height()), pic, pic.rect());
+    });
+
+    const QString cr(QLatin1Char('\r'));
+    m_intro = textLabel(m_body, "Label1", QRect(232, 83, 274, 147), uicommon::font(QStringLiteral("Arial"), 12),
+                        Qt::black);
+    m_intro->setText(commondialogs::linesForDisplay(
+        QStringLiteral("Tagora is a complete labelling solution for the creation and printing of Labels.") + cr + cr
+        + QStringLiteral("Tagora works with thermal label printers.") + cr + cr
+        + QStringLiteral("Please choose an option below to get started.")));
+
+    m_frame = new Canvas(m_body);
+    m_frame->setObjectName(QStringLiteral("RoundRectangle1"));
+    m_frame->setGeometry(232, 245, 294, 131);
+    connect(m_frame, &Canvas::Paint, this, [this](QPainter *g) {
+        g->setRenderHint(QPainter::Antialiasing);
+        const QRect r = m_frame->rect();
+        uicommon::fillRoundRect(*g, r, 16, 16, Qt::white);
+        uicommon::drawRoundRect(*g, r, 16, 16, QColor(125, 175, 236), 2);
+    });
+
+    m_hover = textLabel(m_body, "Label2", QRect(252, 264, 254, 98), uicommon::font(QStringLiteral("Arial"), 12),
+                        Qt::black);
+
+    m_header = filledBox(this, "Rectangle3", QRect(-1, 0, 565, 60), QColor(50, 123, 188));
+    m_title = textLabel(m_header, "StaticText1", QRect(150, 20, 265, 24),
+                        uicommon::font(QStringLiteral("Arial"), 20, true), Qt::white);
+    m_title->setWordWrap(false);
+    m_title->setText(QStringLiteral("Welcome To Tagora"));
+
+    m_atLaunch = new QCheckBox(QStringLiteral("Show At Launch"), this);
+    m_atLaunch->setObjectName(QStringLiteral("CheckBox1"));
+    m_atLaunch->setGeometry(20, 461, 210, 20);
+    m_atLaunch->setChecked(true);
+    m_atLaunch->setVisible(false);
+    m_atLaunch->installEventFilter(this);
+
+    m_quit = startButton(this, "btnQuit", QStringLiteral("Quit"), QRect(501, 452, 80, 22));
+    m_quit->setVisible(false);
+
+    for (ButtonBox *b : {m_create, m_open, m_main}) {
+        const QString name = b->objectName();
+        connect(b, &ButtonBox::MouseEnter, this, [this, name] {
+            m_hover->setText(commondialogs::linesForDisplay(hoverText(name)));
+        });
+        connect(b, &ButtonBox::MouseExit, this, [this] { m_hover->setText(QString()); });
+    }
+    connect(m_create, &ButtonBox::Action, this, &wellcome::creaBtn_Action);
+    connect(m_open, &ButtonBox::Action, this, &wellcome::openBtn_Action);
+    connect(m_main, &ButtonBox::Action, this, &wellcome::mainBtn_Action);
+    connect(m_atLaunch, &QCheckBox::toggled, this, &wellcome::CheckBox1_Action);
+    connect(m_quit, &ButtonBox::Action, this, &wellcome::btnQuit_Action);
+}
+
+wellcome *wellcome::instance()
+{
+    if (!s_open)
+        s_open = new wellcome(nullptr);
+    return static_cast<wellcome *>(s_open.data());
+}
+
+wellcome *wellcome::openWindow() { return static_cast<wellcome *>(s_open.data()); }
+
+wellcome *wellcome::showWithinMain()
+{
+    wellcome *w = instance();
+    w->showWithin(commondialogs::mainWindow());
+    return w;
+}
+
+void wellcome::offerAtStartup()
+{
+    if (!init::prefsdictionary.HasKey(QStringLiteral("startedg"))
+        || init::prefsdictionary.Bool(QStringLiteral("startedg")))
+        showWithinMain();
+}
+
+void wellcome::leaveForLayouts()
+{
+    helpPop::closeIfOpen();
+    closeWindow();
+    if (commondialogs::links().dobuttons)
+        commondialogs::links().dobuttons(8);
+}
+
+void wellcome::creaBtn_Action()
+{
+    leaveForLayouts();
+    if (commondialogs::links().showNewLayoutWizard)
+        commondialogs::links().showNewLayoutWizard();
+}
+
+void wellcome::openBtn_Action()
+{
+    leaveForLayouts();
+    if (commondialogs::links().showLayoutLibrary)
+        commondialogs::links().showLayoutLibrary();
+}
+
+void wellcome::mainBtn_Action()
+{
+    helpPop::closeIfOpen();
+    closeWindow();
+}
+
+void wellcome::CheckBox1_MouseEnter()
+{
+    helpPop *pop = helpPop::instance();
+    const int left = x() + width() + 30;
+    const double top = y() + m_atLaunch->y() + m_atLaunch->height() / 2.0 - pop->height() / 2.0;
+    pop->move(left, int(top));
+    pop->helpTxt()->setText(QStringLiteral("Show this window when Tagora launches"));
+    pop->show();
+}
+
+void wellcome::CheckBox1_MouseExit() { helpPop::closeIfOpen(); }
+
+void wellcome::CheckBox1_Action()
+{
+    init::prefsdictionary.setValue(QStringLiteral("choicesscreen"),
+                                   m_atLaunch->isChecked() ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void wellcome::btnQuit_Action()
+{
+    closeWindow();
+    init::quitApplication(0);
+}
+
+bool wellcome::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_atLaunch) {
+        if (e->type() == QEvent::Enter)
+            CheckBox1_MouseEnter();
+        else if (e->type() == QEvent::Leave)
+            CheckBox1_MouseExit();
+    }
+    return CommonWindow::eventFilter(watched, e);
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The welcome window of the label editions: a sheet on the main window with
+// the product logo, a short introduction and three ways to begin (create a
+// new label layout, open one, or go to the main menu). While the pointer
+// rests on one of the three buttons a framed text explains it.
+//
+// The "Show At Launch" tick and the "Quit" button lie below the window's
+// visible area and are hidden, as designed; their handlers work when shown.
+#include <QPointer>
+
+#include "ui/common/dialogsupport.h"
+
+class ButtonBox;
+class Canvas;
+class QCheckBox;
+class QLabel;
+
+class wellcome : public commondialogs::CommonWindow {
+    Q_OBJECT
+public:
+    // The open welcome window, or a fresh one (hover text empty, "Show At
+    // Launch" ticked). Not shown until the caller shows it.
+    static wellcome *instance();
+    static wellcome *openWindow();
+    // Shows the window within the main window; returns at once.
+    static wellcome *showWithinMain();
+    // Start-up in the label editions: shows the window when the preferences
+    // hold no "startedg" or it is True.
+    static void offerAtStartup();
+
+    // The hover texts of the three buttons.
+    static QString hoverText(const QString &button);
+
+    QWidget *Rectangle2() const { return m_body; }
+    ButtonBox *creaBtn() const { return m_create; }
+    ButtonBox *mainBtn() const { return m_main; }
+    ButtonBox *openBtn() const { return m_open; }
+    Canvas *Canvas2() const { return m_logo; }
+    QLabel *Label1() const { return m_intro; }
+    Canvas *RoundRectangle1() const { return m_frame; }
+    QLabel *Label2() const { return m_hover; }
+    QWidget *Rectangle3() const { return m_header; }
+    QLabel *StaticText1() const { return m_title; }
+    QCheckBox *CheckBox1() const { return m_atLaunch; }
+    ButtonBox *btnQuit() const { return m_quit; }
+
+    void creaBtn_Action();
+    void openBtn_Action();
+    void mainBtn_Action();
+    void CheckBox1_MouseEnter();
+    void CheckBox1_MouseExit();
+    void CheckBox1_Action();
+    void btnQuit_Action();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    explicit wellcome(QWidget *parent = nullptr);
+    // Closes the help pop-up and this window, then lets the main window
+    // show its layouts page.
+    void leaveForLayouts();
+
+    QWidget *m_body = nullptr;
+    ButtonBox *m_create = nullptr;
+    ButtonBox *m_main = nullptr;
+    ButtonBox *m_open = nullptr;
+    Canvas *m_logo = nullptr;
+    QLabel *m_intro = nullptr;
+    Canvas *m_frame = nullptr;
+    QLabel *m_hover = nullptr;
+    QWidget *m_header = nullptr;
+    QLabel *m_title = nullptr;
+    QCheckBox *m_atLaunch = nullptr;
+    ButtonBox *m_quit = nullptr;
+
+    static QPointer<commondialogs::CommonWindow> s_open;
+};

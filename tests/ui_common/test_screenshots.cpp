@@ -1,0 +1,155 @@
+// Pictures of the common windows as they appear on screen, for a person to
+// look at. Written to $HX_SCREENSHOT_DIR (default: "screenshots" in the
+// build folder). Run under a real X server to see the desktop's own look:
+//   HX_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a tests/ui_common/test_ui_common_screenshots
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextEdit>
+
+#include "app/state/runstate.h"
+#include "dialogtest.h"
+#include "support/testutil.h"
+#include "ui/common/BugReporter.h"
+#include "ui/common/ChoiceWindow.h"
+#include "ui/common/Choose.h"
+#include "ui/common/Options.h"
+#include "ui/common/Quantity.h"
+#include "ui/common/printchoices.h"
+#include "ui/common/progresswindows.h"
+#include "ui/common/splashscreen.h"
+#include "ui/common/started.h"
+#include "ui/common/tagswin.h"
+#include "ui/common/textEntry.h"
+#include "ui/common/wellcome.h"
+#include "ui/common/yesno.h"
+
+namespace {
+
+QString shotDir()
+{
+    QString dir = qEnvironmentVariable("HX_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = QDir(qEnvironmentVariable("HX_BINARY_DIR", QDir::currentPath())).filePath("screenshots");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// Shows the window, lets it draw, and writes it as <name>.png. Checks that
+// the picture is the window's size and not blank.
+void shoot(QWidget *w, const QString &name)
+{
+    w->show();
+    (void)QTest::qWaitForWindowExposed(w, 2000);
+    QTest::qWait(150);
+    const QImage img = w->grab().toImage();
+    const QString path = QDir(shotDir()).filePath(name + ".png");
+    ASSERT_TRUE(img.save(path)) << path.toStdString();
+    EXPECT_EQ(img.size(), w->size() * img.devicePixelRatio());
+    QSet<QRgb> colours;
+    for (int y = 0; y < img.height(); y += 7)
+        for (int x = 0; x < img.width(); x += 7)
+            colours.insert(img.pixel(x, y));
+    EXPECT_GT(colours.size(), 8) << name.toStdString() << " looks blank";
+}
+
+class Screenshots : public ::testing::Test {
+protected:
+    dialogtest::Fresh fresh;
+    testutil::SupportFolder support;
+    void SetUp() override
+    {
+        init::proversion = 1;
+        init::prefsdictionary.setValue(QStringLiteral("startedg"), true);
+    }
+};
+
+} // namespace
+
+TEST_F(Screenshots, Splash)
+{
+    splashscreen *w = splashscreen::instance();
+    w->Timer1()->stop();
+    shoot(w, "splash");
+    w->closeWindow();
+}
+
+TEST_F(Screenshots, Welcome)
+{
+    wellcome *w = wellcome::instance();
+    shoot(w, "welcome");
+    uitest::enter(w->creaBtn());
+    shoot(w, "welcome-hover");
+    w->closeWindow();
+}
+
+TEST_F(Screenshots, GettingStarted)
+{
+    started *w = started::instance();
+    shoot(w, "started");
+    w->closeWindow();
+}
+
+TEST_F(Screenshots, TheOtherWindows)
+{
+    yesno *q = yesno::instance();
+    q->setQuestion(QStringLiteral("Do you want Halvex to open an introduction window."),
+                   QStringLiteral("Open Introduction Window?"));
+    shoot(q, "yesno");
+    q->closeWindow();
+
+    booking *b = booking::instance();
+    b->Timer1()->stop();
+    b->setCaption(QStringLiteral("Export In Progress...\rNow Exporting Data in items 10 of 250"));
+    shoot(b, "booking");
+    b->closeWindow();
+
+    Waiting *wt = Waiting::instance();
+    shoot(wt, "waiting");
+    wt->closeWindow();
+
+    tagswin *t = tagswin::instance();
+    shoot(t, "tagswin");
+    t->closeWindow();
+
+    parselabels::savetemplate = QStringLiteral("<Headings=Stock|Item Id|Description|Location|Due Back|>");
+    Options o;
+    o.setLoadType(0);
+    shoot(&o, "options");
+    o.closeWindow();
+    parselabels::savetemplate.clear();
+
+    Quantity *n = Quantity::instance();
+    n->TextField1()->setText(QStringLiteral("5"));
+    shoot(n, "quantity");
+    n->closeWindow();
+
+    ChoiceWindow *c = ChoiceWindow::instance();
+    c->EditField1()->setPlainText(QStringLiteral("Laptop\nProjector\nCamera"));
+    shoot(c, "choicewindow");
+    c->closeWindow();
+
+    init::prefsdictionary.setValue(QStringLiteral("operators"), QStringLiteral("Ada\rKen"));
+    Choose *ch = Choose::instance();
+    shoot(ch, "choose");
+    ch->closeWindow();
+
+    textEntry te;
+    te.mainTxt()->setPlainText(QStringLiteral("Red\nGreen\nBlue"));
+    shoot(&te, "textentry");
+    te.closeWindow();
+
+    BugReporter br;
+    shoot(&br, "bugreporter");
+    br.hide();
+
+    helpPop *hp = helpPop::instance();
+    hp->helpTxt()->setText(QStringLiteral("Show this window when Tagora launches"));
+    shoot(hp, "helppop");
+    hp->closeWindow();
+}
