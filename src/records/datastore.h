@@ -1,0 +1,152 @@
+#pragma once
+// The data layer's run-wide state (module `datastore`) and the record-layer
+// procedures built on it.
+//
+// The state is plain global variables, read and written directly by whoever
+// needs them, created before the application opens and released when it
+// ends. Some of the module's values live lower down, because areas below the
+// data layer read them:
+//   app/state/runstate.h     server, startingup, host..host5, databasename,
+//                            dbusername, dbpassword, datalocation, yes, dbsctrl
+//   prefs/prefslinks.h       the next-id parts nextitemprefix ... nextlocsuffix
+//   db/databaseutils.h       dbg1, the shared ODBC connection
+//   db/printrunstate.h       mainRecordSet
+// This header includes the first three so that one include gives the whole
+// module state.
+//
+// Record kinds are named by the table word "items", "users", "locations" in
+// the display, find and insertion operations (letter case ignored).
+#include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "prefs/prefslinks.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace datastore {
+
+// ---- The records on screen ----
+
+// Ids (column 0) of the item, user and location last shown on or stored from
+// their details pages; empty before any.
+extern QString currentitemdbindex;
+extern QString currentuserdbindex;
+extern QString currentlocdbindex;
+// The pictures of the records on the item, user and location pages; a null
+// image when the record has none.
+extern QImage CurrentPicture;
+extern QImage currentpicture2;
+extern QImage currentpicture3;
+
+// ---- Find and list state ----
+
+// The statement of the last find that had hits; empty after a find without.
+extern QString searchquery;
+// The selection behind the list last filled on screen; the list print runs
+// it again when the list is paged, printed or exported.
+extern QString gsearch;
+
+// ---- Run modes ----
+
+// 1 while a duplicate command starts a new record as a copy of the shown one.
+extern int dupl;
+// 0 interactive; 1 while an import, exchange, stock count or component
+// audit creates records; 2 once such a run met an id that is taken.
+extern int import;
+// 1 while a batch or extend-all run books items out (no questions).
+extern int ignoredias;
+
+// ---- Online product lookup ----
+
+extern QString ifield;
+extern QString oifield;
+extern QString isearch;
+extern int onscreen;
+// 51 entries (0 to 50), one per item field.
+extern QStringList itel;
+extern QString unfounditems;
+
+// ---- Scratch and hand-over values ----
+
+// Transaction number of the last book-out.
+extern QString gdisp;
+extern QString tempstr;
+
+// Puts every value of this header back to its value at start (tests, and
+// the release at the end of the run).
+void resetDatastoreState();
+
+// ---- SQL text quoting (sqlescape.cpp) ----
+
+// Doubles every single quote and every double quote.
+QString sqlescape(const QString &text);
+// Turns each pair of single quotes into one, then each pair of double quotes
+// into one, scanning left to right without looking again at what it made.
+QString sqlunescape(const QString &text);
+// The literal for a statement whose text is kept and run again: sqlescape,
+// and each backslash doubled when the server reads backslashes as escapes
+// (MySQL). Without the enclosing quotes.
+QString sqlliteral(const QString &text, int serverType);
+
+// ---- Question and status line (yesno.cpp) ----
+
+// Asks a Yes/No question; the answer is also left in datastore::yes.
+bool yesnobox(const QString &question, const QString &title, QWidget *parent = nullptr);
+// One status line in the progress window over the main window; returns at once.
+void showmessage(const QString &message);
+
+// ---- Record display (display.cpp) ----
+
+// Shows the record of that id on its kind's details page; a position of 0 or
+// more also records the browsing position and refreshes the page's lists.
+void dbitemgoto(const QString &id, const QString &kind, int position);
+// Shows the record at a position of its table (flag 1: of the last find).
+void dbgoto(int position, const QString &kind, int flag);
+
+// ---- Find (find.cpp) ----
+
+// The statement of a find over kind 0 items, 1 users, 2 locations, from the
+// find field's text and the find mode; empty for another kind.
+QString buildquery(int kind);
+// Runs the quick find over "items", "users" or "locations" and lists its hits.
+void dbsearch(const QString &kind);
+
+// ---- Column heading maps (columns.cpp) ----
+
+QString itemfieldMap(const QString &heading);
+QString userfieldMap(const QString &heading);
+QString locfieldMap(const QString &heading);
+
+// ---- Details page clearing (clearscreen.cpp) ----
+
+// Empties a details page: 4 item, 6 user, 5 location; other codes nothing.
+void clearscreen(int pageCode);
+
+// ---- Support sub-folders (support.cpp) ----
+// Each returns the sub-folder's absolute path, restored from the bundled
+// copy of the support folder (or made empty) when missing; empty for none.
+// GetBackupsFolder is in db/backup.h, GetPersonalitiesFolder and
+// GetDataListFolder in personality/personalityfiles.h.
+
+QString GetHelpFolder();
+QString GetImagesFolder();
+QString GetLabelTemplatesFolder();
+
+// ---- Record creation (insert.cpp, newrecord.cpp, clone.cpp) ----
+
+// Stores the record shown on the kind's details page as a new row.
+void dbaddrecord(const QString &kind);
+// Starts a new record on the details page the main window shows.
+void addnewrecord();
+// Copies the item on the item page into a new item under the next id.
+void cloneitemonscreen();
+// Creates a bare item for an id scanned on the booking page.
+void createnewitem(const QString &id);
+
+} // namespace datastore
+
+// Answer of the one-line text prompt window.
+extern QString retstr;
