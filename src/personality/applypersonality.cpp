@@ -1,0 +1,93 @@
+#include "personality/applypersonality.h"
+
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "personality/fieldlists.h"
+#include "personality/personalityfiles.h"
+#include "personality/personalitylinks.h"
+#include "prefs/prefslinks.h"
+#include "ui/common/LimitedField.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QWidget>
+
+namespace init {
+
+using namespace personality;
+
+namespace {
+
+void setCaption(int slot, const QString &text)
+{
+    if (slot >= 0)
+        prefsmainwindow().setFieldLabel(slot, text);
+}
+
+void setBoxVisible(const QString &set, int index, const QString &name)
+{
+    if (index < 0)
+        return;
+    if (auto *w = qobject_cast<QWidget *>(mainControl(set, index)))
+        w->setVisible(!name.trimmed().isEmpty());
+}
+
+} // namespace
+
+void loadPersonality(const QString &name)
+{
+    if (!name.isEmpty())
+        prefsdictionary.setValue(QStringLiteral("personality"), name);
+
+    const QStringList itemNames = importstuff::fieldNamesFromPersonality(QStringLiteral("Item"));
+    const QStringList userNames = importstuff::fieldNamesFromPersonality(QStringLiteral("User"));
+    const QStringList locationNames = importstuff::fieldNamesFromPersonality(QStringLiteral("Location"));
+    const QStringList itemTypes = importstuff::fieldTypesFromPersonality(QStringLiteral("Item"));
+    importstuff::fieldTypesFromPersonality(QStringLiteral("User"));
+    importstuff::fieldTypesFromPersonality(QStringLiteral("Location"));
+
+    if (links().setdatanames)
+        links().setdatanames();
+
+    const QString words[3] = {titleCase(data1title), titleCase(data2title), titleCase(data3title)};
+    auto send = [](const QString &command) {
+        if (links().dopreferences)
+            links().dopreferences(command);
+    };
+    for (const QString &w : words)
+        send(QStringLiteral("Reset Default ") + w + QStringLiteral(" List"));
+    for (const QString &w : words)
+        send(QStringLiteral("Reset ") + w + QStringLiteral(" Field Names"));
+    send(QStringLiteral("Reset Default Overdue List"));
+
+    // Lines beyond the rows of the details pages have no caption or box.
+    for (int n = 0; n < userNames.size() && n < kUserLines; ++n) {
+        setCaption(userCaptionSlot(n), userNames.at(n));
+        setBoxVisible(QStringLiteral("Userfield"), userBoxIndex(n), userNames.at(n));
+        QCoreApplication::processEvents();
+    }
+
+    const QString dataList = datastore::GetDataListFolder(QString());
+    for (int n = 0; n < itemNames.size() && n < kItemLines; ++n) {
+        const QString &fieldName = itemNames.at(n);
+        setCaption(itemCaptionSlot(n), fieldName);
+        setBoxVisible(QStringLiteral("Itemfield"), itemBoxIndex(n), fieldName);
+        if (auto *box = qobject_cast<LimitedField *>(mainControl(QStringLiteral("Itemfield"), itemBoxIndex(n)))) {
+            // A types file shorter than the names leaves the box's type as it was.
+            if (n < itemTypes.size())
+                box->setFieldType(itemTypes.at(n));
+            const std::optional<QStringList> values =
+                dataList.isEmpty() ? std::nullopt : readValueList(entryPath(dataList, valueListName(ItemKind, n)));
+            box->PopupValues = values ? *values : QStringList();
+        }
+        QCoreApplication::processEvents();
+    }
+
+    for (int n = 0; n < locationNames.size() && n < kLocationLines; ++n) {
+        setCaption(locationCaptionSlot(n), locationNames.at(n));
+        setBoxVisible(QStringLiteral("Userfield"), locationBoxIndex(n), locationNames.at(n));
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace init

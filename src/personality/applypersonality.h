@@ -1,0 +1,15 @@
+#pragma once
+// Applying the personality in use to the main window's details pages.
+#include <QString>
+
+namespace init {
+
+// Makes the main window speak a personality: stores a non-empty name into
+// the preference "personality" (an empty name keeps the one in use), reloads
+// the record-kind words, resets the default list layouts and the captions,
+// then writes every field caption, shows the boxes of named fields and hides
+// the others, and gives the item boxes their input types and value lists.
+// A box whose field has no value list in this personality gets an empty list.
+void loadPersonality(const QString &name);
+
+} // namespace init

@@ -1,0 +1,48 @@
+#pragma once
+// The field lists of the personality in use, for every part of the program
+// that shows, maps or offers the fields of a record kind. Nothing is cached:
+// each call reads the files (or the captions) as they stand.
+#include <QString>
+#include <QStringList>
+
+namespace importstuff {
+
+// The first record (0-based) of the current list page or print batch.
+extern int currentstartrecord;
+
+// The display names of a kind's fields ("Item", "User" or "Location"), one
+// per field line; none when "fieldnames.fil" is missing or has no section
+// for the kind.
+QStringList fieldNamesFromPersonality(const QString &kind);
+// The type words of a kind's fields, one per line. When the personality has
+// no "fieldtypes.fil" one is written first with "Any" for every named field
+// of the three kinds.
+QStringList fieldTypesFromPersonality(const QString &kind);
+// The chooser list of a table's fields ("items", "users", "locations") by
+// the captions the main window shows now, with the item pseudo-fields.
+QStringList getFieldNames(const QString &table);
+
+} // namespace importstuff
+
+namespace personality {
+
+// Where field line n of each kind is shown on the details pages: the caption
+// slot of the main window's "Fieldlabel" set and the index of its box
+// ("Itemfield" for items, "Userfield" for users and locations); -1 for a line
+// the pages have no row for (items 16 and on, users and locations 18 and on).
+int itemCaptionSlot(int line);
+int itemBoxIndex(int line);
+int userCaptionSlot(int line);
+int userBoxIndex(int line);
+int locationCaptionSlot(int line);
+int locationBoxIndex(int line);
+
+// The number of field lines the details pages have for each kind.
+inline constexpr int kItemLines = 16;
+inline constexpr int kUserLines = 18;
+inline constexpr int kLocationLines = 18;
+
+// The caption of a "Fieldlabel" slot as the main window shows it now.
+QString caption(int slot);
+
+} // namespace personality

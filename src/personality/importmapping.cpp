@@ -1,0 +1,244 @@
+#include "personality/importmapping.h"
+
+#include "app/App.h"
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "db/csvrecordset.h"
+#include "personality/fieldlists.h"
+#include "personality/personalityfiles.h"
+#include "personality/personalitylinks.h"
+#include "ui/uiservice.h"
+
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTableWidget>
+
+namespace importstuff {
+
+using personality::caption;
+using personality::mainControl;
+
+namespace {
+
+void appendRow(QTableWidget *list, const QString &text, const QString &number)
+{
+    const int r = list->rowCount();
+    list->insertRow(r);
+    list->setItem(r, 0, new QTableWidgetItem(text));
+    list->setItem(r, 1, new QTableWidgetItem(number));
+    QCoreApplication::processEvents();
+}
+
+bool isReportList(QTableWidget *list)
+{
+    if (QObject *reportList = mainControl(QStringLiteral("ListBox6")))
+        return reportList == list;
+    return list->objectName() == QLatin1String("ListBox6");
+}
+
+// The user column that each user caption slot stands for (report mode).
+int userColumnOfSlot(int slot)
+{
+    const int line = slot - 9;
+    if (line <= 5)
+        return line;
+    if (line <= 7)
+        return line + 2;
+    return line + 3;
+}
+
+void resetScrolls()
+{
+    if (auto *bar = qobject_cast<QScrollBar *>(mainControl(QStringLiteral("ScrollBar1"))))
+        bar->setValue(0);
+    for (const char *name : {"ListBox5", "ListBox8"}) {
+        if (auto *view = qobject_cast<QAbstractScrollArea *>(mainControl(QString::fromLatin1(name))))
+            view->verticalScrollBar()->setValue(0);
+    }
+}
+
+QString labelText(const char *name)
+{
+    if (auto *l = qobject_cast<QLabel *>(mainControl(QString::fromLatin1(name))))
+        return l->text();
+    return {};
+}
+
+} // namespace
+
+QString tempCsvPath() { return QDir(App::supportLoc()).filePath(QStringLiteral("tempcsv.csv")); }
+
+void fillimportlist(QTableWidget *list, const QString &table)
+{
+    if (!list)
+        return;
+    list->setRowCount(0);
+    if (list->columnCount() < 2)
+        list->setColumnCount(2);
+    const bool report = isReportList(list);
+    const bool items = table.compare(QLatin1String("items"), Qt::CaseInsensitive) == 0;
+    const bool users = table.compare(QLatin1String("users"), Qt::CaseInsensitive) == 0;
+    const bool locations = table.compare(QLatin1String("locations"), Qt::CaseInsensitive) == 0;
+
+    if (items) {
+        if (auto *reverse = qobject_cast<QComboBox *>(mainControl(QStringLiteral("PopupMenu10")))) {
+            reverse->clear();
+            reverse->addItem(QStringLiteral("Import As Is"));
+            for (int slot = 1; slot <= 6; ++slot)
+                reverse->addItem(caption(slot));
+            reverse->setCurrentIndex(0);
+        }
+        for (int step = 0; step <= 9; ++step) {
+            if (step == 7)
+                appendRow(list, caption(8), QStringLiteral("36"));
+            else if (step == 8)
+                appendRow(list, caption(7), QStringLiteral("16"));
+            else if (step == 9) {
+                if (report)
+                    appendRow(list, QStringLiteral("Status"), QStringLiteral("7"));
+            } else
+                appendRow(list, caption(step), QString::number(step));
+        }
+        for (int slot = 119; slot <= 125; ++slot)
+            appendRow(list, caption(slot), QString::number(slot - 100));
+        if (init::tagora == 0) {
+            for (int slot : {29, 31, 32, 35})
+                appendRow(list, caption(slot), QString::number(slot));
+            const char *booking[4] = {"Loaned To", "Due Back", "Booking Date", "Booking Time"};
+            const int importCodes[4] = {43, 40, 41, 42};
+            const int reportColumns[4] = {12, 9, 10, 11};
+            for (int i = 0; i < 4; ++i)
+                appendRow(list, QString::fromLatin1(booking[i]),
+                          QString::number(report ? reportColumns[i] : importCodes[i]));
+        }
+    } else if (users) {
+        for (int slot = 9; slot <= 26; ++slot) {
+            if (slot == 21)
+                continue;
+            appendRow(list, caption(slot), QString::number(report ? userColumnOfSlot(slot) - (slot > 21 ? 1 : 0) : slot));
+        }
+        appendRow(list, caption(21), report ? QStringLiteral("20") : QStringLiteral("21"));
+    } else if (locations) {
+        // Location rows carry their caption slot (75 to 92) in both modes:
+        // the quick-report generator takes 75 from it to name the column.
+        for (int slot = 75; slot <= 92; ++slot)
+            appendRow(list, caption(slot), QString::number(slot));
+    } else {
+        appendRow(list, caption(0), QStringLiteral("0"));
+    }
+}
+
+void loadfirstlineimport(QTableWidget *list, const QString &path, int recnum)
+{
+    if (!list)
+        return;
+    QString file = path;
+    if (auto *type = qobject_cast<QComboBox *>(mainControl(QStringLiteral("PopupMenu1")));
+        type && type->currentText() == QLatin1String("Tab Seperated"))
+        file = tempCsvPath();
+
+    if (file.isEmpty() || QFileInfo(file).fileName().isEmpty()) {
+        ui::msgbox(QStringLiteral("Error opening import file check filename"));
+        resetScrolls();
+        return;
+    }
+
+    CSVRecordSet rs(file);
+    list->setRowCount(0);
+    if (list->columnCount() < 2)
+        list->setColumnCount(2);
+    if (rs.atEOF()) {
+        resetScrolls();
+        return;
+    }
+
+    int counter = 1;
+    while (counter < recnum && !rs.atEOF()) {
+        rs.MoveNext();
+        ++counter;
+        QCoreApplication::processEvents();
+    }
+    if (rs.atEOF()) {
+        // The record asked for lies past the last one: show the one before.
+        rs.Close();
+        auto *numberLabel = qobject_cast<QLabel *>(mainControl(QStringLiteral("irecnum")));
+        int lowered = (numberLabel ? int(Dictionary::leadingNumber(numberLabel->text())) : recnum) - 1;
+        if (lowered >= recnum)
+            lowered = recnum - 1;
+        if (numberLabel)
+            numberLabel->setText(QString::number(lowered));
+        auto *preview = qobject_cast<QTableWidget *>(mainControl(QStringLiteral("ListBox5")));
+        const QString pathLabel = labelText("impofilename");
+        if (lowered >= 1)
+            loadfirstlineimport(preview ? preview : list, pathLabel.isEmpty() ? path : pathLabel, lowered);
+        resetScrolls();
+        return;
+    }
+
+    for (int i = 1; i <= rs.FieldCount(); ++i) {
+        const CSVFieldPtr field = rs.IdxField(i);
+        const QString value = field ? field->StringValue() : QString();
+        appendRow(list, value.isEmpty() ? QStringLiteral(" ") : value, QString::number(i));
+    }
+    for (int i = 0; i < 40; ++i)
+        appendRow(list, QStringLiteral("-Blank Line-"), QStringLiteral("B"));
+    rs.Close();
+    resetScrolls();
+}
+
+QString csvLineFromTabs(const QString &line)
+{
+    const QStringList fields = line.split(QLatin1Char('\t'));
+    QStringList quoted;
+    quoted.reserve(fields.size());
+    for (QString f : fields) {
+        f.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        quoted << QLatin1Char('"') + f + QLatin1Char('"');
+    }
+    return quoted.join(QLatin1Char(','));
+}
+
+bool tabconvert(const QString &source)
+{
+    QString text;
+    QFile in(source);
+    const bool opened = !source.isEmpty() && QFileInfo(source).isFile() && in.open(QIODevice::ReadOnly);
+    QString out;
+    if (opened) {
+        text = QString::fromUtf8(in.readAll());
+        in.close();
+        // One line also for an empty file; a line end at the very end makes
+        // no further line.
+        qsizetype pos = 0;
+        int turn = 0;
+        do {
+            qsizetype end = pos;
+            while (end < text.size() && text.at(end) != QLatin1Char('\r') && text.at(end) != QLatin1Char('\n'))
+                ++end;
+            out += csvLineFromTabs(text.mid(pos, end - pos)) + QLatin1Char('\r');
+            pos = end;
+            if (pos < text.size()) {
+                if (text.at(pos) == QLatin1Char('\r') && pos + 1 < text.size() && text.at(pos + 1) == QLatin1Char('\n'))
+                    pos += 2;
+                else
+                    pos += 1;
+            }
+            if (++turn % 64 == 0)
+                QCoreApplication::processEvents();
+        } while (pos < text.size());
+    }
+    QString error;
+    if (!personality::writeTextAtomic(tempCsvPath(), out, &error)) {
+        ui::msgbox(QStringLiteral("Unable to write the temporary import file \"tempcsv.csv\": ") + error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace importstuff

@@ -1,0 +1,41 @@
+#pragma once
+// The import wizard's field mapping: the list of target fields, the preview
+// of one record of the chosen file beside it, and the conversion of a
+// tab-separated file into the comma-separated "tempcsv.csv" of the support
+// folder that the preview and the import run read in its place.
+#include <QString>
+#include <QStringList>
+
+class QTableWidget;
+
+namespace importstuff {
+
+// Empties the list and fills it with one row per field of the table
+// ("items", "users" or "locations"): column 0 the caption the details pages
+// show, column 1 the field's number. The report wizard's field list (the
+// main window's "ListBox6") gets the record's own column numbers and, for
+// items, a "Status" row; every other list gets the import numbers. For items
+// it also refills the name-reversal choice ("PopupMenu10").
+void fillimportlist(QTableWidget *list, const QString &table);
+
+// Shows record recnum (from 1) of the import file in the preview list: one
+// row per value (a single space for an empty value) with its column number
+// in column 1, then 40 "-Blank Line-" rows numbered "B". With "Tab Seperated"
+// chosen the file is "tempcsv.csv" of the support folder. A number past the
+// last record lowers the record number label and shows the record before.
+// The scroll positions of the page go back to the top.
+void loadfirstlineimport(QTableWidget *list, const QString &path, int recnum);
+
+// Writes "tempcsv.csv" in the support folder from a tab-separated file: one
+// record per line, every field in double quotes (a double quote inside
+// doubled), joined by commas, each record ended by CR. False, after a
+// message, when the file cannot be written.
+bool tabconvert(const QString &source);
+
+// The comma-separated form of one tab-separated line.
+QString csvLineFromTabs(const QString &line);
+
+// The path of "tempcsv.csv" in the support folder.
+QString tempCsvPath();
+
+} // namespace importstuff

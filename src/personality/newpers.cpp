@@ -1,0 +1,937 @@
+#include "personality/newpers.h"
+
+#include "app/state/runstate.h"
+#include "personality/fieldlists.h"
+#include "personality/personalityfiles.h"
+#include "personality/personalitylinks.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/smallcontrols.h"
+#include "ui/common/uicommon.h"
+#include "ui/uiservice.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+
+using personality::Pair;
+using personality::Pairs;
+
+QPointer<newPers> newPers::s_window;
+
+namespace {
+
+constexpr int kWidth = 502;
+constexpr int kRowHeight = 30;
+
+// Lets pending events run without taking user input in the middle of a
+// handler (which could start the same handler again).
+void yieldOnce() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+QFont systemFont(double size = 0, bool bold = false)
+{
+    return uicommon::font(QStringLiteral("System"), size > 0 ? size : 12, bold);
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &r, Qt::Alignment align)
+{
+    auto *l = new QLabel(text, parent);
+    l->setGeometry(r);
+    l->setAlignment(align | Qt::AlignVCenter);
+    l->setFont(systemFont());
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    return l;
+}
+
+void styleField(QLineEdit *f)
+{
+    f->setFrame(true);
+    f->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    f->setFont(systemFont());
+    QPalette p = f->palette();
+    p.setColor(QPalette::Base, Qt::white);
+    f->setPalette(p);
+}
+
+} // namespace
+
+// ---- Controls ----------------------------------------------------------------
+
+newPersDbField::newPersDbField(int index, QWidget *parent) : QLineEdit(parent), m_index(index)
+{
+    setObjectName(QStringLiteral("DbField"));
+    setProperty("Index", index);
+    styleField(this);
+}
+
+class newPersCreCanBtn : public ButtonBox {
+public:
+    newPersCreCanBtn(int index, QWidget *parent) : ButtonBox(parent)
+    {
+        setIndex(index);
+        setObjectName(QStringLiteral("creCanBtn"));
+        setProperty("Index", index);
+        borderWidth = 1;
+        cornerWidth = 5;
+        cornerHeight = 5;
+        textAlign = 1;
+        textPlacement = 1;
+        showsMouseDown = true;
+        showsMouseOver = true;
+        UseDefaultColors = true;
+        UseDefaultFont = true;
+        textFont = QStringLiteral("System");
+        textSize = 12;
+        transparency = 0;
+        isDefault = false;
+        setFocusPolicy(Qt::NoFocus);
+    }
+};
+
+namespace {
+
+// Draws every cell through the window's paint handlers and keeps an
+// in-place edit of a "Field Name" cell in step with its table cell while the
+// user types.
+class newPersDelegate : public QStyledItemDelegate {
+public:
+    newPersDelegate(newPers *owner, QObject *parent) : QStyledItemDelegate(parent), m_owner(owner) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        painter->save();
+        painter->setClipRect(option.rect);
+        painter->translate(option.rect.topLeft());
+        const int w = option.rect.width(), h = option.rect.height();
+        m_owner->fldTbl_CellBackgroundPaint(*painter, index.row(), index.column(), w, h);
+        painter->setFont(option.font);
+        const QFontMetrics fm(option.font);
+        const int y = (h + fm.ascent() - fm.descent()) / 2;
+        m_owner->fldTbl_CellTextPaint(*painter, index.row(), index.column(), 3, y);
+        painter->restore();
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            auto *self = const_cast<newPersDelegate *>(this);
+            QObject::connect(line, &QLineEdit::textEdited, self, [self, line] { Q_EMIT self->commitData(line); });
+        }
+        return editor;
+    }
+
+private:
+    newPers *m_owner;
+};
+
+} // namespace
+
+newPersTable::newPersTable(newPers *owner, QWidget *parent) : QTableWidget(parent), m_owner(owner)
+{
+    setObjectName(QStringLiteral("fldTbl"));
+    setColumnCount(4);
+    setHorizontalHeaderLabels({QStringLiteral("Current Value"), QStringLiteral("Field Name"), QStringLiteral("Popup"),
+                               QStringLiteral("Data Type")});
+    horizontalHeader()->setVisible(true);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(kRowHeight);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    setColumnHidden(0, true);
+    setShowGrid(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+    setSortingEnabled(false);
+    setWordWrap(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFrameShape(QFrame::StyledPanel);
+    setItemDelegate(new newPersDelegate(owner, this));
+    viewport()->setMouseTracking(true);
+    setMouseTracking(true);
+}
+
+void newPersTable::applyWidths()
+{
+    const int w = viewport()->width();
+    setColumnWidth(0, 0);
+    setColumnWidth(1, w * 55 / 100);
+    setColumnWidth(2, w * 20 / 100);
+    setColumnWidth(3, w - w * 55 / 100 - w * 20 / 100);
+}
+
+void newPersTable::resizeEvent(QResizeEvent *e)
+{
+    QTableWidget::resizeEvent(e);
+    applyWidths();
+}
+
+void newPersTable::paintEvent(QPaintEvent *e)
+{
+    QTableWidget::paintEvent(e);
+    // The grid goes on below the last row, as far as the list reaches.
+    if (rowCount() == 0)
+        return;
+    QPainter g(viewport());
+    int top = rowViewportPosition(rowCount() - 1) + rowHeight(rowCount() - 1);
+    for (int row = rowCount(); top < viewport()->height(); ++row, top += kRowHeight) {
+        for (int column = 1; column < columnCount(); ++column) {
+            const int left = columnViewportPosition(column);
+            g.save();
+            g.translate(left, top);
+            g.setClipRect(0, 0, columnWidth(column), kRowHeight);
+            m_owner->fldTbl_CellBackgroundPaint(g, row, column, columnWidth(column), kRowHeight);
+            g.restore();
+        }
+    }
+}
+
+// ---- The window ----------------------------------------------------------------
+
+newPers *newPers::instance()
+{
+    if (s_window)
+        return s_window;
+    auto *w = new newPers();
+    s_window = w;
+    // The controls' own opening, then the window's.
+    w->m_opening = true;
+    for (int i = 0; i < 3; ++i)
+        w->DbField_Open(i);
+    w->m_opening = false;
+    w->DbChoose_Open();
+    w->Event_Open();
+    return w;
+}
+
+bool newPers::isOpen() { return !s_window.isNull(); }
+
+newPers *newPers::openNew(QWidget *settingsWindow)
+{
+    newPers *w = instance();
+    w->ShowWithin(settingsWindow);
+    if (init::tagora == 1)
+        w->creCanBtn(0)->setText(QStringLiteral("Create"));
+    return w;
+}
+
+newPers *newPers::openCurrent(QWidget *settingsWindow, const QString &current)
+{
+    if (current.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0) {
+        ui::msgbox(QStringLiteral("Editing the default personality is not allowed") + QStringLiteral("\n\n") +
+                   QStringLiteral("Please create a new one or edit another."));
+        return nullptr;
+    }
+    newPers *w = instance();
+    w->ShowWithin(settingsWindow);
+    w->nameFld()->setText(current);
+    if (init::tagora == 1)
+        w->creCanBtn(0)->setText(QStringLiteral("Save"));
+    return w;
+}
+
+newPers::newPers() : QDialog(nullptr)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    Layout();
+    CreateControls();
+}
+
+newPers::~newPers()
+{
+    if (s_window == this)
+        s_window = nullptr;
+}
+
+void newPers::Layout()
+{
+    setObjectName(QStringLiteral("newPers"));
+    setWindowTitle(QStringLiteral("New Personality"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint);
+    setSizeGripEnabled(false);
+    setFixedSize(kWidth, 520);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
+void newPers::CreateControls()
+{
+    // Positions below are relative to each control's parent.
+    m_rectangle1 = new QFrame(this);
+    m_rectangle1->setObjectName(QStringLiteral("Rectangle1"));
+    m_rectangle1->setGeometry(0, 0, kWidth, 520);
+    m_rectangle1->setFrameShape(QFrame::NoFrame);
+    m_rectangle1->setAutoFillBackground(true);
+    QPalette white = m_rectangle1->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    m_rectangle1->setPalette(white);
+
+    m_navInfoBar3 = new navInfoBar(m_rectangle1);
+    m_navInfoBar3->setObjectName(QStringLiteral("navInfoBar3"));
+    m_navInfoBar3->setGeometry(0, 0, kWidth, 30);
+    m_navInfoBar3->colour = QColor(147, 147, 147);
+    m_navInfoBar3->textColor = Qt::white;
+    m_navInfoBar3->textSize = 14;
+    m_navInfoBar3->Font = QStringLiteral("System");
+
+    m_label10 = makeLabel(m_navInfoBar3, QStringLiteral("Personality Settings"), QRect(10, 5, 450, 20), Qt::AlignLeft);
+    m_label10->setObjectName(QStringLiteral("Label10"));
+    m_label10->setFont(systemFont(16, true));
+    QPalette whiteText = m_label10->palette();
+    whiteText.setColor(QPalette::WindowText, Qt::white);
+    m_label10->setPalette(whiteText);
+
+    m_nameFld = new QLineEdit(QStringLiteral("Untitled"), m_rectangle1);
+    m_nameFld->setObjectName(QStringLiteral("nameFld"));
+    m_nameFld->setGeometry(176, 40, 225, 22);
+    styleField(m_nameFld);
+
+    m_label6 = makeLabel(m_rectangle1, QStringLiteral("Name"), QRect(20, 40, 150, 22), Qt::AlignRight);
+    m_label6->setObjectName(QStringLiteral("Label6"));
+
+    m_step2Canv = new QWidget(m_rectangle1);
+    m_step2Canv->setObjectName(QStringLiteral("step2Canv"));
+    m_step2Canv->setGeometry(0, 71, kWidth, 130);
+    m_step2Canv->setFocusPolicy(Qt::NoFocus);
+    m_step2Canv->hide();
+
+    m_dbField[2] = new newPersDbField(2, m_step2Canv);
+    m_dbField[2]->setGeometry(176, 169 - 71, 225, 22);
+    m_dbField[1] = new newPersDbField(1, m_step2Canv);
+    m_dbField[1]->setGeometry(176, 135 - 71, 225, 22);
+    m_dbField[0] = new newPersDbField(0, m_step2Canv);
+    m_dbField[0]->setGeometry(176, 101 - 71, 225, 22);
+
+    m_label3 = makeLabel(m_step2Canv, QStringLiteral("Database 3"), QRect(20, 165 - 71, 150, 32), Qt::AlignRight);
+    m_label3->setObjectName(QStringLiteral("Label3"));
+    m_label2 = makeLabel(m_step2Canv, QStringLiteral("Database 2"), QRect(20, 131 - 71, 150, 32), Qt::AlignRight);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    m_label1 = makeLabel(m_step2Canv, QStringLiteral("Database 1"), QRect(20, 101 - 71, 150, 22), Qt::AlignRight);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+
+    m_navInfoBar2 = new navInfoBar(m_step2Canv);
+    m_navInfoBar2->setObjectName(QStringLiteral("navInfoBar2"));
+    m_navInfoBar2->setGeometry(0, 0, kWidth, 22);
+    m_navInfoBar2->title = QStringLiteral("Database Names");
+    m_navInfoBar2->colour = QColor(221, 221, 221);
+    m_navInfoBar2->textColor = QColor(73, 73, 73);
+    m_navInfoBar2->textSize = 14;
+    m_navInfoBar2->Font = QStringLiteral("System");
+
+    m_step3Canv = new QWidget(m_rectangle1);
+    m_step3Canv->setObjectName(QStringLiteral("step3Canv"));
+    m_step3Canv->setGeometry(0, 200, kWidth, 265);
+    m_step3Canv->setFocusPolicy(Qt::NoFocus);
+    m_step3Canv->hide();
+
+    m_dbChoose = new QComboBox(m_step3Canv);
+    m_dbChoose->setObjectName(QStringLiteral("DbChoose"));
+    m_dbChoose->setGeometry(177, 235 - 200, 313, 20);
+    m_dbChoose->setFont(systemFont());
+
+    m_fldTbl = new newPersTable(this, m_step3Canv);
+    m_fldTbl->setGeometry(10, 270 - 200, 482, 185);
+
+    m_label9 = makeLabel(m_step3Canv, QStringLiteral("Database"), QRect(20, 234 - 200, 150, 22), Qt::AlignRight);
+    m_label9->setObjectName(QStringLiteral("Label9"));
+
+    m_navInfoBar1 = new navInfoBar(m_step3Canv);
+    m_navInfoBar1->setObjectName(QStringLiteral("navInfoBar1"));
+    m_navInfoBar1->setGeometry(0, 1, kWidth, 22);
+    m_navInfoBar1->title = QStringLiteral("Database Field Names");
+    m_navInfoBar1->colour = QColor(221, 221, 221);
+    m_navInfoBar1->textColor = QColor(73, 73, 73);
+    m_navInfoBar1->textSize = 14;
+    m_navInfoBar1->Font = QStringLiteral("System");
+
+    m_creCanBtn[0] = new newPersCreCanBtn(0, m_rectangle1);
+    m_creCanBtn[0]->setCaption(QStringLiteral("Create"));
+    m_creCanBtn[0]->setEnabled(false);
+    m_creCanBtn[1] = new newPersCreCanBtn(1, m_rectangle1);
+    m_creCanBtn[1]->setCaption(QStringLiteral("Cancel"));
+    placeButtons();
+
+    m_popupString1 = new popupString(this);
+    m_popupString1->setObjectName(QStringLiteral("popupString1"));
+    m_popupString1->setGeometry(-240, 270, 185, 40);
+    m_popupString1->Text = QStringLiteral("Click to Edit");
+    m_popupString1->textColour = Qt::white;
+    m_popupString1->colour = Qt::black;
+    m_popupString1->transparency = 30;
+    m_popupString1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_popupString1->hide();
+    m_popupString1->raise();
+
+    // Events.
+    m_nameFld->installEventFilter(this);
+    for (int i = 0; i < 3; ++i) {
+        m_dbField[i]->installEventFilter(this);
+        connect(m_dbField[i], &QLineEdit::textChanged, this, [this, i] {
+            if (!m_opening)
+                DbField_TextChange(i);
+        });
+    }
+    m_dbChoose->installEventFilter(this);
+    connect(m_dbChoose, &QComboBox::activated, this, [this](int) { DbChoose_Change(); });
+    m_fldTbl->viewport()->installEventFilter(this);
+    m_fldTbl->installEventFilter(this);
+    connect(m_fldTbl, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (!m_filling && item)
+            fldTbl_CellTextChange(item->row(), item->column());
+    });
+    for (int i = 0; i < 2; ++i)
+        connect(m_creCanBtn[i], &ButtonBox::Action, this, [this, i] { creCanBtn_Action(i); });
+
+    // Keyboard focus order; the other controls take no focus.
+    setTabOrder(m_nameFld, m_dbField[0]);
+    setTabOrder(m_dbField[0], m_dbField[1]);
+    setTabOrder(m_dbField[1], m_dbField[2]);
+    setTabOrder(m_dbField[2], m_dbChoose);
+    setTabOrder(m_dbChoose, m_fldTbl);
+}
+
+newPersDbField *newPers::DbField(int index) const { return index >= 0 && index < 3 ? m_dbField[index] : nullptr; }
+
+ButtonBox *newPers::creCanBtn(int index) const { return index >= 0 && index < 2 ? m_creCanBtn[index] : nullptr; }
+
+void newPers::ShowWithin(QWidget *parent)
+{
+    if (parent && parentWidget() != parent)
+        setParent(parent, windowFlags());
+    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    show();
+}
+
+void newPers::setHeight(int h)
+{
+    setFixedSize(kWidth, h);
+    placeButtons();
+}
+
+void newPers::placeButtons()
+{
+    // The white panel fills the window; the buttons keep 13 pixels between
+    // their bottom edge and the window's.
+    const int h = height();
+    m_rectangle1->setGeometry(0, 0, kWidth, h);
+    if (m_creCanBtn[0])
+        m_creCanBtn[0]->setGeometry(364, h - 13 - 28, 124, 28);
+    if (m_creCanBtn[1])
+        m_creCanBtn[1]->setGeometry(228, h - 13 - 28, 124, 28);
+}
+
+void newPers::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    placeButtons();
+}
+
+void newPers::closeEvent(QCloseEvent *e)
+{
+    // The next reference builds a fresh window even before this one is gone.
+    if (s_window == this)
+        s_window = nullptr;
+    QDialog::closeEvent(e);
+}
+
+bool newPers::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type t = event->type();
+    if (watched == m_nameFld) {
+        if (t == QEvent::KeyPress)
+            return nameFld_KeyDown(uicommon::keyString(static_cast<QKeyEvent *>(event)));
+        if (t == QEvent::FocusOut)
+            nameFld_LostFocus();
+    } else if (auto *field = qobject_cast<newPersDbField *>(watched)) {
+        if (t == QEvent::KeyPress)
+            return DbField_KeyDown(field->index(), uicommon::keyString(static_cast<QKeyEvent *>(event)));
+        if (t == QEvent::FocusOut)
+            DbField_LostFocus(field->index());
+    } else if (watched == m_dbChoose) {
+        if (t == QEvent::FocusIn)
+            DbChoose_GotFocus();
+        else if (t == QEvent::FocusOut)
+            DbChoose_LostFocus();
+    } else if (watched == m_fldTbl->viewport()) {
+        if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick) {
+            auto *me = static_cast<QMouseEvent *>(event);
+            const QPoint p = me->position().toPoint();
+            const int row = m_fldTbl->rowAt(p.y());
+            const int column = m_fldTbl->columnAt(p.x());
+            const QPoint inList = m_fldTbl->viewport()->mapTo(m_fldTbl, p);
+            return fldTbl_CellClick(row < 0 ? m_fldTbl->rowCount() : row, column, inList.x(), inList.y());
+        }
+        if (t == QEvent::MouseMove) {
+            const QPoint inList =
+                m_fldTbl->viewport()->mapTo(m_fldTbl, static_cast<QMouseEvent *>(event)->position().toPoint());
+            fldTbl_MouseMove(inList.x(), inList.y());
+        } else if (t == QEvent::Leave) {
+            fldTbl_MouseExit();
+        }
+    } else if (watched == m_fldTbl) {
+        if (t == QEvent::Leave)
+            fldTbl_MouseExit();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- Name, words and kind chooser ---------------------------------------------
+
+QString newPers::word(int index) const { return m_dbField[index]->text().trimmed(); }
+
+void newPers::stepDisplayRule(const Heights &h)
+{
+    if (m_nameFld->text().trimmed().isEmpty()) {
+        m_creCanBtn[0]->setEnabled(false);
+        m_step2Canv->hide();
+        m_step3Canv->hide();
+        setHeight(h.blankName);
+        return;
+    }
+    m_step2Canv->show();
+    setHeight(h.step2);
+    // Three word passes, each in full: a given word rebuilds the chooser and
+    // shows step 3; an empty one hides it. The last pass (the location word)
+    // decides where the window ends.
+    for (int i = 0; i < 3; ++i) {
+        if (word(i).isEmpty()) {
+            m_creCanBtn[0]->setEnabled(false);
+            setHeight(h.emptyWord);
+        } else {
+            rebuildChooser();
+            m_creCanBtn[0]->setEnabled(true);
+            setHeight(h.word);
+        }
+        yieldOnce();
+    }
+    m_step3Canv->setVisible(!word(2).isEmpty());
+}
+
+void newPers::rebuildChooser()
+{
+    {
+        const QSignalBlocker block(m_dbChoose);
+        m_dbChoose->clear();
+        for (int i = 0; i < 3; ++i)
+            m_dbChoose->addItem(word(i));
+    }
+    selectChooserRow(0);
+}
+
+void newPers::selectChooserRow(int row)
+{
+    {
+        const QSignalBlocker block(m_dbChoose);
+        m_dbChoose->setCurrentIndex(row);
+    }
+    DbChoose_Change();
+}
+
+bool newPers::nameFld_KeyDown(const QString &)
+{
+    // The text as it stood before the key: the key goes on into the field.
+    stepDisplayRule(CreateHeights);
+    return false;
+}
+
+void newPers::nameFld_LostFocus() { stepDisplayRule(CreateHeights); }
+
+void newPers::DbField_Open(int index)
+{
+    const QString titles[3] = {init::data1title, init::data2title, init::data3title};
+    if (index >= 0 && index < 3)
+        m_dbField[index]->setText(titles[index]);
+}
+
+bool newPers::DbField_KeyDown(int, const QString &key)
+{
+    if (key != QString(QChar(13)) && key != QString(QChar(3)) && key != QString(QChar(9)))
+        return false;
+    bool anyWord = false;
+    for (int i = 0; i < 3; ++i)
+        anyWord = anyWord || !word(i).isEmpty();
+    if (anyWord)
+        rebuildChooser();
+    m_creCanBtn[0]->setEnabled(!word(2).isEmpty());
+    return false;
+}
+
+void newPers::DbField_LostFocus(int) {}
+
+void newPers::DbField_TextChange(int)
+{
+    bool anyWord = false, anyEmpty = false;
+    for (int i = 0; i < 3; ++i) {
+        if (word(i).isEmpty())
+            anyEmpty = true;
+        else
+            anyWord = true;
+    }
+    if (!anyWord) {
+        m_creCanBtn[0]->setEnabled(false);
+        return;
+    }
+    rebuildChooser();
+    if (anyEmpty) {
+        m_step3Canv->hide();
+        setHeight(CreateHeights.emptyWord);
+    }
+    m_creCanBtn[0]->setEnabled(!word(2).isEmpty());
+}
+
+void newPers::DbChoose_Open()
+{
+    {
+        const QSignalBlocker block(m_dbChoose);
+        m_dbChoose->clear();
+        m_dbChoose->addItem(init::data1title);
+        m_dbChoose->addItem(init::data2title);
+        m_dbChoose->addItem(init::data3title);
+        m_dbChoose->addItem(QStringLiteral("Extra"));
+    }
+    selectChooserRow(0);
+}
+
+int newPers::kindIndex() const
+{
+    const int i = m_dbChoose->currentIndex();
+    return i >= 0 && i <= 2 ? i : -1;
+}
+
+Pairs *newPers::pairsOf(int kind)
+{
+    switch (kind) {
+    case 0: return &Items;
+    case 1: return &Users;
+    case 2: return &Locations;
+    }
+    return nullptr;
+}
+
+QStringList *newPers::typesOf(int kind)
+{
+    switch (kind) {
+    case 0: return &ItemTypes;
+    case 1: return &UserTypes;
+    case 2: return &LocationTypes;
+    }
+    return nullptr;
+}
+
+void newPers::DbChoose_Change()
+{
+    m_filling = true;
+    m_fldTbl->setRowCount(0);
+    const int kind = kindIndex();
+    const Pairs *pairs = pairsOf(kind);
+    const QStringList *types = typesOf(kind);
+    if (!pairs || pairs->isEmpty()) {
+        m_filling = false;
+        return;
+    }
+    for (const Pair &p : *pairs) {
+        const int r = m_fldTbl->rowCount();
+        m_fldTbl->insertRow(r);
+        m_fldTbl->setItem(r, 0, new QTableWidgetItem(p.Left));
+        m_fldTbl->setItem(r, 1, new QTableWidgetItem(p.Right));
+        m_fldTbl->setItem(r, 2, new QTableWidgetItem());
+        m_fldTbl->setItem(r, 3, new QTableWidgetItem());
+        yieldOnce();
+    }
+    for (int r = 0; r < m_fldTbl->rowCount(); ++r) {
+        // A types list shorter than the names leaves the type blank.
+        m_fldTbl->item(r, 3)->setText(r < types->size() ? types->at(r) : QString());
+        yieldOnce();
+    }
+    for (int r = 0; r < m_fldTbl->rowCount(); ++r) {
+        for (int c = 0; c < 4; ++c) {
+            QTableWidgetItem *it = m_fldTbl->item(r, c);
+            const Qt::ItemFlags base = Qt::ItemIsEnabled;
+            it->setFlags(c == 1 ? base | Qt::ItemIsEditable : base);
+        }
+        yieldOnce();
+    }
+    m_filling = false;
+}
+
+void newPers::DbChoose_GotFocus()
+{
+    if (QApplication::focusWidget() == m_fldTbl)
+        return;
+    bool anyWord = false;
+    for (int i = 0; i < 3; ++i)
+        anyWord = anyWord || !word(i).isEmpty();
+    if (anyWord)
+        rebuildChooser();
+    // The location word decides the end state.
+    const bool shown = !word(2).isEmpty();
+    if (!anyWord || !shown) {
+        m_creCanBtn[0]->setEnabled(false);
+        m_step3Canv->hide();
+        setHeight(CreateHeights.emptyWord);
+    } else {
+        m_step3Canv->show();
+        setHeight(CreateHeights.word);
+        m_creCanBtn[0]->setEnabled(true);
+    }
+}
+
+void newPers::DbChoose_LostFocus()
+{
+    if (QApplication::focusWidget() == m_fldTbl)
+        return;
+    DbChoose_Change();
+}
+
+// ---- Field table -----------------------------------------------------------------
+
+bool newPers::fldTbl_CellClick(int row, int column, int, int)
+{
+    const int rows = m_fldTbl->rowCount();
+    if (column == 1) {
+        if (row >= 0 && row < rows && m_fldTbl->item(row, 1))
+            m_fldTbl->editItem(m_fldTbl->item(row, 1));
+        return true;
+    }
+    if (row < 0 || row >= rows)
+        return true;
+    if (column == 2) {
+        if (row == 0)
+            return true; // the id field has no value list
+        const int kind = kindIndex();
+        if (kind < 0)
+            return true;
+        const QString file = personality::valueListName(personality::Kind(kind), row);
+        const QString current = valueListText(kind, row);
+        const std::optional<QString> text = personality::links().textEntry
+                                                ? personality::links().textEntry(
+                                                      QStringLiteral("Enter Values Below On Seperate Lines"), current, this)
+                                                : std::nullopt;
+        if (text)
+            editedValueLists.insert(file, *text);
+        return true;
+    }
+    if (column == 3) {
+        QMenu menu;
+        uicommon::addMenuRow(&menu, QStringLiteral("Any"));
+        uicommon::addMenuRow(&menu, QStringLiteral("Numeric"));
+        uicommon::addMenuRow(&menu, QStringLiteral("Popup Only"));
+        QAction *chosen = uicommon::runPopupMenu(&menu, QCursor::pos());
+        if (!chosen)
+            return true;
+        const QString type = uicommon::menuRowText(chosen);
+        m_filling = true;
+        m_fldTbl->item(row, 3)->setText(type);
+        m_filling = false;
+        if (QStringList *types = typesOf(kindIndex())) {
+            while (types->size() <= row)
+                types->append(QString());
+            (*types)[row] = type;
+        }
+        return true;
+    }
+    return true;
+}
+
+void newPers::fldTbl_CellTextChange(int row, int column)
+{
+    if (column != 1)
+        return;
+    Pairs *pairs = pairsOf(kindIndex());
+    if (!pairs || row < 0 || row >= m_fldTbl->rowCount())
+        return;
+    while (pairs->size() <= row)
+        pairs->append(Pair{});
+    (*pairs)[row] = Pair{m_fldTbl->item(row, 0)->text(), m_fldTbl->item(row, 1)->text()};
+}
+
+QString newPers::valueListText(int kind, int row) const
+{
+    if (kind < 0 || kind > 2)
+        return {};
+    const QString file = personality::valueListName(personality::Kind(kind), row);
+    if (editedValueLists.contains(file))
+        return editedValueLists.value(file);
+    // The lists the personality being made will start with: those of the
+    // personality of that name when it exists (it keeps them), else those
+    // of "Default".
+    const QString personalities = datastore::GetPersonalitiesFolder();
+    const QString name = m_nameFld->text().trimmed();
+    QString base = QStringLiteral("Default");
+    if (personality::validPersonalityName(name) &&
+        QFileInfo(personality::entryPath(
+                      personality::entryPath(personality::entryPath(personalities, name), QStringLiteral("English")),
+                      QStringLiteral("DataList")))
+            .isDir())
+        base = name;
+    const QString dataList = datastore::GetDataListFolder(base);
+    const std::optional<QString> text = personality::readText(personality::entryPath(dataList, file));
+    return text.value_or(QString());
+}
+
+bool newPers::fldTbl_CellBackgroundPaint(QPainter &g, int row, int column, int w, int h)
+{
+    const int rows = m_fldTbl->rowCount();
+    if (rows == 0)
+        return true;
+    g.setRenderHint(QPainter::Antialiasing, false);
+    g.setPen(QColor(218, 218, 218));
+    g.drawLine(0, h - 1, w, h - 1);
+    if (column > 0)
+        g.drawLine(0, 0, 0, h - 1);
+    if (row < 0 || row >= rows)
+        return true;
+    if (column == 2) {
+        const QColor c = row == 0 ? QColor(228, 228, 228) : QColor(147, 147, 147);
+        const int y0 = (h - 4) / 2;
+        const int xc = w / 2;
+        g.setRenderHint(QPainter::Antialiasing, true);
+        g.setPen(Qt::NoPen);
+        g.setBrush(c);
+        for (int dx : {-6, 0, 6})
+            g.drawEllipse(QRect(xc + dx, y0, 4, 4));
+        g.setBrush(Qt::NoBrush);
+    } else if (column == 3) {
+        const int yc = h / 2;
+        g.setRenderHint(QPainter::Antialiasing, true);
+        g.setPen(Qt::NoPen);
+        g.setBrush(Qt::black);
+        const QPoint down[3] = {{w - 10, yc + 2}, {w - 4, yc + 2}, {w - 7, yc + 6}};
+        const QPoint up[3] = {{w - 10, yc - 3}, {w - 4, yc - 3}, {w - 7, yc - 7}};
+        g.drawPolygon(down, 3);
+        g.drawPolygon(up, 3);
+        g.setBrush(Qt::NoBrush);
+    }
+    return true;
+}
+
+bool newPers::fldTbl_CellTextPaint(QPainter &g, int row, int column, int x, int y)
+{
+    const QTableWidgetItem *it = m_fldTbl->item(row, column);
+    if (!it)
+        return true;
+    g.setPen(Qt::black);
+    g.drawText(column == 3 ? x + 5 : x, y, it->text());
+    return true;
+}
+
+void newPers::fldTbl_MouseMove(int x, int y)
+{
+    const QPoint vp = m_fldTbl->viewport()->mapFrom(m_fldTbl, QPoint(x, y));
+    const bool inside = m_fldTbl->viewport()->rect().contains(vp);
+    const int row = inside ? m_fldTbl->rowAt(vp.y()) : -1;
+    const int column = inside ? m_fldTbl->columnAt(vp.x()) : -1;
+    if (row >= 0 && column == 1) {
+        const int listTop = m_fldTbl->mapTo(this, QPoint(0, 0)).y();
+        m_popupString1->move(x, listTop + y + 12);
+        m_popupString1->show();
+        m_popupString1->raise();
+        m_fldTbl->viewport()->setCursor(Qt::IBeamCursor);
+    } else {
+        m_popupString1->hide();
+        m_fldTbl->viewport()->setCursor(Qt::ArrowCursor);
+    }
+}
+
+void newPers::fldTbl_MouseExit() { m_popupString1->hide(); }
+
+// ---- Opening, create and cancel ---------------------------------------------------
+
+void newPers::loadDefaults()
+{
+    auto pairs = [](const QStringList &names) {
+        Pairs out;
+        for (const QString &n : names)
+            out.append(Pair{n, n});
+        return out;
+    };
+    Items = pairs(importstuff::fieldNamesFromPersonality(QStringLiteral("Item")));
+    Users = pairs(importstuff::fieldNamesFromPersonality(QStringLiteral("User")));
+    Locations = pairs(importstuff::fieldNamesFromPersonality(QStringLiteral("Location")));
+    ItemTypes = importstuff::fieldTypesFromPersonality(QStringLiteral("Item"));
+    UserTypes = importstuff::fieldTypesFromPersonality(QStringLiteral("User"));
+    LocationTypes = importstuff::fieldTypesFromPersonality(QStringLiteral("Location"));
+}
+
+void newPers::Event_Open()
+{
+    loadDefaults();
+    stepDisplayRule(OpeningHeights);
+    if (init::tagora == 1) {
+        // The label editions edit the item kind only.
+        m_step2Canv->resize(kWidth, 56);
+        m_step3Canv->move(0, m_step2Canv->y() + m_step2Canv->height());
+        for (QWidget *w : std::initializer_list<QWidget *>{m_label2, m_label3, m_dbField[1], m_dbField[2], m_label9,
+                                                           m_dbChoose})
+            w->hide();
+        m_fldTbl->move(m_fldTbl->x(), m_dbChoose->y());
+        m_step3Canv->resize(kWidth, 230);
+        setHeight(482);
+    }
+}
+
+void newPers::creCanBtn_Action(int index)
+{
+    if (index != 0) {
+        close();
+        return;
+    }
+    stepDisplayRule(CreateHeights);
+    const QString name = m_nameFld->text().trimmed();
+    if (name.isEmpty())
+        return;
+    // The settings window switches only to a personality that was written.
+    if (MakePersonality() && personality::links().switchPersonality)
+        personality::links().switchPersonality(name);
+}
+
+bool newPers::MakePersonality()
+{
+    personality::Definition d;
+    d.name = m_nameFld->text();
+    d.itemWord = m_dbField[0]->text();
+    d.userWord = m_dbField[1]->text();
+    d.locationWord = m_dbField[2]->text();
+    d.items = Items;
+    d.users = Users;
+    d.locations = Locations;
+    d.itemTypes = ItemTypes;
+    d.userTypes = UserTypes;
+    d.locationTypes = LocationTypes;
+    d.valueLists = editedValueLists;
+    if (personality::writePersonality(d, this) != personality::WriteOutcome::Written)
+        return false;
+    close();
+    return true;
+}
+
+QString newPers::Replacefieldnames(const QString &text, const QString &key) const
+{
+    if (key.compare(QLatin1String("items"), Qt::CaseInsensitive) == 0)
+        return personality::Replacefieldnames(text, Items);
+    if (key.compare(QLatin1String("users"), Qt::CaseInsensitive) == 0)
+        return personality::Replacefieldnames(text, Users);
+    if (key.compare(QLatin1String("locations"), Qt::CaseInsensitive) == 0)
+        return personality::Replacefieldnames(text, Locations);
+    return text;
+}

@@ -1,0 +1,204 @@
+#pragma once
+// The personality editor "New Personality", shown as a sheet on the settings
+// window. Three steps stacked in one window: the personality's name; the
+// three record-kind words ("Database Names"); the kind chooser and the field
+// table ("Database Field Names"). Create writes the personality and has the
+// settings window put it in use; Cancel closes the window.
+//
+// The window works on copies: the field names and types of the personality
+// in use (loaded when it opens) and the value lists edited in the field
+// table are kept in the window and reach the disk only through Create, in
+// the new personality. Cancel leaves every personality as it was.
+#include <QDialog>
+#include <QMap>
+#include <QPointer>
+#include <QStringList>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+
+#include "personality/personalitywriter.h"
+
+class ButtonBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class navInfoBar;
+class popupString;
+
+class newPers;
+
+// The word fields (members 0, 1, 2: item, user and location words).
+class newPersDbField : public QLineEdit {
+    Q_OBJECT
+public:
+    newPersDbField(int index, QWidget *parent);
+    int index() const { return m_index; }
+
+private:
+    int m_index;
+};
+
+// Create (member 0) and Cancel (member 1).
+class newPersCreCanBtn;
+
+// The field table: four columns ("Current Value" hidden, "Field Name",
+// "Popup", "Data Type"), drawn by the window's paint handlers.
+class newPersTable : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit newPersTable(newPers *owner, QWidget *parent);
+    // Sets the column widths from the shares 0%, 55%, 20%, 25%.
+    void applyWidths();
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    newPers *m_owner;
+};
+
+class newPers : public QDialog {
+    Q_OBJECT
+public:
+    // The editor: the open one, or a new one built (and opened, unshown) from
+    // the design and the personality in use.
+    static newPers *instance();
+    // True while an editor window exists.
+    static bool isOpen();
+
+    ~newPers() override;
+
+    // The settings window's "Create New": the editor as a sheet on it, with
+    // "Create" on its first button.
+    static newPers *openNew(QWidget *settingsWindow);
+    // The settings window's "Edit Current": refuses the "Default"
+    // personality (any letter case) with a message and opens nothing;
+    // otherwise the editor as a sheet with the name in its name field, and
+    // "Save" on its first button in the label editions.
+    static newPers *openCurrent(QWidget *settingsWindow, const QString &current);
+
+    // Shows the editor as a sheet on the parent window: the parent takes no
+    // input until the editor closes. Returns at once.
+    void ShowWithin(QWidget *parent);
+
+    int Height() const { return height(); }
+    void setHeight(int h);
+
+    // ---- Controls ----
+    QFrame *Rectangle1() const { return m_rectangle1; }
+    navInfoBar *navInfoBar3() const { return m_navInfoBar3; }
+    QLabel *Label10() const { return m_label10; }
+    QLineEdit *nameFld() const { return m_nameFld; }
+    QLabel *Label6() const { return m_label6; }
+    QWidget *step2Canv() const { return m_step2Canv; }
+    newPersDbField *DbField(int index) const;
+    QLabel *Label3() const { return m_label3; }
+    QLabel *Label2() const { return m_label2; }
+    QLabel *Label1() const { return m_label1; }
+    navInfoBar *navInfoBar2() const { return m_navInfoBar2; }
+    QWidget *step3Canv() const { return m_step3Canv; }
+    QComboBox *DbChoose() const { return m_dbChoose; }
+    newPersTable *fldTbl() const { return m_fldTbl; }
+    QLabel *Label9() const { return m_label9; }
+    navInfoBar *navInfoBar1() const { return m_navInfoBar1; }
+    ButtonBox *creCanBtn(int index) const;
+    popupString *popupString1() const { return m_popupString1; }
+
+    // ---- Working copy of the personality's fields ----
+    personality::Pairs Items, Users, Locations;
+    QStringList ItemTypes, UserTypes, LocationTypes;
+    // Value lists edited in the field table, by file name; a blank text
+    // removes the field's list. Written into the personality on Create.
+    QMap<QString, QString> editedValueLists;
+
+    // ---- Handlers: name, words and kind chooser ----
+    bool nameFld_KeyDown(const QString &key);
+    void nameFld_LostFocus();
+    void DbField_Open(int index);
+    bool DbField_KeyDown(int index, const QString &key);
+    void DbField_LostFocus(int index);
+    void DbField_TextChange(int index);
+    void DbChoose_Open();
+    void DbChoose_Change();
+    void DbChoose_GotFocus();
+    void DbChoose_LostFocus();
+
+    // ---- Handlers: field table ----
+    bool fldTbl_CellClick(int row, int column, int x, int y);
+    void fldTbl_CellTextChange(int row, int column);
+    void fldTbl_GotFocus() {}
+    bool fldTbl_CellBackgroundPaint(QPainter &g, int row, int column, int w, int h);
+    bool fldTbl_CellTextPaint(QPainter &g, int row, int column, int x, int y);
+    void fldTbl_MouseMove(int x, int y);
+    void fldTbl_MouseExit();
+
+    // ---- Opening, create and cancel ----
+    void creCanBtn_Action(int index);
+    void Event_Open();
+    void loadDefaults();
+    // Writes the personality; true when it is in place (the window is then
+    // closed).
+    bool MakePersonality();
+    // The layout text with its column headings renamed by the pairs of a
+    // record kind ("items", "users" or "locations").
+    QString Replacefieldnames(const QString &text, const QString &key) const;
+
+    // The kind index of the chooser (0 items, 1 users, 2 locations; -1 none).
+    int kindIndex() const;
+    // The value list a field row offers in the editor now: the edited text,
+    // else the list of the personality the new one takes its lists from.
+    QString valueListText(int kind, int row) const;
+
+    // The window heights of the step display rule.
+    struct Heights {
+        int blankName, step2, emptyWord, word;
+    };
+    static constexpr Heights OpeningHeights{120, 250, 305, 520};
+    static constexpr Heights CreateHeights{134, 280, 286, 549};
+    void stepDisplayRule(const Heights &h);
+    // Empties the chooser, adds the three trimmed words and selects row 0.
+    void rebuildChooser();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    newPers();
+    void Layout();
+    void CreateControls();
+    void selectChooserRow(int row);
+    personality::Pairs *pairsOf(int kind);
+    QStringList *typesOf(int kind);
+    void placeButtons();
+    QString word(int index) const;
+
+    QFrame *m_rectangle1 = nullptr;
+    navInfoBar *m_navInfoBar3 = nullptr;
+    QLabel *m_label10 = nullptr;
+    QLineEdit *m_nameFld = nullptr;
+    QLabel *m_label6 = nullptr;
+    QWidget *m_step2Canv = nullptr;
+    newPersDbField *m_dbField[3] = {};
+    QLabel *m_label3 = nullptr;
+    QLabel *m_label2 = nullptr;
+    QLabel *m_label1 = nullptr;
+    navInfoBar *m_navInfoBar2 = nullptr;
+    QWidget *m_step3Canv = nullptr;
+    QComboBox *m_dbChoose = nullptr;
+    newPersTable *m_fldTbl = nullptr;
+    QLabel *m_label9 = nullptr;
+    navInfoBar *m_navInfoBar1 = nullptr;
+    ButtonBox *m_creCanBtn[2] = {};
+    popupString *m_popupString1 = nullptr;
+
+    bool m_opening = false;   // word texts set by the opening raise no word change
+    bool m_filling = false;   // the table is being filled by code
+    bool m_closing = false;
+
+    static QPointer<newPers> s_window;
+};

@@ -1,0 +1,330 @@
+#include "personality/personalityfiles.h"
+
+#include "app/App.h"
+#include "app/state/dictionary.h"
+#include "prefs/prefslinks.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const QString kPersonalities = QStringLiteral("Personalities");
+const QString kDefault = QStringLiteral("Default");
+const QString kEnglish = QStringLiteral("English");
+const QString kPersonalityKey = QStringLiteral("personality");
+
+bool isDir(const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+} // namespace
+
+namespace personality {
+
+QString kindWord(Kind kind)
+{
+    switch (kind) {
+    case ItemKind: return QStringLiteral("Item");
+    case UserKind: return QStringLiteral("User");
+    case LocationKind: return QStringLiteral("Location");
+    }
+    return {};
+}
+
+QString marker(Kind kind) { return QLatin1Char('<') + kindWord(kind) + QLatin1Char('>'); }
+
+QString valueListPrefix(Kind kind)
+{
+    switch (kind) {
+    case ItemKind: return QStringLiteral("datalist");
+    case UserKind: return QStringLiteral("userlist");
+    case LocationKind: return QStringLiteral("loclist");
+    }
+    return {};
+}
+
+QString valueListName(Kind kind, int line) { return valueListPrefix(kind) + QString::number(line); }
+
+QString entryPath(const QString &folder, const QString &name)
+{
+    const QString exact = QDir(folder).filePath(name);
+    if (folder.isEmpty() || name.isEmpty() || QFileInfo::exists(exact))
+        return exact;
+    const QDir dir(folder);
+    if (!dir.exists())
+        return exact;
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &e : entries) {
+        if (e.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(e);
+    }
+    return exact;
+}
+
+QString bundledPersonalitiesFolder()
+{
+    const QString resources = init::prefshooks().bundleResources ? init::prefshooks().bundleResources() : QString();
+    if (resources.isEmpty())
+        return {};
+    const QString path = entryPath(resources, kPersonalities);
+    return isDir(path) ? path : QString();
+}
+
+QString nameRefusal(const QString &name)
+{
+    const QString why = QStringLiteral(
+        "The personality name \"%1\" cannot be used. A personality name may not contain \"/\", \"\\\", \"..\" "
+        "or control characters, and may not begin with \".\".");
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("Please enter a name for the personality.");
+    bool control = false;
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+            c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            control = true;
+    }
+    QString shown = name;
+    for (QChar &c : shown) {
+        if (c.category() == QChar::Other_Control)
+            c = QChar(0xFFFD);
+    }
+    if (control || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.contains(QLatin1String("..")) || name.startsWith(QLatin1Char('.')))
+        return why.arg(shown);
+    return {};
+}
+
+QString currentPersonality(bool storeFallback)
+{
+    Dictionary &prefs = init::prefsdictionary;
+    QString name = prefs.HasKey(kPersonalityKey) ? prefs.Text(kPersonalityKey) : kDefault;
+    if (name.isEmpty()) {
+        name = kDefault;
+        if (storeFallback)
+            prefs.setValue(kPersonalityKey, kDefault);
+    }
+    // A value that could not be a folder of its own is never joined to a
+    // path: it counts as a personality that is not there.
+    const QString folder = validPersonalityName(name) ? entryPath(datastore::GetPersonalitiesFolder(), name) : QString();
+    if (!isDir(folder)) {
+        name = kDefault;
+        if (storeFallback)
+            prefs.setValue(kPersonalityKey, kDefault);
+    }
+    return name;
+}
+
+QString languageFolder(const QString &name)
+{
+    const QString personalities = datastore::GetPersonalitiesFolder();
+    if (personalities.isEmpty() || !validPersonalityName(name))
+        return {};
+    return entryPath(entryPath(personalities, name), kEnglish);
+}
+
+QString currentLanguageFolder(bool storeFallback) { return languageFolder(currentPersonality(storeFallback)); }
+
+QStringList listPersonalities()
+{
+    const QString personalities = datastore::GetPersonalitiesFolder();
+    if (!isDir(personalities))
+        return {};
+    QStringList names;
+    const QStringList entries = QDir(personalities).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &e : entries) {
+        if (validPersonalityName(e))
+            names << e;
+    }
+    return names;
+}
+
+std::optional<QString> readText(const QString &path, qint64 maxBytes)
+{
+    QFile f(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray data = maxBytes >= 0 ? f.read(maxBytes) : f.readAll();
+    return QString::fromUtf8(data);
+}
+
+QString crLineEnds(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\r"));
+    text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    return text;
+}
+
+QStringList readSection(const QString &fileText, Kind kind)
+{
+    const QString text = crLineEnds(fileText);
+    const QString start = marker(kind) + QLatin1Char('\r');
+    qsizetype at = -1;
+    // The marker is a line of its own: at the start of the text or after a CR.
+    for (qsizetype from = 0;;) {
+        const qsizetype i = text.indexOf(start, from, Qt::CaseInsensitive);
+        if (i < 0)
+            break;
+        if (i == 0 || text.at(i - 1) == QLatin1Char('\r')) {
+            at = i;
+            break;
+        }
+        from = i + 1;
+    }
+    if (at < 0)
+        return {};
+    QString section = text.mid(at + start.size());
+    if (section.startsWith(QLatin1Char('<')))
+        return {}; // a marker line right after the marker: no field lines
+    const qsizetype end = section.indexOf(QLatin1String("\r<"));
+    if (end >= 0)
+        section.truncate(end);
+    return section.split(QLatin1Char('\r'));
+}
+
+QString sectionFileText(const QList<Section> &sections)
+{
+    QString text;
+    for (const Section &s : sections) {
+        text += s.marker + QLatin1Char('\r');
+        for (const QString &line : s.lines)
+            text += line + QLatin1Char('\r');
+    }
+    text += QStringLiteral("<End>");
+    return text;
+}
+
+bool writeFileAtomic(const QString &path, const QByteArray &data, QString *error)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    if (f.write(data) != data.size()) {
+        if (error)
+            *error = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool copyFolder(const QString &from, const QString &to, QString *error)
+{
+    const QDir src(from);
+    if (!src.exists()) {
+        if (error)
+            *error = QStringLiteral("the folder \"%1\" is missing").arg(QDir::toNativeSeparators(from));
+        return false;
+    }
+    if (!QDir().mkpath(to)) {
+        if (error)
+            *error = QStringLiteral("the folder \"%1\" cannot be made").arg(QDir::toNativeSeparators(to));
+        return false;
+    }
+    const QFileInfoList entries =
+        src.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &e : entries) {
+        const QString target = QDir(to).filePath(e.fileName());
+        if (e.isDir() && !e.isSymLink()) {
+            if (!copyFolder(e.filePath(), target, error))
+                return false;
+        } else {
+            if (QFileInfo::exists(target) && !QFile::remove(target)) {
+                if (error)
+                    *error = QStringLiteral("\"%1\" cannot be replaced").arg(QDir::toNativeSeparators(target));
+                return false;
+            }
+            if (!QFile::copy(e.filePath(), target)) {
+                if (error)
+                    *error = QStringLiteral("\"%1\" cannot be copied").arg(QDir::toNativeSeparators(e.filePath()));
+                return false;
+            }
+            // The copy is the program's own file now, whatever the bundled
+            // copy's permissions were (an installed tree is read-only).
+            QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadOwner);
+        }
+    }
+    return true;
+}
+
+std::optional<QStringList> readValueList(const QString &path)
+{
+    const std::optional<QString> text = readText(path);
+    if (!text)
+        return std::nullopt;
+    const QString list = crLineEnds(*text);
+    if (list.trimmed().isEmpty())
+        return std::nullopt;
+    return list.split(QLatin1Char('\r'));
+}
+
+QString titleCase(const QString &text)
+{
+    QString out = text.toLower();
+    bool wordStart = true;
+    for (QChar &c : out) {
+        if (c.isSpace()) {
+            wordStart = true;
+        } else {
+            if (wordStart)
+                c = c.toUpper();
+            wordStart = false;
+        }
+    }
+    return out;
+}
+
+} // namespace personality
+
+namespace datastore {
+
+QString GetPersonalitiesFolder()
+{
+    const QString support = App::supportLoc();
+    if (support.isEmpty())
+        return {};
+    const QString folder = personality::entryPath(support, kPersonalities);
+    const QString bundled = personality::bundledPersonalitiesFolder();
+    if (!isDir(folder)) {
+        QString error;
+        if (!bundled.isEmpty()) {
+            if (!personality::copyFolder(bundled, folder, &error))
+                qWarning().noquote() << "Personalities folder not fully copied:" << error;
+        } else {
+            QDir().mkpath(folder);
+        }
+        return folder;
+    }
+    // "Default" is the fallback of every reader and the template of every new
+    // personality: put it back when it has gone.
+    if (!bundled.isEmpty() && !isDir(personality::entryPath(folder, kDefault))) {
+        const QString stock = personality::entryPath(bundled, kDefault);
+        QString error;
+        if (isDir(stock) && !personality::copyFolder(stock, QDir(folder).filePath(kDefault), &error))
+            qWarning().noquote() << "Default personality not fully copied:" << error;
+    }
+    return folder;
+}
+
+QString GetDataListFolder(const QString &name)
+{
+    const QString personality = name.isEmpty() ? personality::currentPersonality(true) : name;
+    const QString english = personality::languageFolder(personality);
+    if (english.isEmpty())
+        return {};
+    return personality::entryPath(english, QStringLiteral("DataList"));
+}
+
+} // namespace datastore

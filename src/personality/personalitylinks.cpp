@@ -1,0 +1,224 @@
+#include "personality/personalitylinks.h"
+
+#include "app/App.h"
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "personality/applypersonality.h"
+#include "personality/fieldlists.h"
+#include "personality/personalityfiles.h"
+#include "prefs/prefs.h"
+#include "prefs/prefslinks.h"
+#include "ui/uiservice.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace personality {
+
+namespace {
+
+std::optional<QString> plainTextEntry(const QString &label, const QString &text, QWidget *parent)
+{
+    QDialog dlg(parent);
+    dlg.setWindowModality(Qt::WindowModal);
+    auto *layout = new QVBoxLayout(&dlg);
+    auto *lbl = new QLabel(label, &dlg);
+    auto *edit = new QPlainTextEdit(&dlg);
+    edit->setPlainText(text);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    layout->addWidget(lbl);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return edit->toPlainText();
+}
+
+Links defaults()
+{
+    Links l;
+    l.control = [](const QString &, int) -> QObject * { return nullptr; };
+    l.setdatanames = [] {
+        if (loadDataNames())
+            init::prefsmainwindow().setdatanames();
+    };
+    l.dopreferences = [](const QString &command) { runResetCommand(command); };
+    l.textEntry = plainTextEntry;
+    l.switchPersonality = usePersonality;
+    return l;
+}
+
+const QString kDefaultLists = QStringLiteral("DefaultLists");
+
+} // namespace
+
+Links &links()
+{
+    static Links l = defaults();
+    return l;
+}
+
+void resetLinks() { links() = defaults(); }
+
+QObject *mainControl(const QString &name, int index)
+{
+    return links().control ? links().control(name, index) : nullptr;
+}
+
+bool loadDataNames()
+{
+    const QString english = currentLanguageFolder(false);
+    const std::optional<QString> text =
+        english.isEmpty() ? std::nullopt : readText(entryPath(english, QStringLiteral("datanames.fil")));
+    if (!text) {
+        ui::msgbox(QStringLiteral("Unable to load personality"));
+        return false;
+    }
+    const QStringList lines = crLineEnds(*text).split(QLatin1Char('\r'));
+    auto line = [&](int n) { return n < lines.size() ? lines.at(n).trimmed() : QString(); };
+    init::data2title = line(1);
+    init::data1title = line(3);
+    init::data3title = line(5);
+    return true;
+}
+
+QString labelTemplatesFolder()
+{
+    if (init::prefshooks().labelTemplatesFolder) {
+        const QString folder = init::prefshooks().labelTemplatesFolder();
+        if (!folder.isEmpty())
+            return folder;
+    }
+    const QString support = App::supportLoc();
+    return support.isEmpty() ? QString() : entryPath(support, QStringLiteral("LabelTemplates"));
+}
+
+bool resetDefaultList(const QString &layoutName)
+{
+    const QString english = currentLanguageFolder(false);
+    if (english.isEmpty())
+        return false;
+    const QString source = entryPath(entryPath(english, kDefaultLists), layoutName);
+    if (!QFileInfo(source).isFile())
+        return false;
+    const QString templates = labelTemplatesFolder();
+    if (templates.isEmpty() || !QDir().mkpath(templates))
+        return false;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = in.readAll();
+    // Replace the layout of that name whatever the letter case of its file.
+    QString target = entryPath(templates, layoutName);
+    QString error;
+    if (!writeFileAtomic(target, data, &error)) {
+        qWarning().noquote() << "Cannot replace" << target << ":" << error;
+        return false;
+    }
+    return true;
+}
+
+void resetFieldNames(int kind)
+{
+    const QString english = currentLanguageFolder(false);
+    if (english.isEmpty())
+        return;
+    const std::optional<QString> text = readText(entryPath(english, QStringLiteral("fieldnames.fil")), 32767);
+    if (!text)
+        return;
+    const QStringList names = readSection(*text, Kind(kind));
+    for (int n = 0; n < names.size(); ++n) {
+        int slot = -1;
+        switch (kind) {
+        case ItemKind: slot = itemCaptionSlot(n); break;
+        case UserKind: slot = userCaptionSlot(n); break;
+        case LocationKind: slot = locationCaptionSlot(n); break;
+        }
+        if (slot >= 0)
+            init::prefsmainwindow().setFieldLabel(slot, names.at(n));
+    }
+    init::saveprefs();
+}
+
+bool runResetCommand(const QString &command)
+{
+    const QString words[3] = {titleCase(init::data1title), titleCase(init::data2title),
+                              titleCase(init::data3title)};
+    const QString lists[3] = {QStringLiteral("Item List"), QStringLiteral("User List"),
+                              QStringLiteral("Location List")};
+    auto is = [&](const QString &text) { return command.compare(text, Qt::CaseInsensitive) == 0; };
+    if (is(QStringLiteral("Reset Default Overdue List"))) {
+        resetDefaultList(QStringLiteral("Show Overdue Items"));
+        return true;
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (is(QStringLiteral("Reset Default ") + words[k] + QStringLiteral(" List"))) {
+            resetDefaultList(lists[k]);
+            return true;
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (is(QStringLiteral("Reset ") + words[k] + QStringLiteral(" Field Names"))) {
+            resetFieldNames(k);
+            return true;
+        }
+    }
+    return false;
+}
+
+void usePersonality(const QString &name)
+{
+    init::prefsdictionary.setValue(QStringLiteral("personality"), name);
+    if (links().setdatanames)
+        links().setdatanames();
+    const QString item = titleCase(init::data1title);
+    const QString user = titleCase(init::data2title);
+    const QString location = titleCase(init::data3title);
+    auto send = [](const QString &command) {
+        if (links().dopreferences)
+            links().dopreferences(command);
+    };
+    send(QStringLiteral("Reset Default ") + item + QStringLiteral(" List"));
+    if (init::tagora != 1) {
+        send(QStringLiteral("Reset Default ") + user + QStringLiteral(" List"));
+        send(QStringLiteral("Reset Default ") + location + QStringLiteral(" List"));
+    }
+    send(QStringLiteral("Reset ") + item + QStringLiteral(" Field Names"));
+    if (init::tagora != 1) {
+        send(QStringLiteral("Reset ") + user + QStringLiteral(" Field Names"));
+        send(QStringLiteral("Reset ") + location + QStringLiteral(" Field Names"));
+    }
+    send(QStringLiteral("Reset Default Overdue List"));
+
+    const QString english = languageFolder(name);
+    if (!english.isEmpty()) {
+        const QString prefs = entryPath(entryPath(english, QStringLiteral("Preferences")), QStringLiteral("HXPrefs.prf"));
+        if (QFileInfo(prefs).isFile() && !init::prefolder.isEmpty()) {
+            QFile in(prefs);
+            if (in.open(QIODevice::ReadOnly)) {
+                QString error;
+                if (!writeFileAtomic(QDir(init::prefolder).filePath(QStringLiteral("HXPrefs.prf")), in.readAll(),
+                                     &error))
+                    qWarning().noquote() << "Cannot copy the personality's preferences:" << error;
+            }
+        }
+        const QString templates = entryPath(english, QStringLiteral("LabelTemplates"));
+        const QString target = labelTemplatesFolder();
+        QString error;
+        if (QFileInfo(templates).isDir() && !target.isEmpty() && !copyFolder(templates, target, &error))
+            qWarning().noquote() << "Cannot copy the personality's layouts:" << error;
+    }
+    init::saveprefs();
+}
+
+void installHooks() { init::prefshooks().loadPersonality = [](const QString &name) { init::loadPersonality(name); }; }
+
+} // namespace personality

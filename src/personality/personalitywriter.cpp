@@ -1,0 +1,272 @@
+#include "personality/personalitywriter.h"
+
+#include "personality/personalityfiles.h"
+#include "ui/uiservice.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUuid>
+
+namespace personality {
+
+namespace {
+
+QStringList rights(const Pairs &pairs)
+{
+    QStringList out;
+    for (const Pair &p : pairs)
+        out << p.Right;
+    return out;
+}
+
+// Returns the message of a failed step.
+class WriteError {
+public:
+    explicit WriteError(QString text) : text(std::move(text)) {}
+    QString text;
+};
+
+void check(bool ok, const QString &what)
+{
+    if (!ok)
+        throw WriteError(what);
+}
+
+QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+
+void writeText(const QString &path, const QString &text)
+{
+    QString error;
+    check(writeTextAtomic(path, text, &error),
+          QStringLiteral("\"%1\" cannot be written (%2)").arg(native(path), error));
+}
+
+bool removeTree(const QString &path)
+{
+    if (path.isEmpty())
+        return true;
+    QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    if (info.isDir() && !info.isSymLink())
+        return QDir(path).removeRecursively();
+    return QFile::remove(path);
+}
+
+} // namespace
+
+QString fieldnamesText(const Definition &d)
+{
+    return sectionFileText({{QStringLiteral("<User>"), rights(d.users)},
+                            {QStringLiteral("<Item>"), rights(d.items)},
+                            {QStringLiteral("<Location>"), rights(d.locations)}});
+}
+
+QString fieldtypesText(const Definition &d)
+{
+    return sectionFileText({{QStringLiteral("<Item>"), d.itemTypes},
+                            {QStringLiteral("<User>"), d.userTypes},
+                            {QStringLiteral("<Location>"), d.locationTypes}});
+}
+
+QString datanamesText(const Definition &d)
+{
+    return sectionFileText({{QStringLiteral("<User>"), {d.userWord}},
+                            {QStringLiteral("<Item>"), {d.itemWord}},
+                            {QStringLiteral("<Location>"), {d.locationWord}}});
+}
+
+QString Replacefieldnames(const QString &text, const Pairs &pairs)
+{
+    const qsizetype start = text.indexOf(QLatin1String("<Headings="));
+    if (start < 0)
+        return text;
+    qsizetype close = text.indexOf(QLatin1Char('>'), start);
+    const qsizetype end = close < 0 ? text.size() : close + 1;
+    QString head = text.left(start);
+    QString headings = text.mid(start, end - start);
+    const QString tail = text.mid(end);
+
+    // Old names become their row numbers first and the numbers the new names
+    // after, so that a new name equal to another field's old name is not
+    // renamed a second time.
+    const QString bar = QStringLiteral("|");
+    for (int n = 0; n < pairs.size(); ++n) {
+        if (pairs.at(n).Right.isEmpty())
+            continue;
+        headings.replace(bar + pairs.at(n).Left + bar, bar + QString::number(n) + bar, Qt::CaseInsensitive);
+        QCoreApplication::processEvents();
+    }
+    for (int n = 0; n < pairs.size(); ++n) {
+        if (pairs.at(n).Right.isEmpty())
+            continue;
+        headings.replace(bar + QString::number(n) + bar, bar + pairs.at(n).Right + bar, Qt::CaseInsensitive);
+        QCoreApplication::processEvents();
+    }
+    return head + headings + tail;
+}
+
+const QList<DefaultList> &defaultLists()
+{
+    static const QList<DefaultList> lists = {
+        {QStringLiteral("Item List"), QStringLiteral("items")},
+        {QStringLiteral("Item List Locations"), QStringLiteral("items")},
+        {QStringLiteral("Show Overdue Items"), QStringLiteral("items")},
+        {QStringLiteral("Location List"), QStringLiteral("locations")},
+        {QStringLiteral("User List"), QStringLiteral("users")},
+    };
+    return lists;
+}
+
+QString rewriteDefaultList(const QString &file, const QString &text, const Definition &d)
+{
+    const QString I = titleCase(d.itemWord);
+    const QString U = titleCase(d.userWord);
+    const QString L = titleCase(d.locationWord);
+    QString out = text;
+    auto replace = [&out](const QString &from, const QString &to) { out.replace(from, to, Qt::CaseInsensitive); };
+    const Pairs *pairs = nullptr;
+    if (file == QLatin1String("Item List")) {
+        replace(QStringLiteral("of Items|"), QStringLiteral("of ") + I + QStringLiteral("s|"));
+        replace(QStringLiteral("Item List"), I + QStringLiteral("s List"));
+        pairs = &d.items;
+    } else if (file == QLatin1String("Item List Locations")) {
+        replace(QStringLiteral("of Items|"), QStringLiteral("of ") + I + QStringLiteral("s|"));
+        replace(QStringLiteral("Item List"), I + QStringLiteral(" List"));
+        pairs = &d.items;
+    } else if (file == QLatin1String("Show Overdue Items")) {
+        replace(QStringLiteral("Overdue Items|"), QStringLiteral("Overdue ") + I + QStringLiteral("s|"));
+        replace(QStringLiteral("Items as"), I + QStringLiteral("s as"));
+        pairs = &d.items;
+    } else if (file == QLatin1String("Location List")) {
+        replace(QStringLiteral("of Locations|"), QStringLiteral("of ") + L + QStringLiteral("s|"));
+        replace(QStringLiteral("Location List"), L + QStringLiteral(" List"));
+        pairs = &d.locations;
+    } else if (file == QLatin1String("User List")) {
+        replace(QStringLiteral("of Users|"), QStringLiteral("of ") + U + QStringLiteral("s|"));
+        replace(QStringLiteral("User List"), U + QStringLiteral(" List"));
+        pairs = &d.users;
+    }
+    return pairs ? Replacefieldnames(out, *pairs) : out;
+}
+
+WriteOutcome writePersonality(const Definition &d, QWidget *parent)
+{
+    const QString name = d.name.trimmed();
+    const QString refusal = nameRefusal(name);
+    if (!refusal.isEmpty()) {
+        ui::msgbox(refusal);
+        return WriteOutcome::Refused;
+    }
+    if (name.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0) {
+        ui::msgbox(QStringLiteral("The Default personality cannot be replaced. Please choose another name."));
+        return WriteOutcome::Refused;
+    }
+
+    auto failed = [&name](const QString &why) {
+        ui::msgbox(QStringLiteral("The personality \"%1\" could not be written: %2. No personality has been changed.")
+                       .arg(name, why));
+        return WriteOutcome::Failed;
+    };
+
+    const QString personalities = datastore::GetPersonalitiesFolder();
+    if (personalities.isEmpty() || !QFileInfo(personalities).isDir())
+        return failed(QStringLiteral("the Personalities folder cannot be found or made"));
+    const QString source = entryPath(personalities, QStringLiteral("Default"));
+    if (!QFileInfo(source).isDir())
+        return failed(QStringLiteral("the Default personality it is made from is missing"));
+
+    const QString existing = entryPath(personalities, name);
+    const bool replacing = QFileInfo::exists(existing) || QFileInfo(existing).isSymLink();
+    if (replacing) {
+        const QString question = QStringLiteral("There is already a personality with this name.") + QLatin1Char('\r') +
+                                 QStringLiteral("Would you like to overwrite the existing personality?");
+        if (!ui::askYesNo(question, QStringLiteral("Personality Exists"), parent))
+            return WriteOutcome::Declined;
+    }
+
+    // The new folder is put together out of sight (a hidden name is never
+    // taken for a personality) and removed again when anything fails.
+    QTemporaryDir staging(QDir(personalities).filePath(QStringLiteral(".writing-XXXXXX")));
+    if (!staging.isValid())
+        return failed(QStringLiteral("a working folder cannot be made in \"%1\"").arg(native(personalities)));
+    const QString work = staging.path();
+
+    try {
+        QString error;
+        check(copyFolder(source, work, &error), error);
+        QDir().mkpath(QDir(work).filePath(QStringLiteral("English")));
+        const QString english = entryPath(work, QStringLiteral("English"));
+
+        // The value lists: those of the personality replaced, else those of
+        // "Default"; then the lists edited in the editor.
+        QString dataList = entryPath(english, QStringLiteral("DataList"));
+        if (replacing) {
+            const QString kept = entryPath(entryPath(existing, QStringLiteral("English")), QStringLiteral("DataList"));
+            if (QFileInfo(kept).isDir()) {
+                check(removeTree(dataList), QStringLiteral("\"%1\" cannot be replaced").arg(native(dataList)));
+                dataList = QDir(english).filePath(QStringLiteral("DataList"));
+                check(copyFolder(kept, dataList, &error), error);
+            }
+        }
+        if (!d.valueLists.isEmpty()) {
+            check(QDir().mkpath(dataList), QStringLiteral("\"%1\" cannot be made").arg(native(dataList)));
+            static const QRegularExpression listName(QStringLiteral("^(datalist|userlist|loclist)[0-9]+$"));
+            for (auto it = d.valueLists.cbegin(); it != d.valueLists.cend(); ++it) {
+                // Only value-list files are written here, never another path.
+                check(listName.match(it.key()).hasMatch(),
+                      QStringLiteral("\"%1\" is not the name of a value list").arg(it.key()));
+                const QString file = entryPath(dataList, it.key());
+                check(removeTree(file), QStringLiteral("\"%1\" cannot be replaced").arg(native(file)));
+                if (!it.value().trimmed().isEmpty())
+                    writeText(QDir(dataList).filePath(it.key()), it.value());
+            }
+        }
+
+        writeText(entryPath(english, QStringLiteral("fieldnames.fil")), fieldnamesText(d));
+        writeText(entryPath(english, QStringLiteral("fieldtypes.fil")), fieldtypesText(d));
+        writeText(entryPath(english, QStringLiteral("datanames.fil")), datanamesText(d));
+        QCoreApplication::processEvents();
+
+        const QString lists = entryPath(english, QStringLiteral("DefaultLists"));
+        for (const DefaultList &list : defaultLists()) {
+            const QString path = entryPath(lists, list.file);
+            if (!QFileInfo::exists(path))
+                continue;
+            const std::optional<QString> text = readText(path);
+            check(text.has_value(), QStringLiteral("the list layout \"%1\" cannot be read").arg(list.file));
+            writeText(path, rewriteDefaultList(list.file, *text, d));
+        }
+
+        // Into place: the old folder is moved aside first and put back if the
+        // new one cannot take its place.
+        const QString target = QDir(personalities).filePath(name);
+        QString aside;
+        if (replacing) {
+            aside = QDir(personalities).filePath(QStringLiteral(".replaced-") +
+                                                 QUuid::createUuid().toString(QUuid::WithoutBraces));
+            check(QDir().rename(existing, aside),
+                  QStringLiteral("the existing personality \"%1\" cannot be replaced").arg(native(existing)));
+        }
+        if (!QDir().rename(work, target)) {
+            if (!aside.isEmpty())
+                QDir().rename(aside, existing);
+            throw WriteError(QStringLiteral("\"%1\" cannot be made").arg(native(target)));
+        }
+        staging.setAutoRemove(false);
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther);
+        if (!aside.isEmpty() && !removeTree(aside))
+            qWarning().noquote() << "The replaced personality could not be removed from" << aside;
+    } catch (const WriteError &e) {
+        return failed(e.text);
+    }
+    return WriteOutcome::Written;
+}
+
+} // namespace personality

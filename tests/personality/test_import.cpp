@@ -1,0 +1,241 @@
+// The import wizard's field list, the record preview and the conversion of
+// tab-separated files.
+#include "personalityfixture.h"
+
+#include "db/csvrecordset.h"
+#include "personality/importmapping.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace perstest;
+
+namespace {
+
+class ImportTest : public PersonalityTest {
+protected:
+    void SetUp() override
+    {
+        for (int slot : {0, 1, 2, 3, 4, 5, 6, 7, 8, 29, 31, 32, 35, 119, 120, 121, 122, 123, 124, 125})
+            init::prefsmainwindow().setFieldLabel(slot, QStringLiteral("C%1").arg(slot));
+        for (int slot = 9; slot <= 26; ++slot)
+            init::prefsmainwindow().setFieldLabel(slot, QStringLiteral("U%1").arg(slot));
+        for (int slot = 75; slot <= 92; ++slot)
+            init::prefsmainwindow().setFieldLabel(slot, QStringLiteral("L%1").arg(slot));
+        init::prefsmainwindow().setFieldLabel(5, QString());
+    }
+
+    static QStringList col(const QTableWidget *t, int c)
+    {
+        QStringList out;
+        for (int r = 0; r < t->rowCount(); ++r)
+            out << (t->item(r, c) ? t->item(r, c)->text() : QString());
+        return out;
+    }
+
+    QString file(const char *name, const QByteArray &bytes)
+    {
+        const QString path = support.file(QStringLiteral("in/") + QString::fromLatin1(name));
+        write(path, bytes);
+        return path;
+    }
+
+    // Python's csv module's reading of a file: a JSON list of records.
+    static QJsonArray pythonCsv(const QString &path)
+    {
+        const QString script = QStringLiteral(
+            "import csv, json, sys\n"
+            "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+            "    print(json.dumps(list(csv.reader(f))))\n");
+        QByteArray out, err;
+        const int rc = testutil::run(QStringLiteral("python3"), {QStringLiteral("-c"), script, path}, &out, &err);
+        EXPECT_EQ(rc, 0) << err.toStdString();
+        return QJsonDocument::fromJson(out).array();
+    }
+
+    FakeMain main;
+};
+
+TEST_F(ImportTest, ItemRowsInImportAndReportModes)
+{
+    auto *mapping = main.get<QTableWidget>("ListBox8");
+    importstuff::fillimportlist(mapping, QStringLiteral("items"));
+    EXPECT_EQ(col(mapping, 0), QStringList({"C0", "C1", "C2", "C3", "C4", "", "C6", "C8", "C7", "C119", "C120", "C121",
+                                            "C122", "C123", "C124", "C125", "C29", "C31", "C32", "C35", "Loaned To",
+                                            "Due Back", "Booking Date", "Booking Time"}));
+    EXPECT_EQ(col(mapping, 1), QStringList({"0", "1", "2", "3", "4", "5", "6", "36", "16", "19", "20", "21", "22", "23",
+                                            "24", "25", "29", "31", "32", "35", "43", "40", "41", "42"}));
+
+    auto *report = main.get<QTableWidget>("ListBox6");
+    importstuff::fillimportlist(report, QStringLiteral("items"));
+    ASSERT_EQ(report->rowCount(), 25);
+    EXPECT_EQ(report->item(9, 0)->text(), QStringLiteral("Status"));
+    EXPECT_EQ(report->item(9, 1)->text(), QStringLiteral("7"));
+    EXPECT_EQ(col(report, 1).mid(21), QStringList({"12", "9", "10", "11"}));
+
+    init::tagora = 1;
+    importstuff::fillimportlist(mapping, QStringLiteral("items"));
+    EXPECT_EQ(mapping->rowCount(), 16);
+}
+
+TEST_F(ImportTest, NameReversalChoiceIsRefilled)
+{
+    auto *reverse = main.get<QComboBox>("PopupMenu10");
+    for (int i = 0; i < 2; ++i)
+        importstuff::fillimportlist(main.get<QTableWidget>("ListBox8"), QStringLiteral("items"));
+    ASSERT_EQ(reverse->count(), 7);
+    EXPECT_EQ(reverse->itemText(0), QStringLiteral("Import As Is"));
+    EXPECT_EQ(reverse->itemText(1), QStringLiteral("C1"));
+    EXPECT_EQ(reverse->itemText(6), QStringLiteral("C6"));
+    EXPECT_EQ(reverse->currentIndex(), 0);
+}
+
+TEST_F(ImportTest, UserAndLocationRows)
+{
+    auto *mapping = main.get<QTableWidget>("ListBox8");
+    importstuff::fillimportlist(mapping, QStringLiteral("users"));
+    ASSERT_EQ(mapping->rowCount(), 18);
+    EXPECT_EQ(mapping->item(12, 0)->text(), QStringLiteral("U22"));
+    EXPECT_EQ(mapping->item(17, 0)->text(), QStringLiteral("U21"));
+    EXPECT_EQ(mapping->item(17, 1)->text(), QStringLiteral("21"));
+
+    auto *report = main.get<QTableWidget>("ListBox6");
+    importstuff::fillimportlist(report, QStringLiteral("users"));
+    EXPECT_EQ(col(report, 1), QStringList({"0", "1", "2", "3", "4", "5", "8", "9", "11", "12", "13", "14", "15", "16",
+                                           "17", "18", "19", "20"}));
+
+    importstuff::fillimportlist(mapping, QStringLiteral("locations"));
+    ASSERT_EQ(mapping->rowCount(), 18);
+    EXPECT_EQ(mapping->item(0, 1)->text(), QStringLiteral("75"));
+    EXPECT_EQ(mapping->item(17, 0)->text(), QStringLiteral("L92"));
+}
+
+TEST_F(ImportTest, PreviewShowsOneRecordAndFortyFillerRows)
+{
+    const QString path = file("three.csv", "id,name,\"a, b\"\r\n7,,\"say \"\"hi\"\"\"\r\n");
+    auto *preview = main.get<QTableWidget>("ListBox5");
+    main.get<QScrollBar>("ScrollBar1")->setValue(40);
+    importstuff::loadfirstlineimport(preview, path, 2);
+    ASSERT_EQ(preview->rowCount(), 43);
+    EXPECT_EQ(col(preview, 0).mid(0, 3), QStringList({"7", " ", "say \"hi\""}));
+    EXPECT_EQ(col(preview, 1).mid(0, 3), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(col(preview, 0).mid(3), QStringList(40, QStringLiteral("-Blank Line-")));
+    EXPECT_EQ(col(preview, 1).mid(3), QStringList(40, QStringLiteral("B")));
+    EXPECT_EQ(main.get<QScrollBar>("ScrollBar1")->value(), 0);
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+}
+
+TEST_F(ImportTest, RecordPastTheEndShowsTheLastAndLowersTheNumber)
+{
+    QByteArray text;
+    for (int i = 1; i <= 5; ++i)
+        text += "r" + QByteArray::number(i) + ",x\n";
+    const QString path = file("five.csv", text);
+    main.get<QLabel>("impofilename")->setText(path);
+    main.get<QLabel>("irecnum")->setText(QStringLiteral("6"));
+    auto *preview = main.get<QTableWidget>("ListBox5");
+    importstuff::loadfirstlineimport(preview, path, 6);
+    EXPECT_EQ(main.get<QLabel>("irecnum")->text(), QStringLiteral("5"));
+    ASSERT_EQ(preview->rowCount(), 42);
+    EXPECT_EQ(preview->item(0, 0)->text(), QStringLiteral("r5"));
+}
+
+TEST_F(ImportTest, UnreadableChoicesGiveAnEmptyPreviewOrAMessage)
+{
+    auto *preview = main.get<QTableWidget>("ListBox5");
+    importstuff::loadfirstlineimport(preview, file("data.txt", "a,b\n"), 1);
+    EXPECT_EQ(preview->rowCount(), 0);
+    importstuff::loadfirstlineimport(preview, support.file(QStringLiteral("missing.csv")), 1);
+    EXPECT_EQ(preview->rowCount(), 0);
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+
+    importstuff::loadfirstlineimport(preview, file("ok.csv", "a\n"), 1);
+    ASSERT_EQ(preview->rowCount(), 41);
+    importstuff::loadfirstlineimport(preview, QString(), 1);
+    EXPECT_EQ(rec.ui.messages(), QStringList({"Error opening import file check filename"}));
+    EXPECT_EQ(preview->rowCount(), 41); // left as it was
+}
+
+TEST_F(ImportTest, TabConversionWritesQuotedFieldsWithCrLineEnds)
+{
+    struct Case {
+        QByteArray tabs;
+        QByteArray csv;
+    } cases[] = {
+        {"A\t1,5\t", "\"A\",\"1,5\",\"\"\r"},
+        {"", "\"\"\r"},
+        {"x\r\n\ny\n", "\"x\"\r\"\"\r\"y\"\r"},
+        {"say \"hi\"\tz", "\"say \"\"hi\"\"\",\"z\"\r"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        ASSERT_TRUE(importstuff::tabconvert(file(QStringLiteral("t%1.txt").arg(n++).toLatin1().constData(), c.tabs)));
+        EXPECT_EQ(read(support.file(QStringLiteral("tempcsv.csv"))), c.csv) << c.tabs.toStdString();
+    }
+    // A source that cannot be read leaves an empty file.
+    ASSERT_TRUE(importstuff::tabconvert(support.file(QStringLiteral("nothing.txt"))));
+    EXPECT_EQ(read(support.file(QStringLiteral("tempcsv.csv"))), QByteArray());
+}
+
+TEST_F(ImportTest, TabConversionRoundTripsThroughPythonAndTheCsvReader)
+{
+    const QList<QStringList> records = {
+        {"Id", "Name", "Notes"},
+        {"1", "Smith, John", "6\" ruler"},
+        {"2", "", "\"quoted\", twice"},
+        {"3", "Zoë", ",,,"},
+        {"4", "  spaced  ", "\"\""},
+    };
+    QByteArray tabs;
+    for (const QStringList &r : records)
+        tabs += r.join(QLatin1Char('\t')).toUtf8() + "\n";
+    ASSERT_TRUE(importstuff::tabconvert(file("people.tab", tabs)));
+    const QString temp = support.file(QStringLiteral("tempcsv.csv"));
+
+    const QJsonArray parsed = pythonCsv(temp);
+    ASSERT_EQ(parsed.size(), records.size());
+    for (int r = 0; r < records.size(); ++r) {
+        QStringList got;
+        for (const QJsonValue &v : parsed.at(r).toArray())
+            got << v.toString();
+        EXPECT_EQ(got, records.at(r)) << r;
+    }
+
+    CSVRecordSet rs(temp);
+    for (int r = 0; r < records.size(); ++r) {
+        ASSERT_FALSE(rs.atEOF());
+        QStringList got;
+        for (int i = 1; i <= rs.FieldCount(); ++i)
+            got << rs.IdxField(i)->StringValue();
+        EXPECT_EQ(got, records.at(r)) << r;
+        rs.MoveNext();
+    }
+    EXPECT_TRUE(rs.atEOF());
+
+    // With "Tab Seperated" chosen the preview reads the converted file.
+    main.get<QComboBox>("PopupMenu1")->setCurrentIndex(1);
+    auto *preview = main.get<QTableWidget>("ListBox5");
+    importstuff::loadfirstlineimport(preview, QStringLiteral("/not/used"), 3);
+    EXPECT_EQ(col(preview, 0).mid(0, 3), QStringList({"2", " ", "\"quoted\", twice"}));
+}
+
+TEST_F(ImportTest, EmptyTabFilePreviewsAsOneSpace)
+{
+    ASSERT_TRUE(importstuff::tabconvert(file("empty.txt", "")));
+    main.get<QComboBox>("PopupMenu1")->setCurrentIndex(1);
+    auto *preview = main.get<QTableWidget>("ListBox5");
+    importstuff::loadfirstlineimport(preview, QStringLiteral("x"), 1);
+    ASSERT_EQ(preview->rowCount(), 41);
+    EXPECT_EQ(preview->item(0, 0)->text(), QStringLiteral(" "));
+    EXPECT_EQ(preview->item(0, 1)->text(), QStringLiteral("1"));
+}
+
+TEST_F(ImportTest, UnwritableTemporaryFileIsReported)
+{
+    QDir().mkpath(support.file(QStringLiteral("tempcsv.csv/blocked")));
+    EXPECT_FALSE(importstuff::tabconvert(file("a.txt", "a\tb\n")));
+    ASSERT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_TRUE(rec.ui.messages().first().startsWith(QStringLiteral("Unable to write the temporary import file")));
+}
+
+} // namespace
