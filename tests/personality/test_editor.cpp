@@ -8,6 +8,7 @@
 #include "ui/common/uicommon.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>

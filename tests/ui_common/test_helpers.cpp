@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -30,10 +31,9 @@ TEST(Gradient, RowsMixTheTwoColours)
     EXPECT_EQ(uitest::rgb(img, 5, 19), QColor(10, 100, 190));
 }
 
-TEST(Gradient, SizesAreCombinedWithTheAreaBitByBit)
+TEST(Gradient, AGivenWidthIsThePicturesOwn)
 {
-    // Width 20 on an area 200 wide makes a picture 220 wide; drawn at 180 it
-    // covers the last 20 columns.
+    // Width 20 drawn at 180 on an area 200 wide covers the last 20 columns.
     const QColor top(50, 50, 50), bottom(50, 50, 50);
     const QImage img =
         paintOn({200, 10}, [&](QPainter &g) { uicommon::gradient(g, {200, 10}, top, bottom, 0, 180, 0, 20, 0); });
