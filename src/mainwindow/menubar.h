@@ -4,7 +4,20 @@
 // every menu's title item) carries its name as objectName, so the window's
 // menu-item accessors and the application's menu handlers find it by name.
 // Command becomes Control and Option becomes Alt.
+//
+// Choosing an item (by mouse or by its shortcut) runs the menu command
+// dispatcher with the item's command name (the item name; "navBookout" for
+// NavBookout). The application installs the dispatcher; until it does, a
+// command does nothing. Cut, Copy and Paste that the dispatcher leaves
+// unhandled go to the focused text control; Clear always does. Quit closes
+// the window, whose close event ends the program.
+//
+// Enabling: every item carries its automatic-enabling flag (property
+// "AutoEnable"). Whenever a menu is about to open (and whenever
+// refreshMenuEnabling is called) items with the flag are enabled, those
+// without are disabled, and then the installed enabler runs.
 #include <QString>
+#include <functional>
 
 class QAction;
 class QMenuBar;
@@ -15,5 +28,26 @@ namespace mainwin {
 QMenuBar *createMenuBar(QWidget *parent);
 // The item of that name anywhere in the menu tree, or nullptr.
 QAction *findMenuItem(const QMenuBar *bar, const QString &name);
+
+// The command an item is bound to ("" for separators, headers, Clear, Quit
+// and hidden children).
+QString commandNameOf(const QString &itemName);
+// Every command name the bar binds, and the commands that have no item.
+QStringList boundCommandNames();
+
+// The dispatcher: runs the command of that name and returns the handler's
+// result (true: handled).
+using MenuCommandDispatcher = std::function<bool(const QString &command)>;
+void setMenuCommandDispatcher(MenuCommandDispatcher dispatcher);
+// Runs a command through the dispatcher; false when none is installed.
+bool runMenuCommand(const QString &command);
+// Chooses an item as the user would (its command, or Quit/Clear).
+void chooseMenuItem(QAction *item);
+
+// The application's enabling event, run after the automatic enabling.
+using MenuEnabler = std::function<void(QMenuBar *bar)>;
+void setMenuEnabler(MenuEnabler enabler);
+void refreshMenuEnabling(QMenuBar *bar);
+bool autoEnable(const QAction *item);
 
 } // namespace mainwin

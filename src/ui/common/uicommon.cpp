@@ -84,8 +84,9 @@ void gradient(QPainter &g, const QSize &area, const QColor &top, const QColor &b
 {
     if (area.width() <= 0 || area.height() <= 0)
         return;
-    const int w = width | area.width();
-    const int h = height | area.height();
+    // 0 stands for the whole area; any other size is the picture's own.
+    const int w = width > 0 ? width : area.width();
+    const int h = height > 0 ? height : area.height();
     paintGradientRows(g, x, y, w, h, top, bottom, roundRectPath(QRectF(0, 0, w, h), corner, corner));
 }
 

@@ -36,10 +36,10 @@ quint32 colorToInt(const QColor &c);
 // channel is weighted and the fraction dropped.
 QColor gradientRowColour(const QColor &top, const QColor &bottom, int row, int height);
 
-// Paints a vertical gradient over an area clipped to a rounded rectangle.
-// width and height are combined bit by bit (OR) with the painted area's size,
-// so 0 stands for the whole area; corner is the width and height of the
-// ellipse that rounds each corner (0 gives square corners).
+// Paints a vertical gradient over an area clipped to a rounded rectangle,
+// width by height at (x, y); a width or height of 0 stands for the whole
+// area's. corner is the width and height of the ellipse that rounds each
+// corner (0 gives square corners).
 void gradient(QPainter &g, const QSize &area, const QColor &top, const QColor &bottom, int corner, int x, int y,
               int width, int height);
 

@@ -1,0 +1,45 @@
+#pragma once
+// Small drawing, window and text utilities shared by the windows and
+// controls: the two gradient painters, the picture fit, window centring, the
+// list rows' background and the substring test.
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class QPainter;
+class QWidget;
+
+namespace MainMod {
+
+// A vertical two-colour gradient clipped to a rounded rectangle (corner: the
+// width and height of each corner's ellipse), width by height at (x, y). A
+// width or height of 0 stands for the whole painted area's size.
+void gradient(QPainter &g, const QSize &area, const QColor &top, const QColor &bottom, int corner, int x, int y,
+              int width, int height);
+// A vertical gradient over the whole area, shown only inside the rounded
+// rectangle left by the insets.
+void FillGradient(QPainter &g, const QSize &area, const QColor &top, const QColor &bottom, int corner, int insetTop,
+                  int insetLeft, int insetBottom, int insetRight);
+// A new transparent picture of exactly width by height holding the source
+// centred, scaled down proportionally when it is larger in either direction
+// and never enlarged. A null picture for a null source or an empty size.
+QImage ResizeToFit(const QImage &source, int width, int height);
+// Centres a window on its screen.
+void center(QWidget *window);
+// The toolkit's text areas make no typographic quotes of their own, so
+// there is nothing to switch; kept so that callers read as they should.
+void setAutomaticQuoteSubstitutionEnabled(QWidget *textArea, bool enabled);
+
+} // namespace MainMod
+
+namespace init {
+
+// The list rows' background: every other row tinted, a selected row in the
+// selection colour, a faint dark line on the right edge and a faint light
+// line on the left.
+void drawcellline(QPainter &g, const QSize &cell, int row, bool selected);
+// True when part occurs in text, letter case ignored.
+bool contains(const QString &text, const QString &part);
+
+} // namespace init

@@ -1,0 +1,654 @@
+// The menu commands of the application object, and the defaults of what
+// they reach in parts of the program that are built elsewhere.
+#include "app/menucommands.h"
+
+#include "app/App.h"
+#include "app/captions.h"
+#include "app/drawutils.h"
+#include "app/neighbours.h"
+#include "app/startuplinks.h"
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "app/state/wordforms.h"
+#include "app/userlevels.h"
+#include "db/backup.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/menubar.h"
+#include "prefs/prefs.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/Canvas.h"
+#include "ui/common/LimitedField.h"
+#include "ui/common/commondialogs.h"
+#include "ui/common/splashscreen.h"
+#include "ui/common/started.h"
+#include "ui/common/wellcome.h"
+#include "ui/uiservice.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenuBar>
+
+namespace app {
+
+namespace {
+
+// The label editions' online manual lives on the maker's web site.
+const char *const kLabelManualAddress = "https://www.korvane.com/manuals/Tagora-Manual.pdf";
+
+// Pages of the main window's page panel.
+enum Page { MainMenuPage = 0, BookingPage = 1, LayoutPage = 2, ListPage = 3, ItemPage = 4, UserPage = 5,
+            ImportPage = 6, LocationPage = 7 };
+
+void showPage(int page)
+{
+    if (kinds::PagePanel *panel = mainwin::instance().TabPanel1())
+        panel->setValue(page);
+}
+
+// The page dispatcher until the navigation is built: commits the shown
+// record and shows the page the command leads to.
+void pageForCommand(int code)
+{
+    if (startuplinks().commitShownRecord)
+        startuplinks().commitShownRecord();
+    mainwin::main &w = mainwin::instance();
+    switch (code) {
+    case 0:
+    case 14:
+    case 60:
+    case 61:
+        showPage(BookingPage);
+        break;
+    case 1:
+    case 3:
+    case 5:
+    case 12:
+        showPage(ListPage);
+        break;
+    case 4:
+    case 44:
+        showPage(ItemPage);
+        break;
+    case 6:
+    case 66:
+        showPage(UserPage);
+        break;
+    case 8:
+        if (kinds::PagePanel *panel = w.TabPanel1(); panel && panel->value() != LayoutPage)
+            panel->setValue(LayoutPage);
+        if (kinds::Label *title = w.Toplabel())
+            title->setText(init::tagora != 0 ? QStringLiteral("Labels") : QStringLiteral("Reports"));
+        if (kinds::Label *name = w.StaticText22())
+            name->setText(QString());
+        break;
+    case 9:
+        if (Dictionary::boolOf(init::prefsdictionary.Lookup(QStringLiteral("readonly"), false)))
+            ui::msgbox(QStringLiteral("This database is read only"));
+        else
+            showPage(ImportPage);
+        break;
+    default:
+        break;
+    }
+}
+
+CommandLinks defaults()
+{
+    CommandLinks l;
+    l.dobuttons = pageForCommand;
+    l.dopreferences = [](const QString &command) {
+        if (command == QLatin1String("General Preferences"))
+            init::showprefs(0);
+    };
+    l.editmode = [] { return 0; };
+    l.getoverduenew = [](const QString &) { showPage(ListPage); };
+    l.dbbackup = [](const QString &name) { databaseutils::dbbackup(name); };
+    l.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    l.started = [] { started::showWindow(); };
+    l.wellcome = [] {
+        wellcome *w = wellcome::showWithinMain();
+        if (w && w->CheckBox1())
+            w->CheckBox1()->setChecked(true);
+    };
+    l.about = [] { splashscreen::showAbout(); };
+    l.clipboardImage = [] { return QGuiApplication::clipboard()->image(); };
+    l.focusedControl = []() -> QWidget * { return mainwin::instance().focusWidget(); };
+    l.redrawPicture = [] {
+        if (Canvas *well = mainwin::instance().Canvas8())
+            well->update();
+    };
+    return l;
+}
+
+CommandLinks &links() { return commandlinks(); }
+
+int page()
+{
+    kinds::PagePanel *panel = mainwin::instance().TabPanel1();
+    return panel ? panel->value() : -1;
+}
+
+void dobuttons(int code)
+{
+    if (links().dobuttons)
+        links().dobuttons(code);
+}
+
+void doeditlayouts(int code, const QString &command)
+{
+    if (links().doeditlayouts)
+        links().doeditlayouts(code, command);
+}
+
+bool editing() { return links().editmode && links().editmode() != 0; }
+
+bool focusIs(QWidget *control)
+{
+    QWidget *focus = links().focusedControl ? links().focusedControl() : nullptr;
+    return control && focus == control;
+}
+
+void layoutOperation(const char *operation)
+{
+    if (links().layoutOperation)
+        links().layoutOperation(QString::fromLatin1(operation));
+}
+
+// Cut, Copy, Bring To Front and Send To Back belong to the label editor's
+// canvas; with the focus elsewhere the focused control keeps the command.
+bool canvasCommand(const char *operation)
+{
+    if (!focusIs(mainwin::instance().canvas6()))
+        return false;
+    layoutOperation(operation);
+    return true;
+}
+
+bool refused(const char *command) { return !userlevels::commandAllowed(QString::fromLatin1(command)); }
+
+bool pref(const char *key, bool fallback)
+{
+    return Dictionary::boolOf(init::prefsdictionary.Lookup(QString::fromLatin1(key), fallback));
+}
+
+void setItemText(QAction *item, const QString &text) { mainwin::main::setItemText(item, text); }
+
+} // namespace
+
+CommandLinks &commandlinks()
+{
+    static CommandLinks l = defaults();
+    return l;
+}
+
+void resetCommandLinks() { commandlinks() = defaults(); }
+
+void installMenuCommands()
+{
+    mainwin::setMenuCommandDispatcher([](const QString &name) { return App::menuCommand(name); });
+    mainwin::setMenuEnabler([](QMenuBar *bar) { App::Event_EnableMenuItems(bar); });
+    StartupLinks &s = startuplinks();
+    s.setstartupcaptions = init::setstartupcaptions;
+    s.setpagingcaptions = init::setpagingcaptions;
+    s.setuserlevel = userlevels::applyuserlevel;
+    s.openingPage = init::openingscreen;
+    // The welcome window's "main menu" and the other common windows' page
+    // commands go through the same dispatcher as the menus.
+    commondialogs::links().dobuttons = [](int code) { dobuttons(code); };
+    if (mainwin::exists())
+        mainwin::refreshMenuEnabling(mainwin::instance().Menu());
+}
+
+} // namespace app
+
+// ---- File ----
+
+bool App::_FileNew_Action()
+{
+    if (!app::refused("FileNew"))
+        app::dobuttons(4);
+    return false;
+}
+
+bool App::_FileUser_Action()
+{
+    if (!app::refused("FileUser"))
+        app::dobuttons(6);
+    return false;
+}
+
+bool App::_FileAddLabelPrinter_Action()
+{
+    if (app::links().installPrinterWindow)
+        app::links().installPrinterWindow();
+    return true;
+}
+
+bool App::_FilePrint_Action()
+{
+    const int p = app::page();
+    if (p == app::LayoutPage) {
+        app::doeditlayouts(32, init::tagora != 0 && init::thermal != 0 ? QStringLiteral("Print To Thermal Printer")
+                                                                       : QStringLiteral("Print"));
+    } else if (p == app::ItemPage) {
+        if (app::links().printcurrentitem)
+            app::links().printcurrentitem(0);
+    }
+    return false;
+}
+
+bool App::_FilePrintToThermalPrinter_Action()
+{
+    if (app::page() == app::LayoutPage) {
+        if (app::editing())
+            app::doeditlayouts(30, QStringLiteral("Save Layout"));
+        app::doeditlayouts(32, QStringLiteral("Print To Thermal Printer"));
+    }
+    return false;
+}
+
+bool App::_FileBackup_Action()
+{
+    // Before the database start-up has named the databases there is nothing
+    // to back up.
+    if (init::numdbs != 3 || !app::links().dbbackup)
+        return false;
+    for (const QString &name : {init::itemsbase, init::userbase, init::logbase, init::dispbase, init::locbase})
+        app::links().dbbackup(name);
+    for (const char *file : {"HXPrefs.prf", "HXdbase.prf"})
+        app::links().dbbackup(QDir(init::prefolder).filePath(QString::fromLatin1(file)));
+    return false;
+}
+
+// ---- Edit ----
+
+bool App::_EditCut_Action() { return app::canvasCommand("itemcut"); }
+bool App::_EditCopy_Action() { return app::canvasCommand("itemcopy"); }
+bool App::_bringtofront_Action() { return app::canvasCommand("movetofront"); }
+bool App::_sendtoback_Action() { return app::canvasCommand("movetoback"); }
+
+bool App::_EditPaste_Action()
+{
+    if (app::canvasCommand("itempaste"))
+        return true;
+    mainwin::main &w = mainwin::instance();
+    if (!app::focusIs(w.Canvas8()))
+        return false;
+    const QImage pasted = app::links().clipboardImage ? app::links().clipboardImage() : QImage();
+    if (pasted.isNull())
+        return false;
+    // The read-only levels keep the record's picture as it is.
+    if (userlevels::allows(userlevels::Group::PictureRemoval, init::userlevel) && init::userlevel < 5) {
+        const QImage fitted = MainMod::ResizeToFit(pasted, 150, 150);
+        if (app::links().setCurrentPicture)
+            app::links().setCurrentPicture(fitted);
+        if (fitted.isNull())
+            ui::msgbox(QStringLiteral("This format is not supported"));
+    }
+    w.update = 1;
+    if (app::links().redrawPicture)
+        app::links().redrawPicture();
+    return false;
+}
+
+bool App::_EditDuplicate_Action()
+{
+    if (app::refused("EditDuplicate"))
+        return false;
+    switch (app::page()) {
+    case app::LayoutPage:
+        if (app::editing()) {
+            app::layoutOperation("itemcopy");
+            app::layoutOperation("itempaste");
+        }
+        break;
+    case app::ItemPage:
+        app::dobuttons(44);
+        break;
+    case app::UserPage:
+        app::dobuttons(66);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool App::_edititem_Action()
+{
+    if (app::refused("edititem"))
+        return false;
+    if (app::page() == app::LayoutPage)
+        app::doeditlayouts(30, app::editing() ? QStringLiteral("Save Layout") : QStringLiteral("Edit Layout"));
+    return true;
+}
+
+bool App::_saveitem_Action()
+{
+    auto &l = app::links();
+    switch (app::page()) {
+    case app::LayoutPage:
+        if (app::editing())
+            app::doeditlayouts(30, QStringLiteral("Save Layout"));
+        break;
+    case app::ItemPage:
+        if (l.buttonitems)
+            l.buttonitems(12);
+        break;
+    case app::UserPage:
+        if (l.buttonlayers)
+            l.buttonlayers(6);
+        break;
+    case app::LocationPage:
+        if (l.buttonlayers)
+            l.buttonlayers(26);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+// ---- Navigation ----
+
+bool App::_NavigationGotoMainMenu_Action()
+{
+    mainwin::main &w = mainwin::instance();
+    ButtonBox *button = w.MenuButton();
+    const bool wired = w.hasHandler(QStringLiteral("MenuButton_Action")) ||
+                       w.hasHandler(QStringLiteral("MenuButton_MouseUp"));
+    if (button && wired) {
+        button->push();
+    } else {
+        // Until the navigation answers the button, do what it would.
+        if (app::startuplinks().commitShownRecord)
+            app::startuplinks().commitShownRecord();
+        app::showPage(init::mainscreen);
+    }
+    return false;
+}
+
+bool App::_NavigationBookInOut_Action()
+{
+    QAction *item = mainwin::instance().NavigationBookInOut();
+    const QString caption = mainwin::main::itemText(item);
+    const bool mobile = app::pref("mobilereaderscreen", false);
+    auto batch = [](int mode) {
+        if (app::links().mobileimport)
+            app::links().mobileimport(mode);
+    };
+    if (caption == app::bookInCaption()) {
+        if (mobile)
+            batch(0);
+        else
+            app::dobuttons(60);
+    } else if (mobile) {
+        // A process caption has no "Book" in it: booking in; otherwise the
+        // batch window books out with its due date filled in.
+        batch(caption.section(QLatin1Char(' '), 0, 0) == QLatin1String("Book") ? 1 : 0);
+    } else {
+        app::dobuttons(0);
+    }
+    return false;
+}
+
+bool App::_navBookout_Action()
+{
+    const QString caption = mainwin::main::itemText(mainwin::instance().NavBookout());
+    if (caption == app::bookOutCaption()) {
+        if (app::pref("mobilereaderscreen", false)) {
+            if (app::links().mobileimport)
+                app::links().mobileimport(1);
+        } else {
+            app::dobuttons(61);
+        }
+    }
+    return true;
+}
+
+bool App::_NavigationListOverdueItems_Action()
+{
+    app::dobuttons(1);
+    return false;
+}
+
+bool App::_NavigationItemDetails_Action()
+{
+    app::dobuttons(3);
+    return false;
+}
+
+bool App::_NavigationUserDetails_Action()
+{
+    app::dobuttons(5);
+    return false;
+}
+
+bool App::_NavigationPreferences_Action()
+{
+    if (!app::refused("NavigationPreferences") && app::links().dopreferences)
+        app::links().dopreferences(QStringLiteral("General Preferences"));
+    return false;
+}
+
+bool App::_NavigationReports_Action()
+{
+    if (!app::refused("NavigationReports"))
+        app::dobuttons(8);
+    return false;
+}
+
+bool App::_NavigationLocation_Action()
+{
+    app::dobuttons(12);
+    return false;
+}
+
+bool App::_NavigationSetLocation_Action()
+{
+    app::dobuttons(14);
+    return false;
+}
+
+bool App::_NavigationImport_Action()
+{
+    if (!app::refused("NavigationImport"))
+        app::dobuttons(9);
+    return false;
+}
+
+// ---- Search ----
+
+namespace {
+void findIn(const QString &word, int scope)
+{
+    mainwin::main &w = mainwin::instance();
+    if (kinds::Label *caption = w.findtext())
+        caption->setText(QStringLiteral("Find ") + wordforms::titleCase(word) + QStringLiteral("'s Containing"));
+    w.findctrl = scope;
+    if (kinds::TextField *field = w.Search()) {
+        field->setText(QString());
+        field->setFocus();
+    }
+}
+} // namespace
+
+bool App::_SearchFindinUsers_Action()
+{
+    findIn(init::data2title, 20);
+    return false;
+}
+
+bool App::_SearchFindinItems_Action()
+{
+    findIn(init::data1title, 10);
+    return false;
+}
+
+bool App::_SearchSearchforitemoninternet_Action()
+{
+    if (app::page() != app::ItemPage)
+        return false;
+    const int index = Dictionary::intOf(init::prefsdictionary.Lookup(QStringLiteral("ilookupfield"), 0));
+    LimitedField *field = mainwin::instance().Itemfield(index);
+    const QString code = field ? field->text() : QString();
+    if (app::links().ilookup)
+        app::links().ilookup(QString(), code, 0);
+    return false;
+}
+
+namespace {
+void pageThrough(bool next)
+{
+    auto &l = app::links();
+    switch (app::page()) {
+    case app::ListPage:
+        if (l.buttonitems)
+            l.buttonitems(next ? 8 : 9);
+        break;
+    case app::ItemPage:
+        if (l.buttonitems)
+            l.buttonitems(next ? 1 : 0);
+        break;
+    case app::UserPage:
+        if (l.buttonlayers)
+            l.buttonlayers(next ? 1 : 0);
+        break;
+    default:
+        break;
+    }
+}
+} // namespace
+
+bool App::_SearchShowNextSetOfRecords_Action()
+{
+    pageThrough(true);
+    return false;
+}
+
+bool App::_SearchShowPreviousSetOfRecords_Action()
+{
+    pageThrough(false);
+    return false;
+}
+
+// ---- Help ----
+
+bool App::_HelpPDFmanual_Action()
+{
+    auto &l = app::links();
+    if (init::tagora != 0) {
+        if (l.openUrl)
+            l.openUrl(QUrl(QString::fromLatin1(app::kLabelManualAddress)));
+        return false;
+    }
+    const QString bundle = App::bundleresources();
+    const QString manual = bundle.isEmpty() ? QString() : QDir(bundle).filePath(QStringLiteral("HalvexManual.pdf"));
+    if (manual.isEmpty() || !QFileInfo::exists(manual)) {
+        ui::msgbox(QStringLiteral("The pdf file is missing"));
+        return false;
+    }
+    QString path = QFileInfo(manual).absoluteFilePath();
+    if (l.openUrl)
+        l.openUrl(QUrl(QStringLiteral("file://") + path.replace(QLatin1Char(' '), QLatin1String("%20"))));
+    return false;
+}
+
+bool App::_ViewQuickStart_Action()
+{
+    auto &l = app::links();
+    if (init::tagora != 0) {
+        if (l.wellcome)
+            l.wellcome();
+    } else if (l.started) {
+        l.started();
+    }
+    init::prefsdictionary.setValue(QStringLiteral("startedg"), true);
+    init::saveprefs();
+    app::setItemText(mainwin::instance().deactivatequickstart(), QStringLiteral("Turn Off Quickstart Window"));
+    return true;
+}
+
+bool App::_deactivatequickstart_Action()
+{
+    const bool on = init::prefsdictionary.HasKey(QStringLiteral("startedg")) &&
+                    Dictionary::boolOf(init::prefsdictionary.Value(QStringLiteral("startedg")));
+    init::prefsdictionary.setValue(QStringLiteral("startedg"), !on);
+    app::setItemText(mainwin::instance().deactivatequickstart(),
+                     on ? QStringLiteral("Turn On Quickstart Window") : QStringLiteral("Turn Off Quickstart Window"));
+    init::saveprefs();
+    return true;
+}
+
+bool App::_about_Action()
+{
+    if (app::links().about)
+        app::links().about();
+    return false;
+}
+
+// ---- Binding and enabling ----
+
+bool App::menuCommand(const QString &name)
+{
+    using Handler = bool (*)();
+    static const QHash<QString, Handler> handlers{
+        {QStringLiteral("FileNew"), &App::_FileNew_Action},
+        {QStringLiteral("FileUser"), &App::_FileUser_Action},
+        {QStringLiteral("FileAddLabelPrinter"), &App::_FileAddLabelPrinter_Action},
+        {QStringLiteral("FilePrint"), &App::_FilePrint_Action},
+        {QStringLiteral("FilePrintToThermalPrinter"), &App::_FilePrintToThermalPrinter_Action},
+        {QStringLiteral("FileBackup"), &App::_FileBackup_Action},
+        {QStringLiteral("EditCut"), &App::_EditCut_Action},
+        {QStringLiteral("EditCopy"), &App::_EditCopy_Action},
+        {QStringLiteral("EditPaste"), &App::_EditPaste_Action},
+        {QStringLiteral("bringtofront"), &App::_bringtofront_Action},
+        {QStringLiteral("sendtoback"), &App::_sendtoback_Action},
+        {QStringLiteral("EditDuplicate"), &App::_EditDuplicate_Action},
+        {QStringLiteral("edititem"), &App::_edititem_Action},
+        {QStringLiteral("saveitem"), &App::_saveitem_Action},
+        {QStringLiteral("NavigationGotoMainMenu"), &App::_NavigationGotoMainMenu_Action},
+        {QStringLiteral("NavigationBookInOut"), &App::_NavigationBookInOut_Action},
+        {QStringLiteral("navBookout"), &App::_navBookout_Action},
+        {QStringLiteral("NavigationListOverdueItems"), &App::_NavigationListOverdueItems_Action},
+        {QStringLiteral("NavigationItemDetails"), &App::_NavigationItemDetails_Action},
+        {QStringLiteral("NavigationUserDetails"), &App::_NavigationUserDetails_Action},
+        {QStringLiteral("NavigationPreferences"), &App::_NavigationPreferences_Action},
+        {QStringLiteral("NavigationReports"), &App::_NavigationReports_Action},
+        {QStringLiteral("NavigationLocation"), &App::_NavigationLocation_Action},
+        {QStringLiteral("NavigationSetLocation"), &App::_NavigationSetLocation_Action},
+        {QStringLiteral("NavigationImport"), &App::_NavigationImport_Action},
+        {QStringLiteral("SearchFindinUsers"), &App::_SearchFindinUsers_Action},
+        {QStringLiteral("SearchFindinItems"), &App::_SearchFindinItems_Action},
+        {QStringLiteral("SearchSearchforitemoninternet"), &App::_SearchSearchforitemoninternet_Action},
+        {QStringLiteral("SearchShowNextSetOfRecords"), &App::_SearchShowNextSetOfRecords_Action},
+        {QStringLiteral("SearchShowPreviousSetOfRecords"), &App::_SearchShowPreviousSetOfRecords_Action},
+        {QStringLiteral("HelpPDFmanual"), &App::_HelpPDFmanual_Action},
+        {QStringLiteral("ViewQuickStart"), &App::_ViewQuickStart_Action},
+        {QStringLiteral("deactivatequickstart"), &App::_deactivatequickstart_Action},
+        {QStringLiteral("about"), &App::_about_Action},
+    };
+    const Handler h = handlers.value(name);
+    return h ? h() : false;
+}
+
+void App::Event_EnableMenuItems(QMenuBar *bar)
+{
+    for (const char *name : {"EditCut", "EditCopy", "EditPaste", "bringtofront", "sendtoback"})
+        if (QAction *item = mainwin::findMenuItem(bar, QString::fromLatin1(name)))
+            item->setEnabled(true);
+    // The commands the user level refuses are not offered.
+    for (const QString &command : mainwin::boundCommandNames()) {
+        if (userlevels::commandAllowed(command))
+            continue;
+        const QString itemName = command == QLatin1String("navBookout") ? QStringLiteral("NavBookout") : command;
+        if (QAction *item = mainwin::findMenuItem(bar, itemName))
+            item->setEnabled(false);
+    }
+}

@@ -1,0 +1,139 @@
+// User levels: the main window's groups each level shows, the preference
+// "readonly", and the commands each level refuses by every route.
+#include "menufixture.h"
+
+#include "app/neighbours.h"
+
+#include <QTest>
+
+using namespace apptest;
+
+class UserLevels : public MenuTest {
+protected:
+    // V or H for a group, judged by its controls that the window lays out.
+    QString state(userlevels::Group g) const
+    {
+        QString seen;
+        for (const userlevels::Control &c : userlevels::controlsOf(g)) {
+            auto *widget = qobject_cast<QWidget *>(w->ControlByNameIndex(c.name, c.index));
+            if (!widget || mainwin::main::isPlaceholder(widget))
+                continue;
+            const QString s = widget->isHidden() ? QStringLiteral("H") : QStringLiteral("V");
+            if (!seen.isEmpty() && seen != s)
+                return QStringLiteral("mixed");
+            seen = s;
+        }
+        return seen;
+    }
+};
+
+TEST_F(UserLevels, EachLevelShowsItsGroupsAndSetsReadOnly)
+{
+    using G = userlevels::Group;
+    struct Row {
+        int level;
+        const char *groups; // Preferences, Import, Reports, Layout options, Picture removal
+        bool readonly;
+    };
+    const QList<Row> rows{{0, "VVVVV", false}, {1, "HVVVV", false}, {2, "HHHHV", false}, {3, "HHVHH", true},
+                          {4, "HVVHV", false}, {5, "HHHHH", true},  {7, "VVVHV", false}, {0, "VVVVV", false}};
+    const QList<G> groups{G::Preferences, G::Import, G::Reports, G::LayoutOptions, G::PictureRemoval};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.level);
+        init::prefsdictionary.setValue(QStringLiteral("readonly"), !r.readonly);
+        init::userlevel = r.level;
+        init::setuserlevel();
+        EXPECT_EQ(init::prefsdictionary.Bool(QStringLiteral("readonly")), r.readonly);
+        for (int i = 0; i < groups.size(); ++i) {
+            EXPECT_EQ(userlevels::allows(groups[i], r.level), r.groups[i] == 'V') << i;
+            const QString seen = state(groups[i]);
+            if (!seen.isEmpty()) // a group whose controls are all still parked has nothing to see
+                EXPECT_EQ(seen, QString(QLatin1Char(r.groups[i]))) << i;
+        }
+    }
+    // The toolbar's Preferences and Import buttons are laid out: the table
+    // above really looked at them.
+    EXPECT_FALSE(state(G::Preferences).isEmpty());
+    EXPECT_FALSE(state(G::Import).isEmpty());
+}
+
+TEST_F(UserLevels, RefusedCommandsDoNothingFromAnyRoute)
+{
+    struct Row {
+        const char *command;
+        QStringList call;  // what it asks for when allowed
+        QList<int> refusedAt;
+    };
+    const QList<Row> rows{
+        {"NavigationPreferences", {"dopreferences General Preferences"}, {1, 2, 3, 4, 5}},
+        {"NavigationImport", {"dobuttons 9"}, {2, 3, 5}},
+        {"NavigationReports", {"dobuttons 8"}, {2, 5}},
+        {"edititem", {"doeditlayouts 30 Save Layout"}, {2, 3, 4, 5}},
+        {"FileNew", {"dobuttons 4"}, {5}},
+        {"FileUser", {"dobuttons 6"}, {5}},
+        {"EditDuplicate", {"itemcopy", "itempaste"}, {5}},
+        {"NavigationItemDetails", {"dobuttons 3"}, {}},
+        {"NavigationListOverdueItems", {"dobuttons 1"}, {}},
+    };
+    editmode = 1;
+    for (int level = 0; level <= 5; ++level) {
+        init::userlevel = level;
+        init::setuserlevel();
+        for (const Row &r : rows) {
+            SCOPED_TRACE(QStringLiteral("%1 at level %2").arg(QLatin1String(r.command)).arg(level).toStdString());
+            const bool refused = r.refusedAt.contains(level);
+            const QStringList expected = refused ? QStringList() : r.call;
+            showPage(2);
+            // The menu item, offered or not.
+            QAction *a = item(QLatin1String(r.command));
+            mainwin::refreshMenuEnabling(w->Menu());
+            if (a)
+                EXPECT_EQ(a->isEnabled(), !refused);
+            if (a)
+                EXPECT_EQ(choose(QLatin1String(r.command)), expected);
+            // The command run directly (a shortcut, another window).
+            calls.clear();
+            showPage(2);
+            App::menuCommand(QLatin1String(r.command));
+            EXPECT_EQ(calls, expected);
+            EXPECT_EQ(userlevels::commandAllowed(QLatin1String(r.command)), !refused);
+        }
+    }
+}
+
+TEST_F(UserLevels, ButtonsOfRefusedGroupsAreRefused)
+{
+    init::userlevel = 5;
+    init::setuserlevel();
+    for (auto [name, index] : QList<std::pair<const char *, int>>{
+             {"Box2", 5}, {"Box3", 5}, {"Box2", 6}, {"Box3", 6}, {"Box3", 3}, {"Box4", 0}, {"Box2", 13}, {"Box3", 39}})
+        EXPECT_FALSE(userlevels::controlAllowed(QLatin1String(name), index)) << name << index;
+    EXPECT_TRUE(userlevels::controlAllowed(QStringLiteral("Box2"), 2));
+    if (QWidget *prefs = w->Box2(5)) {
+        EXPECT_TRUE(prefs->isHidden());
+        EXPECT_FALSE(prefs->isEnabled());
+    }
+    init::userlevel = 0;
+    init::setuserlevel();
+    EXPECT_TRUE(userlevels::controlAllowed(QStringLiteral("Box2"), 5));
+    if (QWidget *prefs = w->Box2(5); prefs && !mainwin::main::isPlaceholder(prefs))
+        EXPECT_TRUE(prefs->isEnabled());
+}
+
+TEST_F(UserLevels, AShortcutOfARefusedCommandDoesNothing)
+{
+    w->show();
+    QApplication::setActiveWindow(w);
+    if (!QTest::qWaitForWindowActive(w, 2000))
+        GTEST_SKIP() << "the window cannot become active on this platform";
+    init::userlevel = 1;
+    init::setuserlevel();
+    calls.clear();
+    QTest::keyClick(w, Qt::Key_Period, Qt::ControlModifier);
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(",").toStdString();
+    init::userlevel = 0;
+    init::setuserlevel();
+    calls.clear();
+    QTest::keyClick(w, Qt::Key_Period, Qt::ControlModifier);
+    EXPECT_EQ(calls, QStringList{"dopreferences General Preferences"});
+}
