@@ -1,0 +1,42 @@
+#pragma once
+// Privileged execution: the program's few operations that may need
+// administrator rights (making the shared support folder and giving it the
+// shared permissions) run one fixed helper program, "hx-support-helper",
+// through pkexec, with an argument vector. The program never asks for,
+// holds or passes on an administrator name or password: pkexec and the
+// desktop's authentication agent ask, and only they see the password.
+//
+// When the program already runs as root the helper is run directly.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace platform::privileged {
+
+// The helper program: "libexec/HalvexPro/hx-support-helper" of the build or
+// install tree the program runs from (one or two folders above the
+// executable's folder). Empty when it cannot be found.
+QString helperPath();
+// Points the layer at another helper (tests); empty restores the search.
+void setHelperPath(const QString &path);
+
+// The program and arguments that run one operation of the helper: pkexec
+// with the helper's absolute path, or the helper alone when the program
+// runs as root. The first element is the program.
+QStringList commandLine(const QString &verb, const QString &folder);
+
+struct Result {
+    bool started = false;  // the program could be started
+    int exitCode = -1;     // its exit code; 126/127 from pkexec: refused or cancelled
+    QString error;         // what went wrong, for the log
+    bool ok() const { return started && exitCode == 0; }
+};
+
+// Runs "mkdir" or "setperms" on a folder and waits for it to end, without a
+// time limit (the authentication agent may wait for the user).
+Result run(const QString &verb, const QString &folder);
+
+// Replaces how operations are run (tests); an empty function restores pkexec.
+void setRunner(std::function<Result(const QStringList &command)> runner);
+
+} // namespace platform::privileged
