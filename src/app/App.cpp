@@ -1,29 +1,396 @@
 #include "app/App.h"
 
+#include "app/edition.h"
+#include "app/fileutils.h"
+#include "app/httpserver.h"
+#include "app/mainwindowlink.h"
+#include "app/neighbours.h"
+#include "app/partlinks.h"
+#include "app/startup.h"
+#include "app/startuplinks.h"
+#include "app/state/dictionary.h"
 #include "app/state/runstate.h"
-#include "app/mainwindow_stub.h"
+#include "db/backup.h"
+#include "platform/hotkeys.h"
+#include "prefs/prefs.h"
+#include "prefs/prefslinks.h"
+#include "ui/uiservice.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLocale>
+#include <QScreen>
+#include <QSerialPortInfo>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QVersionNumber>
+#include <QWidget>
+
+#include <unistd.h>
+
+namespace {
+
+// The scanner-input server's port and spare connections.
+constexpr int kScannerPort = 6789;
+constexpr int kScannerSockets = 10;
+
+// A hand-over of documents from a later start is a few paths; anything
+// longer is not one.
+constexpr qint64 kMaxHandOverBytes = 64 * 1024;
+
+// Print hot keys: F5 and F6 by their key codes.
+constexpr int kKeyF5 = 96;
+constexpr int kKeyF6 = 97;
+
+void step(int number, const char *name)
+{
+    app::steplog() << QString::number(number) + QLatin1Char(' ') + QString::fromLatin1(name);
+}
+
+bool quitting() { return init::quitcode >= 0; }
+
+} // namespace
 
 App::App(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("HalvexPro"));
     setOrganizationName(QStringLiteral("Halvex"));
     setApplicationVersion(QStringLiteral(HX_VERSION));
+    connect(this, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            Event_Activate();
+        else
+            Event_Deactivate();
+    });
+    connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
 }
 
 App::~App() = default;
 
+App *App::instance() { return qobject_cast<App *>(QCoreApplication::instance()); }
+
+// ---- The open event: the start-up sequence ----
+
 void App::Event_Open()
 {
-    // The support folder: $XDG_DATA_HOME/HalvexPro.
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const QString support = QDir(base).filePath(QStringLiteral("HalvexPro"));
-    QDir().mkpath(support);
-    setSupportLoc(support);
-    init::prefolder = QDir(support).filePath(QStringLiteral("Preferences"));
-    QDir().mkpath(init::prefolder);
+    app::StartupLinks &links = app::startuplinks();
+    app::steplog().clear();
 
-    showMainWindow();
+    step(1, "UseGDIPlus");  // a drawing setting of another platform; nothing to do here
+
+    step(2, "prefsdictionary");
+    init::prefsdictionary = Dictionary();
+
+    step(3, "edition flags");
+    edition::applyFlags();
+
+    step(4, "supportLoc");
+    app::linkParts();
+    setSupportLocator(&App::locateSupportFolder);
+    setSupportLoc(QString());
+    if (supportLoc().isEmpty()) {
+        ui::msgbox(supportProblem().isEmpty() ? QStringLiteral("The support folder could not be made.")
+                                              : supportProblem());
+        init::quitApplication(init::ExitSupportFolder);
+        return;
+    }
+
+    step(5, "preffolder");
+    init::preffolder();
+
+    step(6, "hot keys");
+    HotKeyMethods::setHandler([](int index) {
+        if (app::startuplinks().printHotKey)
+            app::startuplinks().printHotKey(index);
+    });
+    hotkeyref[0] = HotKeyMethods::RegisterHotKey(kKeyF5, false, false, false, false, 0);
+    hotkeyref[1] = HotKeyMethods::RegisterHotKey(kKeyF6, false, false, false, false, 1);
+
+    edition::Surface &window = links.mainSurface();
+    step(7, "edition titles");
+    edition::applyTitles(window);
+
+    step(8, "startingup");
+    datastore::startingup = true;
+    edition::applyMainScreen(window);
+
+    step(9, "feature switches");
+    edition::applyFeatureSwitches(window);
+
+    step(10, "record kinds");
+    init::data1title = QStringLiteral("item");
+    init::data2title = QStringLiteral("user");
+    init::data3title = QStringLiteral("location");
+
+    step(11, "serial ports");
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    ThermalPrinter::sern = int(ports.size());
+    ThermalPrinter::sers = QList<QSerialPortInfo>(21);
+    // Room for 21 ports; any beyond are not listed.
+    for (int i = 0; i < ThermalPrinter::sern && i < 21; ++i) {
+        ThermalPrinter::sers[i] = ports.at(i);
+        processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    step(12, "scaler");
+    parselabels::scaler = 203.0 / 72.0;
+
+    step(13, "network");
+    if (init::proversion == 0) {
+        init::networkable = false;
+        datastore::server = 0;
+    } else {
+        init::networkable = true;
+        if (init::tagora == 1 && (!init::prefsdictionary.HasKey(QStringLiteral("startedg")) ||
+                                  init::prefsdictionary.Bool(QStringLiteral("startedg")))) {
+            if (links.wellcome)
+                links.wellcome();
+        }
+    }
+
+    step(14, "counts");
+    init::numusers = 0;
+    init::numitems = 0;
+
+    step(15, "loadprefs");
+    // The first use of the main window makes it; its own opening loads the
+    // preferences too.
+    if (links.mainWindow)
+        links.mainWindow();
+    init::loadprefs();
+    if (quitting())
+        return;
+
+    step(16, "dbstartup");
+    init::dbstartup();
+    if (quitting())
+        return;
+
+    step(17, "backup check");
+    databaseutils::dbbackupprep(false);
+
+    step(18, "templates");
+    init::loadTemplatesArray();
+
+    step(19, "code sizes");
+    loadCodeSizes();
+
+    step(20, "edition second stage");
+    edition::applySecondStage(window);
+
+    step(21, "menu removals");
+    edition::removeSwitchedOffMenuEntries(window);
+
+    step(22, "invalidate");
+    window.invalidate();
+
+    step(23, "splash");
+    if (links.splash)
+        links.splash();
+    if (quitting())
+        return;
+
+    step(24, "introduction");
+    if (init::prefsdictionary.Bool(QStringLiteral("startedg")) && init::tagora == 0) {
+        const QString folder = links.applicationFolder ? links.applicationFolder() : QString();
+        const QString marker = QDir(folder).filePath(QStringLiteral("firsttime"));
+        if (!folder.isEmpty() && QFileInfo::exists(marker)) {
+            QFile::remove(marker);
+            if (datastore::yesnobox(QStringLiteral("Do you want Halvex to open an introduction window."),
+                                    QStringLiteral("Open Introduction Window?"))) {
+                if (links.started)
+                    links.started();
+            } else {
+                init::prefsdictionary.setValue(QStringLiteral("startedg"), false);
+            }
+        } else if (links.started) {
+            links.started();
+        }
+    }
+
+    step(25, "title");
+    const QString file = links.applicationFileName ? links.applicationFileName() : applicationName();
+    window.setTitle(file.section(QLatin1Char('.'), 0, 0));
+
+    step(26, "update check");
+    if (edition::current().updateChecks) {
+        Name = MainMod::productname;
+        const bool checkNow = links.controlKeyDown && links.controlKeyDown();
+        const QVersionNumber v = QVersionNumber::fromString(applicationVersion());
+        const QString version =
+            QStringLiteral("%1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion());
+        if (links.updateCheck)
+            links.updateCheck(edition::updateFeedPath(), version, checkNow);
+    }
+
+    step(27, "crash log");
+    checkCrashLog();
+
+    step(28, "scanner server");
+    startstopserver();
+
+    step(29, "reminders");
+    if (init::prefsdictionary.Int(QStringLiteral("emailreminder")) == 1)
+        datastore::checkforreminders();
+
+    // Documents named when the program was started.
+    const QStringList documents = m_startupDocuments;
+    m_startupDocuments.clear();
+    for (const QString &path : documents)
+        Event_OpenDocument(path);
+}
+
+// ---- Other events ----
+
+void App::Event_Close()
+{
+    HotKeyMethods::UnregisterHotKey(hotkeyref[0]);
+    HotKeyMethods::UnregisterHotKey(hotkeyref[1]);
+    hotkeyref[0] = hotkeyref[1] = 0;
+}
+
+void App::Event_Activate() { isActive = true; }
+void App::Event_Deactivate() { isActive = false; }
+
+void App::Event_OpenDocument(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        ui::msgbox(QStringLiteral("The file \"") + path +
+                   QStringLiteral("\" cannot be found, so it cannot be imported as a layout."));
+        return;
+    }
+    MainMod::importLabel(info.absoluteFilePath(), 0, 0, QString());
+}
+
+bool App::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        if (!Event_UnhandledException(std::current_exception()))
+            init::quitApplication(init::ExitUnrecoverable);
+        return false;
+    }
+}
+
+// ---- Operations ----
+
+void App::loadCodeSizes()
+{
+    static const char *const sizes[] = {"10X10", "12X12", "14X14", "16X16", "18X18", "20X20", "22X22", "24X24",
+                                        "26X26", "32X32", "36X36", "40X40", "44X44", "48X48", "52X52", "64X64",
+                                        "72X72", "8X18",  "8X32",  "12X26", "12X36", "16X36", "16X48"};
+    for (const char *s : sizes)
+        barcodes::codeDataSizes << QString::fromLatin1(s);
+}
+
+void App::startstopserver()
+{
+    // The server's own error stops it without telling this object, so the
+    // switch goes by whether the server really listens.
+    serv = (sServer && sServer->isListening()) ? 1 : 0;
+    if (serv == 0) {
+        if (!sServer)
+            sServer = new HTTPServer(QCoreApplication::instance());
+        sServer->Port = kScannerPort;
+        sServer->MinimumSocketsAvailable = kScannerSockets;
+        sServer->rootDir = webserver::mServerFiles;
+        sServer->Listen();
+        serv = sServer->isListening() ? 1 : 0;
+    } else {
+        sServer->StopListening();
+        serv = 0;
+    }
+}
+
+int App::RemoveFileorFolder(const QString &item, bool keepGoing) { return MainMod::DeleteEntireFolder(item, keepGoing); }
+
+float App::ScalingFactor()
+{
+    if (QWidget *w = QApplication::activeWindow())
+        return float(w->devicePixelRatioF());
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        return float(s->devicePixelRatio());
+    return 1.0f;
+}
+
+bool App::isComma() { return QLocale().toString(0.01, 'f', 2).contains(QLatin1Char(',')); }
+
+// ---- One running program per user ----
+
+QString App::instanceServerName()
+{
+    // One program per user and data folder: programs of different users, or
+    // run with different data folders, keep to their own.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QByteArray digest = QCryptographicHash::hash(data.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    return QStringLiteral("HalvexPro-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
+}
+
+bool App::handOverDocuments(const QStringList &paths, const QString &serverName)
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    if (!socket.waitForConnected(1000))
+        return false;
+    QByteArray data;
+    for (const QString &p : paths)
+        data += QFileInfo(p).absoluteFilePath().toUtf8() + '\n';
+    data += '\n';  // the end of the list
+    socket.write(data);
+    if (!socket.waitForBytesWritten(5000))
+        return false;
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(2000);
+    return true;
+}
+
+bool App::listenForDocuments(const QString &serverName)
+{
+    if (!m_documentServer) {
+        m_documentServer = new QLocalServer(this);
+        m_documentServer->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(m_documentServer, &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket *socket = m_documentServer->nextPendingConnection()) {
+                connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QLocalSocket::readyRead, socket, [socket] {
+                    if (socket->bytesAvailable() + socket->property("received").toLongLong() > kMaxHandOverBytes) {
+                        socket->abort();
+                        return;
+                    }
+                    QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+                    socket->setProperty("received", qlonglong(buffer.size()));
+                    socket->setProperty("buffer", buffer);
+                    if (!buffer.endsWith("\n\n") && buffer != "\n")
+                        return;
+                    socket->setProperty("buffer", QByteArray());
+                    QStringList paths;
+                    for (const QByteArray &line : buffer.split('\n'))
+                        if (!line.isEmpty())
+                            paths << QString::fromUtf8(line);
+                    // Opened after this handler: an import asks questions.
+                    QTimer::singleShot(0, qApp, [paths] {
+                        if (QWidget *w = QApplication::activeWindow())
+                            w->raise();
+                        for (const QString &p : paths)
+                            Event_OpenDocument(p);
+                    });
+                });
+            }
+        });
+    }
+    if (m_documentServer->isListening())
+        return true;
+    if (m_documentServer->listen(serverName))
+        return true;
+    // A socket left behind by a program that ended without closing it.
+    QLocalServer::removeServer(serverName);
+    return m_documentServer->listen(serverName);
 }

@@ -1,7 +1,21 @@
 #pragma once
-// The application object: the open event, menu commands and run-wide getters.
+// The application object: the one instance of the program's application
+// class. It runs the start-up sequence (the open event), owns the support
+// folder and its bundled copy, writes the crash log, answers the
+// application-wide events and holds a few run-wide properties.
+//
+// The run-wide properties and operations are static, so that every part of
+// the program (and the tests, which run under a plain QApplication) reaches
+// them without the instance.
 #include <QApplication>
 #include <QString>
+#include <QStringList>
+#include <array>
+#include <exception>
+#include <functional>
+
+class HTTPServer;
+class QLocalServer;
 
 class App : public QApplication {
     Q_OBJECT
@@ -9,57 +23,96 @@ public:
     App(int &argc, char **argv);
     ~App() override;
 
-    // The support folder (absolute path, no trailing separator). Set at open;
-    // tests point it at a folder of their own.
+    // The application object, or nullptr when the running application is
+    // not one (tests run under a plain QApplication).
+    static App *instance();
+
+    // ---- Support folder and its bundled copy ----
+
+    // The support folder (absolute path, no trailing separator), existing
+    // and filled. Once found it is cached; a read that finds the cached
+    // folder gone or emptied runs the search again (see locateSupportFolder).
+    // Empty when the folder cannot be made.
     static QString supportLoc();
+    // Sets the cached folder (tests point it at a folder of their own).
     static void setSupportLoc(const QString &path);
+    // Installs the search that supportLoc() runs when nothing usable is
+    // cached; without one, supportLoc() only returns the cached value.
+    static void setSupportLocator(std::function<QString()> locator);
+    // The search: finds, creates, fills from the bundled copy and repairs the
+    // support folder of the running edition, and caches it. Empty (and
+    // supportProblem() tells why) when the folder cannot be made or used.
+    static QString locateSupportFolder();
+    static QString supportProblem();
+    // The support folder's name: the application identifier of the edition.
+    static QString supportIdentifier();
 
-    // The open event: the start-up sequence.
+    // The bundled copy of the support folder for the running edition:
+    // "support", "supportSchools" or "supporttagora" inside the program's
+    // resources folder (share/HalvexPro of the build or install tree). Cached
+    // on first use; the setter replaces it without a test.
+    static QString bundleresources();
+    static void setBundleresources(const QString &path);
+
+    // Gives the support folder the shared permissions as the current user;
+    // "Error setting support folder permissions." when they still differ.
+    static void checkPermissions();
+
+    // ---- Run-wide properties ----
+    static QString Name;                // the product name of the running edition
+    static int tickets;                 // 1 in the ticketing edition
+    static std::array<int, 6> hotkeyref;  // references of the system-wide hot keys
+    static bool isActive;               // true while the program is the active application
+    static int serv;                    // 1 while this object's scanner-input server listens
+    static HTTPServer *sServer;         // the scanner-input server, made on its first start
+
+    // ---- Events ----
     void Event_Open();
+    void Event_Close();
+    static void Event_Activate();
+    static void Event_Deactivate();
+    // A document opened with the program from the desktop (or handed over by
+    // a second start of the program): imported as a layout file.
+    static void Event_OpenDocument(const QString &path);
+    // An error no handler caught: writes the crash log. Returns true when the
+    // program can go on, false when it must end.
+    static bool Event_UnhandledException(std::exception_ptr error);
 
-public:
-    // Menu commands
-    // One handler per menu command, named after its item; each returns true
-    // when it handled the command. They are static, so that they run without
-    // the application object (tests run under a plain QApplication). A
-    // command the user level refuses does nothing and returns false.
-    static bool _FileNew_Action();
-    static bool _FileUser_Action();
-    static bool _FileAddLabelPrinter_Action();
-    static bool _FilePrint_Action();
-    static bool _FilePrintToThermalPrinter_Action();
-    static bool _FileBackup_Action();
-    static bool _EditCut_Action();
-    static bool _EditCopy_Action();
-    static bool _EditPaste_Action();
-    static bool _bringtofront_Action();
-    static bool _sendtoback_Action();
-    static bool _EditDuplicate_Action();
-    static bool _edititem_Action();
-    static bool _saveitem_Action();
-    static bool _NavigationGotoMainMenu_Action();
-    static bool _NavigationBookInOut_Action();
-    static bool _navBookout_Action();
-    static bool _NavigationListOverdueItems_Action();
-    static bool _NavigationItemDetails_Action();
-    static bool _NavigationUserDetails_Action();
-    static bool _NavigationPreferences_Action();
-    static bool _NavigationReports_Action();
-    static bool _NavigationLocation_Action();
-    static bool _NavigationSetLocation_Action();
-    static bool _NavigationImport_Action();
-    static bool _SearchFindinUsers_Action();
-    static bool _SearchFindinItems_Action();
-    static bool _SearchSearchforitemoninternet_Action();
-    static bool _SearchShowNextSetOfRecords_Action();
-    static bool _SearchShowPreviousSetOfRecords_Action();
-    static bool _HelpPDFmanual_Action();
-    static bool _ViewQuickStart_Action();
-    static bool _deactivatequickstart_Action();
-    static bool _about_Action();
-    // Runs the handler of a command name ("FileNew", "navBookout"); false for
-    // a name without a handler.
-    static bool menuCommand(const QString &name);
-    // The enabling event: run whenever the menus' state is needed.
-    static void Event_EnableMenuItems(class QMenuBar *bar);
+    // ---- Operations ----
+    // The kind text of an error ("OutOfBoundsException" ...), empty for
+    // errors of other kinds.
+    static QString typeOfException(std::exception_ptr error);
+    // The class name of an error object, demangled.
+    static QString exceptionClassName(std::exception_ptr error);
+    // Offers the crash log left by the previous run, then deletes it.
+    static void checkCrashLog();
+    // Appends the Data Matrix sizes to barcodes::codeDataSizes.
+    static void loadCodeSizes();
+    // Starts the scanner-input server, or stops it when it is listening.
+    static void startstopserver();
+    // Deletes a file or a folder tree; 0 or the first error code.
+    static int RemoveFileorFolder(const QString &item, bool keepGoing);
+    // Device pixels per point of the main window's screen.
+    static float ScalingFactor();
+    // True when the user's locale writes decimal numbers with a comma.
+    static bool isComma();
+
+    // ---- One running program per user ----
+    // The local socket name that a running program listens on (one per user
+    // and data folder).
+    static QString instanceServerName();
+    // Hands the documents to a running program; true when one took them.
+    static bool handOverDocuments(const QStringList &paths, const QString &serverName = instanceServerName());
+    // Listens for documents from later starts (opened as Event_OpenDocument).
+    bool listenForDocuments(const QString &serverName = instanceServerName());
+    // Documents named on the command line, opened at the end of the open event.
+    void setStartupDocuments(const QStringList &paths) { m_startupDocuments = paths; }
+
+    // Errors escaping an event handler reach Event_UnhandledException.
+    bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    QStringList m_startupDocuments;
+    QLocalServer *m_documentServer = nullptr;
+
 };

@@ -4,6 +4,8 @@
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
+#include "prefs/prefslinks.h"
+#include "ui/common/commondialogs.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
@@ -232,6 +234,11 @@ QString GetBackupsFolder()
         return folder;
     if (QFileInfo::exists(folder))
         return {};
+    // A missing folder is put back from the bundled copy when it has one.
+    const QString bundle = init::prefshooks().bundleResources ? init::prefshooks().bundleResources() : QString();
+    const QString stock = bundle.isEmpty() ? QString() : QDir(bundle).filePath(QStringLiteral("Backups"));
+    if (!stock.isEmpty() && QFileInfo(stock).isDir())
+        commondialogs::copyFolder(stock, folder);
     if (!QDir().mkpath(folder))
         return {};
     return folder;

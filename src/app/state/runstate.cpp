@@ -1,6 +1,9 @@
 #include "app/state/runstate.h"
 #include "app/App.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,6 +34,22 @@ int numlocations = 0;
 QString prefolder;
 int initialsetup = 0;
 int userlevel = 0;
+int mainscreen = 0;
+int firsttime = 0;
+int first = 0;
+int preflayer = 0;
+QStringList diaanswer{QString(), QString(), QString()};
+QList<QStringList> labelTemplatesArray;
+int layoutindex = 0;
+QString gprice;
+QString gdiscount;
+QString gtax;
+int cancelled = 0;
+int overlaylist = 0;
+int superv = 0;
+QString perc;
+QString ppath;
+int quitcode = -1;
 
 namespace {
 std::function<void(int)> g_quit;
@@ -38,6 +57,7 @@ std::function<void(int)> g_quit;
 
 void quitApplication(int code)
 {
+    quitcode = code;
     if (g_quit) {
         g_quit(code);
         return;
@@ -67,7 +87,36 @@ void resetRunState()
     prefolder.clear();
     initialsetup = 0;
     userlevel = 0;
+    mainscreen = firsttime = first = preflayer = 0;
+    diaanswer = QStringList{QString(), QString(), QString()};
+    labelTemplatesArray.clear();
+    layoutindex = 0;
+    gprice.clear();
+    gdiscount.clear();
+    gtax.clear();
+    cancelled = overlaylist = superv = 0;
+    perc.clear();
+    ppath.clear();
+    quitcode = -1;
     MainMod::productname = QStringLiteral("Halvex");
+    MainMod::addingGroup = false;
+    MainMod::globbox = 18;
+    MainMod::inlookup = 0;
+    MainMod::gusersettings.clear();
+    MainMod::noitem.clear();
+    MainMod::nouser.clear();
+    MainMod::keycodes2 = QList<int>(256, 0);
+    MainMod::istartup = MainMod::datalen = MainMod::checkl = 0;
+    importstuff::grecordlimit = 0;
+    parselabels::scaler = 0.0;
+    parselabels::isWhere = false;
+    ThermalPrinter::sers = QList<QSerialPortInfo>(21);
+    ThermalPrinter::sern = 0;
+    barcodes::codeDataSizes.clear();
+    App::Name = QStringLiteral("Halvex Pro");
+    App::tickets = 0;
+    App::hotkeyref.fill(0);
+    App::isActive = true;
     datastore::server = 0;
     datastore::startingup = false;
     datastore::host.clear();
@@ -86,6 +135,34 @@ void resetRunState()
 
 namespace MainMod {
 QString productname = QStringLiteral("Halvex");
+bool addingGroup = false;
+int globbox = 18;
+int inlookup = 0;
+QString gusersettings;
+QString noitem;
+QString nouser;
+QList<int> keycodes2(256, 0);
+int istartup = 0;
+int datalen = 0;
+int checkl = 0;
+} // namespace MainMod
+
+namespace importstuff {
+int grecordlimit = 0;
+}
+
+namespace parselabels {
+double scaler = 0.0;
+bool isWhere = false;
+} // namespace parselabels
+
+namespace ThermalPrinter {
+QList<QSerialPortInfo> sers(21);
+int sern = 0;
+} // namespace ThermalPrinter
+
+namespace barcodes {
+QStringList codeDataSizes;
 }
 
 namespace datastore {
@@ -106,14 +183,40 @@ int dbsctrl = 0;
 
 namespace {
 QString g_supportLoc;
+std::function<QString()> g_supportLocator;
+
+// A cached support folder stays in use while it exists and holds something.
+bool usableFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && !QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+} // namespace
+
+// The run-wide properties of the application object live here, with the
+// other run-wide values, so that every area can read them without linking
+// the application object.
+QString App::Name = QStringLiteral("Halvex Pro");
+int App::tickets = 0;
+std::array<int, 6> App::hotkeyref{};
+bool App::isActive = true;
+int App::serv = 0;
+HTTPServer *App::sServer = nullptr;
+
+QString App::supportLoc()
+{
+    if (!g_supportLocator || (!g_supportLoc.isEmpty() && usableFolder(g_supportLoc)))
+        return g_supportLoc;
+    // Nothing usable is cached (first read, or the folder vanished or was
+    // emptied during the run): find, make, fill and repair it again.
+    return g_supportLocator();
 }
 
-// The support folder lives here, with the other run-wide values, so that the
-// data layer can find it without linking the application object.
-QString App::supportLoc() { return g_supportLoc; }
 void App::setSupportLoc(const QString &path)
 {
     g_supportLoc = path;
     while (g_supportLoc.size() > 1 && g_supportLoc.endsWith(QLatin1Char('/')))
         g_supportLoc.chop(1);
 }
+
+void App::setSupportLocator(std::function<QString()> locator) { g_supportLocator = std::move(locator); }

@@ -1,0 +1,125 @@
+// The database step of the start-up and the close-down of the quit command.
+#include "app/startup.h"
+
+#include "app/neighbours.h"
+#include "app/startuplinks.h"
+#include "app/state/runstate.h"
+#include "db/backup.h"
+#include "db/databaseutils.h"
+#include "prefs/prefs.h"
+#include "ui/uiservice.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace init {
+
+namespace {
+
+bool quitting() { return quitcode >= 0; }
+
+// The database settings file "HXdbase.prf" of the preferences folder; its
+// presence tells a normal start from a first run.
+bool databaseSettingsPresent()
+{
+    preffolder();
+    if (prefolder.isEmpty())
+        return false;
+    const QFileInfo file(QDir(prefolder).filePath(QStringLiteral("HXdbase.prf")));
+    return file.isFile() && !file.fileName().isEmpty();
+}
+
+void normalStart(bool testEveryServerType)
+{
+    getdbaseprefs();
+    datastore::startingup = true;
+    if (datastore::server == 0 || testEveryServerType) {
+        for (const QString &name : {itemsbase, userbase, logbase, locbase}) {
+            if (!databaseutils::dbdatabaseexists(name)) {
+                initialsetup = -1;
+                break;
+            }
+        }
+    }
+    startup(0);
+    initialsetup = 0;
+}
+
+void firstRun(bool showWithinMain)
+{
+    firsttime = 1;
+    initialsetup = -1;
+    getdbaseprefs();
+    datastore::startingup = true;
+    if (showWithinMain && app::startuplinks().mainWindow)
+        app::startuplinks().mainWindow();
+    showprefs(8);
+}
+
+void steps()
+{
+    numdbs = 3;
+    importstuff::grecordlimit = 150;
+    itemsbase = QStringLiteral("halvxitems");
+    userbase = QStringLiteral("halvxusers");
+    logbase = QStringLiteral("halvxlog");
+    dispbase = QStringLiteral("halvxdisp");
+    locbase = QStringLiteral("halvxloc");
+    loadprefs();
+    if (quitting())
+        return;
+
+    if (networkable) {
+        if (databaseSettingsPresent())
+            normalStart(false);
+        else
+            firstRun(false);
+    } else {
+        if (app::startuplinks().closeSplash)
+            app::startuplinks().closeSplash();
+        if (databaseSettingsPresent())
+            normalStart(true);
+        else
+            firstRun(true);
+    }
+}
+
+} // namespace
+
+void dbstartup()
+{
+    try {
+        steps();
+    } catch (const std::exception &e) {
+        if (!quitting()) {
+            ui::msgbox(QStringLiteral("Halvex could not start its databases: ") + QString::fromLocal8Bit(e.what()));
+            quitApplication(ExitStartupFailed);
+        }
+    } catch (...) {
+        if (!quitting()) {
+            ui::msgbox(QStringLiteral("Halvex could not start its databases."));
+            quitApplication(ExitStartupFailed);
+        }
+    }
+}
+
+void closeapp()
+{
+    static bool closing = false;
+    if (closing || quitting())
+        return;
+    closing = true;
+    struct Reset {
+        ~Reset() { closing = false; }
+    } reset;
+
+    if (app::startuplinks().commitShownRecord)
+        app::startuplinks().commitShownRecord();
+    saveprefs();
+    if (datastore::dbg1)
+        databaseutils::closeSharedConnections();
+    databaseutils::dbbackupprep(false);
+    quitApplication(ExitNormal);
+}
+
+} // namespace init

@@ -1,0 +1,55 @@
+#pragma once
+// Procedures of other modules that the start-up calls before their own areas
+// exist, each as much of it as the start-up needs. They carry their modules'
+// names, so that the areas that grow them later take them over (and remove
+// them from here) without changing their callers.
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace init {
+// Opens the settings window at a page (0 "Default Settings", 7 "Database
+// Settings", 8 the database page of the first set-up) and remembers the page
+// in init::preflayer. Page 8 closes the splash window in the editions with
+// the Pro flag.
+void showprefs(int page);
+// The login prompt: shows the message and caption with a password field
+// (and a user field when user is not empty). Returns 1 for OK, with the
+// answers in init::diaanswer (0 the user, 1 the password), 0 otherwise.
+int answer(const QString &message, const QString &caption, const QString &user);
+// Applies the user level init::userlevel to the main window; levels 3 and 5
+// also make the entry screens read only (preference "readonly").
+void setuserlevel();
+// Reads the label templates folder into init::labelTemplatesArray: the
+// layouts at its top level form the group "Main", each sub-folder one group.
+void loadTemplatesArray();
+} // namespace init
+
+namespace datastore {
+// The number of records of a table ("items", "users", "locations") in its
+// logical database, less the hidden numbering row while
+// parselabels::isWhere is false; 0 when it cannot be counted.
+int dbcount(const QString &table);
+// The modal yes/no question; the answer is also left in datastore::yes.
+bool yesnobox(const QString &message, const QString &heading, QWidget *parent = nullptr);
+// The overdue-reminder run of the booking engine.
+void checkforreminders();
+// The support folder's "LabelTemplates" folder, filled from the bundled copy
+// (or made empty) when missing; empty when there is no support folder.
+QString GetLabelTemplatesFolder();
+} // namespace datastore
+
+namespace MainMod {
+// Imports a layout file into the label templates folder (into its sub-folder
+// group unless group is "Main" or empty). With fromFolder 1 the file names a
+// folder whose ".lbl" files are imported; an empty file asks for one.
+void importLabel(const QString &file, int unused, int fromFolder, const QString &group);
+} // namespace MainMod
+
+namespace webserver {
+// True while the scanner-input server listens.
+extern bool serving;
+// The server's root folder; nothing sets it, so it stays empty.
+extern QString mServerFiles;
+} // namespace webserver

@@ -1,0 +1,15 @@
+#pragma once
+// Ties the parts built in other areas to the application's own procedures
+// and to each other (see partlinks.cpp). The open event runs it first.
+namespace app {
+
+// Sets the main window's services to the application's procedures
+// (preference load, close-down, backup check, personalities folder, the
+// label editions' welcome sheet).
+void linkMainWindowServices();
+// Every tie: the main window's services, the common windows' links and
+// their question and progress windows, the personality hooks, the database
+// connection window, the field-name lists.
+void linkParts();
+
+} // namespace app

@@ -1,0 +1,119 @@
+// The second start-up stage, init::startup.
+#include "app/startup.h"
+
+#include "app/neighbours.h"
+#include "app/startuplinks.h"
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "db/startupcheck.h"
+#include "prefs/prefs.h"
+#include "ui/uiservice.h"
+
+namespace init {
+
+namespace {
+
+bool quitting() { return quitcode >= 0; }
+
+void quitWith(int code, const QString &message = QString())
+{
+    if (!message.isEmpty())
+        ui::msgbox(message);
+    quitApplication(code);
+}
+
+void steps(int flag)
+{
+    app::StartupLinks &links = app::startuplinks();
+
+    // Naming; the edition without the Pro flag keeps to local database files.
+    if (links.setstartupcaptions)
+        links.setstartupcaptions();
+    if (proversion == 0)
+        datastore::server = 0;
+
+    if (datastore::startingup && links.closeSplash)
+        links.closeSplash();
+
+    // A server logon that is missing.
+    if (((datastore::startingup && datastore::server == 1) || datastore::server == 5) &&
+        (datastore::dbusername.isEmpty() || datastore::dbpassword.isEmpty())) {
+        const bool connected = links.askForLogon && links.askForLogon();
+        if (quitting())
+            return;
+        if (!connected) {
+            quitWith(ExitDatabase, QStringLiteral("You chose not to log onto a database, Halvex is now quitting, "
+                                                  "please try again."));
+            return;
+        }
+    }
+
+    const bool ok = databaseutils::initialisedatabasesA();
+    if (quitting())
+        return;
+    if (datastore::server == 0 && !ok) {
+        quitWith(ExitDatabase,
+                 QStringLiteral("Halvex failed to intialise correctly, and is now quitting, please try again."));
+        return;
+    }
+
+    datastore::startingup = false;
+    parselabels::isWhere = false;
+    numusers = datastore::dbcount(QStringLiteral("users"));
+    numitems = datastore::dbcount(QStringLiteral("items"));
+    numlocations = datastore::dbcount(QStringLiteral("locations"));
+    parselabels::isWhere = true;
+    if (quitting())
+        return;
+
+    saveprefs();
+    if (links.setpagingcaptions)
+        links.setpagingcaptions();
+
+    if (Dictionary::boolOf(prefsdictionary.Lookup(QStringLiteral("enablepass"), false))) {
+        if (answer(QStringLiteral("Type in your Password.\nTo login."), QStringLiteral("PassWord"), QString()) != 1) {
+            // Cancelled: the user chose not to start.
+            quitWith(ExitStartupPassword);
+            return;
+        }
+        const int level = levelforpassword(diaanswer.value(1));
+        if (level < 0) {
+            quitWith(ExitStartupPassword, QStringLiteral("Incorrect Password, Unable To Start"));
+            return;
+        }
+        userlevel = level;
+        setuserlevel();
+    }
+
+    datastore::startingup = false;
+
+    if (datastore::server != 0 && !ok) {
+        showprefs(7);
+    } else if (flag != 0) {
+        showprefs(0);
+    } else {
+        if (Dictionary::boolOf(prefsdictionary.Lookup(QStringLiteral("reorderwarning"), false)) &&
+            links.checkreorders && links.checkreorders())
+            return;
+        if (links.openingPage)
+            links.openingPage();
+    }
+}
+
+} // namespace
+
+void startup(int flag)
+{
+    try {
+        steps(flag);
+    } catch (const std::exception &e) {
+        if (!quitting())
+            quitWith(ExitStartupFailed,
+                     QStringLiteral("Halvex could not start: ") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        if (!quitting())
+            quitWith(ExitStartupFailed, QStringLiteral("Halvex could not start."));
+    }
+}
+
+} // namespace init

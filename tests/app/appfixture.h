@@ -1,0 +1,222 @@
+#pragma once
+// A fresh user data folder (XDG_DATA_HOME) for each test, the delivered
+// edition, the start-up links recording what the start-up opens, a recording
+// UI and a quit handler that records the exit code instead of ending the
+// test program.
+#include <gtest/gtest.h>
+
+#include "app/App.h"
+#include "app/edition.h"
+#include "app/httpserver.h"
+#include "app/startuplinks.h"
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "db/backup.h"
+#include "db/databaseutils.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/services.h"
+#include "platform/hotkeys.h"
+#include "prefs/prefs.h"
+#include "prefs/prefslinks.h"
+#include "support/testutil.h"
+#include "ui/uiservice.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <ostream>
+
+// Readable texts in the failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace apptest {
+
+// The build tree's bundled copy of the support folder.
+inline QString bundleRoot()
+{
+    const QString binary = testutil::env("HX_BINARY_DIR");
+    const QString base = binary.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../..") : binary;
+    return QDir::cleanPath(base + QStringLiteral("/share/HalvexPro"));
+}
+inline QString bundleSupport() { return bundleRoot() + QStringLiteral("/support"); }
+inline QString helperProgram()
+{
+    const QString binary = testutil::env("HX_BINARY_DIR");
+    const QString base = binary.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../..") : binary;
+    return QDir::cleanPath(base + QStringLiteral("/libexec/HalvexPro/hx-support-helper"));
+}
+
+// True when nothing else on this machine holds the scanner-input server's
+// port (another HalvexPro may be running); the server tests need it.
+inline bool scannerPortFree()
+{
+    QTcpServer probe;
+    const bool free = probe.listen(QHostAddress::LocalHost, 6789);
+    probe.close();
+    return free;
+}
+
+// "stat -c <format>" of a path, as the system reports it.
+inline QString statOf(const QString &path, const QString &format = QStringLiteral("%a %G"))
+{
+    QByteArray out;
+    testutil::run(QStringLiteral("stat"), {QStringLiteral("-c"), format, path}, &out);
+    return QString::fromUtf8(out).trimmed();
+}
+
+// Every item below a folder, relative, sorted.
+inline QStringList treeOf(const QString &folder)
+{
+    QStringList items;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        items << QDir(folder).relativeFilePath(it.next());
+    items.sort();
+    return items;
+}
+
+// chattr +i for the life of the guard (an item even root cannot change).
+class Immutable {
+public:
+    explicit Immutable(const QString &path) : m_path(path)
+    {
+        m_ok = testutil::run(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
+    }
+    ~Immutable()
+    {
+        if (m_ok)
+            testutil::run(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    QString m_path;
+    bool m_ok = false;
+};
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        qputenv("XDG_DATA_HOME", dataHome().toUtf8());
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+        QDir().mkpath(appFolder());
+
+        init::resetRunState();
+        init::prefsdictionary = Dictionary();
+        App::setSupportLocator(nullptr);
+        App::setSupportLoc(QString());
+        App::setBundleresources(QString());
+        edition::resetToDelivered();
+        init::resetPrefsHooks();
+        databaseutils::setBackupClock(nullptr);
+        static int serial = 0;
+        const QString tag = QStringLiteral(" apptest %1-%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+        init::prefssecretservice = QStringLiteral("HalvexPro Preferences") + tag;
+        init::dblogonservice = QStringLiteral("HalvexPro Database Logon") + tag;
+
+        app::resetStartupLinks();
+        app::StartupLinks &l = app::startuplinks();
+        l.splash = [this] { events << QStringLiteral("splash"); };
+        l.closeSplash = [this] { events << QStringLiteral("closeSplash"); };
+        l.started = [this] { events << QStringLiteral("started"); };
+        l.wellcome = [this] { events << QStringLiteral("wellcome"); };
+        l.settingsWindow = [this](int page) { events << QStringLiteral("settings %1").arg(page); };
+        l.openingPage = [this] { events << QStringLiteral("openingPage"); };
+        l.bugReport = [this](const QString &summary, const QString &location, const QString &details) {
+            events << QStringLiteral("bugReport");
+            bugSummary = summary;
+            bugLocation = location;
+            bugDetails = details;
+            bugStepCount = int(app::steplog().size());
+            bugLogPresent = QFileInfo::exists(QDir(App::supportLoc()).filePath(QStringLiteral("crashlog.txt")));
+        };
+        l.applicationFolder = [this] { return appFolder(); };
+        l.applicationFileName = [] { return QStringLiteral("HalvexPro.app"); };
+        l.printHotKey = [this](int index) { hotKeys << index; };
+        init::setQuitHandler([this](int code) { quitCodes << code; });
+    }
+
+    void TearDown() override
+    {
+        mainwin::destroyInstance();
+        mainwin::resetServices();
+        if (App::sServer && App::sServer->isListening())
+            App::sServer->StopListening();
+        App::serv = 0;
+        if (App *a = App::instance())
+            a->Event_Close();
+        databaseutils::closeSharedConnections();
+        init::setQuitHandler(nullptr);
+        App::setSupportLocator(nullptr);
+        App::setSupportLoc(QString());
+        App::setBundleresources(QString());
+        app::resetStartupLinks();
+        edition::resetToDelivered();
+        databaseutils::setBackupClock(nullptr);
+        init::resetRunState();
+        init::prefsdictionary = Dictionary();
+        qunsetenv("XDG_DATA_HOME");
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    QString dataHome() const { return home.filePath(QStringLiteral("data")); }
+    QString supportPath() const { return dataHome() + QStringLiteral("/HalvexPro"); }
+    QString appFolder() const { return home.filePath(QStringLiteral("app")); }
+    QString support(const QString &name) const { return supportPath() + QLatin1Char('/') + name; }
+
+    // A support folder with database settings for local database files, as a
+    // set-up leaves it; the run-wide values are reset afterwards.
+    void prepareDatabaseSettings()
+    {
+        App::setSupportLocator(&App::locateSupportFolder);
+        ASSERT_FALSE(App::supportLoc().isEmpty());
+        init::preffolder();
+        datastore::server = 0;
+        init::itemsbase = QStringLiteral("halvxitems");
+        init::userbase = QStringLiteral("halvxusers");
+        init::logbase = QStringLiteral("halvxlog");
+        init::dispbase = QStringLiteral("halvxdisp");
+        init::locbase = QStringLiteral("halvxloc");
+        ASSERT_TRUE(init::writedbaseprefs());
+        App::setSupportLocator(nullptr);
+        App::setSupportLoc(QString());
+        init::resetRunState();
+        init::prefsdictionary = Dictionary();
+    }
+
+    // The step numbers of the open event's log.
+    QList<int> stepNumbers() const
+    {
+        QList<int> numbers;
+        for (const QString &s : app::steplog())
+            numbers << s.section(QLatin1Char(' '), 0, 0).toInt();
+        return numbers;
+    }
+
+    void runOpenEvent()
+    {
+        App *a = App::instance();
+        ASSERT_NE(a, nullptr);
+        a->Event_Open();
+    }
+
+    QTemporaryDir home;
+    ui::ScopedRecordingUi rec;
+    QStringList events;
+    QList<int> quitCodes;
+    QList<int> hotKeys;
+    QString bugSummary, bugLocation, bugDetails;
+    int bugStepCount = -1;
+    bool bugLogPresent = false;
+};
+
+} // namespace apptest

@@ -1,0 +1,20 @@
+// The tests of the application object run under the application object
+// itself, headless. The credential store is kept out of reach, so the tests
+// never touch a real keyring.
+#include <gtest/gtest.h>
+
+#include "app/App.h"
+#include "app/filetypes.h"
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    FileTypes::Initialize();
+    App app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    FileTypes::Release();
+    return rc;
+}

@@ -1,0 +1,525 @@
+// The application object's events and operations: the scanner-input server
+// switch, the Data Matrix sizes, the decimal comma, activation, documents
+// opened from the desktop (and handed over by a second start), the file
+// types with the desktop entry and the layout MIME type.
+#include "appfixture.h"
+
+#include "app/filetypes.h"
+#include "app/neighbours.h"
+
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QLocale>
+#include <QProcess>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace apptest;
+
+namespace {
+
+bool portAccepts(int port)
+{
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    const bool ok = s.waitForConnected(2000);
+    s.abort();
+    return ok;
+}
+
+template <class Pred> bool waitFor(Pred pred, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return pred();
+}
+
+const QByteArray kLayout = "<Label=Shelf Tag><Size=2x1>\n<Field=item>\n";
+
+} // namespace
+
+class Events : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        App::setSupportLocator(&App::locateSupportFolder);
+        ASSERT_EQ(App::supportLoc(), supportPath());
+    }
+};
+
+TEST_F(Events, ScannerServerStartsStopsAndStartsTheSameServerAgain)
+{
+    if (!scannerPortFree())
+        GTEST_SKIP() << "another program holds port 6789";
+    App::startstopserver();
+    EXPECT_EQ(App::serv, 1);
+    HTTPServer *first = App::sServer;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Port, 6789);
+    EXPECT_EQ(first->MinimumSocketsAvailable, 10);
+    EXPECT_TRUE(portAccepts(6789));
+
+    App::startstopserver();
+    EXPECT_EQ(App::serv, 0);
+    EXPECT_FALSE(portAccepts(6789));
+
+    App::startstopserver();
+    EXPECT_EQ(App::serv, 1);
+    EXPECT_EQ(App::sServer, first);
+    EXPECT_TRUE(portAccepts(6789));
+}
+
+TEST_F(Events, ScannerServerSwitchFollowsTheServerAfterAnError)
+{
+    if (!scannerPortFree())
+        GTEST_SKIP() << "another program holds port 6789";
+    App::startstopserver();
+    ASSERT_EQ(App::serv, 1);
+    // The server's own error stops it without telling the application object.
+    App::sServer->Error(5);
+    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("Server Error: 5")});
+    EXPECT_FALSE(App::sServer->isListening());
+    EXPECT_FALSE(webserver::serving);
+
+    // The next call starts it again rather than "stopping" a stopped server.
+    App::startstopserver();
+    EXPECT_EQ(App::serv, 1);
+    EXPECT_TRUE(portAccepts(6789));
+}
+
+TEST_F(Events, ScannerServerThatCannotListenReportsAndStaysOff)
+{
+    if (!scannerPortFree())
+        GTEST_SKIP() << "another program holds port 6789";
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 6789));
+    App::startstopserver();
+    EXPECT_EQ(App::serv, 0);
+    ASSERT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_TRUE(rec.ui.messages().first().startsWith(QStringLiteral("Server Error: ")));
+    squatter.close();
+
+    App::startstopserver();
+    EXPECT_EQ(App::serv, 1);
+}
+
+TEST_F(Events, DataMatrixSizes)
+{
+    const QStringList sizes = {QStringLiteral("10X10"), QStringLiteral("12X12"), QStringLiteral("14X14"),
+                               QStringLiteral("16X16"), QStringLiteral("18X18"), QStringLiteral("20X20"),
+                               QStringLiteral("22X22"), QStringLiteral("24X24"), QStringLiteral("26X26"),
+                               QStringLiteral("32X32"), QStringLiteral("36X36"), QStringLiteral("40X40"),
+                               QStringLiteral("44X44"), QStringLiteral("48X48"), QStringLiteral("52X52"),
+                               QStringLiteral("64X64"), QStringLiteral("72X72"), QStringLiteral("8X18"),
+                               QStringLiteral("8X32"),  QStringLiteral("12X26"), QStringLiteral("12X36"),
+                               QStringLiteral("16X36"), QStringLiteral("16X48")};
+    App::loadCodeSizes();
+    EXPECT_EQ(barcodes::codeDataSizes, sizes);
+    App::loadCodeSizes();
+    EXPECT_EQ(barcodes::codeDataSizes, sizes + sizes) << "the list is never cleared here";
+}
+
+TEST_F(Events, DecimalComma)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_TRUE(App::isComma());
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_FALSE(App::isComma());
+    QLocale::setDefault(saved);
+}
+
+TEST_F(Events, ActivationFollowsTheApplication)
+{
+    EXPECT_TRUE(App::isActive);
+    App::Event_Deactivate();
+    EXPECT_FALSE(App::isActive);
+    App::Event_Activate();
+    EXPECT_TRUE(App::isActive);
+}
+
+TEST_F(Events, ALayoutOpenedFromTheDesktopIsImported)
+{
+    const QString file = home.filePath(QStringLiteral("Shelf Tag.lbl"));
+    ASSERT_TRUE(testutil::writeFile(file, kLayout));
+    App::Event_OpenDocument(file);
+    EXPECT_EQ(testutil::readFile(support(QStringLiteral("LabelTemplates/Shelf Tag.lbl"))), kLayout);
+    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("The label(s) have been imported into the software")});
+    ASSERT_FALSE(init::labelTemplatesArray.isEmpty());
+    EXPECT_EQ(init::labelTemplatesArray.first().first(), QStringLiteral("Main"));
+    EXPECT_TRUE(init::labelTemplatesArray.first().contains(QStringLiteral("Shelf Tag.lbl")));
+}
+
+TEST_F(Events, DocumentsThatAreNotLayouts)
+{
+    struct Case {
+        const char *name;
+        QString path;
+        QByteArray content;  // empty: the file is not made
+        QString message;
+    };
+    const QString missing = home.filePath(QStringLiteral("gone.lbl"));
+    const QList<Case> cases = {
+        {"missing", missing, {},
+         QStringLiteral("The file \"") + missing + QStringLiteral("\" cannot be found, so it cannot be imported as a layout.")},
+        {"not a layout", home.filePath(QStringLiteral("notes.lbl")), "just some notes\n", QStringLiteral("Wrong File Type")},
+        {"a folder", home.filePath(QStringLiteral("folder.lbl")), {},
+         QStringLiteral("The file \"") + home.filePath(QStringLiteral("folder.lbl")) +
+             QStringLiteral("\" cannot be found, so it cannot be imported as a layout.")},
+    };
+    QDir().mkpath(home.filePath(QStringLiteral("folder.lbl")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.ui.clear();
+        if (!c.content.isEmpty())
+            ASSERT_TRUE(testutil::writeFile(c.path, c.content));
+        App::Event_OpenDocument(c.path);
+        EXPECT_EQ(rec.ui.messages(), QStringList{c.message});
+        EXPECT_FALSE(QFileInfo::exists(support(QStringLiteral("LabelTemplates/") + QFileInfo(c.path).fileName())));
+    }
+}
+
+TEST_F(Events, ALayoutOfTheSameNameIsReplacedOnlyWhenTheUserSaysSo)
+{
+    const QString file = home.filePath(QStringLiteral("Tag.lbl"));
+    ASSERT_TRUE(testutil::writeFile(file, kLayout));
+    const QString existing = support(QStringLiteral("LabelTemplates/Tag.lbl"));
+    ASSERT_TRUE(testutil::writeFile(existing, "<Label=Old>\n"));
+
+    rec.ui.answers.push_back(ui::Answer::No);
+    App::Event_OpenDocument(file);
+    EXPECT_EQ(rec.ui.questions(), QStringList{QStringLiteral("Overwrite Existing Label/Layout?")});
+    EXPECT_EQ(testutil::readFile(existing), QByteArray("<Label=Old>\n"));
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+
+    rec.ui.clear();
+    rec.ui.answers.push_back(ui::Answer::Yes);
+    App::Event_OpenDocument(file);
+    EXPECT_EQ(testutil::readFile(existing), kLayout);
+}
+
+TEST_F(Events, ASecondStartHandsItsLayoutToTheRunningProgram)
+{
+    const QString name = QStringLiteral("hx-test-%1").arg(QCoreApplication::applicationPid());
+    EXPECT_FALSE(App::handOverDocuments({}, name)) << "nobody listens yet";
+    ASSERT_TRUE(App::instance()->listenForDocuments(name));
+
+    const QString file = home.filePath(QStringLiteral("Handed.lbl"));
+    ASSERT_TRUE(testutil::writeFile(file, kLayout));
+    EXPECT_TRUE(App::handOverDocuments({file}, name));
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(support(QStringLiteral("LabelTemplates/Handed.lbl"))); }));
+
+    // A hand-over that is far too long is dropped without harm.
+    QLocalSocket flood;
+    flood.connectToServer(name);
+    ASSERT_TRUE(flood.waitForConnected(2000));
+    flood.write(QByteArray(200 * 1024, 'a'));
+    flood.waitForBytesWritten(2000);
+    EXPECT_TRUE(waitFor([&] { return flood.state() == QLocalSocket::UnconnectedState; }));
+}
+
+TEST_F(Events, TheProgramItselfHandsOverToTheRunningOne)
+{
+    // The real program, started twice with the same user data: the second
+    // start hands its layout to the first and ends with 0.
+    const QString program = QDir::cleanPath(testutil::env("HX_BINARY_DIR") + QStringLiteral("/src/app/HalvexPro"));
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "HalvexPro is not built";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(program, {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    // The first program is up once it listens for later starts.
+    const QString name = App::instanceServerName();  // the same data folder as the programs'
+    ASSERT_TRUE(waitFor(
+        [&] {
+            QLocalSocket probe;
+            probe.connectToServer(name);
+            return probe.waitForConnected(200);
+        },
+        20000));
+
+    const QString file = home.filePath(QStringLiteral("From Desktop.lbl"));
+    ASSERT_TRUE(testutil::writeFile(file, kLayout));
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(program, {file});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(support(QStringLiteral("LabelTemplates/From Desktop.lbl"))); },
+                        20000));
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first program runs on";
+    first.terminate();
+    if (!first.waitForFinished(5000)) {
+        first.kill();
+        first.waitForFinished(5000);
+    }
+}
+
+// ---- File types, the desktop entry and the layout MIME type ----
+
+TEST_F(Events, FileTypes)
+{
+    ASSERT_TRUE(FileTypes::initialized());
+    struct Case {
+        FileType *type;
+        const char *name, *extensions, *macType, *macCreator;
+    };
+    const QList<Case> cases = {
+        {&FileTypes::pText(), "text", "", "TEXT", "R*ch"},
+        {&FileTypes::pPdf(), "application/pdf", ".pdf", "PDF ", "prvw"},
+        {&FileTypes::pPng(), "image/png", ".png", "PNGf", "ogle"},
+        {&FileTypes::pImageGif(), "image/gif", ".gif", "", ""},
+        {&FileTypes::pTextCsv(), "text/csv", ".csv;.txt;.tab", "TEXT", ""},
+        {&FileTypes::pLabel(), "label", ".lbl", "Label", "aloa"},
+        {&FileTypes::pxlsx(), "excel", ".xlsx", "Excel", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.type->Name, QString::fromLatin1(c.name));
+        EXPECT_EQ(c.type->Extensions, QString::fromLatin1(c.extensions));
+        EXPECT_EQ(c.type->MacType, QString::fromLatin1(c.macType));
+        EXPECT_EQ(c.type->MacCreator, QString::fromLatin1(c.macCreator));
+    }
+    // The shared objects, not copies.
+    EXPECT_EQ(&FileTypes::Label(), &FileTypes::pLabel());
+
+    // What the open dialogs offer.
+    EXPECT_EQ(FileTypes::TextCsv().filter(), QStringLiteral("text/csv (*.csv *.txt *.tab)"));
+    EXPECT_EQ(FileTypes::Label().filter(), QStringLiteral("label (*.lbl)"));
+    EXPECT_EQ(FileTypes::xlsx().filter(), QStringLiteral("excel (*.xlsx)"));
+    for (const char *f : {"a.csv", "b.TXT", "c.tab"})
+        EXPECT_TRUE(FileTypes::TextCsv().matches(QString::fromLatin1(f))) << f;
+    EXPECT_TRUE(FileTypes::xlsx().matches(QStringLiteral("book.xlsx")));
+    EXPECT_FALSE(FileTypes::xlsx().matches(QStringLiteral("book.xls")));
+    EXPECT_TRUE(FileTypes::Label().matches(QStringLiteral("Tag.lbl")));
+    EXPECT_FALSE(FileTypes::Label().matches(QStringLiteral("Tag.lbl.txt")));
+}
+
+TEST_F(Events, DesktopEntryOpensLayoutsWithTheProgram)
+{
+    const QString desktop = bundleRoot() + QStringLiteral("/../applications/halvexpro.desktop");
+    ASSERT_TRUE(QFileInfo::exists(desktop));
+    QSettings entry(desktop, QSettings::IniFormat);
+    entry.beginGroup(QStringLiteral("Desktop Entry"));
+    EXPECT_EQ(entry.value(QStringLiteral("Type")).toString(), QStringLiteral("Application"));
+    EXPECT_EQ(entry.value(QStringLiteral("Exec")).toString(), QStringLiteral("HalvexPro %F"));
+    EXPECT_TRUE(entry.value(QStringLiteral("MimeType")).toString().split(QLatin1Char(';')).contains(
+        QStringLiteral("application/x-halvex-label")));
+    QByteArray out;
+    if (testutil::run(QStringLiteral("desktop-file-validate"), {desktop}, &out) != -1)
+        EXPECT_TRUE(out.trimmed().isEmpty()) << out.toStdString();
+}
+
+TEST_F(Events, LayoutMimeTypeIsUnderstoodByTheMimeDatabase)
+{
+    // The shared MIME database tool builds its tables from the package file.
+    const QString mime = home.filePath(QStringLiteral("mime"));
+    QDir().mkpath(mime + QStringLiteral("/packages"));
+    ASSERT_TRUE(QFile::copy(bundleRoot() + QStringLiteral("/../mime/packages/halvexpro.xml"),
+                            mime + QStringLiteral("/packages/halvexpro.xml")));
+    QByteArray err;
+    const int rc = testutil::run(QStringLiteral("update-mime-database"), {mime}, nullptr, &err);
+    if (rc == -1)
+        GTEST_SKIP() << "update-mime-database is not installed";
+    ASSERT_EQ(rc, 0) << err.toStdString();
+    EXPECT_TRUE(testutil::readFile(mime + QStringLiteral("/globs2")).contains("application/x-halvex-label:*.lbl"));
+    EXPECT_TRUE(testutil::readFile(mime + QStringLiteral("/types")).contains("application/x-halvex-label"));
+    EXPECT_TRUE(testutil::readFile(mime + QStringLiteral("/magic")).contains("<Label="));
+}
+
+// ---- The edition changes on the main window ----
+
+namespace {
+
+// A main window with one control per name and index, recording menu changes.
+class FakeSurface : public edition::Surface {
+public:
+    QWidget root;
+    QString windowTitle;
+    bool tagora = false;
+    QStringList menuChanges;
+    QHash<QString, QWidget *> controls;
+
+    QWidget *add(const QString &name, int index = -1, QRect geometry = QRect(0, 0, 10, 10))
+    {
+        auto *w = new QWidget(&root);
+        w->setGeometry(geometry);
+        w->setProperty("Caption", QString());
+        controls.insert(key(name, index), w);
+        return w;
+    }
+    static QString key(const QString &name, int index) { return index < 0 ? name : name + QLatin1Char('(') + QString::number(index) + QLatin1Char(')'); }
+    QObject *control(const QString &name, int index) override { return controls.value(key(name, index)); }
+    void setTitle(const QString &t) override { windowTitle = t; }
+    QString title() const override { return windowTitle; }
+    void setIsTagora(bool on) override { tagora = on; }
+    bool removeMenuEntry(const QString &menu, int position) override
+    {
+        menuChanges << menu + QLatin1Char(' ') + QString::number(position);
+        return true;
+    }
+    void setMenuItemText(const QString &name, const QString &text) override { menuChanges << name + QStringLiteral(" = ") + text; }
+    void invalidate() override {}
+    QStringList hidden() const
+    {
+        QStringList h;
+        for (auto it = controls.begin(); it != controls.end(); ++it)
+            if (it.value()->isHidden())
+                h << it.key();
+        h.sort();
+        return h;
+    }
+};
+
+FakeSurface *makeWindow()
+{
+    auto *w = new FakeSurface;
+    for (int i : {0, 1, 5, 6, 7, 10})
+        w->add(QStringLiteral("Box2"), i, QRect(100 * i, 0, 90, 30));
+    for (int i : {0, 1, 3, 10, 38, 39})
+        w->add(QStringLiteral("Box3"), i);
+    for (int i : {15, 28, 31, 32, 33, 35})
+        w->add(QStringLiteral("ScreenText"), i);
+    for (const char *n : {"mainLayoutsBtn", "RoundRectangle7", "ListBox2", "DetailPanel", "PopupArrow2", "ListBox4",
+                          "RoundRectangle24", "RoundRectangle27", "currentListList", "BookingBox1"})
+        w->add(QString::fromLatin1(n));
+    w->add(QStringLiteral("RoundRectangle8"), -1, QRect(0, 100, 300, 200));
+    w->add(QStringLiteral("RoundRectangle9"), -1, QRect(0, 320, 300, 80));
+    w->add(QStringLiteral("RoundRectangle10"), -1, QRect(0, 420, 300, 80));
+    w->add(QStringLiteral("Itemfield"), 29);
+    w->add(QStringLiteral("Fieldlabel"), 29);
+    w->add(QStringLiteral("Box5"), 1);
+    w->add(QStringLiteral("Box4"), 2);
+    return w;
+}
+
+void runEditionSteps(edition::Surface &w)
+{
+    edition::applyFlags();
+    edition::applyTitles(w);
+    edition::applyMainScreen(w);
+    edition::applyFeatureSwitches(w);
+    edition::applySecondStage(w);
+    edition::removeSwitchedOffMenuEntries(w);
+}
+
+} // namespace
+
+TEST_F(Events, DeliveredEditionTouchesNoControlOrMenu)
+{
+    std::unique_ptr<FakeSurface> w(makeWindow());
+    runEditionSteps(*w);
+    EXPECT_TRUE(w->hidden().isEmpty()) << w->hidden().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(w->menuChanges.isEmpty());
+    EXPECT_TRUE(w->windowTitle.isEmpty());
+    EXPECT_EQ(edition::updateFeedPath(), QStringLiteral("/UD/HX/v7.xml"));
+}
+
+TEST_F(Events, EditionNamesTitlesAndWords)
+{
+    struct Case {
+        const char *name;
+        std::function<void(edition::Constants &)> configure;
+        QString appName, title, productname;
+        int proversion;
+    };
+    const QList<Case> cases = {
+        {"start", [](edition::Constants &c) { c.startEdition = true; }, QStringLiteral("Halvex Start"), QString(),
+         QStringLiteral("Halvex"), 0},
+        {"schools", [](edition::Constants &c) { c.schools = 1; }, QStringLiteral("Halvex Pro - For Schools"),
+         QStringLiteral("Korvane Halvex Pro - For Schools"), QStringLiteral("Halvex"), 1},
+        {"money box", [](edition::Constants &c) { c.mainscreen = 8; }, QStringLiteral("Halvex Pro"),
+         QStringLiteral("Korvane Halvex Pro - Coinvault"), QStringLiteral("Coinvault"), 1},
+        {"point of sale", [](edition::Constants &c) { c.possoftware = 1; }, QStringLiteral("Halvex Pro"),
+         QStringLiteral("Korvane Mercatto"), QStringLiteral("Mercatto"), 1},
+        {"ticketing", [](edition::Constants &c) { c.tickets = 1; }, QStringLiteral("Halvex Pro"),
+         QStringLiteral("Korvane Stubwise"), QStringLiteral("Halvex"), 1},
+        {"label, thermal", [](edition::Constants &c) { c.labelEdition = true; }, QStringLiteral("Tagora"),
+         QStringLiteral("Korvane Tagora - For Thermal Printers"), QStringLiteral("Tagora"), 1},
+        {"label lite, not thermal",
+         [](edition::Constants &c) {
+             c.labelEdition = true;
+             c.liteEdition = true;
+             c.thermal = 0;
+         },
+         QStringLiteral("Tagora - Lite"), QStringLiteral("Korvane Tagora"), QStringLiteral("Tagora"), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        init::resetRunState();
+        edition::resetToDelivered();
+        c.configure(edition::current());
+        std::unique_ptr<FakeSurface> w(makeWindow());
+        runEditionSteps(*w);
+        EXPECT_EQ(App::Name, c.appName);
+        EXPECT_EQ(w->windowTitle, c.title);
+        EXPECT_EQ(MainMod::productname, c.productname);
+        EXPECT_EQ(init::proversion, c.proversion);
+    }
+    edition::resetToDelivered();
+}
+
+TEST_F(Events, LabelEditionsChangeTheWindowAndMenus)
+{
+    edition::current().labelEdition = true;
+    std::unique_ptr<FakeSurface> w(makeWindow());
+    runEditionSteps(*w);
+
+    EXPECT_EQ(init::tagora, 1);
+    EXPECT_EQ(init::thermal, 1);
+    EXPECT_EQ(init::nobooking, 1) << "set by the label edition whatever the switches said";
+    EXPECT_TRUE(w->tagora);
+    EXPECT_EQ(edition::updateFeedPath(), QStringLiteral("/UD/TG/v2.xml"));
+    EXPECT_FALSE(w->controls.value(QStringLiteral("Box4(2)"))->property("Popup").toBool());
+    EXPECT_EQ(w->controls.value(QStringLiteral("Box3(3)"))->property("Caption").toString(), QStringLiteral("Labels"));
+    EXPECT_EQ(w->controls.value(QStringLiteral("mainLayoutsBtn"))->x(), 100) << "takes the place of Users";
+    EXPECT_EQ(w->controls.value(QStringLiteral("Box2(6)"))->x(), 1000) << "takes the place of Locations";
+    EXPECT_EQ(w->controls.value(QStringLiteral("RoundRectangle8"))->height(), 57);
+    EXPECT_EQ(w->controls.value(QStringLiteral("RoundRectangle9"))->y(), 100 + 57 + 10);
+    EXPECT_EQ(w->controls.value(QStringLiteral("RoundRectangle10"))->y(), 167 + 80 + 10);
+    const QStringList hidden = w->hidden();
+    for (const char *name : {"Box2(1)", "Box2(10)", "Box3(1)", "Box3(10)", "Box3(38)", "Box3(39)", "ScreenText(31)",
+                             "ScreenText(32)", "RoundRectangle7", "Box2(0)", "Box3(0)", "ScreenText(28)", "ListBox2",
+                             "Itemfield(29)", "Fieldlabel(29)", "Box5(1)", "Box2(7)", "ScreenText(15)", "PopupArrow2",
+                             "RoundRectangle24", "RoundRectangle27"})
+        EXPECT_TRUE(hidden.contains(QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(hidden.contains(QStringLiteral("currentListList")));
+    // The label editions' own removals, then the booking switch's.
+    EXPECT_EQ(w->menuChanges, (QStringList{QStringLiteral("File 1"), QStringLiteral("Navigation 9"),
+                                           QStringLiteral("Navigation 8"), QStringLiteral("Navigation 5"),
+                                           QStringLiteral("Navigation 3"), QStringLiteral("Search 0"),
+                                           QStringLiteral("Navigation 1"), QStringLiteral("NavBookout = -")}));
+}
+
+TEST_F(Events, StartEditionHidesTheCurrentItemsFrame)
+{
+    edition::current().startEdition = true;
+    std::unique_ptr<FakeSurface> w(makeWindow());
+    runEditionSteps(*w);
+    EXPECT_EQ(w->hidden(), (QStringList{QStringLiteral("BookingBox1"), QStringLiteral("currentListList")}));
+}
+
+TEST_F(Events, FeatureSwitchesHideTheirControlsAndMenuEntries)
+{
+    edition::current().nousers = 1;
+    edition::current().nolocations = 1;
+    std::unique_ptr<FakeSurface> w(makeWindow());
+    runEditionSteps(*w);
+    EXPECT_EQ(w->hidden(), (QStringList{QStringLiteral("Box2(1)"), QStringLiteral("Box2(10)"), QStringLiteral("Box3(1)"),
+                                        QStringLiteral("Box3(10)"), QStringLiteral("Box3(38)"), QStringLiteral("Box3(39)"),
+                                        QStringLiteral("ScreenText(31)"), QStringLiteral("ScreenText(32)")}));
+    EXPECT_EQ(w->menuChanges, (QStringList{QStringLiteral("Navigation 8"), QStringLiteral("Navigation 5")}));
+}

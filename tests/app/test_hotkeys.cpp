@@ -1,0 +1,197 @@
+// The print hot keys: registered by the open event, released by the close
+// event; application shortcuts without X11, system-wide key grabs under X11.
+#include "appfixture.h"
+
+#include <QGuiApplication>
+#include <QLibrary>
+#include <QTest>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+using namespace apptest;
+
+class HotKeys : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        HotKeyMethods::setHandler([this](int index) { hotKeys << index; });
+        widget.resize(200, 100);
+        widget.show();
+        widget.activateWindow();
+        widget.setFocus();
+    }
+    void TearDown() override
+    {
+        for (int ref : refs)
+            HotKeyMethods::UnregisterHotKey(ref);
+        HotKeyMethods::setHandler(nullptr);
+        AppTest::TearDown();
+    }
+    int reg(int code, bool command = false, bool option = false, bool control = false, bool shift = false, int index = 0)
+    {
+        const int ref = HotKeyMethods::RegisterHotKey(code, command, option, control, shift, index);
+        if (ref)
+            refs << ref;
+        return ref;
+    }
+    QWidget widget;
+    QList<int> refs;
+};
+
+TEST_F(HotKeys, WithoutX11TheKeysWorkInEveryWindowOfTheProgram)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        GTEST_SKIP() << "under X11 the keys are grabbed system-wide";
+    const int f5 = reg(96, false, false, false, false, 0);
+    const int f6 = reg(97, false, false, false, false, 1);
+    ASSERT_NE(f5, 0);
+    ASSERT_NE(f6, 0);
+    EXPECT_NE(f5, f6);
+    EXPECT_FALSE(HotKeyMethods::isSystemWide(f5));
+
+    QTest::keyClick(&widget, Qt::Key_F6);
+    QTest::keyClick(&widget, Qt::Key_F5);
+    QTest::keyClick(&widget, Qt::Key_F7);
+    EXPECT_EQ(hotKeys, (QList<int>{1, 0}));
+
+    HotKeyMethods::UnregisterHotKey(f5);
+    QTest::keyClick(&widget, Qt::Key_F5);
+    EXPECT_EQ(hotKeys, (QList<int>{1, 0}));
+}
+
+TEST_F(HotKeys, ModifiersMustMatch)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        GTEST_SKIP() << "under X11 the keys are grabbed system-wide";
+    // Command is Control, option is Alt, shift is Shift.
+    ASSERT_NE(reg(98, true, false, false, true, 7), 0);  // Control+Shift+F7
+    QTest::keyClick(&widget, Qt::Key_F7);
+    QTest::keyClick(&widget, Qt::Key_F7, Qt::ControlModifier);
+    EXPECT_TRUE(hotKeys.isEmpty());
+    QTest::keyClick(&widget, Qt::Key_F7, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(hotKeys, QList<int>{7});
+}
+
+TEST_F(HotKeys, UnknownKeyCodesAreNotRegistered)
+{
+    EXPECT_EQ(reg(5000), 0);
+    HotKeyMethods::UnregisterHotKey(0);
+    HotKeyMethods::UnregisterHotKey(123456);
+}
+
+TEST_F(HotKeys, TheOpenEventRegistersF5AndF6AndTheCloseEventReleasesThem)
+{
+    const int before = HotKeyMethods::registeredCount();
+    runOpenEvent();
+    EXPECT_NE(App::hotkeyref[0], 0);
+    EXPECT_NE(App::hotkeyref[1], 0);
+    EXPECT_EQ(HotKeyMethods::registeredCount(), before + 2);
+    // They reach the print action (index 0 F5, 1 F6).
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        QTest::keyClick(&widget, Qt::Key_F5);
+        QTest::keyClick(&widget, Qt::Key_F6);
+        EXPECT_EQ(hotKeys, (QList<int>{0, 1}));
+    }
+    App::instance()->Event_Close();
+    EXPECT_EQ(App::hotkeyref[0], 0);
+    EXPECT_EQ(HotKeyMethods::registeredCount(), before);
+}
+
+// ---- Under an X server (run by ctest through xvfb-run) ----
+
+namespace {
+
+struct XTest {
+    using Display = ::Display;
+    QLibrary x11{QStringLiteral("X11"), 6};
+    QLibrary xtst{QStringLiteral("Xtst"), 6};
+    Display *(*OpenDisplay)(const char *) = nullptr;
+    int (*CloseDisplay)(Display *) = nullptr;
+    unsigned char (*KeysymToKeycode)(Display *, unsigned long) = nullptr;
+    int (*GrabKey)(Display *, int, unsigned, unsigned long, int, int, int) = nullptr;
+    unsigned long (*DefaultRootWindow)(Display *) = nullptr;
+    int (*Sync)(Display *, int) = nullptr;
+    int (*FakeKeyEvent)(Display *, unsigned, int, unsigned long) = nullptr;
+    bool load()
+    {
+        if (!x11.load() || !xtst.load())
+            return false;
+        OpenDisplay = reinterpret_cast<decltype(OpenDisplay)>(x11.resolve("XOpenDisplay"));
+        CloseDisplay = reinterpret_cast<decltype(CloseDisplay)>(x11.resolve("XCloseDisplay"));
+        KeysymToKeycode = reinterpret_cast<decltype(KeysymToKeycode)>(x11.resolve("XKeysymToKeycode"));
+        GrabKey = reinterpret_cast<decltype(GrabKey)>(x11.resolve("XGrabKey"));
+        DefaultRootWindow = reinterpret_cast<decltype(DefaultRootWindow)>(x11.resolve("XDefaultRootWindow"));
+        Sync = reinterpret_cast<decltype(Sync)>(x11.resolve("XSync"));
+        FakeKeyEvent = reinterpret_cast<decltype(FakeKeyEvent)>(xtst.resolve("XTestFakeKeyEvent"));
+        return OpenDisplay && CloseDisplay && KeysymToKeycode && GrabKey && DefaultRootWindow && Sync && FakeKeyEvent;
+    }
+};
+
+} // namespace
+
+class HotKeysX11 : public HotKeys {
+protected:
+    void SetUp() override
+    {
+        HotKeys::SetUp();
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "no X server";
+        if (!x.load())
+            GTEST_SKIP() << "libX11 or libXtst is missing";
+        other = x.OpenDisplay(nullptr);
+        ASSERT_NE(other, nullptr);
+    }
+    void TearDown() override
+    {
+        if (other)
+            x.CloseDisplay(other);
+        HotKeys::TearDown();
+    }
+    // A key pressed and released as the user would, from another client.
+    void press(unsigned long keysym)
+    {
+        const unsigned code = x.KeysymToKeycode(other, keysym);
+        x.FakeKeyEvent(other, code, 1, 0);
+        x.FakeKeyEvent(other, code, 0, 0);
+        x.Sync(other, 0);
+    }
+    void settle(int n)
+    {
+        for (int i = 0; i < 40 && hotKeys.size() < n; ++i)
+            QTest::qWait(50);
+    }
+    XTest x;
+    XTest::Display *other = nullptr;
+};
+
+TEST_F(HotKeysX11, KeysAreGrabbedSystemWide)
+{
+    const int f5 = reg(96, false, false, false, false, 0);
+    const int f6 = reg(97, false, false, false, false, 1);
+    ASSERT_NE(f5, 0);
+    ASSERT_NE(f6, 0);
+    EXPECT_TRUE(HotKeyMethods::isSystemWide(f5));
+    widget.hide();  // no window of the program has the keyboard
+    press(0xFFC3);  // F6
+    press(0xFFC2);  // F5
+    settle(2);
+    EXPECT_EQ(hotKeys, (QList<int>{1, 0}));
+
+    HotKeyMethods::UnregisterHotKey(f5);
+    refs.removeAll(f5);
+    press(0xFFC2);
+    QTest::qWait(300);
+    EXPECT_EQ(hotKeys, (QList<int>{1, 0}));
+}
+
+TEST_F(HotKeysX11, AKeyHeldByAnotherProgramIsNotRegistered)
+{
+    // The other client takes F8 first.
+    const int code = x.KeysymToKeycode(other, 0xFFC5);
+    x.GrabKey(other, code, 0, x.DefaultRootWindow(other), 0, 1, 1);
+    x.Sync(other, 0);
+    EXPECT_EQ(reg(100), 0);
+    // Other keys are still free.
+    EXPECT_NE(reg(101), 0);
+}

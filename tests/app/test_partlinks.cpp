@@ -1,0 +1,119 @@
+// The start-up ties the parts of the program together: the main window's
+// services reach the application's own procedures, the personalities are
+// applied by the preference load and read the main window's controls, the
+// field-name lists of the database layer and of the personalities agree,
+// and the folders come from the bundled copy.
+#include "appfixture.h"
+
+#include "app/fileutils.h"
+#include "app/partlinks.h"
+#include "db/dbaseconnect.h"
+#include "db/fieldnamesfill.h"
+#include "personality/personalityfiles.h"
+#include "personality/personalitylinks.h"
+#include "personality/pickers.h"
+#include "ui/common/commondialogs.h"
+#include "ui/common/splashscreen.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+using namespace apptest;
+
+class PartLinks : public AppTest {
+protected:
+    void TearDown() override
+    {
+        personality::resetLinks();
+        commondialogs::resetLinks();
+        commondialogs::uninstall();
+        resetDbaseConnectLinks();
+        importstuff::resetFieldNameLinks();
+        AppTest::TearDown();
+    }
+};
+
+TEST_F(PartLinks, AfterTheStartThePartsReachEachOther)
+{
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    ASSERT_TRUE(mainwin::exists());
+    mainwin::main &w = mainwin::instance();
+
+    // The personality applied by the preference load, from the bundled copy.
+    ASSERT_TRUE(init::prefshooks().loadPersonality);
+    ASSERT_TRUE(init::prefshooks().bundleResources);
+    EXPECT_EQ(init::prefshooks().bundleResources(), App::bundleresources());
+    EXPECT_TRUE(QFileInfo(support(QStringLiteral("Personalities/Default/English/fieldnames.fil"))).isFile());
+
+    // The personality reads the main window's controls.
+    QObject *box = w.ControlByNameIndex(QStringLiteral("Itemfield"), 0);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(personality::mainControl(QStringLiteral("Itemfield"), 0), box);
+
+    // The common windows: the main window, the value lists, the name.
+    EXPECT_EQ(commondialogs::mainWindow(), static_cast<QWidget *>(&w));
+    EXPECT_EQ(commondialogs::links().dataListFolder(QString()), datastore::GetDataListFolder());
+    EXPECT_EQ(commondialogs::links().appName(), QStringLiteral("Halvex Pro"));
+
+    // One list of field names, whichever area fills it.
+    const QStringList rows = importstuff::fieldNameListRows(QStringLiteral("items"));
+    EXPECT_GT(rows.size(), 12);
+    EXPECT_EQ(importstuff::fieldnamerows(QStringLiteral("items")), rows);
+    EXPECT_EQ(importstuff::fieldnamerows(QStringLiteral("users")),
+              importstuff::fieldNameListRows(QStringLiteral("users")));
+
+    // The database connection window within the main window, and its
+    // start-up stage is the real one.
+    EXPECT_EQ(dbaseconnectlinks().mainWindow(), static_cast<QWidget *>(&w));
+
+    // The main window's close runs the close-down: preferences saved, exit 0.
+    QFile::remove(support(QStringLiteral("Preferences/HXEPrefs.prf")));
+    mainwin::services().closeapp();
+    EXPECT_EQ(quitCodes, QList<int>{0});
+    EXPECT_TRUE(QFileInfo::exists(support(QStringLiteral("Preferences/HXEPrefs.prf"))));
+}
+
+TEST_F(PartLinks, MissingBackupsFolderComesFromTheBundledCopy)
+{
+    // A bundled copy of our own with a file in its "Backups".
+    QTemporaryDir bundle;
+    const QString stock = bundle.filePath(QStringLiteral("Backups"));
+    QDir().mkpath(stock);
+    ASSERT_TRUE(testutil::writeFile(stock + QStringLiteral("/README.txt"), "backups land here\n"));
+    App::setBundleresources(bundle.path());
+    App::setSupportLocator(&App::locateSupportFolder);
+    ASSERT_FALSE(App::supportLoc().isEmpty());
+    app::linkParts();
+
+    const QString backups = support(QStringLiteral("Backups"));
+    datastore::GetBackupsFolder();  // seeded by the support folder already
+    ASSERT_TRUE(QFileInfo(backups + QStringLiteral("/README.txt")).isFile());
+
+    // Deleted during the run: put back from the bundled copy.
+    ASSERT_EQ(MainMod::DeleteEntireFolder(backups, false), 0);
+    EXPECT_EQ(datastore::GetBackupsFolder(), backups);
+    EXPECT_EQ(testutil::readFile(backups + QStringLiteral("/README.txt")), QByteArray("backups land here\n"));
+
+    // Without one in the bundled copy it is made empty.
+    ASSERT_EQ(MainMod::DeleteEntireFolder(backups, false), 0);
+    ASSERT_EQ(MainMod::DeleteEntireFolder(stock, false), 0);
+    EXPECT_EQ(datastore::GetBackupsFolder(), backups);
+    EXPECT_TRUE(QDir(backups).isEmpty());
+}
+
+TEST_F(PartLinks, TheStartUsesTheRealSplashWhichClosesItselfAfterASecond)
+{
+    app::resetStartupLinks();
+    app::linkParts();
+    QElapsedTimer t;
+    t.start();
+    bool seen = false;
+    QTimer::singleShot(300, [&] { seen = splashscreen::openWindow() && splashscreen::openWindow()->isVisible(); });
+    app::startuplinks().splash();
+    const qint64 ms = t.elapsed();
+    EXPECT_TRUE(seen);
+    EXPECT_GE(ms, 900);
+    EXPECT_LT(ms, 5000);
+    EXPECT_TRUE(!splashscreen::openWindow() || !splashscreen::openWindow()->isVisible());
+}

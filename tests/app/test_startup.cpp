@@ -1,0 +1,371 @@
+// The open event: its steps in order with the delivered edition, the first
+// start without database settings, a normal start on local database files,
+// the start-up password, the introduction and the close-down.
+#include "appfixture.h"
+
+#include "app/startup.h"
+
+#include <QTcpSocket>
+#include <QWidget>
+
+using namespace apptest;
+
+class Startup : public AppTest {};
+
+TEST_F(Startup, FirstStartRunsEveryStepInOrderWithTheDeliveredEdition)
+{
+    const bool portFree = scannerPortFree();
+    runOpenEvent();
+
+    QList<int> expected;
+    for (int i = 1; i <= 29; ++i)
+        expected << i;
+    EXPECT_EQ(stepNumbers(), expected) << app::steplog().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(quitCodes.isEmpty());
+
+    // The delivered edition: asset-tracking Pro.
+    EXPECT_EQ(init::proversion, 1);
+    EXPECT_TRUE(init::networkable);
+    EXPECT_TRUE(init::noshared);
+    EXPECT_EQ(init::nomobile, 1);
+    EXPECT_EQ(init::tagora, 0);
+    EXPECT_EQ(init::schools, 0);
+    EXPECT_EQ(init::possoftware, 0);
+    EXPECT_EQ(init::thermal, 0);
+    EXPECT_EQ(App::tickets, 0);
+    EXPECT_EQ(init::nousers + init::nolocations + init::nobooking, 0);
+    EXPECT_EQ(init::mainscreen, 0);
+    EXPECT_EQ(App::Name, QStringLiteral("Halvex Pro"));
+    EXPECT_EQ(MainMod::productname, QStringLiteral("Halvex"));
+
+    // What the steps leave behind.
+    EXPECT_EQ(App::supportLoc(), supportPath());
+    EXPECT_EQ(init::prefolder, support(QStringLiteral("Preferences")));
+    // Step 10 names the kinds; the preference load then applies the
+    // personality in use, the bundled Default, which names them its way.
+    EXPECT_EQ(init::data1title, QStringLiteral("Item"));
+    EXPECT_EQ(init::data2title, QStringLiteral("User"));
+    EXPECT_EQ(init::data3title, QStringLiteral("Location"));
+    EXPECT_DOUBLE_EQ(parselabels::scaler, 203.0 / 72.0);
+    EXPECT_EQ(ThermalPrinter::sers.size(), 21);
+    EXPECT_EQ(barcodes::codeDataSizes.size(), 23);
+    EXPECT_NE(App::hotkeyref[0], 0);
+    EXPECT_NE(App::hotkeyref[1], 0);
+    if (portFree) {
+        EXPECT_EQ(App::serv, 1);
+        QTcpSocket probe;
+        probe.connectToHost(QStringLiteral("127.0.0.1"), 6789);
+        EXPECT_TRUE(probe.waitForConnected(3000)) << "the scanner-input server listens after the start";
+    }
+
+    // First start without database settings: the settings window at its
+    // database page; the start-up stage did not run.
+    EXPECT_EQ(init::firsttime, 1);
+    EXPECT_EQ(init::initialsetup, 1);
+    EXPECT_EQ(init::preflayer, 8);
+    EXPECT_TRUE(datastore::startingup);
+    EXPECT_FALSE(QFileInfo::exists(support(QStringLiteral("halvxitems.hdb"))));
+
+    // Splash, then the getting-started window ("startedg" is true by default
+    // and no marker file lies beside the application); no question asked.
+    // The settings window's database page closes the splash before it opens.
+    EXPECT_EQ(events, (QStringList{QStringLiteral("closeSplash"), QStringLiteral("settings 8"), QStringLiteral("splash"),
+                                   QStringLiteral("started")}));
+    EXPECT_TRUE(rec.ui.questions().isEmpty());
+    ASSERT_TRUE(mainwin::exists());
+    EXPECT_TRUE(mainwin::instance().isVisible());
+    EXPECT_EQ(mainwin::instance().windowTitle(), QStringLiteral("HalvexPro"));
+}
+
+TEST_F(Startup, FirstStartReachesTheSettingsStandInAtItsDatabasePage)
+{
+    // The real stand-in window this time.
+    const app::StartupLinks recording = app::startuplinks();
+    app::resetStartupLinks();
+    const auto standIn = app::startuplinks().settingsWindow;
+    app::startuplinks() = recording;
+    app::startuplinks().settingsWindow = standIn;
+
+    runOpenEvent();
+    QWidget *settings = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("settings") && w->isVisible())
+            settings = w;
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->property("page").toInt(), 8);
+    auto *title = settings->findChild<QWidget *>(QStringLiteral("pageTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Database Settings"));
+    settings->close();
+}
+
+TEST_F(Startup, NormalStartCreatesMissingLocalDatabasesAndOpensTheOpeningPage)
+{
+    prepareDatabaseSettings();
+    int setupDuringStartup = 99;
+    app::startuplinks().setstartupcaptions = [&] { setupDuringStartup = init::initialsetup; };
+
+    runOpenEvent();
+
+    EXPECT_TRUE(quitCodes.isEmpty());
+    EXPECT_EQ(stepNumbers().size(), 29);
+    EXPECT_EQ(setupDuringStartup, -1) << "missing databases are created by the start-up stage";
+    EXPECT_EQ(init::initialsetup, 0);
+    EXPECT_EQ(init::firsttime, 0);
+    EXPECT_FALSE(datastore::startingup);
+    EXPECT_TRUE(events.contains(QStringLiteral("openingPage")));
+    EXPECT_FALSE(events.contains(QStringLiteral("settings 8")));
+    for (const char *name : {"halvxitems", "halvxusers", "halvxlog", "halvxloc"}) {
+        const QString file = support(QString::fromLatin1(name) + QStringLiteral(".hdb"));
+        ASSERT_TRUE(QFileInfo::exists(file)) << name;
+        EXPECT_FALSE(testutil::sqlite3(file, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"))
+                         .isEmpty())
+            << name;
+    }
+    EXPECT_EQ(init::numitems, 0);
+    EXPECT_EQ(init::numusers, 0);
+    // The counts were saved with the preferences during the start-up stage.
+    EXPECT_TRUE(QFileInfo::exists(support(QStringLiteral("Preferences/HXEPrefs.prf"))));
+}
+
+TEST_F(Startup, StartUpPassword)
+{
+    struct Case {
+        const char *name;
+        std::optional<QString> typed;  // nullopt: the prompt is cancelled
+        int level;                     // -1: the start is refused
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"full access", QStringLiteral("Boss-1"), 0, {}},
+        {"reports", QStringLiteral("Look-3"), 3, {}},
+        {"read only", QStringLiteral("Peek-5"), 5, {}},
+        {"wrong password", QStringLiteral("nope"), -1, QStringLiteral("Incorrect Password, Unable To Start")},
+        {"cancelled", std::nullopt, -1, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        rec.ui.clear();
+        quitCodes.clear();
+        events.clear();
+        prepareDatabaseSettings();
+        // The switch and the six passwords as the preferences hold them when
+        // the start-up stage begins.
+        app::startuplinks().setstartupcaptions = [] {
+            init::prefsdictionary.setValue(QStringLiteral("enablepass"), true);
+            const QStringList passwords = {QStringLiteral("Boss-1"), QStringLiteral("Admin-2"),
+                                           QStringLiteral("Edit-2"), QStringLiteral("Look-3"),
+                                           QStringLiteral("Import-4"), QStringLiteral("Peek-5")};
+            for (int level = 0; level < 6; ++level)
+                init::setlevelpassword(level, passwords.at(level));
+        };
+        rec.ui.promptAnswers.push_back(c.typed);
+
+        runOpenEvent();
+
+        if (c.level >= 0) {
+            EXPECT_TRUE(quitCodes.isEmpty());
+            EXPECT_EQ(init::userlevel, c.level);
+            EXPECT_EQ(init::prefsdictionary.Bool(QStringLiteral("readonly")), c.level == 3 || c.level == 5);
+            EXPECT_EQ(stepNumbers().size(), 29) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+        } else {
+            // A refused start ends the program with a failure code, after the
+            // message when there is one, and runs no later step.
+            EXPECT_EQ(quitCodes, QList<int>{init::ExitStartupPassword});
+            EXPECT_EQ(rec.ui.messages(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+            EXPECT_EQ(stepNumbers().last(), 16);
+            EXPECT_EQ(App::serv, 0);
+        }
+    }
+}
+
+TEST_F(Startup, ServerLogonDeclinedEndsTheProgramWithAFailureCode)
+{
+    prepareDatabaseSettings();
+    // A MySQL server without a stored logon.
+    app::startuplinks().setstartupcaptions = [] {
+        datastore::server = 1;
+        datastore::dbusername.clear();
+        datastore::dbpassword.clear();
+    };
+    app::startuplinks().askForLogon = [] { return false; };
+    runOpenEvent();
+    EXPECT_EQ(quitCodes, QList<int>{init::ExitDatabase});
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{QStringLiteral(
+                  "You chose not to log onto a database, Halvex is now quitting, please try again.")});
+    EXPECT_EQ(stepNumbers().last(), 16);
+}
+
+TEST_F(Startup, UnusableLocalDatabaseEndsTheProgramWithAFailureCode)
+{
+    prepareDatabaseSettings();
+    // The data folder is a file: no database can be made there.
+    const QString notAFolder = home.filePath(QStringLiteral("plainfile"));
+    ASSERT_TRUE(testutil::writeFile(notAFolder, "x"));
+    app::startuplinks().setstartupcaptions = [notAFolder] { datastore::datalocation = notAFolder; };
+    runOpenEvent();
+    ASSERT_FALSE(quitCodes.isEmpty());
+    EXPECT_NE(quitCodes.first(), 0);
+    EXPECT_FALSE(rec.ui.messages().isEmpty());
+    EXPECT_EQ(stepNumbers().last(), 16);
+}
+
+TEST_F(Startup, AFailureInsideTheDatabaseStartEndsTheProgramWithAMessage)
+{
+    app::startuplinks().settingsWindow = [](int) { throw std::runtime_error("no settings window"); };
+    runOpenEvent();
+    EXPECT_EQ(quitCodes, QList<int>{init::ExitStartupFailed});
+    ASSERT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_TRUE(rec.ui.messages().first().contains(QStringLiteral("no settings window")));
+}
+
+TEST_F(Startup, Introduction)
+{
+    struct Case {
+        const char *name;
+        bool marker;
+        std::optional<ui::Answer> answer;
+        bool startedShown;
+        bool startedgAfter;
+    };
+    const QList<Case> cases = {
+        {"marker, Yes", true, ui::Answer::Yes, true, true},
+        {"marker, No", true, ui::Answer::No, false, false},
+        {"no marker", false, std::nullopt, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        rec.ui.clear();
+        quitCodes.clear();
+        events.clear();
+        const QString marker = QDir(appFolder()).filePath(QStringLiteral("firsttime"));
+        if (c.marker)
+            ASSERT_TRUE(testutil::writeFile(marker, ""));
+        bool markerGoneWhenAsked = false;
+        if (c.answer) {
+            rec.ui.answers.push_back(*c.answer);
+        }
+        app::startuplinks().splash = [&] { markerGoneWhenAsked = !QFileInfo::exists(marker); };
+
+        runOpenEvent();
+
+        EXPECT_FALSE(QFileInfo::exists(marker));
+        if (c.marker) {
+            EXPECT_EQ(rec.ui.questions(), QStringList{QStringLiteral("Do you want Halvex to open an introduction window.")});
+            EXPECT_FALSE(markerGoneWhenAsked) << "the marker is looked for after the splash";
+        } else {
+            EXPECT_TRUE(rec.ui.questions().isEmpty());
+        }
+        EXPECT_EQ(events.contains(QStringLiteral("started")), c.startedShown);
+        EXPECT_EQ(init::prefsdictionary.Bool(QStringLiteral("startedg")), c.startedgAfter);
+    }
+}
+
+TEST_F(Startup, CrashLogIsOfferedAfterTheSplashAndBeforeTheServer)
+{
+    App::setSupportLocator(&App::locateSupportFolder);
+    ASSERT_FALSE(App::supportLoc().isEmpty());
+    ASSERT_TRUE(testutil::writeFile(support(QStringLiteral("crashlog.txt")),
+                                    "RuntimeException: NilObjectException\nNilObjectException\n\n\nframe\n\nError\n"));
+    App::setSupportLocator(nullptr);
+    App::setSupportLoc(QString());
+
+    runOpenEvent();
+
+    ASSERT_TRUE(events.contains(QStringLiteral("bugReport")));
+    EXPECT_EQ(app::steplog().value(bugStepCount - 1), QStringLiteral("27 crash log"));
+    EXPECT_LT(events.indexOf(QStringLiteral("splash")), events.indexOf(QStringLiteral("bugReport")));
+    EXPECT_EQ(bugSummary, QStringLiteral("RuntimeException: NilObjectException"));
+    EXPECT_EQ(bugLocation, QStringLiteral("Unknown (caught at app level)"));
+    EXPECT_TRUE(bugDetails.startsWith(QStringLiteral("NilObjectException\n")));
+    EXPECT_FALSE(QFileInfo::exists(support(QStringLiteral("crashlog.txt"))));
+}
+
+TEST_F(Startup, StartEditionKeepsToLocalFiles)
+{
+    edition::current().startEdition = true;
+    datastore::server = 3;
+    runOpenEvent();
+    EXPECT_EQ(init::proversion, 0);
+    EXPECT_FALSE(init::networkable);
+    EXPECT_EQ(datastore::server, 0);
+    EXPECT_EQ(App::Name, QStringLiteral("Halvex Start"));
+    // The edition without the Pro flag closes the splash first and shows the
+    // settings window within the main window before its database page.
+    EXPECT_EQ(events.value(0), QStringLiteral("closeSplash"));
+    EXPECT_TRUE(events.contains(QStringLiteral("settings 8")));
+}
+
+TEST_F(Startup, UpdateCheckOnlyInEditionsConfiguredForIt)
+{
+    QStringList feeds;
+    app::startuplinks().updateCheck = [&](const QString &feed, const QString &version, bool) {
+        feeds << feed + QLatin1Char(' ') + version;
+    };
+    runOpenEvent();
+    EXPECT_TRUE(feeds.isEmpty());
+
+    TearDown();
+    SetUp();
+    edition::current().updateChecks = true;
+    app::startuplinks().updateCheck = [&](const QString &feed, const QString &version, bool) {
+        feeds << feed + QLatin1Char(' ') + version;
+    };
+    runOpenEvent();
+    EXPECT_EQ(feeds, QStringList{QStringLiteral("/UD/HX/v7.xml ") + QCoreApplication::applicationVersion()});
+}
+
+TEST_F(Startup, CloseAppCommitsSavesBacksUpWhenDueAndQuitsWithZero)
+{
+    prepareDatabaseSettings();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(support(QStringLiteral("halvxitems.hdb"))));
+
+    // The last backup was ten days ago, one a day is due.
+    const QDateTime now(QDate(2024, 3, 15), QTime(10, 0));
+    databaseutils::setBackupClock([now] { return now; });
+    init::prefsdictionary.setValue(QStringLiteral("backupLastDate"), QStringLiteral("05/03/2024"));
+    init::prefsdictionary.setValue(QStringLiteral("backupEveryPeriod"), 1);
+    QDir(support(QStringLiteral("Backups"))).removeRecursively();
+    QDir().mkpath(support(QStringLiteral("Backups")));
+    // The record on screen is committed before the preferences are saved.
+    app::startuplinks().commitShownRecord = [] {
+        init::prefsdictionary.setValue(QStringLiteral("committedMarker"), QStringLiteral("yes-committed"));
+    };
+
+    init::closeapp();
+
+    EXPECT_EQ(quitCodes, QList<int>{0});
+    EXPECT_TRUE(testutil::readFile(support(QStringLiteral("Preferences/HXEPrefs.prf"))).contains("yes-committed"));
+    const QStringList backups = QDir(support(QStringLiteral("Backups"))).entryList(QDir::Files);
+    bool itemsBackup = false;
+    for (const QString &b : backups)
+        itemsBackup = itemsBackup || (b.startsWith(QLatin1String("halvxitems")) && b.endsWith(QLatin1String(".bak")));
+    EXPECT_TRUE(itemsBackup) << backups.join(QLatin1Char(' ')).toStdString();
+
+    // A second close while ending does nothing more.
+    init::closeapp();
+    EXPECT_EQ(quitCodes, QList<int>{0});
+}
+
+TEST_F(Startup, CloseAppWithoutADueBackupMakesNone)
+{
+    prepareDatabaseSettings();
+    runOpenEvent();
+    const QDateTime now(QDate(2024, 3, 15), QTime(10, 0));
+    databaseutils::setBackupClock([now] { return now; });
+    init::prefsdictionary.setValue(QStringLiteral("backupLastDate"), QStringLiteral("13/03/2024"));
+    init::prefsdictionary.setValue(QStringLiteral("backupEveryPeriod"), 7);
+    QDir(support(QStringLiteral("Backups"))).removeRecursively();
+    QDir().mkpath(support(QStringLiteral("Backups")));
+    init::closeapp();
+    EXPECT_EQ(quitCodes, QList<int>{0});
+    EXPECT_TRUE(QDir(support(QStringLiteral("Backups"))).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(rec.ui.progressOpen);
+}
