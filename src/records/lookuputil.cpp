@@ -1,0 +1,137 @@
+#include "records/lookuputil.h"
+
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "app/state/wordforms.h"
+#include "records/bookingforms.h"
+#include "records/datastore.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "ui/uiservice.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <cmath>
+
+namespace lookuputil {
+
+QString text(const databaseutils::RecordSetPtr &rs, const QString &column)
+{
+    if (!rs)
+        throw MissingColumn(column);
+    const databaseutils::FieldPtr f = rs->Field(column);
+    if (!f)
+        throw MissingColumn(column);
+    return f->StringValue();
+}
+
+void close(databaseutils::RecordSetPtr &rs)
+{
+    if (rs)
+        rs->Close();
+    rs.reset();
+}
+
+void close(databaseutils::DbHandle &db)
+{
+    if (db)
+        databaseutils::dbclose(db);
+    db.reset();
+}
+
+// One text form with the booking transaction, whose history lists compare
+// these texts.
+QString sqlDate(const QDate &date) { return datastore::bookingforms::sqldate(date); }
+QString shortTime(const QTime &time) { return datastore::bookingforms::timeofday(time); }
+qint64 totalSeconds(const QDateTime &moment) { return datastore::bookingforms::totalsecondsof(moment); }
+QString secondsText(const QDateTime &moment) { return datastore::bookingforms::secondstext(moment); }
+QDateTime now() { return datastore::bookingnow(); }
+
+double leadingNumber(const QString &text) { return Dictionary::leadingNumber(text); }
+
+QString money(double amount)
+{
+    // Round half away from zero at the cent, and never show "-0.00".
+    double cents = std::round(amount * 100.0);
+    if (cents == 0)
+        cents = 0;
+    return QString::number(cents / 100.0, 'f', 2);
+}
+
+QString plainNumber(double value)
+{
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', 15);
+}
+
+QString title(const QString &word) { return wordforms::titleCase(word); }
+
+QString pref(const QString &key) { return init::prefsdictionary.Text(key); }
+bool prefBool(const QString &key) { return init::prefsdictionary.Bool(key); }
+int prefInt(const QString &key) { return init::prefsdictionary.Int(key); }
+
+bool yesno(const QString &question, const QString &title, QWidget *parent)
+{
+    return datastore::yesnobox(question, title, parent);
+}
+
+void setHeadings(kinds::Listbox *list, const QStringList &headings)
+{
+    if (!list)
+        return;
+    if (list->columnCount() < headings.size())
+        list->setColumnCount(int(headings.size()));
+    list->setHorizontalHeaderLabels(headings);
+}
+
+void addBlankRow(kinds::Listbox *list, int cells)
+{
+    if (list)
+        list->AddRow(QStringList(cells, QStringLiteral(" ")));
+}
+
+void yield()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+namespace {
+
+void leastReset()
+{
+    auto &m = mainwin::instance();
+    m.userid()->clear();
+    m.itemid()->clear();
+    m.dueback()->clear();
+    m.ItemStatus()->clear();
+    m.comment1()->clear();
+    m.comment()->clear();
+    m.copycat(3)->clear();
+    init::gprice.clear();
+    init::gdiscount.clear();
+    init::gtax.clear();
+    const QString pre = init::prefsdictionary.Lookup(QStringLiteral("dispnumpre"), QString()).toString();
+    const QString body = init::prefsdictionary.Lookup(QStringLiteral("dispnumbody"), QString()).toString();
+    m.transactionid()->setText(QStringLiteral("Transaction ID: ") + pre + body);
+    m.userid()->setFocus();
+}
+
+BookingPageLinks defaults()
+{
+    return BookingPageLinks{leastReset, [] { return QString(); }, [](const QString &) {}};
+}
+
+BookingPageLinks &store()
+{
+    static BookingPageLinks links = defaults();
+    return links;
+}
+
+} // namespace
+
+BookingPageLinks &bookingpage() { return store(); }
+void resetBookingPageLinks() { store() = defaults(); }
+
+} // namespace lookuputil

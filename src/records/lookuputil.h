@@ -1,0 +1,93 @@
+#pragma once
+// Small helpers shared by the booking operations and the scan lookups and
+// history lists: reading columns as text, the date and time texts of the log
+// tables, numbers read from the start of a text, and the links to the parts
+// of the booking page that are not built here.
+#include "db/database.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <stdexcept>
+
+class QWidget;
+namespace kinds {
+class Listbox;
+}
+
+namespace lookuputil {
+
+// A column a result lacks: the operations treat it as a failure of the
+// whole step, as they do with any other exception.
+class MissingColumn : public std::runtime_error {
+public:
+    explicit MissingColumn(const QString &name) : std::runtime_error("missing column " + name.toStdString()) {}
+};
+
+// The text of a column of the current row; null reads as the empty text.
+// Throws MissingColumn when the result has no such column.
+QString text(const databaseutils::RecordSetPtr &rs, const QString &column);
+// True when the select gave a result with at least one row.
+inline bool hasRow(const databaseutils::RecordSetPtr &rs) { return rs && !rs->atEOF(); }
+// Closes a result when there is one.
+void close(databaseutils::RecordSetPtr &rs);
+// Closes a database handle when there is one, and forgets it.
+void close(databaseutils::DbHandle &db);
+
+// The present moment, from the booking engine's clock (tests set it).
+QDateTime now();
+// "yyyy-MM-dd", the SQL date form of the log tables.
+QString sqlDate(const QDate &date);
+// The time of day of the log tables (hours and minutes).
+QString shortTime(const QTime &time);
+// A moment as the seconds count the log tables store (a number text).
+qint64 totalSeconds(const QDateTime &moment);
+QString secondsText(const QDateTime &moment);
+
+// The number a text begins with ("10%" gives 10, "abc" gives 0).
+double leadingNumber(const QString &text);
+// An amount with two decimals, "0.00".
+QString money(double amount);
+// A number without a decimal part when it is whole (60, 7.5).
+QString plainNumber(double value);
+// A record-kind word with each word capitalised ("item" gives "Item").
+QString title(const QString &word);
+// Case-insensitive equality, the program's ordinary text comparison.
+inline bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// A text preference; throws (KeyNotFoundException) when the key is missing,
+// which ends the calling operation through its exception path.
+QString pref(const QString &key);
+bool prefBool(const QString &key);
+int prefInt(const QString &key);
+
+// Asks a Yes/No question through the UI service and leaves the answer in
+// datastore::yes, as the record layer's question does.
+bool yesno(const QString &question, const QString &title, QWidget *parent = nullptr);
+
+// Writes a list box's headings: heading n goes to column n (the list gets
+// at least as many columns as headings).
+void setHeadings(kinds::Listbox *list, const QStringList &headings);
+// Adds the blank row: that many cells of one space each.
+void addBlankRow(kinds::Listbox *list, int cells);
+
+// Lets the window's events run once (the long loops do this once per row).
+void yield();
+
+// What these operations call on the booking page that is built elsewhere.
+struct BookingPageLinks {
+    // Clears the booking page for the next transaction. Default: the least
+    // that clears it (ids, due date, status and comment lines, the looked-up
+    // price values, the transaction number caption; focus to the user id).
+    std::function<void()> resetbookingscreen;
+    // The point of sale's customer id field (POS.EditField1). Default: empty.
+    std::function<QString()> posCustomerId;
+    // Writes the customer address into the point of sale's till page
+    // (POS.StaticText1 member 33). Default: nothing.
+    std::function<void(const QString &address)> posCustomerAddress;
+};
+BookingPageLinks &bookingpage();
+void resetBookingPageLinks();
+
+} // namespace lookuputil

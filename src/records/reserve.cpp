@@ -1,0 +1,173 @@
+#include "records/reserve.h"
+
+#include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "records/lookuputil.h"
+#include "ui/uiservice.h"
+
+#include <QDateTime>
+
+namespace datastore {
+
+using namespace databaseutils;
+namespace lu = lookuputil;
+
+namespace {
+
+struct UserNames {
+    QString first;   // userfield2
+    QString surname; // userfield3
+};
+
+// The checks both operations start with: the user (when the field is not
+// blank), then the item. False after the message and the focus move.
+bool checkIds(mainwin::main &m, UserNames &names, DbHandle &db, RecordSetPtr &rs)
+{
+    const QString userId = m.userid()->text();
+    if (!userId.trimmed().isEmpty()) {
+        db = dbopen(init::userbase);
+        rs = db ? datasqlselect(db, QStringLiteral("select userfield2, userfield3 from users where userfield0 = ?"),
+                                {userId})
+                : nullptr;
+        if (!lu::hasRow(rs)) {
+            lu::close(rs);
+            ui::msgbox(QStringLiteral("No such User"));
+            m.userid()->setFocus();
+            lu::close(db);
+            return false;
+        }
+        names.first = lu::text(rs, QStringLiteral("userfield2"));
+        names.surname = lu::text(rs, QStringLiteral("userfield3"));
+        lu::close(rs);
+        lu::close(db);
+    }
+    db = dbopen(init::itemsbase);
+    rs = db ? datasqlselect(db, QStringLiteral("select itemfield0 from items where itemfield0 = ?"),
+                            {m.itemid()->text()})
+            : nullptr;
+    if (!lu::hasRow(rs)) {
+        lu::close(rs);
+        ui::msgbox(QStringLiteral("No such item"));
+        m.itemid()->setFocus();
+        lu::close(db);
+        return false;
+    }
+    lu::close(rs);
+    lu::close(db);
+    return true;
+}
+
+} // namespace
+
+QString reservequeueorder()
+{
+    // SQLite files also keep the insertion order in rowid, which orders the
+    // rows written before the stamps.
+    return datastore::server == 0 ? QStringLiteral(" order by gen, rowid") : QStringLiteral(" order by gen");
+}
+
+QString reservequeuestamp()
+{
+    static qint64 last = 0;
+    qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now <= last)
+        now = last + 1;
+    last = now;
+    return QStringLiteral("%1").arg(now, 16, 10, QLatin1Char('0'));
+}
+
+bool dbreserve(const QString &datetext)
+{
+    DbHandle db;
+    RecordSetPtr rs;
+    try {
+        auto &m = mainwin::instance();
+        UserNames names;
+        if (!checkIds(m, names, db, rs))
+            return false;
+
+        // The row's date and time are the moment before any question.
+        const QDateTime now = lu::now();
+        const QString itemId = m.itemid()->text();
+        const QString userId = m.userid()->text();
+
+        db = dbopen(init::logbase);
+        rs = db ? datasqlselect(db,
+                                QStringLiteral("select username, usernamef from reservelist where itemid = ?") +
+                                    reservequeueorder(),
+                                {itemId})
+                : nullptr;
+        bool add = true;
+        if (lu::hasRow(rs)) {
+            const QString holder = lu::text(rs, QStringLiteral("username")) + QLatin1Char(',') +
+                                   lu::text(rs, QStringLiteral("usernamef"));
+            lu::close(rs);
+            rs = datasqlselect(db, QStringLiteral("select count(*) from reservelist where itemid = ?"), {itemId});
+            if (!lu::hasRow(rs))
+                throw std::runtime_error("queue count failed");
+            const int n = std::max(1, rs->IdxField(1) ? rs->IdxField(1)->IntegerValue() : 1);
+            lu::close(rs);
+            const double wait = lu::leadingNumber(lu::pref(QStringLiteral("loanperiod"))) * n;
+            const QString question = QStringLiteral("This ") + lu::title(init::data1title) +
+                                     QStringLiteral(" is reserved by another ") + holder + QStringLiteral(" and ") +
+                                     QString::number(n - 1) + QStringLiteral(" others") + QLatin1Char('\r') +
+                                     QStringLiteral("Waiting is approx ") + lu::plainNumber(wait) +
+                                     QStringLiteral(" days. Do you want to reserve?");
+            add = lu::yesno(question, QStringLiteral("Reserve?"), &m);
+        }
+        lu::close(rs);
+        if (add) {
+            const bool ok = db && datasqlexecute(
+                                      db,
+                                      QStringLiteral("insert into reservelist (date, time, seconds, itemid, userid, "
+                                                     "username, status, dispnum, units, usernamef, rextras, gen) "
+                                                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                      {lu::sqlDate(now.date()), lu::shortTime(now.time()), datetext, itemId, userId,
+                                       names.surname, QStringLiteral("Res"), QStringLiteral("0"), 1, names.first,
+                                       QString(), reservequeuestamp()});
+            if (!ok) {
+                // The database layer has shown the server's message (or the
+                // failed open); the page keeps the ids for another try.
+                lu::close(db);
+                return false;
+            }
+        }
+        lu::close(db);
+        lu::bookingpage().resetbookingscreen();
+        return true;
+    } catch (...) {
+        lu::close(rs);
+        lu::close(db);
+        ui::msgbox(QStringLiteral("dbreserve exception"));
+        return false;
+    }
+}
+
+bool dbcancelreserveitem()
+{
+    DbHandle db;
+    RecordSetPtr rs;
+    try {
+        auto &m = mainwin::instance();
+        UserNames names;
+        if (!checkIds(m, names, db, rs))
+            return false;
+        db = dbopen(init::logbase);
+        const bool ok = db && datasqlexecute(db, QStringLiteral("delete from reservelist where itemid = ? and userid = ?"),
+                                             {m.itemid()->text(), m.userid()->text()});
+        lu::close(db);
+        if (!ok)
+            return false;
+        lu::bookingpage().resetbookingscreen();
+        return true;
+    } catch (...) {
+        lu::close(rs);
+        lu::close(db);
+        ui::msgbox(QStringLiteral("dbdereserve exception"));
+        return false;
+    }
+}
+
+} // namespace datastore

@@ -1,0 +1,181 @@
+#include "records/useritems.h"
+
+#include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "records/bookingforms.h"
+#include "records/datastorelinks.h"
+#include "records/lookuputil.h"
+
+namespace useritems {
+
+QString description(const QString &f4, const QString &f1, const QString &f2, const QString &f3, const QString &f5)
+{
+    QString d = f4 + QLatin1Char(' ') + f1 + QLatin1Char(' ') + f2 + QLatin1Char(' ') + f3 + QLatin1Char(' ');
+    if (!f5.trimmed().isEmpty())
+        d += QStringLiteral("S/N: ") + f5;
+    return d;
+}
+
+} // namespace useritems
+
+namespace MainMod {
+
+using namespace databaseutils;
+namespace lu = lookuputil;
+
+namespace {
+
+void placeholder(kinds::Listbox *list, int cells)
+{
+    QStringList row;
+    for (int i = 0; i < cells; ++i)
+        row << QStringLiteral(" ");
+    list->AddRow(row);
+}
+
+// Whether a loan's due text lies before today.
+bool overdue(const QString &due, const QDate &today)
+{
+    if (due.contains(QLatin1Char('-'))) {
+        QDate d = today;
+        parsesqldate(due, d);
+        return d.isValid() && d < today;
+    }
+    const auto parsed = datastore::bookingforms::parsedate(due);
+    return parsed && parsed->date() < today;
+}
+
+// The shared filler of the current items (history false) and the history.
+void fill(const QString &userId, kinds::Listbox *list, bool history)
+{
+    if (!list)
+        return;
+    const QDate today = lu::now().date();
+    DbHandle items;
+    DbHandle log;
+    RecordSetPtr rs;
+    RecordSetPtr irs;
+    try {
+        items = dbopen(init::itemsbase);
+        log = dbopen(init::logbase);
+        if (!log) {
+            lu::close(items);
+            return;
+        }
+        const QString table = history ? QStringLiteral("log") : QStringLiteral("curlist");
+        // An empty id is no user: it must not list everybody's loans.
+        if (!userId.isEmpty())
+            rs = datasqlselect(log, QStringLiteral("select * from ") + table + QStringLiteral(" where userid = ?"),
+                               {userId});
+        list->DeleteAllRows();
+        if (!lu::hasRow(rs)) {
+            placeholder(list, history ? 6 : 7);
+        } else {
+            const int bookingmode = history ? 0 : lu::prefInt(QStringLiteral("bookingmode"));
+            for (; !rs->atEOF(); rs->MoveNext()) {
+                const QString itemId = lu::text(rs, QStringLiteral("itemid"));
+                list->AddRow(QString());
+                const int row = list->ListCount() - 1;
+                list->setCell(row, 0, lu::text(rs, QStringLiteral("date")));
+                list->setCell(row, 1, lu::text(rs, QStringLiteral("time")));
+                list->setCell(row, 2, itemId);
+                if (!history && bookingmode != 6 && bookingmode != 13) {
+                    const QString due = lu::text(rs, QStringLiteral("seconds"));
+                    list->setCell(row, 4, due);
+                    if (overdue(due, today))
+                        list->setRowTag(row, QStringLiteral("O"));
+                }
+                list->setCell(row, 5, lu::text(rs, QStringLiteral("dispnum")));
+                list->setCell(row, 6, lu::text(rs, QStringLiteral("units")));
+                irs = items ? datasqlselect(items,
+                                            QStringLiteral("select itemfield1, itemfield2, itemfield3, itemfield4, "
+                                                           "itemfield5 from items where itemfield0 = ?"),
+                                            {itemId})
+                            : nullptr;
+                if (irs) {
+                    if (!irs->atEOF())
+                        list->setCell(row, 3,
+                                      useritems::description(lu::text(irs, QStringLiteral("itemfield4")),
+                                                             lu::text(irs, QStringLiteral("itemfield1")),
+                                                             lu::text(irs, QStringLiteral("itemfield2")),
+                                                             lu::text(irs, QStringLiteral("itemfield3")),
+                                                             lu::text(irs, QStringLiteral("itemfield5"))));
+                    lu::close(irs);
+                } else {
+                    list->setCell(row, 5, QString());
+                }
+                lu::yield();
+            }
+        }
+    } catch (...) {
+        // The rows added so far stay; nothing is reported.
+    }
+    lu::close(irs);
+    lu::close(rs);
+    lu::close(items);
+    lu::close(log);
+}
+
+} // namespace
+
+bool parsesqldate(const QString &text, QDate &date)
+{
+    const QStringList f = text.split(QLatin1Char('-'));
+    const int year = int(lu::leadingNumber(f.value(0)));
+    const int month = int(lu::leadingNumber(f.value(1)));
+    const int day = int(lu::leadingNumber(f.value(2)));
+    // A field out of range gives no date (it never counts as overdue).
+    date = QDate(year, month, day);
+    return true;
+}
+
+void getuseritemscurrent(const QString &userId, kinds::Listbox *list) { fill(userId, list, false); }
+
+void getuseritems(const QString &userId) { fill(userId, mainwin::instance().ListBox4(), true); }
+
+void getlocitems(const QString &locationId)
+{
+    kinds::Listbox *list = mainwin::instance().ListBox3();
+    DbHandle db;
+    RecordSetPtr rs;
+    try {
+        db = dbopen(init::itemsbase);
+        if (!db)
+            return;
+        rs = datasqlselect(db, QStringLiteral("select * from items where itemfield35 = ?"), {locationId});
+        list->DeleteAllRows();
+        if (!lu::hasRow(rs)) {
+            placeholder(list, 6);
+        } else {
+            for (; !rs->atEOF(); rs->MoveNext()) {
+                auto f = [&rs](int n) { return lu::text(rs, QStringLiteral("itemfield%1").arg(n)); };
+                if (!lu::same(f(35), locationId)) {
+                    placeholder(list, 6);
+                } else {
+                    list->AddRow(QStringList{f(10), f(11), f(0), useritems::description(f(4), f(1), f(2), f(3), f(5)),
+                                             f(9), f(17)});
+                }
+                lu::yield();
+            }
+        }
+    } catch (...) {
+        // Quietly ends; the rows added so far stay.
+    }
+    lu::close(rs);
+    lu::close(db);
+}
+
+namespace {
+// The record display reaches these lists through its links.
+const bool s_linked = [] {
+    auto &l = datastore::recordlinks();
+    l.getuseritemscurrent = &getuseritemscurrent;
+    l.getuseritems = &getuseritems;
+    l.getlocitems = &getlocitems;
+    return true;
+}();
+} // namespace
+
+} // namespace MainMod

@@ -1,0 +1,42 @@
+#pragma once
+// What a user holds and has held, and what stands at a location: the list
+// fillers of the booking page, the user details page and the location
+// details page.
+//
+// A user's lists match the user id exactly (the user "12" sees neither the
+// rows of "123" nor those of "A12"); an empty id matches nothing. A list
+// that finds nothing shows one row of single spaces, which opens nothing on
+// a double-click. The row loops let the window's events run once per row.
+#include <QDate>
+#include <QString>
+
+namespace kinds {
+class Listbox;
+}
+
+namespace MainMod {
+
+// The items the user holds now (curlist), into the list box: date, time,
+// item id, description, due back, transaction, quantity. Overdue rows (due
+// before today) get the row tag "O"; in booking modes 6 and 13 there is no
+// due date and no tag. The list keeps its rows when the log database cannot
+// be opened.
+void getuseritemscurrent(const QString &userId, kinds::Listbox *list);
+// The user's booking history (log) into the user page's list main.ListBox4,
+// in the same layout without the due date.
+void getuseritems(const QString &userId);
+// Sets year, month and day from a "yyyy-MM-dd" text (each field's leading
+// number) on the date; always true.
+bool parsesqldate(const QString &text, QDate &date);
+
+// The items that stand at the location (itemfield35) into the location
+// page's list main.ListBox3.
+void getlocitems(const QString &locationId);
+
+} // namespace MainMod
+
+namespace useritems {
+// The item description of the lists: itemfield4, 1, 2 and 3 each followed
+// by one space, then "S/N: " and itemfield5 when that is not blank.
+QString description(const QString &f4, const QString &f1, const QString &f2, const QString &f3, const QString &f5);
+} // namespace useritems

@@ -1,0 +1,143 @@
+#include "records/userlookup.h"
+
+#include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "records/datastore.h"
+#include "records/lookuputil.h"
+#include "records/useritems.h"
+#include "ui/common/Canvas.h"
+#include "ui/uiservice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace userlookup {
+
+QString nametext(const QString &f1, const QString &f2, const QString &f3, const QString &f4, const QString &f5)
+{
+    const QChar bs(8);
+    return f1 + bs + f2 + bs + f3 + QStringLiteral(", ") + f4 + QStringLiteral("   ") + f5;
+}
+
+} // namespace userlookup
+
+namespace MainMod {
+
+using namespace databaseutils;
+namespace lu = lookuputil;
+
+namespace {
+
+void picture(mainwin::main &m, const DbHandle &db, const QString &userId)
+{
+    const bool base64 = datastore::server == 2 && databaseutils::servertype == 0;
+    const QString table = base64 ? QStringLiteral("Picturesu") : QStringLiteral("Pictures");
+    RecordSetPtr rs = datasqlselect(db, QStringLiteral("select * from ") + table + QStringLiteral(" where ID = ?"),
+                                    {userId});
+    m.userpic = QPixmap();
+    if (lu::hasRow(rs)) {
+        const FieldPtr f = rs->Field(QStringLiteral("Picture"));
+        QByteArray bytes = f ? f->BytesValue() : QByteArray();
+        if (base64)
+            bytes = QByteArray::fromBase64(bytes);
+        const QString path = QDir(init::prefolder).filePath(QStringLiteral("temp.jpg"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            throw std::runtime_error("temp.jpg not written");
+        file.close();
+        if (QFileInfo(path).size() > 100)
+            m.userpic = QPixmap(path);
+    }
+    lu::close(rs);
+    m.Canvas13()->update();
+}
+
+} // namespace
+
+bool lookupuser(int mode)
+{
+    auto &m = mainwin::instance();
+    m.copycat(0)->clear();
+    if (mode == 1)
+        m.userid()->setText(lu::bookingpage().posCustomerId());
+    if (!((mode == 1 || !m.userid()->text().isEmpty()) && MainMod::inlookup == 0)) {
+        MainMod::inlookup = 0;
+        return true;
+    }
+    MainMod::inlookup = 1;
+    const QString userId = m.userid()->text();
+    DbHandle db;
+    RecordSetPtr rs;
+    try {
+        db = dbopen(init::userbase);
+        if (!db) {
+            // The database layer has reported it; without the user's record
+            // no booking may go on.
+            MainMod::inlookup = 0;
+            return false;
+        }
+        rs = datasqlselect(db, QStringLiteral("select * from users where userfield0 = ?"), {userId});
+        if (!lu::hasRow(rs)) {
+            lu::close(rs);
+            ui::msgbox(QStringLiteral("No such ") + init::data2title);
+            lu::close(db);
+            MainMod::inlookup = 0;
+            return false;
+        }
+        QStringList f(27);
+        for (int n = 1; n <= 13; ++n) {
+            f[n] = lu::text(rs, QStringLiteral("userfield%1").arg(n));
+            lu::yield();
+        }
+        const QString comment = lu::text(rs, QStringLiteral("userfield20"));
+        f[25] = lu::text(rs, QStringLiteral("userfield25"));
+        f[26] = lu::text(rs, QStringLiteral("userfield26"));
+
+        const QString name = userlookup::nametext(f[1], f[2], f[3], f[4], f[5]);
+        m.copycat(0)->setText(name);
+        QString visible = name;
+        visible.replace(QChar(8), QLatin1Char(' '));
+        m.copycat(12)->setText(visible);
+        MainMod::gusersettings = f[26] + QLatin1Char('|') + f[25];
+        if (mode == 1) {
+            const QChar cr(13);
+            lu::bookingpage().posCustomerAddress(f[1] + QLatin1Char(' ') + f[2] + QLatin1Char(' ') + f[3] + cr + f[5] +
+                                                 cr + f[8] + cr + f[9] + cr + f[11] + QLatin1Char(',') + f[12] + cr +
+                                                 f[13]);
+        }
+        lu::close(rs);
+        if (mode == 0)
+            picture(m, db, userId);
+        lu::close(db);
+
+        getuseritemscurrent(userId, m.ListBox9());
+
+        // The user's comment shows unless the overdue warning takes its place.
+        m.comment()->setText(comment);
+        const QDateTime now = lu::now();
+        db = dbopen(init::itemsbase);
+        if (db) {
+            rs = datasqlselect(db,
+                               QStringLiteral("select itemfield12 from items where itemfield12 = ? and itemfield7 = ? "
+                                              "and itemfield9 <> '' and ((itemfield9 like '%-%' and itemfield9 < ?) "
+                                              "or (itemfield9 like '%/%' and itemfield17 < ?))"),
+                               {userId, QStringLiteral("OUT"), lu::sqlDate(now.date()), lu::secondsText(now)});
+            if (lu::hasRow(rs) && !rs->Field(QStringLiteral("itemfield12"))->IsNull())
+                m.comment()->setText(QStringLiteral("This user has overdue items"));
+            lu::close(rs);
+            lu::close(db);
+        }
+        MainMod::inlookup = 0;
+        return true;
+    } catch (...) {
+        lu::close(rs);
+        lu::close(db);
+        MainMod::inlookup = 0;
+        return false;
+    }
+}
+
+} // namespace MainMod

@@ -1,0 +1,151 @@
+#pragma once
+// Shared by the booking-page tests: a fresh support folder holding the four
+// local databases (real SQLite files with every table), the default
+// preferences, recorded message boxes and questions, a fixed booking clock
+// and a fresh main window.
+#include <gtest/gtest.h>
+
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "db/schema.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "prefs/prefs.h"
+#include "records/bookingforms.h"
+#include "records/datastore.h"
+#include "records/lookuputil.h"
+#include "support/testutil.h"
+#include "ui/uiservice.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
+}
+
+class LookupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mainwin::destroyInstance();
+        // A database file that cannot be opened ends the program; here the
+        // code is only noted.
+        init::setQuitHandler([this](int code) { quits << code; });
+        datastore::server = 0;
+        datastore::datalocation = support.path() + QLatin1Char('/');
+        init::itemsbase = QStringLiteral("halvxitems");
+        init::userbase = QStringLiteral("halvxusers");
+        init::locbase = QStringLiteral("halvxloc");
+        init::logbase = QStringLiteral("halvxlog");
+        init::data1title = QStringLiteral("item");
+        init::data2title = QStringLiteral("user");
+        init::data3title = QStringLiteral("location");
+        init::prefsdictionary.Clear();
+        init::setDefaultPrefs();
+        init::generaldefaults();
+        datastore::resetDatastoreState();
+        lookuputil::resetBookingPageLinks();
+        lookuputil::bookingpage().resetbookingscreen = [this] { ++resets; };
+        datastore::setbookingclock([this] { return now; });
+        namespace du = databaseutils;
+        const QList<QPair<QString, QStringList>> dbs{
+            {init::itemsbase, {"items"}},
+            {init::userbase, {"users"}},
+            {init::locbase, {"locations"}},
+            {init::logbase, {"log", "curlist", "loclist", "complist", "reservelist", "depositlist"}}};
+        for (const auto &d : dbs) {
+            du::createnewdb(d.first);
+            for (const QString &t : d.second)
+                du::dbcreatetablesB(d.first, t);
+        }
+        rec.ui.clear();
+    }
+
+    void TearDown() override
+    {
+        datastore::setbookingclock({});
+        lookuputil::resetBookingPageLinks();
+        mainwin::destroyInstance();
+        init::prefsdictionary.Clear();
+        init::setQuitHandler(nullptr);
+    }
+
+    QString file(const QString &db) const { return support.file(db + QStringLiteral(".hdb")); }
+    QString sql(const QString &db, const QString &statement) { return testutil::sqlite3(file(db), statement); }
+
+    // Runs one statement with bound values on a logical database.
+    void exec(const QString &db, const QString &statement, const QVariantList &values = {})
+    {
+        auto h = databaseutils::dbopen(db);
+        ASSERT_TRUE(h);
+        ASSERT_TRUE(databaseutils::datasqlexecute(h, statement, values)) << statement.toStdString();
+        databaseutils::dbclose(h);
+    }
+
+    // An item row with the given fields (number -> text); the rest empty.
+    void addItem(const QString &id, const QMap<int, QString> &fields = {})
+    {
+        QStringList cols{QStringLiteral("itemfield0")};
+        QVariantList vals{id};
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            cols << QStringLiteral("itemfield%1").arg(it.key());
+            vals << it.value();
+        }
+        exec(init::itemsbase,
+             QStringLiteral("insert into items (%1) values (%2)")
+                 .arg(cols.join(QLatin1Char(',')), QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+             vals);
+    }
+
+    void addUser(const QString &id, const QMap<int, QString> &fields = {})
+    {
+        QStringList cols{QStringLiteral("userfield0")};
+        QVariantList vals{id};
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            cols << QStringLiteral("userfield%1").arg(it.key());
+            vals << it.value();
+        }
+        exec(init::userbase,
+             QStringLiteral("insert into users (%1) values (%2)")
+                 .arg(cols.join(QLatin1Char(',')), QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+             vals);
+    }
+
+    void addLocation(const QString &id, const QString &f1, const QString &f2)
+    {
+        exec(init::locbase, QStringLiteral("insert into locations (locfield0, locfield1, locfield2) values (?, ?, ?)"),
+             {id, f1, f2});
+    }
+
+    // The cells of a list row, columns 0 to n - 1.
+    static QStringList row(kinds::Listbox *list, int r, int n = 7)
+    {
+        QStringList cells;
+        for (int c = 0; c < n; ++c)
+            cells << list->Cell(r, c);
+        return cells;
+    }
+    static QStringList headings(kinds::Listbox *list, int n)
+    {
+        QStringList h;
+        for (int c = 0; c < n; ++c) {
+            const QTableWidgetItem *it = list->horizontalHeaderItem(c);
+            h << (it ? it->text() : QString());
+        }
+        return h;
+    }
+
+    mainwin::main &w() { return mainwin::instance(); }
+
+    testutil::SupportFolder support;
+    ui::ScopedRecordingUi rec;
+    // Wednesday 2026-03-04 10:30.
+    QDateTime now{QDate(2026, 3, 4), QTime(10, 30)};
+    int resets = 0;
+    QList<int> quits;
+};
