@@ -1,0 +1,424 @@
+// The book-out and book-in front ends and book all in: the checks of the
+// booking page, the point-of-sale window and the handheld batches before a
+// booking, and the one call of the booking transaction after them.
+#include "records/booking.h"
+
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "records/bookingforms.h"
+#include "records/datastore.h"
+#include "records/fines.h"
+#include "records/lookuputil.h"
+#include "ui/common/Canvas.h"
+#include "ui/uiservice.h"
+
+#include <QCoreApplication>
+#include <cmath>
+
+namespace datastore {
+
+namespace du = databaseutils;
+
+namespace {
+
+Dictionary &prefs() { return init::prefsdictionary; }
+bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// One look-up: the database and its result, both released when it goes.
+struct Lookup {
+    du::DbHandle db;
+    du::RecordSetPtr rs;
+    Lookup(const QString &base, const QString &sql, const QVariantList &values)
+    {
+        db = du::dbopen(base);
+        if (db)
+            rs = du::datasqlselect(db, sql, values);
+    }
+    ~Lookup() { release(); }
+    void release()
+    {
+        if (rs)
+            rs->Close();
+        rs.reset();
+        du::dbclose(db);
+        db.reset();
+    }
+    bool found() const { return rs && !rs->atEOF(); }
+    QString text(const QString &column) const { return lookuputil::text(rs, column); }
+};
+
+bool managerMode(int bookingmode)
+{
+    return bookingmode == 6 || bookingmode == 9 || bookingmode == 10 || bookingmode == 12;
+}
+
+bool panelShown(mainwin::main &w)
+{
+    const QWidget *panel = w.bookquancan();
+    return panel && !panel->isHidden();
+}
+
+// A typed quantity as units: positive, whole part.
+int unitsOf(const QString &text) { return int(std::trunc(std::fabs(bookingforms::numberof(text)))); }
+
+// A point-of-sale quantity cell: "." as the decimal point, whole part.
+int posUnits(const QString &cell) { return int(std::trunc(QLocale::c().toDouble(cell.trimmed()))); }
+
+void focus(QWidget *field)
+{
+    if (field)
+        field->setFocus();
+}
+
+QString dispnumber()
+{
+    return prefs().Text(QStringLiteral("dispnumpre")) + prefs().Text(QStringLiteral("dispnumbody"));
+}
+
+// The units a user holds of an item (so that a hand-over closes the loan).
+int heldUnits(const du::DbHandle &log, const QString &itemid, const QString &userid)
+{
+    du::RecordSetPtr rs = du::datasqlselect(
+        log, QStringLiteral("SELECT units FROM curlist WHERE itemid = ? AND userid = ?"),
+        {fittedcolumn(QStringLiteral("curlist"), QStringLiteral("itemid"), itemid),
+         fittedcolumn(QStringLiteral("curlist"), QStringLiteral("userid"), userid)});
+    int units = 0;
+    if (rs && !rs->atEOF()) {
+        if (const du::FieldPtr f = rs->IdxField(1))
+            units = f->IntegerValue();
+    }
+    if (rs)
+        rs->Close();
+    return units > 0 ? units : 1;
+}
+
+// The item's stock text as the unit of work sees it now.
+QString stockInUnit(const du::DbHandle &items, const QString &itemid, const QString &fallback)
+{
+    du::RecordSetPtr rs =
+        du::datasqlselect(items, QStringLiteral("SELECT itemfield29 FROM items WHERE itemfield0 = ?"), {itemid});
+    QString stock = fallback;
+    if (rs && !rs->atEOF()) {
+        if (const du::FieldPtr f = rs->IdxField(1))
+            stock = f->StringValue();
+    }
+    if (rs)
+        rs->Close();
+    return stock;
+}
+
+} // namespace
+
+bool dbbookout(int where, const QString &itemArg)
+{
+    mainwin::main &w = mainwin::instance();
+    BookingUnit handover;
+    try {
+        const int bookingmode = prefs().Int(QStringLiteral("bookingmode"));
+        std::optional<PosLine> line;
+        if (bookingmode == 8) {
+            line = bookinglinks().posline(where);
+            if (!line)
+                return false;
+            w.itemid()->setText(line->item);
+            w.userid()->setText(bookinglinks().poscustomer());
+        }
+        const QString itemid = itemArg.isEmpty() ? w.itemid()->text() : itemArg;
+        const bool batch = where == -1;
+
+        int transmode = 0;
+        if (!same(w.userid()->text().trimmed(), QStringLiteral("**TIME"))) {
+            const QString uid = w.userid()->text();
+            if (uid != QLatin1String("0")) {
+                Lookup user(init::userbase, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {uid});
+                if (!user.found()) {
+                    if (!batch) {
+                        user.release();
+                        ui::msgbox(QStringLiteral("No such User ") + uid);
+                        focus(w.userid());
+                        return false;
+                    }
+                    if (!user.rs)
+                        return false;
+                    MainMod::nouser = uid;
+                    w.userid()->setText(QStringLiteral("0000"));
+                    w.copycat(0)->setText(QStringLiteral("No User"));
+                } else if (batch) {
+                    user.release();
+                    bookinglinks().lookupuser(0);
+                }
+            }
+            const int limit = prefs().Int(QStringLiteral("limititems"));
+            if (limit > 0) {
+                Lookup held(init::logbase, QStringLiteral("SELECT count(*) FROM curlist WHERE userid = ?"),
+                             {w.userid()->text()});
+                int n = 0;
+                if (held.found()) {
+                    if (const du::FieldPtr f = held.rs->IdxField(1))
+                        n = f->IntegerValue();
+                }
+                held.release();
+                if (n >= limit) {
+                    ui::msgbox(QStringLiteral("User already has items booked, cannot allocate more."));
+                    if (lookuputil::bookingpage().resetbookingscreen)
+                        lookuputil::bookingpage().resetbookingscreen();
+                    focus(w.userid());
+                    return false;
+                }
+            }
+            transmode = managerMode(bookingmode) ? 6 : 0;
+        } else {
+            transmode = bookingmode == 2 ? 2 : bookingmode == 3 ? 3 : 0;
+        }
+
+        Lookup item(init::itemsbase, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {itemid});
+        if (!item.found()) {
+            item.release();
+            if (!batch) {
+                ui::msgbox(QStringLiteral("No such item ") + itemid);
+                focus(w.itemid());
+            } else {
+                MainMod::noitem += QChar(13) + itemid;
+            }
+            return false;
+        }
+        const QString status = item.text(QStringLiteral("itemfield7"));
+        QString stock = item.text(QStringLiteral("itemfield29"));
+        const QString holder = item.text(QStringLiteral("itemfield12"));
+        item.release();
+        int available = stock.isEmpty() ? 1 : int(bookingforms::numberof(stock));
+
+        if (transmode != 2 && transmode != 3 && bookingmode != 8 && same(status, QStringLiteral("OUT")) &&
+            !(bookingforms::numberof(stock) > 0)) {
+            if (ignoredias != 0 || prefs().Bool(QStringLiteral("createitems")))
+                yes = true;
+            else
+                yesnobox(QStringLiteral("This ") + init::data1title +
+                             QStringLiteral(" is already booked out, extend the Due Back Date?"),
+                         QStringLiteral("Extend Due Back Date?"));
+            if (!yes) {
+                focus(w.itemid());
+                return false;
+            }
+            if (prefs().Bool(QStringLiteral("multiitem"))) {
+                focus(w.itemid());
+            } else {
+                focus(w.userid());
+                if (!same(w.userid()->text(), holder)) {
+                    // The holder's loan ends before the item goes to the new
+                    // user; both bookings are one unit of work.
+                    const QString kept = w.userid()->text();
+                    w.userid()->setText(holder);
+                    bookinglinks().lookupuser(0);
+                    if (!handover.open())
+                        return false;
+                    const int units = heldUnits(handover.log(), itemid, holder);
+                    const bool ok = bookinout(QStringLiteral("IN"), itemid, holder, w.copycat(0)->text(),
+                                              w.comment()->text(), w.comment1()->text(), QString(),
+                                              w.dueback()->text(), stock, units, transmode, w.BookQuantity()->text(),
+                                              init::gprice, init::gdiscount, init::gtax, holder, &handover);
+                    w.userid()->setText(kept);
+                    bookinglinks().lookupuser(0);
+                    if (!ok)
+                        return false;
+                    // The item is in again: the book-out counts the stock it
+                    // now has.
+                    stock = stockInUnit(handover.items(), itemid, stock);
+                    available = stock.isEmpty() ? 1 : int(bookingforms::numberof(stock));
+                }
+            }
+        }
+
+        int quantity = 1;
+        if (panelShown(w) && bookingmode != 7 && bookingmode != 10) {
+            quantity = unitsOf(w.BookQuantity()->text());
+            if (quantity == 0)
+                quantity = 1;
+        } else {
+            const QString unit = prefs().Text(QStringLiteral("duedatequantity"));
+            if (!unit.isEmpty() && !same(unit, QStringLiteral("Do not evaluate")))
+                quantity = calcquantityfromdate(w.dueback()->text());
+        }
+        if (available < quantity) {
+            ui::msgbox(QStringLiteral("You cannot book this out as there are not enough available"));
+            parselabels::endedbatch = 1;
+            return false;  // the hand-over, if any, is rolled back with its unit
+        }
+        const QString dispnum = dispnumber();
+        gdisp = dispnum;
+
+        BookingUnit *unit = handover.isOpen() ? &handover : nullptr;
+        bool ok;
+        if (bookingmode == 8) {
+            ok = bookinout(QStringLiteral("OUT"), line->item, bookinglinks().poscustomer(), QString(), QString(),
+                           QString(), dispnum, bookinglinks().posduedate(), stock, posUnits(line->quantity),
+                           transmode, QString(), line->price, line->discount, line->vat, QString(), unit);
+        } else {
+            ok = bookinout(bookingmode == 14 ? QStringLiteral("SCANNED") : QStringLiteral("OUT"), itemid,
+                           w.userid()->text(), w.copycat(0)->text(), w.comment()->text(), w.comment1()->text(),
+                           dispnum, w.dueback()->text(), stock, quantity, transmode, w.BookQuantity()->text(),
+                           init::gprice, init::gdiscount, init::gtax, QString(), unit);
+        }
+        if (ok && unit)
+            ok = unit->commit();
+        parselabels::endedbatch = 1;
+        return ok;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool dbbookin(int where, const QString &itemArg)
+{
+    mainwin::main &w = mainwin::instance();
+    try {
+        const int bookingmode = prefs().Int(QStringLiteral("bookingmode"));
+        const bool pos = bookingmode == 8 && where != -1;
+        std::optional<PosLine> line;
+        if (pos) {
+            line = bookinglinks().posline(where);
+            if (!line)
+                throw std::runtime_error("no such point-of-sale line");
+            w.itemid()->setText(line->item);
+            w.userid()->setText(bookinglinks().poscustomer());
+        }
+        const QString itemid = itemArg.isEmpty() ? w.itemid()->text() : itemArg;
+        const QString uid = w.userid()->text();
+        const bool userGiven = !uid.trimmed().isEmpty() && !same(uid.trimmed(), QStringLiteral("**TIME"));
+
+        if (userGiven && uid != QLatin1String("0") && uid != QLatin1String("0000")) {
+            Lookup user(init::userbase, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {uid});
+            if (!user.found()) {
+                user.release();
+                ui::msgbox(QStringLiteral("No such User"));
+                focus(w.userid());
+                return false;
+            }
+        }
+        int transmode = 0;
+        if (userGiven)
+            transmode = managerMode(bookingmode) ? 6 : 0;
+        else
+            transmode = bookingmode == 2 ? 2 : bookingmode == 3 ? 3 : 0;
+
+        Lookup item(init::itemsbase, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {itemid});
+        if (!item.found()) {
+            item.release();
+            ui::msgbox(QStringLiteral("No such item ") + itemid);
+            focus(w.itemid());
+            return false;
+        }
+        const QString status = item.text(QStringLiteral("itemfield7"));
+        const QString stock = item.text(QStringLiteral("itemfield29"));
+        const QString quantityText = w.BookQuantity()->text();
+        const bool allIn = quantityText.startsWith(QLatin1String("++++"));
+        const bool panelCounts = !panelShown(w) || bookingmode == 7;
+        if ((same(status, QStringLiteral("IN")) || same(status, QStringLiteral("NEW"))) && panelCounts && !allIn &&
+            w.extramode != QLatin1String("----")) {
+            const bool newIn = same(status, QStringLiteral("NEW")) &&
+                               same(prefs().Text(QStringLiteral("initialbooking")), QStringLiteral("IN"));
+            if (!newIn) {
+                item.release();
+                ui::msgbox(QStringLiteral("Item already booked in"));
+                return false;
+            }
+        }
+        const QString holder = item.text(QStringLiteral("itemfield12"));
+        item.release();
+
+        if (!holder.isEmpty() && !same(holder, uid) && panelCounts && !allIn) {
+            QString name;
+            if (uid != QLatin1String("0000")) {
+                Lookup h(init::userbase, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {holder});
+                if (h.found())
+                    name = h.text(QStringLiteral("userfield1")) + QLatin1Char(' ') +
+                           h.text(QStringLiteral("userfield2")) + QLatin1Char(' ') +
+                           h.text(QStringLiteral("userfield3"));
+            }
+            if (where == -1) {
+                yes = true;
+            } else {
+                yesnobox(QStringLiteral("Item was booked out to a different user: ") + name + QChar(13) +
+                             QStringLiteral("Book in with this user? (Click 'No' to change user)"),
+                         QStringLiteral("Book In With This User?"));
+            }
+            if (!yes) {
+                focus(prefs().Bool(QStringLiteral("multiitem")) ? static_cast<QWidget *>(w.itemid())
+                                                                : static_cast<QWidget *>(w.userid()));
+                return false;
+            }
+        }
+
+        int units = 1;
+        if (panelShown(w) && bookingmode != 7 && bookingmode != 10) {
+            units = unitsOf(quantityText);
+            if (units == 0)
+                units = 1;
+        } else if (allIn) {
+            units = unitsOf(quantityText.section(QLatin1Char('|'), 1, 1));
+        }
+        const QString dispnum = dispnumber();
+
+        if (pos)
+            return bookinout(QStringLiteral("IN"), line->item, bookinglinks().poscustomer(), QString(), QString(),
+                             QString(), dispnum, QString(), stock, posUnits(line->quantity), transmode, QString(),
+                             line->price, line->discount, line->vat, holder);
+        return bookinout(QStringLiteral("IN"), itemid, uid, w.copycat(0)->text(), w.comment()->text(),
+                         w.comment1()->text(), dispnum, QString(), stock, units, transmode, quantityText,
+                         QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), holder);
+    } catch (...) {
+        ui::msgbox(QStringLiteral("dbbookin exception"));
+        return false;
+    }
+}
+
+bool dbbookallin(const QString &userid)
+{
+    mainwin::main &w = mainwin::instance();
+    bool answer = false;
+    try {
+        du::DbHandle db = du::dbopen(init::logbase);
+        if (!db)
+            return false;
+        du::RecordSetPtr rs =
+            du::datasqlselect(db, QStringLiteral("SELECT * FROM curlist WHERE userid = ?"), {userid});
+        if (!rs || rs->atEOF()) {
+            if (rs)
+                rs->Close();
+            du::dbclose(db);
+            ui::msgbox(QStringLiteral("No ") + init::data1title + QStringLiteral("s allocated to this ") +
+                       init::data2title);
+            return false;
+        }
+        QStringList entries;
+        try {
+            while (!rs->atEOF()) {
+                entries << lookuputil::text(rs, QStringLiteral("itemid")) + QLatin1Char('|') +
+                               lookuputil::text(rs, QStringLiteral("units"));
+                rs->MoveNext();
+                lookuputil::yield();
+            }
+        } catch (...) {
+            rs->Close();
+            du::dbclose(db);
+            return false;
+        }
+        rs->Close();
+        du::dbclose(db);
+        entries << QString();  // the empty entry after the last row
+        for (const QString &entry : entries) {
+            w.itemid()->setText(entry.section(QLatin1Char('|'), 0, 0));
+            w.BookQuantity()->setText(QStringLiteral("++++|") + entry.section(QLatin1Char('|'), 1, 1));
+            if (!w.itemid()->text().isEmpty())
+                answer = dbbookin(0, QString());
+            lookuputil::yield();
+        }
+    } catch (...) {
+    }
+    return answer;
+}
+
+} // namespace datastore

@@ -1,0 +1,158 @@
+#include "records/bookingforms.h"
+
+#include "app/state/dictionary.h"
+#include "db/schema.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringList>
+#include <cmath>
+
+namespace datastore {
+
+namespace {
+std::function<QDateTime()> &clockSlot()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+} // namespace
+
+QDateTime bookingnow()
+{
+    const auto &clock = clockSlot();
+    return clock ? clock() : QDateTime::currentDateTime();
+}
+
+void setbookingclock(std::function<QDateTime()> clock) { clockSlot() = std::move(clock); }
+
+namespace bookingforms {
+
+QString sqldate(const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString timeofday(const QTime &time) { return time.toString(QStringLiteral("HH:mm")); }
+
+qint64 totalsecondsof(const QDateTime &moment)
+{
+    const QTime t = moment.time();
+    return databaseutils::totalseconds(moment.date(), t.hour(), t.minute(), t.second());
+}
+
+QString secondstext(const QDateTime &moment) { return QString::number(totalsecondsof(moment)); }
+
+QDateTime fromtotalseconds(double seconds)
+{
+    // The count runs on the wall clock: every day has 86400 seconds.
+    const qint64 whole = static_cast<qint64>(std::floor(seconds));
+    const qint64 days = whole >= 0 ? whole / 86400 : -((-whole + 86399) / 86400);
+    const qint64 rest = whole - days * 86400;
+    const QDate date = QDate(1904, 1, 1).addDays(days);
+    return QDateTime(date, QTime(0, 0).addSecs(static_cast<int>(rest)));
+}
+
+QString weektext(const QDate &date) { return QString::number(date.weekNumber()); }
+
+QString shortdate(const QDate &date) { return QLocale::system().toString(date, QLocale::ShortFormat); }
+
+QString shorttime(const QTime &time) { return QLocale::system().toString(time, QLocale::ShortFormat); }
+
+namespace {
+
+// A two-digit year read by a "yy" form lands in 1900..1999; dates on the
+// booking page lie around the present, so such years count from 2000.
+QDate centuryFixed(const QDate &d, const QString &format)
+{
+    if (d.isValid() && format.contains(QLatin1String("yy")) && !format.contains(QLatin1String("yyyy")) &&
+        d.year() < 2000)
+        return d.addYears(100);
+    return d;
+}
+
+std::optional<QTime> parseTime(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
+    const QRegularExpressionMatch m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QTime t(m.captured(1).toInt(), m.captured(2).toInt(), m.capturedLength(3) ? m.captured(3).toInt() : 0);
+    if (!t.isValid())
+        return std::nullopt;
+    return t;
+}
+
+std::optional<QDate> parseDateOnly(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    // Year first, as the booking tables write it.
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    if (const QRegularExpressionMatch m = iso.match(t); m.hasMatch()) {
+        const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+    }
+    const QLocale sys = QLocale::system();
+    for (const QString &format : {sys.dateFormat(QLocale::ShortFormat), sys.dateFormat(QLocale::LongFormat)}) {
+        const QDate d = centuryFixed(sys.toDate(t, format), format);
+        if (d.isValid())
+            return d;
+    }
+    // Day, month, year with any of the usual separators.
+    static const QRegularExpression dmy(QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2}|\\d{4})$"));
+    if (const QRegularExpressionMatch m = dmy.match(t); m.hasMatch()) {
+        int year = m.captured(3).toInt();
+        if (m.capturedLength(3) == 2)
+            year += 2000;
+        const QDate d(year, m.captured(2).toInt(), m.captured(1).toInt());
+        if (d.isValid())
+            return d;
+    }
+    const QLocale c = QLocale::c();
+    for (const char *format : {"d MMM yyyy", "MMM d, yyyy", "d MMMM yyyy", "MMMM d, yyyy"}) {
+        const QDate d = c.toDate(t, QLatin1String(format));
+        if (d.isValid())
+            return d;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QDateTime> parsedate(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (auto d = parseDateOnly(t))
+        return QDateTime(*d, QTime(0, 0));
+    // A time of day after the date.
+    const int blank = t.lastIndexOf(QLatin1Char(' '));
+    if (blank > 0) {
+        if (const auto time = parseTime(t.mid(blank + 1))) {
+            if (auto d = parseDateOnly(t.left(blank)))
+                return QDateTime(*d, *time);
+        }
+    }
+    return std::nullopt;
+}
+
+double numberof(const QString &text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    double v = QLocale::system().toDouble(t, &ok);
+    if (ok)
+        return v;
+    v = QLocale::c().toDouble(t, &ok);
+    if (ok)
+        return v;
+    return Dictionary::leadingNumber(t);
+}
+
+QString numbertext(double value)
+{
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<qint64>(value));
+    return QString::number(value, 'g', 15);
+}
+
+} // namespace bookingforms
+} // namespace datastore

@@ -1,0 +1,58 @@
+#pragma once
+// The clock and the text forms of the booking engine and the record saving
+// and numbering operations: how dates, times, moments, weeks and numbers are
+// written into the booking tables and read back from the fields of the
+// booking page.
+//
+// Every operation of these modules that needs the present moment asks
+// bookingnow(), so that tests (and a handheld batch replay) can set the
+// clock.
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace datastore {
+
+// The present moment (local time) as the booking engine sees it.
+QDateTime bookingnow();
+// Replaces the clock; an empty function goes back to the system clock.
+void setbookingclock(std::function<QDateTime()> clock);
+
+namespace bookingforms {
+
+// "yyyy-MM-dd": the date form of the booking tables and the item's loan
+// fields; it sorts as text in date order.
+QString sqldate(const QDate &date);
+// "HH:mm": the time of day of the booking tables, 24-hour clock.
+QString timeofday(const QTime &time);
+// The moment as its total seconds since 1904-01-01 00:00 local wall clock,
+// in decimal digits.
+QString secondstext(const QDateTime &moment);
+qint64 totalsecondsof(const QDateTime &moment);
+// The moment of a total-seconds count (the inverse of totalsecondsof).
+QDateTime fromtotalseconds(double seconds);
+// The ISO week number of the date, in decimal digits.
+QString weektext(const QDate &date);
+
+// The system's short date and time forms (the details pages' save stamps).
+QString shortdate(const QDate &date);
+QString shorttime(const QTime &time);
+
+// Reads a date typed or shown on the booking page: the system's short and
+// long date forms, "yyyy-MM-dd", and day/month/year with "/", "." or "-".
+// An optional time of day ("14:05" or "14:05:30") may follow after a blank;
+// without one the moment is the start of the day. Nothing when the text is
+// not a date.
+std::optional<QDateTime> parsedate(const QString &text);
+
+// A quantity or stock text read as a number in the system's number format
+// (a "." decimal point is also taken); a text that is no number reads as the
+// number it begins with, or 0.
+double numberof(const QString &text);
+// A number as stock text: whole numbers without a decimal part ("3", "-1"),
+// others with the digits they need ("1.5").
+QString numbertext(double value);
+
+} // namespace bookingforms
+} // namespace datastore

@@ -1,0 +1,43 @@
+#include "records/count.h"
+
+#include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "records/savekinds.h"
+
+namespace datastore {
+
+namespace du = databaseutils;
+
+int dbcount(const QString &kind)
+{
+    const savekinds::Kind *k = savekinds::bytable(kind);
+    if (!k)
+        return 0;
+    du::DbHandle db;
+    du::RecordSetPtr rs;
+    int n = 0;
+    try {
+        db = du::dbopen(k->base());
+        if (!db)
+            return 0;
+        // The numbering row is left out by its id, so a table that lacks it
+        // still counts every record.
+        const QString sql = parselabels::isWhere
+                                ? QStringLiteral("select count(*) from %1").arg(k->tableName())
+                                : QStringLiteral("select count(*) from %1 where %2 <> '*****'")
+                                      .arg(k->tableName(), k->idColumn());
+        rs = du::datasqlselect(db, sql);
+        if (rs && !rs->atEOF()) {
+            if (const du::FieldPtr f = rs->IdxField(1))
+                n = f->IntegerValue();
+        }
+    } catch (...) {
+        n = 0;
+    }
+    if (rs)
+        rs->Close();
+    du::dbclose(db);
+    return n < 0 ? 0 : n;
+}
+
+} // namespace datastore

@@ -1,0 +1,221 @@
+#include "records/delete.h"
+
+#include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "db/schema.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "prefs/prefs.h"
+#include "records/datastore.h"
+#include "records/savekinds.h"
+
+namespace datastore {
+
+namespace du = databaseutils;
+using savekinds::Kind;
+
+namespace {
+
+struct StatementFailed {};
+
+void exec(const du::DbHandle &db, const QString &sql, const QVariantList &values = {})
+{
+    if (!du::datasqlexecute(db, sql, values))
+        throw StatementFailed();
+}
+
+// The history rows that refer to one record of a kind (table, column).
+QList<QPair<QString, QString>> linkedRows(const Kind &k)
+{
+    if (k.number == 0)
+        return {{"log", "itemid"}, {"curlist", "itemid"}, {"complist", "masteritemid"}};
+    if (k.number == 1)
+        return {{"log", "userid"}};
+    return {{"loclist", "locid"}};
+}
+
+// The other kinds whose pictures live in the same table of the same
+// database as this kind's.
+QList<const Kind *> sharingPictures(const Kind &k)
+{
+    QList<const Kind *> out;
+    for (const Kind *o : {&savekinds::Items, &savekinds::Users, &savekinds::Locations}) {
+        if (o != &k && o->base() == k.base() && du::picturetablename(o->number) == du::picturetablename(k.number))
+            out << o;
+    }
+    return out;
+}
+
+// "AND ID NOT IN (...)" for the ids that another kind sharing the picture
+// table still holds.
+QString keepOthersPictures(const Kind &k)
+{
+    QString sql;
+    for (const Kind *o : sharingPictures(k))
+        sql += QStringLiteral(" AND ID NOT IN (SELECT %1 FROM %2)").arg(o->idColumn(), o->tableName());
+    return sql;
+}
+
+bool recordExists(const du::DbHandle &db, const Kind &k, const QString &id)
+{
+    du::RecordSetPtr rs =
+        du::datasqlselect(db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(k.idColumn(), k.tableName()), {id});
+    const bool found = rs && !rs->atEOF();
+    if (rs)
+        rs->Close();
+    return found;
+}
+
+void endTransactions(const du::DbHandle &records, const du::DbHandle &log, bool ok)
+{
+    if (log && log != records)
+        du::endtransaction(log, ok);
+    du::endtransaction(records, ok);
+}
+
+// Shows the record now at the position, or the main screen when the page's
+// kind has no records left.
+void followUpPage(const Kind &k, int position)
+{
+    mainwin::main &w = mainwin::instance();
+    auto follow = [&](int page, int count) {
+        if (w.TabPanel1()->value() != page)
+            return;
+        if (count < 1)
+            w.TabPanel1()->setValue(init::mainscreen);
+        else
+            dbgoto(position, k.tableName(), 0);
+    };
+    follow(5, init::numusers);
+    follow(4, init::numitems);
+    follow(7, init::numlocations);
+}
+
+} // namespace
+
+void dbdelete(const QString &id, const QString &kind, int linked)
+{
+    const Kind *k = savekinds::bytable(kind);
+    if (!k)
+        return;
+    du::DbHandle db, log;
+    bool reached = false;
+    try {
+        db = du::dbopen(k->base());
+        if (!db)
+            return;
+        reached = true;
+        if (!recordExists(db, *k, id)) {
+            du::dbclose(db);
+            init::saveprefs();
+            return;
+        }
+        if (linked == 1) {
+            // Without the history database the record still goes; its rows stay.
+            log = k->base() == init::logbase ? db : du::dbopen(init::logbase);
+        }
+        bool ok = db->BeginTransaction() && (!log || log == db || log->BeginTransaction());
+        try {
+            if (!ok)
+                throw StatementFailed();
+            if (log) {
+                for (const auto &[table, column] : linkedRows(*k))
+                    exec(log, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, column), {id});
+            }
+            exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(k->tableName(), k->idColumn()), {id});
+            exec(db,
+                 QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(du::picturetablename(k->number)) +
+                     keepOthersPictures(*k),
+                 {id});
+        } catch (const StatementFailed &) {
+            ok = false;
+        }
+        endTransactions(db, log, ok);
+        if (log != db)
+            du::dbclose(log);
+        du::dbclose(db);
+        log.reset();
+        db.reset();
+        if (ok) {
+            int &position = k->position();
+            if (position > 0)
+                position -= 1;
+            if (k->count() > 0)
+                k->count() -= 1;
+        }
+        init::saveprefs();
+        if (ok)
+            followUpPage(*k, k->position());
+    } catch (...) {
+        if (log && log != db)
+            du::dbclose(log);
+        du::dbclose(db);
+        if (reached)
+            init::saveprefs();
+    }
+}
+
+void dbdeleteall(const QString &keep, const QString &kind, int linked)
+{
+    const Kind *k = savekinds::bytable(kind);
+    if (!k)
+        return;
+    du::DbHandle db, log;
+    bool reached = false;
+    try {
+        db = du::dbopen(k->base());
+        if (!db)
+            return;
+        reached = true;
+        if (linked == 1)
+            log = k->base() == init::logbase ? db : du::dbopen(init::logbase);
+        bool ok = db->BeginTransaction() && (!log || log == db || log->BeginTransaction());
+        try {
+            if (!ok)
+                throw StatementFailed();
+            if (log) {
+                QStringList tables;
+                for (const auto &row : linkedRows(*k))
+                    if (!tables.contains(row.first))
+                        tables << row.first;
+                for (const QString &t : tables)
+                    exec(log, QStringLiteral("DELETE FROM %1").arg(t));
+            }
+            // Pictures first, while the records they belong to are still there
+            // to tell them from the other kinds' pictures.
+            const QString pictures = du::picturetablename(k->number);
+            if (sharingPictures(*k).isEmpty())
+                exec(db, QStringLiteral("DELETE FROM %1 WHERE ID <> ?").arg(pictures), {keep});
+            else
+                exec(db,
+                     QStringLiteral("DELETE FROM %1 WHERE ID <> ? AND ID IN (SELECT %2 FROM %3)")
+                             .arg(pictures, k->idColumn(), k->tableName()) +
+                         keepOthersPictures(*k),
+                     {keep});
+            exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 <> ?").arg(k->tableName(), k->idColumn()), {keep});
+        } catch (const StatementFailed &) {
+            ok = false;
+        }
+        endTransactions(db, log, ok);
+        if (log != db)
+            du::dbclose(log);
+        du::dbclose(db);
+        log.reset();
+        db.reset();
+        if (ok) {
+            k->position() = 0;
+            k->count() = 0;
+        }
+        init::saveprefs();
+        if (ok)
+            mainwin::instance().TabPanel1()->setValue(init::mainscreen);
+    } catch (...) {
+        if (log && log != db)
+            du::dbclose(log);
+        du::dbclose(db);
+        if (reached)
+            init::saveprefs();
+    }
+}
+
+} // namespace datastore

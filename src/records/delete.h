@@ -1,0 +1,30 @@
+#pragma once
+// Deleting one record, or every record of a kind, with its pictures and, on
+// request, the history rows that refer to it. Kinds are "items", "users",
+// "locations" (letter case ignored); another kind does nothing. The callers
+// ask their own questions first; these operations ask nothing.
+#include <QString>
+
+namespace datastore {
+
+// Deletes the record with that id and its picture in one unit of work.
+// Only when the record was there and the delete went through: with linked 1
+// the rows that refer to it in the history database go too (items: log,
+// curlist and complist rows; users: log rows; locations: loclist rows), the
+// kind's record counter and shown position go down by one (not below 0), and
+// the details page on show moves to the neighbouring record (or to the main
+// screen when none is left). The preferences are saved in every case that
+// reached the kind's database.
+void dbdelete(const QString &id, const QString &kind, int linked);
+
+// Deletes every record of the kind but the one with the keep id (normally
+// the numbering row "*****") and their pictures, in one unit of work. Where
+// the kinds share one picture table, only pictures of the records removed
+// go, and none that another kind's record of the same id still uses. Once
+// that went through: with linked 1 the kind's history tables are emptied,
+// the counter and shown position become 0 and the main window shows its main
+// screen. The preferences are saved in every case that reached the kind's
+// database.
+void dbdeleteall(const QString &keep, const QString &kind, int linked);
+
+} // namespace datastore

@@ -1,0 +1,228 @@
+#include "records/fines.h"
+
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "records/bookingforms.h"
+#include "records/datastore.h"
+#include "records/lookuputil.h"
+
+#include <QLocale>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+
+namespace datastore {
+
+namespace du = databaseutils;
+
+namespace {
+
+Dictionary &prefs() { return init::prefsdictionary; }
+
+// A date text of the booking tables: year, month and day joined by "-".
+QDate tableDate(const QString &text)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char('-'));
+    if (parts.size() < 3)
+        return {};
+    return QDate(int(Dictionary::leadingNumber(parts.at(0))), int(Dictionary::leadingNumber(parts.at(1))),
+                 int(Dictionary::leadingNumber(parts.at(2))));
+}
+
+QString abbreviated(const QDate &date) { return QLocale::system().toString(date, QStringLiteral("d MMM yyyy")); }
+
+ReminderLinks defaultLinks()
+{
+    ReminderLinks l;
+    l.emailreminder = [](const QString &, const QString &, const QString &) { return false; };
+    return l;
+}
+
+// One user's reminder while it is being built.
+struct Reminder {
+    QString body;     // the template with the user's names filled in
+    QString list;
+    int count = 0;
+    double total = 0;
+    QString address;
+};
+
+bool sendReminder(const Reminder &r, const QString &cc)
+{
+    const QString fineAmount = prefs().Text(QStringLiteral("fineamount"));
+    const QString fineDays = prefs().Int(QStringLiteral("fineperiod")) == 1
+                                 ? QStringLiteral("day")
+                                 : prefs().Text(QStringLiteral("fineperiod")) + QStringLiteral(" days");
+    const QString count = QString::number(r.count);
+    QString subject = prefs().Text(QStringLiteral("emailNotifSubj"));
+    subject.replace(QLatin1String("<FineTotal>"), lookuputil::plainNumber(r.total));
+    subject.replace(QLatin1String("<ItemCount>"), count);
+    QString body = r.body;
+    body.replace(QLatin1String("<ItemList>"), r.list);
+    body.replace(QLatin1String("<FineTotal>"), lookuputil::money(r.total));
+    body.replace(QLatin1String("<FineAmount>"), fineAmount);
+    subject.replace(QLatin1String("<FineAmount>"), fineAmount);
+    body.replace(QLatin1String("<FineDays>"), fineDays);
+    subject.replace(QLatin1String("<FineDays>"), fineDays);
+    body.replace(QLatin1String("<ItemCount>"), count);
+    bool sent = reminderlinks().emailreminder(r.address, body, subject);
+    if (!cc.trimmed().isEmpty())
+        sent = reminderlinks().emailreminder(cc, body, subject) && sent;
+    return sent;
+}
+
+} // namespace
+
+ReminderLinks &reminderlinks()
+{
+    static ReminderLinks links = defaultLinks();
+    return links;
+}
+
+void resetReminderLinks() { reminderlinks() = defaultLinks(); }
+
+double calcfineforline(const du::RecordSetPtr &rs)
+{
+    if (!rs)
+        throw std::runtime_error("no record set");
+    const du::FieldPtr f = rs->Field(QStringLiteral("itemfield9"));
+    if (!f)
+        throw std::runtime_error("no itemfield9");
+    const double amount = prefs().Double(QStringLiteral("fineamount"));
+    const double period = std::trunc(prefs().Double(QStringLiteral("fineperiod")));
+    const QDate due = tableDate(f->StringValue());
+    if (!due.isValid() || period < 1)
+        return 0;
+    const qint64 days = due.daysTo(bookingnow().date());
+    if (days < 1)
+        return 0;
+    return amount * std::floor(double(days) / period);
+}
+
+int calcquantityfromdate(const QString &dueback)
+{
+    const auto parsed = bookingforms::parsedate(dueback);
+    if (!parsed)
+        return 1;
+    const QDateTime due = *parsed;
+    const QDateTime now = bookingnow();
+    const QString unit = prefs().Text(QStringLiteral("duedatequantity"));
+    // Wall-clock seconds, as the booking tables count them.
+    const qint64 span = bookingforms::totalsecondsof(due) - bookingforms::totalsecondsof(now);
+    auto started = [span](qint64 length) {
+        return qint64(std::ceil(double(span) / double(length)));
+    };
+    qint64 quantity = 0;
+    if (unit.compare(QLatin1String("Hourly"), Qt::CaseInsensitive) == 0)
+        quantity = started(3600);
+    else if (unit.compare(QLatin1String("Daily"), Qt::CaseInsensitive) == 0)
+        quantity = started(86400);
+    else if (unit.compare(QLatin1String("Weekly"), Qt::CaseInsensitive) == 0)
+        quantity = started(604800);
+    else if (unit.compare(QLatin1String("Monthly"), Qt::CaseInsensitive) == 0)
+        quantity = qint64(due.date().year() - now.date().year()) * 12 + (due.date().month() - now.date().month());
+    if (quantity < 1)
+        return 1;
+    return quantity > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : int(quantity);
+}
+
+void checkforreminders()
+{
+    du::DbHandle items, users, log;
+    du::RecordSetPtr loans;
+    auto closeAll = [&] {
+        if (loans)
+            loans->Close();
+        loans.reset();
+        du::dbclose(items);
+        du::dbclose(users);
+        du::dbclose(log);
+    };
+    try {
+        const QString cc = prefs().Text(QStringLiteral("emailNotifCCAddr"));
+        const QDateTime now = bookingnow();
+        const double storedSeconds = prefs().Double(QStringLiteral("emailSendDate"));
+        if (!(bookingforms::fromtotalseconds(storedSeconds) < now))
+            return;
+        items = du::dbopen(init::itemsbase);
+        users = items ? du::dbopen(init::userbase) : nullptr;
+        log = users ? du::dbopen(init::logbase) : nullptr;
+        if (!items || !users || !log) {
+            closeAll();
+            return;
+        }
+        loans = du::datasqlselect(
+            log, QStringLiteral("SELECT * FROM curlist WHERE seconds < ? ORDER BY usernamef, username"),
+            {bookingforms::sqldate(now.date())});
+        if (!loans || loans->atEOF()) {
+            closeAll();
+            return;
+        }
+        if (!yesnobox(QStringLiteral("Do you want to send reminders for overdue items."), QString())) {
+            closeAll();
+            return;
+        }
+        const double nextRun = storedSeconds + prefs().Int(QStringLiteral("emailRemDays")) * 86400.0;
+
+        bool allSent = true;
+        std::optional<Reminder> open;
+        QString previous;
+        bool first = true;
+        for (; !loans->atEOF(); loans->MoveNext()) {
+            const QString userid = lookuputil::text(loans, QStringLiteral("userid"));
+            du::RecordSetPtr item = du::datasqlselect(
+                items, QStringLiteral("SELECT * FROM items WHERE itemfield7 = ? AND itemfield0 = ?"),
+                {QStringLiteral("OUT"), lookuputil::text(loans, QStringLiteral("itemid"))});
+            if (!item || item->atEOF()) {
+                if (item)
+                    item->Close();
+                continue;
+            }
+            const double fine = calcfineforline(item);
+            const QString name = lookuputil::text(item, QStringLiteral("itemfield1"));
+            if (!first && userid.compare(previous, Qt::CaseInsensitive) == 0) {
+                if (open) {
+                    open->list += QChar(13) + name + QChar(9) + QStringLiteral(" | Due Back: ") +
+                                  abbreviated(tableDate(lookuputil::text(item, QStringLiteral("itemfield9"))));
+                    open->count += 1;
+                    open->total += fine;
+                }
+            } else {
+                if (open)
+                    allSent = sendReminder(*open, cc) && allSent;
+                open.reset();
+                first = false;
+                previous = userid;
+                du::RecordSetPtr user =
+                    du::datasqlselect(users, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {userid});
+                if (user && !user->atEOF()) {
+                    Reminder r;
+                    r.body = prefs().Text(QStringLiteral("emailNotifMessage"));
+                    r.body.replace(QLatin1String("<Title>"), lookuputil::text(user, QStringLiteral("userfield1")));
+                    r.body.replace(QLatin1String("<FirstName>"), lookuputil::text(user, QStringLiteral("userfield2")));
+                    r.body.replace(QLatin1String("<SurName>"), lookuputil::text(user, QStringLiteral("userfield3")));
+                    r.list = name + QChar(9) + QStringLiteral(" | Due Back: ") +
+                             abbreviated(tableDate(lookuputil::text(loans, QStringLiteral("seconds"))));
+                    r.count = 1;
+                    r.total = fine;
+                    r.address = lookuputil::text(user, QStringLiteral("userfield19"));
+                    open = r;
+                }
+                if (user)
+                    user->Close();
+            }
+            item->Close();
+        }
+        if (open)
+            allSent = sendReminder(*open, cc) && allSent;
+        // A run whose messages did not all go out is offered again.
+        if (allSent)
+            prefs().setValue(QStringLiteral("emailSendDate"), nextRun);
+    } catch (...) {
+    }
+    closeAll();
+}
+
+} // namespace datastore

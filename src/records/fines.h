@@ -1,0 +1,40 @@
+#pragma once
+// Overdue fines, hire quantities and the overdue reminder e-mails of the
+// booking engine.
+#include "db/database.h"
+
+#include <QString>
+#include <functional>
+
+namespace datastore {
+
+// The overdue fine of the loaned item on the current row of rs (its due-back
+// date itemfield9, "yyyy-mm-dd"): whole fine periods ("fineperiod" days,
+// fraction dropped) since the due date times "fineamount". 0 when the item
+// is not a whole day overdue, when the due date is no date, and when the
+// period is below 1 day (no period, no fine). A result without the column
+// itemfield9 throws, as a missing preference does.
+double calcfineforline(const databaseutils::RecordSetPtr &rs);
+
+// The hire quantity of a booking due back at that date text, in the unit of
+// the preference "duedatequantity" ("Hourly", "Daily", "Weekly", "Monthly"):
+// the started units from now to the due moment (months by calendar month).
+// At least 1; 1 for a text that is no date and for any other unit.
+int calcquantityfromdate(const QString &dueback);
+
+// The reminder run: when the next-run time "emailSendDate" has passed and
+// current loans are overdue, asks whether to send and e-mails each user one
+// reminder listing the overdue items, their due dates and fines (with a
+// copy to "emailNotifCCAddr" when set). The next-run time moves on by
+// "emailRemDays" days only when every message of the run went out.
+void checkforreminders();
+
+struct ReminderLinks {
+    // Hands one message (recipient, body, subject) to the mail connection;
+    // true when it went out. Default: no mail connection, nothing sent.
+    std::function<bool(const QString &address, const QString &body, const QString &subject)> emailreminder;
+};
+ReminderLinks &reminderlinks();
+void resetReminderLinks();
+
+} // namespace datastore

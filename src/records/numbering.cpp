@@ -1,0 +1,253 @@
+#include "records/numbering.h"
+
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "records/datastore.h"
+#include "records/savekinds.h"
+
+#include <QCoreApplication>
+#include <cmath>
+#include <limits>
+
+namespace datastore {
+
+namespace du = databaseutils;
+using savekinds::Kind;
+
+namespace {
+
+const QString kPadding = QStringLiteral("000000000000000000000");  // 21 zeros
+
+// Opens the kind's database when the caller gave none; closes only what it
+// opened.
+class BorrowedHandle {
+public:
+    BorrowedHandle(const Kind &k, const du::DbHandle &given) : m_db(given)
+    {
+        if (!m_db) {
+            m_db = du::dbopen(k.base());
+            m_own = true;
+        }
+    }
+    ~BorrowedHandle()
+    {
+        if (m_rs)
+            m_rs->Close();
+        if (m_own)
+            du::dbclose(m_db);
+    }
+    const du::DbHandle &db() const { return m_db; }
+    du::RecordSetPtr &rs() { return m_rs; }
+
+private:
+    du::DbHandle m_db;
+    du::RecordSetPtr m_rs;
+    bool m_own = false;
+};
+
+QString selectRowSql(const Kind &k)
+{
+    // A fixed statement: the id of the numbering row is no outside value.
+    return QStringLiteral("SELECT * FROM %1 WHERE %2 = '*****'").arg(k.tableName(), k.idColumn());
+}
+
+// The text of a column of the current row; a row without that column ends
+// the operation like any other failure.
+QString columnText(const du::RecordSetPtr &rs, const QString &column)
+{
+    const du::FieldPtr f = du::getfield(rs, column);
+    if (!f)
+        throw std::runtime_error("numbering row without column " + column.toStdString());
+    return f->StringValue();
+}
+
+bool rowPresent(const du::RecordSetPtr &rs) { return rs && !rs->atEOF(); }
+
+Dictionary &prefs() { return init::prefsdictionary; }
+
+// Copies the numbering row into "serialdigits" and the kind's preferences.
+void copyRowToPrefs(const Kind &k, const du::RecordSetPtr &rs)
+{
+    const QString digits = columnText(rs, k.column(1));
+    const QString counter = columnText(rs, k.column(2));
+    const QString prefix = columnText(rs, k.column(3));
+    const QString suffix = columnText(rs, k.column(4));
+    prefs().setValue(QStringLiteral("serialdigits"), digits);
+    prefs().setValue(QLatin1String(k.counterKey), counter);
+    prefs().setValue(QLatin1String(k.prefixKey), prefix);
+    prefs().setValue(QLatin1String(k.suffixKey), suffix);
+}
+
+// Creates the numbering row from the preferences as they stand.
+void insertRow(const Kind &k, const du::DbHandle &db)
+{
+    QString sql = QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6")
+                      .arg(k.tableName(), k.column(0), k.column(1), k.column(2), k.column(3), k.column(4));
+    QVariantList values{savekinds::numberingRowId(), prefs().Text(QStringLiteral("serialdigits")),
+                        prefs().Text(QLatin1String(k.counterKey)), prefs().Text(QLatin1String(k.prefixKey)),
+                        prefs().Text(QLatin1String(k.suffixKey))};
+    if (k.number == 0) {
+        // Every insert into items gives itemfield36 a value.
+        sql += QStringLiteral(", itemfield36) VALUES (?, ?, ?, ?, ?, ?)");
+        values << QString();
+    } else {
+        sql += QStringLiteral(") VALUES (?, ?, ?, ?, ?)");
+    }
+    du::datasqlexecute(db, sql, values);
+}
+
+// The digit count of "serialdigits": the number the text reads as, its
+// fraction dropped; a negative count counts as 0.
+int digitCount()
+{
+    const double d = Dictionary::leadingNumber(prefs().Text(QStringLiteral("serialdigits")));
+    if (!(d > 0))
+        return 0;
+    if (d > 1000)
+        return 1000;
+    return static_cast<int>(std::floor(d));
+}
+
+// Pads the source, stores the running number in memory and in the counter
+// preference, and composes the id.
+QString compose(const Kind &k, const QString &source)
+{
+    const QString running = padrunningnumber(source, digitCount());
+    k.body() = running;
+    prefs().setValue(QLatin1String(k.counterKey), running);
+    return prefs().Text(QLatin1String(k.prefixKey)) + running + prefs().Text(QLatin1String(k.suffixKey));
+}
+
+// The extra commit and one turn of the event loop after a numbering row was
+// made, under the condition on which the database layer commits statements.
+void settleAfterInsert(const du::DbHandle &db)
+{
+    if (datastore::server != 2 && du::servertype == 0) {
+        db->Commit();
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+    }
+}
+
+// The running number plus one, as text ("0" for text that is no number).
+QString plusOne(const QString &number)
+{
+    const double n = Dictionary::leadingNumber(number);
+    return QString::number(static_cast<qint64>(std::floor(n)) + 1);
+}
+
+} // namespace
+
+QString padrunningnumber(const QString &number, int digits)
+{
+    if (digits <= 0)
+        return {};
+    const QString all = kPadding + number;
+    if (digits >= all.size())
+        return all;
+    return all.right(digits);
+}
+
+QString getserialnumber(const QString &kind, const du::DbHandle &db)
+{
+    const Kind *k = savekinds::bycounter(kind);
+    if (!k)
+        return {};
+    QString id;
+    try {
+        BorrowedHandle h(*k, db);
+        if (!h.db())
+            return compose(*k, k->body());
+        h.rs() = du::datasqlselect(h.db(), selectRowSql(*k));
+        if (rowPresent(h.rs())) {
+            copyRowToPrefs(*k, h.rs());
+            // Items count from their row; users and locations from memory.
+            const QString source = k->number == 0 ? prefs().Text(QLatin1String(k->counterKey)) : k->body();
+            id = compose(*k, source);
+        } else {
+            if (h.rs()) {
+                h.rs()->Close();
+                h.rs().reset();
+            }
+            insertRow(*k, h.db());
+            id = compose(*k, k->body());
+            settleAfterInsert(h.db());
+        }
+    } catch (...) {
+        // The id when it was composed, else nothing.
+    }
+    return id;
+}
+
+void setserialnum(const QString &kind, const du::DbHandle &db)
+{
+    const Kind *k = savekinds::bycounter(kind);
+    if (!k)
+        return;
+    try {
+        BorrowedHandle h(*k, db);
+        if (!h.db())
+            return;
+        h.rs() = du::datasqlselect(h.db(), selectRowSql(*k));
+        const bool present = rowPresent(h.rs());
+        if (h.rs()) {
+            // SQLite refuses to change a table a running query still reads.
+            h.rs()->Close();
+            h.rs().reset();
+        }
+        if (present) {
+            du::datasqlexecute(h.db(),
+                               QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ?, %5 = ? WHERE %6 = ?")
+                                   .arg(k->tableName(), k->column(1), k->column(2), k->column(3), k->column(4),
+                                        k->idColumn()),
+                               {prefs().Text(QStringLiteral("serialdigits")),
+                                prefs().Text(QLatin1String(k->counterKey)), prefs().Text(QLatin1String(k->prefixKey)),
+                                prefs().Text(QLatin1String(k->suffixKey)), savekinds::numberingRowId()});
+        } else {
+            insertRow(*k, h.db());
+        }
+    } catch (...) {
+        // Nothing is reported; what was written stays.
+    }
+}
+
+void serialinc(const QString &kind, const du::DbHandle &db)
+{
+    const Kind *k = savekinds::bycounter(kind);
+    if (!k)
+        return;
+    try {
+        BorrowedHandle h(*k, db);
+        if (!h.db()) {
+            compose(*k, plusOne(k->body()));
+            return;
+        }
+        h.rs() = du::datasqlselect(h.db(), selectRowSql(*k));
+        if (rowPresent(h.rs())) {
+            copyRowToPrefs(*k, h.rs());
+            const QString source = k->number == 0 ? prefs().Text(QLatin1String(k->counterKey)) : k->body();
+            const QString running = padrunningnumber(plusOne(source), digitCount());
+            k->body() = running;
+            prefs().setValue(QLatin1String(k->counterKey), running);
+            h.rs()->Close();
+            h.rs().reset();
+            du::datasqlexecute(h.db(),
+                               QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                                   .arg(k->tableName(), k->column(2), k->idColumn()),
+                               {running, savekinds::numberingRowId()});
+        } else {
+            if (h.rs()) {
+                h.rs()->Close();
+                h.rs().reset();
+            }
+            compose(*k, plusOne(k->body()));
+            insertRow(*k, h.db());
+        }
+        settleAfterInsert(h.db());
+    } catch (...) {
+        // Nothing is reported; what was changed stays changed.
+    }
+}
+
+} // namespace datastore

@@ -1,0 +1,191 @@
+#include "records/save.h"
+
+#include "db/databaseutils.h"
+#include "records/bookingforms.h"
+#include "records/datastore.h"
+#include "records/datastorelinks.h"
+#include "records/savekinds.h"
+#include "ui/uiservice.h"
+
+#include <QLineEdit>
+#include <QStringList>
+#include <QVariantList>
+
+namespace datastore {
+
+namespace du = databaseutils;
+using savekinds::Kind;
+
+namespace {
+
+QString duplicatedMessage(const Kind &k)
+{
+    return QStringLiteral("Duplicated number for %1. Could not update record.  Please check serial number settings.")
+        .arg(QLatin1String(k.noun));
+}
+
+// A box's text in the stored form: each double quote doubled.
+QString stored(const QString &text)
+{
+    QString t = text;
+    return t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+}
+
+struct Assignments {
+    QStringList columns;
+    QVariantList values;
+    void set(const QString &column, const QVariant &value)
+    {
+        columns << column;
+        values << value;
+    }
+};
+
+// The text of box n of the kind's page; a missing box ends the save.
+QString boxText(const Kind &k, int n)
+{
+    const QLineEdit *b = k.box(n);
+    if (!b)
+        throw std::runtime_error("details page without box " + std::to_string(n));
+    return b->text();
+}
+
+void boxes(Assignments &a, const Kind &k, int from, int to)
+{
+    for (int n = from; n <= to; ++n)
+        a.set(k.column(n), stored(boxText(k, n)));
+}
+
+// The columns of the item update in their order. The status and loan
+// columns are left to the booking engine.
+void itemColumns(Assignments &a, const Kind &k, const QDateTime &moment)
+{
+    boxes(a, k, 0, 6);
+    a.set(QStringLiteral("itemfield36"), stored(boxText(k, 36)));
+    a.set(QStringLiteral("itemfield13"), bookingforms::shortdate(moment.date()));
+    a.set(QStringLiteral("itemfield14"), bookingforms::shorttime(moment.time()));
+    boxes(a, k, 15, 16);
+    const QString units = boxText(k, 29);
+    if (units.isEmpty()) {
+        a.set(QStringLiteral("itemfield29"), QStringLiteral("1"));
+    } else {
+        a.set(QStringLiteral("itemfield29"), stored(units));
+        // More than one unit marks the item as a multi-unit item; the mark
+        // is never taken away here.
+        if (bookingforms::numberof(units) > 1)
+            a.set(QStringLiteral("itemfield30"), QStringLiteral("M"));
+    }
+    boxes(a, k, 19, 25);
+    boxes(a, k, 31, 35);
+}
+
+void userColumns(Assignments &a, const Kind &k, const QDateTime &moment)
+{
+    boxes(a, k, 0, 20);
+    a.set(QStringLiteral("userfield21"), bookingforms::shortdate(moment.date()));
+    a.set(QStringLiteral("userfield22"), bookingforms::shorttime(moment.time()));
+    a.set(QStringLiteral("userfield23"), bookingforms::secondstext(moment));
+    boxes(a, k, 24, 26);
+}
+
+void locationColumns(Assignments &a, const Kind &k, const QDateTime &moment)
+{
+    boxes(a, k, 0, 17);
+    a.set(QStringLiteral("locfield21"), bookingforms::shortdate(moment.date()));
+    a.set(QStringLiteral("locfield22"), bookingforms::shorttime(moment.time()));
+    a.set(QStringLiteral("locfield23"), bookingforms::secondstext(moment));
+}
+
+} // namespace
+
+bool recordalreadyexists(const QString &kind, const QString &id, int mode)
+{
+    const Kind *k = savekinds::bytable(kind);
+    if (!k)
+        return false;
+    du::DbHandle db;
+    du::RecordSetPtr rs;
+    try {
+        db = du::dbopen(k->base());
+        rs = du::datasqlselect(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(k->tableName(), k->idColumn()),
+                               {id});
+        const bool stored = rs && !rs->atEOF();
+        if (rs)
+            rs->Close();
+        rs.reset();
+        if (stored && mode == 0) {
+            if (datastore::import == 0)
+                ui::msgbox(duplicatedMessage(*k));
+            else
+                datastore::import = 2;
+        }
+        du::dbclose(db);
+        return stored;
+    } catch (...) {
+        if (rs)
+            rs->Close();
+        du::dbclose(db);
+        return false;
+    }
+}
+
+void dbupdate(const QString &kind)
+{
+    const Kind *k = savekinds::bytable(kind);
+    du::DbHandle db;
+    try {
+        QString key;
+        if (k) {
+            key = k->currentId();
+            const QString shown = boxText(*k, 0);
+            if (!recordalreadyexists(k->tableName(), shown, 1)) {
+                if (datastore::yesnobox(QStringLiteral("Are you sure you wish to add a new record"),
+                                        QStringLiteral("Add New Record")))
+                    datastore::dbaddrecord(k->tableName());
+                return;
+            }
+            if (shown.trimmed().isEmpty()) {
+                key.clear();
+            } else if (key.compare(shown, Qt::CaseInsensitive) != 0) {
+                // The id was changed to the id of another stored record: that
+                // record's row and picture are left alone.
+                ui::msgbox(duplicatedMessage(*k));
+                return;
+            }
+        }
+        if (key.trimmed().isEmpty()) {
+            ui::msgbox(QStringLiteral("You cannot enter empty id numbers"));
+            return;
+        }
+        const QDateTime moment = bookingnow();
+        Assignments a;
+        if (k->number == 0)
+            itemColumns(a, *k, moment);
+        else if (k->number == 1)
+            userColumns(a, *k, moment);
+        else
+            locationColumns(a, *k, moment);
+
+        db = du::dbopen(k->base());
+        if (!db)
+            return;
+        QStringList sets;
+        for (const QString &c : a.columns)
+            sets << c + QStringLiteral(" = ?");
+        QVariantList values = a.values;
+        values << key;
+        du::datasqlexecute(db,
+                           QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                               .arg(k->tableName(), sets.join(QStringLiteral(", ")), k->idColumn()),
+                           values);
+        // The picture follows the record, whether or not the update went through.
+        if (recordlinks().AddPictureToDatabase)
+            recordlinks().AddPictureToDatabase(db, key, k->picture(), k->number, QString());
+        du::dbclose(db);
+    } catch (...) {
+        du::dbclose(db);
+        ui::msgbox(QStringLiteral("Error updating record"));
+    }
+}
+
+} // namespace datastore

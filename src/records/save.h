@@ -1,0 +1,27 @@
+#pragma once
+// Saving the record shown on a details page, and the duplicate-id test.
+// Kinds are named by their table: "items", "users", "locations" (letter case
+// ignored).
+#include <QString>
+
+namespace datastore {
+
+// Writes the record shown on the kind's details page back to its row: the
+// row of the record that was loaded (datastore::currentitemdbindex and its
+// twins), every bound box of the page, the save stamps and the picture.
+// An id on the page that is not stored yet asks whether to add a new record
+// (and adds it through dbaddrecord on Yes). An id that belongs to another
+// stored record is refused with the duplicated-number message; nothing is
+// written. The item's status and loan columns (itemfield7, 9 to 12) are the
+// booking engine's: a save never writes them, so a booking made meanwhile
+// (here or at another station) is not undone by a page loaded before it.
+void dbupdate(const QString &kind);
+
+// True when the kind's table holds a row with that id (used exactly as
+// given). Mode 0 reports a found id: the kind's "Duplicated number for ..."
+// message outside a batch, or datastore::import set to 2 during one; any
+// other mode is silent. False for an unknown kind and when the test cannot
+// be carried out.
+bool recordalreadyexists(const QString &kind, const QString &id, int mode);
+
+} // namespace datastore

@@ -1,0 +1,61 @@
+#include "records/savekinds.h"
+
+#include "app/state/runstate.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "records/datastore.h"
+#include "records/displaykinds.h"
+#include "ui/common/LimitedField.h"
+
+namespace datastore::savekinds {
+
+const Kind Items{0, "items", "itemfield", "item", "item", "itemserialstart", "itemprefix", "itemsuffix", 4, 0};
+const Kind Users{1, "users", "userfield", "user", "user", "userserialstart", "userprefix", "usersuffix", 5, 0};
+const Kind Locations{2, "locations", "locfield", "loc", "location", "locserialstart", "locprefix", "locsuffix", 7, 75};
+
+namespace {
+// The display's description of the same kind, which owns these values.
+const recordkinds::RecordKind &shown(int number)
+{
+    return number == 0 ? recordkinds::Items : number == 1 ? recordkinds::Users : recordkinds::Locations;
+}
+} // namespace
+
+QString &Kind::base() const { return shown(number).base(); }
+
+int &Kind::count() const { return shown(number).count(); }
+
+QString &Kind::body() const
+{
+    return number == 0 ? datastore::nextitembody : number == 1 ? datastore::nextuserbody : datastore::nextlocbody;
+}
+
+QString &Kind::currentId() const { return shown(number).currentId(); }
+
+QImage &Kind::picture() const { return shown(number).picture(); }
+
+int &Kind::position() const
+{
+    mainwin::main &w = mainwin::instance();
+    return number == 0 ? w.currentitem : number == 1 ? w.currentperson : w.currentlocation;
+}
+
+QLineEdit *Kind::box(int n) const { return shown(number).box(n); }
+
+const Kind *bytable(const QString &table)
+{
+    for (const Kind *k : {&Items, &Users, &Locations})
+        if (table.compare(QLatin1String(k->table), Qt::CaseInsensitive) == 0)
+            return k;
+    return nullptr;
+}
+
+const Kind *bycounter(const QString &counter)
+{
+    for (const Kind *k : {&Items, &Users, &Locations})
+        if (counter.compare(QLatin1String(k->counter), Qt::CaseInsensitive) == 0)
+            return k;
+    return nullptr;
+}
+
+} // namespace datastore::savekinds

@@ -1,0 +1,219 @@
+#pragma once
+// A fresh set of the four logical databases (items, users, locations, log)
+// with the program's own schema, on local SQLite files or on the live
+// MariaDB server, the booking page's fields on a headless main window, the
+// preferences at their defaults and a fixed booking clock.
+#include <gtest/gtest.h>
+
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "db/schema.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "prefs/prefs.h"
+#include "records/booking.h"
+#include "records/bookingforms.h"
+#include "records/datastore.h"
+#include "records/datastorelinks.h"
+#include "records/fines.h"
+#include "records/lookuputil.h"
+#include "support/testutil.h"
+#include "ui/common/Canvas.h"
+#include "ui/uiservice.h"
+
+#include <QCoreApplication>
+#include <ostream>
+
+// Readable failure output for texts.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace bookingtest {
+
+namespace du = databaseutils;
+
+inline const QDateTime kNow(QDate(2026, 3, 10), QTime(15, 0, 0));
+
+class Databases : public ::testing::Test {
+protected:
+    // server 0: SQLite files in the test's support folder; 1: the live
+    // MariaDB server (the test skips without one).
+    void setUpDatabases(int server)
+    {
+        datastore::server = server;
+        if (server == 1) {
+            if (testutil::env("HX_MYSQL_HOST").isEmpty())
+                GTEST_SKIP() << "no MariaDB server";
+            datastore::host = testutil::env("HX_MYSQL_HOST");
+            datastore::dbusername = testutil::env("HX_MYSQL_USER");
+            datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");
+            prefix = QStringLiteral("hxbook_%1_%2_").arg(QCoreApplication::applicationPid()).arg(++counter);
+        }
+        init::itemsbase = prefix + "halvxitems";
+        init::userbase = prefix + "halvxusers";
+        init::locbase = prefix + "halvxloc";
+        init::logbase = prefix + "halvxlog";
+        datastore::startingup = true;
+        for (const QString &db : {init::itemsbase, init::userbase, init::locbase, init::logbase})
+            du::createnewdb(db);
+        du::dbcreatetablesB(init::itemsbase, "items");
+        du::dbcreatetablesB(init::userbase, "users");
+        du::dbcreatetablesB(init::locbase, "locations");
+        for (const char *t : {"log", "curlist", "loclist", "reservelist", "complist"})
+            du::dbcreatetablesB(init::logbase, t);
+        datastore::startingup = false;
+        ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+
+        init::setDefaultPrefs();
+        setPref("bookingmode", 0);
+        setPref("initialbooking", "OUT");
+        setPref("processname", "Done");
+        setPref("duedatequantity", "Do not evaluate");
+        setPref("multiitem", false);
+        setPref("confirmbooking", false);
+        setPref("limititems", 0);
+        setPref("createitems", false);
+        setPref("dispnumpre", "T");
+        setPref("dispnumbody", "7");
+        init::data1title = "item";
+        init::data2title = "user";
+        datastore::setbookingclock([] { return kNow; });
+        datastore::resetBookingLinks();
+        datastore::resetReminderLinks();
+        mainwin::main &w = mainwin::instance();
+        w.imposcre = 0;
+        w.dispctrl = 0;
+        w.extramode.clear();
+        for (auto *f : {w.itemid(), w.userid(), w.dueback(), w.BookQuantity()})
+            f->clear();
+        w.copycat(0)->clear();
+        w.bookquancan()->hide();
+        datastore::ignoredias = 0;
+    }
+    void TearDown() override
+    {
+        datastore::setbookingclock({});
+        datastore::resetBookingLinks();
+        datastore::resetReminderLinks();
+        if (datastore::server == 1 && !prefix.isEmpty()) {
+            for (const QString &db : {init::itemsbase, init::userbase, init::locbase, init::logbase})
+                mysql(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
+        }
+        datastore::server = 0;
+    }
+
+    static void setPref(const char *key, const QVariant &v) { init::prefsdictionary.setValue(QLatin1String(key), v); }
+
+    // Runs a statement on a logical database; true when it went through.
+    bool exec(const QString &base, const QString &sql, const QVariantList &values = {})
+    {
+        du::DbHandle db = du::dbopen(base);
+        const bool ok = du::datasqlexecute(db, sql, values);
+        du::dbclose(db);
+        return ok;
+    }
+    // The rows of a select, each row's columns joined by "|".
+    QStringList rows(const QString &base, const QString &sql, const QVariantList &values = {})
+    {
+        QStringList out;
+        du::DbHandle db = du::dbopen(base);
+        du::RecordSetPtr rs = du::datasqlselect(db, sql, values);
+        while (rs && !rs->atEOF()) {
+            QStringList cols;
+            for (int i = 1; i <= rs->FieldCount(); ++i)
+                cols << (rs->IdxField(i)->IsNull() ? QStringLiteral("NULL") : rs->IdxField(i)->StringValue());
+            out << cols.join('|');
+            rs->MoveNext();
+        }
+        if (rs)
+            rs->Close();
+        du::dbclose(db);
+        return out;
+    }
+    QString value(const QString &base, const QString &sql, const QVariantList &values = {})
+    {
+        const QStringList r = rows(base, sql, values);
+        return r.isEmpty() ? QStringLiteral("<none>") : r.first();
+    }
+    int count(const QString &base, const QString &table)
+    {
+        return value(base, QStringLiteral("SELECT count(*) FROM ") + table).toInt();
+    }
+    // The row counts of every booking table and of the items, and the items'
+    // loan columns: a refused booking leaves all of it as it was.
+    QString snapshot()
+    {
+        QStringList s;
+        for (const char *t : {"log", "curlist", "reservelist", "quotes"})
+            s << QString::number(count(init::logbase, t));
+        s << rows(init::itemsbase,
+                  "SELECT itemfield0, itemfield7, itemfield9, itemfield12, itemfield29, itemfield30 FROM items "
+                  "ORDER BY itemfield0");
+        return s.join('\n');
+    }
+
+    void addItem(const QString &id, const QString &status = "IN", const QString &stock = "1",
+                 const QString &holder = "", const QString &name = "")
+    {
+        ASSERT_TRUE(exec(init::itemsbase,
+                         "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield12, itemfield29, "
+                         "itemfield36) VALUES (?, ?, ?, ?, ?, '')",
+                         {id, name.isEmpty() ? QStringLiteral("Name of ") + id : name, status, holder, stock}));
+    }
+    void addUser(const QString &id, const QString &first = "Ann", const QString &sur = "Lee",
+                 const QString &mail = "")
+    {
+        ASSERT_TRUE(exec(init::userbase,
+                         "INSERT INTO users (userfield0, userfield1, userfield2, userfield3, userfield4, "
+                         "userfield5, userfield19) VALUES (?, 'Ms', ?, ?, 'Dept', 'Room', ?)",
+                         {id, first, sur, mail}));
+    }
+    void addLoan(const QString &item, const QString &user, int units, const QString &due = "2026-03-01",
+                 const QString &first = "Ann", const QString &sur = "Lee")
+    {
+        ASSERT_TRUE(exec(init::logbase,
+                         "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units, "
+                         "dispnum, serial, usernamef) VALUES ('2026-03-01', '10:00', ?, ?, ?, ?, 'OUT', ?, "
+                         "'T1', '', ?)",
+                         {due, item, user, first, units, sur}));
+    }
+    void addReservation(const QString &item, const QString &user, const QString &name = "Bob")
+    {
+        ASSERT_TRUE(exec(init::logbase,
+                         "INSERT INTO reservelist (date, time, seconds, itemid, userid, username, status, "
+                         "dispnum, units, rextras) VALUES ('2026-03-01', '10:00', '0', ?, ?, ?, 'Res', '0', 1, '')",
+                         {item, user, name}));
+    }
+    // The booking page set for a user and an item (the user look-up done).
+    void page(const QString &user, const QString &item)
+    {
+        mainwin::main &w = mainwin::instance();
+        w.userid()->setText(user);
+        w.itemid()->setText(item);
+        datastore::bookinglinks().lookupuser(0);
+    }
+
+    QString mysql(const QString &sql, bool *ok = nullptr)
+    {
+        const QString h = testutil::env("HX_MYSQL_HOST");
+        QByteArray out, err;
+        const int rc = testutil::run(
+            "mariadb",
+            {"--no-defaults", "--protocol=TCP", "-h", h.section(':', 0, 0), "-P",
+             h.contains(':') ? h.section(':', 1, 1) : QStringLiteral("3306"), "-u", testutil::env("HX_MYSQL_USER"),
+             "--password=" + testutil::env("HX_MYSQL_PASSWORD"), "-N", "-B", "-e", sql},
+            &out, &err);
+        if (ok)
+            *ok = rc == 0;
+        return QString::fromUtf8(out).trimmed();
+    }
+
+    QStringList messages() const { return rec.ui.messages(); }
+
+    testutil::SupportFolder support;
+    ui::ScopedRecordingUi rec;
+    QString prefix;
+    static inline int counter = 0;
+};
+
+} // namespace bookingtest

@@ -1,0 +1,294 @@
+// The booking transaction and its front ends on real SQLite files: the rows
+// a book-out and a book-in write, the refusals that write nothing, one
+// booking as one unit of work, loans lowered and closed, hand-overs, book
+// all in and quote lines.
+#include "records/booking_fixture.h"
+
+using namespace bookingtest;
+
+namespace {
+
+class Booking : public Databases {
+protected:
+    void SetUp() override { setUpDatabases(0); }
+    mainwin::main &w() { return mainwin::instance(); }
+    QString logFile() const { return support.file(init::logbase + ".hdb"); }
+    QString itemsFile() const { return support.file(init::itemsbase + ".hdb"); }
+};
+
+TEST_F(Booking, FirstBookOutAndBookInWriteTheHistoryTheLoanAndTheItemFields)
+{
+    addUser("U1");
+    addItem("I1", "IN", "1");
+    page("U1", "I1");
+    w().dueback()->setText("2026-03-17");
+    init::gprice = "2.50";
+    init::gdiscount = "";
+    init::gtax = "0.50";
+    ASSERT_TRUE(datastore::dbbookout(0, ""));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(datastore::gdisp, "T7");
+
+    const QString seconds = datastore::bookingforms::secondstext(kNow);
+    EXPECT_EQ(testutil::sqlite3(logFile(), "SELECT date, time, seconds, itemid, userid, username, status, dispnum, "
+                                           "units, price, discount, tax, serial, week, usernamef FROM log"),
+              "2026-03-10|15:00|" + seconds + "|I1|U1|Ann|OUT|T7|1|2.50||0.50||11|Lee, Dept   Room");
+    EXPECT_EQ(testutil::sqlite3(logFile(), "SELECT date, time, seconds, itemid, userid, username, status, units, "
+                                           "dispnum, serial, usernamef FROM curlist"),
+              "2026-03-10|15:00|2026-03-17|I1|U1|Ann|OUT|1|T7||Lee, Dept   Room");
+    const QString dueSeconds = datastore::bookingforms::secondstext(QDateTime(QDate(2026, 3, 17), QTime(0, 0)));
+    EXPECT_EQ(testutil::sqlite3(itemsFile(), "SELECT itemfield7, itemfield9, itemfield10, itemfield11, itemfield12, "
+                                             "itemfield13, itemfield14, itemfield17, itemfield18, itemfield29, "
+                                             "itemfield30 FROM items"),
+              "OUT|2026-03-17|2026-03-10|15:00|U1|2026-03-10|15:00|" + dueSeconds + "|" + seconds + "|0|");
+
+    // Back in the next day: the loan closes and the item is in store again.
+    datastore::setbookingclock([] { return kNow.addDays(1); });
+    page("U1", "I1");
+    ASSERT_TRUE(datastore::dbbookin(0, ""));
+    const QString inSeconds = datastore::bookingforms::secondstext(kNow.addDays(1));
+    EXPECT_EQ(testutil::sqlite3(logFile(), "SELECT date, status, units, price, discount, tax FROM log "
+                                           "ORDER BY seconds"),
+              "2026-03-10|OUT|1|2.50||0.50\n2026-03-11|IN|1|-0|-0|-0");
+    EXPECT_EQ(count(init::logbase, "curlist"), 0);
+    EXPECT_EQ(testutil::sqlite3(itemsFile(), "SELECT itemfield7, itemfield9, itemfield12, itemfield17, itemfield29 "
+                                             "FROM items"),
+              "IN|2026-03-11||" + inSeconds + "|1");
+}
+
+// Each refusal shows its message, answers False and writes nothing.
+TEST_F(Booking, RefusalsLeaveEveryRowAsItWas)
+{
+    addUser("U1");
+    addUser("U2", "Bob", "Day");
+    addItem("FREE", "IN", "1");
+    addItem("HELD", "OUT", "0", "U2");
+    addItem("INNOW", "IN", "1");
+    addLoan("HELD", "U2", 1);
+    addReservation("FREE", "U2");
+    addReservation("FREE", "U1");  // further down the list: the first row decides
+
+    struct Case {
+        const char *name;
+        std::function<bool()> run;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {"reserved by another user",
+         [&] {
+             page("U1", "FREE");
+             return datastore::dbbookout(0, "");
+         },
+         "This Item is reserved by another User, Unable to book out"},
+        {"user at the limit",
+         [&] {
+             setPref("limititems", 1);
+             page("U2", "INNOW");
+             const bool r = datastore::dbbookout(0, "");
+             setPref("limititems", 0);
+             return r;
+         },
+         "User already has items booked, cannot allocate more."},
+        {"no such item",
+         [&] {
+             page("U1", "X");
+             return datastore::dbbookout(0, "");
+         },
+         "No such item X"},
+        {"no such user",
+         [&] {
+             w().userid()->setText("NOBODY");
+             w().itemid()->setText("INNOW");
+             return datastore::dbbookout(0, "");
+         },
+         "No such User NOBODY"},
+        {"already in",
+         [&] {
+             page("U1", "INNOW");
+             return datastore::dbbookin(0, "");
+         },
+         "Item already booked in"},
+        {"not enough in stock",
+         [&] {
+             page("U1", "INNOW");
+             w().bookquancan()->show();
+             w().BookQuantity()->setText("3");
+             const bool r = datastore::dbbookout(0, "");
+             w().bookquancan()->hide();
+             w().BookQuantity()->clear();
+             return r;
+         },
+         "You cannot book this out as there are not enough available"},
+    };
+    const QString before = snapshot();
+    for (const Case &c : cases) {
+        rec.ui.clear();
+        EXPECT_FALSE(c.run()) << c.name;
+        EXPECT_EQ(messages().value(0), c.message) << c.name;
+        EXPECT_EQ(snapshot(), before) << c.name;
+    }
+}
+
+// A statement that fails half-way through a booking takes the whole booking
+// back: no history row, no loan, no item change.
+TEST_F(Booking, AFailureBetweenTheStatementsLeavesNoPartialRows)
+{
+    addUser("U1");
+    addItem("I1", "IN", "1");
+    const QString before = snapshot();
+    struct Case {
+        const char *name;
+        QString file;
+        QString trigger;
+    };
+    const std::vector<Case> cases{
+        {"loan insert refused", logFile(),
+         "CREATE TRIGGER fail BEFORE INSERT ON curlist BEGIN SELECT RAISE(ABORT, 'injected'); END;"},
+        {"item update refused", itemsFile(),
+         "CREATE TRIGGER fail BEFORE UPDATE ON items BEGIN SELECT RAISE(ABORT, 'injected'); END;"},
+    };
+    for (const Case &c : cases) {
+        testutil::sqlite3(c.file, c.trigger);
+        rec.ui.clear();
+        page("U1", "I1");
+        EXPECT_FALSE(datastore::dbbookout(0, "")) << c.name;
+        EXPECT_TRUE(messages().join("\n").contains("injected")) << c.name;
+        EXPECT_EQ(snapshot(), before) << c.name;
+        testutil::sqlite3(c.file, "DROP TRIGGER fail;");
+    }
+    // With the fault gone the same booking goes through.
+    page("U1", "I1");
+    EXPECT_TRUE(datastore::dbbookout(0, ""));
+    EXPECT_EQ(count(init::logbase, "log"), 1);
+    EXPECT_EQ(count(init::logbase, "curlist"), 1);
+}
+
+TEST_F(Booking, ReturnsLowerTheLoanOrCloseItAlsoWhenMoreUnitsComeBack)
+{
+    addUser("U1");
+    w().bookquancan()->show();
+    struct Case {
+        int held;
+        QString returned;
+        QString loanAfter;
+    };
+    const std::vector<Case> cases{{3, "1", "2"}, {3, "3", "<none>"}, {2, "5", "<none>"}, {4, "-2.7", "2"}};
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString item = QStringLiteral("M%1").arg(++n);
+        addItem(item, "OUT", "0", "U1");
+        addLoan(item, "U1", c.held);
+        page("U1", item);
+        w().BookQuantity()->setText(c.returned);
+        EXPECT_TRUE(datastore::dbbookin(0, "")) << item.toStdString();
+        EXPECT_EQ(value(init::logbase, "SELECT units FROM curlist WHERE itemid = ?", {item}), c.loanAfter)
+            << item.toStdString();
+    }
+}
+
+TEST_F(Booking, AReturnWritesItsAmountsWithOneMinusSign)
+{
+    addUser("U1");
+    addItem("I1", "OUT", "0", "U1");
+    const std::vector<std::pair<QString, QString>> cases{{"2.50", "-2.50"}, {"-2.50", "-2.50"}, {"", "-0.00"}};
+    for (const auto &[price, written] : cases) {
+        ASSERT_TRUE(datastore::bookinout("IN", "I1", "U1", "", "", "", "T1", "", "0", 1, 0, "", price, price, price,
+                                         "U1"));
+        EXPECT_EQ(value(init::logbase, "SELECT price, discount, tax FROM log ORDER BY rowid DESC"),
+                  written + "|" + written + "|" + written);
+    }
+}
+
+TEST_F(Booking, TheBookingUsersOwnReservationGoesWithTheBookOut)
+{
+    addUser("U1");
+    addItem("I1", "IN", "1");
+    addReservation("I1", "u1");  // ids compare without regard to case
+    addReservation("I1", "U1");
+    addReservation("I1", "U2");
+    page("U1", "I1");
+    ASSERT_TRUE(datastore::dbbookout(0, ""));
+    EXPECT_EQ(rows(init::logbase, "SELECT userid FROM reservelist"), QStringList{"U2"});
+}
+
+// An item out to another user is first booked in from its holder; when the
+// book-out that follows is refused, that book-in is undone as well.
+TEST_F(Booking, AHandOverIsOneUnitWithTheBookOutThatFollows)
+{
+    addUser("U1");
+    addUser("U2", "Bob", "Day");
+    addItem("I1", "OUT", "0", "U2");
+    addLoan("I1", "U2", 1);
+    datastore::ignoredias = 1;  // no question: the answer is Yes
+
+    const QString before = snapshot();
+    page("U1", "I1");
+    w().bookquancan()->show();
+    w().BookQuantity()->setText("2");
+    EXPECT_FALSE(datastore::dbbookout(0, ""));
+    EXPECT_EQ(messages(), QStringList{"You cannot book this out as there are not enough available"});
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(w().userid()->text(), "U1");
+
+    w().BookQuantity()->setText("1");
+    ASSERT_TRUE(datastore::dbbookout(0, ""));
+    EXPECT_EQ(rows(init::logbase, "SELECT userid, status, units FROM log ORDER BY rowid"),
+              (QStringList{"U2|IN|1", "U1|OUT|1"}));
+    EXPECT_EQ(rows(init::logbase, "SELECT userid, units FROM curlist"), QStringList{"U1|1"});
+    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield7, itemfield12, itemfield29 FROM items"), "OUT|U1|0");
+}
+
+TEST_F(Booking, BookAllInBooksEveryLoanWithItsUnits)
+{
+    addUser("U1");
+    addItem("A", "OUT", "0", "U1");
+    addItem("B", "OUT", "0", "U1");
+    addItem("C", "OUT", "0", "U1");
+    addLoan("A", "U1", 1);
+    addLoan("B", "U1", 4);
+    addLoan("C", "U1", 2);
+    page("U1", "");
+    EXPECT_TRUE(datastore::dbbookallin("U1"));
+    EXPECT_EQ(rows(init::logbase, "SELECT itemid, units, dispnum FROM log ORDER BY rowid"),
+              (QStringList{"A|1|T7", "B|4|T7", "C|2|T7"}));
+    EXPECT_EQ(count(init::logbase, "curlist"), 0);
+    EXPECT_EQ(w().itemid()->text(), "");
+    EXPECT_EQ(w().BookQuantity()->text(), "++++|");
+
+    rec.ui.clear();
+    EXPECT_FALSE(datastore::dbbookallin("U1"));
+    EXPECT_EQ(messages(), QStringList{"No items allocated to this user"});
+}
+
+TEST_F(Booking, AQuoteLineWritesOnlyItsQuoteRow)
+{
+    addUser("U1");
+    addItem("I1", "IN", "3");
+    const QString before = snapshot();
+    w().dispctrl = 2;
+    EXPECT_TRUE(datastore::bookinout("OUT", "I1", "U1", "Ms\bAnn\bLee", "", "", "Q1", "", "3", 2, 0, "", "9.99",
+                                     "0", "1.00", ""));
+    w().dispctrl = 0;
+    EXPECT_EQ(rows(init::logbase, "SELECT itemid, userid, status, dispnum, units, price, tax FROM quotes"),
+              QStringList{"I1|U1|OUT|Q1|2|9.99|1.00"});
+    QStringList after = snapshot().split('\n');
+    after[3] = "0";  // the quote row itself
+    EXPECT_EQ(after.join('\n'), before);
+}
+
+TEST_F(Booking, ExtendingALoanAddsItsUnitsAndMovesItsDates)
+{
+    addUser("U1");
+    addItem("I1", "IN", "5");
+    page("U1", "I1");
+    w().dueback()->setText("2026-03-12");
+    ASSERT_TRUE(datastore::dbbookout(0, ""));
+    datastore::setbookingclock([] { return kNow.addDays(1); });
+    w().dueback()->setText("2026-03-20");
+    ASSERT_TRUE(datastore::dbbookout(0, ""));
+    EXPECT_EQ(rows(init::logbase, "SELECT date, seconds, units FROM curlist"), QStringList{"2026-03-11|2026-03-20|2"});
+    EXPECT_EQ(count(init::logbase, "log"), 2);
+    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield29 FROM items"), "3");
+}
+
+} // namespace

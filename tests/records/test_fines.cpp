@@ -1,0 +1,178 @@
+// Overdue fines, hire quantities and the overdue reminder run, on real
+// SQLite files with a fixed clock (Tuesday 2026-03-10 15:00).
+#include "records/booking_fixture.h"
+
+#include <QLocale>
+
+using namespace bookingtest;
+
+namespace {
+
+class Fines : public Databases {
+protected:
+    void SetUp() override { setUpDatabases(0); }
+
+    double fineFor(const QString &due)
+    {
+        exec(init::itemsbase, "DELETE FROM items");
+        addItem("F", "OUT", "0");
+        exec(init::itemsbase, "UPDATE items SET itemfield9 = ?", {due});
+        du::DbHandle db = du::dbopen(init::itemsbase);
+        du::RecordSetPtr rs = du::datasqlselect(db, "SELECT * FROM items");
+        const double fine = datastore::calcfineforline(rs);
+        rs->Close();
+        du::dbclose(db);
+        return fine;
+    }
+    static QString daysAgo(int n) { return kNow.date().addDays(-n).toString("yyyy-MM-dd"); }
+};
+
+TEST_F(Fines, WholePeriodsSinceTheDueDateTimesTheAmount)
+{
+    struct Case {
+        QString amount, period;
+        int overdue;
+        double fine;
+    };
+    const std::vector<Case> cases{
+        {"0.50", "7", 6, 0},    {"0.50", "7", 7, 0.5},  {"0.50", "7", 13, 0.5}, {"0.50", "7", 14, 1.0},
+        {"0.50", "7.9", 14, 1.0}, {"1.25", "1", 1, 1.25}, {"1.25", "1", 0, 0},    {"1.25", "1", -3, 0},
+        {"0.10", "1", 3, 0.3},  {"0.50", "0", 30, 0},   {"0.50", "0.5", 30, 0},
+    };
+    for (const Case &c : cases) {
+        setPref("fineamount", c.amount);
+        setPref("fineperiod", c.period);
+        EXPECT_NEAR(fineFor(daysAgo(c.overdue)), c.fine, 1e-9)
+            << c.amount.toStdString() << " every " << c.period.toStdString() << ", " << c.overdue << " days";
+    }
+    setPref("fineperiod", "1");
+    EXPECT_EQ(fineFor(""), 0);
+    EXPECT_EQ(fineFor("31/12/2025"), 0);
+}
+
+TEST_F(Fines, HireQuantitiesCountStartedUnitsToTheDueDate)
+{
+    struct Case {
+        const char *unit;
+        QString due;
+        int quantity;
+    };
+    const std::vector<Case> cases{
+        {"Daily", "2026-03-13", 3},   {"Daily", "2026-03-10", 1}, {"Daily", "2026-03-01", 1},
+        {"Hourly", "2026-03-11", 9},  {"hourly", "2026-03-11", 9}, {"Weekly", "2026-03-20", 2},
+        {"Monthly", "2026-06-01", 3}, {"Monthly", "2026-03-31", 1}, {"Monthly", "2027-02-01", 11},
+        {"Daily", "", 1},             {"Daily", "soon", 1},        {"Yearly", "2026-06-01", 1},
+    };
+    for (const Case &c : cases) {
+        setPref("duedatequantity", c.unit);
+        EXPECT_EQ(datastore::calcquantityfromdate(c.due), c.quantity) << c.unit << " " << c.due.toStdString();
+    }
+}
+
+// The book-out takes its quantity from the due date when the unit asks for it.
+TEST_F(Fines, ADailyHireBooksItsDaysAndIsRefusedWhenTooFewAreInStore)
+{
+    addUser("U1");
+    addItem("I1", "IN", "2");
+    setPref("duedatequantity", "Daily");
+    page("U1", "I1");
+    mainwin::instance().dueback()->setText("2026-03-13");
+    EXPECT_FALSE(datastore::dbbookout(0, ""));
+    EXPECT_EQ(messages(), QStringList{"You cannot book this out as there are not enough available"});
+    mainwin::instance().dueback()->setText("2026-03-12");
+    EXPECT_TRUE(datastore::dbbookout(0, ""));
+    EXPECT_EQ(value(init::logbase, "SELECT units FROM log"), "2");
+    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield29 FROM items"), "0");
+}
+
+class Reminders : public Fines {
+protected:
+    void SetUp() override
+    {
+        Fines::SetUp();
+        addUser("U1", "Ann", "Lee", "ann@example.org");
+        addUser("U2", "Bob", "Day", "bob@example.org");
+        for (const char *i : {"A", "B", "C"}) {
+            addItem(i, "OUT", "0", "");
+            exec(init::itemsbase, "UPDATE items SET itemfield9 = '2026-03-01' WHERE itemfield0 = ?", {i});
+        }
+        addItem("D", "IN", "1");
+        addLoan("A", "U1", 1, "2026-03-01", "Ann", "Lee");
+        addLoan("B", "U1", 1, "2026-03-01", "Ann", "Lee");
+        addLoan("D", "U1", 1, "2026-03-01", "Ann", "Lee");  // back in already: not listed
+        addLoan("C", "U2", 1, "2026-03-01", "Bob", "Day");
+        addLoan("C", "U2", 1, "2026-03-10", "Bob", "Day");  // due today: not overdue
+        setPref("fineamount", "0.75");
+        setPref("fineperiod", "7");
+        setPref("emailRemDays", 3);
+        setPref("emailNotifCCAddr", "");
+        setPref("emailNotifMessage", "Dear <Title> <FirstName> <SurName>\r<ItemList>\rTotal <FineTotal>, "
+                                     "<FineAmount> every <FineDays>");
+        setPref("emailNotifSubj", "<ItemCount> items, fine <FineTotal>");
+        stored = datastore::bookingforms::totalsecondsof(kNow) - 86400.0;
+        setPref("emailSendDate", stored);
+        datastore::reminderlinks().emailreminder = [this](const QString &to, const QString &body,
+                                                          const QString &subject) {
+            sent << to + "\n" + subject + "\n" + body;
+            return !failFor.contains(to);
+        };
+    }
+    double sendDate() const { return init::prefsdictionary.Double("emailSendDate"); }
+
+    double stored = 0;
+    QStringList sent;
+    QStringList failFor;
+};
+
+TEST_F(Reminders, EachUserGetsOneReminderWithTheSumOfTheFinesAndTheDateMovesOn)
+{
+    datastore::checkforreminders();
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Do you want to send reminders for overdue items."});
+    const QString due = QLocale::system().toString(QDate(2026, 3, 1), "d MMM yyyy");
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0], "bob@example.org\n1 items, fine 0.75\nDear Ms Bob Day\rName of C\t | Due Back: " + due +
+                           "\rTotal 0.75, 0.75 every 7 days");
+    EXPECT_EQ(sent[1], "ann@example.org\n2 items, fine 1.5\nDear Ms Ann Lee\rName of A\t | Due Back: " + due +
+                           "\rName of B\t | Due Back: " + due + "\rTotal 1.50, 0.75 every 7 days");
+    EXPECT_DOUBLE_EQ(sendDate(), stored + 3 * 86400.0);
+}
+
+TEST_F(Reminders, TheDateStaysWhenAMessageDidNotGoOut)
+{
+    setPref("emailNotifCCAddr", " cc@example.org ");
+    failFor << " cc@example.org ";
+    datastore::checkforreminders();
+    EXPECT_EQ(sent.size(), 4);  // both reminders, each with its copy
+    EXPECT_DOUBLE_EQ(sendDate(), stored);
+
+    // The next run offers them again; this time all go out.
+    failFor.clear();
+    sent.clear();
+    datastore::checkforreminders();
+    EXPECT_EQ(sent.size(), 4);
+    EXPECT_DOUBLE_EQ(sendDate(), stored + 3 * 86400.0);
+}
+
+TEST_F(Reminders, NothingIsAskedBeforeTheNextRunTimeOrWithoutOverdueLoans)
+{
+    setPref("emailSendDate", stored + 2 * 86400.0);
+    datastore::checkforreminders();
+    EXPECT_TRUE(rec.ui.questions().isEmpty());
+
+    setPref("emailSendDate", stored);
+    exec(init::logbase, "DELETE FROM curlist WHERE seconds < '2026-03-10'");
+    datastore::checkforreminders();
+    EXPECT_TRUE(rec.ui.questions().isEmpty());
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_DOUBLE_EQ(sendDate(), stored);
+}
+
+TEST_F(Reminders, NoLeavesTheDateAndSendsNothing)
+{
+    rec.ui.answers.push_back(ui::Answer::No);
+    datastore::checkforreminders();
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_DOUBLE_EQ(sendDate(), stored);
+}
+
+} // namespace
