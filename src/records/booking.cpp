@@ -55,8 +55,14 @@ private:
     bool m_set = false;
 };
 
-void exec(const du::DbHandle &db, const QString &sql, const QVariantList &values)
+// Runs one statement of the booking. Texts are written as texts: an empty
+// value is stored as the empty text, never as NULL.
+void exec(const du::DbHandle &db, const QString &sql, QVariantList values)
 {
+    for (QVariant &v : values) {
+        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            v = QStringLiteral("");
+    }
     if (!du::datasqlexecute(db, sql, values))
         throw StatementFailed();
 }
