@@ -1,0 +1,51 @@
+#pragma once
+// The reminder e-mail: one message per call, sent through the main window's
+// SMTP socket (main.TCPSocket2) to the mail server of the preferences.
+//
+// The transfer is libcurl's SMTP client, driven from the event loop (curl's
+// multi interface, its sockets watched by QSocketNotifier and its time-outs
+// by a QTimer), so the call returns at once and the window stays live while
+// the message goes out. Messages wait in one queue and are sent one after
+// another, in the order of the calls.
+//
+// Connection: "emailUseSSL" on gives port 465 with TLS from the first byte;
+// off gives port 25, where the client upgrades with STARTTLS whenever the
+// server offers it. A login ("emailUseAuth" with a user name) is only ever
+// made over an encrypted connection: a server on port 25 that offers no
+// STARTTLS gets no password, and the message is not sent (the failure is
+// reported). Without a user name the message goes without a login, plain
+// when the server cannot encrypt. The server address may carry a port
+// (host:port), which replaces 465 or 25. The password is the preference
+// "emailOutPass" (the in-memory copy the preferences store keeps of its
+// credential-store item), else the credential store's item itself.
+//
+// A message that cannot be sent (no connection, refused login, the server's
+// error reply, time-out) is reported in a message box "Error: " + reason;
+// the socket's Error event follows. A sent message raises MailSent.
+#include <QByteArray>
+#include <QString>
+
+namespace datastore {
+
+// Queues one message to one recipient and starts sending. The body is sent
+// as HTML when it contains "<html" or "<HTML", else as plain text. Every
+// message carries the header "X-Mailer: Halvex SMTP".
+void emailreminder(const QString &recipient, const QString &body, const QString &subject);
+
+namespace mail {
+
+// Messages queued or on their way (0 when the queue is idle).
+int pending();
+// Certificate authorities to trust instead of the system's (a PEM file;
+// empty for the system's). Used by tests that run their own mail server.
+void setExtraCaFile(const QString &path);
+// The longest a connection may take to open, and a whole transfer, in
+// seconds.
+void setTimeouts(int connectSeconds, int transferSeconds);
+
+// The message text as it goes to the server (headers and body, CRLF line
+// ends). Exposed for the tests.
+QByteArray compose(const QString &from, const QString &recipient, const QString &subject, const QString &body);
+
+} // namespace mail
+} // namespace datastore

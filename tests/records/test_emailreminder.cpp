@@ -1,0 +1,205 @@
+// The reminder e-mail against the live test mail server (scripts/services.sh
+// hx_smtp_start): messages are read back from the server's store.
+#include <gtest/gtest.h>
+
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "records/emailreminder.h"
+#include "support/testutil.h"
+#include "ui/uiservice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+#include <QUuid>
+
+namespace {
+
+class EmailReminder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host = testutil::env("HX_SMTP_HOST");
+        if (host.isEmpty())
+            GTEST_SKIP() << "no test mail server (HX_SMTP_HOST)";
+        maildir = testutil::env("HX_SMTP_MAILDIR");
+        datastore::mail::setExtraCaFile(testutil::env("HX_SMTP_CAFILE"));
+        datastore::mail::setTimeouts(10, 30);
+        init::prefsdictionary.Clear();
+        configure(testutil::env("HX_SMTP_PORT"), false, true, testutil::env("HX_SMTP_USER"));
+        init::prefsdictionary.setValue("emailOutPass", testutil::env("HX_SMTP_PASSWORD"));
+        init::prefsdictionary.setValue("emailFromAddr", "desk@halvex.test");
+    }
+    void TearDown() override
+    {
+        datastore::mail::setExtraCaFile(QString());
+        init::prefsdictionary.Clear();
+    }
+
+    void configure(const QString &port, bool ssl, bool auth, const QString &user)
+    {
+        init::prefsdictionary.setValue("emailOutSrv", host + ":" + port);
+        init::prefsdictionary.setValue("emailUseSSL", ssl);
+        init::prefsdictionary.setValue("emailUseAuth", auth);
+        init::prefsdictionary.setValue("emailOutUsr", user);
+    }
+
+    // A recipient nobody else uses, so its stored message is found again.
+    static QString recipient() { return QUuid::createUuid().toString(QUuid::Id128) + "@reader.test"; }
+
+    // Lets the event loop run until the queue is idle.
+    bool waitIdle(int ms = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (datastore::mail::pending() > 0 && t.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(5);
+        }
+        return datastore::mail::pending() == 0;
+    }
+
+    // The stored message sent to that recipient; empty when there is none.
+    QJsonObject stored(const QString &to)
+    {
+        for (const QString &name : QDir(maildir).entryList({"*.json"}, QDir::Files)) {
+            const QJsonObject o = QJsonDocument::fromJson(testutil::readFile(QDir(maildir).filePath(name))).object();
+            if (o["rcpt_tos"].toArray().contains(to))
+                return o;
+        }
+        return {};
+    }
+    static QString header(const QJsonObject &msg, const QString &name)
+    {
+        for (const auto &h : msg["headers"].toArray())
+            if (h.toArray().at(0).toString().compare(name, Qt::CaseInsensitive) == 0)
+                return h.toArray().at(1).toString();
+        return QString();
+    }
+
+    QString host, maildir;
+    testutil::SupportFolder support;
+    ui::ScopedRecordingUi rec;
+};
+
+TEST_F(EmailReminder, TestMailGoesOverStartTlsWithLoginOneRecipientAndTheMailerHeader)
+{
+    const QString to = recipient();
+    datastore::emailreminder(to, "Hi this is a test email", "Email Test");
+    EXPECT_EQ(datastore::mail::pending(), 1); // the call does not wait
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    const QJsonObject msg = stored(to);
+    ASSERT_FALSE(msg.isEmpty());
+    EXPECT_EQ(msg["rcpt_tos"].toArray().size(), 1);
+    EXPECT_EQ(msg["mail_from"].toString(), "desk@halvex.test");
+    EXPECT_EQ(msg["listener"].toString(), "starttls");
+    EXPECT_TRUE(msg["tls"].toBool());
+    EXPECT_EQ(msg["login"].toString(), testutil::env("HX_SMTP_USER"));
+    EXPECT_EQ(header(msg, "X-Mailer"), "Halvex SMTP");
+    EXPECT_EQ(header(msg, "Subject"), "Email Test");
+    EXPECT_EQ(header(msg, "From"), "desk@halvex.test");
+    EXPECT_EQ(header(msg, "To"), to);
+    EXPECT_EQ(msg["content_type"].toString(), "text/plain");
+    EXPECT_EQ(msg["plain"].toString().trimmed(), "Hi this is a test email");
+}
+
+TEST_F(EmailReminder, HtmlBodiesAndImplicitTlsOnItsOwnPort)
+{
+    configure(testutil::env("HX_SMTP_TLS_PORT"), true, true, testutil::env("HX_SMTP_USER"));
+    const QString to = recipient();
+    const QString body = "Dear reader,\n<HTML><body><p>Your items are overdue</p></body></HTML>";
+    datastore::emailreminder(to, body, "Overdue – Übersicht");
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    const QJsonObject msg = stored(to);
+    ASSERT_FALSE(msg.isEmpty());
+    EXPECT_EQ(msg["listener"].toString(), "tls");
+    EXPECT_EQ(msg["content_type"].toString(), "text/html");
+    EXPECT_TRUE(msg["plain"].isNull());
+    EXPECT_EQ(msg["html"].toString().trimmed(), QString(body).replace("\n", "\r\n"));
+    EXPECT_EQ(header(msg, "Subject"), "Overdue – Übersicht");
+    EXPECT_EQ(header(msg, "X-Mailer"), "Halvex SMTP");
+}
+
+TEST_F(EmailReminder, NoPasswordOverAConnectionThatStaysPlain)
+{
+    // The plain listener offers no STARTTLS but would take a login in clear.
+    configure(testutil::env("HX_SMTP_PLAIN_PORT"), false, true, testutil::env("HX_SMTP_USER"));
+    const QString to = recipient();
+    datastore::emailreminder(to, "secret stays home", "S");
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(stored(to).isEmpty());
+    ASSERT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_TRUE(rec.ui.messages().at(0).startsWith("Error: ")) << rec.ui.messages().at(0).toStdString();
+    EXPECT_TRUE(rec.ui.messages().at(0).contains("STARTTLS")) << rec.ui.messages().at(0).toStdString();
+
+    // Without a user name it sends without logging in.
+    rec.ui.clear();
+    configure(testutil::env("HX_SMTP_PLAIN_PORT"), false, false, testutil::env("HX_SMTP_USER"));
+    const QString to2 = recipient();
+    datastore::emailreminder(to2, "plain", "S");
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    const QJsonObject msg = stored(to2);
+    ASSERT_FALSE(msg.isEmpty());
+    EXPECT_EQ(msg["login"].toString(), "");
+    EXPECT_FALSE(msg["tls"].toBool());
+}
+
+TEST_F(EmailReminder, FailuresAreReported)
+{
+    // A refused login, then no server listening: each reported once; the
+    // queue goes on with the next message.
+    init::prefsdictionary.setValue("emailOutPass", "wrong");
+    datastore::emailreminder(recipient(), "x", "S");
+    configure("1", false, false, QString());
+    datastore::emailreminder(recipient(), "x", "S");
+    EXPECT_EQ(datastore::mail::pending(), 2);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(rec.ui.messages().size(), 2) << rec.ui.messages().join("\n").toStdString();
+    for (const QString &m : rec.ui.messages())
+        EXPECT_TRUE(m.startsWith("Error: ")) << m.toStdString();
+
+    // No server, or no address to send to: reported at once.
+    rec.ui.clear();
+    init::prefsdictionary.setValue("emailOutSrv", "");
+    datastore::emailreminder(recipient(), "x", "S");
+    configure(testutil::env("HX_SMTP_PORT"), false, false, QString());
+    datastore::emailreminder("", "x", "S");
+    datastore::emailreminder("a@b.test>\r\nRCPT TO:<c@d.test", "x", "S");
+    EXPECT_EQ(rec.ui.messages().size(), 3);
+    EXPECT_EQ(datastore::mail::pending(), 0);
+}
+
+TEST_F(EmailReminder, TheSocketShowsTheSettingsOfTheLatestCall)
+{
+    kinds::SMTPSocket *s = mainwin::instance().TCPSocket2();
+    configure(testutil::env("HX_SMTP_TLS_PORT"), true, true, "someone");
+    datastore::emailreminder(recipient(), "x", "S");
+    EXPECT_EQ(s->Address, host);
+    EXPECT_EQ(s->Port, testutil::env("HX_SMTP_TLS_PORT").toInt());
+    EXPECT_EQ(s->Username, "someone");
+    configure(testutil::env("HX_SMTP_PORT"), false, false, "someone");
+    datastore::emailreminder(recipient(), "x", "S");
+    EXPECT_EQ(s->Username, "");
+    waitIdle();
+    mainwin::destroyInstance();
+}
+
+TEST(EmailCompose, DefaultPortsAndTheMessageText)
+{
+    const QByteArray text = datastore::mail::compose("a@b.test", "c@d.test", "Line\r\nBcc: x@y", "Hi");
+    EXPECT_TRUE(text.contains("\r\nX-Mailer: Halvex SMTP\r\n"));
+    EXPECT_TRUE(text.contains("\r\nSubject: Line  Bcc: x@y\r\n")); // no header of its own
+    EXPECT_TRUE(text.contains("Content-Type: text/plain; charset=UTF-8"));
+    EXPECT_TRUE(datastore::mail::compose("", "c@d.test", "s", "x<html>").contains("Content-Type: text/html"));
+}
+
+} // namespace
