@@ -1,0 +1,142 @@
+// Item status and the web share's book-in and book-out requests, handed to
+// the real booking transaction on SQLite files; extend all and reset item.
+#include "lookupfixture.h"
+
+#include "records/extendall.h"
+#include "records/webbooking.h"
+#include "ui/common/LimitedField.h"
+
+namespace {
+
+class WebBooking : public LookupTest {
+protected:
+    void SetUp() override
+    {
+        LookupTest::SetUp();
+        init::prefsdictionary.setValue("dispnumpre", "W");
+        init::prefsdictionary.setValue("dispnumbody", "0042");
+        addUser("U1", {{2, "Ann"}, {3, "Smith"}});
+        addUser("U2", {{2, "Bob"}, {3, "Jones"}});
+        addItem("IN1", {{7, "IN"}, {29, "1"}});
+        addItem("NEW1", {{7, "NEW"}});
+        addItem("OUT2", {{7, "OUT"}, {12, "U2"}, {29, "0"}});
+        addItem("BLANK");
+        exec(init::logbase,
+             "insert into curlist (date, time, seconds, itemid, userid, username, status, units, dispnum) values "
+             "(?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             {"2026-03-01", "09:00", "2026-03-10", "OUT2", "U2", "Bob", "OUT", 1, "T1"});
+    }
+    QString loans(const QString &item)
+    {
+        return sql(init::logbase, "select userid, units from curlist where itemid = '" + item + "' order by userid");
+    }
+    QString logRows() { return sql(init::logbase, "select count(*) from log"); }
+};
+
+TEST_F(WebBooking, ItemStatus)
+{
+    EXPECT_EQ(datastore::GetItemStatus("OUT2"), "OUT");
+    EXPECT_EQ(datastore::GetItemStatus("BLANK"), "");
+    EXPECT_EQ(datastore::GetItemStatus("NOPE"), "");
+}
+
+TEST_F(WebBooking, RequestsThatAreRefusedWriteNothingAndShowNothing)
+{
+    struct Case {
+        bool in;
+        const char *user, *item, *result;
+    } cases[] = {
+        {true, "", "OUT2", "User ID field must be filled in"},
+        {true, "  ", "OUT2", "User ID field must be filled in"},
+        {false, "", "IN1", "User ID field must be filled in"},
+        {true, "NOPE", "OUT2", "No such user"},
+        {false, "U1", "NOPE", "No such item"},
+        {true, "U1", "IN1", "Item already booked in"},
+        {true, "U1", "NEW1", "Item already booked in"},
+        {false, "U1", "OUT2", "This item is already booked out"},
+    };
+    for (const Case &c : cases) {
+        QString result = "untouched";
+        const bool ok = c.in ? datastore::webdbbookin(c.user, c.item, QString(), result)
+                             : datastore::webdbbookout(c.user, c.item, "2026-03-20", result);
+        EXPECT_FALSE(ok) << c.user << " " << c.item;
+        EXPECT_EQ(result, QString::fromUtf8(c.result)) << c.user << " " << c.item;
+    }
+    EXPECT_EQ(logRows(), "0");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
+TEST_F(WebBooking, AnAlreadyOutItemIsRefusedWhateverTheLastAnswerWasUnlessExtendIsAsked)
+{
+    datastore::yes = true; // a Yes left over from some earlier question
+    QString result;
+    EXPECT_FALSE(datastore::webdbbookout("U2", "OUT2", "2026-03-20", result));
+    EXPECT_EQ(result, "This item is already booked out");
+    result = "untouched";
+    EXPECT_TRUE(datastore::webdbbookout("U2", "OUT2", "2026-03-20", result, true));
+    EXPECT_EQ(result, "untouched");
+    EXPECT_EQ(logRows(), "1");
+}
+
+TEST_F(WebBooking, BookOutBooksOneUnitAndBookInClosesTheHoldersLoan)
+{
+    QString result = "untouched";
+    ASSERT_TRUE(datastore::webdbbookout("U1", "IN1", "2026-03-20", result)) << result.toStdString();
+    EXPECT_EQ(result, "untouched");
+    EXPECT_EQ(loans("IN1"), "U1|1");
+    EXPECT_EQ(sql(init::logbase, "select units, status from log where itemid = 'IN1'"), "1|OUT");
+    EXPECT_EQ(sql(init::itemsbase, "select itemfield7, itemfield12 from items where itemfield0 = 'IN1'"), "OUT|U1");
+
+    // U1 brings back the item U2 holds: U2's loan ends, nobody is asked.
+    datastore::yes = false;
+    ASSERT_TRUE(datastore::webdbbookin("U1", "OUT2", QString(), result)) << result.toStdString();
+    EXPECT_FALSE(datastore::yes);
+    EXPECT_EQ(loans("OUT2"), "");
+    EXPECT_EQ(sql(init::logbase, "select userid, status, dispnum from log where itemid = 'OUT2'"), "U1|IN|W0042");
+    EXPECT_EQ(sql(init::itemsbase, "select itemfield7 from items where itemfield0 = 'OUT2'"), "IN");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_TRUE(rec.ui.questions().isEmpty());
+}
+
+TEST_F(WebBooking, AReservationOfAnotherUserRefusesWithoutABox)
+{
+    exec(init::logbase, "insert into reservelist (itemid, userid, username, gen) values (?, ?, ?, ?)",
+         {"IN1", "U2", "Jones", "0000000000000001"});
+    QString result;
+    EXPECT_FALSE(datastore::webdbbookout("U1", "IN1", "2026-03-20", result));
+    EXPECT_TRUE(result.contains("is reserved by another")) << result.toStdString();
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+    EXPECT_EQ(logRows(), "0");
+    EXPECT_EQ(loans("IN1"), "");
+}
+
+TEST_F(WebBooking, ResetItemClearsEveryLoanAfterYes)
+{
+    exec(init::logbase, "insert into curlist (itemid, userid, units) values (?, ?, ?)", {"OUT2", "U1", 1});
+    w().Itemfield(0)->setText("OUT2");
+    rec.ui.answers.push_back(ui::Answer::No);
+    datastore::dbresetitemlog();
+    EXPECT_EQ(loans("OUT2"), "U1|1\nU2|1");
+
+    datastore::dbresetitemlog();
+    EXPECT_EQ(rec.ui.questions().last(), "Do you want to reset the current units of this to 1.");
+    EXPECT_EQ(loans("OUT2"), "");
+    EXPECT_EQ(sql(init::itemsbase, "select itemfield29, itemfield7, itemfield12, itemfield9, itemfield30 from items "
+                                   "where itemfield0 = 'OUT2'"),
+              "1|IN|||");
+
+    w().Itemfield(0)->setText("IN1");
+    datastore::dbresetitemlog();
+    EXPECT_EQ(rec.ui.lastMessage(), "No users allocated to this item");
+    EXPECT_EQ(sql(init::itemsbase, "select itemfield29 from items where itemfield0 = 'IN1'"), "1");
+}
+
+TEST_F(WebBooking, ExtendAllWithoutLoans)
+{
+    w().userid()->setText("U1");
+    EXPECT_FALSE(datastore::dbextendall("U1"));
+    EXPECT_EQ(rec.ui.lastMessage(), "No items allocated to this user");
+    EXPECT_EQ(datastore::ignoredias, 0);
+}
+
+} // namespace
