@@ -24,7 +24,11 @@
 #include <QString>
 #include <QStringList>
 
+class QDateTime;
 class QWidget;
+namespace mainwin {
+class main;
+}
 
 namespace datastore {
 
@@ -44,6 +48,9 @@ extern QImage currentpicture3;
 // ---- Find and list state ----
 
 // The statement of the last find that had hits; empty after a find without.
+// It is whole statement text (its find value a quoted literal, see
+// buildquery): the list print, the record-set adapters and the display by
+// position run it again as it stands.
 extern QString searchquery;
 // The selection behind the list last filled on screen; the list print runs
 // it again when the list is paged, printed or exported.
@@ -91,6 +98,18 @@ QString sqlunescape(const QString &text);
 // (MySQL). Without the enclosing quotes.
 QString sqlliteral(const QString &text, int serverType);
 
+// The stored text form of a value typed on a page: each double quote
+// doubled, single quotes as typed (what a literal made by sqlescape leaves
+// in the database). Values are bound in this form.
+QString storedform(const QString &text);
+
+// ---- Record stamps ----
+// The system's short date and time forms and the moment in total seconds
+// (since 1904-01-01 local time), as the record stamps store them.
+QString stampdate(const QDateTime &moment);
+QString stamptime(const QDateTime &moment);
+QString stampseconds(const QDateTime &moment);
+
 // ---- Question and status line (yesno.cpp) ----
 
 // Asks a Yes/No question; the answer is also left in datastore::yes.
@@ -109,7 +128,9 @@ void dbgoto(int position, const QString &kind, int flag);
 // ---- Find (find.cpp) ----
 
 // The statement of a find over kind 0 items, 1 users, 2 locations, from the
-// find field's text and the find mode; empty for another kind.
+// find field's text and the find mode; empty for another kind. The find
+// value stands in it as one literal made by sqlliteral for the configured
+// server, so no find text can end the literal or add to the statement.
 QString buildquery(int kind);
 // Runs the quick find over "items", "users" or "locations" and lists its hits.
 void dbsearch(const QString &kind);
@@ -143,8 +164,12 @@ void dbaddrecord(const QString &kind);
 void addnewrecord();
 // Copies the item on the item page into a new item under the next id.
 void cloneitemonscreen();
-// Creates a bare item for an id scanned on the booking page.
-void createnewitem(const QString &id);
+// Creates a bare item for an id scanned on the booking page. True when the
+// item's row is stored (a booking goes on only then).
+bool createnewitem(const QString &id);
+// Registers the item boxes' contextual menu on the main window: "Copy" and
+// "Paste", and on the id box also "Clone <Item> With Next Serial Number".
+void installCloneMenu(mainwin::main &w);
 
 } // namespace datastore
 

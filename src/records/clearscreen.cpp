@@ -1,0 +1,92 @@
+// Emptying a details page: its field boxes (kept while a duplicate command
+// copies the shown record), then its list and status lines. Emptying a box
+// runs its change handler, which rebuilds the status lines from the fields;
+// the lines are emptied after the boxes so the page ends with none.
+#include "records/datastore.h"
+
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "ui/common/LimitedField.h"
+
+#include <QCoreApplication>
+
+namespace datastore {
+
+namespace {
+
+void yieldToEvents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+void clearItemPage(mainwin::main &w)
+{
+    if (dupl == 0) {
+        // 15 (re-order level) and 35 (location) keep their texts.
+        QList<int> boxes;
+        for (int i = 0; i <= 16; ++i)
+            boxes << i;
+        for (int i = 19; i <= 25; ++i)
+            boxes << i;
+        boxes << 29 << 36 << 29 << 31 << 32 << 33 << 34;
+        for (int i : boxes) {
+            if (i == 15)
+                continue;
+            w.Itemfield(i)->setText(QString());
+            yieldToEvents();
+        }
+    }
+    w.ListBox2()->DeleteAllRows();
+    w.superuser()->setText(QString());
+    w.datesearchend()->setText(QString());
+    w.datesearchstart()->setText(QString());
+    // The location line (10) stays, as the location box does.
+    for (int i : {9, 8, 5, 6, 7})
+        w.copycat(i)->setText(QString());
+}
+
+void clearUserPage(mainwin::main &w)
+{
+    if (dupl == 0) {
+        // The user type (25) and the discount (26) keep their texts.
+        for (int i = 0; i <= 24; ++i) {
+            w.Userfield(i)->setText(QString());
+            yieldToEvents();
+        }
+    }
+    w.ListBox4()->DeleteAllRows();
+    w.copycat9()->setText(QString());
+}
+
+void clearLocationPage(mainwin::main &w)
+{
+    if (dupl == 0) {
+        for (int i = 75; i <= 92; ++i) {
+            w.Userfield(i)->setText(QString());
+            yieldToEvents();
+        }
+    }
+    w.ListBox3()->DeleteAllRows();
+}
+
+} // namespace
+
+void clearscreen(int pageCode)
+{
+    if (pageCode != 4 && pageCode != 5 && pageCode != 6)
+        return;
+    try {
+        mainwin::main &w = mainwin::instance();
+        if (pageCode == 4)
+            clearItemPage(w);
+        else if (pageCode == 6)
+            clearUserPage(w);
+        else
+            clearLocationPage(w);
+    } catch (...) {
+        // The clearing stops at the control that failed; the caller goes on.
+    }
+}
+
+} // namespace datastore

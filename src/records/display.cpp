@@ -1,0 +1,288 @@
+// Record display: one item, user or location on its details page, chosen by
+// its id (dbitemgoto) or by its position in its table or in the last find
+// (dbgoto). Both load a row the same way: the field boxes, the "Created: "
+// caption and the picture, then the page's lists by the preferences.
+#include "records/datastore.h"
+
+#include "app/state/dictionary.h"
+#include "db/schema.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "records/datastorelinks.h"
+#include "records/displaykinds.h"
+#include "ui/common/Canvas.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSaveFile>
+
+namespace datastore {
+
+namespace du = databaseutils;
+using recordkinds::RecordKind;
+
+namespace {
+
+// Thrown where a load cannot go on (a column the row lacks, a picture file
+// that cannot be written): the load ends there, silently.
+struct LoadStopped {};
+
+void yieldToEvents(int ms = 0)
+{
+    if (!QCoreApplication::instance())
+        return;
+    if (ms > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
+    else
+        QCoreApplication::processEvents();
+}
+
+// A stored value as a box shows it: trimmed, the stored quoting undone and,
+// where asked, every U+00C2 removed.
+QString shownText(const QString &stored, bool dropCircumflexA)
+{
+    QString v = sqlunescape(stored.trimmed());
+    if (dropCircumflexA)
+        v.remove(QChar(0x00C2));
+    return v;
+}
+
+// The creation stamp (date "|" time, as stored) as its caption shows it.
+QString createdCaption(const QString &stamp)
+{
+    const int bar = stamp.indexOf(QLatin1Char('|'));
+    return QStringLiteral("Created: ") + (bar < 0 ? stamp : stamp.left(bar));
+}
+
+QString columnText(const du::RecordSetPtr &rs, const RecordKind &k, int n)
+{
+    const du::FieldPtr f = du::getfield(rs, k.column(n));
+    if (!f)
+        throw LoadStopped{};
+    return f->StringValue();
+}
+
+void fillBox(const du::RecordSetPtr &rs, const RecordKind &k, int n, bool dropCircumflexA, bool yield = true)
+{
+    k.box(n)->setText(shownText(columnText(rs, k, n), dropCircumflexA));
+    if (yield)
+        yieldToEvents();
+}
+
+// The current row of rs into the kind's page.
+void loadFields(const du::RecordSetPtr &rs, const RecordKind &k)
+{
+    mainwin::main &w = mainwin::instance();
+    for (int n = 0; n <= k.lastLoopColumn; ++n)
+        fillBox(rs, k, n, true);
+    w.ScreenText(k.createdLabel)->setText(createdCaption(columnText(rs, k, k.createdColumn)));
+    if (k.number != 0)
+        return;
+    for (int n = 19; n <= 25; ++n)
+        fillBox(rs, k, n, true);
+    fillBox(rs, k, 29, false, false);
+    fillBox(rs, k, 36, false, false);
+    // Older records kept the long notes in field 8, whose box is hidden.
+    QLineEdit *eight = k.box(8);
+    if (!eight->text().isEmpty()) {
+        k.box(36)->setText(eight->text());
+        eight->setText(QString());
+    }
+    for (int n = 31; n <= 35; ++n)
+        fillBox(rs, k, n, true);
+}
+
+QWidget *pictureWell(const RecordKind &k)
+{
+    mainwin::main &w = mainwin::instance();
+    return k.number == 0 ? static_cast<QWidget *>(w.Canvas8())
+           : k.number == 1 ? static_cast<QWidget *>(w.Canvas11())
+                           : static_cast<QWidget *>(w.Canvas12());
+}
+
+// The record's picture into the kind's slot, through "temp.jpg" of the
+// preferences folder. It is read from the table and in the form the picture
+// store writes it to (databaseutils::picturetablename: the user and location
+// tables of their own on every ODBC connection; Base64 text only on an ODBC
+// connection to SQL Server).
+void loadPicture(const du::DbHandle &db, const RecordKind &k, const QString &id, bool pause)
+{
+    const QString table = du::picturetablename(k.number);
+    du::RecordSetPtr rs = du::datasqlselect(db, QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(table), {id});
+    if (!rs || rs->atEOF()) {
+        k.picture() = QImage();
+        if (rs)
+            rs->Close();
+        return;
+    }
+    QByteArray bytes;
+    if (const du::FieldPtr f = du::getfield(rs, QStringLiteral("Picture"))) {
+        if (server == 2 && du::servertype == 0)
+            bytes = QByteArray::fromBase64(f->StringValue().toLatin1());
+        else
+            bytes = f->BytesValue();
+    }
+    rs->Close();
+    const QString file = QDir(init::prefolder).filePath(QStringLiteral("temp.jpg"));
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw LoadStopped{};
+    if (pause)
+        yieldToEvents(1);
+    k.picture() = QFileInfo(file).size() > 100 ? QImage(file) : QImage();
+    if (QWidget *well = pictureWell(k))
+        well->update();
+}
+
+int &positionOf(const RecordKind &k)
+{
+    mainwin::main &w = mainwin::instance();
+    return k.number == 0 ? w.currentitem : k.number == 1 ? w.currentperson : w.currentlocation;
+}
+
+int intPreference(const QString &key, const QString &fallback)
+{
+    return Dictionary::intOf(init::prefsdictionary.Lookup(key, fallback));
+}
+
+// The item page's detail panel code for the preference "itemdefault"; -1
+// leaves the panel as it is.
+int detailPanelCode(int itemdefault)
+{
+    switch (itemdefault) {
+    case 0:
+        return 0;
+    case 1:
+    case 3:
+        return 11;
+    case 2:
+        return 2;
+    case 4:
+        return 12;
+    case 5:
+        return 13;
+    case 6:
+        return 14;
+    default:
+        return -1;
+    }
+}
+
+// What follows a load: the current id from the page, and the item page's
+// detail panel or the user's or location's item list.
+void afterLoad(const RecordKind &k)
+{
+    mainwin::main &w = mainwin::instance();
+    RecordLayerLinks &links = recordlinks();
+    const QString id = k.idBox()->text();
+    if (k.number == 0) {
+        currentitemdbindex = id;
+        const int code = detailPanelCode(intPreference(QStringLiteral("itemdefault"), QStringLiteral("1")));
+        if (code >= 0 && links.doitemslayer)
+            links.doitemslayer(code);
+    } else if (k.number == 1) {
+        const QString item = recordkinds::titlecase(init::data1title) + w.ending;
+        const QString user = recordkinds::titlecase(init::data2title);
+        if (intPreference(QStringLiteral("userdefault"), QStringLiteral("1")) == 0) {
+            w.ScreenText(9)->setText(item + QStringLiteral(" This ") + user + QStringLiteral(" Has Had"));
+            if (links.getuseritems)
+                links.getuseritems(id);
+        } else {
+            w.ScreenText(9)->setText(item + QStringLiteral(" Currently With This ") + user);
+            if (links.getuseritemscurrent)
+                links.getuseritemscurrent(id, w.ListBox4());
+        }
+        currentuserdbindex = id;
+    } else {
+        if (links.getlocitems)
+            links.getlocitems(id);
+        currentlocdbindex = id;
+    }
+}
+
+} // namespace
+
+void dbitemgoto(const QString &id, const QString &kind, int position)
+{
+    const RecordKind *k = recordkinds::byTable(kind);
+    if (!k)
+        return;
+    const du::DbHandle db = du::dbopen(k->base());
+    k->currentId() = id;
+    if (!db)
+        return;
+    du::RecordSetPtr rs;
+    try {
+        rs = du::datasqlselect(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(k->tableName(), k->column(0)),
+                               {id});
+        if (rs && !rs->atEOF())
+            loadFields(rs, *k);
+        if (rs) {
+            rs->Close();
+            rs.reset();
+        }
+        loadPicture(db, *k, id, true);
+        du::dbclose(db);
+        if (position >= 0) {
+            positionOf(*k) = position;
+            afterLoad(*k);
+        }
+    } catch (...) {
+        if (rs)
+            rs->Close();
+        du::dbclose(db);
+    }
+}
+
+void dbgoto(int position, const QString &kind, int flag)
+{
+    const RecordKind *k = recordkinds::byTable(kind);
+    if (!k)
+        return;
+    const du::DbHandle db = du::dbopen(k->base());
+    const bool lastFind = flag == 1;
+    const QString sql = lastFind ? searchquery : QStringLiteral("SELECT * FROM ") + k->tableName();
+    positionOf(*k) = position;
+    if (!db)
+        return;
+    du::RecordSetPtr rs;
+    try {
+        rs = du::datasqlselect(db, sql);
+        if (rs && !rs->atEOF()) {
+            rs->MoveFirst();
+            // The hidden numbering row is skipped only when it comes first.
+            if (const du::FieldPtr first = rs->IdxField(1); first && first->StringValue() == QLatin1String("*****"))
+                rs->MoveNext();
+            for (int step = 0; step < position && !rs->atEOF(); ++step) {
+                rs->MoveNext();
+                yieldToEvents();
+            }
+            if (rs->atEOF()) {
+                // Past the end: only the position has changed.
+                rs->Close();
+                du::dbclose(db);
+                return;
+            }
+            loadFields(rs, *k);
+            rs->Close();
+            rs.reset();
+            loadPicture(db, *k, k->idBox()->text(), false);
+        }
+        if (rs) {
+            rs->Close();
+            rs.reset();
+        }
+        du::dbclose(db);
+        afterLoad(*k);
+        mainwin::instance().QWidget::update();
+    } catch (...) {
+        if (rs)
+            rs->Close();
+        du::dbclose(db);
+    }
+}
+
+} // namespace datastore

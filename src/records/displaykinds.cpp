@@ -1,0 +1,79 @@
+#include "records/displaykinds.h"
+
+#include "mainwindow/mainwindow.h"
+#include "app/state/wordforms.h"
+#include "mainwindow/kinds.h"
+#include "records/datastore.h"
+#include "ui/common/LimitedField.h"
+
+#include <QLineEdit>
+
+namespace datastore::recordkinds {
+
+const RecordKind Items{0, "items", "itemfield", "item", "item", 0, 4, 4, 26, 28, 16};
+const RecordKind Users{1, "users", "userfield", "user", "user", 0, 5, 6, 24, 10, 26};
+const RecordKind Locations{2, "locations", "locfield", "loc", "location", 75, 7, 5, 25, 18, 17};
+
+QString &RecordKind::base() const
+{
+    return number == 0 ? init::itemsbase : number == 1 ? init::userbase : init::locbase;
+}
+
+int &RecordKind::count() const
+{
+    return number == 0 ? init::numitems : number == 1 ? init::numusers : init::numlocations;
+}
+
+QString &RecordKind::currentId() const
+{
+    return number == 0 ? currentitemdbindex : number == 1 ? currentuserdbindex : currentlocdbindex;
+}
+
+QImage &RecordKind::picture() const
+{
+    return number == 0 ? CurrentPicture : number == 1 ? currentpicture2 : currentpicture3;
+}
+
+QString RecordKind::proposedId() const
+{
+    if (number == 0)
+        return nextitemprefix + nextitembody + nextitemsuffix;
+    if (number == 1)
+        return nextuserprefix + nextuserbody + nextusersuffix;
+    return nextlocprefix + nextlocbody + nextlocsuffix;
+}
+
+QLineEdit *RecordKind::box(int n) const
+{
+    mainwin::main &w = mainwin::instance();
+    if (number == 0)
+        return w.Itemfield(n);
+    return w.Userfield(boxOffset + n);
+}
+
+QString RecordKind::word() const
+{
+    return titlecase(number == 0 ? init::data1title : number == 1 ? init::data2title : init::data3title);
+}
+
+const RecordKind *byTable(const QString &word)
+{
+    for (const RecordKind *k : {&Items, &Users, &Locations}) {
+        if (word.compare(QLatin1String(k->table), Qt::CaseInsensitive) == 0)
+            return k;
+    }
+    return nullptr;
+}
+
+const RecordKind *byPage(int page)
+{
+    for (const RecordKind *k : {&Items, &Users, &Locations}) {
+        if (k->page == page)
+            return k;
+    }
+    return nullptr;
+}
+
+QString titlecase(const QString &text) { return wordforms::titleCase(text); }
+
+} // namespace datastore::recordkinds

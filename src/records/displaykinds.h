@@ -1,0 +1,53 @@
+#pragma once
+// The three record kinds as the record display, find and creation operations
+// address them: table, column prefix, counter word, logical database, record
+// count, current id, picture slot, id box and pages.
+#include <QString>
+
+class QImage;
+class QLineEdit;
+
+namespace datastore::recordkinds {
+
+struct RecordKind {
+    int number;          // 0 items, 1 users, 2 locations (find, picture store)
+    const char *table;   // "items", "users", "locations"
+    const char *prefix;  // "itemfield", "userfield", "locfield"
+    const char *counter; // "item", "user", "loc"
+    const char *noun;    // "item", "user", "location" (messages)
+    int boxOffset;       // box of column n: Itemfield(n), Userfield(n), Userfield(75 + n)
+    int page;            // value of TabPanel1 that shows the kind's page: 4, 5, 7
+    int clearCode;       // clearscreen's page code: 4, 6, 5
+    int createdLabel;    // ScreenText element of the creation label: 26, 24, 25
+    int createdColumn;   // the creation stamp's column: 28, 10, 18
+    int lastLoopColumn;  // last column of the display's field loop: 16, 26, 17
+
+    QString tableName() const { return QLatin1String(table); }
+    QString column(int n) const { return QLatin1String(prefix) + QString::number(n); }
+    QString &base() const;      // init::itemsbase, userbase, locbase
+    int &count() const;         // init::numitems, numusers, numlocations
+    QString &currentId() const; // datastore::currentitemdbindex ...
+    QImage &picture() const;    // datastore::CurrentPicture, currentpicture2, currentpicture3
+    QString proposedId() const; // prefix + body + suffix of the next automatic id
+    // The details page's box of column n (of the main window).
+    QLineEdit *box(int n) const;
+    QLineEdit *idBox() const { return box(0); }
+    // The kind's word in title case (init::data1title ...).
+    QString word() const;
+};
+
+extern const RecordKind Items;
+extern const RecordKind Users;
+extern const RecordKind Locations;
+
+// The kind of a table word ("items", "users", "locations", letter case
+// ignored); none for another word.
+const RecordKind *byTable(const QString &word);
+// The kind whose details page is that value of TabPanel1; none for another.
+const RecordKind *byPage(int page);
+
+// Each word's first letter in upper case, its other letters in lower case
+// (the program's one title-case rule, wordforms::titleCase).
+QString titlecase(const QString &text);
+
+} // namespace datastore::recordkinds

@@ -1,0 +1,158 @@
+// The quick find: the statement built from the find field's text and the
+// find mode, the find run and its hit list on the record list page.
+//
+// The find statement is kept as text (datastore::searchquery, gsearch) and
+// run again later by the list print, the record-set adapters (which re-run
+// the print run's statement on a server) and the display by position, none
+// of which carries bound values. So the find value stands in the text as one
+// single-quoted literal made by sqlliteral: single and double quotes doubled
+// (the stored text form, so a value typed with quotes matches the field
+// stored from the same text) and, where the server reads backslashes as
+// escapes, backslashes doubled. Nothing typed can end the literal.
+#include "records/datastore.h"
+
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "records/displaykinds.h"
+#include "records/listrun.h"
+#include "db/myrecordset.h"
+#include "db/printrunstate.h"
+#include "ui/uiservice.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace datastore {
+
+namespace du = databaseutils;
+
+namespace {
+
+struct FindTable {
+    const char *table;
+    const char *prefix;
+    QList<int> columns;  // searched, in order
+};
+
+const FindTable &findTable(int kind)
+{
+    static const FindTable items{"items", "itemfield", {0, 1, 2, 3, 4, 5, 6, 16, 19, 20, 21, 22, 23, 24, 25, 36}};
+    static const FindTable users{"users", "userfield", {0, 1, 2, 3, 4, 5, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}};
+    static const FindTable locations{
+        "locations", "locfield", {0, 1, 2, 3, 4, 5, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}};
+    return kind == 0 ? items : kind == 1 ? users : locations;
+}
+
+const char *const kListLayouts[] = {"Item List", "User List", "Location List"};
+
+} // namespace
+
+QString buildquery(int kind)
+{
+    if (kind < 0 || kind > 2)
+        return {};
+    const FindTable &t = findTable(kind);
+    const QString head = QStringLiteral("SELECT * FROM ") + QLatin1String(t.table);
+    mainwin::main &w = mainwin::instance();
+    const QString text = w.Search()->text();
+    if (text == QLatin1String("*"))
+        return head;
+    const int form = w.findctrl - (kind + 1) * 10;
+    if (form < 0 || form > 2)
+        return head;
+
+    const QString q = sqlliteral(text, server);
+    QString comparison;
+    switch (form) {
+    case 0: // containing
+        comparison = QStringLiteral(" like '%") + q + QStringLiteral("%'");
+        break;
+    case 1: // equal to
+        comparison = QStringLiteral(" = '") + q + QStringLiteral("'");
+        break;
+    default: // starting with
+        comparison = QStringLiteral(" like '") + q + QStringLiteral("%'");
+        break;
+    }
+    QString sql = head + QStringLiteral(" WHERE (");
+    for (int i = 0; i < t.columns.size(); ++i) {
+        if (i > 0)
+            sql += QStringLiteral(" or ");
+        sql += QLatin1String(t.prefix) + QString::number(t.columns.at(i)) + comparison;
+    }
+    sql += QStringLiteral(") and ") + QLatin1String(t.prefix) + QStringLiteral("0<>'*****'");
+    return sql;
+}
+
+void dbsearch(const QString &kind)
+{
+    using recordkinds::RecordKind;
+    const RecordKind *k = recordkinds::byTable(kind);
+    mainwin::main &w = mainwin::instance();
+    du::DbHandle db;
+    du::RecordSetPtr rs;
+    QString layout;
+    try {
+        if (k) {
+            db = du::dbopen(k->base());
+            // The kind's list layout, by full path when the label templates
+            // folder is there, else by its bare name.
+            const QString name = QLatin1String(kListLayouts[k->number]);
+            const QString folder = GetLabelTemplatesFolder();
+            layout = (!folder.isEmpty() && QFileInfo(folder).isDir()) ? QDir(folder).filePath(name) : name;
+            parselabels::SetLabelLayoutName(nullptr, layout);
+            parselabels::SetLabelListBox(w.ListBox1());
+
+            searchquery = buildquery(k->number);
+            gsearch = searchquery;
+            parselabels::loadtemplate(parselabels::labellayoutname, false);
+            parselabels::cfield = parselabels::cfield2 = parselabels::selection = -1;
+
+            rs = du::datasqlselect(db, searchquery);
+            const bool hits = rs && !rs->atEOF();
+            if (rs) {
+                rs->Close();
+                rs.reset();
+            }
+            if (hits) {
+                QString ran = parselabels::labellayoutname;
+                parselabels::printlabel(nullptr, ran, -3, 0, 0);
+                w.Toplabel()->setText(QString());
+                w.repTitleLbl()->setText(k->word() + QStringLiteral("s Found"));
+                w.TabPanel1()->setValue(3);
+                w.ListBox1()->setFocus();
+                w.Search()->setText(QString());
+            } else {
+                w.Search()->setText(QString());
+                searchquery = buildquery(k->number);
+                gsearch = searchquery;
+                searchquery.clear();
+                ui::msgbox(QStringLiteral("Unable to find ") + k->word());
+            }
+        }
+
+        // Whether the list's statement has field conditions: a whole-table
+        // list also holds the hidden numbering row.
+        parselabels::isWhere = true;
+        const QString q = searchquery;
+        if (q.contains(QLatin1Char('*')) && !q.contains(QLatin1String("where"), Qt::CaseInsensitive) &&
+            (q.contains(QLatin1String("items"), Qt::CaseInsensitive) ||
+             q.contains(QLatin1String("users"), Qt::CaseInsensitive) ||
+             q.contains(QLatin1String("locations"), Qt::CaseInsensitive)))
+            parselabels::isWhere = false;
+
+        if (parselabels::dataSet && parselabels::dataSet->RecordCount() > 0) {
+            listrun::pResetListBox(parselabels::dataSet->RecordCount(), 0);
+            w.ListBox1()->viewport()->update();
+        }
+        w.QWidget::update();
+        parselabels::SetLabelLayoutName(nullptr, layout);
+        du::dbclose(db);
+    } catch (...) {
+        if (rs)
+            rs->Close();
+        du::dbclose(db);
+    }
+}
+
+} // namespace datastore

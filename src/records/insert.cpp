@@ -1,0 +1,213 @@
+// Record insertion: the record typed on a details page becomes a new row of
+// its table, with its picture; when it took the proposed automatic id the
+// numbering moves on by one.
+//
+// The row is written in two statements (an insert that creates it with its
+// id, then one update of every column the page gives), each with its values
+// bound: page values in the stored text form, the id, the fixed values and
+// the stamps exactly. The record count and the current id follow the row:
+// they change only once the insert has stored it.
+#include "records/datastore.h"
+
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "prefs/prefs.h"
+#include "records/datastorelinks.h"
+#include "records/displaykinds.h"
+#include "ui/uiservice.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLineEdit>
+
+namespace datastore {
+
+namespace du = databaseutils;
+using recordkinds::RecordKind;
+
+namespace {
+
+struct AddFailed {};
+
+// The statement's values and assignments, gathered field by field.
+struct Assignments {
+    QStringList sets;
+    QVariantList values;
+    const RecordKind &k;
+
+    explicit Assignments(const RecordKind &kind) : k(kind) {}
+    void add(int field, const QString &value)
+    {
+        sets << k.column(field) + QStringLiteral(" = ?");
+        values << value;
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+    }
+    // A value typed on the page, in the stored text form.
+    void page(int field, int box) { add(field, storedform(k.box(box)->text())); }
+    void page(int field) { page(field, field); }
+};
+
+void itemAssignments(Assignments &a, const QString &date, const QString &time, const QString &created)
+{
+    const RecordKind &k = a.k;
+    for (int n = 1; n <= 6; ++n)
+        a.page(n);
+    a.add(7, QStringLiteral("NEW"));
+    for (int n = 9; n <= 12; ++n)
+        a.page(n);
+    a.add(13, date);
+    a.add(14, time);
+    a.page(15);
+    a.page(16);
+    for (int n = 19; n <= 25; ++n)
+        a.page(n);
+    a.add(28, created);
+    const QString quantity = k.box(29)->text();
+    if (quantity.isEmpty()) {
+        a.add(29, QStringLiteral("1"));
+    } else {
+        a.add(29, storedform(quantity));
+        bool number = false;
+        const double units = quantity.trimmed().toDouble(&number);
+        if (number && units > 1)
+            a.add(30, QStringLiteral("M"));
+    }
+    for (int n = 31; n <= 35; ++n)
+        a.page(n);
+    a.page(36);
+}
+
+void userAssignments(Assignments &a, const QString &date, const QString &time, const QString &seconds,
+                     const QString &created)
+{
+    for (int n = 1; n <= 9; ++n)
+        a.page(n);
+    a.add(10, created);
+    for (int n = 11; n <= 20; ++n)
+        a.page(n);
+    a.add(21, date);
+    a.add(22, time);
+    a.add(23, seconds);
+    for (int n = 24; n <= 26; ++n)
+        a.page(n);
+}
+
+void locationAssignments(Assignments &a, const QString &date, const QString &time, const QString &seconds,
+                         const QString &created)
+{
+    for (int n = 1; n <= 17; ++n)
+        a.page(n);
+    a.add(18, created);
+    a.add(21, date);
+    a.add(22, time);
+    a.add(23, seconds);
+}
+
+} // namespace
+
+// The database refused a row because its key is taken: SQLite's constraint
+// code (19, or the extended primary-key and unique codes), MariaDB/MySQL's
+// duplicate entry, SQL Server's primary-key and unique-index codes, or the
+// Halvex Server's own text.
+bool isDuplicateKeyError(const du::DbHandle &db)
+{
+    if (!db || !db->Error())
+        return false;
+    switch (db->ErrorCode()) {
+    case 19:
+    case 1555:
+    case 2067:
+    case 1062:
+    case 2627:
+    case 2601:
+        return true;
+    default:
+        return db->ErrorMessage() == QLatin1String("Insert failed: primary key violation");
+    }
+}
+
+void dbaddrecord(const QString &kindWord)
+{
+    const RecordKind *k = recordkinds::byTable(kindWord);
+    du::DbHandle db;
+    try {
+        if (!k) {
+            init::saveprefs();
+            return;
+        }
+        mainwin::main &w = mainwin::instance();
+        RecordLayerLinks &links = recordlinks();
+        const QString id = k->idBox()->text();
+        const bool taken = links.recordalreadyexists && links.recordalreadyexists(k->tableName(), id, 0);
+        if (taken || id.trimmed().isEmpty()) {
+            // A taken id was reported by the test; a blank one is said here,
+            // so the typed record is not dropped without a word.
+            if (!taken && import == 0)
+                ui::msgbox(QStringLiteral("You cannot enter empty id numbers"));
+            w.TabPanel1()->setValue(init::mainscreen);
+            init::saveprefs();
+            return;
+        }
+
+        db = du::dbopen(k->base());
+        if (!db)
+            throw AddFailed{};
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString date = stampdate(now);
+        const QString time = stamptime(now);
+        const QString seconds = stampseconds(now);
+        const QString created = date + QLatin1Char('|') + time;
+
+        bool ok;
+        if (k->number == 0)
+            ok = du::datasqlexecute(db, QStringLiteral("INSERT INTO items (itemfield0, itemfield36) VALUES (?, ?)"),
+                                    {id, QString(QLatin1String(""))});
+        else
+            ok = du::datasqlexecute(
+                db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(k->tableName(), k->column(0)), {id});
+
+        if (ok) {
+            // The row is stored: it counts, and later edits of the page address it.
+            k->count() += 1;
+            k->currentId() = id;
+
+            Assignments a(*k);
+            if (k->number == 0)
+                itemAssignments(a, date, time, created);
+            else if (k->number == 1)
+                userAssignments(a, date, time, seconds, created);
+            else
+                locationAssignments(a, date, time, seconds, created);
+            QVariantList values = a.values;
+            values << id;
+            ok = du::datasqlexecute(db,
+                                    QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                        .arg(k->tableName(), a.sets.join(QStringLiteral(", ")), k->column(0)),
+                                    values);
+            if (ok && links.AddPictureToDatabase) {
+                db->clearError();
+                links.AddPictureToDatabase(db, id, k->picture(), k->number, QString());
+                ok = !db->Error();
+            }
+        }
+
+        if (!ok) {
+            if (isDuplicateKeyError(db))
+                ui::msgbox(QStringLiteral(
+                    "Duplicated ID number. Could not add record. Please check serial number settings."));
+            else if (!db->ErrorMessage().isEmpty())
+                ui::msgbox(db->ErrorMessage());
+        } else if (id == k->proposedId() && links.serialinc) {
+            links.serialinc(QLatin1String(k->counter), db);
+        }
+        du::dbclose(db);
+        init::saveprefs();
+    } catch (...) {
+        du::dbclose(db);
+        ui::msgbox(QStringLiteral("Error adding record"));
+        init::saveprefs();
+    }
+}
+
+} // namespace datastore

@@ -1,0 +1,243 @@
+#pragma once
+// Shared set-up of the record layer tests: a fresh support folder, recorded
+// message boxes, empty preferences, a main window built fresh for each test,
+// and the three record databases made with the program's own schema, either
+// as SQLite files in the support folder or on the live MariaDB server
+// (skipped when the test script has not started one).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QString>
+#include <QStringList>
+#include <ostream>
+
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "db/printrunstate.h"
+#include "db/schema.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "prefs/prefslinks.h"
+#include "mainwindow/services.h"
+#include "records/datastore.h"
+#include "records/datastorelinks.h"
+#include "support/testutil.h"
+#include "ui/uiservice.h"
+
+inline std::ostream &operator<<(std::ostream &os, const QString &s) { return os << '"' << s.toStdString() << '"'; }
+inline std::ostream &operator<<(std::ostream &os, const QStringList &l)
+{
+    return os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']';
+}
+
+namespace recordtest {
+
+enum class Backend { Local, MariaDB };
+
+inline std::string backendName(const ::testing::TestParamInfo<Backend> &info)
+{
+    return info.param == Backend::Local ? "SQLite" : "MariaDB";
+}
+
+// The live MariaDB server of the test script, reached with its own client.
+struct MariaDbClient {
+    QString host, port, user, password;
+
+    static MariaDbClient fromEnv()
+    {
+        MariaDbClient m;
+        const QString h = testutil::env("HX_MYSQL_HOST");
+        m.host = h.section(':', 0, 0);
+        m.port = h.contains(':') ? h.section(':', 1, 1) : QStringLiteral("3306");
+        m.user = testutil::env("HX_MYSQL_USER");
+        m.password = testutil::env("HX_MYSQL_PASSWORD");
+        return m;
+    }
+    // Runs SQL on a database; the rows come back tab-separated, one a line.
+    QString run(const QString &db, const QString &sql) const
+    {
+        QByteArray out, err;
+        QStringList args{"--no-defaults", "--protocol=TCP", "-h", host, "-P", port, "-u", user,
+                         "--password=" + password, "-N", "-B", "-r"};
+        if (!db.isEmpty())
+            args << "-D" << db;
+        args << "-e" << sql;
+        testutil::run(QStringLiteral("mariadb"), args, &out, &err);
+        return QString::fromUtf8(out).trimmed();
+    }
+};
+
+class RecordLayerTest : public ::testing::Test {
+protected:
+    // Sets up the databases of the backend; false (and the test skipped)
+    // when the backend is not there.
+    bool useBackend(Backend b)
+    {
+        backend = b;
+        if (b == Backend::MariaDB) {
+            if (testutil::env("HX_MYSQL_HOST").isEmpty())
+                return false;
+            maria = MariaDbClient::fromEnv();
+            prefix = QStringLiteral("hxrec_%1_%2_").arg(QCoreApplication::applicationPid()).arg(++counter);
+            datastore::server = 1;
+            datastore::host = testutil::env("HX_MYSQL_HOST");
+            datastore::dbusername = maria.user;
+            datastore::dbpassword = maria.password;
+            init::itemsbase = prefix + "items";
+            init::userbase = prefix + "users";
+            init::locbase = prefix + "loc";
+            serverDatabases = QStringList{init::itemsbase, init::userbase, init::locbase};
+            for (const QString &db : serverDatabases)
+                maria.run(QString(), QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(db));
+        } else {
+            datastore::server = 0;
+            init::itemsbase = QStringLiteral("halvxitems");
+            init::userbase = QStringLiteral("halvxusers");
+            init::locbase = QStringLiteral("halvxloc");
+            for (const QString &db : {init::itemsbase, init::userbase, init::locbase})
+                databaseutils::createnewdb(db);
+        }
+        databaseutils::dbcreatetablesB(init::itemsbase, QStringLiteral("items"));
+        databaseutils::dbcreatetablesB(init::userbase, QStringLiteral("users"));
+        databaseutils::dbcreatetablesB(init::locbase, QStringLiteral("locations"));
+        return true;
+    }
+
+    void SetUp() override
+    {
+        mainwin::destroyInstance();
+        mainwin::resetServices();
+        init::prefsdictionary.Clear();
+        datastore::resetDatastoreState();
+        datastore::resetRecordLinks();
+        init::setQuitHandler([](int) {});
+        init::mainscreen = 0;
+        init::data1title = QStringLiteral("item");
+        init::data2title = QStringLiteral("user");
+        init::data3title = QStringLiteral("location");
+        datastore::startingup = false;
+        savedBundleHook = init::prefshooks().bundleResources;
+        init::prefshooks().bundleResources = [] { return bundledSupport(); };
+        // The page panel as the window's layout makes it: 13 pages.
+        kinds::PagePanel *pages = mainwin::instance().TabPanel1();
+        if (pages->panelCount() < 13)
+            pages->setPanelCount(13);
+        pages->setValue(0);
+    }
+
+    void TearDown() override
+    {
+        parselabels::dataSet.reset();
+        parselabels::globd.reset();
+        mainwin::destroyInstance();
+        datastore::resetRecordLinks();
+        datastore::resetDatastoreState();
+        init::setQuitHandler(nullptr);
+        init::prefsdictionary.Clear();
+        init::prefshooks().bundleResources = savedBundleHook;
+        for (const QString &db : serverDatabases)
+            maria.run(QString(), QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
+        datastore::server = 0;
+    }
+
+    // The bundled copy of the support folder as the build assembles it.
+    static QString bundledSupport()
+    {
+        return testutil::env("HX_BINARY_DIR") + QStringLiteral("/share/HalvexPro/support");
+    }
+
+    // The database (logical name) of a table word.
+    static QString baseOf(const QString &table)
+    {
+        return table == QLatin1String("items") ? init::itemsbase
+               : table == QLatin1String("users") ? init::userbase
+                                                 : init::locbase;
+    }
+
+    // Runs SQL on a logical database with the backend's own client
+    // (sqlite3 or mariadb): the rows, "|"-separated, one a line.
+    QString sql(const QString &base, const QString &statement) const
+    {
+        if (backend == Backend::Local)
+            return testutil::sqlite3(support.file(base + QStringLiteral(".hdb")), statement).trimmed();
+        // The client writes a NULL as "NULL"; the SQLite tool writes nothing.
+        QStringList lines = maria.run(base, statement).split(QLatin1Char('\n'));
+        for (QString &line : lines) {
+            QStringList cells = line.split(QLatin1Char('\t'));
+            for (QString &c : cells)
+                if (c == QLatin1String("NULL"))
+                    c.clear();
+            line = cells.join(QLatin1Char('|'));
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+    QString sqlOn(const QString &table, const QString &statement) const { return sql(baseOf(table), statement); }
+
+    // Stores a row with the given columns (name -> value), the values bound
+    // exactly as given, through the program's database layer.
+    void putRow(const QString &table, const QList<QPair<QString, QString>> &columns)
+    {
+        QStringList names, marks;
+        QVariantList values;
+        for (const auto &c : columns) {
+            names << c.first;
+            marks << QStringLiteral("?");
+            values << QVariant(c.second.isNull() ? QString(QLatin1String("")) : c.second);
+        }
+        const auto db = databaseutils::dbopen(baseOf(table));
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(databaseutils::datasqlexecute(
+            db,
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+            values));
+        databaseutils::dbclose(db);
+    }
+
+    QStringList messages() const { return rec.ui.messages(); }
+
+    // The automatic id settings as the preferences load them: the
+    // preferences and the data layer's id parts of the kind.
+    static void idSettings(const QString &counter, const QString &prefix, const QString &body, const QString &suffix)
+    {
+        init::prefsdictionary.setValue(counter + QStringLiteral("prefix"), prefix);
+        init::prefsdictionary.setValue(counter + QStringLiteral("serialstart"), body);
+        init::prefsdictionary.setValue(counter + QStringLiteral("suffix"), suffix);
+        QString *parts[3];
+        if (counter == QLatin1String("item"))
+            parts[0] = &datastore::nextitemprefix, parts[1] = &datastore::nextitembody,
+            parts[2] = &datastore::nextitemsuffix;
+        else if (counter == QLatin1String("user"))
+            parts[0] = &datastore::nextuserprefix, parts[1] = &datastore::nextuserbody,
+            parts[2] = &datastore::nextusersuffix;
+        else
+            parts[0] = &datastore::nextlocprefix, parts[1] = &datastore::nextlocbody,
+            parts[2] = &datastore::nextlocsuffix;
+        *parts[0] = prefix;
+        *parts[1] = body;
+        *parts[2] = suffix;
+    }
+
+    Backend backend = Backend::Local;
+    MariaDbClient maria;
+    QString prefix;
+    QStringList serverDatabases;
+    std::function<QString()> savedBundleHook;
+    static inline int counter = 0;
+    testutil::SupportFolder support;
+    ui::ScopedRecordingUi rec;
+};
+
+class RecordLayerOnBackends : public RecordLayerTest, public ::testing::WithParamInterface<Backend> {
+protected:
+    void SetUp() override
+    {
+        RecordLayerTest::SetUp();
+        if (!useBackend(GetParam()))
+            GTEST_SKIP() << "no MariaDB server";
+    }
+};
+
+} // namespace recordtest

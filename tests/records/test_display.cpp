@@ -1,0 +1,186 @@
+// Record display by id and by position: the stored text form undone in the
+// boxes, the "Created: " caption, the item page's odd boxes, the after-load
+// steps by the preferences, pictures, and the walk over a table or the last
+// find. On a SQLite file and on MariaDB.
+#include "recordlayerfixture.h"
+
+#include "mainwindow/kinds.h"
+#include "ui/common/LimitedField.h"
+
+#include <QFile>
+
+using namespace recordtest;
+
+namespace {
+
+class Display : public RecordLayerOnBackends {
+protected:
+    void SetUp() override
+    {
+        RecordLayerOnBackends::SetUp();
+        if (IsSkipped())
+            return;
+        auto &l = datastore::recordlinks();
+        l.doitemslayer = [this](int code) { calls << QStringLiteral("doitemslayer %1").arg(code); };
+        l.getuseritems = [this](const QString &id) { calls << "getuseritems " + id; };
+        l.getuseritemscurrent = [this](const QString &id, kinds::Listbox *list) {
+            calls << "getuseritemscurrent " + id + (list == w().ListBox4() ? " ListBox4" : " ?");
+        };
+        l.getlocitems = [this](const QString &id) { calls << "getlocitems " + id; };
+    }
+    mainwin::main &w() { return mainwin::instance(); }
+    QStringList calls;
+};
+
+TEST_P(Display, StoredTextIsShownTrimmedAndUnquoted)
+{
+    const QString a = QString(QChar(0x00C2));
+    putRow("items", {{"itemfield0", "I1"},
+                     {"itemfield1", "  O''Neil  "},
+                     {"itemfield2", "Caf" + a + "e"},
+                     {"itemfield3", "say \"\"hi\"\""},
+                     {"itemfield8", "old notes"},
+                     {"itemfield28", " 2024-01-02 | 10:00"},
+                     {"itemfield29", a + "5"},
+                     {"itemfield36", "long notes"},
+                     {"itemfield33", a + "rate"}});
+    w().Itemfield(17)->setText("kept");
+    datastore::dbitemgoto("I1", "Items", 3);
+    EXPECT_EQ(w().Itemfield(0)->text(), QStringLiteral("I1"));
+    EXPECT_EQ(w().Itemfield(1)->text(), QStringLiteral("O'Neil"));
+    EXPECT_EQ(w().Itemfield(2)->text(), QStringLiteral("Cafe"));
+    EXPECT_EQ(w().Itemfield(3)->text(), QStringLiteral("say \"hi\""));
+    EXPECT_EQ(w().Itemfield(29)->text(), a + "5");  // kept in the quantity
+    EXPECT_EQ(w().Itemfield(33)->text(), QStringLiteral("rate"));
+    // Older records' notes in the hidden box 8 move to box 36.
+    EXPECT_EQ(w().Itemfield(36)->text(), QStringLiteral("old notes"));
+    EXPECT_EQ(w().Itemfield(8)->text(), QString());
+    EXPECT_EQ(w().Itemfield(17)->text(), QStringLiteral("kept"));
+    // The caption takes the stamp as stored, up to its first "|".
+    EXPECT_EQ(w().ScreenText(26)->text(), QStringLiteral("Created:  2024-01-02 "));
+    EXPECT_EQ(w().currentitem, 3);
+    EXPECT_EQ(datastore::currentitemdbindex, QStringLiteral("I1"));
+    EXPECT_EQ(calls, QStringList{"doitemslayer 11"});  // "itemdefault" missing: 1
+    EXPECT_TRUE(messages().isEmpty()) << messages();
+}
+
+TEST_P(Display, UsersAndLocationsWithTheirListsAndCaptions)
+{
+    putRow("users", {{"userfield0", "U1"}, {"userfield1", "  O''Neil  "}, {"userfield10", "2024-05-06"}});
+    putRow("locations", {{"locfield0", "L1"}, {"locfield17", "  shelf ''B''  "}, {"locfield18", "d|t"}});
+    init::data1title = "box";
+    w().ending = "es";
+    init::prefsdictionary.setValue("userdefault", "0");
+    datastore::dbitemgoto("U1", "users", 0);
+    EXPECT_EQ(w().Userfield(1)->text(), QStringLiteral("O'Neil"));
+    EXPECT_EQ(w().ScreenText(24)->text(), QStringLiteral("Created: 2024-05-06"));
+    EXPECT_EQ(w().ScreenText(9)->text(), QStringLiteral("Boxes This User Has Had"));
+    init::prefsdictionary.setValue("userdefault", "2");
+    datastore::dbitemgoto("U1", "users", 0);
+    EXPECT_EQ(w().ScreenText(9)->text(), QStringLiteral("Boxes Currently With This User"));
+    EXPECT_EQ(datastore::currentuserdbindex, QStringLiteral("U1"));
+
+    datastore::dbitemgoto("L1", "LOCATIONS", 2);
+    EXPECT_EQ(w().Userfield(75)->text(), QStringLiteral("L1"));
+    EXPECT_EQ(w().Userfield(92)->text(), QStringLiteral("shelf 'B'"));
+    EXPECT_EQ(w().ScreenText(25)->text(), QStringLiteral("Created: d"));
+    EXPECT_EQ(w().currentlocation, 2);
+    EXPECT_EQ(calls, QStringList({"getuseritems U1", "getuseritemscurrent U1 ListBox4", "getlocitems L1"}));
+}
+
+TEST_P(Display, DetailPanelByPreferenceAndTheCasesThatChangeLittle)
+{
+    putRow("items", {{"itemfield0", "I1"}, {"itemfield1", "one"}});
+    const struct {
+        QString pref;
+        QStringList calls;
+    } cases[] = {{"0", {"doitemslayer 0"}},  {"1", {"doitemslayer 11"}}, {"2", {"doitemslayer 2"}},
+                 {"3", {"doitemslayer 11"}}, {"4", {"doitemslayer 12"}}, {"5", {"doitemslayer 13"}},
+                 {"6", {"doitemslayer 14"}}, {"7", {}}};
+    for (const auto &c : cases) {
+        calls.clear();
+        init::prefsdictionary.setValue("itemdefault", c.pref);
+        datastore::dbitemgoto("I1", "items", 0);
+        EXPECT_EQ(calls, c.calls) << c.pref.toStdString();
+    }
+
+    // An id that is not stored: the page keeps its record, the current id
+    // follows the page again.
+    calls.clear();
+    init::prefsdictionary.setValue("itemdefault", "1");
+    datastore::dbitemgoto("NOPE", "items", 5);
+    EXPECT_EQ(w().Itemfield(1)->text(), QStringLiteral("one"));
+    EXPECT_EQ(datastore::currentitemdbindex, QStringLiteral("I1"));
+    EXPECT_EQ(w().currentitem, 5);
+
+    // Position -1: loaded, but no after-load steps; the current id is the asked one.
+    w().Itemfield(1)->setText("changed");
+    calls.clear();
+    w().currentitem = 9;
+    datastore::dbitemgoto("I1", "items", -1);
+    EXPECT_EQ(w().Itemfield(1)->text(), QStringLiteral("one"));
+    EXPECT_EQ(w().currentitem, 9);
+    EXPECT_TRUE(calls.isEmpty());
+
+    // A word that is no kind changes nothing.
+    datastore::currentitemdbindex = "X";
+    datastore::dbitemgoto("I1", "item", 0);
+    EXPECT_EQ(datastore::currentitemdbindex, QStringLiteral("X"));
+    EXPECT_TRUE(messages().isEmpty()) << messages();
+}
+
+TEST_P(Display, APictureOfAHundredBytesOrLessIsNone)
+{
+    putRow("items", {{"itemfield0", "I1"}});
+    putRow("items", {{"itemfield0", "I2"}});
+    const auto db = databaseutils::dbopen(init::itemsbase);
+    ASSERT_TRUE(databaseutils::datasqlexecute(db, "INSERT INTO Pictures (ID, Picture) VALUES (?, ?)",
+                                              {QString("I1"), QByteArray(100, 'x')}));
+    databaseutils::dbclose(db);
+    datastore::CurrentPicture = QImage(4, 4, QImage::Format_RGB32);
+    datastore::dbitemgoto("I1", "items", 0);
+    EXPECT_TRUE(datastore::CurrentPicture.isNull());
+    EXPECT_EQ(QFileInfo(support.file("Preferences/temp.jpg")).size(), 100);
+    datastore::CurrentPicture = QImage(4, 4, QImage::Format_RGB32);
+    datastore::dbitemgoto("I2", "items", 0);
+    EXPECT_TRUE(datastore::CurrentPicture.isNull());
+}
+
+TEST_P(Display, PositionsWalkTheTableSkippingALeadingNumberingRow)
+{
+    putRow("items", {{"itemfield0", "*****"}});
+    putRow("items", {{"itemfield0", "B1"}, {"itemfield1", "first"}});
+    putRow("items", {{"itemfield0", "B2"}, {"itemfield1", "second"}});
+    datastore::dbgoto(0, "items", 0);
+    EXPECT_EQ(w().Itemfield(0)->text(), QStringLiteral("B1"));
+    datastore::dbgoto(1, "Items", 0);
+    EXPECT_EQ(w().Itemfield(1)->text(), QStringLiteral("second"));
+    EXPECT_EQ(datastore::currentitemdbindex, QStringLiteral("B2"));
+    EXPECT_EQ(w().currentitem, 1);
+
+    // One past the last: the page stays, the position is kept.
+    calls.clear();
+    datastore::dbgoto(2, "items", 0);
+    EXPECT_EQ(w().Itemfield(0)->text(), QStringLiteral("B2"));
+    EXPECT_EQ(w().currentitem, 2);
+    EXPECT_TRUE(calls.isEmpty());
+
+    datastore::dbgoto(-4, "items", 0);
+    EXPECT_EQ(w().Itemfield(0)->text(), QStringLiteral("B1"));
+    EXPECT_EQ(w().currentitem, -4);
+
+    datastore::dbgoto(1, "things", 0);
+    EXPECT_EQ(w().currentitem, -4);
+
+    // An empty table loads nothing but follows the page.
+    calls.clear();
+    w().Userfield(75)->setText("ON PAGE");
+    datastore::dbgoto(0, "locations", 0);
+    EXPECT_EQ(datastore::currentlocdbindex, QStringLiteral("ON PAGE"));
+    EXPECT_EQ(calls, QStringList{"getlocitems ON PAGE"});
+    EXPECT_TRUE(messages().isEmpty()) << messages();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Display, ::testing::Values(Backend::Local, Backend::MariaDB), backendName);
+
+} // namespace

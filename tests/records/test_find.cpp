@@ -1,0 +1,217 @@
+// The quick find: the statement built from the find field and the find
+// mode, checked word for word and run by the database's own client with the
+// same hits as the program finds; the find run's hit list, its "no hits"
+// message and the state it leaves behind. On a SQLite file and on MariaDB.
+#include "recordlayerfixture.h"
+
+#include "mainwindow/kinds.h"
+#include "records/listrun.h"
+#include "ui/common/LimitedField.h"
+
+using namespace recordtest;
+
+namespace {
+
+const QStringList kItemColumns{"itemfield0",  "itemfield1",  "itemfield2",  "itemfield3",
+                               "itemfield4",  "itemfield5",  "itemfield6",  "itemfield16",
+                               "itemfield19", "itemfield20", "itemfield21", "itemfield22",
+                               "itemfield23", "itemfield24", "itemfield25", "itemfield36"};
+const QStringList kUserColumns{"userfield0",  "userfield1",  "userfield2",  "userfield3",  "userfield4",
+                               "userfield5",  "userfield8",  "userfield9",  "userfield11", "userfield12",
+                               "userfield13", "userfield14", "userfield15", "userfield16", "userfield17",
+                               "userfield18", "userfield19", "userfield20"};
+
+// The statement a find should be, written out independently of the program.
+QString expected(const QString &table, const QStringList &columns, const QString &comparison)
+{
+    QStringList parts;
+    for (const QString &c : columns)
+        parts << c + comparison;
+    return QStringLiteral("SELECT * FROM %1 WHERE (%2) and %3<>'*****'")
+        .arg(table, parts.join(QStringLiteral(" or ")), columns.first());
+}
+
+class Find : public RecordLayerOnBackends {
+protected:
+    void SetUp() override
+    {
+        RecordLayerOnBackends::SetUp();
+        if (IsSkipped())
+            return;
+        putRow("items", {{"itemfield0", "*****"}, {"itemfield1", "6"}, {"itemfield2", "000001"}});
+        // Field text is stored with double quotes doubled, single quotes single.
+        putRow("items", {{"itemfield0", "A1"}, {"itemfield1", "O'Hara drill"}});
+        putRow("items", {{"itemfield0", "A2"}, {"itemfield2", "Say \"\"hi\"\""}});
+        putRow("items", {{"itemfield0", "A3"}, {"itemfield3", "abc"}});
+        putRow("items", {{"itemfield0", "A4"}, {"itemfield36", "xabcx"}});
+        putRow("items", {{"itemfield0", "A5"}, {"itemfield25", "C:\\tools"}});
+        putRow("items", {{"itemfield0", "A6"}, {"itemfield7", "abc"}});  // status: not searched
+        putRow("users", {{"userfield0", "*****"}});
+        putRow("users", {{"userfield0", "U1"}, {"userfield20", "abcdef"}});
+        init::numitems = 6;
+        init::numusers = 1;
+    }
+
+    mainwin::main &w() { return mainwin::instance(); }
+
+    QString build(int kind, const QString &text, int mode)
+    {
+        w().Search()->setText(text);
+        w().findctrl = mode;
+        return datastore::buildquery(kind);
+    }
+
+    // The ids (column 0) that a statement gives, through the database's own
+    // client and through the program's database layer.
+    QStringList idsByClient(const QString &table, const QString &statement)
+    {
+        QString s = statement;
+        s.replace(QStringLiteral("SELECT *"), QStringLiteral("SELECT ") + table.left(table.size() - 1)
+                                                  .replace(QStringLiteral("location"), QStringLiteral("loc")) +
+                                                  QStringLiteral("field0"));
+        QStringList ids = sqlOn(table, s).split('\n', Qt::SkipEmptyParts);
+        ids.sort();
+        return ids;
+    }
+    QStringList idsByProgram(const QString &table, const QString &statement)
+    {
+        QStringList ids;
+        const auto db = databaseutils::dbopen(baseOf(table));
+        auto rs = databaseutils::datasqlselect(db, statement);
+        while (rs && !rs->atEOF()) {
+            ids << rs->IdxField(1)->StringValue();
+            rs->MoveNext();
+        }
+        if (rs)
+            rs->Close();
+        databaseutils::dbclose(db);
+        ids.sort();
+        return ids;
+    }
+};
+
+TEST_P(Find, StatementsAreExactAndTheClientFindsTheSameRows)
+{
+    struct Case {
+        int kind;
+        QString text;
+        int mode;
+        QString statement;
+        QStringList hits;
+    };
+    const QString star = QStringLiteral("SELECT * FROM items");
+    const Case cases[] = {
+        {0, "abc", 11, expected("items", kItemColumns, " = 'abc'"), {"A3"}},
+        {0, "abc", 10, expected("items", kItemColumns, " like '%abc%'"), {"A3", "A4"}},
+        {0, "O'Hara", 12, expected("items", kItemColumns, " like 'O''Hara%'"), {"A1"}},
+        {0, "\"hi\"", 10, expected("items", kItemColumns, " like '%\"\"hi\"\"%'"), {"A2"}},
+        {1, "abc", 22, expected("users", kUserColumns, " like 'abc%'"), {"U1"}},
+        // Two asterisks: an ordinary find, which never gives the numbering row.
+        {0, "**", 10, expected("items", kItemColumns, " like '%**%'"), {}},
+        // A find text that tries to leave its literal finds nothing.
+        {0, "x' or '1'='1", 11, expected("items", kItemColumns, " = 'x'' or ''1''=''1'"), {}},
+        {0, "*", 11, star, {"*****", "A1", "A2", "A3", "A4", "A5", "A6"}},
+        // A find mode of another kind: the whole table.
+        {0, "abc", 21, star, {"*****", "A1", "A2", "A3", "A4", "A5", "A6"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " mode " + std::to_string(c.mode));
+        const QString got = build(c.kind, c.text, c.mode);
+        EXPECT_EQ(got, c.statement);
+        const QString table = c.kind == 0 ? QStringLiteral("items") : QStringLiteral("users");
+        EXPECT_EQ(idsByClient(table, got), c.hits);
+        EXPECT_EQ(idsByProgram(table, got), c.hits);
+    }
+    EXPECT_EQ(build(1, "*", 20), QStringLiteral("SELECT * FROM users"));
+    EXPECT_EQ(build(2, "*", 30), QStringLiteral("SELECT * FROM locations"));
+    EXPECT_EQ(build(3, "abc", 10), QString());
+    EXPECT_EQ(build(-1, "abc", 10), QString());
+    EXPECT_TRUE(messages().isEmpty()) << messages();
+}
+
+TEST_P(Find, BackslashesStayPartOfTheValue)
+{
+    // MariaDB reads a backslash in a literal as an escape: the find doubles it.
+    const QString got = build(0, "C:\\tools", 11);
+    EXPECT_EQ(got, expected("items", kItemColumns,
+                            backend == Backend::MariaDB ? " = 'C:\\\\tools'" : " = 'C:\\tools'"));
+    EXPECT_EQ(idsByClient("items", got), QStringList{"A5"});
+    EXPECT_EQ(idsByProgram("items", got), QStringList{"A5"});
+    // A trailing backslash cannot swallow the closing quote.
+    const QString tail = build(0, "tools\\", 10);
+    EXPECT_EQ(idsByProgram("items", tail), QStringList());
+    EXPECT_TRUE(messages().isEmpty()) << messages();
+}
+
+TEST_P(Find, HitsAreListedOnTheRecordListPage)
+{
+    w().TabPanel1()->setValue(4);
+    w().Toplabel()->setText("Item Details");
+    w().Search()->setText("abc");
+    w().findctrl = 10;
+    datastore::dbsearch("items");
+
+    EXPECT_EQ(w().TabPanel1()->value(), 3);
+    EXPECT_EQ(w().repTitleLbl()->text(), QStringLiteral("Items Found"));
+    EXPECT_EQ(w().Toplabel()->text(), QString());
+    EXPECT_EQ(w().Search()->text(), QString());
+    EXPECT_EQ(datastore::searchquery, expected("items", kItemColumns, " like '%abc%'"));
+    EXPECT_EQ(datastore::gsearch, datastore::searchquery);
+    EXPECT_TRUE(parselabels::isWhere);
+    EXPECT_EQ(parselabels::labellayoutname, QDir(support.path()).filePath("LabelTemplates/Item List"));
+    EXPECT_EQ(parselabels::templist, w().ListBox1());
+    EXPECT_EQ(parselabels::cfield, -1);
+    ASSERT_EQ(w().ListBox1()->ListCount(), 2);
+    EXPECT_EQ(w().ListBox1()->Cell(0, 0) + "," + w().ListBox1()->Cell(1, 0), QStringLiteral("A3,A4"));
+    EXPECT_EQ(w().countfiel()->text(), QStringLiteral("2 Listed"));
+    EXPECT_TRUE(messages().isEmpty()) << messages();
+
+    // "*" lists the whole table without the numbering row and clears the
+    // WHERE flag.
+    w().Search()->setText("*");
+    datastore::dbsearch("Items");
+    EXPECT_EQ(datastore::searchquery, QStringLiteral("SELECT * FROM items"));
+    EXPECT_FALSE(parselabels::isWhere);
+    EXPECT_EQ(w().ListBox1()->ListCount(), 6);
+    EXPECT_EQ(w().countfiel()->text(), QStringLiteral("6 Listed"));
+    EXPECT_EQ(w().ListBox1()->Cell(0, 0), QStringLiteral("A1"));
+}
+
+TEST_P(Find, NoHitsSaysSoAndLeavesThePage)
+{
+    init::data2title = QStringLiteral("member of staff");
+    w().TabPanel1()->setValue(5);
+    w().Search()->setText("nobody");
+    w().findctrl = 20;
+    datastore::dbsearch("users");
+    EXPECT_EQ(messages(), QStringList{"Unable to find Member Of Staff"});
+    EXPECT_EQ(w().TabPanel1()->value(), 5);
+    EXPECT_EQ(w().Search()->text(), QString());
+    EXPECT_EQ(datastore::searchquery, QString());
+    // The list's statement is the one built from the emptied field.
+    EXPECT_EQ(datastore::gsearch, expected("users", kUserColumns, " like '%%'"));
+    EXPECT_TRUE(parselabels::isWhere);
+
+    rec.ui.clear();
+    init::data2title = QStringLiteral("user");
+    w().Search()->setText("zzz");
+    datastore::dbsearch("users");
+    EXPECT_EQ(messages(), QStringList{"Unable to find User"});
+}
+
+TEST_P(Find, FlagOneWalksTheLastFind)
+{
+    w().Search()->setText("abc");
+    w().findctrl = 10;
+    datastore::dbsearch("items");
+    ASSERT_FALSE(datastore::searchquery.isEmpty());
+    datastore::dbgoto(1, "items", 1);
+    EXPECT_EQ(w().Itemfield(0)->text(), QStringLiteral("A4"));
+    EXPECT_EQ(w().Itemfield(36)->text(), QStringLiteral("xabcx"));
+    EXPECT_EQ(datastore::currentitemdbindex, QStringLiteral("A4"));
+    EXPECT_EQ(w().currentitem, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Find, ::testing::Values(Backend::Local, Backend::MariaDB), backendName);
+
+} // namespace
