@@ -5,6 +5,10 @@
 #include "records/itemlookup.h"
 #include "ui/common/ButtonBox.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+
 namespace {
 
 using itemlookup::pricing;
@@ -161,6 +165,28 @@ TEST_F(ItemLookup, BookingDecisionByScreenAndStockControl)
     ASSERT_TRUE(MainMod::lookupitem(1, "P2"));
     EXPECT_EQ(w().ItemStatus()->text(), "This item is ALREADY SCANNED");
     EXPECT_EQ(w().comment1()->text(), "CHECK TICKET");
+}
+
+TEST_F(ItemLookup, ThePictureGoesThroughTempJpgAndTinyOnesCountAsNone)
+{
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray jpeg;
+    QBuffer buf(&jpeg);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(img.save(&buf, "JPG"));
+    ASSERT_GT(jpeg.size(), 100);
+    exec(init::itemsbase, "insert into Pictures (ID, Picture) values (?, ?)", {"P1", jpeg});
+    exec(init::itemsbase, "insert into Pictures (ID, Picture) values (?, ?)", {"P2", QByteArray(100, 'x')});
+
+    ASSERT_TRUE(MainMod::lookupitem(0, "P1"));
+    EXPECT_EQ(w().itempic.size(), QSize(40, 30));
+    EXPECT_EQ(testutil::readFile(QDir(init::prefolder).filePath("temp.jpg")), jpeg);
+    ASSERT_TRUE(MainMod::lookupitem(0, "P2"));
+    EXPECT_TRUE(w().itempic.isNull());
+    ASSERT_TRUE(MainMod::lookupitem(0, "P1"));
+    ASSERT_TRUE(MainMod::lookupitem(0, "P3")); // no picture row: the last one is cleared
+    EXPECT_TRUE(w().itempic.isNull());
 }
 
 } // namespace

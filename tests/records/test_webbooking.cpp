@@ -139,4 +139,23 @@ TEST_F(WebBooking, ExtendAllWithoutLoans)
     EXPECT_EQ(datastore::ignoredias, 0);
 }
 
+TEST_F(WebBooking, ExtendAllBooksEachLoanOutAgainFromTheBookingPage)
+{
+    // A stock item of which the user holds one of three.
+    addItem("M1", {{7, "IN"}, {29, "3"}});
+    QString result;
+    ASSERT_TRUE(datastore::webdbbookout("U1", "M1", "2026-03-05", result)) << result.toStdString();
+    exec(init::logbase, "insert into curlist (itemid, userid, units) values (?, ?, ?)", {"", "U1", 1});
+    rec.ui.clear();
+    now = now.addDays(1);
+    w().userid()->setText("U1");
+    const int before = logRows().toInt();
+    EXPECT_TRUE(datastore::dbextendall("U1")) << rec.ui.messages().join("\n").toStdString();
+    // One book-out for the loan; the row without an item id is skipped.
+    EXPECT_EQ(logRows().toInt(), before + 1);
+    EXPECT_EQ(datastore::ignoredias, 0);
+    EXPECT_TRUE(w().itemid()->text().isEmpty());
+    EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join("\n").toStdString();
+}
+
 } // namespace
