@@ -1,0 +1,123 @@
+// Record insertion on the Halvex Server (server type 3), against a small
+// peer on 127.0.0.1: the server's answer to the insert decides the outcome,
+// so a refused row is reported and moves neither the count nor the numbering.
+#include "recordlayerfixture.h"
+
+#include "db/hxserver.h"
+#include "ui/common/LimitedField.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+using namespace recordtest;
+
+namespace {
+
+const QByteArray kEnd = QByteArrayLiteral("\r\n\r\n");
+
+// Answers each request (what arrived before a short quiet spell): a select
+// with no rows, an insert of the id "TAKEN" with the server's key refusal,
+// everything else with OK.
+class Peer : public QObject {
+public:
+    Peer()
+    {
+        EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = server.nextPendingConnection())
+                accept(s);
+        });
+    }
+    QList<QByteArray> requests;
+    QTcpServer server;
+
+private:
+    void accept(QTcpSocket *s)
+    {
+        s->setParent(this);
+        s->write("OK Halvex Server 1.0" + kEnd);
+        auto *quiet = new QTimer(s);
+        quiet->setSingleShot(true);
+        quiet->setInterval(25);
+        auto buffer = std::make_shared<QByteArray>();
+        connect(s, &QTcpSocket::readyRead, quiet, [s, quiet, buffer] {
+            *buffer += s->readAll();
+            quiet->start();
+        });
+        connect(quiet, &QTimer::timeout, s, [this, s, buffer] {
+            const QByteArray request = *buffer;
+            buffer->clear();
+            requests << request;
+            if (request.contains(":SELECT"))
+                s->write("itemfield0\rOK" + kEnd);
+            else if (request.contains("INSERT INTO items") && request.contains("'TAKEN'"))
+                s->write("Insert failed: primary key violation" + kEnd);
+            else
+                s->write("OK" + kEnd);
+            s->flush();
+        });
+    }
+};
+
+class OwnServer : public RecordLayerTest {
+protected:
+    void SetUp() override
+    {
+        RecordLayerTest::SetUp();
+        databaseutils::hxserver::resetSettings();
+        databaseutils::hxserver::dropConnection();
+        databaseutils::hxserver::setReplyTimeoutMs(2000);
+        databaseutils::hxserver::setPort(peer.server.serverPort());
+        datastore::server = 3;
+        datastore::host = QStringLiteral("127.0.0.1");
+        datastore::dbusername = QStringLiteral("hxuser");
+        init::itemsbase = QStringLiteral("halvxitems");
+        auto &l = datastore::recordlinks();
+        l.recordalreadyexists = [](const QString &, const QString &, int) { return false; };
+        l.serialinc = [this](const QString &counter, const databaseutils::DbHandle &) { moved << counter; };
+    }
+    void TearDown() override
+    {
+        databaseutils::hxserver::dropConnection();
+        databaseutils::hxserver::resetSettings();
+        RecordLayerTest::TearDown();
+    }
+    Peer peer;
+    QStringList moved;
+};
+
+TEST_F(OwnServer, ARefusedInsertIsReportedAndMovesNothing)
+{
+    idSettings("item", "TAK", "EN", "");
+    init::numitems = 5;
+    datastore::currentitemdbindex = "OLD";
+    mainwin::instance().Itemfield(0)->setText("TAKEN");
+    datastore::dbaddrecord("items");
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_EQ(messages().last(),
+              QStringLiteral("Duplicated ID number. Could not add record. Please check serial number settings."));
+    EXPECT_TRUE(moved.isEmpty());
+    EXPECT_EQ(init::numitems, 5);
+    EXPECT_EQ(datastore::currentitemdbindex, QStringLiteral("OLD"));
+    for (const QByteArray &r : peer.requests)
+        EXPECT_FALSE(r.contains("UPDATE items")) << r.toStdString();
+}
+
+TEST_F(OwnServer, AStoredRowTakesItsValuesAsLiteralsAndMovesTheNumbering)
+{
+    idSettings("item", "NEW", "1", "");
+    mainwin::instance().Itemfield(0)->setText("NEW1");
+    mainwin::instance().Itemfield(1)->setText("O'Brien");
+    datastore::dbaddrecord("items");
+    EXPECT_TRUE(messages().isEmpty()) << messages();
+    EXPECT_EQ(moved, QStringList{"item"});
+    EXPECT_EQ(init::numitems, 1);
+    EXPECT_EQ(datastore::currentitemdbindex, QStringLiteral("NEW1"));
+    bool updated = false;
+    for (const QByteArray &r : peer.requests)
+        updated |= r.startsWith("halvxitems:UPDATE items SET itemfield1 = 'O''Brien'");
+    EXPECT_TRUE(updated) << QByteArray(peer.requests.join('\n')).toStdString();
+}
+
+} // namespace
