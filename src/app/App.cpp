@@ -13,6 +13,8 @@
 #include "db/backup.h"
 #include "platform/hotkeys.h"
 #include "prefs/prefs.h"
+#include "records/datastore.h"
+#include "records/fines.h"
 #include "prefs/prefslinks.h"
 #include "ui/uiservice.h"
 

@@ -7,6 +7,7 @@
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
+#include "records/datastore.h"
 #include "ui/uiservice.h"
 
 #include <QApplication>
@@ -97,69 +98,6 @@ void loadTemplatesArray()
 }
 
 } // namespace init
-
-namespace datastore {
-
-int dbcount(const QString &table)
-{
-    QString base;
-    if (table.compare(QLatin1String("items"), Qt::CaseInsensitive) == 0)
-        base = init::itemsbase;
-    else if (table.compare(QLatin1String("users"), Qt::CaseInsensitive) == 0)
-        base = init::userbase;
-    else if (table.compare(QLatin1String("locations"), Qt::CaseInsensitive) == 0)
-        base = init::locbase;
-    else
-        return 0;
-    const databaseutils::DbHandle db = databaseutils::dbopen(base);
-    if (!db)
-        return 0;
-    int count = 0;
-    const databaseutils::RecordSetPtr rs = databaseutils::datasqlselect(
-        db, QStringLiteral("SELECT COUNT(*) FROM ") + databaseutils::quoteIdentifier(table, server));
-    if (rs && !rs->atEOF()) {
-        if (const databaseutils::FieldPtr f = rs->IdxField(1))
-            count = f->IntegerValue();
-    }
-    if (rs)
-        rs->Close();
-    databaseutils::dbclose(db);
-    if (!parselabels::isWhere)
-        --count;
-    return qMax(0, count);
-}
-
-bool yesnobox(const QString &message, const QString &heading, QWidget *parent)
-{
-    yes = ui::service().question(message, heading, false, parent) == ui::Answer::Yes;
-    return yes;
-}
-
-void checkforreminders()
-{
-    // The overdue reminders are e-mailed by the booking engine; until it is
-    // built, a start with reminders switched on sends none.
-    qInfo("HalvexPro: overdue reminders are not sent by this build");
-}
-
-QString GetLabelTemplatesFolder()
-{
-    const QString support = App::supportLoc();
-    if (support.isEmpty())
-        return {};
-    const QString folder = QDir(support).filePath(QStringLiteral("LabelTemplates"));
-    if (QFileInfo(folder).isDir())
-        return folder;
-    const QString bundle = App::bundleresources();
-    const QString stock = bundle.isEmpty() ? QString() : QDir(bundle).filePath(QStringLiteral("LabelTemplates"));
-    if (!stock.isEmpty() && QFileInfo(stock).isDir())
-        MainMod::CopyFileorFolder(stock, support);
-    else
-        QDir().mkpath(folder);
-    return QFileInfo(folder).isDir() ? folder : QString();
-}
-
-} // namespace datastore
 
 namespace MainMod {
 

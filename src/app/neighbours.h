@@ -26,20 +26,6 @@ void setuserlevel();
 void loadTemplatesArray();
 } // namespace init
 
-namespace datastore {
-// The number of records of a table ("items", "users", "locations") in its
-// logical database, less the hidden numbering row while
-// parselabels::isWhere is false; 0 when it cannot be counted.
-int dbcount(const QString &table);
-// The modal yes/no question; the answer is also left in datastore::yes.
-bool yesnobox(const QString &message, const QString &heading, QWidget *parent = nullptr);
-// The overdue-reminder run of the booking engine.
-void checkforreminders();
-// The support folder's "LabelTemplates" folder, filled from the bundled copy
-// (or made empty) when missing; empty when there is no support folder.
-QString GetLabelTemplatesFolder();
-} // namespace datastore
-
 namespace MainMod {
 // Imports a layout file into the label templates folder (into its sub-folder
 // group unless group is "Main" or empty). With fromFolder 1 the file names a

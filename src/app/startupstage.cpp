@@ -7,6 +7,7 @@
 #include "app/state/runstate.h"
 #include "db/startupcheck.h"
 #include "prefs/prefs.h"
+#include "records/count.h"
 #include "ui/uiservice.h"
 
 namespace init {
