@@ -1,0 +1,32 @@
+#pragma once
+// The database set-up action behind the settings window's database page:
+// reads the page, checks the names, tests the server connection, saves the
+// database settings and (unless it only logs on) runs the start-up sequence.
+#include <QString>
+#include <functional>
+
+namespace MainMod {
+
+// What the settings window's database page holds.
+struct DatabasePage {
+    int kind = 0;        // the database kind list's row: 0 Halvex, 1 mySQL, 2 ODBC,
+                         // 3 Halvex Pro Server, 4 ODBC SQL Server (5 SQL Server from the settings file)
+    QString host, host2, host3, host5;  // the server fields
+    QString user, password;             // the server logon
+    QString items, users, locations, log, dispatch;  // the database names
+};
+
+// The page as the settings window shows it now. The settings window sets
+// this; the default answers the connection values in use.
+std::function<DatabasePage()> &databasePage();
+DatabasePage currentDatabaseSettings();
+
+// Mode 0 sets up, 100 only logs on (no start-up sequence, no success
+// messages of the MySQL, ODBC and SQL Server kinds), any other value sets up
+// again with the values held (reading only the logon and kind from the page).
+// Returns 1 when the set-up succeeded, 0 otherwise. A refused name or a
+// failed connection changes none of the connection values in use and saves
+// nothing.
+int setupdatabases(int mode);
+
+} // namespace MainMod
