@@ -1,13 +1,62 @@
 #include "app/App.h"
 #include "app/menucommands.h"
+#include "app/filetypes.h"
+#include "app/state/runstate.h"
 
 #include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The documents named on the command line (paths or file: URLs, as the
+// desktop hands them over).
+QStringList documentArguments(const QStringList &args)
+{
+    QStringList docs;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a.startsWith(QLatin1Char('-')))
+            continue;
+        const QUrl url(a);
+        docs << (url.isLocalFile() ? url.toLocalFile() : a);
+    }
+    return docs;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    FileTypes::Initialize();
     App app(argc, argv);
     // The menu commands are bound before any event is delivered.
     app::installMenuCommands();
+
+    // One program per user: a later start hands its documents to the
+    // running one and ends.
+    const QStringList documents = documentArguments(QCoreApplication::arguments());
+    if (App::handOverDocuments(documents))
+        return 0;
+    app.listenForDocuments();
+    app.setStartupDocuments(documents);
+
+    // The ordinary quit leaves the event loop, so the close event runs; a
+    // failure code ends the program at once, so nothing after the failed
+    // step runs.
+    init::setQuitHandler([](int code) {
+        if (code == init::ExitNormal) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        std::fflush(nullptr);
+        std::exit(code);
+    });
+
     QTimer::singleShot(0, &app, [&app] { app.Event_Open(); });
-    return app.exec();
+    const int rc = app.exec();
+    FileTypes::Release();
+    return rc;
 }
