@@ -96,10 +96,11 @@ int heldUnits(const du::DbHandle &log, const QString &itemid, const QString &use
 }
 
 // The item's stock text as the unit of work sees it now.
-QString stockInUnit(const du::DbHandle &items, const QString &itemid, const QString &fallback)
+QString stockInUnit(const BookingUnit &unit, const QString &itemid, const QString &fallback)
 {
-    du::RecordSetPtr rs =
-        du::datasqlselect(items, QStringLiteral("SELECT itemfield29 FROM items WHERE itemfield0 = ?"), {itemid});
+    du::RecordSetPtr rs = du::datasqlselect(
+        unit.items(), QStringLiteral("SELECT itemfield29 FROM %1 WHERE itemfield0 = ?").arg(unit.itemsTable()),
+        {itemid});
     QString stock = fallback;
     if (rs && !rs->atEOF()) {
         if (const du::FieldPtr f = rs->IdxField(1))
@@ -226,7 +227,7 @@ bool dbbookout(int where, const QString &itemArg)
                         return false;
                     // The item is in again: the book-out counts the stock it
                     // now has.
-                    stock = stockInUnit(handover.items(), itemid, stock);
+                    stock = stockInUnit(handover, itemid, stock);
                     available = stock.isEmpty() ? 1 : int(bookingforms::numberof(stock));
                 }
             }

@@ -13,6 +13,7 @@
 #include "ui/common/progresswindows.h"
 #include "ui/uiservice.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
@@ -161,10 +162,19 @@ bool BookingUnit::open()
     m_log = du::dbopen(init::logbase);
     if (!m_log)
         return false;
-    if (init::itemsbase.compare(init::logbase, Qt::CaseSensitive) == 0)
+    if (init::itemsbase.compare(init::logbase, Qt::CaseSensitive) == 0) {
         m_items = m_log;  // one database: a second connection would wait on the first one's lock
-    else
+    } else if (datastore::server == 0 && QFileInfo::exists(du::localdbpath(init::itemsbase)) &&
+               m_log->SQLExecute(QStringLiteral("ATTACH DATABASE ? AS bookingitems"),
+                                 {du::localdbpath(init::itemsbase)})) {
+        // Local files: the items file joins the log's connection, so one
+        // transaction covers both files and commits them together.
+        m_items = m_log;
+        m_itemsTable = QStringLiteral("bookingitems.items");
+    } else {
+        m_log->clearError();
         m_items = du::dbopen(init::itemsbase);
+    }
     if (!m_items) {
         release();
         return false;
@@ -211,6 +221,7 @@ void BookingUnit::rollback()
 
 void BookingUnit::release()
 {
+    m_itemsTable = QStringLiteral("items");
     du::dbclose(m_log);
     if (m_items != m_log)
         du::dbclose(m_items);
@@ -493,7 +504,9 @@ bool bookinout(const QString &status, const QString &itemid, const QString &user
         set("itemfield17", dueSeconds);
         values << itemid;
         exec(unit->items(),
-             QStringLiteral("UPDATE items SET %1 WHERE itemfield0 = ?").arg(sets.join(QStringLiteral(", "))), values);
+             QStringLiteral("UPDATE %1 SET %2 WHERE itemfield0 = ?")
+                 .arg(unit->itemsTable(), sets.join(QStringLiteral(", "))),
+             values);
 
         if (!given && !unit->commit())
             return false;

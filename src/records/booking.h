@@ -19,7 +19,8 @@ namespace datastore {
 // opened and a transaction begun on each; the work is kept only when
 // commit() is called after every statement went through. A unit that goes
 // out of scope uncommitted is rolled back. When the two logical databases
-// are one (one server database for all), one handle serves both.
+// are one (one server database for all), one handle serves both; local
+// files share one connection, the items file attached to the log's.
 class BookingUnit {
 public:
     BookingUnit();
@@ -41,11 +42,14 @@ public:
 
     const databaseutils::DbHandle &log() const { return m_log; }
     const databaseutils::DbHandle &items() const { return m_items; }
+    // The items table as the items handle names it.
+    QString itemsTable() const { return m_itemsTable; }
 
 private:
     void release();
     databaseutils::DbHandle m_log;
     databaseutils::DbHandle m_items;
+    QString m_itemsTable = QStringLiteral("items");
     bool m_failed = false;
 };
 
