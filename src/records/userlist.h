@@ -1,0 +1,28 @@
+#pragma once
+// The record list page's user list and its ready-made reports: each makes a
+// list layout of the label templates folder the layout engine's current
+// layout and runs the list print (mode -3) into the page's list box.
+#include <QString>
+
+namespace parselabels {
+// The layout engine's current layout group (a folder of the label templates
+// folder, empty for the folder itself), the folder of the current layout
+// (ending with "/"), and the selection of the current layout.
+extern QString labelfolder;
+extern QString lpath2;
+extern QString lsqlstr;
+} // namespace parselabels
+
+namespace MainMod {
+
+// Lists every user through the layout "User List" on the record list page,
+// with "Number of Users: N" (the hidden numbering row not counted) in the
+// count label; no search stays in force. The query argument is not read:
+// the list is always "SELECT * FROM users".
+void getuserlist(const QString &query);
+
+// Lists the ready-made report of that name from the layout group "Popular
+// Reports" ("Show Overdue Items", "Show Out Items") on the record list page.
+void getoverduenew(const QString &report);
+
+} // namespace MainMod

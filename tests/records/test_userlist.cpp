@@ -1,0 +1,64 @@
+// The record list page's user list and ready-made reports: the count label,
+// the layout engine's state and the page, on real SQLite files.
+#include "lookupfixture.h"
+
+#include "personality/fieldlists.h"
+#include "records/listrun.h"
+#include "records/userlist.h"
+
+#include <QDir>
+
+namespace {
+
+class UserList : public LookupTest {
+protected:
+    void SetUp() override
+    {
+        LookupTest::SetUp();
+        // The window's pages are laid out elsewhere; blank pages stand in.
+        while (w().TabPanel1()->count() < 8)
+            w().TabPanel1()->addWidget(new QWidget);
+        w().TabPanel1()->setValue(0);
+        ASSERT_EQ(w().TabPanel1()->value(), 0) << w().TabPanel1()->count();
+    }
+};
+
+TEST_F(UserList, CountsUsersWithoutTheNumberingRowAndLeavesNoSearch)
+{
+    addUser("*****");
+    datastore::gsearch = "select * from items where itemfield1 = 'x'";
+    importstuff::currentstartrecord = 40;
+    w().ScrollBar4()->setMaximum(99);
+    MainMod::getuserlist("SELECT * FROM users");
+    EXPECT_EQ(w().countfiel()->text(), "Number of Users: 0");
+    EXPECT_EQ(w().ScrollBar4()->maximum(), 0);
+    EXPECT_EQ(w().TabPanel1()->value(), 3);
+    EXPECT_EQ(parselabels::labelfolder, "");
+    EXPECT_EQ(parselabels::lsqlstr, "SELECT * FROM users");
+    EXPECT_TRUE(datastore::gsearch.isEmpty());
+    EXPECT_EQ(importstuff::currentstartrecord, 0);
+    EXPECT_EQ(parselabels::labellayoutname,
+              QDir(datastore::GetLabelTemplatesFolder()).absolutePath() + "/User List");
+    EXPECT_EQ(parselabels::cfield, -1);
+
+    for (int i = 1; i <= 12; ++i)
+        addUser(QString("U%1").arg(i));
+    MainMod::getuserlist("SELECT * FROM users");
+    EXPECT_EQ(w().ScrollBar4()->maximum(), 12);
+}
+
+TEST_F(UserList, ReportsComeFromThePopularReportsGroupAndKeepTheSearch)
+{
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
+    QDir().mkpath(group);
+    datastore::gsearch = "select * from items";
+    MainMod::getoverduenew("Show Overdue Items");
+    EXPECT_EQ(parselabels::labelfolder, "Popular Reports");
+    EXPECT_EQ(parselabels::lpath2, QDir(group).absolutePath() + "/");
+    EXPECT_EQ(parselabels::labellayoutname, QDir(group).absolutePath() + "/Show Overdue Items");
+    EXPECT_EQ(w().TabPanel1()->value(), 3);
+    EXPECT_EQ(datastore::gsearch, "select * from items");
+    EXPECT_EQ(importstuff::currentstartrecord, 0);
+}
+
+} // namespace
