@@ -95,6 +95,19 @@ void loadFields(const du::RecordSetPtr &rs, const RecordKind &k)
         fillBox(rs, k, n, true);
 }
 
+// The stored bytes of a picture column. An ODBC driver may hand a binary
+// column over as its SQL text form, X'hex'; that is turned back into the
+// bytes it stands for.
+QByteArray pictureBytes(const du::DatabaseField &f)
+{
+    if (server == 2 && f.Value().typeId() != QMetaType::QByteArray) {
+        const QString t = f.StringValue();
+        if (t.size() >= 3 && t.startsWith(QLatin1String("X'"), Qt::CaseInsensitive) && t.endsWith(QLatin1Char('\'')))
+            return QByteArray::fromHex(t.mid(2, t.size() - 3).toLatin1());
+    }
+    return f.BytesValue();
+}
+
 QWidget *pictureWell(const RecordKind &k)
 {
     mainwin::main &w = mainwin::instance();
@@ -123,7 +136,7 @@ void loadPicture(const du::DbHandle &db, const RecordKind &k, const QString &id,
         if (server == 2 && du::servertype == 0)
             bytes = QByteArray::fromBase64(f->StringValue().toLatin1());
         else
-            bytes = f->BytesValue();
+            bytes = pictureBytes(*f);
     }
     rs->Close();
     const QString file = QDir(init::prefolder).filePath(QStringLiteral("temp.jpg"));
