@@ -23,6 +23,36 @@ void quitWith(int code, const QString &message = QString())
     quitApplication(code);
 }
 
+// Asks for the missing logon. The connection window's Cancel ends the
+// program itself during start-up, as an ordinary quit with code 0; that is
+// taken as the user's refusal here, so that the start-up says why it ends
+// and ends with a failure code.
+bool askForLogon(app::StartupLinks &links)
+{
+    if (!links.askForLogon)
+        return false;
+    const std::function<void(int)> saved = quitHandler();
+    int held = -1;
+    setQuitHandler([&held](int code) {
+        if (held < 0)
+            held = code;
+    });
+    bool connected = false;
+    try {
+        connected = links.askForLogon();
+    } catch (...) {
+        setQuitHandler(saved);
+        throw;
+    }
+    setQuitHandler(saved);
+    quitcode = -1;
+    if (held > 0) {
+        quitApplication(held);
+        return false;
+    }
+    return connected && held < 0;
+}
+
 void steps(int flag)
 {
     app::StartupLinks &links = app::startuplinks();
@@ -39,7 +69,7 @@ void steps(int flag)
     // A server logon that is missing.
     if (((datastore::startingup && datastore::server == 1) || datastore::server == 5) &&
         (datastore::dbusername.isEmpty() || datastore::dbpassword.isEmpty())) {
-        const bool connected = links.askForLogon && links.askForLogon();
+        const bool connected = askForLogon(links);
         if (quitting())
             return;
         if (!connected) {

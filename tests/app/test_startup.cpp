@@ -4,6 +4,9 @@
 #include "appfixture.h"
 
 #include "app/startup.h"
+#include "db/dbaseconnect.h"
+
+#include <QTimer>
 
 #include <QTcpSocket>
 #include <QWidget>
@@ -193,6 +196,32 @@ TEST_F(Startup, ServerLogonDeclinedEndsTheProgramWithAFailureCode)
     app::startuplinks().askForLogon = [] { return false; };
     runOpenEvent();
     EXPECT_EQ(quitCodes, QList<int>{init::ExitDatabase});
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{QStringLiteral(
+                  "You chose not to log onto a database, Halvex is now quitting, please try again.")});
+    EXPECT_EQ(stepNumbers().last(), 16);
+}
+
+TEST_F(Startup, CancelInTheConnectionWindowEndsTheProgramWithAFailureCodeAndTheMessage)
+{
+    prepareDatabaseSettings();
+    app::startuplinks().setstartupcaptions = [] {
+        datastore::server = 1;
+        datastore::dbusername.clear();
+        datastore::dbpassword.clear();
+    };
+    // The program's own connection window; its Cancel ends a start-up.
+    app::startuplinks().askForLogon = [] { return dbaseconnect::askForLogon(); };
+    bool windowShown = false;
+    QTimer::singleShot(300, [&windowShown] {
+        if (dbaseconnect *w = dbaseconnect::openWindow()) {
+            windowShown = true;
+            w->PushButton3_Action();
+        }
+    });
+    runOpenEvent();
+    EXPECT_TRUE(windowShown);
+    EXPECT_EQ(quitCodes, QList<int>{init::ExitDatabase}) << "not the ordinary quit's 0";
     EXPECT_EQ(rec.ui.messages(),
               QStringList{QStringLiteral(
                   "You chose not to log onto a database, Halvex is now quitting, please try again.")});

@@ -68,6 +68,7 @@ void quitApplication(int code)
 }
 
 void setQuitHandler(std::function<void(int)> handler) { g_quit = std::move(handler); }
+std::function<void(int)> quitHandler() { return g_quit; }
 
 void resetRunState()
 {

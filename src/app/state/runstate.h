@@ -95,6 +95,8 @@ extern int quitcode;
 // event loop and the process; tests install one that records the code.
 void quitApplication(int code);
 void setQuitHandler(std::function<void(int)> handler);
+// The handler in use (empty when none is installed).
+std::function<void(int)> quitHandler();
 
 // Restores every value above to its value at start (tests).
 void resetRunState();
