@@ -2,6 +2,7 @@
 // the layout engine's state and the page, on real SQLite files.
 #include "lookupfixture.h"
 
+#include "db/printrunstate.h"
 #include "personality/fieldlists.h"
 #include "records/listrun.h"
 #include "records/userlist.h"
@@ -20,6 +21,14 @@ protected:
             w().TabPanel1()->addWidget(new QWidget);
         w().TabPanel1()->setValue(0);
         ASSERT_EQ(w().TabPanel1()->value(), 0) << w().TabPanel1()->count();
+    }
+    void TearDown() override
+    {
+        // The list print keeps its records and database; they go before the
+        // database layer does.
+        parselabels::dataSet.reset();
+        parselabels::globd.reset();
+        LookupTest::TearDown();
     }
 };
 
