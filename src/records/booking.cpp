@@ -10,6 +10,8 @@
 #include "records/bookingforms.h"
 #include "records/datastore.h"
 #include "records/displaykinds.h"
+#include "records/reserve.h"
+#include "records/userlookup.h"
 #include "ui/common/progresswindows.h"
 #include "ui/uiservice.h"
 
@@ -233,41 +235,6 @@ void BookingUnit::release()
 
 namespace {
 
-bool leastLookupuser(int mode)
-{
-    (void)mode;
-    mainwin::main &w = mainwin::instance();
-    const QString id = w.userid()->text();
-    if (id.isEmpty())
-        return true;
-    du::DbHandle db = du::dbopen(init::userbase);
-    if (!db)
-        return false;
-    du::RecordSetPtr rs = du::datasqlselect(db, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {id});
-    if (!rs || rs->atEOF()) {
-        if (rs)
-            rs->Close();
-        du::dbclose(db);
-        ui::msgbox(QStringLiteral("No such ") + init::data2title);
-        return false;
-    }
-    auto f = [&](int n) {
-        const du::FieldPtr v = du::getfield(rs, QStringLiteral("userfield%1").arg(n));
-        return v ? sqlunescape(v->StringValue()) : QString();
-    };
-    const QChar sep(8);
-    const QString name = f(1) + sep + f(2) + sep + f(3) + QStringLiteral(", ") + f(4) + QStringLiteral("   ") + f(5);
-    rs->Close();
-    du::dbclose(db);
-    if (auto *l = w.copycat(0))
-        l->setText(name);
-    if (auto *l = w.copycat(12))
-        l->setText(QString(name).replace(sep, QLatin1Char(' ')));
-    if (auto *l = w.comment())
-        l->setText(QString());
-    return true;
-}
-
 BookingLinks defaultLinks()
 {
     BookingLinks l;
@@ -276,7 +243,7 @@ BookingLinks defaultLinks()
     l.posduedate = [] { return QString(); };
     l.gbdate = [] { return QString(); };
     l.gbtime = [] { return QString(); };
-    l.lookupuser = leastLookupuser;
+    l.lookupuser = [](int mode) { return MainMod::lookupuser(mode); };
     return l;
 }
 
@@ -376,7 +343,7 @@ bool bookinout(const QString &status, const QString &itemid, const QString &user
         if (same(effective, initial)) {
             // Another user's reservation refuses the booking.
             du::RecordSetPtr rs =
-                du::datasqlselect(log, QStringLiteral("SELECT * FROM reservelist WHERE itemid = ?"), {logItem});
+                du::datasqlselect(log, QStringLiteral("SELECT * FROM reservelist WHERE itemid = ?") + datastore::reservequeueorder(), {logItem});
             if (rs && !rs->atEOF()) {
                 const du::FieldPtr f = du::getfield(rs, QStringLiteral("userid"));
                 const QString reserver = f ? f->StringValue() : QString();
@@ -429,7 +396,7 @@ bool bookinout(const QString &status, const QString &itemid, const QString &user
             insertHistory(effective, negated(orZero(price)), negated(orZero(discount)), negated(orZero(tax)));
 
             du::RecordSetPtr rs =
-                du::datasqlselect(log, QStringLiteral("SELECT * FROM reservelist WHERE itemid = ?"), {logItem});
+                du::datasqlselect(log, QStringLiteral("SELECT * FROM reservelist WHERE itemid = ?") + datastore::reservequeueorder(), {logItem});
             if (rs && !rs->atEOF()) {
                 const du::FieldPtr f = du::getfield(rs, QStringLiteral("username"));
                 const QString reserver = f ? f->StringValue() : QString();

@@ -114,8 +114,7 @@ struct BookingLinks {
     std::function<QString()> gbdate;
     std::function<QString()> gbtime;
     // The booking page's user look-up (mode 0): fills the user labels from
-    // the user in the user field. Default: the name text into copycat(0)
-    // and copycat(12), the comment emptied.
+    // the user in the user field. Default: MainMod::lookupuser.
     std::function<bool(int mode)> lookupuser;
 };
 BookingLinks &bookinglinks();

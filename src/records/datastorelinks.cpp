@@ -5,6 +5,7 @@
 #include "records/datastore.h"
 #include "records/displaykinds.h"
 #include "records/insertnumbering.h"
+#include "records/save.h"
 #include "ui/common/Canvas.h"
 
 namespace datastore {
@@ -42,7 +43,7 @@ RecordLayerLinks defaults()
     l.getuseritemscurrent = [](const QString &, kinds::Listbox *) {};
     l.getlocitems = [](const QString &) {};
     l.updateornot = commitShownRecord;
-    l.dbupdate = [](const QString &) {};
+    l.dbupdate = [](const QString &table) { dbupdate(table); };
     l.getserialnumber = standin::getserialnumber;
     l.recordalreadyexists = standin::recordalreadyexists;
     l.serialinc = standin::serialinc;

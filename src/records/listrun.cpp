@@ -22,6 +22,7 @@ int cfield = -1;
 int cfield2 = -1;
 int selection = -1;
 QString zOrderBy;
+QString lsqlstr;
 
 namespace du = databaseutils;
 
@@ -67,7 +68,11 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
     (void)b;
     if (mode != -3)
         return;
-    const QString sql = datastore::gsearch;
+    // The find's statement when there is one, else the layout's own query
+    // with the current sort clause.
+    const QString sql = !datastore::gsearch.isEmpty() ? datastore::gsearch
+                        : lsqlstr.isEmpty()          ? QString()
+                                                     : lsqlstr + zOrderBy;
     query = sql;
     if (sql.isEmpty())
         return;
@@ -114,7 +119,9 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
             QCoreApplication::processEvents();
     }
     dataSet->MoveFirst();
-    mainwin::instance().countfiel()->setText(QString::number(listed) + QStringLiteral(" Listed"));
+    // Nothing listed leaves the page's count as its caller set it.
+    if (listed > 0)
+        mainwin::instance().countfiel()->setText(QString::number(listed) + QStringLiteral(" Listed"));
 }
 
 } // namespace parselabels

@@ -26,6 +26,9 @@ extern int cfield2;
 extern int selection;
 // The current sort order of the record list.
 extern QString zOrderBy;
+// The current layout's query; the list print runs it (with zOrderBy) when
+// no find statement is in force.
+extern QString lsqlstr;
 
 // With no pop-up menu: makes the name the current layout's name.
 void SetLabelLayoutName(QObject *popup, const QString &name);

@@ -15,7 +15,6 @@
 namespace parselabels {
 QString labelfolder;
 QString lpath2;
-QString lsqlstr;
 } // namespace parselabels
 
 namespace MainMod {

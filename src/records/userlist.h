@@ -7,10 +7,10 @@
 namespace parselabels {
 // The layout engine's current layout group (a folder of the label templates
 // folder, empty for the folder itself), the folder of the current layout
-// (ending with "/"), and the selection of the current layout.
+// (ending with "/"). The current layout's query is parselabels::lsqlstr
+// (records/listrun.h).
 extern QString labelfolder;
 extern QString lpath2;
-extern QString lsqlstr;
 } // namespace parselabels
 
 namespace MainMod {

@@ -54,6 +54,10 @@ TEST_F(UserList, CountsUsersWithoutTheNumberingRowAndLeavesNoSearch)
         addUser(QString("U%1").arg(i));
     MainMod::getuserlist("SELECT * FROM users");
     EXPECT_EQ(w().ScrollBar4()->maximum(), 12);
+    // With no find in force the list print runs the layout's own query: the
+    // users are listed, the numbering row is not.
+    EXPECT_EQ(w().ListBox1()->rowCount(), 12);
+    EXPECT_EQ(w().countfiel()->text(), "12 Listed");
 }
 
 TEST_F(UserList, ReportsComeFromThePopularReportsGroupAndKeepTheSearch)
