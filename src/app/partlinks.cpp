@@ -18,6 +18,7 @@
 #include "personality/personalitylinks.h"
 #include "prefs/prefs.h"
 #include "prefs/prefslinks.h"
+#include "records/datastore.h"
 #include "ui/common/commondialogs.h"
 #include "ui/common/textEntry.h"
 #include "ui/common/wellcome.h"
@@ -62,6 +63,7 @@ void linkMainWindowServices()
     s.dbbackupprep = [](bool force) { databaseutils::dbbackupprep(force); };
     s.personalitiesFolder = [] { return datastore::GetPersonalitiesFolder(); };
     s.showWellcome = [](mainwin::main &) { wellcome::showWithinMain(); };
+    s.installHandlers = [](mainwin::main &w) { datastore::installCloneMenu(w); };
 }
 
 void linkParts()

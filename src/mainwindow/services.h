@@ -32,6 +32,10 @@ struct Services {
     // Label edition: the start-up choices window, attached to the window.
     // Default: nothing.
     std::function<void(main &)> showWellcome;
+    // Lets the parts that own handlers of the window's controls register
+    // them (main::setHandler) on a newly built window, before its opening
+    // steps. Default: nothing.
+    std::function<void(main &)> installHandlers;
 };
 
 Services &services();

@@ -46,6 +46,7 @@ Services defaults()
     };
     s.showPrinterInstall = [] {};
     s.showWellcome = [](main &) {};
+    s.installHandlers = [](main &) {};
     return s;
 }
 } // namespace
@@ -64,6 +65,7 @@ void main::Event_Open()
 {
     // Each step may raise; the first error ends the opening quietly.
     try {
+        services().installHandlers(*this);
         // 1. Centre horizontally on the first screen; the top stays.
         if (QScreen *screen = QGuiApplication::primaryScreen())
             move((screen->geometry().width() - Width()) / 2, y());

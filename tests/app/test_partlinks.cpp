@@ -63,6 +63,11 @@ TEST_F(PartLinks, AfterTheStartThePartsReachEachOther)
     EXPECT_EQ(importstuff::fieldnamerows(QStringLiteral("users")),
               importstuff::fieldNameListRows(QStringLiteral("users")));
 
+    // The record layer's handlers are registered on the new window: the
+    // item boxes' menu with the clone.
+    EXPECT_TRUE(w.hasHandler(QStringLiteral("Itemfield_ConstructContextualMenu")));
+    EXPECT_TRUE(w.hasHandler(QStringLiteral("Itemfield_ContextualMenuAction")));
+
     // The database connection window within the main window, and its
     // start-up stage is the real one.
     EXPECT_EQ(dbaseconnectlinks().mainWindow(), static_cast<QWidget *>(&w));
