@@ -92,7 +92,7 @@ TEST_F(PartLinks, MissingBackupsFolderComesFromTheBundledCopy)
     app::linkParts();
 
     const QString backups = support(QStringLiteral("Backups"));
-    datastore::GetBackupsFolder();  // seeded by the support folder already
+    datastore::GetBackupsFolder();  // filled in with the support folder already
     ASSERT_TRUE(QFileInfo(backups + QStringLiteral("/README.txt")).isFile());
 
     // Deleted during the run: put back from the bundled copy.

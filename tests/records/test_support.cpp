@@ -61,29 +61,29 @@ TEST_F(Support, RemovedFoldersComeBackAsTheBundledCopy)
 
 TEST_F(Support, NestedFoldersAreCopiedWhole)
 {
-    QTemporaryDir seed;
-    bundle = seed.path();
-    const QString images = seed.filePath("Images");
+    QTemporaryDir bundled;
+    bundle = bundled.path();
+    const QString images = bundled.filePath("Images");
     QDir().mkpath(images + "/logos/small");
     testutil::writeFile(images + "/a.png", QByteArray(300, 'a'));
     testutil::writeFile(images + "/logos/b.jpg", "bbb");
     testutil::writeFile(images + "/logos/small/c.txt", "ccc\r\n");
-    QDir().mkpath(seed.filePath("LabelTemplates/Group 1"));
-    testutil::writeFile(seed.filePath("LabelTemplates/Group 1/Item List"), "layout");
+    QDir().mkpath(bundled.filePath("LabelTemplates/Group 1"));
+    testutil::writeFile(bundled.filePath("LabelTemplates/Group 1/Item List"), "layout");
 
     for (const char *name : {"Images", "LabelTemplates"}) {
         QDir(support.file(name)).removeRecursively();
         const QString got = QString(name) == "Images" ? datastore::GetImagesFolder()
                                                       : datastore::GetLabelTemplatesFolder();
         QByteArray out;
-        EXPECT_EQ(diff(seed.filePath(name), got, &out), 0) << name << out.toStdString();
+        EXPECT_EQ(diff(bundled.filePath(name), got, &out), 0) << name << out.toStdString();
     }
 }
 
 TEST_F(Support, WithoutABundledCopyFoldersAreMadeEmptyAndHelpIsReported)
 {
-    QTemporaryDir seed;
-    bundle = seed.path();
+    QTemporaryDir bundled;
+    bundle = bundled.path();
     QDir(support.file("Images")).removeRecursively();
     EXPECT_EQ(datastore::GetImagesFolder(), support.file("Images"));
     EXPECT_TRUE(QDir(support.file("Images")).isEmpty());
