@@ -156,6 +156,14 @@ QString GetHelpFolder();
 QString GetImagesFolder();
 QString GetLabelTemplatesFolder();
 
+// The stored picture of a record (kind 0 item, 1 user, 2 location) into
+// image, read from the table and in the form the picture store writes it
+// (databaseutils::picturetablename), passed through "temp.jpg" of the
+// preferences folder; a null image when the record has none. pause lets the
+// event loop run between writing the file and reading it. False when
+// "temp.jpg" could not be written.
+bool readStoredPicture(const databaseutils::DbHandle &db, int kind, const QString &id, QImage &image, bool pause = false);
+
 // ---- Record creation (insert.cpp, newrecord.cpp, clone.cpp) ----
 
 // Stores the record shown on the kind's details page as a new row.

@@ -116,36 +116,13 @@ QWidget *pictureWell(const RecordKind &k)
                            : static_cast<QWidget *>(w.Canvas12());
 }
 
-// The record's picture into the kind's slot, through "temp.jpg" of the
-// preferences folder. It is read from the table and in the form the picture
-// store writes it to (databaseutils::picturetablename: the user and location
-// tables of their own on every ODBC connection; Base64 text only on an ODBC
-// connection to SQL Server).
+// The record's picture into the kind's slot.
 void loadPicture(const du::DbHandle &db, const RecordKind &k, const QString &id, bool pause)
 {
-    const QString table = du::picturetablename(k.number);
-    du::RecordSetPtr rs = du::datasqlselect(db, QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(table), {id});
-    if (!rs || rs->atEOF()) {
-        k.picture() = QImage();
-        if (rs)
-            rs->Close();
-        return;
-    }
-    QByteArray bytes;
-    if (const du::FieldPtr f = du::getfield(rs, QStringLiteral("Picture"))) {
-        if (server == 2 && du::servertype == 0)
-            bytes = QByteArray::fromBase64(f->StringValue().toLatin1());
-        else
-            bytes = pictureBytes(*f);
-    }
-    rs->Close();
-    const QString file = QDir(init::prefolder).filePath(QStringLiteral("temp.jpg"));
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    QImage image;
+    if (!readStoredPicture(db, k.number, id, image, pause))
         throw LoadStopped{};
-    if (pause)
-        yieldToEvents(1);
-    k.picture() = QFileInfo(file).size() > 100 ? QImage(file) : QImage();
+    k.picture() = image;
     if (QWidget *well = pictureWell(k))
         well->update();
 }
@@ -217,6 +194,36 @@ void afterLoad(const RecordKind &k)
 }
 
 } // namespace
+
+bool readStoredPicture(const du::DbHandle &db, int kind, const QString &id, QImage &image, bool pause)
+{
+    image = QImage();
+    const QString table = du::picturetablename(kind);
+    du::RecordSetPtr rs = du::datasqlselect(db, QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(table), {id});
+    if (!rs || rs->atEOF()) {
+        if (rs)
+            rs->Close();
+        return true;
+    }
+    QByteArray bytes;
+    if (const du::FieldPtr f = du::getfield(rs, QStringLiteral("Picture"))) {
+        // Base64 text only on an ODBC connection to SQL Server.
+        if (server == 2 && du::servertype == 0)
+            bytes = QByteArray::fromBase64(f->StringValue().toLatin1());
+        else
+            bytes = pictureBytes(*f);
+    }
+    rs->Close();
+    const QString file = QDir(init::prefolder).filePath(QStringLiteral("temp.jpg"));
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return false;
+    if (pause)
+        yieldToEvents(1);
+    if (QFileInfo(file).size() > 100)
+        image = QImage(file);
+    return true;
+}
 
 void dbitemgoto(const QString &id, const QString &kind, int position)
 {

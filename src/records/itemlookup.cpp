@@ -221,22 +221,10 @@ void duedate(mainwin::main &m, int mode, const QString &status, const QString &d
 // The item's picture on the booking page, through "temp.jpg".
 void picture(mainwin::main &m, const DbHandle &db, const QString &itemId)
 {
-    RecordSetPtr rs = datasqlselect(db, QStringLiteral("select * from Pictures where ID = ?"), {itemId});
-    m.itempic = QPixmap();
-    if (lu::hasRow(rs)) {
-        const FieldPtr f = rs->Field(QStringLiteral("Picture"));
-        QByteArray bytes = f ? f->BytesValue() : QByteArray();
-        if (datastore::server == 2 && databaseutils::servertype == 0)
-            bytes = QByteArray::fromBase64(bytes);
-        const QString path = QDir(init::prefolder).filePath(QStringLiteral("temp.jpg"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-            throw std::runtime_error("temp.jpg not written");
-        file.close();
-        if (QFileInfo(path).size() > 100)
-            m.itempic = QPixmap(path);
-    }
-    lu::close(rs);
+    QImage image;
+    if (!datastore::readStoredPicture(db, 0, itemId, image))
+        throw std::runtime_error("temp.jpg not written");
+    m.itempic = QPixmap::fromImage(image);
     m.Canvas17()->update();
 }
 

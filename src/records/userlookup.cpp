@@ -33,25 +33,10 @@ namespace {
 
 void picture(mainwin::main &m, const DbHandle &db, const QString &userId)
 {
-    const bool base64 = datastore::server == 2 && databaseutils::servertype == 0;
-    const QString table = base64 ? QStringLiteral("Picturesu") : QStringLiteral("Pictures");
-    RecordSetPtr rs = datasqlselect(db, QStringLiteral("select * from ") + table + QStringLiteral(" where ID = ?"),
-                                    {userId});
-    m.userpic = QPixmap();
-    if (lu::hasRow(rs)) {
-        const FieldPtr f = rs->Field(QStringLiteral("Picture"));
-        QByteArray bytes = f ? f->BytesValue() : QByteArray();
-        if (base64)
-            bytes = QByteArray::fromBase64(bytes);
-        const QString path = QDir(init::prefolder).filePath(QStringLiteral("temp.jpg"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-            throw std::runtime_error("temp.jpg not written");
-        file.close();
-        if (QFileInfo(path).size() > 100)
-            m.userpic = QPixmap(path);
-    }
-    lu::close(rs);
+    QImage image;
+    if (!datastore::readStoredPicture(db, 1, userId, image))
+        throw std::runtime_error("temp.jpg not written");
+    m.userpic = QPixmap::fromImage(image);
     m.Canvas13()->update();
 }
 

@@ -30,16 +30,8 @@ ChoiceWindow::ChoiceWindow(QWidget *parent) : CommonWindow(parent)
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
-    auto button = [this](const char *name, const QString &caption, const QRect &r) {
-        auto *b = new ButtonBox(this);
-        b->setObjectName(QLatin1String(name));
-        b->setText(caption);
-        b->setGeometry(r);
-        b->cornerWidth = b->cornerHeight = 5;
-        return b;
-    };
-    m_save = button("PushButton1", QStringLiteral("Save"), QRect(213, 207, 69, 20));
-    m_cancel = button("PushButton2", QStringLiteral("Cancel"), QRect(132, 207, 69, 20));
+    m_save = addButton("PushButton1", QStringLiteral("Save"), QRect(213, 207, 69, 20));
+    m_cancel = addButton("PushButton2", QStringLiteral("Cancel"), QRect(132, 207, 69, 20));
     connect(m_save, &ButtonBox::Action, this, [this] { PushButton1_Action(); });
     connect(m_cancel, &ButtonBox::Action, this, &ChoiceWindow::PushButton2_Action);
 }

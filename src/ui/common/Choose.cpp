@@ -42,16 +42,8 @@ Choose::Choose(QWidget *parent) : CommonWindow(parent)
     m_list->setEditable(false);
     m_list->installEventFilter(this);
 
-    auto button = [this](const char *name, const QString &caption, const QRect &r) {
-        auto *b = new ButtonBox(this);
-        b->setObjectName(QLatin1String(name));
-        b->setText(caption);
-        b->setGeometry(r);
-        b->cornerWidth = b->cornerHeight = 5;
-        return b;
-    };
-    m_ok = button("BevelButton1", QStringLiteral("OK"), QRect(283, 133, 86, 22));
-    m_cancel = button("BevelButton2", QStringLiteral("Cancel"), QRect(185, 133, 86, 22));
+    m_ok = addButton("BevelButton1", QStringLiteral("OK"), QRect(283, 133, 86, 22));
+    m_cancel = addButton("BevelButton2", QStringLiteral("Cancel"), QRect(185, 133, 86, 22));
     connect(m_ok, &ButtonBox::Action, this, &Choose::BevelButton1_Action);
     connect(m_cancel, &ButtonBox::Action, this, &Choose::BevelButton2_Action);
 

@@ -91,11 +91,7 @@ Options::Options(QWidget *parent) : CommonWindow(parent)
     m_headings->setToolTip(QStringLiteral("Export the first line in the file as the headings."));
 
     auto button = [this](const char *name, const QString &caption, const QRect &r, bool isDefault) {
-        auto *b = new ButtonBox(this);
-        b->setObjectName(QLatin1String(name));
-        b->setText(caption);
-        b->setGeometry(r);
-        b->cornerWidth = b->cornerHeight = 5;
+        ButtonBox *b = addButton(name, caption, r);
         b->isDefault = isDefault;
         return b;
     };

@@ -34,16 +34,8 @@ Quantity::Quantity(QWidget *parent) : CommonWindow(parent)
     m_number->setObjectName(QStringLiteral("TextField1"));
     m_number->setGeometry(307, 20, 80, 22);
 
-    auto button = [this](const char *name, const QString &caption, const QRect &r) {
-        auto *b = new ButtonBox(this);
-        b->setObjectName(QLatin1String(name));
-        b->setText(caption);
-        b->setGeometry(r);
-        b->cornerWidth = b->cornerHeight = 5;
-        return b;
-    };
-    m_ok = button("BevelButton1", QStringLiteral("OK"), QRect(310, 64, 77, 22));
-    m_cancel = button("BevelButton2", QStringLiteral("Cancel"), QRect(221, 64, 77, 22));
+    m_ok = addButton("BevelButton1", QStringLiteral("OK"), QRect(310, 64, 77, 22));
+    m_cancel = addButton("BevelButton2", QStringLiteral("Cancel"), QRect(221, 64, 77, 22));
     connect(m_ok, &ButtonBox::Action, this, [this] { BevelButton1_Action(); });
     connect(m_cancel, &ButtonBox::Action, this, &Quantity::BevelButton2_Action);
 

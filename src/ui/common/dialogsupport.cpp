@@ -1,4 +1,5 @@
 #include "ui/common/dialogsupport.h"
+#include "ui/common/ButtonBox.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -13,6 +14,16 @@
 namespace commondialogs {
 
 // ---- CommonWindow -------------------------------------------------------
+
+ButtonBox *CommonWindow::addButton(const char *name, const QString &caption, const QRect &r)
+{
+    auto *b = new ButtonBox(this);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setGeometry(r);
+    b->cornerWidth = b->cornerHeight = 5;
+    return b;
+}
 
 CommonWindow::CommonWindow(QWidget *parent) : QDialog(parent)
 {

@@ -11,6 +11,7 @@
 #include <QString>
 
 class QWidget;
+class ButtonBox;
 
 namespace commondialogs {
 
@@ -54,6 +55,9 @@ Q_SIGNALS:
 protected:
     // Makes the window give up slot when it closes (shared instances).
     void setInstanceSlot(QPointer<CommonWindow> *slot) { m_slot = slot; }
+    // A push button of the window in the common windows' style (corners of
+    // 5), named, captioned and placed.
+    ButtonBox *addButton(const char *name, const QString &caption, const QRect &r);
     // Escape or the window manager's close button. Default: nothing.
     virtual void closeRequested() {}
     // Escape reaches reject() through QDialog; it is routed to closeRequested.

@@ -36,11 +36,7 @@ textEntry::textEntry(QWidget *parent) : CommonWindow(parent)
     m_text->setTabChangesFocus(true);
 
     auto button = [this](const char *name, const QString &caption, const QRect &r) {
-        auto *b = new ButtonBox(this);
-        b->setObjectName(QLatin1String(name));
-        b->setText(caption);
-        b->setGeometry(r);
-        b->cornerWidth = b->cornerHeight = 5;
+        ButtonBox *b = addButton(name, caption, r);
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
