@@ -427,6 +427,17 @@ QString refusalText(const QByteArray &reply)
     return QString::fromUtf8(body).trimmed();
 }
 
+// Sends "<database>:<statement>" over the shared connection and waits for
+// the reply; without a connection the exchange has failed at once.
+ExchangePtr sendStatement(const QString &database, const QString &text)
+{
+    if (auto conn = theconnection)
+        return conn->request((database + QLatin1Char(':') + text).toUtf8());
+    auto ex = std::make_shared<Exchange>();
+    ex->error = hxErrConnection;
+    return ex;
+}
+
 } // namespace
 
 HXServDatabase::HXServDatabase(const QString &host, const QString &dbname, const QString &user, const QString &)
@@ -453,14 +464,7 @@ bool HXServDatabase::SQLExecute(const QString &sql, const QVariantList &values)
         ui::msgbox(why);
         return false;
     }
-    auto conn = theconnection;
-    ExchangePtr ex;
-    if (conn) {
-        ex = conn->request((DatabaseName + QLatin1Char(':') + text).toUtf8());
-    } else {
-        ex = std::make_shared<Exchange>();
-        ex->error = hxErrConnection;
-    }
+    const ExchangePtr ex = sendStatement(DatabaseName, text);
     if (ex->error != 0) {
         const QString message = failureText(*ex);
         setError(message, ex->error);
@@ -487,14 +491,7 @@ RecordSetPtr HXServDatabase::SQLSelect(const QString &sql, const QVariantList &v
         setError(why, hxErrPlaceholders);
         return nullptr;
     }
-    auto conn = theconnection;
-    ExchangePtr ex;
-    if (conn) {
-        ex = conn->request((DatabaseName + QLatin1Char(':') + text).toUtf8());
-    } else {
-        ex = std::make_shared<Exchange>();
-        ex->error = hxErrConnection;
-    }
+    const ExchangePtr ex = sendStatement(DatabaseName, text);
     if (ex->error != 0) {
         const QString message = failureText(*ex);
         setError(message, ex->error);

@@ -73,6 +73,29 @@ void endTransactions(const du::DbHandle &records, const du::DbHandle &log, bool 
     du::endtransaction(records, ok);
 }
 
+// Runs the statements of one deletion as one unit over the records database
+// and, when given, the history database: all are kept or none. Closes both
+// handles. True when every statement succeeded.
+template <typename Statements>
+bool runDeletion(du::DbHandle &db, du::DbHandle &log, Statements statements)
+{
+    bool ok = db->BeginTransaction() && (!log || log == db || log->BeginTransaction());
+    try {
+        if (!ok)
+            throw StatementFailed();
+        statements();
+    } catch (const StatementFailed &) {
+        ok = false;
+    }
+    endTransactions(db, log, ok);
+    if (log != db)
+        du::dbclose(log);
+    du::dbclose(db);
+    log.reset();
+    db.reset();
+    return ok;
+}
+
 // Shows the record now at the position, or the main screen when the page's
 // kind has no records left.
 void followUpPage(const Kind &k, int position)
@@ -114,10 +137,7 @@ void dbdelete(const QString &id, const QString &kind, int linked)
             // Without the history database the record still goes; its rows stay.
             log = k->base() == init::logbase ? db : du::dbopen(init::logbase);
         }
-        bool ok = db->BeginTransaction() && (!log || log == db || log->BeginTransaction());
-        try {
-            if (!ok)
-                throw StatementFailed();
+        const bool ok = runDeletion(db, log, [&] {
             if (log) {
                 for (const auto &[table, column] : linkedRows(*k))
                     exec(log, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, column), {id});
@@ -127,15 +147,7 @@ void dbdelete(const QString &id, const QString &kind, int linked)
                  QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(du::picturetablename(k->number)) +
                      keepOthersPictures(*k),
                  {id});
-        } catch (const StatementFailed &) {
-            ok = false;
-        }
-        endTransactions(db, log, ok);
-        if (log != db)
-            du::dbclose(log);
-        du::dbclose(db);
-        log.reset();
-        db.reset();
+        });
         if (ok) {
             int &position = k->position();
             if (position > 0)
@@ -169,10 +181,7 @@ void dbdeleteall(const QString &keep, const QString &kind, int linked)
         reached = true;
         if (linked == 1)
             log = k->base() == init::logbase ? db : du::dbopen(init::logbase);
-        bool ok = db->BeginTransaction() && (!log || log == db || log->BeginTransaction());
-        try {
-            if (!ok)
-                throw StatementFailed();
+        const bool ok = runDeletion(db, log, [&] {
             if (log) {
                 QStringList tables;
                 for (const auto &row : linkedRows(*k))
@@ -193,15 +202,7 @@ void dbdeleteall(const QString &keep, const QString &kind, int linked)
                          keepOthersPictures(*k),
                      {keep});
             exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 <> ?").arg(k->tableName(), k->idColumn()), {keep});
-        } catch (const StatementFailed &) {
-            ok = false;
-        }
-        endTransactions(db, log, ok);
-        if (log != db)
-            du::dbclose(log);
-        du::dbclose(db);
-        log.reset();
-        db.reset();
+        });
         if (ok) {
             k->position() = 0;
             k->count() = 0;
