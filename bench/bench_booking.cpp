@@ -1,10 +1,9 @@
 // One item booked out and back in by the booking engine against the same
 // SQL statements run bare through Qt, one transaction per booking, on
 // SQLite files holding 100,000 items, 10,000 users and 1,000,000 history
-// rows. The engine opens its databases for each booking (no connection is
-// held between operations); the bare run keeps its connection open. Both
-// write a booking in one transaction over the log file with the items file
-// attached.
+// rows. Both keep their connection between bookings (the engine its local
+// files' connection, checked before each reuse) and write a booking in one
+// transaction over the log file with the items file attached.
 // The databases are generated into a temporary folder on first use.
 #include <benchmark/benchmark.h>
 

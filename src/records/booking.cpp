@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 namespace parselabels {
 int endedbatch = 0;
 }
@@ -153,6 +155,91 @@ QString fittedcolumn(const QString &table, const QString &column, const QString 
 
 // ---- The unit of work ----
 
+namespace {
+
+// The local files' connection of the last unit, kept open between bookings:
+// opening a SQLite file, reading its schema and attaching the items file
+// cost more than the booking's own statements. It is handed to the next
+// unit only while both files are still the very files it was opened on
+// (same paths, same device and inode), so a database restored, replaced or
+// deleted meanwhile is opened afresh, never written through a stale handle.
+using FileIdentity = BookingUnit::FileIdentity;
+
+std::optional<FileIdentity> identityOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+struct HeldConnection {
+    du::DbHandle db;
+    QString logPath;
+    QString itemsPath;
+    FileIdentity logId;
+    FileIdentity itemsId;
+
+    // Still the current local files, and the very files it was opened on.
+    bool servesCurrentFiles() const
+    {
+        return datastore::server == 0 && logPath == du::localdbpath(init::logbase) &&
+               itemsPath == du::localdbpath(init::itemsbase) && identityOf(logPath) == logId &&
+               identityOf(itemsPath) == itemsId;
+    }
+};
+
+std::optional<HeldConnection> &held()
+{
+    static std::optional<HeldConnection> connection;
+    return connection;
+}
+
+void dropHeld()
+{
+    if (held()) {
+        du::dbclose(held()->db);
+        held().reset();
+    }
+}
+
+// The held connection when it still serves the current local files; a
+// connection that does not is closed.
+std::optional<HeldConnection> takeHeld()
+{
+    std::optional<HeldConnection> h = std::move(held());
+    held().reset();
+    if (!h)
+        return std::nullopt;
+    if (h->db && h->db->isOpen() && !h->db->inTransaction() && h->servesCurrentFiles())
+        return h;
+    du::dbclose(h->db);
+    return std::nullopt;
+}
+
+// Keeps a connection whose unit ended cleanly for the next unit, unless its
+// files were replaced while the unit ran.
+void keep(HeldConnection h)
+{
+    dropHeld();
+    if (!h.servesCurrentFiles()) {
+        du::dbclose(h.db);
+        return;
+    }
+    static bool routineAdded = false;
+    if (!routineAdded) {
+        // Closed before the application object goes, with the other
+        // connections still registered.
+        qAddPostRoutine(releaseheldbooking);
+        routineAdded = true;
+    }
+    held() = std::move(h);
+}
+
+} // namespace
+
+void releaseheldbooking() { dropHeld(); }
+
 BookingUnit::BookingUnit() = default;
 
 BookingUnit::~BookingUnit() { rollback(); }
@@ -161,6 +248,24 @@ bool BookingUnit::open()
 {
     if (isOpen())
         return true;
+    m_failed = false;
+    m_reusable = false;
+    if (datastore::server == 0 && init::itemsbase.compare(init::logbase, Qt::CaseSensitive) != 0) {
+        if (std::optional<HeldConnection> h = takeHeld()) {
+            m_log = m_items = h->db;
+            m_itemsTable = QStringLiteral("bookingitems.items");
+            m_logPath = h->logPath;
+            m_itemsPath = h->itemsPath;
+            m_logId = h->logId;
+            m_itemsId = h->itemsId;
+            if (m_log->BeginTransaction()) {
+                m_reusable = true;
+                return true;
+            }
+            m_log->clearError();
+            release();
+        }
+    }
     m_log = du::dbopen(init::logbase);
     if (!m_log)
         return false;
@@ -173,6 +278,15 @@ bool BookingUnit::open()
         // transaction covers both files and commits them together.
         m_items = m_log;
         m_itemsTable = QStringLiteral("bookingitems.items");
+        m_logPath = du::localdbpath(init::logbase);
+        m_itemsPath = du::localdbpath(init::itemsbase);
+        const auto logId = identityOf(m_logPath);
+        const auto itemsId = identityOf(m_itemsPath);
+        m_reusable = logId && itemsId;
+        if (m_reusable) {
+            m_logId = *logId;
+            m_itemsId = *itemsId;
+        }
     } else {
         m_log->clearError();
         m_items = du::dbopen(init::itemsbase);
@@ -186,7 +300,6 @@ bool BookingUnit::open()
         rollback();
         return false;
     }
-    m_failed = false;
     return true;
 }
 
@@ -208,7 +321,7 @@ bool BookingUnit::commit()
         rollback();
         return false;
     }
-    release();
+    release(true);
     return true;
 }
 
@@ -221,12 +334,18 @@ void BookingUnit::rollback()
     release();
 }
 
-void BookingUnit::release()
+void BookingUnit::release(bool clean)
 {
     m_itemsTable = QStringLiteral("items");
-    du::dbclose(m_log);
+    // Only a connection whose work was committed whole is kept; one that
+    // saw a failure is closed, so the next unit starts on a fresh one.
+    if (clean && m_reusable && m_log && !m_log->inTransaction())
+        keep(HeldConnection{m_log, m_logPath, m_itemsPath, m_logId, m_itemsId});
+    else
+        du::dbclose(m_log);
     if (m_items != m_log)
         du::dbclose(m_items);
+    m_reusable = false;
     m_log.reset();
     m_items.reset();
 }

@@ -45,13 +45,32 @@ public:
     // The items table as the items handle names it.
     QString itemsTable() const { return m_itemsTable; }
 
+    // A file as the connection sees it: the device and inode it was opened on.
+    struct FileIdentity {
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const FileIdentity &) const = default;
+    };
+
 private:
-    void release();
+    void release(bool clean = false);
     databaseutils::DbHandle m_log;
     databaseutils::DbHandle m_items;
     QString m_itemsTable = QStringLiteral("items");
     bool m_failed = false;
+    // A local files' connection another unit may take over, with the files
+    // it was opened on.
+    bool m_reusable = false;
+    QString m_logPath;
+    QString m_itemsPath;
+    FileIdentity m_logId;
+    FileIdentity m_itemsId;
 };
+
+// Closes the local files' connection kept between bookings (also done when
+// the application object ends). Whoever replaces or deletes the database
+// files need not call it: a kept connection is only reused on the same files.
+void releaseheldbooking();
 
 // Records one booking. The arguments are those of the booking page: status
 // ("OUT", "IN", "SCANNED"), item id, user id, the name text of the user

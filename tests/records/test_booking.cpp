@@ -4,6 +4,9 @@
 // all in and quote lines.
 #include "records/booking_fixture.h"
 
+#include <QFile>
+#include <cstdio>
+
 using namespace bookingtest;
 
 namespace {
@@ -289,6 +292,37 @@ TEST_F(Booking, ExtendingALoanAddsItsUnitsAndMovesItsDates)
     EXPECT_EQ(rows(init::logbase, "SELECT date, seconds, units FROM curlist"), QStringList{"2026-03-11|2026-03-20|2"});
     EXPECT_EQ(count(init::logbase, "log"), 2);
     EXPECT_EQ(value(init::itemsbase, "SELECT itemfield29 FROM items"), "3");
+}
+
+// Bookings keep their local connection between them; a database file
+// restored or replaced in between (a new file at the same path) is the one
+// the next booking writes, not the file it replaced.
+TEST_F(Booking, ABookingAfterADatabaseFileWasReplacedWritesTheNewFile)
+{
+    addUser("U1");
+    for (const QString &base : {init::logbase, init::itemsbase}) {
+        SCOPED_TRACE(base.toStdString());
+        const QString file = support.file(base + ".hdb");
+        testutil::sqlite3(logFile(), "DELETE FROM log; DELETE FROM curlist;");
+        testutil::sqlite3(itemsFile(), "DELETE FROM items;");
+        addItem("I1", "IN", "1");
+        page("U1", "I1");
+        ASSERT_TRUE(datastore::dbbookout(0, ""));
+
+        // The copy taken now comes back in place of the file, as a restore does.
+        const QString copy = file + ".copy";
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(file, copy));
+        ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
+
+        datastore::setbookingclock([] { return kNow.addDays(1); });
+        page("U1", "I1");
+        ASSERT_TRUE(datastore::dbbookin(0, ""));
+        datastore::setbookingclock([] { return kNow; });
+        EXPECT_EQ(testutil::sqlite3(logFile(), "SELECT status FROM log ORDER BY seconds"), "OUT\nIN");
+        EXPECT_EQ(testutil::sqlite3(logFile(), "SELECT count(*) FROM curlist"), "0");
+        EXPECT_EQ(testutil::sqlite3(itemsFile(), "SELECT itemfield7, itemfield29 FROM items"), "IN|1");
+    }
 }
 
 } // namespace
