@@ -191,6 +191,9 @@ bool dbbookout(int where, const QString &itemArg)
         const QString holder = item.text(QStringLiteral("itemfield12"));
         item.release();
         int available = stock.isEmpty() ? 1 : int(bookingforms::numberof(stock));
+        // The holder books the item out again to move its due date: the loan
+        // and the stock stay as they are, only the dates change.
+        bool extension = false;
 
         if (transmode != 2 && transmode != 3 && bookingmode != 8 && same(status, QStringLiteral("OUT")) &&
             !(bookingforms::numberof(stock) > 0)) {
@@ -229,6 +232,8 @@ bool dbbookout(int where, const QString &itemArg)
                     // now has.
                     stock = stockInUnit(handover, itemid, stock);
                     available = stock.isEmpty() ? 1 : int(bookingforms::numberof(stock));
+                } else {
+                    extension = true;
                 }
             }
         }
@@ -243,7 +248,11 @@ bool dbbookout(int where, const QString &itemArg)
             if (!unit.isEmpty() && !same(unit, QStringLiteral("Do not evaluate")))
                 quantity = calcquantityfromdate(w.dueback()->text());
         }
-        if (available < quantity) {
+        // An extension lends nothing more: no stock is taken and the loan
+        // keeps its units (booked with none, the loan's dates still move).
+        if (extension)
+            quantity = 0;
+        if (!extension && available < quantity) {
             ui::msgbox(QStringLiteral("You cannot book this out as there are not enough available"));
             parselabels::endedbatch = 1;
             return false;  // the hand-over, if any, is rolled back with its unit

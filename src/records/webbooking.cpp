@@ -106,12 +106,12 @@ bool checkRequest(const QString &userId, const QString &itemId, QString &result,
 // Hands the booking to the transaction; a refusal's messages become the
 // result text.
 bool book(const QString &status, const QString &userId, const QString &itemId, const QString &dispnum,
-          const QString &dueback, const ItemRow &item, const QString &holder, QString &result)
+          const QString &dueback, const ItemRow &item, const QString &holder, QString &result, int units = 1)
 {
     RequestUi quiet;
     const QString serial = mainwin::exists() ? mainwin::instance().BookQuantity()->text() : QString();
-    const bool ok = bookinout(status, itemId, userId, QString(), QString(), QString(), dispnum, dueback, item.units, 1,
-                              1, serial, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), holder);
+    const bool ok = bookinout(status, itemId, userId, QString(), QString(), QString(), dispnum, dueback, item.units,
+                              units, 1, serial, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), holder);
     if (!ok)
         result = quiet.texts.isEmpty() ? QStringLiteral("The booking was not made.")
                                        : quiet.texts.join(QLatin1Char(' '));
@@ -182,7 +182,12 @@ bool webdbbookout(const QString &userId, const QString &itemId, const QString &d
             result = QStringLiteral("This ") + init::data1title + QStringLiteral(" is already booked out");
             return false;
         }
-        return book(QStringLiteral("OUT"), userId, itemId, QString(), dueback, *item, QString(), result);
+        // The holder booking it out again extends the loan: its units and the
+        // item's stock stay as they are, only the dates move.
+        const bool extension = lu::same(item->status, QStringLiteral("OUT")) &&
+                               item->units == QLatin1String("0") && lu::same(item->holder, userId);
+        return book(QStringLiteral("OUT"), userId, itemId, QString(), dueback, *item, QString(), result,
+                    extension ? 0 : 1);
     } catch (...) {
         return false;
     }

@@ -3,6 +3,7 @@
 // booking as one unit of work, loans lowered and closed, hand-overs, book
 // all in and quote lines.
 #include "records/booking_fixture.h"
+#include "records/extendall.h"
 
 #include <QFile>
 #include <cstdio>
@@ -292,6 +293,57 @@ TEST_F(Booking, ExtendingALoanAddsItsUnitsAndMovesItsDates)
     EXPECT_EQ(rows(init::logbase, "SELECT date, seconds, units FROM curlist"), QStringList{"2026-03-11|2026-03-20|2"});
     EXPECT_EQ(count(init::logbase, "log"), 2);
     EXPECT_EQ(value(init::itemsbase, "SELECT itemfield29 FROM items"), "3");
+}
+
+// The holder of a single item books it out again to move its due date (the
+// question answered Yes, or the extend-all command, which asks nothing): the
+// loan keeps its one unit and the item its stock, only the dates move.
+TEST_F(Booking, TheHolderExtendingASingleItemMovesItsDatesAndKeepsTheLoan)
+{
+    addUser("U1");
+    struct Case {
+        const char *name;
+        std::function<bool()> extend;
+        int questions;
+    };
+    const std::vector<Case> cases{
+        {"question answered Yes",
+         [&] {
+             page("U1", "I1");
+             w().dueback()->setText("2026-03-31");
+             return datastore::dbbookout(0, "");
+         },
+         1},
+        {"extend all",
+         [&] {
+             w().userid()->setText("U1");
+             w().dueback()->setText("2026-03-31");
+             return datastore::dbextendall("U1");
+         },
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::sqlite3(logFile(), "DELETE FROM log; DELETE FROM curlist;");
+        testutil::sqlite3(itemsFile(), "DELETE FROM items;");
+        addItem("I1", "IN", "1");
+        datastore::setbookingclock([] { return kNow; });
+        page("U1", "I1");
+        w().dueback()->setText("2026-03-17");
+        ASSERT_TRUE(datastore::dbbookout(0, ""));
+
+        datastore::setbookingclock([] { return kNow.addDays(5); });
+        rec.ui.clear();
+        EXPECT_TRUE(c.extend());
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+        EXPECT_EQ(rec.ui.questions().size(), c.questions);
+        EXPECT_EQ(rows(init::logbase, "SELECT date, seconds, units FROM curlist"),
+                  QStringList{"2026-03-15|2026-03-31|1"});
+        EXPECT_EQ(rows(init::logbase, "SELECT date, status, units FROM log ORDER BY seconds"),
+                  (QStringList{"2026-03-10|OUT|1", "2026-03-15|OUT|0"}));
+        EXPECT_EQ(value(init::itemsbase, "SELECT itemfield7, itemfield9, itemfield12, itemfield29 FROM items"),
+                  "OUT|2026-03-31|U1|0");
+    }
 }
 
 // Bookings keep their local connection between them; a database file

@@ -76,6 +76,10 @@ TEST_F(WebBooking, AnAlreadyOutItemIsRefusedWhateverTheLastAnswerWasUnlessExtend
     EXPECT_TRUE(datastore::webdbbookout("U2", "OUT2", "2026-03-20", result, true));
     EXPECT_EQ(result, "untouched");
     EXPECT_EQ(logRows(), "1");
+    // The holder's extension: the loan keeps its unit, the item its stock.
+    EXPECT_EQ(loans("OUT2"), "U2|1");
+    EXPECT_EQ(sql(init::itemsbase, "select itemfield7, itemfield9, itemfield29 from items where itemfield0 = 'OUT2'"),
+              "OUT|2026-03-20|0");
 }
 
 TEST_F(WebBooking, BookOutBooksOneUnitAndBookInClosesTheHoldersLoan)
