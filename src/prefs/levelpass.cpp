@@ -26,6 +26,12 @@ constexpr int kOperatorsLimit = 65535;
 
 QString hashOrEmpty(const QString &plain) { return plain.isEmpty() ? QString() : passwordhash::make(plain); }
 
+// Level passwords match without regard to letter case (the start-up
+// password prompt says so): they are hashed, and checked, in case-folded form.
+QString levelHashOrEmpty(const QString &plain) { return hashOrEmpty(plain.toCaseFolded()); }
+
+bool islevelkey(const QString &key) { return levelkeys().contains(key, Qt::CaseInsensitive); }
+
 // A stored password value against a typed one: a hash is verified; a value
 // that is not a hash (set in clear by older code) is compared as text.
 bool matches(const QString &stored, const QString &typed)
@@ -35,6 +41,16 @@ bool matches(const QString &stored, const QString &typed)
     if (passwordhash::isHash(stored))
         return passwordhash::verify(stored, typed);
     return passwordhash::constantTimeEquals(stored.toUtf8(), typed.toUtf8());
+}
+
+// A level password: letter case ignored. A hash made from the text as typed
+// (before level passwords were folded) still matches that exact text.
+bool levelMatches(const QString &stored, const QString &typed)
+{
+    if (!passwordhash::isHash(stored))
+        return matches(stored.toCaseFolded(), typed.toCaseFolded());
+    return passwordhash::verify(stored, typed.toCaseFolded()) ||
+           (typed != typed.toCaseFolded() && passwordhash::verify(stored, typed));
 }
 
 QByteArray lengthPrefixed(const QByteArray &rec)
@@ -103,7 +119,7 @@ void newloadprefs()
         } else if (passwordhash::isHash(QString::fromLatin1(rec))) {
             value = QString::fromLatin1(rec);
         } else {
-            value = hashOrEmpty(encpass(QString::fromLatin1(rec)));
+            value = levelHashOrEmpty(encpass(QString::fromLatin1(rec)));
             older = true;
         }
         prefsdictionary.setValue(key, value);
@@ -139,7 +155,7 @@ bool checklevelpassword(int level, const QString &typed)
     if (level < 0 || level >= levelkeys().size())
         return false;
     const QString stored = prefsdictionary.Lookup(levelkeys().at(level), QString()).toString();
-    return matches(stored, typed);
+    return levelMatches(stored, typed);
 }
 
 int levelforpassword(const QString &typed)
@@ -154,7 +170,7 @@ void setlevelpassword(int level, const QString &plain)
 {
     if (level < 0 || level >= levelkeys().size())
         return;
-    prefsdictionary.setValue(levelkeys().at(level), hashOrEmpty(plain));
+    prefsdictionary.setValue(levelkeys().at(level), levelHashOrEmpty(plain));
 }
 
 bool haslevelpassword(int level)
@@ -179,7 +195,7 @@ void hashcheckedkeys()
             continue;
         const QString v = Dictionary::textOf(prefsdictionary.Value(key));
         if (!v.isEmpty() && !passwordhash::isHash(v))
-            prefsdictionary.setValue(key, passwordhash::make(v));
+            prefsdictionary.setValue(key, islevelkey(key) ? levelHashOrEmpty(v) : passwordhash::make(v));
     }
 }
 } // namespace detail

@@ -62,8 +62,9 @@ void loadoperators();
 
 // The keys of the passwords of user levels 0 to 5.
 const QStringList &levelkeys();
-// True when typed is the password of that level (a level without a password
-// matches only an empty entry). Compares in constant time.
+// True when typed is the password of that level, letter case ignored (a
+// level without a password matches only an empty entry). Compares in
+// constant time.
 bool checklevelpassword(int level, const QString &typed);
 // The first level (0 to 5) whose password is typed; -1 when none.
 int levelforpassword(const QString &typed);

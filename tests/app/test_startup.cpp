@@ -142,6 +142,7 @@ TEST_F(Startup, StartUpPassword)
     const QList<Case> cases = {
         {"full access", QStringLiteral("Boss-1"), 0, {}},
         {"reports", QStringLiteral("Look-3"), 3, {}},
+        {"reports, other letter case", QStringLiteral("LOOK-3"), 3, {}},
         {"read only", QStringLiteral("Peek-5"), 5, {}},
         {"wrong password", QStringLiteral("nope"), -1, QStringLiteral("Incorrect Password, Unable To Start")},
         {"cancelled", std::nullopt, -1, {}},

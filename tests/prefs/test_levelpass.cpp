@@ -71,7 +71,8 @@ TEST_F(LevelPasswords, TheStoredFormOfTrueSwitchesThePasswordOn)
     init::newloadprefs();
     EXPECT_TRUE(init::prefsdictionary.Bool(QStringLiteral("enablepass")));
     EXPECT_TRUE(init::checklevelpassword(0, QStringLiteral("admin")));
-    EXPECT_FALSE(init::checklevelpassword(0, QStringLiteral("Admin")));
+    EXPECT_TRUE(init::checklevelpassword(0, QStringLiteral("Admin")));  // letter case ignored
+    EXPECT_FALSE(init::checklevelpassword(0, QStringLiteral("admin ")));
     EXPECT_FALSE(init::haslevelpassword(1));
     EXPECT_TRUE(init::checklevelpassword(1, QString()));
     EXPECT_EQ(init::levelforpassword(QStringLiteral("edit")), 2);
@@ -150,15 +151,20 @@ TEST_F(LevelPasswords, KeyValueFileWinsAndATypedPasswordThereIsHashed)
 
 TEST_F(LevelPasswords, SettingAndCheckingPasswords)
 {
-    init::setlevelpassword(3, QStringLiteral("r3ports"));
+    init::setlevelpassword(3, QStringLiteral("R3ports"));
     EXPECT_TRUE(init::haslevelpassword(3));
     EXPECT_TRUE(init::checklevelpassword(3, QStringLiteral("r3ports")));
+    EXPECT_TRUE(init::checklevelpassword(3, QStringLiteral("R3PORTS")));
+    EXPECT_FALSE(init::checklevelpassword(3, QStringLiteral("r3port")));
     EXPECT_NE(init::prefsdictionary.Text(QStringLiteral("reports")), QStringLiteral("r3ports"));
     init::setlevelpassword(3, QString());
     EXPECT_FALSE(init::haslevelpassword(3));
     EXPECT_FALSE(init::checklevelpassword(3, QStringLiteral("r3ports")));
     EXPECT_FALSE(init::checklevelpassword(6, QString()));
     EXPECT_FALSE(init::checklevelpassword(-1, QString()));
+    // A hash made from the text as typed, before passwords were folded.
+    init::prefsdictionary.setValue(QStringLiteral("reports"), passwordhash::make(QStringLiteral("MiXed")));
+    EXPECT_TRUE(init::checklevelpassword(3, QStringLiteral("MiXed")));
 
     init::setsupervisor(QStringLiteral("9911"));
     EXPECT_TRUE(init::checksupervisor(QStringLiteral("9911")));

@@ -74,7 +74,8 @@ TEST_F(Secrets, SecretKeysGoToTheStoreAndComeBack)
     EXPECT_EQ(secretTool(init::prefssecretservice, QStringLiteral("webpass")), QStringLiteral("Web-Secret-2"));
     const auto adm = secretTool(init::prefssecretservice, QStringLiteral("fullaccess"));
     ASSERT_TRUE(adm.has_value());
-    EXPECT_TRUE(passwordhash::verify(*adm, QStringLiteral("Adm-Secret-4")));
+    // Level passwords are kept folded: letter case does not count.
+    EXPECT_TRUE(passwordhash::verify(*adm, QStringLiteral("Adm-Secret-4").toCaseFolded()));
     EXPECT_EQ(secretTool(init::prefssecretservice, QStringLiteral("editing")), QString());
     const QByteArray kv = read(QStringLiteral("HXEPrefs.prf"));
     for (const QString &k : init::secretkeys()) {
@@ -146,7 +147,7 @@ TEST_F(Secrets, LevelFilePasswordsReachTheStore)
     init::loadprefs();
     const auto stored = secretTool(init::prefssecretservice, QStringLiteral("fullaccess"));
     ASSERT_TRUE(stored.has_value());
-    EXPECT_TRUE(passwordhash::verify(*stored, QStringLiteral("Lvl-Zero")));
+    EXPECT_TRUE(passwordhash::verify(*stored, QStringLiteral("lvl-zero")));
     EXPECT_TRUE(init::prefsdictionary.Bool(QStringLiteral("enablepass")));
     EXPECT_EQ(init::levelforpassword(QStringLiteral("Lvl-Zero")), 0);
 }
