@@ -94,6 +94,19 @@ int errorCode(const QSqlError &e)
     int c = e.nativeErrorCode().toInt(&ok);
     return ok ? c : (e.type() == QSqlError::NoError ? 0 : -1);
 }
+
+// Runs the statement on q, with its values bound to the "?" placeholders
+// when there are any.
+bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &values)
+{
+    if (values.isEmpty())
+        return q.exec(sql);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    return q.exec();
+}
 } // namespace
 
 QtDatabase::QtDatabase(int serverType, const QString &driver)
@@ -135,18 +148,7 @@ RecordSetPtr QtDatabase::SQLSelect(const QString &sql, const QVariantList &value
 {
     clearError();
     auto q = std::make_unique<QSqlQuery>(m_db);
-    bool ok;
-    if (values.isEmpty()) {
-        ok = q->exec(sql);
-    } else {
-        ok = q->prepare(sql);
-        if (ok) {
-            for (const QVariant &v : values)
-                q->addBindValue(v);
-            ok = q->exec();
-        }
-    }
-    if (!ok) {
+    if (!runQuery(*q, sql, values)) {
         setError(errorText(q->lastError()), errorCode(q->lastError()));
         return nullptr;
     }
@@ -157,17 +159,7 @@ bool QtDatabase::SQLExecute(const QString &sql, const QVariantList &values)
 {
     clearError();
     QSqlQuery q(m_db);
-    bool ok;
-    if (values.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        ok = q.prepare(sql);
-        if (ok) {
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            ok = q.exec();
-        }
-    }
+    const bool ok = runQuery(q, sql, values);
     if (!ok)
         setError(errorText(q.lastError()), errorCode(q.lastError()));
     return ok;

@@ -53,11 +53,16 @@ bool sqliteUsable(QtDatabase &db)
     return true;
 }
 
-// The data source "DSN=<name>". Qt's ODBC driver sends a "DSN=" text through
-// the wide-character driver-connect call, which the Debian driver manager
-// fails to resolve; the bare name goes through the plain connect call and
-// reaches the same data source.
-QString odbcSourceText(const QString &dsn) { return dsn; }
+// An ODBC connection on the data source of that name. The bare name, not a
+// "DSN=" text: Qt sends a "DSN=" text through the wide-character
+// driver-connect call, which the Debian driver manager fails to resolve; the
+// bare name goes through the plain connect call and reaches the same source.
+std::shared_ptr<QtDatabase> makeOdbc(const QString &dsn)
+{
+    auto db = std::make_shared<QtDatabase>(2, QStringLiteral("QODBC"));
+    db->db().setDatabaseName(dsn);
+    return db;
+}
 
 } // namespace
 
@@ -65,37 +70,30 @@ QString odbcSourceText(const QString &dsn) { return dsn; }
 
 DbHandle dbopen(const QString &name)
 {
-    const int type = datastore::server;
-    switch (type) {
+    DbHandle h;
+    switch (datastore::server) {
     case 0:
         return openrealdb(name);
-    case 1: {
-        DbHandle h = openMYSQLDatabase(datastore::host, name, datastore::dbusername, datastore::dbpassword);
-        if (!h && !openMessagesSuppressed())
-            ui::msgbox(QStringLiteral("Cannot access database(s). Please check access privileges"));
-        return h;
-    }
-    case 2: {
-        DbHandle h = datastore::dbg1;
-        if (!h && !openMessagesSuppressed())
-            ui::msgbox(QStringLiteral("Cannot access database(s). Please check access privileges"));
-        return h;
-    }
-    case 3: {
-        DbHandle h = openHXServDatabase(datastore::host, name, datastore::dbusername, datastore::dbpassword);
+    case 1:
+        h = openMYSQLDatabase(datastore::host, name, datastore::dbusername, datastore::dbpassword);
+        break;
+    case 2:
+        h = datastore::dbg1;
+        break;
+    case 3:
+        h = openHXServDatabase(datastore::host, name, datastore::dbusername, datastore::dbpassword);
         if (!h && !datastore::startingup)
             ui::msgbox(QStringLiteral("Cannot access database(s). Please check database connection settings"));
         return h;
-    }
-    case 5: {
-        DbHandle h = OpenSQLServerDatabase(datastore::host, name, datastore::dbusername, datastore::dbpassword);
-        if (!h && !openMessagesSuppressed())
-            ui::msgbox(QStringLiteral("Cannot access database(s). Please check access privileges"));
-        return h;
-    }
+    case 5:
+        h = OpenSQLServerDatabase(datastore::host, name, datastore::dbusername, datastore::dbpassword);
+        break;
     default:
         return nullptr;
     }
+    if (!h && !openMessagesSuppressed())
+        ui::msgbox(QStringLiteral("Cannot access database(s). Please check access privileges"));
+    return h;
 }
 
 void dbclose(const DbHandle &db)
@@ -138,15 +136,11 @@ bool datasqlexecute(const DbHandle &db, const QString &sql, const QVariantList &
     }
     const bool ok = db->SQLExecute(sql, values);
     const QString error = db->ErrorMessage();
-    const int code = db->ErrorCode();
     processPendingEvents();
     if (!ok) {
         ui::msgbox(error);
         if (began)
             db->Rollback();
-        // Keep the statement's error readable on the handle after the rollback.
-        if (auto *q = dynamic_cast<QtDatabase *>(db.get()); q && !q->Error())
-            (void)code;
         return false;
     }
     if (began)
@@ -345,8 +339,7 @@ DbHandle openMYSQLDatabase(const QString &hostText, const QString &dbname, const
 
 DbHandle openodbcdatabaseI(const QString &dsn, const QString &, const QString &, const QString &)
 {
-    auto db = std::make_shared<QtDatabase>(2, QStringLiteral("QODBC"));
-    db->db().setDatabaseName(odbcSourceText(dsn));
+    auto db = makeOdbc(dsn);
     if (!db->Connect()) {
         ui::msgbox(db->ErrorMessage() + QStringLiteral("5 Cannot access ODBC database. ") + dsn +
                    QStringLiteral(" Please check access settings"));
@@ -368,8 +361,7 @@ DbHandle openodbcdatabaseI(const QString &dsn, const QString &, const QString &,
 
 void openODBCdb()
 {
-    auto db = std::make_shared<QtDatabase>(2, QStringLiteral("QODBC"));
-    db->db().setDatabaseName(odbcSourceText(datastore::host));
+    auto db = makeOdbc(datastore::host);
     if (!db->Connect()) {
         ui::msgbox(db->ErrorMessage() + QStringLiteral("Cannot access ODBC database. ") + datastore::host +
                    QStringLiteral("  Please check access privileges"));

@@ -56,14 +56,6 @@ using ExchangePtr = std::shared_ptr<HXExchange>;
 // so a reply always goes to the request it answers.
 class Listener : public QTcpSocket {
 public:
-    Listener()
-    {
-        connect(this, &QTcpSocket::connected, this, [this] { dataready = 0; });
-        connect(this, &QTcpSocket::readyRead, this, [this] { dataready = 1; });
-    }
-
-    int dataready = 0;  // 1 once data has arrived
-
     // Connects and waits for the greeting.
     ExchangePtr greet(const QString &host, int port)
     {
