@@ -94,20 +94,22 @@ QString backupfolder()
 namespace {
 const QString kCannotCopy = QStringLiteral("Cannot create backup file your system does not allow you to copy files");
 
-// One file's backup; a failure is shown once per run of the caller.
-void backupOne(const QString &name, bool &reported)
+// One file's backup; a failure is shown once per run of the caller. True
+// when the copy was made: the day is then recorded in the preferences, which
+// the caller saves.
+bool backupOne(const QString &name, bool &reported)
 {
     if (!init::prefsdictionary.HasKey(QStringLiteral("backuplocation")))
-        return;
+        return false;
     const QString folder = backupfolder();
     const bool folderOk = !folder.isEmpty() && QDir().mkpath(folder);
     if (datastore::server != 0)
-        return;
+        return false;
 
     const bool prefsFile = name.endsWith(QLatin1String(".prf"), Qt::CaseInsensitive);
     const QString source = prefsFile ? name : localdbpath(name);
     if (source.isEmpty() || !QFileInfo(source).isFile())
-        return;
+        return false;
 
     const QDate today = now().date();
     QString target;
@@ -118,7 +120,7 @@ void backupOne(const QString &name, bool &reported)
             if (!reported)
                 ui::msgbox(kCannotCopy);
             reported = true;
-            return;
+            return false;
         }
         target = QDir(folder).filePath(name + datePart(today) + QStringLiteral(".bak"));
     }
@@ -127,17 +129,18 @@ void backupOne(const QString &name, bool &reported)
         if (!reported)
             ui::msgbox(kCannotCopy);
         reported = true;
-        return;
+        return false;
     }
     init::prefsdictionary.setValue(QStringLiteral("backupLastDate"), dateText(today));
-    init::saveprefs();
+    return true;
 }
 } // namespace
 
 void dbbackup(const QString &name)
 {
     bool reported = false;
-    backupOne(name, reported);
+    if (backupOne(name, reported))
+        init::saveprefs();
 }
 
 void dbbackupprep(bool force)
@@ -170,9 +173,13 @@ void dbbackupprep(bool force)
     init::saveprefs();
     if (init::numdbs != 3)
         return;
+    // The preferences are written once, after the last copy.
     bool reported = false;
+    bool copied = false;
     for (const QString &name : logicalDatabases())
-        backupOne(name, reported);
+        copied = backupOne(name, reported) || copied;
+    if (copied)
+        init::saveprefs();
 }
 
 void dbbackuppurge()
@@ -180,12 +187,10 @@ void dbbackuppurge()
     Dictionary &prefs = init::prefsdictionary;
     if (!prefs.HasKey(QStringLiteral("backuplocation")))
         return;
-    const QString loc = prefs.Text(QStringLiteral("backuplocation"));
-    if (loc.trimmed().isEmpty())
+    // A blank location purges nothing.
+    if (prefs.Text(QStringLiteral("backuplocation")).trimmed().isEmpty())
         return;
-    const QString folder = loc.compare(QLatin1String("Backups"), Qt::CaseInsensitive) == 0
-                               ? datastore::GetBackupsFolder()
-                               : QDir::cleanPath(loc);
+    const QString folder = backupfolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
     int keep = prefs.HasKey(QStringLiteral("backupKeepPeriod")) ? prefs.Int(QStringLiteral("backupKeepPeriod")) : 30;
