@@ -321,24 +321,17 @@ bool exportdatabase(const QString &name, const QString &kind, int flags)
 
 void exportforimport()
 {
-    dbbackup(init::itemsbase);
-    dbbackup(init::userbase);
-    dbbackup(init::logbase);
-    dbbackup(init::locbase);
+    const QStringList names = upgradeDatabases();
+    for (const QString &name : names)
+        dbbackup(name);
 
     const QString folder = exportsFolder();
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
         ui::msgbox(QStringLiteral("Cannot create Exports folder"));
         return;
     }
-    // Equal names reach one database: its file is written once.
-    QStringList done;
-    for (const QString &name : {init::itemsbase, init::userbase, init::logbase, init::locbase}) {
-        if (done.contains(name))
-            continue;
-        done << name;
+    for (const QString &name : names)
         exportdatabase(name, name == init::itemsbase ? QStringLiteral("items") : QStringLiteral("pictures"), 0);
-    }
 }
 
 } // namespace databaseutils

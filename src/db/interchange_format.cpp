@@ -1,6 +1,7 @@
 #include "db/interchange_p.h"
 
 #include "app/App.h"
+#include "app/state/runstate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +24,15 @@ QString exportFile(const QString &dbname)
     if (folder.isEmpty())
         return {};
     return QDir(folder).filePath(dbname + QStringLiteral(".TXT"));
+}
+
+QStringList upgradeDatabases()
+{
+    QStringList names;
+    for (const QString &name : {init::itemsbase, init::userbase, init::logbase, init::locbase})
+        if (!names.contains(name))
+            names << name;
+    return names;
 }
 
 bool isPictureTable(const QString &table) { return table.contains(QLatin1String("picture"), Qt::CaseInsensitive); }

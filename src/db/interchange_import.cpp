@@ -564,10 +564,9 @@ bool importdatabase(const QString &name) { return importFile(name, nullptr); }
 
 void importforimport()
 {
-    dbbackup(init::itemsbase);
-    dbbackup(init::userbase);
-    dbbackup(init::logbase);
-    dbbackup(init::locbase);
+    const QStringList names = upgradeDatabases();
+    for (const QString &name : names)
+        dbbackup(name);
 
     const QString folder = exportsFolder();
     if (folder.isEmpty()) {
@@ -579,13 +578,8 @@ void importforimport()
         return;
     }
     QSet<QString> done;
-    QStringList names;
-    for (const QString &name : {init::itemsbase, init::userbase, init::logbase, init::locbase}) {
-        if (names.contains(name))
-            continue;
-        names << name;
+    for (const QString &name : names)
         importFile(name, &done);
-    }
 }
 
 void checkforupdate()

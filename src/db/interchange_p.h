@@ -14,6 +14,10 @@ QString exportsFolder();
 // The interchange file of a logical database; empty when there is no support folder.
 QString exportFile(const QString &dbname);
 
+// The logical databases an upgrade carries over (items, users, log,
+// locations), each name once: equal names reach one database.
+QStringList upgradeDatabases();
+
 // A table whose name holds "picture" in any letter case keeps pictures.
 bool isPictureTable(const QString &table);
 bool isPictureColumn(const QString &column);
