@@ -6,6 +6,7 @@
 #include "db/startupcheck.h"
 #include "prefs/prefs.h"
 #include "ui/common/ButtonBox.h"
+#include "ui/common/dialogsupport.h"
 #include "ui/uiservice.h"
 
 #include <QCheckBox>
@@ -121,10 +122,8 @@ bool dbaseconnect::askForLogon()
 
 void dbaseconnect::showSheet()
 {
-    // A sheet: over the top of its parent, centred across it.
     if (QWidget *p = parentWidget()) {
-        const QRect g = p->frameGeometry();
-        move(g.x() + (g.width() - width()) / 2, g.y());
+        commondialogs::placeSheet(this, p);
         setWindowModality(Qt::WindowModal);
     } else {
         setWindowModality(Qt::ApplicationModal);
@@ -562,16 +561,10 @@ QPixmap dbaseconnect::halvexbl()
     g.setPen(Qt::NoPen);
     g.setBrush(fill);
     g.drawRoundedRect(QRectF(30, 10, 160, 160), 28, 28);
-    QFont big(QStringLiteral("Arial"));
-    big.setPixelSize(110);
-    big.setBold(true);
-    g.setFont(big);
+    g.setFont(arial(110, true));
     g.setPen(Qt::white);
     g.drawText(QRectF(30, 10, 160, 160), Qt::AlignCenter, QStringLiteral("H"));
-    QFont name(QStringLiteral("Arial"));
-    name.setPixelSize(26);
-    name.setBold(true);
-    g.setFont(name);
+    g.setFont(arial(26, true));
     g.setPen(QColor(22, 62, 128));
     g.drawText(QRectF(0, 178, 220, 36), Qt::AlignCenter, QStringLiteral("Halvex Pro"));
     return logo;

@@ -2,6 +2,7 @@
 
 #include "db/fieldnamesfill.h"
 #include "ui/common/ButtonBox.h"
+#include "ui/common/dialogsupport.h"
 
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -42,11 +43,8 @@ fieldnames *fieldnames::showItemFields(QWidget *parent)
     fieldnames *w = instance();
     if (parent && w->parentWidget() != parent)
         w->setParent(parent, w->windowFlags());
-    if (QWidget *p = w->parentWidget()) {
-        // A sheet: over the top of its parent, centred across it.
-        const QRect g = p->frameGeometry();
-        w->move(g.x() + (g.width() - w->width()) / 2, g.y());
-    }
+    if (QWidget *p = w->parentWidget())
+        commondialogs::placeSheet(w, p);
     w->show();
     importstuff::fillfieldnamelist(w->ListBox1(), QStringLiteral("items"));
     return w;
