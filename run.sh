@@ -4,4 +4,4 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh" --target HalvexPro
-exec "$root/build/src/app/HalvexPro" "$@"
+exec "${HX_BUILD_DIR:-$root/build}/src/app/HalvexPro" "$@"
