@@ -253,28 +253,27 @@ bool substituteValues(const QString &sql, const QVariantList &values, QString &o
 
 // ---- Select replies ----
 
-namespace {
-int malformed(QString *error, const QString &why)
-{
-    if (error)
-        *error = why;
-    return hxErrMalformed;
-}
-} // namespace
-
 int parseSelectReply(const QByteArray &reply, QStringList &names, std::vector<QVariantList> &rows, QString *error)
 {
+    // A reply that cannot be read leaves nothing behind.
+    auto malformed = [&](const QString &why) {
+        names.clear();
+        rows.clear();
+        if (error)
+            *error = why;
+        return int(hxErrMalformed);
+    };
     names.clear();
     rows.clear();
     if (!reply.endsWith(kOkEnd))
-        return malformed(error, QStringLiteral("the reply does not end with OK"));
+        return malformed(QStringLiteral("the reply does not end with OK"));
     const qsizetype okPos = reply.size() - kOkEnd.size();
     const qsizetype headerEnd = reply.indexOf('\r');
     if (headerEnd < 0 || headerEnd >= okPos)
-        return malformed(error, QStringLiteral("the reply has no line of column names"));
+        return malformed(QStringLiteral("the reply has no line of column names"));
     const QByteArray header = reply.left(headerEnd);
     if (header.isEmpty())
-        return malformed(error, QStringLiteral("the reply names no columns"));
+        return malformed(QStringLiteral("the reply names no columns"));
     names = QString::fromUtf8(header).split(QLatin1Char(','));
     if (names.size() > kMaxColumns) {
         if (error)
@@ -287,10 +286,8 @@ int parseSelectReply(const QByteArray &reply, QStringList &names, std::vector<QV
     const qsizetype rowsLength = okPos - 1 - rowsStart;
     if (rowsLength < 0)
         return 0;  // the names' CR is the one before "OK": no rows
-    if (reply.at(okPos - 1) != '\r') {
-        names.clear();
-        return malformed(error, QStringLiteral("the last row is not ended by a line end"));
-    }
+    if (reply.at(okPos - 1) != '\r')
+        return malformed(QStringLiteral("the last row is not ended by a line end"));
     const QByteArray text = reply.mid(rowsStart, rowsLength) + '\r';
     const qsizetype n = names.size();
     qsizetype pos = 0;
@@ -302,10 +299,8 @@ int parseSelectReply(const QByteArray &reply, QStringList &names, std::vector<QV
                 ++pos;
                 for (;;) {
                     if (pos >= text.size()) {
-                        names.clear();
-                        rows.clear();
-                        return malformed(error, QStringLiteral("row %1 has a quoted field without its closing quote")
-                                                    .arg(rows.size() + 1));
+                        return malformed(QStringLiteral("row %1 has a quoted field without its closing quote")
+                                             .arg(rows.size() + 1));
                     }
                     const char c = text.at(pos);
                     if (c == '"') {
@@ -321,19 +316,15 @@ int parseSelectReply(const QByteArray &reply, QStringList &names, std::vector<QV
                     ++pos;
                 }
                 if (text.at(pos) != ',' && text.at(pos) != '\r') {
-                    names.clear();
-                    rows.clear();
-                    return malformed(error, QStringLiteral("row %1 has text after a closing quote").arg(rows.size() + 1));
+                    return malformed(QStringLiteral("row %1 has text after a closing quote").arg(rows.size() + 1));
                 }
                 row.append(QString::fromUtf8(value));
             } else {
                 const qsizetype start = pos;
                 while (text.at(pos) != ',' && text.at(pos) != '\r') {
                     if (text.at(pos) == '"') {
-                        names.clear();
-                        rows.clear();
-                        return malformed(error, QStringLiteral("row %1 has a quote inside an unquoted field")
-                                                    .arg(rows.size() + 1));
+                        return malformed(QStringLiteral("row %1 has a quote inside an unquoted field")
+                                             .arg(rows.size() + 1));
                     }
                     ++pos;
                 }
@@ -346,13 +337,9 @@ int parseSelectReply(const QByteArray &reply, QStringList &names, std::vector<QV
             if (text.at(pos++) == '\r')
                 break;
         }
-        if (row.size() != n) {
-            const qsizetype got = row.size();
-            const qsizetype at = qsizetype(rows.size()) + 1;
-            names.clear();
-            rows.clear();
-            return malformed(error, QStringLiteral("row %1 has %2 fields for %3 columns").arg(at).arg(got).arg(n));
-        }
+        if (row.size() != n)
+            return malformed(
+                QStringLiteral("row %1 has %2 fields for %3 columns").arg(rows.size() + 1).arg(row.size()).arg(n));
         rows.push_back(std::move(row));
     }
     return 0;

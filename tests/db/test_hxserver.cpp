@@ -403,6 +403,19 @@ TEST_F(HxServer, EventLoopRunsDuringAWaitAndASecondExchangeWaitsItsTurn)
     EXPECT_TRUE(rec.ui.messages().isEmpty());
 }
 
+TEST(HxServerParse, FaultNamesTheRowItIsIn)
+{
+    QStringList names;
+    std::vector<QVariantList> rows;
+    QString why;
+    EXPECT_EQ(hxserver::parseSelectReply("a\rx\r\"y\rOK" + kEnd, names, rows, &why), hxErrMalformed);
+    EXPECT_EQ(why, QStringLiteral("row 2 has a quoted field without its closing quote"));
+    EXPECT_TRUE(names.isEmpty());
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(hxserver::parseSelectReply("a,b\rx,y\rz\rOK" + kEnd, names, rows, &why), hxErrMalformed);
+    EXPECT_EQ(why, QStringLiteral("row 2 has 1 fields for 2 columns"));
+}
+
 TEST(HxServerParse, ArbitraryRepliesNeverCrash)
 {
     const QByteArray good = "a,b\rx,\"y,\"\"z\"\"\"\r,\rOK" + kEnd;
