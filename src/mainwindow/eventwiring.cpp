@@ -240,12 +240,18 @@ private:
     {
         if (!events.contains(event))
             return;
+        ControlEvent e = make(event);
+        m_window.raiseEvent(e);
+    }
+
+    ControlEvent make(const QString &event) const
+    {
         ControlEvent e;
         e.control = m_control;
         e.name = m_name;
         e.index = m_index;
         e.event = event;
-        m_window.raiseEvent(e);
+        return e;
     }
 
     // The owner fills the menu (ConstructContextualMenu) and, when it says
@@ -256,11 +262,7 @@ private:
         if (!events.contains(QStringLiteral("ConstructContextualMenu")))
             return false;
         auto menu = std::make_unique<QMenu>();
-        ControlEvent e;
-        e.control = m_control;
-        e.name = m_name;
-        e.index = m_index;
-        e.event = QStringLiteral("ConstructContextualMenu");
+        ControlEvent e = make(QStringLiteral("ConstructContextualMenu"));
         e.menu = menu.get();
         e.x = ce->pos().x();
         e.y = ce->pos().y();
@@ -269,11 +271,7 @@ private:
             return false;
         QAction *chosen = uicommon::runPopupMenu(menu.get(), ce->globalPos());
         if (chosen && events.contains(QStringLiteral("ContextualMenuAction"))) {
-            ControlEvent a;
-            a.control = m_control;
-            a.name = m_name;
-            a.index = m_index;
-            a.event = QStringLiteral("ContextualMenuAction");
+            ControlEvent a = make(QStringLiteral("ContextualMenuAction"));
             a.item = chosen;
             m_window.raiseEvent(a);
         }
@@ -291,11 +289,7 @@ private:
         QCoreApplication::sendEvent(w, ev);
         m_inPaint = false;
         QPainter g(w);
-        ControlEvent e;
-        e.control = m_control;
-        e.name = m_name;
-        e.index = m_index;
-        e.event = QStringLiteral("Paint");
+        ControlEvent e = make(QStringLiteral("Paint"));
         e.g = &g;
         m_window.raiseEvent(e);
         return true;

@@ -53,6 +53,20 @@ void setTextColours(QWidget *w, const QColor &text, const QColor *back)
     }
     w->setPalette(p);
 }
+
+// Offers a typed key to the field's KeyDown handlers (the editing shortcuts
+// go straight to the field); true when a handler kept the key out.
+template <class Field> bool keptByKeyDown(Field *field, QKeyEvent *e)
+{
+    if (uicommon::isEditShortcut(e))
+        return false;
+    const QString key = uicommon::keyString(e);
+    if (key.isEmpty())
+        return false;
+    bool handled = false;
+    Q_EMIT field->KeyDown(key, &handled);
+    return handled;
+}
 } // namespace
 
 // ---- Label --------------------------------------------------------------
@@ -173,16 +187,8 @@ void TextField::focusOutEvent(QFocusEvent *e)
 
 void TextField::keyPressEvent(QKeyEvent *e)
 {
-    if (!uicommon::isEditShortcut(e)) {
-        const QString key = uicommon::keyString(e);
-        if (!key.isEmpty()) {
-            bool handled = false;
-            Q_EMIT KeyDown(key, &handled);
-            if (handled)
-                return;
-        }
-    }
-    QLineEdit::keyPressEvent(e);
+    if (!keptByKeyDown(this, e))
+        QLineEdit::keyPressEvent(e);
 }
 
 void TextField::mousePressEvent(QMouseEvent *e)
@@ -236,16 +242,8 @@ void TextArea::focusOutEvent(QFocusEvent *e)
 
 void TextArea::keyPressEvent(QKeyEvent *e)
 {
-    if (!uicommon::isEditShortcut(e)) {
-        const QString key = uicommon::keyString(e);
-        if (!key.isEmpty()) {
-            bool handled = false;
-            Q_EMIT KeyDown(key, &handled);
-            if (handled)
-                return;
-        }
-    }
-    QTextEdit::keyPressEvent(e);
+    if (!keptByKeyDown(this, e))
+        QTextEdit::keyPressEvent(e);
 }
 
 // ---- Rectangles -----------------------------------------------------------

@@ -15,10 +15,15 @@
 namespace mainwin {
 
 namespace {
+// The record's control as the messages name it: "name", or "name(index)".
+QString who(const ControlRecord &r)
+{
+    return r.index >= 0 ? QStringLiteral("%1(%2)").arg(r.name).arg(r.index) : r.name;
+}
+
 [[noreturn]] void fail(const ControlRecord &r, const QString &why)
 {
-    const QString who = r.index >= 0 ? QStringLiteral("%1(%2)").arg(r.name).arg(r.index) : r.name;
-    throw std::logic_error((who + QStringLiteral(": ") + why).toStdString());
+    throw std::logic_error((who(r) + QStringLiteral(": ") + why).toStdString());
 }
 } // namespace
 
@@ -63,7 +68,7 @@ QObject *LayoutBuilder::build(const ControlRecord &r)
     if ((set != nullptr) != (r.index >= 0))
         fail(r, set ? QStringLiteral("a member of a set needs its index") : QStringLiteral("not a control set"));
     if (set && !set->members.contains(r.index))
-        m_window.noteIssue(QStringLiteral("%1(%2): not a member of its set").arg(r.name).arg(r.index));
+        m_window.noteIssue(who(r) + QStringLiteral(": not a member of its set"));
 
     // 1. Make it in its container.
     const bool visual = isVisualKind(r.kind);
@@ -106,9 +111,7 @@ QObject *LayoutBuilder::build(const ControlRecord &r)
     }
     for (const auto &p : r.props)
         if (!applyDesignProperty(c, p.first, p.second))
-            m_window.noteIssue(QStringLiteral("%1: %2 has no design property %3")
-                                   .arg(r.index >= 0 ? QStringLiteral("%1(%2)").arg(r.name).arg(r.index) : r.name,
-                                        r.kind, p.first));
+            m_window.noteIssue(QStringLiteral("%1: %2 has no design property %3").arg(who(r), r.kind, p.first));
     // The record's visibility and enabled state have the last word (a field
     // type, for one, makes a field editable and enabled).
     if (auto *w = qobject_cast<QWidget *>(c)) {

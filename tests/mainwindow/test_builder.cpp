@@ -123,3 +123,27 @@ TEST_F(Builder, AnotherPartsClassTakesOverItsKind)
     ASSERT_NE(w.LabelEditorSidebar(), nullptr);
     EXPECT_TRUE(w.LabelEditorSidebar()->property("fromOwner").toBool());
 }
+
+TEST(Kinds, TypedKeysAreOfferedToKeyDownFirst)
+{
+    kinds::TextField field;
+    kinds::TextArea area;
+    field.show();
+    area.show();
+    QStringList offered;
+    auto keepX = [&offered](const QString &key, bool *handled) {
+        offered << key;
+        *handled = key == QLatin1String("x");
+    };
+    QObject::connect(&field, &kinds::TextField::KeyDown, keepX);
+    QObject::connect(&area, &kinds::TextArea::KeyDown, keepX);
+    QTest::keyClicks(&field, QStringLiteral("axb"));
+    QTest::keyClicks(&area, QStringLiteral("axb"));
+    EXPECT_EQ(field.text(), QStringLiteral("ab"));
+    EXPECT_EQ(area.toPlainText(), QStringLiteral("ab"));
+    // The editing shortcuts are menu commands, not typed keys: never offered.
+    QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&area, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(offered, QStringList({"a", "x", "b", "a", "x", "b"}));
+    EXPECT_EQ(field.selectedText(), QStringLiteral("ab"));
+}
