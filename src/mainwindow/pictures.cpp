@@ -118,13 +118,6 @@ QPixmap sign(bool plus)
 
 } // namespace
 
-QStringList names()
-{
-    return {QStringLiteral("paperBackdrop"), QStringLiteral("paperStrip"), QStringLiteral("korvaLogo"),
-            QStringLiteral("Viduriv"),       QStringLiteral("backArrow"),  QStringLiteral("minus"),
-            QStringLiteral("plus")};
-}
-
 QPixmap get(const QString &name)
 {
     static QHash<QString, QPixmap> cache;

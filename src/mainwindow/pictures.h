@@ -5,12 +5,10 @@
 // plus). They are drawn once, on first use, and kept.
 #include <QPixmap>
 #include <QString>
-#include <QStringList>
 
 namespace mainwin::pictures {
 
 // The picture of that name; a null pixmap for a name there is none of.
 QPixmap get(const QString &name);
-QStringList names();
 
 } // namespace mainwin::pictures
