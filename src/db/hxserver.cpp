@@ -433,23 +433,32 @@ bool HXServDatabase::BeginTransaction()
     return false;
 }
 
-bool HXServDatabase::SQLExecute(const QString &sql, const QVariantList &values)
+ExchangePtr HXServDatabase::exchange(const QString &sql, const QVariantList &values, bool showPlaceholderFault)
 {
     clearError();
     QString text;
     QString why;
     if (!hxserver::substituteValues(sql, values, text, &why)) {
         setError(why, hxErrPlaceholders);
-        ui::msgbox(why);
-        return false;
+        if (showPlaceholderFault)
+            ui::msgbox(why);
+        return nullptr;
     }
     const ExchangePtr ex = sendStatement(DatabaseName, text);
     if (ex->error != 0) {
         const QString message = failureText(*ex);
         setError(message, ex->error);
         ui::msgbox(message);
-        return false;
+        return nullptr;
     }
+    return ex;
+}
+
+bool HXServDatabase::SQLExecute(const QString &sql, const QVariantList &values)
+{
+    const ExchangePtr ex = exchange(sql, values, true);
+    if (!ex)
+        return false;
     if (!ex->reply.endsWith(kOkEnd)) {
         QString refusal = refusalText(ex->reply);
         if (refusal.isEmpty())
@@ -463,20 +472,9 @@ bool HXServDatabase::SQLExecute(const QString &sql, const QVariantList &values)
 
 RecordSetPtr HXServDatabase::SQLSelect(const QString &sql, const QVariantList &values)
 {
-    clearError();
-    QString text;
-    QString why;
-    if (!hxserver::substituteValues(sql, values, text, &why)) {
-        setError(why, hxErrPlaceholders);
+    const ExchangePtr ex = exchange(sql, values, false);
+    if (!ex)
         return nullptr;
-    }
-    const ExchangePtr ex = sendStatement(DatabaseName, text);
-    if (ex->error != 0) {
-        const QString message = failureText(*ex);
-        setError(message, ex->error);
-        ui::msgbox(message);
-        return nullptr;
-    }
     // A refusal is the server's answer to the query, not a failed exchange:
     // it stays on the handle without a message, as on every other server.
     if (!ex->reply.endsWith(kOkEnd)) {
@@ -490,6 +488,7 @@ RecordSetPtr HXServDatabase::SQLSelect(const QString &sql, const QVariantList &v
     }
     QStringList names;
     std::vector<QVariantList> rows;
+    QString why;
     const int parsed = hxserver::parseSelectReply(ex->reply, names, rows, &why);
     if (parsed == hxErrTooManyColumns) {
         setError(why, parsed);

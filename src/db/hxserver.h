@@ -34,6 +34,7 @@
 namespace databaseutils {
 
 class Listener;
+struct HXExchange;
 
 // The one socket of the run; none before the first open and after the
 // connection failed (the next open then connects again).
@@ -105,6 +106,11 @@ public:
     QString userName() const { return m_user; }
 
 private:
+    // Writes the values into the statement and exchanges it with the server.
+    // None when that failed, with the error kept and shown (a placeholder
+    // fault only when showPlaceholderFault is set).
+    std::shared_ptr<HXExchange> exchange(const QString &sql, const QVariantList &values, bool showPlaceholderFault);
+
     QString m_host;
     QString m_user;
 };
