@@ -71,10 +71,6 @@ QString newestFirst()
     return QStringLiteral(" order by seconds desc");
 }
 
-struct Column {
-    const char *name; // empty: the cell is left empty
-};
-
 // Fills the list from the result: one row per result row with the named
 // columns, at most limit rows (0: all), the blank row when there is none,
 // and a note row when rows were left out. extra fills further cells of a
@@ -109,9 +105,28 @@ void fillRows(kinds::Listbox *list, RecordSetPtr &rs, const QStringList &columns
     }
 }
 
-void fillRows(kinds::Listbox *list, RecordSetPtr &rs, const QStringList &columns, int blankCells, int limit)
+// Fills the list from one selection of the log file; a log file that cannot
+// be opened leaves the blank row. A failed read keeps the rows added so far.
+template <typename Extra>
+void fillFromLog(kinds::Listbox *list, const QString &sql, const QVariantList &values, const QStringList &columns,
+                 int blankCells, int limit, Extra extra)
 {
-    fillRows(list, rs, columns, blankCells, limit, [](int) {});
+    DbHandle db;
+    RecordSetPtr rs;
+    try {
+        db = dbopen(init::logbase);
+        rs = db ? datasqlselect(db, sql, values) : nullptr;
+        fillRows(list, rs, columns, blankCells, limit, extra);
+    } catch (...) {
+    }
+    lu::close(rs);
+    lu::close(db);
+}
+
+void fillFromLog(kinds::Listbox *list, const QString &sql, const QVariantList &values, const QStringList &columns,
+                 int blankCells, int limit)
+{
+    fillFromLog(list, sql, values, columns, blankCells, limit, [](int) {});
 }
 
 } // namespace
@@ -125,43 +140,24 @@ void getitemhistory(const QString &itemId, const QString &ordering)
                            QStringLiteral("Name"), QStringLiteral("Status"), QStringLiteral("Units"),
                            QStringLiteral("Ref")});
     holdername(m.Itemfield(12)->text());
-    DbHandle db;
-    RecordSetPtr rs;
-    try {
-        db = dbopen(init::logbase);
-        QVariantList values{itemId};
-        const QString cond = range(values);
-        rs = db ? datasqlselect(db, QStringLiteral("select * from log where itemid = ?") + cond + newestFirst(), values)
-                : nullptr;
-        fillRows(list, rs,
-                 {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("userid"), QStringLiteral("username"),
-                  QStringLiteral("status"), QStringLiteral("units"), QStringLiteral("dispnum")},
-                 7, kListLimit);
-    } catch (...) {
-    }
-    lu::close(rs);
-    lu::close(db);
+    QVariantList values{itemId};
+    const QString cond = range(values);
+    fillFromLog(list, QStringLiteral("select * from log where itemid = ?") + cond + newestFirst(), values,
+                {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("userid"), QStringLiteral("username"),
+                 QStringLiteral("status"), QStringLiteral("units"), QStringLiteral("dispnum")},
+                7, kListLimit);
 }
 
 void getitemusers(const QString &itemId)
 {
     kinds::Listbox *list = mainwin::instance().ListBox2();
-    DbHandle db;
-    RecordSetPtr rs;
-    try {
-        db = dbopen(init::logbase);
-        rs = db ? datasqlselect(db, QStringLiteral("select * from curlist where itemid = ?"), {itemId}) : nullptr;
-        lu::setHeadings(list, {QStringLiteral("Booked"), QStringLiteral("Due"), QStringLiteral("UserID"),
-                               QStringLiteral("Name"), QStringLiteral("Quantity"), QStringLiteral("Ref"),
-                               QStringLiteral(" ")});
-        fillRows(list, rs,
-                 {QStringLiteral("date"), QStringLiteral("seconds"), QStringLiteral("userid"),
-                  QStringLiteral("username"), QStringLiteral("units"), QStringLiteral("dispnum")},
-                 6, 0);
-    } catch (...) {
-    }
-    lu::close(rs);
-    lu::close(db);
+    lu::setHeadings(list, {QStringLiteral("Booked"), QStringLiteral("Due"), QStringLiteral("UserID"),
+                           QStringLiteral("Name"), QStringLiteral("Quantity"), QStringLiteral("Ref"),
+                           QStringLiteral(" ")});
+    fillFromLog(list, QStringLiteral("select * from curlist where itemid = ?"), {itemId},
+                {QStringLiteral("date"), QStringLiteral("seconds"), QStringLiteral("userid"),
+                 QStringLiteral("username"), QStringLiteral("units"), QStringLiteral("dispnum")},
+                6, 0);
 }
 
 void getlocationhistory(const QString &itemId)
@@ -170,22 +166,11 @@ void getlocationhistory(const QString &itemId)
     lu::setHeadings(list, {QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("LocationID"),
                            QStringLiteral("Name"), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
                            QString()});
-    DbHandle db;
-    RecordSetPtr rs;
-    try {
-        db = dbopen(init::logbase);
-        QVariantList values{itemId};
-        const QString cond = range(values);
-        rs = db ? datasqlselect(db, QStringLiteral("select * from loclist where itemid = ?") + cond + newestFirst(),
-                                values)
-                : nullptr;
-        fillRows(list, rs,
-                 {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("locid"), QStringLiteral("username")},
-                 7, kListLimit);
-    } catch (...) {
-    }
-    lu::close(rs);
-    lu::close(db);
+    QVariantList values{itemId};
+    const QString cond = range(values);
+    fillFromLog(list, QStringLiteral("select * from loclist where itemid = ?") + cond + newestFirst(), values,
+                {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("locid"), QStringLiteral("username")},
+                7, kListLimit);
 }
 
 void getcomponentlist(const QString &masterItemId)
@@ -194,20 +179,10 @@ void getcomponentlist(const QString &masterItemId)
     lu::setHeadings(list, {QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("ItemID"),
                            QStringLiteral("Item Name"), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
                            QString()});
-    DbHandle db;
-    RecordSetPtr rs;
-    try {
-        db = dbopen(init::logbase);
-        rs = db ? datasqlselect(db, QStringLiteral("select * from complist where masteritemid = ?"), {masterItemId})
-                : nullptr;
-        fillRows(list, rs,
-                 {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("itemid"), QStringLiteral("itename"),
-                  QStringLiteral("username")},
-                 7, kListLimit);
-    } catch (...) {
-    }
-    lu::close(rs);
-    lu::close(db);
+    fillFromLog(list, QStringLiteral("select * from complist where masteritemid = ?"), {masterItemId},
+                {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("itemid"), QStringLiteral("itename"),
+                 QStringLiteral("username")},
+                7, kListLimit);
 }
 
 void getreservationlist(const QString &id, int mode)
@@ -216,48 +191,36 @@ void getreservationlist(const QString &id, int mode)
         return;
     auto &m = mainwin::instance();
     kinds::Listbox *list = mode == 0 ? m.ListBox2() : m.ListBox4();
-    DbHandle items;
-    DbHandle db;
-    RecordSetPtr rs;
+    // The user's list names each item from the items file.
+    DbHandle items = mode == 1 ? dbopen(init::itemsbase) : nullptr;
     RecordSetPtr irs;
-    try {
-        if (mode == 1)
-            items = dbopen(init::itemsbase);
-        lu::setHeadings(list, {QStringLiteral("Date"), QStringLiteral("Time"),
-                               mode == 0 ? QStringLiteral("UserID") : QStringLiteral("ItemID"), QStringLiteral("Name"),
-                               QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" ")});
-        holdername(mode == 0 ? m.Itemfield(12)->text() : id);
-        db = dbopen(init::logbase);
-        const QString key = mode == 0 ? QStringLiteral("itemid") : QStringLiteral("userid");
-        rs = db ? datasqlselect(db,
-                                QStringLiteral("select * from reservelist where ") + key + QStringLiteral(" = ?") +
-                                    datastore::reservequeueorder(),
-                                {id})
-                : nullptr;
-        if (mode == 0) {
-            fillRows(list, rs,
-                     {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("userid"),
-                      QStringLiteral("username")},
-                     7, kListLimit);
-        } else {
-            fillRows(list, rs, {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("itemid"), QString()},
-                     7, kListLimit, [&](int row) {
-                         QString name;
-                         irs = items ? datasqlselect(items,
-                                                     QStringLiteral("select itemfield1 from items where itemfield0 = ?"),
-                                                     {list->Cell(row, 2)})
-                                     : nullptr;
-                         if (lu::hasRow(irs))
-                             name = lu::text(irs, QStringLiteral("itemfield1"));
-                         lu::close(irs);
-                         list->setCell(row, 3, name);
-                     });
-        }
-    } catch (...) {
+    lu::setHeadings(list, {QStringLiteral("Date"), QStringLiteral("Time"),
+                           mode == 0 ? QStringLiteral("UserID") : QStringLiteral("ItemID"), QStringLiteral("Name"),
+                           QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" ")});
+    holdername(mode == 0 ? m.Itemfield(12)->text() : id);
+    const QString sql = QStringLiteral("select * from reservelist where ") +
+                        (mode == 0 ? QStringLiteral("itemid") : QStringLiteral("userid")) + QStringLiteral(" = ?") +
+                        datastore::reservequeueorder();
+    if (mode == 0) {
+        fillFromLog(list, sql, {id},
+                    {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("userid"),
+                     QStringLiteral("username")},
+                    7, kListLimit);
+    } else {
+        fillFromLog(list, sql, {id}, {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("itemid"), QString()},
+                    7, kListLimit, [&](int row) {
+                        QString name;
+                        irs = items ? datasqlselect(items,
+                                                    QStringLiteral("select itemfield1 from items where itemfield0 = ?"),
+                                                    {list->Cell(row, 2)})
+                                    : nullptr;
+                        if (lu::hasRow(irs))
+                            name = lu::text(irs, QStringLiteral("itemfield1"));
+                        lu::close(irs);
+                        list->setCell(row, 3, name);
+                    });
     }
     lu::close(irs);
-    lu::close(rs);
-    lu::close(db);
     lu::close(items);
 }
 
