@@ -6,35 +6,22 @@
 
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "records/lookuputil.h"
 #include "ui/common/LimitedField.h"
-
-#include <QCoreApplication>
 
 namespace datastore {
 
 namespace {
 
-void yieldToEvents()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
-
 void clearItemPage(mainwin::main &w)
 {
     if (dupl == 0) {
         // 15 (re-order level) and 35 (location) keep their texts.
-        QList<int> boxes;
-        for (int i = 0; i <= 16; ++i)
-            boxes << i;
-        for (int i = 19; i <= 25; ++i)
-            boxes << i;
-        boxes << 29 << 36 << 29 << 31 << 32 << 33 << 34;
+        static const int boxes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                    16, 19, 20, 21, 22, 23, 24, 25, 29, 36, 31, 32, 33, 34};
         for (int i : boxes) {
-            if (i == 15)
-                continue;
             w.Itemfield(i)->setText(QString());
-            yieldToEvents();
+            lookuputil::yield();
         }
     }
     w.ListBox2()->DeleteAllRows();
@@ -52,7 +39,7 @@ void clearUserPage(mainwin::main &w)
         // The user type (25) and the discount (26) keep their texts.
         for (int i = 0; i <= 24; ++i) {
             w.Userfield(i)->setText(QString());
-            yieldToEvents();
+            lookuputil::yield();
         }
     }
     w.ListBox4()->DeleteAllRows();
@@ -64,7 +51,7 @@ void clearLocationPage(mainwin::main &w)
     if (dupl == 0) {
         for (int i = 75; i <= 92; ++i) {
             w.Userfield(i)->setText(QString());
-            yieldToEvents();
+            lookuputil::yield();
         }
     }
     w.ListBox3()->DeleteAllRows();

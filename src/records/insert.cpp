@@ -104,8 +104,6 @@ void locationAssignments(Assignments &a, const QString &date, const QString &tim
     a.add(23, seconds);
 }
 
-} // namespace
-
 // The database refused a row because its key is taken: SQLite's constraint
 // code (19, or the extended primary-key and unique codes), MariaDB/MySQL's
 // duplicate entry, SQL Server's primary-key and unique-index codes, or the
@@ -126,6 +124,8 @@ bool isDuplicateKeyError(const du::DbHandle &db)
         return db->ErrorMessage() == QLatin1String("Insert failed: primary key violation");
     }
 }
+
+} // namespace
 
 void dbaddrecord(const QString &kindWord)
 {

@@ -27,14 +27,6 @@ namespace lu = lookuputil;
 
 namespace {
 
-void placeholder(kinds::Listbox *list, int cells)
-{
-    QStringList row;
-    for (int i = 0; i < cells; ++i)
-        row << QStringLiteral(" ");
-    list->AddRow(row);
-}
-
 // Whether a loan's due text lies before today.
 bool overdue(const QString &due, const QDate &today)
 {
@@ -71,7 +63,7 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
                                {userId});
         list->DeleteAllRows();
         if (!lu::hasRow(rs)) {
-            placeholder(list, history ? 6 : 7);
+            lu::addBlankRow(list, history ? 6 : 7);
         } else {
             const int bookingmode = history ? 0 : lu::prefInt(QStringLiteral("bookingmode"));
             for (; !rs->atEOF(); rs->MoveNext()) {
@@ -147,12 +139,12 @@ void getlocitems(const QString &locationId)
         rs = datasqlselect(db, QStringLiteral("select * from items where itemfield35 = ?"), {locationId});
         list->DeleteAllRows();
         if (!lu::hasRow(rs)) {
-            placeholder(list, 6);
+            lu::addBlankRow(list, 6);
         } else {
             for (; !rs->atEOF(); rs->MoveNext()) {
                 auto f = [&rs](int n) { return lu::text(rs, QStringLiteral("itemfield%1").arg(n)); };
                 if (!lu::same(f(35), locationId)) {
-                    placeholder(list, 6);
+                    lu::addBlankRow(list, 6);
                 } else {
                     list->AddRow(QStringList{f(10), f(11), f(0), useritems::description(f(4), f(1), f(2), f(3), f(5)),
                                              f(9), f(17)});
