@@ -444,45 +444,37 @@ void createIfMissing(const DbHandle &db, const QString &table, const QString &cr
 void loclistRequest(const DbHandle &db)
 {
     const QString table = QStringLiteral("loclist");
-    if (probeTable(db, table).missing()) {
-        exec(db, plainCreateSql(table, {{"date", "varchar(10)"},
-                                        {"time", "varchar(10)"},
-                                        {"seconds", "varchar(15)"},
-                                        {"itemid", "varchar(30)"},
-                                        {"locid", "varchar(30)"},
-                                        {"username", "varchar(90)"}}));
-        report(db);
-    }
+    createIfMissing(db, table,
+                    plainCreateSql(table, {{"date", "varchar(10)"},
+                                           {"time", "varchar(10)"},
+                                           {"seconds", "varchar(15)"},
+                                           {"itemid", "varchar(30)"},
+                                           {"locid", "varchar(30)"},
+                                           {"username", "varchar(90)"}}));
 }
 
 void depositlistRequest(const DbHandle &db)
 {
+    const bool local = localFile();
+    const QStringList cols{local ? QStringLiteral("date varchar") : QStringLiteral("date varchar(10)"),
+                           local ? QStringLiteral("time varchar") : QStringLiteral("time varchar(10)"),
+                           local ? QStringLiteral("userid varchar") : QStringLiteral("userid varchar(30)"),
+                           (local || mysql()) ? QStringLiteral("units double") : QStringLiteral("units money")};
     const QString table = QStringLiteral("depositlist");
-    if (probeTable(db, table).missing()) {
-        QStringList cols;
-        const bool local = localFile();
-        cols << (local ? QStringLiteral("date varchar") : QStringLiteral("date varchar(10)"))
-             << (local ? QStringLiteral("time varchar") : QStringLiteral("time varchar(10)"))
-             << (local ? QStringLiteral("userid varchar") : QStringLiteral("userid varchar(30)"))
-             << ((local || mysql()) ? QStringLiteral("units double") : QStringLiteral("units money"));
-        exec(db, createSql(table, cols));
-        report(db);
-    }
+    createIfMissing(db, table, createSql(table, cols));
 }
 
 void complistRequest(const DbHandle &db)
 {
     const QString table = QStringLiteral("complist");
-    if (probeTable(db, table).missing()) {
-        exec(db, plainCreateSql(table, {{"date", "varchar(10)"},
-                                        {"time", "varchar(10)"},
-                                        {"seconds", "varchar(15)"},
-                                        {"masteritemid", "varchar(30)"},
-                                        {"itemid", "varchar(30)"},
-                                        {"username", "varchar(90)"},
-                                        {"itename", "varchar(90)"}}));
-        report(db);
-    }
+    createIfMissing(db, table,
+                    plainCreateSql(table, {{"date", "varchar(10)"},
+                                           {"time", "varchar(10)"},
+                                           {"seconds", "varchar(15)"},
+                                           {"masteritemid", "varchar(30)"},
+                                           {"itemid", "varchar(30)"},
+                                           {"username", "varchar(90)"},
+                                           {"itename", "varchar(90)"}}));
     // Quotes are created complete once; an existing quotes table is left alone.
     const QString quotes = QStringLiteral("quotes");
     if (probeTable(db, quotes).missing()) {
