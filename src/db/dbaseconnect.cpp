@@ -19,8 +19,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSqlDatabase>
-#include <QUuid>
 
 #include <exception>
 
@@ -530,15 +528,10 @@ void dbaseconnect::PushButton3_Action()
 
 void dbaseconnect::PushButton2_Action()
 {
-    const QString name = QStringLiteral("hx-odbc-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-        db.setDatabaseName(QString());
-        ok = db.open();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    // A connection of its own, gone again with the handle.
+    databaseutils::QtDatabase db(2, QStringLiteral("QODBC"));
+    const bool ok = db.Connect();
+    db.Close();
     ui::msgbox(ok ? QStringLiteral("The database is connected.") : QStringLiteral("The connection failed."));
 }
 
