@@ -27,23 +27,9 @@ namespace {
 
 using namespace interchange;
 
-QString valueText(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    if (v.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(v.toByteArray());
-    return v.toString();
-}
-
-QByteArray valueBytes(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    if (v.typeId() == QMetaType::QByteArray)
-        return v.toByteArray();
-    return v.toString().toUtf8();
-}
+// A value as text or bytes, converted as the database layer reads it.
+QString valueText(const QVariant &v) { return DatabaseField(QString(), v).StringValue(); }
+QByteArray valueBytes(const QVariant &v) { return DatabaseField(QString(), v).BytesValue(); }
 
 // The item ids that the ISBN conversion changes, old id to new. An id is
 // changed only when it is a valid ISBN-10 and its EAN-13 number is not
