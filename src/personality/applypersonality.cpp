@@ -42,23 +42,11 @@ void loadPersonality(const QString &name)
     const QStringList itemNames = importstuff::fieldNamesFromPersonality(QStringLiteral("Item"));
     const QStringList userNames = importstuff::fieldNamesFromPersonality(QStringLiteral("User"));
     const QStringList locationNames = importstuff::fieldNamesFromPersonality(QStringLiteral("Location"));
+    // The item call also writes a missing "fieldtypes.fil" for every kind;
+    // only the item boxes take types.
     const QStringList itemTypes = importstuff::fieldTypesFromPersonality(QStringLiteral("Item"));
-    importstuff::fieldTypesFromPersonality(QStringLiteral("User"));
-    importstuff::fieldTypesFromPersonality(QStringLiteral("Location"));
 
-    if (links().setdatanames)
-        links().setdatanames();
-
-    const QString words[3] = {titleCase(data1title), titleCase(data2title), titleCase(data3title)};
-    auto send = [](const QString &command) {
-        if (links().dopreferences)
-            links().dopreferences(command);
-    };
-    for (const QString &w : words)
-        send(QStringLiteral("Reset Default ") + w + QStringLiteral(" List"));
-    for (const QString &w : words)
-        send(QStringLiteral("Reset ") + w + QStringLiteral(" Field Names"));
-    send(QStringLiteral("Reset Default Overdue List"));
+    resetForRecordWords(true);
 
     // Lines beyond the rows of the details pages have no caption or box.
     for (int n = 0; n < userNames.size() && n < kUserLines; ++n) {

@@ -174,29 +174,28 @@ bool runResetCommand(const QString &command)
     return false;
 }
 
-void usePersonality(const QString &name)
+void resetForRecordWords(bool allKinds)
 {
-    init::prefsdictionary.setValue(QStringLiteral("personality"), name);
     if (links().setdatanames)
         links().setdatanames();
-    const QString item = titleCase(init::data1title);
-    const QString user = titleCase(init::data2title);
-    const QString location = titleCase(init::data3title);
+    const QString words[3] = {titleCase(init::data1title), titleCase(init::data2title),
+                              titleCase(init::data3title)};
+    const int kinds = allKinds ? 3 : 1;
     auto send = [](const QString &command) {
         if (links().dopreferences)
             links().dopreferences(command);
     };
-    send(QStringLiteral("Reset Default ") + item + QStringLiteral(" List"));
-    if (init::tagora != 1) {
-        send(QStringLiteral("Reset Default ") + user + QStringLiteral(" List"));
-        send(QStringLiteral("Reset Default ") + location + QStringLiteral(" List"));
-    }
-    send(QStringLiteral("Reset ") + item + QStringLiteral(" Field Names"));
-    if (init::tagora != 1) {
-        send(QStringLiteral("Reset ") + user + QStringLiteral(" Field Names"));
-        send(QStringLiteral("Reset ") + location + QStringLiteral(" Field Names"));
-    }
+    for (int k = 0; k < kinds; ++k)
+        send(QStringLiteral("Reset Default ") + words[k] + QStringLiteral(" List"));
+    for (int k = 0; k < kinds; ++k)
+        send(QStringLiteral("Reset ") + words[k] + QStringLiteral(" Field Names"));
     send(QStringLiteral("Reset Default Overdue List"));
+}
+
+void usePersonality(const QString &name)
+{
+    init::prefsdictionary.setValue(QStringLiteral("personality"), name);
+    resetForRecordWords(init::tagora != 1);
 
     const QString english = languageFolder(name);
     if (!english.isEmpty()) {

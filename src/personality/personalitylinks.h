@@ -77,6 +77,12 @@ bool resetDefaultList(const QString &layoutName);
 // Writes the captions of a kind from "fieldnames.fil" of the personality in use.
 void resetFieldNames(int kind);
 
+// Reloads the record-kind words (the setdatanames link), then sends through
+// the dopreferences link "Reset Default <word> List" for the item, user and
+// location words, "Reset <word> Field Names" for the same words, and
+// "Reset Default Overdue List" last. allKinds false: the item word only.
+void resetForRecordWords(bool allKinds);
+
 // What the settings window does to make a personality the one in use, apart
 // from its own controls: the preference, the record-kind words, the reset
 // commands (for the item word only in the label editions), the personality's

@@ -154,6 +154,24 @@ TEST_F(ApplyTest, FieldNameResetCommandWritesOneKindsCaptions)
     EXPECT_FALSE(runResetCommand(QStringLiteral("Settings")));
 }
 
+TEST_F(ApplyTest, UsingAPersonalitySendsTheResetCommandsOfTheEdition)
+{
+    const int edition = init::tagora;
+    init::tagora = 0;
+    usePersonality(QStringLiteral("Shop"));
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("personality")), QStringLiteral("Shop"));
+    EXPECT_EQ(commands, QStringList({"Reset Default Tool List", "Reset Default Member List", "Reset Default Room List",
+                                     "Reset Tool Field Names", "Reset Member Field Names", "Reset Room Field Names",
+                                     "Reset Default Overdue List"}));
+    // The label editions reset the item kind only.
+    commands.clear();
+    init::tagora = 1;
+    usePersonality(QStringLiteral("Shop"));
+    EXPECT_EQ(commands,
+              QStringList({"Reset Default Tool List", "Reset Tool Field Names", "Reset Default Overdue List"}));
+    init::tagora = edition;
+}
+
 TEST_F(ApplyTest, PreferencesLoadCallsThroughTheHook)
 {
     installHooks();
