@@ -64,18 +64,13 @@ std::optional<Kind> kindOf(const QString &word)
     return std::nullopt;
 }
 
-QStringList readKindSection(const QString &fileName, const QString &kindWordText)
+// A kind's section of a section file in a personality's "English" folder.
+QStringList sectionOf(const QString &english, const QString &fileName, Kind kind)
 {
-    const std::optional<Kind> kind = kindOf(kindWordText);
-    if (!kind)
-        return {};
-    const QString english = currentLanguageFolder(true);
-    if (english.isEmpty())
-        return {};
     const std::optional<QString> text = readText(entryPath(english, fileName));
     if (!text)
         return {};
-    return readSection(*text, *kind);
+    return readSection(*text, kind);
 }
 
 } // namespace
@@ -88,7 +83,13 @@ using namespace personality;
 
 QStringList fieldNamesFromPersonality(const QString &kind)
 {
-    return readKindSection(QStringLiteral("fieldnames.fil"), kind);
+    const std::optional<Kind> k = kindOf(kind);
+    if (!k)
+        return {};
+    const QString english = currentLanguageFolder(true);
+    if (english.isEmpty())
+        return {};
+    return sectionOf(english, QStringLiteral("fieldnames.fil"), *k);
 }
 
 QStringList fieldTypesFromPersonality(const QString &kind)
@@ -96,15 +97,16 @@ QStringList fieldTypesFromPersonality(const QString &kind)
     const QString english = currentLanguageFolder(true);
     if (english.isEmpty())
         return {};
+    const std::optional<Kind> wanted = kindOf(kind);
     const QString typesPath = entryPath(english, QStringLiteral("fieldtypes.fil"));
     if (QFileInfo::exists(typesPath))
-        return readKindSection(QStringLiteral("fieldtypes.fil"), kind);
+        return wanted ? sectionOf(english, QStringLiteral("fieldtypes.fil"), *wanted) : QStringList();
 
     // No types file: every named field takes "Any".
     QList<Section> sections;
     for (Kind k : {ItemKind, UserKind, LocationKind}) {
         Section s{marker(k), {}};
-        const int count = int(fieldNamesFromPersonality(kindWord(k)).size());
+        const int count = int(sectionOf(english, QStringLiteral("fieldnames.fil"), k).size());
         for (int i = 0; i < count; ++i) {
             s.lines << QStringLiteral("Any");
             QCoreApplication::processEvents();
@@ -113,16 +115,12 @@ QStringList fieldTypesFromPersonality(const QString &kind)
     }
     QString error;
     if (writeTextAtomic(typesPath, sectionFileText(sections), &error))
-        return readKindSection(QStringLiteral("fieldtypes.fil"), kind);
+        return wanted ? sectionOf(english, QStringLiteral("fieldtypes.fil"), *wanted) : QStringList();
 
     // The personality cannot take the file (no "English" folder, a read-only
     // folder): the callers still get one "Any" per named field.
     qWarning().noquote() << "Cannot write" << typesPath << ":" << error;
-    for (const Section &s : sections) {
-        if (s.marker.compare(QLatin1Char('<') + kind + QLatin1Char('>'), Qt::CaseInsensitive) == 0)
-            return s.lines;
-    }
-    return {};
+    return wanted ? sections.at(*wanted).lines : QStringList();
 }
 
 QStringList getFieldNames(const QString &table)
