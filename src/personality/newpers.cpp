@@ -65,6 +65,20 @@ void styleField(QLineEdit *f)
     f->setPalette(p);
 }
 
+// The grey heading bar of steps 2 and 3, across the window at y.
+navInfoBar *stepHeading(QWidget *parent, const char *name, int y, const QString &title)
+{
+    auto *bar = new navInfoBar(parent);
+    bar->setObjectName(QLatin1String(name));
+    bar->setGeometry(0, y, kWidth, 22);
+    bar->title = title;
+    bar->colour = QColor(221, 221, 221);
+    bar->textColor = QColor(73, 73, 73);
+    bar->textSize = 14;
+    bar->Font = QStringLiteral("System");
+    return bar;
+}
+
 } // namespace
 
 // ---- Controls ----------------------------------------------------------------
@@ -329,14 +343,7 @@ void newPers::CreateControls()
     m_label1 = makeLabel(m_step2Canv, QStringLiteral("Database 1"), QRect(20, 101 - 71, 150, 22), Qt::AlignRight);
     m_label1->setObjectName(QStringLiteral("Label1"));
 
-    m_navInfoBar2 = new navInfoBar(m_step2Canv);
-    m_navInfoBar2->setObjectName(QStringLiteral("navInfoBar2"));
-    m_navInfoBar2->setGeometry(0, 0, kWidth, 22);
-    m_navInfoBar2->title = QStringLiteral("Database Names");
-    m_navInfoBar2->colour = QColor(221, 221, 221);
-    m_navInfoBar2->textColor = QColor(73, 73, 73);
-    m_navInfoBar2->textSize = 14;
-    m_navInfoBar2->Font = QStringLiteral("System");
+    m_navInfoBar2 = stepHeading(m_step2Canv, "navInfoBar2", 0, QStringLiteral("Database Names"));
 
     m_step3Canv = new QWidget(m_rectangle1);
     m_step3Canv->setObjectName(QStringLiteral("step3Canv"));
@@ -355,14 +362,7 @@ void newPers::CreateControls()
     m_label9 = makeLabel(m_step3Canv, QStringLiteral("Database"), QRect(20, 234 - 200, 150, 22), Qt::AlignRight);
     m_label9->setObjectName(QStringLiteral("Label9"));
 
-    m_navInfoBar1 = new navInfoBar(m_step3Canv);
-    m_navInfoBar1->setObjectName(QStringLiteral("navInfoBar1"));
-    m_navInfoBar1->setGeometry(0, 1, kWidth, 22);
-    m_navInfoBar1->title = QStringLiteral("Database Field Names");
-    m_navInfoBar1->colour = QColor(221, 221, 221);
-    m_navInfoBar1->textColor = QColor(73, 73, 73);
-    m_navInfoBar1->textSize = 14;
-    m_navInfoBar1->Font = QStringLiteral("System");
+    m_navInfoBar1 = stepHeading(m_step3Canv, "navInfoBar1", 1, QStringLiteral("Database Field Names"));
 
     m_creCanBtn[0] = new newPersCreCanBtn(0, m_rectangle1);
     m_creCanBtn[0]->setCaption(QStringLiteral("Create"));
@@ -775,16 +775,10 @@ QString newPers::valueListText(int kind, int row) const
     // The lists the personality being made will start with: those of the
     // personality of that name when it exists (it keeps them), else those
     // of "Default".
-    const QString personalities = datastore::GetPersonalitiesFolder();
     const QString name = m_nameFld->text().trimmed();
-    QString base = QStringLiteral("Default");
-    if (personality::validPersonalityName(name) &&
-        QFileInfo(personality::entryPath(
-                      personality::entryPath(personality::entryPath(personalities, name), QStringLiteral("English")),
-                      QStringLiteral("DataList")))
-            .isDir())
-        base = name;
-    const QString dataList = datastore::GetDataListFolder(base);
+    QString dataList = personality::validPersonalityName(name) ? datastore::GetDataListFolder(name) : QString();
+    if (!QFileInfo(dataList).isDir())
+        dataList = datastore::GetDataListFolder(QStringLiteral("Default"));
     const std::optional<QString> text = personality::readText(personality::entryPath(dataList, file));
     return text.value_or(QString());
 }
@@ -923,15 +917,4 @@ bool newPers::MakePersonality()
         return false;
     close();
     return true;
-}
-
-QString newPers::Replacefieldnames(const QString &text, const QString &key) const
-{
-    if (key.compare(QLatin1String("items"), Qt::CaseInsensitive) == 0)
-        return personality::Replacefieldnames(text, Items);
-    if (key.compare(QLatin1String("users"), Qt::CaseInsensitive) == 0)
-        return personality::Replacefieldnames(text, Users);
-    if (key.compare(QLatin1String("locations"), Qt::CaseInsensitive) == 0)
-        return personality::Replacefieldnames(text, Locations);
-    return text;
 }

@@ -129,7 +129,6 @@ public:
     // ---- Handlers: field table ----
     bool fldTbl_CellClick(int row, int column, int x, int y);
     void fldTbl_CellTextChange(int row, int column);
-    void fldTbl_GotFocus() {}
     bool fldTbl_CellBackgroundPaint(QPainter &g, int row, int column, int w, int h);
     bool fldTbl_CellTextPaint(QPainter &g, int row, int column, int x, int y);
     void fldTbl_MouseMove(int x, int y);
@@ -142,9 +141,6 @@ public:
     // Writes the personality; true when it is in place (the window is then
     // closed).
     bool MakePersonality();
-    // The layout text with its column headings renamed by the pairs of a
-    // record kind ("items", "users" or "locations").
-    QString Replacefieldnames(const QString &text, const QString &key) const;
 
     // The kind index of the chooser (0 items, 1 users, 2 locations; -1 none).
     int kindIndex() const;
