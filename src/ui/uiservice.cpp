@@ -43,14 +43,14 @@ Answer QtUi::question(const QString &text, const QString &title, bool withCancel
     box.setText(text);
     auto *yes = box.addButton(QMessageBox::Yes);
     auto *no = box.addButton(QMessageBox::No);
-    QAbstractButton *cancel = withCancel ? box.addButton(QMessageBox::Cancel) : nullptr;
+    if (withCancel)
+        box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(yes);
     box.exec();
     if (box.clickedButton() == yes)
         return Answer::Yes;
     if (box.clickedButton() == no)
         return Answer::No;
-    (void)cancel;
     return withCancel ? Answer::Cancel : Answer::No;
 }
 
@@ -117,6 +117,17 @@ bool QtUi::progressVisible() const
 
 // ---- RecordingUi ----
 
+namespace {
+QStringList textsOf(const QList<RecordingUi::Event> &events, QLatin1String kind)
+{
+    QStringList out;
+    for (const auto &e : events)
+        if (e.kind == kind)
+            out << e.text;
+    return out;
+}
+} // namespace
+
 void RecordingUi::message(const QString &text, const QString &title)
 {
     events.append({QStringLiteral("message"), text, title});
@@ -167,23 +178,9 @@ void RecordingUi::progressClose()
     progressOpen = false;
 }
 
-QStringList RecordingUi::messages() const
-{
-    QStringList out;
-    for (const auto &e : events)
-        if (e.kind == QLatin1String("message"))
-            out << e.text;
-    return out;
-}
+QStringList RecordingUi::messages() const { return textsOf(events, QLatin1String("message")); }
 
-QStringList RecordingUi::questions() const
-{
-    QStringList out;
-    for (const auto &e : events)
-        if (e.kind == QLatin1String("question"))
-            out << e.text;
-    return out;
-}
+QStringList RecordingUi::questions() const { return textsOf(events, QLatin1String("question")); }
 
 QString RecordingUi::lastMessage() const
 {

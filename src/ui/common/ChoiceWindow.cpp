@@ -123,5 +123,3 @@ bool ChoiceWindow::PushButton1_Action()
 }
 
 void ChoiceWindow::PushButton2_Action() { closeWindow(); }
-
-void ChoiceWindow::settextfield() { closeWindow(); }

@@ -44,8 +44,6 @@ public:
     bool PushButton1_Action();
     // Cancel.
     void PushButton2_Action();
-    // Closes without saving.
-    void settextfield();
 
 private:
     explicit ChoiceWindow(QWidget *parent = nullptr);

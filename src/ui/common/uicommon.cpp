@@ -325,11 +325,6 @@ QAction *runPopupMenu(QMenu *menu, const QPoint &globalPos)
     return chosen;
 }
 
-void setMenuChooser(MenuChooser chooser)
-{
-    chooserSlot() = std::move(chooser);
-}
-
 ScopedMenuChooser::ScopedMenuChooser(MenuChooser chooser) : m_previous(chooserSlot())
 {
     chooserSlot() = std::move(chooser);

@@ -110,7 +110,6 @@ QString menuRowText(const QAction *a);
 // a user who cannot see it.
 using MenuChooser = std::function<QAction *(QMenu *menu, const QPoint &globalPos)>;
 QAction *runPopupMenu(QMenu *menu, const QPoint &globalPos);
-void setMenuChooser(MenuChooser chooser);
 
 // Installs a chooser for its lifetime; restores the previous one after.
 class ScopedMenuChooser {
