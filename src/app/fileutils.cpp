@@ -103,7 +103,7 @@ int DeleteEntireFolder(const QString &folder, bool goOn)
 
     QStringList folders;
     QStringList files;
-    const QStringList names = QDir(folder).entryList(allEntries() | QDir::System, QDir::Name);
+    const QStringList names = QDir(folder).entryList(allEntries(), QDir::Name);
     for (const QString &n : names) {
         const QString path = QDir(folder).filePath(n);
         if (!isLink(path) && QFileInfo(path).isDir())
@@ -113,25 +113,20 @@ int DeleteEntireFolder(const QString &folder, bool goOn)
         yield();
     }
     int firstError = 0;
+    // Keeps the first error; true when the deletion stops at this one.
+    const auto stopsAt = [&firstError, goOn](int rc) {
+        if (rc != 0 && firstError == 0)
+            firstError = rc;
+        return rc != 0 && !goOn;
+    };
     for (const QString &f : std::as_const(files)) {
-        const int rc = removeOne(f, false);
-        if (rc != 0) {
-            if (!goOn)
-                return rc;
-            if (firstError == 0)
-                firstError = rc;
-        }
+        if (stopsAt(removeOne(f, false)))
+            return firstError;
         yield();
     }
-    files.clear();
     for (const QString &sub : std::as_const(folders)) {
-        const int rc = DeleteEntireFolder(sub, goOn);
-        if (rc != 0) {
-            if (!goOn)
-                return rc;
-            if (firstError == 0)
-                firstError = rc;
-        }
+        if (stopsAt(DeleteEntireFolder(sub, goOn)))
+            return firstError;
         yield();
     }
     if (firstError != 0)
