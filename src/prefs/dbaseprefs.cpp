@@ -11,8 +11,6 @@
 #include "db/databaseutils.h"
 #include "platform/credentialstore.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace init {
@@ -66,14 +64,9 @@ void readlogon()
 {
     bool passwordFromFile = false;
     const QString path = prefsio::prefpath(kLogonFile);
-    QFile f(path);
-    const bool there = !path.isEmpty() && QFileInfo::exists(path);
-    const bool opened = there && QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly);
-    if (there && !opened)
-        prefsio::log(QStringLiteral("Can't read prefs at: ") + path);
-    if (opened) {
-        const QStringList lines = linesOf(f.readAll());
-        f.close();
+    QByteArray data;
+    if (prefsio::readFile(path, data) == prefsio::ReadResult::Read) {
+        const QStringList lines = linesOf(data);
         const QString user = lines.value(0);
         const QString password = lines.value(1);
         datastore::dbusername = user;
@@ -99,20 +92,15 @@ void readlogon()
 void getdbaseprefs()
 {
     preffolder();
-    const QString path = prefsio::prefpath(kSettingsFile);
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
-        initialsetup = 1;
+    QByteArray data;
+    const prefsio::ReadResult read = prefsio::readFile(prefsio::prefpath(kSettingsFile), data);
+    if (read != prefsio::ReadResult::Read) {
+        if (read == prefsio::ReadResult::Absent)
+            initialsetup = 1;
         dbdefaults();
         return;
     }
-    QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
-        prefsio::log(QStringLiteral("Can't read prefs at: ") + path);
-        dbdefaults();
-        return;
-    }
-    const QStringList lines = linesOf(f.readAll());
-    f.close();
+    const QStringList lines = linesOf(data);
     auto line = [&](int n) { return lines.value(n - 1); };
 
     datastore::host = line(1);

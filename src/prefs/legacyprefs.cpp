@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 
 namespace init {
@@ -89,16 +88,10 @@ QList<LegacySecret> &legacysecrets()
 bool readlegacyprefs()
 {
     detail::legacysecrets().clear();
-    const QString path = prefsio::prefpath(kLegacyFile);
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    QByteArray data;
+    if (prefsio::readFile(prefsio::prefpath(kLegacyFile), data) != prefsio::ReadResult::Read)
         return false;
-    QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
-        prefsio::log(QStringLiteral("Can't read prefs at: ") + path);
-        return false;
-    }
-    RecordReader r(f.readAll());
-    f.close();
+    RecordReader r(std::move(data));
 
     Dictionary &d = prefsdictionary;
     PrefsMainWindow &mw = prefsmainwindow();

@@ -14,9 +14,6 @@
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 namespace init {
 
 namespace {
@@ -83,18 +80,13 @@ void newloadprefs()
 {
     preffolder();
     const QString path = prefsio::prefpath(kLevelFile);
-    QFile f(path);
-    const bool there = !path.isEmpty() && QFileInfo::exists(path);
-    if (!there || !QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
-        if (there)
-            prefsio::log(QStringLiteral("Can't read prefs at: ") + path);
+    QByteArray data;
+    if (prefsio::readFile(path, data, 7 * 256) != prefsio::ReadResult::Read) {
         prefsdictionary.setValue(QStringLiteral("enablepass"), false);
         for (const QString &k : levelkeys())
             prefsdictionary.setValue(k, QString());
         return;
     }
-    const QByteArray data = f.read(7 * 256);
-    f.close();
 
     qsizetype pos = 0;
     auto next = [&]() -> QByteArray {
@@ -135,18 +127,12 @@ void newloadprefs()
 
 void loadoperators()
 {
-    const QString path = prefsio::prefpath(kOperatorsFile);
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
+    QByteArray data;
+    const prefsio::ReadResult read = prefsio::readFile(prefsio::prefpath(kOperatorsFile), data, kOperatorsLimit);
+    if (read == prefsio::ReadResult::Absent)
         prefsdictionary.setValue(QStringLiteral("operators"), QString());
+    if (read != prefsio::ReadResult::Read)
         return;
-    }
-    QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
-        prefsio::log(QStringLiteral("Can't read prefs at: ") + path);
-        return;
-    }
-    const QByteArray data = f.read(kOperatorsLimit);
-    f.close();
     prefsdictionary.setValue(QStringLiteral("operators"), prefsio::bytesToText(data));
 }
 

@@ -3,6 +3,8 @@
 #include "app/state/runstate.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QtDebug>
@@ -40,6 +42,22 @@ QString prefpath(const QString &name)
     if (init::prefolder.isEmpty())
         return {};
     return QDir(init::prefolder).filePath(name);
+}
+
+ReadResult readFile(const QString &path, QByteArray &data, qint64 limit)
+{
+    data.clear();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return ReadResult::Absent;
+    QFile f(path);
+    if (QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly)) {
+        data = limit < 0 ? f.readAll() : f.read(limit);
+        if (f.error() == QFileDevice::NoError)
+            return ReadResult::Read;
+        data.clear();
+    }
+    log(QStringLiteral("Can't read prefs at: ") + path);
+    return ReadResult::Failed;
 }
 
 QString bytesToText(const QByteArray &bytes)

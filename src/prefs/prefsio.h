@@ -20,6 +20,13 @@ bool writeAtomic(const QString &path, const QByteArray &data);
 // The path of a file in the preferences folder; empty when there is no folder.
 QString prefpath(const QString &name);
 
+enum class ReadResult { Absent, Read, Failed };
+// Reads a preference file whole, or its first limit bytes when limit is not
+// negative. No path or no file there: Absent. There but not a file that can
+// be read: logs "Can't read prefs at: " + path and gives Failed. data is
+// empty unless the read succeeded.
+ReadResult readFile(const QString &path, QByteArray &data, qint64 limit = -1);
+
 // Bytes that carry no character set: UTF-8 when they are valid UTF-8 (an
 // incomplete sequence cut off at the very end is dropped), else Latin-1.
 QString bytesToText(const QByteArray &bytes);

@@ -47,26 +47,14 @@ void copyTree(const QString &from, const QString &to)
     }
 }
 
-enum class FileRead { Absent, Read, Failed };
-
 // Step 8: the key/value file over what the earlier steps gave. Also tells
 // which secret keys had a value of their own in the file.
-FileRead readkeyvaluefile(QSet<QString> &secretsGiven)
+prefsio::ReadResult readkeyvaluefile(QSet<QString> &secretsGiven)
 {
-    const QString path = prefsio::prefpath(kKeyValueFile);
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return FileRead::Absent;
-    QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
-        prefsio::log(QStringLiteral("Can't read prefs at: ") + path);
-        return FileRead::Failed;
-    }
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        prefsio::log(QStringLiteral("Can't read prefs at: ") + path);
-        return FileRead::Failed;
-    }
-    f.close();
+    QByteArray data;
+    const prefsio::ReadResult read = prefsio::readFile(prefsio::prefpath(kKeyValueFile), data);
+    if (read != prefsio::ReadResult::Read)
+        return read;
     for (const auto &rec : prefsio::parseRecords(QString::fromUtf8(data))) {
         prefsdictionary.setValue(rec.first, rec.second);
         if (issecretkey(rec.first)) {
@@ -76,7 +64,7 @@ FileRead readkeyvaluefile(QSet<QString> &secretsGiven)
                 secretsGiven.insert(rec.first.toLower());
         }
     }
-    return FileRead::Read;
+    return prefsio::ReadResult::Read;
 }
 
 // Step 8, secret keys: a key without a value of its own in the file takes
@@ -194,13 +182,13 @@ void loadprefs()
             generaldefaults();
 
         QSet<QString> secretsGiven;
-        const FileRead kv = readkeyvaluefile(secretsGiven);
+        const prefsio::ReadResult kv = readkeyvaluefile(secretsGiven);
         readsecretkeys(secretsGiven);
         detail::hashcheckedkeys();
 
         // A key/value file that is there but cannot be read is not replaced:
         // what it holds may still be recovered.
-        if (kv != FileRead::Failed && writeprefs()) {
+        if (kv != prefsio::ReadResult::Failed && writeprefs()) {
             detail::scrublegacypasswords(detail::lastsavedsecrets());
         }
 
