@@ -160,11 +160,15 @@ void App::Event_Open()
     init::numitems = 0;
 
     step(15, "loadprefs");
-    // The first use of the main window makes it; its own opening loads the
-    // preferences too.
+    // The first use of the main window makes it, and its own opening loads
+    // the preferences. They are loaded here only when that did not happen:
+    // an earlier step made the window (before step 10 named the kinds, which
+    // the load's personality renames), or its opening stopped short.
+    const int loadsBefore = init::loadcount();
     if (links.mainWindow)
         links.mainWindow();
-    init::loadprefs();
+    if (init::loadcount() == loadsBefore)
+        init::loadprefs();
     if (quitting())
         return;
 

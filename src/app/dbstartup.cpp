@@ -65,9 +65,7 @@ void steps()
     logbase = QStringLiteral("halvxlog");
     dispbase = QStringLiteral("halvxdisp");
     locbase = QStringLiteral("halvxloc");
-    loadprefs();
-    if (quitting())
-        return;
+    // The preferences were loaded by the open event's step before this one.
 
     if (networkable) {
         if (databaseSettingsPresent())

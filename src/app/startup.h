@@ -2,9 +2,10 @@
 // The start-up stages of the init module and the program's close-down.
 namespace init {
 
-// The database step of the open event: names the logical databases, loads
-// the preferences and either hands over to init::startup (database settings
-// present) or opens the settings window at its first-run database page.
+// The database step of the open event, run after the preferences have been
+// loaded: names the logical databases and either hands over to init::startup
+// (database settings present) or opens the settings window at its first-run
+// database page.
 // A failure ends the program with a failure code.
 void dbstartup();
 

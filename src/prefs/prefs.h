@@ -27,6 +27,9 @@ namespace init {
 // Composes the dictionary from the preference files, saves it, makes the
 // default layout current and applies the current personality.
 void loadprefs();
+// How many loads have run in this process; the start-up tells by it whether
+// the main window's opening has just loaded the preferences.
+int loadcount();
 // Writes the whole dictionary to "HXEPrefs.prf" (secret keys with empty
 // values) and the secret keys to the credential store. A failed write is
 // logged and leaves the old file whole.

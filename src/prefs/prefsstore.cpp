@@ -28,6 +28,7 @@ const QLatin1String kKeyValueFile("HXEPrefs.prf");
 const QLatin1String kLegacyFile("HXPrefs.prf");
 
 QSet<QString> g_lastSaved;
+int g_loads = 0;
 
 // Copies a folder with everything in it; failures are left to the caller's
 // later reads and writes to notice.
@@ -169,8 +170,11 @@ bool writeprefs()
 
 void saveprefs() { writeprefs(); }
 
+int loadcount() { return g_loads; }
+
 void loadprefs()
 {
+    ++g_loads;
     datastore::startingup = true;
     try {
         checkandmoveprefs();

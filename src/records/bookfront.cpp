@@ -25,7 +25,7 @@ namespace du = databaseutils;
 namespace {
 
 Dictionary &prefs() { return init::prefsdictionary; }
-bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+using lookuputil::same;
 
 // One look-up: the database and its result, both released when it goes.
 struct Lookup {

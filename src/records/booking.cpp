@@ -10,6 +10,7 @@
 #include "records/bookingforms.h"
 #include "records/datastore.h"
 #include "records/displaykinds.h"
+#include "records/lookuputil.h"
 #include "records/reserve.h"
 #include "records/userlookup.h"
 #include "ui/common/progresswindows.h"
@@ -38,7 +39,7 @@ struct StatementFailed {};
 
 Dictionary &prefs() { return init::prefsdictionary; }
 
-bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+using lookuputil::same;
 
 // The wait cursor for the length of a booking.
 class WaitCursor {
@@ -76,12 +77,6 @@ QString nthField(const QString &text, QChar sep, int n)
 {
     const QStringList parts = text.split(sep);
     return n < parts.size() ? parts.at(n) : QString();
-}
-
-QString storedForm(const QString &text)
-{
-    QString t = text;
-    return t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
 }
 
 // The amount of a return: the text with one "-" in front; an amount that is
@@ -441,7 +436,7 @@ bool bookinout(const QString &status, const QString &itemid, const QString &user
         }
 
         QString effective = (transmode == 2 || transmode == 6) ? QStringLiteral("IN") : status;
-        const QString nameText = storedForm(username.left(90));
+        const QString nameText = storedform(username.left(90));
         const QString firstName = nthField(nameText, QChar(8), 1);
         const QString surname = nthField(nthField(nameText, QChar(8), 2), QChar(13), 0);
         const QString itemWord = recordkinds::titlecase(init::data1title);

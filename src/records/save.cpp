@@ -24,13 +24,6 @@ QString duplicatedMessage(const Kind &k)
         .arg(QLatin1String(k.noun));
 }
 
-// A box's text in the stored form: each double quote doubled.
-QString stored(const QString &text)
-{
-    QString t = text;
-    return t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-}
-
 struct Assignments {
     QStringList columns;
     QVariantList values;
@@ -53,7 +46,7 @@ QString boxText(const Kind &k, int n)
 void boxes(Assignments &a, const Kind &k, int from, int to)
 {
     for (int n = from; n <= to; ++n)
-        a.set(k.column(n), stored(boxText(k, n)));
+        a.set(k.column(n), storedform(boxText(k, n)));
 }
 
 // The columns of the item update in their order. The status and loan
@@ -61,7 +54,7 @@ void boxes(Assignments &a, const Kind &k, int from, int to)
 void itemColumns(Assignments &a, const Kind &k, const QDateTime &moment)
 {
     boxes(a, k, 0, 6);
-    a.set(QStringLiteral("itemfield36"), stored(boxText(k, 36)));
+    a.set(QStringLiteral("itemfield36"), storedform(boxText(k, 36)));
     a.set(QStringLiteral("itemfield13"), bookingforms::shortdate(moment.date()));
     a.set(QStringLiteral("itemfield14"), bookingforms::shorttime(moment.time()));
     boxes(a, k, 15, 16);
@@ -69,7 +62,7 @@ void itemColumns(Assignments &a, const Kind &k, const QDateTime &moment)
     if (units.isEmpty()) {
         a.set(QStringLiteral("itemfield29"), QStringLiteral("1"));
     } else {
-        a.set(QStringLiteral("itemfield29"), stored(units));
+        a.set(QStringLiteral("itemfield29"), storedform(units));
         // More than one unit marks the item as a multi-unit item; the mark
         // is never taken away here.
         if (bookingforms::numberof(units) > 1)

@@ -13,7 +13,27 @@
 
 using namespace apptest;
 
-class Startup : public AppTest {};
+class Startup : public AppTest {
+protected:
+    // A new user data folder and clean records for the next case of a loop.
+    void freshStart()
+    {
+        TearDown();
+        SetUp();
+        rec.ui.clear();
+        quitCodes.clear();
+        events.clear();
+    }
+    // A MySQL server without a stored logon, as the start-up stage finds it.
+    static void serverWithoutLogon()
+    {
+        app::startuplinks().setstartupcaptions = [] {
+            datastore::server = 1;
+            datastore::dbusername.clear();
+            datastore::dbpassword.clear();
+        };
+    }
+};
 
 TEST_F(Startup, FirstStartRunsEveryStepInOrderWithTheDeliveredEdition)
 {
@@ -107,10 +127,12 @@ TEST_F(Startup, NormalStartCreatesMissingLocalDatabasesAndOpensTheOpeningPage)
     prepareDatabaseSettings();
     int setupDuringStartup = 99;
     app::startuplinks().setstartupcaptions = [&] { setupDuringStartup = init::initialsetup; };
+    const int loadsBefore = init::loadcount();
 
     runOpenEvent();
 
     EXPECT_TRUE(quitCodes.isEmpty());
+    EXPECT_EQ(init::loadcount() - loadsBefore, 1) << "the main window's opening loads the preferences, once";
     EXPECT_EQ(stepNumbers().size(), 29);
     EXPECT_EQ(setupDuringStartup, -1) << "missing databases are created by the start-up stage";
     EXPECT_EQ(init::initialsetup, 0);
@@ -149,11 +171,7 @@ TEST_F(Startup, StartUpPassword)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        rec.ui.clear();
-        quitCodes.clear();
-        events.clear();
+        freshStart();
         prepareDatabaseSettings();
         // The switch and the six passwords as the preferences hold them when
         // the start-up stage begins.
@@ -188,12 +206,7 @@ TEST_F(Startup, StartUpPassword)
 TEST_F(Startup, ServerLogonDeclinedEndsTheProgramWithAFailureCode)
 {
     prepareDatabaseSettings();
-    // A MySQL server without a stored logon.
-    app::startuplinks().setstartupcaptions = [] {
-        datastore::server = 1;
-        datastore::dbusername.clear();
-        datastore::dbpassword.clear();
-    };
+    serverWithoutLogon();
     app::startuplinks().askForLogon = [] { return false; };
     runOpenEvent();
     EXPECT_EQ(quitCodes, QList<int>{init::ExitDatabase});
@@ -206,11 +219,7 @@ TEST_F(Startup, ServerLogonDeclinedEndsTheProgramWithAFailureCode)
 TEST_F(Startup, CancelInTheConnectionWindowEndsTheProgramWithAFailureCodeAndTheMessage)
 {
     prepareDatabaseSettings();
-    app::startuplinks().setstartupcaptions = [] {
-        datastore::server = 1;
-        datastore::dbusername.clear();
-        datastore::dbpassword.clear();
-    };
+    serverWithoutLogon();
     // The program's own connection window; its Cancel ends a start-up.
     app::startuplinks().askForLogon = [] { return dbaseconnect::askForLogon(); };
     bool windowShown = false;
@@ -268,11 +277,7 @@ TEST_F(Startup, Introduction)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        rec.ui.clear();
-        quitCodes.clear();
-        events.clear();
+        freshStart();
         const QString marker = QDir(appFolder()).filePath(QStringLiteral("firsttime"));
         if (c.marker)
             ASSERT_TRUE(testutil::writeFile(marker, ""));
