@@ -21,39 +21,39 @@ struct UserNames {
     QString surname; // userfield3
 };
 
+// Selects the row of the id in a field of the booking page. Without one:
+// the message, the focus to that field, and false with both closed.
+bool findRow(DbHandle &db, RecordSetPtr &rs, const QString &base, const QString &sql, kinds::TextField *field,
+             const QString &missing)
+{
+    db = dbopen(base);
+    rs = db ? datasqlselect(db, sql, {field->text()}) : nullptr;
+    if (lu::hasRow(rs))
+        return true;
+    lu::close(rs);
+    ui::msgbox(missing);
+    field->setFocus();
+    lu::close(db);
+    return false;
+}
+
 // The checks both operations start with: the user (when the field is not
 // blank), then the item. False after the message and the focus move.
 bool checkIds(mainwin::main &m, UserNames &names, DbHandle &db, RecordSetPtr &rs)
 {
-    const QString userId = m.userid()->text();
-    if (!userId.trimmed().isEmpty()) {
-        db = dbopen(init::userbase);
-        rs = db ? datasqlselect(db, QStringLiteral("select userfield2, userfield3 from users where userfield0 = ?"),
-                                {userId})
-                : nullptr;
-        if (!lu::hasRow(rs)) {
-            lu::close(rs);
-            ui::msgbox(QStringLiteral("No such User"));
-            m.userid()->setFocus();
-            lu::close(db);
+    if (!m.userid()->text().trimmed().isEmpty()) {
+        if (!findRow(db, rs, init::userbase,
+                     QStringLiteral("select userfield2, userfield3 from users where userfield0 = ?"), m.userid(),
+                     QStringLiteral("No such User")))
             return false;
-        }
         names.first = lu::text(rs, QStringLiteral("userfield2"));
         names.surname = lu::text(rs, QStringLiteral("userfield3"));
         lu::close(rs);
         lu::close(db);
     }
-    db = dbopen(init::itemsbase);
-    rs = db ? datasqlselect(db, QStringLiteral("select itemfield0 from items where itemfield0 = ?"),
-                            {m.itemid()->text()})
-            : nullptr;
-    if (!lu::hasRow(rs)) {
-        lu::close(rs);
-        ui::msgbox(QStringLiteral("No such item"));
-        m.itemid()->setFocus();
-        lu::close(db);
+    if (!findRow(db, rs, init::itemsbase, QStringLiteral("select itemfield0 from items where itemfield0 = ?"),
+                 m.itemid(), QStringLiteral("No such item")))
         return false;
-    }
     lu::close(rs);
     lu::close(db);
     return true;

@@ -122,22 +122,8 @@ bool book(const QString &status, const QString &userId, const QString &itemId, c
 
 QString GetItemStatus(const QString &itemId)
 {
-    DbHandle db = dbopen(init::itemsbase);
-    RecordSetPtr rs;
-    QString status;
-    try {
-        rs = db ? datasqlselect(db, QStringLiteral("select itemfield7 from items where itemfield0 = ?"), {itemId})
-                : nullptr;
-        if (lu::hasRow(rs))
-            status = lu::text(rs, QStringLiteral("itemfield7"));
-    } catch (...) {
-        lu::close(rs);
-        lu::close(db);
-        throw;
-    }
-    lu::close(rs);
-    lu::close(db);
-    return status;
+    const std::optional<ItemRow> row = itemRow(itemId);
+    return row ? row->status : QString();
 }
 
 bool webdbbookin(const QString &userId, const QString &itemId, const QString &dueback, QString &result)
