@@ -5,6 +5,7 @@
 #include "records/datastore.h"
 #include "records/displaykinds.h"
 #include "records/insertnumbering.h"
+#include "records/numbering.h"
 #include "records/save.h"
 #include "ui/common/Canvas.h"
 
@@ -44,9 +45,9 @@ RecordLayerLinks defaults()
     l.getlocitems = [](const QString &) {};
     l.updateornot = commitShownRecord;
     l.dbupdate = [](const QString &table) { dbupdate(table); };
-    l.getserialnumber = standin::getserialnumber;
-    l.recordalreadyexists = standin::recordalreadyexists;
-    l.serialinc = standin::serialinc;
+    l.getserialnumber = getserialnumber;
+    l.recordalreadyexists = recordalreadyexists;
+    l.serialinc = serialinc;
     l.AddPictureToDatabase = standin::AddPictureToDatabase;
     return l;
 }

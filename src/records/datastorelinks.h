@@ -41,17 +41,17 @@ struct RecordLayerLinks {
 
     // The next automatic id of "item", "user" or "loc" (the counter is not
     // moved); a none handle opens the kind's database itself.
-    // Default: numbering::getserialnumber (insertnumbering.cpp).
+    // Default: datastore::getserialnumber (numbering.cpp).
     std::function<QString(const QString &counter, const databaseutils::DbHandle &db)> getserialnumber;
     // Whether a table ("items", "users", "locations") holds a row with that
-    // id; mode 0 also reports a found one. Default: numbering::recordalreadyexists.
+    // id; mode 0 also reports a found one. Default: datastore::recordalreadyexists (save.cpp).
     std::function<bool(const QString &table, const QString &id, int mode)> recordalreadyexists;
-    // Moves a kind's automatic numbering on by one. Default: numbering::serialinc.
+    // Moves a kind's automatic numbering on by one. Default: datastore::serialinc (numbering.cpp).
     std::function<void(const QString &counter, const databaseutils::DbHandle &db)> serialinc;
 
     // Stores (or, for a null picture, removes) a record's picture; kind 0
     // item, 1 user, 2 location; an empty path means "temp.jpg" in the
-    // preferences folder. Default: numbering::AddPictureToDatabase.
+    // preferences folder. Default: standin::AddPictureToDatabase (insertnumbering.cpp).
     std::function<void(const databaseutils::DbHandle &db, const QString &id, const QImage &picture, int kind,
                        const QString &path)>
         AddPictureToDatabase;

@@ -1,18 +1,9 @@
-// The least of the automatic numbering, the duplicate-id test and the
-// picture store (see insertnumbering.h).
-//
-// Each kind's table holds one hidden row whose id is "*****": field 1 the
-// number of digits, field 2 the running number, field 3 the prefix, field 4
-// the suffix. The preferences and the data layer's id parts follow it.
+// The picture store: one row per record id in the kind's picture table.
 #include "records/insertnumbering.h"
 
-#include "app/state/dictionary.h"
 #include "db/databaseutils.h"
 #include "db/schema.h"
 #include "records/datastore.h"
-#include "records/displaykinds.h"
-#include "records/numbering.h"
-#include "records/save.h"
 #include "ui/uiservice.h"
 
 #include <QDir>
@@ -22,22 +13,6 @@
 namespace datastore::standin {
 
 namespace du = databaseutils;
-
-QString paddednumber(qint64 number, int digits) { return datastore::padrunningnumber(QString::number(number), digits); }
-
-// The numbering and the duplicate-id test are those of numbering.h and
-// save.h; record insertion reaches them under these names.
-QString getserialnumber(const QString &counter, const du::DbHandle &given)
-{
-    return datastore::getserialnumber(counter, given);
-}
-
-void serialinc(const QString &counter, const du::DbHandle &given) { datastore::serialinc(counter, given); }
-
-bool recordalreadyexists(const QString &table, const QString &id, int mode)
-{
-    return datastore::recordalreadyexists(table, id, mode);
-}
 
 void AddPictureToDatabase(const du::DbHandle &db, const QString &id, const QImage &picture, int kind,
                           const QString &path)

@@ -4,6 +4,7 @@
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "records/datastore.h"
+#include "records/lookuputil.h"
 #include "records/savekinds.h"
 
 #include <QCoreApplication>
@@ -61,8 +62,6 @@ QString columnText(const du::RecordSetPtr &rs, const QString &column)
         throw std::runtime_error("numbering row without column " + column.toStdString());
     return f->StringValue();
 }
-
-bool rowPresent(const du::RecordSetPtr &rs) { return rs && !rs->atEOF(); }
 
 Dictionary &prefs() { return init::prefsdictionary; }
 
@@ -160,16 +159,13 @@ QString getserialnumber(const QString &kind, const du::DbHandle &db)
         if (!h.db())
             return compose(*k, k->body());
         h.rs() = du::datasqlselect(h.db(), selectRowSql(*k));
-        if (rowPresent(h.rs())) {
+        if (lookuputil::hasRow(h.rs())) {
             copyRowToPrefs(*k, h.rs());
             // Items count from their row; users and locations from memory.
             const QString source = k->number == 0 ? prefs().Text(QLatin1String(k->counterKey)) : k->body();
             id = compose(*k, source);
         } else {
-            if (h.rs()) {
-                h.rs()->Close();
-                h.rs().reset();
-            }
+            lookuputil::close(h.rs());
             insertRow(*k, h.db());
             id = compose(*k, k->body());
             settleAfterInsert(h.db());
@@ -190,12 +186,9 @@ void setserialnum(const QString &kind, const du::DbHandle &db)
         if (!h.db())
             return;
         h.rs() = du::datasqlselect(h.db(), selectRowSql(*k));
-        const bool present = rowPresent(h.rs());
-        if (h.rs()) {
-            // SQLite refuses to change a table a running query still reads.
-            h.rs()->Close();
-            h.rs().reset();
-        }
+        const bool present = lookuputil::hasRow(h.rs());
+        // SQLite refuses to change a table a running query still reads.
+        lookuputil::close(h.rs());
         if (present) {
             du::datasqlexecute(h.db(),
                                QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ?, %5 = ? WHERE %6 = ?")
@@ -224,23 +217,17 @@ void serialinc(const QString &kind, const du::DbHandle &db)
             return;
         }
         h.rs() = du::datasqlselect(h.db(), selectRowSql(*k));
-        if (rowPresent(h.rs())) {
+        if (lookuputil::hasRow(h.rs())) {
             copyRowToPrefs(*k, h.rs());
             const QString source = k->number == 0 ? prefs().Text(QLatin1String(k->counterKey)) : k->body();
-            const QString running = padrunningnumber(plusOne(source), digitCount());
-            k->body() = running;
-            prefs().setValue(QLatin1String(k->counterKey), running);
-            h.rs()->Close();
-            h.rs().reset();
+            compose(*k, plusOne(source));
+            lookuputil::close(h.rs());
             du::datasqlexecute(h.db(),
                                QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                                    .arg(k->tableName(), k->column(2), k->idColumn()),
-                               {running, savekinds::numberingRowId()});
+                               {k->body(), savekinds::numberingRowId()});
         } else {
-            if (h.rs()) {
-                h.rs()->Close();
-                h.rs().reset();
-            }
+            lookuputil::close(h.rs());
             compose(*k, plusOne(k->body()));
             insertRow(*k, h.db());
         }

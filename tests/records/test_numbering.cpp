@@ -3,7 +3,6 @@
 // real SQLite files.
 #include "records/booking_fixture.h"
 #include "records/count.h"
-#include "records/insertnumbering.h"
 #include "records/numbering.h"
 #include "records/save.h"
 
