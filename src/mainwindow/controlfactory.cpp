@@ -251,10 +251,9 @@ PropertyApplier lineEditApplier()
             colours(QPalette::Base, toColor(v));
         else if (name == QLatin1String("Border"))
             e->setFrame(v.toBool());
-        else if (name == QLatin1String("Alignment")) {
-            const int a = v.toInt();
-            e->setAlignment((a == 2 ? Qt::AlignHCenter : a == 3 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-        } else if (name == QLatin1String("LimitText"))
+        else if (name == QLatin1String("Alignment"))
+            e->setAlignment(kinds::horizontalAlignment(v.toInt()) | Qt::AlignVCenter);
+        else if (name == QLatin1String("LimitText"))
             e->setMaxLength(v.toInt() > 0 ? v.toInt() : 32767);
         else if (name == QLatin1String("ReadOnly"))
             e->setReadOnly(v.toBool());
@@ -362,8 +361,6 @@ bool isVisualKind(const QString &kind)
     const auto &t = kindTable();
     return t.contains(kind) && t.value(kind).visual;
 }
-
-QStringList knownKinds() { return kindTable().keys(); }
 
 QString qtClassOfKind(const QString &kind) { return kindTable().value(kind).qtClass; }
 

@@ -25,7 +25,6 @@ using ControlMaker = std::function<QObject *(QWidget *container, QObject *window
 void registerKind(const QString &kind, ControlMaker make, bool visual = true);
 bool isKnownKind(const QString &kind);
 bool isVisualKind(const QString &kind);
-QStringList knownKinds();
 // Makes a control of a kind; nullptr for an unknown kind.
 QObject *makeControl(const QString &kind, QWidget *container, QObject *window);
 // The Qt class that a control of the kind inherits (its base kind's class

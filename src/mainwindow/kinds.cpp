@@ -28,8 +28,7 @@ QFont TextStyle::toFont() const
     return f;
 }
 
-namespace {
-Qt::Alignment hAlign(int code)
+Qt::Alignment horizontalAlignment(int code)
 {
     switch (code) {
     case 2:
@@ -41,6 +40,7 @@ Qt::Alignment hAlign(int code)
     }
 }
 
+namespace {
 void setTextColours(QWidget *w, const QColor &text, const QColor *back)
 {
     QPalette p = w->palette();
@@ -83,7 +83,7 @@ void Label::restyle()
     setFont(m_style.toFont());
     setTextColours(this, m_textColor, &m_backColor);
     setAutoFillBackground(m_hasBackColor || !m_transparent);
-    setAlignment(hAlign(m_align) | (wordWrap() ? Qt::AlignTop : Qt::AlignVCenter));
+    setAlignment(horizontalAlignment(m_align) | (wordWrap() ? Qt::AlignTop : Qt::AlignVCenter));
 }
 
 void Label::setTextFont(const QString &f) { m_style.font = f; restyle(); }
@@ -149,7 +149,7 @@ void TextField::restyle()
 {
     setFont(m_style.toFont());
     setTextColours(this, m_textColor, &m_backColor);
-    QLineEdit::setAlignment(hAlign(m_align) | Qt::AlignVCenter);
+    QLineEdit::setAlignment(horizontalAlignment(m_align) | Qt::AlignVCenter);
 }
 
 void TextField::setTextFont(const QString &f) { m_style.font = f; restyle(); }

@@ -46,6 +46,10 @@ struct TextStyle {
     QFont toFont() const;
 };
 
+// The horizontal alignment of a layout's alignment code: 2 centre, 3 right,
+// any other (0 default, 1 left) left.
+Qt::Alignment horizontalAlignment(int code);
+
 // ---- Label --------------------------------------------------------------
 class Label : public QLabel {
     Q_OBJECT

@@ -222,8 +222,6 @@ void main::AddControl(const QString &name, int index, QObject *control)
             throw std::logic_error(("the control " + name + " exists already").toStdString());
         m_singles.insert(name, control);
     }
-    if (!m_names.contains(name))
-        m_names << name;
     m_order << control;
 }
 

@@ -180,9 +180,7 @@ public:
     QObject *ControlByNameIndex(const QString &name, int index) const;
     // Number of controls added, and of names.
     int controlCount() const { return int(m_order.size()); }
-    int nameCount() const { return int(m_names.size()); }
-    // Names in the order of their first control's creation.
-    QStringList controlNames() const { return m_names; }
+    int nameCount() const { return int(m_singles.size() + m_sets.size()); }
     // Every control in creation order.
     QList<QObject *> controlsInOrder() const;
     // Members of a set, by index.
@@ -306,10 +304,10 @@ private:
     QWidget *m_content = nullptr;
     QPixmap m_backdrop;
     QStringList m_issues;
-    // Registry: single controls by name; set members by name and index.
+    // Registry: single controls by name; set members by name and index. A
+    // name is in one of the two only.
     QHash<QString, QObject *> m_singles;
     QHash<QString, std::map<int, QObject *>> m_sets;
-    QStringList m_names;
     QList<QPointer<QObject>> m_order;
     QHash<QString, Handler> m_handlers;
     bool m_closing = false;
