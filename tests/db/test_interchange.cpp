@@ -271,7 +271,7 @@ TEST_F(Interchange, ThroughMariaDbAndBack)
 {
     const QString host = testutil::env("HX_MYSQL_HOST");
     if (host.isEmpty())
-        GTEST_SKIP() << "no MySQL server";
+        HX_MISSING("no MySQL server");
     const QString prefix = QStringLiteral("hxinterchange_%1_").arg(QCoreApplication::applicationPid());
     init::itemsbase = prefix + "items";
     init::userbase = prefix + "users";
