@@ -393,6 +393,30 @@ TEST_F(WiredReminders, ARefusedMessageLeavesTheRunToBeOfferedAgain)
     EXPECT_DOUBLE_EQ(sendDate(), stored);
 }
 
+TEST_F(Wired, AUserShownListsTheItemsTheUserHolds)
+{
+    setPref("userdefault", "1");
+    datastore::dbitemgoto("U1", "users", 0);
+    kinds::Listbox *list = mainwin::instance().ListBox4();
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->Cell(0, 2), "A");
+}
+
+TEST_F(Wired, LeavingAPageSavesTheEditedRecord)
+{
+    mainwin::main &w = mainwin::instance();
+    while (w.TabPanel1()->count() < 8)
+        w.TabPanel1()->addWidget(new QWidget);
+    datastore::dbitemgoto("U1", "users", 0);
+    w.TabPanel1()->setValue(5);
+    w.Userfield(2)->setText("Anne");
+    w.update = 1;
+
+    App::menuCommand("NavigationGotoMainMenu");
+    EXPECT_EQ(value(init::userbase, "SELECT userfield2 FROM users WHERE userfield0 = 'U1'"), "Anne");
+    EXPECT_EQ(w.update, 0);
+}
+
 TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
 {
     const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
