@@ -417,7 +417,7 @@ double drawcode(QPainter &g, const QByteArray &pattern, int x, int y, double siz
     if (family == 4)
         ts *= 2;
     const double scaler = parselabels::scaler;
-    const int bottom0 = y + int(height * 2.8346);
+    const int bottom0 = int(std::clamp(y + height * 2.8346, -1e9, 1e9));
     const int k = (parselabels::thermalout != 0 && parselabels::gthermal != 2) ? 4 : (family == 4 ? 2 : 1);
     double mw = module < 0 ? -double(module) : module / 100.0 * k * scaler;
     mw = std::clamp(mw, 0.0, 10000.0);

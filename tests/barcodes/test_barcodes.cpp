@@ -225,29 +225,92 @@ TEST_F(Barcodes, LinearElements)
     EXPECT_EQ(draw(c, "\x01\x01\r", 10), 0);
 }
 
-TEST_F(Barcodes, EanGuardsEndHalfTheTextAboveTheBottom)
+// Where each bar of line 1 ends: guard bars ts / 2 above the bottom edge,
+// the others ts above it, text shown or not; WHS PreMark bars start 2 ts
+// below the top.
+TEST_F(Barcodes, BarEndsAndGuards)
 {
     parselabels::scaler = 300.0 / 72.0;
-    for (const char *humans : {"0", "1"}) {
-        Canvas c;
-        const QByteArray p = widthstring(makecode("EAN 13", "12345", 0, 0, 0, humans));
-        const double size = 200; // ts 20
-        const int height = 20;   // bottom edge 10 + int(20 * 2.8346) = 66
-        QPainter painter(&c.img);
-        drawcode(painter, p, 10, 10, size, height, humans, 0, QString(), -3, 0, 0, false);
-        painter.end();
-        const int bottom = 66;
-        // bar 0 starts after the 9 light modules left for the first digit
-        const int guard = 10 + 9 * 3 + 1;
-        EXPECT_EQ(c.lowest(guard), bottom - 10 - 1) << humans;
-        // the first data bar ends ts above the bottom edge: find a column that is
-        // dark, not a guard, above the text
-        int dataBottom = -1;
-        for (int x = guard + 6; x < guard + 40 && dataBottom < 0; ++x)
-            if (c.dark(x, 20) && c.lowest(x) < bottom - 10 - 1 - 3)
-                dataBottom = bottom - 20 - 1;
-        EXPECT_EQ(dataBottom, bottom - 20 - 1) << humans;
+    const double size = 200; // ts 20
+    const int height = 40;   // bottom edge 10 + int(40 * 2.8346) = 123
+    const int bottom = 123;
+    struct Case {
+        const char *type, *data;
+        QList<int> guards;
+        int ts;
+        int top;
+    } cases[] = {
+        {"EAN 13", "12345", {0, 1, 14, 15, 28, 29}, 20, 10},
+        {"UPC A", "01234567890", {0, 1, 2, 3, 14, 15, 26, 27, 28, 29}, 20, 10},
+        {"EAN 8", "1234567", {0, 1, 10, 11, 20, 21}, 20, 10},
+        {"Code 128", "ITEM-1", {}, 20, 10},
+        {"WHS PreMark", "(91) 1234 5", {}, 20, 10 + 40},
+    };
+    for (const Case &k : cases) {
+        for (const char *humans : {"0", "1"}) {
+            Canvas c;
+            const QByteArray p = widthstring(makecode(k.type, k.data, 0, 0, 0, humans));
+            QPainter painter(&c.img);
+            drawcode(painter, p, 10, 10, size, height, humans, 0, QString(), -3, 0, 0, false);
+            painter.end();
+            int x = 10;
+            int index = 0;
+            for (char b : p.left(p.indexOf('\r'))) {
+                const int e = (b >= 1 && b <= 5) ? b : (b >= '1' && b <= '5' ? -(b - '0') : 0);
+                if (e > 0) {
+                    const bool guard = k.guards.contains(index);
+                    // the middle of the bar, clear of the ITF bearer box
+                    const int mid = x + e * 3 / 2;
+                    int low = bottom;
+                    while (low > 10 && !c.dark(mid, low))
+                        --low;
+                    if (QByteArray(humans) == "0" || guard)
+                        EXPECT_EQ(low, bottom - (guard ? k.ts / 2 : k.ts) - 1)
+                            << k.type << " bar " << index << " text " << humans;
+                    int high = 0;
+                    while (high < bottom && !c.dark(mid, high))
+                        ++high;
+                    if (QByteArray(humans) == "0")
+                        EXPECT_EQ(high, k.top) << k.type << " bar " << index;
+                    ++index;
+                }
+                x += 3 * (e < 0 ? -e : e);
+            }
+            EXPECT_GT(index, 10) << k.type;
+        }
     }
+}
+
+// The ITF bearer box is drawn with the text off; the text of a DataBar symbol
+// aligned left starts at x.
+TEST_F(Barcodes, BearerBoxAndDataBarText)
+{
+    parselabels::scaler = 300.0 / 72.0;
+    Canvas itf;
+    {
+        QPainter g(&itf.img);
+        const QByteArray p = widthstring(makecode("ITF", "1234", 0, 0, 0, "0"));
+        drawcode(g, p, 10, 10, 200, 20, "0", 0, QString(), -3, 0, 0, false);
+    }
+    EXPECT_TRUE(itf.dark(10, 30));  // left side of the box, in the light modules before the bars
+    EXPECT_TRUE(itf.dark(40, 10));  // its top
+    // its bottom edge is ts above the bottom edge (66), ts doubled to 40: the
+    // 14-dot pen covers 19 to 32
+    EXPECT_TRUE(itf.dark(40, 32));
+    EXPECT_FALSE(itf.dark(40, 34));
+    Canvas bar;
+    {
+        QPainter g(&bar.img);
+        const QByteArray p = makecode("Databar 14", "1234567890123", 0, 0, 0, "1");
+        drawcode(g, p, 10, 10, 200, 30, "1", 0, QString(), -3, 0, 0, false);
+    }
+    int first = -1;
+    for (int x = 0; x < 60 && first < 0; ++x)
+        for (int y = 10 + int(30 * 2.8346) - 19; y < 10 + int(30 * 2.8346) + 5 && first < 0; ++y)
+            if (bar.dark(x, y))
+                first = x;
+    EXPECT_GE(first, 10);
+    EXPECT_LE(first, 13);
 }
 
 TEST_F(Barcodes, MatrixAndDataBarDrawing)
