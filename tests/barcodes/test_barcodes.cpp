@@ -1,6 +1,7 @@
 // The barcode module on its own: check digits, the symbology table's
 // preparation and codes, faults and bad input, and the drawing rules measured
 // on a QImage.
+#include "app/App.h"
 #include "app/state/checkdigits.h"
 #include "app/state/runstate.h"
 #include "barcodes/barcodes.h"
@@ -394,4 +395,26 @@ TEST_F(Barcodes, DirectImageFillMatchesThePainter)
         EXPECT_NE(direct, back) << s.type;
         EXPECT_EQ(direct, painted) << s.type;
     }
+}
+
+// The Data Matrix sizes the program offers (loaded at start-up) each give a
+// symbol of exactly that many rows and columns.
+TEST_F(Barcodes, EveryOfferedDataMatrixSizeIsThatSize)
+{
+    barcodes::codeDataSizes.clear();
+    App::loadCodeSizes();
+    ASSERT_EQ(barcodes::codeDataSizes.size(), 23);
+    for (const QString &size : barcodes::codeDataSizes) {
+        const QByteArray p = makecode("Datamatrix", "HX", 0, 0, 0, size);
+        ASSERT_FALSE(p.isEmpty()) << size.toStdString();
+        const int rows = size.section(QLatin1Char('X'), 0, 0).toInt();
+        const int cols = size.section(QLatin1Char('X'), 1, 1).toInt();
+        const QList<QByteArray> bands = p.split('\r');
+        EXPECT_EQ(bands.size() - 1, (rows + 3) / 4) << size.toStdString();
+        EXPECT_EQ(bands.first().size(), cols) << size.toStdString();
+        // the last module row is the solid finder edge of a Data Matrix
+        const int bit = 8 >> ((rows - 1) % 4);
+        EXPECT_TRUE((static_cast<unsigned char>(bands.at(bands.size() - 2).at(0)) - 101) & bit) << size.toStdString();
+    }
+    barcodes::codeDataSizes.clear();
 }
