@@ -417,4 +417,11 @@ TEST_F(Barcodes, EveryOfferedDataMatrixSizeIsThatSize)
         EXPECT_TRUE((static_cast<unsigned char>(bands.at(bands.size() - 2).at(0)) - 101) & bit) << size.toStdString();
     }
     barcodes::codeDataSizes.clear();
+    // A QR size text chooses a version only when it is one: 17 + 4v modules.
+    struct Qr {
+        const char *size;
+        int modules;
+    } qrs[] = {{"25X25", 25}, {"57x57", 57}, {"24X24", 21}, {"25X29", 21}, {"abc", 21}};
+    for (const Qr &q : qrs)
+        EXPECT_EQ(makecode("QRCode", "HI", 0, 0, 0, q.size).indexOf('\r'), q.modules) << q.size;
 }
