@@ -111,6 +111,9 @@ void resetRunState()
     importstuff::grecordlimit = 0;
     parselabels::scaler = 0.0;
     parselabels::isWhere = false;
+    parselabels::thermalout = parselabels::gthermal = parselabels::ghei = 0;
+    parselabels::onscreen = parselabels::barcodeinst = false;
+    parselabels::gBarHei = 0.0;
     ThermalPrinter::sers = QList<QSerialPortInfo>(21);
     ThermalPrinter::sern = 0;
     barcodes::codeDataSizes.clear();
@@ -155,6 +158,12 @@ int grecordlimit = 0;
 namespace parselabels {
 double scaler = 0.0;
 bool isWhere = false;
+int thermalout = 0;
+int gthermal = 0;
+bool onscreen = false;
+bool barcodeinst = false;
+double gBarHei = 0.0;
+int ghei = 0;
 } // namespace parselabels
 
 namespace ThermalPrinter {
