@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <exception>
 
-#include "app/App.h"
+#include "app/state/appstate.h"
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 #include "mainwindow/kinds.h"
@@ -40,7 +40,7 @@ Services defaults()
     s.closeapp = [] { init::quitApplication(0); };
     s.dbbackupprep = [](bool) {};
     s.personalitiesFolder = [] {
-        const QString path = QDir(App::supportLoc()).filePath(QStringLiteral("Personalities"));
+        const QString path = QDir(AppState::supportLoc()).filePath(QStringLiteral("Personalities"));
         QDir().mkpath(path);
         return path;
     };
