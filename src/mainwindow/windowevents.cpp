@@ -12,6 +12,7 @@
 
 #include "app/state/appstate.h"
 #include "app/state/dictionary.h"
+#include "app/state/exceptions.h"
 #include "app/state/runstate.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
@@ -110,10 +111,8 @@ void main::Event_Open()
         // 12. Label edition without a thermal printer: offer to install one.
         if (init::tagora == 1 && ThermalDriver::korvanePrinters.isEmpty())
             services().showPrinterInstall();
-    } catch (const std::exception &e) {
-        qWarning() << "main window open stopped:" << e.what();
     } catch (...) {
-        qWarning() << "main window open stopped";
+        errors::logCaught("main window open stopped");
     }
 }
 
@@ -263,6 +262,7 @@ void main::checkDailyTimer_Action()
     try {
         services().dbbackupprep(false);
     } catch (...) {
+        errors::logCaught("thread");
         ui::msgbox(QStringLiteral("thread exception"));
     }
 }
