@@ -18,6 +18,7 @@
 #include "platform/hotkeys.h"
 #include "prefs/prefs.h"
 #include "prefs/prefslinks.h"
+#include "support/qtprint.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
@@ -31,9 +32,6 @@
 #include <QTemporaryDir>
 
 #include <ostream>
-
-// Readable texts in the failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace apptest {
 

@@ -9,6 +9,7 @@
 #include "db/interchange.h"
 #include "db/interchange_ean.h"
 #include "db/schema.h"
+#include "support/qtprint.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
@@ -21,9 +22,6 @@
 #include <sys/resource.h>
 
 using namespace databaseutils;
-
-// Readable test output for texts.
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
