@@ -3,6 +3,7 @@
 // operations. They hide which kind of database is configured
 // (datastore::server): 0 local SQLite files, 1 MySQL, 2 ODBC, 3 Halvex
 // Server, 5 SQL Server.
+#include "app/state/runstate.h"
 #include "db/database.h"
 
 #include <QString>
@@ -10,8 +11,7 @@
 
 namespace databaseutils {
 
-// Module values.
-extern int servertype;    // ODBC flavour flag: 1 plain ODBC, 0 SQL Server through ODBC
+// Module values (servertype lives with the run-wide values).
 extern bool dontbackup;   // set when a local database file could not be opened at all
 
 // ---- Handles and SQL execution ----

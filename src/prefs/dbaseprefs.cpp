@@ -8,7 +8,6 @@
 
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
-#include "db/databaseutils.h"
 #include "platform/credentialstore.h"
 
 #include <QRegularExpression>

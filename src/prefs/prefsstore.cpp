@@ -5,7 +5,7 @@
 #include "prefs/prefsio.h"
 #include "prefs/prefslinks.h"
 
-#include "app/App.h"
+#include "app/state/appstate.h"
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 #include "platform/credentialstore.h"
@@ -106,7 +106,7 @@ const QSet<QString> &lastsavedsecrets() { return g_lastSaved; }
 
 void preffolder()
 {
-    const QString support = App::supportLoc();
+    const QString support = AppState::supportLoc();
     if (support.isEmpty()) {
         ui::msgbox(QStringLiteral("Cannot create Preferences folder"));
         return;

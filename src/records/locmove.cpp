@@ -1,5 +1,6 @@
 #include "records/locmove.h"
 
+#include "app/state/exceptions.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "mainwindow/kinds.h"
@@ -94,6 +95,7 @@ bool dbchangelocation()
     } catch (...) {
         lu::close(rs);
         lu::close(db);
+        errors::logCaught("dbchange location");
         ui::msgbox(QStringLiteral("dbchange location exception"));
         return false;
     }

@@ -1,5 +1,6 @@
 #include "records/reserve.h"
 
+#include "app/state/exceptions.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "mainwindow/kinds.h"
@@ -140,6 +141,7 @@ bool dbreserve(const QString &datetext)
     } catch (...) {
         lu::close(rs);
         lu::close(db);
+        errors::logCaught("dbreserve");
         ui::msgbox(QStringLiteral("dbreserve exception"));
         return false;
     }
@@ -165,6 +167,7 @@ bool dbcancelreserveitem()
     } catch (...) {
         lu::close(rs);
         lu::close(db);
+        errors::logCaught("dbdereserve");
         ui::msgbox(QStringLiteral("dbdereserve exception"));
         return false;
     }
