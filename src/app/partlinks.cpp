@@ -6,6 +6,7 @@
 #include "app/partlinks.h"
 
 #include "app/App.h"
+#include "app/menucommands.h"
 #include "app/startup.h"
 #include "app/state/runstate.h"
 #include "db/backup.h"
@@ -63,7 +64,10 @@ void linkMainWindowServices()
     s.dbbackupprep = [](bool force) { databaseutils::dbbackupprep(force); };
     s.personalitiesFolder = [] { return datastore::GetPersonalitiesFolder(); };
     s.showWellcome = [](mainwin::main &) { wellcome::showWithinMain(); };
-    s.installHandlers = [](mainwin::main &w) { datastore::installCloneMenu(w); };
+    s.installHandlers = [](mainwin::main &w) {
+        datastore::installCloneMenu(w);
+        app::installNavigationHandlers(w);
+    };
 }
 
 void linkParts()
