@@ -17,6 +17,7 @@
 #include <functional>
 
 class QLocalServer;
+class QLocalSocket;
 
 class App : public QApplication, public AppState {
     Q_OBJECT
@@ -94,13 +95,25 @@ public:
     bool listenForDocuments(const QString &serverName = instanceServerName());
     // Documents named on the command line, opened at the end of the open event.
     void setStartupDocuments(const QStringList &paths) { m_startupDocuments = paths; }
+    // Documents handed over, opened one at a time from the event loop (at
+    // most 100 wait; more are dropped).
+    void queueDocuments(const QStringList &paths);
+    qsizetype queuedDocuments() const { return m_documentQueue.size(); }
 
     // Errors escaping an event handler reach Event_UnhandledException.
     bool notify(QObject *receiver, QEvent *event) override;
 
 private:
+    void readHandOver(QLocalSocket *socket);
+    void scheduleDocument();
+    void openNextDocument();
+
     QStringList m_startupDocuments;
     QLocalServer *m_documentServer = nullptr;
+    QStringList m_documentQueue;
+    bool m_documentScheduled = false;
+    bool m_openingDocument = false;
+    int m_handOverConnections = 0;
 
 public:
     // Menu commands

@@ -158,9 +158,13 @@ bool writeprefs()
             QString error;
             if (platform::credentials::store(prefssecretservice, key, value, &error))
                 g_lastSaved.insert(key);
-            else
+            else if (platform::credentials::available())
                 prefsio::log(QStringLiteral("Can't keep the preference \"%1\" in the credential store: %2")
                                  .arg(key, error));
+            else if (platform::credentials::firstUnavailableNotice())
+                prefsio::log(QStringLiteral("Can't keep the passwords in the credential store, so they are kept "
+                                            "for this run only: %1")
+                                 .arg(error));
         } else {
             text += prefsio::record(key, value);
         }

@@ -65,7 +65,7 @@ bool dbchangelocation()
                                      {locId, itemId});
             if (ok && copy)
                 ok = datasqlexecute(db, QStringLiteral("update items set itemfield2 = ? where itemfield0 = ?"),
-                                    {name, itemId});
+                                    {textvalue(name), itemId});
             if (!endtransaction(db, ok)) {
                 if (ok)
                     ui::msgbox(QStringLiteral("The ") + init::data1title + QStringLiteral(" could not be moved."));
@@ -85,7 +85,7 @@ bool dbchangelocation()
                                      QStringLiteral("insert into loclist (date, time, seconds, itemid, locid, username) "
                                                     "values (?, ?, ?, ?, ?, ?)"),
                                      {lu::sqlDate(now.date()), lu::shortTime(now.time()), lu::secondsText(now), itemId,
-                                      locId, name});
+                                      locId, textvalue(name)});
             lu::close(db);
             if (!ok)
                 return false;

@@ -126,8 +126,8 @@ bool dbreserve(const QString &datetext)
                                                      "username, status, dispnum, units, usernamef, rextras, gen) "
                                                      "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                                       {lu::sqlDate(now.date()), lu::shortTime(now.time()), datetext, itemId, userId,
-                                       names.surname, QStringLiteral("Res"), QStringLiteral("0"), 1, names.first,
-                                       QString(), reservequeuestamp()});
+                                       textvalue(names.surname), QStringLiteral("Res"), QStringLiteral("0"), 1,
+                                       textvalue(names.first), textvalue(), reservequeuestamp()});
             if (!ok) {
                 // The database layer has shown the server's message (or the
                 // failed open); the page keeps the ids for another try.
