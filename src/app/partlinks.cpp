@@ -11,6 +11,9 @@
 #include "db/backup.h"
 #include "db/dbaseconnect.h"
 #include "db/fieldnamesfill.h"
+#include "layout/layoutlinks.h"
+#include "layout/loader.h"
+#include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
 #include "personality/fieldlists.h"
@@ -104,6 +107,24 @@ void linkParts()
     importstuff::FieldNameLinks &f = importstuff::fieldnamelinks();
     f.fieldNamesFromPersonality = [](const QString &kind) { return importstuff::fieldNamesFromPersonality(kind); };
     f.fieldLabel = [](int index) { return personality::caption(index); };
+
+    linkLayoutEngine();
+}
+
+void linkLayoutEngine()
+{
+    // The layout engine's file side: the templates folder, the main window's
+    // page and controls (only once the window exists: asking must not build
+    // it), and the default layout that the preference load opens.
+    parselabels::Links &l = parselabels::links();
+    l.templatesFolder = [] { return datastore::GetLabelTemplatesFolder(); };
+    l.currentPage = [] { return mainwin::exists() ? mainwin::instance().TabPanel1()->value() : 0; };
+    l.control = [](const QString &name, int index) { return mainwin::exists() ? mainControl(name, index) : nullptr; };
+    init::prefshooks().labelTemplatesFolder = [] { return datastore::GetLabelTemplatesFolder(); };
+    init::prefshooks().loadDefaultLayout = [](const QString &path) {
+        parselabels::SetLabelLayoutName(nullptr, path);
+        parselabels::loadtemplate(path, false);
+    };
 }
 
 } // namespace app

@@ -12,10 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace parselabels {
-QString labelfolder;
-QString lpath2;
-} // namespace parselabels
 
 namespace MainMod {
 

@@ -1,4 +1,5 @@
 #include "app/state/runstate.h"
+#include "layout/enginestate.h"
 #include "app/App.h"
 
 #include <QDir>
@@ -109,8 +110,7 @@ void resetRunState()
     MainMod::keycodes2 = QList<int>(256, 0);
     MainMod::istartup = MainMod::datalen = MainMod::checkl = 0;
     importstuff::grecordlimit = 0;
-    parselabels::scaler = 0.0;
-    parselabels::isWhere = false;
+    parselabels::resetEngineState();
     ThermalPrinter::sers = QList<QSerialPortInfo>(21);
     ThermalPrinter::sern = 0;
     barcodes::codeDataSizes.clear();
@@ -152,10 +152,6 @@ namespace importstuff {
 int grecordlimit = 0;
 }
 
-namespace parselabels {
-double scaler = 0.0;
-bool isWhere = false;
-} // namespace parselabels
 
 namespace ThermalPrinter {
 QList<QSerialPortInfo> sers(21);

@@ -123,12 +123,8 @@ namespace importstuff {
 extern int grecordlimit;
 } // namespace importstuff
 
-namespace parselabels {
-// Output dots per point of the current output.
-extern double scaler;
-// True when the current search text is a WHERE clause.
-extern bool isWhere;
-} // namespace parselabels
+// parselabels::scaler and parselabels::isWhere: layout/enginestate.h.
+#include "layout/enginestate.h"
 
 namespace ThermalPrinter {
 // The machine's serial ports: 21 places (0 to 20), null where there is none.
