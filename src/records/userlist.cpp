@@ -33,6 +33,7 @@ void loadAndRun(const QString &layoutPath, QString &query, bool userList)
     importstuff::currentstartrecord = 0;
     if (userList) {
         parselabels::lsqlstr = QStringLiteral("SELECT * FROM users");
+        parselabels::lsqlvalues.clear();
         datastore::gsearch.clear();
     }
     parselabels::printlabel(nullptr, query, -3, 0, 0);
