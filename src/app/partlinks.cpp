@@ -6,6 +6,7 @@
 #include "app/partlinks.h"
 
 #include "app/App.h"
+#include "app/filetypes.h"
 #include "app/startup.h"
 #include "app/state/runstate.h"
 #include "db/backup.h"
@@ -26,7 +27,9 @@
 #include "ui/common/textEntry.h"
 #include "ui/common/wellcome.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTextEdit>
@@ -41,6 +44,12 @@ QObject *mainControl(const QString &name, int index)
 {
     mainwin::main &w = mainwin::instance();
     return index < 0 ? w.ControlByName(name) : w.ControlByNameIndex(name, index);
+}
+
+// A control of the main window when the window exists (asking must not build it).
+QObject *mainWindowControl(const QString &name, int index)
+{
+    return mainwin::exists() ? mainControl(name, index) : nullptr;
 }
 
 std::optional<QString> editText(const QString &label, const QString &text, QWidget *parent)
@@ -119,7 +128,44 @@ void linkLayoutEngine()
     parselabels::Links &l = parselabels::links();
     l.templatesFolder = [] { return datastore::GetLabelTemplatesFolder(); };
     l.currentPage = [] { return mainwin::exists() ? mainwin::instance().TabPanel1()->value() : 0; };
-    l.control = [](const QString &name, int index) { return mainwin::exists() ? mainControl(name, index) : nullptr; };
+    l.controlText = [](const QString &name, int index) {
+        QObject *o = mainWindowControl(name, index);
+        if (auto *t = qobject_cast<QTextEdit *>(o))
+            return t->toPlainText();
+        return o ? o->property("text").toString() : QString();
+    };
+    l.setControlText = [](const QString &name, int index, const QString &text) {
+        QObject *o = mainWindowControl(name, index);
+        if (auto *t = qobject_cast<QTextEdit *>(o))
+            t->setPlainText(text);
+        else if (o)
+            o->setProperty("text", text);
+    };
+    // A control's own flag: one on a page not shown still counts as set visible.
+    l.controlShown = [](const QString &name, int index) {
+        auto *w = qobject_cast<QWidget *>(mainWindowControl(name, index));
+        return w && !w->isHidden();
+    };
+    l.showControl = [](const QString &name, int index, bool shown) {
+        if (auto *w = qobject_cast<QWidget *>(mainWindowControl(name, index))) {
+            w->setVisible(shown);
+            w->update();
+        }
+    };
+    l.placeRecordList = [](int top, int height) {
+        auto place = [](const char *name, int y, int h) {
+            if (auto *w = qobject_cast<QWidget *>(mainWindowControl(QString::fromLatin1(name), -1)))
+                w->setGeometry(w->x(), y, w->width(), h < 0 ? w->height() : h);
+        };
+        place("ListBox1", top, height);
+        place("ScrollBar4", top + 1, -1);
+        place("ScrollBack", top, -1);
+    };
+    l.chooseLayoutFile = [] {
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), QStringLiteral("Select a Label file"), QString(),
+                                            FileTypes::Label().filter());
+    };
+    l.chooseLayoutFolder = [] { return QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString()); };
     init::prefshooks().labelTemplatesFolder = [] { return datastore::GetLabelTemplatesFolder(); };
     init::prefshooks().loadDefaultLayout = [](const QString &path) {
         parselabels::SetLabelLayoutName(nullptr, path);

@@ -9,8 +9,6 @@
 
 #include <QFileInfo>
 #include <QLocale>
-#include <QTextEdit>
-#include <QWidget>
 #include <stdexcept>
 
 namespace parselabels {
@@ -25,34 +23,24 @@ QString field(const QString &text, QChar sep, int n)
 
 QString valueOf(const QString &f) { return field(f, QLatin1Char('='), 2); }
 
-QObject *control(const QString &name, int index)
+QString textOf(const QString &name, int index)
 {
-    return links().control ? links().control(name, index) : nullptr;
+    return links().controlText ? links().controlText(name, index) : QString();
 }
 
-QString textOf(QObject *o)
+void setTextOf(const QString &name, int index, const QString &text)
 {
-    if (!o)
-        return {};
-    if (auto *t = qobject_cast<QTextEdit *>(o))
-        return t->toPlainText();
-    return o->property("text").toString();
+    if (links().setControlText)
+        links().setControlText(name, index, text);
 }
 
-void setTextOf(QObject *o, const QString &text)
+bool shown(const QString &name, int index) { return links().controlShown && links().controlShown(name, index); }
+
+void show(const QString &name, int index, bool visible)
 {
-    if (!o)
-        return;
-    if (auto *t = qobject_cast<QTextEdit *>(o))
-        t->setPlainText(text);
-    else
-        o->setProperty("text", text);
+    if (links().showControl)
+        links().showControl(name, index, visible);
 }
-
-QWidget *widget(const QString &name, int index) { return qobject_cast<QWidget *>(control(name, index)); }
-
-// The widget's own visibility flag (a control on a hidden page keeps it).
-bool shown(QWidget *w) { return w && !w->isHidden(); }
 
 QString titleCase(const QString &text)
 {
@@ -81,37 +69,28 @@ void criteriaRows(const QStringList &fields)
     for (int r = 0; r < rows; ++r) {
         const QString def = fields.value(11 + r);
         const QString name = field(def, QLatin1Char('^'), 1);
-        QWidget *caption = widget(QStringLiteral("startlabel"), captions[r]);
-        QWidget *entry = widget(QStringLiteral("labstart"), 5 + r);
-        if (name.isEmpty() || !caption || shown(caption))
+        const QString caption = QStringLiteral("startlabel");
+        const QString entry = QStringLiteral("labstart");
+        if (name.isEmpty() || shown(caption, captions[r]))
             continue;
-        setTextOf(caption, name);
+        setTextOf(caption, captions[r], name);
         // The entry starts with the definition's default value.
-        setTextOf(entry, field(def, QLatin1Char('^'), 4));
+        setTextOf(entry, 5 + r, field(def, QLatin1Char('^'), 4));
         if (onscreen) {
-            caption->setVisible(true);
-            if (entry)
-                entry->setVisible(true);
-            caption->update();
+            show(caption, captions[r], true);
+            show(entry, 5 + r, true);
         }
     }
-    if (!onscreen)
-        return;
-    QWidget *list = widget(QStringLiteral("ListBox1"), -1);
-    if (!list)
+    if (!onscreen || !links().placeRecordList)
         return;
     int height = 389, top = 132;
-    if (shown(widget(QStringLiteral("labstart"), 5)))
+    if (shown(QStringLiteral("labstart"), 5))
         height = 366, top = 158;
-    if (shown(widget(QStringLiteral("labstart"), 6)))
+    if (shown(QStringLiteral("labstart"), 6))
         height = 341, top = 183;
-    if (shown(widget(QStringLiteral("labstart"), 7)))
+    if (shown(QStringLiteral("labstart"), 7))
         height = 306, top = 217;
-    list->setGeometry(list->x(), top, list->width(), height);
-    if (QWidget *bar = widget(QStringLiteral("ScrollBar4"), -1))
-        bar->move(bar->x(), top + 1);
-    if (QWidget *back = widget(QStringLiteral("ScrollBack"), -1))
-        back->move(back->x(), top);
+    links().placeRecordList(top, height);
 }
 
 void parse(const QString &line)
@@ -154,9 +133,10 @@ void parse(const QString &line)
         }
     }
 
-    QWidget *chooseFile = widget(QStringLiteral("Box4"), 29);
-    if (onscreen && chooseFile)
-        chooseFile->setVisible(false);
+    // The "Choose File" button, shown again below for a CSV layout.
+    const QString chooseFile = QStringLiteral("Box4");
+    if (onscreen)
+        show(chooseFile, 29, false);
 
     const QString source = f(9);
     currentdbstr = source;
@@ -188,8 +168,8 @@ void parse(const QString &line)
                     links().chooseCsvFile();
             }
             currentdbstr = gdbstr;
-            if (onscreen && chooseFile)
-                chooseFile->setVisible(true);
+            if (onscreen)
+                show(chooseFile, 29, true);
         } else if (source.compare(QLatin1String("Excel"), Qt::CaseInsensitive) == 0) {
             label_type[0] = 3;
         } else if (source.compare(QLatin1String("Filemaker"), Qt::CaseInsensitive) == 0) {
@@ -229,7 +209,7 @@ databaseutils::CodeValue currentfieldformat(const QString &code)
     databaseutils::CodeValue v;
     const QString c = code.trimmed();
     if (c.startsWith(QLatin1String("search"), Qt::CaseInsensitive)) {
-        v.parts << QLatin1Char('%') + titleCase(textOf(control(QStringLiteral("Search"), -1))) + QLatin1Char('%');
+        v.parts << QLatin1Char('%') + titleCase(textOf(QStringLiteral("Search"), -1)) + QLatin1Char('%');
         return v;
     }
     const bool date = c.startsWith(QLatin1String("df"), Qt::CaseInsensitive);
@@ -241,7 +221,7 @@ databaseutils::CodeValue currentfieldformat(const QString &code)
     // On the record list page: the criteria entry of that number.
     QString typed;
     if (links().currentPage && links().currentPage() == 3)
-        typed = textOf(control(QStringLiteral("labstart"), n + 3));
+        typed = textOf(QStringLiteral("labstart"), n + 3);
     v.parts = typed.split(QLatin1String("\\,"));
     if (date && v.parts.size() == 1) {
         const QString t = v.parts[0].trimmed();

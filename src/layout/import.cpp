@@ -4,10 +4,9 @@
 #include "layout/templates.h"
 #include "ui/uiservice.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -66,7 +65,7 @@ void importLabel(const QString &file, int mode, const QString &group)
     if (mode == 1) {
         QString folder = file;
         if (folder.isEmpty())
-            folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString());
+            folder = parselabels::links().chooseLayoutFolder ? parselabels::links().chooseLayoutFolder() : QString();
         if (folder.isEmpty())
             return;
         const QFileInfoList items = QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
@@ -79,8 +78,7 @@ void importLabel(const QString &file, int mode, const QString &group)
     } else {
         QString chosen = file;
         if (chosen.isEmpty())
-            chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), QStringLiteral("Select a Label file"),
-                                                  QString(), QStringLiteral("Layout files (*.lbl *.LBL)"));
+            chosen = parselabels::links().chooseLayoutFile ? parselabels::links().chooseLayoutFile() : QString();
         if (chosen.isEmpty())
             return;
         if (!QFileInfo(chosen).isFile() || !hasLblExtension(QFileInfo(chosen))) {

@@ -9,8 +9,6 @@
 #include <QString>
 #include <functional>
 
-class QObject;
-
 namespace parselabels {
 
 struct Links {
@@ -19,8 +17,19 @@ struct Links {
     // The main window's page (main.TabPanel1's value: 2 the label editor,
     // 3 the record list); 0 when there is no window.
     std::function<int()> currentPage;
-    // A main-window control by name and index (index -1: a single control).
-    std::function<QObject *(const QString &name, int index)> control;
+    // The main window's controls by name and index (index -1: a single
+    // control): their text, whether they are set visible, showing or hiding
+    // them, and the record list's place (top and height, with its scroll bar
+    // and the strip behind it following the top).
+    std::function<QString(const QString &name, int index)> controlText;
+    std::function<void(const QString &name, int index, const QString &text)> setControlText;
+    std::function<bool(const QString &name, int index)> controlShown;
+    std::function<void(const QString &name, int index, bool shown)> showControl;
+    std::function<void(int top, int height)> placeRecordList;
+    // The open-file dialog for one layout file and the folder chooser of
+    // the import; empty when the user cancels.
+    std::function<QString()> chooseLayoutFile;
+    std::function<QString()> chooseLayoutFolder;
     // A layout file is about to be read: the layout object is made from it
     // and the page heading, print-time slots and editor sidebar follow it.
     std::function<void(const QString &path)> layoutOpened;

@@ -6,7 +6,6 @@
 #include "layout/layoutlinks.h"
 #include "layout/macroman.h"
 #include "layout/rtf.h"
-#include "mainwindow/kinds.h"
 #include "ui/uiservice.h"
 
 #include <QFile>
@@ -134,8 +133,6 @@ void SetLabelLayoutName(QObject *popup, const QString &name)
     (void)popup;
     labellayoutname = name;
 }
-
-void SetLabelListBox(kinds::Listbox *list) { templist = list; }
 
 void loadtemplate(const QString &name, bool bodyOnly)
 {

@@ -3,7 +3,6 @@
 #include "layout/templates.h"
 #include "ui/uiservice.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,7 +10,6 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTableWidget>
 
 namespace init {
 
@@ -45,21 +43,6 @@ QList<StockSize> labelSizes()
         out << s;
     }
     return out;
-}
-
-void LoadLabelSizes(QTableWidget *list)
-{
-    if (!list)
-        return;
-    if (list->columnCount() < 3)
-        list->setColumnCount(3);
-    for (const StockSize &s : labelSizes()) {
-        const int r = list->rowCount();
-        list->insertRow(r);
-        for (int c = 0; c < 3; ++c)
-            list->setItem(r, c, new QTableWidgetItem(s.cells[c]));
-        list->item(r, 0)->setData(Qt::UserRole, s.tag);
-    }
 }
 
 QStringList queuesFromListing(const QString &listing)
@@ -111,15 +94,6 @@ QStringList printQueues()
     if (runTool(QStringLiteral("lpstat"), {QStringLiteral("-v")}, &out) != 0)
         return {};
     return queuesFromListing(QString::fromUtf8(out));
-}
-
-void getprinterlist(QComboBox *menu)
-{
-    if (!menu)
-        return;
-    menu->addItems(printQueues());
-    if (menu->count() > 0)
-        menu->setCurrentIndex(0);
 }
 
 void SetDefaultPrinter(const QString &queue)

@@ -8,9 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
-
-class QTableWidget;
-class QComboBox;
+#include <type_traits>
 
 namespace init {
 // Builds the index from the templates folder (skipping names that begin with
@@ -32,15 +30,37 @@ struct StockSize {
     QString tag;
 };
 QList<StockSize> labelSizes();
-// Appends the sizes to a list of three columns, the line as each row's data.
-void LoadLabelSizes(QTableWidget *list);
+// Appends the sizes to a list box of three columns (a QTableWidget), each
+// line as its row's data (Qt::UserRole of column 0); sets no selection.
+template <class List> void LoadLabelSizes(List *list)
+{
+    if (!list)
+        return;
+    if (list->columnCount() < 3)
+        list->setColumnCount(3);
+    for (const StockSize &s : labelSizes()) {
+        const int r = list->rowCount();
+        list->insertRow(r);
+        for (int c = 0; c < 3; ++c)
+            list->setItem(r, c, new typename std::remove_pointer_t<decltype(list->item(0, 0))>(s.cells[c]));
+        list->item(r, 0)->setData(Qt::UserRole, s.tag);
+    }
+}
 
 // The print queues "lpstat -v" lists, in its order.
 QStringList printQueues();
 // The queue names of a device listing ("device for NAME: URI" lines).
 QStringList queuesFromListing(const QString &listing);
-// Appends the queues to a pop-up menu and selects its first entry.
-void getprinterlist(QComboBox *menu);
+// Appends the queues to a pop-up menu (a QComboBox) and selects its first entry.
+template <class Menu> void getprinterlist(Menu *menu)
+{
+    if (!menu)
+        return;
+    for (const QString &q : printQueues())
+        menu->addItem(q);
+    if (menu->count() > 0)
+        menu->setCurrentIndex(0);
+}
 // Makes the queue the printing system's default ("lpoptions -d"); a failure
 // shows "Error code: " and the tool's exit status.
 void SetDefaultPrinter(const QString &queue);

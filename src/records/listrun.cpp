@@ -19,6 +19,8 @@ namespace parselabels {
 
 namespace du = databaseutils;
 
+void SetLabelListBox(kinds::Listbox *list) { templist = list; }
+
 namespace {
 
 // The columns the list shows until the list layouts are read.

@@ -19,6 +19,8 @@ class Listbox;
 
 namespace parselabels {
 
+// Makes the list the one list layouts are run into (templist).
+void SetLabelListBox(kinds::Listbox *list);
 // The list print. Mode -3 lists datastore::gsearch into templist, keeps the
 // records in parselabels::dataSet and writes the count of listed records
 // (the numbering row of a whole-table list left out) into the record list's

@@ -52,9 +52,26 @@ protected:
     {
         LayoutTest::SetUp();
         init::itemsbase = QStringLiteral("hxitems");
-        links().control = [this](const QString &n, int i) -> QObject * { return criteria.get(n, i); };
+        links().controlText = [this](const QString &n, int i) {
+            QWidget *w = criteria.get(n, i);
+            return w ? w->property("text").toString() : QString();
+        };
+        links().setControlText = [this](const QString &n, int i, const QString &t) {
+            if (QWidget *w = criteria.get(n, i))
+                w->setProperty("text", t);
+        };
+        links().controlShown = [this](const QString &n, int i) {
+            QWidget *w = criteria.get(n, i);
+            return w && !w->isHidden();
+        };
+        links().showControl = [this](const QString &n, int i, bool v) {
+            if (QWidget *w = criteria.get(n, i))
+                w->setVisible(v);
+        };
+        links().placeRecordList = [this](int top, int height) { listPlace = {top, height}; };
     }
     Criteria criteria;
+    QPair<int, int> listPlace;
 };
 
 TEST_F(HeaderTest, WorkedHeader)
@@ -139,7 +156,8 @@ TEST_F(HeaderTest, CriteriaRowsOnTheRecordListPage)
     EXPECT_EQ(caption->text(), QStringLiteral("Barcode"));
     EXPECT_EQ(entry->text(), QStringLiteral("Default"));
     EXPECT_FALSE(caption->isHidden());
-    EXPECT_FALSE(criteria.get(QStringLiteral("startlabel"), 11)->isVisibleTo(nullptr));
+    EXPECT_TRUE(criteria.get(QStringLiteral("startlabel"), 11)->isHidden());
+    EXPECT_EQ(listPlace, qMakePair(158, 366)); // below the first entry
     // The user's typing stays on the next parse, and the query takes it.
     entry->setText(QStringLiteral("O'Brien\\"));
     parselabellayout(kF1Header);
