@@ -2,6 +2,7 @@
 #include "layout/enginestate.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
+#include "layout/templates.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
@@ -43,12 +44,12 @@ void savetemplatenow(int flag, const QString &typedName)
     if (flag == 0) {
         folderPath = filePath;
     } else {
+        // The current group's folder, which becomes the current layout's
+        // folder (lpath2); without a templates folder lpath2 stays.
         const QString templates = parselabels::templatesFolder();
         if (!templates.isEmpty() && QFileInfo(templates).isDir())
-            lpath2 = QDir(templates).absolutePath() + QLatin1Char('/');
+            lpath2 = QDir(groupFolder(labelfolder)).absolutePath() + QLatin1Char('/');
         folderPath = lpath2;
-        if (!labelfolder.isEmpty() && labelfolder.compare(QLatin1String("Main"), Qt::CaseInsensitive) != 0)
-            folderPath += labelfolder + QLatin1Char('/');
     }
     const QString target = folderPath + typedName;
     const QString path = target.compare(savename, Qt::CaseInsensitive) == 0 ? labellayoutname : target;

@@ -244,3 +244,28 @@ TEST_F(LayoutTest, SaveRefusesBadNamesAndKeepsTheOldFileOnFailure)
     EXPECT_TRUE(QFileInfo(QDir(templates).filePath(QStringLiteral("Busy"))).isDir());
     EXPECT_EQ(testutil::readFile(existing), QByteArray("old text"));
 }
+
+TEST_F(LayoutTest, SaveGoesIntoTheCurrentGroupsFolder)
+{
+    load(put(QStringLiteral("F1"), fixture("F1")));
+    QDir(templates).mkdir(QStringLiteral("Reports"));
+    struct Case {
+        const char *group;
+        const char *folder;
+    } cases[] = {{"Reports", "Reports/"}, {"main", ""}, {"", ""}};
+    for (const Case &c : cases) {
+        labelfolder = QString::fromLatin1(c.group);
+        rec.ui.answers.push_back(ui::Answer::Yes);
+        savetemplatenow(1, QStringLiteral("Saved"));
+        const QString folder = QDir(templates).absolutePath() + QLatin1Char('/') + QString::fromLatin1(c.folder);
+        EXPECT_EQ(lpath2, folder) << c.group;
+        EXPECT_TRUE(testutil::readFile(folder + QStringLiteral("Saved")).startsWith("\xEF\xBB\xBF<Label")) << c.group;
+    }
+    // The same name (in other letter case) as the layout loaded: its own file.
+    savename = QDir(templates).absolutePath() + QStringLiteral("/f1");
+    labellayoutname = QDir(templates).filePath(QStringLiteral("F1"));
+    rec.ui.clear();
+    savetemplatenow(1, QStringLiteral("f1"));
+    EXPECT_EQ(rec.ui.questions().size(), 1);
+    EXPECT_TRUE(testutil::readFile(labellayoutname).startsWith("\xEF\xBB\xBF"));
+}
