@@ -14,6 +14,7 @@
 #include "db/fieldnamesfill.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
+#include "layoutwin/librarywindows.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
@@ -166,6 +167,7 @@ void linkLayoutEngine()
                                             FileTypes::Label().filter());
     };
     l.chooseLayoutFolder = [] { return QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString()); };
+    parselabels::linkLibraryWindows();
     init::prefshooks().labelTemplatesFolder = [] { return datastore::GetLabelTemplatesFolder(); };
     init::prefshooks().loadDefaultLayout = [](const QString &path) {
         parselabels::SetLabelLayoutName(nullptr, path);
