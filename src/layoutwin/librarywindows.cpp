@@ -26,6 +26,22 @@ QString selectedText(QListWidget *list)
     return item ? item->text() : QString();
 }
 
+// The one open window of a kind, or a new one shown with its groups and
+// the first group ("Main") selected.
+template <class W> W *sharedWindow(QPointer<W> &slot, int groupsTarget)
+{
+    if (!slot) {
+        W *w = new W;
+        slot = w;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        parselabels::readlayoutsfolders(groupsTarget);
+        if (w->groupsLst()->count() > 0)
+            w->groupsLst()->setCurrentRow(0);
+    }
+    return slot;
+}
+
 void fillGroups(QListWidget *list)
 {
     list->clear();
@@ -72,19 +88,7 @@ openLabel::openLabel(QWidget *parent) : CommonWindow(parent)
     connect(m_open, &ButtonBox::Action, this, [this] { openBtn_Action(); });
 }
 
-openLabel *openLabel::instance()
-{
-    if (!g_library) {
-        g_library = new openLabel;
-        g_library->setAttribute(Qt::WA_DeleteOnClose);
-        g_library->show();
-        // Opening: the groups, "Main" selected.
-        parselabels::readlayoutsfolders(0);
-        if (g_library->m_groups->count() > 0)
-            g_library->m_groups->setCurrentRow(0);
-    }
-    return g_library;
-}
+openLabel *openLabel::instance() { return sharedWindow(g_library, 0); }
 
 bool openLabel::isOpen() { return !g_library.isNull(); }
 
@@ -164,18 +168,7 @@ impexpLabels::impexpLabels(QWidget *parent) : CommonWindow(parent)
     connect(many, &ButtonBox::Action, this, [this] { import(1); });
 }
 
-impexpLabels *impexpLabels::instance()
-{
-    if (!g_impexp) {
-        g_impexp = new impexpLabels;
-        g_impexp->setAttribute(Qt::WA_DeleteOnClose);
-        g_impexp->show();
-        parselabels::readlayoutsfolders(3);
-        if (g_impexp->m_groups->count() > 0)
-            g_impexp->m_groups->setCurrentRow(0);
-    }
-    return g_impexp;
-}
+impexpLabels *impexpLabels::instance() { return sharedWindow(g_impexp, 3); }
 
 bool impexpLabels::isOpen() { return !g_impexp.isNull(); }
 

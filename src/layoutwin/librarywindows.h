@@ -16,7 +16,9 @@ class QTableWidget;
 class openLabel : public commondialogs::CommonWindow {
     Q_OBJECT
 public:
-    // The open window, or a new one made and shown.
+    // Windows are made through instance(): the open window, or a new one
+    // made and shown.
+    explicit openLabel(QWidget *parent = nullptr);
     static openLabel *instance();
     static bool isOpen();
 
@@ -34,7 +36,6 @@ public:
     void openBtn_Action();
 
 private:
-    explicit openLabel(QWidget *parent = nullptr);
     QListWidget *m_groups = nullptr;
     QTableWidget *m_layouts = nullptr;
     QLineEdit *m_search = nullptr;
@@ -45,6 +46,7 @@ private:
 class impexpLabels : public commondialogs::CommonWindow {
     Q_OBJECT
 public:
+    explicit impexpLabels(QWidget *parent = nullptr);
     static impexpLabels *instance();
     static bool isOpen();
 
@@ -56,7 +58,6 @@ public:
     void import(int mode);
 
 private:
-    explicit impexpLabels(QWidget *parent = nullptr);
     QListWidget *m_groups = nullptr;
     QListWidget *m_layouts = nullptr;
 };
