@@ -209,7 +209,12 @@ databaseutils::CodeValue currentfieldformat(const QString &code)
     databaseutils::CodeValue v;
     const QString c = code.trimmed();
     if (c.startsWith(QLatin1String("search"), Qt::CaseInsensitive)) {
-        v.parts << QLatin1Char('%') + titleCase(textOf(QStringLiteral("Search"), -1)) + QLatin1Char('%');
+        QString text = titleCase(textOf(QStringLiteral("Search"), -1));
+        // The value stands in a LIKE pattern, where MySQL reads a backslash
+        // as an escape.
+        if (datastore::server == 1)
+            text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        v.parts << QLatin1Char('%') + text + QLatin1Char('%');
         return v;
     }
     const bool date = c.startsWith(QLatin1String("df"), Qt::CaseInsensitive);

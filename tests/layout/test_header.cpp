@@ -53,6 +53,8 @@ protected:
         LayoutTest::SetUp();
         init::itemsbase = QStringLiteral("hxitems");
         links().controlText = [this](const QString &n, int i) {
+            if (n == QLatin1String("Search"))
+                return findText;
             QWidget *w = criteria.get(n, i);
             return w ? w->property("text").toString() : QString();
         };
@@ -72,6 +74,9 @@ protected:
     }
     Criteria criteria;
     QPair<int, int> listPlace;
+
+public:
+    QString findText;
 };
 
 TEST_F(HeaderTest, WorkedHeader)
@@ -181,7 +186,15 @@ void findsTheItem(HeaderTest *t, QLineEdit *entry)
     ASSERT_TRUE(rs);
     ASSERT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(rs->IdxField(1)->StringValue(), QStringLiteral("O'Brien\\"));
-    (void)t;
+
+    // The find field's text in a LIKE pattern, backslash and all.
+    t->findText = QStringLiteral("o'brien\\");
+    parselabellayout(QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|SELECT * FROM items WHERE itemfield0 LIKE "
+                                    "'%<search>'|halvxitems|PW=1|PH=1|>"));
+    const du::RecordSetPtr like = du::datasqlselect(h, lsqlstr, lsqlvalues);
+    ASSERT_TRUE(like);
+    ASSERT_EQ(like->RecordCount(), 1);
+    EXPECT_EQ(like->IdxField(1)->StringValue(), QStringLiteral("O'Brien\\"));
 }
 
 } // namespace
