@@ -12,6 +12,7 @@ hx_services_start() {
   hx_odbc_start "$dir" || failed+=("the ODBC source")
   hx_smtp_start "$dir" || failed+=("the mail server")
   hx_xvfb_start "$dir" || failed+=("the X server (Xvfb)")
+  hx_cups_start "$dir" || failed+=("the print scheduler (cupsd)")
   if [ ${#failed[@]} -gt 0 ]; then
     echo "test services: not running: ${failed[*]}" >&2
     return 1
@@ -143,6 +144,7 @@ hx_xvfb_stop() {
 }
 
 hx_services_stop() {
+  hx_cups_stop
   hx_xvfb_stop
   hx_smtp_stop
   if [ -n "$hx_mariadb_pid" ]; then
@@ -203,5 +205,124 @@ hx_smtp_stop() {
     kill "$hx_smtp_pid" 2>/dev/null || true
     wait "$hx_smtp_pid" 2>/dev/null || true
     hx_smtp_pid=""
+  fi
+}
+
+# A private CUPS scheduler on a loopback TCP port (over a domain socket
+# "lpoptions -l" fails), with its own configuration, spool and state under
+# the build tree, running as lp. Its raw queues print to socket://127.0.0.1
+# ports on which socat listens and keeps each job as one file. The tools
+# reach it through CUPS_SERVER=$HX_CUPS_SERVER and HOME=$HX_CUPS_HOME, which
+# the tests set for the commands they run; the variables are:
+#   HX_CUPS_SERVER  127.0.0.1:port of the scheduler (HX_CUPS_PORT, default 6631)
+#   HX_CUPS_HOME    a home folder for the tools
+#   HX_CUPS_JOBS    folder with one sub-folder per queue, one file per job
+#   HX_CUPS_QUEUES  the queues, separated by newlines ("Office_Laser",
+#                   "Lab;x$y"), raw, on ports HX_CUPS_RAW_PORT (default
+#                   6700) and up
+# hx_cups_start fails loudly when the scheduler does not answer.
+hx_cups_pid=""
+hx_cups_socat_pids=""
+
+hx_cups_start() {
+  local dir="$1/cups"
+  local port="${HX_CUPS_PORT:-6631}"
+  local raw="${HX_CUPS_RAW_PORT:-6700}"
+  mkdir -p "$dir"/{etc/ppd,etc/ssl,spool/tmp,cache,state/certs,log,home,jobs}
+  cat >"$dir/cupsd.conf" <<CONF
+Listen 127.0.0.1:$port
+ServerName 127.0.0.1
+LogLevel warn
+Browsing Off
+BrowseLocalProtocols none
+WebInterface No
+DefaultAuthType None
+DefaultEncryption Never
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+    Allow all
+  </Limit>
+</Policy>
+CONF
+  cat >"$dir/cups-files.conf" <<CONF
+User lp
+Group lp
+SystemGroup root
+ServerRoot $dir/etc
+RequestRoot $dir/spool
+TempDir $dir/spool/tmp
+CacheDir $dir/cache
+StateDir $dir/state
+ServerKeychain $dir/etc/ssl
+AccessLog $dir/log/access_log
+ErrorLog $dir/log/error_log
+PageLog $dir/log/page_log
+FileDevice No
+CONF
+  chown -R lp "$dir/spool" "$dir/cache" "$dir/state" "$dir/log" 2>/dev/null || true
+  cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &
+  hx_cups_pid=$!
+  export HX_CUPS_SERVER="127.0.0.1:$port"
+  export HX_CUPS_HOME="$dir/home"
+  export HX_CUPS_JOBS="$dir/jobs"
+  local i up=""
+  for i in $(seq 1 100); do
+    if CUPS_SERVER="$HX_CUPS_SERVER" HOME="$HX_CUPS_HOME" lpstat -r 2>/dev/null | grep -q "is running"; then up=1; break; fi
+    if ! kill -0 "$hx_cups_pid" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  if [ -z "$up" ]; then
+    echo "cupsd did not start (see $dir/log)" >&2
+    cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
+    return 1
+  fi
+  local queue n=0 qport=$raw
+  HX_CUPS_QUEUES=""
+  for queue in 'Office_Laser' 'Lab;x$y'; do
+    local qdir="$dir/jobs/$n" spid="" try
+    mkdir -p "$qdir"
+    # A port held by a client's closing connection is passed over.
+    for try in $(seq 1 20); do
+      socat -u "TCP-LISTEN:$qport,bind=127.0.0.1,reuseaddr,fork" \
+        SYSTEM:"cat > '$qdir'/job-\$\$-\$(date +%s%N)" >"$dir/log/socat-$n.log" 2>&1 &
+      spid=$!
+      sleep 0.2
+      if kill -0 "$spid" 2>/dev/null; then break; fi
+      spid=""
+      qport=$((qport + 1))
+    done
+    if [ -z "$spid" ]; then
+      echo "socat could not listen for the queue $queue (see $dir/log/socat-$n.log)" >&2
+      return 1
+    fi
+    hx_cups_socat_pids="$hx_cups_socat_pids $spid"
+    if ! CUPS_SERVER="$HX_CUPS_SERVER" HOME="$HX_CUPS_HOME" \
+        lpadmin -p "$queue" -E -v "socket://127.0.0.1:$qport" >>"$dir/log/lpadmin.log" 2>&1; then
+      echo "lpadmin could not add the queue $queue (see $dir/log/lpadmin.log)" >&2
+      return 1
+    fi
+    HX_CUPS_QUEUES="$HX_CUPS_QUEUES$queue"$'\n'
+    n=$((n + 1))
+    qport=$((qport + 1))
+  done
+  export HX_CUPS_QUEUES
+}
+
+hx_cups_stop() {
+  local p
+  for p in $hx_cups_socat_pids; do
+    kill "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
+  hx_cups_socat_pids=""
+  if [ -n "$hx_cups_pid" ]; then
+    kill "$hx_cups_pid" 2>/dev/null || true
+    wait "$hx_cups_pid" 2>/dev/null || true
+    hx_cups_pid=""
   fi
 }

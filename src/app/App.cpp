@@ -277,7 +277,7 @@ void App::Event_OpenDocument(const QString &path)
                    QStringLiteral("\" cannot be found, so it cannot be imported as a layout."));
         return;
     }
-    MainMod::importLabel(info.absoluteFilePath(), 0, 0, QString());
+    MainMod::importLabel(info.absoluteFilePath(), 0, QString());
 }
 
 bool App::notify(QObject *receiver, QEvent *event)

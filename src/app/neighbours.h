@@ -21,17 +21,10 @@ int answer(const QString &message, const QString &caption, const QString &user);
 // Applies the user level init::userlevel to the main window; levels 3 and 5
 // also make the entry screens read only (preference "readonly").
 void setuserlevel();
-// Reads the label templates folder into init::labelTemplatesArray: the
-// layouts at its top level form the group "Main", each sub-folder one group.
-void loadTemplatesArray();
 } // namespace init
 
-namespace MainMod {
-// Imports a layout file into the label templates folder (into its sub-folder
-// group unless group is "Main" or empty). With fromFolder 1 the file names a
-// folder whose ".lbl" files are imported; an empty file asks for one.
-void importLabel(const QString &file, int unused, int fromFolder, const QString &group);
-} // namespace MainMod
+// init::loadTemplatesArray and MainMod::importLabel: layout/templates.h.
+#include "layout/templates.h"
 
 namespace webserver {
 // True while the scanner-input server listens.

@@ -12,12 +12,17 @@
 
 #include "app/App.h"
 #include "app/menucommands.h"
+#include "app/filetypes.h"
 #include "app/startup.h"
 #include "app/startuplinks.h"
 #include "app/state/runstate.h"
 #include "db/backup.h"
 #include "db/dbaseconnect.h"
 #include "db/fieldnamesfill.h"
+#include "layout/layoutlinks.h"
+#include "layout/loader.h"
+#include "layoutwin/librarywindows.h"
+#include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
 #include "personality/fieldlists.h"
@@ -29,13 +34,16 @@
 #include "records/datastorelinks.h"
 #include "records/emailreminder.h"
 #include "records/fines.h"
+#include "records/layoutloading.h"
 #include "records/userlist.h"
 #include "records/useritems.h"
 #include "ui/common/commondialogs.h"
 #include "ui/common/textEntry.h"
 #include "ui/common/wellcome.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTextEdit>
@@ -50,6 +58,12 @@ QObject *mainControl(const QString &name, int index)
 {
     mainwin::main &w = mainwin::instance();
     return index < 0 ? w.ControlByName(name) : w.ControlByNameIndex(name, index);
+}
+
+// A control of the main window when the window exists (asking must not build it).
+QObject *mainWindowControl(const QString &name, int index)
+{
+    return mainwin::exists() ? mainControl(name, index) : nullptr;
 }
 
 std::optional<QString> editText(const QString &label, const QString &text, QWidget *parent)
@@ -130,7 +144,6 @@ void linkParts()
         if (datastore::recordlinks().updateornot)
             datastore::recordlinks().updateornot();
     };
-    init::prefshooks().labelTemplatesFolder = [] { return datastore::GetLabelTemplatesFolder(); };
 
     // The reminder run waits for each message's outcome, so that a run whose
     // reminders did not all go out is offered again.
@@ -140,6 +153,73 @@ void linkParts()
     CommandLinks &m = commandlinks();
     m.getoverduenew = MainMod::getoverduenew;
     m.setCurrentPicture = [](const QImage &picture) { datastore::CurrentPicture = picture; };
+
+    linkLayoutEngine();
+}
+
+namespace {
+// The record lists load their layout through the layout engine.
+class EngineLayoutLoading : public datastore::LayoutLoading {
+public:
+    void loadtemplate(const QString &path, bool bodyOnly) override { parselabels::loadtemplate(path, bodyOnly); }
+};
+} // namespace
+
+void linkLayoutEngine()
+{
+    static EngineLayoutLoading engineLoading;
+    datastore::setLayoutLoading(&engineLoading);
+
+    // The layout engine's file side: the templates folder, the main window's
+    // page and controls (only once the window exists: asking must not build
+    // it), and the default layout that the preference load opens.
+    parselabels::Links &l = parselabels::links();
+    l.templatesFolder = [] { return datastore::GetLabelTemplatesFolder(); };
+    l.currentPage = [] { return mainwin::exists() ? mainwin::instance().TabPanel1()->value() : 0; };
+    l.controlText = [](const QString &name, int index) {
+        QObject *o = mainWindowControl(name, index);
+        if (auto *t = qobject_cast<QTextEdit *>(o))
+            return t->toPlainText();
+        return o ? o->property("text").toString() : QString();
+    };
+    l.setControlText = [](const QString &name, int index, const QString &text) {
+        QObject *o = mainWindowControl(name, index);
+        if (auto *t = qobject_cast<QTextEdit *>(o))
+            t->setPlainText(text);
+        else if (o)
+            o->setProperty("text", text);
+    };
+    // A control's own flag: one on a page not shown still counts as set visible.
+    l.controlShown = [](const QString &name, int index) {
+        auto *w = qobject_cast<QWidget *>(mainWindowControl(name, index));
+        return w && !w->isHidden();
+    };
+    l.showControl = [](const QString &name, int index, bool shown) {
+        if (auto *w = qobject_cast<QWidget *>(mainWindowControl(name, index))) {
+            w->setVisible(shown);
+            w->update();
+        }
+    };
+    l.placeRecordList = [](int top, int height) {
+        auto place = [](const char *name, int y, int h) {
+            if (auto *w = qobject_cast<QWidget *>(mainWindowControl(QString::fromLatin1(name), -1)))
+                w->setGeometry(w->x(), y, w->width(), h < 0 ? w->height() : h);
+        };
+        place("ListBox1", top, height);
+        place("ScrollBar4", top + 1, -1);
+        place("ScrollBack", top, -1);
+    };
+    l.chooseLayoutFile = [] {
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), QStringLiteral("Select a Label file"), QString(),
+                                            FileTypes::Label().filter());
+    };
+    l.chooseLayoutFolder = [] { return QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString()); };
+    parselabels::linkLibraryWindows();
+    init::prefshooks().labelTemplatesFolder = [] { return datastore::GetLabelTemplatesFolder(); };
+    init::prefshooks().loadDefaultLayout = [](const QString &path) {
+        parselabels::SetLabelLayoutName(nullptr, path);
+        parselabels::loadtemplate(path, false);
+    };
 }
 
 } // namespace app

@@ -11,5 +11,7 @@ void linkMainWindowServices();
 // their question and progress windows, the personality hooks, the database
 // connection window, the field-name lists.
 void linkParts();
+// The layout engine's links and the default layout of the preference load.
+void linkLayoutEngine();
 
 } // namespace app

@@ -117,7 +117,7 @@ void My_RecordSet::MoveFirst()
             zMyRecordSet->MoveFirst();
         } else if (canRerun()) {
             // The record list shows this new run too.
-            RecordSetPtr rs = databaseutils::datasqlselect(parselabels::globd, parselabels::globsql);
+            RecordSetPtr rs = databaseutils::datasqlselect(parselabels::globd, parselabels::globsql, parselabels::globvalues);
             datastore::mainRecordSet = rs;
             zMyRecordSet = rs;
         }
@@ -154,7 +154,7 @@ void My_RecordSet::MovePrevious()
             zMyRecordSet->MovePrevious();
         } else if (canRerun()) {
             // Not through the database layer: the record list keeps its own result.
-            RecordSetPtr rs = parselabels::globd->SQLSelect(parselabels::globsql);
+            RecordSetPtr rs = parselabels::globd->SQLSelect(parselabels::globsql, parselabels::globvalues);
             zMyRecordSet = rs;
             if (rs)
                 for (int i = 0; i < zCurrentIndex - 1 && !rs->atEOF(); ++i)

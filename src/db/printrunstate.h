@@ -13,14 +13,9 @@ class RecordSet;
 
 class My_RecordSet;
 
-namespace parselabels {
-// The database of the current print run; none until a print run sets it.
-extern std::shared_ptr<databaseutils::Database> globd;
-// The query of the current print run, set together with globd.
-extern QString globsql;
-// The pass-through adapter over the current print run's result.
-extern std::shared_ptr<My_RecordSet> dataSet;
-} // namespace parselabels
+// The print run's database, query and records (parselabels::globd, globsql,
+// dataSet) are the layout engine's run-wide values.
+#include "app/state/enginestate.h"
 
 namespace datastore {
 // The result set behind the current record list.

@@ -24,9 +24,6 @@
 
 #include <sys/stat.h>
 
-namespace parselabels {
-int endedbatch = 0;
-}
 
 namespace datastore {
 

@@ -147,8 +147,6 @@ QString fittedcolumn(const QString &table, const QString &column, const QString 
 
 } // namespace datastore
 
-namespace parselabels {
-// 1 once a book-out run reached its stock check; the end of a multi-item
-// batch sets it back to 0 (the booking page reads it to end a batch).
-extern int endedbatch;
-} // namespace parselabels
+// parselabels::endedbatch (app/state/enginestate.h): 1 once a book-out run
+// reached its stock check; the end of a multi-item batch sets it back to 0.
+#include "app/state/enginestate.h"

@@ -16,15 +16,10 @@
 
 namespace parselabels {
 
-QString labellayoutname;
-QPointer<kinds::Listbox> templist;
-int cfield = -1;
-int cfield2 = -1;
-int selection = -1;
-QString zOrderBy;
-QString lsqlstr;
 
 namespace du = databaseutils;
+
+void SetLabelListBox(kinds::Listbox *list) { templist = list; }
 
 namespace {
 
@@ -45,22 +40,6 @@ QString databaseOf(const QString &sql)
 
 } // namespace
 
-void SetLabelLayoutName(QObject *popup, const QString &name)
-{
-    (void)popup;
-    labellayoutname = name;
-}
-
-void SetLabelListBox(kinds::Listbox *list) { templist = list; }
-
-void loadtemplate(const QString &name, bool bodyOnly)
-{
-    (void)bodyOnly;
-    // The layout file format is read by the layout engine; the list layouts
-    // leave the record list's title as it is.
-    (void)name;
-}
-
 void printlabel(QPainter *g, QString &query, int mode, int a, int b)
 {
     (void)g;
@@ -73,19 +52,22 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
     const QString sql = !datastore::gsearch.isEmpty() ? datastore::gsearch
                         : lsqlstr.isEmpty()          ? QString()
                                                      : lsqlstr + zOrderBy;
+    // The layout's query carries the values bound to its "?" places.
+    const QVariantList values = datastore::gsearch.isEmpty() ? lsqlvalues : QVariantList();
     query = sql;
     if (sql.isEmpty())
         return;
     const du::DbHandle db = du::dbopen(databaseOf(sql));
     if (!db)
         return;
-    const du::RecordSetPtr rs = du::datasqlselect(db, sql);
+    const du::RecordSetPtr rs = du::datasqlselect(db, sql, values);
     if (!rs)
         return;
     const int records = rs->RecordCount();
     // The print run keeps its database and query; the records stay readable.
     globd = db;
     globsql = sql;
+    globvalues = values;
     dataSet = std::make_shared<My_RecordSet>(rs, false);
 
     // A whole-table selection (no field conditions) holds the hidden

@@ -14,28 +14,13 @@ namespace kinds {
 class Listbox;
 }
 
+#include "app/state/enginestate.h"
+#include "records/layoutloading.h"
+
 namespace parselabels {
 
-// The name (a full path, or a bare name) of the current layout.
-extern QString labellayoutname;
-// The list box into which list layouts draw their rows.
-extern QPointer<kinds::Listbox> templist;
-// The layout editor's current element, second element and selection; -1 for none.
-extern int cfield;
-extern int cfield2;
-extern int selection;
-// The current sort order of the record list.
-extern QString zOrderBy;
-// The current layout's query; the list print runs it (with zOrderBy) when
-// no find statement is in force.
-extern QString lsqlstr;
-
-// With no pop-up menu: makes the name the current layout's name.
-void SetLabelLayoutName(QObject *popup, const QString &name);
+// Makes the list the one list layouts are run into (templist).
 void SetLabelListBox(kinds::Listbox *list);
-// Makes the named layout current. The list layouts ("Item List", "User
-// List", "Location List") keep the record list's title.
-void loadtemplate(const QString &name, bool bodyOnly);
 // The list print. Mode -3 lists datastore::gsearch into templist, keeps the
 // records in parselabels::dataSet and writes the count of listed records
 // (the numbering row of a whole-table list left out) into the record list's

@@ -12,10 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace parselabels {
-QString labelfolder;
-QString lpath2;
-} // namespace parselabels
 
 namespace MainMod {
 
@@ -28,8 +24,7 @@ namespace {
 void loadAndRun(const QString &layoutPath, QString &query, bool userList)
 {
     auto &m = mainwin::instance();
-    parselabels::SetLabelLayoutName(nullptr, layoutPath);
-    parselabels::loadtemplate(parselabels::labellayoutname, false);
+    datastore::loadLayout(layoutPath);
     parselabels::cfield = -1;
     parselabels::cfield2 = -1;
     parselabels::selection = -1;
@@ -37,6 +32,7 @@ void loadAndRun(const QString &layoutPath, QString &query, bool userList)
     importstuff::currentstartrecord = 0;
     if (userList) {
         parselabels::lsqlstr = QStringLiteral("SELECT * FROM users");
+        parselabels::lsqlvalues.clear();
         datastore::gsearch.clear();
     }
     parselabels::printlabel(nullptr, query, -3, 0, 0);

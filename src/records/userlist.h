@@ -4,14 +4,7 @@
 // layout and runs the list print (mode -3) into the page's list box.
 #include <QString>
 
-namespace parselabels {
-// The layout engine's current layout group (a folder of the label templates
-// folder, empty for the folder itself), the folder of the current layout
-// (ending with "/"). The current layout's query is parselabels::lsqlstr
-// (records/listrun.h).
-extern QString labelfolder;
-extern QString lpath2;
-} // namespace parselabels
+#include "app/state/enginestate.h"
 
 namespace MainMod {
 

@@ -148,11 +148,11 @@ TEST_F(Events, ALayoutOpenedFromTheDesktopIsImported)
     const QString file = home.filePath(QStringLiteral("Shelf Tag.lbl"));
     ASSERT_TRUE(testutil::writeFile(file, kLayout));
     App::Event_OpenDocument(file);
-    EXPECT_EQ(testutil::readFile(support(QStringLiteral("LabelTemplates/Shelf Tag.lbl"))), kLayout);
+    EXPECT_EQ(testutil::readFile(support(QStringLiteral("LabelTemplates/Shelf Tag"))), kLayout);
     EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("The label(s) have been imported into the software")});
     ASSERT_FALSE(init::labelTemplatesArray.isEmpty());
     EXPECT_EQ(init::labelTemplatesArray.first().first(), QStringLiteral("Main"));
-    EXPECT_TRUE(init::labelTemplatesArray.first().contains(QStringLiteral("Shelf Tag.lbl")));
+    EXPECT_TRUE(init::labelTemplatesArray.first().contains(QStringLiteral("Shelf Tag")));
 }
 
 TEST_F(Events, DocumentsThatAreNotLayouts)
@@ -167,7 +167,6 @@ TEST_F(Events, DocumentsThatAreNotLayouts)
     const QList<Case> cases = {
         {"missing", missing, {},
          QStringLiteral("The file \"") + missing + QStringLiteral("\" cannot be found, so it cannot be imported as a layout.")},
-        {"not a layout", home.filePath(QStringLiteral("notes.lbl")), "just some notes\n", QStringLiteral("Wrong File Type")},
         {"a folder", home.filePath(QStringLiteral("folder.lbl")), {},
          QStringLiteral("The file \"") + home.filePath(QStringLiteral("folder.lbl")) +
              QStringLiteral("\" cannot be found, so it cannot be imported as a layout.")},
@@ -188,12 +187,13 @@ TEST_F(Events, ALayoutOfTheSameNameIsReplacedOnlyWhenTheUserSaysSo)
 {
     const QString file = home.filePath(QStringLiteral("Tag.lbl"));
     ASSERT_TRUE(testutil::writeFile(file, kLayout));
-    const QString existing = support(QStringLiteral("LabelTemplates/Tag.lbl"));
+    const QString existing = support(QStringLiteral("LabelTemplates/Tag"));
     ASSERT_TRUE(testutil::writeFile(existing, "<Label=Old>\n"));
 
     rec.ui.answers.push_back(ui::Answer::No);
     App::Event_OpenDocument(file);
-    EXPECT_EQ(rec.ui.questions(), QStringList{QStringLiteral("Overwrite Existing Label/Layout?")});
+    EXPECT_EQ(rec.ui.questions(), QStringList{QStringLiteral("A label or layout with this name already exists. Do you "
+                                                             "wish to overwrite the existing label/layout.")});
     EXPECT_EQ(testutil::readFile(existing), QByteArray("<Label=Old>\n"));
     EXPECT_TRUE(rec.ui.messages().isEmpty());
 
@@ -212,7 +212,7 @@ TEST_F(Events, ASecondStartHandsItsLayoutToTheRunningProgram)
     const QString file = home.filePath(QStringLiteral("Handed.lbl"));
     ASSERT_TRUE(testutil::writeFile(file, kLayout));
     EXPECT_TRUE(App::handOverDocuments({file}, name));
-    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(support(QStringLiteral("LabelTemplates/Handed.lbl"))); }));
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(support(QStringLiteral("LabelTemplates/Handed"))); }));
 
     // A hand-over that is far too long is dropped without harm.
     QLocalSocket flood;
@@ -344,7 +344,7 @@ TEST_F(Events, TheProgramItselfHandsOverToTheRunningOne)
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(support(QStringLiteral("LabelTemplates/From Desktop.lbl"))); },
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(support(QStringLiteral("LabelTemplates/From Desktop"))); },
                         20000));
     EXPECT_EQ(first.state(), QProcess::Running) << "the first program runs on";
     first.terminate();

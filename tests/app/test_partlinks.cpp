@@ -9,6 +9,9 @@
 #include "app/partlinks.h"
 #include "db/dbaseconnect.h"
 #include "db/fieldnamesfill.h"
+#include "app/state/enginestate.h"
+#include "mainwindow/kinds.h"
+#include "layout/layoutlinks.h"
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
 #include "personality/pickers.h"
@@ -29,6 +32,7 @@ protected:
         commondialogs::uninstall();
         resetDbaseConnectLinks();
         importstuff::resetFieldNameLinks();
+        parselabels::resetLinks();
         AppTest::TearDown();
     }
 };
@@ -121,4 +125,22 @@ TEST_F(PartLinks, TheStartUsesTheRealSplashWhichClosesItselfAfterASecond)
     EXPECT_GE(ms, 900);
     EXPECT_LT(ms, 5000);
     EXPECT_TRUE(!splashscreen::openWindow() || !splashscreen::openWindow()->isVisible());
+}
+
+TEST_F(PartLinks, ThePreferenceLoadOpensTheDefaultLayout)
+{
+    const QString folder = support(QStringLiteral("LabelTemplates"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/Default Layout");
+    ASSERT_TRUE(testutil::writeFile(path, "<Label|T=0|L=0|A=2|D=3|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Header>\r"
+                                          "</Header>\r<Text|X=1|Y=1|W=9|H=9|Data=Hi|Font=Arial|Size=9|Style=|Align=>\r"));
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    EXPECT_EQ(parselabels::savename, path);
+    EXPECT_EQ(parselabels::labellayoutname, path);
+    ASSERT_EQ(parselabels::labelitems.size(), 2);
+    EXPECT_TRUE(parselabels::labelitems[1].contains(QLatin1String("{\\rtf1")));
+    // The engine reads the running window's page.
+    ASSERT_TRUE(parselabels::links().currentPage);
+    EXPECT_EQ(parselabels::links().currentPage(), mainwin::instance().TabPanel1()->value());
 }

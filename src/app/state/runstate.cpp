@@ -1,4 +1,5 @@
 #include "app/state/runstate.h"
+#include "app/state/enginestate.h"
 #include "app/state/appstate.h"
 
 #include <QDir>
@@ -109,11 +110,7 @@ void resetRunState()
     MainMod::keycodes2 = QList<int>(256, 0);
     MainMod::istartup = MainMod::datalen = MainMod::checkl = 0;
     importstuff::grecordlimit = 0;
-    parselabels::scaler = 0.0;
-    parselabels::isWhere = false;
-    parselabels::thermalout = parselabels::gthermal = parselabels::ghei = 0;
-    parselabels::onscreen = parselabels::barcodeinst = false;
-    parselabels::gBarHei = 0.0;
+    parselabels::resetEngineState();
     ThermalPrinter::sers = QList<QSerialPortInfo>(21);
     ThermalPrinter::sern = 0;
     barcodes::codeDataSizes.clear();
@@ -155,17 +152,6 @@ int checkl = 0;
 namespace importstuff {
 int grecordlimit = 0;
 }
-
-namespace parselabels {
-double scaler = 0.0;
-bool isWhere = false;
-int thermalout = 0;
-int gthermal = 0;
-bool onscreen = false;
-bool barcodeinst = false;
-double gBarHei = 0.0;
-int ghei = 0;
-} // namespace parselabels
 
 namespace ThermalPrinter {
 QList<QSerialPortInfo> sers(21);

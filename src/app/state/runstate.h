@@ -123,26 +123,8 @@ namespace importstuff {
 extern int grecordlimit;
 } // namespace importstuff
 
-namespace parselabels {
-// Output dots per point of the current output.
-extern double scaler;
-// True when the current search text is a WHERE clause.
-extern bool isWhere;
-// Thermal output of the run: 0 none, 1 one bitmap per label, 2 the printer's
-// own command language.
-extern int thermalout;
-// 1 while the editor prints to a thermal printer through the page printer
-// driver, 2 while a run started from the thermal printer window is under way.
-extern int gthermal;
-// The run draws on the screen.
-extern bool onscreen;
-// A font named "Barcode" is installed (EAN and UPC digits use it).
-extern bool barcodeinst;
-// -1 when the last matrix or DataBar drawing was asked for its height.
-extern double gBarHei;
-// Height in output units of the last matrix symbol drawn with its height asked for.
-extern int ghei;
-} // namespace parselabels
+// parselabels::scaler and parselabels::isWhere: app/state/enginestate.h.
+#include "app/state/enginestate.h"
 
 namespace ThermalPrinter {
 // The machine's serial ports: 21 places (0 to 20), null where there is none.

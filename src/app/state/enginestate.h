@@ -1,0 +1,116 @@
+#pragma once
+// The layout engine's run-wide values (module parselabels): the current
+// layout's text and line arrays, its sheet geometry and data source, the
+// current print or list run, and the editor's selection. One set per
+// process; every part that handles a layout reads and writes them directly.
+// They are defined in the lowest library (hx_state, enginestate.cpp), so the
+// database layer, the common windows and the record layer read the same
+// values as the layout engine. resetEngineState() restores the start values.
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+namespace databaseutils {
+class Database;
+class RecordSet;
+} // namespace databaseutils
+namespace kinds {
+class Listbox;
+}
+class My_RecordSet;
+
+namespace parselabels {
+
+// ---- The current layout: identity, file and text ----
+extern QString labellayoutname; // full path of the current layout's file
+extern QString labelfolder;     // current group; "" and "Main" are the templates folder
+extern QString lpath2;          // folder of the current group, ending with "/"
+extern QString savename;        // the path the loaders last read
+extern QString filePath;        // folder of the layout in the classic setup window, ending with "/"
+extern QString filePass;        // header field 0's password entry
+extern bool passExists;
+extern QString savetemplate;    // the whole text, lines ended by CR
+extern QStringList labellayout; // header lines
+extern QStringList labelitems;  // section and element lines
+extern int headlen;             // index of "</Header>" in labelitems, 0 when none
+extern int footlen;             // index of the "<Footer" line, -1 when none
+extern double headhei;
+extern double foothei;
+extern double footheight;
+extern QList<int> gfieldnums; // CSV or Excel columns the elements read
+
+// ---- Sheet and label geometry (mm; counts whole) ----
+extern double ltop, lleft;
+extern int lacross, ldown;
+extern double lwidth, lheight;
+extern int pagewidth, pageheight;
+extern double lmarg, tmarg;
+extern double scaler; // output dots per point
+
+// ---- Data source ----
+extern QString lsqlstr;      // the record query with its codes' values bound
+extern QVariantList lsqlvalues; // the values bound to lsqlstr's "?" places, in order
+extern QString currentdbstr;
+extern QString cdbstr;
+extern QString gdbstr;
+extern QList<int> label_type; // 3 slots: 0 the source kind, 1 the data editor's table
+extern int iscsv;
+extern int csvopen;
+extern QList<int> csvRows;
+extern int csvrepeat;
+extern QStringList relationships;
+extern std::shared_ptr<My_RecordSet> dataSet;
+extern std::shared_ptr<databaseutils::Database> globd;
+extern QString globsql;
+extern QVariantList globvalues; // the values bound to globsql
+extern QString lastLayout;
+extern int serialnumbermode;
+extern int labelno;
+extern bool onscreen;
+extern bool serialflag;
+extern int currentPrintSerial;
+extern QString globquant; // per record "id,count" and CR; "*" keeps the run's count
+extern bool isWhere;
+extern QString zOrderBy;
+extern int endedbatch;
+extern bool showingOpenCSV;
+
+// ---- List layouts in a list control ----
+extern QPointer<kinds::Listbox> templist;
+extern QStringList itemtext; // 101 slots
+extern int linenumitems;
+extern bool listWinOpen;
+
+// ---- Export settings ----
+extern QList<bool> exportColumns;
+extern bool exportHeadings;
+
+// ---- Editor: mode, selection, drag ----
+extern int indraw;
+extern bool editmode;
+extern bool changes;
+extern int inmove;
+extern int selecteditem, cfield, cfield2, selection;
+extern int inheader, itype;
+
+// ---- Barcode drawing of the current output ----
+// Thermal output of the run: 0 none, 1 one bitmap per label, 2 the printer's
+// own command language.
+extern int thermalout;
+// 1 while the editor prints to a thermal printer through the page printer
+// driver, 2 while a run started from the thermal printer window is under way.
+extern int gthermal;
+// A font named "Barcode" is installed (EAN and UPC digits use it).
+extern bool barcodeinst;
+// -1 when the last matrix or DataBar drawing was asked for its height.
+extern double gBarHei;
+// Height in output units of the last matrix symbol drawn with its height asked for.
+extern int ghei;
+
+// Restores every value above to its start value.
+void resetEngineState();
+
+} // namespace parselabels

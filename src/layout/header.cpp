@@ -1,0 +1,242 @@
+// The header line of a layout into the engine's sheet geometry, record query
+// and data source (see loader.h).
+#include "app/state/runstate.h"
+#include "db/schema.h"
+#include "app/state/enginestate.h"
+#include "layout/layoutlinks.h"
+#include "layout/loader.h"
+#include "ui/uiservice.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <stdexcept>
+
+namespace parselabels {
+
+namespace {
+
+QString field(const QString &text, QChar sep, int n)
+{
+    const QStringList parts = text.split(sep);
+    return n >= 1 && n <= parts.size() ? parts[n - 1] : QString();
+}
+
+QString valueOf(const QString &f) { return field(f, QLatin1Char('='), 2); }
+
+QString textOf(const QString &name, int index)
+{
+    return links().controlText ? links().controlText(name, index) : QString();
+}
+
+void setTextOf(const QString &name, int index, const QString &text)
+{
+    if (links().setControlText)
+        links().setControlText(name, index, text);
+}
+
+bool shown(const QString &name, int index) { return links().controlShown && links().controlShown(name, index); }
+
+void show(const QString &name, int index, bool visible)
+{
+    if (links().showControl)
+        links().showControl(name, index, visible);
+}
+
+QString titleCase(const QString &text)
+{
+    QString out = text.toLower();
+    bool start = true;
+    for (QChar &c : out) {
+        if (start && c.isLetter())
+            c = c.toUpper();
+        start = c.isSpace();
+    }
+    return out;
+}
+
+QString layoutName()
+{
+    const QString name = QFileInfo(labellayoutname).fileName();
+    return name.isEmpty() ? labellayoutname : name;
+}
+
+// Step 9: the record list page's criteria rows from the print-time entry
+// definitions of fields 12 to 17.
+void criteriaRows(const QStringList &fields)
+{
+    static const int captions[6] = {10, 11, 12, 9, 13, 14};
+    const int rows = fields.size() > 15 ? 6 : 3;
+    for (int r = 0; r < rows; ++r) {
+        const QString def = fields.value(11 + r);
+        const QString name = field(def, QLatin1Char('^'), 1);
+        const QString caption = QStringLiteral("startlabel");
+        const QString entry = QStringLiteral("labstart");
+        if (name.isEmpty() || shown(caption, captions[r]))
+            continue;
+        setTextOf(caption, captions[r], name);
+        // The entry starts with the definition's default value.
+        setTextOf(entry, 5 + r, field(def, QLatin1Char('^'), 4));
+        if (onscreen) {
+            show(caption, captions[r], true);
+            show(entry, 5 + r, true);
+        }
+    }
+    if (!onscreen || !links().placeRecordList)
+        return;
+    int height = 389, top = 132;
+    if (shown(QStringLiteral("labstart"), 5))
+        height = 366, top = 158;
+    if (shown(QStringLiteral("labstart"), 6))
+        height = 341, top = 183;
+    if (shown(QStringLiteral("labstart"), 7))
+        height = 306, top = 217;
+    links().placeRecordList(top, height);
+}
+
+void parse(const QString &line)
+{
+    const QStringList fields = line.split(QLatin1Char('|'));
+    auto f = [&](int n) { return n >= 1 && n <= fields.size() ? fields[n - 1] : QString(); };
+    auto num = [&](int n) { return cdblg(valueOf(f(n))); };
+
+    filePass = valueOf(f(1));
+    passExists = !filePass.trimmed().isEmpty();
+    ltop = num(2);
+    lleft = num(3);
+    lacross = int(num(4));
+    ldown = int(num(5));
+    lwidth = num(6);
+    lheight = num(7);
+
+    const QString query = f(8);
+    lsqlstr = query;
+    lsqlvalues.clear();
+    if (!query.isEmpty()) {
+        if (query.startsWith(QLatin1Char('*'))) {
+            serialnumbermode = 1;
+        } else {
+            serialnumbermode = 10;
+            if (onscreen)
+                labelno = 0;
+            if (!query.startsWith(QLatin1Char(','))) {
+                const databaseutils::BoundQuery bound = databaseutils::bindQueryCodes(
+                    query, [](const QString &code) { return currentfieldformat(code); });
+                const QString problem = databaseutils::readOnlySelectProblem(bound.sql);
+                if (problem.isEmpty()) {
+                    lsqlstr = bound.sql;
+                    lsqlvalues = bound.values;
+                } else {
+                    lsqlstr.clear();
+                    ui::msgbox(QStringLiteral("The query of the layout \"%1\" cannot be run: %2.").arg(layoutName(), problem));
+                }
+            }
+        }
+    }
+
+    // The "Choose File" button, shown again below for a CSV layout.
+    const QString chooseFile = QStringLiteral("Box4");
+    if (onscreen)
+        show(chooseFile, 29, false);
+
+    const QString source = f(9);
+    currentdbstr = source;
+    cdbstr = source;
+    if (label_type.size() < 3)
+        label_type.resize(3);
+    label_type[0] = 0;
+    const struct {
+        const char *alias;
+        const QString *table;
+    } aliases[] = {{"halvxitems", &init::itemsbase},
+                   {"halvxusers", &init::userbase},
+                   {"halvxloc", &init::locbase},
+                   {"halvxlog", &init::logbase}};
+    bool matched = false;
+    for (const auto &a : aliases) {
+        if (source.compare(QLatin1String(a.alias), Qt::CaseInsensitive) == 0) {
+            currentdbstr = *a.table;
+            label_type[0] = 2;
+            matched = true;
+        }
+    }
+    if (!matched) {
+        if (source == QLatin1String("~")) {
+            label_type[0] = 1;
+            if (gdbstr.isEmpty()) {
+                csvopen = 0;
+                if (links().chooseCsvFile)
+                    links().chooseCsvFile();
+            }
+            currentdbstr = gdbstr;
+            if (onscreen)
+                show(chooseFile, 29, true);
+        } else if (source.compare(QLatin1String("Excel"), Qt::CaseInsensitive) == 0) {
+            label_type[0] = 3;
+        } else if (source.compare(QLatin1String("Filemaker"), Qt::CaseInsensitive) == 0) {
+            label_type[0] = 4;
+        } else if (source.compare(QLatin1String("ODBC"), Qt::CaseInsensitive) == 0) {
+            label_type[0] = 5;
+        }
+    }
+
+    pagewidth = int(num(10));
+    pageheight = int(num(11));
+    label_type[1] = 0;
+
+    if (links().currentPage && links().currentPage() == 3)
+        criteriaRows(fields);
+}
+
+} // namespace
+
+void parselabellayout(const QString &headerLine)
+{
+    if (headerLine.isEmpty() || !headerLine.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive)) {
+        ui::msgbox(QString::fromLatin1(kInvalidLayout));
+        return;
+    }
+    try {
+        parse(headerLine);
+    } catch (const std::exception &e) {
+        ui::msgbox(QStringLiteral("Exception in labellayout ") + QString::fromUtf8(e.what()));
+    }
+}
+
+databaseutils::CodeValue currentfieldformat(const QString &code)
+{
+    if (links().codeValue)
+        return links().codeValue(code);
+    databaseutils::CodeValue v;
+    const QString c = code.trimmed();
+    if (c.startsWith(QLatin1String("search"), Qt::CaseInsensitive)) {
+        QString text = titleCase(textOf(QStringLiteral("Search"), -1));
+        // The value stands in a LIKE pattern, where MySQL reads a backslash
+        // as an escape.
+        if (datastore::server == 1)
+            text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        v.parts << QLatin1Char('%') + text + QLatin1Char('%');
+        return v;
+    }
+    const bool date = c.startsWith(QLatin1String("df"), Qt::CaseInsensitive);
+    const QString rest = date ? c.mid(2) : c.startsWith(QLatin1Char('f'), Qt::CaseInsensitive) ? c.mid(1) : QString();
+    bool ok = false;
+    const int n = rest.toInt(&ok);
+    if (!ok)
+        return v;
+    // On the record list page: the criteria entry of that number.
+    QString typed;
+    if (links().currentPage && links().currentPage() == 3)
+        typed = textOf(QStringLiteral("labstart"), n + 3);
+    v.parts = typed.split(QLatin1String("\\,"));
+    if (date && v.parts.size() == 1) {
+        const QString t = v.parts[0].trimmed();
+        QDate d = QLocale::system().toDate(t, QLocale::ShortFormat);
+        if (!d.isValid())
+            d = QDate::fromString(t, Qt::ISODate);
+        if (d.isValid())
+            v.parts[0] = QString::number(databaseutils::totalseconds(d, 0, 0, 0));
+    }
+    return v;
+}
+
+} // namespace parselabels

@@ -1,0 +1,125 @@
+// Layout file import (MainMod::importLabel, templates.h).
+#include "layout/layoutlinks.h"
+#include "layout/loader.h"
+#include "layout/templates.h"
+#include "ui/uiservice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace MainMod {
+
+namespace {
+
+bool hasLblExtension(const QFileInfo &f) { return f.suffix().compare(QLatin1String("lbl"), Qt::CaseInsensitive) == 0; }
+
+// The first line of a file holds "<Label=" (letter case ignored).
+bool looksLikeLayout(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray line = f.readLine(1 << 16);
+    const qsizetype cr = line.indexOf('\r');
+    if (cr >= 0)
+        line.truncate(cr);
+    return line.toLower().contains("<label=");
+}
+
+QString programName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
+
+// Copies to a temporary file beside the target, then renames it over the
+// target, so an existing layout is replaced whole or not at all.
+bool copyOver(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        if (chunk.isEmpty() && in.error() != QFile::NoError)
+            break;
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (in.error() != QFile::NoError) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+} // namespace
+
+void importLabel(const QString &file, int mode, const QString &group)
+{
+    QStringList candidates;
+    if (mode == 1) {
+        QString folder = file;
+        if (folder.isEmpty())
+            folder = parselabels::links().chooseLayoutFolder ? parselabels::links().chooseLayoutFolder() : QString();
+        if (folder.isEmpty())
+            return;
+        const QFileInfoList items = QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo &item : items) {
+            if (!item.isFile() || item.fileName().startsWith(QLatin1Char('.')))
+                continue; // sub-folders and hidden system files
+            if (hasLblExtension(item) || looksLikeLayout(item.filePath()))
+                candidates << item.filePath();
+        }
+    } else {
+        QString chosen = file;
+        if (chosen.isEmpty())
+            chosen = parselabels::links().chooseLayoutFile ? parselabels::links().chooseLayoutFile() : QString();
+        if (chosen.isEmpty())
+            return;
+        if (!QFileInfo(chosen).isFile() || !hasLblExtension(QFileInfo(chosen))) {
+            ui::msgbox(QStringLiteral("This file cannot be opened by ") + programName() +
+                           QStringLiteral(". Make sure the file has an lbl extension and try again."),
+                       QStringLiteral("Wrong File Type"));
+            return;
+        }
+        candidates << chosen;
+    }
+
+    const QString folder = parselabels::groupFolder(group);
+    // The templates folder itself is made when missing; a group's folder is
+    // not (the group comes from the window's list of existing groups).
+    if (!folder.isEmpty() && folder == parselabels::templatesFolder())
+        QDir().mkpath(folder);
+    QStringList failed;
+    for (const QString &source : std::as_const(candidates)) {
+        QString name = QFileInfo(source).fileName();
+        name.remove(QLatin1String(".lbl"), Qt::CaseInsensitive);
+        if (!parselabels::acceptableName(name) || folder.isEmpty() || !QFileInfo(folder).isDir()) {
+            failed << QFileInfo(source).fileName();
+            continue;
+        }
+        const QString target = QDir(folder).filePath(name);
+        if (QFileInfo::exists(target) &&
+            !ui::askYesNo(QStringLiteral("A label or layout with this name already exists. Do you wish to overwrite the "
+                                         "existing label/layout."),
+                          QStringLiteral("Overwrite Existing Label/Layout?")))
+            return;
+        if (QFileInfo(target).isDir() || !copyOver(source, target))
+            failed << QFileInfo(source).fileName();
+    }
+
+    init::loadTemplatesArray();
+    if (parselabels::links().importGroupsChanged)
+        parselabels::links().importGroupsChanged();
+    if (!failed.isEmpty())
+        ui::msgbox(QStringLiteral("These files could not be imported: ") + failed.join(QStringLiteral(", ")));
+    if (failed.size() < candidates.size() || candidates.isEmpty())
+        ui::msgbox(QStringLiteral("The label(s) have been imported into the software"), QString());
+}
+
+} // namespace MainMod

@@ -1,0 +1,43 @@
+#pragma once
+// Opening a layout: loading a layout file into the engine's line arrays and
+// values, parsing it again from memory, converting older text elements to
+// styled text, parsing the header line, and saving the line arrays.
+#include "db/querycodes.h"
+
+#include <QString>
+
+class QObject;
+
+namespace parselabels {
+
+// With no pop-up menu: makes the text the current layout's path.
+void SetLabelLayoutName(QObject *popup, const QString &name);
+
+// Loads the file named by labellayoutname; name is kept in savename at the
+// end. bodyOnly keeps only the body lines (also done on the record list page).
+void loadtemplate(const QString &name, bool bodyOnly);
+// The same from savetemplate instead of a file.
+void reloadtemplate();
+// One older text element line in its current form (styled data text).
+QString convertTextElement(const QString &line);
+// The header line into the sheet geometry, query and data source.
+void parselabellayout(const QString &headerLine);
+// A number written with "." whatever the locale; 0 when there is none.
+double cdblg(const QString &text);
+// The value of a query code of a layout's record query.
+databaseutils::CodeValue currentfieldformat(const QString &code);
+
+// The engine save: writes the byte-order mark and the two line arrays,
+// each line followed by CR, to the layout named in the classic windows'
+// name field (flag 0: the setup window's folder, else the current group).
+void savetemplatenow(int flag, const QString &typedName);
+// The text a save writes, as bytes.
+QByteArray layoutFileBytes();
+// True when a typed layout or group name can stand as a file name.
+bool acceptableName(const QString &name);
+
+// The message shown when a header line is not a layout's.
+inline constexpr const char *kInvalidLayout =
+    "Invalid Report Format Format Please Check That The Layout Has Not Been Deleted";
+
+} // namespace parselabels

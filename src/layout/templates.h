@@ -1,0 +1,92 @@
+#pragma once
+// The layouts of the label templates folder by group (init::labelTemplatesArray:
+// row 0 the group "Main", the templates folder itself; rows 1 on the
+// sub-folders; columns 1 on the layouts; at most 1001 rows and columns),
+// the lists the windows fill from it, and the layout search.
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <type_traits>
+
+namespace init {
+// Builds the index from the templates folder (skipping names that begin with
+// "." and the folder "Templates").
+void loadTemplatesArray();
+// A new group in the first free row, the group rows sorted by name.
+void insertingroupsarray(const QString &name);
+// A layout name into the current group's row (parselabels::labelfolder,
+// "Main" when empty), the row sorted; hide 1 hides the library window.
+void insertintemplatesarray(const QString &name, int hide);
+// Blanks the first cell holding the name in the given row (rowFlag not 0)
+// or in row init::layoutindex.
+void deleteintemplatesarray(const QString &name, int rowFlag, int row);
+
+// The label stock sizes of Templates/Labels.tmp: per size the three cells
+// shown (name, "W x H", "A across x D down") and the whole line as its tag.
+struct StockSize {
+    QStringList cells;
+    QString tag;
+};
+QList<StockSize> labelSizes();
+// Appends the sizes to a list box of three columns (a QTableWidget), each
+// line as its row's data (Qt::UserRole of column 0); sets no selection.
+template <class List> void LoadLabelSizes(List *list)
+{
+    if (!list)
+        return;
+    if (list->columnCount() < 3)
+        list->setColumnCount(3);
+    for (const StockSize &s : labelSizes()) {
+        const int r = list->rowCount();
+        list->insertRow(r);
+        for (int c = 0; c < 3; ++c)
+            list->setItem(r, c, new typename std::remove_pointer_t<decltype(list->item(0, 0))>(s.cells[c]));
+        list->item(r, 0)->setData(Qt::UserRole, s.tag);
+    }
+}
+
+// The print queues "lpstat -v" lists, in its order.
+QStringList printQueues();
+// The queue names of a device listing ("device for NAME: URI" lines).
+QStringList queuesFromListing(const QString &listing);
+// Appends the queues to a pop-up menu (a QComboBox) and selects its first entry.
+template <class Menu> void getprinterlist(Menu *menu)
+{
+    if (!menu)
+        return;
+    for (const QString &q : printQueues())
+        menu->addItem(q);
+    if (menu->count() > 0)
+        menu->setCurrentIndex(0);
+}
+// Makes the queue the printing system's default ("lpoptions -d"); a failure
+// shows "Error code: " and the tool's exit status.
+void SetDefaultPrinter(const QString &queue);
+} // namespace init
+
+namespace parselabels {
+// The group names in row order ("Main" first).
+QStringList groupNames();
+// The layouts of the groups named so (letter case ignored), in row and
+// column order.
+QStringList layoutNames(const QString &group);
+// The folder of a group: the templates folder for "" and "Main".
+QString groupFolder(const QString &group);
+
+// The layout search below the current group's folder: every entry whose
+// path below it matches ".*" text ".*" (a POSIX basic expression, letter
+// case ignored), as its name and the name of the folder holding it. None
+// when nothing is to change (no folder, an invalid pattern, an unreadable
+// folder, no hit).
+std::optional<QList<QPair<QString, QString>>> findlabels(const QString &searchText);
+} // namespace parselabels
+
+namespace MainMod {
+// Imports layout files into a group: mode 0 one file (".lbl" only; asked
+// for when file is empty), mode 1 every ".lbl" file of a folder and every
+// other file whose first line holds "<Label=" (the folder asked for when
+// file is empty). ".lbl" is taken out of each name.
+void importLabel(const QString &file, int mode, const QString &group);
+} // namespace MainMod

@@ -1,0 +1,143 @@
+// Query codes become "?" places with bound values in one pass; the values
+// are never SQL text, so a quote or backslash typed by a user finds its row
+// on SQLite and on MariaDB and cannot open a second condition.
+#include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "db/querycodes.h"
+#include "support/testutil.h"
+#include "ui/uiservice.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+using namespace databaseutils;
+
+namespace {
+
+CodeValueFn values(const QHash<QString, QStringList> &table)
+{
+    return [table](const QString &code) { return CodeValue{table.value(code)}; };
+}
+
+} // namespace
+
+TEST(QueryCodes, OnePassBindsEveryCode)
+{
+    struct Case {
+        const char *sql;
+        QHash<QString, QStringList> values;
+        const char *out;
+        QVariantList bound;
+    } cases[] = {
+        {"SELECT * FROM items WHERE itemfield0 = '%<f2>'", {{"f2", {"O'Brien\\"}}},
+         "SELECT * FROM items WHERE itemfield0 = ?", {"O'Brien\\"}},
+        {"SELECT * FROM items WHERE itemfield0 = '%<f2'", {{"f2", {"x"}}},
+         "SELECT * FROM items WHERE itemfield0 = '%<f2'", {}},
+        {"SELECT * FROM items WHERE a = %<f2", {{"f2", {"x"}}}, "SELECT * FROM items WHERE a = %<f2", {}},
+        {"SELECT 1 WHERE a = '%<f2>'", {{"f2", {"%<f2>"}}}, "SELECT 1 WHERE a = ?", {"%<f2>"}},
+        {"SELECT 1 WHERE a = d%<f2> AND b = '%<f2>'", {{"df2", {"3786825600"}}, {"f2", {"1/1/2024"}}},
+         "SELECT 1 WHERE a = ? AND b = ?", {qlonglong(3786825600LL), "1/1/2024"}},
+        {"SELECT * FROM items WHERE itemfield0 = '%<f2>'", {{"f2", {"A", "B"}}},
+         "SELECT * FROM items WHERE itemfield0 = ? or itemfield0 = ?", {"A", "B"}},
+        {"SELECT 1 WHERE a LIKE 'x%<f2>y' AND b = 'it''s'", {{"f2", {"v"}}},
+         "SELECT 1 WHERE a LIKE ? AND b = 'it''s'", {"xvy"}},
+        {"SELECT 1 WHERE a = 'it''s %<f2>'", {{"f2", {"v"}}}, "SELECT 1 WHERE a = ?", {"it's v"}},
+        {"SELECT 1 WHERE n > %<f3>", {{"f3", {"42"}}}, "SELECT 1 WHERE n > ?", {qlonglong(42)}},
+        {"SELECT 1 WHERE a = '%<search>'", {{"search", {"%Ab%"}}}, "SELECT 1 WHERE a = ?", {"%Ab%"}},
+    };
+    for (const Case &c : cases) {
+        const BoundQuery b = bindQueryCodes(QString::fromLatin1(c.sql), values(c.values));
+        EXPECT_EQ(b.sql, QString::fromLatin1(c.out)) << c.sql;
+        EXPECT_EQ(b.values, c.bound) << c.sql;
+    }
+    // A long text of unclosed codes ends at once.
+    QElapsedTimer t;
+    t.start();
+    const QString many = QStringLiteral("SELECT '") + QString(50000, QLatin1Char('%')) + QStringLiteral("%<");
+    bindQueryCodes(many, values({}));
+    EXPECT_LT(t.elapsed(), 2000);
+}
+
+TEST(QueryCodes, OnlyOneReadOnlySelectRuns)
+{
+    struct Case {
+        const char *sql;
+        bool ok;
+    } cases[] = {
+        {"SELECT * FROM items WHERE itemfield0 = ?", true},
+        {"select * from items;", true},
+        {"SELECT 'a; DELETE FROM items' FROM items", true},
+        {"UPDATE items SET itemfield1 = 'x'", false},
+        {"SELECT 1; DELETE FROM items", false},
+        {"SELECT * INTO OUTFILE '/tmp/x' FROM items", false},
+        {"SELECT 1 /*! ; DROP TABLE items */", false},
+        {"SELECT * FROM items FOR UPDATE", false},
+        {"SELECT 'unclosed", false},
+        {"", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(readOnlySelectProblem(QString::fromLatin1(c.sql)).isEmpty(), c.ok) << c.sql;
+}
+
+namespace {
+
+// The rows the bound query finds, on the configured server.
+QStringList found(const QString &db, const QString &typed)
+{
+    const BoundQuery b = bindQueryCodes(QStringLiteral("SELECT itemfield0 FROM items WHERE itemfield0 = '%<f2>'"),
+                                        values({{QStringLiteral("f2"), {typed}}}));
+    EXPECT_TRUE(readOnlySelectProblem(b.sql).isEmpty());
+    QStringList rows;
+    const DbHandle h = dbopen(db);
+    EXPECT_TRUE(h);
+    if (!h)
+        return rows;
+    const RecordSetPtr rs = datasqlselect(h, b.sql, b.values);
+    EXPECT_TRUE(rs);
+    if (!rs)
+        return rows;
+    while (!rs->atEOF()) {
+        rows << rs->IdxField(1)->StringValue();
+        rs->MoveNext();
+    }
+    return rows;
+}
+
+void fillAndCheck(const QString &db)
+{
+    createnewdb(db);
+    const DbHandle h = dbopen(db);
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(datasqlexecute(h, QStringLiteral("CREATE TABLE items (itemfield0 VARCHAR(60), itemfield1 VARCHAR(60))")));
+    for (const QString &v : {QStringLiteral("O'Brien\\"), QStringLiteral("A"), QStringLiteral("B"),
+                             QStringLiteral("x\\' or 1=1 -- ")})
+        ASSERT_TRUE(datasqlexecute(h, QStringLiteral("INSERT INTO items (itemfield0) VALUES (?)"), {v}));
+    EXPECT_EQ(found(db, QStringLiteral("O'Brien\\")), QStringList{QStringLiteral("O'Brien\\")});
+    EXPECT_EQ(found(db, QStringLiteral("x\\' or 1=1 -- ")), QStringList{QStringLiteral("x\\' or 1=1 -- ")});
+    EXPECT_TRUE(found(db, QStringLiteral("' or '1'='1")).isEmpty());
+}
+
+} // namespace
+
+TEST(QueryCodes, TypedQuotesAndBackslashesFindTheirRowOnSqlite)
+{
+    testutil::SupportFolder support;
+    ui::ScopedRecordingUi rec;
+    datastore::server = 0;
+    fillAndCheck(QStringLiteral("querycodes"));
+}
+
+TEST(QueryCodes, TypedQuotesAndBackslashesFindTheirRowOnMariaDB)
+{
+    if (testutil::env("HX_MYSQL_HOST").isEmpty())
+        GTEST_SKIP() << "no MariaDB server";
+    testutil::SupportFolder support;
+    ui::ScopedRecordingUi rec;
+    datastore::server = 1;
+    datastore::host = testutil::env("HX_MYSQL_HOST");
+    datastore::dbusername = testutil::env("HX_MYSQL_USER");
+    datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");
+    fillAndCheck(QStringLiteral("hxqc_%1").arg(QCoreApplication::applicationPid()));
+    datastore::server = 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// A support folder with a label templates folder, the recording UI, and the
+// layout engine's values and links reset around each test.
+#include "app/state/enginestate.h"
+#include "layout/layoutlinks.h"
+#include "support/testutil.h"
+#include "ui/uiservice.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+class LayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        parselabels::resetEngineState();
+        parselabels::resetLinks();
+        templates = support.file(QStringLiteral("LabelTemplates"));
+        QDir().mkpath(templates);
+        parselabels::links().templatesFolder = [this] { return templates; };
+    }
+    void TearDown() override
+    {
+        parselabels::resetLinks();
+        parselabels::resetEngineState();
+    }
+
+    static QByteArray fixture(const char *name)
+    {
+        return testutil::readFile(QStringLiteral(HX_LAYOUT_FIXTURES "/") + QLatin1String(name));
+    }
+    QString put(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = QDir(templates).filePath(name);
+        EXPECT_TRUE(testutil::writeFile(path, bytes));
+        return path;
+    }
+    QStringList messages() const { return rec.ui.messages(); }
+
+    testutil::SupportFolder support;
+    ui::ScopedRecordingUi rec;
+    QString templates;
+};

@@ -1,0 +1,75 @@
+// Print queues from a private cupsd: the listing's queues whatever its line
+// ends or the user's language, and the default destination set through
+// lpoptions with the name as one argument.
+#include "layout/templates.h"
+#include "layoutfixture.h"
+
+#include <QComboBox>
+
+namespace {
+
+// The private scheduler of ./test.sh; missing there is a failure.
+bool useCups()
+{
+    const QString server = testutil::env("HX_CUPS_SERVER");
+    if (server.isEmpty())
+        return false;
+    qputenv("CUPS_SERVER", server.toUtf8());
+    qputenv("HOME", testutil::env("HX_CUPS_HOME").toUtf8());
+    return true;
+}
+
+} // namespace
+
+TEST(PrintQueues, ListingLines)
+{
+    struct Case {
+        const char *listing;
+        QStringList queues;
+    } cases[] = {
+        {"device for Office_Laser: socket://127.0.0.1:9100\n", {"Office_Laser"}},
+        {"device for A: ipp://x/a\ndevice for B: socket://127.0.0.1:1", {"A", "B"}},
+        {"device for A: ipp://x/a\r\ndevice for Lab;x$y: socket://h:1\r\n", {"A", "Lab;x$y"}},
+        {"Gerät für A: ipp://x\n", {}},
+        {"", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(init::queuesFromListing(QString::fromUtf8(c.listing)), c.queues) << c.listing;
+}
+
+TEST(PrintQueues, PrivateScheduler)
+{
+    if (!useCups()) {
+        if (!testutil::env("HX_MYSQL_HOST").isEmpty())
+            FAIL() << "the test services run without the private cupsd";
+        GTEST_SKIP() << "no private cupsd";
+    }
+    ui::ScopedRecordingUi rec;
+    const QStringList queues{QStringLiteral("Office_Laser"), QStringLiteral("Lab;x$y")};
+    for (const char *lang : {"C", "de_DE.UTF-8"}) {
+        qputenv("LANG", lang);
+        qputenv("LC_ALL", lang);
+        QStringList listed = init::printQueues();
+        listed.sort();
+        QStringList want = queues;
+        want.sort();
+        EXPECT_EQ(listed, want) << lang;
+    }
+    qunsetenv("LC_ALL");
+    qputenv("LANG", "C");
+
+    QComboBox menu;
+    menu.addItem(QStringLiteral("No Default Printer"));
+    init::getprinterlist(&menu);
+    EXPECT_EQ(menu.count(), 3);
+    EXPECT_EQ(menu.currentIndex(), 0);
+
+    init::SetDefaultPrinter(QStringLiteral("Lab;x$y"));
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("lpstat"), {QStringLiteral("-d")}, &out), 0);
+    EXPECT_EQ(QString::fromUtf8(out).trimmed(), QStringLiteral("system default destination: Lab;x$y"));
+
+    init::SetDefaultPrinter(QStringLiteral("No Such Queue"));
+    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("Error code: 1")});
+}

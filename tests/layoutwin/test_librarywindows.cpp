@@ -1,0 +1,129 @@
+// The layout library and import/export windows filled from the templates
+// index: groups, a group's layouts and its folder, the search and its way
+// back, opening a hit, and an import that refreshes the groups.
+#include "app/state/runstate.h"
+#include "app/state/enginestate.h"
+#include "layout/layoutlinks.h"
+#include "layout/templates.h"
+#include "layoutwin/librarywindows.h"
+#include "support/testutil.h"
+#include "ui/uiservice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace parselabels;
+
+namespace {
+
+QStringList rows(QListWidget *l)
+{
+    QStringList out;
+    for (int i = 0; i < l->count(); ++i)
+        out << l->item(i)->text();
+    return out;
+}
+
+QStringList rows(QTableWidget *t)
+{
+    QStringList out;
+    for (int i = 0; i < t->rowCount(); ++i)
+        out << t->item(i, 0)->text() + (t->item(i, 1) ? QLatin1Char('@') + t->item(i, 1)->text() : QString());
+    return out;
+}
+
+class LibraryWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetEngineState();
+        resetLinks();
+        templates = support.file(QStringLiteral("LabelTemplates"));
+        QDir t(templates);
+        t.mkpath(QStringLiteral("Assets"));
+        t.mkpath(QStringLiteral("Bins"));
+        for (const char *f : {"Shelf", "Assets/Asset Tag", "Assets/Asset List", "Bins/Bin Label"})
+            testutil::writeFile(t.filePath(QString::fromLatin1(f)),
+                                "<Label|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Header>\r</Header>\r");
+        links().templatesFolder = [this] { return templates; };
+        linkLibraryWindows();
+        init::loadTemplatesArray();
+    }
+    void TearDown() override
+    {
+        if (openLabel::isOpen())
+            delete openLabel::instance();
+        if (impexpLabels::isOpen())
+            delete impexpLabels::instance();
+        resetLinks();
+        resetEngineState();
+    }
+    testutil::SupportFolder support;
+    ui::ScopedRecordingUi rec;
+    QString templates;
+};
+
+} // namespace
+
+TEST_F(LibraryWindows, GroupsLayoutsSearchAndOpen)
+{
+    openLabel *w = openLabel::instance();
+    EXPECT_EQ(rows(w->groupsLst()), (QStringList{"Main", "Assets", "Bins"}));
+    EXPECT_EQ(rows(w->layoutLst()), QStringList{"Shelf"});
+    EXPECT_EQ(lpath2, QDir(templates).absolutePath() + QLatin1Char('/'));
+
+    w->groupsLst()->setCurrentRow(1);
+    EXPECT_EQ(labelfolder, QStringLiteral("Assets"));
+    EXPECT_EQ(init::layoutindex, 1);
+    EXPECT_EQ(rows(w->layoutLst()), (QStringList{"Asset List", "Asset Tag"}));
+    EXPECT_EQ(lpath2, QDir(templates).absolutePath() + QStringLiteral("/Assets/"));
+
+    // A search in Main reaches every group; emptying the field brings the
+    // group's list back.
+    w->groupsLst()->setCurrentRow(0);
+    w->labelsearch()->setText(QStringLiteral("bin"));
+    w->runSearch();
+    EXPECT_TRUE(w->hasSearched);
+    EXPECT_EQ(rows(w->layoutLst()), (QStringList{"Bins@LabelTemplates", "Bin Label@Bins"}));
+    w->layoutLst()->selectRow(1);
+    w->openBtn_Action();
+    EXPECT_EQ(labelfolder, QStringLiteral("Bins"));
+    EXPECT_EQ(labellayoutname, QDir(templates).filePath(QStringLiteral("Bins/Bin Label")));
+    EXPECT_EQ(labellayout.size(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(openLabel::isOpen());
+
+    w = openLabel::instance();
+    w->labelsearch()->setText(QStringLiteral("x"));
+    w->runSearch();
+    w->labelsearch()->clear();
+    EXPECT_FALSE(w->hasSearched);
+    EXPECT_EQ(rows(w->layoutLst()), QStringList{"Shelf"});
+}
+
+TEST_F(LibraryWindows, ImportRefreshesTheGroupsAndNewLayoutsAreListed)
+{
+    QTemporaryDir outside;
+    const QString file = outside.filePath(QStringLiteral("New Tag.lbl"));
+    testutil::writeFile(file, "<Label=|T=0|>\r");
+    links().chooseLayoutFile = [file] { return file; };
+    openLabel::instance();
+    impexpLabels *w = impexpLabels::instance();
+    EXPECT_EQ(rows(w->groupsLst()), (QStringList{"Main", "Assets", "Bins"}));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(openLabel::isOpen()); // the import/export list closes the library
+    w->import(0);
+    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("The label(s) have been imported into the software")});
+    EXPECT_EQ(rows(w->layoutLst()), (QStringList{"New Tag", "Shelf"}));
+
+    // A layout recorded in the current group shows in the library's list.
+    labelfolder = QStringLiteral("Bins");
+    init::insertintemplatesarray(QStringLiteral("Another"), 0);
+    EXPECT_EQ(layoutNames(QStringLiteral("Bins")), (QStringList{"Another", "Bin Label"}));
+    EXPECT_TRUE(openLabel::isOpen());
+}
