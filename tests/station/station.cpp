@@ -3,7 +3,11 @@
 // that several of them run as separate processes against one database.
 //
 //   hx_station setup <server> <where> <stations>
-//   hx_station run <server> <where> <station> <bookings> <seed> <journal> <tag>
+//   hx_station run <server> <where> <station> <bookings> <seed> <journal> <tag> [wait]
+//
+// With "wait" the station says "ready" on its output once it is set up and
+// starts booking when a line arrives on its input (the station benchmark
+// starts every station at once that way).
 //
 // A run appends to its journal "A <number>" before each booking and
 // "R <number> <1|0>" after it (whether it was written), and "M <text>" for
@@ -127,7 +131,8 @@ QStringList heldStock(const QString &user)
     return held;
 }
 
-int run(int station, int bookings, quint32 seed, const QString &journalPath, const QString &tag, StationUi &ui)
+int run(int station, int bookings, quint32 seed, const QString &journalPath, const QString &tag, bool wait,
+        StationUi &ui)
 {
     journal = ::open(QFile::encodeName(journalPath).constData(), O_WRONLY | O_APPEND | O_CREAT, 0644);
     if (journal < 0)
@@ -136,6 +141,13 @@ int run(int station, int bookings, quint32 seed, const QString &journalPath, con
     mainwin::main &w = mainwin::instance();
     const QString user = station::userOf(station);
     auto pick = [&](const QStringList &from) { return from.at(int(rng.bounded(quint32(from.size())))); };
+    if (wait) {
+        std::printf("ready\n");
+        std::fflush(stdout);
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin))
+            return 2;
+    }
     for (int i = 0; i < bookings; ++i) {
         const bool out = rng.bounded(100) < 50;
         const int kind = int(rng.bounded(10));  // 0-3 shared single, 4-6 own, 7-9 shared stock
@@ -210,7 +222,8 @@ int main(int argc, char **argv)
     if (args.at(1) == QLatin1String("setup"))
         rc = setup(args.at(4).toInt());
     else if (args.at(1) == QLatin1String("run") && args.size() >= 9)
-        rc = run(args.at(4).toInt(), args.at(5).toInt(), args.at(6).toUInt(), args.at(7), args.at(8), ui);
+        rc = run(args.at(4).toInt(), args.at(5).toInt(), args.at(6).toUInt(), args.at(7), args.at(8),
+                 args.value(9) == QLatin1String("wait"), ui);
     datastore::releaseheldbooking();
     ui::install(nullptr);
     return rc;
