@@ -28,11 +28,30 @@ Dictionary &prefs() { return init::prefsdictionary; }
 using lookuputil::same;
 
 // One look-up: the database and its result, both released when it goes.
+// On MySQL it reads through the connection the last booking unit kept,
+// naming the database in the statement, and gives it back afterwards.
 struct Lookup {
     du::DbHandle db;
     du::RecordSetPtr rs;
+    bool kept = false;
     Lookup(const QString &base, const QString &sql, const QVariantList &values)
     {
+        if (datastore::server == 1) {
+            db = takeserverconnection();
+            if (db) {
+                QString qualified = sql;
+                const int from = qualified.indexOf(QLatin1String(" FROM "));
+                qualified.insert(from + 6, du::quoteIdentifier(base, 1) + QLatin1Char('.'));
+                rs = du::datasqlselect(db, qualified, values);
+                if (rs || !db->Error()) {
+                    kept = true;
+                    return;
+                }
+                // The server dropped the kept connection: open afresh.
+                du::dbclose(db);
+                db.reset();
+            }
+        }
         db = du::dbopen(base);
         if (db)
             rs = du::datasqlselect(db, sql, values);
@@ -43,7 +62,11 @@ struct Lookup {
         if (rs)
             rs->Close();
         rs.reset();
-        du::dbclose(db);
+        if (kept)
+            keepserverconnection(db);
+        else
+            du::dbclose(db);
+        kept = false;
         db.reset();
     }
     bool found() const { return rs && !rs->atEOF(); }

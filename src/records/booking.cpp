@@ -17,6 +17,7 @@
 #include "ui/uiservice.h"
 
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
@@ -242,7 +243,64 @@ void keep(HeldConnection h)
 
 } // namespace
 
-void releaseheldbooking() { dropHeld(); }
+namespace {
+
+// The MySQL connection of the last unit that committed, kept for the next
+// unit and for the front ends' look-ups before it: opening a server
+// connection costs several round trips, more than a booking's statements.
+// It is handed out only while it was opened for the current server, user
+// and log database, and only one user at a time holds it.
+du::DbHandle &heldServer()
+{
+    static du::DbHandle connection;
+    return connection;
+}
+
+bool servesCurrentServer(const du::DbHandle &db)
+{
+    auto *qt = dynamic_cast<du::QtDatabase *>(db.get());
+    if (!qt || datastore::server != 1 || !qt->isOpen() || qt->inTransaction())
+        return false;
+    QString host;
+    int port = 0;
+    du::splitHostPort(datastore::host, host, port);
+    const QSqlDatabase &d = qt->db();
+    return d.hostName() == host && d.port() == port && d.userName() == datastore::dbusername &&
+           d.password() == datastore::dbpassword && d.databaseName() == init::logbase;
+}
+
+} // namespace
+
+du::DbHandle takeserverconnection()
+{
+    du::DbHandle db = std::exchange(heldServer(), nullptr);
+    if (db && servesCurrentServer(db))
+        return db;
+    du::dbclose(db);
+    return nullptr;
+}
+
+void keepserverconnection(const du::DbHandle &db)
+{
+    if (!db)
+        return;
+    if (!servesCurrentServer(db) || heldServer()) {
+        du::dbclose(db);
+        return;
+    }
+    static bool routineAdded = false;
+    if (!routineAdded) {
+        qAddPostRoutine(releaseheldbooking);
+        routineAdded = true;
+    }
+    heldServer() = db;
+}
+
+void releaseheldbooking()
+{
+    dropHeld();
+    du::dbclose(std::exchange(heldServer(), nullptr));
+}
 
 BookingUnit::BookingUnit() : BookingUnit(init::logbase, init::itemsbase) {}
 
@@ -381,7 +439,17 @@ bool BookingUnit::open()
             release();
         }
     }
-    m_log = du::dbopen(m_mainBase);
+    if (datastore::server == 1 && m_mainBase == init::logbase) {
+        // A kept connection is checked by its first statement; one the
+        // server has dropped meanwhile is replaced by a fresh one.
+        m_log = takeserverconnection();
+        if (m_log && !m_log->SQLExecute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"))) {
+            du::dbclose(m_log);
+            m_log.reset();
+        }
+    }
+    if (!m_log)
+        m_log = du::dbopen(m_mainBase);
     if (!m_log)
         return false;
     if (!twoBases) {
@@ -500,6 +568,8 @@ void BookingUnit::release(bool clean)
     // saw a failure is closed, so the next unit starts on a fresh one.
     if (clean && m_reusable && m_log && !m_log->inTransaction())
         keep(HeldConnection{m_log, m_logPath, m_itemsPath, m_logId, m_itemsId});
+    else if (clean && m_log && m_log->serverType() == 1)
+        keepserverconnection(m_log);
     else
         du::dbclose(m_log);
     if (m_items != m_log)

@@ -127,6 +127,13 @@ bool inbookingunit(BookingUnit &unit, const std::function<bool(BookingUnit &)> &
 // files need not call it: a kept connection is only reused on the same files.
 void releaseheldbooking();
 
+// The MySQL connection kept from the last booking unit, when it serves the
+// current server settings and log database (none otherwise); the taker
+// gives it back with keepserverconnection, which closes it when it cannot
+// be kept. The booking front ends read through it before their unit.
+databaseutils::DbHandle takeserverconnection();
+void keepserverconnection(const databaseutils::DbHandle &db);
+
 // Records one booking. The arguments are those of the booking page: status
 // ("OUT", "IN", "SCANNED"), item id, user id, the name text of the user
 // look-up (title, first name and surname joined by character 8), the user's
