@@ -3,7 +3,7 @@
 // that several of them run as separate processes against one database.
 //
 //   hx_station setup <server> <where> <stations>
-//   hx_station run <server> <where> <station> <bookings> <seed> <journal> <tag> [wait]
+//   hx_station run <server> <where> <station> <bookings> <random-start> <journal> <tag> [wait]
 //
 // With "wait" the station says "ready" on its output once it is set up and
 // starts booking when a line arrives on its input (the station benchmark
@@ -131,13 +131,13 @@ QStringList heldStock(const QString &user)
     return held;
 }
 
-int run(int station, int bookings, quint32 seed, const QString &journalPath, const QString &tag, bool wait,
+int run(int station, int bookings, quint32 randomStart, const QString &journalPath, const QString &tag, bool wait,
         StationUi &ui)
 {
     journal = ::open(QFile::encodeName(journalPath).constData(), O_WRONLY | O_APPEND | O_CREAT, 0644);
     if (journal < 0)
         return 2;
-    QRandomGenerator rng(seed);
+    QRandomGenerator rng(randomStart);
     mainwin::main &w = mainwin::instance();
     const QString user = station::userOf(station);
     auto pick = [&](const QStringList &from) { return from.at(int(rng.bounded(quint32(from.size())))); };
