@@ -336,6 +336,44 @@ void migrateDueSeconds(const DbHandle &db)
         db->Commit();
 }
 
+// The indexes the booking statements find loans, history and reservations
+// by: without them a server locks and reads the whole table for each loan
+// it touches. A table created by an older version gets its index at the
+// next start-up where the server's catalogue tells which indexes exist
+// (local files, MySQL, SQL Server); a plain ODBC source and the own server
+// get it when the table is created.
+void ensureIndex(const DbHandle &db, const QString &table, const QString &name, const QString &columns,
+                 bool created)
+{
+    const QString create = QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, table, columns);
+    RecordSetPtr rs;
+    if (localFile()) {
+        rs = datasqlselect(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                           {name});
+    } else if (mysql()) {
+        rs = datasqlselect(db,
+                           QStringLiteral("SELECT index_name FROM information_schema.statistics WHERE table_schema "
+                                          "= DATABASE() AND table_name = ? AND index_name = ?"),
+                           {table, name});
+    } else if (sqlServerForm()) {
+        rs = datasqlselect(db, QStringLiteral("SELECT name FROM sys.indexes WHERE name = ? AND object_id = OBJECT_ID(?)"),
+                           {name, table});
+    } else {
+        if (created)
+            exec(db, create);
+        return;
+    }
+    if (!rs) {
+        // The catalogue did not answer: leave the table as it is.
+        db->clearError();
+        return;
+    }
+    const bool present = !rs->atEOF();
+    rs->Close();
+    if (!present)
+        exec(db, create);
+}
+
 void logRequest(const DbHandle &db)
 {
     const QString log = QStringLiteral("log");
@@ -364,6 +402,7 @@ void logRequest(const DbHandle &db)
         addColumn(db, log, QStringLiteral("usernamef"), QStringLiteral("varchar(50)"));
         addColumn(db, log, QStringLiteral("gen"), QStringLiteral("varchar(50)"));
     }
+    ensureIndex(db, log, QStringLiteral("log_itemid"), QStringLiteral("itemid"), p.missing());
 
     const QString transdata = QStringLiteral("transdata");
     const Probe t = probeTable(db, transdata);
@@ -408,6 +447,7 @@ void curlistRequest(const DbHandle &db)
         addColumn(db, curlist, QStringLiteral("gen"), QStringLiteral("varchar(50)"));
     }
     report(db);
+    ensureIndex(db, curlist, QStringLiteral("curlist_itemid_userid"), QStringLiteral("itemid, userid"), p.missing());
 }
 
 void reservelistRequest(const DbHandle &db)
@@ -431,6 +471,7 @@ void reservelistRequest(const DbHandle &db)
         addColumn(db, table, QStringLiteral("usernamef"), QStringLiteral("varchar(50)"));
         addColumn(db, table, QStringLiteral("gen"), QStringLiteral("varchar(50)"));
     }
+    ensureIndex(db, table, QStringLiteral("reservelist_itemid"), QStringLiteral("itemid"), p.missing());
 }
 
 void createIfMissing(const DbHandle &db, const QString &table, const QString &createStatement)

@@ -29,11 +29,30 @@ Dictionary &prefs() { return init::prefsdictionary; }
 using lookuputil::same;
 
 // One look-up: the database and its result, both released when it goes.
+// On MySQL it reads through the connection the last booking unit kept,
+// naming the database in the statement, and gives it back afterwards.
 struct Lookup {
     du::DbHandle db;
     du::RecordSetPtr rs;
+    bool kept = false;
     Lookup(const QString &base, const QString &sql, const QVariantList &values)
     {
+        if (datastore::server == 1) {
+            db = takeserverconnection();
+            if (db) {
+                QString qualified = sql;
+                const int from = qualified.indexOf(QLatin1String(" FROM "));
+                qualified.insert(from + 6, du::quoteIdentifier(base, 1) + QLatin1Char('.'));
+                rs = du::datasqlselect(db, qualified, values);
+                if (rs || !db->Error()) {
+                    kept = true;
+                    return;
+                }
+                // The server dropped the kept connection: open afresh.
+                du::dbclose(db);
+                db.reset();
+            }
+        }
         db = du::dbopen(base);
         if (db)
             rs = du::datasqlselect(db, sql, values);
@@ -44,7 +63,11 @@ struct Lookup {
         if (rs)
             rs->Close();
         rs.reset();
-        du::dbclose(db);
+        if (kept)
+            keepserverconnection(db);
+        else
+            du::dbclose(db);
+        kept = false;
         db.reset();
     }
     bool found() const { return rs && !rs->atEOF(); }
@@ -80,10 +103,10 @@ QString dispnumber()
 }
 
 // The units a user holds of an item (so that a hand-over closes the loan).
-int heldUnits(const du::DbHandle &log, const QString &itemid, const QString &userid)
+int heldUnits(BookingUnit &unit, const QString &itemid, const QString &userid)
 {
-    du::RecordSetPtr rs = du::datasqlselect(
-        log, QStringLiteral("SELECT units FROM curlist WHERE itemid = ? AND userid = ?"),
+    du::RecordSetPtr rs = unit.query(
+        QStringLiteral("SELECT units FROM %1 WHERE itemid = ? AND userid = ?").arg(unit.table(QStringLiteral("curlist"))),
         {fittedcolumn(QStringLiteral("curlist"), QStringLiteral("itemid"), itemid),
          fittedcolumn(QStringLiteral("curlist"), QStringLiteral("userid"), userid)});
     int units = 0;
@@ -96,20 +119,45 @@ int heldUnits(const du::DbHandle &log, const QString &itemid, const QString &use
     return units > 0 ? units : 1;
 }
 
-// The item's stock text as the unit of work sees it now.
-QString stockInUnit(const BookingUnit &unit, const QString &itemid, const QString &fallback)
+// The number of current loans of a user.
+int loansOf(BookingUnit &unit, const QString &userid)
 {
-    du::RecordSetPtr rs = du::datasqlselect(
-        unit.items(), QStringLiteral("SELECT itemfield29 FROM %1 WHERE itemfield0 = ?").arg(unit.itemsTable()),
-        {itemid});
-    QString stock = fallback;
+    du::RecordSetPtr rs = unit.query(
+        QStringLiteral("SELECT count(*) FROM %1 WHERE userid = ?").arg(unit.table(QStringLiteral("curlist"))),
+        {userid});
+    int n = 0;
     if (rs && !rs->atEOF()) {
         if (const du::FieldPtr f = rs->IdxField(1))
-            stock = f->StringValue();
+            n = f->IntegerValue();
     }
     if (rs)
         rs->Close();
-    return stock;
+    return n;
+}
+
+// A booking's checks and questions are made on the item as read before its
+// unit: a question cannot wait for the operator while the item's row is
+// locked. The unit then locks the row and compares what the checks and the
+// operator's answer rested on; when that changed meanwhile, the unit is
+// given up and the checks run again on the new state, asking again where
+// they ask. A few dozen rounds are more than any real contention needs.
+constexpr int kRounds = 50;
+
+// What the book-out's already-out question rests on: whether the item is
+// out without free stock, and then who holds it.
+QString outFacts(bool questionPath, const QString &status, const QString &stock, const QString &holder)
+{
+    if (!questionPath || !same(status, QStringLiteral("OUT")) || bookingforms::numberof(stock) > 0)
+        return QStringLiteral("-");
+    return QStringLiteral("out:") + holder.toLower();
+}
+
+void limitRefusal(mainwin::main &w)
+{
+    ui::msgbox(QStringLiteral("User already has items booked, cannot allocate more."));
+    if (lookuputil::bookingpage().resetbookingscreen)
+        lookuputil::bookingpage().resetbookingscreen();
+    focus(w.userid());
 }
 
 } // namespace
@@ -117,7 +165,6 @@ QString stockInUnit(const BookingUnit &unit, const QString &itemid, const QStrin
 bool dbbookout(int where, const QString &itemArg)
 {
     mainwin::main &w = mainwin::instance();
-    BookingUnit handover;
     try {
         const int bookingmode = prefs().Int(QStringLiteral("bookingmode"));
         std::optional<PosLine> line;
@@ -132,6 +179,7 @@ bool dbbookout(int where, const QString &itemArg)
         const bool batch = where == -1;
 
         int transmode = 0;
+        int limit = 0;
         if (!same(w.userid()->text().trimmed(), QStringLiteral("**TIME"))) {
             const QString uid = w.userid()->text();
             if (uid != QLatin1String("0")) {
@@ -153,7 +201,7 @@ bool dbbookout(int where, const QString &itemArg)
                     bookinglinks().lookupuser(0);
                 }
             }
-            const int limit = prefs().Int(QStringLiteral("limititems"));
+            limit = prefs().Int(QStringLiteral("limititems"));
             if (limit > 0) {
                 Lookup held(init::logbase, QStringLiteral("SELECT count(*) FROM curlist WHERE userid = ?"),
                              {w.userid()->text()});
@@ -164,10 +212,7 @@ bool dbbookout(int where, const QString &itemArg)
                 }
                 held.release();
                 if (n >= limit) {
-                    ui::msgbox(QStringLiteral("User already has items booked, cannot allocate more."));
-                    if (lookuputil::bookingpage().resetbookingscreen)
-                        lookuputil::bookingpage().resetbookingscreen();
-                    focus(w.userid());
+                    limitRefusal(w);
                     return false;
                 }
             }
@@ -175,112 +220,172 @@ bool dbbookout(int where, const QString &itemArg)
         } else {
             transmode = bookingmode == 2 ? 2 : bookingmode == 3 ? 3 : 0;
         }
+        const bool questionPath = transmode != 2 && transmode != 3 && bookingmode != 8;
+        std::optional<int> typedQuantity;
 
-        Lookup item(init::itemsbase, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {itemid});
-        if (!item.found()) {
-            item.release();
-            if (!batch) {
-                ui::msgbox(QStringLiteral("No such item ") + itemid);
-                focus(w.itemid());
-            } else {
-                MainMod::noitem += QChar(13) + itemid;
-            }
-            return false;
-        }
-        const QString status = item.text(QStringLiteral("itemfield7"));
-        QString stock = item.text(QStringLiteral("itemfield29"));
-        const QString holder = item.text(QStringLiteral("itemfield12"));
-        item.release();
-        int available = stock.isEmpty() ? 1 : int(bookingforms::numberof(stock));
-        // The holder books the item out again to move its due date: the loan
-        // and the stock stay as they are, only the dates change.
-        bool extension = false;
-
-        if (transmode != 2 && transmode != 3 && bookingmode != 8 && same(status, QStringLiteral("OUT")) &&
-            !(bookingforms::numberof(stock) > 0)) {
-            if (ignoredias != 0 || prefs().Bool(QStringLiteral("createitems")))
-                yes = true;
-            else
-                yesnobox(QStringLiteral("This ") + init::data1title +
-                             QStringLiteral(" is already booked out, extend the Due Back Date?"),
-                         QStringLiteral("Extend Due Back Date?"));
-            if (!yes) {
-                focus(w.itemid());
+        for (int round = 0; round < kRounds; ++round) {
+            Lookup item(init::itemsbase, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {itemid});
+            if (!item.found()) {
+                item.release();
+                if (!batch) {
+                    ui::msgbox(QStringLiteral("No such item ") + itemid);
+                    focus(w.itemid());
+                } else {
+                    MainMod::noitem += QChar(13) + itemid;
+                }
                 return false;
             }
-            if (prefs().Bool(QStringLiteral("multiitem"))) {
-                focus(w.itemid());
-            } else {
-                focus(w.userid());
-                if (!same(w.userid()->text(), holder)) {
-                    // The holder's loan ends before the item goes to the new
-                    // user; both bookings are one unit of work.
-                    const QString kept = w.userid()->text();
-                    w.userid()->setText(holder);
-                    bookinglinks().lookupuser(0);
-                    if (!handover.open())
-                        return false;
-                    const int units = heldUnits(handover.log(), itemid, holder);
-                    const bool ok = bookinout(QStringLiteral("IN"), itemid, holder, w.copycat(0)->text(),
-                                              w.comment()->text(), w.comment1()->text(), QString(),
-                                              w.dueback()->text(), stock, units, transmode, w.BookQuantity()->text(),
-                                              init::gprice, init::gdiscount, init::gtax, holder, &handover);
-                    w.userid()->setText(kept);
-                    bookinglinks().lookupuser(0);
-                    if (!ok)
+            const QString status = item.text(QStringLiteral("itemfield7"));
+            const QString stock = item.text(QStringLiteral("itemfield29"));
+            const QString holder = item.text(QStringLiteral("itemfield12"));
+            item.release();
+            const QString facts = outFacts(questionPath, status, stock, holder);
+            // The holder books the item out again to move its due date: the
+            // loan and the stock stay as they are, only the dates change.
+            bool extension = false;
+            bool handover = false;
+            QString holderName;
+            QString holderComment;
+
+            if (facts != QLatin1String("-")) {
+                if (ignoredias != 0 || prefs().Bool(QStringLiteral("createitems")))
+                    yes = true;
+                else
+                    yesnobox(QStringLiteral("This ") + init::data1title +
+                                 QStringLiteral(" is already booked out, extend the Due Back Date?"),
+                             QStringLiteral("Extend Due Back Date?"));
+                if (!yes) {
+                    focus(w.itemid());
+                    return false;
+                }
+                if (prefs().Bool(QStringLiteral("multiitem"))) {
+                    focus(w.itemid());
+                } else {
+                    focus(w.userid());
+                    if (!same(w.userid()->text(), holder)) {
+                        // The holder's loan ends before the item goes to the
+                        // new user; both bookings are one unit of work. The
+                        // page shows the holder while the hand-over is made.
+                        handover = true;
+                        const QString kept = w.userid()->text();
+                        w.userid()->setText(holder);
+                        bookinglinks().lookupuser(0);
+                        holderName = w.copycat(0)->text();
+                        holderComment = w.comment()->text();
+                        w.userid()->setText(kept);
+                        bookinglinks().lookupuser(0);
+                    } else {
+                        extension = true;
+                    }
+                }
+            }
+
+            if (!typedQuantity) {
+                int quantity = 1;
+                if (panelShown(w) && bookingmode != 7 && bookingmode != 10) {
+                    quantity = unitsOf(w.BookQuantity()->text());
+                    if (quantity == 0)
+                        quantity = 1;
+                } else {
+                    const QString unit = prefs().Text(QStringLiteral("duedatequantity"));
+                    if (!unit.isEmpty() && !same(unit, QStringLiteral("Do not evaluate")))
+                        quantity = calcquantityfromdate(w.dueback()->text());
+                }
+                typedQuantity = quantity;
+            }
+            // An extension lends nothing more: no stock is taken and the loan
+            // keeps its units (booked with none, the loan's dates still move).
+            const int quantity = extension ? 0 : *typedQuantity;
+            const QString dispnum = dispnumber();
+            gdisp = dispnum;
+
+            bool again = false;
+            bool overLimit = false;
+            bool tooFew = false;
+            const QString uid = w.userid()->text();
+            BookingUnit unit;
+            const bool ok = inbookingunit(unit, [&](BookingUnit &u) {
+                again = overLimit = tooFew = false;
+                const BookingUnit::ItemRow row = u.lockItem(itemid);
+                if (!row.found || outFacts(questionPath, row.status, row.stock, row.holder) != facts) {
+                    again = true;
+                    return false;
+                }
+                if (limit > 0 && loansOf(u, uid) >= limit) {
+                    overLimit = true;
+                    return false;
+                }
+                QString stockNow = row.stock;
+                if (handover) {
+                    const int units = heldUnits(u, itemid, holder);
+                    if (!bookinout(QStringLiteral("IN"), itemid, holder, holderName, holderComment,
+                                   w.comment1()->text(), QString(), w.dueback()->text(), stockNow, units, transmode,
+                                   w.BookQuantity()->text(), init::gprice, init::gdiscount, init::gtax, holder, &u))
                         return false;
                     // The item is in again: the book-out counts the stock it
                     // now has.
-                    stock = stockInUnit(handover, itemid, stock);
-                    available = stock.isEmpty() ? 1 : int(bookingforms::numberof(stock));
-                } else {
-                    extension = true;
+                    stockNow = u.lockItem(itemid).stock;
                 }
+                const int available = stockNow.isEmpty() ? 1 : int(bookingforms::numberof(stockNow));
+                if (!extension && available < quantity) {
+                    tooFew = true;
+                    return false;
+                }
+                if (bookingmode == 8)
+                    return bookinout(QStringLiteral("OUT"), line->item, bookinglinks().poscustomer(), QString(),
+                                     QString(), QString(), dispnum, bookinglinks().posduedate(), stockNow,
+                                     posUnits(line->quantity), transmode, QString(), line->price, line->discount,
+                                     line->vat, QString(), &u);
+                return bookinout(bookingmode == 14 ? QStringLiteral("SCANNED") : QStringLiteral("OUT"), itemid, uid,
+                                 w.copycat(0)->text(), w.comment()->text(), w.comment1()->text(), dispnum,
+                                 w.dueback()->text(), stockNow, quantity, transmode, w.BookQuantity()->text(),
+                                 init::gprice, init::gdiscount, init::gtax, QString(), &u);
+            });
+            if (again)
+                continue;
+            if (overLimit) {
+                limitRefusal(w);
+                return false;
             }
-        }
-
-        int quantity = 1;
-        if (panelShown(w) && bookingmode != 7 && bookingmode != 10) {
-            quantity = unitsOf(w.BookQuantity()->text());
-            if (quantity == 0)
-                quantity = 1;
-        } else {
-            const QString unit = prefs().Text(QStringLiteral("duedatequantity"));
-            if (!unit.isEmpty() && !same(unit, QStringLiteral("Do not evaluate")))
-                quantity = calcquantityfromdate(w.dueback()->text());
-        }
-        // An extension lends nothing more: no stock is taken and the loan
-        // keeps its units (booked with none, the loan's dates still move).
-        if (extension)
-            quantity = 0;
-        if (!extension && available < quantity) {
-            ui::msgbox(QStringLiteral("You cannot book this out as there are not enough available"));
+            if (tooFew) {
+                ui::msgbox(QStringLiteral("You cannot book this out as there are not enough available"));
+                parselabels::endedbatch = 1;
+                return false;  // the hand-over, if any, went back with its unit
+            }
             parselabels::endedbatch = 1;
-            return false;  // the hand-over, if any, is rolled back with its unit
+            if (ok) {
+                if (handover)
+                    bookingnotice(QStringLiteral("IN"), itemid, holderName, transmode);
+                if (bookingmode == 8)
+                    bookingnotice(QStringLiteral("OUT"), line->item, QString(), transmode);
+                else
+                    bookingnotice(bookingmode == 14 ? QStringLiteral("SCANNED") : QStringLiteral("OUT"), itemid,
+                                  w.copycat(0)->text(), transmode);
+            }
+            return ok;
         }
-        const QString dispnum = dispnumber();
-        gdisp = dispnum;
-
-        BookingUnit *unit = handover.isOpen() ? &handover : nullptr;
-        bool ok;
-        if (bookingmode == 8) {
-            ok = bookinout(QStringLiteral("OUT"), line->item, bookinglinks().poscustomer(), QString(), QString(),
-                           QString(), dispnum, bookinglinks().posduedate(), stock, posUnits(line->quantity),
-                           transmode, QString(), line->price, line->discount, line->vat, QString(), unit);
-        } else {
-            ok = bookinout(bookingmode == 14 ? QStringLiteral("SCANNED") : QStringLiteral("OUT"), itemid,
-                           w.userid()->text(), w.copycat(0)->text(), w.comment()->text(), w.comment1()->text(),
-                           dispnum, w.dueback()->text(), stock, quantity, transmode, w.BookQuantity()->text(),
-                           init::gprice, init::gdiscount, init::gtax, QString(), unit);
-        }
-        if (ok && unit)
-            ok = unit->commit();
-        parselabels::endedbatch = 1;
-        return ok;
+        return false;
     } catch (...) {
         return false;
     }
 }
+
+namespace {
+
+// What the book-in's refusal and hand-over question rest on: whether the
+// item counts as already in, and who holds it when the question arises.
+QString inFacts(bool alreadyInChecked, bool questionChecked, const QString &uid, const QString &status,
+                const QString &holder)
+{
+    QString facts = alreadyInChecked && (same(status, QStringLiteral("IN")) || same(status, QStringLiteral("NEW")))
+                        ? QStringLiteral("in:") + status.toUpper()
+                        : QStringLiteral("-");
+    if (questionChecked && !holder.isEmpty() && !same(holder, uid))
+        facts += QStringLiteral("|held:") + holder.toLower();
+    return facts;
+}
+
+} // namespace
 
 bool dbbookin(int where, const QString &itemArg)
 {
@@ -315,71 +420,92 @@ bool dbbookin(int where, const QString &itemArg)
         else
             transmode = bookingmode == 2 ? 2 : bookingmode == 3 ? 3 : 0;
 
-        Lookup item(init::itemsbase, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {itemid});
-        if (!item.found()) {
-            item.release();
-            ui::msgbox(QStringLiteral("No such item ") + itemid);
-            focus(w.itemid());
-            return false;
-        }
-        const QString status = item.text(QStringLiteral("itemfield7"));
-        const QString stock = item.text(QStringLiteral("itemfield29"));
         const QString quantityText = w.BookQuantity()->text();
         const bool allIn = quantityText.startsWith(QLatin1String("++++"));
         const bool panelCounts = !panelShown(w) || bookingmode == 7;
-        if ((same(status, QStringLiteral("IN")) || same(status, QStringLiteral("NEW"))) && panelCounts && !allIn &&
-            w.extramode != QLatin1String("----")) {
-            const bool newIn = same(status, QStringLiteral("NEW")) &&
-                               same(prefs().Text(QStringLiteral("initialbooking")), QStringLiteral("IN"));
-            if (!newIn) {
+        const bool alreadyInChecked = panelCounts && !allIn && w.extramode != QLatin1String("----");
+        const bool questionChecked = panelCounts && !allIn;
+
+        for (int round = 0; round < kRounds; ++round) {
+            Lookup item(init::itemsbase, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {itemid});
+            if (!item.found()) {
                 item.release();
-                ui::msgbox(QStringLiteral("Item already booked in"));
+                ui::msgbox(QStringLiteral("No such item ") + itemid);
+                focus(w.itemid());
                 return false;
             }
-        }
-        const QString holder = item.text(QStringLiteral("itemfield12"));
-        item.release();
-
-        if (!holder.isEmpty() && !same(holder, uid) && panelCounts && !allIn) {
-            QString name;
-            if (uid != QLatin1String("0000")) {
-                Lookup h(init::userbase, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {holder});
-                if (h.found())
-                    name = h.text(QStringLiteral("userfield1")) + QLatin1Char(' ') +
-                           h.text(QStringLiteral("userfield2")) + QLatin1Char(' ') +
-                           h.text(QStringLiteral("userfield3"));
+            const QString status = item.text(QStringLiteral("itemfield7"));
+            if (alreadyInChecked && (same(status, QStringLiteral("IN")) || same(status, QStringLiteral("NEW")))) {
+                const bool newIn = same(status, QStringLiteral("NEW")) &&
+                                   same(prefs().Text(QStringLiteral("initialbooking")), QStringLiteral("IN"));
+                if (!newIn) {
+                    item.release();
+                    ui::msgbox(QStringLiteral("Item already booked in"));
+                    return false;
+                }
             }
-            if (where == -1) {
-                yes = true;
-            } else {
-                yesnobox(QStringLiteral("Item was booked out to a different user: ") + name + QChar(13) +
-                             QStringLiteral("Book in with this user? (Click 'No' to change user)"),
-                         QStringLiteral("Book In With This User?"));
-            }
-            if (!yes) {
-                focus(prefs().Bool(QStringLiteral("multiitem")) ? static_cast<QWidget *>(w.itemid())
-                                                                : static_cast<QWidget *>(w.userid()));
-                return false;
-            }
-        }
+            const QString holder = item.text(QStringLiteral("itemfield12"));
+            item.release();
+            const QString facts = inFacts(alreadyInChecked, questionChecked, uid, status, holder);
 
-        int units = 1;
-        if (panelShown(w) && bookingmode != 7 && bookingmode != 10) {
-            units = unitsOf(quantityText);
-            if (units == 0)
-                units = 1;
-        } else if (allIn) {
-            units = unitsOf(quantityText.section(QLatin1Char('|'), 1, 1));
-        }
-        const QString dispnum = dispnumber();
+            if (questionChecked && !holder.isEmpty() && !same(holder, uid)) {
+                QString name;
+                if (uid != QLatin1String("0000")) {
+                    Lookup h(init::userbase, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {holder});
+                    if (h.found())
+                        name = h.text(QStringLiteral("userfield1")) + QLatin1Char(' ') +
+                               h.text(QStringLiteral("userfield2")) + QLatin1Char(' ') +
+                               h.text(QStringLiteral("userfield3"));
+                }
+                if (where == -1) {
+                    yes = true;
+                } else {
+                    yesnobox(QStringLiteral("Item was booked out to a different user: ") + name + QChar(13) +
+                                 QStringLiteral("Book in with this user? (Click 'No' to change user)"),
+                             QStringLiteral("Book In With This User?"));
+                }
+                if (!yes) {
+                    focus(prefs().Bool(QStringLiteral("multiitem")) ? static_cast<QWidget *>(w.itemid())
+                                                                    : static_cast<QWidget *>(w.userid()));
+                    return false;
+                }
+            }
 
-        if (pos)
-            return bookinout(QStringLiteral("IN"), line->item, bookinglinks().poscustomer(), QString(), QString(),
-                             QString(), dispnum, QString(), stock, posUnits(line->quantity), transmode, QString(),
-                             line->price, line->discount, line->vat, holder);
-        return bookinout(QStringLiteral("IN"), itemid, uid, w.copycat(0)->text(), w.comment()->text(),
-                         w.comment1()->text(), dispnum, QString(), stock, units, transmode, quantityText,
-                         QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), holder);
+            int units = 1;
+            if (panelShown(w) && bookingmode != 7 && bookingmode != 10) {
+                units = unitsOf(quantityText);
+                if (units == 0)
+                    units = 1;
+            } else if (allIn) {
+                units = unitsOf(quantityText.section(QLatin1Char('|'), 1, 1));
+            }
+            const QString dispnum = dispnumber();
+
+            bool again = false;
+            BookingUnit unit;
+            const bool ok = inbookingunit(unit, [&](BookingUnit &u) {
+                again = false;
+                const BookingUnit::ItemRow row = u.lockItem(itemid);
+                if (!row.found || inFacts(alreadyInChecked, questionChecked, uid, row.status, row.holder) != facts) {
+                    again = true;
+                    return false;
+                }
+                if (pos)
+                    return bookinout(QStringLiteral("IN"), line->item, bookinglinks().poscustomer(), QString(),
+                                     QString(), QString(), dispnum, QString(), row.stock, posUnits(line->quantity),
+                                     transmode, QString(), line->price, line->discount, line->vat, row.holder, &u);
+                return bookinout(QStringLiteral("IN"), itemid, uid, w.copycat(0)->text(), w.comment()->text(),
+                                 w.comment1()->text(), dispnum, QString(), row.stock, units, transmode, quantityText,
+                                 QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), row.holder, &u);
+            });
+            if (again)
+                continue;
+            if (ok)
+                bookingnotice(QStringLiteral("IN"), pos ? line->item : itemid, pos ? QString() : w.copycat(0)->text(),
+                              transmode);
+            return ok;
+        }
+        return false;
     } catch (...) {
         errors::logCaught("dbbookin");
         ui::msgbox(QStringLiteral("dbbookin exception"));

@@ -17,10 +17,14 @@
 #include "ui/uiservice.h"
 
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
+#include <QThread>
 #include <QTimer>
+
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -58,18 +62,6 @@ private:
     bool m_set = false;
 };
 
-// Runs one statement of the booking. Texts are written as texts: an empty
-// value is stored as the empty text, never as NULL.
-void exec(const du::DbHandle &db, const QString &sql, QVariantList values)
-{
-    for (QVariant &v : values) {
-        if (v.typeId() == QMetaType::QString && v.toString().isNull())
-            v = QStringLiteral("");
-    }
-    if (!du::datasqlexecute(db, sql, values))
-        throw StatementFailed();
-}
-
 QString nthField(const QString &text, QChar sep, int n)
 {
     const QStringList parts = text.split(sep);
@@ -92,25 +84,43 @@ bool unevaluatedQuantity(const QString &unit)
 // Lowers the loan of an item held by a user by the returned units: the row
 // keeps the rest, or goes when nothing is left (also when more units come
 // back than the loan holds).
-void lowerLoan(const du::DbHandle &log, const QString &itemid, const QString &userid, int units)
+void lowerLoan(BookingUnit &unit, const QString &itemid, const QString &userid, int units)
 {
+    const QString curlist = unit.table(QStringLiteral("curlist"));
     const QString item = fittedcolumn(QStringLiteral("curlist"), QStringLiteral("itemid"), itemid);
     const QString user = fittedcolumn(QStringLiteral("curlist"), QStringLiteral("userid"), userid);
     du::RecordSetPtr rs =
-        du::datasqlselect(log, QStringLiteral("SELECT * FROM curlist WHERE itemid = ? AND userid = ?"), {item, user});
+        unit.query(QStringLiteral("SELECT units FROM %1 WHERE itemid = ? AND userid = ?").arg(curlist), {item, user});
     if (!rs || rs->atEOF()) {
         if (rs)
             rs->Close();
         return;
     }
-    const du::FieldPtr f = du::getfield(rs, QStringLiteral("units"));
+    const du::FieldPtr f = rs->IdxField(1);
     const int held = f ? f->IntegerValue() : 0;
     rs->Close();
     if (held - units > 0)
-        exec(log, QStringLiteral("UPDATE curlist SET units = ? WHERE itemid = ? AND userid = ?"),
-             {held - units, item, user});
+        unit.run(QStringLiteral("UPDATE %1 SET units = ? WHERE itemid = ? AND userid = ?").arg(curlist),
+                 {held - units, item, user});
     else
-        exec(log, QStringLiteral("DELETE FROM curlist WHERE itemid = ? AND userid = ?"), {item, user});
+        unit.run(QStringLiteral("DELETE FROM %1 WHERE itemid = ? AND userid = ?").arg(curlist), {item, user});
+}
+
+// The units of an item there are: those in store and those on loan. More
+// than one makes it a stock item, whose units several users hold at once.
+double unitsThereAre(BookingUnit &unit, const QString &itemid, const QString &stock)
+{
+    double total = std::max(0.0, bookingforms::numberof(stock));
+    du::RecordSetPtr rs = unit.query(
+        QStringLiteral("SELECT sum(units) FROM %1 WHERE itemid = ?").arg(unit.table(QStringLiteral("curlist"))),
+        {fittedcolumn(QStringLiteral("curlist"), QStringLiteral("itemid"), itemid)});
+    if (rs && !rs->atEOF()) {
+        if (const du::FieldPtr f = rs->IdxField(1))
+            total += f->DoubleValue();
+    }
+    if (rs)
+        rs->Close();
+    return total;
 }
 
 void showNotice(const QString &caption)
@@ -230,22 +240,190 @@ void keep(HeldConnection h)
 
 } // namespace
 
-void releaseheldbooking() { dropHeld(); }
+namespace {
 
-BookingUnit::BookingUnit() = default;
+// The MySQL connection of the last unit that committed, kept for the next
+// unit and for the front ends' look-ups before it: opening a server
+// connection costs several round trips, more than a booking's statements.
+// It is handed out only while it was opened for the current server, user
+// and log database, and only one user at a time holds it.
+du::DbHandle &heldServer()
+{
+    static du::DbHandle connection;
+    return connection;
+}
 
-BookingUnit::~BookingUnit() { rollback(); }
+bool servesCurrentServer(const du::DbHandle &db)
+{
+    auto *qt = dynamic_cast<du::QtDatabase *>(db.get());
+    if (!qt || datastore::server != 1 || !qt->isOpen() || qt->inTransaction())
+        return false;
+    QString host;
+    int port = 0;
+    du::splitHostPort(datastore::host, host, port);
+    const QSqlDatabase &d = qt->db();
+    return d.hostName() == host && d.port() == port && d.userName() == datastore::dbusername &&
+           d.password() == datastore::dbpassword && d.databaseName() == init::logbase;
+}
+
+} // namespace
+
+du::DbHandle takeserverconnection()
+{
+    du::DbHandle db = std::exchange(heldServer(), nullptr);
+    if (db && servesCurrentServer(db))
+        return db;
+    du::dbclose(db);
+    return nullptr;
+}
+
+void keepserverconnection(const du::DbHandle &db)
+{
+    if (!db)
+        return;
+    if (!servesCurrentServer(db) || heldServer()) {
+        du::dbclose(db);
+        return;
+    }
+    static bool routineAdded = false;
+    if (!routineAdded) {
+        qAddPostRoutine(releaseheldbooking);
+        routineAdded = true;
+    }
+    heldServer() = db;
+}
+
+void releaseheldbooking()
+{
+    dropHeld();
+    du::dbclose(std::exchange(heldServer(), nullptr));
+}
+
+BookingUnit::BookingUnit() : BookingUnit(init::logbase, init::itemsbase) {}
+
+BookingUnit::BookingUnit(const QString &mainBase, const QString &otherBase)
+    : m_mainBase(mainBase), m_otherBase(otherBase)
+{
+}
+
+BookingUnit::~BookingUnit()
+{
+    rollback();
+}
+
+namespace {
+
+// The server says the transaction lost a deadlock or waited out its lock:
+// the work can run again. MySQL/MariaDB: 1213 deadlock, 1205 lock wait
+// timeout; SQLite: busy or locked (also as extended codes).
+bool isConflict(const du::DbHandle &db)
+{
+    const int code = db->ErrorCode();
+    switch (db->serverType()) {
+    case 0:
+        return (code & 0xff) == 5 || (code & 0xff) == 6;
+    case 1:
+        return code == 1213 || code == 1205;
+    default:
+        return false;
+    }
+}
+
+struct UnitConflict {};
+
+} // namespace
+
+QString BookingUnit::table(const QString &name) const { return m_mainPrefix + name; }
+
+QString BookingUnit::otherTable(const QString &name) const { return m_otherPrefix + name; }
+
+void BookingUnit::failed(const du::DbHandle &db)
+{
+    m_failed = true;
+    if (isConflict(db)) {
+        m_conflict = true;
+        m_lastConflict = db->ErrorMessage();
+        throw UnitConflict();
+    }
+    tell(db->ErrorMessage());
+    throw StatementFailed();
+}
+
+void BookingUnit::run(const QString &sql, const QVariantList &values, bool onItems)
+{
+    const du::DbHandle &db = onItems ? m_items : m_log;
+    QVariantList bound = values;
+    // Texts are written as texts: an empty value is stored as the empty
+    // text, never as NULL.
+    for (QVariant &v : bound) {
+        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            v = QStringLiteral("");
+    }
+    if (!db->SQLExecute(sql, bound))
+        failed(db);
+}
+
+du::RecordSetPtr BookingUnit::query(const QString &sql, const QVariantList &values, bool onItems)
+{
+    const du::DbHandle &db = onItems ? m_items : m_log;
+    du::RecordSetPtr rs = db->SQLSelect(sql, values);
+    if (!rs && db->Error())
+        failed(db);
+    return rs;
+}
+
+BookingUnit::ItemRow BookingUnit::lockItem(const QString &itemid)
+{
+    const int type = m_log->serverType();
+    QString lock;
+    if (type == 1) {
+        lock = QStringLiteral(" FOR UPDATE");
+    } else if (type == 0 && !m_locked) {
+        // SQLite locks whole files: the first write takes the items file,
+        // then the log file, in the same order in every unit, before
+        // anything is read, so no unit decides on a read another is about
+        // to change.
+        run(QStringLiteral("UPDATE %1 SET itemfield0 = itemfield0 WHERE itemfield0 = ?").arg(itemsTable()), {itemid},
+            true);
+        run(QStringLiteral("DELETE FROM %1 WHERE 1 = 0").arg(table(QStringLiteral("curlist"))));
+    }
+    m_locked = true;
+    du::RecordSetPtr rs =
+        query(QStringLiteral("SELECT itemfield7, itemfield12, itemfield29 FROM %1 WHERE itemfield0 = ?").arg(itemsTable()) +
+                  lock,
+              {itemid}, true);
+    ItemRow row;
+    if (rs && !rs->atEOF()) {
+        row.found = true;
+        auto col = [&](int i) {
+            const du::FieldPtr f = rs->IdxField(i);
+            return f ? f->StringValue() : QString();
+        };
+        row.status = col(1);
+        row.holder = col(2);
+        row.stock = col(3);
+    }
+    if (rs)
+        rs->Close();
+    return row;
+}
 
 bool BookingUnit::open()
 {
     if (isOpen())
         return true;
     m_failed = false;
+    m_conflict = false;
+    m_locked = false;
     m_reusable = false;
-    if (datastore::server == 0 && init::itemsbase.compare(init::logbase, Qt::CaseSensitive) != 0) {
+    m_mainPrefix.clear();
+    m_otherPrefix.clear();
+    const bool bookingPair = m_mainBase == init::logbase && m_otherBase == init::itemsbase;
+    const bool twoBases = m_otherBase.compare(m_mainBase, Qt::CaseSensitive) != 0;
+    if (datastore::server == 0 && twoBases && bookingPair) {
         if (std::optional<HeldConnection> h = takeHeld()) {
             m_log = m_items = h->db;
-            m_itemsTable = QStringLiteral("bookingitems.items");
+            m_otherPrefix = QStringLiteral("bookingother.");
             m_logPath = h->logPath;
             m_itemsPath = h->itemsPath;
             m_logId = h->logId;
@@ -258,37 +436,65 @@ bool BookingUnit::open()
             release();
         }
     }
-    m_log = du::dbopen(init::logbase);
+    if (datastore::server == 1 && m_mainBase == init::logbase) {
+        // A kept connection is checked by its first statement; one the
+        // server has dropped meanwhile is replaced by a fresh one.
+        m_log = takeserverconnection();
+        if (m_log && !m_log->SQLExecute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"))) {
+            du::dbclose(m_log);
+            m_log.reset();
+        }
+    }
+    if (!m_log)
+        m_log = du::dbopen(m_mainBase);
     if (!m_log)
         return false;
-    if (init::itemsbase.compare(init::logbase, Qt::CaseSensitive) == 0) {
+    if (!twoBases) {
         m_items = m_log;  // one database: a second connection would wait on the first one's lock
-    } else if (datastore::server == 0 && QFileInfo::exists(du::localdbpath(init::itemsbase)) &&
-               m_log->SQLExecute(QStringLiteral("ATTACH DATABASE ? AS bookingitems"),
-                                 {du::localdbpath(init::itemsbase)})) {
-        // Local files: the items file joins the log's connection, so one
-        // transaction covers both files and commits them together.
+    } else if (datastore::server == 0 && QFileInfo::exists(du::localdbpath(m_otherBase)) &&
+               m_log->SQLExecute(QStringLiteral("ATTACH DATABASE ? AS bookingother"),
+                                 {du::localdbpath(m_otherBase)})) {
+        // Local files: the second file joins the first one's connection, so
+        // one transaction covers both files and commits them together.
         m_items = m_log;
-        m_itemsTable = QStringLiteral("bookingitems.items");
-        m_logPath = du::localdbpath(init::logbase);
-        m_itemsPath = du::localdbpath(init::itemsbase);
-        const auto logId = identityOf(m_logPath);
-        const auto itemsId = identityOf(m_itemsPath);
-        m_reusable = logId && itemsId;
-        if (m_reusable) {
-            m_logId = *logId;
-            m_itemsId = *itemsId;
+        m_otherPrefix = QStringLiteral("bookingother.");
+        if (bookingPair) {
+            m_logPath = du::localdbpath(m_mainBase);
+            m_itemsPath = du::localdbpath(m_otherBase);
+            const auto logId = identityOf(m_logPath);
+            const auto itemsId = identityOf(m_itemsPath);
+            m_reusable = logId && itemsId;
+            if (m_reusable) {
+                m_logId = *logId;
+                m_itemsId = *itemsId;
+            }
         }
+    } else if (datastore::server == 1) {
+        // One server holds both databases: one connection, both named in
+        // every statement, one transaction. Read committed: a unit reads
+        // what the units before it committed once it holds the item's row,
+        // and the loan tables' indexes lock only the rows it touches.
+        m_items = m_log;
+        m_mainPrefix = du::quoteIdentifier(m_mainBase, 1) + QLatin1Char('.');
+        m_otherPrefix = du::quoteIdentifier(m_otherBase, 1) + QLatin1Char('.');
+        if (!m_log->SQLExecute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")))
+            m_log->clearError();
     } else {
         m_log->clearError();
-        m_items = du::dbopen(init::itemsbase);
+        // ODBC hands back its one shared connection for every name, so the
+        // two handles are one; the own server has no transactions.
+        m_items = du::dbopen(m_otherBase);
     }
     if (!m_items) {
         release();
         return false;
     }
+    if (m_log->serverType() == 3) {
+        // The own server applies each statement as it comes.
+        return true;
+    }
     if (!m_log->BeginTransaction() || (m_items != m_log && !m_items->BeginTransaction())) {
-        ui::msgbox(m_log->Error() ? m_log->ErrorMessage() : m_items->ErrorMessage());
+        tell(m_log->Error() ? m_log->ErrorMessage() : m_items->ErrorMessage());
         rollback();
         return false;
     }
@@ -297,23 +503,36 @@ bool BookingUnit::open()
 
 bool BookingUnit::commit()
 {
-    if (!isOpen())
+    if (!isOpen()) {
+        showMessages();
         return false;
+    }
     if (m_failed) {
         rollback();
         return false;
     }
-    // The history first: a refused commit of the items database then still
-    // finds the log's work undone below.
-    bool ok = du::endtransaction(m_log, true);
-    if (ok && m_items != m_log)
-        ok = du::endtransaction(m_items, true);
+    bool ok = true;
+    if (m_log->serverType() != 3) {
+        ok = du::endtransaction(m_log, true);
+        if (ok && m_items != m_log)
+            ok = du::endtransaction(m_items, true);
+    }
     if (!ok) {
-        ui::msgbox(m_items->Error() ? m_items->ErrorMessage() : m_log->ErrorMessage());
+        const du::DbHandle &db = m_items->Error() ? m_items : m_log;
+        m_failed = true;
+        if (isConflict(db)) {
+            // The work runs again, or the caller shows the server's message.
+            m_conflict = true;
+            m_lastConflict = db->ErrorMessage();
+            m_messages.clear();
+        } else {
+            tell(db->ErrorMessage());
+        }
         rollback();
         return false;
     }
     release(true);
+    showMessages();
     return true;
 }
 
@@ -324,15 +543,30 @@ void BookingUnit::rollback()
     if (m_items && m_items != m_log && m_items->inTransaction())
         du::endtransaction(m_items, false);
     release();
+    showMessages();
+}
+
+void BookingUnit::discard()
+{
+    m_messages.clear();
+    rollback();
+}
+
+void BookingUnit::showMessages()
+{
+    const QStringList messages = std::exchange(m_messages, {});
+    for (const QString &m : messages)
+        ui::msgbox(m);
 }
 
 void BookingUnit::release(bool clean)
 {
-    m_itemsTable = QStringLiteral("items");
     // Only a connection whose work was committed whole is kept; one that
     // saw a failure is closed, so the next unit starts on a fresh one.
     if (clean && m_reusable && m_log && !m_log->inTransaction())
         keep(HeldConnection{m_log, m_logPath, m_itemsPath, m_logId, m_itemsId});
+    else if (clean && m_log && m_log->serverType() == 1)
+        keepserverconnection(m_log);
     else
         du::dbclose(m_log);
     if (m_items != m_log)
@@ -340,6 +574,42 @@ void BookingUnit::release(bool clean)
     m_reusable = false;
     m_log.reset();
     m_items.reset();
+}
+
+bool inbookingunit(BookingUnit &unit, const std::function<bool(BookingUnit &)> &work)
+{
+    // A conflict is the server breaking a wait between units: running the
+    // work again succeeds once the other unit is through.
+    constexpr int attempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        if (!unit.open())
+            return false;
+        bool keep = false;
+        try {
+            keep = work(unit);
+        } catch (...) {
+            unit.fail();
+        }
+        if (!keep) {
+            if (unit.conflicted() && attempt < attempts) {
+                unit.discard();
+                QThread::msleep(attempt * 5);
+                continue;
+            }
+            if (unit.conflicted())
+                unit.tell(unit.lastConflict());
+            unit.rollback();
+            return false;
+        }
+        if (unit.commit())
+            return true;
+        if (!unit.conflicted() || attempt >= attempts) {
+            if (unit.conflicted())
+                ui::msgbox(unit.lastConflict());
+            return false;
+        }
+        QThread::msleep(attempt * 5);
+    }
 }
 
 // ---- Links ----
@@ -370,6 +640,231 @@ void resetBookingLinks() { bookinglinks() = defaultLinks(); }
 
 // ---- The transaction ----
 
+namespace {
+
+// What one booking writes, inside the unit it is given. False when a
+// reservation refuses it (its message told to the unit); a failed statement
+// throws.
+bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid, const QString &userid,
+                const QString &username, const QString &dispnum, const QString &dueback, int units, int transmode,
+                const QString &serial, const QString &price, const QString &discount, const QString &tax,
+                const QString &holder)
+{
+    mainwin::main &w = mainwin::instance();
+    const QDateTime started = bookingnow();
+    QDateTime moment = started;
+    QDateTime due = started;
+    if (const auto d = bookingforms::parsedate(dueback))
+        due = *d;
+
+    // A time-stamped handheld batch books at the moment of its scan.
+    if (w.imposcre == 1) {
+        const QString gbdate = bookinglinks().gbdate();
+        const QString gbtime = bookinglinks().gbtime();
+        if (!gbdate.isEmpty()) {
+            if (const auto d = bookingforms::parsedate(gbdate))
+                moment = *d;
+        }
+        if (!gbtime.isEmpty()) {
+            const QStringList hms = gbtime.split(QLatin1Char(':'));
+            auto part = [&](int i) { return i < hms.size() ? int(Dictionary::leadingNumber(hms.at(i))) : 0; };
+            moment.setTime(QTime(part(0), part(1), part(2)));
+        }
+    }
+    const QString bookDate = bookingforms::sqldate(moment.date());
+    const QString bookTime = bookingforms::timeofday(moment.time());
+    const QString bookSeconds = bookingforms::secondstext(moment);
+    const QString bookWeek = bookingforms::weektext(moment.date());
+    const QString dueDate = bookingforms::sqldate(due.date());
+    const QString dueSeconds = bookingforms::secondstext(due);
+
+    const int bookingmode = prefs().Int(QStringLiteral("bookingmode"));
+    const QString initial = same(prefs().Text(QStringLiteral("initialbooking")), QStringLiteral("IN"))
+                                ? QStringLiteral("IN")
+                                : QStringLiteral("OUT");
+    auto fit = [](const char *table, const char *column, const QString &v) {
+        return fittedcolumn(QLatin1String(table), QLatin1String(column), v);
+    };
+    const QString logTable = unit.table(QStringLiteral("log"));
+    const QString curlist = unit.table(QStringLiteral("curlist"));
+    const QString reservelist = unit.table(QStringLiteral("reservelist"));
+
+    // A quote line records the quote and nothing else: it lends nothing.
+    if (w.dispctrl == 2) {
+        unit.run(QStringLiteral("INSERT INTO %1 (date, time, seconds, itemid, userid, username, status, dispnum, "
+                                "units, serial, price, discount, tax) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                     .arg(unit.table(QStringLiteral("quotes"))),
+                 {bookDate, bookTime, bookSeconds, fit("quotes", "itemid", itemid), fit("quotes", "userid", userid),
+                  fit("quotes", "username", username.left(90)), fit("quotes", "status", status),
+                  fit("quotes", "dispnum", dispnum), units, fit("quotes", "serial", serial),
+                  fit("quotes", "price", price), fit("quotes", "discount", discount), fit("quotes", "tax", tax)});
+        return true;
+    }
+
+    // The item's row first: every unit that books this item waits here
+    // until the one before it is through, and the stock below is the one
+    // this unit sees under that lock.
+    const BookingUnit::ItemRow row = unit.lockItem(itemid);
+
+    QString effective = (transmode == 2 || transmode == 6) ? QStringLiteral("IN") : status;
+    const QString nameText = storedform(username.left(90));
+    const QString firstName = nthField(nameText, QChar(8), 1);
+    const QString surname = nthField(nthField(nameText, QChar(8), 2), QChar(13), 0);
+    const QString itemWord = recordkinds::titlecase(init::data1title);
+    const QString logItem = fit("log", "itemid", itemid);
+    const QString logUser = fit("log", "userid", userid);
+
+    auto insertHistory = [&](const QString &st, const QString &pr, const QString &di, const QString &tx) {
+        unit.run(QStringLiteral("INSERT INTO %1 (date, time, seconds, itemid, userid, username, status, dispnum, "
+                                "units, serial, price, discount, tax, week, usernamef) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                     .arg(logTable),
+                 {bookDate, bookTime, bookSeconds, logItem, logUser, fit("log", "username", firstName),
+                  fit("log", "status", st), fit("log", "dispnum", dispnum), units, fit("log", "serial", serial),
+                  fit("log", "price", pr), fit("log", "discount", di), fit("log", "tax", tx),
+                  fit("log", "week", bookWeek), fit("log", "usernamef", surname)});
+    };
+
+    if (same(effective, initial)) {
+        // Another user's reservation refuses the booking.
+        du::RecordSetPtr rs = unit.query(QStringLiteral("SELECT userid FROM %1 WHERE itemid = ?").arg(reservelist) +
+                                             datastore::reservequeueorder(),
+                                         {logItem});
+        if (rs && !rs->atEOF()) {
+            const du::FieldPtr f = rs->IdxField(1);
+            const QString reserver = f ? f->StringValue() : QString();
+            rs->Close();
+            if (!same(reserver, logUser)) {
+                unit.tell(QStringLiteral("This ") + itemWord + QStringLiteral(" is reserved by another ") +
+                          recordkinds::titlecase(init::data2title) +
+                          (initial == QLatin1String("OUT") ? QStringLiteral(", Unable to book out")
+                                                           : QStringLiteral(", Unable to book in")));
+                return false;
+            }
+            // Ids compare without regard to case, also the reservations'.
+            unit.run(QStringLiteral("DELETE FROM %1 WHERE itemid = ? AND lower(userid) = lower(?)").arg(reservelist),
+                     {logItem, logUser});
+        } else if (rs) {
+            rs->Close();
+        }
+        insertHistory(effective, price, discount, tax);
+
+        rs = unit.query(QStringLiteral("SELECT units FROM %1 WHERE itemid = ? AND userid = ?").arg(curlist),
+                        {logItem, logUser});
+        if (!rs || rs->atEOF()) {
+            if (rs)
+                rs->Close();
+            unit.run(QStringLiteral("INSERT INTO %1 (date, time, seconds, itemid, userid, username, status, "
+                                    "units, dispnum, serial, usernamef) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                         .arg(curlist),
+                     {bookDate, bookTime, dueDate, logItem, logUser, fit("curlist", "username", firstName),
+                      fit("curlist", "status", status), units, fit("curlist", "dispnum", dispnum),
+                      fit("curlist", "serial", serial), fit("curlist", "usernamef", surname)});
+        } else {
+            const du::FieldPtr f = rs->IdxField(1);
+            const int held = f ? f->IntegerValue() : 0;
+            rs->Close();
+            unit.run(QStringLiteral("UPDATE %1 SET units = ?, date = ?, time = ?, seconds = ? "
+                                    "WHERE itemid = ? AND userid = ?")
+                         .arg(curlist),
+                     {held + units, bookDate, bookTime, dueDate, logItem, logUser});
+        }
+    } else {
+        if (bookingmode == 9)
+            effective = prefs().Text(QStringLiteral("processname"));
+        else if (bookingmode == 10)
+            effective = w.BookQuantity()->text();
+        auto orZero = [](const QString &a) { return a.trimmed().isEmpty() ? QStringLiteral("0.00") : a; };
+        insertHistory(effective, negated(orZero(price)), negated(orZero(discount)), negated(orZero(tax)));
+
+        du::RecordSetPtr rs = unit.query(QStringLiteral("SELECT username FROM %1 WHERE itemid = ?").arg(reservelist) +
+                                             datastore::reservequeueorder(),
+                                         {logItem});
+        if (rs && !rs->atEOF()) {
+            const du::FieldPtr f = rs->IdxField(1);
+            const QString reserver = f ? f->StringValue() : QString();
+            rs->Close();
+            int n = 0;
+            du::RecordSetPtr cnt =
+                unit.query(QStringLiteral("SELECT count(*) FROM %1 WHERE itemid = ?").arg(reservelist), {logItem});
+            if (cnt && !cnt->atEOF()) {
+                if (const du::FieldPtr c = cnt->IdxField(1))
+                    n = c->IntegerValue();
+            }
+            if (cnt)
+                cnt->Close();
+            if (bookingmode != 9 && bookingmode != 10)
+                unit.tell(QStringLiteral("This ") + itemWord + QStringLiteral(" is reserved by another ") + reserver +
+                          QStringLiteral(" and ") + QString::number(n - 1) + QStringLiteral(" others"));
+        } else if (rs) {
+            rs->Close();
+        }
+        // A single item that comes back from someone else ends its holder's
+        // loan (the hand-over). The units of a stock item are held by
+        // several users at once: a return lowers only the returning user's
+        // own loan, never the units another user still has.
+        if (!same(userid, holder) && unitsThereAre(unit, itemid, row.stock) <= 1)
+            lowerLoan(unit, itemid, holder, units);
+        lowerLoan(unit, itemid, userid, units);
+    }
+
+    // The item's status and loan fields, in one statement; the stock
+    // changes from the count the locked row holds.
+    const QString stock = row.found ? row.stock : QString();
+    QStringList sets;
+    QVariantList values;
+    auto set = [&](const char *column, const QVariant &v) {
+        sets << QLatin1String(column) + QStringLiteral(" = ?");
+        values << v;
+    };
+    if (transmode == 2 || transmode == 6) {
+        set("itemfield7", bookingmode == 9    ? prefs().Text(QStringLiteral("processname"))
+                          : bookingmode == 10 ? effective
+                                              : QStringLiteral("IN"));
+    } else {
+        set("itemfield7", status);
+    }
+    set("itemfield9", dueDate);
+    set("itemfield10", bookDate);
+    set("itemfield11", bookTime);
+    set("itemfield18", bookSeconds);
+    const QString quantityUnit = prefs().Text(QStringLiteral("duedatequantity"));
+    if (same(status, QStringLiteral("OUT"))) {
+        set("itemfield12", userid);
+        const QString st = stock.isEmpty() ? QStringLiteral("1") : stock;
+        if (transmode != 6) {
+            if (unevaluatedQuantity(quantityUnit))
+                set("itemfield29", bookingforms::numbertext(bookingforms::numberof(st) - units));
+            else
+                set("itemfield29", QStringLiteral("0"));
+        }
+    } else {
+        set("itemfield12", QString());
+        QString st = stock;
+        if (st.isEmpty() || (bookingforms::numberof(st) < 0 && !prefs().Bool(QStringLiteral("multiitem"))))
+            st = QStringLiteral("0");
+        if (transmode != 6) {
+            if (unevaluatedQuantity(quantityUnit)) {
+                const double sum = bookingforms::numberof(st) + units;
+                set("itemfield29", bookingforms::numbertext(sum));
+                if (sum > 1)
+                    set("itemfield30", QStringLiteral("M"));
+            } else {
+                set("itemfield29", QStringLiteral("1"));
+            }
+        }
+    }
+    set("itemfield13", bookDate);
+    set("itemfield14", bookTime);
+    set("itemfield17", dueSeconds);
+    values << itemid;
+    unit.run(QStringLiteral("UPDATE %1 SET %2 WHERE itemfield0 = ?").arg(unit.itemsTable(), sets.join(QStringLiteral(", "))),
+             values, true);
+    return true;
+}
+
+} // namespace
+
 bool bookinout(const QString &status, const QString &itemid, const QString &userid, const QString &username,
                const QString &usercomment, const QString &itemcomment, const QString &dispnum, const QString &dueback,
                const QString &stock, int units, int transmode, const QString &serial, const QString &price,
@@ -377,232 +872,38 @@ bool bookinout(const QString &status, const QString &itemid, const QString &user
 {
     (void)usercomment;
     (void)itemcomment;
+    // The unit reads the stock from the item's locked row: a count read
+    // before the unit may be stale by the time it writes.
+    (void)stock;
     WaitCursor cursor;
-    BookingUnit own;
-    BookingUnit *unit = given ? given : &own;
-    try {
-        mainwin::main &w = mainwin::instance();
-        const QDateTime started = bookingnow();
-        QDateTime moment = started;
-        QDateTime due = started;
-        if (const auto d = bookingforms::parsedate(dueback))
-            due = *d;
-
-        // A time-stamped handheld batch books at the moment of its scan.
-        if (w.imposcre == 1) {
-            const QString gbdate = bookinglinks().gbdate();
-            const QString gbtime = bookinglinks().gbtime();
-            if (!gbdate.isEmpty()) {
-                if (const auto d = bookingforms::parsedate(gbdate))
-                    moment = *d;
-            }
-            if (!gbtime.isEmpty()) {
-                const QStringList hms = gbtime.split(QLatin1Char(':'));
-                auto part = [&](int i) { return i < hms.size() ? int(Dictionary::leadingNumber(hms.at(i))) : 0; };
-                moment.setTime(QTime(part(0), part(1), part(2)));
-            }
-        }
-        const QString bookDate = bookingforms::sqldate(moment.date());
-        const QString bookTime = bookingforms::timeofday(moment.time());
-        const QString bookSeconds = bookingforms::secondstext(moment);
-        const QString bookWeek = bookingforms::weektext(moment.date());
-        const QString dueDate = bookingforms::sqldate(due.date());
-        const QString dueSeconds = bookingforms::secondstext(due);
-
-        const int bookingmode = prefs().Int(QStringLiteral("bookingmode"));
-        const QString initial =
-            same(prefs().Text(QStringLiteral("initialbooking")), QStringLiteral("IN")) ? QStringLiteral("IN")
-                                                                                       : QStringLiteral("OUT");
-        if (!unit->open())
+    auto work = [&](BookingUnit &unit) {
+        return bookinunit(unit, status, itemid, userid, username, dispnum, dueback, units, transmode, serial, price,
+                          discount, tax, holder);
+    };
+    if (given) {
+        if (!given->isOpen() && !given->open())
             return false;
-        const du::DbHandle &log = unit->log();
-        auto fit = [](const char *table, const char *column, const QString &v) {
-            return fittedcolumn(QLatin1String(table), QLatin1String(column), v);
-        };
-
-        // A quote line records the quote and nothing else: it lends nothing.
-        if (w.dispctrl == 2) {
-            exec(log,
-                 QStringLiteral("INSERT INTO quotes (date, time, seconds, itemid, userid, username, status, dispnum, "
-                                "units, serial, price, discount, tax) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {bookDate, bookTime, bookSeconds, fit("quotes", "itemid", itemid), fit("quotes", "userid", userid),
-                  fit("quotes", "username", username.left(90)), fit("quotes", "status", status),
-                  fit("quotes", "dispnum", dispnum), units, fit("quotes", "serial", serial),
-                  fit("quotes", "price", price), fit("quotes", "discount", discount), fit("quotes", "tax", tax)});
-            return given ? true : unit->commit();
+        try {
+            if (work(*given))
+                return true;
+        } catch (...) {
         }
-
-        QString effective = (transmode == 2 || transmode == 6) ? QStringLiteral("IN") : status;
-        const QString nameText = storedform(username.left(90));
-        const QString firstName = nthField(nameText, QChar(8), 1);
-        const QString surname = nthField(nthField(nameText, QChar(8), 2), QChar(13), 0);
-        const QString itemWord = recordkinds::titlecase(init::data1title);
-        const QString logItem = fit("log", "itemid", itemid);
-        const QString logUser = fit("log", "userid", userid);
-
-        auto insertHistory = [&](const QString &st, const QString &pr, const QString &di, const QString &tx) {
-            exec(log,
-                 QStringLiteral("INSERT INTO log (date, time, seconds, itemid, userid, username, status, dispnum, "
-                                "units, serial, price, discount, tax, week, usernamef) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {bookDate, bookTime, bookSeconds, logItem, logUser, fit("log", "username", firstName),
-                  fit("log", "status", st), fit("log", "dispnum", dispnum), units, fit("log", "serial", serial),
-                  fit("log", "price", pr), fit("log", "discount", di), fit("log", "tax", tx),
-                  fit("log", "week", bookWeek), fit("log", "usernamef", surname)});
-        };
-
-        if (same(effective, initial)) {
-            // Another user's reservation refuses the booking.
-            du::RecordSetPtr rs =
-                du::datasqlselect(log, QStringLiteral("SELECT * FROM reservelist WHERE itemid = ?") + datastore::reservequeueorder(), {logItem});
-            if (rs && !rs->atEOF()) {
-                const du::FieldPtr f = du::getfield(rs, QStringLiteral("userid"));
-                const QString reserver = f ? f->StringValue() : QString();
-                rs->Close();
-                if (!same(reserver, logUser)) {
-                    ui::msgbox(QStringLiteral("This ") + itemWord + QStringLiteral(" is reserved by another ") +
-                               recordkinds::titlecase(init::data2title) +
-                               (initial == QLatin1String("OUT") ? QStringLiteral(", Unable to book out")
-                                                                : QStringLiteral(", Unable to book in")));
-                    if (given)
-                        unit->fail();
-                    else
-                        unit->rollback();
-                    return false;
-                }
-                // Ids compare without regard to case, also the reservations'.
-                exec(log, QStringLiteral("DELETE FROM reservelist WHERE itemid = ? AND lower(userid) = lower(?)"),
-                     {logItem, logUser});
-            } else if (rs) {
-                rs->Close();
-            }
-            insertHistory(effective, price, discount, tax);
-
-            rs = du::datasqlselect(log, QStringLiteral("SELECT * FROM curlist WHERE itemid = ? AND userid = ?"),
-                                   {logItem, logUser});
-            if (!rs || rs->atEOF()) {
-                if (rs)
-                    rs->Close();
-                exec(log,
-                     QStringLiteral("INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, "
-                                    "units, dispnum, serial, usernamef) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {bookDate, bookTime, dueDate, logItem, logUser, fit("curlist", "username", firstName),
-                      fit("curlist", "status", status), units, fit("curlist", "dispnum", dispnum),
-                      fit("curlist", "serial", serial), fit("curlist", "usernamef", surname)});
-            } else {
-                const du::FieldPtr f = du::getfield(rs, QStringLiteral("units"));
-                const int held = f ? f->IntegerValue() : 0;
-                rs->Close();
-                exec(log,
-                     QStringLiteral("UPDATE curlist SET units = ?, date = ?, time = ?, seconds = ? "
-                                    "WHERE itemid = ? AND userid = ?"),
-                     {held + units, bookDate, bookTime, dueDate, logItem, logUser});
-            }
-        } else {
-            if (bookingmode == 9)
-                effective = prefs().Text(QStringLiteral("processname"));
-            else if (bookingmode == 10)
-                effective = w.BookQuantity()->text();
-            auto orZero = [](const QString &a) { return a.trimmed().isEmpty() ? QStringLiteral("0.00") : a; };
-            insertHistory(effective, negated(orZero(price)), negated(orZero(discount)), negated(orZero(tax)));
-
-            du::RecordSetPtr rs =
-                du::datasqlselect(log, QStringLiteral("SELECT * FROM reservelist WHERE itemid = ?") + datastore::reservequeueorder(), {logItem});
-            if (rs && !rs->atEOF()) {
-                const du::FieldPtr f = du::getfield(rs, QStringLiteral("username"));
-                const QString reserver = f ? f->StringValue() : QString();
-                rs->Close();
-                int n = 0;
-                du::RecordSetPtr cnt = du::datasqlselect(
-                    log, QStringLiteral("SELECT count(*) FROM reservelist WHERE itemid = ?"), {logItem});
-                if (cnt && !cnt->atEOF()) {
-                    if (const du::FieldPtr c = cnt->IdxField(1))
-                        n = c->IntegerValue();
-                }
-                if (cnt)
-                    cnt->Close();
-                if (bookingmode != 9 && bookingmode != 10)
-                    ui::msgbox(QStringLiteral("This ") + itemWord + QStringLiteral(" is reserved by another ") +
-                               reserver + QStringLiteral(" and ") + QString::number(n - 1) +
-                               QStringLiteral(" others"));
-            } else if (rs) {
-                rs->Close();
-            }
-            if (!same(userid, holder))
-                lowerLoan(log, itemid, holder, units);
-            lowerLoan(log, itemid, userid, units);
-        }
-
-        // The item's status and loan fields, in one statement.
-        QStringList sets;
-        QVariantList values;
-        auto set = [&](const char *column, const QVariant &v) {
-            sets << QLatin1String(column) + QStringLiteral(" = ?");
-            values << v;
-        };
-        if (transmode == 2 || transmode == 6) {
-            set("itemfield7", bookingmode == 9    ? prefs().Text(QStringLiteral("processname"))
-                              : bookingmode == 10 ? effective
-                                                  : QStringLiteral("IN"));
-        } else {
-            set("itemfield7", status);
-        }
-        set("itemfield9", dueDate);
-        set("itemfield10", bookDate);
-        set("itemfield11", bookTime);
-        set("itemfield18", bookSeconds);
-        const QString quantityUnit = prefs().Text(QStringLiteral("duedatequantity"));
-        if (same(status, QStringLiteral("OUT"))) {
-            set("itemfield12", userid);
-            const QString st = stock.isEmpty() ? QStringLiteral("1") : stock;
-            if (transmode != 6) {
-                if (unevaluatedQuantity(quantityUnit))
-                    set("itemfield29", bookingforms::numbertext(bookingforms::numberof(st) - units));
-                else
-                    set("itemfield29", QStringLiteral("0"));
-            }
-        } else {
-            set("itemfield12", QString());
-            QString st = stock;
-            if (st.isEmpty() || (bookingforms::numberof(st) < 0 && !prefs().Bool(QStringLiteral("multiitem"))))
-                st = QStringLiteral("0");
-            if (transmode != 6) {
-                if (unevaluatedQuantity(quantityUnit)) {
-                    const double sum = bookingforms::numberof(st) + units;
-                    set("itemfield29", bookingforms::numbertext(sum));
-                    if (sum > 1)
-                        set("itemfield30", QStringLiteral("M"));
-                } else {
-                    set("itemfield29", QStringLiteral("1"));
-                }
-            }
-        }
-        set("itemfield13", bookDate);
-        set("itemfield14", bookTime);
-        set("itemfield17", dueSeconds);
-        values << itemid;
-        exec(unit->items(),
-             QStringLiteral("UPDATE %1 SET %2 WHERE itemfield0 = ?")
-                 .arg(unit->itemsTable(), sets.join(QStringLiteral(", "))),
-             values);
-
-        if (!given && !unit->commit())
-            return false;
-
-        if (transmode == 0 && prefs().Bool(QStringLiteral("confirmbooking")))
-            showNotice(QStringLiteral("Booking ") + itemid + QLatin1Char(' ') + status +
-                       (same(status, QStringLiteral("OUT")) ? QStringLiteral(" to ") : QStringLiteral(" from ")) +
-                       username);
-        return true;
-    } catch (...) {
-        // A failed statement (already reported) or any other failure: the
-        // booking leaves nothing behind.
-        if (given)
-            unit->fail();
-        else
-            unit->rollback();
+        given->fail();
         return false;
     }
+    BookingUnit own;
+    if (!inbookingunit(own, work))
+        return false;
+    bookingnotice(status, itemid, username, transmode);
+    return true;
+}
+
+void bookingnotice(const QString &status, const QString &itemid, const QString &username, int transmode)
+{
+    if (transmode == 0 && prefs().Bool(QStringLiteral("confirmbooking")) && mainwin::instance().dispctrl != 2)
+        showNotice(QStringLiteral("Booking ") + itemid + QLatin1Char(' ') + status +
+                   (same(status, QStringLiteral("OUT")) ? QStringLiteral(" to ") : QStringLiteral(" from ")) +
+                   username);
 }
 
 } // namespace datastore

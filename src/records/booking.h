@@ -10,40 +10,80 @@
 #include "db/database.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
 namespace datastore {
 
-// One unit of work over the log database and the items database. Both are
-// opened and a transaction begun on each; the work is kept only when
-// commit() is called after every statement went through. A unit that goes
-// out of scope uncommitted is rolled back. When the two logical databases
-// are one (one server database for all), one handle serves both; local
-// files share one connection, the items file attached to the log's.
+// One unit of work over the log database and the items database (or over
+// another pair of logical databases). Both are reached through one
+// connection and one transaction: local files share one connection with the
+// second file attached; on MySQL/MariaDB, where every logical database is a
+// database of one server, the statements name both databases; under ODBC
+// the one shared connection holds every table. The work is kept only when
+// commit() is called after every statement went through; a unit that goes
+// out of scope uncommitted is rolled back. Messages said during the unit are
+// shown once it has ended, so no lock is held while a box waits for the
+// operator.
 class BookingUnit {
 public:
     BookingUnit();
+    // A unit over two other logical databases: mainBase is opened, otherBase
+    // is reached through the same connection.
+    BookingUnit(const QString &mainBase, const QString &otherBase);
     ~BookingUnit();
     BookingUnit(const BookingUnit &) = delete;
     BookingUnit &operator=(const BookingUnit &) = delete;
 
-    // Opens both databases and begins the transactions; false when either
+    // Opens both databases and begins the transaction; false when either
     // cannot be opened (nothing is then written).
     bool open();
     bool isOpen() const { return m_log && m_items; }
-    // Commits both; false (and everything rolled back) when a statement of
-    // the unit failed or the commit was refused.
+    // Commits; false (and everything rolled back) when a statement of the
+    // unit failed or the commit was refused. Shows the messages of the unit.
     bool commit();
+    // Rolls back and shows the messages of the unit.
     void rollback();
+    // Rolls back and forgets the messages: the work is about to run again.
+    void discard();
     // Marks the unit as failed: commit() then rolls back.
     void fail() { m_failed = true; }
     bool failed() const { return m_failed; }
+    // The unit failed because the server reported a deadlock or a lock wait
+    // that ran out: its work may be run again from the start.
+    bool conflicted() const { return m_conflict; }
+    // The server's message of the last conflict.
+    QString lastConflict() const { return m_lastConflict; }
 
     const databaseutils::DbHandle &log() const { return m_log; }
     const databaseutils::DbHandle &items() const { return m_items; }
-    // The items table as the items handle names it.
-    QString itemsTable() const { return m_itemsTable; }
+    // A table of the log (main) database, and the items (other) table, as the
+    // unit's connection names them.
+    QString table(const QString &name) const;
+    QString otherTable(const QString &name) const;
+    QString itemsTable() const { return otherTable(QStringLiteral("items")); }
+
+    // Runs one statement in the unit. A failure marks the unit failed and
+    // throws; its message is shown when the unit ends (none for a conflict,
+    // which is run again).
+    // onItems: the statement is about the items (other) database, which
+    // only the own server reaches through a handle of its own.
+    void run(const QString &sql, const QVariantList &values = {}, bool onItems = false);
+    databaseutils::RecordSetPtr query(const QString &sql, const QVariantList &values = {}, bool onItems = false);
+    // A message to show once the unit has ended.
+    void tell(const QString &text) { m_messages << text; }
+
+    // The item's row, locked for the rest of the unit (on a server the row,
+    // on local files the files themselves); read again after the unit
+    // changed it.
+    struct ItemRow {
+        bool found = false;
+        QString status;  // itemfield7
+        QString holder;  // itemfield12
+        QString stock;   // itemfield29
+    };
+    ItemRow lockItem(const QString &itemid);
 
     // A file as the connection sees it: the device and inode it was opened on.
     struct FileIdentity {
@@ -54,10 +94,19 @@ public:
 
 private:
     void release(bool clean = false);
+    void showMessages();
+    [[noreturn]] void failed(const databaseutils::DbHandle &db);
+    QString m_mainBase;
+    QString m_otherBase;
     databaseutils::DbHandle m_log;
     databaseutils::DbHandle m_items;
-    QString m_itemsTable = QStringLiteral("items");
+    QString m_mainPrefix;   // what goes before a main table's name
+    QString m_otherPrefix;  // what goes before an other table's name
     bool m_failed = false;
+    bool m_conflict = false;
+    QString m_lastConflict;
+    bool m_locked = false;
+    QStringList m_messages;
     // A local files' connection another unit may take over, with the files
     // it was opened on.
     bool m_reusable = false;
@@ -67,28 +116,47 @@ private:
     FileIdentity m_itemsId;
 };
 
+// Runs work as one booking unit. The work answers whether the unit is to be
+// committed; when the server reports a deadlock or a lock wait that ran out
+// the unit is rolled back and the work run again, a few times, before the
+// database's message is shown. True when the work was committed.
+bool inbookingunit(BookingUnit &unit, const std::function<bool(BookingUnit &)> &work);
+
 // Closes the local files' connection kept between bookings (also done when
 // the application object ends). Whoever replaces or deletes the database
 // files need not call it: a kept connection is only reused on the same files.
 void releaseheldbooking();
 
+// The MySQL connection kept from the last booking unit, when it serves the
+// current server settings and log database (none otherwise); the taker
+// gives it back with keepserverconnection, which closes it when it cannot
+// be kept. The booking front ends read through it before their unit.
+databaseutils::DbHandle takeserverconnection();
+void keepserverconnection(const databaseutils::DbHandle &db);
+
 // Records one booking. The arguments are those of the booking page: status
 // ("OUT", "IN", "SCANNED"), item id, user id, the name text of the user
 // look-up (title, first name and surname joined by character 8), the user's
 // and item's comments (not used), the transaction number, the due-back date
-// text, the item's stock text before the booking, the units, the
+// text, the item's stock text before the booking (not used: the unit counts
+// from the stock of the item's row it has locked), the units, the
 // transaction mode (0 ordinary, 2 and 3 time keeping, 6 the managers), the
 // serial text, price, discount, tax, and on a book-in the holder's id.
 //
 // True when the booking was written. False when another user's reservation
 // refused it (after its message) or when a statement failed (after the
 // database's message): then nothing of it is written. With a unit given the
-// statements run inside it and the caller commits; without one the booking
-// is its own unit.
+// statements run inside it and the caller commits (and shows the
+// confirmation with bookingnotice); without one the booking is its own
+// unit.
 bool bookinout(const QString &status, const QString &itemid, const QString &userid, const QString &username,
                const QString &usercomment, const QString &itemcomment, const QString &dispnum, const QString &dueback,
                const QString &stock, int units, int transmode, const QString &serial, const QString &price,
                const QString &discount, const QString &tax, const QString &holder, BookingUnit *unit = nullptr);
+
+// The short confirmation of a booking the preferences ask for (transaction
+// mode 0, outside a quote).
+void bookingnotice(const QString &status, const QString &itemid, const QString &username, int transmode);
 
 // Books one item out. where: -1 a handheld batch, 0 the booking page, in
 // booking mode 8 the row of the point-of-sale list. An empty item id takes

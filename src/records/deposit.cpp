@@ -5,6 +5,7 @@
 #include "db/databaseutils.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "records/booking.h"
 #include "records/lookuputil.h"
 #include "ui/uiservice.h"
 
@@ -62,9 +63,6 @@ std::optional<double> parseAmount(const QString &text)
 
 void dbwithdraw(int code)
 {
-    DbHandle users;
-    DbHandle log;
-    RecordSetPtr rs;
     try {
         auto &m = mainwin::instance();
         bool refresh = false;
@@ -92,65 +90,74 @@ void dbwithdraw(int code)
         const QString userId = userField->text();
         const QString userWord = lu::title(init::data2title);
 
-        users = dbopen(init::userbase);
-        if (users)
-            users->BeginTransaction();
-        // On MySQL the row stays locked until the movement is recorded, so two
-        // movements on one account cannot both start from the same balance.
-        const QString lock = datastore::server == 1 ? QStringLiteral(" for update") : QString();
-        rs = users ? datasqlselect(users, QStringLiteral("select userfield24 from users where userfield0 = ?") + lock,
-                                   {userId})
-                   : nullptr;
-        if (!lu::hasRow(rs)) {
-            lu::close(rs);
-            endtransaction(users, false);
-            ui::msgbox(QStringLiteral("No such User"));
-            userField->setFocus();
-            lu::close(users);
-            return;
-        }
-        const double balance = deposit::parseBalance(lu::text(rs, QStringLiteral("userfield24")));
-        lu::close(rs);
-
-        const auto amount = deposit::parseAmount(amountField->text());
-        if (!amount) {
-            endtransaction(users, false);
-            lu::close(users);
-            ui::msgbox(QStringLiteral("The amount must be a number greater than 0."));
-            amountField->setFocus();
-            return;
-        }
-        const qint64 balanceCents = std::llround(balance * 100.0);
-        const qint64 amountCents = std::llround(*amount * 100.0);
-        if (!isDeposit && amountCents > balanceCents) {
-            endtransaction(users, false);
-            lu::close(users);
-            ui::msgbox(QStringLiteral("This ") + userWord + QStringLiteral(" has only ") + deposit::format(balance) +
-                       QStringLiteral(" on deposit. Withdrawal cancelled."));
-            return;
-        }
-        const qint64 newCents = isDeposit ? balanceCents + amountCents : balanceCents - amountCents;
-        const QString newBalance = deposit::format(double(newCents) / 100.0);
-
-        bool ok = datasqlexecute(users, QStringLiteral("update users set userfield24 = ? where userfield0 = ?"),
-                                 {newBalance, userId});
-        if (ok) {
+        // The movement row and the new balance are one unit: both are kept
+        // or neither. The account's row is locked first, so two movements
+        // on one account cannot both start from the same balance.
+        enum class Outcome { NoUser, BadAmount, TooLittle, Moved };
+        Outcome outcome = Outcome::NoUser;
+        double balance = 0;
+        QString newBalance;
+        bool isDepositMove = isDeposit;
+        BookingUnit unit(init::userbase, init::logbase);
+        const bool moved = inbookingunit(unit, [&](BookingUnit &u) {
+            const QString usersTable = u.table(QStringLiteral("users"));
+            if (datastore::server == 0)
+                u.run(QStringLiteral("update %1 set userfield0 = userfield0 where userfield0 = ?").arg(usersTable),
+                      {userId});
+            const QString lock = datastore::server == 1 ? QStringLiteral(" for update") : QString();
+            RecordSetPtr row =
+                u.query(QStringLiteral("select userfield24 from %1 where userfield0 = ?").arg(usersTable) + lock,
+                        {userId});
+            if (!lu::hasRow(row)) {
+                lu::close(row);
+                outcome = Outcome::NoUser;
+                return false;
+            }
+            balance = deposit::parseBalance(lu::text(row, QStringLiteral("userfield24")));
+            lu::close(row);
+            const auto amount = deposit::parseAmount(amountField->text());
+            if (!amount) {
+                outcome = Outcome::BadAmount;
+                return false;
+            }
+            const qint64 balanceCents = std::llround(balance * 100.0);
+            const qint64 amountCents = std::llround(*amount * 100.0);
+            if (!isDepositMove && amountCents > balanceCents) {
+                outcome = Outcome::TooLittle;
+                return false;
+            }
+            const qint64 newCents = isDepositMove ? balanceCents + amountCents : balanceCents - amountCents;
+            newBalance = deposit::format(double(newCents) / 100.0);
             const QDateTime now = lu::now();
-            const double units = double(isDeposit ? amountCents : -amountCents) / 100.0;
-            log = dbopen(init::logbase);
-            ok = log && datasqlexecute(log,
-                                       QStringLiteral("insert into depositlist (date, time, userid, units) "
-                                                      "values (?, ?, ?, ?)"),
-                                       {lu::sqlDate(now.date()), lu::shortTime(now.time()), userId, units});
-            lu::close(log);
+            const double units = double(isDepositMove ? amountCents : -amountCents) / 100.0;
+            outcome = Outcome::Moved;
+            u.run(QStringLiteral("insert into %1 (date, time, userid, units) values (?, ?, ?, ?)")
+                      .arg(u.otherTable(QStringLiteral("depositlist"))),
+                  {lu::sqlDate(now.date()), lu::shortTime(now.time()), userId, units}, true);
+            u.run(QStringLiteral("update %1 set userfield24 = ? where userfield0 = ?").arg(usersTable),
+                  {newBalance, userId});
+            return true;
+        });
+        if (!moved) {
+            switch (outcome) {
+            case Outcome::NoUser:
+                ui::msgbox(QStringLiteral("No such User"));
+                userField->setFocus();
+                return;
+            case Outcome::BadAmount:
+                ui::msgbox(QStringLiteral("The amount must be a number greater than 0."));
+                amountField->setFocus();
+                return;
+            case Outcome::TooLittle:
+                ui::msgbox(QStringLiteral("This ") + userWord + QStringLiteral(" has only ") +
+                           deposit::format(balance) + QStringLiteral(" on deposit. Withdrawal cancelled."));
+                return;
+            case Outcome::Moved:
+                ui::msgbox(QStringLiteral("The deposit of this ") + userWord +
+                           QStringLiteral(" was not changed: the movement could not be recorded."));
+                return;
+            }
         }
-        if (!endtransaction(users, ok)) {
-            lu::close(users);
-            ui::msgbox(QStringLiteral("The deposit of this ") + userWord +
-                       QStringLiteral(" was not changed: the movement could not be recorded."));
-            return;
-        }
-        lu::close(users);
 
         ui::msgbox(QStringLiteral("This ") + userWord + QStringLiteral(" now has ") + newBalance +
                    (isDeposit ? QStringLiteral(" on deposit. Deposit accepted.")
@@ -166,11 +173,6 @@ void dbwithdraw(int code)
             userField->setFocus();
         }
     } catch (...) {
-        lu::close(rs);
-        if (users && users->inTransaction())
-            endtransaction(users, false);
-        lu::close(users);
-        lu::close(log);
         errors::logCaught("dbdeposit");
         ui::msgbox(QStringLiteral("dbdeposit exception"));
     }

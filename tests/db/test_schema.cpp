@@ -294,3 +294,26 @@ TEST(SchemaOdbc, PlainOdbcMakesEveryTableOnTheSharedConnectionAndMigratesNoLoans
 }
 
 } // namespace
+
+namespace {
+
+// The booking tables are indexed by the item (and the loans by item and
+// user), also when an older version made the tables without indexes.
+TEST_F(SchemaLocal, BookingTablesGetTheirIndexesAlsoWhenAnOlderVersionMadeThem)
+{
+    makeOldTable("halvxlog", "log", 8);
+    makeOldTable("halvxlog", "curlist", 9);
+    makeOldTable("halvxlog", "reservelist", 9);
+    for (int run = 0; run < 2; ++run)
+        for (const char *t : {"log", "curlist", "reservelist"})
+            du::dbcreatetablesB("halvxlog", t);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(testutil::sqlite3(file("halvxlog"),
+                                "SELECT name || ':' || tbl_name FROM sqlite_master WHERE type = 'index' ORDER BY name"),
+              "curlist_itemid_userid:curlist\nlog_itemid:log\nreservelist_itemid:reservelist");
+    EXPECT_TRUE(testutil::sqlite3(file("halvxlog"),
+                                  "EXPLAIN QUERY PLAN SELECT units FROM curlist WHERE itemid = 'a' AND userid = 'b'")
+                    .contains("curlist_itemid_userid"));
+}
+
+} // namespace

@@ -136,3 +136,27 @@ TEST_F(SchemaMySql, OlderTablesAreWidenedAndLoansGetTheirDueMoment)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SchemaMySql, BookingTablesGetTheirIndexesAlsoWhenAnOlderVersionMadeThem)
+{
+    bool ok = false;
+    server.run(QStringLiteral("CREATE DATABASE `%1log`; USE `%1log`; %2; %3; %4")
+                   .arg(prefix, oldTableSql(Dialect::MySQL, "log", 8), oldTableSql(Dialect::MySQL, "curlist", 9),
+                        oldTableSql(Dialect::MySQL, "reservelist", 9)),
+               &ok);
+    ASSERT_TRUE(ok);
+    for (int run = 0; run < 2; ++run)
+        for (const char *t : {"log", "curlist", "reservelist"})
+            du::dbcreatetablesB(init::logbase, t);
+    EXPECT_TRUE(messages().isEmpty()) << messages().toStdString();
+    EXPECT_EQ(server.run(QStringLiteral("SELECT table_name, index_name, group_concat(column_name ORDER BY seq_in_index) "
+                                        "FROM information_schema.statistics WHERE table_schema = '%1log' "
+                                        "GROUP BY table_name, index_name ORDER BY table_name")
+                             .arg(prefix)),
+              "curlist\tcurlist_itemid_userid\titemid,userid\nlog\tlog_itemid\titemid\n"
+              "reservelist\treservelist_itemid\titemid");
+}
+
+} // namespace

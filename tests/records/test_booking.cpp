@@ -378,3 +378,110 @@ TEST_F(Booking, ABookingAfterADatabaseFileWasReplacedWritesTheNewFile)
 }
 
 } // namespace
+
+namespace {
+
+// Answers every question Yes, after running what another station does
+// while the operator reads the question.
+class MeanwhileUi : public ui::RecordingUi {
+public:
+    std::function<void(int asked)> meanwhile;
+    ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
+    {
+        const ui::Answer a = RecordingUi::question(text, title, withCancel, parent);
+        if (meanwhile)
+            meanwhile(questions().size());
+        return a;
+    }
+};
+
+// A stock item lent to several users: a return lowers only the returning
+// user's own loan. A single item returned by someone else still ends its
+// holder's loan.
+TEST_F(Booking, AStockItemsReturnLowersOnlyTheReturningUsersLoan)
+{
+    addUser("U1");
+    addUser("U2", "Bob", "Day");
+    addItem("K1", "IN", "6");
+    w().bookquancan()->show();
+    for (const char *u : {"U1", "U2"}) {
+        page(u, "K1");
+        w().BookQuantity()->setText("1");
+        ASSERT_TRUE(datastore::dbbookout(0, ""));
+    }
+    page("U1", "K1");
+    w().BookQuantity()->setText("1");
+    ASSERT_TRUE(datastore::dbbookin(0, ""));
+    EXPECT_EQ(rows(init::logbase, "SELECT userid, units FROM curlist"), QStringList{"U2|1"});
+    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield29 FROM items"), "5");
+
+    addItem("I1", "OUT", "0", "U2");
+    addLoan("I1", "U2", 1);
+    w().bookquancan()->hide();
+    page("U1", "I1");
+    ASSERT_TRUE(datastore::dbbookin(0, ""));
+    EXPECT_EQ(count(init::logbase, "curlist WHERE itemid = 'I1'"), 0);
+    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield7, itemfield12, itemfield29 FROM items WHERE itemfield0 = "
+                                     "'I1'"),
+              "IN||1");
+}
+
+// The operator answers about the item as it was read; when another station
+// changed it before the booking's unit locked it, the booking decides on
+// the new state and asks again where the question still arises.
+TEST_F(Booking, AQuestionIsAskedAgainWhenTheItemChangedMeanwhile)
+{
+    struct Case {
+        const char *name;
+        bool bookOut;                                // else a book-in by U1
+        std::function<void()> meanwhile;            // run after the first question
+        int questions;
+        QStringList history;                         // userid|status|units in order
+        QStringList loans;
+        QString item;                                // status|holder|stock
+    };
+    auto returned = [this] {
+        exec(init::logbase, "DELETE FROM curlist");
+        exec(init::itemsbase, "UPDATE items SET itemfield7 = 'IN', itemfield12 = '', itemfield29 = '1'");
+    };
+    auto handedToU3 = [this] {
+        exec(init::logbase, "UPDATE curlist SET userid = 'U3'");
+        exec(init::itemsbase, "UPDATE items SET itemfield12 = 'U3'");
+    };
+    const std::vector<Case> cases{
+        {"came back meanwhile: booked out without a hand-over", true, returned, 1, {"U1|OUT|1"}, {"U1|1"},
+         "OUT|U1|0"},
+        {"passed to U3 meanwhile: asked again, handed over from U3", true, handedToU3, 2, {"U3|IN|1", "U1|OUT|1"},
+         {"U1|1"}, "OUT|U1|0"},
+        {"came back meanwhile: the book-in is refused", false, returned, 1, {}, {}, "IN||1"},
+        {"passed to U3 meanwhile: asked again, booked in from U3", false, handedToU3, 2, {"U1|IN|1"}, {},
+         "IN||1"},
+    };
+    for (const Case &c : cases) {
+        exec(init::logbase, "DELETE FROM log");
+        exec(init::logbase, "DELETE FROM curlist");
+        exec(init::itemsbase, "DELETE FROM items");
+        addUser("U1");
+        addUser("U2", "Bob", "Day");
+        addUser("U3", "Cy", "Fox");
+        addItem("I1", "OUT", "0", "U2");
+        addLoan("I1", "U2", 1);
+        MeanwhileUi ui;
+        ui.meanwhile = [&](int asked) {
+            if (asked == 1)
+                c.meanwhile();
+        };
+        ui::install(&ui);
+        page("U1", "I1");
+        const bool ok = c.bookOut ? datastore::dbbookout(0, "") : datastore::dbbookin(0, "");
+        ui::install(&rec.ui);
+        exec(init::userbase, "DELETE FROM users");
+        EXPECT_EQ(ok, !c.history.isEmpty()) << c.name;
+        EXPECT_EQ(ui.questions().size(), c.questions) << c.name;
+        EXPECT_EQ(rows(init::logbase, "SELECT userid, status, units FROM log ORDER BY rowid"), c.history) << c.name;
+        EXPECT_EQ(rows(init::logbase, "SELECT userid, units FROM curlist"), c.loans) << c.name;
+        EXPECT_EQ(value(init::itemsbase, "SELECT itemfield7, itemfield12, itemfield29 FROM items"), c.item) << c.name;
+    }
+}
+
+} // namespace

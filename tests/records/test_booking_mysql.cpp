@@ -3,6 +3,10 @@
 // longer than its column, a refusal and an interrupted booking.
 #include "records/booking_fixture.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
 using namespace bookingtest;
 
 namespace {
@@ -11,6 +15,22 @@ class BookingMySql : public Databases {
 protected:
     void SetUp() override { setUpDatabases(1); }
     mainwin::main &w() { return mainwin::instance(); }
+    // The client on a connection of its own, running while the test goes on.
+    std::unique_ptr<QProcess> mysqlAside(const QString &sql)
+    {
+        const QString h = testutil::env("HX_MYSQL_HOST");
+        auto p = std::make_unique<QProcess>();
+        p->start("mariadb", {"--no-defaults", "--protocol=TCP", "-h", h.section(':', 0, 0), "-P",
+                             h.section(':', 1, 1), "-u", testutil::env("HX_MYSQL_USER"),
+                             "--password=" + testutil::env("HX_MYSQL_PASSWORD"), "-N", "-B", "-e", sql});
+        EXPECT_TRUE(p->waitForStarted());
+        return p;
+    }
+    static QStringList outputOf(QProcess &p)
+    {
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed().split('\n');
+    }
 };
 
 TEST_F(BookingMySql, FirstBookOutAndBookIn)
@@ -92,6 +112,73 @@ TEST_F(BookingMySql, RefusedAndInterruptedBookingsWriteNothing)
     EXPECT_FALSE(datastore::dbbookout(0, ""));
     EXPECT_TRUE(messages().join("\n").contains("injected")) << messages().join("\n").toStdString();
     EXPECT_EQ(snapshot(), free);
+}
+
+// The history row, the loan and the item's change are one transaction on
+// one connection: another connection sees none of them while the booking
+// is under way and all of them once it is committed.
+TEST_F(BookingMySql, ASecondConnectionSeesTheBookingWholeOrNotAtAll)
+{
+    addUser("U1");
+    addItem("I1", "IN", "1");
+    bool ok = false;
+    // Holds the booking between its history row and its item update.
+    mysql(QStringLiteral("CREATE TRIGGER `%1`.slow BEFORE UPDATE ON `%1`.items FOR EACH ROW DO SLEEP(3)")
+              .arg(init::itemsbase),
+          &ok);
+    ASSERT_TRUE(ok);
+    const QString look = QStringLiteral("SELECT count(*) FROM `%1`.log; SELECT count(*) FROM `%1`.curlist; "
+                                        "SELECT itemfield7 FROM `%2`.items;")
+                             .arg(init::logbase, init::itemsbase);
+    auto during = mysqlAside("SELECT SLEEP(1.5); " + look);
+    page("U1", "I1");
+    ASSERT_TRUE(datastore::dbbookout(0, ""));
+    EXPECT_EQ(outputOf(*during), (QStringList{"0", "0", "0", "IN"}));
+    auto after = mysqlAside(look);
+    EXPECT_EQ(outputOf(*after), (QStringList{"1", "1", "OUT"}));
+}
+
+// Another connection holds the item's row: the booking waits, the server
+// ends the wait, the booking is rolled back and run again; when the row
+// stays held past the last attempt, the server's message is shown and
+// nothing is written.
+TEST_F(BookingMySql, ALockWaitIsRunAgainThenShowsTheServersMessage)
+{
+    addUser("U1");
+    addItem("I1", "IN", "1");
+    const QString saved = mysql("SELECT @@GLOBAL.innodb_lock_wait_timeout");
+    mysql("SET GLOBAL innodb_lock_wait_timeout = 1");
+    struct Case {
+        double heldSeconds;
+        bool booked;
+    };
+    for (const Case c : {Case{2.5, true}, Case{12, false}}) {
+        rec.ui.clear();
+        auto holder = mysqlAside(QStringLiteral("BEGIN; SELECT itemfield0 FROM `%1`.items WHERE itemfield0 = 'I1' "
+                                                "FOR UPDATE; SELECT SLEEP(%2); ROLLBACK;")
+                                     .arg(init::itemsbase)
+                                     .arg(c.heldSeconds));
+        QThread::msleep(700);
+        page("U1", "I1");
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(datastore::dbbookout(0, ""), c.booked) << c.heldSeconds;
+        EXPECT_LT(t.elapsed(), 11000) << c.heldSeconds;
+        if (c.booked) {
+            EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+            EXPECT_EQ(rows(init::logbase, "SELECT userid, status FROM log"), QStringList{"U1|OUT"});
+        } else {
+            EXPECT_EQ(messages(), QStringList{"Lock wait timeout exceeded; try restarting transaction"});
+            EXPECT_EQ(count(init::logbase, "log"), 1);  // the first case's
+            EXPECT_EQ(count(init::logbase, "curlist"), 0);
+            EXPECT_EQ(value(init::itemsbase, "SELECT itemfield7 FROM items"), "IN");
+        }
+        holder->kill();
+        holder->waitForFinished();
+        exec(init::itemsbase, "UPDATE items SET itemfield7 = 'IN', itemfield12 = '', itemfield29 = '1'");
+        exec(init::logbase, "DELETE FROM curlist");
+    }
+    mysql("SET GLOBAL innodb_lock_wait_timeout = " + saved);
 }
 
 } // namespace

@@ -126,3 +126,25 @@ TEST_F(Deposits, DepositWindowCreditsTheShownUserAndUpdatesTheBalanceBox)
 }
 
 } // namespace
+
+namespace {
+
+// The movement row and the balance are one unit: a balance update the
+// database refuses leaves no movement row either.
+TEST_F(Deposits, AFailedBalanceUpdateLeavesNoMovementRow)
+{
+    sql(init::userbase, "update users set userfield24 = '7.00'");
+    sql(init::userbase, "create trigger fail before update of userfield24 on users "
+                        "begin select raise(abort, 'balance refused'); end;");
+    for (const bool isDeposit : {true, false}) {
+        rec.ui.clear();
+        moneybox(isDeposit, "U1", "3");
+        EXPECT_EQ(balance(), "7.00");
+        EXPECT_EQ(sql(init::logbase, "select count(*) from depositlist"), "0");
+        EXPECT_EQ(rec.ui.messages(),
+                  (QStringList{"balance refused",
+                               "The deposit of this User was not changed: the movement could not be recorded."}));
+    }
+}
+
+} // namespace

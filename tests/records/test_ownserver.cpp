@@ -4,6 +4,7 @@
 #include "recordlayerfixture.h"
 
 #include "db/hxserver.h"
+#include "records/booking.h"
 #include "ui/common/LimitedField.h"
 
 #include <QTcpServer>
@@ -118,6 +119,28 @@ TEST_F(OwnServer, AStoredRowTakesItsValuesAsLiteralsAndMovesTheNumbering)
     for (const QByteArray &r : peer.requests)
         updated |= r.startsWith("halvxitems:UPDATE items SET itemfield1 = 'O''Brien'");
     EXPECT_TRUE(updated) << QByteArray(peer.requests.join('\n')).toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The own server has no transactions: a booking sends its statements one
+// by one, each to the database it belongs to, and is made.
+TEST_F(OwnServer, ABookingSendsItsStatementsOneByOne)
+{
+    init::logbase = QStringLiteral("halvxlog");
+    init::prefsdictionary.setValue("initialbooking", "OUT");
+    init::prefsdictionary.setValue("bookingmode", 0);
+    init::prefsdictionary.setValue("duedatequantity", "Do not evaluate");
+    init::prefsdictionary.setValue("confirmbooking", false);
+    EXPECT_TRUE(datastore::bookinout("OUT", "I1", "U1", "", "", "", "T1", "2026-03-17", "1", 1, 0, "", "0", "0", "0",
+                                     ""));
+    EXPECT_TRUE(messages().isEmpty()) << messages();
+    QStringList sent;
+    for (const QByteArray &r : peer.requests)
+        sent << QString::fromUtf8(r.left(r.indexOf(' '))).trimmed();
+    EXPECT_TRUE(sent.contains("halvxlog:INSERT") && sent.contains("halvxitems:UPDATE")) << sent.join(", ");
 }
 
 } // namespace

@@ -1,0 +1,230 @@
+// A booking station: books out and in as the booking page does (the user
+// look-up, the quantity panel for stock items, dbbookout and dbbookin), so
+// that several of them run as separate processes against one database.
+//
+//   hx_station setup <server> <where> <stations>
+//   hx_station run <server> <where> <station> <bookings> <random-start> <journal> <tag> [wait]
+//
+// With "wait" the station says "ready" on its output once it is set up and
+// starts booking when a line arrives on its input (the station benchmark
+// starts every station at once that way).
+//
+// A run appends to its journal "A <number>" before each booking and
+// "R <number> <1|0>" after it (whether it was written), and "M <text>" for
+// each message shown; each line is written at once, so a station killed at
+// any moment leaves a journal that tells what it had done.
+#include "station.h"
+
+#include "app/App.h"
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "db/schema.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "prefs/prefs.h"
+#include "records/booking.h"
+#include "records/datastore.h"
+#include "records/userlookup.h"
+#include "ui/uiservice.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace du = databaseutils;
+
+
+namespace {
+
+int journal = -1;
+
+void note(const QString &line)
+{
+    const QByteArray b = line.toUtf8() + '\n';
+    if (::write(journal, b.constData(), size_t(b.size())) != b.size())
+        std::perror("journal");
+}
+
+// Answers as the station's operator: Yes to the hand-over and extension
+// questions of single items, No to taking a stock item's units from
+// another user; every message goes to the journal.
+class StationUi : public ui::UiService {
+public:
+    bool stockItem = false;
+    void message(const QString &text, const QString &) override
+    {
+        if (journal >= 0)
+            note(QStringLiteral("M ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    }
+    ui::Answer question(const QString &, const QString &, bool, QWidget *) override
+    {
+        return stockItem ? ui::Answer::No : ui::Answer::Yes;
+    }
+    bool prompt(const QString &, const QString &, QString &, bool) override { return false; }
+    void progressShow(const QString &) override {}
+    void progressSetCaption(const QString &) override {}
+    void progressClose() override {}
+    bool progressVisible() const override { return false; }
+};
+
+bool exec(const QString &base, const QString &sql, const QVariantList &values = {})
+{
+    du::DbHandle db = du::dbopen(base);
+    const bool ok = du::datasqlexecute(db, sql, values);
+    du::dbclose(db);
+    return ok;
+}
+
+int setup(int stations)
+{
+    for (const QString &db : {init::itemsbase, init::userbase, init::locbase, init::logbase})
+        du::createnewdb(db);
+    du::dbcreatetablesB(init::itemsbase, "items");
+    du::dbcreatetablesB(init::userbase, "users");
+    du::dbcreatetablesB(init::locbase, "locations");
+    for (const char *t : {"log", "curlist", "loclist", "reservelist", "complist"})
+        du::dbcreatetablesB(init::logbase, t);
+    auto item = [](const QString &id, int stock) {
+        return exec(init::itemsbase,
+                    "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield12, itemfield29, itemfield36) "
+                    "VALUES (?, ?, 'IN', '', ?, '')",
+                    {id, QStringLiteral("Item ") + id, QString::number(stock)});
+    };
+    bool ok = true;
+    for (const QString &id : station::sharedSingles())
+        ok = ok && item(id, 1);
+    for (const QString &id : station::sharedStock())
+        ok = ok && item(id, station::kStockUnits);
+    for (int s = 1; s <= stations; ++s) {
+        for (const QString &id : station::ownItems(s))
+            ok = ok && item(id, 1);
+        ok = ok && exec(init::userbase,
+                        "INSERT INTO users (userfield0, userfield1, userfield2, userfield3, userfield4, userfield5) "
+                        "VALUES (?, 'Ms', ?, 'Station', 'Dept', 'Room')",
+                        {station::userOf(s), QStringLiteral("Op%1").arg(s)});
+    }
+    return ok ? 0 : 1;
+}
+
+// The stock items this station's user holds now.
+QStringList heldStock(const QString &user)
+{
+    QStringList held;
+    du::DbHandle db = du::dbopen(init::logbase);
+    du::RecordSetPtr rs = du::datasqlselect(db, "SELECT itemid FROM curlist WHERE userid = ?", {user});
+    while (rs && !rs->atEOF()) {
+        const QString id = rs->IdxField(1)->StringValue();
+        if (station::isStock(id))
+            held << id;
+        rs->MoveNext();
+    }
+    if (rs)
+        rs->Close();
+    du::dbclose(db);
+    return held;
+}
+
+int run(int station, int bookings, quint32 randomStart, const QString &journalPath, const QString &tag, bool wait,
+        StationUi &ui)
+{
+    journal = ::open(QFile::encodeName(journalPath).constData(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (journal < 0)
+        return 2;
+    QRandomGenerator rng(randomStart);
+    mainwin::main &w = mainwin::instance();
+    const QString user = station::userOf(station);
+    auto pick = [&](const QStringList &from) { return from.at(int(rng.bounded(quint32(from.size())))); };
+    if (wait) {
+        std::printf("ready\n");
+        std::fflush(stdout);
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin))
+            return 2;
+    }
+    for (int i = 0; i < bookings; ++i) {
+        const bool out = rng.bounded(100) < 50;
+        const int kind = int(rng.bounded(10));  // 0-3 shared single, 4-6 own, 7-9 shared stock
+        QString item;
+        if (kind < 4) {
+            item = pick(station::sharedSingles());
+        } else if (kind < 7) {
+            item = pick(station::ownItems(station));
+        } else if (out) {
+            item = pick(station::sharedStock());
+        } else {
+            // An operator books in the stock units in hand: those the user holds.
+            const QStringList held = heldStock(user);
+            item = held.isEmpty() ? pick(station::sharedSingles()) : pick(held);
+        }
+        const QString number = tag + QLatin1Char('-') + QString::number(i);
+        init::prefsdictionary.setValue("dispnumpre", tag + QLatin1Char('-'));
+        init::prefsdictionary.setValue("dispnumbody", QString::number(i));
+        ui.stockItem = station::isStock(item);
+        w.userid()->setText(user);
+        w.itemid()->setText(item);
+        datastore::bookinglinks().lookupuser(0);
+        if (ui.stockItem) {
+            w.bookquancan()->show();
+            w.BookQuantity()->setText("1");
+        } else {
+            w.bookquancan()->hide();
+            w.BookQuantity()->clear();
+        }
+        w.dueback()->setText("2030-01-01");
+        note(QStringLiteral("A ") + number);
+        const bool ok = out ? datastore::dbbookout(0, QString()) : datastore::dbbookin(0, QString());
+        note(QStringLiteral("R %1 %2").arg(number).arg(ok ? 1 : 0));
+    }
+    ::close(journal);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 5) {
+        std::fprintf(stderr, "usage: hx_station setup|run <server> <where> ...\n");
+        return 2;
+    }
+    QTemporaryDir support;
+    init::resetRunState();
+    App::setSupportLoc(support.path());
+    init::prefolder = support.filePath("Preferences");
+    QDir().mkpath(init::prefolder);
+    StationUi ui;
+    ui::install(&ui);
+    station::useDatabases(args.at(2).toInt(), args.at(3));
+    init::setDefaultPrefs();
+    auto &p = init::prefsdictionary;
+    p.setValue("bookingmode", 0);
+    p.setValue("initialbooking", "OUT");
+    p.setValue("duedatequantity", "Do not evaluate");
+    p.setValue("multiitem", false);
+    p.setValue("confirmbooking", false);
+    p.setValue("limititems", 0);
+    p.setValue("createitems", false);
+    init::data1title = "item";
+    init::data2title = "user";
+    datastore::startingup = args.at(1) == QLatin1String("setup");
+    int rc = 2;
+    if (args.at(1) == QLatin1String("setup"))
+        rc = setup(args.at(4).toInt());
+    else if (args.at(1) == QLatin1String("run") && args.size() >= 9)
+        rc = run(args.at(4).toInt(), args.at(5).toInt(), args.at(6).toUInt(), args.at(7), args.at(8),
+                 args.value(9) == QLatin1String("wait"), ui);
+    datastore::releaseheldbooking();
+    ui::install(nullptr);
+    return rc;
+}
