@@ -218,7 +218,7 @@ std::vector<LinkState> walkEveryLink()
     {
         using S = commondialogs::Links;
         Walk<S> w("commondialogs::links", commondialogs::links, commondialogs::resetLinks, out);
-        HX_LINK(w, S, mainWindow), HX_LINK(w, S, dobuttons), HX_LINK(w, S, showNewLayoutWizard);
+        HX_LINK(w, S, mainWindow), HX_LINK(w, S, dobuttons), HX_LINK(w, S, pageAllowed), HX_LINK(w, S, showNewLayoutWizard);
         HX_LINK(w, S, showLayoutLibrary), HX_LINK(w, S, dataListFolder), HX_LINK(w, S, helpFolder);
         HX_LINK(w, S, builtInHelpFolder), HX_LINK(w, S, layoutHeadings), HX_LINK(w, S, appName);
         HX_LINK(w, S, setOperator), HX_LINK(w, S, picker);
