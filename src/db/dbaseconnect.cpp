@@ -90,6 +90,14 @@ DbaseConnectLinks &dbaseconnectlinks()
 
 void resetDbaseConnectLinks() { dbaseconnectlinks() = DbaseConnectLinks(); }
 
+const QStringList &databaseKindNames()
+{
+    static const QStringList names = {QStringLiteral("Halvex"),           QStringLiteral("mySQL"),
+                                      QStringLiteral("ODBC"),             QStringLiteral("Halvex Pro Server"),
+                                      QStringLiteral("ODBC SQL Server"), QStringLiteral("SQL Server")};
+    return names;
+}
+
 QPointer<dbaseconnect> dbaseconnect::s_open;
 
 dbaseconnect *dbaseconnect::instance()
@@ -329,9 +337,7 @@ void dbaseconnect::PopupMenu1_Open()
     {
         const QSignalBlocker block(m_popup);
         m_popup->clear();
-        m_popup->addItems({QStringLiteral("Halvex"), QStringLiteral("mySQL"), QStringLiteral("ODBC"),
-                           QStringLiteral("Halvex Pro Server"), QStringLiteral("ODBC SQL Server"),
-                           QStringLiteral("SQL Server")});
+        m_popup->addItems(databaseKindNames());
         m_popup->setCurrentIndex(-1);
     }
     connect(m_popup, &QComboBox::currentIndexChanged, this, &dbaseconnect::PopupMenu1_Change, Qt::UniqueConnection);

@@ -16,6 +16,7 @@
 // "EditField4" and "StaticText8" under their indexes 0 to 4.
 #include <QDialog>
 #include <QPixmap>
+#include <QStringList>
 #include <QPointer>
 #include <functional>
 
@@ -40,6 +41,11 @@ struct DbaseConnectLinks {
     std::function<void(int)> startup;
 };
 DbaseConnectLinks &dbaseconnectlinks();
+
+// The database kinds as the kind menus list them: the row is the server
+// type, apart from "ODBC SQL Server" (row 4, type 2 with the ODBC dialect
+// flag 0). The settings window's database page lists the first five.
+const QStringList &databaseKindNames();
 void resetDbaseConnectLinks();
 
 class dbaseconnect : public QDialog, public tablewin::TableWindow {

@@ -4,15 +4,21 @@
 #include <QPainter>
 
 #include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "db/dbaseconnect.h"
+#include "mainwindow/mainwindow.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/dialogsupport.h"
 #include "ui/table/kinds.h"
+#include "ui/uiservice.h"
 
 namespace settingsui {
 
 QPointer<settings> settings::s_window;
 
 namespace {
+
+SetupAction *g_setupAction = nullptr;
 
 // Step of the settings request -> panel value.
 constexpr int kPageOfStep[10] = {1, 9, 4, 0, 2, 3, 5, 6, 7, 8};
@@ -94,7 +100,6 @@ tablewin::LayoutTable frameTable()
         title("Fieldlabel1", 6, 3, "Access Passwords"),
         title("Fieldlabel1", 39, 4, "Personalities"),
         title("Fieldlabel1", 1, 5, "Mobile Settings"),
-        title("Fieldlabel1", 0, 6, "Database Settings"),
         title("screentext", 34, 7, "Welcome To Halvex"),
         control("Label", "screentext", 35)
             .in("prefpanel", 8)
@@ -122,7 +127,109 @@ tablewin::LayoutTable frameTable()
     };
 }
 
+const tablewin::PropList arial12 = {{QStringLiteral("TextFont"), QStringLiteral("Arial")},
+                                    {QStringLiteral("TextSize"), 12}};
+
+tablewin::ControlRecord text(int index, int page, int x, int y, int w, int h, const QString &t)
+{
+    return tablewin::control("Label", "screentext", index)
+        .in("prefpanel", page + 1)
+        .at(x, y, w, h)
+        .with(textStyle)
+        .set("TextSize", 12)
+        .set("Text", t);
+}
+
+// A caption standing left of its field.
+tablewin::ControlRecord caption(int index, int x, int y, int w, const QString &t)
+{
+    return text(index, 6, x, y, w, 22, t).set("Multiline", false).set("TextAlign", 3);
+}
+
+tablewin::ControlRecord prefField(int index, int x, int y, int w)
+{
+    return tablewin::control("TextField", "mainprefs", index)
+        .in("prefpanel", 7)
+        .at(x, y, w, 22)
+        .with(arial12)
+        .on({QStringLiteral("KeyDown")});
+}
+
+// The database page: step 1 the kind, step 2 the names column (rows 1 to
+// 5) and the connection column (rows 0 to 5), then the set-up row.
+tablewin::LayoutTable databaseTable()
+{
+    constexpr int top = 200, row = 28;
+    const auto y = [](int r) { return top + r * row; };
+    return {
+        title("Fieldlabel1", 0, 6, "Database Settings"),
+        text(15, 6, 178, 58, 615, 64,
+             QStringLiteral("If you are using Halvex for the first time click \"Setup Database\" to start using Halvex "
+                            "with its built in Halvex databases immediately.\n\nUse the popup menu below to setup "
+                            "Halvex to work with other datasources such as MySQL. However only choose these options "
+                            "if you are sure what you are doing."))
+            .set("TextSize", 11),
+        text(2, 6, 178, 134, 170, 22, QStringLiteral("1. Select database type")),
+        tablewin::control("PopupMenu", "PopupMenu11")
+            .in("prefpanel", 7)
+            .at(352, 134, 180, 22)
+            .with(arial12)
+            .on({QStringLiteral("Open"), QStringLiteral("Change")}),
+        text(82, 6, 548, 128, 250, 36, QStringLiteral("2.1 Enter any database specific information required."))
+            .hidden(),
+        text(6, 6, 178, 162, 400, 36,
+             QStringLiteral("2. Set Database Names\n    Names must be the same for ODBC connections")),
+        caption(68, 475, y(0), 90, QStringLiteral("c")).hidden(),
+        prefField(11, 570, y(0), 220).hidden(),
+        caption(75, 178, y(1), 130, QStringLiteral("Items Database")),
+        prefField(17, 312, y(1), 150),
+        caption(72, 475, y(1), 90, QStringLiteral("c")).hidden(),
+        prefField(15, 570, y(1), 220).hidden(),
+        caption(76, 178, y(2), 130, QStringLiteral("User Database")),
+        prefField(18, 312, y(2), 150),
+        caption(73, 475, y(2), 90, QStringLiteral("c")).hidden(),
+        prefField(16, 570, y(2), 220).set("Password", true).hidden(),
+        caption(77, 178, y(3), 130, QStringLiteral("Location Database")),
+        prefField(19, 312, y(3), 150),
+        caption(69, 475, y(3), 90, QStringLiteral("c")).hidden(),
+        prefField(12, 570, y(3), 220).hidden(),
+        caption(78, 178, y(4), 130, QStringLiteral("Log Database")),
+        prefField(20, 312, y(4), 150),
+        caption(70, 475, y(4), 90, QStringLiteral("c")).hidden(),
+        prefField(13, 570, y(4), 220).hidden(),
+        caption(79, 178, y(5), 130, QStringLiteral("Dispatch Database")),
+        prefField(21, 312, y(5), 150),
+        caption(71, 475, y(5), 90, QStringLiteral("c")).hidden(),
+        prefField(14, 570, y(5), 220).hidden(),
+        text(36, 6, 178, 376, 460, 22,
+             QStringLiteral("Click Setup Database to connect to and initialise the database tables.")),
+        box2(26, "Setup Database").in("prefpanel", 7).at(653, 372, 140, 28),
+        text(54, 6, 178, 406, 460, 22, QStringLiteral("Click Logon to connect to the database.")).hidden(),
+        box2(40, "Logon").in("prefpanel", 7).at(653, 402, 140, 26).hidden(),
+    };
+}
+
+// Title case as the record-kind words are shown in captions.
+QString titleCase(const QString &t)
+{
+    QString out = t.toLower();
+    bool start = true;
+    for (QChar &c : out) {
+        if (c.isSpace()) {
+            start = true;
+        } else {
+            if (start)
+                c = c.toUpper();
+            start = false;
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+void setSetupAction(SetupAction *action) { g_setupAction = action; }
+SetupAction *setupAction() { return g_setupAction; }
 
 settings *settings::instance()
 {
@@ -146,7 +253,10 @@ settings::settings() : QDialog(nullptr), TableWindow(QStringLiteral("settings"),
     setPalette(p);
     setAutoFillBackground(true);
     build(frameTable());
+    build(databaseTable());
     installHandlers();
+    // The controls open before their window.
+    PopupMenu11_Open();
     // During the first run only the first-run pages' own buttons and
     // "< Back"/"Next >" move the user on.
     if (init::firsttime == 1) {
@@ -163,14 +273,14 @@ void settings::installHandlers()
     setHandler(QStringLiteral("sectionBtn_MouseUp"), [this](tablewin::ControlEvent &e) { sectionBtn_MouseUp(e.index); });
     setHandler(QStringLiteral("Box2_MouseUp"), [this](tablewin::ControlEvent &e) { Box2_MouseUp(e.index); });
     setHandler(QStringLiteral("prefpanel_Change"), [this](tablewin::ControlEvent &) { prefpanel_Change(); });
+    setHandler(QStringLiteral("PopupMenu11_Change"), [this](tablewin::ControlEvent &) { PopupMenu11_Change(); });
 }
 
 settings *settings::showStep(int step, QWidget *mainWindow)
 {
     settings *w = instance();
-    const int page = pageOfStep(step);
-    if (page >= 0) {
-        w->prefpanel()->setValue(page);
+    if (pageOfStep(step) >= 0) {
+        w->showPage(step);
         w->prefpanel_Change();
     }
     if (mainWindow && w->parentWidget() != mainWindow) {
@@ -202,9 +312,10 @@ const QList<int> &settings::stepOrder()
 QObject *settings::control(const QString &name, int index) const
 {
     // The sets and singles of the window, matched ignoring case.
-    static const QStringList names = {QStringLiteral("sectionBtn"), QStringLiteral("Box2"),
-                                      QStringLiteral("prefpanel"),  QStringLiteral("screentext"),
-                                      QStringLiteral("Fieldlabel1"), QStringLiteral("NavMenu")};
+    static const QStringList names = {QStringLiteral("sectionBtn"),  QStringLiteral("Box2"),
+                                      QStringLiteral("prefpanel"),   QStringLiteral("screentext"),
+                                      QStringLiteral("Fieldlabel1"), QStringLiteral("NavMenu"),
+                                      QStringLiteral("PopupMenu11"), QStringLiteral("mainprefs")};
     QString own = name;
     for (const QString &n : names)
         if (n.compare(name, Qt::CaseInsensitive) == 0)
@@ -216,6 +327,11 @@ ButtonBox *settings::sectionBtn(int index) const { return member<ButtonBox>(QStr
 ButtonBox *settings::Box2(int index) const { return member<ButtonBox>(QStringLiteral("Box2"), index); }
 kinds::PagePanel *settings::prefpanel() const { return single<kinds::PagePanel>(QStringLiteral("prefpanel")); }
 kinds::Label *settings::screentext(int index) const { return member<kinds::Label>(QStringLiteral("screentext"), index); }
+kinds::PopupMenu *settings::PopupMenu11() const { return single<kinds::PopupMenu>(QStringLiteral("PopupMenu11")); }
+kinds::TextField *settings::mainprefs(int index) const
+{
+    return member<kinds::TextField>(QStringLiteral("mainprefs"), index);
+}
 kinds::Label *settings::Fieldlabel1(int index) const
 {
     return member<kinds::Label>(QStringLiteral("Fieldlabel1"), index);
@@ -232,41 +348,215 @@ void settings::sectionBtn_MouseUp(int index)
     prefpanel()->setValue(pages[index]);
 }
 
+void settings::showPage(int step)
+{
+    init::preflayer = step;
+    prefpanel()->setValue(pageOfStep(step));
+    if (step == 7)
+        fillDatabasePage(false);
+}
+
 void settings::Box2_MouseUp(int index)
 {
-    const int step = stepOfPage(prefpanel()->value());
-    const QList<int> &order = stepOrder();
-    const int at = int(order.indexOf(step));
+    const int p = init::preflayer;
     switch (index) {
-    case 0: // Cancel
+    case 0: // Cancel: stores the window only once a set-up has connected
+        if (init::initialsetup == -1)
+            storePreferences();
         closeWindow();
         break;
     case 1: // OK
-        if (init::firsttime == 1)
+        if (init::firsttime == 1) {
+            if (mainwin::exists())
+                mainwin::instance().TabPanel1()->setValue(init::mainscreen);
             init::firsttime = 0;
-        // The preference binding stores the window's values here
-        // (init::screensaveprefs) once it is joined.
+        }
+        storePreferences();
         closeWindow();
+        if (mainwin::exists())
+            mainwin::instance().QWidget::update();
         break;
     case 24: // Next >
-        if (at >= 0 && at + 1 < order.size())
-            prefpanel()->setValue(pageOfStep(order.at(at + 1)));
+        if (p == 8)
+            showPage(7);
+        else if (p >= 0 && p <= 5)
+            showPage(p + 1);
+        else if (p == 7)
+            showPage(0);
+        else if (p == 6)
+            showPage(9);
+        else {
+            init::initialsetup = 0;
+            if (mainwin::exists())
+                mainwin::instance().TabPanel1()->setValue(init::mainscreen);
+            prefpanel()->setValue(1);
+            storePreferences();
+            closeWindow();
+        }
         break;
-    case 25: // < Back: none from the welcome and database pages
-        if (at > 0 && prefpanel()->value() != 6 && prefpanel()->value() != 7)
-            prefpanel()->setValue(pageOfStep(order.at(at - 1)));
+    case 25: // < Back: walks back down to the database page and stops there
+        if (p <= 0)
+            showPage(7);
+        else if (p == 9)
+            showPage(6);
+        else if (p == 8)
+            showPage(7);
+        else if (p != 7)
+            showPage(p - 1);
+        break;
+    case 26:
+        setupDatabase();
         break;
     case 27: // Setup Halvex
-        prefpanel()->setValue(pageOfStep(7));
+        showPage(7);
         break;
-    case 33: // Use Default Settings
-        if (init::firsttime == 1)
-            init::firsttime = 0;
-        closeWindow();
+    case 33:
+        useDefaultSettings();
+        break;
+    case 40: // Logon
+        if (g_setupAction)
+            g_setupAction->setupdatabases(100);
         break;
     default:
         break;
     }
+}
+
+void settings::setupDatabase()
+{
+    if (PopupMenu11()->listIndex() < 0) {
+        // No kind chosen (a stored SQL Server type has no row here).
+        ui::msgbox(QStringLiteral("Please select a database type."));
+        return;
+    }
+    if (g_setupAction)
+        g_setupAction->setupdatabases(0);
+}
+
+void settings::useDefaultSettings()
+{
+    fillDatabasePage(true);
+    const int ok = g_setupAction ? g_setupAction->setupdatabases(0) : 0;
+    // A failed set-up keeps the window on the database page with the first
+    // run still on, so the user can correct the settings.
+    if (ok != 1) {
+        if (s_window == this && !m_closing)
+            showPage(7);
+        return;
+    }
+    if (init::firsttime == 1) {
+        if (mainwin::exists())
+            mainwin::instance().TabPanel1()->setValue(init::mainscreen);
+        init::firsttime = 0;
+    }
+    storePreferences();
+    if (mainwin::exists())
+        mainwin::instance().setdatanames();
+    closeWindow();
+    if (mainwin::exists())
+        mainwin::instance().QWidget::update();
+}
+
+void settings::storePreferences()
+{
+    // The preference binding (init::screensaveprefs) stores every control
+    // of the window here.
+}
+
+// ---- Database page ----
+
+void settings::PopupMenu11_Open()
+{
+    kinds::PopupMenu *m = PopupMenu11();
+    {
+        const QSignalBlocker block(m);
+        m->DeleteAllRows();
+        for (int i = 0; i < 5; ++i)
+            m->AddRow(databaseKindNames().at(i));
+        m->setListIndex(-1);
+    }
+    // A stored type without a row (SQL Server) leaves none chosen.
+    if (datastore::server >= 0 && datastore::server < 5)
+        m->setListIndex(datastore::server);
+    else
+        PopupMenu11_Change();
+}
+
+void settings::PopupMenu11_Change()
+{
+    for (int i = 11; i <= 16; ++i) {
+        mainprefs(i)->clear();
+        mainprefs(i)->hide();
+    }
+    for (int i = 68; i <= 73; ++i) {
+        screentext(i)->setText(QString());
+        screentext(i)->hide();
+    }
+    screentext(82)->hide();
+    for (int i = 18; i <= 21; ++i)
+        mainprefs(i)->show();
+    for (int i = 76; i <= 79; ++i)
+        screentext(i)->show();
+    const QString kind = PopupMenu11()->currentText();
+    if (kind == QLatin1String("mySQL") || kind == QLatin1String("Halvex Pro Server")) {
+        mainprefs(11)->setText(datastore::host);
+        for (int i : {11, 15, 16})
+            mainprefs(i)->show();
+        screentext(68)->setText(QStringLiteral("Host"));
+        screentext(73)->setText(QStringLiteral("Password"));
+        screentext(72)->setText(QStringLiteral("User Name"));
+        for (int i : {68, 73, 72, 82})
+            screentext(i)->show();
+    } else if (kind == QLatin1String("ODBC") || kind == QLatin1String("ODBC SQL Server")) {
+        // The data source the ODBC connection opens.
+        mainprefs(11)->setText(datastore::host);
+        mainprefs(11)->show();
+        screentext(68)->setText(QStringLiteral("Data DSN"));
+        screentext(68)->show();
+        screentext(82)->show();
+        for (int i = 18; i <= 21; ++i)
+            mainprefs(i)->hide();
+        for (int i = 76; i <= 79; ++i)
+            screentext(i)->hide();
+    }
+}
+
+void settings::fillDatabasePage(bool kindAsStored)
+{
+    const int kind = !kindAsStored && datastore::server == 2 && databaseutils::servertype == 0 ? 4 : datastore::server;
+    PopupMenu11()->setListIndex(kind >= 0 && kind < 5 ? kind : -1);
+    mainprefs(11)->setText(datastore::host);
+    mainprefs(12)->setText(datastore::host2);
+    mainprefs(13)->setText(datastore::host3);
+    mainprefs(14)->setText(datastore::host5);
+    const QString names[5] = {init::itemsbase, init::userbase, init::locbase, init::logbase, init::dispbase};
+    for (int i = 0; i < 5; ++i)
+        mainprefs(17 + i)->setText(names[i]);
+    const QString titles[3] = {init::data1title, init::data2title, init::data3title};
+    for (int i = 0; i < 3; ++i)
+        screentext(75 + i)->setText(titleCase(titles[i]) + QStringLiteral(" Database"));
+}
+
+DatabasePageValues settings::databasePage() const
+{
+    DatabasePageValues v;
+    v.kind = PopupMenu11()->listIndex();
+    v.host = mainprefs(11)->text();
+    // The user name and password are the logon; the hidden fields carry
+    // the third connection value only.
+    v.user = mainprefs(15)->text();
+    v.password = mainprefs(16)->text();
+    v.host3 = mainprefs(12)->text();
+    v.items = mainprefs(17)->text().trimmed();
+    if (v.kind == 2 || v.kind == 4) {
+        v.users = v.locations = v.log = v.dispatch = v.items;
+    } else {
+        v.users = mainprefs(18)->text().trimmed();
+        v.locations = mainprefs(19)->text().trimmed();
+        v.log = mainprefs(20)->text().trimmed();
+        v.dispatch = mainprefs(21)->text().trimmed();
+    }
+    return v;
 }
 
 void settings::prefpanel_Change()

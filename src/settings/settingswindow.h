@@ -20,9 +20,33 @@ class ButtonBox;
 namespace kinds {
 class Label;
 class PagePanel;
+class PopupMenu;
+class TextField;
 } // namespace kinds
 
 namespace settingsui {
+
+// What the database page holds: the kind menu's row (0 Halvex, 1 mySQL,
+// 2 ODBC, 3 Halvex Pro Server, 4 ODBC SQL Server; -1 none chosen), the
+// connection fields and the five database names.
+struct DatabasePageValues {
+    int kind = -1;
+    QString host, host2, host3, host5;
+    QString user, password;
+    QString items, users, locations, log, dispatch;
+};
+
+// The database set-up the window's buttons run: it belongs to the start-up,
+// which lives above this window and installs its own at start.
+class SetupAction {
+public:
+    virtual ~SetupAction() = default;
+    // Reads the open window's database page, sets the databases up (mode 0)
+    // or only logs on (mode 100); 1 when it succeeded.
+    virtual int setupdatabases(int mode) = 0;
+};
+void setSetupAction(SetupAction *action);
+SetupAction *setupAction();
 
 class settings : public QDialog, public tablewin::TableWindow {
     Q_OBJECT
@@ -46,6 +70,14 @@ public:
     kinds::PagePanel *prefpanel() const;
     kinds::Label *screentext(int index) const;
     kinds::Label *Fieldlabel1(int index) const;
+    kinds::PopupMenu *PopupMenu11() const;
+    kinds::TextField *mainprefs(int index) const;
+
+    // The database page as it stands, and filled from the database settings
+    // in use (the kind row as the stored type and ODBC dialect give it, or
+    // the stored type as it is).
+    DatabasePageValues databasePage() const;
+    void fillDatabasePage(bool kindAsStored);
 
     // The panel value of a step (-1 for none) and back.
     static int pageOfStep(int step);
@@ -57,6 +89,8 @@ public:
     void sectionBtn_MouseUp(int index);
     void Box2_MouseUp(int index);
     void prefpanel_Change();
+    void PopupMenu11_Open();
+    void PopupMenu11_Change();
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -67,6 +101,12 @@ private:
     settings();
     void installHandlers();
     void closeWindow();
+    // Moves to the page of a step and notes the step as the one shown.
+    void showPage(int step);
+    // Stores every control of the window into the preferences.
+    void storePreferences();
+    void setupDatabase();
+    void useDefaultSettings();
     bool m_closing = false;
     static QPointer<settings> s_window;
 };

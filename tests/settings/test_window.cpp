@@ -18,7 +18,11 @@ namespace {
 
 class SettingsWindow : public ::testing::Test {
 protected:
-    void SetUp() override { init::firsttime = 0; }
+    void SetUp() override
+    {
+        init::firsttime = 0;
+        datastore::server = 0;
+    }
     void TearDown() override
     {
         if (settings::isOpen())
@@ -92,7 +96,7 @@ TEST_F(SettingsWindow, FirstRunWalksThePagesInOrder)
     EXPECT_FALSE(w->Box2(1)->isVisible());
     EXPECT_EQ(w->screentext(34)->isVisible(), true);
     QList<int> walked = {step(w)};
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 9; ++i) {
         w->Box2_MouseUp(24);
         if (walked.last() != step(w))
             walked << step(w);
@@ -102,14 +106,14 @@ TEST_F(SettingsWindow, FirstRunWalksThePagesInOrder)
     EXPECT_TRUE(w->Box2(1)->isVisible());
     EXPECT_FALSE(w->Box2(24)->isVisible());
     // Back from step 0 shows step 7 and stops there.
-    w->prefpanel()->setValue(settings::pageOfStep(0));
+    settings::showStep(0, nullptr);
     w->Box2_MouseUp(25);
     EXPECT_EQ(step(w), 7);
     EXPECT_FALSE(w->Box2(25)->isVisible());
     w->Box2_MouseUp(25);
     EXPECT_EQ(step(w), 7);
     // OK ends the first run.
-    w->prefpanel()->setValue(settings::pageOfStep(9));
+    settings::showStep(9, nullptr);
     release(w->Box2(1));
     EXPECT_EQ(init::firsttime, 0);
 }
@@ -129,6 +133,74 @@ TEST_F(SettingsWindow, NextAndBackByPage)
         EXPECT_EQ(w->Box2(25)->isVisible(), c.back) << c.page;
         EXPECT_TRUE(w->Box2(0)->isVisible()) << c.page;
     }
+}
+
+TEST_F(SettingsWindow, DatabaseKindArrangesThePage)
+{
+    datastore::server = 1;
+    datastore::host = QStringLiteral("db.example:3307");
+    datastore::host4 = QStringLiteral("older-dsn");
+    settings *w = settings::showStep(7, nullptr);
+    EXPECT_EQ(w->PopupMenu11()->listIndex(), 1);
+    QStringList rows;
+    for (int i = 0; i < w->PopupMenu11()->ListCount(); ++i)
+        rows << w->PopupMenu11()->List(i);
+    EXPECT_EQ(rows, (QStringList{"Halvex", "mySQL", "ODBC", "Halvex Pro Server", "ODBC SQL Server"}));
+    const struct {
+        int row;
+        QString host, hostCaption;
+        bool logon, names;
+    } cases[] = {
+        {0, QString(), QString(), false, true},
+        {1, "db.example:3307", "Host", true, true},
+        {2, "db.example:3307", "Data DSN", false, false},
+        {3, "db.example:3307", "Host", true, true},
+        {4, "db.example:3307", "Data DSN", false, false},
+        {1, "db.example:3307", "Host", true, true},
+    };
+    for (const auto &c : cases) {
+        // What was typed goes with every change.
+        w->mainprefs(11)->setText(QStringLiteral("typed"));
+        w->mainprefs(15)->setText(QStringLiteral("bob"));
+        w->mainprefs(16)->setText(QStringLiteral("secret"));
+        w->PopupMenu11()->setListIndex(c.row == 1 ? 0 : c.row); // a real change each time
+        w->PopupMenu11()->setListIndex(c.row);
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(w->mainprefs(11)->isVisible(), !c.host.isEmpty());
+        EXPECT_EQ(w->mainprefs(11)->text(), c.host);
+        EXPECT_EQ(w->screentext(68)->text(), c.hostCaption);
+        EXPECT_EQ(w->mainprefs(15)->isVisible(), c.logon);
+        EXPECT_EQ(w->mainprefs(16)->isVisible(), c.logon);
+        EXPECT_EQ(w->mainprefs(15)->text(), QString());
+        EXPECT_EQ(w->mainprefs(16)->text(), QString());
+        EXPECT_TRUE(w->mainprefs(16)->password());
+        EXPECT_EQ(w->screentext(72)->text(), c.logon ? QStringLiteral("User Name") : QString());
+        EXPECT_EQ(w->screentext(73)->text(), c.logon ? QStringLiteral("Password") : QString());
+        for (int i = 12; i <= 14; ++i)
+            EXPECT_FALSE(w->mainprefs(i)->isVisible()) << i;
+        for (int i = 18; i <= 21; ++i)
+            EXPECT_EQ(w->mainprefs(i)->isVisible(), c.names) << i;
+        EXPECT_TRUE(w->mainprefs(17)->isVisible());
+    }
+    // The page as the set-up reads it: the logon from the logon fields, the
+    // ODBC kinds give every database the items name.
+    w->PopupMenu11()->setListIndex(1);
+    w->mainprefs(15)->setText(QStringLiteral("bob"));
+    w->mainprefs(16)->setText(QStringLiteral("secret"));
+    w->mainprefs(17)->setText(QStringLiteral(" items "));
+    w->mainprefs(18)->setText(QStringLiteral("users"));
+    settingsui::DatabasePageValues v = w->databasePage();
+    EXPECT_EQ(v.kind, 1);
+    EXPECT_EQ(v.user, QStringLiteral("bob"));
+    EXPECT_EQ(v.password, QStringLiteral("secret"));
+    EXPECT_EQ(v.host2, QString());
+    EXPECT_EQ(v.host5, QString());
+    EXPECT_EQ(v.items, QStringLiteral("items"));
+    EXPECT_EQ(v.users, QStringLiteral("users"));
+    w->PopupMenu11()->setListIndex(2);
+    v = w->databasePage();
+    EXPECT_EQ(v.users, QStringLiteral("items"));
+    EXPECT_EQ(v.dispatch, QStringLiteral("items"));
 }
 
 TEST_F(SettingsWindow, Pictures)
