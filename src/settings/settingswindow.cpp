@@ -1,12 +1,27 @@
 #include "settings/settingswindow.h"
 
 #include <QCloseEvent>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <exception>
+#include <QFileDialog>
+#include <QImageReader>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
+#include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/dbaseconnect.h"
 #include "mainwindow/mainwindow.h"
+#include "personality/newpers.h"
+#include "personality/personalityfiles.h"
+#include "personality/personalitylinks.h"
+#include "prefs/prefs.h"
+#include "ui/common/popmenu.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/dialogsupport.h"
 #include "ui/table/kinds.h"
@@ -19,6 +34,22 @@ QPointer<settings> settings::s_window;
 namespace {
 
 SetupAction *g_setupAction = nullptr;
+
+// The system's open-file chooser.
+class SystemFileChooser : public FileChooser {
+public:
+    QString openFile(QWidget *parent) override { return QFileDialog::getOpenFileName(parent); }
+};
+FileChooser *g_fileChooser = nullptr;
+
+FileChooser &fileChooser()
+{
+    static SystemFileChooser system;
+    return g_fileChooser ? *g_fileChooser : system;
+}
+
+// The largest logo held: far beyond any well, small enough to keep.
+constexpr int kMaxPictureSide = 10000;
 
 // Step of the settings request -> panel value.
 constexpr int kPageOfStep[10] = {1, 9, 4, 0, 2, 3, 5, 6, 7, 8};
@@ -98,7 +129,6 @@ tablewin::LayoutTable frameTable()
         title("Fieldlabel1", 23, 1, "Default Settings"),
         title("Fieldlabel1", 22, 2, "Your Organisation Information"),
         title("Fieldlabel1", 6, 3, "Access Passwords"),
-        title("Fieldlabel1", 39, 4, "Personalities"),
         title("Fieldlabel1", 1, 5, "Mobile Settings"),
         title("screentext", 34, 7, "Welcome To Halvex"),
         control("Label", "screentext", 35)
@@ -118,7 +148,7 @@ tablewin::LayoutTable frameTable()
             .set("Text", QStringLiteral("Halvex is set up. Click OK to start.")),
         title("Fieldlabel1", 30, 9, "Internet Settings"),
         title("Fieldlabel1", 41, 10, "Email Reminder Settings"),
-        control("popmenu", "NavMenu").at(20, 536, 32, 32),
+        control("popmenu", "NavMenu").at(20, 536, 32, 32).on({QStringLiteral("Action")}),
         box2(0, "Cancel").at(593, 468, 100, 26),
         box2(1, "OK").at(703, 468, 100, 26),
         section(2, 2, "Internet Settings"),
@@ -209,6 +239,113 @@ tablewin::LayoutTable databaseTable()
     };
 }
 
+// The personalities page: the current personality's name (not typed
+// into), the menu button and the three actions.
+tablewin::LayoutTable personalitiesTable()
+{
+    return {
+        title("Fieldlabel1", 39, 4, "Personalities"),
+        tablewin::control("Label", "Fieldlabel1", 40)
+            .in("prefpanel", 5)
+            .at(178, 60, 615, 110)
+            .with(textStyle)
+            .set("TextSize", 12)
+            .set("Text", QStringLiteral("A personality names the record kinds and their fields and brings its own value "
+                                        "lists, preferences and layouts. Create a new personality or edit one you "
+                                        "made; the Default personality stays as it is.\n\nChoose a personality "
+                                        "below. Click OK to apply it.")),
+        tablewin::control("TextField", "mainprefs", 2)
+            .in("prefpanel", 5)
+            .at(312, 190, 240, 22)
+            .with(arial12)
+            .disabled()
+            .on({QStringLiteral("KeyDown")}),
+        box2(12, "Personality").in("prefpanel", 5).at(178, 188, 120, 26).set("Popup", true),
+        box2(38, "Create New").in("prefpanel", 5).at(312, 240, 120, 28),
+        box2(39, "Edit Current").in("prefpanel", 5).at(442, 240, 120, 28),
+        box2(14, "Delete Current").in("prefpanel", 5).at(572, 240, 120, 28),
+    };
+}
+
+// The serial numbers page: the digit count, then one row per kind with
+// prefix, start number and suffix, and the label row with its length.
+tablewin::LayoutTable serialTable()
+{
+    const auto note = [](int index, int y, int h, const QString &t) {
+        return text(index, 0, 178, y, 615, h, t);
+    };
+    const auto label = [](int index, int x, int y, int w, const QString &t, int align) {
+        return text(index, 0, x, y, w, 22, t).set("Multiline", false).set("TextAlign", align);
+    };
+    const auto field = [](const char *name, int x, int y, int w) {
+        return tablewin::control("TextField", name).in("prefpanel", 1).at(x, y, w, 22).with(arial12);
+    };
+    const QStringList lostFocus = {QStringLiteral("LostFocus")};
+    const QStringList keyDown = {QStringLiteral("KeyDown")};
+    constexpr int prefixX = 380, startX = 478, suffixX = 596;
+    struct Row {
+        int caption;
+        const char *text, *prefix, *start, *suffix;
+        int y;
+    };
+    const Row rows[] = {
+        {8, "Next Item Serial Number", "itemprefix", "itemserialstart", "itemsuffix", 176},
+        {9, "Next User Serial Number", "userprefix", "userserialstart", "usersuffix", 204},
+        {10, "Next Transaction Number", "dispnumpre", "dispnumbody", nullptr, 232},
+        {11, "Next Location Serial Number", "locprefix", "locserialstart", "locsuffix", 260},
+        {12, "Next Label/Report Serial Number", "labprefix1", "labserialstart1", "labsuffix1", 288},
+    };
+    tablewin::LayoutTable t = {
+        note(14, 58, 48,
+             QStringLiteral("These settings control the serial number allocated to the next new record in each "
+                            "database.\nSet the numbers here to tie in with your numbering system.")),
+        label(3, 178, 116, 110, QStringLiteral("Pad with 0 to"), 3),
+        field("serialdigits", 292, 116, 40).set("Text", QStringLiteral("6")).on(keyDown),
+        label(4, 338, 116, 220, QStringLiteral("characters after prefix"), 1),
+        label(5, prefixX, 150, 90, QStringLiteral("Prefix"), 2),
+        label(7, suffixX, 150, 90, QStringLiteral("Suffix"), 2),
+    };
+    for (const Row &r : rows) {
+        t << label(r.caption, 160, r.y, 214, QString::fromLatin1(r.text), 3);
+        t << field(r.prefix, prefixX, r.y, 90);
+        auto start = field(r.start, startX, r.y, 110);
+        if (r.suffix)
+            start.on(lostFocus);
+        t << start;
+        if (r.suffix)
+            t << field(r.suffix, suffixX, r.y, 90);
+    }
+    t << label(24, 694, 288, 48, QStringLiteral("Length"), 3);
+    t << field("labdigits1", 745, 288, 45).set("Text", QStringLiteral("10")).on(keyDown);
+    t << note(13, 330, 64,
+              QStringLiteral("Please note if you set the number to less than the largest number in the database you "
+                             "will not be able to add any new items.\nYou must press return after entering a new "
+                             "number in this section to save the number."));
+    return t;
+}
+
+// The organisation page: its two sub-pages, and on the first the logo
+// well under its caption with "Remove" above its right edge; the logo's
+// path in a field parked outside the window.
+tablewin::LayoutTable organisationTable()
+{
+    return {
+        tablewin::control("PagePanel", "PagePanel1").in("prefpanel", 3).at(158, 52, 655, 380).set("PanelCount", 2),
+        tablewin::control("Label", "Fieldlabel1", 33)
+            .in("PagePanel1", 1)
+            .at(529, 128, 150, 22)
+            .with(textStyle)
+            .set("TextSize", 12)
+            .set("Text", QStringLiteral("Organisation Logo")),
+        box2(11, "Remove").in("PagePanel1", 1).at(684, 124, 80, 28),
+        tablewin::control("Canvas", "Canvas1")
+            .in("PagePanel1", 1)
+            .at(529, 158, 235, 221)
+            .on({QStringLiteral("MouseDown"), QStringLiteral("MouseUp"), QStringLiteral("Paint")}),
+        tablewin::control("TextField", "CompanyInfo", 20).at(864, 122, 120, 22),
+    };
+}
+
 // Title case as the record-kind words are shown in captions.
 QString titleCase(const QString &t)
 {
@@ -229,6 +366,54 @@ QString titleCase(const QString &t)
 } // namespace
 
 void setSetupAction(SetupAction *action) { g_setupAction = action; }
+
+void setFileChooser(FileChooser *chooser) { g_fileChooser = chooser; }
+
+QRect fittedRect(const QSize &picture, const QSize &well)
+{
+    if (picture.isEmpty() || well.isEmpty())
+        return {};
+    QSize size = picture;
+    if (picture.width() > well.width() || picture.height() > well.height())
+        size = picture.scaled(well, Qt::KeepAspectRatio);
+    return QRect(QPoint((well.width() - size.width()) / 2, (well.height() - size.height()) / 2), size);
+}
+
+QImage readPicture(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return {};
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (!reader.canRead() || !size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)
+        return {};
+    // The JPEG reader shows a cut file as a picture with its lower part
+    // grey; a whole JPEG file ends with its end-of-image marker, which the
+    // coded data cannot hold.
+    if (reader.format() == "jpeg") {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly) || f.size() < 2 || !f.seek(qMax<qint64>(0, f.size() - 64)) ||
+            !f.read(64).contains("\xFF\xD9"))
+            return {};
+    }
+    QImage image;
+    if (!reader.read(&image))
+        return {};
+    return image;
+}
+
+bool settings::countKey(const QString &key)
+{
+    if (key.size() != 1)
+        return false;
+    const ushort c = key.at(0).unicode();
+    return (c >= '0' && c <= '9') || c == 8 || c == 9 || c == 13 || (c >= 28 && c <= 31) || c == 127;
+}
+
+QString settings::padded(const QString &text, int width)
+{
+    return text.size() >= width ? text : QString(width - text.size(), QLatin1Char('0')) + text;
+}
 SetupAction *setupAction() { return g_setupAction; }
 
 settings *settings::instance()
@@ -254,9 +439,20 @@ settings::settings() : QDialog(nullptr), TableWindow(QStringLiteral("settings"),
     setAutoFillBackground(true);
     build(frameTable());
     build(databaseTable());
+    build(personalitiesTable());
+    build(serialTable());
+    build(organisationTable());
     installHandlers();
     // The controls open before their window.
     PopupMenu11_Open();
+    mainprefs(2)->setText(init::prefsdictionary.Lookup(QStringLiteral("personality"), QString()).toString());
+    // A personality the editor creates is put in use through this window.
+    personality::links().switchPersonality = [](const QString &name) {
+        if (s_window)
+            s_window->loadPersonality(name);
+        else
+            personality::usePersonality(name);
+    };
     // During the first run only the first-run pages' own buttons and
     // "< Back"/"Next >" move the user on.
     if (init::firsttime == 1) {
@@ -274,6 +470,40 @@ void settings::installHandlers()
     setHandler(QStringLiteral("Box2_MouseUp"), [this](tablewin::ControlEvent &e) { Box2_MouseUp(e.index); });
     setHandler(QStringLiteral("prefpanel_Change"), [this](tablewin::ControlEvent &) { prefpanel_Change(); });
     setHandler(QStringLiteral("PopupMenu11_Change"), [this](tablewin::ControlEvent &) { PopupMenu11_Change(); });
+    setHandler(QStringLiteral("Box2_MouseDown"), [this](tablewin::ControlEvent &e) { Box2_MouseDown(e.index); });
+    setHandler(QStringLiteral("NavMenu_Action"), [this](tablewin::ControlEvent &e) { NavMenu_Action(e.text); });
+    // The logo well.
+    setHandler(QStringLiteral("Canvas1_MouseDown"), [](tablewin::ControlEvent &e) { e.result = true; });
+    setHandler(QStringLiteral("Canvas1_MouseUp"), [this](tablewin::ControlEvent &) { Canvas1_MouseUp(); });
+    setHandler(QStringLiteral("Canvas1_Paint"), [this](tablewin::ControlEvent &e) {
+        if (e.g)
+            Canvas1_Paint(*e.g);
+    });
+    // The two count fields take digits only, typed or pasted.
+    for (const char *name : {"serialdigits", "labdigits1"}) {
+        const QString n = QString::fromLatin1(name);
+        single<kinds::TextField>(n)->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+        setHandler(n + QStringLiteral("_KeyDown"), [](tablewin::ControlEvent &e) { e.result = !countKey(e.text); });
+    }
+    // Leaving a start field pads it to the stored width; it never cuts and
+    // changes no next-id part: OK sets those.
+    for (const char *name : {"itemserialstart", "userserialstart", "locserialstart", "labserialstart1"}) {
+        const QString n = QString::fromLatin1(name);
+        const QString widthKey = n == QLatin1String("labserialstart1") ? QStringLiteral("labdigits")
+                                                                       : QStringLiteral("serialdigits");
+        setHandler(n + QStringLiteral("_LostFocus"), [this, n, widthKey](tablewin::ControlEvent &) {
+            kinds::TextField *f = single<kinds::TextField>(n);
+            f->setText(padded(f->text(), init::prefsdictionary.Lookup(widthKey, QString()).toString().toInt()));
+        });
+    }
+    // The personality's name is chosen from the menu, never typed.
+    setHandler(QStringLiteral("mainprefs_KeyDown"), [this](tablewin::ControlEvent &e) {
+        if (e.index == 2) {
+            e.result = true;
+            ui::msgbox(QStringLiteral("You cannot type into this field select from the popup list"));
+        }
+    });
 }
 
 settings *settings::showStep(int step, QWidget *mainWindow)
@@ -283,14 +513,41 @@ settings *settings::showStep(int step, QWidget *mainWindow)
         w->showPage(step);
         w->prefpanel_Change();
     }
-    if (mainWindow && w->parentWidget() != mainWindow) {
-        w->setParent(mainWindow, w->windowFlags());
-        commondialogs::placeSheet(w, mainWindow);
-    }
-    w->setWindowModality(mainWindow ? Qt::WindowModal : Qt::ApplicationModal);
-    w->show();
-    w->raise();
+    w->showAsSheet(mainWindow);
     return w;
+}
+
+void settings::showWithin() { showAsSheet(mainwin::exists() ? &mainwin::instance() : nullptr); }
+
+void settings::showAsSheet(QWidget *mainWindow)
+{
+    if (mainWindow && parentWidget() != mainWindow) {
+        setParent(mainWindow, windowFlags());
+        commondialogs::placeSheet(this, mainWindow);
+    }
+    setWindowModality(mainWindow ? Qt::WindowModal : Qt::ApplicationModal);
+    show();
+    raise();
+}
+
+namespace {
+class AssetSettingsWindows : public init::SettingsWindows {
+public:
+    init::SettingsSurface *openWindow(bool labelEdition) override
+    {
+        return !labelEdition && settings::isOpen() ? settings::instance() : nullptr;
+    }
+    init::SettingsSurface *window(bool labelEdition) override
+    {
+        return labelEdition ? nullptr : settings::instance();
+    }
+};
+} // namespace
+
+init::SettingsWindows &settingsWindows()
+{
+    static AssetSettingsWindows windows;
+    return windows;
 }
 
 int settings::pageOfStep(int step) { return step >= 0 && step < 10 ? kPageOfStep[step] : -1; }
@@ -311,15 +568,13 @@ const QList<int> &settings::stepOrder()
 
 QObject *settings::control(const QString &name, int index) const
 {
-    // The sets and singles of the window, matched ignoring case.
-    static const QStringList names = {QStringLiteral("sectionBtn"),  QStringLiteral("Box2"),
-                                      QStringLiteral("prefpanel"),   QStringLiteral("screentext"),
-                                      QStringLiteral("Fieldlabel1"), QStringLiteral("NavMenu"),
-                                      QStringLiteral("PopupMenu11"), QStringLiteral("mainprefs")};
+    // Names match ignoring case ("screentext" is "ScreenText").
     QString own = name;
-    for (const QString &n : names)
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
-            own = n;
+    for (QObject *c : controlsInOrder())
+        if (c && c->objectName().compare(name, Qt::CaseInsensitive) == 0) {
+            own = c->objectName();
+            break;
+        }
     return index >= 0 ? ControlByNameIndex(own, index) : ControlByName(own);
 }
 
@@ -332,6 +587,7 @@ kinds::TextField *settings::mainprefs(int index) const
 {
     return member<kinds::TextField>(QStringLiteral("mainprefs"), index);
 }
+popmenu *settings::NavMenu() const { return single<popmenu>(QStringLiteral("NavMenu")); }
 kinds::Label *settings::Fieldlabel1(int index) const
 {
     return member<kinds::Label>(QStringLiteral("Fieldlabel1"), index);
@@ -357,6 +613,17 @@ void settings::showPage(int step)
 }
 
 void settings::Box2_MouseUp(int index)
+{
+    // An action that fails says so, naming the action; the window stays usable.
+    try {
+        runAction(index);
+    } catch (const std::exception &e) {
+        const ButtonBox *b = Box2(index);
+        ui::msgbox((b ? b->text() : QString::number(index)) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void settings::runAction(int index)
 {
     const int p = init::preflayer;
     switch (index) {
@@ -413,6 +680,21 @@ void settings::Box2_MouseUp(int index)
     case 33:
         useDefaultSettings();
         break;
+    case 11: // Remove the logo: the stored path goes at once
+        logopicture = QImage();
+        init::prefsdictionary.setValue(QStringLiteral("companyinfo(20)"), QString());
+        member<kinds::TextField>(QStringLiteral("CompanyInfo"), 20)->clear();
+        single<QWidget>(QStringLiteral("Canvas1"))->update();
+        break;
+    case 14:
+        deleteCurrentPersonality();
+        break;
+    case 38: // Create New
+        newPers::openNew(this);
+        break;
+    case 39:
+        editCurrentPersonality();
+        break;
     case 40: // Logon
         if (g_setupAction)
             g_setupAction->setupdatabases(100);
@@ -420,6 +702,138 @@ void settings::Box2_MouseUp(int index)
     default:
         break;
     }
+}
+
+void settings::Canvas1_MouseUp()
+{
+    if (init::userlevel >= 5)
+        return;
+    const QString path = fileChooser().openFile(this);
+    if (path.isEmpty())
+        return;
+    const QImage picture = readPicture(path);
+    if (picture.isNull()) {
+        // Nothing changes: not the logo, not its path.
+        ui::msgbox(QStringLiteral("This format is not supported"));
+        return;
+    }
+    member<kinds::TextField>(QStringLiteral("CompanyInfo"), 20)->setText(QFileInfo(path).absoluteFilePath());
+    logopicture = picture;
+    single<QWidget>(QStringLiteral("Canvas1"))->update();
+}
+
+void settings::Canvas1_Paint(QPainter &g)
+{
+    const QWidget *well = single<QWidget>(QStringLiteral("Canvas1"));
+    const QSize size = well->size();
+    g.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    if (!logopicture.isNull()) {
+        g.setRenderHint(QPainter::SmoothPixmapTransform);
+        g.drawImage(fittedRect(logopicture.size(), size), logopicture);
+        return;
+    }
+    g.setPen(Qt::black);
+    g.drawRect(QRect(0, 0, size.width() - 1, size.height() - 1));
+    if (init::userlevel < 5) {
+        QFont f(QStringLiteral("Arial"));
+        f.setPixelSize(10);
+        g.setFont(f);
+        const QFontMetrics m(f);
+        for (const auto &[text, y] : {std::pair{QStringLiteral("Click here to"), 25},
+                                      std::pair{QStringLiteral("add a picture"), 40}})
+            g.drawText((size.width() - m.horizontalAdvance(text)) / 2, y, text);
+    }
+}
+
+void settings::Box2_MouseDown(int index)
+{
+    // "Personality" opens its menu on the press.
+    if (index != 12)
+        return;
+    navlistchoice = 12;
+    readpersonalities();
+    NavMenu()->open(this, QCursor::pos());
+}
+
+void settings::NavMenu_Action(const QString &text)
+{
+    if (navlistchoice == 12 && !text.isEmpty())
+        loadPersonality(text);
+}
+
+void settings::readpersonalities()
+{
+    popmenu *m = NavMenu();
+    m->DeleteAllRows();
+    const QString folder = datastore::GetPersonalitiesFolder();
+    if (folder.isEmpty())
+        return;
+    // A folder being deleted is moved aside under a hidden name first.
+    const QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QString &n : names)
+        m->Addrow(n);
+}
+
+void settings::loadPersonality(const QString &name)
+{
+    personality::usePersonality(name);
+    mainprefs(2)->setText(name);
+}
+
+QString settings::personalityFolder(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('/')) ||
+        name.contains(QLatin1Char('\\')))
+        return {};
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control)
+            return {};
+    const QString root = datastore::GetPersonalitiesFolder();
+    if (root.isEmpty())
+        return {};
+    const QFileInfo info(QDir(root).filePath(name));
+    return info.isDir() && !info.isSymLink() ? info.absoluteFilePath() : QString();
+}
+
+void settings::deleteCurrentPersonality()
+{
+    const QString name = mainprefs(2)->text();
+    if (name.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0) {
+        ui::msgbox(QStringLiteral("You cannot delete the Default Personality"));
+        return;
+    }
+    const QString folder = personalityFolder(name);
+    if (folder.isEmpty())
+        return;
+    if (!ui::askYesNo(QStringLiteral("Are you sure you want to delete the ") + name + QStringLiteral(" Personality?"),
+                      QStringLiteral("Are you sure"), this))
+        return;
+    // Out of the list in one step: a failure here leaves everything as it
+    // was; after it the personality is gone whatever the deletion meets.
+    const QString aside = QFileInfo(folder).absolutePath() + QStringLiteral("/.deleting-") + name;
+    if (QFileInfo::exists(aside))
+        QDir(aside).removeRecursively();
+    if (!QDir().rename(folder, aside)) {
+        ui::msgbox(QStringLiteral("Error deleting personality."));
+        return;
+    }
+    loadPersonality(QStringLiteral("Default"));
+    init::loadprefs();
+    // The preference binding (init::screenloadprefs) refills the window here.
+    if (!QDir(aside).removeRecursively())
+        ui::msgbox(QStringLiteral("Error deleting personality."));
+}
+
+void settings::editCurrentPersonality()
+{
+    const QString name = mainprefs(2)->text();
+    if (name.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0) {
+        newPers::openCurrent(this, name); // refuses the Default personality with its message
+        return;
+    }
+    if (personalityFolder(name).isEmpty())
+        return;
+    newPers::openCurrent(this, name);
 }
 
 void settings::setupDatabase()

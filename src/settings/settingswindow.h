@@ -12,11 +12,16 @@
 // settings (6), 6 database settings (7), 7 welcome (8), 8 set-up done (9),
 // 9 internet settings (1), 10 e-mail reminders (none).
 #include <QDialog>
+#include <QImage>
+#include <QRect>
 #include <QPointer>
 
+#include "prefs/settingssurface.h"
 #include "ui/table/tablewindow.h"
 
 class ButtonBox;
+class QPainter;
+class popmenu;
 namespace kinds {
 class Label;
 class PagePanel;
@@ -48,7 +53,24 @@ public:
 void setSetupAction(SetupAction *action);
 SetupAction *setupAction();
 
-class settings : public QDialog, public tablewin::TableWindow {
+// Asks the user for a file to open; the program shows the system's chooser,
+// tests install their own. An empty path means cancelled.
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+    virtual QString openFile(QWidget *parent) = 0;
+};
+void setFileChooser(FileChooser *chooser);
+
+// The place a picture of that size takes in a well: at its own size when it
+// fits, else scaled down keeping its proportions until it touches two
+// opposite edges; centred, never enlarged.
+QRect fittedRect(const QSize &picture, const QSize &well);
+// Opens a picture file, refusing what is no picture, cannot be read whole
+// or is too large to hold; a null image then.
+QImage readPicture(const QString &path);
+
+class settings : public QDialog, public tablewin::TableWindow, public init::SettingsSurface {
     Q_OBJECT
 public:
     static constexpr int DesignWidth = 813, DesignHeight = 501;
@@ -65,6 +87,15 @@ public:
     // Set names match ignoring case ("screentext" is "ScreenText").
     QObject *control(const QString &name, int index = -1) const;
 
+    // The window as the preference binding reaches it.
+    QObject *control(const QString &name, int index) override
+    {
+        return static_cast<const settings *>(this)->control(name, index);
+    }
+    void showWithin() override;
+    void redraw() override { update(); }
+    QWidget *widget() override { return this; }
+
     ButtonBox *sectionBtn(int index) const;
     ButtonBox *Box2(int index) const;
     kinds::PagePanel *prefpanel() const;
@@ -72,6 +103,12 @@ public:
     kinds::Label *Fieldlabel1(int index) const;
     kinds::PopupMenu *PopupMenu11() const;
     kinds::TextField *mainprefs(int index) const;
+    popmenu *NavMenu() const;
+
+    // The organisation logo the well shows (null when none).
+    QImage logopicture;
+    // Which menu NavMenu offers (12: the personalities).
+    int navlistchoice = 0;
 
     // The database page as it stands, and filled from the database settings
     // in use (the kind row as the stored type and ODBC dialect give it, or
@@ -82,6 +119,11 @@ public:
     // The panel value of a step (-1 for none) and back.
     static int pageOfStep(int step);
     static int stepOfPage(int page);
+    // A key the digit count fields take: a digit, backspace, tab, return,
+    // an arrow key or delete.
+    static bool countKey(const QString &key);
+    // The text with zeros in front up to the width; a longer text stays whole.
+    static QString padded(const QString &text, int width);
     // The pages "Next >" walks through, as steps.
     static const QList<int> &stepOrder();
 
@@ -89,6 +131,10 @@ public:
     void sectionBtn_MouseUp(int index);
     void Box2_MouseUp(int index);
     void prefpanel_Change();
+    void Box2_MouseDown(int index);
+    void NavMenu_Action(const QString &text);
+    void Canvas1_MouseUp();
+    void Canvas1_Paint(QPainter &g);
     void PopupMenu11_Open();
     void PopupMenu11_Change();
 
@@ -101,14 +147,30 @@ private:
     settings();
     void installHandlers();
     void closeWindow();
+    void runAction(int index);
+    // Window-modal over the main window when there is one.
+    void showAsSheet(QWidget *mainWindow);
     // Moves to the page of a step and notes the step as the one shown.
     void showPage(int step);
     // Stores every control of the window into the preferences.
     void storePreferences();
     void setupDatabase();
     void useDefaultSettings();
+    // Personalities: the menu's rows, the switch, and the two buttons that
+    // act on the current one.
+    void readpersonalities();
+    void loadPersonality(const QString &name);
+    void deleteCurrentPersonality();
+    void editCurrentPersonality();
+    // The folder of a personality when the name is a direct child of the
+    // personalities folder that exists; empty otherwise.
+    static QString personalityFolder(const QString &name);
     bool m_closing = false;
     static QPointer<settings> s_window;
 };
+
+// The asset edition's settings window as init::SettingsWindows offers it
+// (the label edition's window is not built: it answers none).
+init::SettingsWindows &settingsWindows();
 
 } // namespace settingsui

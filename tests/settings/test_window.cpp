@@ -2,13 +2,19 @@
 // column and bottom buttons, and the walk through its pages.
 #include <gtest/gtest.h>
 
+#include "app/state/dictionary.h"
 #include "app/state/runstate.h"
+#include "prefs/prefslinks.h"
 #include "settings/settingswindow.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/table/kinds.h"
+#include "ui/uiservice.h"
+
+#include <stdexcept>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QPointer>
 #include <QTest>
 
@@ -203,6 +209,24 @@ TEST_F(SettingsWindow, DatabaseKindArrangesThePage)
     EXPECT_EQ(v.dispatch, QStringLiteral("items"));
 }
 
+TEST_F(SettingsWindow, AFailingActionIsShownAndTheWindowStays)
+{
+    struct Throwing : settingsui::SetupAction {
+        int setupdatabases(int) override { throw std::runtime_error("the disk is full"); }
+    } throwing;
+    settingsui::setSetupAction(&throwing);
+    ui::ScopedRecordingUi rec;
+    settings *w = settings::showStep(7, nullptr);
+    QTest::mousePress(w->Box2(26), Qt::LeftButton);
+    QTest::mouseRelease(w->Box2(26), Qt::LeftButton);
+    settingsui::setSetupAction(nullptr);
+    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("Setup Database: the disk is full")});
+    EXPECT_TRUE(settings::isOpen());
+    EXPECT_TRUE(w->isVisible());
+    w->Box2_MouseUp(24); // still answers
+    EXPECT_EQ(w->prefpanel()->value(), 1);
+}
+
 TEST_F(SettingsWindow, Pictures)
 {
     // Pictures of the pages to look at (HX_SCREENSHOT_DIR or the build folder).
@@ -220,6 +244,133 @@ TEST_F(SettingsWindow, Pictures)
         // The band behind the page title.
         EXPECT_EQ(img.pixelColor(160 * img.devicePixelRatio(), 14 * img.devicePixelRatio()), QColor(58, 110, 165));
     }
+    // Outside the first run: the section column, Cancel and OK.
+    delete w;
+    init::firsttime = 0;
+    w = settings::showStep(3, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
+    EXPECT_TRUE(w->grab().save(QDir(dir).filePath(QStringLiteral("settings-sections.png")), "PNG"));
 }
 
 } // namespace
+
+namespace {
+
+class SerialNumbers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        init::firsttime = 0;
+        init::prefsdictionary.setValue(QStringLiteral("serialdigits"), QStringLiteral("6"));
+        init::prefsdictionary.setValue(QStringLiteral("labdigits"), QStringLiteral("10"));
+        init::prefsdictionary.setValue(QStringLiteral("itemserialstart"), QStringLiteral("000042"));
+        init::prefsdictionary.setValue(QStringLiteral("userserialstart"), QStringLiteral("000007"));
+        datastore::nextitembody = QStringLiteral("000042");
+        datastore::nextitemprefix = QStringLiteral("IT");
+        datastore::nextuserbody = QStringLiteral("000007");
+        datastore::nextlocbody = QStringLiteral("000001");
+    }
+    void TearDown() override
+    {
+        if (settings::isOpen())
+            delete settings::instance();
+        init::prefsdictionary = Dictionary();
+    }
+    static kinds::TextField *field(settings *w, const char *name)
+    {
+        return qobject_cast<kinds::TextField *>(w->control(QString::fromLatin1(name)));
+    }
+    static void leave(kinds::TextField *f)
+    {
+        f->setFocus();
+        QCoreApplication::processEvents();
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(f, &out);
+    }
+};
+
+TEST_F(SerialNumbers, CountFieldsTakeDigitsOnly)
+{
+    settings *w = settings::showStep(3, nullptr);
+    EXPECT_EQ(w->prefpanel()->value(), 0);
+    EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(QLatin1Char('\n')).toStdString();
+    for (const char *name : {"serialdigits", "labdigits1"}) {
+        kinds::TextField *f = field(w, name);
+        ASSERT_NE(f, nullptr) << name;
+        f->setText(QString());
+        QTest::keyClicks(f, QStringLiteral("7a -.8"));
+        EXPECT_EQ(f->text(), QStringLiteral("78")) << name;
+        // Pasted letters are filtered too.
+        f->clear();
+        f->insert(QStringLiteral("1x2"));
+        EXPECT_NE(f->text(), QStringLiteral("1x2")) << name;
+    }
+    const struct {
+        QString key;
+        bool taken;
+    } keys[] = {{"7", true},      {"a", false},     {" ", false},     {"-", false},     {".", false},
+                {QChar(8), true}, {QChar(127), true}, {QChar(9), true}, {QChar(13), true}, {QChar(28), true},
+                {QChar(31), true}, {QChar(3), false}, {QChar(27), false}};
+    for (const auto &k : keys)
+        EXPECT_EQ(settings::countKey(k.key), k.taken) << int(k.key.at(0).unicode());
+}
+
+TEST_F(SerialNumbers, LeavingAStartFieldPadsOnlyAndChangesNothingElse)
+{
+    settings *w = settings::showStep(3, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
+    const struct {
+        const char *field;
+        QString typed, shown;
+    } cases[] = {
+        {"itemserialstart", "42", "000042"},
+        {"userserialstart", "1000000", "1000000"}, // never cut
+        {"locserialstart", "", "000000"},
+        {"labserialstart1", "123", "0000000123"},
+    };
+    for (const auto &c : cases) {
+        kinds::TextField *f = field(w, c.field);
+        ASSERT_NE(f, nullptr) << c.field;
+        f->setText(c.typed);
+        leave(f);
+        EXPECT_EQ(f->text(), c.shown) << c.field;
+    }
+    // A stored width of 0 leaves the field as typed.
+    init::prefsdictionary.setValue(QStringLiteral("serialdigits"), QStringLiteral("0"));
+    field(w, "itemserialstart")->setText(QStringLiteral("42"));
+    leave(field(w, "itemserialstart"));
+    EXPECT_EQ(field(w, "itemserialstart")->text(), QStringLiteral("42"));
+    // Edited prefixes and a changed count reach nothing before OK.
+    QTest::keyClicks(field(w, "itemprefix"), QStringLiteral("AB"));
+    leave(field(w, "itemprefix"));
+    field(w, "serialdigits")->setText(QStringLiteral("8"));
+    leave(field(w, "serialdigits"));
+    EXPECT_EQ(datastore::nextitemprefix, QStringLiteral("IT"));
+    EXPECT_EQ(datastore::nextitembody, QStringLiteral("000042"));
+    EXPECT_EQ(datastore::nextuserbody, QStringLiteral("000007"));
+    EXPECT_EQ(datastore::nextlocbody, QStringLiteral("000001"));
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("itemserialstart"), QString()).toString(),
+              QStringLiteral("000042"));
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("userserialstart"), QString()).toString(),
+              QStringLiteral("000007"));
+}
+
+} // namespace
+
+TEST(SettingsSurface, TheBindingReachesTheControlsByName)
+{
+    init::firsttime = 0;
+    init::SettingsWindows &windows = settingsui::settingsWindows();
+    EXPECT_EQ(windows.openWindow(false), nullptr);
+    init::SettingsSurface *s = windows.window(false);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(windows.openWindow(false), s);
+    EXPECT_EQ(windows.window(true), nullptr);
+    EXPECT_NE(s->control(QStringLiteral("ScreenText"), 34), nullptr);
+    EXPECT_EQ(s->control(QStringLiteral("screentext"), 34), s->control(QStringLiteral("ScreenText"), 34));
+    EXPECT_NE(s->control(QStringLiteral("ITEMPREFIX")), nullptr);
+    EXPECT_EQ(s->control(QStringLiteral("Box2"), 2), nullptr);
+    s->showWithin();
+    EXPECT_TRUE(s->widget()->isVisible());
+    delete s->widget();
+}
