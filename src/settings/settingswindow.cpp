@@ -2,10 +2,12 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <exception>
+#include <memory>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QPainter>
@@ -17,6 +19,10 @@
 #include "db/databaseutils.h"
 #include "db/dbaseconnect.h"
 #include "mainwindow/mainwindow.h"
+#include "records/bookingforms.h"
+#include "records/emailreminder.h"
+#include "records/fines.h"
+#include "ui/common/tagswin.h"
 #include "personality/newpers.h"
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
@@ -346,6 +352,70 @@ tablewin::LayoutTable organisationTable()
     };
 }
 
+// The e-mail reminder page: reminders on or off, the notice and fine
+// periods, the mail server and its logon, the addresses, the notice's
+// subject and text, and the buttons that send now and send a test.
+tablewin::LayoutTable emailTable()
+{
+    const auto caption = [](int index, int x, int y, int w, const QString &t, int align = 3) {
+        return text(index, 10, x, y, w, 22, t).set("Multiline", false).set("TextAlign", align);
+    };
+    const auto field = [](int index, int x, int y, int w, const QString &cue) {
+        return tablewin::control("TextField", "mainprefs", index)
+            .in("prefpanel", 11)
+            .at(x, y, w, 22)
+            .with(arial12)
+            .set("CueText", cue)
+            .on({QStringLiteral("KeyDown")});
+    };
+    const auto button = [](const char *name, int x, int y, int w, const QString &t) {
+        return tablewin::control("ButtonBox", name).in("prefpanel", 11).at(x, y, w, 26).with(buttonStyle).set("text", t).on(
+            {QStringLiteral("Action")});
+    };
+    const auto check = [](const char *name, int x, int y, int w, const QString &t) {
+        return tablewin::control("CheckBox", name).in("prefpanel", 11).at(x, y, w, 22).set("Caption", t);
+    };
+    return {
+        caption(16, 170, 58, 120, QStringLiteral("Email Reminders")),
+        tablewin::control("PopupMenu", "prefpop", 3).in("prefpanel", 11).at(294, 58, 90, 22).with(arial12),
+        button("sendNowbtn", 680, 56, 110, QStringLiteral("Send Now")),
+        caption(101, 170, 86, 190, QStringLiteral("Send Overdue notices every")),
+        field(205, 364, 86, 50, QStringLiteral("0")),
+        caption(102, 420, 86, 220, QStringLiteral("days until item is returned."), 1),
+        caption(103, 170, 112, 190, QStringLiteral("Fine \u00a3")),
+        field(23, 364, 112, 60, QStringLiteral("0.00")),
+        caption(104, 428, 112, 40, QStringLiteral("every"), 1),
+        field(207, 472, 112, 50, QStringLiteral("0")),
+        caption(105, 528, 112, 220, QStringLiteral("days until item is returned."), 1),
+        caption(95, 170, 142, 150, QStringLiteral("Outgoing Mailserver")),
+        field(201, 324, 142, 220, QStringLiteral("mail.example.com")),
+        check("CheckBox28", 556, 142, 100, QStringLiteral("Use SSL")),
+        caption(96, 170, 168, 150, QStringLiteral("Requires Authentication")),
+        check("CheckBox27", 324, 168, 30, QString()).on({QStringLiteral("Action")}),
+        caption(97, 170, 194, 150, QStringLiteral("Username")).disabled(),
+        field(202, 324, 194, 220, QString()).disabled(),
+        caption(98, 170, 220, 150, QStringLiteral("Password")).disabled(),
+        field(203, 324, 220, 220, QString()).set("Password", true).disabled(),
+        caption(106, 170, 246, 150, QStringLiteral("From Address")),
+        field(208, 324, 246, 220, QStringLiteral("loans@example.com")),
+        caption(107, 170, 272, 150, QStringLiteral("CC Address")),
+        field(209, 324, 272, 220, QStringLiteral("office@example.com")),
+        tablewin::control("TextField", "subjFld").in("prefpanel", 11).at(170, 302, 374, 22).with(arial12).set(
+            "CueText", QStringLiteral("Subject")),
+        tablewin::control("Label", "Label1")
+            .in("prefpanel", 11)
+            .at(170, 328, 400, 20)
+            .with(textStyle)
+            .set("TextSize", 12)
+            .set("Text", QStringLiteral("Message - Enter HTML or Plain text to be sent.")),
+        tablewin::control("TextArea", "messageArea").in("prefpanel", 11).at(170, 350, 500, 76),
+        button("previewBtn", 680, 330, 110, QStringLiteral("Preview")).hidden(),
+        button("tagsbtn", 680, 362, 110, QStringLiteral("Tags List")),
+        button("testbtn1", 680, 394, 110, QStringLiteral("Test Now")),
+        tablewin::control("TextField", "mainprefs", 204).at(864, 160, 60, 22).hidden(),
+    };
+}
+
 // Title case as the record-kind words are shown in captions.
 QString titleCase(const QString &t)
 {
@@ -442,6 +512,9 @@ settings::settings() : QDialog(nullptr), TableWindow(QStringLiteral("settings"),
     build(personalitiesTable());
     build(serialTable());
     build(organisationTable());
+    build(emailTable());
+    prefpop(3)->AddRow(QStringLiteral("Off"));
+    prefpop(3)->AddRow(QStringLiteral("On"));
     installHandlers();
     // The controls open before their window.
     PopupMenu11_Open();
@@ -472,6 +545,15 @@ void settings::installHandlers()
     setHandler(QStringLiteral("PopupMenu11_Change"), [this](tablewin::ControlEvent &) { PopupMenu11_Change(); });
     setHandler(QStringLiteral("Box2_MouseDown"), [this](tablewin::ControlEvent &e) { Box2_MouseDown(e.index); });
     setHandler(QStringLiteral("NavMenu_Action"), [this](tablewin::ControlEvent &e) { NavMenu_Action(e.text); });
+    // The e-mail page.
+    setHandler(QStringLiteral("CheckBox27_Action"), [this](tablewin::ControlEvent &) {
+        const bool on = single<kinds::CheckBox>(QStringLiteral("CheckBox27"))->isChecked();
+        mainprefs(202)->setEnabled(on);
+        mainprefs(203)->setEnabled(on);
+    });
+    setHandler(QStringLiteral("sendNowbtn_Action"), [this](tablewin::ControlEvent &) { sendNowbtn_Action(); });
+    setHandler(QStringLiteral("testbtn1_Action"), [this](tablewin::ControlEvent &) { testbtn1_Action(); });
+    setHandler(QStringLiteral("tagsbtn_Action"), [](tablewin::ControlEvent &) { tagswin::instance()->show(); });
     // The logo well.
     setHandler(QStringLiteral("Canvas1_MouseDown"), [](tablewin::ControlEvent &e) { e.result = true; });
     setHandler(QStringLiteral("Canvas1_MouseUp"), [this](tablewin::ControlEvent &) { Canvas1_MouseUp(); });
@@ -702,6 +784,61 @@ void settings::runAction(int index)
     default:
         break;
     }
+}
+
+kinds::PopupMenu *settings::prefpop(int index) const { return member<kinds::PopupMenu>(QStringLiteral("prefpop"), index); }
+
+void settings::sendNowbtn_Action()
+{
+    // The next reminder run is due at once; the window's edits are dropped.
+    init::prefsdictionary.setValue(QStringLiteral("emailSendDate"),
+                                   double(datastore::bookingforms::totalsecondsof(QDateTime::currentDateTime()) - 86400));
+    closeWindow();
+    datastore::checkforreminders();
+}
+
+void settings::testbtn1_Action()
+{
+    const auto text = [this](int index) { return mainprefs(index)->text(); };
+    const auto ticked = [this](const char *name) {
+        return single<kinds::CheckBox>(QString::fromLatin1(name))->isChecked();
+    };
+    Dictionary &d = init::prefsdictionary;
+    d.setValue(QStringLiteral("emailOutSrv"), text(201));
+    d.setValue(QStringLiteral("emailOutUsr"), text(202));
+    d.setValue(QStringLiteral("emailOutPass"), text(203));
+    d.setValue(QStringLiteral("emailNotifCCAddr"), text(209));
+    d.setValue(QStringLiteral("emailUseAuth"), ticked("CheckBox27"));
+    d.setValue(QStringLiteral("emailUseSSL"), ticked("CheckBox28"));
+    d.setValue(QStringLiteral("emailFromAddr"), text(208));
+    QString address;
+    if (!ui::service().prompt(QStringLiteral("Enter an email address to send to"), QStringLiteral("Email"), address,
+                              false) ||
+        address.isEmpty()) {
+        ui::msgbox(QStringLiteral("No email entered"));
+        return;
+    }
+    // The outcome is told: the mail connection reports a failure itself
+    // ("Error: ..."), and a delivery here.
+    if (mainwin::exists()) {
+        kinds::SMTPSocket *socket = mainwin::instance().TCPSocket2();
+        // Messages queued before the test go out first; their outcomes
+        // are theirs.
+        auto *once = new QObject(this);
+        auto skip = std::make_shared<int>(datastore::mail::pending());
+        connect(socket, &kinds::SMTPSocket::MailSent, once, [once, address, skip] {
+            if ((*skip)-- > 0)
+                return;
+            ui::msgbox(QStringLiteral("Test e-mail sent to ") + address);
+            once->deleteLater();
+        });
+        connect(socket, &kinds::SMTPSocket::Error, once, [once, skip](int) {
+            if ((*skip)-- > 0)
+                return;
+            once->deleteLater();
+        });
+    }
+    datastore::emailreminder(address, QStringLiteral("Hi this is a test email"), QStringLiteral("Email Test"));
 }
 
 void settings::Canvas1_MouseUp()

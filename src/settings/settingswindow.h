@@ -133,6 +133,9 @@ public:
     void prefpanel_Change();
     void Box2_MouseDown(int index);
     void NavMenu_Action(const QString &text);
+    kinds::PopupMenu *prefpop(int index) const;
+    void sendNowbtn_Action();
+    void testbtn1_Action();
     void Canvas1_MouseUp();
     void Canvas1_Paint(QPainter &g);
     void PopupMenu11_Open();
