@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSerialPortInfo>
 #include <QRegularExpressionValidator>
 
 #include "app/state/dictionary.h"
@@ -47,6 +48,18 @@ public:
     QString openFile(QWidget *parent) override { return QFileDialog::getOpenFileName(parent); }
 };
 FileChooser *g_fileChooser = nullptr;
+
+class SystemSerialPorts : public SerialPorts {
+public:
+    QStringList portNames() override
+    {
+        QStringList names;
+        for (const QSerialPortInfo &p : QSerialPortInfo::availablePorts())
+            names << p.portName();
+        return names;
+    }
+};
+SerialPorts *g_serialPorts = nullptr;
 
 FileChooser &fileChooser()
 {
@@ -416,6 +429,32 @@ tablewin::LayoutTable emailTable()
     };
 }
 
+// The mobile page: the reader kind, and below it the Pellory's port on the
+// second page of its panel; the terminal's port list and name parked.
+tablewin::LayoutTable mobileTable()
+{
+    return {
+        text(38, 5, 178, 70, 160, 22, QStringLiteral("Mobile Reader Type")).set("Multiline", false).set("TextAlign", 3),
+        tablewin::control("PopupMenu", "PopupMenu12")
+            .in("prefpanel", 6)
+            .at(342, 70, 200, 22)
+            .with(arial12)
+            .on({QStringLiteral("Open"), QStringLiteral("Change")}),
+        tablewin::control("PagePanel", "PagePanel2").in("prefpanel", 6).at(158, 100, 655, 80).set("PanelCount", 2),
+        tablewin::control("Label", "screentext", 39)
+            .in("PagePanel2", 2)
+            .at(178, 110, 160, 22)
+            .with(textStyle)
+            .set("TextSize", 12)
+            .set("Multiline", false)
+            .set("TextAlign", 3)
+            .set("Text", QStringLiteral("Serial Port")),
+        tablewin::control("PopupMenu", "prefpop", 5).in("PagePanel2", 2).at(342, 110, 200, 22).with(arial12),
+        tablewin::control("PopupMenu", "PopupMenu10").at(864, 200, 150, 22).hidden().on({QStringLiteral("Change")}),
+        tablewin::control("TextField", "mainprefs", 10).at(864, 230, 150, 22).hidden(),
+    };
+}
+
 // Title case as the record-kind words are shown in captions.
 QString titleCase(const QString &t)
 {
@@ -438,6 +477,7 @@ QString titleCase(const QString &t)
 void setSetupAction(SetupAction *action) { g_setupAction = action; }
 
 void setFileChooser(FileChooser *chooser) { g_fileChooser = chooser; }
+void setSerialPorts(SerialPorts *ports) { g_serialPorts = ports; }
 
 QRect fittedRect(const QSize &picture, const QSize &well)
 {
@@ -513,6 +553,7 @@ settings::settings() : QDialog(nullptr), TableWindow(QStringLiteral("settings"),
     build(serialTable());
     build(organisationTable());
     build(emailTable());
+    build(mobileTable());
     prefpop(3)->AddRow(QStringLiteral("Off"));
     prefpop(3)->AddRow(QStringLiteral("On"));
     installHandlers();
@@ -545,6 +586,11 @@ void settings::installHandlers()
     setHandler(QStringLiteral("PopupMenu11_Change"), [this](tablewin::ControlEvent &) { PopupMenu11_Change(); });
     setHandler(QStringLiteral("Box2_MouseDown"), [this](tablewin::ControlEvent &e) { Box2_MouseDown(e.index); });
     setHandler(QStringLiteral("NavMenu_Action"), [this](tablewin::ControlEvent &e) { NavMenu_Action(e.text); });
+    // The mobile page.
+    setHandler(QStringLiteral("PopupMenu12_Change"), [this](tablewin::ControlEvent &) { PopupMenu12_Change(); });
+    setHandler(QStringLiteral("PopupMenu10_Change"), [this](tablewin::ControlEvent &) { PopupMenu10_Change(); });
+    PopupMenu12_Open();
+    portload();
     // The e-mail page.
     setHandler(QStringLiteral("CheckBox27_Action"), [this](tablewin::ControlEvent &) {
         const bool on = single<kinds::CheckBox>(QStringLiteral("CheckBox27"))->isChecked();
@@ -787,6 +833,48 @@ void settings::runAction(int index)
 }
 
 kinds::PopupMenu *settings::prefpop(int index) const { return member<kinds::PopupMenu>(QStringLiteral("prefpop"), index); }
+
+void settings::portload()
+{
+    static SystemSerialPorts system;
+    const QStringList ports = (g_serialPorts ? *g_serialPorts : static_cast<SerialPorts &>(system)).portNames();
+    if (ports.isEmpty())
+        return;
+    kinds::PopupMenu *terminal = single<kinds::PopupMenu>(QStringLiteral("PopupMenu10"));
+    kinds::PopupMenu *pellory = prefpop(5);
+    const QSignalBlocker quiet(terminal);
+    for (kinds::PopupMenu *m : {terminal, pellory}) {
+        m->DeleteAllRows();
+        m->AddRow(QStringLiteral("Not Connected"));
+        // The reader link searches the same first ten ports.
+        for (int i = 0; i < qMin<qsizetype>(ports.size(), 10); ++i)
+            m->AddRow(ports.at(i));
+        m->setListIndex(-1);
+    }
+}
+
+void settings::PopupMenu12_Open()
+{
+    kinds::PopupMenu *m = single<kinds::PopupMenu>(QStringLiteral("PopupMenu12"));
+    const QSignalBlocker quiet(m);
+    for (const char *kind : {"Pellory III", "Other Barcode Reader", "Pellory I"})
+        m->AddRow(QString::fromLatin1(kind));
+    m->setListIndex(-1);
+}
+
+void settings::PopupMenu12_Change()
+{
+    const QString kind = single<kinds::PopupMenu>(QStringLiteral("PopupMenu12"))->currentText();
+    single<kinds::PagePanel>(QStringLiteral("PagePanel2"))
+        ->setValue(kind.compare(QLatin1String("Pellory I"), Qt::CaseInsensitive) == 0 ? 1 : 0);
+}
+
+void settings::PopupMenu10_Change()
+{
+    const QString port = single<kinds::PopupMenu>(QStringLiteral("PopupMenu10"))->currentText();
+    init::prefsdictionary.setValue(QStringLiteral("dunmere"), port);
+    mainprefs(10)->setText(port);
+}
 
 void settings::sendNowbtn_Action()
 {

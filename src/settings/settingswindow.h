@@ -62,6 +62,15 @@ public:
 };
 void setFileChooser(FileChooser *chooser);
 
+// The serial ports the platform reports, by name, in its order; tests
+// install their own.
+class SerialPorts {
+public:
+    virtual ~SerialPorts() = default;
+    virtual QStringList portNames() = 0;
+};
+void setSerialPorts(SerialPorts *ports);
+
 // The place a picture of that size takes in a well: at its own size when it
 // fits, else scaled down keeping its proportions until it touches two
 // opposite edges; centred, never enlarged.
@@ -134,6 +143,11 @@ public:
     void Box2_MouseDown(int index);
     void NavMenu_Action(const QString &text);
     kinds::PopupMenu *prefpop(int index) const;
+    // The mobile page: the two port lists, the reader kinds, the terminal's port.
+    void portload();
+    void PopupMenu12_Open();
+    void PopupMenu12_Change();
+    void PopupMenu10_Change();
     void sendNowbtn_Action();
     void testbtn1_Action();
     void Canvas1_MouseUp();

@@ -374,3 +374,60 @@ TEST(SettingsSurface, TheBindingReachesTheControlsByName)
     EXPECT_TRUE(s->widget()->isVisible());
     delete s->widget();
 }
+
+namespace {
+
+class FakePorts : public settingsui::SerialPorts {
+public:
+    QStringList names;
+    QStringList portNames() override { return names; }
+};
+
+TEST(MobilePage, PortListsAndReaderKinds)
+{
+    init::firsttime = 0;
+    FakePorts ports;
+    settingsui::setSerialPorts(&ports);
+    const auto rows = [](kinds::PopupMenu *m) {
+        QStringList out;
+        for (int i = 0; i < m->ListCount(); ++i)
+            out << m->List(i);
+        return out;
+    };
+    // No port: both lists stay empty.
+    settings *w = settings::showStep(6, nullptr);
+    auto *terminal = qobject_cast<kinds::PopupMenu *>(w->control(QStringLiteral("PopupMenu10")));
+    ASSERT_NE(terminal, nullptr);
+    EXPECT_TRUE(rows(terminal).isEmpty());
+    EXPECT_TRUE(rows(w->prefpop(5)).isEmpty());
+    delete w;
+    // Twelve ports: "Not Connected" and the first ten.
+    for (int i = 0; i < 12; ++i)
+        ports.names << QStringLiteral("ttyS%1").arg(i);
+    w = settings::showStep(6, nullptr);
+    terminal = qobject_cast<kinds::PopupMenu *>(w->control(QStringLiteral("PopupMenu10")));
+    QStringList expected = {QStringLiteral("Not Connected")};
+    expected << ports.names.mid(0, 10);
+    EXPECT_EQ(rows(terminal), expected);
+    EXPECT_EQ(rows(w->prefpop(5)), expected);
+    EXPECT_EQ(terminal->listIndex(), -1);
+    // The reader kind shows the Pellory's port only for "Pellory I".
+    auto *kind = qobject_cast<kinds::PopupMenu *>(w->control(QStringLiteral("PopupMenu12")));
+    auto *panel = qobject_cast<kinds::PagePanel *>(w->control(QStringLiteral("PagePanel2")));
+    EXPECT_EQ(rows(kind), (QStringList{"Pellory III", "Other Barcode Reader", "Pellory I"}));
+    for (const auto &[row, page] : {std::pair{2, 1}, std::pair{0, 0}, std::pair{1, 0}}) {
+        kind->setListIndex(row);
+        EXPECT_EQ(panel->value(), page) << row;
+    }
+    // The terminal's port is stored as it reads.
+    terminal->setListIndex(0);
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("dunmere"), QString()).toString(),
+              QStringLiteral("Not Connected"));
+    EXPECT_EQ(w->mainprefs(10)->text(), QStringLiteral("Not Connected"));
+    EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(QLatin1Char('\n')).toStdString();
+    delete w;
+    settingsui::setSerialPorts(nullptr);
+    init::prefsdictionary = Dictionary();
+}
+
+} // namespace
