@@ -13,6 +13,7 @@
 #include "app/App.h"
 #include "app/menucommands.h"
 #include "app/filetypes.h"
+#include "app/setupdatabases.h"
 #include "app/startup.h"
 #include "app/startuplinks.h"
 #include "app/state/runstate.h"
@@ -37,6 +38,7 @@
 #include "records/layoutloading.h"
 #include "records/userlist.h"
 #include "records/useritems.h"
+#include "settings/settingswindow.h"
 #include "ui/common/commondialogs.h"
 #include "ui/common/textEntry.h"
 #include "ui/common/wellcome.h"
@@ -78,6 +80,42 @@ std::optional<QString> editText(const QString &label, const QString &text, QWidg
         return std::nullopt;
     return w.myText;
 }
+
+// The settings window's database set-up: the start-up's set-up action,
+// reading the window's database page while it runs.
+class SettingsSetup : public settingsui::SetupAction {
+public:
+    int setupdatabases(int mode) override
+    {
+        auto &hook = MainMod::databasePage();
+        const auto before = hook;
+        hook = [] {
+            MainMod::DatabasePage p;
+            if (!settingsui::settings::isOpen())
+                return MainMod::currentDatabaseSettings();
+            const settingsui::DatabasePageValues v = settingsui::settings::instance()->databasePage();
+            p.kind = v.kind;
+            p.host = v.host;
+            p.host2 = v.host2;
+            p.host3 = v.host3;
+            p.host5 = v.host5;
+            p.user = v.user;
+            p.password = v.password;
+            p.items = v.items;
+            p.users = v.users;
+            p.locations = v.locations;
+            p.log = v.log;
+            p.dispatch = v.dispatch;
+            return p;
+        };
+        struct Restore {
+            std::function<MainMod::DatabasePage()> &hook;
+            std::function<MainMod::DatabasePage()> before;
+            ~Restore() { hook = before; }
+        } restore{hook, before};
+        return MainMod::setupdatabases(mode);
+    }
+};
 
 } // namespace
 
@@ -127,6 +165,10 @@ void linkParts()
     d.mainWindow = [] { return static_cast<QWidget *>(&mainwin::instance()); };
     d.showMainWindow = [] { mainwin::showMainWindow(); };
     d.startup = [](int flag) { init::startup(flag); };
+
+    // The settings window's set-up buttons run the start-up's set-up.
+    static SettingsSetup settingsSetup;
+    settingsui::setSetupAction(&settingsSetup);
 
     // The field-name lists of the database layer take the same rows as the
     // personality's pickers.

@@ -176,9 +176,16 @@ int steps(int mode)
         return 0;
     }
 
+    // The ODBC kinds open the data source named in host; the fourth
+    // connection value follows it.
+    if (s.server == 2)
+        datastore::host4 = s.host;
     putInForce(s);
     init::initialsetup = -1;
     init::savedbaseprefs();
+    // The logon of a server kind is kept in the credential store only.
+    if ((s.server == 1 || s.server == 3 || s.server == 5) && !(s.user.isEmpty() && s.password.isEmpty()))
+        init::savedblogon(s.user, s.password);
     if (mode != 100) {
         if (datastore::startingup) {
             init::startup(1);

@@ -7,6 +7,7 @@
 #include "prefs/prefs.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/dialogsupport.h"
+#include "ui/table/controlfactory.h"
 #include "ui/uiservice.h"
 
 #include <QCheckBox>
@@ -89,6 +90,14 @@ DbaseConnectLinks &dbaseconnectlinks()
 
 void resetDbaseConnectLinks() { dbaseconnectlinks() = DbaseConnectLinks(); }
 
+const QStringList &databaseKindNames()
+{
+    static const QStringList names = {QStringLiteral("Halvex"),           QStringLiteral("mySQL"),
+                                      QStringLiteral("ODBC"),             QStringLiteral("Halvex Pro Server"),
+                                      QStringLiteral("ODBC SQL Server"), QStringLiteral("SQL Server")};
+    return names;
+}
+
 QPointer<dbaseconnect> dbaseconnect::s_open;
 
 dbaseconnect *dbaseconnect::instance()
@@ -131,7 +140,8 @@ void dbaseconnect::showSheet()
 }
 
 dbaseconnect::dbaseconnect(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      TableWindow(QStringLiteral("dbaseconnect"), QSize(650, 550))
 {
     m_duringStartup = datastore::startingup;
     Layout();
@@ -150,106 +160,155 @@ void dbaseconnect::Layout()
     setObjectName(QStringLiteral("dbaseconnect"));
     setWindowTitle(QStringLiteral(" "));
     setFixedSize(650, 550);
+    setProperty("hxDesignSize", QSize(650, 550));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     setAutoFillBackground(true);
 }
 
-void dbaseconnect::CreateControls()
+namespace {
+
+// The window's own kinds: the toolkit controls in the window's type.
+void registerConnectKinds()
 {
-    _CreateControls0();
-    _CreateControls1();
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    using tablewin::registerKind;
+    auto label = [](int size, Qt::Alignment align) {
+        return [=](QWidget *parent, QObject *) -> QObject * {
+            auto *l = new QLabel(parent);
+            l->setFont(arial(size, true));
+            l->setAlignment(align | Qt::AlignVCenter);
+            l->setTextInteractionFlags(Qt::NoTextInteraction);
+            return l;
+        };
+    };
+    registerKind(QStringLiteral("dbaseconnectCaption"), label(10, Qt::AlignRight), true, QStringLiteral("QLabel"));
+    registerKind(QStringLiteral("dbaseconnectNote"), label(10, Qt::AlignLeft), true, QStringLiteral("QLabel"));
+    registerKind(QStringLiteral("dbaseconnectHeading"), label(18, Qt::AlignLeft), true, QStringLiteral("QLabel"));
+    registerKind(
+        QStringLiteral("dbaseconnectField"),
+        [](QWidget *parent, QObject *) -> QObject * {
+            auto *f = new QLineEdit(parent);
+            f->setFont(arial(12, false));
+            f->setFrame(true);
+            QPalette pal = f->palette();
+            pal.setColor(QPalette::Base, Qt::white);
+            f->setPalette(pal);
+            return f;
+        },
+        true, QStringLiteral("QLineEdit"));
+    registerKind(
+        QStringLiteral("dbaseconnectButton"),
+        [](QWidget *parent, QObject *) -> QObject * {
+            auto *b = new ButtonBox(parent);
+            b->textFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+            b->textSize = 12;
+            b->cornerWidth = 5;
+            b->cornerHeight = 5;
+            b->borderWidth = 1;
+            b->UseDefaultColors = true;
+            b->showsMouseOver = true;
+            b->showsMouseDown = true;
+            return b;
+        },
+        true, QStringLiteral("ButtonBox"));
+    registerKind(
+        QStringLiteral("dbaseconnectMenu"),
+        [](QWidget *parent, QObject *) -> QObject * {
+            auto *m = new QComboBox(parent);
+            m->setFont(arial(10, true));
+            return m;
+        },
+        true, QStringLiteral("QComboBox"));
+    registerKind(
+        QStringLiteral("dbaseconnectCheck"),
+        [](QWidget *parent, QObject *) -> QObject * {
+            auto *c = new QCheckBox(parent);
+            c->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+            return c;
+        },
+        true, QStringLiteral("QCheckBox"));
 }
 
-void dbaseconnect::_CreateControls0()
+// The window's controls in creation order. The database names' captions
+// are set from the record-kind words when the menu changes.
+tablewin::LayoutTable connectTable()
 {
-    auto label = [this](const char *name, const QRect &r, const QString &text, bool visible) {
-        auto *l = new QLabel(text, this);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setGeometry(r);
-        l->setFont(arial(10, true));
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setTextInteractionFlags(Qt::NoTextInteraction);
-        l->setVisible(visible);
-        return l;
+    using tablewin::control;
+    const auto caption = [](const char *name, int x, int y, int w, int h) {
+        return control("dbaseconnectCaption", name).at(x, y, w, h).hidden();
     };
-    auto field = [this](const char *name, const QRect &r, bool visible) {
-        auto *f = new QLineEdit(this);
-        f->setObjectName(QString::fromLatin1(name));
-        f->setGeometry(r);
-        f->setFont(arial(12, false));
-        f->setFrame(true);
-        QPalette pal = f->palette();
-        pal.setColor(QPalette::Base, Qt::white);
-        f->setPalette(pal);
-        f->setVisible(visible);
-        return f;
+    const auto field = [](const char *name, int x, int y) {
+        return control("dbaseconnectField", name).at(x, y, 162, 22).hidden();
     };
-    auto button = [this](const char *name, const QRect &r, const QString &text, bool visible) {
-        auto *b = new ButtonBox(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(r);
-        b->textFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-        b->textSize = 12;
-        b->cornerWidth = 5;
-        b->cornerHeight = 5;
-        b->borderWidth = 1;
-        b->UseDefaultColors = true;
-        b->showsMouseOver = true;
-        b->showsMouseDown = true;
-        b->setVisible(visible);
-        return b;
+    const auto nameField = [](int i, int x, int y) { return control("dbaseconnectField", "EditField4", i).at(x, y, 162, 22); };
+    const auto nameCaption = [](int i, int y, const char *text) {
+        return control("dbaseconnectCaption", "StaticText8", i).at(279, y, 162, 15).set("text", QString::fromLatin1(text));
     };
+    return {
+        control("dbaseconnectMenu", "PopupMenu1").at(448, 68, 162, 20),
+        control("dbaseconnectCaption", "StaticText2").at(277, 70, 162, 16)
+            .set("text", QStringLiteral("Select database type")),
+        field("EditField1", 450, 101),
+        field("EditField3", 449, 129),
+        field("EditField2", 449, 157).set("Password", true),
+        caption("StaticText3", 280, 105, 162, 16),
+        control("dbaseconnectButton", "PushButton1").at(527, 508, 80, 20).set("text", QStringLiteral("Connect")),
+        caption("StaticText5", 279, 158, 162, 15),
+        control("dbaseconnectButton", "PushButton3").at(429, 508, 80, 20).set("text", QStringLiteral("Cancel")),
+        caption("StaticText6", 279, 130, 162, 15),
+        control("dbaseconnectButton", "PushButton2").at(555, 14, 69, 20).set("text", QStringLiteral("untitled")).hidden(),
+        control("dbaseconnectHeading", "StaticText7").at(31, 14, 428, 32)
+            .set("text", QStringLiteral("Halvex Connect To Database")),
+        control("dbaseconnectCaption", "StaticText4").at(332, 271, 277, 27)
+            .set("text", QStringLiteral("Database Names (these can all be the same database)\n"
+                                        "And Must Be For ODBC Connections")),
+        nameField(0, 449, 301), nameCaption(0, 302, "Items Database"),
+        nameField(1, 449, 330), nameCaption(1, 331, "User Database"),
+        nameField(2, 449, 358), nameCaption(2, 359, "Location Database"),
+        nameField(3, 449, 388), nameCaption(3, 389, "Log Database"),
+        field("EditField5", 448, 187), caption("StaticText9", 278, 191, 162, 16),
+        field("EditField6", 448, 213), caption("StaticText10", 278, 217, 162, 16),
+        field("EditField7", 448, 242), caption("StaticText11", 278, 246, 162, 16),
+        nameField(4, 450, 417), nameCaption(4, 420, "Dispatch Database"),
+        control("dbaseconnectNote", "StaticText1").at(31, 72, 265, 16)
+            .set("text", QStringLiteral("Please log on to your database server.")),
+        control("dbaseconnectCheck", "CheckBox1").at(297, 466, 313, 20)
+            .set("text", QStringLiteral("Remember User and Password (Auto Logon)")),
+    };
+}
 
-    m_popup = new QComboBox(this);
-    m_popup->setObjectName(QStringLiteral("PopupMenu1"));
-    m_popup->setGeometry(448, 68, 162, 20);
-    m_popup->setFont(arial(10, true));
-    label("StaticText2", {277, 70, 162, 16}, QStringLiteral("Select database type"), true);
-    m_host = field("EditField1", {450, 101, 162, 22}, false);
-    m_user = field("EditField3", {449, 129, 162, 22}, false);
-    m_password = field("EditField2", {449, 157, 162, 22}, false);
-    m_password->setEchoMode(QLineEdit::Password);
-    m_hostCaption = label("StaticText3", {280, 105, 162, 16}, QString(), false);
-    m_connect = button("PushButton1", {527, 508, 80, 20}, QStringLiteral("Connect"), true);
-    m_passwordCaption = label("StaticText5", {279, 158, 162, 15}, QString(), false);
-    m_cancel = button("PushButton3", {429, 508, 80, 20}, QStringLiteral("Cancel"), true);
-    m_userCaption = label("StaticText6", {279, 130, 162, 15}, QString(), false);
-    m_odbcTest = button("PushButton2", {555, 14, 69, 20}, QStringLiteral("untitled"), false);
-    QLabel *heading = label("StaticText7", {31, 14, 428, 32}, QStringLiteral("Halvex Connect To Database"), true);
-    heading->setFont(arial(18, true));
-    heading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QLabel *namesHeading = label("StaticText4", {332, 271, 277, 27},
-                                 QStringLiteral("Database Names (these can all be the same database)\n"
-                                                "And Must Be For ODBC Connections"),
-                                 true);
-    namesHeading->setWordWrap(false);
+} // namespace
 
-    const int nameTops[5] = {301, 330, 358, 388, 417};
-    const int captionTops[5] = {302, 331, 359, 389, 420};
-    const char *captions[5] = {"Items Database", "User Database", "Location Database", "Log Database",
-                               "Dispatch Database"};
-    auto nameMember = [&](int i) {
-        m_names[i] = field("EditField4", {i == 4 ? 450 : 449, nameTops[i], 162, 22}, true);
-        m_names[i]->setObjectName(QStringLiteral("EditField4_%1").arg(i));
-        m_names[i]->setProperty("index", i);
-        m_nameCaptions[i] = label("StaticText8", {279, captionTops[i], 162, 15}, QString::fromLatin1(captions[i]), true);
-        m_nameCaptions[i]->setObjectName(QStringLiteral("StaticText8_%1").arg(i));
-        m_nameCaptions[i]->setProperty("index", i);
-    };
-    for (int i = 0; i < 4; ++i)
-        nameMember(i);
-    m_host2 = field("EditField5", {448, 187, 162, 22}, false);
-    m_host2Caption = label("StaticText9", {278, 191, 162, 16}, QString(), false);
-    m_host3 = field("EditField6", {448, 213, 162, 22}, false);
-    m_host3Caption = label("StaticText10", {278, 217, 162, 16}, QString(), false);
-    m_host5 = field("EditField7", {448, 242, 162, 22}, false);
-    m_host5Caption = label("StaticText11", {278, 246, 162, 16}, QString(), false);
-    nameMember(4);
-    QLabel *instruction = label("StaticText1", {31, 72, 265, 16}, QStringLiteral("Please log on to your database server."),
-                                true);
-    instruction->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+void dbaseconnect::CreateControls()
+{
+    registerConnectKinds();
+    build(connectTable());
+    m_popup = single<QComboBox>(QStringLiteral("PopupMenu1"));
+    m_host = single<QLineEdit>(QStringLiteral("EditField1"));
+    m_user = single<QLineEdit>(QStringLiteral("EditField3"));
+    m_password = single<QLineEdit>(QStringLiteral("EditField2"));
+    m_hostCaption = single<QLabel>(QStringLiteral("StaticText3"));
+    m_passwordCaption = single<QLabel>(QStringLiteral("StaticText5"));
+    m_userCaption = single<QLabel>(QStringLiteral("StaticText6"));
+    m_connect = single<ButtonBox>(QStringLiteral("PushButton1"));
+    m_cancel = single<ButtonBox>(QStringLiteral("PushButton3"));
+    m_odbcTest = single<ButtonBox>(QStringLiteral("PushButton2"));
+    for (int i = 0; i < 5; ++i) {
+        m_names[i] = member<QLineEdit>(QStringLiteral("EditField4"), i);
+        m_nameCaptions[i] = member<QLabel>(QStringLiteral("StaticText8"), i);
+    }
+    m_host2 = single<QLineEdit>(QStringLiteral("EditField5"));
+    m_host2Caption = single<QLabel>(QStringLiteral("StaticText9"));
+    m_host3 = single<QLineEdit>(QStringLiteral("EditField6"));
+    m_host3Caption = single<QLabel>(QStringLiteral("StaticText10"));
+    m_host5 = single<QLineEdit>(QStringLiteral("EditField7"));
+    m_host5Caption = single<QLabel>(QStringLiteral("StaticText11"));
+    m_remember = single<QCheckBox>(QStringLiteral("CheckBox1"));
 
     connect(m_connect, &ButtonBox::Action, this, &dbaseconnect::PushButton1_Action);
     connect(m_cancel, &ButtonBox::Action, this, &dbaseconnect::PushButton3_Action);
@@ -257,15 +316,6 @@ void dbaseconnect::_CreateControls0()
     m_host->installEventFilter(this);
     m_user->installEventFilter(this);
     m_password->installEventFilter(this);
-}
-
-void dbaseconnect::_CreateControls1()
-{
-    m_remember = new QCheckBox(QStringLiteral("Remember User and Password (Auto Logon)"), this);
-    m_remember->setObjectName(QStringLiteral("CheckBox1"));
-    m_remember->setGeometry(297, 466, 313, 20);
-    m_remember->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-    m_remember->setChecked(false);
 }
 
 QLineEdit *dbaseconnect::EditField4(int index) const
@@ -287,9 +337,7 @@ void dbaseconnect::PopupMenu1_Open()
     {
         const QSignalBlocker block(m_popup);
         m_popup->clear();
-        m_popup->addItems({QStringLiteral("Halvex"), QStringLiteral("mySQL"), QStringLiteral("ODBC"),
-                           QStringLiteral("Halvex Pro Server"), QStringLiteral("ODBC SQL Server"),
-                           QStringLiteral("SQL Server")});
+        m_popup->addItems(databaseKindNames());
         m_popup->setCurrentIndex(-1);
     }
     connect(m_popup, &QComboBox::currentIndexChanged, this, &dbaseconnect::PopupMenu1_Change, Qt::UniqueConnection);

@@ -10,13 +10,17 @@
 // values of the data layer (datastore::), of the start-up (init::) and the
 // ODBC flavour flag databaseutils::servertype.
 //
-// Control object names are the window's control names ("PopupMenu1",
-// "EditField1", "PushButton1"...); the members of the two control sets are
-// "EditField4_0" to "EditField4_4" and "StaticText8_0" to "StaticText8_4".
+// The window is built from its table (dbaseconnect.cpp) by the table
+// builder; its controls are registered under their names ("PopupMenu1",
+// "EditField1", "PushButton1"...), the members of the two control sets
+// "EditField4" and "StaticText8" under their indexes 0 to 4.
 #include <QDialog>
 #include <QPixmap>
+#include <QStringList>
 #include <QPointer>
 #include <functional>
+
+#include "ui/table/tablewindow.h"
 
 class ButtonBox;
 class QCheckBox;
@@ -37,9 +41,14 @@ struct DbaseConnectLinks {
     std::function<void(int)> startup;
 };
 DbaseConnectLinks &dbaseconnectlinks();
+
+// The database kinds as the kind menus list them: the row is the server
+// type, apart from "ODBC SQL Server" (row 4, type 2 with the ODBC dialect
+// flag 0). The settings window's database page lists the first five.
+const QStringList &databaseKindNames();
 void resetDbaseConnectLinks();
 
-class dbaseconnect : public QDialog {
+class dbaseconnect : public QDialog, public tablewin::TableWindow {
     Q_OBJECT
 public:
     // The open window, or a new one (controls created, the menu set to the
@@ -58,6 +67,9 @@ public:
     // True when the window was opened while the program was starting
     // (datastore::startingup): Cancel then ends the program.
     bool openedDuringStartup() const { return m_duringStartup; }
+
+    QWidget *content() const override { return const_cast<dbaseconnect *>(this); }
+    QObject *windowObject() override { return this; }
 
     // Controls.
     QComboBox *PopupMenu1() const { return m_popup; }
@@ -93,8 +105,6 @@ private:
     explicit dbaseconnect(QWidget *parent);
     void Layout();
     void CreateControls();
-    void _CreateControls0();
-    void _CreateControls1();
     // The Connect steps, without the catch-all around them.
     void connectSteps();
     void finish();

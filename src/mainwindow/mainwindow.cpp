@@ -13,9 +13,10 @@
 #include "app/state/runstate.h"
 #include "mainwindow/catalogue.h"
 #include "mainwindow/controlfactory.h"
-#include "mainwindow/eventwiring.h"
+#include "ui/table/eventwiring.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/layoutbuilder.h"
+#include "mainwindow/layoutrecord.h"
 #include "mainwindow/menubar.h"
 #include "mainwindow/services.h"
 #include "ui/common/ButtonBox.h"
@@ -93,14 +94,14 @@ private:
 
 // ---- Construction ------------------------------------------------------------
 
-main::main()
+main::main() : TableWindow(QStringLiteral("main window"), QSize(DesignWidth, DesignHeight))
 {
     g_main = this;
     setAttribute(Qt::WA_DeleteOnClose, false);
-    registerOwnHandlers();
     try {
         Layout();
         CreateControls();
+        registerOwnHandlers();
     } catch (...) {
         g_main = nullptr;
         m_closing = true;
@@ -142,7 +143,36 @@ void main::CreateControls()
     createPlaceholders();
 }
 
-void main::createControlsStep(int n) { LayoutBuilder(*this).build(layout::step(n)); }
+void main::createControlsStep(int n) { build(layout::step(n)); }
+
+void main::checkRecord(const ControlRecord &r)
+{
+    const catalogue::SetClass *set = catalogue::findSet(r.name);
+    if ((set != nullptr) != (r.index >= 0))
+        throw std::logic_error((r.name + QStringLiteral(": ") +
+                                (set ? QStringLiteral("a member of a set needs its index")
+                                     : QStringLiteral("not a control set")))
+                                   .toStdString());
+    if (set && !set->members.contains(r.index))
+        noteIssue(QStringLiteral("%1(%2): not a member of its set").arg(r.name).arg(r.index));
+}
+
+QStringList main::eventsFor(const ControlRecord &r) const
+{
+    const catalogue::SetClass *set = catalogue::findSet(r.name);
+    return set ? set->events : r.events;
+}
+
+bool main::catalogueHas(const QString &control, const QString &event) const
+{
+    if (const catalogue::SetClass *set = catalogue::findSet(control))
+        return set->events.contains(event);
+    if (TableWindow::catalogueHas(control, event))
+        return true;
+    // A control whose step has no table yet: any event its kind raises.
+    QObject *c = ControlByName(control);
+    return c && isPlaceholder(c) && canRaise(c, event);
+}
 
 // Controls of the catalogue whose layout step has no table yet are made as
 // bare controls of their declared class, hidden and parked, so that every
@@ -171,18 +201,14 @@ void main::createPlaceholders()
                 parkedTop += 2;
                 w->setVisible(false);
             }
-            if (const catalogue::SetClass *set = catalogue::findSet(n.name))
+            if (const catalogue::SetClass *set = catalogue::findSet(n.name)) {
+                declare(n.name, set->events);
                 for (const QString &ev : set->events)
                     if (!wireEvent(*this, c, n.name, i, ev))
                         noteIssue(QStringLiteral("%1: cannot raise %2").arg(n.name, ev));
+            }
         }
     }
-}
-
-void main::noteIssue(const QString &text)
-{
-    m_issues << text;
-    qWarning().noquote() << "main window layout:" << text;
 }
 
 // ---- Size ------------------------------------------------------------------------
@@ -201,90 +227,7 @@ void main::setContentSize(int width, int height)
         layout()->activate();
 }
 
-// ---- Registry --------------------------------------------------------------------
-
-void main::AddControl(const QString &name, int index, QObject *control)
-{
-    if (!control || name.isEmpty())
-        throw std::logic_error("a control needs a name");
-    const bool isSet = index >= 0;
-    if (isSet ? m_singles.contains(name) : m_sets.contains(name))
-        throw std::logic_error(("the name " + name + " is taken by another kind of control").toStdString());
-    if (isSet) {
-        auto &members = m_sets[name];
-        if (members.count(index))
-            throw std::logic_error(QStringLiteral("%1(%2) exists already").arg(name).arg(index).toStdString());
-        members[index] = control;
-    } else {
-        if (m_singles.contains(name))
-            throw std::logic_error(("the control " + name + " exists already").toStdString());
-        m_singles.insert(name, control);
-    }
-    m_order << control;
-}
-
-QObject *main::ControlByName(const QString &name) const { return m_singles.value(name, nullptr); }
-
-QObject *main::ControlByNameIndex(const QString &name, int index) const
-{
-    const auto it = m_sets.constFind(name);
-    if (it == m_sets.cend())
-        return nullptr;
-    const auto m = it->find(index);
-    return m == it->end() ? nullptr : m->second;
-}
-
-QList<QObject *> main::controlsInOrder() const
-{
-    QList<QObject *> out;
-    for (const auto &p : m_order)
-        out << p.data();
-    return out;
-}
-
-QList<int> main::memberIndexes(const QString &name) const
-{
-    QList<int> out;
-    const auto it = m_sets.constFind(name);
-    if (it != m_sets.cend())
-        for (const auto &m : *it)
-            out << m.first;
-    return out;
-}
-
-QString main::nameOf(const QObject *control) { return control ? control->objectName() : QString(); }
-
-int main::indexOf(const QObject *control)
-{
-    if (!control)
-        return -1;
-    const QVariant v = control->property("Index");
-    return v.isValid() ? v.toInt() : -1;
-}
-
 bool main::isPlaceholder(const QObject *control) { return control && control->property("hxPlaceholder").toBool(); }
-
-// ---- Handlers ----------------------------------------------------------------------
-
-void main::setHandler(const QString &handlerName, Handler handler)
-{
-    if (handler)
-        m_handlers.insert(handlerName, std::move(handler));
-    else
-        m_handlers.remove(handlerName);
-}
-
-bool main::hasHandler(const QString &handlerName) const { return m_handlers.contains(handlerName); }
-
-void main::raiseEvent(ControlEvent &e)
-{
-    const auto it = m_handlers.constFind(e.name + QLatin1Char('_') + e.event);
-    if (it == m_handlers.cend())
-        return;
-    // A copy, so a handler may replace itself.
-    const Handler h = *it;
-    h(e);
-}
 
 void main::registerOwnHandlers()
 {

@@ -21,6 +21,8 @@
 #include <functional>
 #include <map>
 
+#include "ui/table/tablewindow.h"
+
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -76,29 +78,11 @@ void showMainWindow();
 // Closes and deletes the window without running its close event (tests).
 void destroyInstance();
 
-// What a control's event hands its handler. Only the fields of the event's
-// arguments are filled; result is the event's Boolean result (MouseDown
-// taken, KeyDown handled, ConstructContextualMenu shows the menu).
-struct ControlEvent {
-    QObject *control = nullptr;
-    QString name;        // the control's (or set's) name
-    int index = -1;      // the member's index, -1 for a single control
-    QString event;       // "MouseDown", "Action", ...
-    int x = 0, y = 0;
-    int code = 0;        // an integer argument (error code, cell, segment)
-    QString text;        // a text argument (chosen row, key, realm, URL)
-    QString text2;       // a second text argument (headers, message)
-    QByteArray data;     // a data argument (page content)
-    QPainter *g = nullptr;
-    QMenu *menu = nullptr;
-    QAction *item = nullptr;
-    QTcpSocket *socket = nullptr; // AddSocket: the socket that takes the connection
-    QString user, password;       // AuthenticationRequired answers
-    bool result = false;
-};
-using Handler = std::function<void(ControlEvent &)>;
+// The window's events and handlers are those of every table window.
+using tablewin::ControlEvent;
+using tablewin::Handler;
 
-class main : public QMainWindow {
+class main : public QMainWindow, public tablewin::TableWindow {
     Q_OBJECT
 public:
     main();
@@ -147,7 +131,8 @@ public:
     // The window's content: every window-level control is its child, and its
     // size is the window's Width x Height (1023 x 600 at design, at least
     // that, at most 3000 x 3000).
-    QWidget *content() const { return m_content; }
+    QWidget *content() const override { return m_content; }
+    QObject *windowObject() override { return this; }
     int Width() const;
     int Height() const;
     // Sets the content size (within the limits).
@@ -164,39 +149,16 @@ public:
     void createControlsStep(int n);
     void _CreateControls0() { createControlsStep(0); }
     void _CreateControls1() { createControlsStep(1); }
-    // Problems met while building (unknown design properties, events that
-    // could not be wired); empty for a sound layout.
-    const QStringList &buildIssues() const { return m_issues; }
-    void noteIssue(const QString &text);
+    // The catalogue (catalogue.h) holds every control; a set's members take
+    // the set's events; a single control its table's events, or while its
+    // step has no table any event a control can raise.
+    bool catalogueHas(const QString &control, const QString &event) const override;
+    QStringList eventsFor(const tablewin::ControlRecord &r) const override;
+    void checkRecord(const tablewin::ControlRecord &r) override;
 
-    // ---- Registry of controls ----
-    // Adds a control under its name (and index for a set member; -1 for a
-    // single control). Throws std::logic_error when the name (and index) is
-    // taken or a name is used both as a set and as a single control.
-    void AddControl(const QString &name, int index, QObject *control);
-    // The single control of that name, or nullptr.
-    QObject *ControlByName(const QString &name) const;
-    // The member of that set with that index, or nullptr.
-    QObject *ControlByNameIndex(const QString &name, int index) const;
-    // Number of controls added, and of names.
-    int controlCount() const { return int(m_order.size()); }
-    int nameCount() const { return int(m_singles.size() + m_sets.size()); }
-    // Every control in creation order.
-    QList<QObject *> controlsInOrder() const;
-    // Members of a set, by index.
-    QList<int> memberIndexes(const QString &name) const;
-    // Name and index of a registered control (index -1 for a single one).
-    static QString nameOf(const QObject *control);
-    static int indexOf(const QObject *control);
     // True for a control created only from the catalogue because its layout
     // step has no table yet (hidden, parked, no design properties).
     static bool isPlaceholder(const QObject *control);
-
-    // ---- Event handlers ----
-    void setHandler(const QString &handlerName, Handler handler);
-    bool hasHandler(const QString &handlerName) const;
-    // Runs the handler "<name>_<event>" for a control event; nothing when none.
-    void raiseEvent(ControlEvent &e);
 
     // ---- Control accessors ----
 #define HX_SINGLE(name, type) type *name() const;
@@ -296,20 +258,12 @@ protected:
 private:
     friend class ContentArea;
     friend void destroyInstance();
-    friend class LayoutBuilder;
     void paintContent(QPainter &g);
     void registerOwnHandlers();
     void createPlaceholders();
 
     QWidget *m_content = nullptr;
     QPixmap m_backdrop;
-    QStringList m_issues;
-    // Registry: single controls by name; set members by name and index. A
-    // name is in one of the two only.
-    QHash<QString, QObject *> m_singles;
-    QHash<QString, std::map<int, QObject *>> m_sets;
-    QList<QPointer<QObject>> m_order;
-    QHash<QString, Handler> m_handlers;
     bool m_closing = false;
 };
 

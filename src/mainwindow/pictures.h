@@ -1,14 +1,8 @@
 #pragma once
-// The application's built-in pictures, by name: the paper backdrop and strip
-// of the main window, the maker's logo, and the small button pictures
-// (Viduriv the find glass "mag.png", backArrow "backArrow.png", minus and
-// plus). They are drawn once, on first use, and kept.
-#include <QPixmap>
-#include <QString>
+// The main window is a table window: its control kinds and builder are the
+// ones every window uses (ui/table/).
+#include "ui/table/pictures.h"
 
-namespace mainwin::pictures {
-
-// The picture of that name; a null pixmap for a name there is none of.
-QPixmap get(const QString &name);
-
-} // namespace mainwin::pictures
+namespace mainwin {
+using namespace tablewin;
+} // namespace mainwin

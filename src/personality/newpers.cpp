@@ -7,6 +7,8 @@
 #include "ui/common/ButtonBox.h"
 #include "ui/common/smallcontrols.h"
 #include "ui/common/uicommon.h"
+#include "ui/table/anchors.h"
+#include "ui/table/controlfactory.h"
 #include "ui/uiservice.h"
 
 #include <QApplication>
@@ -45,16 +47,6 @@ QFont systemFont(double size = 0, bool bold = false)
     return uicommon::font(QStringLiteral("System"), size > 0 ? size : 12, bold);
 }
 
-QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &r, Qt::Alignment align)
-{
-    auto *l = new QLabel(text, parent);
-    l->setGeometry(r);
-    l->setAlignment(align | Qt::AlignVCenter);
-    l->setFont(systemFont());
-    l->setAttribute(Qt::WA_TranslucentBackground);
-    return l;
-}
-
 void styleField(QLineEdit *f)
 {
     f->setFrame(true);
@@ -65,38 +57,16 @@ void styleField(QLineEdit *f)
     f->setPalette(p);
 }
 
-// The grey heading bar of steps 2 and 3, across the window at y.
-navInfoBar *stepHeading(QWidget *parent, const char *name, int y, const QString &title)
-{
-    auto *bar = new navInfoBar(parent);
-    bar->setObjectName(QLatin1String(name));
-    bar->setGeometry(0, y, kWidth, 22);
-    bar->title = title;
-    bar->colour = QColor(221, 221, 221);
-    bar->textColor = QColor(73, 73, 73);
-    bar->textSize = 14;
-    bar->Font = QStringLiteral("System");
-    return bar;
-}
-
 } // namespace
 
 // ---- Controls ----------------------------------------------------------------
 
-newPersDbField::newPersDbField(int index, QWidget *parent) : QLineEdit(parent), m_index(index)
-{
-    setObjectName(QStringLiteral("DbField"));
-    setProperty("Index", index);
-    styleField(this);
-}
+newPersDbField::newPersDbField(QWidget *parent) : QLineEdit(parent) { styleField(this); }
 
 class newPersCreCanBtn : public ButtonBox {
 public:
-    newPersCreCanBtn(int index, QWidget *parent) : ButtonBox(parent)
+    explicit newPersCreCanBtn(QWidget *parent) : ButtonBox(parent)
     {
-        setIndex(index);
-        setObjectName(QStringLiteral("creCanBtn"));
-        setProperty("Index", index);
         borderWidth = 1;
         cornerWidth = 5;
         cornerHeight = 5;
@@ -155,7 +125,6 @@ private:
 
 newPersTable::newPersTable(newPers *owner, QWidget *parent) : QTableWidget(parent), m_owner(owner)
 {
-    setObjectName(QStringLiteral("fldTbl"));
     setColumnCount(4);
     setHorizontalHeaderLabels({QStringLiteral("Current Value"), QStringLiteral("Field Name"), QStringLiteral("Popup"),
                                QStringLiteral("Data Type")});
@@ -261,7 +230,7 @@ newPers *newPers::openCurrent(QWidget *settingsWindow, const QString &current)
     return w;
 }
 
-newPers::newPers() : QDialog(nullptr)
+newPers::newPers() : QDialog(nullptr), TableWindow(QStringLiteral("newPers"), QSize(kWidth, 520))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     Layout();
@@ -282,104 +251,182 @@ void newPers::Layout()
                    Qt::WindowMinimizeButtonHint);
     setSizeGripEnabled(false);
     setFixedSize(kWidth, 520);
+    setProperty("hxDesignSize", QSize(kWidth, 520));
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
     setAutoFillBackground(true);
 }
 
+namespace {
+
+// The editor's own kinds: the toolkit controls in the editor's type and
+// colours, and its field table, word fields and buttons.
+void registerEditorKinds()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    using tablewin::registerKind;
+    registerKind(
+        QStringLiteral("newPersPanel"),
+        [](QWidget *parent, QObject *) -> QObject * {
+            auto *f = new QFrame(parent);
+            f->setFrameShape(QFrame::NoFrame);
+            f->setAutoFillBackground(true);
+            QPalette white = f->palette();
+            white.setColor(QPalette::Window, Qt::white);
+            f->setPalette(white);
+            return f;
+        },
+        true, QStringLiteral("QFrame"));
+    auto caption = [](Qt::Alignment align, double size, bool bold, const QColor &colour) {
+        return [=](QWidget *parent, QObject *) -> QObject * {
+            auto *l = new QLabel(parent);
+            l->setAlignment(align | Qt::AlignVCenter);
+            l->setFont(systemFont(size, bold));
+            l->setAttribute(Qt::WA_TranslucentBackground);
+            if (colour.isValid()) {
+                QPalette p = l->palette();
+                p.setColor(QPalette::WindowText, colour);
+                l->setPalette(p);
+            }
+            return l;
+        };
+    };
+    registerKind(QStringLiteral("newPersCaption"), caption(Qt::AlignRight, 0, false, QColor()), true,
+                 QStringLiteral("QLabel"));
+    registerKind(QStringLiteral("newPersTitle"), caption(Qt::AlignLeft, 16, true, Qt::white), true,
+                 QStringLiteral("QLabel"));
+    registerKind(
+        QStringLiteral("newPersField"),
+        [](QWidget *parent, QObject *) -> QObject * {
+            auto *f = new QLineEdit(parent);
+            styleField(f);
+            return f;
+        },
+        true, QStringLiteral("QLineEdit"));
+    registerKind(
+        QStringLiteral("newPersDbField"),
+        [](QWidget *parent, QObject *) -> QObject * { return new newPersDbField(parent); }, true);
+    registerKind(
+        QStringLiteral("newPersStep"),
+        [](QWidget *parent, QObject *) -> QObject * {
+            auto *w = new QWidget(parent);
+            w->setFocusPolicy(Qt::NoFocus);
+            return w;
+        },
+        true, QStringLiteral("QWidget"));
+    registerKind(
+        QStringLiteral("newPersChooser"),
+        [](QWidget *parent, QObject *) -> QObject * {
+            auto *c = new QComboBox(parent);
+            c->setFont(systemFont());
+            return c;
+        },
+        true, QStringLiteral("QComboBox"));
+    registerKind(
+        QStringLiteral("newPersTable"),
+        [](QWidget *parent, QObject *window) -> QObject * {
+            return new newPersTable(qobject_cast<newPers *>(window), parent);
+        },
+        true);
+    registerKind(
+        QStringLiteral("newPersCreCanBtn"),
+        [](QWidget *parent, QObject *) -> QObject * { return new newPersCreCanBtn(parent); }, true,
+        QStringLiteral("ButtonBox"));
+    registerKind(
+        QStringLiteral("newPersBubble"),
+        [](QWidget *parent, QObject *) -> QObject * {
+            auto *b = new popupString(parent);
+            b->Text = QStringLiteral("Click to Edit");
+            b->textColour = Qt::white;
+            b->colour = Qt::black;
+            b->transparency = 30;
+            b->setAttribute(Qt::WA_TransparentForMouseEvents);
+            return b;
+        },
+        true, QStringLiteral("popupString"));
+}
+
+// The grey heading bars of steps 2 and 3.
+const tablewin::PropList stepHeading = {{QStringLiteral("colour"), QColor(221, 221, 221)},
+                                        {QStringLiteral("textColor"), QColor(73, 73, 73)},
+                                        {QStringLiteral("textSize"), 14},
+                                        {QStringLiteral("Font"), QStringLiteral("System")}};
+
+// The window's controls in creation order, in window coordinates. The white
+// panel fills the window and the buttons keep to its bottom edge as the
+// steps change the window's height.
+tablewin::LayoutTable editorTable()
+{
+    using tablewin::control;
+    using tablewin::LockAll;
+    using tablewin::LockBottom;
+    return {
+        control("newPersPanel", "Rectangle1").at(0, 0, kWidth, 520).lock(LockAll),
+        control("navInfoBar", "navInfoBar3").in("Rectangle1").at(0, 0, kWidth, 30)
+            .set("colour", QColor(147, 147, 147)).set("textColor", QColor(Qt::white)).set("textSize", 14)
+            .set("Font", QStringLiteral("System")),
+        control("newPersTitle", "Label10").in("navInfoBar3").at(10, 5, 450, 20)
+            .set("text", QStringLiteral("Personality Settings")),
+        control("newPersField", "nameFld").in("Rectangle1").at(176, 40, 225, 22)
+            .set("text", QStringLiteral("Untitled")),
+        control("newPersCaption", "Label6").in("Rectangle1").at(20, 40, 150, 22).set("text", QStringLiteral("Name")),
+        control("newPersStep", "step2Canv").in("Rectangle1").at(0, 71, kWidth, 130).hidden(),
+        control("newPersDbField", "DbField", 2).in("step2Canv").at(176, 169, 225, 22),
+        control("newPersDbField", "DbField", 1).in("step2Canv").at(176, 135, 225, 22),
+        control("newPersDbField", "DbField", 0).in("step2Canv").at(176, 101, 225, 22),
+        control("newPersCaption", "Label3").in("step2Canv").at(20, 165, 150, 32)
+            .set("text", QStringLiteral("Database 3")),
+        control("newPersCaption", "Label2").in("step2Canv").at(20, 131, 150, 32)
+            .set("text", QStringLiteral("Database 2")),
+        control("newPersCaption", "Label1").in("step2Canv").at(20, 101, 150, 22)
+            .set("text", QStringLiteral("Database 1")),
+        control("navInfoBar", "navInfoBar2").in("step2Canv").at(0, 71, kWidth, 22).with(stepHeading)
+            .set("title", QStringLiteral("Database Names")),
+        control("newPersStep", "step3Canv").in("Rectangle1").at(0, 200, kWidth, 265).hidden(),
+        control("newPersChooser", "DbChoose").in("step3Canv").at(177, 235, 313, 20),
+        control("newPersTable", "fldTbl").in("step3Canv").at(10, 270, 482, 185),
+        control("newPersCaption", "Label9").in("step3Canv").at(20, 234, 150, 22)
+            .set("text", QStringLiteral("Database")),
+        control("navInfoBar", "navInfoBar1").in("step3Canv").at(0, 201, kWidth, 22).with(stepHeading)
+            .set("title", QStringLiteral("Database Field Names")),
+        control("newPersCreCanBtn", "creCanBtn", 0).in("Rectangle1").at(364, 479, 124, 28).lock(LockBottom)
+            .set("Caption", QStringLiteral("Create")).disabled(),
+        control("newPersCreCanBtn", "creCanBtn", 1).in("Rectangle1").at(228, 479, 124, 28).lock(LockBottom)
+            .set("Caption", QStringLiteral("Cancel")),
+        control("newPersBubble", "popupString1").at(-240, 270, 185, 40).hidden(),
+    };
+}
+
+} // namespace
+
 void newPers::CreateControls()
 {
-    // Positions below are relative to each control's parent.
-    m_rectangle1 = new QFrame(this);
-    m_rectangle1->setObjectName(QStringLiteral("Rectangle1"));
-    m_rectangle1->setGeometry(0, 0, kWidth, 520);
-    m_rectangle1->setFrameShape(QFrame::NoFrame);
-    m_rectangle1->setAutoFillBackground(true);
-    QPalette white = m_rectangle1->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    m_rectangle1->setPalette(white);
-
-    m_navInfoBar3 = new navInfoBar(m_rectangle1);
-    m_navInfoBar3->setObjectName(QStringLiteral("navInfoBar3"));
-    m_navInfoBar3->setGeometry(0, 0, kWidth, 30);
-    m_navInfoBar3->colour = QColor(147, 147, 147);
-    m_navInfoBar3->textColor = Qt::white;
-    m_navInfoBar3->textSize = 14;
-    m_navInfoBar3->Font = QStringLiteral("System");
-
-    m_label10 = makeLabel(m_navInfoBar3, QStringLiteral("Personality Settings"), QRect(10, 5, 450, 20), Qt::AlignLeft);
-    m_label10->setObjectName(QStringLiteral("Label10"));
-    m_label10->setFont(systemFont(16, true));
-    QPalette whiteText = m_label10->palette();
-    whiteText.setColor(QPalette::WindowText, Qt::white);
-    m_label10->setPalette(whiteText);
-
-    m_nameFld = new QLineEdit(QStringLiteral("Untitled"), m_rectangle1);
-    m_nameFld->setObjectName(QStringLiteral("nameFld"));
-    m_nameFld->setGeometry(176, 40, 225, 22);
-    styleField(m_nameFld);
-
-    m_label6 = makeLabel(m_rectangle1, QStringLiteral("Name"), QRect(20, 40, 150, 22), Qt::AlignRight);
-    m_label6->setObjectName(QStringLiteral("Label6"));
-
-    m_step2Canv = new QWidget(m_rectangle1);
-    m_step2Canv->setObjectName(QStringLiteral("step2Canv"));
-    m_step2Canv->setGeometry(0, 71, kWidth, 130);
-    m_step2Canv->setFocusPolicy(Qt::NoFocus);
-    m_step2Canv->hide();
-
-    m_dbField[2] = new newPersDbField(2, m_step2Canv);
-    m_dbField[2]->setGeometry(176, 169 - 71, 225, 22);
-    m_dbField[1] = new newPersDbField(1, m_step2Canv);
-    m_dbField[1]->setGeometry(176, 135 - 71, 225, 22);
-    m_dbField[0] = new newPersDbField(0, m_step2Canv);
-    m_dbField[0]->setGeometry(176, 101 - 71, 225, 22);
-
-    m_label3 = makeLabel(m_step2Canv, QStringLiteral("Database 3"), QRect(20, 165 - 71, 150, 32), Qt::AlignRight);
-    m_label3->setObjectName(QStringLiteral("Label3"));
-    m_label2 = makeLabel(m_step2Canv, QStringLiteral("Database 2"), QRect(20, 131 - 71, 150, 32), Qt::AlignRight);
-    m_label2->setObjectName(QStringLiteral("Label2"));
-    m_label1 = makeLabel(m_step2Canv, QStringLiteral("Database 1"), QRect(20, 101 - 71, 150, 22), Qt::AlignRight);
-    m_label1->setObjectName(QStringLiteral("Label1"));
-
-    m_navInfoBar2 = stepHeading(m_step2Canv, "navInfoBar2", 0, QStringLiteral("Database Names"));
-
-    m_step3Canv = new QWidget(m_rectangle1);
-    m_step3Canv->setObjectName(QStringLiteral("step3Canv"));
-    m_step3Canv->setGeometry(0, 200, kWidth, 265);
-    m_step3Canv->setFocusPolicy(Qt::NoFocus);
-    m_step3Canv->hide();
-
-    m_dbChoose = new QComboBox(m_step3Canv);
-    m_dbChoose->setObjectName(QStringLiteral("DbChoose"));
-    m_dbChoose->setGeometry(177, 235 - 200, 313, 20);
-    m_dbChoose->setFont(systemFont());
-
-    m_fldTbl = new newPersTable(this, m_step3Canv);
-    m_fldTbl->setGeometry(10, 270 - 200, 482, 185);
-
-    m_label9 = makeLabel(m_step3Canv, QStringLiteral("Database"), QRect(20, 234 - 200, 150, 22), Qt::AlignRight);
-    m_label9->setObjectName(QStringLiteral("Label9"));
-
-    m_navInfoBar1 = stepHeading(m_step3Canv, "navInfoBar1", 1, QStringLiteral("Database Field Names"));
-
-    m_creCanBtn[0] = new newPersCreCanBtn(0, m_rectangle1);
-    m_creCanBtn[0]->setCaption(QStringLiteral("Create"));
-    m_creCanBtn[0]->setEnabled(false);
-    m_creCanBtn[1] = new newPersCreCanBtn(1, m_rectangle1);
-    m_creCanBtn[1]->setCaption(QStringLiteral("Cancel"));
-    placeButtons();
-
-    m_popupString1 = new popupString(this);
-    m_popupString1->setObjectName(QStringLiteral("popupString1"));
-    m_popupString1->setGeometry(-240, 270, 185, 40);
-    m_popupString1->Text = QStringLiteral("Click to Edit");
-    m_popupString1->textColour = Qt::white;
-    m_popupString1->colour = Qt::black;
-    m_popupString1->transparency = 30;
-    m_popupString1->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_popupString1->hide();
+    registerEditorKinds();
+    build(editorTable());
+    m_rectangle1 = single<QFrame>(QStringLiteral("Rectangle1"));
+    m_navInfoBar3 = single<navInfoBar>(QStringLiteral("navInfoBar3"));
+    m_label10 = single<QLabel>(QStringLiteral("Label10"));
+    m_nameFld = single<QLineEdit>(QStringLiteral("nameFld"));
+    m_label6 = single<QLabel>(QStringLiteral("Label6"));
+    m_step2Canv = single<QWidget>(QStringLiteral("step2Canv"));
+    for (int i = 0; i < 3; ++i)
+        m_dbField[i] = member<newPersDbField>(QStringLiteral("DbField"), i);
+    m_label3 = single<QLabel>(QStringLiteral("Label3"));
+    m_label2 = single<QLabel>(QStringLiteral("Label2"));
+    m_label1 = single<QLabel>(QStringLiteral("Label1"));
+    m_navInfoBar2 = single<navInfoBar>(QStringLiteral("navInfoBar2"));
+    m_step3Canv = single<QWidget>(QStringLiteral("step3Canv"));
+    m_dbChoose = single<QComboBox>(QStringLiteral("DbChoose"));
+    m_fldTbl = single<newPersTable>(QStringLiteral("fldTbl"));
+    m_label9 = single<QLabel>(QStringLiteral("Label9"));
+    m_navInfoBar1 = single<navInfoBar>(QStringLiteral("navInfoBar1"));
+    for (int i = 0; i < 2; ++i)
+        m_creCanBtn[i] = member<ButtonBox>(QStringLiteral("creCanBtn"), i);
+    m_popupString1 = single<popupString>(QStringLiteral("popupString1"));
     m_popupString1->raise();
 
     // Events.
@@ -425,25 +472,9 @@ void newPers::ShowWithin(QWidget *parent)
 void newPers::setHeight(int h)
 {
     setFixedSize(kWidth, h);
-    placeButtons();
-}
-
-void newPers::placeButtons()
-{
-    // The white panel fills the window; the buttons keep 13 pixels between
-    // their bottom edge and the window's.
-    const int h = height();
-    m_rectangle1->setGeometry(0, 0, kWidth, h);
-    if (m_creCanBtn[0])
-        m_creCanBtn[0]->setGeometry(364, h - 13 - 28, 124, 28);
-    if (m_creCanBtn[1])
-        m_creCanBtn[1]->setGeometry(228, h - 13 - 28, 124, 28);
-}
-
-void newPers::resizeEvent(QResizeEvent *e)
-{
-    QDialog::resizeEvent(e);
-    placeButtons();
+    // A hidden window gets its resize event only when shown; the panel and
+    // its buttons follow the new height now.
+    tablewin::anchors::followNow(this);
 }
 
 void newPers::closeEvent(QCloseEvent *e)

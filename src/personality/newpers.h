@@ -17,6 +17,7 @@
 #include <QTableWidget>
 
 #include "personality/personalitywriter.h"
+#include "ui/table/tablewindow.h"
 
 class ButtonBox;
 class QComboBox;
@@ -33,11 +34,9 @@ class newPers;
 class newPersDbField : public QLineEdit {
     Q_OBJECT
 public:
-    newPersDbField(int index, QWidget *parent);
-    int index() const { return m_index; }
-
-private:
-    int m_index;
+    explicit newPersDbField(QWidget *parent);
+    // The member's index (0, 1, 2), given by the window's table.
+    int index() const { return property("Index").toInt(); }
 };
 
 // Create (member 0) and Cancel (member 1).
@@ -60,7 +59,7 @@ private:
     newPers *m_owner;
 };
 
-class newPers : public QDialog {
+class newPers : public QDialog, public tablewin::TableWindow {
     Q_OBJECT
 public:
     // The editor: the open one, or a new one built (and opened, unshown) from
@@ -83,6 +82,9 @@ public:
     // Shows the editor as a sheet on the parent window: the parent takes no
     // input until the editor closes. Returns at once.
     void ShowWithin(QWidget *parent);
+
+    QWidget *content() const override { return const_cast<newPers *>(this); }
+    QObject *windowObject() override { return this; }
 
     int Height() const { return height(); }
     void setHeight(int h);
@@ -160,7 +162,6 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
@@ -170,7 +171,6 @@ private:
     void selectChooserRow(int row);
     personality::Pairs *pairsOf(int kind);
     QStringList *typesOf(int kind);
-    void placeButtons();
     QString word(int index) const;
 
     QFrame *m_rectangle1 = nullptr;

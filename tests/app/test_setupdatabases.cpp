@@ -109,6 +109,8 @@ TEST_F(SetupDatabases, OdbcKindsCopyTheItemsNameAndSetTheDialect)
         page.kind = kind;
         page.items = QStringLiteral("inventory");
         page.user = QStringLiteral("someone");
+        page.host = QStringLiteral("hxdsn%1").arg(kind);
+        datastore::host4 = QStringLiteral("older-dsn");
         datastore::dbusername = QStringLiteral("someone");
         rec.ui.clear();
         EXPECT_EQ(MainMod::setupdatabases(100), 1);
@@ -117,6 +119,9 @@ TEST_F(SetupDatabases, OdbcKindsCopyTheItemsNameAndSetTheDialect)
         for (const QString &name : {init::itemsbase, init::userbase, init::logbase, init::locbase, init::dispbase})
             EXPECT_EQ(name, QStringLiteral("inventory"));
         EXPECT_TRUE(datastore::dbusername.isEmpty());
+        // The data source the connection opens, in both connection values.
+        EXPECT_EQ(datastore::host, page.host);
+        EXPECT_EQ(datastore::host4, page.host);
         EXPECT_EQ(progress(), QStringList{"Trying to connect to database"});
         EXPECT_TRUE(events.isEmpty()) << "a log-on runs no start-up";
     }

@@ -5,6 +5,8 @@
 
 #include "app/startup.h"
 #include "db/dbaseconnect.h"
+#include "settings/settingswindow.h"
+#include "ui/table/kinds.h"
 
 #include <QTimer>
 
@@ -103,26 +105,23 @@ TEST_F(Startup, FirstStartRunsEveryStepInOrderWithTheDeliveredEdition)
     EXPECT_EQ(mainwin::instance().windowTitle(), QStringLiteral("HalvexPro"));
 }
 
-TEST_F(Startup, FirstStartReachesTheSettingsStandInAtItsDatabasePage)
+TEST_F(Startup, FirstStartOpensTheSettingsWindowAtItsWelcomePage)
 {
-    // The real stand-in window this time.
+    // The real settings window this time.
     const app::StartupLinks recording = app::startuplinks();
     app::resetStartupLinks();
-    const auto standIn = app::startuplinks().settingsWindow;
+    const auto real = app::startuplinks().settingsWindow;
     app::startuplinks() = recording;
-    app::startuplinks().settingsWindow = standIn;
+    app::startuplinks().settingsWindow = real;
 
     runOpenEvent();
-    QWidget *settings = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("settings") && w->isVisible())
-            settings = w;
-    ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(settings->property("page").toInt(), 8);
-    auto *title = settings->findChild<QWidget *>(QStringLiteral("pageTitle"));
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Database Settings"));
-    settings->close();
+    ASSERT_TRUE(settingsui::settings::isOpen());
+    settingsui::settings *w = settingsui::settings::instance();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->prefpanel()->value(), 7);
+    EXPECT_TRUE(w->screentext(34)->isVisible());
+    EXPECT_EQ(w->screentext(34)->text(), QStringLiteral("Welcome To Halvex"));
+    delete w;
 }
 
 TEST_F(Startup, NormalStartCreatesMissingLocalDatabasesAndOpensTheOpeningPage)

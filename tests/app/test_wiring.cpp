@@ -62,7 +62,6 @@ const std::set<std::string> kDefaultIsReal = {
 
 // Link -> the part it stands in for, as README names it.
 const std::map<std::string, std::string> kStandIns = {
-    {"app::startuplinks.settingsWindow", "the settings window"},
     {"app::startuplinks.checkreorders", "the re-order list"},
     {"app::startuplinks.printHotKey", "printing"},
     {"app::startuplinks.updateCheck", "the update checker"},

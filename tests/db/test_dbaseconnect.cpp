@@ -119,12 +119,17 @@ protected:
         w->showSheet();
         return w;
     }
+    // A control by its name, a set member as "<name>_<index>".
     template <class T> T *child(const char *name) const
     {
         dbaseconnect *w = dbaseconnect::openWindow();
         if (!w)
             return nullptr;
-        return w->findChild<T *>(QString::fromLatin1(name));
+        const QString n = QString::fromLatin1(name);
+        const int cut = n.lastIndexOf(QLatin1Char('_'));
+        bool isMember = false;
+        const int index = cut > 0 ? n.mid(cut + 1).toInt(&isMember) : -1;
+        return qobject_cast<T *>(isMember ? w->ControlByNameIndex(n.left(cut), index) : w->ControlByName(n));
     }
     QLineEdit *field(const char *name) const { return child<QLineEdit>(name); }
     QLabel *label(const char *name) const { return child<QLabel>(name); }
@@ -743,4 +748,34 @@ TEST_F(DbaseConnect, NoSelectionConnectsNothing)
     EXPECT_TRUE(rec.ui.events.isEmpty());
     EXPECT_TRUE(windowOpen());
     EXPECT_FALSE(settingsWritten());
+}
+
+TEST_F(DbaseConnect, EveryServerTypeLooksAsLaidOut)
+{
+    QPointer<dbaseconnect> w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
+    QString dir = qEnvironmentVariable("HX_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = qEnvironmentVariable("HX_BINARY_DIR", QDir::tempPath());
+    const struct {
+        const char *name;
+        QRect place;
+    } places[] = {
+        {"PopupMenu1", {448, 68, 162, 20}},  {"StaticText2", {277, 70, 162, 16}}, {"EditField1", {450, 101, 162, 22}},
+        {"EditField3", {449, 129, 162, 22}}, {"EditField2", {449, 157, 162, 22}}, {"StaticText3", {280, 105, 162, 16}},
+        {"PushButton1", {527, 508, 80, 20}}, {"PushButton3", {429, 508, 80, 20}}, {"PushButton2", {555, 14, 69, 20}},
+        {"StaticText7", {31, 14, 428, 32}},  {"StaticText4", {332, 271, 277, 27}}, {"EditField4_4", {450, 417, 162, 22}},
+        {"StaticText8_4", {279, 420, 162, 15}}, {"EditField7", {448, 242, 162, 22}}, {"StaticText1", {31, 72, 265, 16}},
+    };
+    EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues();
+    for (const auto &p : places) {
+        QWidget *c = child<QWidget>(p.name);
+        ASSERT_NE(c, nullptr) << p.name;
+        EXPECT_EQ(c->geometry(), p.place) << p.name;
+    }
+    for (int entry = 0; entry <= 5; ++entry) {
+        choose(entry);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->grab().save(QDir(dir).filePath(QStringLiteral("dbaseconnect-%1.png").arg(entry)), "PNG"));
+    }
 }

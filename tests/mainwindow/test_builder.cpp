@@ -101,6 +101,29 @@ TEST_F(Builder, EventsReachTheNamedHandlers)
     EXPECT_TRUE(w.buildIssues().isEmpty()) << w.buildIssues();
 }
 
+TEST_F(Builder, HandlersForNamesTheWindowLacksAreRefused)
+{
+    mainwin::main &w = mainwin::instance();
+    const struct {
+        const char *handler;
+        bool taken;
+    } cases[] = {
+        {"Box2_MouseUp", true},          // a set's event
+        {"Box2_KeyDown", false},         // not among the set's events
+        {"Serch_KeyDown", false},        // no such control
+        {"Search_KeyDown", true},        // the table's event of a single control
+        {"Search_Wobble", false},        // no such event
+        {"Timer4_Action", true},
+        {"Timer4", false},               // no event at all
+    };
+    for (const auto &c : cases) {
+        const int before = int(w.buildIssues().size());
+        EXPECT_EQ(w.setHandler(QString::fromLatin1(c.handler), [](mainwin::ControlEvent &) {}), c.taken) << c.handler;
+        EXPECT_EQ(w.hasHandler(QString::fromLatin1(c.handler)), c.taken) << c.handler;
+        EXPECT_EQ(int(w.buildIssues().size()), before + (c.taken ? 0 : 1)) << c.handler;
+    }
+}
+
 TEST_F(Builder, ATimerRaisesItsActionHandler)
 {
     mainwin::main &w = mainwin::instance();

@@ -8,6 +8,7 @@
 #include "ui/common/uicommon.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -405,6 +406,58 @@ TEST_F(EditorTest, SettingsOpenersAndTheDefaultRefusal)
     EXPECT_EQ(w->creCanBtn(0)->text(), QStringLiteral("Create"));
     EXPECT_EQ(w->nameFld()->text(), QStringLiteral("Untitled"));
     delete w;
+}
+
+} // namespace
+
+namespace {
+
+// Saves a picture of the window under the build folder (or HX_SCREENSHOT_DIR)
+// to look at, and returns it.
+QImage shoot(QWidget *w, const QString &name)
+{
+    QCoreApplication::processEvents();
+    const QImage img = w->grab().toImage();
+    QString dir = qEnvironmentVariable("HX_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = qEnvironmentVariable("HX_BINARY_DIR", QDir::tempPath());
+    img.save(QDir(dir).filePath(name + QStringLiteral(".png")), "PNG");
+    return img;
+}
+
+TEST_F(EditorTest, StepsLookAsLaidOut)
+{
+    newPers *w = newPers::instance();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
+    shoot(w, QStringLiteral("newpers-open"));
+    EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(QLatin1Char('\n')).toStdString();
+    // Every control at its place in its container.
+    const struct {
+        QWidget *control;
+        QRect place;
+    } places[] = {
+        {w->navInfoBar3(), {0, 0, 502, 30}},   {w->Label10(), {10, 5, 450, 20}},
+        {w->nameFld(), {176, 40, 225, 22}},    {w->Label6(), {20, 40, 150, 22}},
+        {w->step2Canv(), {0, 71, 502, 130}},   {w->DbField(0), {176, 30, 225, 22}},
+        {w->DbField(1), {176, 64, 225, 22}},   {w->DbField(2), {176, 98, 225, 22}},
+        {w->Label1(), {20, 30, 150, 22}},      {w->Label2(), {20, 60, 150, 32}},
+        {w->Label3(), {20, 94, 150, 32}},      {w->navInfoBar2(), {0, 0, 502, 22}},
+        {w->step3Canv(), {0, 200, 502, 265}},  {w->DbChoose(), {177, 35, 313, 20}},
+        {w->fldTbl(), {10, 70, 482, 185}},     {w->Label9(), {20, 34, 150, 22}},
+        {w->navInfoBar1(), {0, 1, 502, 22}},   {w->creCanBtn(0), {364, 479, 124, 28}},
+        {w->creCanBtn(1), {228, 479, 124, 28}},
+    };
+    for (const auto &p : places)
+        EXPECT_EQ(p.control->geometry(), p.place) << p.control->objectName().toStdString();
+    EXPECT_EQ(w->Label2()->text(), QStringLiteral("Database 2"));
+    EXPECT_EQ(w->Label6()->alignment(), Qt::AlignRight | Qt::AlignVCenter);
+    w->nameFld()->clear();
+    w->stepDisplayRule(newPers::CreateHeights);
+    const QImage blank = shoot(w, QStringLiteral("newpers-blank"));
+    EXPECT_EQ(blank.height(), 134);
+    // The buttons' white panel reaches the bottom edge.
+    EXPECT_EQ(blank.pixelColor(5, 130), QColor(Qt::white));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// Wires a control's event to the main window's handler of that control and
+// Wires a control's event to its window's handler of that control and
 // event. A control raises an event through a Qt signal named after it
 // (ButtonBox::MouseDown, kinds::Timer::Action ...); the wiring finds the
 // signal by name and relays its arguments in a ControlEvent. The events a
@@ -13,20 +13,22 @@ class QMenu;
 class QPainter;
 class QTcpSocket;
 
-namespace mainwin {
+namespace tablewin {
 
-class main;
+class TableWindow;
 struct ControlEvent;
 
+// True when the control has a way to raise the event.
+bool canRaise(const QObject *control, const QString &event);
 // Returns false when the control has no way to raise the event.
-bool wireEvent(main &window, QObject *control, const QString &name, int index, const QString &event);
+bool wireEvent(TableWindow &window, QObject *control, const QString &name, int index, const QString &event);
 
 // Receives one signal of one control and raises the window's handler. The
 // slots cover the argument lists the control kinds use.
 class EventRelay : public QObject {
     Q_OBJECT
 public:
-    EventRelay(main &window, QObject *control, const QString &name, int index, const QString &event);
+    EventRelay(TableWindow &window, QObject *control, const QString &name, int index, const QString &event);
     void raise(ControlEvent &e);
 
 public Q_SLOTS:
@@ -50,11 +52,11 @@ public Q_SLOTS:
 
 private:
     ControlEvent make() const;
-    main &m_window;
+    TableWindow &m_window;
     QObject *m_control;
     QString m_name;
     int m_index;
     QString m_event;
 };
 
-} // namespace mainwin
+} // namespace tablewin

@@ -1,19 +1,18 @@
-#include "mainwindow/layoutbuilder.h"
+#include "ui/table/layoutbuilder.h"
 
 #include <QWidget>
 #include <memory>
 #include <stdexcept>
 
-#include "mainwindow/anchors.h"
-#include "mainwindow/catalogue.h"
-#include "mainwindow/controlfactory.h"
-#include "mainwindow/eventwiring.h"
-#include "mainwindow/kinds.h"
-#include "mainwindow/mainwindow.h"
-#include "mainwindow/pictures.h"
+#include "ui/table/anchors.h"
+#include "ui/table/controlfactory.h"
+#include "ui/table/eventwiring.h"
+#include "ui/table/kinds.h"
+#include "ui/table/pictures.h"
+#include "ui/table/tablewindow.h"
 #include "ui/common/ButtonBox.h"
 
-namespace mainwin {
+namespace tablewin {
 
 namespace {
 // The record's control as the messages name it: "name", or "name(index)".
@@ -42,7 +41,7 @@ QSize LayoutBuilder::designSizeOf(const QWidget *container)
 QWidget *LayoutBuilder::containerFor(const ControlRecord &r, QRect *containerDesignRect)
 {
     if (r.parent.isEmpty()) {
-        *containerDesignRect = QRect(0, 0, main::DesignWidth, main::DesignHeight);
+        *containerDesignRect = QRect(QPoint(0, 0), m_window.designSize());
         return m_window.content();
     }
     QObject *p = r.parentIndex >= 0 ? m_window.ControlByNameIndex(r.parent, r.parentIndex)
@@ -65,17 +64,13 @@ QObject *LayoutBuilder::build(const ControlRecord &r)
 {
     if (!isKnownKind(r.kind))
         fail(r, QStringLiteral("unknown kind %1").arg(r.kind));
-    const catalogue::SetClass *set = catalogue::findSet(r.name);
-    if ((set != nullptr) != (r.index >= 0))
-        fail(r, set ? QStringLiteral("a member of a set needs its index") : QStringLiteral("not a control set"));
-    if (set && !set->members.contains(r.index))
-        m_window.noteIssue(who(r) + QStringLiteral(": not a member of its set"));
+    m_window.checkRecord(r);
 
     // 1. Make it in its container.
     const bool visual = isVisualKind(r.kind);
     QRect containerRect;
     QWidget *container = visual ? containerFor(r, &containerRect) : nullptr;
-    QObject *c = makeControl(r.kind, container, &m_window);
+    QObject *c = makeControl(r.kind, container, m_window.windowObject());
     if (!c)
         fail(r, QStringLiteral("could not make a %1").arg(r.kind));
     c->setObjectName(r.name);
@@ -118,7 +113,8 @@ QObject *LayoutBuilder::build(const ControlRecord &r)
     }
 
     // 4. Wire its events.
-    const QStringList events = set ? set->events : r.events;
+    const QStringList events = m_window.eventsFor(r);
+    m_window.declare(r.name, events);
     for (const QString &ev : events)
         if (!wireEvent(m_window, c, r.name, r.index, ev))
             m_window.noteIssue(QStringLiteral("%1: cannot raise %2").arg(r.name, ev));
@@ -131,4 +127,4 @@ void LayoutBuilder::build(const LayoutTable &table)
         build(r);
 }
 
-} // namespace mainwin
+} // namespace tablewin

@@ -1,4 +1,4 @@
-#include "mainwindow/anchors.h"
+#include "ui/table/anchors.h"
 
 #include <QEvent>
 #include <QList>
@@ -6,9 +6,9 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "mainwindow/layoutrecord.h"
+#include "ui/table/layoutrecord.h"
 
-namespace mainwin::anchors {
+namespace tablewin::anchors {
 
 namespace {
 
@@ -98,4 +98,4 @@ void attach(QWidget *control, int locks, const QSize &containerDesignSize)
 
 int locksOf(const QWidget *control) { return control->property("hxLocks").toInt(); }
 
-} // namespace mainwin::anchors
+} // namespace tablewin::anchors

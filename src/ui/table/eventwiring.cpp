@@ -1,4 +1,4 @@
-#include "mainwindow/eventwiring.h"
+#include "ui/table/eventwiring.h"
 
 #include <QContextMenuEvent>
 #include <QLineEdit>
@@ -10,12 +10,12 @@
 #include <QWidget>
 #include <memory>
 
-#include "mainwindow/mainwindow.h"
+#include "ui/table/tablewindow.h"
 #include "ui/common/uicommon.h"
 
-namespace mainwin {
+namespace tablewin {
 
-EventRelay::EventRelay(main &window, QObject *control, const QString &name, int index, const QString &event)
+EventRelay::EventRelay(TableWindow &window, QObject *control, const QString &name, int index, const QString &event)
     : QObject(control), m_window(window), m_control(control), m_name(name), m_index(index), m_event(event)
 {
 }
@@ -184,7 +184,7 @@ namespace {
 // The events that come from the widget's own Qt events rather than a signal.
 class WidgetEventFilter : public QObject {
 public:
-    WidgetEventFilter(main &window, QObject *control, const QString &name, int index)
+    WidgetEventFilter(TableWindow &window, QObject *control, const QString &name, int index)
         : QObject(control), m_window(window), m_control(control), m_name(name), m_index(index)
     {
         control->installEventFilter(this);
@@ -192,7 +192,7 @@ public:
 
     QStringList events;
 
-    static WidgetEventFilter *of(main &window, QObject *control, const QString &name, int index)
+    static WidgetEventFilter *of(TableWindow &window, QObject *control, const QString &name, int index)
     {
         auto *f = static_cast<WidgetEventFilter *>(control->property("hxEventFilter").value<QObject *>());
         if (!f) {
@@ -295,7 +295,7 @@ private:
         return true;
     }
 
-    main &m_window;
+    TableWindow &m_window;
     QObject *m_control;
     QString m_name;
     int m_index;
@@ -328,7 +328,29 @@ int findRelaySlot(const QMetaMethod &signal)
 
 } // namespace
 
-bool wireEvent(main &window, QObject *control, const QString &name, int index, const QString &event)
+namespace {
+const QStringList &widgetEvents()
+{
+    static const QStringList list = {QStringLiteral("GotFocus"),   QStringLiteral("LostFocus"),
+                                     QStringLiteral("MouseEnter"), QStringLiteral("MouseExit"),
+                                     QStringLiteral("Open"),       QStringLiteral("ConstructContextualMenu"),
+                                     QStringLiteral("ContextualMenuAction"), QStringLiteral("Paint")};
+    return list;
+}
+} // namespace
+
+bool canRaise(const QObject *control, const QString &event)
+{
+    if (!control)
+        return false;
+    if (findSignal(control->metaObject(), event) >= 0)
+        return true;
+    if (event == QLatin1String("TextChange"))
+        return qobject_cast<const QLineEdit *>(control) || qobject_cast<const QTextEdit *>(control);
+    return control->isWidgetType() && widgetEvents().contains(event);
+}
+
+bool wireEvent(TableWindow &window, QObject *control, const QString &name, int index, const QString &event)
 {
     const QMetaObject *mo = control->metaObject();
     const int sig = findSignal(mo, event);
@@ -349,15 +371,11 @@ bool wireEvent(main &window, QObject *control, const QString &name, int index, c
         delete relay;
         return false;
     }
-    static const QStringList fromWidget = {QStringLiteral("GotFocus"),   QStringLiteral("LostFocus"),
-                                           QStringLiteral("MouseEnter"), QStringLiteral("MouseExit"),
-                                           QStringLiteral("Open"),       QStringLiteral("ConstructContextualMenu"),
-                                           QStringLiteral("ContextualMenuAction"), QStringLiteral("Paint")};
-    if (fromWidget.contains(event) && qobject_cast<QWidget *>(control)) {
+    if (widgetEvents().contains(event) && qobject_cast<QWidget *>(control)) {
         WidgetEventFilter::of(window, control, name, index)->events << event;
         return true;
     }
     return false;
 }
 
-} // namespace mainwin
+} // namespace tablewin

@@ -1,4 +1,4 @@
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 
 #include <QAuthenticator>
 #include <QEventLoop>
@@ -15,7 +15,7 @@
 #include <QRegularExpression>
 #include <functional>
 
-#include "mainwindow/anchors.h"
+#include "ui/table/anchors.h"
 #include "ui/common/uicommon.h"
 
 namespace kinds {
@@ -358,7 +358,7 @@ void PagePanel::resizeEvent(QResizeEvent *e)
     // panel's size too, so that their controls follow it while hidden.
     for (int i = 0; i < count(); ++i) {
         widget(i)->resize(size());
-        mainwin::anchors::followNow(widget(i));
+        tablewin::anchors::followNow(widget(i));
     }
 }
 

@@ -1,11 +1,11 @@
-#include "mainwindow/controlfactory.h"
+#include "ui/table/controlfactory.h"
 
 #include <QHash>
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QWidget>
 
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/CalBlock.h"
 #include "ui/common/Canvas.h"
@@ -15,7 +15,7 @@
 #include "ui/common/smallcontrols.h"
 #include "ui/common/uicommon.h"
 
-namespace mainwin {
+namespace tablewin {
 
 namespace {
 
@@ -332,10 +332,10 @@ bool applyQtProperty(QObject *o, const QString &name, const QVariant &v)
 
 } // namespace
 
-void registerKind(const QString &kind, ControlMaker make, bool visual)
+void registerKind(const QString &kind, ControlMaker make, bool visual, const QString &qtClass)
 {
     auto &t = kindTable();
-    const QString cls = t.contains(kind) ? t.value(kind).qtClass : kind;
+    const QString cls = !qtClass.isEmpty() ? qtClass : t.contains(kind) ? t.value(kind).qtClass : kind;
     t.insert(kind, KindInfo{std::move(make), visual, cls});
 }
 
@@ -378,4 +378,4 @@ bool applyDesignProperty(QObject *control, const QString &name, const QVariant &
     return applyQtProperty(control, name, value);
 }
 
-} // namespace mainwin
+} // namespace tablewin

@@ -1,4 +1,4 @@
-#include "mainwindow/pictures.h"
+#include "ui/table/pictures.h"
 
 #include <QHash>
 #include <QImage>
@@ -10,7 +10,7 @@
 
 #include "ui/common/uicommon.h"
 
-namespace mainwin::pictures {
+namespace tablewin::pictures {
 
 namespace {
 
@@ -145,4 +145,4 @@ QPixmap get(const QString &name)
     return p;
 }
 
-} // namespace mainwin::pictures
+} // namespace tablewin::pictures

@@ -1,0 +1,193 @@
+#pragma once
+// The asset edition's settings window `settings`: 813 x 501, fixed, shown
+// window-modal over the main window. A column of section buttons down the
+// left, the page panel `prefpanel` (eleven pages, each titled on a band
+// across its top) and, at the bottom right, "< Back" and "Next >" above
+// "Cancel" and "OK". Escape and the window manager's close do nothing: the
+// window's own buttons are the only ways out.
+//
+// Pages by panel value, and the step of the start-up's settings request
+// that shows each: 0 serial numbers (step 3), 1 default settings (0),
+// 2 organisation (4), 3 passwords (5), 4 personalities (2), 5 mobile
+// settings (6), 6 database settings (7), 7 welcome (8), 8 set-up done (9),
+// 9 internet settings (1), 10 e-mail reminders (none).
+#include <QDialog>
+#include <QImage>
+#include <QRect>
+#include <QPointer>
+
+#include "prefs/settingssurface.h"
+#include "ui/table/tablewindow.h"
+
+class ButtonBox;
+class QPainter;
+class popmenu;
+namespace kinds {
+class Label;
+class PagePanel;
+class PopupMenu;
+class TextField;
+} // namespace kinds
+
+namespace settingsui {
+
+// What the database page holds: the kind menu's row (0 Halvex, 1 mySQL,
+// 2 ODBC, 3 Halvex Pro Server, 4 ODBC SQL Server; -1 none chosen), the
+// connection fields and the five database names.
+struct DatabasePageValues {
+    int kind = -1;
+    QString host, host2, host3, host5;
+    QString user, password;
+    QString items, users, locations, log, dispatch;
+};
+
+// The database set-up the window's buttons run: it belongs to the start-up,
+// which lives above this window and installs its own at start.
+class SetupAction {
+public:
+    virtual ~SetupAction() = default;
+    // Reads the open window's database page, sets the databases up (mode 0)
+    // or only logs on (mode 100); 1 when it succeeded.
+    virtual int setupdatabases(int mode) = 0;
+};
+void setSetupAction(SetupAction *action);
+SetupAction *setupAction();
+
+// Asks the user for a file to open; the program shows the system's chooser,
+// tests install their own. An empty path means cancelled.
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+    virtual QString openFile(QWidget *parent) = 0;
+};
+void setFileChooser(FileChooser *chooser);
+
+// The serial ports the platform reports, by name, in its order; tests
+// install their own.
+class SerialPorts {
+public:
+    virtual ~SerialPorts() = default;
+    virtual QStringList portNames() = 0;
+};
+void setSerialPorts(SerialPorts *ports);
+
+// The place a picture of that size takes in a well: at its own size when it
+// fits, else scaled down keeping its proportions until it touches two
+// opposite edges; centred, never enlarged.
+QRect fittedRect(const QSize &picture, const QSize &well);
+// Opens a picture file, refusing what is no picture, cannot be read whole
+// or is too large to hold; a null image then.
+QImage readPicture(const QString &path);
+
+class settings : public QDialog, public tablewin::TableWindow, public init::SettingsSurface {
+    Q_OBJECT
+public:
+    static constexpr int DesignWidth = 813, DesignHeight = 501;
+
+    // The one settings window: the open one, or a new one from the design.
+    static settings *instance();
+    static bool isOpen();
+    // Shows the window for a step of the start-up's settings request (the
+    // page of that step), as a sheet over the main window when there is one.
+    static settings *showStep(int step, QWidget *mainWindow);
+
+    QWidget *content() const override { return const_cast<settings *>(this); }
+    QObject *windowObject() override { return this; }
+    // Set names match ignoring case ("screentext" is "ScreenText").
+    QObject *control(const QString &name, int index = -1) const;
+
+    // The window as the preference binding reaches it.
+    QObject *control(const QString &name, int index) override
+    {
+        return static_cast<const settings *>(this)->control(name, index);
+    }
+    void showWithin() override;
+    void redraw() override { update(); }
+    QWidget *widget() override { return this; }
+
+    ButtonBox *sectionBtn(int index) const;
+    ButtonBox *Box2(int index) const;
+    kinds::PagePanel *prefpanel() const;
+    kinds::Label *screentext(int index) const;
+    kinds::Label *Fieldlabel1(int index) const;
+    kinds::PopupMenu *PopupMenu11() const;
+    kinds::TextField *mainprefs(int index) const;
+    popmenu *NavMenu() const;
+
+    // The organisation logo the well shows (null when none).
+    QImage logopicture;
+    // Which menu NavMenu offers (12: the personalities).
+    int navlistchoice = 0;
+
+    // The database page as it stands, and filled from the database settings
+    // in use (the kind row as the stored type and ODBC dialect give it, or
+    // the stored type as it is).
+    DatabasePageValues databasePage() const;
+    void fillDatabasePage(bool kindAsStored);
+
+    // The panel value of a step (-1 for none) and back.
+    static int pageOfStep(int step);
+    static int stepOfPage(int page);
+    // A key the digit count fields take: a digit, backspace, tab, return,
+    // an arrow key or delete.
+    static bool countKey(const QString &key);
+    // The text with zeros in front up to the width; a longer text stays whole.
+    static QString padded(const QString &text, int width);
+    // The pages "Next >" walks through, as steps.
+    static const QList<int> &stepOrder();
+
+    // Handlers.
+    void sectionBtn_MouseUp(int index);
+    void Box2_MouseUp(int index);
+    void prefpanel_Change();
+    void Box2_MouseDown(int index);
+    void NavMenu_Action(const QString &text);
+    kinds::PopupMenu *prefpop(int index) const;
+    // The mobile page: the two port lists, the reader kinds, the terminal's port.
+    void portload();
+    void PopupMenu12_Open();
+    void PopupMenu12_Change();
+    void PopupMenu10_Change();
+    void sendNowbtn_Action();
+    void testbtn1_Action();
+    void Canvas1_MouseUp();
+    void Canvas1_Paint(QPainter &g);
+    void PopupMenu11_Open();
+    void PopupMenu11_Change();
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    void reject() override {}
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    settings();
+    void installHandlers();
+    void closeWindow();
+    void runAction(int index);
+    // Window-modal over the main window when there is one.
+    void showAsSheet(QWidget *mainWindow);
+    // Moves to the page of a step and notes the step as the one shown.
+    void showPage(int step);
+    // Stores every control of the window into the preferences.
+    void storePreferences();
+    void setupDatabase();
+    void useDefaultSettings();
+    // Personalities: the menu's rows, the switch, and the two buttons that
+    // act on the current one.
+    void readpersonalities();
+    void loadPersonality(const QString &name);
+    void deleteCurrentPersonality();
+    void editCurrentPersonality();
+    // The folder of a personality when the name is a direct child of the
+    // personalities folder that exists; empty otherwise.
+    static QString personalityFolder(const QString &name);
+    bool m_closing = false;
+    static QPointer<settings> s_window;
+};
+
+// The asset edition's settings window as init::SettingsWindows offers it
+// (the label edition's window is not built: it answers none).
+init::SettingsWindows &settingsWindows();
+
+} // namespace settingsui

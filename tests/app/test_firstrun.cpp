@@ -1,0 +1,195 @@
+// The first run end to end through the program's own wiring: a support
+// folder without database settings, the settings window's welcome page,
+// "Setup Halvex", "Setup Database" on local files (and on the live MariaDB
+// server), "Next >" through the pages to "Halvex Is Setup", then OK.
+#include "appfixture.h"
+
+#include "settings/settingswindow.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/table/kinds.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTest>
+
+using namespace apptest;
+using settingsui::settings;
+
+namespace {
+
+class FirstRun : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        // The program's own settings window, not the recorder.
+        const app::StartupLinks recording = app::startuplinks();
+        app::resetStartupLinks();
+        const auto real = app::startuplinks().settingsWindow;
+        app::startuplinks() = recording;
+        app::startuplinks().settingsWindow = real;
+    }
+    void TearDown() override
+    {
+        if (settings::isOpen())
+            delete settings::instance();
+        AppTest::TearDown();
+    }
+    static void release(ButtonBox *b)
+    {
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->isVisible());
+        QTest::mousePress(b, Qt::LeftButton);
+        QTest::mouseRelease(b, Qt::LeftButton);
+    }
+    static int page() { return settings::instance()->prefpanel()->value(); }
+
+    // Welcome, "Setup Halvex", the database page with the kind row and
+    // names given, "Setup Database".
+    void setUpDatabases(int kind, const QString &host, const QString &user, const QString &password,
+                        const QString &namePrefix)
+    {
+        runOpenEvent();
+        ASSERT_TRUE(settings::isOpen());
+        settings *w = settings::instance();
+        EXPECT_EQ(init::firsttime, 1);
+        EXPECT_EQ(page(), 7); // "Welcome To Halvex"
+        for (int i = 0; i < 10; ++i)
+            EXPECT_FALSE(w->sectionBtn(i)->isVisible()) << i;
+        EXPECT_FALSE(w->Box2(0)->isVisible());
+        EXPECT_FALSE(w->Box2(1)->isVisible());
+        release(w->Box2(27));
+        EXPECT_EQ(page(), 6); // "Database Settings"
+        w->PopupMenu11()->setListIndex(kind);
+        if (!host.isEmpty())
+            w->mainprefs(11)->setText(host);
+        w->mainprefs(15)->setText(user);
+        w->mainprefs(16)->setText(password);
+        const char *names[5] = {"items", "users", "loc", "log", "disp"};
+        for (int i = 0; i < 5; ++i)
+            w->mainprefs(17 + i)->setText(namePrefix + QString::fromLatin1(names[i]));
+        release(w->Box2(26));
+    }
+
+    // From the page the set-up leaves, "Next >" to the last page and OK.
+    void walkToTheEnd()
+    {
+        ASSERT_TRUE(settings::isOpen());
+        settings *w = settings::instance();
+        EXPECT_EQ(page(), 1) << rec.ui.messages().join(QLatin1Char('|')).toStdString(); // "Default Settings"
+        QList<int> steps = {init::preflayer};
+        while (steps.last() != 9 && steps.size() < 12) {
+            release(w->Box2(24));
+            steps << init::preflayer;
+        }
+        EXPECT_EQ(steps, (QList<int>{0, 1, 2, 3, 4, 5, 6, 9}));
+        EXPECT_EQ(page(), 8); // "Halvex Is Setup"
+        EXPECT_FALSE(w->Box2(24)->isVisible());
+        QPointer<settings> p = w;
+        release(w->Box2(1));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(p.isNull());
+        EXPECT_EQ(init::firsttime, 0);
+        ASSERT_TRUE(mainwin::exists());
+        EXPECT_TRUE(mainwin::instance().isVisible());
+    }
+};
+
+TEST_F(FirstRun, LocalFiles)
+{
+    setUpDatabases(0, QString(), QString(), QString(), QStringLiteral("halvx"));
+    for (const char *f : {"halvxitems.hdb", "halvxusers.hdb", "halvxloc.hdb", "halvxlog.hdb"})
+        EXPECT_TRUE(QFileInfo::exists(support(QString::fromLatin1(f)))) << f;
+    walkToTheEnd();
+}
+
+TEST_F(FirstRun, UseDefaultSettingsEndsItAtOnce)
+{
+    // The stored settings name local files: set up with them, first run over.
+    runOpenEvent();
+    ASSERT_TRUE(settings::isOpen());
+    QPointer<settings> w = settings::instance();
+    release(w->Box2(33));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(init::firsttime, 0);
+    EXPECT_TRUE(QFileInfo::exists(support(init::itemsbase + QStringLiteral(".hdb")))) << init::itemsbase.toStdString();
+
+    // A second start goes straight to the main window.
+    mainwin::destroyInstance();
+    runOpenEvent();
+    EXPECT_FALSE(settings::isOpen());
+    EXPECT_EQ(init::firsttime, 0);
+    ASSERT_TRUE(mainwin::exists());
+    EXPECT_TRUE(mainwin::instance().isVisible());
+}
+
+TEST_F(FirstRun, UseDefaultSettingsThatCannotConnectStaysOnTheDatabasePage)
+{
+    // Stored settings that cannot connect (a server on a closed port): the
+    // window stays on the database page and the first run goes on.
+    runOpenEvent();
+    ASSERT_TRUE(settings::isOpen());
+    QPointer<settings> w = settings::instance();
+    datastore::server = 1;
+    datastore::host = QStringLiteral("127.0.0.1:1");
+    release(w->Box2(33));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(w.isNull());
+    EXPECT_EQ(page(), 6);
+    EXPECT_EQ(init::firsttime, 1);
+    EXPECT_FALSE(rec.ui.messages().isEmpty());
+}
+
+TEST_F(FirstRun, SetupDatabaseWithoutAKindAsksForOne)
+{
+    runOpenEvent();
+    settings *w = settings::instance();
+    release(w->Box2(27));
+    w->PopupMenu11()->setListIndex(-1);
+    rec.ui.clear();
+    release(w->Box2(26));
+    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("Please select a database type.")});
+    EXPECT_EQ(init::firsttime, 1);
+    EXPECT_FALSE(QFileInfo::exists(support(QStringLiteral("halvxitems.hdb"))));
+}
+
+TEST_F(FirstRun, MariaDB)
+{
+    const QString host = testutil::env("HX_MYSQL_HOST");
+    ASSERT_FALSE(host.isEmpty()) << "no MariaDB server (HX_MYSQL_HOST)";
+    const QString password = testutil::env("HX_MYSQL_PASSWORD");
+    const QString tag = QStringLiteral("hxfirst%1_").arg(QCoreApplication::applicationPid());
+    setUpDatabases(1, host, testutil::env("HX_MYSQL_USER"), password, tag);
+    EXPECT_EQ(datastore::server, 1);
+    EXPECT_EQ(datastore::dbusername, testutil::env("HX_MYSQL_USER"));
+    // The password went to the credential store and to no file.
+    if (!password.isEmpty()) {
+        QDirIterator it(supportPath(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            EXPECT_FALSE(testutil::readFile(f).contains(password.toUtf8())) << f.toStdString();
+        }
+    }
+    // The logon is in force for this run (the program's tests keep the
+    // credential store out of reach).
+    EXPECT_EQ(datastore::dbpassword, password);
+    // The databases are on the server (and go again after the test).
+    auto mariadb = [&](const QString &sql, QByteArray *out) {
+        QByteArray err;
+        const int rc = testutil::run(QStringLiteral("mariadb"),
+                                     {"--no-defaults", "--protocol=TCP", "-h", host.section(':', 0, 0), "-P",
+                                      host.section(':', 1, 1), "-u", testutil::env("HX_MYSQL_USER"),
+                                      "--password=" + password, "-N", "-B", "-e", sql},
+                                     out, &err);
+        EXPECT_EQ(rc, 0) << err.toStdString();
+    };
+    QByteArray out;
+    mariadb("SHOW DATABASES LIKE '" + tag + "%'", &out);
+    for (const QString &db : QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts))
+        mariadb("DROP DATABASE `" + db + "`", nullptr);
+    EXPECT_TRUE(QString::fromUtf8(out).contains(tag + "items")) << out.toStdString();
+    walkToTheEnd();
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+// The settings window's e-mail page against the test mail server: the test
+// mail and what it tells, the logon fields, and "Send Now".
+#include <gtest/gtest.h>
+
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/services.h"
+#include "records/bookingforms.h"
+#include "records/emailreminder.h"
+#include "settings/settingswindow.h"
+#include "support/testutil.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/table/kinds.h"
+#include "ui/uiservice.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTest>
+#include <QThread>
+#include <QUuid>
+
+using settingsui::settings;
+
+namespace {
+
+class EmailPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host = testutil::env("HX_SMTP_HOST");
+        ASSERT_FALSE(host.isEmpty()) << "no test mail server (HX_SMTP_HOST)";
+        datastore::mail::setExtraCaFile(testutil::env("HX_SMTP_CAFILE"));
+        datastore::mail::setTimeouts(10, 30);
+        init::prefsdictionary.Clear();
+        init::firsttime = 0;
+        mainwin::destroyInstance();
+        mainwin::resetServices();
+        mainwin::instance(); // its mail connection tells how a message went
+        w = settings::showStep(0, nullptr);
+        QTest::mousePress(w->sectionBtn(8), Qt::LeftButton);
+        QTest::mouseRelease(w->sectionBtn(8), Qt::LeftButton);
+    }
+    void TearDown() override
+    {
+        if (settings::isOpen())
+            delete settings::instance();
+        mainwin::destroyInstance();
+        mainwin::resetServices();
+        datastore::mail::setExtraCaFile(QString());
+        init::prefsdictionary.Clear();
+    }
+    kinds::TextField *field(int i) const { return w->mainprefs(i); }
+    kinds::CheckBox *check(const char *name) const
+    {
+        return qobject_cast<kinds::CheckBox *>(w->control(QString::fromLatin1(name)));
+    }
+    void press(const char *name) const
+    {
+        auto *b = qobject_cast<ButtonBox *>(w->control(QString::fromLatin1(name)));
+        ASSERT_NE(b, nullptr) << name;
+        QTest::mousePress(b, Qt::LeftButton);
+        QTest::mouseRelease(b, Qt::LeftButton);
+    }
+    bool waitIdle()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (datastore::mail::pending() > 0 && t.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(5);
+        }
+        QCoreApplication::processEvents();
+        return datastore::mail::pending() == 0;
+    }
+    QJsonObject stored(const QString &to) const
+    {
+        const QString maildir = testutil::env("HX_SMTP_MAILDIR");
+        for (const QString &name : QDir(maildir).entryList({"*.json"}, QDir::Files)) {
+            const QJsonObject o = QJsonDocument::fromJson(testutil::readFile(QDir(maildir).filePath(name))).object();
+            if (o["rcpt_tos"].toArray().contains(to))
+                return o;
+        }
+        return {};
+    }
+    static QString header(const QJsonObject &msg, const char *name)
+    {
+        for (const auto &h : msg["headers"].toArray())
+            if (h.toArray().at(0).toString().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return h.toArray().at(1).toString();
+        return QString();
+    }
+    void fillServer(const QString &port, const QString &password)
+    {
+        field(201)->setText(host + ":" + port);
+        check("CheckBox27")->click();
+        field(202)->setText(testutil::env("HX_SMTP_USER"));
+        field(203)->setText(password);
+        field(208)->setText(QStringLiteral("desk@halvex.test"));
+        field(209)->setText(QStringLiteral("office@halvex.test"));
+    }
+
+    QString host;
+    testutil::SupportFolder support;
+    ui::ScopedRecordingUi rec;
+    settings *w = nullptr;
+};
+
+TEST_F(EmailPage, TestNowDeliversAndSaysSo)
+{
+    ASSERT_EQ(w->prefpanel()->value(), 10);
+    EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(field(202)->isEnabled());
+    fillServer(testutil::env("HX_SMTP_PORT"), testutil::env("HX_SMTP_PASSWORD"));
+    EXPECT_TRUE(field(202)->isEnabled());
+    EXPECT_TRUE(field(203)->isEnabled());
+    const QString to = QUuid::createUuid().toString(QUuid::Id128) + "@reader.test";
+    rec.ui.promptAnswers.push_back(to);
+    press("testbtn1");
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("emailOutSrv"), QString()).toString(), field(201)->text());
+    EXPECT_TRUE(init::prefsdictionary.Lookup(QStringLiteral("emailUseAuth"), false).toBool());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Test e-mail sent to " + to});
+    const QJsonObject msg = stored(to);
+    ASSERT_FALSE(msg.isEmpty());
+    EXPECT_EQ(msg["rcpt_tos"].toArray().size(), 1); // the CC address is not copied on a test
+    EXPECT_EQ(header(msg, "Subject"), QStringLiteral("Email Test"));
+    EXPECT_EQ(header(msg, "X-Mailer"), QStringLiteral("Halvex SMTP"));
+    EXPECT_EQ(msg["plain"].toString().trimmed(), QStringLiteral("Hi this is a test email"));
+}
+
+TEST_F(EmailPage, ARefusedTestSaysWhyAndNoAddressSendsNothing)
+{
+    fillServer(testutil::env("HX_SMTP_PORT"), QStringLiteral("not the password"));
+    rec.ui.promptAnswers.push_back(QStringLiteral("someone@reader.test"));
+    press("testbtn1");
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_TRUE(rec.ui.messages().first().startsWith(QStringLiteral("Error: "))) << rec.ui.messages().first().toStdString();
+
+    for (const std::optional<QString> &answer : {std::optional<QString>(QString()), std::optional<QString>()}) {
+        rec.ui.clear();
+        rec.ui.promptAnswers.push_back(answer);
+        press("testbtn1");
+        EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("No email entered")});
+        EXPECT_EQ(datastore::mail::pending(), 0);
+    }
+}
+
+TEST_F(EmailPage, SendNowMakesTheRunDueAndClosesUnsaved)
+{
+    field(201)->setText(QStringLiteral("edited.example"));
+    QPointer<settings> p = w;
+    const qint64 before = datastore::bookingforms::totalsecondsof(QDateTime::currentDateTime());
+    press("sendNowbtn");
+    const qint64 after = datastore::bookingforms::totalsecondsof(QDateTime::currentDateTime());
+    const double stored = init::prefsdictionary.Lookup(QStringLiteral("emailSendDate"), 0.0).toDouble();
+    EXPECT_GE(stored, double(before - 86400));
+    EXPECT_LE(stored, double(after - 86400));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(p.isNull());
+    EXPECT_FALSE(init::prefsdictionary.HasKey(QStringLiteral("emailOutSrv")));
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+// The organisation logo well: where a logo is drawn, what a click chooses,
+// what "Remove" empties, and the files it refuses.
+#include <gtest/gtest.h>
+
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "settings/settingswindow.h"
+#include "support/testutil.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/table/kinds.h"
+#include "ui/uiservice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+using settingsui::settings;
+
+namespace {
+
+quint32 crc32(const QByteArray &data)
+{
+    quint32 c = 0xFFFFFFFFu;
+    for (const char ch : data) {
+        c ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+QByteArray chunk(const char *type, const QByteArray &body)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian(quint32(body.size()), out.data());
+    const QByteArray typed = QByteArray(type) + body;
+    QByteArray crc(4, '\0');
+    qToBigEndian(crc32(typed), crc.data());
+    return out + typed + crc;
+}
+
+// A PNG that claims 20000 x 20000 pixels (its data ends at once).
+QByteArray hugePng()
+{
+    QByteArray ihdr(13, '\0');
+    qToBigEndian(quint32(20000), ihdr.data());
+    qToBigEndian(quint32(20000), ihdr.data() + 4);
+    ihdr[8] = 8; // bit depth
+    ihdr[9] = 0; // grey
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", qCompress(QByteArray(20001, '\0')).mid(4)) +
+           chunk("IEND", {});
+}
+
+class Chooser : public settingsui::FileChooser {
+public:
+    QString path;
+    QString openFile(QWidget *) override { return path; }
+};
+
+class LogoWell : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        init::firsttime = 0;
+        init::userlevel = 0;
+        settingsui::setFileChooser(&chooser);
+    }
+    void TearDown() override
+    {
+        settingsui::setFileChooser(nullptr);
+        if (settings::isOpen())
+            delete settings::instance();
+        init::prefsdictionary = Dictionary();
+    }
+    // An image made by ImageMagick.
+    QString magick(const QString &name, const QStringList &args)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_EQ(testutil::run(QStringLiteral("convert"), args + QStringList{path}), 0) << name.toStdString();
+        return path;
+    }
+    settings *openOrganisation()
+    {
+        settings *w = settings::showStep(4, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
+        EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(QLatin1Char('\n')).toStdString();
+        return w;
+    }
+    static QWidget *well(settings *w) { return qobject_cast<QWidget *>(w->control(QStringLiteral("Canvas1"))); }
+    static QString path(settings *w) { return w->member<kinds::TextField>(QStringLiteral("CompanyInfo"), 20)->text(); }
+    static void click(QWidget *c)
+    {
+        QTest::mousePress(c, Qt::LeftButton);
+        QTest::mouseRelease(c, Qt::LeftButton);
+    }
+    QTemporaryDir dir;
+    Chooser chooser;
+    ui::ScopedRecordingUi rec;
+};
+
+TEST_F(LogoWell, PlacesInTheWell)
+{
+    const struct {
+        QSize picture;
+        QRect place;
+    } cases[] = {
+        {{135, 121}, {50, 50, 135, 121}},
+        {{470, 218}, {0, 56, 235, 109}},
+        {{235, 221}, {0, 0, 235, 221}},
+        {{100, 900}, {105, 0, 24, 221}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(settingsui::fittedRect(c.picture, {235, 221}), c.place) << c.picture.width();
+}
+
+TEST_F(LogoWell, AChosenLogoIsDrawnAndRemoveEmptiesItAtOnce)
+{
+    settings *w = openOrganisation();
+    ASSERT_NE(well(w), nullptr);
+    EXPECT_EQ(well(w)->size(), QSize(235, 221));
+    chooser.path = magick(QStringLiteral("logo.png"), {"-size", "135x121", "xc:#ff0000"});
+    click(well(w));
+    EXPECT_EQ(path(w), chooser.path);
+    EXPECT_EQ(w->logopicture.size(), QSize(135, 121));
+    const QImage shown = well(w)->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(52, 52), QColor(255, 0, 0));
+    EXPECT_EQ(shown.pixelColor(48, 48), QColor(Qt::white));
+    EXPECT_EQ(shown.pixelColor(183, 169), QColor(255, 0, 0));
+
+    init::prefsdictionary.setValue(QStringLiteral("companyinfo(20)"), chooser.path);
+    click(w->Box2(11));
+    EXPECT_TRUE(w->logopicture.isNull());
+    EXPECT_EQ(path(w), QString());
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("companyinfo(20)"), QStringLiteral("?")).toString(), QString());
+}
+
+TEST_F(LogoWell, WhatIsNoPictureChangesNothing)
+{
+    settings *w = openOrganisation();
+    const QString good = magick(QStringLiteral("good.png"), {"-size", "40x30", "xc:blue"});
+    chooser.path = good;
+    click(well(w));
+    ASSERT_EQ(path(w), good);
+
+    const QString jpeg = magick(QStringLiteral("whole.jpg"), {"-size", "300x200", "plasma:"});
+    const QByteArray bytes = testutil::readFile(jpeg);
+    const QString truncated = dir.filePath(QStringLiteral("cut.jpg"));
+    testutil::writeFile(truncated, bytes.left(bytes.size() / 2));
+    const QString text = dir.filePath(QStringLiteral("notes.png"));
+    testutil::writeFile(text, "these are notes, not a picture");
+    const QString huge = dir.filePath(QStringLiteral("huge.png"));
+    testutil::writeFile(huge, hugePng());
+    for (const QString &bad : {text, dir.path(), truncated, huge}) {
+        SCOPED_TRACE(bad.toStdString());
+        rec.ui.clear();
+        chooser.path = bad;
+        QElapsedTimer t;
+        t.start();
+        click(well(w));
+        EXPECT_LT(t.elapsed(), 3000);
+        EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("This format is not supported")});
+        EXPECT_EQ(path(w), good);
+        EXPECT_EQ(w->logopicture.size(), QSize(40, 30));
+    }
+    // Read-only users cannot change it.
+    init::userlevel = 5;
+    chooser.path = magick(QStringLiteral("other.png"), {"-size", "20x20", "xc:green"});
+    click(well(w));
+    EXPECT_EQ(path(w), good);
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+// The settings window's personalities page: the menu of personalities,
+// deleting and editing the current one, and the names it refuses.
+#include "personality/personalityfixture.h"
+
+#include "personality/newpers.h"
+#include "settings/settingswindow.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/popmenu.h"
+#include "ui/common/uicommon.h"
+
+#include <QMenu>
+#include "ui/table/kinds.h"
+
+#include <QTest>
+
+using namespace perstest;
+using settingsui::settings;
+
+namespace {
+
+class PersonalitiesPage : public PersonalityTest {
+protected:
+    void SetUp() override
+    {
+        init::firsttime = 0;
+        makePersonality(QStringLiteral("Shop"),
+                        {{QStringLiteral("datanames.fil"), cr("<User>\nmember\n<Item>\ntool\n<Location>\nroom\n<End>")}});
+        personality::links().dopreferences = [this](const QString &command) { commands << command; };
+        personality::links().setdatanames = [] {};
+    }
+    void TearDown() override
+    {
+        if (newPers::isOpen())
+            delete newPers::instance();
+        if (settings::isOpen())
+            delete settings::instance();
+        PersonalityTest::TearDown();
+    }
+    settings *open(const QString &current)
+    {
+        init::prefsdictionary.setValue(QStringLiteral("personality"), current);
+        settings *w = settings::showStep(2, nullptr);
+        EXPECT_EQ(w->prefpanel()->value(), 4);
+        EXPECT_EQ(w->mainprefs(2)->text(), current);
+        return w;
+    }
+    QStringList commands;
+};
+
+TEST_F(PersonalitiesPage, DeleteCurrentRemovesItAndSwitchesToDefault)
+{
+    init::data1title = QStringLiteral("item");
+    init::data2title = QStringLiteral("user");
+    init::data3title = QStringLiteral("location");
+    settings *w = open(QStringLiteral("Shop"));
+    rec.ui.answers.push_back(ui::Answer::Yes);
+    w->Box2_MouseUp(14);
+    EXPECT_EQ(rec.ui.questions(), QStringList{QStringLiteral("Are you sure you want to delete the Shop Personality?")});
+    EXPECT_FALSE(QFileInfo::exists(P() + QStringLiteral("/Shop")));
+    EXPECT_EQ(entries(P()), QStringList{QStringLiteral("Default")}) << "nothing left aside";
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("personality"), QString()).toString(),
+              QStringLiteral("Default"));
+    EXPECT_EQ(w->mainprefs(2)->text(), QStringLiteral("Default"));
+    // The seven reset commands, in order, with the Default personality's words.
+    EXPECT_EQ(commands, (QStringList{"Reset Default Item List", "Reset Default User List",
+                                     "Reset Default Location List", "Reset Item Field Names",
+                                     "Reset User Field Names", "Reset Location Field Names",
+                                     "Reset Default Overdue List"}));
+}
+
+TEST_F(PersonalitiesPage, RefusedAndUnknownNamesChangeNothing)
+{
+    // A folder beside the personalities folder that "../x" would reach.
+    QDir().mkpath(support.file(QStringLiteral("x")));
+    const struct {
+        const char *name;
+        bool yes;
+        QStringList messages;
+    } cases[] = {
+        {"Default", true, {"You cannot delete the Default Personality"}},
+        {"default", true, {"You cannot delete the Default Personality"}},
+        {"../x", true, {}},
+        {"Missing", true, {}},
+        {"Shop", false, {}}, // answered No
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.ui.clear();
+        commands.clear();
+        settings *w = open(QString::fromLatin1(c.name));
+        rec.ui.answers.push_back(c.yes ? ui::Answer::Yes : ui::Answer::No);
+        w->Box2_MouseUp(14);
+        EXPECT_EQ(rec.ui.messages(), c.messages);
+        EXPECT_TRUE(QFileInfo(support.file(QStringLiteral("x"))).isDir());
+        EXPECT_TRUE(QFileInfo(P() + QStringLiteral("/Shop")).isDir());
+        EXPECT_TRUE(commands.isEmpty());
+        EXPECT_EQ(w->mainprefs(2)->text(), QString::fromLatin1(c.name));
+        delete w;
+    }
+}
+
+TEST_F(PersonalitiesPage, EditCurrent)
+{
+    settings *w = open(QStringLiteral("Default"));
+    w->Box2_MouseUp(39);
+    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("Editing the default personality is not allowed\n\n"
+                                                            "Please create a new one or edit another.")});
+    EXPECT_FALSE(newPers::isOpen());
+    delete w;
+    w = open(QStringLiteral("../x"));
+    w->Box2_MouseUp(39);
+    EXPECT_FALSE(newPers::isOpen());
+    delete w;
+    w = open(QStringLiteral("Shop"));
+    w->Box2_MouseUp(39);
+    ASSERT_TRUE(newPers::isOpen());
+    EXPECT_EQ(newPers::instance()->nameFld()->text(), QStringLiteral("Shop"));
+    EXPECT_EQ(newPers::instance()->parentWidget(), w);
+}
+
+TEST_F(PersonalitiesPage, MenuListsThePersonalitiesAndSwitches)
+{
+    testutil::writeFile(P() + QStringLiteral("/a file"), "x");
+    settings *w = open(QStringLiteral("Default"));
+    // The press opens the menu; the user picks "Shop".
+    QStringList offered;
+    uicommon::ScopedMenuChooser chooser([&](QMenu *menu, const QPoint &) -> QAction * {
+        QAction *pick = nullptr;
+        for (QAction *a : menu->actions()) {
+            offered << uicommon::menuRowText(a);
+            if (uicommon::menuRowText(a) == QLatin1String("Shop"))
+                pick = a;
+        }
+        return pick;
+    });
+    QTest::mousePress(w->Box2(12), Qt::LeftButton);
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{"Default", "Shop"}));
+    EXPECT_EQ(w->navlistchoice, 12);
+    EXPECT_EQ(w->mainprefs(2)->text(), QStringLiteral("Shop"));
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("personality"), QString()).toString(), QStringLiteral("Shop"));
+    // The name is chosen, never typed.
+    rec.ui.clear();
+    w->mainprefs(2)->setEnabled(true);
+    QTest::keyClick(w->mainprefs(2), Qt::Key_A);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"You cannot type into this field select from the popup list"});
+    EXPECT_EQ(w->mainprefs(2)->text(), QStringLiteral("Shop"));
+}
+
+} // namespace

@@ -1,0 +1,433 @@
+// The settings window's frame: its size and refusals to close, its section
+// column and bottom buttons, and the walk through its pages.
+#include <gtest/gtest.h>
+
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "prefs/prefslinks.h"
+#include "settings/settingswindow.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/table/kinds.h"
+#include "ui/uiservice.h"
+
+#include <stdexcept>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFocusEvent>
+#include <QPointer>
+#include <QTest>
+
+using settingsui::settings;
+
+namespace {
+
+class SettingsWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        init::firsttime = 0;
+        datastore::server = 0;
+    }
+    void TearDown() override
+    {
+        if (settings::isOpen())
+            delete settings::instance();
+        init::firsttime = 0;
+    }
+    static int step(settings *w) { return settings::stepOfPage(w->prefpanel()->value()); }
+    static void release(ButtonBox *b)
+    {
+        QTest::mousePress(b, Qt::LeftButton);
+        QTest::mouseRelease(b, Qt::LeftButton);
+    }
+};
+
+TEST_F(SettingsWindow, FrameAsDesigned)
+{
+    settings *w = settings::showStep(0, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
+    EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w->size(), QSize(813, 501));
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    EXPECT_EQ(w->windowTitle(), QString());
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(w->prefpanel()->panelCount(), 11);
+    EXPECT_EQ(w->prefpanel()->geometry(), QRect(158, 12, 655, 420));
+    const QStringList captions = {"Databases",     "Default Settings", "Internet Settings", "Personalities",
+                                  "Serial Numbers", "Organisation",    "Passwords",         "Mobile Settings",
+                                  "Email Settings", "Other Options"};
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(w->sectionBtn(i)->text(), captions[i]) << i;
+        EXPECT_EQ(w->sectionBtn(i)->isVisible(), i != 9) << i;
+        EXPECT_EQ(w->sectionBtn(i)->geometry().left(), 20);
+        EXPECT_EQ(w->sectionBtn(i)->width(), 126);
+    }
+    // A set asked for an index it lacks yields nothing; set names ignore case.
+    EXPECT_EQ(w->Box2(2), nullptr);
+    EXPECT_EQ(w->control(QStringLiteral("ScreenText"), 34), w->screentext(34));
+    EXPECT_EQ(w->screentext(34)->text(), QStringLiteral("Welcome To Halvex"));
+    // Escape and the close box do nothing.
+    QTest::keyClick(w, Qt::Key_Escape);
+    w->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(settings::isOpen());
+    EXPECT_TRUE(w->isVisible());
+    // Cancel closes it, on the button's release.
+    QPointer<settings> p = w;
+    QTest::mousePress(w->Box2(0), Qt::LeftButton);
+    EXPECT_TRUE(w->isVisible());
+    QTest::mouseRelease(w->Box2(0), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(p.isNull());
+}
+
+TEST_F(SettingsWindow, SectionButtonsShowTheirPages)
+{
+    settings *w = settings::showStep(0, nullptr);
+    const int pages[9] = {6, 1, 9, 4, 0, 2, 3, 5, 10};
+    for (int i = 0; i < 9; ++i) {
+        release(w->sectionBtn(i));
+        EXPECT_EQ(w->prefpanel()->value(), pages[i]) << i;
+    }
+}
+
+TEST_F(SettingsWindow, FirstRunWalksThePagesInOrder)
+{
+    init::firsttime = 1;
+    settings *w = settings::showStep(8, nullptr);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE(w->sectionBtn(i)->isVisible()) << i;
+    EXPECT_FALSE(w->Box2(0)->isVisible());
+    EXPECT_FALSE(w->Box2(1)->isVisible());
+    EXPECT_EQ(w->screentext(34)->isVisible(), true);
+    QList<int> walked = {step(w)};
+    for (int i = 0; i < 9; ++i) {
+        w->Box2_MouseUp(24);
+        if (walked.last() != step(w))
+            walked << step(w);
+    }
+    EXPECT_EQ(walked, (QList<int>{8, 7, 0, 1, 2, 3, 4, 5, 6, 9}));
+    // The last page: OK shown, Next hidden.
+    EXPECT_TRUE(w->Box2(1)->isVisible());
+    EXPECT_FALSE(w->Box2(24)->isVisible());
+    // Back from step 0 shows step 7 and stops there.
+    settings::showStep(0, nullptr);
+    w->Box2_MouseUp(25);
+    EXPECT_EQ(step(w), 7);
+    EXPECT_FALSE(w->Box2(25)->isVisible());
+    w->Box2_MouseUp(25);
+    EXPECT_EQ(step(w), 7);
+    // OK ends the first run.
+    settings::showStep(9, nullptr);
+    release(w->Box2(1));
+    EXPECT_EQ(init::firsttime, 0);
+}
+
+TEST_F(SettingsWindow, NextAndBackByPage)
+{
+    // Outside the first run: which of the two show on each page.
+    const struct {
+        int page;
+        bool next, back;
+    } cases[] = {{8, false, true}, {7, true, false}, {6, true, false}, {5, false, true}, {0, true, true}, {10, true, true}};
+    settings *w = settings::showStep(0, nullptr);
+    for (const auto &c : cases) {
+        w->prefpanel()->setValue(c.page);
+        w->prefpanel_Change();
+        EXPECT_EQ(w->Box2(24)->isVisible(), c.next) << c.page;
+        EXPECT_EQ(w->Box2(25)->isVisible(), c.back) << c.page;
+        EXPECT_TRUE(w->Box2(0)->isVisible()) << c.page;
+    }
+}
+
+TEST_F(SettingsWindow, DatabaseKindArrangesThePage)
+{
+    datastore::server = 1;
+    datastore::host = QStringLiteral("db.example:3307");
+    datastore::host4 = QStringLiteral("older-dsn");
+    settings *w = settings::showStep(7, nullptr);
+    EXPECT_EQ(w->PopupMenu11()->listIndex(), 1);
+    QStringList rows;
+    for (int i = 0; i < w->PopupMenu11()->ListCount(); ++i)
+        rows << w->PopupMenu11()->List(i);
+    EXPECT_EQ(rows, (QStringList{"Halvex", "mySQL", "ODBC", "Halvex Pro Server", "ODBC SQL Server"}));
+    const struct {
+        int row;
+        QString host, hostCaption;
+        bool logon, names;
+    } cases[] = {
+        {0, QString(), QString(), false, true},
+        {1, "db.example:3307", "Host", true, true},
+        {2, "db.example:3307", "Data DSN", false, false},
+        {3, "db.example:3307", "Host", true, true},
+        {4, "db.example:3307", "Data DSN", false, false},
+        {1, "db.example:3307", "Host", true, true},
+    };
+    for (const auto &c : cases) {
+        // What was typed goes with every change.
+        w->mainprefs(11)->setText(QStringLiteral("typed"));
+        w->mainprefs(15)->setText(QStringLiteral("bob"));
+        w->mainprefs(16)->setText(QStringLiteral("secret"));
+        w->PopupMenu11()->setListIndex(c.row == 1 ? 0 : c.row); // a real change each time
+        w->PopupMenu11()->setListIndex(c.row);
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(w->mainprefs(11)->isVisible(), !c.host.isEmpty());
+        EXPECT_EQ(w->mainprefs(11)->text(), c.host);
+        EXPECT_EQ(w->screentext(68)->text(), c.hostCaption);
+        EXPECT_EQ(w->mainprefs(15)->isVisible(), c.logon);
+        EXPECT_EQ(w->mainprefs(16)->isVisible(), c.logon);
+        EXPECT_EQ(w->mainprefs(15)->text(), QString());
+        EXPECT_EQ(w->mainprefs(16)->text(), QString());
+        EXPECT_TRUE(w->mainprefs(16)->password());
+        EXPECT_EQ(w->screentext(72)->text(), c.logon ? QStringLiteral("User Name") : QString());
+        EXPECT_EQ(w->screentext(73)->text(), c.logon ? QStringLiteral("Password") : QString());
+        for (int i = 12; i <= 14; ++i)
+            EXPECT_FALSE(w->mainprefs(i)->isVisible()) << i;
+        for (int i = 18; i <= 21; ++i)
+            EXPECT_EQ(w->mainprefs(i)->isVisible(), c.names) << i;
+        EXPECT_TRUE(w->mainprefs(17)->isVisible());
+    }
+    // The page as the set-up reads it: the logon from the logon fields, the
+    // ODBC kinds give every database the items name.
+    w->PopupMenu11()->setListIndex(1);
+    w->mainprefs(15)->setText(QStringLiteral("bob"));
+    w->mainprefs(16)->setText(QStringLiteral("secret"));
+    w->mainprefs(17)->setText(QStringLiteral(" items "));
+    w->mainprefs(18)->setText(QStringLiteral("users"));
+    settingsui::DatabasePageValues v = w->databasePage();
+    EXPECT_EQ(v.kind, 1);
+    EXPECT_EQ(v.user, QStringLiteral("bob"));
+    EXPECT_EQ(v.password, QStringLiteral("secret"));
+    EXPECT_EQ(v.host2, QString());
+    EXPECT_EQ(v.host5, QString());
+    EXPECT_EQ(v.items, QStringLiteral("items"));
+    EXPECT_EQ(v.users, QStringLiteral("users"));
+    w->PopupMenu11()->setListIndex(2);
+    v = w->databasePage();
+    EXPECT_EQ(v.users, QStringLiteral("items"));
+    EXPECT_EQ(v.dispatch, QStringLiteral("items"));
+}
+
+TEST_F(SettingsWindow, AFailingActionIsShownAndTheWindowStays)
+{
+    struct Throwing : settingsui::SetupAction {
+        int setupdatabases(int) override { throw std::runtime_error("the disk is full"); }
+    } throwing;
+    settingsui::setSetupAction(&throwing);
+    ui::ScopedRecordingUi rec;
+    settings *w = settings::showStep(7, nullptr);
+    QTest::mousePress(w->Box2(26), Qt::LeftButton);
+    QTest::mouseRelease(w->Box2(26), Qt::LeftButton);
+    settingsui::setSetupAction(nullptr);
+    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("Setup Database: the disk is full")});
+    EXPECT_TRUE(settings::isOpen());
+    EXPECT_TRUE(w->isVisible());
+    w->Box2_MouseUp(24); // still answers
+    EXPECT_EQ(w->prefpanel()->value(), 1);
+}
+
+TEST_F(SettingsWindow, Pictures)
+{
+    // Pictures of the pages to look at (HX_SCREENSHOT_DIR or the build folder).
+    QString dir = qEnvironmentVariable("HX_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = qEnvironmentVariable("HX_BINARY_DIR", QDir::tempPath());
+    init::firsttime = 1;
+    settings *w = settings::showStep(8, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
+    for (int page = 0; page < 11; ++page) {
+        w->prefpanel()->setValue(page);
+        QCoreApplication::processEvents();
+        const QImage img = w->grab().toImage();
+        EXPECT_TRUE(img.save(QDir(dir).filePath(QStringLiteral("settings-%1.png").arg(page)), "PNG"));
+        // The band behind the page title.
+        EXPECT_EQ(img.pixelColor(160 * img.devicePixelRatio(), 14 * img.devicePixelRatio()), QColor(58, 110, 165));
+    }
+    // Outside the first run: the section column, Cancel and OK.
+    delete w;
+    init::firsttime = 0;
+    w = settings::showStep(3, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
+    EXPECT_TRUE(w->grab().save(QDir(dir).filePath(QStringLiteral("settings-sections.png")), "PNG"));
+}
+
+} // namespace
+
+namespace {
+
+class SerialNumbers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        init::firsttime = 0;
+        init::prefsdictionary.setValue(QStringLiteral("serialdigits"), QStringLiteral("6"));
+        init::prefsdictionary.setValue(QStringLiteral("labdigits"), QStringLiteral("10"));
+        init::prefsdictionary.setValue(QStringLiteral("itemserialstart"), QStringLiteral("000042"));
+        init::prefsdictionary.setValue(QStringLiteral("userserialstart"), QStringLiteral("000007"));
+        datastore::nextitembody = QStringLiteral("000042");
+        datastore::nextitemprefix = QStringLiteral("IT");
+        datastore::nextuserbody = QStringLiteral("000007");
+        datastore::nextlocbody = QStringLiteral("000001");
+    }
+    void TearDown() override
+    {
+        if (settings::isOpen())
+            delete settings::instance();
+        init::prefsdictionary = Dictionary();
+    }
+    static kinds::TextField *field(settings *w, const char *name)
+    {
+        return qobject_cast<kinds::TextField *>(w->control(QString::fromLatin1(name)));
+    }
+    static void leave(kinds::TextField *f)
+    {
+        f->setFocus();
+        QCoreApplication::processEvents();
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(f, &out);
+    }
+};
+
+TEST_F(SerialNumbers, CountFieldsTakeDigitsOnly)
+{
+    settings *w = settings::showStep(3, nullptr);
+    EXPECT_EQ(w->prefpanel()->value(), 0);
+    EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(QLatin1Char('\n')).toStdString();
+    for (const char *name : {"serialdigits", "labdigits1"}) {
+        kinds::TextField *f = field(w, name);
+        ASSERT_NE(f, nullptr) << name;
+        f->setText(QString());
+        QTest::keyClicks(f, QStringLiteral("7a -.8"));
+        EXPECT_EQ(f->text(), QStringLiteral("78")) << name;
+        // Pasted letters are filtered too.
+        f->clear();
+        f->insert(QStringLiteral("1x2"));
+        EXPECT_NE(f->text(), QStringLiteral("1x2")) << name;
+    }
+    const struct {
+        QString key;
+        bool taken;
+    } keys[] = {{"7", true},      {"a", false},     {" ", false},     {"-", false},     {".", false},
+                {QChar(8), true}, {QChar(127), true}, {QChar(9), true}, {QChar(13), true}, {QChar(28), true},
+                {QChar(31), true}, {QChar(3), false}, {QChar(27), false}};
+    for (const auto &k : keys)
+        EXPECT_EQ(settings::countKey(k.key), k.taken) << int(k.key.at(0).unicode());
+}
+
+TEST_F(SerialNumbers, LeavingAStartFieldPadsOnlyAndChangesNothingElse)
+{
+    settings *w = settings::showStep(3, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
+    const struct {
+        const char *field;
+        QString typed, shown;
+    } cases[] = {
+        {"itemserialstart", "42", "000042"},
+        {"userserialstart", "1000000", "1000000"}, // never cut
+        {"locserialstart", "", "000000"},
+        {"labserialstart1", "123", "0000000123"},
+    };
+    for (const auto &c : cases) {
+        kinds::TextField *f = field(w, c.field);
+        ASSERT_NE(f, nullptr) << c.field;
+        f->setText(c.typed);
+        leave(f);
+        EXPECT_EQ(f->text(), c.shown) << c.field;
+    }
+    // A stored width of 0 leaves the field as typed.
+    init::prefsdictionary.setValue(QStringLiteral("serialdigits"), QStringLiteral("0"));
+    field(w, "itemserialstart")->setText(QStringLiteral("42"));
+    leave(field(w, "itemserialstart"));
+    EXPECT_EQ(field(w, "itemserialstart")->text(), QStringLiteral("42"));
+    // Edited prefixes and a changed count reach nothing before OK.
+    QTest::keyClicks(field(w, "itemprefix"), QStringLiteral("AB"));
+    leave(field(w, "itemprefix"));
+    field(w, "serialdigits")->setText(QStringLiteral("8"));
+    leave(field(w, "serialdigits"));
+    EXPECT_EQ(datastore::nextitemprefix, QStringLiteral("IT"));
+    EXPECT_EQ(datastore::nextitembody, QStringLiteral("000042"));
+    EXPECT_EQ(datastore::nextuserbody, QStringLiteral("000007"));
+    EXPECT_EQ(datastore::nextlocbody, QStringLiteral("000001"));
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("itemserialstart"), QString()).toString(),
+              QStringLiteral("000042"));
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("userserialstart"), QString()).toString(),
+              QStringLiteral("000007"));
+}
+
+} // namespace
+
+TEST(SettingsSurface, TheBindingReachesTheControlsByName)
+{
+    init::firsttime = 0;
+    init::SettingsWindows &windows = settingsui::settingsWindows();
+    EXPECT_EQ(windows.openWindow(false), nullptr);
+    init::SettingsSurface *s = windows.window(false);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(windows.openWindow(false), s);
+    EXPECT_EQ(windows.window(true), nullptr);
+    EXPECT_NE(s->control(QStringLiteral("ScreenText"), 34), nullptr);
+    EXPECT_EQ(s->control(QStringLiteral("screentext"), 34), s->control(QStringLiteral("ScreenText"), 34));
+    EXPECT_NE(s->control(QStringLiteral("ITEMPREFIX")), nullptr);
+    EXPECT_EQ(s->control(QStringLiteral("Box2"), 2), nullptr);
+    s->showWithin();
+    EXPECT_TRUE(s->widget()->isVisible());
+    delete s->widget();
+}
+
+namespace {
+
+class FakePorts : public settingsui::SerialPorts {
+public:
+    QStringList names;
+    QStringList portNames() override { return names; }
+};
+
+TEST(MobilePage, PortListsAndReaderKinds)
+{
+    init::firsttime = 0;
+    FakePorts ports;
+    settingsui::setSerialPorts(&ports);
+    const auto rows = [](kinds::PopupMenu *m) {
+        QStringList out;
+        for (int i = 0; i < m->ListCount(); ++i)
+            out << m->List(i);
+        return out;
+    };
+    // No port: both lists stay empty.
+    settings *w = settings::showStep(6, nullptr);
+    auto *terminal = qobject_cast<kinds::PopupMenu *>(w->control(QStringLiteral("PopupMenu10")));
+    ASSERT_NE(terminal, nullptr);
+    EXPECT_TRUE(rows(terminal).isEmpty());
+    EXPECT_TRUE(rows(w->prefpop(5)).isEmpty());
+    delete w;
+    // Twelve ports: "Not Connected" and the first ten.
+    for (int i = 0; i < 12; ++i)
+        ports.names << QStringLiteral("ttyS%1").arg(i);
+    w = settings::showStep(6, nullptr);
+    terminal = qobject_cast<kinds::PopupMenu *>(w->control(QStringLiteral("PopupMenu10")));
+    QStringList expected = {QStringLiteral("Not Connected")};
+    expected << ports.names.mid(0, 10);
+    EXPECT_EQ(rows(terminal), expected);
+    EXPECT_EQ(rows(w->prefpop(5)), expected);
+    EXPECT_EQ(terminal->listIndex(), -1);
+    // The reader kind shows the Pellory's port only for "Pellory I".
+    auto *kind = qobject_cast<kinds::PopupMenu *>(w->control(QStringLiteral("PopupMenu12")));
+    auto *panel = qobject_cast<kinds::PagePanel *>(w->control(QStringLiteral("PagePanel2")));
+    EXPECT_EQ(rows(kind), (QStringList{"Pellory III", "Other Barcode Reader", "Pellory I"}));
+    for (const auto &[row, page] : {std::pair{2, 1}, std::pair{0, 0}, std::pair{1, 0}}) {
+        kind->setListIndex(row);
+        EXPECT_EQ(panel->value(), page) << row;
+    }
+    // The terminal's port is stored as it reads.
+    terminal->setListIndex(0);
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("dunmere"), QString()).toString(),
+              QStringLiteral("Not Connected"));
+    EXPECT_EQ(w->mainprefs(10)->text(), QStringLiteral("Not Connected"));
+    EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(QLatin1Char('\n')).toStdString();
+    delete w;
+    settingsui::setSerialPorts(nullptr);
+    init::prefsdictionary = Dictionary();
+}
+
+} // namespace
