@@ -142,6 +142,9 @@ BookingLinks defaultLinks();
 
 QString fittedcolumn(const QString &table, const QString &column, const QString &value)
 {
+    // A text the booking leaves empty is stored as the empty text, never NULL.
+    if (value.isNull())
+        return databaseutils::textvalue().toString();
     if (datastore::server == 0)
         return value;
     static const QHash<QString, int> common{{"date", 10},   {"time", 10},    {"seconds", 15}, {"itemid", 30},
@@ -839,7 +842,7 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
                 set("itemfield29", QStringLiteral("0"));
         }
     } else {
-        set("itemfield12", QString());
+        set("itemfield12", databaseutils::textvalue());
         QString st = stock;
         if (st.isEmpty() || (bookingforms::numberof(st) < 0 && !prefs().Bool(QStringLiteral("multiitem"))))
             st = QStringLiteral("0");

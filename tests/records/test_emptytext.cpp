@@ -60,6 +60,14 @@ TEST_F(EmptyText, EveryEmptyTextIsStoredAsTheEmptyText)
     datastore::dbresetitemlog();
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 
+    // A book-out and book-in: the item's holder goes back to the empty text,
+    // and the texts the booking leaves empty in its history rows are empty.
+    addItem("I2");
+    page("U1", "I2");
+    ASSERT_TRUE(datastore::dbbookout(0, ""));
+    page("U1", "I2");
+    ASSERT_TRUE(datastore::dbbookin(0, ""));
+
     const struct {
         QString base;
         const char *sql;
@@ -75,6 +83,10 @@ TEST_F(EmptyText, EveryEmptyTextIsStoredAsTheEmptyText)
         {init::itemsbase,
          "select quote(itemfield12), quote(itemfield9), quote(itemfield30) from items where itemfield0 = 'I1'",
          "''|''|''"},
+        {init::itemsbase, "select quote(itemfield12) from items where itemfield0 = 'I2'", "''"},
+        {init::logbase,
+         "select count(*) from log where itemid = 'I2' and (serial is null or dispnum is null or username is null)",
+         "0"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(quoted(c.base, QString::fromLatin1(c.sql)), QString::fromLatin1(c.stored)) << c.sql;
