@@ -15,6 +15,9 @@ add_library(hx_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)
 target_link_libraries(hx_pch PUBLIC hx_qt)
 target_precompile_headers(hx_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
 
+# What GoogleTest prints for a skipped case.
+set(HX_GTEST_SKIPPED "\\[  SKIPPED \\]")
+
 # hx_add_library(<area-name> SOURCES ... [LIBS ...])
 function(hx_add_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
@@ -23,20 +26,22 @@ function(hx_add_library name)
   target_precompile_headers(${name} REUSE_FROM hx_pch)
 endfunction()
 
-# hx_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV ...])
-# One ctest entry per test executable; Qt runs headless.
+# hx_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [ARGS ...])
+# One ctest entry per test executable; Qt runs headless. A GoogleTest case
+# that skips marks the entry as skipped in ctest's summary, never as passed.
 function(hx_add_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV;ARGS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE hx_qt Qt6::Test GTest::gtest ${A_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_precompile_headers(${name} REUSE_FROM hx_pch)
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${name} ${A_ARGS})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${A_TIMEOUT}
     LABELS "${A_LABELS}"
+    SKIP_REGULAR_EXPRESSION "${HX_GTEST_SKIPPED}"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HX_SOURCE_DIR=${PROJECT_SOURCE_DIR};HX_BINARY_DIR=${PROJECT_BINARY_DIR};${A_ENV}")
 endfunction()

@@ -1,12 +1,19 @@
 // The ties between the parts that other areas build: the main window's
 // services, the common windows' links and their question and progress
-// windows, the personality hooks, the database connection window and the
-// field-name lists. Set once at start, before the first step that may use
-// them; setting them again changes nothing.
+// windows, the personality hooks, the database connection window, the
+// field-name lists, the record layer's history lists and record commit, the
+// reminder e-mail and the ready-made reports. Set once at start, before the
+// first step that may use them; setting them again changes nothing.
+//
+// A link whose part is built is pointed at it here, in the same change that
+// builds the part (tests/app/test_wiring.cpp walks every link after this and
+// keeps the list of those that still stand in for parts not built yet).
 #include "app/partlinks.h"
 
 #include "app/App.h"
+#include "app/menucommands.h"
 #include "app/startup.h"
+#include "app/startuplinks.h"
 #include "app/state/runstate.h"
 #include "db/backup.h"
 #include "db/dbaseconnect.h"
@@ -22,6 +29,11 @@
 #include "prefs/prefs.h"
 #include "prefs/prefslinks.h"
 #include "records/datastore.h"
+#include "records/datastorelinks.h"
+#include "records/emailreminder.h"
+#include "records/fines.h"
+#include "records/userlist.h"
+#include "records/useritems.h"
 #include "ui/common/commondialogs.h"
 #include "ui/common/textEntry.h"
 #include "ui/common/wellcome.h"
@@ -107,6 +119,26 @@ void linkParts()
     importstuff::FieldNameLinks &f = importstuff::fieldnamelinks();
     f.fieldNamesFromPersonality = [](const QString &kind) { return importstuff::fieldNamesFromPersonality(kind); };
     f.fieldLabel = [](int index) { return personality::caption(index); };
+
+    // The record layer: the history lists of the user, booking and location
+    // pages, and the commit of the shown record when a page is left.
+    datastore::RecordLayerLinks &r = datastore::recordlinks();
+    r.getuseritems = MainMod::getuseritems;
+    r.getuseritemscurrent = MainMod::getuseritemscurrent;
+    r.getlocitems = MainMod::getlocitems;
+    startuplinks().commitShownRecord = [] {
+        if (datastore::recordlinks().updateornot)
+            datastore::recordlinks().updateornot();
+    };
+
+    // The reminder run waits for each message's outcome, so that a run whose
+    // reminders did not all go out is offered again.
+    datastore::reminderlinks().emailreminder = datastore::mail::send;
+
+    // The menu commands: the ready-made report and the pasted item picture.
+    CommandLinks &m = commandlinks();
+    m.getoverduenew = MainMod::getoverduenew;
+    m.setCurrentPicture = [](const QImage &picture) { datastore::CurrentPicture = picture; };
 
     linkLayoutEngine();
 }

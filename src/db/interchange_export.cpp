@@ -4,7 +4,7 @@
 #include "app/state/runstate.h"
 #include "db/backup.h"
 #include "db/databaseutils.h"
-#include "db/interchange_ean.h"
+#include "app/state/checkdigits.h"
 #include "db/interchange_p.h"
 #include "ui/uiservice.h"
 
@@ -249,13 +249,15 @@ bool isvalidisbn10(const QString &text)
 
 QString updateisbns(const QString &isbn)
 {
+    // The EAN-13 of a book: "978", the first nine characters of its ISBN-10
+    // and the EAN check digit; text that is not digits stays as it was.
     const QString twelve = QStringLiteral("978") + isbn.left(9);
-    const QString code = barcodes::makecode(QStringLiteral("EAN 13"), twelve, 100, 2, 0, QStringLiteral("1"), 0);
-    QString text = code.section(QLatin1Char('\r'), -1);
-    text.remove(QLatin1Char(';'));
-    if (text.size() < 13)
+    for (QChar c : twelve)
+        if (!c.isDigit() || c.unicode() > 127)
+            return isbn;
+    if (twelve.size() != 12)
         return isbn;
-    return text.left(13);
+    return barcodes::calcheck(twelve);
 }
 
 bool exportdatabase(const QString &name, const QString &kind, int flags)

@@ -8,7 +8,9 @@
 #include "prefs/prefs.h"
 #include "ui/uiservice.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QLocale>
 #include <QPointer>
 #include <QQueue>
@@ -19,8 +21,10 @@
 
 #include <curl/curl.h>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace datastore {
 namespace mail {
@@ -43,6 +47,8 @@ struct Job {
     QString recipient;
     QByteArray payload;
     QPointer<kinds::SMTPSocket> socket;
+    // Told the outcome once the transfer has ended (true: the server took it).
+    std::function<void(bool)> done;
 };
 
 QString oneLine(const QString &text)
@@ -217,6 +223,8 @@ private:
         m_easy = curl_easy_init();
         if (!m_easy) {
             report(QStringLiteral("The mail client could not be started."));
+            if (m_job.done)
+                m_job.done(false);
             return;
         }
         const QString scheme = m_job.implicitTls ? QStringLiteral("smtps") : QStringLiteral("smtp");
@@ -287,6 +295,8 @@ private:
             if (socket)
                 Q_EMIT socket->Error(int(result));
         }
+        if (m_job.done)
+            std::exchange(m_job.done, nullptr)(result == CURLE_OK);
         QTimer::singleShot(0, this, [this] { startNext(); });
     }
 
@@ -357,7 +367,12 @@ QByteArray compose(const QString &from, const QString &recipient, const QString 
 
 } // namespace mail
 
-void emailreminder(const QString &recipient, const QString &body, const QString &subject)
+namespace {
+
+// Builds the message from the preferences and queues it; false (and the
+// reason shown) when it cannot go.
+bool queueMessage(const QString &recipient, const QString &body, const QString &subject,
+                  std::function<void(bool)> done)
 {
     try {
         auto pref = [](const char *key) {
@@ -395,18 +410,55 @@ void emailreminder(const QString &recipient, const QString &body, const QString 
         static const QRegularExpression badAddress(QStringLiteral("[\\r\\n<>]"));
         if (job.host.isEmpty()) {
             ui::msgbox(QStringLiteral("Error: No outgoing mail server is set."));
-            return;
+            return false;
         }
         if (job.recipient.isEmpty() || job.recipient.contains(badAddress) || job.from.contains(badAddress)) {
             ui::msgbox(QStringLiteral("Error: \"") + mail::oneLine(job.recipient) +
                        QStringLiteral("\" is not an e-mail address."));
-            return;
+            return false;
         }
         job.payload = mail::compose(job.from, job.recipient, subject, body);
+        job.done = std::move(done);
         mail::queue().enqueue(std::move(job));
+        return true;
     } catch (...) {
         // Nothing was queued; the call ends quietly.
+        return false;
     }
+}
+
+} // namespace
+
+void emailreminder(const QString &recipient, const QString &body, const QString &subject)
+{
+    queueMessage(recipient, body, subject, nullptr);
+}
+
+bool mail::send(const QString &recipient, const QString &body, const QString &subject)
+{
+    if (!QCoreApplication::instance())
+        return false;
+    struct Outcome {
+        bool ended = false;
+        bool sent = false;
+        QPointer<QEventLoop> loop;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const bool queued = queueMessage(recipient, body, subject, [outcome](bool sent) {
+        outcome->ended = true;
+        outcome->sent = sent;
+        if (outcome->loop)
+            outcome->loop->quit();
+    });
+    if (!queued)
+        return false;
+    // The connection and transfer time-outs bound the wait; a quit of the
+    // application ends it too (the message then counts as not sent).
+    QEventLoop loop;
+    outcome->loop = &loop;
+    if (!outcome->ended)
+        loop.exec();
+    return outcome->ended && outcome->sent;
 }
 
 } // namespace datastore

@@ -34,6 +34,12 @@ void emailreminder(const QString &recipient, const QString &body, const QString 
 
 namespace mail {
 
+// Queues one message as emailreminder does, then lets the event loop run
+// until that message has gone out or failed (the connection and transfer
+// time-outs bound the wait). True when the mail server took it. The reminder
+// run sends through this, so it knows whether every reminder went out.
+bool send(const QString &recipient, const QString &body, const QString &subject);
+
 // Messages queued or on their way (0 when the queue is idle).
 int pending();
 // Certificate authorities to trust instead of the system's (a PEM file;

@@ -54,7 +54,7 @@ protected:
 TEST_F(Events, ScannerServerStartsStopsAndStartsTheSameServerAgain)
 {
     if (!scannerPortFree())
-        GTEST_SKIP() << "another program holds port 6789";
+        HX_MISSING("another program holds port 6789");
     App::startstopserver();
     EXPECT_EQ(App::serv, 1);
     HTTPServer *first = App::sServer;
@@ -76,7 +76,7 @@ TEST_F(Events, ScannerServerStartsStopsAndStartsTheSameServerAgain)
 TEST_F(Events, ScannerServerSwitchFollowsTheServerAfterAnError)
 {
     if (!scannerPortFree())
-        GTEST_SKIP() << "another program holds port 6789";
+        HX_MISSING("another program holds port 6789");
     App::startstopserver();
     ASSERT_EQ(App::serv, 1);
     // The server's own error stops it without telling the application object.
@@ -94,7 +94,7 @@ TEST_F(Events, ScannerServerSwitchFollowsTheServerAfterAnError)
 TEST_F(Events, ScannerServerThatCannotListenReportsAndStaysOff)
 {
     if (!scannerPortFree())
-        GTEST_SKIP() << "another program holds port 6789";
+        HX_MISSING("another program holds port 6789");
     QTcpServer squatter;
     ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 6789));
     App::startstopserver();
@@ -228,7 +228,7 @@ TEST_F(Events, TheProgramItselfHandsOverToTheRunningOne)
     // start hands its layout to the first and ends with 0.
     const QString program = QDir::cleanPath(testutil::env("HX_BINARY_DIR") + QStringLiteral("/src/app/HalvexPro"));
     if (!QFileInfo(program).isExecutable())
-        GTEST_SKIP() << "HalvexPro is not built";
+        HX_MISSING("HalvexPro is not built");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
@@ -319,8 +319,11 @@ TEST_F(Events, DesktopEntryOpensLayoutsWithTheProgram)
     EXPECT_TRUE(entry.value(QStringLiteral("MimeType")).toString().split(QLatin1Char(';')).contains(
         QStringLiteral("application/x-halvex-label")));
     QByteArray out;
-    if (testutil::run(QStringLiteral("desktop-file-validate"), {desktop}, &out) != -1)
-        EXPECT_TRUE(out.trimmed().isEmpty()) << out.toStdString();
+    const int rc = testutil::run(QStringLiteral("desktop-file-validate"), {desktop}, &out);
+    if (rc == -1)
+        HX_MISSING("desktop-file-validate is not installed");
+    EXPECT_EQ(rc, 0) << out.toStdString();
+    EXPECT_TRUE(out.trimmed().isEmpty()) << out.toStdString();
 }
 
 TEST_F(Events, LayoutMimeTypeIsUnderstoodByTheMimeDatabase)
@@ -333,7 +336,7 @@ TEST_F(Events, LayoutMimeTypeIsUnderstoodByTheMimeDatabase)
     QByteArray err;
     const int rc = testutil::run(QStringLiteral("update-mime-database"), {mime}, nullptr, &err);
     if (rc == -1)
-        GTEST_SKIP() << "update-mime-database is not installed";
+        HX_MISSING("update-mime-database is not installed");
     ASSERT_EQ(rc, 0) << err.toStdString();
     EXPECT_TRUE(testutil::readFile(mime + QStringLiteral("/globs2")).contains("application/x-halvex-label:*.lbl"));
     EXPECT_TRUE(testutil::readFile(mime + QStringLiteral("/types")).contains("application/x-halvex-label"));

@@ -89,7 +89,7 @@ TEST_F(FileUtils, DeleteStopsOrGoesOnAtAFileThatCannotBeDeleted)
         {
             Immutable locked(path(QStringLiteral("Tree/b-locked")));
             if (!locked.ok())
-                GTEST_SKIP() << "chattr is not available here";
+                HX_MISSING("chattr is not available here");
             rc = App::RemoveFileorFolder(path(QStringLiteral("Tree")), goOn);
         }
         EXPECT_EQ(rc, EPERM);

@@ -42,7 +42,7 @@ protected:
 TEST_F(HotKeys, WithoutX11TheKeysWorkInEveryWindowOfTheProgram)
 {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        GTEST_SKIP() << "under X11 the keys are grabbed system-wide";
+        HX_MISSING("under X11 the keys are grabbed system-wide");
     const int f5 = reg(96, false, false, false, false, 0);
     const int f6 = reg(97, false, false, false, false, 1);
     ASSERT_NE(f5, 0);
@@ -63,7 +63,7 @@ TEST_F(HotKeys, WithoutX11TheKeysWorkInEveryWindowOfTheProgram)
 TEST_F(HotKeys, ModifiersMustMatch)
 {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        GTEST_SKIP() << "under X11 the keys are grabbed system-wide";
+        HX_MISSING("under X11 the keys are grabbed system-wide");
     // Command is Control, option is Alt, shift is Shift.
     ASSERT_NE(reg(98, true, false, false, true, 7), 0);  // Control+Shift+F7
     QTest::keyClick(&widget, Qt::Key_F7);
@@ -136,9 +136,9 @@ protected:
     {
         HotKeys::SetUp();
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "no X server";
+            HX_MISSING("no X server");
         if (!x.load())
-            GTEST_SKIP() << "libX11 or libXtst is missing";
+            HX_MISSING("libX11 or libXtst is missing");
         other = x.OpenDisplay(nullptr);
         ASSERT_NE(other, nullptr);
     }

@@ -345,7 +345,7 @@ TEST_F(Menus, UnhandledClipboardCommandsGoToTheFocusedField)
     QApplication::setActiveWindow(w);
     focus = field;
     if (QApplication::focusWidget() != field)
-        GTEST_SKIP() << "no keyboard focus on this platform";
+        HX_MISSING("no keyboard focus on this platform");
     item(QStringLiteral("EditCut"))->trigger();
     EXPECT_TRUE(field->text().isEmpty());
     item(QStringLiteral("EditPaste"))->trigger();

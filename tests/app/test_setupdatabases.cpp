@@ -168,7 +168,7 @@ TEST_F(SetupDatabases, MySQLOnAClosedPortChangesNothing)
 TEST_F(SetupDatabases, MySQLLogOnAndSetUpAgainstTheLiveServer)
 {
     if (mysqlHost().isEmpty())
-        GTEST_SKIP() << "no MariaDB server (HX_MYSQL_HOST)";
+        HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
     page.kind = 1;
     page.host = mysqlHost();
     page.user = testutil::env("HX_MYSQL_USER");

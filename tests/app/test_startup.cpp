@@ -37,7 +37,10 @@ protected:
 
 TEST_F(Startup, FirstStartRunsEveryStepInOrderWithTheDeliveredEdition)
 {
-    const bool portFree = scannerPortFree();
+    // The start-up's last steps include the scanner-input server on its
+    // fixed port, which must be this test's alone.
+    if (!scannerPortFree())
+        HX_MISSING("another program holds port 6789");
     runOpenEvent();
 
     QList<int> expected;
@@ -74,8 +77,8 @@ TEST_F(Startup, FirstStartRunsEveryStepInOrderWithTheDeliveredEdition)
     EXPECT_EQ(barcodes::codeDataSizes.size(), 23);
     EXPECT_NE(App::hotkeyref[0], 0);
     EXPECT_NE(App::hotkeyref[1], 0);
-    if (portFree) {
-        EXPECT_EQ(App::serv, 1);
+    EXPECT_EQ(App::serv, 1);
+    {
         QTcpSocket probe;
         probe.connectToHost(QStringLiteral("127.0.0.1"), 6789);
         EXPECT_TRUE(probe.waitForConnected(3000)) << "the scanner-input server listens after the start";

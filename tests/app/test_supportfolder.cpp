@@ -212,7 +212,7 @@ TEST_F(SupportFolder, CheckPermissionsRepairsOrSaysSo)
     ::chmod(QFile::encodeName(supportPath()).constData(), 0755);
     Immutable frozen(supportPath());
     if (!frozen.ok())
-        GTEST_SKIP() << "chattr is not available here";
+        HX_MISSING("chattr is not available here");
     App::checkPermissions();
     EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("Error setting support folder permissions.")});
 }
@@ -236,7 +236,7 @@ TEST_F(SupportFolder, WhatTheUserCannotChangeGoesToThePrivilegedHelper)
         Immutable frozen(frozenFile);
         if (!frozen.ok()) {
             platform::privileged::setRunner(nullptr);
-            GTEST_SKIP() << "chattr is not available here";
+            HX_MISSING("chattr is not available here");
         }
         MainMod::ShellSetPerms(supportPath(), QStringLiteral("The permissions are incorrect."));
     }

@@ -125,7 +125,7 @@ TEST_F(UserLevels, AShortcutOfARefusedCommandDoesNothing)
     w->show();
     QApplication::setActiveWindow(w);
     if (!QTest::qWaitForWindowActive(w, 2000))
-        GTEST_SKIP() << "the window cannot become active on this platform";
+        HX_MISSING("the window cannot become active on this platform");
     init::userlevel = 1;
     init::setuserlevel();
     calls.clear();

@@ -238,7 +238,7 @@ protected:
     void SetUp() override
     {
         if (testutil::env("HX_MYSQL_HOST").isEmpty())
-            GTEST_SKIP() << "MariaDB not running";
+            HX_MISSING("MariaDB not running");
         datastore::server = 1;
         datastore::host = testutil::env("HX_MYSQL_HOST");
         datastore::dbusername = testutil::env("HX_MYSQL_USER");
@@ -325,7 +325,7 @@ protected:
     void SetUp() override
     {
         if (testutil::env("HX_ODBC_DSN").isEmpty())
-            GTEST_SKIP() << "ODBC source not configured";
+            HX_MISSING("ODBC source not configured");
         datastore::server = 2;
         datastore::host = testutil::env("HX_ODBC_DSN");
         file = testutil::env("HX_ODBC_FILE");

@@ -497,7 +497,7 @@ TEST_F(DbaseConnect, NamesAreTakenInCheckOrder)
 TEST_F(DbaseConnect, RememberedLogonGoesToTheCredentialStoreOnly)
 {
     if (!keyringPresent())
-        GTEST_SKIP() << "no Secret Service session";
+        HX_MISSING("no Secret Service session");
     // A local-file connection with the box ticked still keeps the current logon.
     datastore::server = 0;
     datastore::dbusername = QStringLiteral("alice");
@@ -532,7 +532,7 @@ protected:
         user = testutil::env("HX_MYSQL_USER");
         password = testutil::env("HX_MYSQL_PASSWORD");
         if (host.isEmpty())
-            GTEST_SKIP() << "no MariaDB server (HX_MYSQL_HOST)";
+            HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
     }
     QString host, user, password;
 };

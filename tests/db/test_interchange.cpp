@@ -7,7 +7,7 @@
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/interchange.h"
-#include "db/interchange_ean.h"
+#include "app/state/checkdigits.h"
 #include "db/schema.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
@@ -271,7 +271,7 @@ TEST_F(Interchange, ThroughMariaDbAndBack)
 {
     const QString host = testutil::env("HX_MYSQL_HOST");
     if (host.isEmpty())
-        GTEST_SKIP() << "no MySQL server";
+        HX_MISSING("no MySQL server");
     const QString prefix = QStringLiteral("hxinterchange_%1_").arg(QCoreApplication::applicationPid());
     init::itemsbase = prefix + "items";
     init::userbase = prefix + "users";
@@ -326,10 +326,8 @@ TEST(IsbnConversion, ValidIsbnTenBecomesEan13)
 {
     EXPECT_EQ(updateisbns(QStringLiteral("123456789X")), QStringLiteral("9781234567897"));
     EXPECT_EQ(updateisbns(QStringLiteral("0306406152")), QStringLiteral("9780306406157"));
-    const QString code = barcodes::makecode(QStringLiteral("EAN 13"), QStringLiteral("978080442957"), 100, 2, 0,
-                                            QStringLiteral("1"), 0);
-    EXPECT_EQ(code.section(QLatin1Char('\r'), -1), QStringLiteral("9;780804;429573"));
-    EXPECT_EQ(code.section(QLatin1Char('\r'), 0, 0).size(), 95);
+    EXPECT_EQ(updateisbns(QStringLiteral("080442957X")), QStringLiteral("9780804429573"));
+    EXPECT_EQ(barcodes::calcheck(QStringLiteral("978080442957")), QStringLiteral("9780804429573"));
 
     struct Case {
         const char *text;

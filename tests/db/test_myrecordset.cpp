@@ -274,7 +274,7 @@ TEST_F(MyRecordSetTest, ServerPathOverALocalHandle)
 TEST_F(MyRecordSetTest, ServerPathOnMariaDb)
 {
     if (testutil::env("HX_MYSQL_HOST").isEmpty())
-        GTEST_SKIP() << "MariaDB not running";
+        HX_MISSING("MariaDB not running");
     datastore::server = 1;
     datastore::host = testutil::env("HX_MYSQL_HOST");
     datastore::dbusername = testutil::env("HX_MYSQL_USER");

@@ -250,7 +250,7 @@ TEST(SchemaSqlServer, OdbcFlavourZeroUsesTheSqlServerFormAndTextPictureTables)
 TEST(SchemaOdbc, PlainOdbcMakesEveryTableOnTheSharedConnectionAndMigratesNoLoans)
 {
     if (testutil::env("HX_ODBC_DSN").isEmpty())
-        GTEST_SKIP() << "no ODBC source";
+        HX_MISSING("no ODBC source");
     testutil::SupportFolder support;
     ui::ScopedRecordingUi rec;
     // A data source of this test's own, beside the test script's driver set-up.

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         if (testutil::env("HX_MYSQL_HOST").isEmpty())
-            GTEST_SKIP() << "no MySQL server";
+            HX_MISSING("no MySQL server");
         server = MariaDb::fromEnv();
         prefix = QStringLiteral("hxschema_%1_%2_").arg(QCoreApplication::applicationPid()).arg(++counter);
         init::setQuitHandler([this](int code) { quitCodes << code; });

@@ -170,7 +170,7 @@ TEST_F(DbasePrefs, AnOldLogonFileLosesItsPassword)
         EXPECT_FALSE(f.second.contains("Pl@inPass")) << f.first.toStdString();
 
     if (!keyringPresent())
-        GTEST_SKIP() << "no Secret Service session";
+        HX_MISSING("no Secret Service session");
     EXPECT_EQ(secretTool(init::dblogonservice, QStringLiteral("password")), QStringLiteral("Pl@inPass"));
     EXPECT_EQ(secretTool(init::dblogonservice, QStringLiteral("username")), QStringLiteral("dbuser"));
     // The next start logs on with the kept password.
@@ -183,7 +183,7 @@ TEST_F(DbasePrefs, AnOldLogonFileLosesItsPassword)
 TEST_F(DbasePrefs, TheRememberedLogonComesFromTheCredentialStore)
 {
     if (!keyringPresent())
-        GTEST_SKIP() << "no Secret Service session";
+        HX_MISSING("no Secret Service session");
     write(QStringLiteral("HXdbase.prf"), "h\n1\n");
     ASSERT_TRUE(init::savedblogon(QStringLiteral("ann"), QStringLiteral("p\u00E4ss word")));
     init::getdbaseprefs();

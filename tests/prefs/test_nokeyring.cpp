@@ -45,7 +45,7 @@ TEST_F(NoKeyring, ABusWithoutASecretService)
 {
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (daemon.isEmpty())
-        GTEST_SKIP() << "no dbus-daemon";
+        HX_MISSING("no dbus-daemon");
     // A private bus that can start no services.
     const QString conf = support.file(QStringLiteral("bus.conf"));
     testutil::writeFile(conf, "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "

@@ -26,7 +26,7 @@ protected:
     {
         PrefsTest::SetUp();
         if (!keyringPresent())
-            GTEST_SKIP() << "no Secret Service session";
+            HX_MISSING("no Secret Service session");
         platform::credentials::resetAvailability();
     }
     void expectInNoFile(const QStringList &plain)

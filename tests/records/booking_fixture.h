@@ -43,7 +43,7 @@ protected:
         datastore::server = server;
         if (server == 1) {
             if (testutil::env("HX_MYSQL_HOST").isEmpty())
-                GTEST_SKIP() << "no MariaDB server";
+                HX_MISSING("no MariaDB server");
             datastore::host = testutil::env("HX_MYSQL_HOST");
             datastore::dbusername = testutil::env("HX_MYSQL_USER");
             datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");

@@ -236,7 +236,7 @@ protected:
     {
         RecordLayerTest::SetUp();
         if (!useBackend(GetParam()))
-            GTEST_SKIP() << "no MariaDB server";
+            HX_MISSING("no MariaDB server");
     }
 };
 

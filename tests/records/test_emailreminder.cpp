@@ -27,7 +27,7 @@ protected:
     {
         host = testutil::env("HX_SMTP_HOST");
         if (host.isEmpty())
-            GTEST_SKIP() << "no test mail server (HX_SMTP_HOST)";
+            HX_MISSING("no test mail server (HX_SMTP_HOST)");
         maildir = testutil::env("HX_SMTP_MAILDIR");
         datastore::mail::setExtraCaFile(testutil::env("HX_SMTP_CAFILE"));
         datastore::mail::setTimeouts(10, 30);

@@ -16,9 +16,9 @@ protected:
     void SetUp() override
     {
         RecordLayerTest::SetUp();
-        const QString driver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
-        if (!QFileInfo::exists(driver))
-            GTEST_SKIP() << "no SQLite ODBC driver";
+        const QString driver = testutil::sqliteOdbcDriver();
+        if (driver.isEmpty() || !QFileInfo::exists(driver))
+            HX_MISSING("no SQLite ODBC driver");
         dbFile = odbc.filePath("records.db");
         testutil::writeFile(odbc.filePath("odbcinst.ini"),
                             ("[SQLite3]\nDriver=" + driver + "\nSetup=" + driver + "\n").toUtf8());

@@ -4,6 +4,7 @@
 #include "app/state/runstate.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 
@@ -69,5 +70,21 @@ SupportFolder::~SupportFolder()
 }
 
 QString env(const char *name) { return qEnvironmentVariable(name); }
+
+bool servicesRequired() { return qEnvironmentVariable("HX_REQUIRE_SERVICES") == QLatin1String("1"); }
+
+QString sqliteOdbcDriver()
+{
+    const QString configured = env("HX_ODBC_DRIVER");
+    if (!configured.isEmpty())
+        return configured;
+    // Debian keeps it in the multiarch folder (/usr/lib/<triplet>/odbc).
+    for (const QString &root : {QStringLiteral("/usr/lib"), QStringLiteral("/usr/lib64")}) {
+        QDirIterator it(root, {QStringLiteral("libsqlite3odbc.so")}, QDir::Files, QDirIterator::Subdirectories);
+        if (it.hasNext())
+            return it.next();
+    }
+    return {};
+}
 
 } // namespace testutil

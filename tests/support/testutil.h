@@ -30,7 +30,29 @@ public:
 };
 
 // Environment values the test script sets for the live services; empty when
-// the service is not running (the test then skips).
+// the service is not running.
 QString env(const char *name);
 
+// True under ./test.sh, which starts every service the tests use and sets
+// HX_REQUIRE_SERVICES=1: there a missing service or tool is a fault of the
+// run, not a reason to skip.
+bool servicesRequired();
+
+// The SQLite ODBC driver library: the one the test script configured
+// (HX_ODBC_DRIVER), else the first found in the library folders of any
+// architecture; empty when there is none.
+QString sqliteOdbcDriver();
+
 } // namespace testutil
+
+// Ends a test (or its SetUp) that cannot run here because a service, tool or
+// platform feature it needs is missing: a failure under ./test.sh, a skip
+// when the test is run by hand. Every test that gives up goes through this.
+#define HX_MISSING(reason)                                                                                   \
+    switch (0)                                                                                                 \
+    case 0:                                                                                                    \
+    default:                                                                                                   \
+        if (::testutil::servicesRequired())                                                                    \
+            GTEST_FAIL() << (reason) << " (./test.sh provides it, so this is a failure)";                      \
+        else                                                                                                   \
+            GTEST_SKIP() << (reason)

@@ -1,0 +1,506 @@
+// The symbology table and the encoder over zint.
+#include "barcodes/barcodes.h"
+
+#include "app/state/checkdigits.h"
+
+#include <QHash>
+#include <zint.h>
+
+#include <memory>
+
+namespace barcodes {
+
+int codenum = 0;
+int variation = 0;
+
+namespace {
+
+QString gFault;
+
+// How a row's data is prepared before zint sees it.
+enum class Prep {
+    None,
+    Ean13,   // first 12 characters of the data padded with zeros; zint adds the check digit
+    Isbn,    // the same after the hyphens are gone
+    Ean8,    // first 7 characters of the padded data
+    Upc,     // first 11 characters of the padded data
+    Issn,    // 977, the first 7 ISSN digits, 00
+    Ms7,     // first 7 characters as given (EAN-8)
+    Itf,     // hyphens and blanks dropped
+    Whs,     // the WHS PreMark coded form
+    Sscc,    // 00, 17 digits and their check digit, as GS1 AI 00
+    Codabar, // start and stop characters added when missing
+    Dynix,
+    Gs1,     // AIs in zint's bracket form
+    Gtin,    // a DataBar GTIN without its AI
+    Pzn7,    // "-", six digits and their modulo-11 check digit, as Code 39
+};
+
+enum Flag { kGs1 = 1, kUnsupported = 2 };
+
+struct Row {
+    const char *name;
+    int family;
+    int variant;
+    int zint;
+    int option2;
+    Prep prep;
+    int flags;
+};
+
+// The 72 names. Where zint has no symbology of the name the row draws its
+// base symbology with the data as given (see ARCHITECTURE.md).
+const Row kRows[] = {
+    {"Codabar", 8, 0, BARCODE_CODABAR, 0, Prep::Codabar, 0},
+    {"Dynix", 8, 1, BARCODE_CODABAR, 0, Prep::Dynix, 0},
+    {"Code128 SetA", 5, 0, BARCODE_CODE128, 0, Prep::None, 0},
+    {"Code128 SetB", 5, 0, BARCODE_CODE128B, 0, Prep::None, 0},
+    {"Code 93", 28, 0, BARCODE_CODE93, 0, Prep::None, 0},
+    {"UPC A", 10, 0, BARCODE_UPCA, 0, Prep::Upc, 0},
+    {"ITF", 4, 0, BARCODE_C25INTER, 1, Prep::Itf, 0},
+    {"ITF No Check Digit", 4, 0, BARCODE_C25INTER, 0, Prep::None, 0},
+    {"ISSN", 2, 0, BARCODE_EANX, 0, Prep::Issn, 0},
+    {"KIX", 30, 1, BARCODE_KIX, 0, Prep::None, 0},
+    {"Postnet", 31, 0, BARCODE_POSTNET, 0, Prep::None, 0},
+    {"Royal Mail", 30, 0, BARCODE_RM4SCC, 0, Prep::None, 0},
+    {"EAN 13", 0, 0, BARCODE_EANX, 0, Prep::Ean13, 0},
+    {"EAN Presscode", 0, 0, BARCODE_EANX, 0, Prep::Ean13, 0},
+    {"ISBN 13", 1, 0, BARCODE_EANX, 0, Prep::Isbn, 0},
+    {"ISMN", 1, 2, BARCODE_EANX, 0, Prep::Isbn, 0},
+    {"EAN 8", 3, 0, BARCODE_EANX, 0, Prep::Ean8, 0},
+    {"M&S 7A", 16, 0, BARCODE_EANX, 0, Prep::Ms7, 0},
+    {"M&S 7B", 16, 0, BARCODE_EANX, 0, Prep::Ms7, 0},
+    {"M&S 7C", 16, 0, BARCODE_EANX, 0, Prep::Ms7, 0},
+    {"Code 39", 6, 0, BARCODE_CODE39, 0, Prep::None, 0},
+    {"Italian Pharmacode Code 32", 6, 0, BARCODE_CODE32, 0, Prep::None, 0},
+    {"PZN 7", 6, 0, BARCODE_CODE39, 0, Prep::Pzn7, 0},
+    {"HIBC", 6, 0, BARCODE_HIBC_39, 0, Prep::None, 0},
+    {"Dutch Pharmacode", 6, 0, BARCODE_CODE39, 0, Prep::None, 0},
+    {"Portuguese Pharmacode", 6, 0, BARCODE_CODE39, 0, Prep::None, 0},
+    {"Code 39 ACT", 6, 0, BARCODE_CODE39, 0, Prep::None, 0},
+    {"PZN 8", 6, 14, BARCODE_PZN, 0, Prep::None, 0},
+    {"CIP 7", 6, 15, BARCODE_CODE39, 0, Prep::None, 0},
+    {"Code 128", 5, 0, BARCODE_CODE128, 0, Prep::None, 0},
+    {"CIP 13", 5, 14, BARCODE_CODE128, 0, Prep::None, 0},
+    {"WHS PreMark", 5, 99, BARCODE_CODE128, 0, Prep::Whs, 0},
+    {"Plessey", 20, 0, BARCODE_PLESSEY, 0, Prep::None, 0},
+    {"MSI", 35, 0, BARCODE_MSI_PLESSEY, 1, Prep::None, 0},
+    {"Belgium Pharmaceutical", 35, 1, BARCODE_MSI_PLESSEY, 2, Prep::None, 0},
+    {"Laetus", 17, 0, BARCODE_PHARMA, 0, Prep::None, 0},
+    {"Code 11", 19, 0, BARCODE_CODE11, 0, Prep::None, 0},
+    {"Code 2of5 A", 21, 0, BARCODE_C25IND, 0, Prep::None, 0},
+    {"Code 2of5 B", 21, 1, BARCODE_C25IATA, 0, Prep::None, 0},
+    {"Code 2of5 Matrix", 21, 2, BARCODE_C25STANDARD, 0, Prep::None, 0},
+    {"Telepen", 36, 0, BARCODE_TELEPEN, 0, Prep::None, 0},
+    {"Telepen CLSI Dynix", 36, 2, BARCODE_TELEPEN, 0, Prep::None, 0},
+    {"Telepen Limerick", 36, 3, BARCODE_TELEPEN, 0, Prep::None, 0},
+    {"Telepen Numeric", 36, 12, BARCODE_TELEPEN_NUM, 0, Prep::None, 0},
+    {"Telepen Ascii Numeric", 36, 15, BARCODE_TELEPEN, 0, Prep::None, 0},
+    {"Telepen Limerick Numeric", 36, 14, BARCODE_TELEPEN_NUM, 0, Prep::None, 0},
+    {"Telepen Numeric Mod 11", 36, 16, BARCODE_TELEPEN_NUM, 0, Prep::None, 0},
+    {"Telepen Image Data", 36, 17, BARCODE_TELEPEN, 0, Prep::None, 0},
+    {"M&S BEL", 13, 0, 0, 0, Prep::None, kUnsupported},
+    {"M&S SHOE", 34, 0, 0, 0, Prep::None, kUnsupported},
+    {"M&S TOP BOTTOM", 34, 0, 0, 0, Prep::None, kUnsupported},
+    {"EAN 128", 7, 0, BARCODE_GS1_128, 0, Prep::Gs1, kGs1},
+    {"SSCC 18", 7, 0, BARCODE_GS1_128, 0, Prep::Sscc, kGs1},
+    {"Databar 14", 37, 0, BARCODE_DBAR_OMN, 0, Prep::Gtin, 0},
+    {"Databar 14 Truncated", 37, 1, BARCODE_DBAR_OMN, 0, Prep::Gtin, 0},
+    {"Databar 14 Stacked", 37, 2, BARCODE_DBAR_STK, 0, Prep::Gtin, 0},
+    {"Databar 14 Stacked Omnidirectional", 37, 3, BARCODE_DBAR_OMNSTK, 0, Prep::Gtin, 0},
+    {"Databar 14 Limited", 37, 4, BARCODE_DBAR_LTD, 0, Prep::Gtin, 0},
+    {"Databar 14 Expanded", 37, 5, BARCODE_DBAR_EXP, 0, Prep::Gs1, kGs1},
+    {"Databar 14 Expanded Stacked", 37, 6, BARCODE_DBAR_EXPSTK, 0, Prep::Gs1, kGs1},
+    {"Datamatrix", 38, 0, BARCODE_DATAMATRIX, 0, Prep::None, 0},
+    {"GS1 Datamatrix", 38, 1, BARCODE_DATAMATRIX, 0, Prep::Gs1, kGs1},
+    {"CIP Datamatrix", 38, 3, BARCODE_DATAMATRIX, 0, Prep::Gs1, kGs1},
+    {"Code One", 44, 0, BARCODE_CODEONE, 0, Prep::None, 0},
+    {"Aztec", 43, 0, BARCODE_AZTEC, 0, Prep::None, 0},
+    {"GS1 Aztec", 43, 1, BARCODE_AZTEC, 0, Prep::Gs1, kGs1},
+    {"Aztec Runes", 43, 2, BARCODE_AZRUNE, 0, Prep::None, 0},
+    {"Micro QRCode", 45, 0, BARCODE_MICROQR, 0, Prep::None, 0},
+    {"Micro PDF417", 41, 0, BARCODE_MICROPDF417, 0, Prep::None, 0},
+    {"QRCode", 40, 0, BARCODE_QRCODE, 0, Prep::None, 0},
+    {"GS1 QRCode", 40, 1, BARCODE_QRCODE, 0, Prep::Gs1, kGs1},
+    {"PDF417", 33, 0, BARCODE_PDF417, 0, Prep::None, 0},
+};
+
+struct Alias {
+    const char *from;
+    const char *to;
+};
+
+// Names the editor's menus and older layouts write for a stored name.
+const Alias kAliases[] = {
+    {"ITF 14", "ITF"},         {"GS1 14", "ITF"},   {"GS1 128", "EAN 128"}, {"GS1 13", "EAN 13"},
+    {"JAN 13", "EAN 13"},      {"GS1 8", "EAN 8"},  {"GS1 12", "UPC A"},
+    {"Belgium Pharmacode", "Belgium Pharmaceutical"},
+};
+
+const QHash<QString, const Row *> &rowIndex()
+{
+    static const QHash<QString, const Row *> index = [] {
+        QHash<QString, const Row *> h;
+        for (const Row &r : kRows)
+            h.insert(QString::fromLatin1(r.name).toLower(), &r);
+        for (const Alias &a : kAliases)
+            h.insert(QString::fromLatin1(a.from).toLower(), h.value(QString::fromLatin1(a.to).toLower()));
+        return h;
+    }();
+    return index;
+}
+
+// The Data Matrix size texts in zint's size numbering (option 2).
+int dataMatrixSize(const QString &text)
+{
+    static const QHash<QString, int> sizes = {
+        {"10X10", 1},  {"12X12", 2},  {"14X14", 3},  {"16X16", 4},  {"18X18", 5},  {"20X20", 6},
+        {"22X22", 7},  {"24X24", 8},  {"26X26", 9},  {"32X32", 10}, {"36X36", 11}, {"40X40", 12},
+        {"44X44", 13}, {"48X48", 14}, {"52X52", 15}, {"64X64", 16}, {"72X72", 17}, {"8X18", 25},
+        {"8X32", 26},  {"12X26", 27}, {"12X36", 28}, {"16X36", 29}, {"16X48", 30},
+    };
+    return sizes.value(text.trimmed().toUpper(), 0);
+}
+
+// A QR size text names a version only when it is one: 17 + 4v modules square.
+int qrVersion(const QString &text)
+{
+    const QStringList parts = text.trimmed().toUpper().split(QLatin1Char('X'));
+    if (parts.size() != 2 || parts[0] != parts[1])
+        return 0;
+    bool ok = false;
+    const int n = parts[0].toInt(&ok);
+    if (!ok || n < 21 || n > 177 || (n - 17) % 4 != 0)
+        return 0;
+    return (n - 17) / 4;
+}
+
+QString padded13(const QString &data)
+{
+    return (data + QStringLiteral("0000000000000000000")).left(13);
+}
+
+// Length of the AI at the start of `s` and of its data when the data has a
+// fixed length (0 when it runs to the next FNC1 or the end).
+void aiShape(const QString &s, int &aiLen, int &dataLen)
+{
+    const int two = s.left(2).toInt();
+    aiLen = 2;
+    dataLen = 0;
+    switch (two) {
+    case 0: dataLen = 18; break;
+    case 1: case 2: case 3: dataLen = 14; break;
+    case 4: dataLen = 16; break;
+    case 11: case 12: case 13: case 14: case 15: case 16: case 17: dataLen = 6; break;
+    case 20: dataLen = 2; break;
+    case 23: case 24: case 25: case 40: case 42: aiLen = 3; break;
+    case 41: aiLen = 3; dataLen = 13; break;
+    case 31: case 32: case 33: case 34: case 35: case 36: aiLen = 4; dataLen = 6; break;
+    case 39: case 43: case 70: case 72: case 80: case 81: case 82: aiLen = 4; break;
+    case 71: aiLen = 3; break;
+    default: break;
+    }
+}
+
+bool isFnc1(QChar c)
+{
+    return c == QLatin1Char('|') || c.unicode() == 134 || c.unicode() == 0x2020;
+}
+
+// GS1 data as "(nn)data", "[nn]data" or raw AIs with FNC1 ("|" or character
+// 134) after variable-length fields, in zint's bracket form.
+QString gs1Brackets(const QString &data)
+{
+    QString s = data.trimmed();
+    if (s.contains(QLatin1Char('(')) || s.contains(QLatin1Char('['))) {
+        QString out;
+        for (QChar c : s) {
+            if (c == QLatin1Char('('))
+                out += QLatin1Char('[');
+            else if (c == QLatin1Char(')'))
+                out += QLatin1Char(']');
+            else if (!isFnc1(c))
+                out += c;
+        }
+        return out;
+    }
+    QString out;
+    int i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && isFnc1(s.at(i)))
+            ++i;
+        if (i >= s.size())
+            break;
+        int aiLen = 0;
+        int dataLen = 0;
+        aiShape(s.mid(i, 2), aiLen, dataLen);
+        out += QLatin1Char('[') + s.mid(i, aiLen) + QLatin1Char(']');
+        i += aiLen;
+        int end = i;
+        if (dataLen > 0) {
+            end = qMin<int>(s.size(), i + dataLen);
+        } else {
+            while (end < s.size() && !isFnc1(s.at(end)))
+                ++end;
+        }
+        out += s.mid(i, end - i);
+        i = end;
+    }
+    return out;
+}
+
+QString gtin(const QString &data)
+{
+    QString s = data.trimmed();
+    if (s.startsWith(QLatin1String("(01)")) || s.startsWith(QLatin1String("[01]")))
+        s = s.mid(4);
+    else if (s.size() == 16 && s.startsWith(QLatin1String("01")))
+        s = s.mid(2);
+    return s;
+}
+
+// The seven-character PZN: six digits weighted 2 to 7, modulo 11; a
+// remainder of 10 has no check digit and the number is refused.
+QString pzn7(const QString &data, QString &fault)
+{
+    const QString digits = data.trimmed().right(6).rightJustified(6, QLatin1Char('0'));
+    int sum = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (!digits.at(i).isDigit() || digits.at(i).unicode() > '9') {
+            fault = QStringLiteral("Invalid character in data (digits only)");
+            return QString();
+        }
+        sum += (i + 2) * (digits.at(i).unicode() - '0');
+    }
+    if (sum % 11 == 10) {
+        fault = QStringLiteral("Invalid PZN, check digit is '10'");
+        return QString();
+    }
+    return QStringLiteral("-") + digits + QChar(u'0' + sum % 11);
+}
+
+QString codabar(const QString &data, QChar start, QChar stop)
+{
+    const QString s = data.trimmed();
+    auto isGuard = [](QChar c) {
+        const QChar u = c.toUpper();
+        return u == QLatin1Char('A') || u == QLatin1Char('B') || u == QLatin1Char('C') || u == QLatin1Char('D');
+    };
+    if (s.size() >= 2 && isGuard(s.front()) && isGuard(s.back()))
+        return s;
+    return start + s + stop;
+}
+
+const char kBars[] = {20, char(130), char(202), char(150), char(140)};
+const char kSpaces[] = {32, 42, 44, 63, char(129)};
+
+bool moduleSet(const zint_symbol *sym, int row, int col)
+{
+    return (sym->encoded_data[row][col >> 3] >> (col & 7)) & 1;
+}
+
+// A run of n modules as bar-font bytes, five modules a byte at most.
+void appendRun(QByteArray &out, bool dark, int n)
+{
+    const char *table = dark ? kBars : kSpaces;
+    while (n > 0) {
+        const int k = qMin(n, 5);
+        out += table[k - 1];
+        n -= k;
+    }
+}
+
+// Calls f(dark, modules) for each run of one module row, left to right.
+template <typename F>
+void forEachRun(const zint_symbol *sym, int row, F f)
+{
+    int col = 0;
+    while (col < sym->width) {
+        const bool dark = moduleSet(sym, row, col);
+        int end = col + 1;
+        while (end < sym->width && moduleSet(sym, row, end) == dark)
+            ++end;
+        f(dark, end - col);
+        col = end;
+    }
+}
+
+QByteArray linearRow(const zint_symbol *sym, int row, int quiet)
+{
+    QByteArray out;
+    out.reserve(sym->width + 4);
+    appendRun(out, false, quiet);
+    forEachRun(sym, row, [&out](bool dark, int n) { appendRun(out, dark, n); });
+    appendRun(out, false, quiet);
+    return out;
+}
+
+// DataBar rows: a dark run as its length, a light run as 128 + its length.
+QByteArray databarRow(const zint_symbol *sym, int row)
+{
+    QByteArray out;
+    forEachRun(sym, row, [&out](bool dark, int n) {
+        while (n > 0) {
+            const int k = qMin(n, dark ? 126 : 127);
+            out += char(dark ? k : 128 + k);
+            n -= k;
+        }
+    });
+    return out;
+}
+
+QByteArray matrixRows(const zint_symbol *sym)
+{
+    QByteArray out;
+    for (int band = 0; band * 4 < sym->rows; ++band) {
+        for (int col = 0; col < sym->width; ++col) {
+            int bits = 0;
+            for (int j = 0; j < 4; ++j) {
+                const int r = band * 4 + j;
+                if (r < sym->rows && moduleSet(sym, r, col))
+                    bits |= 8 >> j;
+            }
+            out += char(101 + bits);
+        }
+        out += '\r';
+    }
+    return out;
+}
+
+struct SymbolDeleter {
+    void operator()(zint_symbol *s) const { ZBarcode_Delete(s); }
+};
+
+} // namespace
+
+QStringList symbologyNames()
+{
+    QStringList names;
+    for (const Row &r : kRows)
+        names << QString::fromLatin1(r.name);
+    return names;
+}
+
+QString canonicalName(const QString &name)
+{
+    for (const Alias &a : kAliases)
+        if (name.compare(QLatin1String(a.from), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(a.to);
+    return name;
+}
+
+QString lastfault()
+{
+    return gFault;
+}
+
+bool isMatrixFamily(int family)
+{
+    return family == 38 || family == 40 || family == 43 || family == 44 || family == 45;
+}
+
+QByteArray makecode(const QString &codeType, const QString &data, int size, int height, int bwrs,
+                    const QString &humans, int unused)
+{
+    Q_UNUSED(size);
+    Q_UNUSED(height);
+    Q_UNUSED(bwrs);
+    Q_UNUSED(unused);
+    gFault.clear();
+    if (data.trimmed().isEmpty())
+        return QByteArray();
+    variation = 0;
+    const Row *row = rowIndex().value(codeType.trimmed().toLower(), nullptr);
+    if (!row)
+        return QByteArray();
+    codenum = row->family;
+    variation = row->variant;
+    if (row->flags & kUnsupported) {
+        gFault = QStringLiteral("Symbology not supported: ") + codeType;
+        return QByteArray();
+    }
+
+    QString coded = data;
+    QString human; // replaces zint's text when set
+    switch (row->prep) {
+    case Prep::None: break;
+    case Prep::Ean13: coded = padded13(data).left(12); break;
+    // The hyphens of a book number go before it is filled to 13 characters,
+    // so a hyphenated number keeps all its digits.
+    case Prep::Isbn: coded = padded13(QString(data).remove(QLatin1Char('-'))).left(12); break;
+    case Prep::Ean8: coded = padded13(data).left(7); break;
+    case Prep::Upc: coded = padded13(data).left(11); break;
+    case Prep::Issn:
+        coded = QStringLiteral("977") + padded13(QString(data).remove(QLatin1Char('-'))).left(7) + QStringLiteral("00");
+        break;
+    case Prep::Ms7: coded = data.trimmed().left(7); break;
+    case Prep::Itf: coded = QString(data).remove(QLatin1Char('-')).remove(QLatin1Char(' ')); break;
+    case Prep::Whs:
+        coded = WHSCheckDigit(data.trimmed(), 0);
+        human = WHSCheckDigit(data, 1);
+        break;
+    case Prep::Sscc: {
+        const QString d17 = (QStringLiteral("00000000000000000") + data.trimmed()).right(17);
+        const QString full = calcheck(QStringLiteral("00") + d17);
+        coded = QStringLiteral("[00]") + full.mid(2);
+        human = QStringLiteral("(00)") + d17 + full.right(1);
+        break;
+    }
+    case Prep::Codabar: coded = codabar(data, QLatin1Char('A'), QLatin1Char('A')); break;
+    case Prep::Dynix: coded = codabar(data, QLatin1Char('A'), QLatin1Char('B')); break;
+    case Prep::Gs1: coded = gs1Brackets(data); break;
+    case Prep::Pzn7:
+        coded = pzn7(data, gFault);
+        if (!gFault.isEmpty())
+            return QByteArray();
+        break;
+    case Prep::Gtin: coded = row->family == 37 && row->variant >= 5 ? gs1Brackets(data) : gtin(data); break;
+    }
+
+    std::unique_ptr<zint_symbol, SymbolDeleter> sym(ZBarcode_Create());
+    if (!sym) {
+        gFault = QStringLiteral("Out of memory");
+        return QByteArray();
+    }
+    sym->symbology = row->zint;
+    sym->input_mode = (row->flags & kGs1) ? GS1_MODE : UNICODE_MODE;
+    sym->option_2 = row->option2;
+    if (row->zint == BARCODE_DATAMATRIX)
+        sym->option_2 = dataMatrixSize(humans);
+    else if (row->zint == BARCODE_QRCODE)
+        sym->option_2 = qrVersion(humans);
+    const QByteArray bytes = coded.toUtf8();
+    const int rc = ZBarcode_Encode(sym.get(), reinterpret_cast<const unsigned char *>(bytes.constData()),
+                                   int(bytes.size()));
+    if (rc >= ZINT_ERROR) {
+        gFault = QString::fromUtf8(sym->errtxt);
+        return QByteArray();
+    }
+    if (sym->rows <= 0 || sym->width <= 0) {
+        gFault = QStringLiteral("Nothing encoded");
+        return QByteArray();
+    }
+
+    QByteArray out;
+    if (isMatrixFamily(row->family))
+        return matrixRows(sym.get());
+    if (row->family == 37) {
+        for (int r = 0; r < sym->rows; ++r)
+            out += databarRow(sym.get(), r) + '\r';
+    } else {
+        // EAN and UPC leave room on the left for their first digit; ITF keeps
+        // its bearer box clear of the bars.
+        const int quiet = (row->family <= 2 || row->family == 10) ? 9 : (row->family == 4 ? 10 : 0);
+        for (int r = 0; r < sym->rows; ++r)
+            out += linearRow(sym.get(), r, quiet) + '\r';
+    }
+    if (human.isEmpty())
+        human = QString::fromUtf8(reinterpret_cast<const char *>(sym->text));
+    if (human.isEmpty())
+        human = data;
+    human.remove(QLatin1Char('\r'));
+    out += human.toUtf8();
+    return out;
+}
+
+} // namespace barcodes

@@ -1,0 +1,440 @@
+// The links between the areas as the program's own start-up leaves them
+// (main() binds the menu commands, the open event ties the parts): every
+// link either reaches its built part or is a known stand-in for a part that
+// is not built yet, and the parts wired last are driven through that wiring
+// against the real services.
+#include "records/booking_fixture.h"
+
+#include "app/App.h"
+#include "app/menucommands.h"
+#include "app/partlinks.h"
+#include "app/startuplinks.h"
+#include "db/dbaseconnect.h"
+#include "db/fieldnamesfill.h"
+#include "db/printrunstate.h"
+#include "mainwindow/services.h"
+#include "personality/personalitylinks.h"
+#include "prefs/prefslinks.h"
+#include "records/emailreminder.h"
+#include "records/listrun.h"
+#include "records/userlist.h"
+#include "ui/common/commondialogs.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+#include <map>
+#include <set>
+
+namespace {
+
+// ---- Which links may keep their defaults ------------------------------------
+//
+// A link still at its default after the start-up wiring is sound only when
+// the default is the real procedure, or when it stands in for a part that
+// is not built yet. When such a part lands, start-up points the link at it
+// and its entry leaves kStandIns (README's "What it does not do yet" names
+// each stand-in's part with the text given here; the test checks it does).
+
+const std::set<std::string> kDefaultIsReal = {
+    "app::startuplinks.mainWindow", "app::startuplinks.mainSurface", "app::startuplinks.splash",
+    "app::startuplinks.closeSplash", "app::startuplinks.started", "app::startuplinks.wellcome",
+    "app::startuplinks.bugReport", "app::startuplinks.askForLogon", "app::startuplinks.controlKeyDown",
+    "app::startuplinks.applicationFolder", "app::startuplinks.applicationFileName",
+    // "General Preferences" goes to init::showprefs, which opens the settings
+    // window through its own start-up link.
+    "app::commandlinks.dopreferences", "app::commandlinks.dbbackup", "app::commandlinks.openUrl",
+    "app::commandlinks.started", "app::commandlinks.wellcome", "app::commandlinks.about",
+    "app::commandlinks.clipboardImage", "app::commandlinks.focusedControl", "app::commandlinks.redrawPicture",
+    "datastore::recordlinks.updateornot", "datastore::recordlinks.dbupdate",
+    "datastore::recordlinks.getserialnumber", "datastore::recordlinks.recordalreadyexists",
+    "datastore::recordlinks.serialinc", "datastore::recordlinks.AddPictureToDatabase",
+    "datastore::bookinglinks.lookupuser",
+    // The booking page's own clearing: the page's controls are the real ones.
+    "lookuputil::bookingpage.resetbookingscreen",
+    "personality::links.setdatanames", "personality::links.dopreferences", "personality::links.switchPersonality",
+    "commondialogs::links.helpFolder", "commondialogs::links.layoutHeadings",
+    "init::prefshooks.shiftDown", "init::prefshooks.altDown", "init::prefshooks.screenCount",
+};
+
+// Link -> the part it stands in for, as README names it.
+const std::map<std::string, std::string> kStandIns = {
+    {"app::startuplinks.settingsWindow", "the settings window"},
+    {"app::startuplinks.checkreorders", "the re-order list"},
+    {"app::startuplinks.printHotKey", "printing"},
+    {"app::startuplinks.updateCheck", "the update checker"},
+    {"app::commandlinks.dobuttons", "the navigation"},
+    {"app::commandlinks.buttonitems", "Save"},
+    {"app::commandlinks.buttonlayers", "Save"},
+    {"app::commandlinks.doeditlayouts", "the layouts"},
+    {"app::commandlinks.printcurrentitem", "printing"},
+    {"app::commandlinks.editmode", "the layouts"},
+    {"app::commandlinks.layoutOperation", "the layouts"},
+    {"app::commandlinks.installPrinterWindow", "the label printer installation"},
+    {"app::commandlinks.mobileimport", "the reader batch window"},
+    {"app::commandlinks.ilookup", "the internet search"},
+    {"datastore::recordlinks.doitemslayer", "the item page's detail panels"},
+    {"datastore::bookinglinks.posline", "point of sale"},
+    {"datastore::bookinglinks.poscustomer", "point of sale"},
+    {"datastore::bookinglinks.posduedate", "point of sale"},
+    {"datastore::bookinglinks.gbdate", "the reader batch window"},
+    {"datastore::bookinglinks.gbtime", "the reader batch window"},
+    {"lookuputil::bookingpage.posCustomerId", "point of sale"},
+    {"lookuputil::bookingpage.posCustomerAddress", "point of sale"},
+    {"mainwin::services.initkeycodes", "the network servers"},
+    {"mainwin::services.showPrinterInstall", "the label printer installation"},
+    {"commondialogs::links.showNewLayoutWizard", "the layouts"},
+    {"commondialogs::links.showLayoutLibrary", "the layouts"},
+    {"commondialogs::links.setOperator", "point of sale"},
+    {"commondialogs::links.picker", "the record picker"},
+    {"init::prefshooks.downloadpellory", "the reader batch window"},
+    {"init::prefshooks.loadDefaultLayout", "the layouts"},
+};
+
+// ---- Walking the link structures ---------------------------------------------
+
+// True when a link holds what its default holds: both empty, or the same
+// callable (the default's own lambda, or the same function).
+template <class R, class... A>
+bool sameAsDefault(const std::function<R(A...)> &link, const std::function<R(A...)> &def)
+{
+    if (!link || !def)
+        return !link && !def;
+    if (link.target_type() != def.target_type())
+        return false;
+    using Fn = R (*)(A...);
+    if (const Fn *f = link.template target<Fn>())
+        return *f == *def.template target<Fn>();
+    return true;
+}
+
+struct LinkState {
+    std::string name;
+    bool atDefault;
+};
+
+// One structure: its links as start-up left them against a fresh default.
+template <class S>
+class Walk {
+public:
+    Walk(const char *name, S &(*get)(), void (*reset)(), std::vector<LinkState> &out)
+        : m_name(name), m_wired(get()), m_out(out)
+    {
+        reset();
+        m_defaults = get();
+        get() = m_wired;
+    }
+    ~Walk()
+    {
+        // Every member of a links structure is a std::function, so the count
+        // of listed links must fill the structure.
+        EXPECT_EQ(sizeof(S), m_listed * sizeof(std::function<void()>)) << m_name << ": a link is not walked";
+    }
+    template <class F>
+    void operator()(const char *member, F S::*link)
+    {
+        ++m_listed;
+        m_out.push_back({m_name + "." + member, sameAsDefault(m_wired.*link, m_defaults.*link)});
+    }
+
+private:
+    std::string m_name;
+    S m_wired;
+    S m_defaults;
+    std::vector<LinkState> &m_out;
+    size_t m_listed = 0;
+};
+
+app::CommandLinks &commandLinks() { return app::commandlinks(); }
+datastore::ReminderLinks &reminderLinks() { return datastore::reminderlinks(); }
+lookuputil::BookingPageLinks &bookingPageLinks() { return lookuputil::bookingpage(); }
+
+#define HX_LINK(walk, S, m) walk(#m, &S::m)
+
+std::vector<LinkState> walkEveryLink()
+{
+    std::vector<LinkState> out;
+    {
+        using S = app::StartupLinks;
+        Walk<S> w("app::startuplinks", app::startuplinks, app::resetStartupLinks, out);
+        HX_LINK(w, S, mainWindow), HX_LINK(w, S, mainSurface), HX_LINK(w, S, splash), HX_LINK(w, S, closeSplash);
+        HX_LINK(w, S, started), HX_LINK(w, S, wellcome), HX_LINK(w, S, settingsWindow), HX_LINK(w, S, bugReport);
+        HX_LINK(w, S, commitShownRecord), HX_LINK(w, S, checkreorders), HX_LINK(w, S, openingPage);
+        HX_LINK(w, S, setstartupcaptions), HX_LINK(w, S, setpagingcaptions), HX_LINK(w, S, askForLogon);
+        HX_LINK(w, S, setuserlevel), HX_LINK(w, S, printHotKey), HX_LINK(w, S, updateCheck);
+        HX_LINK(w, S, controlKeyDown), HX_LINK(w, S, applicationFolder), HX_LINK(w, S, applicationFileName);
+    }
+    {
+        using S = app::CommandLinks;
+        Walk<S> w("app::commandlinks", commandLinks, app::resetCommandLinks, out);
+        HX_LINK(w, S, dobuttons), HX_LINK(w, S, buttonitems), HX_LINK(w, S, buttonlayers);
+        HX_LINK(w, S, doeditlayouts), HX_LINK(w, S, dopreferences), HX_LINK(w, S, printcurrentitem);
+        HX_LINK(w, S, editmode), HX_LINK(w, S, layoutOperation), HX_LINK(w, S, installPrinterWindow);
+        HX_LINK(w, S, mobileimport), HX_LINK(w, S, ilookup), HX_LINK(w, S, getoverduenew), HX_LINK(w, S, dbbackup);
+        HX_LINK(w, S, openUrl), HX_LINK(w, S, started), HX_LINK(w, S, wellcome), HX_LINK(w, S, about);
+        HX_LINK(w, S, clipboardImage), HX_LINK(w, S, focusedControl), HX_LINK(w, S, setCurrentPicture);
+        HX_LINK(w, S, redrawPicture);
+    }
+    {
+        using S = datastore::RecordLayerLinks;
+        Walk<S> w("datastore::recordlinks", datastore::recordlinks, datastore::resetRecordLinks, out);
+        HX_LINK(w, S, doitemslayer), HX_LINK(w, S, getuseritems), HX_LINK(w, S, getuseritemscurrent);
+        HX_LINK(w, S, getlocitems), HX_LINK(w, S, updateornot), HX_LINK(w, S, dbupdate);
+        HX_LINK(w, S, getserialnumber), HX_LINK(w, S, recordalreadyexists), HX_LINK(w, S, serialinc);
+        HX_LINK(w, S, AddPictureToDatabase);
+    }
+    {
+        using S = datastore::BookingLinks;
+        Walk<S> w("datastore::bookinglinks", datastore::bookinglinks, datastore::resetBookingLinks, out);
+        HX_LINK(w, S, posline), HX_LINK(w, S, poscustomer), HX_LINK(w, S, posduedate), HX_LINK(w, S, gbdate);
+        HX_LINK(w, S, gbtime), HX_LINK(w, S, lookupuser);
+    }
+    {
+        using S = datastore::ReminderLinks;
+        Walk<S> w("datastore::reminderlinks", reminderLinks, datastore::resetReminderLinks, out);
+        HX_LINK(w, S, emailreminder);
+    }
+    {
+        using S = lookuputil::BookingPageLinks;
+        Walk<S> w("lookuputil::bookingpage", bookingPageLinks, lookuputil::resetBookingPageLinks, out);
+        HX_LINK(w, S, resetbookingscreen), HX_LINK(w, S, posCustomerId), HX_LINK(w, S, posCustomerAddress);
+    }
+    {
+        using S = mainwin::Services;
+        Walk<S> w("mainwin::services", mainwin::services, mainwin::resetServices, out);
+        HX_LINK(w, S, loadprefs), HX_LINK(w, S, initkeycodes), HX_LINK(w, S, closeapp), HX_LINK(w, S, dbbackupprep);
+        HX_LINK(w, S, personalitiesFolder), HX_LINK(w, S, showPrinterInstall), HX_LINK(w, S, showWellcome);
+        HX_LINK(w, S, installHandlers);
+    }
+    {
+        using S = personality::Links;
+        Walk<S> w("personality::links", personality::links, personality::resetLinks, out);
+        HX_LINK(w, S, control), HX_LINK(w, S, setdatanames), HX_LINK(w, S, dopreferences);
+        HX_LINK(w, S, textEntry), HX_LINK(w, S, switchPersonality);
+    }
+    {
+        using S = commondialogs::Links;
+        Walk<S> w("commondialogs::links", commondialogs::links, commondialogs::resetLinks, out);
+        HX_LINK(w, S, mainWindow), HX_LINK(w, S, dobuttons), HX_LINK(w, S, showNewLayoutWizard);
+        HX_LINK(w, S, showLayoutLibrary), HX_LINK(w, S, dataListFolder), HX_LINK(w, S, helpFolder);
+        HX_LINK(w, S, builtInHelpFolder), HX_LINK(w, S, layoutHeadings), HX_LINK(w, S, appName);
+        HX_LINK(w, S, setOperator), HX_LINK(w, S, picker);
+    }
+    {
+        using S = importstuff::FieldNameLinks;
+        Walk<S> w("importstuff::fieldnamelinks", importstuff::fieldnamelinks, importstuff::resetFieldNameLinks, out);
+        HX_LINK(w, S, fieldNamesFromPersonality), HX_LINK(w, S, fieldLabel);
+    }
+    {
+        using S = DbaseConnectLinks;
+        Walk<S> w("dbaseconnectlinks", dbaseconnectlinks, resetDbaseConnectLinks, out);
+        HX_LINK(w, S, mainWindow), HX_LINK(w, S, showMainWindow), HX_LINK(w, S, startup);
+    }
+    {
+        using S = init::PrefsHooks;
+        Walk<S> w("init::prefshooks", init::prefshooks, init::resetPrefsHooks, out);
+        HX_LINK(w, S, shiftDown), HX_LINK(w, S, altDown), HX_LINK(w, S, screenCount), HX_LINK(w, S, downloadpellory);
+        HX_LINK(w, S, labelTemplatesFolder), HX_LINK(w, S, loadDefaultLayout), HX_LINK(w, S, loadPersonality);
+        HX_LINK(w, S, bundleResources);
+    }
+    return out;
+}
+
+// The links back at their defaults, so the next test starts clean.
+void resetEveryLink()
+{
+    app::resetStartupLinks();
+    app::resetCommandLinks();
+    datastore::resetRecordLinks();
+    datastore::resetBookingLinks();
+    datastore::resetReminderLinks();
+    lookuputil::resetBookingPageLinks();
+    mainwin::resetServices();
+    personality::resetLinks();
+    commondialogs::resetLinks();
+    commondialogs::uninstall();
+    importstuff::resetFieldNameLinks();
+    resetDbaseConnectLinks();
+    init::resetPrefsHooks();
+}
+
+// The wiring the program itself does: main() binds the menu commands, the
+// open event ties the parts.
+void wireAsTheProgramDoes()
+{
+    app::installMenuCommands();
+    app::linkParts();
+}
+
+TEST(Wiring, EveryLinkReachesItsBuiltPartOrIsAKnownStandIn)
+{
+    wireAsTheProgramDoes();
+    const std::vector<LinkState> links = walkEveryLink();
+    resetEveryLink();
+
+    const QString readme = QString::fromUtf8(testutil::readFile(testutil::env("HX_SOURCE_DIR") + "/README.md"));
+    const QString notYet = readme.section(QStringLiteral("## What it does not do yet"), 1).section("\n## ", 0, 0);
+    ASSERT_FALSE(notYet.isEmpty()) << "README.md has no \"What it does not do yet\"";
+
+    std::set<std::string> seen;
+    for (const LinkState &l : links) {
+        seen.insert(l.name);
+        const bool real = kDefaultIsReal.count(l.name) > 0;
+        const auto standIn = kStandIns.find(l.name);
+        if (!l.atDefault) {
+            EXPECT_FALSE(real) << l.name << " is set by start-up: it leaves the list of real defaults";
+            EXPECT_TRUE(standIn == kStandIns.end())
+                << l.name << " now reaches its part: it leaves the list of stand-ins (and README's list)";
+            continue;
+        }
+        EXPECT_TRUE(real || standIn != kStandIns.end())
+            << l.name << " is still at its default after start-up: point it at its part, or list it";
+        if (standIn != kStandIns.end())
+            EXPECT_TRUE(notYet.contains(QString::fromStdString(standIn->second), Qt::CaseInsensitive))
+                << "README's \"What it does not do yet\" does not name " << standIn->second << " (" << l.name << ")";
+    }
+    for (const auto &name : kDefaultIsReal)
+        EXPECT_TRUE(seen.count(name)) << name << " is listed but no such link is walked";
+    for (const auto &[name, part] : kStandIns)
+        EXPECT_TRUE(seen.count(name)) << name << " is listed but no such link is walked";
+}
+
+// ---- The reminder run and the overdue report through the program's wiring --
+
+// Local database files with one overdue loan, linked as the program links.
+class Wired : public bookingtest::Databases {
+protected:
+    void SetUp() override
+    {
+        setUpDatabases(0);
+        addUser("U1", "Ann", "Lee", to);
+        addItem("A", "OUT", "0", "U1");
+        exec(init::itemsbase, "UPDATE items SET itemfield9 = '2026-03-01'");
+        addLoan("A", "U1", 1, "2026-03-01");
+        wireAsTheProgramDoes();
+    }
+    void TearDown() override
+    {
+        resetEveryLink();
+        bookingtest::Databases::TearDown();
+    }
+
+    const QString to = QUuid::createUuid().toString(QUuid::Id128) + "@reader.test";
+};
+
+// The reminder run against the test mail server.
+class WiredReminders : public Wired {
+protected:
+    void SetUp() override
+    {
+        Wired::SetUp();
+        host = testutil::env("HX_SMTP_HOST");
+        if (host.isEmpty())
+            HX_MISSING("no test mail server (HX_SMTP_HOST)");
+        maildir = testutil::env("HX_SMTP_MAILDIR");
+        datastore::mail::setExtraCaFile(testutil::env("HX_SMTP_CAFILE"));
+        datastore::mail::setTimeouts(10, 30);
+        setPref("emailOutSrv", host + ":" + testutil::env("HX_SMTP_PORT"));
+        setPref("emailUseSSL", false);
+        setPref("emailUseAuth", true);
+        setPref("emailOutUsr", testutil::env("HX_SMTP_USER"));
+        setPref("emailOutPass", testutil::env("HX_SMTP_PASSWORD"));
+        setPref("emailFromAddr", "desk@halvex.test");
+        setPref("emailNotifSubj", "<ItemCount> overdue");
+        setPref("emailNotifCCAddr", "");
+        setPref("emailRemDays", 2);
+        stored = datastore::bookingforms::totalsecondsof(bookingtest::kNow) - 86400.0;
+        setPref("emailSendDate", stored);
+    }
+    void TearDown() override
+    {
+        datastore::mail::setExtraCaFile(QString());
+        Wired::TearDown();
+    }
+
+    // The message the mail server stored for the recipient (empty: none).
+    QJsonObject storedMail() const
+    {
+        for (const QString &name : QDir(maildir).entryList({"*.json"}, QDir::Files)) {
+            const QJsonObject o = QJsonDocument::fromJson(testutil::readFile(QDir(maildir).filePath(name))).object();
+            if (o["rcpt_tos"].toArray().contains(to))
+                return o;
+        }
+        return {};
+    }
+    double sendDate() const { return init::prefsdictionary.Double("emailSendDate"); }
+
+    QString host, maildir;
+    double stored = 0;
+};
+
+TEST_F(WiredReminders, TheRunMailsThroughTheRealClientAndMovesTheDateOn)
+{
+    datastore::checkforreminders();
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Do you want to send reminders for overdue items."});
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    const QJsonObject mail = storedMail();
+    ASSERT_FALSE(mail.isEmpty()) << "no message reached the mail server";
+    EXPECT_EQ(mail["mail_from"].toString(), "desk@halvex.test");
+    EXPECT_TRUE(mail["plain"].toString().contains("Name of A")) << mail["plain"].toString().toStdString();
+    EXPECT_DOUBLE_EQ(sendDate(), stored + 2 * 86400.0);
+}
+
+TEST_F(WiredReminders, ARefusedMessageLeavesTheRunToBeOfferedAgain)
+{
+    setPref("emailOutPass", "wrong");
+    datastore::checkforreminders();
+    EXPECT_TRUE(storedMail().isEmpty());
+    ASSERT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_TRUE(rec.ui.messages().first().startsWith("Error: ")) << rec.ui.messages().first().toStdString();
+    EXPECT_DOUBLE_EQ(sendDate(), stored);
+}
+
+TEST_F(Wired, AUserShownListsTheItemsTheUserHolds)
+{
+    setPref("userdefault", "1");
+    datastore::dbitemgoto("U1", "users", 0);
+    kinds::Listbox *list = mainwin::instance().ListBox4();
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->Cell(0, 2), "A");
+}
+
+TEST_F(Wired, LeavingAPageSavesTheEditedRecord)
+{
+    mainwin::main &w = mainwin::instance();
+    while (w.TabPanel1()->count() < 8)
+        w.TabPanel1()->addWidget(new QWidget);
+    datastore::dbitemgoto("U1", "users", 0);
+    w.TabPanel1()->setValue(5);
+    w.Userfield(2)->setText("Anne");
+    w.update = 1;
+
+    App::menuCommand("NavigationGotoMainMenu");
+    EXPECT_EQ(value(init::userbase, "SELECT userfield2 FROM users WHERE userfield0 = 'U1'"), "Anne");
+    EXPECT_EQ(w.update, 0);
+}
+
+TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
+{
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
+    ASSERT_TRUE(QDir().mkpath(group));
+    mainwin::main &w = mainwin::instance();
+    while (w.TabPanel1()->count() < 8)
+        w.TabPanel1()->addWidget(new QWidget);
+    w.TabPanel1()->setValue(0);
+    parselabels::labelfolder.clear();
+    parselabels::labellayoutname.clear();
+    setPref("openingscreen", 1);
+
+    app::startuplinks().openingPage();
+    EXPECT_EQ(w.TabPanel1()->value(), 3);
+    EXPECT_EQ(parselabels::labelfolder, "Popular Reports");
+    EXPECT_EQ(parselabels::labellayoutname, QDir(group).absolutePath() + "/Show Overdue Items");
+    parselabels::dataSet.reset();
+    parselabels::globd.reset();
+}
+
+} // namespace
