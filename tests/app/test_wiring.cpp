@@ -91,7 +91,6 @@ const std::map<std::string, std::string> kStandIns = {
     {"commondialogs::links.setOperator", "point of sale"},
     {"commondialogs::links.picker", "the record picker"},
     {"init::prefshooks.downloadpellory", "the reader batch window"},
-    {"init::prefshooks.loadDefaultLayout", "the layouts"},
 };
 
 // ---- Walking the link structures ---------------------------------------------
