@@ -6,6 +6,7 @@
 #include "layout/enginestate.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <functional>
 #include <cmath>
 
@@ -374,10 +375,16 @@ void dotext(const TextFields &f)
         out(command(text));
         return;
     }
+    // Long texts give the event loop a turn now and then, not after every line.
+    QElapsedTimer sinceYield;
+    sinceYield.start();
     for (const QString &line : lines) {
         out(command(line));
         step(move, lineStep, x, y);
-        QCoreApplication::processEvents();
+        if (sinceYield.elapsed() >= 15) {
+            QCoreApplication::processEvents();
+            sinceYield.restart();
+        }
     }
 }
 
