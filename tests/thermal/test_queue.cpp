@@ -126,7 +126,7 @@ TEST_F(Queue, NativeZplLabelReadsBack)
     ASSERT_EQ(openport(), 1);
     dostart("50|30|0");
     dotext(TextFields{"20", "20", "20", "", QStringLiteral("A^XZ~JR_B"), "0", "", ""});
-    dobarcode(BarcodeFields{"20", "80", "10", "2", "COD128", "Y", QStringLiteral("ABC-123"), "0"});
+    dobarcode(BarcodeFields{"20", "80", "10", "2", "COD128", "Y", QStringLiteral("ABC-123^XZ~_"), "0"});
     doprin("1");
     closeport();
     sendfileprinter(spoolPath(), gport);
@@ -163,5 +163,5 @@ TEST_F(Queue, NativeZplLabelReadsBack)
                                                         outDir + QStringLiteral("/label-0.png")},
                             &code),
               0);
-    EXPECT_EQ(code.trimmed(), "ABC-123");
+    EXPECT_EQ(code.trimmed(), "ABC-123^XZ~_");
 }
