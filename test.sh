@@ -10,6 +10,15 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
+# The ZPL renderer of the thermal tests, pinned by its lock file; installed
+# here, since the test run itself has no network.
+zpl="$root/tests/thermal/zpl"
+if [ ! -d "$zpl/node_modules" ]; then
+  if ! (cd "$zpl" && npm ci --no-audit --no-fund); then
+    echo "./test.sh: cannot install the ZPL renderer (npm ci in $zpl)" >&2
+    exit 1
+  fi
+fi
 
 build="${HX_BUILD_DIR:-$root/build}"
 # Root (as in CI) makes the namespace directly; anyone else through a user

@@ -283,7 +283,7 @@ CONF
   fi
   local queue n=0 qport=$raw
   HX_CUPS_QUEUES=""
-  for queue in 'Office_Laser' 'Lab;x$y'; do
+  for queue in 'Office_Laser' 'Lab;x$y' 'hxraw'; do
     local qdir="$dir/jobs/$n" spid="" try
     mkdir -p "$qdir"
     # A port held by a client's closing connection is passed over.

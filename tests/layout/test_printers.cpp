@@ -45,7 +45,7 @@ TEST(PrintQueues, PrivateScheduler)
         GTEST_SKIP() << "no private cupsd";
     }
     ui::ScopedRecordingUi rec;
-    const QStringList queues{QStringLiteral("Office_Laser"), QStringLiteral("Lab;x$y")};
+    const QStringList queues{QStringLiteral("Office_Laser"), QStringLiteral("Lab;x$y"), QStringLiteral("hxraw")};
     for (const char *lang : {"C", "de_DE.UTF-8"}) {
         qputenv("LANG", lang);
         qputenv("LC_ALL", lang);
@@ -61,7 +61,7 @@ TEST(PrintQueues, PrivateScheduler)
     QComboBox menu;
     menu.addItem(QStringLiteral("No Default Printer"));
     init::getprinterlist(&menu);
-    EXPECT_EQ(menu.count(), 3);
+    EXPECT_EQ(menu.count(), 4);
     EXPECT_EQ(menu.currentIndex(), 0);
 
     init::SetDefaultPrinter(QStringLiteral("Lab;x$y"));

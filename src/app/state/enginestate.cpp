@@ -37,6 +37,11 @@ QString lastLayout;
 int serialnumbermode = 0;
 int labelno = 0;
 bool onscreen = false;
+int thermalout = 0;
+int gthermal = 0;
+bool barcodeinst = false;
+double gBarHei = 0.0;
+int ghei = 0;
 bool serialflag = false;
 int currentPrintSerial = 0;
 QString globquant;
@@ -59,11 +64,6 @@ bool changes = false;
 int inmove = 0;
 int selecteditem = -1, cfield = -1, cfield2 = -1, selection = -1;
 int inheader = 0, itype = 0;
-int thermalout = 0;
-int gthermal = 0;
-bool barcodeinst = false;
-double gBarHei = 0.0;
-int ghei = 0;
 
 void resetEngineState()
 {

@@ -70,6 +70,18 @@ extern QString lastLayout;
 extern int serialnumbermode;
 extern int labelno;
 extern bool onscreen;
+// Thermal output of the run: 0 none, 1 one bitmap per label, 2 the printer's
+// own command language.
+extern int thermalout;
+// 1 while the editor prints to a thermal printer through the page printer
+// driver, 2 while a run started from the thermal printer window is under way.
+extern int gthermal;
+// A font named "Barcode" is installed (EAN and UPC digits use it).
+extern bool barcodeinst;
+// -1 when the last matrix or DataBar drawing was asked for its height.
+extern double gBarHei;
+// Height in output units of the last matrix symbol drawn with its height asked for.
+extern int ghei;
 extern bool serialflag;
 extern int currentPrintSerial;
 extern QString globquant; // per record "id,count" and CR; "*" keeps the run's count
@@ -95,20 +107,6 @@ extern bool changes;
 extern int inmove;
 extern int selecteditem, cfield, cfield2, selection;
 extern int inheader, itype;
-
-// ---- Barcode drawing of the current output ----
-// Thermal output of the run: 0 none, 1 one bitmap per label, 2 the printer's
-// own command language.
-extern int thermalout;
-// 1 while the editor prints to a thermal printer through the page printer
-// driver, 2 while a run started from the thermal printer window is under way.
-extern int gthermal;
-// A font named "Barcode" is installed (EAN and UPC digits use it).
-extern bool barcodeinst;
-// -1 when the last matrix or DataBar drawing was asked for its height.
-extern double gBarHei;
-// Height in output units of the last matrix symbol drawn with its height asked for.
-extern int ghei;
 
 // Restores every value above to its start value.
 void resetEngineState();

@@ -1,0 +1,94 @@
+#include "thermal/livesettings.h"
+#include "thermal/thermalprinter.h"
+
+namespace ThermalPrinter {
+
+namespace {
+
+std::function<LiveSettings &()> &accessor()
+{
+    static std::function<LiveSettings &()> a;
+    return a;
+}
+
+bool &standInOpened()
+{
+    static bool o = false;
+    return o;
+}
+
+} // namespace
+
+StandInThermalWin::StandInThermalWin() { reset(); }
+
+void StandInThermalWin::reset()
+{
+    // The window's texts with no saved settings file.
+    m_texts = {
+        {QStringLiteral("make"), QStringLiteral("Korvane")},
+        {QStringLiteral("type"), QStringLiteral("Thermal Transfer")},
+        {QStringLiteral("prspeed"), QStringLiteral("3")},
+        {QStringLiteral("density"), QStringLiteral("7")},
+        {QStringLiteral("sensing"), QStringLiteral("Gap")},
+        {QStringLiteral("Gap"), QStringLiteral("3")},
+        {QStringLiteral("resolution"), QStringLiteral("203")},
+        {QStringLiteral("cutter"), QStringLiteral("0")},
+        {QStringLiteral("orientation"), QStringLiteral("Normal")},
+        {QStringLiteral("reverse"), QStringLiteral("Reverse Default 90 Percent")},
+        {QStringLiteral("peeler"), QStringLiteral("Ignore")},
+        {QStringLiteral("barbell"), QStringLiteral("0")},
+        {QStringLiteral("printersettings"), QStringLiteral("No")},
+        {QStringLiteral("width1"), QStringLiteral("38")},
+        {QStringLiteral("FeedLength"), QStringLiteral("18")},
+        {QStringLiteral("adjust"), QStringLiteral("0")},
+        {QStringLiteral("copies"), QStringLiteral("1")},
+        {QStringLiteral("Pauselength"), QStringLiteral("0")},
+        {QStringLiteral("logit"), QStringLiteral("Printer")},
+        {QStringLiteral("defaultfont"), QStringLiteral("A")},
+        {QStringLiteral("medadj"), QStringLiteral("0")},
+        {QStringLiteral("DMsens"), QStringLiteral("Edge sensing")},
+    };
+}
+
+QString StandInThermalWin::text(const QString &control) const { return m_texts.value(control); }
+
+void StandInThermalWin::setText(const QString &control, const QString &value) { m_texts.insert(control, value); }
+
+StandInThermalWin &standInThermalWin()
+{
+    static StandInThermalWin w;
+    return w;
+}
+
+LiveSettings &thermalWin()
+{
+    if (accessor())
+        return accessor()();
+    if (!standInOpened()) {
+        standInOpened() = true;
+        opened();
+    }
+    return standInThermalWin();
+}
+
+void setThermalWin(std::function<LiveSettings &()> a)
+{
+    accessor() = std::move(a);
+    standInOpened() = false;
+}
+
+void opened()
+{
+    stx = QString(QChar(2));
+    etx = QString(QChar(3));
+    lineend = QString(QChar(10));
+    cr = QString(QChar(13));
+    si = QString(QChar(15));
+    graphicsmode = 1;
+    if (gport.isEmpty())
+        gport = QStringLiteral("No Printer Selected");
+}
+
+QString setting(const char *control) { return thermalWin().text(QString::fromLatin1(control)); }
+
+} // namespace ThermalPrinter

@@ -1,0 +1,225 @@
+// The output port, the module state, calibration and reset.
+#include "thermal/thermalprinter.h"
+
+#include "app/state/runstate.h"
+#include "ui/uiservice.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTimer>
+
+namespace ThermalPrinter {
+
+QString cr, lineend, stx, etx, si;
+QString esc = QString(QChar(27));
+QString gport, glang;
+SpoolStream spoolfiler;
+QImage picout;
+int graphicsmode = 0;
+double glength = 0;
+int inmecfld = 0;
+QString lastscanline;
+double globres = 0;
+int lprTimeoutMs = 60000;
+
+void resetState()
+{
+    if (spoolfiler.isOpen())
+        closeport();
+    cr.clear();
+    lineend.clear();
+    stx.clear();
+    etx.clear();
+    si.clear();
+    esc = QString(QChar(27));
+    gport.clear();
+    glang.clear();
+    picout = QImage();
+    graphicsmode = 0;
+    glength = 0;
+    inmecfld = 0;
+    lastscanline.clear();
+    globres = 0;
+    lprTimeoutMs = 60000;
+}
+
+namespace {
+
+// Pauses above this many milliseconds are cut to it.
+constexpr int kLongestPause = 30;
+
+bool logSelected()
+{
+    return setting("logit").compare(QLatin1String("Log ('Printlog')"), Qt::CaseInsensitive) == 0;
+}
+
+void pause()
+{
+    const double p = val(setting("Pauselength"));
+    if (p > 0)
+        Delay_It(int(std::min<double>(p, kLongestPause)));
+}
+
+} // namespace
+
+void SpoolStream::showFailure()
+{
+    if (m_failShown)
+        return;
+    m_failShown = true;
+    ui::msgbox(QStringLiteral("Send exception"));
+}
+
+bool SpoolStream::write(const QByteArray &b)
+{
+    if (!m_open)
+        return false;
+    m_job += b;
+    return true;
+}
+
+bool SpoolStream::write(const QString &text) { return write(text.toLatin1()); }
+
+QString spoolPath() { return init::prefolder.isEmpty() ? QString() : QDir(init::prefolder).filePath(QStringLiteral("spool")); }
+
+QString logPath() { return init::prefolder.isEmpty() ? QString() : QDir(init::prefolder).filePath(QStringLiteral("Printlog")); }
+
+int openport()
+{
+    // One job at a time: an earlier one still open is ended first.
+    if (spoolfiler.m_open)
+        closeport();
+    SpoolStream &s = spoolfiler;
+    s.m_job.clear();
+    s.m_logged = false;
+    s.m_failShown = false;
+    s.m_labelStart = 0;
+    const QString path = spoolPath();
+    s.m_file.setFileName(path);
+    if (path.isEmpty() || !s.m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ui::msgbox(QStringLiteral("Cannot create the spool file ") + QDir::toNativeSeparators(path));
+        return 0;
+    }
+    s.m_open = true;
+    return 1;
+}
+
+void progresson() {}
+
+void writetocurrentport(const QString &data)
+{
+    progresson();
+    SpoolStream &s = spoolfiler;
+    const QByteArray bytes = data.toLatin1();
+    if (logSelected()) {
+        if (s.m_open) {
+            s.m_logged = true;
+            s.m_job += bytes;
+        } else {
+            updatelog(bytes);
+        }
+    } else if (!s.write(bytes)) {
+        s.showFailure();
+        return;
+    }
+    pause();
+}
+
+void updatelog(const QByteArray &data)
+{
+    const QString path = logPath();
+    if (path.isEmpty())
+        return;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+        f.write(data);
+}
+
+void closeport()
+{
+    SpoolStream &s = spoolfiler;
+    if (!s.m_open)
+        return;
+    s.m_open = false;
+    if (s.m_logged) {
+        updatelog(s.m_job);
+    } else if (s.m_file.write(s.m_job) != s.m_job.size() || !s.m_file.flush()) {
+        // Nothing of a job that could not be written whole goes to the queue.
+        s.m_file.resize(0);
+        s.showFailure();
+    }
+    s.m_file.close();
+    s.m_job.clear();
+}
+
+void marklabel() { spoolfiler.m_labelStart = spoolfiler.m_job.size(); }
+
+void droplabel()
+{
+    if (spoolfiler.m_labelStart <= spoolfiler.m_job.size())
+        spoolfiler.m_job.truncate(spoolfiler.m_labelStart);
+}
+
+bool sendfileprinter(const QString &path, const QString &queue)
+{
+    const QFileInfo file(path);
+    // lpr refuses an empty file; an empty job has nothing to print.
+    if (path.isEmpty() || !file.isFile() || file.size() == 0)
+        return false;
+    QProcess lpr;
+    lpr.start(QStringLiteral("lpr"), {QStringLiteral("-l"), QStringLiteral("-P"), queue, file.absoluteFilePath()});
+    QString fault;
+    if (!lpr.waitForStarted(lprTimeoutMs)) {
+        fault = lpr.errorString();
+    } else if (!lpr.waitForFinished(lprTimeoutMs)) {
+        lpr.kill();
+        lpr.waitForFinished(2000);
+        fault = QStringLiteral("lpr did not finish in time.");
+    } else if (lpr.exitStatus() != QProcess::NormalExit || lpr.exitCode() != 0) {
+        const QStringList lines =
+            QString::fromLocal8Bit(lpr.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        fault = lines.isEmpty() ? QStringLiteral("lpr ended with code %1.").arg(lpr.exitCode()) : lines.first().trimmed();
+    }
+    if (fault.isEmpty())
+        return true;
+    ui::msgbox(QStringLiteral("Cannot send file to printer\n") + fault);
+    return false;
+}
+
+int Delay_It(int tim)
+{
+    if (tim <= 0)
+        return 0;
+    QEventLoop loop;
+    QTimer::singleShot(tim, &loop, &QEventLoop::quit);
+    loop.exec();
+    return 0;
+}
+
+QString EAN128Encode(const QString &data) { return data; }
+
+namespace {
+
+void serviceJob(QByteArray (*command)(const QString &))
+{
+    if (openport() != 1)
+        return;
+    const QByteArray bytes = command(glang);
+    if (!bytes.isEmpty() && !spoolfiler.write(bytes)) {
+        ui::msgbox(QStringLiteral("Error in caalibrate connect action"));
+        return;
+    }
+    closeport();
+    sendfileprinter(spoolPath(), gport);
+}
+
+} // namespace
+
+void calibrate() { serviceJob(&calibrationCommand); }
+
+void printerdefaults() { serviceJob(&resetCommand); }
+
+} // namespace ThermalPrinter

@@ -1,0 +1,220 @@
+#pragma once
+// Module ThermalPrinter: thermal label printer output.
+//
+// A job is collected in the file "spool" of the preferences folder and handed
+// whole to the printer's CUPS queue with `lpr -l -P queue path`:
+//   openport() == 1 → writes → closeport() → sendfileprinter(spoolPath(), gport)
+// Writes go through writetocurrentport (which follows the "Send to" setting
+// and the per-write pause) or straight into spoolfiler. The job is kept in
+// memory until closeport, so that a job goes whole to one place: to
+// "Printlog" in the preferences folder when any write of it was logged,
+// otherwise to the spool file; a job never reaches the printer in part.
+//
+// Every setting is read live through thermalWin() (livesettings.h).
+#include "app/state/runstate.h"
+#include "thermal/livesettings.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace ThermalPrinter {
+
+// ---- The spool stream ---------------------------------------------------------
+
+// The open job. Text goes out one byte per character: characters up to 255
+// as that byte, any other as "?".
+class SpoolStream {
+public:
+    bool isOpen() const { return m_open; }
+    // Appends to the job; false (and nothing kept) when no job is open.
+    bool write(const QByteArray &bytes);
+    bool write(const QString &text);
+    // The job so far.
+    const QByteArray &bytes() const { return m_job; }
+    // Shows "Send exception", once per job.
+    void showFailure();
+
+private:
+    friend int openport();
+    friend void closeport();
+    friend void writetocurrentport(const QString &);
+    friend void marklabel();
+    friend void droplabel();
+    QFile m_file;
+    QByteArray m_job;
+    bool m_open = false;
+    bool m_logged = false;     // a write of this job went to the log
+    bool m_failShown = false;  // the job's write failure has been shown
+    qsizetype m_labelStart = 0;
+};
+
+// ---- Module state ----------------------------------------------------------------
+
+// Control strings; the settings window sets the first five when it opens.
+extern QString cr;      // CR, 13
+extern QString lineend; // LF, 10
+extern QString stx;     // STX, 2
+extern QString etx;     // ETX, 3
+extern QString si;      // SI, 15
+extern QString esc;     // ESC, 27 (the IPL header's mode commands need it)
+
+extern QString gport; // the CUPS queue that jobs are handed to
+extern QString glang; // the language code of calibration and reset
+extern SpoolStream spoolfiler;
+extern QImage picout;        // the label picture of a bitmap run
+extern int graphicsmode;     // the EZPL header's graphics mode
+extern double glength;       // DPL label length, hundredths of an inch
+extern int inmecfld;         // IPL field number of the current label
+extern QString lastscanline; // last ZPL image row, uncompressed
+extern double globres;       // the resolution the last length conversion used
+// sern and sers (the machine's serial ports) live in app/state/runstate.h.
+
+// How long sendfileprinter waits for lpr before it gives up (ms).
+extern int lprTimeoutMs;
+
+// Start values of everything above.
+void resetState();
+
+// ---- The output port ------------------------------------------------------------
+
+// The spool file's path: the preferences folder's "spool".
+QString spoolPath();
+// The log file's path: the preferences folder's "Printlog".
+QString logPath();
+
+// Creates the spool file anew and opens a job; 1 when open, 0 otherwise
+// (the message names the file). An open job is closed first.
+int openport();
+// Writes data to the job (or, with "Send to" on the log, marks the job for
+// "Printlog"), then pauses for the "Pauselength" setting. A failure shows
+// "Send exception" once per job.
+void writetocurrentport(const QString &data);
+// Appends data to "Printlog" unchanged.
+void updatelog(const QByteArray &data);
+// Ends the job: its bytes go whole to "Printlog" when one of its writes was
+// logged, else to the spool file. Does nothing when no job is open.
+void closeport();
+// Hands the file to the queue: lpr -l -P queue path, one argument each. An
+// empty or missing file is not handed over and nothing is shown. lpr's
+// failure, or its not finishing in time, shows "Cannot send file to printer"
+// with lpr's error line; returns whether the queue took the job.
+bool sendfileprinter(const QString &path, const QString &queue);
+// Progress hook called before writes; does nothing.
+void progresson();
+// Where the current label begins in the job; droplabel() takes the bytes
+// written since then back out (a label that failed to draw).
+void marklabel();
+void droplabel();
+
+// Waits tim milliseconds with the event loop turning. Returns 0.
+int Delay_It(int tim);
+// The GS1-128 data form for the EZPL barcode command: the data as given.
+QString EAN128Encode(const QString &data);
+
+// ---- Makes and languages ---------------------------------------------------------
+
+enum class Family { None, EZPL, TSPL, EPL2, ZPL, DPL, TEC, IntermecDP, DYMO, BMP, IPL };
+
+struct ChainEntry {
+    const char *text;
+    Family family;
+};
+
+// Each operation's chain, in test order; the first entry whose text equals
+// the make (letter case ignored, no trimming) decides; no match is None.
+extern const std::vector<ChainEntry> bitmapChain;
+extern const std::vector<ChainEntry> nativeChain;
+Family familyOf(const std::vector<ChainEntry> &chain, const QString &make);
+
+// Calibration and reset: one row per group of language codes.
+struct ServiceCommands {
+    QStringList codes;
+    QByteArray calibrate; // empty: the group has no calibration command
+    QByteArray reset;
+};
+extern const std::vector<ServiceCommands> serviceChain;
+// The command of the language code (empty when it has none).
+QByteArray calibrationCommand(const QString &code);
+QByteArray resetCommand(const QString &code);
+
+// Sends the calibration / factory reset command of glang to gport as a job of
+// its own. A code without a command sends nothing.
+void calibrate();
+void printerdefaults();
+
+// ---- Conversions ---------------------------------------------------------------
+
+// The number at the start of a text ("." decimal point); 0 when none.
+double val(const QString &text);
+// A number as the commands write it: whole numbers without a point.
+QString num(double v);
+// A number as a whole Int32: cut toward zero, held to the Int32 range.
+int whole(double v);
+
+// Length conversion at a given resolution (pure), and at the resolution
+// setting (300 when it reads below 1); the latter records globres.
+double convertFromMeas(double value, int unit, double resolution);
+double convertFromMeas(double value, int unit);
+QString convertlength(const QString &text, int n);
+QString convertspeed(const QString &speed, const QString &make);
+QString convertspeed(const QString &speed);
+QString convertrot(const QString &degrees, const QString &make);
+QString convertrot(const QString &degrees);
+QString convertbarwidth(int w);
+double chlineheight(double points);
+QString datafontsmooth(int points);
+QString convertchfont(double points);
+QString convertelfont(double points);
+// The EPL2 line step of a point size (the size bounds of convertelfont).
+double epl2lineheight(double points);
+double convertdmfont(const QString &font);
+QString convertzebfont(const QString &height);
+QString convertbarcode(const QString &type, const QString &readable, const QString &make);
+QString convertbarcode(const QString &type, const QString &readable);
+
+// ---- Native label commands -------------------------------------------------------
+
+// A text element: fields as the label renderer gives them.
+struct TextFields {
+    QString x, y;     // printer dots
+    QString size;     // points
+    QString reverse;  // "R": white on black
+    QString text;     // lines separated by CR
+    QString rotation; // degrees
+    QString dplfont;  // "0" to "8": a DPL bitmap font
+    QString spacing;  // extra line step, dots
+    // Cuts a "|"-separated parameter string.
+    static TextFields parse(const QString &params);
+};
+
+// A barcode element.
+struct BarcodeFields {
+    QString x, y;     // printer dots
+    QString height;   // millimetres
+    QString width;    // module width
+    QString type;     // symbology name
+    QString readable; // human-readable flag
+    QString data;
+    QString rotation; // degrees
+    static BarcodeFields parse(const QString &params);
+};
+
+// Label header: "width mm|length mm|mode".
+void dostart(const QString &params);
+void dotext(const TextFields &f);
+void dotext(const QString &params);
+void dobarcode(const BarcodeFields &f);
+void dobarcode(const QString &params);
+// Print command with the copy count as typed.
+void doprin(const QString &quantity);
+
+// Record data made safe inside one field of each language.
+QString zplField(const QString &data); // ^FH form: ^ ~ _ and control bytes as _hh
+QString epl2Field(const QString &data); // " and \ escaped, control bytes dropped
+QString plainField(const QString &data); // control bytes dropped (EZPL, DPL)
+QString iplField(const QString &data);   // control bytes and ";" dropped
+
+} // namespace ThermalPrinter

@@ -1,0 +1,167 @@
+// Jobs through the private print scheduler's raw queue "hxraw": the bytes
+// that reach the printer's socket, lpr's refusals and a native ZPL label read
+// back from the rendered picture.
+#include "thermalfixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QThread>
+
+using namespace ThermalPrinter;
+
+namespace {
+
+class Queue : public ThermalTest {
+protected:
+    void SetUp() override
+    {
+        ThermalTest::SetUp();
+        const QString server = testutil::env("HX_CUPS_SERVER");
+        const QStringList queues = testutil::env("HX_CUPS_QUEUES").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const int n = int(queues.indexOf(QStringLiteral("hxraw")));
+        if (server.isEmpty() || n < 0) {
+            HX_MISSING("the private cupsd with its raw queue hxraw");
+        }
+        qputenv("CUPS_SERVER", server.toUtf8());
+        qputenv("HOME", testutil::env("HX_CUPS_HOME").toUtf8());
+        jobs = QDir(testutil::env("HX_CUPS_JOBS")).filePath(QString::number(n));
+        gport = QStringLiteral("hxraw");
+        before = arrived();
+    }
+
+    QStringList arrived() const { return QDir(jobs).entryList(QDir::Files, QDir::Name); }
+
+    // The next job that reaches the printer, whole; empty when none comes.
+    QByteArray nextJob(int waitMs = 15000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < waitMs) {
+            for (const QString &f : arrived()) {
+                if (before.contains(f))
+                    continue;
+                // The device connection closes after the job; wait until the file stops growing.
+                QByteArray bytes = testutil::readFile(QDir(jobs).filePath(f)), again;
+                for (;;) {
+                    QThread::msleep(300);
+                    again = testutil::readFile(QDir(jobs).filePath(f));
+                    if (again == bytes)
+                        break;
+                    bytes = again;
+                }
+                before << f;
+                return bytes;
+            }
+            QThread::msleep(100);
+        }
+        return {};
+    }
+
+    QString jobs;
+    QStringList before;
+};
+
+} // namespace
+
+TEST_F(Queue, CalibrationAndReset)
+{
+    struct Case {
+        const char *lang;
+        void (*run)();
+        QByteArray arrives;
+    } cases[] = {
+        {"Zebra ZPL", &calibrate, QByteArray("\x7e\x4a\x43\x0d\x0a")},
+        {"zebra zpl", &calibrate, QByteArray("~JC\r\n")},
+        {"DataMax", &printerdefaults, QByteArray("\x01\x23\x0d")},
+        {"Korvane", &printerdefaults, QByteArray("\x7e\x5a\x0d")},
+    };
+    set("logit", "Log ('Printlog')"); // has no say over these jobs
+    for (const Case &c : cases) {
+        glang = QString::fromLatin1(c.lang);
+        c.run();
+        EXPECT_EQ(nextJob(), c.arrives) << c.lang;
+    }
+    // A language without a calibration command sends no job.
+    glang = QStringLiteral("Korvane");
+    calibrate();
+    glang = QStringLiteral("TSC");
+    printerdefaults();
+    EXPECT_EQ(nextJob(2000), QByteArray());
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" / ").toStdString();
+}
+
+TEST_F(Queue, RefusedAndHungHandOvers)
+{
+    ASSERT_EQ(openport(), 1);
+    writetocurrentport("x");
+    closeport();
+    for (const char *queue : {"nosuch", "No Printer Selected", "-P", "", "a b"}) {
+        rec.ui.clear();
+        EXPECT_FALSE(sendfileprinter(spoolPath(), QString::fromLatin1(queue))) << queue;
+        const QStringList shown = rec.ui.messages();
+        ASSERT_EQ(shown.size(), 1) << queue;
+        EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Cannot send file to printer\n")) &&
+                    shown[0].endsWith(QStringLiteral("lpr: Error - The printer or class does not exist.")))
+            << shown[0].toStdString();
+    }
+
+    // A scheduler that takes the connection and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    qputenv("CUPS_SERVER", QByteArray("127.0.0.1:") + QByteArray::number(silent.serverPort()));
+    lprTimeoutMs = 1500;
+    rec.ui.clear();
+    EXPECT_FALSE(sendfileprinter(spoolPath(), QStringLiteral("hxraw")));
+    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("Cannot send file to printer\nlpr did not finish in time.")});
+}
+
+TEST_F(Queue, NativeZplLabelReadsBack)
+{
+    set("make", "Zebra");
+    set("resolution", "203");
+    set("prspeed", "4");
+    set("defaultfont", "0");
+    ASSERT_EQ(openport(), 1);
+    dostart("50|30|0");
+    dotext(TextFields{"20", "20", "20", "", QStringLiteral("A^XZ~JR_B"), "0", "", ""});
+    dobarcode(BarcodeFields{"20", "80", "10", "2", "COD128", "Y", QStringLiteral("ABC-123^XZ~_"), "0"});
+    doprin("1");
+    closeport();
+    sendfileprinter(spoolPath(), gport);
+    const QByteArray zpl = nextJob();
+    ASSERT_FALSE(zpl.isEmpty());
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" / ").toStdString();
+
+    // No caret or tilde of the data stands inside a field.
+    const QRegularExpression field(QStringLiteral("\\^FD(.*?)\\^FS"));
+    int fields = 0;
+    for (auto m = field.globalMatch(QString::fromLatin1(zpl)); m.hasNext(); ++fields) {
+        const QString body = m.next().captured(1);
+        EXPECT_FALSE(body.contains(QLatin1Char('^')) || body.contains(QLatin1Char('~'))) << body.toStdString();
+    }
+    EXPECT_EQ(fields, 2);
+
+    const QString renderer = QStringLiteral(HX_ZPL_RENDERER);
+    if (!QFileInfo::exists(renderer + QStringLiteral("/node_modules/zpl-renderer-js"))) {
+        HX_MISSING("zpl-renderer-js (npm ci in tests/thermal/zpl)");
+    }
+    const QString job = support.file(QStringLiteral("label.zpl"));
+    ASSERT_TRUE(testutil::writeFile(job, zpl));
+    const QString outDir = support.file(QStringLiteral("png"));
+    QByteArray out, err;
+    ASSERT_EQ(testutil::run(QStringLiteral("node"),
+                            {renderer + QStringLiteral("/render.js"), job, outDir, QStringLiteral("50"), QStringLiteral("30"),
+                             QStringLiteral("8")},
+                            &out, &err),
+              0)
+        << err.toStdString();
+    EXPECT_EQ(out.trimmed(), "1");
+    QByteArray code;
+    ASSERT_EQ(testutil::run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"),
+                                                        outDir + QStringLiteral("/label-0.png")},
+                            &code),
+              0);
+    EXPECT_EQ(code.trimmed(), "ABC-123^XZ~_");
+}
