@@ -6,6 +6,10 @@
 // window's tables, read and written through their design properties
 // ("Text", "Value", "ListIndex", "Caption", "Visible", "Enabled") and, for
 // pop-ups, as QComboBox rows. Tests implement it with a fake window.
+//
+// The window's own values that no control shows are Qt properties of
+// widget(): "logopicture" (a QImage, null for none) and the notice texts
+// "remMessage", "notifMessage" and "iteFormat" of the asset window.
 #include <QString>
 
 class QObject;
