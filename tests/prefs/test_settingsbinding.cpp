@@ -4,6 +4,7 @@
 #include "fakesettings.h"
 #include "prefsfixture.h"
 
+#include "platform/credentialstore.h"
 #include "prefs/prefsio.h"
 
 #include <QFile>
@@ -19,6 +20,11 @@ protected:
     void SetUp() override
     {
         PrefsTest::SetUp();
+        // Only the tests of the passwords use the keyring; the others leave
+        // it alone (each save writes every secret key).
+        bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        platform::credentials::resetAvailability();
         init::resetSettingsLinks();
         init::setSettingsWindows(&windows);
         init::tagora = 0;
@@ -45,7 +51,14 @@ protected:
         init::tagora = 0;
         init::mainscreen = 0;
         App::tickets = 0;
+        useKeyring();
         PrefsTest::TearDown();
+    }
+    void useKeyring()
+    {
+        if (!bus.isEmpty())
+            qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+        platform::credentials::resetAvailability();
     }
 
     // The preferences as the store loads them from a key/value file holding
@@ -79,6 +92,7 @@ protected:
     bool save() { return init::screensaveprefs(); }
     void setPref(const char *key, const QVariant &v) { init::prefsdictionary.setValue(QString::fromLatin1(key), v); }
 
+    QByteArray bus;
     FakeWindows windows;
     QStringList numbering;
     bool refuseNumbering = false;
@@ -88,6 +102,7 @@ protected:
 // edits, comes back key for key.
 TEST_F(Binding, AnUneditedWindowSavesEveryKeyBackUnchanged)
 {
+    useKeyring();
     const QString logo = support.file("logo.png");
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::red);
@@ -260,6 +275,7 @@ TEST_F(Binding, BookingPrinterBackupAndEditionRules)
 
 TEST_F(Binding, PasswordsLoadEmptyAndChangeOnlyWhenTyped)
 {
+    useKeyring();
     seed({});
     init::setlevelpassword(0, "Zero");
     init::setlevelpassword(1, "One");
@@ -283,6 +299,13 @@ TEST_F(Binding, PasswordsLoadEmptyAndChangeOnlyWhenTyped)
     ASSERT_TRUE(save());
     EXPECT_TRUE(init::checksupervisor("99"));
     EXPECT_FALSE(read("HXEPrefs.prf").contains("Two"));
+    // Kept across a new load of the preferences.
+    windows.current.reset();
+    init::loadprefs();
+    EXPECT_EQ(text("fullaccess"), hash2);
+    EXPECT_FALSE(init::haslevelpassword(1));
+    EXPECT_TRUE(init::checklevelpassword(2, "TWO"));
+    EXPECT_TRUE(init::checksupervisor("99"));
 }
 
 // A row that cannot be filled is skipped and the others still run; its key
@@ -500,6 +523,46 @@ TEST_F(Binding, OpeningTheWindowAtAPage)
     init::showprefs(8);
     EXPECT_EQ(standIn, QList<int>{8});
     EXPECT_EQ(init::preflayer, 8);
+}
+
+} // namespace
+
+namespace {
+
+// The label editions: while the database settings are unfinished the
+// databases are set up instead of a window shown; otherwise the label window
+// opens once and turns by its own page table.
+TEST_F(Binding, TheLabelTwinSetsUpOrOpensItsWindow)
+{
+    seed({});
+    QStringList calls;
+    init::settingslinks().setupdatabases = [&](int mode) {
+        calls << QStringLiteral("setup %1").arg(mode);
+        init::showprefs(8);  // a call made meanwhile does nothing
+        return 1;
+    };
+    init::settingslinks().mainToStartPage = [&] { calls << "start page"; };
+    init::settingslinks().setdatanames = [&] { calls << "datanames"; };
+    init::tagora = 1;
+    init::initialsetup = 1;
+    init::firsttime = 1;
+    init::preflayer = 42;
+    init::showprefs(0);
+    EXPECT_EQ(calls, (QStringList{"setup 1", "start page", "datanames"}));
+    EXPECT_EQ(init::firsttime, 0);
+    EXPECT_EQ(init::first, 0);
+    EXPECT_EQ(init::preflayer, 42);
+    EXPECT_EQ(windows.created, 0);
+
+    init::initialsetup = 0;
+    init::showprefs(0);
+    init::showprefs(1);
+    EXPECT_EQ(windows.created, 1);
+    ASSERT_NE(windows.current, nullptr);
+    EXPECT_TRUE(windows.current->label());
+    EXPECT_EQ(windows.current->shown, 1);
+    EXPECT_EQ(windows.current->plain("prefpanel")->property("Value").toInt(), 0);
+    EXPECT_EQ(init::preflayer, 1);
 }
 
 } // namespace
