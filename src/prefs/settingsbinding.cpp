@@ -479,7 +479,11 @@ const Rule kTicketing{"ticketing booking mode", loadBookingMode, saveBookingMode
 void saveDataLocation(const Row &r, Pass &p)
 {
     savePlain(r, p);
-    const QString now = prefsdictionary.Lookup(QLatin1String(r.key), QString()).toString();
+    // A folder the preferences do not name (the row kept no value) leaves
+    // the data layer's folder as it is.
+    if (!prefsdictionary.HasKey(QLatin1String(r.key)))
+        return;
+    const QString now = prefsdictionary.Text(QLatin1String(r.key));
     if (now != datastore::datalocation) {
         datastore::datalocation = now;
         p.datalocationChanged = true;

@@ -39,6 +39,8 @@ class SettingsWindows {
 public:
     virtual ~SettingsWindows() = default;
     // The open settings window of the edition, or nullptr when none is open.
+    // A window answers here already while its open event runs, since that
+    // event fills it through init::screenloadprefs.
     virtual SettingsSurface *openWindow(bool labelEdition) = 0;
     // The window of the edition, created and opened when none is open (its
     // open event runs the load of the preferences).

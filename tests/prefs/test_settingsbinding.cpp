@@ -424,6 +424,14 @@ TEST_F(Binding, ANewDatabaseFolderRewritesTheDatabaseSettings)
     rec.ui.clear();
     ASSERT_TRUE(save());
     EXPECT_TRUE(rec.ui.messages().isEmpty());
+    windows.current.reset();
+
+    // Preferences without the key: the folder in use stays.
+    init::prefsdictionary.Remove("datalocation");
+    open();
+    ASSERT_TRUE(save());
+    EXPECT_EQ(datastore::datalocation, support.file("data"));
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
 }
 
 // Preference files with odd values: no crash or stall, and OK without edits
