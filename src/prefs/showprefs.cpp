@@ -128,6 +128,21 @@ void standin(int page)
         settingslinks().standIn(page);
 }
 
+// A failure while the window is opened ends the opening, reported; the
+// caller goes on.
+template <typename F>
+void guarded(F &&body)
+{
+    try {
+        body();
+    } catch (const std::bad_alloc &) {
+        ui::msgbox(QStringLiteral("Memory Conflict!"));
+    } catch (const std::exception &e) {
+        qWarning("Settings window: %s", e.what());
+        QApplication::beep();
+    }
+}
+
 } // namespace
 
 void showprefs(int page)
@@ -141,14 +156,16 @@ void showprefs(int page)
         standin(page);
         return;
     }
-    SettingsSurface *w = windows->window(false);
-    if (!w)
-        return;
-    setValue(w->control(QStringLiteral("PagePanel1")), 0);
-    if (QObject *tabs = w->control(QStringLiteral("organisationTabs")))
-        tabs->setProperty("Value", 0);
-    w->showWithin();
-    turnto(*w, page, false);
+    guarded([&] {
+        SettingsSurface *w = windows->window(false);
+        if (!w)
+            return;
+        setValue(w->control(QStringLiteral("PagePanel1")), 0);
+        if (QObject *tabs = w->control(QStringLiteral("organisationTabs")))
+            tabs->setProperty("Value", 0);
+        w->showWithin();
+        turnto(*w, page, false);
+    });
 }
 
 void showprefsvendrix(int page)
@@ -176,14 +193,16 @@ void showprefsvendrix(int page)
         standin(page);
         return;
     }
-    SettingsSurface *w = windows->openWindow(true);
-    if (!w) {
-        w = windows->window(true);
-        if (!w)
-            return;
-        w->showWithin();
-    }
-    turnto(*w, page, true);
+    guarded([&] {
+        SettingsSurface *w = windows->openWindow(true);
+        if (!w) {
+            w = windows->window(true);
+            if (!w)
+                return;
+            w->showWithin();
+        }
+        turnto(*w, page, true);
+    });
 }
 
 } // namespace init

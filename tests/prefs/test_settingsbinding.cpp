@@ -526,6 +526,15 @@ TEST_F(Binding, OpeningTheWindowAtAPage)
     EXPECT_EQ(w.plain("prefpanel")->property("Value").toInt(), 9);
     EXPECT_EQ(init::preflayer, 108);
 
+    // A window that fails to open ends the opening; the caller goes on.
+    struct Broken : init::SettingsWindows {
+        init::SettingsSurface *openWindow(bool) override { return nullptr; }
+        init::SettingsSurface *window(bool) override { throw std::runtime_error("broken window"); }
+    } broken;
+    init::setSettingsWindows(&broken);
+    init::showprefs(2);
+    EXPECT_EQ(init::preflayer, 108);
+
     // Without a settings window the stand-in opens, as before.
     init::setSettingsWindows(nullptr);
     init::showprefs(8);
