@@ -341,6 +341,20 @@ TEST_F(Binding, UnfilledRowsKeepTheirStoredValues)
     }
     EXPECT_EQ(windows.current, nullptr);
 
+    // A password the field cannot hold: logged by its key only, kept.
+    const QString secret = QStringLiteral("S3cret-") + QString(40000, QLatin1Char('x'));
+    setPref("webpass", secret);
+    {
+        prefstest::WarningLog log;
+        open();
+        EXPECT_TRUE(log.contains("\"webpass\""));
+        EXPECT_FALSE(log.contains("S3cret"));
+        ASSERT_TRUE(save());
+        EXPECT_EQ(text("webpass"), secret);
+        EXPECT_FALSE(log.contains("S3cret"));
+        windows.current.reset();
+    }
+
     // A key the dictionary lacks: the design value does not overwrite anything.
     init::prefsdictionary.Remove("loanperiod");
     windows.current = std::make_unique<FakeWindow>(false);

@@ -5,7 +5,7 @@
 #include "records/booking_fixture.h"
 #include "records/numbering.h"
 
-#include "../prefs/fakesettings.h"
+#include "prefs/fakesettings.h"
 
 using namespace bookingtest;
 
