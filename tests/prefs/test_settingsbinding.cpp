@@ -63,7 +63,7 @@ protected:
 
     // The preferences as the store loads them from a key/value file holding
     // these values over the defaults.
-    void seed(const QList<QPair<QString, QString>> &values)
+    void loadFile(const QList<QPair<QString, QString>> &values)
     {
         QString text;
         for (const auto &[k, v] : values)
@@ -98,7 +98,7 @@ protected:
     bool refuseNumbering = false;
 };
 
-// A full seeded dictionary, loaded into either window and saved without
+// A full preferences file, loaded into either window and saved without
 // edits, comes back key for key.
 TEST_F(Binding, AnUneditedWindowSavesEveryKeyBackUnchanged)
 {
@@ -107,7 +107,7 @@ TEST_F(Binding, AnUneditedWindowSavesEveryKeyBackUnchanged)
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(logo));
-    seed({{"userprefix", "U-"}, {"userserialstart", "000017"}, {"itemprefix", "INV-"}, {"itemserialstart", "000042"},
+    loadFile({{"userprefix", "U-"}, {"userserialstart", "000017"}, {"itemprefix", "INV-"}, {"itemserialstart", "000042"},
           {"itemsuffix", "/A"}, {"locserialstart", "000003"}, {"serialdigits", "6"}, {"dispnumpre", "T"},
           {"dispnumbody", "77"}, {"labelprefix", "L"}, {"labserialstart", "0000000007"}, {"labdigits", "10"},
           {"loanperiod", "14 days"}, {"companyinfo(0)", "Acme  "}, {"companyinfo(20)", logo},
@@ -148,7 +148,7 @@ TEST_F(Binding, AnUneditedWindowSavesEveryKeyBackUnchanged)
 
 TEST_F(Binding, TheLookupFieldMapsToItsRowAndBack)
 {
-    seed({});
+    loadFile({});
     const QList<QPair<int, int>> cases = {{7, 9}, {16, 7}, {36, 8}, {19, 10}, {25, 16}, {0, 0}, {6, 6}, {-1, -1}};
     for (const auto &[field, row] : cases) {
         setPref("ilookupfield", field);
@@ -184,7 +184,7 @@ TEST_F(Binding, RunningNumbersArePaddedOrRefused)
         {"labserialstart1", "42", "labdigits1", "0", nullptr, "\"Length\" must be"},
         {"labserialstart1", "42", "labdigits1", "1001", nullptr, "\"Length\" must be"},
     };
-    seed({{"userserialstart", "1"}, {"itemserialstart", "1"}, {"locserialstart", "1"}, {"labserialstart", "1"}});
+    loadFile({{"userserialstart", "1"}, {"itemserialstart", "1"}, {"locserialstart", "1"}, {"labserialstart", "1"}});
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.number + " at " + c.width);
         rec.ui.clear();
@@ -216,7 +216,7 @@ TEST_F(Binding, RunningNumbersArePaddedOrRefused)
 
 TEST_F(Binding, BookingPrinterBackupAndEditionRules)
 {
-    seed({{"bookingmode", "8"}, {"batchmode", "False"}, {"multiitem", "False"}, {"defaultprinter", ""},
+    loadFile({{"bookingmode", "8"}, {"batchmode", "False"}, {"multiitem", "False"}, {"defaultprinter", ""},
           {"createitems", "True"}, {"savelabelprints", "True"}, {"bookcomponents", "False"}});
     init::prefsdictionary.Remove("backupLastDate");
     FakeWindow &w = open();
@@ -276,7 +276,7 @@ TEST_F(Binding, BookingPrinterBackupAndEditionRules)
 TEST_F(Binding, PasswordsLoadEmptyAndChangeOnlyWhenTyped)
 {
     useKeyring();
-    seed({});
+    loadFile({});
     init::setlevelpassword(0, "Zero");
     init::setlevelpassword(1, "One");
     init::setsupervisor("4321");
@@ -324,7 +324,7 @@ TEST_F(Binding, UnfilledRowsKeepTheirStoredValues)
         {"pellory", "ttyACM7", "prefpop", 5},   {"defaultprinter", "GoneQueue", "prefpop", 8},
         {"mobilereader", "Pellory IX", "PopupMenu12", -1},
     };
-    seed({{"pellory", "ttyACM7"}});
+    loadFile({{"pellory", "ttyACM7"}});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
         setPref(c.key, c.stored);
@@ -368,7 +368,7 @@ TEST_F(Binding, UnfilledRowsKeepTheirStoredValues)
 
 TEST_F(Binding, TheReaderPortIsSelectedOnlyWhenListed)
 {
-    seed({});
+    loadFile({});
     struct Case {
         const char *stored;
         int row;
@@ -399,7 +399,7 @@ TEST_F(Binding, TheReaderPortIsSelectedOnlyWhenListed)
 // the window stays open.
 TEST_F(Binding, FailuresAreReportedOnceByName)
 {
-    seed({});
+    loadFile({});
     FakeWindow &w = open();
     refuseNumbering = true;
     EXPECT_FALSE(save());
@@ -426,7 +426,7 @@ TEST_F(Binding, FailuresAreReportedOnceByName)
 
 TEST_F(Binding, ANewDatabaseFolderRewritesTheDatabaseSettings)
 {
-    seed({});
+    loadFile({});
     datastore::datalocation = text("datalocation");
     write("HXdbase.prf", "");
     FakeWindow &w = open();
@@ -467,7 +467,7 @@ TEST_F(Binding, BadStoredValuesGoBackUnchanged)
     for (const QString &logo : {support.path(), big}) {
         QList<QPair<QString, QString>> values = odd;
         values << qMakePair(QStringLiteral("companyinfo(20)"), logo);
-        seed(values);
+        loadFile(values);
         const QHash<QString, std::string> before = allPrefs();
         FakeWindow &w = open();
         EXPECT_TRUE(w.widget()->property("logopicture").value<QImage>().isNull());
@@ -482,7 +482,7 @@ TEST_F(Binding, BadStoredValuesGoBackUnchanged)
 
 TEST_F(Binding, OpeningTheWindowAtAPage)
 {
-    seed({});
+    loadFile({});
     QList<int> wizard;
     QList<int> standIn;
     init::settingslinks().importWizard = [&](int page) { wizard << page; };
@@ -565,7 +565,7 @@ namespace {
 // opens once and turns by its own page table.
 TEST_F(Binding, TheLabelTwinSetsUpOrOpensItsWindow)
 {
-    seed({});
+    loadFile({});
     QStringList calls;
     init::settingslinks().setupdatabases = [&](int mode) {
         calls << QStringLiteral("setup %1").arg(mode);
