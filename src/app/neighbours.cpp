@@ -28,21 +28,6 @@ void yield()
 
 namespace init {
 
-void showprefs(int page)
-{
-    if (!userlevels::settingsAllowed())
-        return;
-    preflayer = page;
-    if (page == 8) {
-        if (QWidget *focus = QApplication::focusWidget())
-            focus->clearFocus();
-        if (proversion != 0 && app::startuplinks().closeSplash)
-            app::startuplinks().closeSplash();
-    }
-    if (app::startuplinks().settingsWindow)
-        app::startuplinks().settingsWindow(page);
-}
-
 int answer(const QString &message, const QString &caption, const QString &user)
 {
     if (datastore::startingup && app::startuplinks().closeSplash)

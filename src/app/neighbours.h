@@ -3,17 +3,14 @@
 // exist, each as much of it as the start-up needs. They carry their modules'
 // names, so that the areas that grow them later take them over (and remove
 // them from here) without changing their callers.
+#include "prefs/settingsbinding.h"  // init::showprefs, kept by the preferences area
+
 #include <QString>
 #include <QStringList>
 
 class QWidget;
 
 namespace init {
-// Opens the settings window at a page (0 "Default Settings", 7 "Database
-// Settings", 8 the database page of the first set-up) and remembers the page
-// in init::preflayer. Page 8 closes the splash window in the editions with
-// the Pro flag.
-void showprefs(int page);
 // The login prompt: shows the message and caption with a password field
 // (and a user field when user is not empty). Returns 1 for OK, with the
 // answers in init::diaanswer (0 the user, 1 the password), 0 otherwise.

@@ -16,7 +16,9 @@
 #include "app/setupdatabases.h"
 #include "app/startup.h"
 #include "app/startuplinks.h"
+#include "app/userlevels.h"
 #include "app/state/runstate.h"
+#include "app/state/wordforms.h"
 #include "db/backup.h"
 #include "db/dbaseconnect.h"
 #include "db/fieldnamesfill.h"
@@ -27,10 +29,12 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
 #include "personality/fieldlists.h"
+#include "personality/importmapping.h"
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
 #include "prefs/prefs.h"
 #include "prefs/prefslinks.h"
+#include "prefs/settingsbinding.h"
 #include "records/datastore.h"
 #include "records/datastorelinks.h"
 #include "records/emailreminder.h"
@@ -39,6 +43,7 @@
 #include "records/userlist.h"
 #include "records/useritems.h"
 #include "settings/settingswindow.h"
+#include "records/numbering.h"
 #include "ui/common/commondialogs.h"
 #include "ui/common/textEntry.h"
 #include "ui/common/wellcome.h"
@@ -48,6 +53,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTableWidget>
 #include <QTextEdit>
 
 namespace app {
@@ -116,6 +122,44 @@ public:
         return MainMod::setupdatabases(mode);
     }
 };
+// The main window's import wizard for items (88), users (98) or locations
+// (108).
+void showImportWizard(int page)
+{
+    mainwin::main &w = mainwin::instance();
+    const bool items = page == 88;
+    const QString title = page == 88 ? init::data1title : page == 98 ? init::data2title : init::data3title;
+    const QString table = page == 88 ? QStringLiteral("items") : page == 98 ? QStringLiteral("users")
+                                                                             : QStringLiteral("locations");
+    w.TabPanel1()->setValue(6);
+    if (QObject *top = w.ControlByName(QStringLiteral("Toplabel")))
+        top->setProperty("Text", wordforms::titleCase(title) + QStringLiteral(" Data Import Instructions"));
+    if (auto *list = qobject_cast<QTableWidget *>(w.ControlByName(QStringLiteral("ListBox8"))))
+        importstuff::fillimportlist(list, table);
+    for (QObject *c : {w.ControlByNameIndex(QStringLiteral("ScreenText"), 16), w.ControlByName(QStringLiteral("PopupMenu10"))})
+        if (auto *widget = qobject_cast<QWidget *>(c))
+            widget->setVisible(items);
+}
+
+// The settings binding's neighbours: numbering and the main window.
+void linkSettingsBinding()
+{
+    init::SettingsLinks &s = init::settingslinks();
+    s.getserialnumber = [](const QString &kind) { datastore::getserialnumber(kind); };
+    s.setserialnum = [](const QString &kind) { return datastore::setserialnum(kind); };
+    // The stand-in and the splash are tied to the start-up links by
+    // app::startuplinks() itself.
+    startuplinks();
+    s.importWizard = showImportWizard;
+    s.setupdatabases = [](int mode) { return MainMod::setupdatabases(mode); };
+    s.mainToStartPage = [] { mainwin::instance().TabPanel1()->setValue(init::mainscreen); };
+    s.setdatanames = [] { mainwin::instance().setdatanames(); };
+    s.allowed = userlevels::settingsAllowed;
+    s.redrawMain = [] {
+        if (mainwin::exists())
+            static_cast<QWidget &>(mainwin::instance()).update();
+    };
+}
 
 } // namespace
 
@@ -136,6 +180,10 @@ void linkMainWindowServices()
 void linkParts()
 {
     linkMainWindowServices();
+    linkSettingsBinding();
+    // The settings binding reaches the asset settings window through its
+    // interface: the load fills it when it opens, the save reads it back.
+    init::setSettingsWindows(&settingsui::settingsWindows());
 
     // The common windows: the main window as the parent of sheets and
     // questions, the personality's value lists, the product name; the

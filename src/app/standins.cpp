@@ -7,6 +7,7 @@
 #include "app/state/runstate.h"
 #include "db/dbaseconnect.h"
 #include "settings/settingswindow.h"
+#include "prefs/settingsbinding.h"
 #include "ui/common/BugReporter.h"
 #include "ui/common/splashscreen.h"
 #include "ui/common/started.h"
@@ -56,6 +57,21 @@ StartupLinks defaults()
 StartupLinks &startuplinks()
 {
     static StartupLinks links = defaults();
+    // While no settings window is installed, the settings binding opens the
+    // window of this link (read at each call, so a replaced link is used).
+    static const bool tied = [] {
+        init::SettingsLinks &s = init::settingslinks();
+        s.standIn = [](int page) {
+            if (startuplinks().settingsWindow)
+                startuplinks().settingsWindow(page);
+        };
+        s.closeSplash = [] {
+            if (startuplinks().closeSplash)
+                startuplinks().closeSplash();
+        };
+        return true;
+    }();
+    (void)tied;
     return links;
 }
 

@@ -6,6 +6,10 @@
 // window's tables, read and written through their design properties
 // ("Text", "Value", "ListIndex", "Caption", "Visible", "Enabled") and, for
 // pop-ups, as QComboBox rows. Tests implement it with a fake window.
+//
+// The window's own values that no control shows are Qt properties of
+// widget(): "logopicture" (a QImage, null for none) and the notice texts
+// "remMessage", "notifMessage" and "iteFormat" of the asset window.
 #include <QString>
 
 class QObject;
@@ -35,6 +39,8 @@ class SettingsWindows {
 public:
     virtual ~SettingsWindows() = default;
     // The open settings window of the edition, or nullptr when none is open.
+    // A window answers here already while its open event runs, since that
+    // event fills it through init::screenloadprefs.
     virtual SettingsSurface *openWindow(bool labelEdition) = 0;
     // The window of the edition, created and opened when none is open (its
     // open event runs the load of the preferences).

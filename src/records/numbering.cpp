@@ -79,7 +79,7 @@ void copyRowToPrefs(const Kind &k, const du::RecordSetPtr &rs)
 }
 
 // Creates the numbering row from the preferences as they stand.
-void insertRow(const Kind &k, const du::DbHandle &db)
+bool insertRow(const Kind &k, const du::DbHandle &db)
 {
     QString sql = QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6")
                       .arg(k.tableName(), k.column(0), k.column(1), k.column(2), k.column(3), k.column(4));
@@ -94,7 +94,7 @@ void insertRow(const Kind &k, const du::DbHandle &db)
     } else {
         sql += QStringLiteral(") VALUES (?, ?, ?, ?, ?)");
     }
-    du::datasqlexecute(db, sql, values);
+    return du::datasqlexecute(db, sql, values);
 }
 
 // The digit count of "serialdigits": the number the text reads as, its
@@ -177,32 +177,32 @@ QString getserialnumber(const QString &kind, const du::DbHandle &db)
     return id;
 }
 
-void setserialnum(const QString &kind, const du::DbHandle &db)
+bool setserialnum(const QString &kind, const du::DbHandle &db)
 {
     const Kind *k = savekinds::bycounter(kind);
     if (!k)
-        return;
+        return false;
     try {
         BorrowedHandle h(*k, db);
         if (!h.db())
-            return;
+            return false;
         h.rs() = du::datasqlselect(h.db(), selectRowSql(*k));
         const bool present = lookuputil::hasRow(h.rs());
         // SQLite refuses to change a table a running query still reads.
         lookuputil::close(h.rs());
         if (present) {
-            du::datasqlexecute(h.db(),
+            return du::datasqlexecute(h.db(),
                                QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ?, %5 = ? WHERE %6 = ?")
                                    .arg(k->tableName(), k->column(1), k->column(2), k->column(3), k->column(4),
                                         k->idColumn()),
                                {prefs().Text(QStringLiteral("serialdigits")),
                                 prefs().Text(QLatin1String(k->counterKey)), prefs().Text(QLatin1String(k->prefixKey)),
                                 prefs().Text(QLatin1String(k->suffixKey)), savekinds::numberingRowId()});
-        } else {
-            insertRow(*k, h.db());
         }
+        return insertRow(*k, h.db());
     } catch (...) {
-        // Nothing is reported; what was written stays.
+        // What was written stays; the caller hears of the failure.
+        return false;
     }
 }
 

@@ -30,8 +30,9 @@ QString getserialnumber(const QString &kind, const databaseutils::DbHandle &db =
 
 // Writes the kind's numbering settings from the preferences into its
 // numbering row (updating it, or creating it when missing). The settings
-// window's save calls it for "item", "user" and "loc".
-void setserialnum(const QString &kind, const databaseutils::DbHandle &db = nullptr);
+// window's save calls it for "item", "user" and "loc". False when the
+// database could not be opened or refused the statement.
+bool setserialnum(const QString &kind, const databaseutils::DbHandle &db = nullptr);
 
 // Advances the kind's counter by one after a record was stored under the
 // automatic id: the new running number goes into memory, the counter

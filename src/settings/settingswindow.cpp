@@ -1,3 +1,4 @@
+#include "prefs/settingsbinding.h"
 #include "settings/settingswindow.h"
 
 #include <QCloseEvent>
@@ -528,8 +529,15 @@ SetupAction *setupAction() { return g_setupAction; }
 
 settings *settings::instance()
 {
-    if (!s_window)
+    if (!s_window) {
         s_window = new settings();
+        // The open event fills the window from the preferences, with the
+        // start-up flag raised so the controls' own reactions stay quiet.
+        const bool wasStarting = datastore::startingup;
+        datastore::startingup = true;
+        init::screenloadprefs();
+        datastore::startingup = wasStarting;
+    }
     return s_window;
 }
 
@@ -756,8 +764,8 @@ void settings::runAction(int index)
     const int p = init::preflayer;
     switch (index) {
     case 0: // Cancel: stores the window only once a set-up has connected
-        if (init::initialsetup == -1)
-            storePreferences();
+        if (init::initialsetup == -1 && !storePreferences())
+            break;
         closeWindow();
         break;
     case 1: // OK
@@ -766,7 +774,10 @@ void settings::runAction(int index)
                 mainwin::instance().TabPanel1()->setValue(init::mainscreen);
             init::firsttime = 0;
         }
-        storePreferences();
+        // A save that failed has said why; the window stays open so nothing
+        // typed is lost.
+        if (!storePreferences())
+            break;
         closeWindow();
         if (mainwin::exists())
             mainwin::instance().QWidget::update();
@@ -785,7 +796,8 @@ void settings::runAction(int index)
             if (mainwin::exists())
                 mainwin::instance().TabPanel1()->setValue(init::mainscreen);
             prefpanel()->setValue(1);
-            storePreferences();
+            if (!storePreferences())
+                break;
             closeWindow();
         }
         break;
@@ -1044,7 +1056,7 @@ void settings::deleteCurrentPersonality()
     }
     loadPersonality(QStringLiteral("Default"));
     init::loadprefs();
-    // The preference binding (init::screenloadprefs) refills the window here.
+    init::screenloadprefs();
     if (!QDir(aside).removeRecursively())
         ui::msgbox(QStringLiteral("Error deleting personality."));
 }
@@ -1088,7 +1100,8 @@ void settings::useDefaultSettings()
             mainwin::instance().TabPanel1()->setValue(init::mainscreen);
         init::firsttime = 0;
     }
-    storePreferences();
+    if (!storePreferences())
+        return;
     if (mainwin::exists())
         mainwin::instance().setdatanames();
     closeWindow();
@@ -1096,10 +1109,10 @@ void settings::useDefaultSettings()
         mainwin::instance().QWidget::update();
 }
 
-void settings::storePreferences()
+bool settings::storePreferences()
 {
-    // The preference binding (init::screensaveprefs) stores every control
-    // of the window here.
+    // The preference binding stores every control of the window.
+    return init::screensaveprefs();
 }
 
 // ---- Database page ----

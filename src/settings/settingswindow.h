@@ -170,7 +170,9 @@ private:
     // Moves to the page of a step and notes the step as the one shown.
     void showPage(int step);
     // Stores every control of the window into the preferences.
-    void storePreferences();
+    // Stores the window through the preference binding; false (already
+    // shown) when it failed.
+    bool storePreferences();
     void setupDatabase();
     void useDefaultSettings();
     // Personalities: the menu's rows, the switch, and the two buttons that

@@ -6,6 +6,7 @@
 #include "appfixture.h"
 
 #include "app/fileutils.h"
+#include "mainwindow/kinds.h"
 #include "app/partlinks.h"
 #include "db/dbaseconnect.h"
 #include "db/fieldnamesfill.h"
@@ -15,6 +16,7 @@
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
 #include "personality/pickers.h"
+#include "prefs/settingsbinding.h"
 #include "ui/common/commondialogs.h"
 #include "ui/common/splashscreen.h"
 
@@ -75,6 +77,25 @@ TEST_F(PartLinks, AfterTheStartThePartsReachEachOther)
     // The database connection window within the main window, and its
     // start-up stage is the real one.
     EXPECT_EQ(dbaseconnectlinks().mainWindow(), static_cast<QWidget *>(&w));
+
+    // The settings binding reaches the numbering and the main window; with no
+    // settings window installed it opens the start-up's stand-in at the page.
+    const init::SettingsLinks &b = init::settingslinks();
+    EXPECT_TRUE(b.getserialnumber && b.setserialnum && b.importWizard && b.setupdatabases && b.standIn);
+    events.clear();
+    init::showprefs(0);
+    EXPECT_EQ(events, QStringList{QStringLiteral("settings 0")});
+    EXPECT_EQ(init::preflayer, 0);
+    b.importWizard(98);
+    EXPECT_EQ(w.ControlByName(QStringLiteral("Toplabel"))->property("Text").toString(),
+              QStringLiteral("User Data Import Instructions"));
+    auto *reverse = qobject_cast<QWidget *>(w.ControlByName(QStringLiteral("PopupMenu10")));
+    EXPECT_TRUE(reverse->isHidden());
+    b.importWizard(88);
+    EXPECT_EQ(w.ControlByName(QStringLiteral("Toplabel"))->property("Text").toString(),
+              QStringLiteral("Item Data Import Instructions"));
+    EXPECT_FALSE(reverse->isHidden());
+    EXPECT_FALSE(qobject_cast<QWidget *>(w.ControlByNameIndex(QStringLiteral("ScreenText"), 16))->isHidden());
 
     // The main window's close runs the close-down: preferences saved, exit 0.
     QFile::remove(support(QStringLiteral("Preferences/HXEPrefs.prf")));

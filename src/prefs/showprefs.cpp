@@ -1,0 +1,212 @@
+// Opening the settings window of the edition at a page.
+#include "prefs/settingsbinding.h"
+#include "prefs/settingssurface.h"
+
+#include "app/state/runstate.h"
+#include "app/state/wordforms.h"
+#include "db/databaseutils.h"
+#include "ui/uiservice.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QWidget>
+
+namespace init {
+
+namespace {
+
+// Page numbers 0 to 9 against the pages of the window's page panel.
+constexpr int kAssetPages[] = {1, 9, 4, 0, 2, 3, 5, 6, 7, 8};
+constexpr int kLabelPages[] = {2, 0, 1, 4, 7, 8};
+constexpr int kDatabasePage = 6;
+
+bool isImportPage(int page) { return page == 88 || page == 98 || page == 108; }
+
+void setValue(QObject *c, int value)
+{
+    if (!c)
+        return;
+    if (auto *m = qobject_cast<QComboBox *>(c))
+        m->setCurrentIndex(value);
+    else
+        c->setProperty("Value", value);
+}
+
+int valueOf(QObject *c) { return c ? c->property("Value").toInt() : -1; }
+
+void setText(QObject *c, const QString &text)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(c))
+        e->setText(text);
+    else if (auto *l = qobject_cast<QLabel *>(c))
+        l->setText(text);
+    else if (c)
+        c->setProperty("Text", text);
+}
+
+// The database page from the database settings in use.
+void filldatabasepage(SettingsSurface &w)
+{
+    auto *kind = qobject_cast<QComboBox *>(w.control(QStringLiteral("PopupMenu11")));
+    if (kind) {
+        // An ODBC source that turned out to be a local file shows as ODBC SQL
+        // Server; a kind the pop-up does not list shows no row.
+        const int row = (datastore::server == 2 && databaseutils::servertype == 0) ? 4 : datastore::server;
+        kind->setCurrentIndex(row >= 0 && row < kind->count() ? row : -1);
+    }
+    const QString hosts[] = {datastore::host, datastore::host2, datastore::host3, datastore::host5};
+    for (int i = 0; i < 4; ++i)
+        setText(w.control(QStringLiteral("mainprefs"), 11 + i), hosts[i]);
+    const QString bases[] = {itemsbase, userbase, locbase, logbase, dispbase};
+    for (int i = 0; i < 5; ++i)
+        setText(w.control(QStringLiteral("mainprefs"), 17 + i), bases[i]);
+    const QString titles[] = {data1title, data2title, data3title};
+    for (int i = 0; i < 3; ++i)
+        setText(w.control(QStringLiteral("screentext"), 75 + i),
+                wordforms::titleCase(titles[i]) + QStringLiteral(" Database"));
+}
+
+// Keeps the user on a database page that is not finished. True when the
+// page must stay.
+bool databasepageguard(SettingsSurface &w)
+{
+    if (valueOf(w.control(QStringLiteral("prefpanel"))) != kDatabasePage)
+        return false;
+    if (initialsetup == 1) {
+        ui::msgbox(QStringLiteral("You must enter valid database details and click 'Setup Databases' to leave this screen"));
+        return true;
+    }
+    if (initialsetup == -1)
+        return false;
+    datastore::yes = ui::askYesNo(QStringLiteral("Do you want to save any changes you have made to this screen?") +
+                                      QChar(13) +
+                                      QStringLiteral("To do this you must click 'OK' then 'Setup Databases' to carry "
+                                                     "on click 'Cancel'"),
+                                  QStringLiteral("Save Changes?"));
+    return datastore::yes;
+}
+
+// Steps 4 to 9 of both openers, on the window of the edition.
+void turnto(SettingsSurface &w, int page, bool label)
+{
+    if (page == 7)
+        filldatabasepage(w);
+    if (page == 8) {
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+        if (settingslinks().closeSplash)
+            settingslinks().closeSplash();
+    }
+    if (databasepageguard(w))
+        return;
+    if (isImportPage(page)) {
+        if (settingslinks().importWizard)
+            settingslinks().importWizard(page);
+    } else if (page >= 0 && page <= 80) {
+        const int count = label ? int(std::size(kLabelPages)) : int(std::size(kAssetPages));
+        // A page the edition's table does not list leaves the panel as it is.
+        if (page < count)
+            setValue(w.control(QStringLiteral("prefpanel")), label ? kLabelPages[page] : kAssetPages[page]);
+    }
+    preflayer = page;
+    w.redraw();
+}
+
+// No settings window is installed: the stand-in, as before.
+void standin(int page)
+{
+    preflayer = page;
+    if (page == 8) {
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+        if (proversion != 0 && settingslinks().closeSplash)
+            settingslinks().closeSplash();
+    }
+    if (settingslinks().standIn)
+        settingslinks().standIn(page);
+}
+
+// A failure while the window is opened ends the opening, reported; the
+// caller goes on.
+template <typename F>
+void guarded(F &&body)
+{
+    try {
+        body();
+    } catch (const std::bad_alloc &) {
+        ui::msgbox(QStringLiteral("Memory Conflict!"));
+    } catch (const std::exception &e) {
+        qWarning("Settings window: %s", e.what());
+        QApplication::beep();
+    }
+}
+
+} // namespace
+
+void showprefs(int page)
+{
+    if (settingslinks().allowed && !settingslinks().allowed())
+        return;
+    if (tagora == 1) {
+        showprefsvendrix(page);
+        return;
+    }
+    SettingsWindows *windows = settingsWindows();
+    if (!windows) {
+        standin(page);
+        return;
+    }
+    guarded([&] {
+        SettingsSurface *w = windows->window(false);
+        if (!w)
+            return;
+        setValue(w->control(QStringLiteral("PagePanel1")), 0);
+        if (QObject *tabs = w->control(QStringLiteral("organisationTabs")))
+            tabs->setProperty("Value", 0);
+        w->showWithin();
+        turnto(*w, page, false);
+    });
+}
+
+void showprefsvendrix(int page)
+{
+    if (first != 0)
+        return;
+    if (settingslinks().allowed && !settingslinks().allowed())
+        return;
+    if (initialsetup == 1) {
+        first = 1;
+        if (settingslinks().setupdatabases)
+            settingslinks().setupdatabases(1);
+        if (firsttime == 1) {
+            if (settingslinks().mainToStartPage)
+                settingslinks().mainToStartPage();
+            firsttime = 0;
+        }
+        if (settingslinks().setdatanames)
+            settingslinks().setdatanames();
+        if (settingslinks().redrawMain)
+            settingslinks().redrawMain();
+        first = 0;
+        return;
+    }
+    SettingsWindows *windows = settingsWindows();
+    if (!windows) {
+        standin(page);
+        return;
+    }
+    guarded([&] {
+        SettingsSurface *w = windows->openWindow(true);
+        if (!w) {
+            w = windows->window(true);
+            if (!w)
+                return;
+            w->showWithin();
+        }
+        turnto(*w, page, true);
+    });
+}
+
+} // namespace init

@@ -1,0 +1,85 @@
+// The settings window's serial-number page against the numbering rows "*****"
+// on SQLite files and on the live MariaDB server: the running number typed is
+// padded and reaches the field, the preference, the next id in memory and the
+// row; a refused row keeps the window open.
+#include "records/booking_fixture.h"
+#include "records/numbering.h"
+
+#include "prefs/fakesettings.h"
+
+using namespace bookingtest;
+
+namespace {
+
+class SettingsNumbering : public Databases, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        setUpDatabases(GetParam());
+        if (IsSkipped())
+            return;
+        init::firsttime = 0;
+        init::tagora = 0;
+        init::resetSettingsLinks();
+        init::settingslinks().getserialnumber = [](const QString &kind) { datastore::getserialnumber(kind); };
+        init::settingslinks().setserialnum = [](const QString &kind) { return datastore::setserialnum(kind); };
+        init::setSettingsWindows(&windows);
+        for (const char *k : {"userprefix", "usersuffix", "itemprefix", "itemsuffix", "locprefix", "locsuffix",
+                              "labelprefix", "labelsuffix"})
+            setPref(k, "");
+        for (const char *k : {"userserialstart", "itemserialstart", "locserialstart", "labserialstart"})
+            setPref(k, "1");
+        setPref("serialdigits", "4");
+        setPref("labdigits", "4");
+    }
+    void TearDown() override
+    {
+        windows.current.reset();
+        init::setSettingsWindows(nullptr);
+        init::resetSettingsLinks();
+        Databases::TearDown();
+    }
+    QString itemRow()
+    {
+        return value(init::itemsbase, "SELECT itemfield1, itemfield2, itemfield3, itemfield4 FROM items "
+                                      "WHERE itemfield0 = '*****'");
+    }
+    bindtest::FakeWindows windows;
+};
+
+TEST_P(SettingsNumbering, TheTypedRunningNumberIsPaddedIntoTheNumberingRow)
+{
+    bindtest::FakeWindow &w = windows.open(false);
+    // Opening the window made the missing numbering rows from the preferences.
+    EXPECT_EQ(itemRow(), "4|1||");
+    w.type(w.edit("itemserialstart"), "42");
+    w.type(w.edit("serialdigits"), "6");
+    w.type(w.edit("itemprefix"), "INV-");
+    w.type(w.edit("itemsuffix"), "/A");
+    ASSERT_TRUE(init::screensaveprefs()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(w.edit("itemserialstart")->text(), "000042");
+    EXPECT_EQ(init::prefsdictionary.Text("itemserialstart"), "000042");
+    EXPECT_EQ(datastore::nextitembody, "000042");
+    EXPECT_EQ(itemRow(), "6|000042|INV-|/A");
+    EXPECT_EQ(value(init::userbase, "SELECT userfield1, userfield2 FROM users WHERE userfield0 = '*****'"),
+              "6|000001");
+    EXPECT_EQ(datastore::getserialnumber("item"), "INV-000042/A");
+}
+
+TEST_P(SettingsNumbering, ARefusedRowKeepsTheWindowOpen)
+{
+    bindtest::FakeWindow &w = windows.open(false);
+    rec.ui.clear();
+    // The items table is gone: the row cannot be written.
+    ASSERT_TRUE(exec(init::itemsbase, "DROP TABLE items"));
+    rec.ui.clear();
+    w.type(w.edit("itemserialstart"), "5");
+    EXPECT_FALSE(init::screensaveprefs());
+    ASSERT_FALSE(rec.ui.messages().isEmpty());
+    EXPECT_TRUE(rec.ui.messages().last().contains("numbering row of the items")) << rec.ui.messages().last().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SettingsNumbering, ::testing::Values(0, 1),
+                         [](const auto &info) { return info.param == 0 ? "SQLite" : "MariaDB"; });
+
+} // namespace
