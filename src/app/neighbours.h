@@ -3,7 +3,7 @@
 // exist, each as much of it as the start-up needs. They carry their modules'
 // names, so that the areas that grow them later take them over (and remove
 // them from here) without changing their callers.
-#include "prefs/settingsbinding.h"  // init::showprefs, kept by the preferences area
+#include "prefsui/settingsbinding.h"  // init::showprefs, kept by the preferences area
 
 #include <QString>
 #include <QStringList>

@@ -34,7 +34,7 @@
 #include "personality/personalitylinks.h"
 #include "prefs/prefs.h"
 #include "prefs/prefslinks.h"
-#include "prefs/settingsbinding.h"
+#include "prefsui/settingsbinding.h"
 #include "records/datastore.h"
 #include "records/datastorelinks.h"
 #include "records/emailreminder.h"

@@ -7,7 +7,7 @@
 #include "app/state/runstate.h"
 #include "db/dbaseconnect.h"
 #include "settings/settingswindow.h"
-#include "prefs/settingsbinding.h"
+#include "prefsui/settingsbinding.h"
 #include "ui/common/BugReporter.h"
 #include "ui/common/splashscreen.h"
 #include "ui/common/started.h"

@@ -1,4 +1,4 @@
-#include "prefs/settingsbinding.h"
+#include "prefsui/settingsbinding.h"
 #include "settings/settingswindow.h"
 
 #include <QCloseEvent>

@@ -16,7 +16,7 @@
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
 #include "personality/pickers.h"
-#include "prefs/settingsbinding.h"
+#include "prefsui/settingsbinding.h"
 #include "ui/common/commondialogs.h"
 #include "ui/common/splashscreen.h"
 

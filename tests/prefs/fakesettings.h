@@ -7,7 +7,7 @@
 #include "app/App.h"
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
-#include "prefs/settingsbinding.h"
+#include "prefsui/settingsbinding.h"
 #include "prefs/settingssurface.h"
 
 #include <QCheckBox>

@@ -3,13 +3,13 @@
 // The table lists every row in the order of the load. The save runs the same
 // table: the save's own order differs only in where a few independent rows
 // fall, and no row of the save reads what another stored.
-#include "prefs/settingsbinding.h"
+#include "prefsui/settingsbinding.h"
 #include "prefs/prefs.h"
 #include "prefs/prefsio.h"
 #include "prefs/prefslinks.h"
 #include "prefs/settingssurface.h"
 
-#include "app/App.h"
+#include "app/state/appstate.h"
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 #include "app/state/wordforms.h"
@@ -455,7 +455,7 @@ const Rule kLastBackup{"latest backup", loadLastBackup, saveNothing};
 
 // The booking mode: the ticketing edition has one mode, 14, shown as its
 // only row "Ticket Match" in the asset window.
-bool ticketing(const Pass &p) { return !p.label && App::tickets == 1; }
+bool ticketing(const Pass &p) { return !p.label && AppState::tickets == 1; }
 void loadBookingMode(const Row &r, Pass &p)
 {
     if (!ticketing(p)) {

@@ -1,5 +1,5 @@
 // Opening the settings window of the edition at a page.
-#include "prefs/settingsbinding.h"
+#include "prefsui/settingsbinding.h"
 #include "prefs/settingssurface.h"
 
 #include "app/state/runstate.h"
