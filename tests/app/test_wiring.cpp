@@ -44,6 +44,8 @@ const std::set<std::string> kDefaultIsReal = {
     "app::startuplinks.closeSplash", "app::startuplinks.started", "app::startuplinks.wellcome",
     "app::startuplinks.bugReport", "app::startuplinks.askForLogon", "app::startuplinks.controlKeyDown",
     "app::startuplinks.applicationFolder", "app::startuplinks.applicationFileName",
+    // The asset settings window itself, opened at a step.
+    "app::startuplinks.settingsWindow",
     // "General Preferences" goes to init::showprefs, which opens the settings
     // window through its own start-up link.
     "app::commandlinks.dopreferences", "app::commandlinks.dbbackup", "app::commandlinks.openUrl",
