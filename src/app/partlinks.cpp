@@ -154,7 +154,6 @@ void linkSettingsBinding()
     s.setupdatabases = [](int mode) { return MainMod::setupdatabases(mode); };
     s.mainToStartPage = [] { mainwin::instance().TabPanel1()->setValue(init::mainscreen); };
     s.setdatanames = [] { mainwin::instance().setdatanames(); };
-    s.allowed = userlevels::settingsAllowed;
     s.redrawMain = [] {
         if (mainwin::exists())
             static_cast<QWidget &>(mainwin::instance()).update();
@@ -181,9 +180,6 @@ void linkParts()
 {
     linkMainWindowServices();
     linkSettingsBinding();
-    // The settings binding reaches the asset settings window through its
-    // interface: the load fills it when it opens, the save reads it back.
-    init::setSettingsWindows(&settingsui::settingsWindows());
 
     // The common windows: the main window as the parent of sheets and
     // questions, the personality's value lists, the product name; the

@@ -2,6 +2,7 @@
 // window, splash, welcome, getting started, bug reporter, database logon,
 // settings).
 #include "app/startuplinks.h"
+#include "app/userlevels.h"
 
 #include "app/mainwindowlink.h"
 #include "app/state/runstate.h"
@@ -39,7 +40,12 @@ StartupLinks defaults()
     l.closeSplash = [] { splashscreen::closeIfOpen(); };
     l.started = [] { started::showWindow(); };
     l.wellcome = [] { wellcome::showWithinMain(); };
-    l.settingsWindow = [](int step) { settingsui::settings::showStep(step, mainWindow()); };
+    // The asset settings window. Its first opening installs it for the
+    // settings binding, which from then on opens, fills and stores it.
+    l.settingsWindow = [](int page) {
+        init::setSettingsWindows(&settingsui::settingsWindows());
+        init::showprefs(page);
+    };
     l.bugReport = askToSend;
     l.askForLogon = [] { return dbaseconnect::askForLogon(); };
     l.printHotKey = [](int index) { qInfo("HalvexPro: print hot key F%d", 5 + index); };
@@ -69,6 +75,8 @@ StartupLinks &startuplinks()
             if (startuplinks().closeSplash)
                 startuplinks().closeSplash();
         };
+        // Every way into the settings window asks the user level.
+        s.allowed = userlevels::settingsAllowed;
         return true;
     }();
     (void)tied;

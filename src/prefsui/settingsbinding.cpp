@@ -517,7 +517,8 @@ void saveLevelPassword(const Row &r, Pass &p)
 {
     QObject *c = controlOf(p, r);
     if (!c) {
-        p.failures << QStringLiteral("the password field %1 could not be read").arg(controlName(r));
+        if (filledAtLoad(r))
+            p.failures << QStringLiteral("the password field %1 could not be read").arg(controlName(r));
         return;
     }
     // Typed into: an emptied field removes the password; a field nobody
@@ -546,7 +547,8 @@ void saveSupervisor(const Row &r, Pass &p)
 {
     QObject *c = controlOf(p, r);
     if (!c) {
-        p.failures << QStringLiteral("the supervisor code field could not be read");
+        if (filledAtLoad(r))
+            p.failures << QStringLiteral("the supervisor code field could not be read");
         return;
     }
     const QString code = textOfControl(c).trimmed();
@@ -985,6 +987,10 @@ void screenloadprefs()
         }
         try {
             if (r.rule && r.rule->load) {
+                // A rule marks its row filled once it has shown the value; a
+                // rule that finds no control leaves it unfilled, so the save
+                // keeps the stored value.
+                p.filled.insert(id, false);
                 r.rule->load(r, p);
             } else if (r.kind != Kind::None) {
                 p.filled.insert(id, loadPlain(r, p, prefsdictionary.Value(QLatin1String(r.key))));
