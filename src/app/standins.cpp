@@ -83,7 +83,13 @@ StartupLinks &startuplinks()
     return links;
 }
 
-void resetStartupLinks() { startuplinks() = defaults(); }
+void resetStartupLinks()
+{
+    startuplinks() = defaults();
+    // The settings window installs itself on its first opening through the
+    // default link: back to the defaults, it is not installed yet.
+    init::setSettingsWindows(nullptr);
+}
 
 QStringList &steplog()
 {

@@ -88,7 +88,7 @@ protected:
         QPointer<settings> p = w;
         release(w->Box2(1));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(p.isNull());
+        EXPECT_TRUE(p.isNull()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(init::firsttime, 0);
         ASSERT_TRUE(mainwin::exists());
         EXPECT_TRUE(mainwin::instance().isVisible());
@@ -111,7 +111,7 @@ TEST_F(FirstRun, UseDefaultSettingsEndsItAtOnce)
     QPointer<settings> w = settings::instance();
     release(w->Box2(33));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(w.isNull());
+    EXPECT_TRUE(w.isNull()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(init::firsttime, 0);
     EXPECT_TRUE(QFileInfo::exists(support(init::itemsbase + QStringLiteral(".hdb")))) << init::itemsbase.toStdString();
 
