@@ -655,6 +655,13 @@ const Rule kReaderPort{"reader port", loadReaderPort, nullptr};
 void loadPrinter(const Row &r, Pass &p)
 {
     const QVariant v = prefsdictionary.Value(QLatin1String(r.key));
+    // No printer chosen shows as no row; a window without the pop-up shows
+    // nothing, and the save then keeps the stored value.
+    if (!controlOf(p, r)) {
+        logRow(r, QStringLiteral("the window has no such control"));
+        p.filled.insert(rowId(r), false);
+        return;
+    }
     p.filled.insert(rowId(r), Dictionary::textOf(v).isEmpty() || loadPlain(r, p, v));
 }
 void savePrinter(const Row &r, Pass &p)
