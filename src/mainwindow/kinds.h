@@ -459,6 +459,8 @@ class ScrollBar : public QScrollBar {
     Q_PROPERTY(int Maximum READ maximum WRITE setMaximum)
     Q_PROPERTY(int LineStep READ singleStep WRITE setSingleStep)
     Q_PROPERTY(int PageStep READ pageStep WRITE setPageStep)
+    // Off: the value changes when the thumb is let go, not while it moves.
+    Q_PROPERTY(bool LiveScroll READ hasTracking WRITE setTracking)
 public:
     explicit ScrollBar(QWidget *parent = nullptr);
     // Horizontal when wider than high, as the layouts place them.
