@@ -78,6 +78,15 @@ Label::Label(QWidget *parent) : QLabel(parent)
     restyle();
 }
 
+void Label::setText(const QString &t)
+{
+    m_text = t;
+    QString shown = t;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    m_shown = shown;
+    QLabel::setText(shown);
+}
+
 void Label::restyle()
 {
     setFont(m_style.toFont());

@@ -69,6 +69,12 @@ class Label : public QLabel {
 public:
     explicit Label(QWidget *parent = nullptr);
 
+    // The text reads back as set; on screen a CR (or CR LF) breaks the line.
+    // (Text set through QLabel itself reads back as QLabel holds it.)
+    QString text() const { return QLabel::text() == m_shown ? m_text : QLabel::text(); }
+    void setText(const QString &t);
+    void clear() { setText(QString()); }
+
     QString textFont() const { return m_style.font; }
     void setTextFont(const QString &f);
     double textSize() const { return m_style.size; }
@@ -116,6 +122,8 @@ private:
     bool m_transparent = true;
     int m_align = 0;
     bool m_tracking = false;
+    QString m_text;
+    QString m_shown;
 };
 
 // ---- Text field -----------------------------------------------------------

@@ -43,11 +43,28 @@ const QStringList kStep3 = {
     "ScreenText:28", "Box3:0",        "RoundRectangle8", "ScreenText:32", "ScreenText:31", "ScreenText:30",
     "Box3:2",        "Box3:1",        "Box3:10",         "Box3:37",       "Box3:38",       "Box3:39",
 };
-// The end of the main menu and two buttons of the record list; the report
-// wizard follows with its page.
+// The end of the main menu, two buttons of the record list, then the report
+// wizard to the end of step 6.
 const QStringList kStep4 = {
-    "RoundRectangle9", "ScreenText:29", "Box3:40", "ScreenText:34", "Box3:3",
-    "Box3:22",         "RoundRectangle11", "Box3:21", "Box4:6",     "Box4:5",
+    "RoundRectangle9", "ScreenText:29", "Box3:40",       "ScreenText:34", "Box3:3",      "Box3:22",
+    "RoundRectangle11", "Box3:21",      "Box4:6",        "Box4:5",        "ScreenText:78", "RoundRectangle19",
+    "PagePanel1",      "Box4:27",       "Box4:28",       "ListBox6",      "ScreenText:49", "PopupMenu4",
+    "ScreenText:51",   "ScreenText:50", "ScreenText:48", "ListBox7",      "reportedit:10", "ScreenText:66",
+    "PopupMenu5",      "ScreenText:56", "PopupMenu9",    "ScreenText:52", "reportedit:7",  "ScreenText:62",
+};
+const QStringList kStep5 = {
+    "reportedit:3",  "ScreenText:54", "ScreenText:53", "reportedit:2",  "ScreenText:61", "reportedit:6",
+    "reportedit:1",  "ScreenText:59", "reportedit:0",  "ScreenText:58", "ScreenText:57", "reportedit:9",
+    "ScreenText:65", "reportedit:8",  "ScreenText:64", "ScreenText:63", "reportedit:5",  "ScreenText:80",
+    "Rectangle12",   "ScreenText:84", "Rectangle13",   "ScreenText:85", "Rectangle14",   "ScreenText:86",
+    "Rectangle15",   "ScreenText:87", "BevelButton1:0", "BevelButton1:1", "BevelButton1:2", "BevelButton1:3",
+};
+// The end of the report wizard; the import wizard's frame follows with its
+// page.
+const QStringList kStep6 = {
+    "BevelButton1:5", "BevelButton1:6", "BevelButton1:7", "BevelButton1:8", "BevelButton1:9",
+    "BevelButton1:10", "BevelButton1:4", "PopupMenu8",    "PopupMenu7",     "PopupMenu6",
+    "reportedit:4",   "ScreenText:60",  "ScreenText:55",
 };
 // The record list, the detail and import title bars, and the label
 // editor's drawing area and groups.
@@ -75,6 +92,10 @@ LayoutTable step(int n)
         return pick(kStep3);
     case 4:
         return pick(kStep4);
+    case 5:
+        return pick(kStep5);
+    case 6:
+        return pick(kStep6);
     case 8:
         return pick(kStep8);
     default:

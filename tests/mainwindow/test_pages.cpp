@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTest>
 
 #include "mainwindow/kinds.h"
+#include "mainwindow/listboxsettings.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/smallcontrols.h"
 #include "ui/common/uicommon.h"
@@ -42,7 +44,7 @@ QList<QWidget *> shownOn(mainwin::main &w, int value)
 bool isTextOrInput(const QWidget *c)
 {
     return qobject_cast<const QLabel *>(c) || qobject_cast<const QLineEdit *>(c) ||
-           qobject_cast<const ButtonBox *>(c);
+           qobject_cast<const ButtonBox *>(c) || qobject_cast<const QComboBox *>(c);
 }
 
 // The text a control shows, and whether it must fit on one line.
@@ -69,7 +71,18 @@ const QList<QPair<QString, QString>> kDesignedOverlaps = {
     {"ScreenText(4)", "RoundRectangle17"},
     // The label editor's two zoom buttons share one pixel column.
     {"scaleg(0)", "scaleg(1)"},
+    // The report wizard's one-pixel heading stands on each step's banner title.
+    {"ScreenText(78)", "ScreenText(84)"},
+    {"ScreenText(78)", "ScreenText(85)"},
+    {"ScreenText(78)", "ScreenText(86)"},
+    {"ScreenText(78)", "ScreenText(87)"},
+    // The report wizard's first question reaches under the kind menu.
+    {"ScreenText(51)", "PopupMenu4"},
 };
+
+// Captions the design makes narrower than their text: the report wizard's
+// heading is one pixel wide (the frame's title is the visible heading).
+const QStringList kDesignedClips = {"ScreenText(78)"};
 
 bool designedOverlap(const QString &a, const QString &b)
 {
@@ -81,21 +94,24 @@ bool designedOverlap(const QString &a, const QString &b)
 
 struct PageCase {
     int value;
-    int shown; // controls shown, 0: not counted
+    int shown;    // controls shown
+    int step = 0; // the report wizard's step (PagePanel1's Value)
 };
 
-// Pages 0 (main menu), 2 (label editor frame), 3 (record list) and 8
-// (money box).
-const PageCase kPages[] = {{0, 26}, {2, 14}, {3, 9}, {8, 24}};
+// Pages 0 (main menu), 2 (label editor frame), 3 (record list), 8 (money
+// box) and 12 (report wizard at its first step).
+const PageCase kPages[] = {{0, 26},     {2, 14},     {3, 9},      {8, 24},
+                           {12, 10, 0}, {12, 15, 1}, {12, 32, 2}, {12, 15, 3}};
 
 } // namespace
 
 class Pages : public MainWindowTest {
 protected:
-    void look(int value, const QSize &size)
+    void look(int value, const QSize &size, int step = 0)
     {
         mainwin::main &w = mainwin::instance();
         w.TabPanel1()->setValue(value);
+        w.PagePanel1()->setValue(step);
         w.setContentSize(size.width(), size.height());
         QCoreApplication::processEvents();
     }
@@ -117,9 +133,13 @@ TEST_F(Pages, EachPageShowsItsControlsInsideTheirParentsWithoutOverlapsAndCaptio
     w.setdatanames();
     for (const QSize size : {QSize(1023, 600), QSize(1500, 900)}) {
         for (const PageCase &p : kPages) {
-            SCOPED_TRACE(QStringLiteral("Value %1 at %2x%3").arg(p.value).arg(size.width()).arg(size.height())
+            SCOPED_TRACE(QStringLiteral("Value %1 step %2 at %3x%4")
+                             .arg(p.value)
+                             .arg(p.step)
+                             .arg(size.width())
+                             .arg(size.height())
                              .toStdString());
-            look(p.value, size);
+            look(p.value, size, p.step);
             const QList<QWidget *> shown = shownOn(w, p.value);
             QStringList names;
             for (QWidget *c : shown)
@@ -143,7 +163,7 @@ TEST_F(Pages, EachPageShowsItsControlsInsideTheirParentsWithoutOverlapsAndCaptio
                 // arrow (the 12 pixels at its right edge) on both sides.
                 const auto *b = qobject_cast<const ButtonBox *>(c);
                 const int room = c->width() - (b && (b->Popup || b->popupMenu) ? 24 : 0);
-                if (oneLine && !text.isEmpty())
+                if (oneLine && !text.isEmpty() && !kDesignedClips.contains(who(c)))
                     EXPECT_LE(QFontMetrics(f).horizontalAdvance(text), room) << who(c) << " clips " << text;
             }
         }
@@ -198,11 +218,59 @@ TEST_F(Pages, Screenshots)
     QDir().mkpath(dir.path());
     for (const QSize size : {QSize(1023, 600), QSize(1500, 900)})
         for (const PageCase &p : kPages) {
-            look(p.value, size);
+            look(p.value, size, p.step);
             QTest::qWait(50);
             const QPixmap shot = w.content()->grab();
             EXPECT_EQ(shot.size(), size);
-            const QString path = dir.filePath(QStringLiteral("value%1-%2.png").arg(p.value).arg(size.width()));
+            const QString path =
+                dir.filePath(QStringLiteral("value%1-step%2-%3.png").arg(p.value).arg(p.step).arg(size.width()));
             EXPECT_TRUE(shot.save(path, "PNG")) << path;
         }
+}
+
+TEST_F(Pages, ListsTakeTheirDesignSettings)
+{
+    mainwin::main &w = mainwin::instance();
+    // The record list scrolls by its own bar, which moves on release only.
+    EXPECT_EQ(w.ListBox1()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(w.ListBox1()->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_FALSE(w.ScrollBar4()->hasTracking());
+    EXPECT_TRUE(w.ScrollBar2()->hasTracking());
+    EXPECT_EQ(w.ListBox6()->selectionMode(), QAbstractItemView::SingleSelection);
+
+    // Dragging a report field moves the whole row, name and hidden field
+    // number together, before the row under the pointer.
+    kinds::Listbox *fields = w.ListBox7();
+    EXPECT_TRUE(fields->viewport()->acceptDrops());
+    for (const auto &[number, name] : {std::pair{"1", "Name"}, std::pair{"2", "Serial"}, std::pair{"3", "Room"}})
+        fields->AddRow(QStringList{number, name});
+    auto order = [fields] {
+        QStringList rows;
+        for (int r = 0; r < fields->rowCount(); ++r)
+            rows << fields->Cell(r, 0) + QLatin1Char(' ') + fields->Cell(r, 1);
+        return rows;
+    };
+    mainwin::moveListRow(fields, 2, 0);
+    EXPECT_EQ(order(), QStringList({"3 Room", "1 Name", "2 Serial"}));
+    mainwin::moveListRow(fields, 0, 99); // past the last row: to the end
+    EXPECT_EQ(order(), QStringList({"1 Name", "2 Serial", "3 Room"}));
+    mainwin::moveListRow(fields, 1, 2); // onto the next row: stays
+    EXPECT_EQ(order(), QStringList({"1 Name", "2 Serial", "3 Room"}));
+    // ListBox6 offers its fields but takes no reordering.
+    EXPECT_FALSE(w.ListBox6()->viewport()->acceptDrops());
+}
+
+TEST_F(Pages, LabelsBreakAtCarriageReturnsAndReadBackAsSet)
+{
+    mainwin::main &w = mainwin::instance();
+    kinds::Label *intro = w.ScreenText(80);
+    EXPECT_TRUE(intro->text().startsWith(QStringLiteral("Use this wizard")));
+    EXPECT_TRUE(intro->text().contains(QStringLiteral(" \r\rNo layout skills")));
+    for (const QString &text : {QStringLiteral("User Details\rtest"), QStringLiteral("User Details\r\ntest")}) {
+        intro->setText(text);
+        EXPECT_EQ(intro->text(), text);
+        EXPECT_EQ(static_cast<QLabel *>(intro)->text(), QStringLiteral("User Details\ntest"));
+    }
+    intro->clear();
+    EXPECT_TRUE(intro->text().isEmpty());
 }

@@ -16,6 +16,8 @@ LayoutTable moneyBoxPage();
 LayoutTable recordListPage();
 // The label editor's frame.
 LayoutTable labelEditorPage();
+// The report wizard.
+LayoutTable reportWizardPage();
 
 // The records named in `order` ("name" or "name:index"), taken from the
 // page tables in that order. A name no table holds is a fault of the tables

@@ -2,6 +2,7 @@
 // page tables.
 #include <QHash>
 #include <stdexcept>
+#include <tuple>
 
 #include "mainwindow/layout/pages.h"
 
@@ -56,7 +57,8 @@ LayoutTable pick(const QStringList &order)
 {
     static const QHash<QString, ControlRecord> all = [] {
         QHash<QString, ControlRecord> h;
-        for (const LayoutTable &t : {mainMenuPage(), moneyBoxPage(), recordListPage(), labelEditorPage()})
+        for (const LayoutTable &t : {mainMenuPage(), moneyBoxPage(), recordListPage(), labelEditorPage(),
+                                      reportWizardPage()})
             for (const ControlRecord &r : t) {
                 const QString key = r.index >= 0 ? QStringLiteral("%1:%2").arg(r.name).arg(r.index) : r.name;
                 if (h.contains(key))
