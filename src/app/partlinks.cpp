@@ -20,6 +20,7 @@
 #include "db/fieldnamesfill.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
+#include "mainwindow/startpages/depositpage.h"
 #include "personality/fieldlists.h"
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
@@ -75,7 +76,10 @@ void linkMainWindowServices()
     s.dbbackupprep = [](bool force) { databaseutils::dbbackupprep(force); };
     s.personalitiesFolder = [] { return datastore::GetPersonalitiesFolder(); };
     s.showWellcome = [](mainwin::main &) { wellcome::showWithinMain(); };
-    s.installHandlers = [](mainwin::main &w) { datastore::installCloneMenu(w); };
+    s.installHandlers = [](mainwin::main &w) {
+        datastore::installCloneMenu(w);
+        startpages::installDepositPage(w);
+    };
 }
 
 void linkParts()

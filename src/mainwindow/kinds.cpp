@@ -194,6 +194,16 @@ void TextField::focusOutEvent(QFocusEvent *e)
     Q_EMIT LostFocus();
 }
 
+bool TextField::event(QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && keptByKeyDown(this, k))
+            return true;
+    }
+    return QLineEdit::event(e);
+}
+
 void TextField::keyPressEvent(QKeyEvent *e)
 {
     if (!keptByKeyDown(this, e))

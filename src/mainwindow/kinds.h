@@ -185,6 +185,9 @@ Q_SIGNALS:
     void MouseUp(int x, int y);
 
 protected:
+    // Tab reaches KeyDown before it moves the focus; a handler that keeps
+    // it keeps the focus where it is.
+    bool event(QEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;

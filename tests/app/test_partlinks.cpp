@@ -67,6 +67,10 @@ TEST_F(PartLinks, AfterTheStartThePartsReachEachOther)
     // item boxes' menu with the clone.
     EXPECT_TRUE(w.hasHandler(QStringLiteral("Itemfield_ConstructContextualMenu")));
     EXPECT_TRUE(w.hasHandler(QStringLiteral("Itemfield_ContextualMenuAction")));
+    // The money box's fields book through the deposit engine.
+    for (const char *h : {"EditField1_KeyDown", "EditField2_KeyDown", "EditField5_KeyDown", "EditField6_KeyDown",
+                          "EditField7_GotFocus"})
+        EXPECT_TRUE(w.hasHandler(QString::fromLatin1(h))) << h;
 
     // The database connection window within the main window, and its
     // start-up stage is the real one.
