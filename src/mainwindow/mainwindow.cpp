@@ -42,10 +42,6 @@ main &instance()
         }
         g_building = false;
         main *w = g_main;
-        // The controls open before the window, in creation order, also
-        // those on pages not shown yet (their Open fills them).
-        for (QObject *c : w->controlsInOrder())
-            raiseOpen(c);
         w->Event_Open();
         if (g_main == w) {
             w->show();
