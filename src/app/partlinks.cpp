@@ -21,6 +21,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
 #include "mainwindow/startpages/depositpage.h"
+#include "mainwindow/startpages/reportwizard.h"
 #include "personality/fieldlists.h"
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
@@ -79,6 +80,7 @@ void linkMainWindowServices()
     s.installHandlers = [](mainwin::main &w) {
         datastore::installCloneMenu(w);
         startpages::installDepositPage(w);
+        startpages::installReportWizard(w);
     };
 }
 
