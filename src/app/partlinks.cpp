@@ -28,6 +28,8 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
+#include "mainwindow/startpages/depositpage.h"
+#include "mainwindow/startpages/reportwizard.h"
 #include "personality/fieldlists.h"
 #include "personality/importmapping.h"
 #include "personality/personalityfiles.h"
@@ -173,6 +175,8 @@ void linkMainWindowServices()
     s.installHandlers = [](mainwin::main &w) {
         datastore::installCloneMenu(w);
         app::installNavigationHandlers(w);
+        startpages::installDepositPage(w);
+        startpages::installReportWizard(w);
     };
 }
 

@@ -1,8 +1,9 @@
 // The window's 25 layout steps in creation order. Steps 0 and 1 build the
 // window's own controls (layout_toolbar.cpp). The other steps build the
-// pages; each returns the table of its controls, and until a page's table is
-// written its controls are made bare from the control catalogue (hidden and
-// parked, see main::createPlaceholders), so every name already answers.
+// pages: each lists its controls in creation order and takes their records
+// from the page tables of layout/. Controls whose page has no table yet are
+// made bare from the control catalogue (hidden and parked, see
+// main::createPlaceholders), so every name already answers.
 //
 //   step 2, 3      the page panel TabPanel1, the main-menu and money-box pages,
 //                  the first controls of the record-list and label-editor pages
@@ -17,12 +18,66 @@
 //                  parked holders
 //   steps 19 - 24  the label editor's tool and property panels (parked until
 //                  the editor moves them in) and the daily backup timer
-#include "mainwindow/layoutrecord.h"
+#include "mainwindow/layout/pages.h"
 
 namespace mainwin::layout {
 
 LayoutTable step0();
 LayoutTable step1();
+
+namespace {
+
+// Creation order is z-order (later lies above) and tab order; each list is
+// one step of the window's creation, at most 30 controls.
+const QStringList kStep2 = {
+    "handle",       "itemcover:3",   "ContextualMenu2", "TabPanel1",     "Rectangle16", "canvas6",
+    "startlabel:10", "startlabel:11", "startlabel:12",  "labstart:7",    "labstart:6",  "labstart:5",
+    "RoundRectangle10", "ScreenText:33", "Box3:5",      "Box3:6",        "ScreenText:35", "copycat:4",
+    "listExportBtn", "listDelete",   "Box4:24",         "Box4:25",       "Box4:26",     "RoundRectangle1",
+    "Box3:7",       "Box3:9",        "Box3:13",         "Box3:15",       "RoundRectangle6", "Box3:8",
+};
+const QStringList kStep3 = {
+    "Box3:11",       "Box3:14",       "RoundRectangle3", "EditField1",    "EditField2",    "ScreenText:17",
+    "ScreenText:18", "ScreenText:19", "RoundRectangle4", "ScreenText:21", "ScreenText:22", "EditField5",
+    "EditField6",    "ScreenText:20", "RoundRectangle5", "EditField7",    "ScreenText:23", "RoundRectangle7",
+    "ScreenText:28", "Box3:0",        "RoundRectangle8", "ScreenText:32", "ScreenText:31", "ScreenText:30",
+    "Box3:2",        "Box3:1",        "Box3:10",         "Box3:37",       "Box3:38",       "Box3:39",
+};
+// The end of the main menu, two buttons of the record list, then the report
+// wizard to the end of step 6.
+const QStringList kStep4 = {
+    "RoundRectangle9", "ScreenText:29", "Box3:40",       "ScreenText:34", "Box3:3",      "Box3:22",
+    "RoundRectangle11", "Box3:21",      "Box4:6",        "Box4:5",        "ScreenText:78", "RoundRectangle19",
+    "PagePanel1",      "Box4:27",       "Box4:28",       "ListBox6",      "ScreenText:49", "PopupMenu4",
+    "ScreenText:51",   "ScreenText:50", "ScreenText:48", "ListBox7",      "reportedit:10", "ScreenText:66",
+    "PopupMenu5",      "ScreenText:56", "PopupMenu9",    "ScreenText:52", "reportedit:7",  "ScreenText:62",
+};
+const QStringList kStep5 = {
+    "reportedit:3",  "ScreenText:54", "ScreenText:53", "reportedit:2",  "ScreenText:61", "reportedit:6",
+    "reportedit:1",  "ScreenText:59", "reportedit:0",  "ScreenText:58", "ScreenText:57", "reportedit:9",
+    "ScreenText:65", "reportedit:8",  "ScreenText:64", "ScreenText:63", "reportedit:5",  "ScreenText:80",
+    "Rectangle12",   "ScreenText:84", "Rectangle13",   "ScreenText:85", "Rectangle14",   "ScreenText:86",
+    "Rectangle15",   "ScreenText:87", "BevelButton1:0", "BevelButton1:1", "BevelButton1:2", "BevelButton1:3",
+};
+// The end of the report wizard; the import wizard's frame follows with its
+// page.
+const QStringList kStep6 = {
+    "BevelButton1:5", "BevelButton1:6", "BevelButton1:7", "BevelButton1:8", "BevelButton1:9",
+    "BevelButton1:10", "BevelButton1:4", "PopupMenu8",    "PopupMenu7",     "PopupMenu6",
+    "reportedit:4",   "ScreenText:60",  "ScreenText:55",
+};
+// The record list, the detail and import title bars, and the label
+// editor's drawing area and groups.
+const QStringList kStep8 = {
+    "listPrintBtn",     "RoundRectangle17", "ScreenText:4",     "countfiel",        "layoutname",
+    "ListBox1",         "RoundRectangle31", "RoundRectangle20", "RoundRectangle29", "RoundRectangle26",
+    "ScrollBack",       "ScrollBar4",       "CalBlock1:1",      "ScrollBar2",       "ScrollBar3",
+    "scaleg:0",         "scaleg:1",         "hRuler",           "vRuler",           "RoundRectangle15",
+    "LabelEditorSidebar", "RoundRectangle14", "Box4:0",         "Box4:34",          "Box4:36",
+    "editPrevTabs",     "RoundRectangle13",
+};
+
+} // namespace
 
 LayoutTable step(int n)
 {
@@ -31,8 +86,20 @@ LayoutTable step(int n)
         return step0();
     case 1:
         return step1();
+    case 2:
+        return pick(kStep2);
+    case 3:
+        return pick(kStep3);
+    case 4:
+        return pick(kStep4);
+    case 5:
+        return pick(kStep5);
+    case 6:
+        return pick(kStep6);
+    case 8:
+        return pick(kStep8);
     default:
-        // Steps 2 to 24: their pages' tables are added with those pages.
+        // The other pages' tables are added with those pages.
         return {};
     }
 }

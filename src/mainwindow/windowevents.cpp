@@ -16,6 +16,7 @@
 #include "app/state/runstate.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/eventwiring.h"
 #include "mainwindow/pictures.h"
 #include "mainwindow/services.h"
 #include "mainwindow/thermalcheck.h"
@@ -67,6 +68,10 @@ void main::Event_Open()
     // Each step may raise; the first error ends the opening quietly.
     try {
         services().installHandlers(*this);
+        // The controls open first, in creation order, also those on pages
+        // not shown yet (their Open fills them), once their handlers are in.
+        for (QObject *c : controlsInOrder())
+            raiseOpen(c);
         // 1. Centre horizontally on the first screen; the top stays.
         if (QScreen *screen = QGuiApplication::primaryScreen())
             move((screen->geometry().width() - Width()) / 2, y());

@@ -9,6 +9,7 @@
 #include "mainwindow/kinds.h"
 #include "app/partlinks.h"
 #include "db/dbaseconnect.h"
+#include "mainwindow/kinds.h"
 #include "db/fieldnamesfill.h"
 #include "app/state/enginestate.h"
 #include "mainwindow/kinds.h"
@@ -73,6 +74,25 @@ TEST_F(PartLinks, AfterTheStartThePartsReachEachOther)
     // item boxes' menu with the clone.
     EXPECT_TRUE(w.hasHandler(QStringLiteral("Itemfield_ConstructContextualMenu")));
     EXPECT_TRUE(w.hasHandler(QStringLiteral("Itemfield_ContextualMenuAction")));
+    // The money box's fields book through the deposit engine.
+    for (const char *h : {"EditField1_KeyDown", "EditField2_KeyDown", "EditField5_KeyDown", "EditField6_KeyDown",
+                          "EditField7_GotFocus"})
+        EXPECT_TRUE(w.hasHandler(QString::fromLatin1(h))) << h;
+    // The report wizard's menus filled themselves as the window opened;
+    // before a record kind the barcode menu offers only "No Barcode".
+    auto menuRows = [](kinds::PopupMenu *m) {
+        QStringList r;
+        for (int i = 0; i < m->ListCount(); ++i)
+            r << m->List(i);
+        return r;
+    };
+    EXPECT_EQ(menuRows(w.PopupMenu5()), QStringList{"No Barcode"});
+    EXPECT_EQ(w.PopupMenu5()->listIndex(), -1);
+    EXPECT_EQ(menuRows(w.PopupMenu9()), QStringList({"Across", "Down"}));
+    EXPECT_EQ(w.PopupMenu9()->currentText(), "Across");
+    EXPECT_EQ(menuRows(w.PopupMenu7()), QStringList({"=", "like", "<", ">"}));
+    EXPECT_EQ(w.PopupMenu8()->currentText(), "No Selection");
+    EXPECT_EQ(w.PopupMenu8()->ListCount(), 8);
 
     // The database connection window within the main window, and its
     // start-up stage is the real one.

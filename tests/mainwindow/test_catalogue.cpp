@@ -239,11 +239,11 @@ TEST_F(Accessors, ControlsOfUnbuiltStepsAreHiddenPlaceholders)
     EXPECT_FALSE(mainwin::main::isPlaceholder(w.Search()));
     EXPECT_FALSE(mainwin::main::isPlaceholder(w.Box2(6)));
     // Of later steps: bare, hidden, of their class, with their set's events.
-    ASSERT_NE(w.Box3(5), nullptr);
-    EXPECT_TRUE(mainwin::main::isPlaceholder(w.Box3(5)));
-    EXPECT_FALSE(w.Box3(5)->isVisibleTo(w.content()));
+    ASSERT_NE(w.Box4(7), nullptr);
+    EXPECT_TRUE(mainwin::main::isPlaceholder(w.Box4(7)));
+    EXPECT_FALSE(w.Box4(7)->isVisibleTo(w.content()));
     int pressed = -1;
-    w.setHandler(QStringLiteral("Box3_MouseUp"), [&](mainwin::ControlEvent &e) { pressed = e.index; });
-    w.Box3(5)->push();
-    EXPECT_EQ(pressed, 5);
+    w.setHandler(QStringLiteral("Box4_MouseUp"), [&](mainwin::ControlEvent &e) { pressed = e.index; });
+    w.Box4(7)->push();
+    EXPECT_EQ(pressed, 7);
 }

@@ -115,7 +115,10 @@ TEST_F(Frame, FirstTwoStepsCreateTheirControlsInOrder)
     }
     EXPECT_EQ(got.join(QLatin1Char(' ')), want);
     EXPECT_FALSE(mainwin::main::isPlaceholder(order.at(58)));
-    EXPECT_TRUE(mainwin::main::isPlaceholder(order.at(59)));
+    // The page steps follow: the page panel's step begins with the drag
+    // handle.
+    EXPECT_EQ(order.at(59)->objectName(), QStringLiteral("handle"));
+    EXPECT_FALSE(mainwin::main::isPlaceholder(order.at(59)));
 }
 
 TEST_F(Frame, ToolbarReadsLeftToRight)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QAction>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -106,7 +107,9 @@ TEST(Fonts, LayoutNamesMapToInstalledFonts)
     EXPECT_EQ(QFontInfo(uicommon::font("Helvetica", 12)).family(), QString("Liberation Sans"));
     EXPECT_EQ(uicommon::font("Arial", 12).pixelSize(), 12);
     EXPECT_TRUE(uicommon::font("Arial", 12, true).bold());
-    EXPECT_EQ(uicommon::font("System", 10).family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    // "System" takes the narrow face: the design's captions fit it.
+    EXPECT_EQ(QFontInfo(uicommon::font("System", 10)).family(), QString("Liberation Sans Narrow"));
+    EXPECT_LE(QFontMetrics(uicommon::font("System", 12)).horizontalAdvance("Reports/Labels"), 95 - 24);
 }
 
 TEST(Colours, ThirtyTwoBitValues)

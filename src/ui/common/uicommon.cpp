@@ -15,8 +15,14 @@ namespace uicommon {
 QFont font(const QString &name, double size, bool bold)
 {
     QFont f;
-    if (name.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0 || name.isEmpty())
-        f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // The design's system face is narrower than the desktop's general font:
+    // captions sized for it ("Reports/Labels" beside a pop-up arrow in 95
+    // pixels) clip in that font, so "System" takes the narrow sans face,
+    // fully hinted so that its thin stems stay crisp at small sizes.
+    if (name.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0 || name.isEmpty()) {
+        f = QFont(QStringLiteral("Liberation Sans Narrow"));
+        f.setHintingPreference(QFont::PreferFullHinting);
+    }
     else if (name.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0
              || name.compare(QLatin1String("Helvetica"), Qt::CaseInsensitive) == 0)
         f = QFont(QStringLiteral("Liberation Sans"));

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "ui/table/kinds.h"
+#include "ui/table/listboxsettings.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/CalBlock.h"
 #include "ui/common/Canvas.h"
@@ -265,6 +266,7 @@ QList<ApplierEntry> &appliers()
         {"ButtonBox", buttonBoxApplier()},   {"RectBox", rectBoxApplier()},   {"navInfoBar", navInfoBarApplier()},
         {"popmenu", popmenuApplier()},       {"CalBlock", calBlockApplier()}, {"GridDisplayListbox", gridApplier()},
         {"LimitedField", limitedFieldApplier()}, {"QLineEdit", lineEditApplier()},
+        {"kinds::Listbox", listboxSettingsApplier()},
     };
     return a;
 }

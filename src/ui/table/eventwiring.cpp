@@ -220,10 +220,7 @@ public:
             fire(QStringLiteral("MouseExit"));
             break;
         case QEvent::Show:
-            if (!m_opened) {
-                m_opened = true;
-                fire(QStringLiteral("Open"));
-            }
+            open();
             break;
         case QEvent::ContextMenu:
             return contextMenu(static_cast<QContextMenuEvent *>(ev));
@@ -233,6 +230,16 @@ public:
             break;
         }
         return false;
+    }
+
+    // Open runs once: when the window opens (every control, shown or on a
+    // page not shown yet), or at the first show of a control made later.
+    void open()
+    {
+        if (m_opened)
+            return;
+        m_opened = true;
+        fire(QStringLiteral("Open"));
     }
 
 private:
@@ -327,6 +334,12 @@ int findRelaySlot(const QMetaMethod &signal)
 }
 
 } // namespace
+
+void raiseOpen(QObject *control)
+{
+    if (auto *f = static_cast<WidgetEventFilter *>(control->property("hxEventFilter").value<QObject *>()))
+        f->open();
+}
 
 namespace {
 const QStringList &widgetEvents()

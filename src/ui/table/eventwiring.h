@@ -23,6 +23,9 @@ bool canRaise(const QObject *control, const QString &event);
 // Returns false when the control has no way to raise the event.
 bool wireEvent(TableWindow &window, QObject *control, const QString &name, int index, const QString &event);
 
+// Raises the control's Open event now, unless it has run already.
+void raiseOpen(QObject *control);
+
 // Receives one signal of one control and raises the window's handler. The
 // slots cover the argument lists the control kinds use.
 class EventRelay : public QObject {

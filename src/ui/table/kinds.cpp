@@ -105,6 +105,15 @@ Label::Label(QWidget *parent) : QLabel(parent), TextStyled(this)
     restyle();
 }
 
+void Label::setText(const QString &t)
+{
+    m_text = t;
+    QString shown = t;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    m_shown = shown;
+    QLabel::setText(shown);
+}
+
 void Label::restyle()
 {
     setFont(m_style.toFont());
@@ -200,6 +209,16 @@ void TextField::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
     Q_EMIT LostFocus();
+}
+
+bool TextField::event(QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && keptByKeyDown(this, k))
+            return true;
+    }
+    return QLineEdit::event(e);
 }
 
 void TextField::keyPressEvent(QKeyEvent *e)

@@ -99,6 +99,12 @@ class Label : public QLabel, public TextStyled {
 public:
     explicit Label(QWidget *parent = nullptr);
 
+    // The text reads back as set; on screen a CR (or CR LF) breaks the line.
+    // (Text set through QLabel itself reads back as QLabel holds it.)
+    QString text() const { return QLabel::text() == m_shown ? m_text : QLabel::text(); }
+    void setText(const QString &t);
+    void clear() { setText(QString()); }
+
     QColor textColor() const { return m_textColor; }
     void setTextColor(const QColor &c);
     // 0 default (left), 1 left, 2 centre, 3 right.
@@ -136,6 +142,8 @@ private:
     bool m_transparent = true;
     int m_align = 0;
     bool m_tracking = false;
+    QString m_text;
+    QString m_shown;
 };
 
 // ---- Text field -----------------------------------------------------------
@@ -182,6 +190,9 @@ Q_SIGNALS:
     void MouseUp(int x, int y);
 
 protected:
+    // Tab reaches KeyDown before it moves the focus; a handler that keeps
+    // it keeps the focus where it is.
+    bool event(QEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
@@ -428,6 +439,8 @@ class ScrollBar : public QScrollBar {
     Q_PROPERTY(int Maximum READ maximum WRITE setMaximum)
     Q_PROPERTY(int LineStep READ singleStep WRITE setSingleStep)
     Q_PROPERTY(int PageStep READ pageStep WRITE setPageStep)
+    // Off: the value changes when the thumb is let go, not while it moves.
+    Q_PROPERTY(bool LiveScroll READ hasTracking WRITE setTracking)
 public:
     explicit ScrollBar(QWidget *parent = nullptr);
     // Horizontal when wider than high, as the layouts place them.

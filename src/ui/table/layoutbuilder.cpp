@@ -21,6 +21,30 @@ QString who(const ControlRecord &r)
     return r.index >= 0 ? QStringLiteral("%1(%2)").arg(r.name).arg(r.index) : r.name;
 }
 
+// Classes whose own parts are built later (the data-on-demand list, the
+// label canvas, the editor sidebar) are made as their base kinds for now;
+// their design properties stay on the control for those classes to read.
+bool keepForeignProperty(QObject *c, const QString &kind, const QString &name, const QVariant &value)
+{
+    static const QStringList foreign = {QStringLiteral("LB_DataOnDemand"), QStringLiteral("labelcanvas"),
+                                        QStringLiteral("SidebarContainer")};
+    if (!foreign.contains(kind))
+        return false;
+    c->setProperty(name.toLatin1().constData(), value);
+    return true;
+}
+
+// An event of such a class that its base kind cannot raise yet is kept by
+// name on the control (hxPendingEvents), for the class to wire when it is
+// registered.
+bool keepForeignEvent(QObject *c, const QString &kind, const QString &event)
+{
+    if (!keepForeignProperty(c, kind, QStringLiteral("hxKind"), kind))
+        return false;
+    c->setProperty("hxPendingEvents", c->property("hxPendingEvents").toStringList() << event);
+    return true;
+}
+
 [[noreturn]] void fail(const ControlRecord &r, const QString &why)
 {
     throw std::logic_error((who(r) + QStringLiteral(": ") + why).toStdString());
@@ -103,7 +127,7 @@ QObject *LayoutBuilder::build(const ControlRecord &r)
         anchors::attach(w, r.locks, designSizeOf(container));
     }
     for (const auto &p : r.props)
-        if (!applyDesignProperty(c, p.first, p.second))
+        if (!applyDesignProperty(c, p.first, p.second) && !keepForeignProperty(c, r.kind, p.first, p.second))
             m_window.noteIssue(QStringLiteral("%1: %2 has no design property %3").arg(who(r), r.kind, p.first));
     // The record's visibility and enabled state have the last word (a field
     // type, for one, makes a field editable and enabled).
@@ -116,7 +140,7 @@ QObject *LayoutBuilder::build(const ControlRecord &r)
     const QStringList events = m_window.eventsFor(r);
     m_window.declare(r.name, events);
     for (const QString &ev : events)
-        if (!wireEvent(m_window, c, r.name, r.index, ev))
+        if (!wireEvent(m_window, c, r.name, r.index, ev) && !keepForeignEvent(c, r.kind, ev))
             m_window.noteIssue(QStringLiteral("%1: cannot raise %2").arg(r.name, ev));
     return c;
 }

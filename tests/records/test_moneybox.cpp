@@ -1,0 +1,80 @@
+// The money box's fields typed into as a user would (keys through the
+// window's wiring), booking into real SQLite files.
+#include "lookupfixture.h"
+
+#include <QTest>
+
+#include "mainwindow/startpages/depositpage.h"
+
+namespace {
+
+class MoneyBox : public LookupTest {
+protected:
+    void SetUp() override
+    {
+        LookupTest::SetUp();
+        QLocale::setDefault(QLocale::c());
+        addUser(QStringLiteral("U1"));
+        startpages::installDepositPage(w());
+        w().TabPanel1()->setValue(8);
+        w().activateWindow();
+        QTest::qWaitForWindowActive(&w(), 2000);
+    }
+    void type(QWidget *field, const QString &text, Qt::Key end = Qt::Key_Return)
+    {
+        field->setFocus();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, end);
+    }
+    QString balance() { return sql(init::userbase, "select userfield24 from users where userfield0 = 'U1'"); }
+    QString rows() { return sql(init::logbase, "select count(*) from depositlist"); }
+};
+
+TEST_F(MoneyBox, ReturnInTheUserIdOnlyMovesOnAndTheAmountBooks)
+{
+    type(w().EditField1(), QStringLiteral("U=1"));
+    EXPECT_EQ(w().EditField1()->text(), QStringLiteral("U1")); // "=" never goes into an id
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+    EXPECT_EQ(rows(), "0");
+    EXPECT_EQ(QApplication::focusWidget(), w().EditField2());
+
+    type(w().EditField2(), QStringLiteral("5.00"));
+    EXPECT_EQ(rec.ui.lastMessage(), "This User now has 5.00 on deposit. Deposit accepted.");
+    EXPECT_EQ(balance(), "5.00");
+    EXPECT_TRUE(w().EditField1()->text().isEmpty());
+    EXPECT_TRUE(w().EditField2()->text().isEmpty());
+
+    // Withdrawal: Tab in the id moves to the amount, Tab in the amount books.
+    type(w().EditField6(), QStringLiteral("U1"), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w().EditField5());
+    type(w().EditField5(), QStringLiteral("2"), Qt::Key_Tab);
+    EXPECT_EQ(rec.ui.lastMessage(), "This User now has 3.00 on deposit. Withdrawal accepted.");
+}
+
+TEST_F(MoneyBox, BadInputBooksNothingAndKeepsTheFields)
+{
+    struct Case {
+        const char *id, *amount, *message;
+    } cases[] = {
+        {"", "", "User ID field must be filled in"},      // the id is checked first
+        {"   ", "5", "User ID field must be filled in"},  // spaces only count as empty
+        {"U1", "  ", "Amount field must be filled in"},
+        {"U1", "abc", "The amount must be a number greater than 0."},
+        {"U1", "-5", "The amount must be a number greater than 0."},
+        {"U1", "=", "The amount must be a number greater than 0."}, // "=" goes into an amount
+        {"NOPE", "5", "No such User"},
+    };
+    for (const Case &c : cases) {
+        rec.ui.clear();
+        w().EditField1()->setText(QString::fromLatin1(c.id));
+        w().EditField2()->clear();
+        type(w().EditField2(), QString::fromLatin1(c.amount));
+        EXPECT_EQ(rec.ui.messages(), QStringList{QString::fromLatin1(c.message)}) << c.id << "/" << c.amount;
+        EXPECT_EQ(w().EditField1()->text(), QString::fromLatin1(c.id));
+        EXPECT_EQ(w().EditField2()->text(), QString::fromLatin1(c.amount));
+    }
+    EXPECT_EQ(rows(), "0");
+    EXPECT_TRUE(balance().isEmpty() || balance() == ".00") << balance().toStdString();
+}
+
+} // namespace
