@@ -22,6 +22,7 @@
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
 #include "layoutwin/librarywindows.h"
+#include "app/bookingpage.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
@@ -35,6 +36,7 @@
 #include "records/emailreminder.h"
 #include "records/fines.h"
 #include "records/layoutloading.h"
+#include "records/lookuputil.h"
 #include "records/userlist.h"
 #include "records/useritems.h"
 #include "ui/common/commondialogs.h"
@@ -92,6 +94,7 @@ void linkMainWindowServices()
     s.installHandlers = [](mainwin::main &w) {
         datastore::installCloneMenu(w);
         app::installNavigationHandlers(w);
+        mainwin::installBookingPage(w);
     };
 }
 
@@ -140,6 +143,8 @@ void linkParts()
     r.getuseritems = MainMod::getuseritems;
     r.getuseritemscurrent = MainMod::getuseritemscurrent;
     r.getlocitems = MainMod::getlocitems;
+    // The booking engine clears the booking page through the page's own reset.
+    lookuputil::bookingpage().resetbookingscreen = mainwin::resetbookingscreen;
     startuplinks().commitShownRecord = [] {
         if (datastore::recordlinks().updateornot)
             datastore::recordlinks().updateornot();
