@@ -880,7 +880,7 @@ void processbookinout()
         resetbookingscreen();
     }
     if (prefBool("multiitem"))
-        MainMod::getuseritemscurrent(m.userid()->text(), m.ListBox9());
+        MainMod::getuseritemscurrent(m.userid()->text().trimmed(), m.ListBox9());
     m.itempic = QPixmap();
     if (m.dispctrl == 0 && result)
         setText(m.dueback(), QString());

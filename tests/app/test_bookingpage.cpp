@@ -488,6 +488,33 @@ TEST_F(BookingPage, CalendarOpensAboveItsButtonAndClearScreenKeepsABatchUser)
     EXPECT_EQ(QApplication::focusWidget(), m.userid());
 }
 
+TEST_F(BookingPage, CreatedItemsAndTheBatchList)
+{
+    addUser("U1");
+    addItem("A1", "IN");
+    setPref("createitems", true);
+    // Not on file: created as new, once.
+    w().userid()->setText("U1");
+    type(w().itemid(), "N1");
+    EXPECT_EQ(value(init::itemsbase, "SELECT count(*), itemfield7 FROM items WHERE itemfield0 = 'N1'"), "1|NEW");
+    // A look-up turned away while another runs never makes a second A1.
+    MainMod::inlookup = 1;
+    w().userid()->setText("U1");
+    type(w().itemid(), "A1");
+    MainMod::inlookup = 0;
+    EXPECT_EQ(value(init::itemsbase, "SELECT count(*) FROM items WHERE itemfield0 = 'A1'"), "1");
+
+    // In a multi-item transaction the user's list is filled again after each
+    // booking.
+    setPref("multiitem", true);
+    w().due()->hide();
+    w().userid()->setText("U1");
+    w().itemid()->setText("A1");
+    w().BookingBox()->push();
+    EXPECT_EQ(loans(), "A1|U1|1") << messages().join("\n").toStdString();
+    EXPECT_EQ(w().ListBox9()->ListCount(), 1);
+}
+
 // ---- One run on the live MariaDB server ----
 
 class BookingPageMysql : public BookingPage {
