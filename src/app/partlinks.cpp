@@ -25,6 +25,7 @@
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
 #include "layoutwin/librarywindows.h"
+#include "app/bookingpage.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
@@ -42,6 +43,7 @@
 #include "records/emailreminder.h"
 #include "records/fines.h"
 #include "records/layoutloading.h"
+#include "records/lookuputil.h"
 #include "records/userlist.h"
 #include "records/useritems.h"
 #include "settings/settingswindow.h"
@@ -177,6 +179,7 @@ void linkMainWindowServices()
         app::installNavigationHandlers(w);
         startpages::installDepositPage(w);
         startpages::installReportWizard(w);
+        mainwin::installBookingPage(w);
     };
 }
 
@@ -230,6 +233,8 @@ void linkParts()
     r.getuseritems = MainMod::getuseritems;
     r.getuseritemscurrent = MainMod::getuseritemscurrent;
     r.getlocitems = MainMod::getlocitems;
+    // The booking engine clears the booking page through the page's own reset.
+    lookuputil::bookingpage().resetbookingscreen = mainwin::resetbookingscreen;
     startuplinks().commitShownRecord = [] {
         if (datastore::recordlinks().updateornot)
             datastore::recordlinks().updateornot();

@@ -12,6 +12,7 @@
 #include "db/dbaseconnect.h"
 #include "db/fieldnamesfill.h"
 #include "db/printrunstate.h"
+#include "app/bookingpage.h"
 #include "mainwindow/services.h"
 #include "personality/personalitylinks.h"
 #include "prefs/prefslinks.h"
@@ -55,8 +56,6 @@ const std::set<std::string> kDefaultIsReal = {
     "datastore::recordlinks.getserialnumber", "datastore::recordlinks.recordalreadyexists",
     "datastore::recordlinks.serialinc", "datastore::recordlinks.AddPictureToDatabase",
     "datastore::bookinglinks.lookupuser",
-    // The booking page's own clearing: the page's controls are the real ones.
-    "lookuputil::bookingpage.resetbookingscreen",
     "personality::links.setdatanames", "personality::links.dopreferences", "personality::links.switchPersonality",
     "commondialogs::links.helpFolder", "commondialogs::links.layoutHeadings",
     "init::prefshooks.shiftDown", "init::prefshooks.altDown", "init::prefshooks.screenCount",
@@ -85,6 +84,10 @@ const std::map<std::string, std::string> kStandIns = {
     {"datastore::bookinglinks.gbtime", "the reader batch window"},
     {"lookuputil::bookingpage.posCustomerId", "point of sale"},
     {"lookuputil::bookingpage.posCustomerAddress", "point of sale"},
+    {"mainwin::bookingpagelinks.picker", "the record picker"},
+    {"mainwin::bookingpagelinks.pointOfSale", "point of sale"},
+    {"mainwin::bookingpagelinks.dbattachcomponent", "the component list"},
+    {"mainwin::bookingpagelinks.printerprintlabel", "printing"},
     {"mainwin::services.initkeycodes", "the network servers"},
     {"mainwin::services.showPrinterInstall", "the label printer installation"},
     {"commondialogs::links.showNewLayoutWizard", "the layouts"},
@@ -203,6 +206,12 @@ std::vector<LinkState> walkEveryLink()
         HX_LINK(w, S, resetbookingscreen), HX_LINK(w, S, posCustomerId), HX_LINK(w, S, posCustomerAddress);
     }
     {
+        using S = mainwin::BookingPageLinks;
+        Walk<S> w("mainwin::bookingpagelinks", mainwin::bookingpagelinks, mainwin::resetBookingPageLinks, out);
+        HX_LINK(w, S, picker), HX_LINK(w, S, pointOfSale), HX_LINK(w, S, dbattachcomponent);
+        HX_LINK(w, S, printerprintlabel);
+    }
+    {
         using S = mainwin::Services;
         Walk<S> w("mainwin::services", mainwin::services, mainwin::resetServices, out);
         HX_LINK(w, S, loadprefs), HX_LINK(w, S, initkeycodes), HX_LINK(w, S, closeapp), HX_LINK(w, S, dbbackupprep);
@@ -252,6 +261,7 @@ void resetEveryLink()
     datastore::resetBookingLinks();
     datastore::resetReminderLinks();
     lookuputil::resetBookingPageLinks();
+    mainwin::resetBookingPageLinks();
     mainwin::resetServices();
     personality::resetLinks();
     commondialogs::resetLinks();

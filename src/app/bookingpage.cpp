@@ -1,0 +1,1057 @@
+#include "app/bookingpage.h"
+
+#include "app/state/dictionary.h"
+#include "app/state/enginestate.h"
+#include "app/state/runstate.h"
+#include "app/state/wordforms.h"
+#include "layout/loader.h"
+#include "mainwindow/eventwiring.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "records/booking.h"
+#include "records/datastore.h"
+#include "records/deposit.h"
+#include "records/extendall.h"
+#include "records/itemlookup.h"
+#include "records/locmove.h"
+#include "records/reserve.h"
+#include "records/save.h"
+#include "records/useritems.h"
+#include "records/userlookup.h"
+#include "records/webbooking.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/CalBlock.h"
+#include "ui/common/Canvas.h"
+#include "ui/common/smallcontrols.h"
+#include "ui/common/uicommon.h"
+#include "ui/uiservice.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLocale>
+#include <QPainter>
+#include <limits>
+
+namespace mainwin {
+
+namespace {
+
+main &win() { return instance(); }
+
+Dictionary &prefs() { return init::prefsdictionary; }
+bool prefBool(const char *key) { return Dictionary::boolOf(prefs().Lookup(QString::fromLatin1(key), false)); }
+int bookingMode() { return prefs().Lookup(QStringLiteral("bookingmode"), 0).toInt(); }
+QString prefText(const char *key) { return prefs().Lookup(QString::fromLatin1(key), QString()).toString(); }
+
+QString itemWord() { return wordforms::titleCase(init::data1title); }
+QString userWord() { return wordforms::titleCase(init::data2title); }
+QString locationWord() { return wordforms::titleCase(init::data3title); }
+
+bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool startsWith(const QString &text, const QString &start) { return text.startsWith(start, Qt::CaseInsensitive); }
+bool endsWith(const QString &text, const QString &end) { return text.endsWith(end, Qt::CaseInsensitive); }
+
+QString action() { return win().Toplabel() ? win().Toplabel()->text() : QString(); }
+bool onBookingPage() { return win().TabPanel1() && win().TabPanel1()->value() == 1; }
+bool shown(QWidget *w) { return w && !w->isHidden(); }
+void setShown(QWidget *w, bool on)
+{
+    if (w)
+        w->setVisible(on);
+}
+void setText(QLabel *l, const QString &t)
+{
+    if (l)
+        l->setText(t);
+}
+void setText(QLineEdit *f, const QString &t)
+{
+    if (f)
+        f->setText(t);
+}
+void focus(QWidget *w)
+{
+    if (w)
+        w->setFocus(Qt::OtherFocusReason);
+}
+bool isConfirmKey(const QString &key)
+{
+    return key == QChar(uicommon::key::Return) || key == QChar(uicommon::key::Enter) || key == QChar(uicommon::key::Tab);
+}
+
+// The six booking actions of the item and user fields.
+bool isBookingAction(const QString &a)
+{
+    static const char *const actions[] = {"Book In/Out", "Book Out", "Book In", "Quick Quote", "Process", "Book Tickets"};
+    for (const char *x : actions)
+        if (same(a, QString::fromLatin1(x)))
+            return true;
+    return false;
+}
+
+void showTransactionNumber()
+{
+    setText(win().transactionid(), QStringLiteral("Transaction ID: ") + prefText("dispnumpre") + prefText("dispnumbody"));
+}
+
+// Text with no number is 0; the sign decides the direction.
+double quantityValue(const QString &text) { return Dictionary::leadingNumber(text.trimmed()); }
+
+// A quantity typed where it counts units must read as a number; empty is
+// the engine's one unit. Serial numbers (mode 7) and stages (mode 10) are
+// free text.
+bool quantityReadable(const QString &text)
+{
+    const int mode = bookingMode();
+    if (mode == 7 || mode == 10)
+        return true;
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1String("++++")))
+        return true;
+    bool ok = false;
+    QLocale::c().toDouble(t, &ok);
+    if (!ok)
+        QLocale().toDouble(t, &ok);
+    return ok;
+}
+
+void refuseQuantity()
+{
+    ui::msgbox(QStringLiteral("The quantity must be a number"));
+    focus(win().BookQuantity());
+}
+
+// The reservation date typed into dueback as "yyyy-MM-dd"; empty when it
+// cannot be read.
+QString reservationDate()
+{
+    const QString text = win().dueback() ? win().dueback()->text().trimmed() : QString();
+    if (text.isEmpty())
+        return {};
+    const QLocale loc;
+    for (QLocale::FormatType f : {QLocale::ShortFormat, QLocale::LongFormat}) {
+        QDate d = loc.toDate(text, f);
+        if (d.isValid()) {
+            // A two-digit year reads as this century.
+            if (d.year() < 100)
+                d = d.addYears(2000);
+            return d.toString(QStringLiteral("yyyy-MM-dd"));
+        }
+    }
+    QString fmt = loc.dateFormat(QLocale::ShortFormat);
+    if (!fmt.contains(QLatin1String("yyyy")))
+        fmt.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    QDate d = loc.toDate(text, fmt);
+    if (!d.isValid())
+        d = QDate::fromString(text, Qt::ISODate);
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+bool reserve()
+{
+    const QString date = reservationDate();
+    if (date.isEmpty()) {
+        ui::msgbox(QStringLiteral("The reservation date cannot be read"));
+        focus(win().dueback());
+        return false;
+    }
+    return datastore::dbreserve(date);
+}
+
+void attachComponent(int remove)
+{
+    if (bookingpagelinks().dbattachcomponent)
+        bookingpagelinks().dbattachcomponent(remove);
+}
+
+// The two required fields of a sub-mode; false (after the message and the
+// focus) when one is empty.
+bool filledIn(const QString &userMessage, const QString &itemMessage)
+{
+    main &m = win();
+    if (m.userid()->text().trimmed().isEmpty()) {
+        ui::msgbox(userMessage);
+        focus(m.userid());
+        return false;
+    }
+    if (m.itemid()->text().trimmed().isEmpty()) {
+        ui::msgbox(itemMessage);
+        focus(m.itemid());
+        return false;
+    }
+    return true;
+}
+
+const QString kFilled = QStringLiteral(" ID field must be filled in");
+
+// The sub-modes of the item field and the booking run; true when the action
+// named one (and it ran or refused).
+bool runSubMode(bool deposits, bool &result)
+{
+    const QString a = action();
+    const QString item = itemWord();
+    if (deposits && (same(a, QStringLiteral("Withdraw Deposit")) || same(a, QStringLiteral("Add Deposit")))) {
+        if (filledIn(userWord() + kFilled, QStringLiteral("Amount field must be filled in")))
+            datastore::dbwithdraw(same(a, QStringLiteral("Add Deposit")) ? 1 : 0);
+        return true;
+    }
+    if (a.left(7).compare(QLatin1String("Reserve"), Qt::CaseInsensitive) == 0) {
+        if (filledIn(userWord() + kFilled, item + kFilled))
+            result = reserve();
+        return true;
+    }
+    if (a.left(18).compare(QLatin1String("Cancel Reservation"), Qt::CaseInsensitive) == 0) {
+        if (filledIn(userWord() + kFilled, item + kFilled))
+            result = datastore::dbcancelreserveitem();
+        return true;
+    }
+    if (same(a, QStringLiteral("Set An ") + item + QStringLiteral("s Location"))) {
+        if (filledIn(locationWord() + kFilled, item + kFilled))
+            result = datastore::dbchangelocation();
+        return true;
+    }
+    for (int remove : {0, 1}) {
+        const QString name = (remove ? QStringLiteral("Remove ") : QStringLiteral("Set ")) + item + QStringLiteral(" Component");
+        if (same(a, name)) {
+            if (filledIn(QStringLiteral("Master ") + item + kFilled, QStringLiteral("Component ") + item + kFilled))
+                attachComponent(remove);
+            return true;
+        }
+    }
+    return false;
+}
+
+void pressBookingBox()
+{
+    if (ButtonBox *b = win().BookingBox())
+        b->push();
+}
+
+// ---- itemid ----
+
+bool itemidKey(const QString &key)
+{
+    main &m = win();
+    kinds::TextField *itemid = m.itemid();
+    if (key == QLatin1String("=")) {
+        if (MainMod::lookupitem(0, QString()))
+            return true;
+        itemid->clear();
+        return false;
+    }
+    if (!isConfirmKey(key))
+        return false;
+    const QString text = itemid->text();
+    if (text == QLatin1String("----")) {
+        m.extramode = QStringLiteral("----");
+        itemid->clear();
+        return false;
+    }
+    const QString a = action();
+    if (text != QLatin1String("****") && !text.startsWith(QLatin1String("+++")) && !same(a, QStringLiteral("Withdraw Deposit")) &&
+        !same(a, QStringLiteral("Add Deposit"))) {
+        if (!MainMod::lookupitem(0, QString())) {
+            if (!prefBool("createitems")) {
+                itemid->clear();
+                return false;
+            }
+            // A look-up refused because another one runs answers False too:
+            // an id already on file is never created a second time.
+            const QString id = itemid->text();
+            if (!datastore::recordalreadyexists(QStringLiteral("items"), id, 1))
+                datastore::createnewitem(id);
+        }
+    }
+    if (!(onBookingPage() && isBookingAction(a))) {
+        bool ignored = false;
+        runSubMode(true, ignored);
+        return true;
+    }
+    const bool multi = multiItemMode();
+    if (multi && text == QLatin1String("****")) {
+        multiitemmodeendbatch();
+        return true;
+    }
+    const QString s = text.trimmed();
+    if (s.isEmpty()) {
+        ui::msgbox(itemWord() + kFilled);
+        focus(itemid);
+        return true;
+    }
+    if (s.startsWith(QLatin1String("+++"))) {
+        bool ok = false;
+        if (s == QLatin1String("++++")) {
+            setText(m.BookQuantity(), QStringLiteral("++++"));
+            ok = datastore::dbbookallin(m.userid()->text());
+        } else if (s == QLatin1String("+++1")) {
+            ok = datastore::dbextendall(m.userid()->text());
+        }
+        if (ok) {
+            setText(m.ItemStatus(), QString());
+            setText(m.dueback(), QString());
+            setText(m.BookQuantity(), QString());
+        }
+        if (multi) {
+            multiitemmodeendbatch();
+        } else {
+            itemid->clear();
+            m.userid()->clear();
+            setText(m.copycat(0), QString());
+            setText(m.copycat(2), QString());
+            focus(m.userid());
+            advanceTransactionNumber();
+        }
+        return true;
+    }
+    if (shown(m.bookquancan())) {
+        focus(m.BookQuantity());
+        return true;
+    }
+    if (key == QChar(uicommon::key::Tab) && shown(m.due())) {
+        focus(m.dueback());
+        return true;
+    }
+    const QString status = m.ItemStatus()->text();
+    if (endsWith(status, QStringLiteral("NEW")) && same(prefText("initialbooking"), QStringLiteral("IN")))
+        setText(m.ItemStatus(), QStringLiteral("OUT"));
+    const int mode = bookingMode();
+    if (mode == 13 || mode == 14)
+        datastore::ignoredias = 1;
+    const QString st = m.ItemStatus()->text();
+    const bool dueStep = m.extramode != QLatin1String("----") &&
+                         (st.trimmed().isEmpty() || endsWith(st, QStringLiteral("IN")) || endsWith(st, QStringLiteral("NEW")) ||
+                          same(a, QStringLiteral("Book Out")) || same(a, QStringLiteral("Quick Quote")) ||
+                          same(a, QStringLiteral("Process")) || mode == 6 || mode == 13 || mode == 14);
+    if (dueStep) {
+        if (shown(m.due()) && !prefBool("skipdueback"))
+            focus(m.dueback());
+        else
+            pressBookingBox();
+    } else {
+        pressBookingBox();
+        m.extramode.clear();
+    }
+    datastore::ignoredias = 0;
+    return true;
+}
+
+// ---- userid ----
+
+bool userLookupAction(const QString &a)
+{
+    return isBookingAction(a) || a.left(7).compare(QLatin1String("Reserve"), Qt::CaseInsensitive) == 0;
+}
+
+bool useridKey(const QString &key)
+{
+    main &m = win();
+    const QString a = action();
+    if (isConfirmKey(key)) {
+        if (userLookupAction(a)) {
+            if (MainMod::lookupuser(0))
+                focus(m.itemid());
+        } else {
+            focus(m.itemid());
+        }
+        return true;
+    }
+    if (key == QLatin1String("=")) {
+        if (userLookupAction(a))
+            MainMod::lookupuser(0);
+        return true;
+    }
+    if (m.dispctrl == 1) {
+        ui::msgbox(QStringLiteral("Cannot alter user in Dispatch Mode"));
+        return true;
+    }
+    return false;
+}
+
+void endOpenBatch()
+{
+    if (parselabels::endedbatch == 1 && multiItemMode())
+        multiitemmodeendbatch();
+}
+
+// ---- BookQuantity ----
+
+bool bookQuantityKey(const QString &key)
+{
+    if (!isConfirmKey(key))
+        return false;
+    main &m = win();
+    if (!onBookingPage())
+        return true;
+    const int mode = bookingMode();
+    if (shown(m.due()) && !prefBool("skipdueback") && mode != 10) {
+        focus(m.dueback());
+        return true;
+    }
+    if (m.userid()->text().trimmed().isEmpty() || m.itemid()->text().trimmed().isEmpty()) {
+        ui::msgbox(QStringLiteral("User and Item fields must be filled in"));
+        focus(m.dispctrl == 1 ? m.itemid() : m.userid());
+        return true;
+    }
+    if (!quantityReadable(m.BookQuantity()->text())) {
+        refuseQuantity();
+        return true;
+    }
+    focus(m.dispctrl == 1 || prefBool("multiitem") ? m.itemid() : m.userid());
+    const QString a = action();
+    bool result = false;
+    if (mode == 10) {
+        const QString st = m.ItemStatus()->text();
+        const bool out = st.trimmed().isEmpty() || endsWith(st, QStringLiteral("IN")) || endsWith(st, QStringLiteral("NEW")) ||
+                         same(a, QStringLiteral("Book Out")) || same(a, QStringLiteral("Quick Quote")) ||
+                         same(a, QStringLiteral("Process"));
+        if (out) {
+            if (shown(m.due()) && !prefBool("skipdueback"))
+                focus(m.dueback());
+            else
+                result = datastore::dbbookout(0, QString());
+        } else {
+            result = datastore::dbbookin(0, QString());
+        }
+        if (result) {
+            setText(m.ItemStatus(), QString());
+            setText(m.dueback(), QString());
+            setText(m.BookQuantity(), QString());
+        }
+    } else if (shown(m.bookquancan()) && !same(a, QStringLiteral("Book Out")) && !same(a, QStringLiteral("Quick Quote")) &&
+               !same(a, QStringLiteral("Book In"))) {
+        result = quantityValue(m.BookQuantity()->text()) < 0 ? datastore::dbbookout(0, QString())
+                                                               : datastore::dbbookin(0, QString());
+    } else if (shown(m.bookquancan()) && same(a, QStringLiteral("Book In"))) {
+        result = datastore::dbbookin(0, QString());
+    } else {
+        result = datastore::dbbookout(0, QString());
+    }
+    if (m.dispctrl == 0 && result)
+        setText(m.dueback(), QString());
+    setText(m.BookQuantity(), QString());
+    return true;
+}
+
+// ---- Painting ----
+
+void drawCentred(QPainter &g, int width, int baseline, const QString &text)
+{
+    const int w = QFontMetrics(g.font()).horizontalAdvance(text);
+    g.drawText((width - w) / 2, baseline, text);
+}
+
+QFont panelFont()
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(12);
+    f.setBold(true);
+    return f;
+}
+
+void paintCanvas10(QPainter &g, QWidget *c, int index)
+{
+    g.setRenderHint(QPainter::Antialiasing, false);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(200, 200, 200));
+    g.drawRoundedRect(QRectF(0, 0, c->width(), c->height()), 5, 5);
+    g.setFont(panelFont());
+    g.setPen(QColor(255, 255, 255));
+    if (index != 1)
+        return;
+    for (const PanelLine &l : instructionLines(action(), shown(win().due()), bookingMode()))
+        drawCentred(g, c->width(), l.baseline, l.text);
+}
+
+void paintCanvas18(QPainter &g, QWidget *c)
+{
+    g.setPen(QColor(220, 220, 220));
+    g.setBrush(Qt::NoBrush);
+    g.drawRoundedRect(QRectF(0, 0, c->width() - 1, c->height() - 1), 7.5, 7.5);
+    g.fillRect(QRect(0, 115, c->width(), 20), QColor(220, 220, 220));
+    g.setPen(Qt::black);
+    g.setFont(panelFont());
+    drawCentred(g, c->width(), 130, QStringLiteral("Currently allocating ") + init::data1title + QStringLiteral(" below"));
+}
+
+// A picture fitted into its canvas: scaled down keeping its proportions
+// when larger, at its own size otherwise, centred.
+void paintPicture(QPainter &g, QWidget *c, const QPixmap &picture)
+{
+    g.eraseRect(c->rect());
+    if (picture.isNull())
+        return;
+    QPixmap p = picture;
+    if (p.width() > c->width() || p.height() > c->height())
+        p = p.scaled(c->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    g.drawPixmap((c->width() - p.width()) / 2, (c->height() - p.height()) / 2, p);
+}
+
+// ---- Browsing a multi-pick ----
+
+void browse(int step)
+{
+    main &m = win();
+    const QStringList ids = m.itemid()->text().trimmed().split(QLatin1Char(','));
+    const int last = int(ids.size()) - 1;
+    int p = m.bookingViewingItem;
+    // An edited list may be shorter than the remembered place.
+    if (p > last)
+        p = last + 1;
+    const int next = p + step;
+    if (next < 0 || next > last)
+        return;
+    m.bookingViewingItem = next;
+    setText(m.recordBrowseLbl(), QString::number(next + 1));
+    MainMod::lookupitem(0, ids.at(next));
+    if (m.recordBrowsePrev())
+        m.recordBrowsePrev()->setEnabled(next > 0);
+    if (m.recordBrowseNext())
+        m.recordBrowseNext()->setEnabled(next < last);
+}
+
+// ---- Calendar ----
+
+void openCalendar()
+{
+    main &m = win();
+    CalBlock *cal = m.CalBlock1(0);
+    ButtonBox *button = m.Canvas15();
+    if (!cal || !button)
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    cal->iddate2 = now;
+    cal->setIddate(QDate(now.date().year(), now.date().month(), 1));
+    cal->update();
+    cal->setVisible(true);
+    const QPoint corner = button->mapTo(cal->parentWidget(), QPoint(0, 0));
+    cal->move(corner.x(), corner.y() - cal->height());
+    cal->raise();
+}
+
+// The least print until the print run is wired: a document is never
+// reported as printed.
+void leastPrint(const QString &layout)
+{
+    const QString name = QFileInfo(layout).fileName();
+    QFileInfo f(layout);
+    if (!f.isFile())
+        ui::msgbox(QStringLiteral("The layout \"") + name + QStringLiteral("\" cannot be found: the document was not printed"));
+    else if (f.size() == 0)
+        ui::msgbox(QStringLiteral("The layout \"") + name + QStringLiteral("\" is empty: the document was not printed"));
+    else
+        ui::msgbox(QStringLiteral("The document \"") + name + QStringLiteral("\" was not printed: printing is not available"));
+}
+
+BookingPageLinks defaults()
+{
+    BookingPageLinks l;
+    l.picker = [](const QString &, int) {};
+    l.pointOfSale = [] {};
+    l.dbattachcomponent = [](int) {};
+    l.printerprintlabel = leastPrint;
+    return l;
+}
+
+BookingPageLinks &store()
+{
+    static BookingPageLinks l = defaults();
+    return l;
+}
+
+// A layout file that cannot be a layout: missing, empty, or holding NUL
+// bytes (layout files are text).
+QString unreadableLayout(const QString &path)
+{
+    QFile f(path);
+    const QString name = QFileInfo(path).fileName();
+    if (!f.exists())
+        return QStringLiteral("The layout \"") + name + QStringLiteral("\" cannot be found: the document was not printed");
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("The layout \"") + name + QStringLiteral("\" cannot be read: the document was not printed");
+    const QByteArray head = f.read(64 * 1024);
+    if (head.isEmpty())
+        return QStringLiteral("The layout \"") + name + QStringLiteral("\" is empty: the document was not printed");
+    if (head.contains('\0'))
+        return QStringLiteral("The layout \"") + name + QStringLiteral("\" is not a layout: the document was not printed");
+    return {};
+}
+
+void pause10ms()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Raises a control's event into the window when the control is still a
+// bare catalogue control (its layout table wires its own events).
+void raiseFromPlaceholder(main &w, const QString &name, const QStringList &events)
+{
+    QObject *c = w.ControlByName(name);
+    if (!c || !main::isPlaceholder(c) || c->property("hxBookingEvents").toBool())
+        return;
+    c->setProperty("hxBookingEvents", true);
+    for (const QString &e : events)
+        wireEvent(w, c, name, -1, e);
+}
+
+} // namespace
+
+BookingPageLinks &bookingpagelinks() { return store(); }
+void resetBookingPageLinks() { store() = defaults(); }
+
+bool multiItemMode()
+{
+    const int mode = bookingMode();
+    return prefBool("multiitem") || mode == 7 || mode == 13 || mode == 14;
+}
+
+std::optional<QString> nextTransactionCounter(const QString &body)
+{
+    const QString t = body.trimmed();
+    qint64 n = 0;
+    int i = 0;
+    while (i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128) {
+        const int digit = t.at(i).unicode() - '0';
+        if (n > (std::numeric_limits<qint64>::max() - digit) / 10)
+            return std::nullopt;
+        n = n * 10 + digit;
+        ++i;
+    }
+    if (n == std::numeric_limits<qint64>::max())
+        return std::nullopt;
+    return QString::number(n + 1);
+}
+
+bool advanceTransactionNumber()
+{
+    const QString body = prefText("dispnumbody");
+    const std::optional<QString> next = nextTransactionCounter(body);
+    if (!next) {
+        ui::msgbox(QStringLiteral("The transaction number ") + body + QStringLiteral(" is too large to be advanced"));
+        showTransactionNumber();
+        return false;
+    }
+    prefs().setValue(QStringLiteral("dispnumbody"), *next);
+    showTransactionNumber();
+    return true;
+}
+
+QList<PanelLine> instructionLines(const QString &a, bool dueShown, int mode)
+{
+    const QString item = itemWord(), user = userWord(), loc = locationWord();
+    QString title;
+    if (a.contains(QLatin1String("Reserve"), Qt::CaseInsensitive))
+        title = QStringLiteral("To Reserve A ") + item;
+    else if (a.contains(QLatin1String("Component"), Qt::CaseInsensitive))
+        title = QStringLiteral("To Allocate A Component");
+    else if (dueShown)
+        title = QStringLiteral("To Book ") + item + QStringLiteral("s In Or Out");
+    else if (mode == 14)
+        title = QStringLiteral("To Check A ") + item;
+    else
+        title = QStringLiteral("To Change An ") + item + QStringLiteral("s ") + loc;
+    QString pairing;
+    if (a.contains(QLatin1String("Component"), Qt::CaseInsensitive))
+        pairing = QStringLiteral("From The ") + item + QStringLiteral(" And The Other ") + item;
+    else if (dueShown)
+        pairing = QStringLiteral("From The ") + item + QStringLiteral(" And ") + user;
+    else
+        pairing = QStringLiteral("From The ") + user + QStringLiteral(" And ") + item;
+    const QString typeOrScan = QStringLiteral("Type Or Scan The Numbers");
+    const QString boxes = QStringLiteral("Into The Boxes To The Left");
+    if (!dueShown)
+        return {{60, title}, {76, typeOrScan}, {92, pairing}, {108, boxes}};
+    return {{20, title},
+            {36, typeOrScan},
+            {52, pairing},
+            {68, boxes},
+            {100, QStringLiteral("To Look Up Details In Database")},
+            {116, QStringLiteral("Press = After The ID Number")},
+            {132, QStringLiteral("To Alter The Return Date")},
+            {148, QStringLiteral("Tab To The Due Back Field")}};
+}
+
+void bookingsetup()
+{
+    main &m = win();
+    if (init::numusers == 0 || init::numitems == 0) {
+        const bool users = init::numusers == 0;
+        const QString word = users ? init::data2title : init::data1title;
+        ui::msgbox(QStringLiteral("You don't have any ") + wordforms::titleCase(word) + QStringLiteral("s to track, I am creating you ") +
+                   (users ? QStringLiteral("a ") : QStringLiteral("an ")) + word);
+        m.newrec = 1;
+        datastore::clearscreen(users ? 6 : 4);
+        m.TabPanel1()->setValue(users ? 5 : 4);
+        datastore::addnewrecord();
+        setText(m.Toplabel(), wordforms::titleCase(word) + QStringLiteral(" Register"));
+        return;
+    }
+    setShown(m.BookingBox1(), true);
+    setShown(m.BookingBox2(), true);
+    setShown(m.currentListList(), true);
+    setShown(m.Canvas3(), false);
+    setShown(m.Canvas14(), false);
+    const int mode = bookingMode();
+    if (mode == 8) {
+        setShown(m.bookquancan(), true);
+        if (bookingpagelinks().pointOfSale)
+            bookingpagelinks().pointOfSale();
+        return;
+    }
+    m.TabPanel1()->setValue(1);
+    if (m.ListBox9())
+        m.ListBox9()->DeleteAllRows();
+    setText(m.ScreenText(0), userWord() + QStringLiteral(" ID"));
+    setText(m.ScreenText(1), itemWord() + QStringLiteral(" ID"));
+    setShown(m.transactionid(), true);
+    setText(m.ScreenText(2), QStringLiteral("Quantity"));
+    bool pickers = true, itemPicker = true;
+    QWidget *focusTo = m.userid();
+    switch (mode) {
+    case 2:
+    case 3:
+        setText(m.ScreenText(0), QString());
+        setShown(m.due(), false);
+        setShown(m.userid(), false);
+        setText(m.userid(), QStringLiteral("**TIME"));
+        pickers = itemPicker = false;
+        focusTo = m.itemid();
+        break;
+    case 6:
+    case 9:
+    case 13:
+        setText(m.ScreenText(3), QString());
+        setShown(m.due(), false);
+        setShown(m.userid(), true);
+        setText(m.dueback(), QStringLiteral("**LOC"));
+        break;
+    case 7:
+    case 10:
+        setText(m.ScreenText(2), mode == 7 ? QStringLiteral("Serial Number") : QStringLiteral("Stage"));
+        setText(m.ScreenText(3), QStringLiteral("Due Back"));
+        setShown(m.bookquancan(), true);
+        setShown(m.due(), false);
+        setShown(m.userid(), true);
+        break;
+    case 11:
+        setText(m.ScreenText(0), QString());
+        setText(m.ScreenText(2), QString());
+        setText(m.ScreenText(3), QStringLiteral("Due Back"));
+        setShown(m.bookquancan(), false);
+        setShown(m.due(), false);
+        setShown(m.userid(), false);
+        setText(m.userid(), QStringLiteral("000001"));
+        pickers = false;
+        focusTo = m.itemid();
+        break;
+    case 14:
+        setShown(m.bookquancan(), false);
+        setShown(m.due(), false);
+        setShown(m.userid(), true);
+        break;
+    default: // 0, 1, 4, 5, 12
+        setText(m.ScreenText(3), QStringLiteral("Due Back"));
+        setShown(m.due(), true);
+        setShown(m.userid(), true);
+        if (m.BookingBox())
+            m.BookingBox()->setText(QStringLiteral("Book In/Out"));
+        break;
+    }
+    focus(focusTo);
+    setShown(m.Canvas3(), pickers);
+    setShown(m.Canvas14(), itemPicker);
+}
+
+void resetbookingscreen()
+{
+    main &m = win();
+    try {
+        init::gprice.clear();
+        init::gtax.clear();
+        init::gdiscount.clear();
+        const int mode = bookingMode();
+        if (mode != 7 && mode != 10)
+            setShown(m.bookquancan(), false);
+        if (mode == 11) {
+            setShown(m.userid(), false);
+            setShown(m.ScreenText(0), false);
+        } else if (mode == 2 || mode == 3) {
+            setShown(m.due(), false);
+            setText(m.ScreenText(0), QString());
+            setShown(m.userid(), false);
+            setText(m.userid(), QStringLiteral("**TIME"));
+        } else {
+            setShown(m.userid(), true);
+            setShown(m.ScreenText(0), true);
+        }
+        if (m.ListBox9())
+            m.ListBox9()->DeleteAllRows();
+        setText(m.StaticText18(), QString());
+        setText(m.BookQuantity(), QString());
+        // A quick quote handled by the point of sale keeps its user and its
+        // number.
+        const bool quick = m.dispctrl == 1;
+        const bool multiPref = prefBool("multiitem");
+        if (!multiPref) {
+            m.userpic = QPixmap();
+            setText(m.copycat(12), QString());
+            setText(m.comment(), QString());
+        }
+        setText(m.copycat(3), QString());
+        setText(m.copycat(4), QString());
+        setText(m.comment1(), QString());
+        if (!quick) {
+            setText(m.comment(), QString());
+            if (!multiPref && mode != 2 && mode != 3 && mode != 7 && mode != 13 && mode != 14) {
+                setText(m.userid(), QString());
+                setText(m.copycat(0), QString());
+                setText(m.copycat(2), QString());
+            }
+            if (mode == 11)
+                setText(m.userid(), QStringLiteral("000001"));
+        }
+        setText(m.itemid(), QString());
+        setText(m.ItemStatus(), QString());
+        if (quick || multiItemMode()) {
+            focus(m.itemid());
+        } else {
+            advanceTransactionNumber();
+            focus(mode == 2 || mode == 3 || mode == 11 ? m.itemid() : m.userid());
+        }
+        m.itempic = QPixmap();
+        if (m.Canvas13())
+            m.Canvas13()->update();
+        if (m.Canvas17())
+            m.Canvas17()->update();
+        m.QWidget::update();
+    } catch (...) {
+        ui::msgbox(QStringLiteral("resetbookingscreen exception"));
+    }
+}
+
+void processbookinout()
+{
+    main &m = win();
+    if (!onBookingPage())
+        return;
+    if (m.userid()->text().trimmed().isEmpty() || m.itemid()->text().trimmed().isEmpty()) {
+        ui::msgbox(QStringLiteral("User and Item fields must be filled in"));
+        focus(m.dispctrl == 1 ? m.itemid() : m.userid());
+        return;
+    }
+    const QString a = action();
+    const bool panel = shown(m.bookquancan());
+    const bool quantityBooking =
+        panel && !same(a, QStringLiteral("Quick Quote")) && !same(a, QStringLiteral("Book Out")) && !same(a, QStringLiteral("Book In"));
+    if (quantityBooking && !quantityReadable(m.BookQuantity()->text())) {
+        refuseQuantity();
+        return;
+    }
+    focus(m.dispctrl == 1 || prefBool("multiitem") ? m.itemid() : m.userid());
+    if (!same(a, QStringLiteral("Book Out")) && !same(a, QStringLiteral("Quick Quote")) && !same(a, QStringLiteral("Process")) &&
+        endsWith(m.ItemStatus()->text(), QStringLiteral("NEW")) && same(prefText("initialbooking"), QStringLiteral("IN")))
+        setText(m.ItemStatus(), QStringLiteral("OUT"));
+    bool result = false;
+    if (quantityBooking) {
+        result = quantityValue(m.BookQuantity()->text()) < 0 ? datastore::dbbookout(0, QString())
+                                                               : datastore::dbbookin(0, QString());
+    } else if (!runSubMode(false, result)) {
+        const QString items = m.itemid()->text().trimmed();
+        const QStringList ids = items.contains(QLatin1Char(',')) ? items.split(QLatin1Char(',')) : QStringList{items};
+        for (const QString &id : ids) {
+            // "Book In" and "Book Out" decide the direction themselves; the
+            // other actions follow the stored status.
+            bool in;
+            if (same(a, QStringLiteral("Book In")))
+                in = true;
+            else if (same(a, QStringLiteral("Book Out")))
+                in = false;
+            else
+                in = same(datastore::GetItemStatus(id), QStringLiteral("OUT"));
+            result = in ? datastore::dbbookin(0, id) : datastore::dbbookout(0, id);
+            if (ids.size() > 1 && QCoreApplication::instance())
+                QCoreApplication::processEvents();
+        }
+        resetbookingscreen();
+    }
+    if (prefBool("multiitem"))
+        MainMod::getuseritemscurrent(m.userid()->text().trimmed(), m.ListBox9());
+    m.itempic = QPixmap();
+    if (m.dispctrl == 0 && result)
+        setText(m.dueback(), QString());
+    setText(m.BookQuantity(), QString());
+}
+
+void multiitemmodeendbatch()
+{
+    main &m = win();
+    try {
+        parselabels::endedbatch = 0;
+        const char *const keys[] = {"receipt", "PrintInvoice", "PrintAddressNote"};
+        for (int type = 0; type < 3; ++type) {
+            pause10ms();
+            if (prefBool(keys[type]))
+                shippinglabel(type);
+        }
+        setText(m.itemid(), QString());
+        setText(m.userid(), QString());
+        if (m.ListBox9())
+            m.ListBox9()->DeleteAllRows();
+        setText(m.copycat(0), QString());
+        setText(m.copycat(2), QString());
+        m.userpic = QPixmap();
+        m.itempic = QPixmap();
+        advanceTransactionNumber();
+        m.QWidget::update();
+        if (m.Canvas13())
+            m.Canvas13()->update();
+        if (m.Canvas17())
+            m.Canvas17()->update();
+        focus(m.userid());
+    } catch (...) {
+    }
+}
+
+void shippinglabel(int type)
+{
+    main &m = win();
+    try {
+        setText(m.labstart(3), m.userid()->text().trimmed());
+        setText(m.labstart(2), m.transactionid()->text().mid(15).trimmed());
+        parselabels::labelfolder.clear();
+        const QString folder = datastore::GetLabelTemplatesFolder();
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+            parselabels::lpath2 = QDir(folder).absolutePath();
+            if (!parselabels::lpath2.endsWith(QLatin1Char('/')))
+                parselabels::lpath2 += QLatin1Char('/');
+        }
+        static const char *const names[] = {"Shipping Receipt", "Invoice", "Address Label", "Quotation"};
+        if (type >= 0 && type <= 3)
+            parselabels::SetLabelLayoutName(nullptr, parselabels::lpath2 + QString::fromLatin1(names[type]));
+        const QString layout = parselabels::labellayoutname;
+        // A document that cannot be printed is said once, and the next one
+        // goes on.
+        const QString problem = unreadableLayout(layout);
+        if (!problem.isEmpty()) {
+            ui::msgbox(problem);
+            return;
+        }
+        parselabels::loadtemplate(layout, false);
+        parselabels::cfield = -1;
+        parselabels::cfield2 = -1;
+        parselabels::selection = -1;
+        if (bookingpagelinks().printerprintlabel)
+            bookingpagelinks().printerprintlabel(layout);
+    } catch (const std::exception &e) {
+        ui::msgbox(QStringLiteral("The document \"") + QFileInfo(parselabels::labellayoutname).fileName() +
+                   QStringLiteral("\" was not printed: ") + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void installBookingPage(main &w)
+{
+    auto key = [](bool (*handler)(const QString &)) {
+        return [handler](ControlEvent &e) {
+            try {
+                e.result = handler(e.text);
+            } catch (...) {
+                e.result = false;
+            }
+        };
+    };
+    w.setHandler(QStringLiteral("itemid_KeyDown"), key(itemidKey));
+    w.setHandler(QStringLiteral("userid_KeyDown"), key(useridKey));
+    w.setHandler(QStringLiteral("BookQuantity_KeyDown"), key(bookQuantityKey));
+    w.setHandler(QStringLiteral("dueback_KeyDown"), [](ControlEvent &e) {
+        e.result = isConfirmKey(e.text);
+        if (e.result)
+            processbookinout();
+    });
+    w.setHandler(QStringLiteral("userid_GotFocus"), [](ControlEvent &) { endOpenBatch(); });
+    w.setHandler(QStringLiteral("userid_TextChange"), [](ControlEvent &) {});
+    w.setHandler(QStringLiteral("itemid_TextChange"), [](ControlEvent &) {});
+    auto claim = [](ControlEvent &e) { e.result = true; };
+    w.setHandler(QStringLiteral("BookingBox_MouseDown"), claim);
+    w.setHandler(QStringLiteral("BookingBox_MouseUp"), [](ControlEvent &) { processbookinout(); });
+    w.setHandler(QStringLiteral("BookingBox1_MouseDown"), claim);
+    w.setHandler(QStringLiteral("BookingBox1_MouseUp"), [](ControlEvent &) { multiitemmodeendbatch(); });
+    w.setHandler(QStringLiteral("BookingBox2_MouseDown"), claim);
+    w.setHandler(QStringLiteral("BookingBox2_MouseUp"), [](ControlEvent &) {
+        try {
+            resetbookingscreen();
+            focus(win().userid());
+        } catch (...) {
+        }
+    });
+    w.setHandler(QStringLiteral("Canvas3_Action"), [](ControlEvent &) {
+        main &m = win();
+        m.imposcre = 1;
+        const QString a = action();
+        auto &pick = bookingpagelinks().picker;
+        if (a.contains(QLatin1String("Component"), Qt::CaseInsensitive)) {
+            if (pick)
+                pick(QStringLiteral("halvxitem"), 1);
+        } else if (m.ScreenText(0) && m.ScreenText(0)->text().contains(init::data3title, Qt::CaseInsensitive) &&
+                   !init::data3title.isEmpty()) {
+            if (pick)
+                pick(QStringLiteral("halvxloc"), 0);
+        } else {
+            endOpenBatch();
+            if (pick)
+                pick(QStringLiteral("halvxuser"), 0);
+        }
+        win().imposcre = 0;
+    });
+    w.setHandler(QStringLiteral("Canvas14_Action"), [](ControlEvent &) {
+        win().imposcre = 1;
+        if (bookingpagelinks().picker)
+            bookingpagelinks().picker(QStringLiteral("halvxitem"), 0);
+        win().imposcre = 0;
+    });
+    w.setHandler(QStringLiteral("Canvas15_Action"), [](ControlEvent &) { openCalendar(); });
+    w.setHandler(QStringLiteral("Canvas10_Paint"), [](ControlEvent &e) {
+        if (e.g)
+            paintCanvas10(*e.g, qobject_cast<QWidget *>(e.control), e.index);
+    });
+    w.setHandler(QStringLiteral("Canvas10_MouseDown"), claim);
+    w.setHandler(QStringLiteral("Canvas18_Paint"), [](ControlEvent &e) {
+        if (e.g)
+            paintCanvas18(*e.g, qobject_cast<QWidget *>(e.control));
+    });
+    w.setHandler(QStringLiteral("Canvas13_Paint"), [](ControlEvent &e) {
+        if (e.g)
+            paintPicture(*e.g, qobject_cast<QWidget *>(e.control), win().userpic);
+    });
+    w.setHandler(QStringLiteral("Canvas17_Paint"), [](ControlEvent &e) {
+        if (e.g)
+            paintPicture(*e.g, qobject_cast<QWidget *>(e.control), win().itempic);
+    });
+    w.setHandler(QStringLiteral("recordBrowseNext_MouseDown"), [](ControlEvent &e) {
+        browse(1);
+        e.result = false;
+    });
+    w.setHandler(QStringLiteral("recordBrowsePrev_MouseDown"), [](ControlEvent &e) {
+        browse(-1);
+        e.result = false;
+    });
+
+    raiseFromPlaceholder(w, QStringLiteral("itemid"), {QStringLiteral("KeyDown")});
+    raiseFromPlaceholder(w, QStringLiteral("userid"), {QStringLiteral("KeyDown"), QStringLiteral("GotFocus")});
+    raiseFromPlaceholder(w, QStringLiteral("dueback"), {QStringLiteral("KeyDown")});
+    raiseFromPlaceholder(w, QStringLiteral("BookQuantity"), {QStringLiteral("KeyDown")});
+    for (const char *b : {"BookingBox", "BookingBox1", "BookingBox2"})
+        raiseFromPlaceholder(w, QString::fromLatin1(b), {QStringLiteral("MouseDown"), QStringLiteral("MouseUp")});
+    for (const char *b : {"Canvas3", "Canvas14", "Canvas15"})
+        raiseFromPlaceholder(w, QString::fromLatin1(b), {QStringLiteral("Action")});
+    for (const char *c : {"Canvas18", "Canvas13", "Canvas17"})
+        raiseFromPlaceholder(w, QString::fromLatin1(c), {QStringLiteral("Paint")});
+    for (const char *a : {"recordBrowseNext", "recordBrowsePrev"})
+        raiseFromPlaceholder(w, QString::fromLatin1(a), {QStringLiteral("MouseDown")});
+}
+
+} // namespace mainwin

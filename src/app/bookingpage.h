@@ -1,0 +1,78 @@
+#pragma once
+// The booking page of the main window: its set-up for the booking mode, the
+// reset between bookings, the user, item, due-back and quantity fields, the
+// booking run, the end of a multi-item transaction with its documents, the
+// painted panels and the browse arrows of a multi-pick.
+//
+// The page's handlers are registered on the window by name
+// (installBookingPage); what the page asks of windows built elsewhere (the
+// record picker, the point of sale, the component list, the page printer)
+// goes through bookingpagelinks().
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QPainter;
+class QSize;
+
+namespace mainwin {
+
+class main;
+
+// Registers the page's handlers on the window, and raises the page's
+// events from controls that are still bare catalogue controls.
+void installBookingPage(main &w);
+
+// Arranges the page for the booking mode (or opens a new user or item when
+// there are none yet).
+void bookingsetup();
+// Clears the page for the next booking; keeps the user in a multi-item
+// transaction and advances the transaction number otherwise.
+void resetbookingscreen();
+// Checks the two ids and runs the booking the action, the status and the
+// quantity panel call for.
+void processbookinout();
+// Ends a multi-item transaction: its documents, the page cleared, the next
+// transaction number.
+void multiitemmodeendbatch();
+// Prints a transaction document: 0 "Shipping Receipt", 1 "Invoice",
+// 2 "Address Label", 3 "Quotation"; any other type the layout last named.
+void shippinglabel(int type);
+
+// The counter that follows a transaction counter text: its leading whole
+// number plus 1 ("000009" gives "10", "12abc" "13", none "1"); nothing when
+// the leading number does not fit in 64 bits.
+std::optional<QString> nextTransactionCounter(const QString &body);
+// Advances "dispnumbody" and shows the number in transactionid. False (and
+// a message) when the counter cannot be advanced.
+bool advanceTransactionNumber();
+
+// True in a multi-item transaction: "multiitem", or booking mode 7, 13 or 14.
+bool multiItemMode();
+
+// The lines of the instruction panel and their baselines, as painted.
+struct PanelLine {
+    int baseline;
+    QString text;
+};
+QList<PanelLine> instructionLines(const QString &action, bool dueShown, int bookingMode);
+
+// What the page asks of parts built elsewhere.
+struct BookingPageLinks {
+    // Opens the record picker modally for "halvxuser", "halvxloc" or
+    // "halvxitem" (mode 1: the master item of a component). Default: nothing.
+    std::function<void(const QString &datalist, int mode)> picker;
+    // Shows the point-of-sale window modally. Default: nothing.
+    std::function<void()> pointOfSale;
+    // Adds (0) or removes (1) the component in itemid from the master item
+    // in userid. Default: nothing.
+    std::function<void(int remove)> dbattachcomponent;
+    // Prints the layout just loaded (named by its path) on the page printer.
+    // Default: the least print: a missing or empty layout is reported as
+    // such, any other as not printed, naming it.
+    std::function<void(const QString &layout)> printerprintlabel;
+};
+BookingPageLinks &bookingpagelinks();
+void resetBookingPageLinks();
+
+} // namespace mainwin

@@ -1,0 +1,656 @@
+// The booking page as the program wires it: keys typed into the real
+// fields of the main window, the bookings they make on real SQLite files
+// (and once on the live MariaDB server), the transaction number, the
+// documents of a multi-item transaction, the pictures, and one run under an
+// X server typed by xdotool and read back from a screenshot.
+#include "records/booking_fixture.h"
+
+#include "app/menucommands.h"
+#include "app/partlinks.h"
+#include "app/state/appstate.h"
+#include "app/state/enginestate.h"
+#include "app/bookingpage.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/CalBlock.h"
+#include "ui/common/smallcontrols.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+using bookingtest::Databases;
+
+class BookingPage : public Databases {
+protected:
+    void SetUp() override { start(0); }
+
+    void start(int server)
+    {
+        mainwin::destroyInstance();
+        AppState::supportLoc() = support.path();
+        app::installMenuCommands();
+        app::linkParts();
+        setUpDatabases(server);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        mainwin::main &w = mainwin::instance();
+        init::data1title = "item";
+        init::data2title = "user";
+        init::data3title = "location";
+        init::numusers = 1;
+        init::numitems = 1;
+        parselabels::endedbatch = 0;
+        w.TabPanel1()->setPanelCount(13);
+        // The page's controls as its layout will show them.
+        for (QWidget *c : std::initializer_list<QWidget *>{w.userid(), w.itemid(), w.dueback(), w.BookQuantity(),
+                                                           w.BookingBox()}) {
+            c->setParent(w.content());
+            c->setGeometry(700, 100 + 30 * (c == w.itemid()) + 60 * (c == w.dueback()) + 90 * (c == w.BookQuantity()), 150, 20);
+            c->show();
+        }
+        w.TabPanel1()->setValue(1);
+        w.Toplabel()->setText("Book In/Out");
+        w.due()->show();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        rec.ui.clear();
+    }
+    void TearDown() override
+    {
+        Databases::TearDown();
+        mainwin::destroyInstance();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    mainwin::main &w() { return mainwin::instance(); }
+    static void key(QWidget *field, Qt::Key k) { QTest::keyClick(field, k); }
+    void type(QWidget *field, const QString &text, Qt::Key k = Qt::Key_Return)
+    {
+        static_cast<QLineEdit *>(field)->setText(text);
+        key(field, k);
+    }
+    QString loans() { return rows(init::logbase, "SELECT itemid, userid, units FROM curlist ORDER BY itemid").join(' '); }
+    QString status(const QString &item)
+    {
+        return value(init::itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = ?", {item});
+    }
+    QStringList messages() { return rec.ui.messages(); }
+    static QString prefs(const char *key) { return init::prefsdictionary.Lookup(QLatin1String(key), QString()).toString(); }
+};
+
+TEST(TransactionCounter, FollowsTheLeadingWholeNumber)
+{
+    const QList<QPair<QString, QString>> cases{{"1", "2"},         {"000009", "10"}, {"12abc", "13"},
+                                               {"abc", "1"},       {"", "1"},        {"-5", "1"},
+                                               {"9223372036854775806", "9223372036854775807"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(mainwin::nextTransactionCounter(c.first).value_or("<none>"), c.second) << c.first.toStdString();
+    for (const QString &tooBig : {QString(20, '9'), QStringLiteral("9223372036854775807")})
+        EXPECT_FALSE(mainwin::nextTransactionCounter(tooBig)) << tooBig.toStdString();
+}
+
+TEST_F(BookingPage, ResetAdvancesTheNumberOutsideAMultiItemTransaction)
+{
+    setPref("dispnumpre", "");
+    setPref("dispnumbody", "1");
+    mainwin::resetbookingscreen();
+    EXPECT_EQ(w().transactionid()->text(), "Transaction ID: 2");
+    setPref("dispnumbody", "000009");
+    mainwin::resetbookingscreen();
+    EXPECT_EQ(w().transactionid()->text(), "Transaction ID: 10");
+
+    setPref("multiitem", true);
+    w().userid()->setText("U1");
+    w().copycat(12)->setText("Ann Lee");
+    w().userpic = QPixmap(10, 10);
+    w().itemid()->setText("A1");
+    mainwin::resetbookingscreen();
+    EXPECT_EQ(w().userid()->text(), "U1");
+    EXPECT_EQ(w().copycat(12)->text(), "Ann Lee");
+    EXPECT_FALSE(w().userpic.isNull());
+    EXPECT_EQ(w().itemid()->text(), "");
+    EXPECT_EQ(prefs("dispnumbody"), "10");
+
+    // A counter that cannot be advanced is said, and kept.
+    setPref("multiitem", false);
+    setPref("dispnumbody", QString(20, '9'));
+    mainwin::resetbookingscreen();
+    EXPECT_EQ(prefs("dispnumbody"), QString(20, '9'));
+    EXPECT_EQ(messages().size(), 1);
+}
+
+TEST_F(BookingPage, SetUpArrangesThePageForTheMode)
+{
+    struct Case {
+        int mode;
+        QString user, due, caption2;
+        bool userShown, dueShown, quantityShown;
+        bool focusItem;
+    };
+    const QList<Case> cases{
+        {0, "", "", "Quantity", true, true, false, false},
+        {2, "**TIME", "", "Quantity", false, false, false, true},
+        {6, "", "**LOC", "Quantity", true, false, false, false},
+        {7, "", "", "Serial Number", true, false, true, false},
+        {10, "", "", "Stage", true, false, true, false},
+        {11, "000001", "", "", false, false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        w().userid()->clear();
+        w().dueback()->clear();
+        w().bookquancan()->hide();
+        setPref("bookingmode", c.mode);
+        mainwin::bookingsetup();
+        EXPECT_EQ(w().TabPanel1()->value(), 1);
+        EXPECT_EQ(w().userid()->text(), c.user);
+        EXPECT_EQ(w().dueback()->text(), c.due);
+        EXPECT_EQ(w().ScreenText(2)->text(), c.caption2);
+        EXPECT_EQ(!w().userid()->isHidden(), c.userShown);
+        EXPECT_EQ(!w().due()->isHidden(), c.dueShown);
+        EXPECT_EQ(!w().bookquancan()->isHidden(), c.quantityShown);
+        EXPECT_EQ(QApplication::focusWidget(), c.focusItem ? static_cast<QWidget *>(w().itemid()) : w().userid());
+        EXPECT_EQ(w().ScreenText(1)->text(), "Item ID");
+    }
+}
+
+TEST_F(BookingPage, SetUpWithoutUsersOpensANewUser)
+{
+    init::numusers = 0;
+    mainwin::bookingsetup();
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_EQ(messages().first(), "You don't have any Users to track, I am creating you a user");
+    EXPECT_EQ(w().TabPanel1()->value(), 5);
+    EXPECT_EQ(w().Toplabel()->text(), "User Register");
+}
+
+TEST_F(BookingPage, OverrideBooksTheNextItemAtOnceOnly)
+{
+    addUser("U1");
+    addItem("A1", "IN");
+    addItem("A2", "IN");
+    type(w().userid(), "U1");
+    EXPECT_EQ(QApplication::focusWidget(), w().itemid());
+    type(w().itemid(), "----");
+    EXPECT_EQ(w().extramode, "----");
+    type(w().itemid(), "A1");
+    EXPECT_EQ(loans(), "A1|U1|1");
+    EXPECT_EQ(w().extramode, "");
+    // The next item stops at its due date.
+    w().userid()->setText("U1");
+    type(w().itemid(), "A2");
+    EXPECT_EQ(QApplication::focusWidget(), w().dueback());
+    EXPECT_EQ(loans(), "A1|U1|1");
+    // Return in the date books it.
+    key(w().dueback(), Qt::Key_Return);
+    EXPECT_EQ(loans(), "A1|U1|1 A2|U1|1");
+}
+
+TEST_F(BookingPage, AllItemsCodes)
+{
+    addUser("U1");
+    for (const char *id : {"A1", "A2", "A3"}) {
+        addItem(id, "OUT", "1", "U1");
+        addLoan(id, "U1", 1);
+    }
+    setPref("dispnumbody", "7");
+    const QString before = snapshot();
+    type(w().userid(), "U1");
+    type(w().itemid(), "+++2");
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(w().userid()->text(), "");
+    EXPECT_EQ(prefs("dispnumbody"), "8");
+
+    type(w().userid(), "U1");
+    type(w().itemid(), "++++");
+    EXPECT_EQ(loans(), "");
+    EXPECT_EQ(count(init::logbase, "log"), 3);
+    for (const char *id : {"A1", "A2", "A3"})
+        EXPECT_EQ(status(id), "IN");
+    EXPECT_EQ(QApplication::focusWidget(), w().userid());
+}
+
+TEST_F(BookingPage, SubModesAskForBothFields)
+{
+    struct Case {
+        QString action, user, item, message;
+    };
+    const QList<Case> cases{
+        {"Set An Items Location", "", "", "Location ID field must be filled in"},
+        {"Withdraw Deposit", "U1", "", "Amount field must be filled in"},
+        {"Set Item Component", "   ", "A1", "Master Item ID field must be filled in"},
+    };
+    addUser("U1");
+    addItem("A1");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action.toStdString());
+        rec.ui.clear();
+        w().Toplabel()->setText(c.action);
+        w().userid()->setText(c.user);
+        type(w().itemid(), c.item);
+        EXPECT_EQ(messages(), QStringList{c.message});
+    }
+}
+
+TEST_F(BookingPage, ReservationDateReadsInTheUsersFormat)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    addUser("U1");
+    addItem("A1", "OUT", "1", "U2");
+    w().Toplabel()->setText("Reserve Item");
+    w().userid()->setText("U1");
+    w().dueback()->setText("25/12/2024");
+    type(w().itemid(), "A1");
+    EXPECT_EQ(value(init::logbase, "SELECT seconds FROM reservelist WHERE itemid = 'A1'"), "2024-12-25");
+
+    // An unreadable date is refused.
+    rec.ui.clear();
+    w().userid()->setText("U1");
+    w().dueback()->setText("next week");
+    type(w().itemid(), "A1");
+    EXPECT_EQ(count(init::logbase, "reservelist"), 1);
+    EXPECT_EQ(messages(), QStringList{"The reservation date cannot be read"});
+}
+
+TEST_F(BookingPage, UserField)
+{
+    w().dispctrl = 1;
+    QTest::keyClicks(w().userid(), "x");
+    EXPECT_EQ(w().userid()->text(), "");
+    EXPECT_EQ(messages(), QStringList{"Cannot alter user in Dispatch Mode"});
+    w().dispctrl = 0;
+
+    // Mode 14: focusing the user field ends an open batch once.
+    setPref("bookingmode", 14);
+    setPref("dispnumbody", "5");
+    parselabels::endedbatch = 1;
+    w().itemid()->setFocus();
+    w().userid()->setFocus();
+    EXPECT_EQ(prefs("dispnumbody"), "6");
+    w().itemid()->setFocus();
+    w().userid()->setFocus();
+    EXPECT_EQ(prefs("dispnumbody"), "6");
+}
+
+TEST_F(BookingPage, BookingRun)
+{
+    addUser("U1");
+    addItem("A1", "IN");
+    addItem("A2", "OUT", "1", "U1");
+    addLoan("A2", "U1", 1);
+    addItem("A3", "IN");
+    addItem("S1", "IN", "10");
+
+    // Empty fields.
+    w().userid()->setText("  ");
+    w().itemid()->setText("A1");
+    mainwin::processbookinout();
+    EXPECT_EQ(messages(), QStringList{"User and Item fields must be filled in"});
+    EXPECT_EQ(QApplication::focusWidget(), w().userid());
+
+    // A list, each by its own status, in order.
+    w().userid()->setText("U1");
+    w().itemid()->setText("A1,A2,A3");
+    w().BookingBox()->push();
+    EXPECT_EQ(loans(), "A1|U1|1 A3|U1|1");
+    EXPECT_EQ(rows(init::logbase, "SELECT itemid, status FROM log ORDER BY rowid").join(' '), "A1|OUT A2|IN A3|OUT");
+
+    // "Book In" on an item that is in is refused, even with the panel hidden.
+    rec.ui.clear();
+    const QString before = snapshot();
+    w().Toplabel()->setText("Book In");
+    w().userid()->setText("U1");
+    w().itemid()->setText("A2");
+    w().BookingBox()->push();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(messages(), QStringList{"Item already booked in"});
+
+    // Quantities: -3 out, 3 in, "abc" refused and kept.
+    w().Toplabel()->setText("Book In/Out");
+    w().bookquancan()->show();
+    w().due()->hide();
+    const QList<QPair<QString, QString>> steps{{"-3", "S1|U1|3"}, {"3", ""}};
+    for (const auto &s : steps) {
+        w().bookquancan()->show();
+        w().userid()->setText("U1");
+        w().itemid()->setText("S1");
+        type(w().BookQuantity(), s.first);
+        EXPECT_EQ(rows(init::logbase, "SELECT itemid, userid, units FROM curlist WHERE itemid = 'S1'").join(' '), s.second)
+            << s.first.toStdString();
+    }
+    rec.ui.clear();
+    const QString kept = snapshot();
+    w().bookquancan()->show();
+    w().userid()->setText("U1");
+    w().itemid()->setText("S1");
+    type(w().BookQuantity(), "abc");
+    EXPECT_EQ(snapshot(), kept);
+    EXPECT_EQ(w().BookQuantity()->text(), "abc");
+    EXPECT_EQ(messages(), QStringList{"The quantity must be a number"});
+}
+
+TEST_F(BookingPage, BadIdsReachTheEngineOnlyBound)
+{
+    addUser("U1");
+    addItem("A1");
+    const QString before = snapshot();
+    for (const QString &id : {QStringLiteral("x' OR '1'='1"), QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("a\x01b"),
+                              QString(200, 'Z')}) {
+        w().userid()->setText(id);
+        w().itemid()->setText(id);
+        mainwin::processbookinout();
+        EXPECT_EQ(snapshot(), before) << id.toStdString();
+    }
+}
+
+TEST_F(BookingPage, EndOfATransactionPrintsItsDocuments)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_FALSE(templates.isEmpty());
+    for (const char *name : {"Shipping Receipt", "Address Label"}) {
+        QFile f(QDir(templates).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<header>\r");
+    }
+    QStringList printed, custom;
+    mainwin::bookingpagelinks().printerprintlabel = [&](const QString &layout) {
+        printed << QFileInfo(layout).fileName();
+        custom << w().labstart(2)->text() + "|" + w().labstart(3)->text();
+    };
+    setPref("dispnumpre", "D-");
+    setPref("dispnumbody", "41");
+    setPref("receipt", true);
+    setPref("PrintAddressNote", true);
+    w().transactionid()->setText("Transaction ID: D-41");
+    w().userid()->setText("  U1 ");
+    mainwin::multiitemmodeendbatch();
+    EXPECT_EQ(printed, (QStringList{"Shipping Receipt", "Address Label"}));
+    EXPECT_EQ(custom, (QStringList{"D-41|U1", "D-41|U1"}));
+    EXPECT_EQ(w().transactionid()->text(), "Transaction ID: D-42");
+    EXPECT_EQ(w().userid()->text(), "");
+
+    // A missing, an empty and a binary layout: one message each, the page
+    // still cleared.
+    mainwin::resetBookingPageLinks();
+    QFile::remove(QDir(templates).filePath("Shipping Receipt"));
+    QFile(QDir(templates).filePath("Address Label")).open(QIODevice::WriteOnly);
+    {
+        QFile bin(QDir(templates).filePath("Invoice"));
+        ASSERT_TRUE(bin.open(QIODevice::WriteOnly));
+        bin.write(QByteArray("\x00\x01\x02", 3));
+    }
+    setPref("PrintInvoice", true);
+    rec.ui.clear();
+    w().userid()->setText("U1");
+    mainwin::multiitemmodeendbatch();
+    EXPECT_EQ(messages().size(), 3) << messages().join("\n").toStdString();
+    for (const QString &m : messages())
+        EXPECT_TRUE(m.contains("was not printed")) << m.toStdString();
+    EXPECT_EQ(w().userid()->text(), "");
+    EXPECT_EQ(w().transactionid()->text(), "Transaction ID: D-43");
+}
+
+TEST_F(BookingPage, BrowsingAMultiPick)
+{
+    for (const char *id : {"A1", "A2", "A3"})
+        addItem(id);
+    w().itemid()->setText("A1,A2,A3");
+    w().bookingViewingItem = 0;
+    w().recordBrowseLbl()->setText("1");
+    w().recordBrowsePrev()->setEnabled(false);
+    auto click = [](QWidget *arrow) { QTest::mouseClick(arrow, Qt::LeftButton, {}, QPoint(5, 5)); };
+    for (QWidget *a : {static_cast<QWidget *>(w().recordBrowseNext()), static_cast<QWidget *>(w().recordBrowsePrev())}) {
+        a->setParent(w().content());
+        a->setGeometry(10, 10, 18, 18);
+        a->show();
+    }
+    struct Step {
+        QWidget *arrow;
+        QString label;
+        bool prev, next;
+    };
+    const QList<Step> steps{{w().recordBrowseNext(), "2", true, true},
+                            {w().recordBrowseNext(), "3", true, false},
+                            {w().recordBrowseNext(), "3", true, false},
+                            {w().recordBrowsePrev(), "2", true, true}};
+    for (const Step &s : steps) {
+        if (s.arrow->isEnabled())
+            click(s.arrow);
+        EXPECT_EQ(w().recordBrowseLbl()->text(), s.label);
+        EXPECT_EQ(w().recordBrowsePrev()->isEnabled(), s.prev);
+        EXPECT_EQ(w().recordBrowseNext()->isEnabled(), s.next);
+    }
+    EXPECT_EQ(w().itemid()->text(), "A1,A2,A3");
+    // A list shortened under the arrows: the previous arrow stays within it.
+    w().itemid()->setText("A1");
+    w().bookingViewingItem = 2;
+    w().recordBrowsePrev()->setEnabled(true);
+    click(w().recordBrowsePrev());
+    EXPECT_EQ(w().bookingViewingItem, 0);
+    EXPECT_EQ(w().recordBrowseLbl()->text(), "1");
+}
+
+TEST(BookingPanel, InstructionLines)
+{
+    init::data1title = "item";
+    init::data2title = "user";
+    init::data3title = "location";
+    struct Case {
+        QString action;
+        bool due;
+        int mode;
+        QString title, pairing;
+        int firstBaseline;
+    };
+    const QList<Case> cases{
+        {"Book In/Out", true, 0, "To Book Items In Or Out", "From The Item And User", 20},
+        {"Book In/Out", false, 6, "To Change An Items Location", "From The User And Item", 60},
+        {"Reserve Item", false, 0, "To Reserve A Item", "From The User And Item", 60},
+        {"Book In/Out", false, 14, "To Check A Item", "From The User And Item", 60},
+        {"Set Item Component", true, 0, "To Allocate A Component", "From The Item And The Other Item", 20},
+    };
+    for (const Case &c : cases) {
+        const QList<mainwin::PanelLine> lines = mainwin::instructionLines(c.action, c.due, c.mode);
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_EQ(lines[0].text, c.title);
+        EXPECT_EQ(lines[0].baseline, c.firstBaseline);
+        EXPECT_EQ(lines[2].text, c.pairing);
+        EXPECT_EQ(lines.size(), c.due ? 8 : 4);
+    }
+}
+
+TEST_F(BookingPage, CalendarOpensAboveItsButtonAndClearScreenKeepsABatchUser)
+{
+    mainwin::main &m = w();
+    ButtonBox *button = m.Canvas15();
+    button->setParent(m.content());
+    button->setGeometry(300, 400, 21, 20);
+    button->show();
+    button->push();
+    CalBlock *cal = m.CalBlock1(0);
+    EXPECT_TRUE(cal->isVisible());
+    EXPECT_EQ(cal->iddate2.date(), QDate::currentDate());
+    EXPECT_EQ(cal->iddate(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
+    EXPECT_EQ(cal->mapTo(m.content(), QPoint(0, cal->height())), QPoint(300, 400));
+
+    setPref("multiitem", true);
+    setPref("dispnumbody", "3");
+    m.userid()->setText("U1");
+    m.itemid()->setText("A1");
+    m.BookingBox2()->push();
+    EXPECT_EQ(m.userid()->text(), "U1");
+    EXPECT_EQ(m.itemid()->text(), "");
+    EXPECT_EQ(prefs("dispnumbody"), "3");
+    EXPECT_EQ(QApplication::focusWidget(), m.userid());
+}
+
+TEST_F(BookingPage, CreatedItemsAndTheBatchList)
+{
+    addUser("U1");
+    addItem("A1", "IN");
+    setPref("createitems", true);
+    // Not on file: created as new, once.
+    w().userid()->setText("U1");
+    type(w().itemid(), "N1");
+    EXPECT_EQ(value(init::itemsbase, "SELECT count(*), itemfield7 FROM items WHERE itemfield0 = 'N1'"), "1|NEW");
+    // A look-up turned away while another runs never makes a second A1.
+    MainMod::inlookup = 1;
+    w().userid()->setText("U1");
+    type(w().itemid(), "A1");
+    MainMod::inlookup = 0;
+    EXPECT_EQ(value(init::itemsbase, "SELECT count(*) FROM items WHERE itemfield0 = 'A1'"), "1");
+
+    // In a multi-item transaction the user's list is filled again after each
+    // booking.
+    setPref("multiitem", true);
+    w().due()->hide();
+    w().userid()->setText("U1");
+    w().itemid()->setText("A1");
+    w().BookingBox()->push();
+    EXPECT_EQ(loans(), "A1|U1|1") << messages().join("\n").toStdString();
+    EXPECT_EQ(w().ListBox9()->ListCount(), 1);
+}
+
+// ---- One run on the live MariaDB server ----
+
+class BookingPageMysql : public BookingPage {
+protected:
+    void SetUp() override { start(1); }
+};
+
+TEST_F(BookingPageMysql, OutThenIn)
+{
+    addUser("U1");
+    addItem("A1", "IN");
+    type(w().userid(), "U1");
+    type(w().itemid(), "A1");
+    ASSERT_EQ(QApplication::focusWidget(), w().dueback());
+    key(w().dueback(), Qt::Key_Return);
+    EXPECT_EQ(loans(), "A1|U1|1");
+    EXPECT_EQ(status("A1"), "OUT");
+    type(w().userid(), "U1");
+    type(w().itemid(), "A1");
+    EXPECT_EQ(loans(), "");
+    EXPECT_EQ(status("A1"), "IN");
+    EXPECT_EQ(rows(init::logbase, "SELECT itemid, status FROM log ORDER BY status DESC").join(' '), "A1|OUT A1|IN");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
+// ---- Pictures ----
+
+// A picture made by ImageMagick, filled with one colour.
+QPixmap magickPicture(const QString &dir, int width, int height, const char *colour)
+{
+    const QString file = QDir(dir).filePath(QStringLiteral("%1x%2.png").arg(width).arg(height));
+    QByteArray err;
+    if (testutil::run("convert", {"-size", QStringLiteral("%1x%2").arg(width).arg(height), QStringLiteral("xc:") + colour, file},
+                      nullptr, &err) != 0)
+        return {};
+    return QPixmap(file);
+}
+
+TEST_F(BookingPage, PicturesAreFittedAndCentred)
+{
+    const QPixmap wide = magickPicture(support.path(), 300, 100, "rgb(255,0,0)");
+    const QPixmap small = magickPicture(support.path(), 20, 20, "rgb(0,0,255)");
+    if (wide.isNull() || small.isNull())
+        HX_MISSING("ImageMagick's convert");
+    struct Case {
+        Canvas *canvas;
+        QPixmap *slot;
+        QPixmap picture;
+        QSize size;
+        QRect expected; // where the picture lands
+    };
+    const QList<Case> cases{{w().Canvas17(), &w().itempic, wide, {100, 148}, {0, 57, 100, 33}},
+                            {w().Canvas13(), &w().userpic, small, {100, 63}, {40, 21, 20, 20}}};
+    for (const Case &c : cases) {
+        c.canvas->setParent(w().content());
+        c.canvas->setGeometry(QRect(QPoint(300, 300), c.size));
+        c.canvas->show();
+        *c.slot = c.picture;
+        const QImage shot = c.canvas->grab().toImage();
+        const QColor inside = c.picture.toImage().pixelColor(0, 0);
+        EXPECT_EQ(shot.pixelColor(c.expected.center()), inside);
+        EXPECT_NE(shot.pixelColor(c.expected.left() + 1, c.expected.top() - 3 < 0 ? 0 : c.expected.top() - 3), inside);
+        EXPECT_NE(shot.pixelColor(c.expected.left() - 1 < 0 ? 0 : c.expected.left() - 1, c.size.height() - 1), inside);
+        // An empty slot leaves the canvas blank.
+        *c.slot = QPixmap();
+        EXPECT_NE(c.canvas->grab().toImage().pixelColor(c.expected.center()), inside);
+    }
+}
+
+// ---- Under an X server, driven by xdotool ----
+
+class BookingPageX11 : public BookingPage {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            HX_MISSING("an X server");
+        start(0);
+    }
+    // Runs xdotool while the window takes the events it makes.
+    void xdotool(const QStringList &args)
+    {
+        QProcess p;
+        p.start("xdotool", args);
+        ASSERT_TRUE(p.waitForStarted()) << "xdotool";
+        while (p.state() != QProcess::NotRunning)
+            QTest::qWait(20);
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QTest::qWait(200);
+    }
+    // The grey level of a screen pixel read by ImageMagick from a
+    // screenshot of the root window.
+    QString pixel(const QString &shot, QPoint at)
+    {
+        QByteArray out;
+        testutil::run("convert", {shot, "-format", QStringLiteral("%[pixel:p{%1,%2}]").arg(at.x()).arg(at.y()), "info:"}, &out);
+        return QString::fromUtf8(out).trimmed();
+    }
+};
+
+TEST_F(BookingPageX11, TypedIdsBookAndThePanelsArePainted)
+{
+    addUser("U1");
+    addItem("A1", "IN");
+    mainwin::main &m = w();
+    m.due()->hide();
+    m.setGeometry(0, 0, 1023, 600);
+    struct Place {
+        QWidget *c;
+        QRect r;
+    };
+    for (const Place &p : {Place{m.Canvas10(1), {27, 113, 201, 195}}, Place{m.Canvas18(), {251, 113, 421, 421}}}) {
+        p.c->setParent(m.content());
+        p.c->setGeometry(p.r);
+        p.c->show();
+        p.c->lower();
+    }
+    m.raise();
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    m.userid()->setFocus();
+    QTest::qWait(200);
+    xdotool({"type", "--delay", "30", "U1"});
+    xdotool({"key", "Return"});
+    EXPECT_EQ(QApplication::focusWidget(), m.itemid());
+    xdotool({"type", "--delay", "30", "A1"});
+    xdotool({"key", "Return"});
+    EXPECT_EQ(loans(), "A1|U1|1");
+    EXPECT_EQ(QApplication::focusWidget(), m.userid());
+
+    const QString shot = QDir(support.path()).filePath("screen.png");
+    ASSERT_EQ(testutil::run("import", {"-window", "root", shot}), 0);
+    const QPoint panel = m.content()->mapToGlobal(QPoint(27 + 10, 113 + 185));
+    const QPoint band = m.content()->mapToGlobal(QPoint(251 + 4, 113 + 120));
+    EXPECT_TRUE(QStringList({"srgb(200,200,200)", "gray(200)", "grey(200)"}).contains(pixel(shot, panel))) << pixel(shot, panel).toStdString();
+    EXPECT_TRUE(QStringList({"srgb(220,220,220)", "gray(220)", "grey(220)"}).contains(pixel(shot, band))) << pixel(shot, band).toStdString();
+}
+
+} // namespace
