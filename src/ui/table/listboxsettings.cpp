@@ -6,7 +6,7 @@
 
 #include "ui/table/kinds.h"
 
-namespace mainwin {
+namespace tablewin {
 
 namespace {
 
@@ -121,4 +121,4 @@ PropertyApplier listboxSettingsApplier()
     };
 }
 
-} // namespace mainwin
+} // namespace tablewin

@@ -5,7 +5,7 @@
 
 class QTableWidget;
 
-namespace mainwin {
+namespace tablewin {
 
 PropertyApplier listboxSettingsApplier();
 
@@ -13,4 +13,4 @@ PropertyApplier listboxSettingsApplier();
 // before the row that was at `to` (rowCount() or more: to the end).
 void moveListRow(QTableWidget *list, int from, int to);
 
-} // namespace mainwin
+} // namespace tablewin
