@@ -5,7 +5,7 @@
 #include "app/state/runstate.h"
 #include "app/state/wordforms.h"
 #include "layout/loader.h"
-#include "mainwindow/eventwiring.h"
+#include "ui/table/eventwiring.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/booking.h"

@@ -16,7 +16,7 @@
 #include "app/state/runstate.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/eventwiring.h"
+#include "ui/table/eventwiring.h"
 #include "mainwindow/pictures.h"
 #include "mainwindow/services.h"
 #include "mainwindow/thermalcheck.h"
