@@ -250,11 +250,11 @@ TEST_F(Pages, ListsTakeTheirDesignSettings)
             rows << fields->Cell(r, 0) + QLatin1Char(' ') + fields->Cell(r, 1);
         return rows;
     };
-    mainwin::moveListRow(fields, 2, 0);
+    tablewin::moveListRow(fields, 2, 0);
     EXPECT_EQ(order(), QStringList({"3 Room", "1 Name", "2 Serial"}));
-    mainwin::moveListRow(fields, 0, 99); // past the last row: to the end
+    tablewin::moveListRow(fields, 0, 99); // past the last row: to the end
     EXPECT_EQ(order(), QStringList({"1 Name", "2 Serial", "3 Room"}));
-    mainwin::moveListRow(fields, 1, 2); // onto the next row: stays
+    tablewin::moveListRow(fields, 1, 2); // onto the next row: stays
     EXPECT_EQ(order(), QStringList({"1 Name", "2 Serial", "3 Room"}));
     // ListBox6 offers its fields but takes no reordering.
     EXPECT_FALSE(w.ListBox6()->viewport()->acceptDrops());
