@@ -68,7 +68,7 @@ protected:
                                            {names[i], QStringLiteral("b%1").arg(i), i}));
         parselabels::links().codeValue = [this](const QString &code) {
             du::CodeValue v;
-            v.parts << (code == QLatin1String("f2") ? typed : QString());
+            v.parts << (code == QLatin1String("f2") || code == QLatin1String("df2") ? typed : QString());
             return v;
         };
     }
@@ -102,6 +102,8 @@ TEST_P(LayoutDataTest, QueryCodesAreBoundAndCountsAreExact)
     } cases[] = {
         // The same code twice, its value holding a quote and a backslash.
         {"SELECT * FROM items WHERE itemfield0 = '%<f2>' OR itemfield1 = '%<f2>'", 1, "O'Brien\\"},
+        // A date code is one value, not "d" before it.
+        {"SELECT * FROM items WHERE itemfield0 = d%<f2> ORDER BY itemfield2", 1, "O'Brien\\"},
         // A code written with a stray Â in it, as older files may hold.
         {"SELECT * FROM items WHERE itemfield0 = '%<f\u00C22>'", 1, "O'Brien\\"},
         // A sub-select: "from" twice.
