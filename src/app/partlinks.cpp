@@ -22,6 +22,7 @@
 #include "db/backup.h"
 #include "db/dbaseconnect.h"
 #include "db/fieldnamesfill.h"
+#include "layout/labelmodel.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
 #include "layoutwin/librarywindows.h"
@@ -253,6 +254,20 @@ void linkParts()
 }
 
 namespace {
+// A CSV layout's data file: the open dialog for CSV files.
+class CsvDataDialog : public LabelManager::CsvFileChooser {
+public:
+    QString chooseCsvFile() override
+    {
+        QFileDialog d(QApplication::activeWindow(), QStringLiteral("CSV file"), QString(), FileTypes::TextCsv().filter());
+        d.setFileMode(QFileDialog::ExistingFile);
+        d.setLabelText(QFileDialog::LookIn, QStringLiteral("Select a CSV file"));
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+            return {};
+        return d.selectedFiles().first();
+    }
+};
+
 // The record lists load their layout through the layout engine.
 class EngineLayoutLoading : public datastore::LayoutLoading {
 public:
@@ -309,6 +324,20 @@ void linkLayoutEngine()
                                             FileTypes::Label().filter());
     };
     l.chooseLayoutFolder = [] { return QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString()); };
+    // Opening a layout builds its object from the same file, with its
+    // records, and makes it the current layout.
+    static CsvDataDialog csvDialog;
+    LabelManager::setCsvFileChooser(&csvDialog);
+    l.layoutOpened = [](const QString &path) {
+        LabelManager::setCurrentLabelLayout(
+            std::make_shared<LabelManager::KorvaneLabelLayout>(LabelManager::LayoutFile{path}));
+    };
+    // The current layout holds a database handle: it goes while the
+    // toolkit's database drivers are still there.
+    static QMetaObject::Connection releaseAtQuit;
+    if (!releaseAtQuit)
+        releaseAtQuit = QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp,
+                                         [] { LabelManager::setCurrentLabelLayout(nullptr); });
     parselabels::linkLibraryWindows();
     init::prefshooks().labelTemplatesFolder = [] { return datastore::GetLabelTemplatesFolder(); };
     init::prefshooks().loadDefaultLayout = [](const QString &path) {

@@ -144,20 +144,11 @@ void parse(const QString &line)
     if (label_type.size() < 3)
         label_type.resize(3);
     label_type[0] = 0;
-    const struct {
-        const char *alias;
-        const QString *table;
-    } aliases[] = {{"halvxitems", &init::itemsbase},
-                   {"halvxusers", &init::userbase},
-                   {"halvxloc", &init::locbase},
-                   {"halvxlog", &init::logbase}};
-    bool matched = false;
-    for (const auto &a : aliases) {
-        if (source.compare(QLatin1String(a.alias), Qt::CaseInsensitive) == 0) {
-            currentdbstr = *a.table;
-            label_type[0] = 2;
-            matched = true;
-        }
+    const QString table = builtInDatabase(source);
+    const bool matched = !table.isNull();
+    if (matched) {
+        currentdbstr = table;
+        label_type[0] = 2;
     }
     if (!matched) {
         if (source == QLatin1String("~")) {
@@ -200,6 +191,21 @@ void parselabellayout(const QString &headerLine)
     } catch (const std::exception &e) {
         ui::msgbox(QStringLiteral("Exception in labellayout ") + QString::fromUtf8(e.what()));
     }
+}
+
+QString builtInDatabase(const QString &source)
+{
+    const struct {
+        const char *alias;
+        const QString *table;
+    } aliases[] = {{"halvxitems", &init::itemsbase},
+                   {"halvxusers", &init::userbase},
+                   {"halvxloc", &init::locbase},
+                   {"halvxlog", &init::logbase}};
+    for (const auto &a : aliases)
+        if (source.compare(QLatin1String(a.alias), Qt::CaseInsensitive) == 0)
+            return a.table->isNull() ? QStringLiteral("") : *a.table;
+    return {};
 }
 
 databaseutils::CodeValue currentfieldformat(const QString &code)

@@ -24,6 +24,9 @@ QString convertTextElement(const QString &line);
 void parselabellayout(const QString &headerLine);
 // A number written with "." whatever the locale; 0 when there is none.
 double cdblg(const QString &text);
+// The logical database a layout's data-source name stands for
+// ("halvxitems" → init::itemsbase ...); a null text when it names none.
+QString builtInDatabase(const QString &source);
 // The value of a query code of a layout's record query.
 databaseutils::CodeValue currentfieldformat(const QString &code);
 

@@ -13,6 +13,8 @@
 #include "db/fieldnamesfill.h"
 #include "db/printrunstate.h"
 #include "app/bookingpage.h"
+#include "layout/labelmodel.h"
+#include "layout/loader.h"
 #include "mainwindow/services.h"
 #include "personality/personalitylinks.h"
 #include "prefs/prefslinks.h"
@@ -445,6 +447,29 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
     EXPECT_EQ(parselabels::labellayoutname, QDir(group).absolutePath() + "/Show Overdue Items");
     parselabels::dataSet.reset();
     parselabels::globd.reset();
+}
+
+TEST_F(Wired, OpeningALayoutMakesItsObjectCurrentWithItsRecords)
+{
+    const QString folder = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath("Stock");
+    ASSERT_TRUE(testutil::writeFile(path, "<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items|halvxitems|PW=50|PH=25|>\r"
+                                          "<Header>\r</Header>\r<Text|X=1|Data=%itemfield0|>\r<Footer=0=>\r</Footer>\r"));
+    addItem("B", "IN", "0", "");
+    parselabels::SetLabelLayoutName(nullptr, path);
+    parselabels::loadtemplate(path, false);
+    const LabelManager::LayoutPtr l = LabelManager::CurrentLabelLayout();
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->filepath, path);
+    const int rows = testutil::sqlite3(databaseutils::localdbpath(init::itemsbase), "SELECT COUNT(*) FROM items").trimmed().toInt();
+    EXPECT_GE(rows, 2);
+    EXPECT_EQ(l->recordCount, rows);
+    ASSERT_TRUE(l->dataSet);
+    EXPECT_EQ(l->dataSet->Count(), rows);
+    ASSERT_TRUE(l->Section("Body"));
+    EXPECT_EQ(l->Section("Body")->items.size(), 1u);
+    LabelManager::setCurrentLabelLayout(nullptr);
 }
 
 } // namespace

@@ -1,0 +1,266 @@
+#pragma once
+// The layout as objects: a layout (sheet geometry, query, data source, title,
+// print-time fields, headings, named sections), its sections, its elements
+// and its print-time fields, read from layout text in either form (the older
+// form every producer writes, and the versioned form "<Vers=" that Save
+// writes), and the layout's own records (layout/korvanerecordset.h).
+//
+// The engine keeps its own line arrays of the same layout; these objects are
+// the typed copy that the rest of the program reads. Readers never report
+// malformed text: missing markers give empty values, missing header fields
+// keep the start values, text that is no number reads 0.
+#include "app/state/dictionary.h"
+#include "db/database.h"
+#include "layout/korvanerecordset.h"
+#include "layout/lengths.h"
+
+#include <QRect>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class CSVRecordSet;
+
+namespace LabelManager {
+
+using lengths::Millimetres;
+using lengths::Pixels;
+
+// One element of a section: kind, rotation, data text, geometry in
+// millimetres with pixel twins kept in step by the setters, and every other
+// pair of its line in a dictionary (keys ignore letter case and keep the
+// order they were first stored in, so a line is written back in its order).
+class KorvaneLabelItem {
+public:
+    KorvaneLabelItem() = default;
+    // The element reader: one element line.
+    explicit KorvaneLabelItem(const QString &line);
+    KorvaneLabelItem(const QString &type, Pixels x, Pixels y, Pixels width, Pixels height, const QString &data);
+
+    QString type;
+    int rotation = 0;
+    QString data;
+    Dictionary properties;
+
+    Millimetres x() const { return mx; }
+    Millimetres y() const { return my; }
+    Millimetres width() const { return mwidth; }
+    Millimetres height() const { return mheight; }
+    Millimetres right() const { return mright; }
+    Millimetres bottom() const { return mbottom; }
+    Pixels xPx() const { return mxPx; }
+    Pixels yPx() const { return myPx; }
+    Pixels widthPx() const { return mwidthPx; }
+    Pixels heightPx() const { return mheightPx; }
+    Pixels rightPx() const { return mrightPx; }
+    Pixels bottomPx() const { return mbottomPx; }
+
+    // x and width refresh right; y and height refresh bottom; right and
+    // bottom set width and height through their setters.
+    void setX(Millimetres v);
+    void setXPx(Pixels p);
+    void setY(Millimetres v);
+    void setYPx(Pixels p);
+    void setWidth(Millimetres v);
+    void setWidthPx(Pixels p);
+    void setHeight(Millimetres v);
+    void setHeightPx(Pixels p);
+    void setRight(Millimetres v);
+    void setRightPx(Pixels p);
+    void setBottom(Millimetres v);
+    void setBottomPx(Pixels p);
+
+    // The text stored under the key (letter case ignored), else empty.
+    QString GetProperty(const QString &key) const;
+    // The pixel rectangle as drawn: width and height exchanged when turned.
+    QRect Rect() const;
+    void SetRect(const QRectF &r);
+    // The element line, without a line end.
+    QString StringValue() const;
+
+private:
+    bool turned() const { return rotation == 90 || rotation == 270; }
+    void refreshRight();
+    void refreshBottom();
+    Millimetres mx, my, mwidth, mheight, mright, mbottom;
+    Pixels mxPx, myPx, mwidthPx, mheightPx, mrightPx, mbottomPx;
+};
+using ItemPtr = std::shared_ptr<KorvaneLabelItem>;
+
+// One named band of a layout with its height and elements.
+class KorvaneLabelSection {
+public:
+    KorvaneLabelSection() = default;
+    // The section's block: opening line "<Name=height>", element lines,
+    // closing line "</Name>" (comment lines "#..." and empty lines skipped).
+    explicit KorvaneLabelSection(const QString &text);
+
+    QString Title;
+    std::vector<ItemPtr> items;
+
+    Millimetres Height() const { return mHeight; }
+    Pixels HeightPx() const { return mHeightPx; }
+    void setHeight(Millimetres h);
+    void setHeightPx(Pixels p);
+
+    // The block again, every line ended by CR.
+    QString StringValue() const;
+
+private:
+    Millimetres mHeight;
+    Pixels mHeightPx;
+};
+using SectionPtr = std::shared_ptr<KorvaneLabelSection>;
+
+// A value the user supplies when the layout is printed: a free entry, a
+// choice from a list, or a look-up in one of the built-in tables.
+struct KorvaneOnScreenField {
+    KorvaneOnScreenField() = default;
+    // A list field from an older-form specification "name^P^items^default".
+    KorvaneOnScreenField(const QString &name, const QString &specification);
+    KorvaneOnScreenField(const QString &name, const QString &database, const QString &sql, const QString &field,
+                         const QString &defaultValue);
+
+    QString name;
+    QString database; // "halvxitem", "halvxuser", "halvxloc" for a look-up
+    QString sql;
+    QString field;
+    QString defaultValue;
+    bool popup = false;
+    QString popupItems; // entries joined by "~"
+};
+
+// Names the file a layout object is read from (the text constructor takes a
+// plain text).
+struct LayoutFile {
+    QString path;
+};
+
+// Where a CSV layout asks for its data file: the start-up installs the open
+// dialog; without one the question is answered "cancelled".
+class CsvFileChooser {
+public:
+    virtual ~CsvFileChooser() = default;
+    // An absolute path, or empty when the user cancelled.
+    virtual QString chooseCsvFile() = 0;
+};
+void setCsvFileChooser(CsvFileChooser *chooser);
+CsvFileChooser *csvFileChooser();
+
+class KorvaneLabelLayout {
+public:
+    // Every property at its start value.
+    KorvaneLabelLayout();
+    // Reads the file (decoded as the engine decodes layout files) and loads
+    // the data; a missing file or an empty path leaves the start values.
+    explicit KorvaneLabelLayout(const LayoutFile &file);
+    // Maps layout text onto the object and loads its data.
+    explicit KorvaneLabelLayout(const QString &text);
+    ~KorvaneLabelLayout();
+    KorvaneLabelLayout(const KorvaneLabelLayout &) = delete;
+    KorvaneLabelLayout &operator=(const KorvaneLabelLayout &) = delete;
+
+    // Stored properties.
+    bool csvLabel = false;
+    QString csvPath;
+    QString database;
+    std::shared_ptr<DataManager::KorvaneRecordSet> dataSet;
+    std::shared_ptr<CSVRecordSet> dataSetCSV;
+    databaseutils::DbHandle db;
+    bool dbLabel = false;
+    bool excelLabel = false;
+    std::vector<KorvaneOnScreenField> fieldNames;
+    bool filemakerLabel = false;
+    QString filepath; // empty for an object built from text
+    QStringList headings;
+    bool invoice = false;
+    int itemsAcross = 0;
+    int itemsDown = 0;
+    QString listTitle;
+    bool odbcLabel = false;
+    bool OSFLabel = false;
+    QString password;
+    int recordCount = 0;
+    std::vector<SectionPtr> sections;
+    bool serialNumbersLabel = false;
+    QString sqlString;
+    QString title;
+
+    // Geometry pairs: setting either member stores the other through the
+    // conversions.
+#define HX_LENGTH_PAIR(name, Name)                                                                                    \
+    Millimetres name() const { return m##name; }                                                                     \
+    Pixels name##Px() const { return m##name##Px; }                                                                  \
+    void set##Name(Millimetres v)                                                                                    \
+    {                                                                                                                \
+        m##name = v;                                                                                                 \
+        m##name##Px = DrawingManager::mmToPx(v);                                                                     \
+    }                                                                                                                \
+    void set##Name##Px(Pixels p)                                                                                     \
+    {                                                                                                                \
+        m##name##Px = p;                                                                                             \
+        m##name = DrawingManager::pxToMm(p);                                                                         \
+    }
+    HX_LENGTH_PAIR(cornerRadius, CornerRadius)
+    HX_LENGTH_PAIR(height, Height)
+    HX_LENGTH_PAIR(leftMargin, LeftMargin)
+    HX_LENGTH_PAIR(pageHeight, PageHeight)
+    HX_LENGTH_PAIR(pageWidth, PageWidth)
+    HX_LENGTH_PAIR(topMargin, TopMargin)
+    HX_LENGTH_PAIR(width, Width)
+#undef HX_LENGTH_PAIR
+
+    // Appends the element to the section at that index (from 0); an index
+    // past the last section, or a negative one, adds nothing.
+    void AddItem(int section, const ItemPtr &item);
+    bool HasSection(const QString &name) const;
+    // The first section of that name (letter case ignored), or none.
+    SectionPtr Section(const QString &name) const;
+
+    // The older form into a fresh object, then its data.
+    void loadOldLayout(const QString &text);
+    // The older form again, without the data and with fewer flags.
+    void ReloadOldLayoutWithoutData(const QString &text);
+    // Loads the data again (the print-time entries may have changed).
+    void reloadDataSet();
+    // Reads the file again, keeping the data; false (with the message
+    // "Error: Layout Moved or Deleted") when the file is gone.
+    bool ReloadWithoutData();
+
+    // Writes the versioned form atomically. An empty path writes nothing and
+    // succeeds; a failed write leaves the old file whole and gives false with
+    // the reason in *error.
+    bool Save(const QString &path, QString *error = nullptr) const;
+    // The text Save writes.
+    QString versionedText() const;
+
+private:
+    enum class Mode { Load, Reload };
+    void readText(const QString &text, Mode mode);
+    void readVersioned(const QString &copy, Mode mode);
+    void readOld(const QString &text, Mode mode);
+    void loadDataSet();
+    void loadFromDatabase();
+    void loadFromCsv();
+
+    Millimetres mcornerRadius, mheight, mleftMargin, mpageHeight, mpageWidth, mtopMargin, mwidth;
+    Pixels mcornerRadiusPx, mheightPx, mleftMarginPx, mpageHeightPx, mpageWidthPx, mtopMarginPx, mwidthPx;
+};
+using LayoutPtr = std::shared_ptr<KorvaneLabelLayout>;
+
+// The written version of the versioned form; nothing changes it.
+inline constexpr double labelVersion = 0;
+
+// The layout the engine opened last, or none. Making another one current
+// closes the previous layout's database handle (a closed one is harmless).
+LayoutPtr CurrentLabelLayout();
+void setCurrentLabelLayout(const LayoutPtr &layout);
+
+// A millimetre value or a version as the versioned form writes it: "." as
+// the decimal point, at most seven significant digits, no trailing zeros, no
+// decimal point for a whole value, never an exponent.
+QString plainDecimal(double value);
+
+} // namespace LabelManager

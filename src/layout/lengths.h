@@ -1,0 +1,44 @@
+#pragma once
+// Lengths of the label model. A length is a value of a type that names its
+// unit, so millimetres and pixels never mix by accident: converting one into
+// the other is always a call of DrawingManager::mmToPx or pxToMm.
+#include <compare>
+
+namespace lengths {
+
+struct Millimetres {
+    double value = 0;
+    constexpr Millimetres() = default;
+    constexpr explicit Millimetres(double v) : value(v) {}
+    constexpr auto operator<=>(const Millimetres &) const = default;
+    constexpr Millimetres operator+(Millimetres o) const { return Millimetres(value + o.value); }
+    constexpr Millimetres operator-(Millimetres o) const { return Millimetres(value - o.value); }
+};
+
+// Device pixels at DrawingManager::currentDPI (72 per inch).
+struct Pixels {
+    int value = 0;
+    constexpr Pixels() = default;
+    constexpr explicit Pixels(int v) : value(v) {}
+    constexpr auto operator<=>(const Pixels &) const = default;
+    // Sums and differences saturate at the ends of the 32-bit range.
+    Pixels operator+(Pixels o) const;
+    Pixels operator-(Pixels o) const;
+};
+
+} // namespace lengths
+
+namespace DrawingManager {
+
+// Pixels per inch of both conversions; nothing changes it, so every pixel
+// value of the label model is at 72 per inch.
+inline constexpr int currentDPI = 72;
+
+// floor(mm / 25.4 * currentDPI), computed in that order in double precision.
+// A value beyond the 32-bit range gives the nearest end; one that is not a
+// number gives 0.
+lengths::Pixels mmToPx(lengths::Millimetres mm);
+// px / currentDPI * 25.4, in that order, unrounded.
+lengths::Millimetres pxToMm(lengths::Pixels px);
+
+} // namespace DrawingManager

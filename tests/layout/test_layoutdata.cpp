@@ -1,0 +1,303 @@
+// A layout object's own records: its query through the query-code binder on
+// SQLite and the live MariaDB (codes twice, a quote and a backslash, a
+// sub-select, a statement that is no SELECT), the in-memory record set, and
+// the CSV file question with real .csv, .txt and empty files.
+#include "app/state/enginestate.h"
+#include "app/state/runstate.h"
+#include "db/csvrecordset.h"
+#include "db/databaseutils.h"
+#include "layout/labelmodel.h"
+#include "layoutfixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <deque>
+
+using namespace LabelManager;
+namespace du = databaseutils;
+
+namespace {
+
+QString layoutText(const QString &query, const QString &source = QStringLiteral("halvxitems"))
+{
+    return QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|%1|%2|PW=50|PH=25|False|>\r<Vers=0>\r<Headings=|>\r")
+        .arg(query, source);
+}
+
+class QueuedChooser : public CsvFileChooser {
+public:
+    std::deque<QString> answers;
+    int asked = 0;
+    QString chooseCsvFile() override
+    {
+        ++asked;
+        EXPECT_TRUE(parselabels::showingOpenCSV);
+        if (answers.empty())
+            return {};
+        const QString a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
+} // namespace
+
+class LayoutDataTest : public LayoutTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        LayoutTest::SetUp();
+        datastore::server = GetParam();
+        init::itemsbase = QStringLiteral("hxdata_%1").arg(QCoreApplication::applicationPid());
+        if (GetParam() == 1) {
+            if (testutil::env("HX_MYSQL_HOST").isEmpty())
+                HX_MISSING("MariaDB not running");
+            datastore::host = testutil::env("HX_MYSQL_HOST");
+            datastore::dbusername = testutil::env("HX_MYSQL_USER");
+            datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");
+        }
+        du::createnewdb(init::itemsbase);
+        db = du::dbopen(init::itemsbase);
+        ASSERT_TRUE(db);
+        du::datasqlexecute(db, QStringLiteral("DROP TABLE IF EXISTS items"));
+        ASSERT_TRUE(du::datasqlexecute(
+            db, QStringLiteral("CREATE TABLE items (itemfield0 VARCHAR(40), itemfield1 VARCHAR(40), itemfield2 INT)")));
+        const QStringList names = {"O'Brien\\", "O'Brien", "shelf", "other"};
+        for (int i = 0; i < names.size(); ++i)
+            ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("INSERT INTO items VALUES (?, ?, ?)"),
+                                           {names[i], QStringLiteral("b%1").arg(i), i}));
+        parselabels::links().codeValue = [this](const QString &code) {
+            du::CodeValue v;
+            v.parts << (code == QLatin1String("f2") || code == QLatin1String("df2") ? typed : QString());
+            return v;
+        };
+    }
+    void TearDown() override
+    {
+        setCurrentLabelLayout(nullptr);
+        setCsvFileChooser(nullptr);
+        if (db && GetParam() == 1)
+            du::datasqlexecute(db, QStringLiteral("DROP DATABASE IF EXISTS ") + du::quoteIdentifier(init::itemsbase, 1));
+        du::dbclose(db);
+        datastore::server = 0;
+        LayoutTest::TearDown();
+    }
+    int itemCount() const
+    {
+        const du::DbHandle h = du::dbopen(init::itemsbase);
+        const du::RecordSetPtr rs = du::datasqlselect(h, QStringLiteral("SELECT COUNT(*) FROM items"));
+        return rs && !rs->atEOF() ? rs->IdxField(1)->IntegerValue() : -1;
+    }
+    du::DbHandle db;
+    QString typed;
+};
+
+TEST_P(LayoutDataTest, QueryCodesAreBoundAndCountsAreExact)
+{
+    typed = QStringLiteral("O'Brien\\");
+    const struct {
+        const char *query;
+        int count;         // -1: not loaded
+        const char *first; // itemfield0 of the first row
+    } cases[] = {
+        // The same code twice, its value holding a quote and a backslash.
+        {"SELECT * FROM items WHERE itemfield0 = '%<f2>' OR itemfield1 = '%<f2>'", 1, "O'Brien\\"},
+        // A date code is one value, not "d" before it.
+        {"SELECT * FROM items WHERE itemfield0 = d%<f2> ORDER BY itemfield2", 1, "O'Brien\\"},
+        // A code written with a stray Â in it, as older files may hold.
+        {"SELECT * FROM items WHERE itemfield0 = '%<f\u00C22>'", 1, "O'Brien\\"},
+        // A sub-select: "from" twice.
+        {"SELECT * FROM items WHERE itemfield2 IN (SELECT itemfield2 FROM items WHERE itemfield2 >= 2) "
+         "ORDER BY itemfield2",
+         2, "shelf"},
+        {"select itemfield0 FROM items where itemfield0 like '%el%'", 1, "shelf"},
+        {"SELECT * FROM items WHERE itemfield0 = 'nobody'", 0, nullptr},
+        // Never run: a statement that is no SELECT, two statements, a code never closed.
+        {"DELETE FROM items", -1, nullptr},
+        {"SELECT * FROM items; DELETE FROM items", -1, nullptr},
+        {"SELECT * FROM items WHERE itemfield0 = '%<f2'", -1, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.query);
+        const KorvaneLabelLayout l(layoutText(QString::fromUtf8(c.query)));
+        EXPECT_TRUE(l.db);
+        EXPECT_EQ(l.recordCount, qMax(0, c.count));
+        if (c.first) {
+            ASSERT_TRUE(l.dataSet);
+            EXPECT_EQ(l.dataSet->Count(), c.count);
+            EXPECT_EQ(l.dataSet->idxField(0).toString(), QString::fromUtf8(c.first));
+        } else {
+            EXPECT_FALSE(l.dataSet);
+        }
+    }
+    EXPECT_EQ(itemCount(), 4);
+
+    // A data source that names no database file loads nothing and ends nothing.
+    if (GetParam() == 0) {
+        QList<int> quits;
+        const auto handler = init::quitHandler();
+        init::setQuitHandler([&](int code) { quits << code; });
+        const KorvaneLabelLayout unknown(layoutText(QStringLiteral("SELECT * FROM items"), QStringLiteral("nosuchdb")));
+        init::setQuitHandler(handler);
+        EXPECT_TRUE(quits.isEmpty());
+        EXPECT_TRUE(unknown.dbLabel);
+        EXPECT_FALSE(unknown.dataSet);
+        EXPECT_FALSE(unknown.db);
+    }
+    if (GetParam() == 0)
+        EXPECT_EQ(testutil::sqlite3(du::localdbpath(init::itemsbase), QStringLiteral("SELECT COUNT(*) FROM items"))
+                      .trimmed(),
+                  QStringLiteral("4"));
+
+    // A reload runs the codes again with the value now typed; a reload that
+    // finds nothing keeps the rows it had.
+    KorvaneLabelLayout l(layoutText(QStringLiteral("SELECT * FROM items WHERE itemfield0 = '%<f2>'")));
+    typed = QStringLiteral("shelf");
+    l.reloadDataSet();
+    ASSERT_TRUE(l.dataSet);
+    EXPECT_EQ(l.dataSet->idxField(0).toString(), QStringLiteral("shelf"));
+    typed = QStringLiteral("zz\\' or 1=1 -- ");
+    l.reloadDataSet();
+    EXPECT_EQ(l.dataSet->idxField(0).toString(), QStringLiteral("shelf"));
+    EXPECT_EQ(l.recordCount, 0);
+
+    // Made current, then replaced: the handle is given back.
+    auto current = std::make_shared<KorvaneLabelLayout>(layoutText(QStringLiteral("SELECT * FROM items")));
+    setCurrentLabelLayout(current);
+    EXPECT_EQ(CurrentLabelLayout(), current);
+    setCurrentLabelLayout(std::make_shared<KorvaneLabelLayout>());
+    EXPECT_FALSE(current->db->isOpen());
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+TEST_P(LayoutDataTest, RecordSetHoldsTheRowsWithItsCursor)
+{
+    const auto rows = [&](const char *sql) {
+        const du::RecordSetPtr rs = du::datasqlselect(db, QString::fromUtf8(sql));
+        EXPECT_TRUE(rs);
+        return DataManager::KorvaneRecordSet(*rs);
+    };
+    DataManager::KorvaneRecordSet three = rows("SELECT itemfield0 AS a, itemfield1 AS b, itemfield2 AS c FROM items "
+                                               "WHERE itemfield2 < 3 ORDER BY itemfield2");
+    EXPECT_EQ(three.Count(), 3);
+    EXPECT_EQ(three.FieldCount, 3);
+    EXPECT_FALSE(three.atEOF());
+    three.MoveNext();
+    three.MoveNext();
+    EXPECT_TRUE(three.atEOF());
+    three.MoveNext();
+    EXPECT_EQ(three.idxField(0).toString(), QStringLiteral("shelf"));
+    EXPECT_EQ(three.idxField(2).toInt(), 2);
+    EXPECT_EQ(three.Field(QStringLiteral("b")).toString(), QStringLiteral("b2"));
+    EXPECT_TRUE(three.idxField(3).isNull());
+    EXPECT_TRUE(three.Field(QStringLiteral("nothing")).isNull());
+    three.MoveTo(0);
+    three.MoveTo(4);
+    EXPECT_EQ(three.idxField(0).toString(), QStringLiteral("shelf"));
+    three.MoveTo(1);
+    EXPECT_EQ(three.idxField(0).toString(), QStringLiteral("O'Brien\\"));
+    three.MovePrevious();
+    EXPECT_FALSE(three.atEOF());
+    EXPECT_THROW(three.idxField(-1), std::out_of_range);
+    three.Close();
+    EXPECT_THROW(three.Count(), std::logic_error);
+
+    DataManager::KorvaneRecordSet one = rows("SELECT * FROM items WHERE itemfield2 = 3");
+    EXPECT_TRUE(one.atEOF());
+
+    DataManager::KorvaneRecordSet none = rows("SELECT * FROM items WHERE itemfield2 = 9");
+    EXPECT_EQ(none.Count(), 0);
+    EXPECT_EQ(none.FieldCount, 3);
+    EXPECT_FALSE(none.atEOF());
+    EXPECT_THROW(none.idxField(0), std::out_of_range);
+    none.MoveLast();
+    EXPECT_TRUE(none.atEOF());
+
+    // Two columns of one name: one entry, and the second position reads null.
+    DataManager::KorvaneRecordSet twice = rows("SELECT itemfield0 AS a, itemfield1 AS a FROM items WHERE itemfield2 = 2");
+    EXPECT_EQ(twice.FieldCount, 2);
+    EXPECT_EQ(twice.idxField(0).toString(), QStringLiteral("b2"));
+    EXPECT_TRUE(twice.idxField(1).isNull());
+
+    // A source already on its second row gives the rows from there.
+    const du::RecordSetPtr rs = du::datasqlselect(db, QStringLiteral("SELECT * FROM items ORDER BY itemfield2"));
+    rs->MoveNext();
+    DataManager::KorvaneRecordSet rest(*rs);
+    EXPECT_EQ(rest.Count(), 3);
+    EXPECT_TRUE(rs->atEOF());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, LayoutDataTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &i) { return i.param ? "MariaDB" : "SQLite"; });
+
+TEST_F(LayoutTest, CsvLayoutAsksUntilAFileHoldsRecords)
+{
+    const QString good = support.file(QStringLiteral("stock.csv"));
+    const QString text = support.file(QStringLiteral("stock.txt"));
+    const QString empty = support.file(QStringLiteral("empty.csv"));
+    ASSERT_TRUE(testutil::writeFile(good, "a,b\r\nc,d\r\n"));
+    ASSERT_TRUE(testutil::writeFile(text, "a,b\r\n"));
+    ASSERT_TRUE(testutil::writeFile(empty, ""));
+    QueuedChooser chooser;
+    setCsvFileChooser(&chooser);
+    chooser.answers = {text, empty, support.file(QStringLiteral("gone.csv")), good};
+    KorvaneLabelLayout l(layoutText(QStringLiteral("SELECT"), QStringLiteral("~")));
+    EXPECT_TRUE(l.csvLabel);
+    EXPECT_EQ(chooser.asked, 4);
+    EXPECT_EQ(messages(), QStringList(3, QStringLiteral("Unable to load CSV file")));
+    EXPECT_EQ(l.csvPath, QFileInfo(good).absoluteFilePath());
+    ASSERT_TRUE(l.dataSetCSV);
+    EXPECT_EQ(l.dataSetCSV->RecordCount(), 2);
+    EXPECT_FALSE(parselabels::showingOpenCSV);
+
+    // Loading again opens the same file without asking.
+    l.reloadDataSet();
+    EXPECT_EQ(chooser.asked, 4);
+
+    // Cancelling ends the question without a message or data.
+    const int shown = int(messages().size());
+    KorvaneLabelLayout cancelled(layoutText(QStringLiteral("SELECT"), QStringLiteral("~")));
+    EXPECT_EQ(chooser.asked, 5);
+    EXPECT_EQ(messages().size(), shown);
+    EXPECT_FALSE(cancelled.dataSetCSV);
+    EXPECT_TRUE(cancelled.csvPath.isEmpty());
+    EXPECT_FALSE(parselabels::showingOpenCSV);
+
+    // A stored file deleted since: the message, then the question again.
+    QFile::remove(good);
+    l.reloadDataSet();
+    EXPECT_EQ(chooser.asked, 6);
+    EXPECT_EQ(messages().size(), shown + 1);
+    EXPECT_EQ(l.csvPath, QFileInfo(good).absoluteFilePath()); // kept until a file loads
+    setCsvFileChooser(nullptr);
+}
+
+TEST_F(LayoutTest, FileLayoutsReadAsTheEngineDecodesAndReloadWithoutData)
+{
+    // A Mac Roman file: the title and heading come out as the engine reads them.
+    QByteArray bytes("<Label|T=0|L=0|A=1|D=1|W=1|H=1|*||PW=1|PH=1|False|>\r<Vers=0>\r<Title=Caf\x8E>\r<OSF|>\r"
+                     "<Headings=|Pr\x8A|>\r<Body=5>\r<Text|X=1|>\r</Body>\r");
+    const QString path = put(QStringLiteral("Menu"), bytes);
+    KorvaneLabelLayout l(LayoutFile{path});
+    EXPECT_EQ(l.title, QStringLiteral("Caf\u00E9"));
+    EXPECT_EQ(l.headings, QStringList{QStringLiteral("Pr\u00E4")});
+    EXPECT_EQ(l.filepath, path);
+    // The same file with the byte-order mark and UTF-8.
+    put(QStringLiteral("Menu"), QByteArray("\xEF\xBB\xBF") + QString::fromLatin1(bytes.replace('\x8E', "\xE9").replace('\x8A', "\xE4")).toUtf8().replace("PH=1", "PH=2").replace("<Body=5>\r<Text|X=1|>\r", "<Body=6>\r"));
+    l.ReloadWithoutData();
+    EXPECT_EQ(l.title, QStringLiteral("Caf\u00E9"));
+    EXPECT_EQ(l.pageHeight().value, 2);
+    ASSERT_EQ(l.sections.size(), 1u);
+    EXPECT_EQ(l.sections[0]->items.size(), 0u);
+    EXPECT_EQ(l.headings.size(), 1);
+
+    QFile::remove(path);
+    EXPECT_FALSE(l.ReloadWithoutData());
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Error: Layout Moved or Deleted")});
+    KorvaneLabelLayout fromText(QStringLiteral("<Label|>"));
+    EXPECT_FALSE(fromText.ReloadWithoutData());
+
+    const KorvaneLabelLayout missing(LayoutFile{path});
+    EXPECT_TRUE(missing.filepath.isEmpty());
+    EXPECT_TRUE(missing.sections.empty());
+}
