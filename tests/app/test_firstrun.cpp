@@ -186,10 +186,11 @@ TEST_F(FirstRun, MariaDB)
     };
     QByteArray out;
     mariadb("SHOW DATABASES LIKE '" + tag + "%'", &out);
+    EXPECT_TRUE(QString::fromUtf8(out).contains(tag + "items")) << out.toStdString();
+    // The walk's OK stores the numbering rows there; the databases go after.
+    walkToTheEnd();
     for (const QString &db : QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts))
         mariadb("DROP DATABASE `" + db + "`", nullptr);
-    EXPECT_TRUE(QString::fromUtf8(out).contains(tag + "items")) << out.toStdString();
-    walkToTheEnd();
 }
 
 } // namespace
