@@ -1,16 +1,25 @@
 # Shared build helpers.
 #
-# All libraries link the same Qt modules through hx_qt so that they compile
-# with the same definitions; that lets them share one precompiled header.
+# Two sets of Qt modules: hx_qt_core (Core, Gui, Sql, Network, SerialPort)
+# for the libraries below the windows that draw no widget, and hx_qt (those
+# plus Widgets, PrintSupport and Svg) for the rest and for the tests. Each set
+# compiles with its own definitions and has its own precompiled header; every
+# target of a set reuses that set's header.
+
+add_library(hx_qt_core INTERFACE)
+target_link_libraries(hx_qt_core INTERFACE
+  Qt6::Core Qt6::Gui Qt6::Sql Qt6::Network Qt6::SerialPort)
+target_include_directories(hx_qt_core INTERFACE ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(hx_qt_core INTERFACE QT_NO_KEYWORDS_DISABLED HX_VERSION="${PROJECT_VERSION}")
 
 add_library(hx_qt INTERFACE)
-target_link_libraries(hx_qt INTERFACE
-  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::Network Qt6::PrintSupport
-  Qt6::Svg Qt6::SerialPort)
-target_include_directories(hx_qt INTERFACE ${PROJECT_SOURCE_DIR}/src)
-target_compile_definitions(hx_qt INTERFACE QT_NO_KEYWORDS_DISABLED HX_VERSION="${PROJECT_VERSION}")
+target_link_libraries(hx_qt INTERFACE hx_qt_core Qt6::Widgets Qt6::PrintSupport Qt6::Svg)
 
-# The precompiled header lives on a tiny object library; everything else reuses it.
+# The precompiled headers live on tiny object libraries; everything else reuses them.
+add_library(hx_pch_core OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)
+target_link_libraries(hx_pch_core PUBLIC hx_qt_core)
+target_precompile_headers(hx_pch_core PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch_core.h)
+
 add_library(hx_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)
 target_link_libraries(hx_pch PUBLIC hx_qt)
 target_precompile_headers(hx_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
@@ -18,12 +27,19 @@ target_precompile_headers(hx_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
 # What GoogleTest prints for a skipped case.
 set(HX_GTEST_SKIPPED "\\[  SKIPPED \\]")
 
-# hx_add_library(<area-name> SOURCES ... [LIBS ...])
+# hx_add_library(<area-name> [NO_WIDGETS] SOURCES ... [LIBS ...])
+# NO_WIDGETS: the library compiles against hx_qt_core only, so a widget
+# header it includes by mistake fails its build.
 function(hx_add_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "NO_WIDGETS" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
-  target_link_libraries(${name} PUBLIC hx_qt ${A_LIBS})
-  target_precompile_headers(${name} REUSE_FROM hx_pch)
+  if(A_NO_WIDGETS)
+    target_link_libraries(${name} PUBLIC hx_qt_core ${A_LIBS})
+    target_precompile_headers(${name} REUSE_FROM hx_pch_core)
+  else()
+    target_link_libraries(${name} PUBLIC hx_qt ${A_LIBS})
+    target_precompile_headers(${name} REUSE_FROM hx_pch)
+  endif()
 endfunction()
 
 # hx_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [ARGS ...])

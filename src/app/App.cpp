@@ -26,6 +26,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSerialPortInfo>
 #include <QStandardPaths>
@@ -41,9 +42,14 @@ namespace {
 constexpr int kScannerPort = 6789;
 constexpr int kScannerSockets = 10;
 
-// A hand-over of documents from a later start is a few paths; anything
-// longer is not one.
+// A hand-over of documents from a later start is a list of a few paths; a
+// list longer than this is not one. A file manager opening many files at
+// once may start the program for each, so the lists, the connections and
+// the documents waiting to be opened are all bounded.
 constexpr qint64 kMaxHandOverBytes = 64 * 1024;
+constexpr int kMaxHandOverConnections = 8;
+constexpr int kHandOverTimeoutMs = 10000;
+constexpr qsizetype kMaxQueuedDocuments = 100;
 
 // Print hot keys: F5 and F6 by their key codes.
 constexpr int kKeyF5 = 96;
@@ -358,37 +364,100 @@ bool App::handOverDocuments(const QStringList &paths, const QString &serverName)
     return true;
 }
 
+// A list is its paths, each ended by a line break, and an empty line. The
+// lists are taken as they complete; what is kept between reads is only the
+// list not yet complete, so the bound holds for each list.
+void App::readHandOver(QLocalSocket *socket)
+{
+    QByteArray pending = socket->property("buffer").toByteArray();
+    while (socket->bytesAvailable() > 0) {
+        pending += socket->read(kMaxHandOverBytes + 1);
+        for (;;) {
+            qsizetype end = -1;
+            qsizetype skip = 0;
+            if (pending.startsWith('\n')) {
+                end = 0;
+                skip = 1;
+            } else if ((end = pending.indexOf("\n\n")) >= 0) {
+                skip = end + 2;
+            }
+            if (end < 0)
+                break;
+            QStringList paths;
+            for (const QByteArray &line : pending.left(end).split('\n'))
+                if (!line.isEmpty())
+                    paths << QString::fromUtf8(line);
+            pending.remove(0, skip);
+            queueDocuments(paths);
+        }
+        if (pending.size() > kMaxHandOverBytes) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+    }
+    socket->setProperty("buffer", pending);
+}
+
+void App::queueDocuments(const QStringList &paths)
+{
+    for (const QString &p : paths) {
+        if (m_documentQueue.size() >= kMaxQueuedDocuments)
+            break;
+        m_documentQueue << p;
+    }
+    scheduleDocument();
+}
+
+void App::scheduleDocument()
+{
+    if (m_documentScheduled || m_documentQueue.isEmpty())
+        return;
+    m_documentScheduled = true;
+    QTimer::singleShot(0, this, &App::openNextDocument);
+}
+
+// One document at a time, from the main loop. Opening one may show a box
+// whose own event loop runs this again: that run leaves the queue alone, and
+// the next document follows once this one is done.
+void App::openNextDocument()
+{
+    m_documentScheduled = false;
+    if (m_openingDocument || m_documentQueue.isEmpty())
+        return;
+    m_openingDocument = true;
+    const auto next = qScopeGuard([this] {
+        m_openingDocument = false;
+        scheduleDocument();
+    });
+    const QString path = m_documentQueue.takeFirst();
+    if (QWidget *w = QApplication::activeWindow())
+        w->raise();
+    Event_OpenDocument(path);
+}
+
 bool App::listenForDocuments(const QString &serverName)
 {
     if (!m_documentServer) {
         m_documentServer = new QLocalServer(this);
         m_documentServer->setSocketOptions(QLocalServer::UserAccessOption);
+        m_documentServer->setMaxPendingConnections(kMaxHandOverConnections);
         connect(m_documentServer, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket *socket = m_documentServer->nextPendingConnection()) {
+                if (m_handOverConnections >= kMaxHandOverConnections) {
+                    socket->abort();
+                    socket->deleteLater();
+                    continue;
+                }
+                ++m_handOverConnections;
+                connect(socket, &QObject::destroyed, this, [this] { --m_handOverConnections; });
                 connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-                connect(socket, &QLocalSocket::readyRead, socket, [socket] {
-                    if (socket->bytesAvailable() + socket->property("received").toLongLong() > kMaxHandOverBytes) {
-                        socket->abort();
-                        return;
-                    }
-                    QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
-                    socket->setProperty("received", qlonglong(buffer.size()));
-                    socket->setProperty("buffer", buffer);
-                    if (!buffer.endsWith("\n\n") && buffer != "\n")
-                        return;
-                    socket->setProperty("buffer", QByteArray());
-                    QStringList paths;
-                    for (const QByteArray &line : buffer.split('\n'))
-                        if (!line.isEmpty())
-                            paths << QString::fromUtf8(line);
-                    // Opened after this handler: an import asks questions.
-                    QTimer::singleShot(0, qApp, [paths] {
-                        if (QWidget *w = QApplication::activeWindow())
-                            w->raise();
-                        for (const QString &p : paths)
-                            Event_OpenDocument(p);
-                    });
+                // A connection that never finishes its list does not stay.
+                QTimer::singleShot(kHandOverTimeoutMs, socket, [socket] {
+                    socket->abort();
+                    socket->deleteLater();
                 });
+                connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { readHandOver(socket); });
             }
         });
     }

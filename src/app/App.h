@@ -7,6 +7,8 @@
 // The run-wide properties and operations are static, so that every part of
 // the program (and the tests, which run under a plain QApplication) reaches
 // them without the instance.
+#include "app/state/appstate.h"
+
 #include <QApplication>
 #include <QString>
 #include <QStringList>
@@ -14,10 +16,10 @@
 #include <exception>
 #include <functional>
 
-class HTTPServer;
 class QLocalServer;
+class QLocalSocket;
 
-class App : public QApplication {
+class App : public QApplication, public AppState {
     Q_OBJECT
 public:
     App(int &argc, char **argv);
@@ -29,16 +31,7 @@ public:
 
     // ---- Support folder and its bundled copy ----
 
-    // The support folder (absolute path, no trailing separator), existing
-    // and filled. Once found it is cached; a read that finds the cached
-    // folder gone or emptied runs the search again (see locateSupportFolder).
-    // Empty when the folder cannot be made.
-    static QString supportLoc();
-    // Sets the cached folder (tests point it at a folder of their own).
-    static void setSupportLoc(const QString &path);
-    // Installs the search that supportLoc() runs when nothing usable is
-    // cached; without one, supportLoc() only returns the cached value.
-    static void setSupportLocator(std::function<QString()> locator);
+    // supportLoc(), setSupportLoc() and setSupportLocator() come from AppState.
     // The search: finds, creates, fills from the bundled copy and repairs the
     // support folder of the running edition, and caches it. Empty (and
     // supportProblem() tells why) when the folder cannot be made or used.
@@ -58,13 +51,8 @@ public:
     // "Error setting support folder permissions." when they still differ.
     static void checkPermissions();
 
-    // ---- Run-wide properties ----
-    static QString Name;                // the product name of the running edition
-    static int tickets;                 // 1 in the ticketing edition
-    static std::array<int, 6> hotkeyref;  // references of the system-wide hot keys
-    static bool isActive;               // true while the program is the active application
-    static int serv;                    // 1 while this object's scanner-input server listens
-    static HTTPServer *sServer;         // the scanner-input server, made on its first start
+    // The run-wide properties (Name, tickets, hotkeyref, isActive, serv,
+    // sServer) come from AppState.
 
     // ---- Events ----
     void Event_Open();
@@ -107,13 +95,25 @@ public:
     bool listenForDocuments(const QString &serverName = instanceServerName());
     // Documents named on the command line, opened at the end of the open event.
     void setStartupDocuments(const QStringList &paths) { m_startupDocuments = paths; }
+    // Documents handed over, opened one at a time from the event loop (at
+    // most 100 wait; more are dropped).
+    void queueDocuments(const QStringList &paths);
+    qsizetype queuedDocuments() const { return m_documentQueue.size(); }
 
     // Errors escaping an event handler reach Event_UnhandledException.
     bool notify(QObject *receiver, QEvent *event) override;
 
 private:
+    void readHandOver(QLocalSocket *socket);
+    void scheduleDocument();
+    void openNextDocument();
+
     QStringList m_startupDocuments;
     QLocalServer *m_documentServer = nullptr;
+    QStringList m_documentQueue;
+    bool m_documentScheduled = false;
+    bool m_openingDocument = false;
+    int m_handOverConnections = 0;
 
 public:
     // Menu commands

@@ -196,10 +196,7 @@ void setpagingcaptions()
 void openingscreen()
 {
     app::CommandLinks &links = app::commandlinks();
-    auto dobuttons = [&links](int code) {
-        if (links.dobuttons)
-            links.dobuttons(code);
-    };
+    auto dobuttons = [](int code) { app::gotoPage(code); };
     const int mode = app::bookingmode();
     switch (Dictionary::intOf(prefsdictionary.Lookup(QStringLiteral("openingscreen"), -1))) {
     case 1:

@@ -2,6 +2,7 @@
 #include "app/menucommands.h"
 #include "app/filetypes.h"
 #include "app/state/runstate.h"
+#include "platform/credentialstore.h"
 
 #include <QTimer>
 #include <QUrl>
@@ -30,6 +31,8 @@ QStringList documentArguments(const QStringList &args)
 
 int main(int argc, char **argv)
 {
+    // Before the toolkit loads its D-Bus library.
+    platform::credentials::preventBusAutolaunch();
     FileTypes::Initialize();
     App app(argc, argv);
     // The menu commands are bound before any event is delivered.

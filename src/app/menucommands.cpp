@@ -51,12 +51,57 @@ void showPage(int page)
         panel->setValue(page);
 }
 
+// What the window showed before its current page, for the back arrow: the
+// page and its title (until the pages are laid out the title is all that
+// tells them apart).
+struct ShownPage {
+    int page = -1;
+    QString title;
+};
+ShownPage g_previous;
+
+ShownPage shownNow()
+{
+    mainwin::main &w = mainwin::instance();
+    return {w.TabPanel1() ? w.TabPanel1()->value() : -1, w.Toplabel() ? w.Toplabel()->text() : QString()};
+}
+
+void show(const ShownPage &p)
+{
+    showPage(p.page);
+    if (kinds::Label *title = mainwin::instance().Toplabel())
+        title->setText(p.title);
+}
+
+// The home button's action until the navigation is built: commits the shown
+// record and shows the start page under its title.
+void goHome()
+{
+    if (startuplinks().commitShownRecord)
+        startuplinks().commitShownRecord();
+    g_previous = shownNow();
+    show({init::mainscreen, QStringLiteral("Main Menu")});
+}
+
+// The back arrow: the page shown before; the page it leaves becomes the one
+// a second press returns to.
+void goBack()
+{
+    if (startuplinks().commitShownRecord)
+        startuplinks().commitShownRecord();
+    const ShownPage left = shownNow();
+    show(g_previous.page < 0 && g_previous.title.isEmpty() ? ShownPage{init::mainscreen, QStringLiteral("Main Menu")}
+                                                          : g_previous);
+    g_previous = left;
+}
+
 // The page dispatcher until the navigation is built: commits the shown
 // record and shows the page the command leads to.
 void pageForCommand(int code)
 {
     if (startuplinks().commitShownRecord)
         startuplinks().commitShownRecord();
+    g_previous = shownNow();
     mainwin::main &w = mainwin::instance();
     switch (code) {
     case 0:
@@ -134,11 +179,7 @@ int page()
     return panel ? panel->value() : -1;
 }
 
-void dobuttons(int code)
-{
-    if (links().dobuttons)
-        links().dobuttons(code);
-}
+void dobuttons(int code) { gotoPage(code); }
 
 void doeditlayouts(int code, const QString &command)
 {
@@ -181,6 +222,12 @@ void setItemText(QAction *item, const QString &text) { mainwin::main::setItemTex
 
 } // namespace
 
+void gotoPage(int code)
+{
+    if (userlevels::pageAllowed(code) && commandlinks().dobuttons)
+        commandlinks().dobuttons(code);
+}
+
 CommandLinks &commandlinks()
 {
     static CommandLinks l = defaults();
@@ -188,6 +235,20 @@ CommandLinks &commandlinks()
 }
 
 void resetCommandLinks() { commandlinks() = defaults(); }
+
+void installNavigationHandlers(mainwin::main &w)
+{
+    g_previous = {};
+    w.setHandler(QStringLiteral("MenuButton_Action"), [](mainwin::ControlEvent &) { goHome(); });
+    w.setHandler(QStringLiteral("Box2_MouseUp"), [](mainwin::ControlEvent &e) {
+        if (e.index == 4) {
+            if (ButtonBox *home = mainwin::instance().MenuButton())
+                home->push();
+        } else if (e.index == 8) {
+            goBack();
+        }
+    });
+}
 
 void installMenuCommands()
 {
@@ -201,6 +262,7 @@ void installMenuCommands()
     // The welcome window's "main menu" and the other common windows' page
     // commands go through the same dispatcher as the menus.
     commondialogs::links().dobuttons = [](int code) { dobuttons(code); };
+    commondialogs::links().pageAllowed = userlevels::pageAllowed;
     if (mainwin::exists())
         mainwin::refreshMenuEnabling(mainwin::instance().Menu());
 }
@@ -363,14 +425,10 @@ bool App::_NavigationGotoMainMenu_Action()
     ButtonBox *button = w.MenuButton();
     const bool wired = w.hasHandler(QStringLiteral("MenuButton_Action")) ||
                        w.hasHandler(QStringLiteral("MenuButton_MouseUp"));
-    if (button && wired) {
+    if (button && wired)
         button->push();
-    } else {
-        // Until the navigation answers the button, do what it would.
-        if (app::startuplinks().commitShownRecord)
-            app::startuplinks().commitShownRecord();
-        app::showPage(init::mainscreen);
-    }
+    else
+        app::goHome();
     return false;
 }
 

@@ -11,6 +11,10 @@
 #include <QUrl>
 #include <functional>
 
+namespace mainwin {
+class main;
+}
+
 class QWidget;
 
 namespace app {
@@ -61,10 +65,20 @@ struct CommandLinks {
 CommandLinks &commandlinks();
 // Puts every member back to its default.
 void resetCommandLinks();
+// Asks the page dispatcher (the dobuttons link) for a page, unless the user
+// level refuses it (userlevels::pageAllowed). Every route into a page goes
+// through here.
+void gotoPage(int code);
 
 // Binds the menu bar's commands and enabling to the application object's
 // handlers, and the start-up's naming, user-level and opening-page steps to
 // this area's procedures. Safe to call more than once.
 void installMenuCommands();
+
+// The window's home button (MenuButton), the toolbar's "Menu" button and the
+// back arrow (Box2 4 and 8), until the window's navigation is built: home
+// commits the shown record and shows the start page; back returns to the
+// page shown before. Set on each newly built main window.
+void installNavigationHandlers(mainwin::main &w);
 
 } // namespace app

@@ -4,6 +4,7 @@
 #include "app/fileutils.h"
 #include "app/filetypes.h"
 #include "app/startuplinks.h"
+#include "app/userlevels.h"
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
@@ -29,6 +30,8 @@ namespace init {
 
 void showprefs(int page)
 {
+    if (!userlevels::settingsAllowed())
+        return;
     preflayer = page;
     if (page == 8) {
         if (QWidget *focus = QApplication::focusWidget())

@@ -78,7 +78,10 @@ void linkMainWindowServices()
     s.dbbackupprep = [](bool force) { databaseutils::dbbackupprep(force); };
     s.personalitiesFolder = [] { return datastore::GetPersonalitiesFolder(); };
     s.showWellcome = [](mainwin::main &) { wellcome::showWithinMain(); };
-    s.installHandlers = [](mainwin::main &w) { datastore::installCloneMenu(w); };
+    s.installHandlers = [](mainwin::main &w) {
+        datastore::installCloneMenu(w);
+        app::installNavigationHandlers(w);
+    };
 }
 
 void linkParts()

@@ -121,6 +121,20 @@ bool controlAllowed(const QString &name, int index)
     return !groupOfControl(name, index, &g) || allows(g, init::userlevel);
 }
 
+bool pageAllowed(int code)
+{
+    switch (code) {
+    case 8:
+        return allows(Group::Reports, init::userlevel);
+    case 9:
+        return allows(Group::Import, init::userlevel);
+    default:
+        return true;
+    }
+}
+
+bool settingsAllowed() { return allows(Group::Preferences, init::userlevel); }
+
 void applyuserlevel(int level)
 {
     if (!mainwin::exists())

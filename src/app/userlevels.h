@@ -47,6 +47,14 @@ bool commandAllowed(const QString &command);
 // True when the current level may use that main-window control.
 bool controlAllowed(const QString &name, int index);
 
+// The one check on every route into a page a level may refuse, whichever
+// way it comes (a menu command, a toolbar button, the welcome window, the
+// opening-screen setting, the start-up itself): the page dispatcher's codes
+// (8 the reports and labels page, 9 the import page) and the settings
+// window. True when the current level may open it.
+bool pageAllowed(int code);
+bool settingsAllowed();
+
 // Shows and hides the main window's groups for the level and enables and
 // disables the menu commands to match. Controls the window lacks are skipped.
 void applyuserlevel(int level);

@@ -1,6 +1,6 @@
 #include "db/backup.h"
 
-#include "app/App.h"
+#include "app/state/appstate.h"
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
@@ -231,7 +231,7 @@ namespace datastore {
 
 QString GetBackupsFolder()
 {
-    const QString support = App::supportLoc();
+    const QString support = AppState::supportLoc();
     if (support.isEmpty())
         return {};
     const QString folder = QDir(support).filePath(QStringLiteral("Backups"));

@@ -1,6 +1,6 @@
 #include "db/databaseutils.h"
 
-#include "app/App.h"
+#include "app/state/appstate.h"
 #include "app/state/runstate.h"
 #include "ui/uiservice.h"
 
@@ -17,7 +17,6 @@
 
 namespace databaseutils {
 
-int servertype = 0;
 bool dontbackup = false;
 
 namespace {
@@ -198,7 +197,7 @@ bool dbdatabaseexists(const QString &name)
 
 QString localdbpath(const QString &name)
 {
-    const QString folder = datastore::datalocation.isEmpty() ? App::supportLoc() : datastore::datalocation;
+    const QString folder = datastore::datalocation.isEmpty() ? AppState::supportLoc() : datastore::datalocation;
     return QDir(folder).filePath(name + QStringLiteral(".hdb"));
 }
 

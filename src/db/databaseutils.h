@@ -3,6 +3,7 @@
 // operations. They hide which kind of database is configured
 // (datastore::server): 0 local SQLite files, 1 MySQL, 2 ODBC, 3 Halvex
 // Server, 5 SQL Server.
+#include "app/state/runstate.h"
 #include "db/database.h"
 
 #include <QString>
@@ -10,8 +11,7 @@
 
 namespace databaseutils {
 
-// Module values.
-extern int servertype;    // ODBC flavour flag: 1 plain ODBC, 0 SQL Server through ODBC
+// Module values (servertype lives with the run-wide values).
 extern bool dontbackup;   // set when a local database file could not be opened at all
 
 // ---- Handles and SQL execution ----
@@ -27,6 +27,14 @@ RecordSetPtr datasqlselect(const DbHandle &db, const QString &sql, const QVarian
 // transaction the caller opened (Database::BeginTransaction) it neither
 // commits nor rolls back.
 bool datasqlexecute(const DbHandle &db, const QString &sql, const QVariantList &values = {});
+// A text as a bound value that is never NULL: Qt binds a null QString as
+// NULL, which a NOT NULL text column refuses and an equal-to find for the
+// empty text misses. Every write of a text that may be empty binds it
+// through this; with no argument it is the empty text.
+inline QVariant textvalue(const QString &text = {})
+{
+    return QVariant(text.isNull() ? QString(QLatin1String("")) : text);
+}
 // The named column of the current row (letter case ignored), or none.
 FieldPtr getfield(const RecordSetPtr &rs, const QString &name);
 // True when the logical database of that name can be reached now.

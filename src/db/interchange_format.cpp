@@ -1,6 +1,6 @@
 #include "db/interchange_p.h"
 
-#include "app/App.h"
+#include "app/state/appstate.h"
 #include "app/state/runstate.h"
 
 #include <QCoreApplication>
@@ -12,7 +12,7 @@ namespace databaseutils::interchange {
 
 QString exportsFolder()
 {
-    const QString support = App::supportLoc();
+    const QString support = AppState::supportLoc();
     if (support.isEmpty())
         return {};
     return QDir(support).filePath(QStringLiteral("Exports"));

@@ -212,39 +212,24 @@ PropertyApplier limitedFieldApplier()
 }
 
 // The text-field design properties on line edits that are not kinds::TextField
-// (LimitedField, CustomheiFld): applied through a style kept on the widget.
+// (LimitedField, CustomheiFld): the text style is kept on the widget.
 PropertyApplier lineEditApplier()
 {
     return [](QObject *o, const QString &name, const QVariant &v) -> bool {
         auto *e = qobject_cast<QLineEdit *>(o);
         if (!e || qobject_cast<kinds::TextField *>(o))
             return false;
-        auto style = [e]() {
-            kinds::TextStyle s;
-            s.font = e->property("hxTextFont").isValid() ? e->property("hxTextFont").toString() : QStringLiteral("System");
-            s.size = e->property("hxTextSize").toDouble();
-            s.bold = e->property("hxBold").toBool();
-            s.italic = e->property("hxItalic").toBool();
-            s.underline = e->property("hxUnderline").toBool();
-            e->setFont(s.toFont());
-        };
         auto colours = [e](QPalette::ColorRole role, const QColor &c) {
             QPalette p = e->palette();
             p.setColor(role, c);
             e->setPalette(p);
         };
-        if (name == QLatin1String("Text"))
+        auto style = e->property("hxTextStyle").value<kinds::TextStyle>();
+        if (style.set(name, v)) {
+            e->setProperty("hxTextStyle", QVariant::fromValue(style));
+            e->setFont(style.toFont());
+        } else if (name == QLatin1String("Text"))
             e->setText(v.toString());
-        else if (name == QLatin1String("TextFont"))
-            e->setProperty("hxTextFont", v.toString()), style();
-        else if (name == QLatin1String("TextSize"))
-            e->setProperty("hxTextSize", v.toDouble()), style();
-        else if (name == QLatin1String("Bold"))
-            e->setProperty("hxBold", v.toBool()), style();
-        else if (name == QLatin1String("Italic"))
-            e->setProperty("hxItalic", v.toBool()), style();
-        else if (name == QLatin1String("Underline"))
-            e->setProperty("hxUnderline", v.toBool()), style();
         else if (name == QLatin1String("TextColor"))
             colours(QPalette::Text, toColor(v));
         else if (name == QLatin1String("BackColor"))
@@ -382,6 +367,9 @@ bool applyDesignProperty(QObject *control, const QString &name, const QVariant &
 {
     if (!control)
         return false;
+    // The text-style group of the kinds that show text.
+    if (auto *styled = dynamic_cast<kinds::TextStyled *>(control); styled && styled->setTextStyleProperty(name, value))
+        return true;
     for (const auto &a : appliers())
         if (control->inherits(a.cls) && a.apply(control, name, value))
             return true;

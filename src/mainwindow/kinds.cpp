@@ -28,6 +28,33 @@ QFont TextStyle::toFont() const
     return f;
 }
 
+bool TextStyle::set(const QString &name, const QVariant &value)
+{
+    if (name == QLatin1String("TextFont"))
+        font = value.toString();
+    else if (name == QLatin1String("TextSize"))
+        size = value.toDouble();
+    else if (name == QLatin1String("Bold"))
+        bold = value.toBool();
+    else if (name == QLatin1String("Italic"))
+        italic = value.toBool();
+    else if (name == QLatin1String("Underline"))
+        underline = value.toBool();
+    else
+        return false;
+    return true;
+}
+
+bool TextStyled::setTextStyleProperty(const QString &name, const QVariant &value)
+{
+    if (!m_style.set(name, value))
+        return false;
+    applyTextStyle();
+    return true;
+}
+
+void TextStyled::applyTextStyle() { m_self->setFont(m_style.toFont()); }
+
 Qt::Alignment horizontalAlignment(int code)
 {
     switch (code) {
@@ -71,7 +98,7 @@ template <class Field> bool keptByKeyDown(Field *field, QKeyEvent *e)
 
 // ---- Label --------------------------------------------------------------
 
-Label::Label(QWidget *parent) : QLabel(parent)
+Label::Label(QWidget *parent) : QLabel(parent), TextStyled(this)
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
@@ -86,11 +113,6 @@ void Label::restyle()
     setAlignment(horizontalAlignment(m_align) | (wordWrap() ? Qt::AlignTop : Qt::AlignVCenter));
 }
 
-void Label::setTextFont(const QString &f) { m_style.font = f; restyle(); }
-void Label::setTextSize(double s) { m_style.size = s; restyle(); }
-void Label::setBold(bool b) { m_style.bold = b; restyle(); }
-void Label::setItalic(bool b) { m_style.italic = b; restyle(); }
-void Label::setUnderline(bool b) { m_style.underline = b; restyle(); }
 void Label::setTextColor(const QColor &c) { m_textColor = c; restyle(); }
 void Label::setTextAlignCode(int code) { m_align = code; restyle(); }
 void Label::setMultiline(bool m) { setWordWrap(m); restyle(); }
@@ -139,7 +161,7 @@ void Label::leaveEvent(QEvent *e)
 
 // ---- Text field -----------------------------------------------------------
 
-TextField::TextField(QWidget *parent) : QLineEdit(parent)
+TextField::TextField(QWidget *parent) : QLineEdit(parent), TextStyled(this)
 {
     connect(this, &QLineEdit::textChanged, this, [this] { Q_EMIT TextChange(); });
     restyle();
@@ -152,11 +174,6 @@ void TextField::restyle()
     QLineEdit::setAlignment(horizontalAlignment(m_align) | Qt::AlignVCenter);
 }
 
-void TextField::setTextFont(const QString &f) { m_style.font = f; restyle(); }
-void TextField::setTextSize(double s) { m_style.size = s; restyle(); }
-void TextField::setBold(bool b) { m_style.bold = b; restyle(); }
-void TextField::setItalic(bool b) { m_style.italic = b; restyle(); }
-void TextField::setUnderline(bool b) { m_style.underline = b; restyle(); }
 void TextField::setTextColor(const QColor &c) { m_textColor = c; restyle(); }
 void TextField::setBackColor(const QColor &c) { m_backColor = c; restyle(); }
 void TextField::setAlignmentCode(int code) { m_align = code; restyle(); }
@@ -209,7 +226,7 @@ void TextField::mouseReleaseEvent(QMouseEvent *e)
 
 // ---- Text area ------------------------------------------------------------
 
-TextArea::TextArea(QWidget *parent) : QTextEdit(parent)
+TextArea::TextArea(QWidget *parent) : QTextEdit(parent), TextStyled(this)
 {
     setAcceptRichText(false);
     connect(this, &QTextEdit::textChanged, this, [this] { Q_EMIT TextChange(); });
@@ -222,9 +239,6 @@ void TextArea::restyle()
     setTextColours(this, m_textColor, &m_backColor);
 }
 
-void TextArea::setTextFont(const QString &f) { m_style.font = f; restyle(); }
-void TextArea::setTextSize(double s) { m_style.size = s; restyle(); }
-void TextArea::setBold(bool b) { m_style.bold = b; restyle(); }
 void TextArea::setTextColorProp(const QColor &c) { m_textColor = c; restyle(); }
 void TextArea::setBackColor(const QColor &c) { m_backColor = c; restyle(); }
 
@@ -350,7 +364,7 @@ void PagePanel::resizeEvent(QResizeEvent *e)
 
 // ---- List box ---------------------------------------------------------------
 
-Listbox::Listbox(QWidget *parent) : QTableWidget(parent)
+Listbox::Listbox(QWidget *parent) : QTableWidget(parent), TextStyled(this)
 {
     setColumnCount(1);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -428,18 +442,6 @@ void Listbox::setListIndex(int row)
     selectRow(row);
 }
 
-void Listbox::setTextFont(const QString &f)
-{
-    m_style.font = f;
-    setFont(m_style.toFont());
-}
-
-void Listbox::setTextSize(double s)
-{
-    m_style.size = s;
-    setFont(m_style.toFont());
-}
-
 void Listbox::AddRow(const QStringList &cells)
 {
     const int row = rowCount();
@@ -489,7 +491,7 @@ void Listbox::setRowTag(int row, const QVariant &tag)
 
 // ---- Pop-up menu ------------------------------------------------------------
 
-PopupMenu::PopupMenu(QWidget *parent) : QComboBox(parent)
+PopupMenu::PopupMenu(QWidget *parent) : QComboBox(parent), TextStyled(this)
 {
     connect(this, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_setting)
@@ -515,20 +517,14 @@ void PopupMenu::setInitialValue(const QString &v)
         addItems(v.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))));
 }
 
-void PopupMenu::setTextFont(const QString &f) { m_style.font = f; setFont(m_style.toFont()); }
-void PopupMenu::setTextSize(double s) { m_style.size = s; setFont(m_style.toFont()); }
-void PopupMenu::setBold(bool b) { m_style.bold = b; setFont(m_style.toFont()); }
 
 // ---- Check box --------------------------------------------------------------
 
-CheckBox::CheckBox(QWidget *parent) : QCheckBox(parent)
+CheckBox::CheckBox(QWidget *parent) : QCheckBox(parent), TextStyled(this)
 {
     connect(this, &QCheckBox::toggled, this, [this] { Q_EMIT Action(); });
 }
 
-void CheckBox::setTextFont(const QString &f) { m_style.font = f; setFont(m_style.toFont()); }
-void CheckBox::setTextSize(double s) { m_style.size = s; setFont(m_style.toFont()); }
-void CheckBox::setBold(bool b) { m_style.bold = b; setFont(m_style.toFont()); }
 
 // ---- Scroll bar -------------------------------------------------------------
 

@@ -44,6 +44,41 @@ struct TextStyle {
     bool italic = false;
     bool underline = false;
     QFont toFont() const;
+    // Sets the member of that design name ("TextFont", "TextSize", "Bold",
+    // "Italic", "Underline"); false for any other name.
+    bool set(const QString &name, const QVariant &value);
+};
+
+// The text-style design properties of the kinds that show text. The layouts
+// set them by name through the one design-property applier
+// (mainwin::applyDesignProperty, which calls setTextStyleProperty); code sets
+// them through the setters. Each change is shown by applyTextStyle(), which
+// by default gives the widget the style's font.
+class TextStyled {
+public:
+    explicit TextStyled(QWidget *self) : m_self(self) {}
+    virtual ~TextStyled() = default;
+
+    const TextStyle &textStyle() const { return m_style; }
+    QString textFont() const { return m_style.font; }
+    void setTextFont(const QString &f) { m_style.font = f; applyTextStyle(); }
+    double textSize() const { return m_style.size; }
+    void setTextSize(double s) { m_style.size = s; applyTextStyle(); }
+    bool bold() const { return m_style.bold; }
+    void setBold(bool b) { m_style.bold = b; applyTextStyle(); }
+    bool italic() const { return m_style.italic; }
+    void setItalic(bool b) { m_style.italic = b; applyTextStyle(); }
+    bool underline() const { return m_style.underline; }
+    void setUnderline(bool b) { m_style.underline = b; applyTextStyle(); }
+    // One of the group by its design name; false for any other name.
+    bool setTextStyleProperty(const QString &name, const QVariant &value);
+
+protected:
+    virtual void applyTextStyle();
+    TextStyle m_style;
+
+private:
+    QWidget *m_self;
 };
 
 // The horizontal alignment of a layout's alignment code: 2 centre, 3 right,
@@ -51,14 +86,9 @@ struct TextStyle {
 Qt::Alignment horizontalAlignment(int code);
 
 // ---- Label --------------------------------------------------------------
-class Label : public QLabel {
+class Label : public QLabel, public TextStyled {
     Q_OBJECT
     Q_PROPERTY(QString Text READ text WRITE setText)
-    Q_PROPERTY(QString TextFont READ textFont WRITE setTextFont)
-    Q_PROPERTY(double TextSize READ textSize WRITE setTextSize)
-    Q_PROPERTY(bool Bold READ bold WRITE setBold)
-    Q_PROPERTY(bool Italic READ italic WRITE setItalic)
-    Q_PROPERTY(bool Underline READ underline WRITE setUnderline)
     Q_PROPERTY(QColor TextColor READ textColor WRITE setTextColor)
     Q_PROPERTY(int TextAlign READ textAlignCode WRITE setTextAlignCode)
     Q_PROPERTY(bool Multiline READ multiline WRITE setMultiline)
@@ -69,16 +99,6 @@ class Label : public QLabel {
 public:
     explicit Label(QWidget *parent = nullptr);
 
-    QString textFont() const { return m_style.font; }
-    void setTextFont(const QString &f);
-    double textSize() const { return m_style.size; }
-    void setTextSize(double s);
-    bool bold() const { return m_style.bold; }
-    void setBold(bool b);
-    bool italic() const { return m_style.italic; }
-    void setItalic(bool b);
-    bool underline() const { return m_style.underline; }
-    void setUnderline(bool b);
     QColor textColor() const { return m_textColor; }
     void setTextColor(const QColor &c);
     // 0 default (left), 1 left, 2 centre, 3 right.
@@ -108,8 +128,8 @@ protected:
     void leaveEvent(QEvent *e) override;
 
 private:
+    void applyTextStyle() override { restyle(); }
     void restyle();
-    TextStyle m_style;
     QColor m_textColor{0, 0, 0};
     QColor m_backColor{255, 255, 255};
     bool m_hasBackColor = false;
@@ -119,14 +139,9 @@ private:
 };
 
 // ---- Text field -----------------------------------------------------------
-class TextField : public QLineEdit {
+class TextField : public QLineEdit, public TextStyled {
     Q_OBJECT
     Q_PROPERTY(QString Text READ text WRITE setText)
-    Q_PROPERTY(QString TextFont READ textFont WRITE setTextFont)
-    Q_PROPERTY(double TextSize READ textSize WRITE setTextSize)
-    Q_PROPERTY(bool Bold READ bold WRITE setBold)
-    Q_PROPERTY(bool Italic READ italic WRITE setItalic)
-    Q_PROPERTY(bool Underline READ underline WRITE setUnderline)
     Q_PROPERTY(QColor TextColor READ textColor WRITE setTextColor)
     Q_PROPERTY(QColor BackColor READ backColor WRITE setBackColor)
     Q_PROPERTY(bool Border READ border WRITE setBorder)
@@ -140,16 +155,6 @@ class TextField : public QLineEdit {
 public:
     explicit TextField(QWidget *parent = nullptr);
 
-    QString textFont() const { return m_style.font; }
-    void setTextFont(const QString &f);
-    double textSize() const { return m_style.size; }
-    void setTextSize(double s);
-    bool bold() const { return m_style.bold; }
-    void setBold(bool b);
-    bool italic() const { return m_style.italic; }
-    void setItalic(bool b);
-    bool underline() const { return m_style.underline; }
-    void setUnderline(bool b);
     QColor textColor() const { return m_textColor; }
     void setTextColor(const QColor &c);
     QColor backColor() const { return m_backColor; }
@@ -184,8 +189,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
+    void applyTextStyle() override { restyle(); }
     void restyle();
-    TextStyle m_style;
     QColor m_textColor{0, 0, 0};
     QColor m_backColor{255, 255, 255};
     int m_align = 0;
@@ -194,12 +199,9 @@ private:
 };
 
 // ---- Text area ------------------------------------------------------------
-class TextArea : public QTextEdit {
+class TextArea : public QTextEdit, public TextStyled {
     Q_OBJECT
     Q_PROPERTY(QString Text READ toPlainText WRITE setPlainText)
-    Q_PROPERTY(QString TextFont READ textFont WRITE setTextFont)
-    Q_PROPERTY(double TextSize READ textSize WRITE setTextSize)
-    Q_PROPERTY(bool Bold READ bold WRITE setBold)
     Q_PROPERTY(QColor TextColor READ textColor WRITE setTextColorProp)
     Q_PROPERTY(QColor BackColor READ backColor WRITE setBackColor)
     Q_PROPERTY(bool Border READ border WRITE setBorder)
@@ -209,12 +211,6 @@ class TextArea : public QTextEdit {
 public:
     explicit TextArea(QWidget *parent = nullptr);
 
-    QString textFont() const { return m_style.font; }
-    void setTextFont(const QString &f);
-    double textSize() const { return m_style.size; }
-    void setTextSize(double s);
-    bool bold() const { return m_style.bold; }
-    void setBold(bool b);
     QColor textColor() const { return m_textColor; }
     void setTextColorProp(const QColor &c);
     QColor backColor() const { return m_backColor; }
@@ -241,8 +237,8 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    void applyTextStyle() override { restyle(); }
     void restyle();
-    TextStyle m_style;
     QColor m_textColor{0, 0, 0};
     QColor m_backColor{255, 255, 255};
 };
@@ -332,7 +328,7 @@ protected:
 };
 
 // ---- List box ---------------------------------------------------------------
-class Listbox : public QTableWidget {
+class Listbox : public QTableWidget, public TextStyled {
     Q_OBJECT
     Q_PROPERTY(int ColumnCount READ columnCount WRITE setColumnCount)
     Q_PROPERTY(bool HasHeading READ hasHeading WRITE setHasHeading)
@@ -340,8 +336,6 @@ class Listbox : public QTableWidget {
     Q_PROPERTY(QString ColumnWidths READ columnWidths WRITE setColumnWidths)
     Q_PROPERTY(int DefaultRowHeight READ defaultRowHeight WRITE setDefaultRowHeight)
     Q_PROPERTY(int ListIndex READ listIndex WRITE setListIndex)
-    Q_PROPERTY(QString TextFont READ textFont WRITE setTextFont)
-    Q_PROPERTY(double TextSize READ textSize WRITE setTextSize)
 public:
     explicit Listbox(QWidget *parent = nullptr);
 
@@ -359,10 +353,6 @@ public:
     int listIndex() const { return currentRow(); }
     void setListIndex(int row);
     int ListCount() const { return rowCount(); }
-    QString textFont() const { return m_style.font; }
-    void setTextFont(const QString &f);
-    double textSize() const { return m_style.size; }
-    void setTextSize(double s);
 
     // Appends a row with the cells' texts (the first cell when one).
     void AddRow(const QStringList &cells);
@@ -380,7 +370,6 @@ Q_SIGNALS:
 
 private:
     void applyWidths();
-    TextStyle m_style;
     QString m_initial;
     QString m_widths;
 };
@@ -388,13 +377,10 @@ private:
 // ---- Pop-up menu ------------------------------------------------------------
 // ListIndex -1 means no row. Setting ListIndex raises Change every time, also
 // for the row already selected.
-class PopupMenu : public QComboBox {
+class PopupMenu : public QComboBox, public TextStyled {
     Q_OBJECT
     Q_PROPERTY(int ListIndex READ listIndex WRITE setListIndex)
     Q_PROPERTY(QString InitialValue READ initialValue WRITE setInitialValue)
-    Q_PROPERTY(QString TextFont READ textFont WRITE setTextFont)
-    Q_PROPERTY(double TextSize READ textSize WRITE setTextSize)
-    Q_PROPERTY(bool Bold READ bold WRITE setBold)
 public:
     explicit PopupMenu(QWidget *parent = nullptr);
 
@@ -410,45 +396,28 @@ public:
     // Rows separated by line ends.
     QString initialValue() const { return m_initial; }
     void setInitialValue(const QString &v);
-    QString textFont() const { return m_style.font; }
-    void setTextFont(const QString &f);
-    double textSize() const { return m_style.size; }
-    void setTextSize(double s);
-    bool bold() const { return m_style.bold; }
-    void setBold(bool b);
 
 Q_SIGNALS:
     void Change();
 
 private:
-    TextStyle m_style;
     QString m_initial;
     bool m_setting = false;
 };
 
 // ---- Check box --------------------------------------------------------------
-class CheckBox : public QCheckBox {
+class CheckBox : public QCheckBox, public TextStyled {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ text WRITE setText)
     Q_PROPERTY(bool Value READ isChecked WRITE setChecked)
-    Q_PROPERTY(QString TextFont READ textFont WRITE setTextFont)
-    Q_PROPERTY(double TextSize READ textSize WRITE setTextSize)
-    Q_PROPERTY(bool Bold READ bold WRITE setBold)
 public:
     explicit CheckBox(QWidget *parent = nullptr);
-    QString textFont() const { return m_style.font; }
-    void setTextFont(const QString &f);
-    double textSize() const { return m_style.size; }
-    void setTextSize(double s);
-    bool bold() const { return m_style.bold; }
-    void setBold(bool b);
 
 Q_SIGNALS:
     // A change of Value, by the user or by code.
     void Action();
 
 private:
-    TextStyle m_style;
 };
 
 // ---- Scroll bar -------------------------------------------------------------
@@ -721,3 +690,5 @@ private:
 };
 
 } // namespace kinds
+
+Q_DECLARE_METATYPE(kinds::TextStyle)

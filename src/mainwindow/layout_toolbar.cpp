@@ -131,7 +131,7 @@ LayoutTable step0()
         toolbarButton("Box2", 10, 340, "Locations", 4, true),
         toolbarButton("Box2", 1, 242, "Users", 5, true),
         toolbarButton("Box2", 2, 144, "Items", 6, true),
-        toolbarButton("Box2", 4, 46, "Menu", 7, false),
+        toolbarButton("Box2", 4, 46, "Menu", 7, false).on({"MouseUp"}),
         control("Canvas", "hover")
             .at(1621, 758, 74, 14)
             .lock(LockLeft | LockBottom)
@@ -236,7 +236,8 @@ LayoutTable step1()
             .image("backArrow")
             .at(7, 40, 27, 20)
             .with(toolbarStyle())
-            .with({{"text", ""}, {"hasImage", true}, {"popupMenu", false}}),
+            .with({{"text", ""}, {"hasImage", true}, {"popupMenu", false}})
+            .on({"MouseUp"}),
         commandButton("PushButton2", -1, 1325, 1009, 69, 20)
             .hidden()
             .with({{"text", "Untitled"}, {"Caption", "Untitled"}, {"textFont", "System"}, {"textInset", false},

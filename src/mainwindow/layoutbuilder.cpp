@@ -1,6 +1,7 @@
 #include "mainwindow/layoutbuilder.h"
 
 #include <QWidget>
+#include <memory>
 #include <stdexcept>
 
 #include "mainwindow/anchors.h"
@@ -82,13 +83,10 @@ QObject *LayoutBuilder::build(const ControlRecord &r)
     if (auto *b = qobject_cast<ButtonBox *>(c))
         b->setIndex(r.index);
 
-    // 2. Register it.
-    try {
-        m_window.AddControl(r.name, r.index, c);
-    } catch (...) {
-        delete c;
-        throw;
-    }
+    // 2. Register it (a refused control is deleted again).
+    std::unique_ptr<QObject> unregistered(c);
+    m_window.AddControl(r.name, r.index, c);
+    unregistered.release();
 
     // 3. Look it up again and apply the record.
     QObject *found = r.index >= 0 ? m_window.ControlByNameIndex(r.name, r.index) : m_window.ControlByName(r.name);

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <stdexcept>
 
 #include "app/state/runstate.h"
@@ -33,14 +34,11 @@ main &instance()
     if (!g_main) {
         if (g_building)
             throw std::logic_error("the main window was asked for while it is being built");
-        g_building = true;
-        try {
+        {
+            // Cleared again however the construction ends.
+            const QScopedValueRollback building(g_building, true);
             new main; // sets g_main as soon as it exists
-        } catch (...) {
-            g_building = false;
-            throw;
         }
-        g_building = false;
         main *w = g_main;
         w->Event_Open();
         if (g_main == w) {

@@ -10,8 +10,9 @@
 #include <QScreen>
 #include <exception>
 
-#include "app/App.h"
+#include "app/state/appstate.h"
 #include "app/state/dictionary.h"
+#include "app/state/exceptions.h"
 #include "app/state/runstate.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
@@ -40,7 +41,7 @@ Services defaults()
     s.closeapp = [] { init::quitApplication(0); };
     s.dbbackupprep = [](bool) {};
     s.personalitiesFolder = [] {
-        const QString path = QDir(App::supportLoc()).filePath(QStringLiteral("Personalities"));
+        const QString path = QDir(AppState::supportLoc()).filePath(QStringLiteral("Personalities"));
         QDir().mkpath(path);
         return path;
     };
@@ -110,10 +111,8 @@ void main::Event_Open()
         // 12. Label edition without a thermal printer: offer to install one.
         if (init::tagora == 1 && ThermalDriver::korvanePrinters.isEmpty())
             services().showPrinterInstall();
-    } catch (const std::exception &e) {
-        qWarning() << "main window open stopped:" << e.what();
     } catch (...) {
-        qWarning() << "main window open stopped";
+        errors::logCaught("main window open stopped");
     }
 }
 
@@ -263,6 +262,7 @@ void main::checkDailyTimer_Action()
     try {
         services().dbbackupprep(false);
     } catch (...) {
+        errors::logCaught("thread");
         ui::msgbox(QStringLiteral("thread exception"));
     }
 }

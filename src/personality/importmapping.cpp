@@ -1,6 +1,6 @@
 #include "personality/importmapping.h"
 
-#include "app/App.h"
+#include "app/state/appstate.h"
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 #include "db/csvrecordset.h"
@@ -72,7 +72,7 @@ QString labelText(const char *name)
 
 } // namespace
 
-QString tempCsvPath() { return QDir(App::supportLoc()).filePath(QStringLiteral("tempcsv.csv")); }
+QString tempCsvPath() { return QDir(AppState::supportLoc()).filePath(QStringLiteral("tempcsv.csv")); }
 
 void fillimportlist(QTableWidget *list, const QString &table)
 {

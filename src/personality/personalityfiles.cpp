@@ -1,6 +1,6 @@
 #include "personality/personalityfiles.h"
 
-#include "app/App.h"
+#include "app/state/appstate.h"
 #include "app/state/dictionary.h"
 #include "prefs/prefslinks.h"
 
@@ -292,7 +292,7 @@ namespace datastore {
 
 QString GetPersonalitiesFolder()
 {
-    const QString support = App::supportLoc();
+    const QString support = AppState::supportLoc();
     if (support.isEmpty())
         return {};
     const QString folder = personality::entryPath(support, kPersonalities);

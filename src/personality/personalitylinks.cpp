@@ -1,6 +1,6 @@
 #include "personality/personalitylinks.h"
 
-#include "app/App.h"
+#include "app/state/appstate.h"
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 #include "personality/applypersonality.h"
@@ -97,7 +97,7 @@ QString labelTemplatesFolder()
         if (!folder.isEmpty())
             return folder;
     }
-    const QString support = App::supportLoc();
+    const QString support = AppState::supportLoc();
     return support.isEmpty() ? QString() : entryPath(support, QStringLiteral("LabelTemplates"));
 }
 

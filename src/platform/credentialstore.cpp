@@ -27,6 +27,7 @@ constexpr std::chrono::milliseconds kCallLimit{30000};
 
 std::atomic<bool> g_unavailable{false};
 std::atomic<bool> g_present{false};
+std::atomic<bool> g_noticed{false};
 
 const SecretSchema *schema()
 {
@@ -79,12 +80,17 @@ private:
     std::atomic<bool> m_fired{false};
 };
 
+// The bus address that stands for "no session bus": an address of no known
+// kind, which every D-Bus library fails to connect to without starting one.
+const char kNoBus[] = "disabled:";
+
 // Without a session bus libsecret would try to start one (autolaunch), which
 // is neither wanted nor quick; say so at once.
 bool sessionBusPresent()
 {
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return true;
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!address.isEmpty())
+        return address != kNoBus;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     return !runtime.isEmpty() && QFileInfo::exists(QDir(runtime).filePath(QStringLiteral("bus")));
 }
@@ -244,10 +250,19 @@ bool remove(const QString &service, const QString &account, QString *error)
 
 bool available() { return precheck(nullptr); }
 
+void preventBusAutolaunch()
+{
+    if (!sessionBusPresent())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", kNoBus);
+}
+
+bool firstUnavailableNotice() { return g_unavailable && !g_noticed.exchange(true); }
+
 void resetAvailability()
 {
     g_unavailable = false;
     g_present = false;
+    g_noticed = false;
 }
 
 } // namespace platform::credentials

@@ -29,6 +29,18 @@ bool remove(const QString &service, const QString &account, QString *error = nul
 // Whether a Secret Service can be reached (found out once per run).
 bool available();
 
+// Without a session bus the D-Bus libraries in the process (the toolkit's and
+// the store's) would each start a bus of their own ("autolaunch"), and that
+// bus outlives the program. Called first thing in main(): when there is no
+// session bus (no address given and no socket in the runtime folder), the
+// bus address is set to one that nothing connects to and nothing starts.
+void preventBusAutolaunch();
+
+// True the first time it is asked after the store was found unreachable,
+// false afterwards: a run says once that the store is missing, not for
+// every key it could not keep.
+bool firstUnavailableNotice();
+
 // Forgets an earlier "unreachable" finding (tests, or after the user starts a keyring).
 void resetAvailability();
 

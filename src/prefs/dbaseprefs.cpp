@@ -8,7 +8,6 @@
 
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
-#include "db/databaseutils.h"
 #include "platform/credentialstore.h"
 
 #include <QRegularExpression>
@@ -155,7 +154,7 @@ bool savedblogon(const QString &user, const QString &password)
     QString error;
     const bool userKept = platform::credentials::store(dblogonservice, kUserAccount, user, &error);
     const bool passwordKept = userKept && platform::credentials::store(dblogonservice, kPasswordAccount, password, &error);
-    if (!passwordKept)
+    if (!passwordKept && (platform::credentials::available() || platform::credentials::firstUnavailableNotice()))
         prefsio::log(QStringLiteral("Can't keep the database logon in the credential store: ") + error);
     return passwordKept;
 }

@@ -367,11 +367,9 @@ void scrublegacypasswords(const QSet<QString> &keptSafely)
     if (todo.isEmpty())
         return;
     const QString path = prefsio::prefpath(kLegacyFile);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray old;
+    if (prefsio::readFile(path, old) != prefsio::ReadResult::Read)
         return;
-    const QByteArray old = f.readAll();
-    f.close();
     // Each password record becomes a record of length 0; every other byte
     // stays where it was relative to its neighbours.
     QByteArray out;

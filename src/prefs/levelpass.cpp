@@ -30,12 +30,13 @@ QString levelHashOrEmpty(const QString &plain) { return hashOrEmpty(plain.toCase
 bool islevelkey(const QString &key) { return levelkeys().contains(key, Qt::CaseInsensitive); }
 
 // A stored password value against a typed one: a hash is verified; a value
-// that is not a hash (set in clear by older code) is compared as text.
+// that is not a hash (set in clear by older code) is compared as text. A
+// value that looks like a hash but cannot be read matches nothing.
 bool matches(const QString &stored, const QString &typed)
 {
     if (stored.isEmpty())
         return typed.isEmpty();
-    if (passwordhash::isHash(stored))
+    if (passwordhash::looksLikeHash(stored))
         return passwordhash::verify(stored, typed);
     return passwordhash::constantTimeEquals(stored.toUtf8(), typed.toUtf8());
 }
@@ -44,10 +45,11 @@ bool matches(const QString &stored, const QString &typed)
 // (before level passwords were folded) still matches that exact text.
 bool levelMatches(const QString &stored, const QString &typed)
 {
-    if (!passwordhash::isHash(stored))
+    if (!passwordhash::looksLikeHash(stored))
         return matches(stored.toCaseFolded(), typed.toCaseFolded());
-    return passwordhash::verify(stored, typed.toCaseFolded()) ||
-           (typed != typed.toCaseFolded() && passwordhash::verify(stored, typed));
+    if (!passwordhash::verify(stored, typed.toCaseFolded()))
+        return passwordhash::isHash(stored) && typed != typed.toCaseFolded() && passwordhash::verify(stored, typed);
+    return true;
 }
 
 QByteArray lengthPrefixed(const QByteArray &rec)
@@ -108,7 +110,8 @@ void newloadprefs()
         QString value;
         if (rec.isEmpty()) {
             value.clear();
-        } else if (passwordhash::isHash(QString::fromLatin1(rec))) {
+        } else if (passwordhash::looksLikeHash(QString::fromLatin1(rec))) {
+            // Kept as it is, readable or not: an unreadable one opens nothing.
             value = QString::fromLatin1(rec);
         } else {
             value = levelHashOrEmpty(encpass(QString::fromLatin1(rec)));
@@ -180,7 +183,7 @@ void hashcheckedkeys()
         if (!ischeckedkey(key) || !prefsdictionary.HasKey(key))
             continue;
         const QString v = Dictionary::textOf(prefsdictionary.Value(key));
-        if (!v.isEmpty() && !passwordhash::isHash(v))
+        if (!v.isEmpty() && !passwordhash::looksLikeHash(v))
             prefsdictionary.setValue(key, islevelkey(key) ? levelHashOrEmpty(v) : passwordhash::make(v));
     }
 }

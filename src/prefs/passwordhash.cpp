@@ -1,5 +1,7 @@
 #include "prefs/passwordhash.h"
 
+#include "prefs/prefsio.h"
+
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -12,7 +14,7 @@ const int kIterations = 60000;
 
 namespace {
 constexpr int kSaltBytes = 16;
-constexpr int kMaxIterations = 10000000;
+constexpr int kHashBytes = 32;
 const QLatin1String kPrefix("pbkdf2$");
 } // namespace
 
@@ -45,30 +47,29 @@ QByteArray pbkdf2(const QByteArray &password, const QByteArray &salt, int iterat
     return out;
 }
 
-QString make(const QString &password, int iterations)
+QString make(const QString &password)
 {
     QByteArray salt(kSaltBytes, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), kSaltBytes / 4);
-    const QByteArray hash = pbkdf2(password.toUtf8(), salt, iterations);
-    return kPrefix + QString::number(iterations) + QLatin1Char('$') + QString::fromLatin1(salt.toBase64()) +
+    const QByteArray hash = pbkdf2(password.toUtf8(), salt, kIterations, kHashBytes);
+    return kPrefix + QString::number(kIterations) + QLatin1Char('$') + QString::fromLatin1(salt.toBase64()) +
            QLatin1Char('$') + QString::fromLatin1(hash.toBase64());
 }
 
 namespace {
-bool parse(const QString &text, int &iterations, QByteArray &salt, QByteArray &hash)
+// Only the form make() writes is read: its iteration count, salt and hash
+// lengths. A stored text that names its own cost could otherwise make every
+// start-up password check run for hours.
+bool parse(const QString &text, QByteArray &salt, QByteArray &hash)
 {
-    if (!text.startsWith(kPrefix))
+    if (!text.startsWith(kPrefix) || text.size() > 128)
         return false;
     const QStringList parts = text.mid(kPrefix.size()).split(QLatin1Char('$'));
-    if (parts.size() != 3)
-        return false;
-    bool ok = false;
-    iterations = parts.at(0).toInt(&ok);
-    if (!ok || iterations < 1 || iterations > kMaxIterations)
+    if (parts.size() != 3 || parts.at(0) != QString::number(kIterations))
         return false;
     const auto s = QByteArray::fromBase64Encoding(parts.at(1).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const auto h = QByteArray::fromBase64Encoding(parts.at(2).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!s || !h || s.decoded.isEmpty() || h.decoded.size() < 16)
+    if (!s || !h || s.decoded.size() != kSaltBytes || h.decoded.size() != kHashBytes)
         return false;
     salt = s.decoded;
     hash = h.decoded;
@@ -78,18 +79,21 @@ bool parse(const QString &text, int &iterations, QByteArray &salt, QByteArray &h
 
 bool isHash(const QString &text)
 {
-    int iterations;
     QByteArray salt, hash;
-    return parse(text, iterations, salt, hash);
+    return parse(text, salt, hash);
 }
+
+bool looksLikeHash(const QString &text) { return text.startsWith(kPrefix); }
 
 bool verify(const QString &hash, const QString &typed)
 {
-    int iterations;
     QByteArray salt, expected;
-    if (!parse(hash, iterations, salt, expected))
+    if (!parse(hash, salt, expected)) {
+        if (looksLikeHash(hash))
+            prefsio::log(QStringLiteral("A stored password hash cannot be read; it matches no password."));
         return false;
-    return constantTimeEquals(pbkdf2(typed.toUtf8(), salt, iterations, int(expected.size())), expected);
+    }
+    return constantTimeEquals(pbkdf2(typed.toUtf8(), salt, kIterations, kHashBytes), expected);
 }
 
 bool constantTimeEquals(const QByteArray &a, const QByteArray &b)

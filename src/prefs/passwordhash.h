@@ -16,13 +16,19 @@ extern const int kIterations;
 QByteArray pbkdf2(const QByteArray &password, const QByteArray &salt, int iterations, int keyLength = 32);
 
 // A new hash text for the password, with a fresh random salt.
-QString make(const QString &password, int iterations = kIterations);
+QString make(const QString &password);
 
-// True when the text has the form of a hash made by make().
+// True when the text has the form of a hash made by make(): its iteration
+// count, a 16-byte salt and a 32-byte hash, nothing else.
 bool isHash(const QString &text);
 
+// True when the text is meant as a hash (it begins "pbkdf2$"), readable or
+// not. Such a text is never taken for a password kept in clear.
+bool looksLikeHash(const QString &text);
+
 // True when typed is the password the hash was made from. Compares in
-// constant time; a text that is not a well-formed hash never matches.
+// constant time; a text that is not a hash of make()'s form never matches,
+// and one that looks like a hash but cannot be read is logged.
 bool verify(const QString &hash, const QString &typed);
 
 // Compares two byte strings in time that depends only on their lengths.

@@ -51,7 +51,13 @@ ReadResult readFile(const QString &path, QByteArray &data, qint64 limit)
         return ReadResult::Absent;
     QFile f(path);
     if (QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly)) {
-        data = limit < 0 ? f.readAll() : f.read(limit);
+        if (limit < 0 && f.size() > kMaxFileBytes) {
+            // Far larger than any file the program writes: not read at all,
+            // and so not rewritten either.
+            log(QStringLiteral("Can't read prefs at: ") + path + QStringLiteral(" (the file is too large)"));
+            return ReadResult::Failed;
+        }
+        data = f.read(limit < 0 ? kMaxFileBytes : limit);
         if (f.error() == QFileDevice::NoError)
             return ReadResult::Read;
         data.clear();

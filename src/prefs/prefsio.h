@@ -21,10 +21,13 @@ bool writeAtomic(const QString &path, const QByteArray &data);
 QString prefpath(const QString &name);
 
 enum class ReadResult { Absent, Read, Failed };
+// The largest preference file read whole.
+constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
 // Reads a preference file whole, or its first limit bytes when limit is not
 // negative. No path or no file there: Absent. There but not a file that can
-// be read: logs "Can't read prefs at: " + path and gives Failed. data is
-// empty unless the read succeeded.
+// be read, or read whole and larger than kMaxFileBytes: logs "Can't read
+// prefs at: " + path and gives Failed. data is empty unless the read
+// succeeded.
 ReadResult readFile(const QString &path, QByteArray &data, qint64 limit = -1);
 
 // Bytes that carry no character set: UTF-8 when they are valid UTF-8 (an

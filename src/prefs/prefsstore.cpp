@@ -5,7 +5,7 @@
 #include "prefs/prefsio.h"
 #include "prefs/prefslinks.h"
 
-#include "app/App.h"
+#include "app/state/appstate.h"
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 #include "platform/credentialstore.h"
@@ -106,7 +106,7 @@ const QSet<QString> &lastsavedsecrets() { return g_lastSaved; }
 
 void preffolder()
 {
-    const QString support = App::supportLoc();
+    const QString support = AppState::supportLoc();
     if (support.isEmpty()) {
         ui::msgbox(QStringLiteral("Cannot create Preferences folder"));
         return;
@@ -158,9 +158,13 @@ bool writeprefs()
             QString error;
             if (platform::credentials::store(prefssecretservice, key, value, &error))
                 g_lastSaved.insert(key);
-            else
+            else if (platform::credentials::available())
                 prefsio::log(QStringLiteral("Can't keep the preference \"%1\" in the credential store: %2")
                                  .arg(key, error));
+            else if (platform::credentials::firstUnavailableNotice())
+                prefsio::log(QStringLiteral("Can't keep the passwords in the credential store, so they are kept "
+                                            "for this run only: %1")
+                                 .arg(error));
         } else {
             text += prefsio::record(key, value);
         }

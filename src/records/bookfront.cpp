@@ -4,6 +4,7 @@
 #include "records/booking.h"
 
 #include "app/state/dictionary.h"
+#include "app/state/exceptions.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "mainwindow/kinds.h"
@@ -380,6 +381,7 @@ bool dbbookin(int where, const QString &itemArg)
                          w.comment1()->text(), dispnum, QString(), stock, units, transmode, quantityText,
                          QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), holder);
     } catch (...) {
+        errors::logCaught("dbbookin");
         ui::msgbox(QStringLiteral("dbbookin exception"));
         return false;
     }

@@ -59,7 +59,7 @@ bool createnewitem(const QString &id)
             const QString date = stampdate(now);
             const QString time = stamptime(now);
             stored = du::datasqlexecute(db, QStringLiteral("INSERT INTO items (itemfield0, itemfield36) VALUES (?, ?)"),
-                                        {id, QString(QLatin1String(""))});
+                                        {id, du::textvalue()});
             if (stored) {
                 // Counted and current only once the row is there.
                 init::numitems += 1;

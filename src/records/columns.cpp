@@ -4,7 +4,7 @@
 // of a picked record.
 #include "records/datastore.h"
 
-#include "app/App.h"
+#include "app/state/appstate.h"
 #include "app/state/dictionary.h"
 #include "db/fieldnamesfill.h"
 #include "mainwindow/kinds.h"
@@ -26,7 +26,7 @@ QStringList personalityNames(const QString &kind)
     const auto &link = importstuff::fieldnamelinks().fieldNamesFromPersonality;
     if (link)
         return link(kind);
-    const QString root = QDir(App::supportLoc()).filePath(QStringLiteral("Personalities"));
+    const QString root = QDir(AppState::supportLoc()).filePath(QStringLiteral("Personalities"));
     QString name = init::prefsdictionary.Lookup(QStringLiteral("personality"), QString()).toString();
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')) ||
         !QFileInfo(QDir(root).filePath(name)).isDir())

@@ -1,5 +1,6 @@
 #include "records/deposit.h"
 
+#include "app/state/exceptions.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "mainwindow/kinds.h"
@@ -170,6 +171,7 @@ void dbwithdraw(int code)
             endtransaction(users, false);
         lu::close(users);
         lu::close(log);
+        errors::logCaught("dbdeposit");
         ui::msgbox(QStringLiteral("dbdeposit exception"));
     }
 }

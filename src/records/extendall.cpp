@@ -87,7 +87,7 @@ void dbresetitemlog()
                 datasqlexecute(db,
                                QStringLiteral("update items set itemfield29 = ?, itemfield7 = ?, itemfield12 = ?, "
                                               "itemfield9 = ?, itemfield30 = ? where itemfield0 = ?"),
-                               {QStringLiteral("1"), QStringLiteral("IN"), QString(), QString(), QString(),
+                               {QStringLiteral("1"), QStringLiteral("IN"), textvalue(), textvalue(), textvalue(),
                                 m.Itemfield(0)->text()});
             lu::close(db);
         }

@@ -61,17 +61,28 @@ QString buildquery(int kind)
     if (form < 0 || form > 2)
         return head;
 
-    const QString q = sqlliteral(text, server);
+    // Inside LIKE, "%" and "_" are wildcards and MySQL also reads the
+    // backslash as LIKE's own escape; a text holding any of them has them
+    // escaped with a backslash, which the ESCAPE clause names on every server.
+    QString pattern;
+    QString escape;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) {
+            pattern += QLatin1Char('\\');
+            escape = QStringLiteral(" escape '") + sqlliteral(QStringLiteral("\\"), server) + QLatin1Char('\'');
+        }
+        pattern += c;
+    }
     QString comparison;
     switch (form) {
     case 0: // containing
-        comparison = QStringLiteral(" like '%") + q + QStringLiteral("%'");
+        comparison = QStringLiteral(" like '%") + sqlliteral(pattern, server) + QStringLiteral("%'") + escape;
         break;
     case 1: // equal to
-        comparison = QStringLiteral(" = '") + q + QStringLiteral("'");
+        comparison = QStringLiteral(" = '") + sqlliteral(text, server) + QStringLiteral("'");
         break;
     default: // starting with
-        comparison = QStringLiteral(" like '") + q + QStringLiteral("%'");
+        comparison = QStringLiteral(" like '") + sqlliteral(pattern, server) + QStringLiteral("%'") + escape;
         break;
     }
     QString sql = head + QStringLiteral(" WHERE (");

@@ -39,7 +39,7 @@ struct Assignments {
     void add(int field, const QString &value)
     {
         sets << k.column(field) + QStringLiteral(" = ?");
-        values << value;
+        values << du::textvalue(value);
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
     }
@@ -162,7 +162,7 @@ void dbaddrecord(const QString &kindWord)
         bool ok;
         if (k->number == 0)
             ok = du::datasqlexecute(db, QStringLiteral("INSERT INTO items (itemfield0, itemfield36) VALUES (?, ?)"),
-                                    {id, QString(QLatin1String(""))});
+                                    {id, du::textvalue()});
         else
             ok = du::datasqlexecute(
                 db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(k->tableName(), k->column(0)), {id});

@@ -1,5 +1,6 @@
 #include "records/locmove.h"
 
+#include "app/state/exceptions.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "mainwindow/kinds.h"
@@ -64,7 +65,7 @@ bool dbchangelocation()
                                      {locId, itemId});
             if (ok && copy)
                 ok = datasqlexecute(db, QStringLiteral("update items set itemfield2 = ? where itemfield0 = ?"),
-                                    {name, itemId});
+                                    {textvalue(name), itemId});
             if (!endtransaction(db, ok)) {
                 if (ok)
                     ui::msgbox(QStringLiteral("The ") + init::data1title + QStringLiteral(" could not be moved."));
@@ -84,7 +85,7 @@ bool dbchangelocation()
                                      QStringLiteral("insert into loclist (date, time, seconds, itemid, locid, username) "
                                                     "values (?, ?, ?, ?, ?, ?)"),
                                      {lu::sqlDate(now.date()), lu::shortTime(now.time()), lu::secondsText(now), itemId,
-                                      locId, name});
+                                      locId, textvalue(name)});
             lu::close(db);
             if (!ok)
                 return false;
@@ -94,6 +95,7 @@ bool dbchangelocation()
     } catch (...) {
         lu::close(rs);
         lu::close(db);
+        errors::logCaught("dbchange location");
         ui::msgbox(QStringLiteral("dbchange location exception"));
         return false;
     }

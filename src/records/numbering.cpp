@@ -83,13 +83,14 @@ void insertRow(const Kind &k, const du::DbHandle &db)
 {
     QString sql = QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6")
                       .arg(k.tableName(), k.column(0), k.column(1), k.column(2), k.column(3), k.column(4));
-    QVariantList values{savekinds::numberingRowId(), prefs().Text(QStringLiteral("serialdigits")),
-                        prefs().Text(QLatin1String(k.counterKey)), prefs().Text(QLatin1String(k.prefixKey)),
-                        prefs().Text(QLatin1String(k.suffixKey))};
+    QVariantList values{savekinds::numberingRowId(), du::textvalue(prefs().Text(QStringLiteral("serialdigits"))),
+                        du::textvalue(prefs().Text(QLatin1String(k.counterKey))),
+                        du::textvalue(prefs().Text(QLatin1String(k.prefixKey))),
+                        du::textvalue(prefs().Text(QLatin1String(k.suffixKey)))};
     if (k.number == 0) {
         // Every insert into items gives itemfield36 a value.
         sql += QStringLiteral(", itemfield36) VALUES (?, ?, ?, ?, ?, ?)");
-        values << QString();
+        values << du::textvalue();
     } else {
         sql += QStringLiteral(") VALUES (?, ?, ?, ?, ?)");
     }

@@ -1,5 +1,6 @@
 #include "records/reserve.h"
 
+#include "app/state/exceptions.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "mainwindow/kinds.h"
@@ -125,8 +126,8 @@ bool dbreserve(const QString &datetext)
                                                      "username, status, dispnum, units, usernamef, rextras, gen) "
                                                      "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                                       {lu::sqlDate(now.date()), lu::shortTime(now.time()), datetext, itemId, userId,
-                                       names.surname, QStringLiteral("Res"), QStringLiteral("0"), 1, names.first,
-                                       QString(), reservequeuestamp()});
+                                       textvalue(names.surname), QStringLiteral("Res"), QStringLiteral("0"), 1,
+                                       textvalue(names.first), textvalue(), reservequeuestamp()});
             if (!ok) {
                 // The database layer has shown the server's message (or the
                 // failed open); the page keeps the ids for another try.
@@ -140,6 +141,7 @@ bool dbreserve(const QString &datetext)
     } catch (...) {
         lu::close(rs);
         lu::close(db);
+        errors::logCaught("dbreserve");
         ui::msgbox(QStringLiteral("dbreserve exception"));
         return false;
     }
@@ -165,6 +167,7 @@ bool dbcancelreserveitem()
     } catch (...) {
         lu::close(rs);
         lu::close(db);
+        errors::logCaught("dbdereserve");
         ui::msgbox(QStringLiteral("dbdereserve exception"));
         return false;
     }

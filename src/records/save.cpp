@@ -30,7 +30,7 @@ struct Assignments {
     void set(const QString &column, const QVariant &value)
     {
         columns << column;
-        values << value;
+        values << (value.typeId() == QMetaType::QString ? du::textvalue(value.toString()) : value);
     }
 };
 

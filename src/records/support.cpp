@@ -4,7 +4,7 @@
 // Nothing is cached: every call looks at the file system again.
 #include "records/datastore.h"
 
-#include "app/App.h"
+#include "app/state/appstate.h"
 #include "prefs/prefslinks.h"
 #include "ui/uiservice.h"
 
@@ -46,7 +46,7 @@ enum class Missing { MakeEmpty, HelpMessage };
 
 QString supportSubfolder(const QString &name, Missing whenNoCopy)
 {
-    const QString support = App::supportLoc();
+    const QString support = AppState::supportLoc();
     if (support.isEmpty())
         return {};
     const QString child = QDir(support).filePath(name);
@@ -75,7 +75,7 @@ QString GetHelpFolder() { return supportSubfolder(QStringLiteral("help"), Missin
 QString GetImagesFolder()
 {
     try {
-        if (App::supportLoc().isEmpty()) {
+        if (AppState::supportLoc().isEmpty()) {
             ui::msgbox(QStringLiteral("Cannot create folder"));
             return {};
         }

@@ -18,6 +18,8 @@
 #include "platform/hotkeys.h"
 #include "prefs/prefs.h"
 #include "prefs/prefslinks.h"
+#include "support/cleanstate.h"
+#include "support/qtprint.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
@@ -31,9 +33,6 @@
 #include <QTemporaryDir>
 
 #include <ostream>
-
-// Readable texts in the failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace apptest {
 
@@ -180,12 +179,7 @@ protected:
         App::setSupportLocator(&App::locateSupportFolder);
         ASSERT_FALSE(App::supportLoc().isEmpty());
         init::preffolder();
-        datastore::server = 0;
-        init::itemsbase = QStringLiteral("halvxitems");
-        init::userbase = QStringLiteral("halvxusers");
-        init::logbase = QStringLiteral("halvxlog");
-        init::dispbase = QStringLiteral("halvxdisp");
-        init::locbase = QStringLiteral("halvxloc");
+        testutil::defaultDatabaseNames();
         ASSERT_TRUE(init::writedbaseprefs());
         App::setSupportLocator(nullptr);
         App::setSupportLoc(QString());

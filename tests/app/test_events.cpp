@@ -11,6 +11,7 @@
 #include <QLocalSocket>
 #include <QLocale>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -220,6 +221,91 @@ TEST_F(Events, ASecondStartHandsItsLayoutToTheRunningProgram)
     flood.write(QByteArray(200 * 1024, 'a'));
     flood.waitForBytesWritten(2000);
     EXPECT_TRUE(waitFor([&] { return flood.state() == QLocalSocket::UnconnectedState; }));
+}
+
+namespace {
+// A message box as the running program shows it: modal, with an event loop
+// of its own. Records how deeply boxes nest.
+class ModalUi : public ui::RecordingUi {
+public:
+    int depth = 0;
+    int deepest = 0;
+    void message(const QString &text, const QString &title) override
+    {
+        RecordingUi::message(text, title);
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (depth < 20)
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+        --depth;
+    }
+};
+
+long residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+} // namespace
+
+TEST_F(Events, AFloodOfHandedOverPathsOpensOneDocumentAtATime)
+{
+    ModalUi modal;
+    ui::install(&modal);
+    const auto restore = qScopeGuard([this] { ui::install(&rec.ui); });
+    const QString name = QStringLiteral("hx-test-%1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(App::instance()->listenForDocuments(name));
+    const long before = residentKb();
+
+    // 10,000 paths of missing files over 1,000 connections, sent faster than
+    // they are opened; some connections may be turned away.
+    int sent = 0;
+    for (int c = 0; c < 1000; ++c) {
+        QByteArray list;
+        for (int i = 0; i < 10; ++i)
+            list += home.filePath(QStringLiteral("gone-%1-%2.lbl").arg(c).arg(i)).toUtf8() + '\n';
+        list += '\n';
+        QLocalSocket s;
+        s.connectToServer(name);
+        if (s.waitForConnected(200)) {
+            s.write(list);
+            sent += s.waitForBytesWritten(200) ? 1 : 0;
+        }
+        s.abort();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    EXPECT_GT(sent, 0);
+    EXPECT_TRUE(waitFor([] { return App::instance()->queuedDocuments() == 0; }, 30000));
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_EQ(modal.deepest, 1) << "one box at a time";
+    EXPECT_GT(modal.messages().size(), 0);
+    EXPECT_LT(residentKb() - before, 64 * 1024) << "memory stays bounded";
+
+    // A connection may send list after list; each list has the whole bound.
+    modal.clear();
+    QLocalSocket one;
+    one.connectToServer(name);
+    ASSERT_TRUE(one.waitForConnected(2000));
+    const QString longName = home.filePath(QString(200, QLatin1Char('d')) + QStringLiteral("/") +
+                                           QString(40000, QLatin1Char('x')));
+    for (int list = 1; list <= 3; ++list) {
+        one.write(longName.toUtf8() + "\n\n");
+        ASSERT_TRUE(one.waitForBytesWritten(2000));
+        EXPECT_TRUE(waitFor([&] { return modal.messages().size() == list; })) << list;
+    }
+    EXPECT_EQ(one.state(), QLocalSocket::ConnectedState);
+
+    // Still listening and opening.
+    const QString file = home.filePath(QStringLiteral("After.lbl"));
+    ASSERT_TRUE(testutil::writeFile(file, kLayout));
+    EXPECT_TRUE(App::handOverDocuments({file}, name));
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(support(QStringLiteral("LabelTemplates/After.lbl"))); }));
 }
 
 TEST_F(Events, TheProgramItselfHandsOverToTheRunningOne)

@@ -15,13 +15,8 @@ protected:
     void SetUp() override
     {
         MenuTest::SetUp();
-        datastore::server = 0;
+        testutil::defaultDatabaseNames();
         datastore::host = QStringLiteral("held-host");
-        init::itemsbase = QStringLiteral("halvxitems");
-        init::userbase = QStringLiteral("halvxusers");
-        init::logbase = QStringLiteral("halvxlog");
-        init::dispbase = QStringLiteral("halvxdisp");
-        init::locbase = QStringLiteral("halvxloc");
         init::initialsetup = 0;
         init::numdbs = 3;
         page = MainMod::currentDatabaseSettings();

@@ -2,7 +2,11 @@
 // "readonly", and the commands each level refuses by every route.
 #include "menufixture.h"
 
+#include "app/captions.h"
 #include "app/neighbours.h"
+#include "app/startup.h"
+#include "ui/common/commondialogs.h"
+#include "ui/common/wellcome.h"
 
 #include <QTest>
 
@@ -136,4 +140,69 @@ TEST_F(UserLevels, AShortcutOfARefusedCommandDoesNothing)
     calls.clear();
     QTest::keyClick(w, Qt::Key_Period, Qt::ControlModifier);
     EXPECT_EQ(calls, QStringList{"dopreferences General Preferences"});
+}
+
+// Every other way into the layouts page and the settings window asks the
+// same check as the menu commands: the opening-screen setting, the welcome
+// window's layout buttons and the settings window the start-up opens after
+// the start-up password has set the level.
+TEST_F(UserLevels, EveryRouteIntoARefusedPageIsRefused)
+{
+    commondialogs::links().showNewLayoutWizard = [this] { calls << QStringLiteral("wizard"); };
+    commondialogs::links().showLayoutLibrary = [this] { calls << QStringLiteral("library"); };
+    datastore::server = 0;
+    init::itemsbase = QStringLiteral("halvxitems");
+    init::userbase = QStringLiteral("halvxusers");
+    init::logbase = QStringLiteral("halvxlog");
+    init::dispbase = QStringLiteral("halvxdisp");
+    init::locbase = QStringLiteral("halvxloc");
+    init::initialsetup = -1;
+    struct Route {
+        const char *name;
+        std::function<void()> go;
+        QStringList allowed;  // what it does at a level that allows the page
+    };
+    const QList<Route> routes = {
+        {"opening screen: layouts",
+         [] {
+             init::prefsdictionary.setValue(QStringLiteral("openingscreen"), 7);
+             init::openingscreen();
+         },
+         {"dobuttons 8"}},
+        {"welcome: create a layout", [] { wellcome::showWithinMain()->creaBtn()->push(); }, {"dobuttons 8", "wizard"}},
+        {"welcome: open a layout", [] { wellcome::showWithinMain()->openBtn()->push(); }, {"dobuttons 8", "library"}},
+        {"settings opened by the start-up",
+         [this] {
+             // The start-up password of the level set just before.
+             const int level = init::userlevel;
+             init::prefsdictionary.setValue(QStringLiteral("enablepass"), true);
+             for (int l = 0; l < 6; ++l)
+                 init::setlevelpassword(l, QStringLiteral("pw%1").arg(l));
+             rec.ui.promptAnswers = {QStringLiteral("pw%1").arg(level)};
+             datastore::startingup = true;
+             events.clear();
+             init::startup(1);
+             ASSERT_EQ(init::userlevel, level);
+             for (const QString &e : events)
+                 if (e.startsWith(QLatin1String("settings")))
+                     calls << e;
+         },
+         {"settings 0"}},
+    };
+    // Level 0 allows the layouts page and the settings; 2 refuses both; 1
+    // allows the layouts page and refuses the settings.
+    const QList<std::pair<int, QList<bool>>> levels = {
+        {0, {true, true, true, true}}, {2, {false, false, false, false}}, {1, {true, true, true, false}}};
+    for (const auto &[level, allowed] : levels) {
+        for (int i = 0; i < routes.size(); ++i) {
+            SCOPED_TRACE(QStringLiteral("%1 at level %2").arg(routes[i].name).arg(level).toStdString());
+            init::userlevel = level;
+            init::setuserlevel();
+            calls.clear();
+            routes[i].go();
+            EXPECT_EQ(calls, allowed[i] ? routes[i].allowed : QStringList());
+            if (wellcome *open = wellcome::openWindow())
+                open->close();
+        }
+    }
 }

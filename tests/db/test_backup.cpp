@@ -5,6 +5,7 @@
 #include "app/state/runstate.h"
 #include "db/backup.h"
 #include "db/databaseutils.h"
+#include "support/cleanstate.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
@@ -22,11 +23,7 @@ protected:
     {
         init::prefsdictionary.Clear();
         init::prefsdictionary.setValue(QStringLiteral("backuplocation"), QStringLiteral("Backups"));
-        init::itemsbase = QStringLiteral("halvxitems");
-        init::userbase = QStringLiteral("halvxusers");
-        init::logbase = QStringLiteral("halvxlog");
-        init::dispbase = QStringLiteral("halvxdisp");
-        init::locbase = QStringLiteral("halvxloc");
+        testutil::defaultDatabaseNames();
         init::numdbs = 3;
         dontbackup = false;
         setClock(QDate(2024, 3, 5), QTime(9, 30));

@@ -9,6 +9,8 @@
 #include "db/interchange.h"
 #include "app/state/checkdigits.h"
 #include "db/schema.h"
+#include "support/cleanstate.h"
+#include "support/qtprint.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
@@ -22,21 +24,7 @@
 
 using namespace databaseutils;
 
-// Readable test output for texts.
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
-
-// The names the start-up gives the logical databases.
-void defaultNames()
-{
-    datastore::server = 0;
-    init::itemsbase = QStringLiteral("halvxitems");
-    init::userbase = QStringLiteral("halvxusers");
-    init::locbase = QStringLiteral("halvxloc");
-    init::logbase = QStringLiteral("halvxlog");
-    init::dispbase = QStringLiteral("halvxdisp");
-}
 
 QString dbFile(const QString &name) { return QDir(App::supportLoc()).filePath(name + QStringLiteral(".hdb")); }
 QString exportPath(const QString &name)
@@ -139,7 +127,7 @@ class Interchange : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        defaultNames();
+        testutil::defaultDatabaseNames();
         convertoldisbns = false;
     }
     void TearDown() override { convertoldisbns = false; }
@@ -383,7 +371,7 @@ TEST(InterchangeBadInput, DamagedFilesStoreNothingOfTheDamagedTable)
     {
         testutil::SupportFolder support;
         ui::ScopedRecordingUi rec;
-        defaultNames();
+        testutil::defaultDatabaseNames();
         createnewdb(init::itemsbase);
         dbcreatetablesB(init::itemsbase, QStringLiteral("items"));
         sql(init::itemsbase, "INSERT INTO items (itemfield0, itemfield1) VALUES ('ITEM1', 'one'||char(13)||'two'),"
@@ -419,7 +407,7 @@ TEST(InterchangeBadInput, DamagedFilesStoreNothingOfTheDamagedTable)
         SCOPED_TRACE(c.name);
         testutil::SupportFolder support;
         ui::ScopedRecordingUi rec;
-        defaultNames();
+        testutil::defaultDatabaseNames();
         createnewdb(init::itemsbase);
         dbcreatetablesB(init::itemsbase, QStringLiteral("items"));
         sql(init::itemsbase, "INSERT INTO items (itemfield0) VALUES ('OLD'); INSERT INTO Pictures VALUES ('OLD', X'AA');");

@@ -4,6 +4,7 @@
 // and a recording database handle for the SQL Server form, which has no live
 // server here.
 #include "db/database.h"
+#include "support/qtprint.h"
 #include "support/testutil.h"
 
 #include <QMap>
@@ -11,9 +12,6 @@
 #include <QStringList>
 
 #include <ostream>
-
-// Readable failure output for the column lists.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace schematest {
 

@@ -1,7 +1,7 @@
 // The database settings file "HXdbase.prf" and the remembered logon.
 #include "prefsfixture.h"
 
-#include "db/databaseutils.h"
+#include "app/state/runstate.h"
 
 using namespace prefstest;
 

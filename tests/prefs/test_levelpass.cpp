@@ -215,3 +215,61 @@ TEST_F(Operators, OperatorsReachTheKeyValueFileWithTheirBreaks)
     init::loadprefs();
     EXPECT_TRUE(read(QStringLiteral("HXEPrefs.prf")).contains("<!!!operators!!!>Anna\rBen<!!!"));
 }
+
+// Hash texts of the right shape whose cost or lengths are not the ones the
+// program writes. Each is a true hash of "pw" (except the slow one), so a
+// reader that took the text's own parameters would let "pw" in.
+TEST_F(LevelPasswords, HashesOfAnotherCostOrLengthOpenNothing)
+{
+    const QByteArray salt16(16, 's');
+    auto hashText = [](const QByteArray &iterations, const QByteArray &salt, const QByteArray &hash) {
+        return "pbkdf2$" + iterations + '$' + salt.toBase64() + '$' + hash.toBase64();
+    };
+    struct Case {
+        const char *name;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"one round", hashText("1", salt16, passwordhash::pbkdf2("pw", salt16, 1))},
+        {"ten million rounds", hashText("10000000", salt16, QByteArray(32, 'h'))},
+        {"a longer result", hashText("60000", salt16, passwordhash::pbkdf2("pw", salt16, 60000, 64))},
+        {"a shorter salt", hashText("60000", "salt", passwordhash::pbkdf2("pw", "salt", 60000))},
+        {"rounds with a sign", hashText("+60000", salt16, passwordhash::pbkdf2("pw", salt16, 60000))},
+    };
+    // The sound form of the same password is read.
+    ASSERT_TRUE(passwordhash::isHash(hashText("60000", salt16, passwordhash::pbkdf2("pw", salt16, 60000))));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = levelFile({stored("true"), c.text});
+        write(QStringLiteral("HXPrpss.prf"), file);
+        init::prefsdictionary.Clear();
+        init::newloadprefs();
+        EXPECT_EQ(read(QStringLiteral("HXPrpss.prf")), file) << "not taken for an older password in clear";
+        EXPECT_FALSE(passwordhash::isHash(QString::fromLatin1(c.text)));
+        WarningLog log;
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(init::levelforpassword(QStringLiteral("pw")), -1);
+        EXPECT_EQ(init::levelforpassword(QString::fromLatin1(c.text)), -1);
+        init::prefsdictionary.setValue(QStringLiteral("supervisor"), QString::fromLatin1(c.text));
+        EXPECT_FALSE(init::checksupervisor(QStringLiteral("pw")));
+        EXPECT_FALSE(init::checksupervisor(QString::fromLatin1(c.text)));
+        EXPECT_LT(t.elapsed(), 2000);
+        EXPECT_TRUE(log.contains(QStringLiteral("A stored password hash cannot be read")));
+        EXPECT_FALSE(log.contains(QString::fromLatin1(c.text)));
+    }
+}
+
+TEST_F(LevelPasswords, AnOversizedPreferenceFileIsNotRead)
+{
+    init::loadprefs();
+    QByteArray big = "<!!!vatrate!!!>99<!!!";
+    big.append(QByteArray(5 * 1024 * 1024, ' '));  // more than any preference file holds
+    write(QStringLiteral("HXEPrefs.prf"), big);
+    WarningLog log;
+    init::prefsdictionary.Clear();
+    init::loadprefs();
+    EXPECT_TRUE(log.contains(QStringLiteral("(the file is too large)")));
+    EXPECT_NE(text("vatrate"), QStringLiteral("99"));
+    EXPECT_EQ(read(QStringLiteral("HXEPrefs.prf")), big) << "left as it was";
+}

@@ -26,12 +26,14 @@ TEST_F(NoKeyring, NoSessionBus)
     EXPECT_FALSE(platform::credentials::remove(QStringLiteral("s"), QStringLiteral("a")));
     EXPECT_FALSE(platform::credentials::available());
 
+    WarningLog log;
     init::loadprefs();
     init::prefsdictionary.setValue(QStringLiteral("emailOutPass"), QStringLiteral("Kept-In-Memory"));
     init::setlevelpassword(2, QStringLiteral("Edit-Pw"));
-    WarningLog log;
     init::saveprefs();
-    EXPECT_TRUE(log.contains(QStringLiteral("credential store")));
+    init::saveprefs();
+    // Said once for the run, not for each key and each save.
+    EXPECT_EQ(log.lines.filter(QStringLiteral("credential store")).size(), 1) << log.lines.join('\n').toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("Kept-In-Memory")));
     EXPECT_EQ(text("emailOutPass"), QStringLiteral("Kept-In-Memory"));
     EXPECT_TRUE(init::checklevelpassword(2, QStringLiteral("Edit-Pw")));

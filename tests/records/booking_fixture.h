@@ -18,15 +18,13 @@
 #include "records/datastorelinks.h"
 #include "records/fines.h"
 #include "records/lookuputil.h"
+#include "support/qtprint.h"
 #include "support/testutil.h"
 #include "ui/common/Canvas.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
 #include <ostream>
-
-// Readable failure output for texts.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace bookingtest {
 

@@ -15,18 +15,13 @@
 #include "records/bookingforms.h"
 #include "records/datastore.h"
 #include "records/lookuputil.h"
+#include "support/qtprint.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
 #include <QDateTime>
 #include <QStringList>
 #include <ostream>
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
-}
 
 class LookupTest : public ::testing::Test {
 protected:

@@ -143,6 +143,47 @@ TEST_P(Find, BackslashesStayPartOfTheValue)
     EXPECT_TRUE(messages().isEmpty()) << messages();
 }
 
+// Backslashes, quotes and the LIKE wildcards typed as data: every find mode
+// finds exactly the rows holding them, next to rows that a wildcard or an
+// escape read by the server would also match.
+TEST_P(Find, EveryModeFindsSpecialCharactersAsData)
+{
+    // Stored form: double quotes doubled.
+    putRow("items", {{"itemfield0", "B1"}, {"itemfield25", "C:\\tools"}});
+    putRow("items", {{"itemfield0", "B2"}, {"itemfield25", "C:tools"}});
+    putRow("items", {{"itemfield0", "B3"}, {"itemfield3", "50% off"}});
+    putRow("items", {{"itemfield0", "B4"}, {"itemfield3", "500 off"}});
+    putRow("items", {{"itemfield0", "B5"}, {"itemfield4", "a_b"}});
+    putRow("items", {{"itemfield0", "B6"}, {"itemfield4", "axb"}});
+    putRow("items", {{"itemfield0", "B7"}, {"itemfield5", "end\\"}});
+    putRow("items", {{"itemfield0", "B8"}, {"itemfield6", "it's \"\"q\"\""}});
+    putRow("items", {{"itemfield0", "B9"}, {"itemfield6", "\\%_'\"\""}});
+    struct Case {
+        QString text;
+        int mode;  // 10 containing, 11 equal to, 12 starting with
+        QStringList hits;
+    };
+    const Case cases[] = {
+        {"C:\\tools", 10, {"A5", "B1"}}, {"C:\\tools", 11, {"A5", "B1"}}, {"C:\\tools", 12, {"A5", "B1"}},
+        {"\\t", 10, {"A5", "B1"}},      {"\\", 10, {"A5", "B1", "B7", "B9"}}, {"\\", 12, {"B9"}},
+        {"end\\", 10, {"B7"}},          {"end\\", 11, {"B7"}},           {"end\\", 12, {"B7"}},
+        {"50%", 10, {"B3"}},             {"50%", 12, {"B3"}},              {"50% off", 11, {"B3"}},
+        {"a_b", 10, {"B5"}},             {"a_", 12, {"B5"}},               {"a_b", 11, {"B5"}},
+        {"%", 10, {"B3", "B9"}},         {"_", 10, {"B5", "B9"}},          {"%", 11, {}},
+        {"'s \"q\"", 10, {"B8"}},        {"it's \"q\"", 11, {"B8"}},       {"it'", 12, {"B8"}},
+        {"\\%_'\"", 10, {"B9"}},        {"\\%_'\"", 11, {"B9"}},         {"\\%_'\"", 12, {"B9"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " mode " + std::to_string(c.mode));
+        const QString got = build(0, c.text, c.mode);
+        QStringList hits = c.hits;
+        hits.sort();
+        EXPECT_EQ(idsByClient("items", got), hits) << got;
+        EXPECT_EQ(idsByProgram("items", got), hits) << got;
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages();
+}
+
 TEST_P(Find, HitsAreListedOnTheRecordListPage)
 {
     w().TabPanel1()->setValue(4);

@@ -8,19 +8,16 @@
 
 #include "app/state/runstate.h"
 #include "dialogtest.h"
+#include "support/cleanstate.h"
 #include "ui/common/Canvas.h"
 #include "ui/common/splashscreen.h"
 
 namespace {
 class Splash : public ::testing::Test {
 protected:
+    testutil::CleanState clean;
     dialogtest::Fresh fresh;
-    void SetUp() override { init::resetRunState(); }
-    void TearDown() override
-    {
-        splashscreen::closeIfOpen();
-        init::resetRunState();
-    }
+    void TearDown() override { splashscreen::closeIfOpen(); }
 };
 } // namespace
 

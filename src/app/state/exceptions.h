@@ -3,6 +3,8 @@
 // handle throws one of them (or a standard exception); an error that no
 // handler catches reaches the application object, which writes the crash
 // log naming the kind (App::typeOfException).
+#include <QString>
+
 #include <stdexcept>
 #include <string>
 
@@ -34,3 +36,17 @@ HX_EXCEPTION_KIND(EndException)
 HX_EXCEPTION_KIND(NilObjectException)
 
 #undef HX_EXCEPTION_KIND
+
+namespace errors {
+
+// For a catch (...) block that shows the user a message and goes on: logs
+// the error being handled with the place ("dbreserve: <what()>", or
+// "dbreserve: unknown error") and returns. A programming error
+// (std::logic_error) is thrown on instead, so that it reaches the crash log
+// rather than an ordinary message box.
+void logCaught(const char *where);
+
+// The text logCaught writes for the error being handled.
+QString caughtText(const char *where);
+
+} // namespace errors

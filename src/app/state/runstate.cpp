@@ -1,6 +1,7 @@
 #include "app/state/runstate.h"
+#include "app/state/appstate.h"
 #include "layout/enginestate.h"
-#include "app/App.h"
+
 
 #include <QDir>
 #include <QFileInfo>
@@ -114,11 +115,12 @@ void resetRunState()
     ThermalPrinter::sers = QList<QSerialPortInfo>(21);
     ThermalPrinter::sern = 0;
     barcodes::codeDataSizes.clear();
-    App::Name = QStringLiteral("Halvex Pro");
-    App::tickets = 0;
-    App::hotkeyref.fill(0);
-    App::isActive = true;
+    AppState::Name = QStringLiteral("Halvex Pro");
+    AppState::tickets = 0;
+    AppState::hotkeyref.fill(0);
+    AppState::isActive = true;
     datastore::server = 0;
+    databaseutils::servertype = 0;
     datastore::startingup = false;
     datastore::host.clear();
     datastore::host2.clear();
@@ -178,6 +180,10 @@ bool yes = false;
 int dbsctrl = 0;
 } // namespace datastore
 
+namespace databaseutils {
+int servertype = 0;
+} // namespace databaseutils
+
 namespace {
 QString g_supportLoc;
 std::function<QString()> g_supportLocator;
@@ -193,14 +199,14 @@ bool usableFolder(const QString &path)
 // The run-wide properties of the application object live here, with the
 // other run-wide values, so that every area can read them without linking
 // the application object.
-QString App::Name = QStringLiteral("Halvex Pro");
-int App::tickets = 0;
-std::array<int, 6> App::hotkeyref{};
-bool App::isActive = true;
-int App::serv = 0;
-HTTPServer *App::sServer = nullptr;
+QString AppState::Name = QStringLiteral("Halvex Pro");
+int AppState::tickets = 0;
+std::array<int, 6> AppState::hotkeyref{};
+bool AppState::isActive = true;
+int AppState::serv = 0;
+HTTPServer *AppState::sServer = nullptr;
 
-QString App::supportLoc()
+QString AppState::supportLoc()
 {
     if (!g_supportLocator || (!g_supportLoc.isEmpty() && usableFolder(g_supportLoc)))
         return g_supportLoc;
@@ -209,11 +215,11 @@ QString App::supportLoc()
     return g_supportLocator();
 }
 
-void App::setSupportLoc(const QString &path)
+void AppState::setSupportLoc(const QString &path)
 {
     g_supportLoc = path;
     while (g_supportLoc.size() > 1 && g_supportLoc.endsWith(QLatin1Char('/')))
         g_supportLoc.chop(1);
 }
 
-void App::setSupportLocator(std::function<QString()> locator) { g_supportLocator = std::move(locator); }
+void AppState::setSupportLocator(std::function<QString()> locator) { g_supportLocator = std::move(locator); }

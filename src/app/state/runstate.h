@@ -155,3 +155,9 @@ extern bool yes;
 extern int dbsctrl;
 } // namespace datastore
 
+namespace databaseutils {
+// ODBC flavour flag: 1 plain ODBC, 0 SQL Server through ODBC. Read by the
+// database layer and written by the database preferences, so it lives here.
+extern int servertype;
+} // namespace databaseutils
+

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/App.h"
+#include "app/state/appstate.h"
 #include "app/state/dictionary.h"
 #include "ui/common/dialogsupport.h"
 #include "ui/common/progresswindows.h"
@@ -140,7 +140,7 @@ QString defaultBuiltInHelpFolder()
 
 QString defaultHelpFolder()
 {
-    const QString support = App::supportLoc();
+    const QString support = AppState::supportLoc();
     if (support.isEmpty())
         return {};
     const QString help = QDir(support).filePath(QStringLiteral("help"));
@@ -156,7 +156,7 @@ QString defaultHelpFolder()
 
 QString defaultDataListFolder(const QString &personality)
 {
-    const QString personalities = QDir(App::supportLoc()).filePath(QStringLiteral("Personalities"));
+    const QString personalities = QDir(AppState::supportLoc()).filePath(QStringLiteral("Personalities"));
     QString name = personality;
     if (name.isEmpty())
         name = Dictionary::textOf(init::prefsdictionary.Lookup(QStringLiteral("personality"), QString()));

@@ -28,6 +28,9 @@ struct Links {
     std::function<QWidget *()> mainWindow;
     // The main window's command dispatcher main.dobuttons (default: nothing).
     std::function<void(int code)> dobuttons;
+    // Whether the user level lets the dispatcher open that page (default:
+    // every page).
+    std::function<bool(int code)> pageAllowed;
     // Shows the new-layout wizard modally within the main window and returns
     // when it has closed (default: nothing).
     std::function<void()> showNewLayoutWizard;

@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "app/state/dictionary.h"
+#include "app/state/exceptions.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/commondialogs.h"
 #include "ui/common/uicommon.h"
@@ -127,6 +128,7 @@ void started::loadhelp()
     try {
         loadhelpSteps();
     } catch (const std::exception &) {
+        errors::logCaught("getting started help");
         ui::msgbox(QStringLiteral("exception"));
     }
 }

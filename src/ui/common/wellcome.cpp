@@ -173,24 +173,30 @@ void wellcome::offerAtStartup()
         showWithinMain();
 }
 
-void wellcome::leaveForLayouts()
+bool wellcome::leaveForLayouts()
 {
+    // A level that refuses the layouts page leaves the window as it is.
+    if (commondialogs::links().pageAllowed && !commondialogs::links().pageAllowed(8))
+        return false;
     helpPop::closeIfOpen();
     closeWindow();
     if (commondialogs::links().dobuttons)
         commondialogs::links().dobuttons(8);
+    return true;
 }
 
 void wellcome::creaBtn_Action()
 {
-    leaveForLayouts();
+    if (!leaveForLayouts())
+        return;
     if (commondialogs::links().showNewLayoutWizard)
         commondialogs::links().showNewLayoutWizard();
 }
 
 void wellcome::openBtn_Action()
 {
-    leaveForLayouts();
+    if (!leaveForLayouts())
+        return;
     if (commondialogs::links().showLayoutLibrary)
         commondialogs::links().showLayoutLibrary();
 }

@@ -58,8 +58,9 @@ protected:
 private:
     explicit wellcome(QWidget *parent = nullptr);
     // Closes the help pop-up and this window, then lets the main window
-    // show its layouts page.
-    void leaveForLayouts();
+    // show its layouts page; false (and nothing done) when the user level
+    // refuses that page.
+    bool leaveForLayouts();
 
     QWidget *m_body = nullptr;
     ButtonBox *m_create = nullptr;

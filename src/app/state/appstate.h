@@ -1,0 +1,31 @@
+#pragma once
+// The run-wide part of the application object: the support folder and the
+// properties every area reads. `App` derives from it, so `App::supportLoc()`
+// and `App::Name` keep their names; areas below the application read them as
+// `AppState::…` without seeing the QApplication subclass.
+#include <QString>
+#include <array>
+#include <functional>
+
+class HTTPServer;
+
+class AppState {
+public:
+    // The support folder (absolute path, no trailing separator), existing
+    // and filled. Once found it is cached; a read that finds the cached
+    // folder gone or emptied runs the search again (see
+    // App::locateSupportFolder). Empty when the folder cannot be made.
+    static QString supportLoc();
+    // Sets the cached folder (tests point it at a folder of their own).
+    static void setSupportLoc(const QString &path);
+    // Installs the search that supportLoc() runs when nothing usable is
+    // cached; without one, supportLoc() only returns the cached value.
+    static void setSupportLocator(std::function<QString()> locator);
+
+    static QString Name;                  // the product name of the running edition
+    static int tickets;                   // 1 in the ticketing edition
+    static std::array<int, 6> hotkeyref;  // references of the system-wide hot keys
+    static bool isActive;                 // true while the program is the active application
+    static int serv;                      // 1 while this object's scanner-input server listens
+    static HTTPServer *sServer;           // the scanner-input server, made on its first start
+};

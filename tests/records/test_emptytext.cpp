@@ -1,0 +1,108 @@
+// The writes that store "the empty text" store '' and not NULL: read back
+// with quote() by the sqlite3 client (which prints NULL and '' alike
+// otherwise), and run against NOT NULL text columns on the live MariaDB
+// server, where a NULL is refused outright.
+#include "records/booking_fixture.h"
+#include "records/extendall.h"
+#include "records/locmove.h"
+#include "records/numbering.h"
+#include "records/reserve.h"
+#include "ui/common/LimitedField.h"
+
+using namespace bookingtest;
+
+namespace {
+
+class EmptyText : public Databases {
+protected:
+    mainwin::main &w() { return mainwin::instance(); }
+    QString quoted(const QString &base, const QString &sql)
+    {
+        return testutil::sqlite3(support.file(base + QStringLiteral(".hdb")), sql).trimmed();
+    }
+    // The writes under test, each leaving its empty text behind.
+    void numberingRow()
+    {
+        setPref("serialdigits", "4");
+        setPref("itemserialstart", "7");
+        setPref("itemprefix", "");
+        setPref("itemsuffix", QString());
+        datastore::nextitembody.clear();
+        datastore::getserialnumber("item");
+    }
+    void reservation()
+    {
+        addUser("U1");
+        addItem("I1", "OUT", "0");
+        w().userid()->setText("U1");
+        w().itemid()->setText("I1");
+        EXPECT_TRUE(datastore::dbreserve("2026-03-20"));
+    }
+};
+
+TEST_F(EmptyText, EveryEmptyTextIsStoredAsTheEmptyText)
+{
+    setUpDatabases(0);
+    numberingRow();
+    reservation();
+
+    // A move to no location, with the name copied into the item.
+    setPref("copyloc", true);
+    exec(init::itemsbase, "UPDATE items SET itemfield35 = 'L1', itemfield2 = 'Shelf' WHERE itemfield0 = 'I1'");
+    w().userid()->setText("");
+    w().itemid()->setText("I1");
+    EXPECT_TRUE(datastore::dbchangelocation());
+
+    // The reset of an item's loans.
+    addLoan("I1", "U1", 1);
+    exec(init::itemsbase, "UPDATE items SET itemfield12 = 'U1', itemfield9 = '2026-03-01', itemfield30 = 'M'");
+    w().Itemfield(0)->setText("I1");
+    datastore::dbresetitemlog();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+
+    const struct {
+        QString base;
+        const char *sql;
+        const char *stored;
+    } cases[] = {
+        {init::itemsbase,
+         "select itemfield1, quote(itemfield36), quote(itemfield4) from items where itemfield0 = '*****'",
+         "4|''|''"},
+        {init::logbase, "select quote(rextras) from reservelist", "''"},
+        {init::itemsbase, "select quote(itemfield35), quote(itemfield2) from items where itemfield0 = 'I1'",
+         "''|''"},
+        {init::logbase, "select quote(locid), quote(username) from loclist", "''|''"},
+        {init::itemsbase,
+         "select quote(itemfield12), quote(itemfield9), quote(itemfield30) from items where itemfield0 = 'I1'",
+         "''|''|''"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(quoted(c.base, QString::fromLatin1(c.sql)), QString::fromLatin1(c.stored)) << c.sql;
+
+    // An equal-to find for the empty text finds them.
+    EXPECT_EQ(value(init::logbase, "select count(*) from reservelist where rextras = ''"), "1");
+}
+
+// The server form of the schema where these text columns are NOT NULL.
+TEST_F(EmptyText, TheNumberingRowAndAReservationOnNotNullColumns)
+{
+    setUpDatabases(1);
+    if (IsSkipped())
+        return;
+    bool ok = true;
+    mysql(QStringLiteral("ALTER TABLE `%1`.items MODIFY itemfield36 text NOT NULL DEFAULT '', MODIFY itemfield4 "
+                         "varchar(50) NOT NULL DEFAULT ''; ALTER TABLE `%2`.reservelist MODIFY rextras text NOT NULL "
+                         "DEFAULT ''")
+              .arg(init::itemsbase, init::logbase),
+          &ok);
+    ASSERT_TRUE(ok);
+    numberingRow();
+    reservation();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield1, itemfield2, itemfield36, itemfield4 FROM items "
+                                     "WHERE itemfield0 = '*****'"),
+              "4|7||");
+    EXPECT_EQ(value(init::logbase, "SELECT userid, rextras FROM reservelist WHERE rextras = ''"), "U1|");
+}
+
+} // namespace
