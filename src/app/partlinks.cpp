@@ -32,6 +32,7 @@
 #include "records/datastorelinks.h"
 #include "records/emailreminder.h"
 #include "records/fines.h"
+#include "records/listrun.h"
 #include "records/userlist.h"
 #include "records/useritems.h"
 #include "ui/common/commondialogs.h"
@@ -156,6 +157,8 @@ void linkLayoutEngine()
     l.currentPage = [] { return mainwin::exists() ? mainwin::instance().TabPanel1()->value() : 0; };
     l.control = [](const QString &name, int index) { return mainwin::exists() ? mainControl(name, index) : nullptr; };
     init::prefshooks().labelTemplatesFolder = [] { return datastore::GetLabelTemplatesFolder(); };
+    // The record list's list run reads its list layouts through the engine.
+    listrun::layoutlinks().loadtemplate = parselabels::loadtemplate;
     init::prefshooks().loadDefaultLayout = [](const QString &path) {
         parselabels::SetLabelLayoutName(nullptr, path);
         parselabels::loadtemplate(path, false);

@@ -15,7 +15,7 @@ class My_RecordSet;
 
 // The print run's database, query and records (parselabels::globd, globsql,
 // dataSet) are the layout engine's run-wide values.
-#include "layout/enginestate.h"
+#include "app/state/enginestate.h"
 
 namespace datastore {
 // The result set behind the current record list.

@@ -2,7 +2,7 @@
 // and data source (see loader.h).
 #include "app/state/runstate.h"
 #include "db/schema.h"
-#include "layout/enginestate.h"
+#include "app/state/enginestate.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
 #include "ui/uiservice.h"

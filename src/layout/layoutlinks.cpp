@@ -2,7 +2,7 @@
 
 #include "layout/loader.h"
 
-#include "app/App.h"
+#include "app/state/appstate.h"
 
 #include <QDir>
 
@@ -24,7 +24,7 @@ QString templatesFolder()
 {
     if (store().templatesFolder)
         return store().templatesFolder();
-    const QString support = App::supportLoc();
+    const QString support = AppState::supportLoc();
     return support.isEmpty() ? QString() : QDir(support).filePath(QStringLiteral("LabelTemplates"));
 }
 

@@ -2,11 +2,10 @@
 // serves both (see loader.h).
 #include "layout/loader.h"
 
-#include "layout/enginestate.h"
+#include "app/state/enginestate.h"
 #include "layout/layoutlinks.h"
 #include "layout/macroman.h"
 #include "layout/rtf.h"
-#include "mainwindow/kinds.h"
 #include "ui/uiservice.h"
 
 #include <QFile>
@@ -135,7 +134,7 @@ void SetLabelLayoutName(QObject *popup, const QString &name)
     labellayoutname = name;
 }
 
-void SetLabelListBox(kinds::Listbox *list) { templist = list; }
+void SetLabelListBox(QObject *list) { templist = list; }
 
 void loadtemplate(const QString &name, bool bodyOnly)
 {

@@ -1,5 +1,5 @@
 // The engine save: the two line arrays back into a layout file.
-#include "layout/enginestate.h"
+#include "app/state/enginestate.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
 #include "ui/uiservice.h"

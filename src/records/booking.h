@@ -147,6 +147,6 @@ QString fittedcolumn(const QString &table, const QString &column, const QString 
 
 } // namespace datastore
 
-// parselabels::endedbatch (layout/enginestate.h): 1 once a book-out run
+// parselabels::endedbatch (app/state/enginestate.h): 1 once a book-out run
 // reached its stock check; the end of a multi-item batch sets it back to 0.
-#include "layout/enginestate.h"
+#include "app/state/enginestate.h"

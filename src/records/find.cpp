@@ -111,12 +111,12 @@ void dbsearch(const QString &kind)
             const QString name = QLatin1String(kListLayouts[k->number]);
             const QString folder = GetLabelTemplatesFolder();
             layout = (!folder.isEmpty() && QFileInfo(folder).isDir()) ? QDir(folder).filePath(name) : name;
-            parselabels::SetLabelLayoutName(nullptr, layout);
-            parselabels::SetLabelListBox(w.ListBox1());
+            parselabels::labellayoutname = layout;
+            parselabels::templist = w.ListBox1();
 
             searchquery = buildquery(k->number);
             gsearch = searchquery;
-            parselabels::loadtemplate(parselabels::labellayoutname, false);
+            listrun::openLayout(parselabels::labellayoutname);
             parselabels::cfield = parselabels::cfield2 = parselabels::selection = -1;
 
             rs = du::datasqlselect(db, searchquery);
@@ -157,7 +157,7 @@ void dbsearch(const QString &kind)
             w.ListBox1()->viewport()->update();
         }
         w.QWidget::update();
-        parselabels::SetLabelLayoutName(nullptr, layout);
+        parselabels::labellayoutname = layout;
         du::dbclose(db);
     } catch (...) {
         if (rs)

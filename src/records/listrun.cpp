@@ -71,7 +71,7 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
     // A whole-table selection (no field conditions) holds the hidden
     // numbering row: it is neither listed nor counted.
     const bool wholeTable = !sql.contains(QLatin1String("where"), Qt::CaseInsensitive);
-    kinds::Listbox *list = templist;
+    kinds::Listbox *list = qobject_cast<kinds::Listbox *>(templist.data());
     const int columns = qMin(kListColumns, rs->FieldCount());
     if (list) {
         list->DeleteAllRows();
@@ -107,6 +107,25 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
 } // namespace parselabels
 
 namespace listrun {
+
+namespace {
+LayoutLinks &layoutStore()
+{
+    static LayoutLinks l;
+    return l;
+}
+} // namespace
+
+LayoutLinks &layoutlinks() { return layoutStore(); }
+
+void resetLayoutLinks() { layoutStore() = LayoutLinks{}; }
+
+void openLayout(const QString &path)
+{
+    parselabels::labellayoutname = path;
+    if (layoutStore().loadtemplate)
+        layoutStore().loadtemplate(path, false);
+}
 
 void pResetListBox(int rows, int columns)
 {

@@ -7,6 +7,7 @@
 // list shows the selection's first columns under their column names.
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class QPainter;
 
@@ -14,8 +15,7 @@ namespace kinds {
 class Listbox;
 }
 
-#include "layout/enginestate.h"
-#include "layout/loader.h"
+#include "app/state/enginestate.h"
 
 namespace parselabels {
 
@@ -28,6 +28,21 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b);
 } // namespace parselabels
 
 namespace listrun {
+
+// What the list run needs of the layout engine, which sits above the record
+// layer: reading a layout file into the engine's line arrays and values
+// (parselabels::loadtemplate). Start-up points it at the engine; the default
+// reads nothing, and the list then shows the selection's first columns.
+struct LayoutLinks {
+    std::function<void(const QString &path, bool bodyOnly)> loadtemplate;
+};
+LayoutLinks &layoutlinks();
+void resetLayoutLinks();
+
+// Makes the layout at path the current one (parselabels::labellayoutname)
+// and reads it through the link.
+void openLayout(const QString &path);
+
 // The record list's reset (main.pResetListBox): sort order cleared, the list
 // box set to the row count (one less for a whole-table list of fewer than 18
 // rows, whose numbering row is left out), the records moved to the first.

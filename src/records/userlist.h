@@ -4,7 +4,7 @@
 // layout and runs the list print (mode -3) into the page's list box.
 #include <QString>
 
-#include "layout/enginestate.h"
+#include "app/state/enginestate.h"
 
 namespace MainMod {
 

@@ -305,7 +305,7 @@ TEST_F(Events, AFloodOfHandedOverPathsOpensOneDocumentAtATime)
     const QString file = home.filePath(QStringLiteral("After.lbl"));
     ASSERT_TRUE(testutil::writeFile(file, kLayout));
     EXPECT_TRUE(App::handOverDocuments({file}, name));
-    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(support(QStringLiteral("LabelTemplates/After.lbl"))); }));
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(support(QStringLiteral("LabelTemplates/After"))); }));
 }
 
 TEST_F(Events, TheProgramItselfHandsOverToTheRunningOne)

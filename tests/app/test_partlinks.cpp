@@ -9,7 +9,7 @@
 #include "app/partlinks.h"
 #include "db/dbaseconnect.h"
 #include "db/fieldnamesfill.h"
-#include "layout/enginestate.h"
+#include "app/state/enginestate.h"
 #include "mainwindow/kinds.h"
 #include "layout/layoutlinks.h"
 #include "personality/personalityfiles.h"

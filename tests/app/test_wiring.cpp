@@ -91,7 +91,6 @@ const std::map<std::string, std::string> kStandIns = {
     {"commondialogs::links.setOperator", "point of sale"},
     {"commondialogs::links.picker", "the record picker"},
     {"init::prefshooks.downloadpellory", "the reader batch window"},
-    {"init::prefshooks.loadDefaultLayout", "the layouts"},
 };
 
 // ---- Walking the link structures ---------------------------------------------
@@ -218,7 +217,8 @@ std::vector<LinkState> walkEveryLink()
     {
         using S = commondialogs::Links;
         Walk<S> w("commondialogs::links", commondialogs::links, commondialogs::resetLinks, out);
-        HX_LINK(w, S, mainWindow), HX_LINK(w, S, dobuttons), HX_LINK(w, S, showNewLayoutWizard);
+        HX_LINK(w, S, mainWindow), HX_LINK(w, S, dobuttons), HX_LINK(w, S, pageAllowed);
+        HX_LINK(w, S, showNewLayoutWizard);
         HX_LINK(w, S, showLayoutLibrary), HX_LINK(w, S, dataListFolder), HX_LINK(w, S, helpFolder);
         HX_LINK(w, S, builtInHelpFolder), HX_LINK(w, S, layoutHeadings), HX_LINK(w, S, appName);
         HX_LINK(w, S, setOperator), HX_LINK(w, S, picker);
@@ -232,6 +232,11 @@ std::vector<LinkState> walkEveryLink()
         using S = DbaseConnectLinks;
         Walk<S> w("dbaseconnectlinks", dbaseconnectlinks, resetDbaseConnectLinks, out);
         HX_LINK(w, S, mainWindow), HX_LINK(w, S, showMainWindow), HX_LINK(w, S, startup);
+    }
+    {
+        using S = listrun::LayoutLinks;
+        Walk<S> w("listrun::layoutlinks", listrun::layoutlinks, listrun::resetLayoutLinks, out);
+        HX_LINK(w, S, loadtemplate);
     }
     {
         using S = init::PrefsHooks;
@@ -259,6 +264,7 @@ void resetEveryLink()
     importstuff::resetFieldNameLinks();
     resetDbaseConnectLinks();
     init::resetPrefsHooks();
+    listrun::resetLayoutLinks();
 }
 
 // The wiring the program itself does: main() binds the menu commands, the

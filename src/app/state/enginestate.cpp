@@ -1,6 +1,6 @@
-// The layout engine's run-wide values (layout/enginestate.h), kept in the
+// The layout engine's run-wide values (app/state/enginestate.h), kept in the
 // lowest library so that every area links the same ones.
-#include "layout/enginestate.h"
+#include "app/state/enginestate.h"
 
 namespace parselabels {
 
@@ -45,7 +45,7 @@ QString zOrderBy;
 int endedbatch = 0;
 bool showingOpenCSV = false;
 
-QPointer<kinds::Listbox> templist;
+QPointer<QObject> templist;
 QStringList itemtext(101);
 int linenumitems = 0;
 bool listWinOpen = false;
@@ -57,6 +57,11 @@ int indraw = 0;
 bool editmode = false;
 bool changes = false;
 int inmove = 0;
+int thermalout = 0;
+int gthermal = 0;
+bool barcodeinst = false;
+double gBarHei = 0.0;
+int ghei = 0;
 int selecteditem = -1, cfield = -1, cfield2 = -1, selection = -1;
 int inheader = 0, itype = 0;
 
@@ -89,6 +94,9 @@ void resetEngineState()
     zOrderBy.clear();
     endedbatch = 0;
     showingOpenCSV = false;
+    thermalout = gthermal = ghei = 0;
+    barcodeinst = false;
+    gBarHei = 0.0;
     templist.clear();
     itemtext = QStringList(101);
     linenumitems = 0;

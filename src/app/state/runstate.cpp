@@ -1,6 +1,6 @@
 #include "app/state/runstate.h"
 #include "app/state/appstate.h"
-#include "layout/enginestate.h"
+#include "app/state/enginestate.h"
 
 
 #include <QDir>

@@ -123,8 +123,8 @@ namespace importstuff {
 extern int grecordlimit;
 } // namespace importstuff
 
-// parselabels::scaler and parselabels::isWhere: layout/enginestate.h.
-#include "layout/enginestate.h"
+// parselabels::scaler and parselabels::isWhere: app/state/enginestate.h.
+#include "app/state/enginestate.h"
 
 namespace ThermalPrinter {
 // The machine's serial ports: 21 places (0 to 20), null where there is none.

@@ -3,4 +3,4 @@
 // window hand to the layout engine (savetemplate, exportHeadings,
 // exportColumns, globquant, currentPrintSerial, serialflag): the layout
 // engine's run-wide values.
-#include "layout/enginestate.h"
+#include "app/state/enginestate.h"
