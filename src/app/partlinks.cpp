@@ -18,6 +18,7 @@
 #include "db/backup.h"
 #include "db/dbaseconnect.h"
 #include "db/fieldnamesfill.h"
+#include "layout/datatext.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
 #include "mainwindow/kinds.h"
@@ -159,6 +160,9 @@ void linkLayoutEngine()
     init::prefshooks().labelTemplatesFolder = [] { return datastore::GetLabelTemplatesFolder(); };
     // The record list's list run reads its list layouts through the engine.
     listrun::layoutlinks().loadtemplate = parselabels::loadtemplate;
+    listrun::layoutlinks().builddata = [](My_RecordSet *record, const QString &dataText, int column) {
+        return parselabels::builddata(record, dataText, nullptr, column, dataText, 0);
+    };
     init::prefshooks().loadDefaultLayout = [](const QString &path) {
         parselabels::SetLabelLayoutName(nullptr, path);
         parselabels::loadtemplate(path, false);

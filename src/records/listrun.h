@@ -10,6 +10,7 @@
 #include <functional>
 
 class QPainter;
+class My_RecordSet;
 
 namespace kinds {
 class Listbox;
@@ -35,6 +36,10 @@ namespace listrun {
 // reads nothing, and the list then shows the selection's first columns.
 struct LayoutLinks {
     std::function<void(const QString &path, bool bodyOnly)> loadtemplate;
+    // One cell: a list column's stored data text evaluated for the record
+    // the list's record set stands on (parselabels::builddata). The default
+    // gives nothing, and the list falls back to the selection's columns.
+    std::function<QString(My_RecordSet *record, const QString &dataText, int column)> builddata;
 };
 LayoutLinks &layoutlinks();
 void resetLayoutLinks();

@@ -75,6 +75,22 @@ extern QString zOrderBy;
 extern int endedbatch;
 extern bool showingOpenCSV;
 
+// ---- Data text evaluation ----
+extern QString gtyp;        // tag of the element being drawn ("<Bar", "<Tex", ...)
+extern bool databaseOn;     // a field reference was evaluated outside edit mode
+extern int hasupdated;      // 1 once a serial number moved on in the layout text
+extern QString serialstring; // the serial number of the label being printed
+extern QString globcount;   // the record count of the report run
+extern QStringList globtotal; // the report's running totals, 101 slots
+extern int gcalc;           // how many calculation results the run holds
+extern int ipage;           // the print run's page counter, from 1
+// The print-time fields of the current layout as the editor's sidebar lists
+// them: one row per field, {name, value typed}.
+extern QList<QStringList> customFldLst;
+// The run's fault list: one line per data text whose evaluation failed
+// (element line, data text and cause); the print run shows and clears it.
+extern QStringList datafaults;
+
 // ---- Barcode drawing and thermal output ----
 // Thermal output of the run: 0 none, 1 one bitmap per label, 2 the printer's
 // own command language.
