@@ -8,6 +8,7 @@
 #include "db/databaseutils.h"
 #include "db/myrecordset.h"
 #include "layout/datatext.h"
+#include "ui/uiservice.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -35,20 +36,20 @@ databaseutils::DbHandle items()
         datastore::datalocation = tempDir().path() + QLatin1Char('/');
         init::itemsbase = QStringLiteral("benchitems");
         databaseutils::createnewdb(init::itemsbase);
+        ui::ScopedRecordingUi rec;
         databaseutils::DbHandle h = databaseutils::dbopen(init::itemsbase);
         if (!h)
-            qFatal("cannot open the items file");
+            qFatal("cannot open the items file: %s", qPrintable(rec.ui.messages().join(QLatin1Char(' '))));
         databaseutils::datasqlexecute(h, QStringLiteral("CREATE TABLE items (itemfield0 TEXT, itemfield1 TEXT, itemfield2 "
                                                         "TEXT, itemfield3 TEXT, itemfield4 TEXT, itemfield5 TEXT, "
                                                         "itemfield6 TEXT)"));
-        databaseutils::datasqlexecute(h, QStringLiteral("BEGIN"));
-        for (int i = 0; i < kRows; ++i)
-            databaseutils::datasqlexecute(
-                h, QStringLiteral("INSERT INTO items VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {QStringLiteral("ASSET-%1").arg(100000 + i), QStringLiteral("Widget %1, large").arg(i % 977),
-                 QStringLiteral("Tools"), QStringLiteral("Acme"), QStringLiteral("M-%1").arg(i % 50),
-                 QStringLiteral("SN%1").arg(i), QStringLiteral("x")});
-        databaseutils::datasqlexecute(h, QStringLiteral("COMMIT"));
+        // One statement makes the rows.
+        if (!databaseutils::datasqlexecute(
+                h, QStringLiteral("INSERT INTO items WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE "
+                                  "i < %1) SELECT 'ASSET-' || (100000 + i), 'Widget ' || (i % 977) || ', large', 'Tools', "
+                                  "'Acme', 'M-' || (i % 50), 'SN' || i, 'x' FROM c")
+                       .arg(kRows - 1)))
+            qFatal("cannot fill the items file");
         return h;
     }();
     return db;

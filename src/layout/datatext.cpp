@@ -61,14 +61,22 @@ void yieldSliced()
     since.restart();
 }
 
-// The texts that remain when text is cut at every sep (letter case ignored).
-QStringList cut(const QString &text, const QString &sep) { return text.split(sep, Qt::KeepEmptyParts, Qt::CaseInsensitive); }
-
-// Piece k (from 1) of text at sep; empty beyond the last.
+// Piece k (from 1) of text when it is cut at every sep (letter case
+// ignored); empty beyond the last. Found by searching, without cutting the
+// whole text: evaluation runs once per cell of every listed record.
 QString piece(const QString &text, int k, const QString &sep)
 {
-    const QStringList p = cut(text, sep);
-    return k >= 1 && k <= p.size() ? p[k - 1] : QString();
+    if (k < 1)
+        return {};
+    qsizetype from = 0;
+    for (int i = 1; i < k; ++i) {
+        const qsizetype at = text.indexOf(sep, from, Qt::CaseInsensitive);
+        if (at < 0)
+            return {};
+        from = at + sep.size();
+    }
+    const qsizetype end = text.indexOf(sep, from, Qt::CaseInsensitive);
+    return end < 0 ? text.mid(from) : text.mid(from, end - from);
 }
 
 bool has(const QString &text, const char *what) { return text.contains(QLatin1String(what), Qt::CaseInsensitive); }
@@ -78,7 +86,7 @@ int count(const QString &text, QChar c) { return int(text.count(c)); }
 // The leading number of a text, truncated.
 int leadingInt(const QString &text) { return int(cdblg(text.trimmed())); }
 
-QString cleaned(QString value) { return value.remove(QChar(0x00C2)); }
+QString cleaned(QString value) { return value.contains(QChar(0x00C2)) ? value.remove(QChar(0x00C2)) : value; }
 
 // A moment in total seconds (from the start of 1 January 1904, local wall
 // clock) as the system's short date.
@@ -334,10 +342,44 @@ QString substring(const Context &c, QStringList &parts, int i)
 
 QString fieldPlaceholder() { return gtyp.startsWith(QLatin1String("<Bar"), Qt::CaseInsensitive) ? QStringLiteral("501234567890") : QStringLiteral("PrintTimeField"); }
 
+QString fieldReference(const Context &c, const QString &part)
+{
+    const QString name = piece(piece(part, 2, QStringLiteral("[")), 1, QStringLiteral("]"));
+    QString value = QStringLiteral("databasefield");
+    if (!editmode) {
+        databaseOn = true;
+        value.clear();
+        if (const My_FieldPtr f = fieldByRule(c.record, name)) {
+            const QString text = f->StringValue();
+            if (name.compare(QLatin1String("seconds"), Qt::CaseInsensitive) == 0 && !text.contains(QLatin1Char('/')) &&
+                !text.contains(QLatin1Char('-')))
+                value = shortDateOfSeconds(cdblg(text));
+            else
+                value = cleaned(text);
+        }
+    }
+    if (value.contains(QLatin1Char('\'')) || value.contains(QLatin1Char('"')))
+        value = datastore::sqlunescape(value);
+    return piece(part, 1, QStringLiteral("[")) + put(c, value) + piece(part, 2, QStringLiteral("]"));
+}
+
 QString evaluatePart(const Context &c, QStringList &parts, int i)
 {
     const QString part = parts[i];
-    if (has(part, "mids("))
+    // Which marks the part holds at all, in one pass; the family tests below
+    // only run where their mark is present.
+    bool paren = false, percent = false, bracket = false;
+    for (const QChar ch : part) {
+        const char16_t u = ch.unicode();
+        paren |= u == '(';
+        percent |= u == '%';
+        bracket |= u == '[';
+    }
+    if (bracket && !paren && !percent && !part.contains(QLatin1Char('"'))) {
+        // The common list cell: a field reference and text around it.
+        return fieldReference(c, part);
+    }
+    if (paren && has(part, "mids("))
         return substring(c, parts, i);
     if (part.contains(QLatin1Char('"'))) {
         QString literal = piece(part, 2, QStringLiteral("\""));
@@ -373,24 +415,8 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
             throw Failure(("no field " + name).toStdString());
         return put(c, cleaned(f->StringValue()));
     }
-    if (part.contains(QLatin1Char('['))) {
-        const QString name = piece(piece(part, 2, QStringLiteral("[")), 1, QStringLiteral("]"));
-        QString value = QStringLiteral("databasefield");
-        if (!editmode) {
-            databaseOn = true;
-            value.clear();
-            if (const My_FieldPtr f = fieldByRule(c.record, name)) {
-                const QString text = f->StringValue();
-                if (name.compare(QLatin1String("seconds"), Qt::CaseInsensitive) == 0 && !text.contains(QLatin1Char('/')) &&
-                    !text.contains(QLatin1Char('-')))
-                    value = shortDateOfSeconds(cdblg(text));
-                else
-                    value = cleaned(text);
-            }
-        }
-        value = datastore::sqlunescape(value);
-        return piece(part, 1, QStringLiteral("[")) + put(c, value) + piece(part, 2, QStringLiteral("]"));
-    }
+    if (part.contains(QLatin1Char('[')))
+        return fieldReference(c, part);
     if (part.contains(QLatin1Char('<'))) {
         const QString reference = piece(piece(part, 2, QStringLiteral("<")), 1, QStringLiteral(">")) + QLatin1Char('>');
         const QString value = editmode ? QStringLiteral("relatedfield") : relatedfieldformat(reference, c.record);
@@ -432,7 +458,7 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
 
 QString evaluate(const Context &c, const QString &dataText)
 {
-    QStringList parts = dataText.split(QLatin1Char('^'));
+    QStringList parts = dataText.contains(QLatin1Char('^')) ? dataText.split(QLatin1Char('^')) : QStringList{dataText};
     for (int i = 0; i < parts.size(); ++i) {
         parts[i] = evaluatePart(c, parts, i);
         yieldSliced();
