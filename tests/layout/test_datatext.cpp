@@ -211,6 +211,16 @@ TEST_F(DataTextTest, CsvColumnsAreTakenAsUtf8)
     csv.MoveNext();
     EXPECT_EQ(eval(QStringLiteral("~CSV Column Item 2~"), 0, 0, &csv), QString());
     EXPECT_EQ(eval(QStringLiteral("~CSV Column Item 1~")), QString()); // no CSV file
+
+    // A Windows file's bytes (not UTF-8) are read as Windows-1252; NUL bytes
+    // and ragged rows give what they hold.
+    const QString windows = support.file(QStringLiteral("windows.csv"));
+    ASSERT_TRUE(testutil::writeFile(windows, QByteArray("Caf\xE9 \x80,a\0b\r\nx\r\n", 15)));
+    CSVRecordSet w(windows);
+    EXPECT_EQ(eval(QStringLiteral("~CSV Column Item 1~"), 0, 0, &w), QStringLiteral("Caf\u00e9 \u20ac"));
+    EXPECT_EQ(eval(QStringLiteral("~CSV Column Item 2~"), 0, 0, &w).size(), 3);
+    w.MoveNext();
+    EXPECT_EQ(eval(QStringLiteral("~CSV Column Item 1~^~CSV Column Item 2~"), 0, 0, &w), QStringLiteral("x"));
 }
 
 TEST_F(DataTextTest, ValuesInStyledTextAreEscaped)
