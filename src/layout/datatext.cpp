@@ -168,6 +168,25 @@ QString printTimeEntry(int n)
     return customFldLst[row][1];
 }
 
+// A print-time entry code ("f" n or "df" n): the entry typed, cut into its
+// parts when several values were typed ("A\\,B"); a single date-mode entry
+// becomes its date's total seconds.
+QStringList printTimeParts(const QString &code)
+{
+    const bool date = code.startsWith(QLatin1Char('d'), Qt::CaseInsensitive);
+    QString entry = printTimeEntry(leadingInt(code.mid(date ? 2 : 1)));
+    if (entry.endsWith(QLatin1Char(',')))
+        entry.chop(1);
+    QStringList parts = entry.split(QLatin1String("\\,"));
+    if (date && parts.size() < 2) {
+        QDate d = QLocale().toDate(entry.trimmed(), QLocale::ShortFormat);
+        if (!d.isValid())
+            d = QDate::fromString(entry.trimmed(), Qt::ISODate);
+        parts = QStringList{QString::number(du::totalseconds(d.isValid() ? d : QDate(1904, 1, 1), 0, 0, 0))};
+    }
+    return parts;
+}
+
 QString priceOf(int n, My_RecordSet *record)
 {
     const QString name = n == 1 ? QStringLiteral("itemfield31") : QStringLiteral("itemfield32");
@@ -519,19 +538,9 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
                                                QLocale::ShortFormat);
             }
             if (starts("f") || starts("df")) {
-                const bool date = starts("d");
-                QString entry = printTimeEntry(numberAfter(date ? 2 : 1));
-                if (entry.endsWith(QLatin1Char(',')))
-                    entry.chop(1);
-                const QStringList parts = entry.split(QLatin1String("\\,"));
+                const QStringList parts = printTimeParts(code);
                 if (parts.size() < 2) {
-                    value = entry;
-                    if (date) {
-                        QDate d = QLocale().toDate(entry.trimmed(), QLocale::ShortFormat);
-                        if (!d.isValid())
-                            d = QDate::fromString(entry.trimmed(), Qt::ISODate);
-                        value = QString::number(du::totalseconds(d.isValid() ? d : QDate(1904, 1, 1), 0, 0, 0));
-                    }
+                    value = parts.value(0);
                 } else {
                     QStringList quoted;
                     for (QString p : parts)
@@ -598,10 +607,11 @@ QString relatedfieldformat(const QString &reference, My_RecordSet *record)
     // The codes' values are bound to the statement, never written into it.
     const du::BoundQuery bound = du::bindQueryCodes(query, [&](const QString &code) {
         const QString c = cleaned(code);
-        if (c.startsWith(QLatin1Char('f'), Qt::CaseInsensitive) || c.startsWith(QLatin1String("df"), Qt::CaseInsensitive) ||
-            c.startsWith(QLatin1String("search"), Qt::CaseInsensitive))
-            return currentfieldformat(c);
         du::CodeValue v;
+        if (c.startsWith(QLatin1Char('f'), Qt::CaseInsensitive) || c.startsWith(QLatin1String("df"), Qt::CaseInsensitive)) {
+            v.parts = printTimeParts(c);
+            return v;
+        }
         v.parts << currentfieldformat(c, record, 0);
         return v;
     });

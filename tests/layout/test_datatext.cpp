@@ -255,6 +255,13 @@ static void ownerRelationship(DataTextTest *t, std::shared_ptr<My_RecordSet> &re
             << owner;
         du::dbclose(h);
     }
+    // A print-time entry of several ids ("A\\,B") selects each of them.
+    const du::DbHandle items = du::dbopen(init::itemsbase);
+    ASSERT_TRUE(du::datasqlexecute(items, QStringLiteral("INSERT INTO items VALUES ('B', ''), ('C', '')")));
+    relationships[2] = QStringLiteral("<Relationship|pick|SELECT COUNT(*) AS n FROM items WHERE itemfield0 = '%<f2>'|halvxitems");
+    customFldLst = {{"Ids", "A\\,B"}};
+    EXPECT_EQ(builddata(record.get(), QStringLiteral("<pick.n>"), nullptr, 0, {}, 2), QStringLiteral("2"));
+    du::dbclose(items);
     // Only one read-only SELECT runs: the UPDATE is refused, the rows stay.
     EXPECT_EQ(builddata(record.get(), QStringLiteral("<wipe.userfield1>"), nullptr, 0, {}, 2), QString());
     const du::RecordSetPtr rs = du::datasqlselect(u, QStringLiteral("SELECT COUNT(*) FROM users WHERE userfield1 = 'gone'"));
