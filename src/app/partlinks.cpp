@@ -23,6 +23,7 @@
 #include "db/dbaseconnect.h"
 #include "db/fieldnamesfill.h"
 #include "layout/labelmodel.h"
+#include "layout/datatext.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
 #include "layoutwin/librarywindows.h"
@@ -45,6 +46,7 @@
 #include "records/fines.h"
 #include "records/layoutloading.h"
 #include "records/lookuputil.h"
+#include "records/listrun.h"
 #include "records/userlist.h"
 #include "records/useritems.h"
 #include "settings/settingswindow.h"
@@ -267,19 +269,10 @@ public:
         return d.selectedFiles().first();
     }
 };
-
-// The record lists load their layout through the layout engine.
-class EngineLayoutLoading : public datastore::LayoutLoading {
-public:
-    void loadtemplate(const QString &path, bool bodyOnly) override { parselabels::loadtemplate(path, bodyOnly); }
-};
 } // namespace
 
 void linkLayoutEngine()
 {
-    static EngineLayoutLoading engineLoading;
-    datastore::setLayoutLoading(&engineLoading);
-
     // The layout engine's file side: the templates folder, the main window's
     // page and controls (only once the window exists: asking must not build
     // it), and the default layout that the preference load opens.
@@ -340,6 +333,11 @@ void linkLayoutEngine()
                                          [] { LabelManager::setCurrentLabelLayout(nullptr); });
     parselabels::linkLibraryWindows();
     init::prefshooks().labelTemplatesFolder = [] { return datastore::GetLabelTemplatesFolder(); };
+    // The record list's list run reads its list layouts through the engine.
+    listrun::layoutlinks().loadtemplate = parselabels::loadtemplate;
+    listrun::layoutlinks().builddata = [](My_RecordSet *record, const QString &dataText, int column) {
+        return parselabels::builddata(record, dataText, nullptr, column, dataText, 0);
+    };
     init::prefshooks().loadDefaultLayout = [](const QString &path) {
         parselabels::SetLabelLayoutName(nullptr, path);
         parselabels::loadtemplate(path, false);

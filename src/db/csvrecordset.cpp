@@ -328,6 +328,21 @@ bool CSVRecordSet::atEOF() const { return !isOpen() || (m_fieldEnds.empty() && l
 
 CSVFieldPtr CSVRecordSet::Field(const QString &) const { return nullptr; }
 
+namespace {
+
+// A Windows-1252 byte as Unicode: 0x80 to 0x9F hold the typographic
+// characters, the undefined five stay as their C1 codes.
+QChar windows1252(unsigned char b)
+{
+    static const char16_t k80[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    return b >= 0x80 && b < 0xA0 ? QChar(k80[b - 0x80]) : QChar(b);
+}
+
+} // namespace
+
 const CSVFieldPtr &CSVRecordSet::IdxField(int n) const
 {
     static const CSVFieldPtr none;
@@ -385,7 +400,15 @@ const CSVFieldPtr &CSVRecordSet::IdxField(int n) const
             rest = rest.sliced(bom.size());
         }
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const qsizetype start = length;
         length = utf8.appendToBuffer(out + length, rest) - out;
+        // Bytes that are not UTF-8 come from a Windows file: the field is
+        // read as Windows-1252 instead (one unit per byte).
+        if (utf8.hasError()) {
+            length = start;
+            for (const char b : rest)
+                out[length++] = windows1252(static_cast<unsigned char>(b));
+        }
     }
     text.resize(length);
     return cached;

@@ -8,7 +8,8 @@
 // with a quote as the first byte of a field and ends at the next quote that
 // is not doubled; inside it commas and line ends are data. There is no header
 // record. No byte is changed or skipped (no trimming; a byte order mark
-// belongs to the first field); fields are UTF-8 text, numbered from 1.
+// belongs to the first field); fields are UTF-8 text, numbered from 1; a
+// field whose bytes are not valid UTF-8 is read as Windows-1252.
 //
 // Malformed text is never refused and never loses bytes: a quote inside an
 // unquoted field is kept as data, and a quoted field still open at the end of

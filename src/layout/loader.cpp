@@ -134,6 +134,8 @@ void SetLabelLayoutName(QObject *popup, const QString &name)
     labellayoutname = name;
 }
 
+void SetLabelListBox(QObject *list) { templist = list; }
+
 void loadtemplate(const QString &name, bool bodyOnly)
 {
     headlen = 0;

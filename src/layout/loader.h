@@ -12,6 +12,8 @@ namespace parselabels {
 
 // With no pop-up menu: makes the text the current layout's path.
 void SetLabelLayoutName(QObject *popup, const QString &name);
+// The list control (a kinds::Listbox) that list layouts fill.
+void SetLabelListBox(QObject *list);
 
 // Loads the file named by labellayoutname; name is kept in savename at the
 // end. bodyOnly keeps only the body lines (also done on the record list page).

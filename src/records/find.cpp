@@ -112,11 +112,11 @@ void dbsearch(const QString &kind)
             const QString folder = GetLabelTemplatesFolder();
             layout = (!folder.isEmpty() && QFileInfo(folder).isDir()) ? QDir(folder).filePath(name) : name;
             parselabels::labellayoutname = layout;
-            parselabels::SetLabelListBox(w.ListBox1());
+            parselabels::templist = w.ListBox1();
 
             searchquery = buildquery(k->number);
             gsearch = searchquery;
-            datastore::loadLayout(parselabels::labellayoutname);
+            listrun::openLayout(parselabels::labellayoutname);
             parselabels::cfield = parselabels::cfield2 = parselabels::selection = -1;
 
             rs = du::datasqlselect(db, searchquery);

@@ -38,6 +38,41 @@ QString databaseOf(const QString &sql)
     return init::itemsbase;
 }
 
+// The list layout's columns: the data texts of its text and barcode
+// elements in line order (at most 100). A list layout without a header
+// section holds them among the header lines the loader keeps.
+QStringList layoutColumns()
+{
+    QStringList lines = labellayout.mid(1);
+    const int from = headlen > 0 ? headlen + 1 : 0;
+    const int to = footlen >= 0 ? qMin(footlen, int(labelitems.size())) : int(labelitems.size());
+    for (int i = from; i < to; ++i)
+        lines << labelitems[i];
+    QStringList columns;
+    for (QString line : std::as_const(lines)) {
+        if (line.startsWith(QLatin1Char('\n')))
+            line.remove(0, 1);
+        if (columns.size() < 100 && (line.startsWith(QLatin1String("<Tex"), Qt::CaseInsensitive) ||
+                                     line.startsWith(QLatin1String("<Bar"), Qt::CaseInsensitive)))
+            columns << line.section(QLatin1Char('|'), 5, 5).section(QLatin1Char('='), 1);
+    }
+    return columns;
+}
+
+// The column headings of the layout's "<Headings" line (its first field is
+// the list's title), empty where it names none.
+QStringList layoutHeadings()
+{
+    for (const QString &line : std::as_const(labellayout))
+        if (line.startsWith(QLatin1String("<Headings"), Qt::CaseInsensitive)) {
+            QStringList h = line.split(QLatin1Char('|')).mid(1);
+            if (!h.isEmpty() && h.last().trimmed() == QLatin1String(">"))
+                h.removeLast();
+            return h;
+        }
+    return {};
+}
+
 } // namespace
 
 void printlabel(QPainter *g, QString &query, int mode, int a, int b)
@@ -73,14 +108,20 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
     // A whole-table selection (no field conditions) holds the hidden
     // numbering row: it is neither listed nor counted.
     const bool wholeTable = !sql.contains(QLatin1String("where"), Qt::CaseInsensitive);
-    kinds::Listbox *list = templist;
-    const int columns = qMin(kListColumns, rs->FieldCount());
+    kinds::Listbox *list = qobject_cast<kinds::Listbox *>(templist.data());
+    // A list layout that was read gives the columns' data texts; without one
+    // the list shows the selection's first columns.
+    const QStringList dataTexts = listrun::layoutlinks().builddata ? layoutColumns() : QStringList();
+    const int columns = dataTexts.isEmpty() ? qMin(kListColumns, rs->FieldCount()) : int(dataTexts.size());
     if (list) {
         list->DeleteAllRows();
         list->setColumnCount(columns);
         QStringList headings;
+        const QStringList named = layoutHeadings();
         for (int c = 1; c <= columns; ++c)
-            headings << (rs->IdxField(c) ? rs->IdxField(c)->Name() : QString());
+            headings << (!dataTexts.isEmpty() ? named.value(c - 1)
+                         : rs->IdxField(c)    ? rs->IdxField(c)->Name()
+                                              : QString());
         list->setHorizontalHeaderLabels(headings);
     }
     int listed = 0;
@@ -93,8 +134,10 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
         if (list) {
             QStringList cells;
             for (int c = 1; c <= columns; ++c)
-                cells << datastore::sqlunescape(
-                    dataSet->IdxField(c) ? dataSet->IdxField(c)->StringValue().trimmed() : QString());
+                cells << (!dataTexts.isEmpty()
+                              ? listrun::layoutlinks().builddata(dataSet.get(), dataTexts[c - 1], c)
+                              : datastore::sqlunescape(
+                                    dataSet->IdxField(c) ? dataSet->IdxField(c)->StringValue().trimmed() : QString()));
             list->AddRow(cells);
         }
         if (QCoreApplication::instance() && row % 50 == 49)
@@ -109,6 +152,25 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
 } // namespace parselabels
 
 namespace listrun {
+
+namespace {
+LayoutLinks &layoutStore()
+{
+    static LayoutLinks l;
+    return l;
+}
+} // namespace
+
+LayoutLinks &layoutlinks() { return layoutStore(); }
+
+void resetLayoutLinks() { layoutStore() = LayoutLinks{}; }
+
+void openLayout(const QString &path)
+{
+    parselabels::labellayoutname = path;
+    if (layoutStore().loadtemplate)
+        layoutStore().loadtemplate(path, false);
+}
 
 void pResetListBox(int rows, int columns)
 {

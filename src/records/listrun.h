@@ -7,15 +7,16 @@
 // list shows the selection's first columns under their column names.
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class QPainter;
+class My_RecordSet;
 
 namespace kinds {
 class Listbox;
 }
 
 #include "app/state/enginestate.h"
-#include "records/layoutloading.h"
 
 namespace parselabels {
 
@@ -30,6 +31,25 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b);
 } // namespace parselabels
 
 namespace listrun {
+
+// What the list run needs of the layout engine, which sits above the record
+// layer: reading a layout file into the engine's line arrays and values
+// (parselabels::loadtemplate). Start-up points it at the engine; the default
+// reads nothing, and the list then shows the selection's first columns.
+struct LayoutLinks {
+    std::function<void(const QString &path, bool bodyOnly)> loadtemplate;
+    // One cell: a list column's stored data text evaluated for the record
+    // the list's record set stands on (parselabels::builddata). The default
+    // gives nothing, and the list falls back to the selection's columns.
+    std::function<QString(My_RecordSet *record, const QString &dataText, int column)> builddata;
+};
+LayoutLinks &layoutlinks();
+void resetLayoutLinks();
+
+// Makes the layout at path the current one (parselabels::labellayoutname)
+// and reads it through the link.
+void openLayout(const QString &path);
+
 // The record list's reset (main.pResetListBox): sort order cleared, the list
 // box set to the row count (one less for a whole-table list of fewer than 18
 // rows, whose numbering row is left out), the records moved to the first.

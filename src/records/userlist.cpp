@@ -24,11 +24,11 @@ namespace {
 void loadAndRun(const QString &layoutPath, QString &query, bool userList)
 {
     auto &m = mainwin::instance();
-    datastore::loadLayout(layoutPath);
+    listrun::openLayout(layoutPath);
     parselabels::cfield = -1;
     parselabels::cfield2 = -1;
     parselabels::selection = -1;
-    parselabels::SetLabelListBox(m.ListBox1());
+    parselabels::templist = m.ListBox1();
     importstuff::currentstartrecord = 0;
     if (userList) {
         parselabels::lsqlstr = QStringLiteral("SELECT * FROM users");

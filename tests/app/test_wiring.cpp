@@ -24,6 +24,7 @@
 #include "ui/common/commondialogs.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -245,6 +246,11 @@ std::vector<LinkState> walkEveryLink()
         HX_LINK(w, S, mainWindow), HX_LINK(w, S, showMainWindow), HX_LINK(w, S, startup);
     }
     {
+        using S = listrun::LayoutLinks;
+        Walk<S> w("listrun::layoutlinks", listrun::layoutlinks, listrun::resetLayoutLinks, out);
+        HX_LINK(w, S, loadtemplate), HX_LINK(w, S, builddata);
+    }
+    {
         using S = init::PrefsHooks;
         Walk<S> w("init::prefshooks", init::prefshooks, init::resetPrefsHooks, out);
         HX_LINK(w, S, shiftDown), HX_LINK(w, S, altDown), HX_LINK(w, S, screenCount), HX_LINK(w, S, downloadpellory);
@@ -271,6 +277,7 @@ void resetEveryLink()
     importstuff::resetFieldNameLinks();
     resetDbaseConnectLinks();
     init::resetPrefsHooks();
+    listrun::resetLayoutLinks();
 }
 
 // The wiring the program itself does: main() binds the menu commands, the
@@ -470,6 +477,36 @@ TEST_F(Wired, OpeningALayoutMakesItsObjectCurrentWithItsRecords)
     ASSERT_TRUE(l->Section("Body"));
     EXPECT_EQ(l->Section("Body")->items.size(), 1u);
     LabelManager::setCurrentLabelLayout(nullptr);
+}
+
+// A list layout read through the program's wiring gives the record list its
+// columns: each cell is the column's data text evaluated for the record.
+TEST_F(Wired, AListLayoutsDataTextsFillTheRecordList)
+{
+    const QString path = QDir(datastore::GetLabelTemplatesFolder()).filePath("Item Columns");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    ASSERT_TRUE(testutil::writeFile(path, "<Label|T=10|L=10|A=1|D=1|W=190|H=6|select * from items|halvxitems|PW=210|"
+                                          "PH=297|False|>\r<Vers=0>\r<Title=Item Columns>\r<OSF|>\r"
+                                          "<Headings=Items|Asset Number|Short Name|>\r<Body=6>\r"
+                                          "<Text|X=0|Y=0|W=30|H=6|Data=[itemfield0]|>\r"
+                                          "<Text|X=30|Y=0|W=50|H=6|Data=Id [itemfield0]^ mids([itemfield1],1,4)|>\r"
+                                          "</Body>\r"));
+    mainwin::main &w = mainwin::instance();
+    parselabels::templist = w.ListBox1();
+    listrun::openLayout(path);
+    ASSERT_FALSE(parselabels::savetemplate.isEmpty()) << "the layout was not read";
+    datastore::gsearch = QStringLiteral("SELECT * FROM items WHERE itemfield0 = 'A'");
+    QString query;
+    parselabels::printlabel(nullptr, query, -3, 0, 0);
+    kinds::Listbox *list = w.ListBox1();
+    ASSERT_EQ(list->rowCount(), 1);
+    ASSERT_EQ(list->columnCount(), 2);
+    EXPECT_EQ(list->horizontalHeaderItem(1)->text(), "Short Name");
+    EXPECT_EQ(list->Cell(0, 0), "A");
+    EXPECT_EQ(list->Cell(0, 1), "Id A Name");
+    datastore::gsearch.clear();
+    parselabels::dataSet.reset();
+    parselabels::globd.reset();
 }
 
 } // namespace

@@ -17,9 +17,6 @@ namespace databaseutils {
 class Database;
 class RecordSet;
 } // namespace databaseutils
-namespace kinds {
-class Listbox;
-}
 class My_RecordSet;
 
 namespace parselabels {
@@ -90,8 +87,38 @@ extern QString zOrderBy;
 extern int endedbatch;
 extern bool showingOpenCSV;
 
+// ---- Data text evaluation ----
+extern QString gtyp;        // tag of the element being drawn ("<Bar", "<Tex", ...)
+extern bool databaseOn;     // a field reference was evaluated outside edit mode
+extern int hasupdated;      // 1 once a serial number moved on in the layout text
+extern QString serialstring; // the serial number of the label being printed
+extern QString globcount;   // the record count of the report run
+extern QStringList globtotal; // the report's running totals, 101 slots
+extern int gcalc;           // how many calculation results the run holds
+extern int ipage;           // the print run's page counter, from 1
+// The print-time fields of the current layout as the editor's sidebar lists
+// them: one row per field, {name, value typed}.
+extern QList<QStringList> customFldLst;
+// The run's fault list: one line per data text whose evaluation failed
+// (element line, data text and cause); the print run shows and clears it.
+extern QStringList datafaults;
+
+// ---- Barcode drawing and thermal output ----
+// Thermal output of the run: 0 none, 1 one bitmap per label, 2 the printer's
+// own command language.
+extern int thermalout;
+// 1 while the editor prints to a thermal printer through the page printer
+// driver, 2 while a run started from the thermal printer window is under way.
+extern int gthermal;
+// A font named "Barcode" is installed (EAN and UPC digits use it).
+extern bool barcodeinst;
+// -1 when the last matrix or DataBar drawing was asked for its height.
+extern double gBarHei;
+// Height in output units of the last matrix symbol drawn with its height asked for.
+extern int ghei;
+
 // ---- List layouts in a list control ----
-extern QPointer<kinds::Listbox> templist;
+extern QPointer<QObject> templist; // the list control (a kinds::Listbox) the list print fills
 extern QStringList itemtext; // 101 slots
 extern int linenumitems;
 extern bool listWinOpen;

@@ -1,6 +1,7 @@
 #include "app/state/runstate.h"
-#include "app/state/enginestate.h"
 #include "app/state/appstate.h"
+#include "app/state/enginestate.h"
+
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,0 +1,1019 @@
+// Data text evaluation (see datatext.h).
+#include "layout/datatext.h"
+
+#include "app/state/checkdigits.h"
+#include "app/state/dictionary.h"
+#include "app/state/enginestate.h"
+#include "app/state/runstate.h"
+#include "db/csvrecordset.h"
+#include "db/databaseutils.h"
+#include "db/myrecordset.h"
+#include "db/querycodes.h"
+#include "db/schema.h"
+#include "layout/layoutlinks.h"
+#include "layout/loader.h"
+#include "records/datastore.h"
+
+#include "app/state/appstate.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QTextEdit>
+#include <stdexcept>
+
+namespace parselabels {
+
+namespace du = databaseutils;
+
+namespace {
+
+// A failure that ends the evaluation of the whole data text; its text is
+// the cause written to the fault list.
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::function<QDateTime()> &clockFn()
+{
+    static std::function<QDateTime()> f;
+    return f;
+}
+
+QDateTime now() { return clockFn() ? clockFn()() : QDateTime::currentDateTime(); }
+
+// One event-loop turn at most every 15 ms: a long print or list run stays
+// responsive without paying for a turn after every part.
+void yieldSliced()
+{
+    static QElapsedTimer since;
+    if (!since.isValid()) {
+        since.start();
+        return;
+    }
+    if (since.elapsed() < 15)
+        return;
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+    since.restart();
+}
+
+// Piece k (from 1) of text when it is cut at every sep (letter case
+// ignored); empty beyond the last. Found by searching, without cutting the
+// whole text: evaluation runs once per cell of every listed record.
+QString piece(const QString &text, int k, const QString &sep)
+{
+    if (k < 1)
+        return {};
+    qsizetype from = 0;
+    for (int i = 1; i < k; ++i) {
+        const qsizetype at = text.indexOf(sep, from, Qt::CaseInsensitive);
+        if (at < 0)
+            return {};
+        from = at + sep.size();
+    }
+    const qsizetype end = text.indexOf(sep, from, Qt::CaseInsensitive);
+    return end < 0 ? text.mid(from) : text.mid(from, end - from);
+}
+
+bool has(const QString &text, const char *what) { return text.contains(QLatin1String(what), Qt::CaseInsensitive); }
+
+int count(const QString &text, QChar c) { return int(text.count(c)); }
+
+// The leading number of a text, truncated.
+int leadingInt(const QString &text) { return int(cdblg(text.trimmed())); }
+
+QString cleaned(QString value) { return value.contains(QChar(0x00C2)) ? value.remove(QChar(0x00C2)) : value; }
+
+// A moment in total seconds (from the start of 1 January 1904, local wall
+// clock) as the system's short date.
+QString shortDateOfSeconds(double seconds)
+{
+    const qint64 days = qint64(seconds) / 86400;
+    return QLocale().toString(QDate(1904, 1, 1).addDays(days), QLocale::ShortFormat);
+}
+
+QString dateTotalSeconds(const QDateTime &t)
+{
+    return QString::number(du::totalseconds(t.date(), t.time().hour(), t.time().minute(), t.time().second()));
+}
+
+QObject *control(const QString &name, int index) { return links().control ? links().control(name, index) : nullptr; }
+
+QString textOf(QObject *o)
+{
+    if (!o)
+        return {};
+    if (auto *t = qobject_cast<QTextEdit *>(o))
+        return t->toPlainText();
+    return o->property("text").toString();
+}
+
+// A control the code names must be there: a missing field box fails the code.
+QString controlText(const QString &name, int index)
+{
+    QObject *o = control(name, index);
+    if (!o)
+        throw Failure(QStringLiteral("no control %1(%2)").arg(name).arg(index).toStdString());
+    return textOf(o);
+}
+
+QString pref(const QString &key)
+{
+    if (!init::prefsdictionary.HasKey(key))
+        throw Failure(QStringLiteral("no preference \"%1\"").arg(key).toStdString());
+    return init::prefsdictionary.Text(key);
+}
+
+QString format2(double v) { return QString::number(v, 'f', 2); }
+
+// A field of the record by name; null when the record has no such column
+// (the adapter answers a missing name with a nameless empty field).
+My_FieldPtr namedField(My_RecordSet *record, const QString &name)
+{
+    if (!record)
+        return nullptr;
+    My_FieldPtr f = record->Field(name);
+    return f && !f->Name().isEmpty() ? f : nullptr;
+}
+
+// The field that the field rule names: "z" and a digit is a column by
+// position, any other name a column by name; null when there is none.
+My_FieldPtr fieldByRule(My_RecordSet *record, const QString &name)
+{
+    if (!record)
+        return nullptr;
+    if (name.startsWith(QLatin1Char('z'), Qt::CaseInsensitive)) {
+        const QChar last = name.isEmpty() ? QChar() : name.back();
+        if (!last.isDigit())
+            return nullptr;
+        const int column = last.digitValue();
+        return column >= 1 && column <= record->FieldCount() ? record->IdxField(column) : nullptr;
+    }
+    return namedField(record, name);
+}
+
+// The entry typed for print-time field n: the record list's criteria entry
+// on that page, else the sidebar's row of that field.
+QString printTimeEntry(int n)
+{
+    if (links().currentPage && links().currentPage() == 3)
+        return textOf(control(QStringLiteral("labstart"), n + 3));
+    const int row = n <= 4 ? n - 2 : n - 5;
+    if (row < 0 || row >= customFldLst.size() || customFldLst[row].size() < 2)
+        return {};
+    return customFldLst[row][1];
+}
+
+// A print-time entry code ("f" n or "df" n): the entry typed, cut into its
+// parts when several values were typed ("A\\,B"); a single date-mode entry
+// becomes its date's total seconds.
+QStringList printTimeParts(const QString &code)
+{
+    const bool date = code.startsWith(QLatin1Char('d'), Qt::CaseInsensitive);
+    QString entry = printTimeEntry(leadingInt(code.mid(date ? 2 : 1)));
+    if (entry.endsWith(QLatin1Char(',')))
+        entry.chop(1);
+    QStringList parts = entry.split(QLatin1String("\\,"));
+    if (date && parts.size() < 2) {
+        QDate d = QLocale().toDate(entry.trimmed(), QLocale::ShortFormat);
+        if (!d.isValid())
+            d = QDate::fromString(entry.trimmed(), Qt::ISODate);
+        parts = QStringList{QString::number(du::totalseconds(d.isValid() ? d : QDate(1904, 1, 1), 0, 0, 0))};
+    }
+    return parts;
+}
+
+QString priceOf(int n, My_RecordSet *record)
+{
+    const QString name = n == 1 ? QStringLiteral("itemfield31") : QStringLiteral("itemfield32");
+    QString source;
+    if (record) {
+        const My_FieldPtr f = namedField(record, name);
+        if (!f)
+            throw Failure(("no field " + name).toStdString());
+        source = f->StringValue();
+    } else {
+        source = controlText(QStringLiteral("Itemfield"), n == 1 ? 31 : 32);
+    }
+    const QString first = piece(source, 1, QStringLiteral("-"));
+    const QString second = piece(source, 2, QStringLiteral("-"));
+    switch (n) {
+    case 1:
+    case 3:
+        return format2(cdblg(first));
+    case 2:
+        if (second.isEmpty())
+            return source;
+        if (!second.contains(QLatin1Char('%')))
+            return format2(cdblg(second));
+        return format2(cdblg(first) * cdblg(second) / 100.0);
+    case 4:
+        return second;
+    default:
+        return source;
+    }
+}
+
+QString total(int n)
+{
+    if (n < 0 || n >= globtotal.size())
+        throw Failure("no such total");
+    return globtotal[n];
+}
+
+QString roundedMask(double v, bool percent)
+{
+    const double r = std::round(percent ? v * 100.0 : v);
+    return QString::number(qint64(r)) + (percent ? QStringLiteral("%") : QString());
+}
+
+// ---- The serial-number spec and the label numbers ----
+
+QString zeroPadded(const QString &number, int digits)
+{
+    if (digits <= 0)
+        return {};
+    const QString run = QString(29, QLatin1Char('0')) + number;
+    return run.right(digits);
+}
+
+// The line of the element whose spec moved on gets the advanced spec in
+// place of the old one, inside the same delimiters; the rest of its data
+// text (other parts, styled text) stays as it was.
+void writeBackSerial(int elementIndex, const QString &delimiter, const QString &oldSpec, const QString &newSpec)
+{
+    if (elementIndex < 0 || elementIndex >= labelitems.size())
+        return;
+    QString &line = labelitems[elementIndex];
+    const QString from = delimiter + oldSpec + delimiter;
+    const int at = line.indexOf(from);
+    if (at < 0)
+        return;
+    line.replace(at, from.size(), delimiter + newSpec + delimiter);
+    QString text;
+    for (const QString &l : std::as_const(labellayout))
+        text += l + QLatin1Char('\r');
+    for (const QString &l : std::as_const(labelitems))
+        text += l + QLatin1Char('\r');
+    savetemplate = text;
+}
+
+QString serialValue(const QString &spec, const QString &delimiter, int elementIndex, int mode)
+{
+    serialflag = true;
+    const QStringList f = spec.split(QLatin1Char('.'));
+    auto fieldAt = [&](int i) { return i < f.size() ? f[i] : QString(); };
+    const QString prefix = fieldAt(0), current = fieldAt(1), suffix = fieldAt(2);
+    const QString end = fieldAt(3), increment = fieldAt(4), length = fieldAt(5);
+    // Counters are whole numbers: read and written in plain digits, however long.
+    const qint64 currentNumber = qint64(cdblg(current));
+    const QString shown = onscreen ? QString::number(currentNumber + labelno) : current;
+    const int digits = int(cdblg(length) + 1 - (prefix.size() + suffix.size()));
+    const QString value = prefix + zeroPadded(shown, digits) + suffix;
+    if (mode == 2 && double(currentNumber) < cdblg(end)) {
+        const QString next = QString::number(currentNumber + 1);
+        hasupdated = 1;
+        cfield = elementIndex;
+        const QString advanced = QStringList{prefix, next, suffix, end, increment, length}.join(QLatin1Char('.'));
+        writeBackSerial(elementIndex, delimiter, spec, advanced);
+    }
+    return value;
+}
+
+QString labelId() { return pref(QStringLiteral("labelprefix")) + pref(QStringLiteral("labserialstart")) + pref(QStringLiteral("labelsuffix")); }
+
+// The organisation's number that the label identity number begins with.
+QString labelIdentityNumber()
+{
+    const QString org =
+        init::prefsdictionary.Lookup(QStringLiteral("labelidentityorg"), QStringLiteral("(08) 0 7362810 4")).toString();
+    return barcodes::WHSCheckDigit(org + labelId(), 0);
+}
+
+// ---- One evaluation ----
+
+struct Context {
+    My_RecordSet *record;
+    CSVRecordSet *csv;
+    int elementIndex;
+    QString passText;
+    int mode;
+    bool styled; // the top-level data text is styled (RTF): values are escaped
+};
+
+QString evaluate(const Context &c, const QString &dataText);
+
+// A value as it goes into the data text.
+QString put(const Context &c, const QString &value) { return c.styled ? rtfEscapeValue(value) : value; }
+
+// Nested evaluations give plain text for their caller.
+QString nested(const Context &c, const QString &text)
+{
+    Context n = c;
+    n.styled = false;
+    return evaluate(n, text);
+}
+
+QString substring(const Context &c, QStringList &parts, int i)
+{
+    QString part = parts[i];
+    // A source in brackets (a cell or a field) is evaluated first and the
+    // token rebuilt around its text.
+    if (count(part, QLatin1Char(')')) >= 2) {
+        const int p = int(part.indexOf(QLatin1Char('('))) + 1;
+        const int k = count(part, QLatin1Char(','));
+        const int cc = count(part, QLatin1Char(')'));
+        const QString source = k >= 2 ? piece(part, k - 1, QStringLiteral(",")).mid(p) : QString();
+        part = part.left(p) + nested(c, source) + piece(part, cc, QStringLiteral(")")) + QLatin1Char(')') +
+               piece(part, cc + 1, QStringLiteral(")"));
+    }
+    // A source that held "^" was cut into several parts: join them again.
+    int need = 1;
+    while (count(part, QLatin1Char(')')) != need) {
+        if (i + 1 >= parts.size())
+            throw Failure("a substring token is not closed");
+        const bool nestedOpen = count(part, QLatin1Char('(')) >= 2;
+        part += QLatin1Char('^') + parts[i + 1];
+        parts.removeAt(i + 1);
+        if (nestedOpen)
+            ++need;
+        yieldSliced();
+    }
+    const QString inner = piece(piece(part, 2, QStringLiteral("mids(")), 1, QStringLiteral(")"));
+    const QString source = piece(inner, 1, QStringLiteral(","));
+    const int start = leadingInt(piece(inner, 2, QStringLiteral(",")));
+    const int length = leadingInt(piece(inner, 3, QStringLiteral(",")));
+    const QString text = nested(c, source);
+    QString value;
+    if (editmode) {
+        value = QStringLiteral("Mid String");
+    } else if (length > 0) {
+        const int from = start <= 0 ? 0 : start - 1;
+        const int take = start <= 0 ? length - 1 : length;
+        value = take > 0 ? text.mid(from, take) : QString();
+    }
+    return piece(part, 1, QStringLiteral("mids(")) + put(c, value) + piece(part, need + 1, QStringLiteral(")"));
+}
+
+QString fieldPlaceholder() { return gtyp.startsWith(QLatin1String("<Bar"), Qt::CaseInsensitive) ? QStringLiteral("501234567890") : QStringLiteral("PrintTimeField"); }
+
+QString fieldReference(const Context &c, const QString &part)
+{
+    const QString name = piece(piece(part, 2, QStringLiteral("[")), 1, QStringLiteral("]"));
+    QString value = QStringLiteral("databasefield");
+    if (!editmode) {
+        databaseOn = true;
+        value.clear();
+        if (const My_FieldPtr f = fieldByRule(c.record, name)) {
+            const QString text = f->StringValue();
+            if (name.compare(QLatin1String("seconds"), Qt::CaseInsensitive) == 0 && !text.contains(QLatin1Char('/')) &&
+                !text.contains(QLatin1Char('-')))
+                value = shortDateOfSeconds(cdblg(text));
+            else
+                value = cleaned(text);
+        }
+    }
+    if (value.contains(QLatin1Char('\'')) || value.contains(QLatin1Char('"')))
+        value = datastore::sqlunescape(value);
+    return piece(part, 1, QStringLiteral("[")) + put(c, value) + piece(part, 2, QStringLiteral("]"));
+}
+
+QString evaluatePart(const Context &c, QStringList &parts, int i)
+{
+    const QString part = parts[i];
+    // Which marks the part holds at all, in one pass; the family tests below
+    // only run where their mark is present.
+    bool paren = false, percent = false, bracket = false;
+    for (const QChar ch : part) {
+        const char16_t u = ch.unicode();
+        paren |= u == '(';
+        percent |= u == '%';
+        bracket |= u == '[';
+    }
+    if (bracket && !paren && !percent && !part.contains(QLatin1Char('"'))) {
+        // The common list cell: a field reference and text around it.
+        return fieldReference(c, part);
+    }
+    if (paren && has(part, "mids("))
+        return substring(c, parts, i);
+    if (part.contains(QLatin1Char('"'))) {
+        QString literal = piece(part, 2, QStringLiteral("\""));
+        literal.replace(QLatin1Char(']'), QLatin1Char('\r'));
+        return piece(part, 1, QStringLiteral("\"")) + put(c, currentfieldformat(literal, c.record, 1)) +
+               piece(part, 3, QStringLiteral("\""));
+    }
+    const QString pct = QStringLiteral("%");
+    if (has(part, "%Expiry"))
+        return piece(part, 1, pct) + put(c, currentfieldformat(piece(part, 2, pct), c.record, 0)) + piece(part, 3, pct);
+    if (has(part, "%Label-IP%"))
+        return piece(part, 1, pct) + put(c, labelIdentityNumber()) + piece(part, 3, pct);
+    if (has(part, "%Label-Id%"))
+        return piece(part, 1, pct) + put(c, labelId()) + piece(part, 3, pct);
+    if (has(part, "%WHS-IP[")) {
+        QString expression = piece(piece(part, 2, QStringLiteral("[")), 1, QStringLiteral("]"));
+        expression.replace(QLatin1Char('\''), QLatin1Char('"')).replace(QLatin1Char('+'), QLatin1Char('^'));
+        return put(c, barcodes::WHSCheckDigit(nested(c, expression), 0));
+    }
+    if (has(part, "ExcelCell(")) {
+        // No worksheet is loaded until a spreadsheet is chosen as the data file.
+        const QString letters = piece(piece(part, 2, QStringLiteral("(")), 1, QStringLiteral(")"));
+        return editmode ? QStringLiteral("Excel Column ") + letters : QString();
+    }
+    if (has(part, "DBField(")) {
+        const QString name = piece(piece(part, 2, QStringLiteral("(")), 1, QStringLiteral(")"));
+        if (editmode)
+            return QStringLiteral("DBField ") + name;
+        if (!c.record)
+            return {};
+        const My_FieldPtr f = fieldByRule(c.record, name);
+        if (!f)
+            throw Failure(("no field " + name).toStdString());
+        return put(c, cleaned(f->StringValue()));
+    }
+    if (part.contains(QLatin1Char('[')))
+        return fieldReference(c, part);
+    if (part.contains(QLatin1Char('<'))) {
+        const QString reference = piece(piece(part, 2, QStringLiteral("<")), 1, QStringLiteral(">")) + QLatin1Char('>');
+        const QString value = editmode ? QStringLiteral("relatedfield") : relatedfieldformat(reference, c.record);
+        return piece(part, 1, QStringLiteral("<")) + put(c, value) + piece(part, 2, QStringLiteral(">"));
+    }
+    if (part.contains(QLatin1Char('~'))) {
+        const int n = leadingInt(piece(piece(part, 2, QStringLiteral("~")), 4, QStringLiteral(" ")));
+        if (editmode)
+            return QStringLiteral("CSV Column ") + colNumToString(n);
+        if (!c.csv || n < 1)
+            return {};
+        const CSVFieldPtr f = c.csv->IdxField(n);
+        // The reader gives the file's UTF-8 text; it is taken as it is.
+        return f ? put(c, cleaned(f->StringValue())) : QString();
+    }
+    const QString u167 = QStringLiteral("\\u167");
+    if (part.contains(QChar(0x00A7)) || part.contains(u167)) {
+        const QString delimiter = part.contains(u167) ? u167 : QString(QChar(0x00A7));
+        const QString value = serialValue(piece(part, 2, delimiter), delimiter, c.elementIndex, c.mode);
+        return piece(part, 1, delimiter) + put(c, value) + piece(part, 3, delimiter);
+    }
+    if (part.contains(QLatin1Char('%'))) {
+        const QString value = editmode ? fieldPlaceholder() : currentfieldformat(piece(part, 2, pct), c.record, 0);
+        return piece(part, 1, pct) + put(c, value) + piece(part, 3, pct);
+    }
+    const bool rtfStart = part.startsWith(QLatin1String("{\\rtf"), Qt::CaseInsensitive);
+    if (part.contains(QLatin1String("\\{")) || (!rtfStart && part.contains(QLatin1Char('{')))) {
+        const bool escaped = part.contains(QLatin1String("\\{"));
+        const QString open = escaped ? QStringLiteral("\\{") : QStringLiteral("{");
+        const QString close = escaped ? QStringLiteral("\\}") : QStringLiteral("}");
+        QString name = piece(piece(part, 2, QStringLiteral("{")), 1, QStringLiteral("}"));
+        if (name.endsWith(QLatin1Char('\\')))
+            name.chop(1);
+        const QString value = editmode ? fieldPlaceholder() : currentfieldformat(name, c.record, 0);
+        return piece(part, 1, open) + put(c, value) + piece(part, 2, close);
+    }
+    return part;
+}
+
+QString evaluate(const Context &c, const QString &dataText)
+{
+    QStringList parts = dataText.contains(QLatin1Char('^')) ? dataText.split(QLatin1Char('^')) : QStringList{dataText};
+    for (int i = 0; i < parts.size(); ++i) {
+        parts[i] = evaluatePart(c, parts, i);
+        yieldSliced();
+    }
+    return parts.join(QString());
+}
+
+} // namespace
+
+QString builddata(My_RecordSet *record, const QString &dataText, CSVRecordSet *csvRecord, int elementIndex,
+                  const QString &passText, int mode)
+{
+    const Context c{record, csvRecord, elementIndex, passText, mode,
+                    dataText.startsWith(QLatin1String("{\\rtf"), Qt::CaseInsensitive)};
+    try {
+        return evaluate(c, dataText);
+    } catch (const std::exception &e) {
+        // The label prints the empty text; the run says which element and why.
+        datafaults << QStringLiteral("Element line %1: \"%2\": %3")
+                          .arg(elementIndex)
+                          .arg(dataText.left(200), QString::fromUtf8(e.what()));
+        return {};
+    }
+}
+
+QString currentfieldformat(const QString &code, My_RecordSet *record, int literal)
+{
+    try {
+        auto starts = [&](const char *k) { return code.startsWith(QLatin1String(k), Qt::CaseInsensitive); };
+        auto numberAfter = [&](int at) { return leadingInt(code.mid(at)); };
+        if (literal == 0 && starts("search")) {
+            QString words = textOf(control(QStringLiteral("Search"), -1)).toLower();
+            bool start = true;
+            for (QChar &ch : words) {
+                if (start && ch.isLetter())
+                    ch = ch.toUpper();
+                start = ch.isSpace();
+            }
+            return QLatin1Char('%') + words + QLatin1Char('%');
+        }
+        QString value = code;
+        const QDateTime t = now();
+        if (literal == 0) {
+            if (starts("userfield"))
+                value = controlText(QStringLiteral("Userfield"), numberAfter(9));
+            if (starts("itemfield"))
+                value = controlText(QStringLiteral("Itemfield"), numberAfter(9));
+            if (starts("CompanyInfo"))
+                value = pref(QStringLiteral("companyinfo(%1)").arg(numberAfter(11)));
+            if (starts("Price"))
+                value = priceOf(numberAfter(5), record);
+            if (starts("Expiry")) {
+                const QString plus = code.section(QLatin1Char('+'), 1);
+                if (code.contains(QLatin1Char('+')) && !plus.isEmpty())
+                    value = QLocale().toString(t.date().addMonths(int(cdblg(plus.left(4)))), QLocale::ShortFormat);
+                else
+                    value = QLocale().toString(t.addSecs(qint64(cdblg(pref(QStringLiteral("loanperiod"))) * 86400)).date(),
+                                               QLocale::ShortFormat);
+            }
+            if (starts("f") || starts("df")) {
+                const QStringList parts = printTimeParts(code);
+                if (parts.size() < 2) {
+                    value = parts.value(0);
+                } else {
+                    QStringList quoted;
+                    for (QString p : parts)
+                        quoted << p.replace(QLatin1Char('\''), QLatin1String("''"));
+                    value = quoted.join(QLatin1String("' or itemfield0 = '"));
+                }
+            }
+        }
+        if (starts("/d"))
+            value = QLocale().toString(t.date(), QLocale::ShortFormat);
+        if (starts("/q"))
+            value = t.date().toString(QStringLiteral("yyyy-MM-dd"));
+        if (starts("/s"))
+            value = dateTotalSeconds(t);
+        if (starts("/t"))
+            value = QLocale().toString(t.time(), QLocale::ShortFormat);
+        if (starts("/c"))
+            value = globcount;
+        if (starts("/v"))
+            value = total(numberAfter(2));
+        if (starts("/VR"))
+            value = roundedMask(cdblg(total(numberAfter(3))), false);
+        if (starts("/V%"))
+            value = roundedMask(cdblg(total(numberAfter(3))), true);
+        if (starts("*i"))
+            value = pref(QStringLiteral("itemprefix")) + serialstring + pref(QStringLiteral("itemsuffix"));
+        if (starts("*u"))
+            value = pref(QStringLiteral("userprefix")) + serialstring + pref(QStringLiteral("usersuffix"));
+        if (starts("<"))
+            value = relatedfieldformat(code.mid(1) + QLatin1Char('>'), record);
+        return cleaned(value);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+QString relatedfieldformat(const QString &reference, My_RecordSet *record)
+{
+    const int dot = int(reference.indexOf(QLatin1Char('.')));
+    if (dot < 0)
+        return {};
+    const QString relation = reference.left(dot);
+    const QString fieldName = reference.mid(dot + 1).chopped(reference.size() > dot + 1 ? 1 : 0);
+    auto finish = [&](const QString &text) {
+        if (fieldName.compare(QLatin1String("seconds"), Qt::CaseInsensitive) == 0)
+            return shortDateOfSeconds(cdblg(text));
+        return cleaned(text.trimmed());
+    };
+    if (relation.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0) {
+        const My_FieldPtr f = namedField(record, fieldName);
+        return f ? finish(f->StringValue()) : QString();
+    }
+    QString line;
+    for (int slot = 0; slot < 4 && slot < relationships.size(); ++slot) {
+        if (!relationships[slot].isEmpty() && relationships[slot].contains(relation, Qt::CaseInsensitive)) {
+            line = relationships[slot];
+            break;
+        }
+    }
+    if (line.isEmpty())
+        return {};
+    const QString query = piece(line, 3, QStringLiteral("|"));
+    const QString base = piece(line, 4, QStringLiteral("|"));
+    // The codes' values are bound to the statement, never written into it.
+    const du::BoundQuery bound = du::bindQueryCodes(query, [&](const QString &code) {
+        const QString c = cleaned(code);
+        du::CodeValue v;
+        if (c.startsWith(QLatin1Char('f'), Qt::CaseInsensitive) || c.startsWith(QLatin1String("df"), Qt::CaseInsensitive)) {
+            v.parts = printTimeParts(c);
+            return v;
+        }
+        v.parts << currentfieldformat(c, record, 0);
+        return v;
+    });
+    if (!du::readOnlySelectProblem(bound.sql).isEmpty())
+        return {};
+    du::DbHandle db;
+    bool opened = false;
+    if (base.compare(currentdbstr, Qt::CaseInsensitive) == 0 && !currentdbstr.isEmpty()) {
+        db = globd;
+    } else {
+        QString name = base;
+        if (base.compare(QLatin1String("halvxitems"), Qt::CaseInsensitive) == 0)
+            name = init::itemsbase;
+        else if (base.compare(QLatin1String("halvxusers"), Qt::CaseInsensitive) == 0)
+            name = init::userbase;
+        else if (base.compare(QLatin1String("halvxloc"), Qt::CaseInsensitive) == 0)
+            name = init::locbase;
+        else if (base.compare(QLatin1String("halvxlog"), Qt::CaseInsensitive) == 0)
+            name = init::logbase;
+        db = du::dbopen(name);
+        opened = true;
+    }
+    if (!db)
+        return {};
+    QString value;
+    if (const du::RecordSetPtr rs = du::datasqlselect(db, bound.sql, bound.values)) {
+        if (!rs->atEOF())
+            if (const du::FieldPtr f = du::getfield(rs, fieldName))
+                value = finish(f->StringValue());
+        rs->Close();
+    }
+    if (opened)
+        du::dbclose(db);
+    return value;
+}
+
+namespace {
+
+QString two(int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
+
+// One date group's format walked over the moment (after its offset).
+QString formatGroup(const QString &format, const QDateTime &m)
+{
+    QString out;
+    const QDate d = m.date();
+    const QTime t = m.time();
+    for (int i = 0; i < format.size();) {
+        const QString pair = format.mid(i, 2);
+        const QChar first = format[i];
+        auto is = [&](const char *token) { return pair.compare(QLatin1String(token), Qt::CaseInsensitive) == 0; };
+        if (is("YY")) {
+            if (first == QLatin1Char('y')) {
+                out += QString::number(d.year());
+                i += 2;
+            } else if (format.mid(i + 2, 2).compare(QLatin1String("YY"), Qt::CaseInsensitive) == 0) {
+                out += QString::number(d.year());
+                i += 4;
+            } else {
+                out += two(d.year() % 100);
+                i += 2;
+            }
+        } else if (is("MM")) {
+            out += first == QLatin1Char('M') ? two(d.month()) : two(t.minute());
+            i += 2;
+        } else if (is("DD")) {
+            out += two(d.day());
+            i += 2;
+        } else if (is("hh")) {
+            out += first == QLatin1Char('h') ? two(t.hour() % 12) : two(t.hour());
+            i += 2;
+        } else if (is("ss")) {
+            out += two(t.second());
+            i += 2;
+        } else {
+            out += first;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// The moment moved by a group's offset: "+" or "-", a unit letter (Y, M, D,
+// h, m; exact case) and an amount of two characters.
+QDateTime withOffset(const QDateTime &moment, const QString &group, QString &format)
+{
+    format = group;
+    if (!group.startsWith(QLatin1Char('+')) && !group.startsWith(QLatin1Char('-')))
+        return moment;
+    format = group.mid(4);
+    const int sign = group.startsWith(QLatin1Char('-')) ? -1 : 1;
+    const QString amountText = group.mid(2, 2);
+    int amount = 0;
+    for (const QChar ch : amountText) {
+        if (!ch.isDigit())
+            break;
+        amount = amount * 10 + ch.digitValue();
+    }
+    amount *= sign;
+    const QChar unit = group.size() > 1 ? group[1] : QChar();
+    QDateTime m = moment;
+    // Years, then months, minutes, days and hours, each normalised at once.
+    auto addMonthsRolling = [](QDateTime dt, int months) {
+        // A day beyond the new month's end carries into the next month.
+        const QDate d = dt.date();
+        const QDate first = QDate(d.year(), d.month(), 1).addMonths(months);
+        return QDateTime(first.addDays(d.day() - 1), dt.time());
+    };
+    if (unit == QLatin1Char('Y'))
+        m = addMonthsRolling(m, 12 * amount);
+    else if (unit == QLatin1Char('M'))
+        m = addMonthsRolling(m, amount);
+    else if (unit == QLatin1Char('m'))
+        m = m.addSecs(60LL * amount);
+    else if (unit == QLatin1Char('D'))
+        m = m.addDays(amount);
+    else if (unit == QLatin1Char('h'))
+        m = m.addSecs(3600LL * amount);
+    return m;
+}
+
+} // namespace
+
+QString dospecialchars(const QString &text)
+{
+    const QDateTime snap = now();
+    const QString shortDate = QLocale().toString(snap.date(), QLocale::ShortFormat);
+    const QString colonDate = QString::number(snap.date().year()) + QLatin1Char(':') + two(snap.date().month()) +
+                              QLatin1Char(':') + two(snap.date().day());
+    QString s = text;
+    s.replace(QLatin1String("/r/r"), QLatin1String("/r"));
+    s.replace(QLatin1String("/r"), QLatin1String("\r"));
+    s.replace(QLatin1String("/R"), QLatin1String("\r\r"));
+    s.replace(QLatin1String("##"), QString::number(ipage - 1));
+    // Every date group, each with its own offset from the same moment; the
+    // formatted value is never searched again.
+    const QString marker = QStringLiteral("///");
+    QString done;
+    for (;;) {
+        const int open = int(s.indexOf(marker));
+        const int close = open < 0 ? -1 : int(s.indexOf(marker, open + 3));
+        if (close < 0)
+            break;
+        QString format;
+        const QDateTime m = withOffset(snap, s.mid(open + 3, close - open - 3), format);
+        const QString before = s.left(open);
+        const QString value = formatGroup(format, m);
+        const QString after = s.mid(close + 3);
+        if (done.isEmpty() && before.isEmpty() && value.isEmpty() && after.isEmpty())
+            return text;
+        done += before + value;
+        s = after;
+    }
+    s = done + s;
+    for (const char *f : {"YYMMDD", "YYDDMM", "MMDDYY", "DDMMYY"})
+        s.replace(QLatin1String("//") + QLatin1String(f), datestring(QLatin1String(f), colonDate), Qt::CaseInsensitive);
+    s.replace(QLatin1String("//DATEN"), datetonum(shortDate), Qt::CaseInsensitive);
+    s.replace(QLatin1String("//DATE"), shortDate, Qt::CaseInsensitive);
+    s.replace(QLatin1String("/\\"), QLocale().toString(snap.time(), QLocale::ShortFormat));
+    if (!globcount.isEmpty())
+        s.replace(QLatin1String("/c"), globcount, Qt::CaseInsensitive);
+    if (gcalc > 0) {
+        for (int n = 15; n >= 0; --n) {
+            const QString v = n < globtotal.size() ? globtotal[n] : QString();
+            if (v.isEmpty())
+                continue;
+            const QString num = QString::number(n);
+            s.replace(QLatin1String("/v") + num, v, Qt::CaseInsensitive);
+            s.replace(QLatin1String("/VR") + num, roundedMask(cdblg(v), false), Qt::CaseInsensitive);
+            s.replace(QLatin1String("/V%") + num, roundedMask(cdblg(v), true), Qt::CaseInsensitive);
+        }
+    }
+    return s;
+}
+
+QString datestring(const QString &format, const QString &colonDate)
+{
+    const QStringList f = colonDate.split(QLatin1Char(':'));
+    auto at = [&](int i) { return i < f.size() ? f[i] : QString(); };
+    QString out;
+    for (int i = 0; i < format.size();) {
+        const QString pair = format.mid(i, 2);
+        if (pair.compare(QLatin1String("YY"), Qt::CaseInsensitive) == 0) {
+            out += at(0).right(2);
+            i += 2;
+        } else if (pair.compare(QLatin1String("MM"), Qt::CaseInsensitive) == 0) {
+            out += at(1);
+            i += 2;
+        } else if (pair.compare(QLatin1String("DD"), Qt::CaseInsensitive) == 0) {
+            out += at(2);
+            i += 2;
+        } else {
+            out += format[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+QString datetonum(const QString &date)
+{
+    QString s = date;
+    s.replace(QLatin1Char('-'), QLatin1Char('/'));
+    s.remove(QLatin1Char('/'));
+    return s;
+}
+
+namespace {
+
+// One line of a tab-separated file as a comma-separated record. The bytes
+// are kept as they are (whatever their encoding); only the separators
+// change and a value that would split or open a quote is quoted.
+QByteArray csvLine(const QByteArray &line)
+{
+    QByteArray out;
+    const QList<QByteArray> values = line.split('\t');
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i)
+            out += ',';
+        const QByteArray &v = values[i];
+        if (v.contains(',') || v.contains('"') || v.contains('\r') || v.contains('\n'))
+            out += '"' + QByteArray(v).replace("\"", "\"\"") + '"';
+        else
+            out += v;
+    }
+    return out;
+}
+
+} // namespace
+
+QString csvDataFile(const QString &chosen)
+{
+    QFile in(chosen);
+    if (!in.open(QIODevice::ReadOnly))
+        return chosen;
+    QByteArray first = in.readLine();
+    if (!first.contains('\t'))
+        return chosen;
+    const QString support = AppState::supportLoc();
+    if (support.isEmpty())
+        return chosen;
+    const QString copyPath = QDir(support).absoluteFilePath(QStringLiteral("tempcsv.csv"));
+    QSaveFile out(copyPath);
+    if (!out.open(QIODevice::WriteOnly))
+        return chosen;
+    auto chop = [](QByteArray line) {
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        return line;
+    };
+    QByteArray line = first;
+    for (;;) {
+        const bool last = in.atEnd();
+        // A blank last line is left out; blank lines inside are kept.
+        if (!(last && chop(line).trimmed().isEmpty()))
+            out.write(csvLine(chop(line)) + "\r\n");
+        if (last)
+            break;
+        line = in.readLine();
+        yieldSliced();
+    }
+    return out.commit() ? copyPath : chosen;
+}
+
+int checksyntax(const QString &text)
+{
+    const int n = int(text.size());
+    const QChar section(0x00A7), rightQuote(0x201D);
+    auto startsAt = [&](int i, const char *what) {
+        return QStringView(text).mid(i).startsWith(QLatin1String(what), Qt::CaseInsensitive);
+    };
+    if (n == 0)
+        return 6;
+    const QChar first = text[0];
+    if (first != QLatin1Char('[') && first != QLatin1Char('{') && first != QLatin1Char('"') && first != section &&
+        first != QLatin1Char('~') && !startsAt(0, "ExcelCell(") && !startsAt(0, "DBField(") && !startsAt(0, "AddressBook("))
+        return 6;
+    // The length of a call's argument: up to the next ")", else to the end.
+    auto argument = [&](int from) {
+        const int close = int(text.indexOf(QLatin1Char(')'), from));
+        return close < 0 ? n - from : close - from;
+    };
+    int i = 0;
+    while (i < n - 1) {
+        if (startsAt(i, "ExcelCell("))
+            i += 10 + argument(i + 10) + 1;
+        if (i < n && startsAt(i, "DBField("))
+            i += 8 + argument(i + 8) + 2;
+        if (i < n && startsAt(i, "AddressBook("))
+            i += 12 + argument(i + 12) + 2;
+        if (i < n && startsAt(i, "{Mid(")) {
+            const int close = int(text.indexOf(QLatin1String(")}"), i + 5));
+            const QStringList parts = text.mid(i + 5, close < 0 ? -1 : close - i - 5).split(QLatin1Char(','));
+            if (parts.value(1).isEmpty())
+                return 8;
+            if (parts.value(2).isEmpty())
+                return 9;
+            if (const int code = checksyntax(parts[0]))
+                return code;
+            if (close < 0)
+                return 0;
+            i = close + 2;
+            continue;
+        }
+        if (i >= n)
+            break;
+        const QChar c = text[i];
+        auto closing = [&](QChar ch, int from, int code) {
+            const int j = int(text.indexOf(ch, from));
+            if (j < 0)
+                throw code;
+            return j;
+        };
+        try {
+            if (c == section)
+                i = closing(section, i + 1, 7) + 1;
+            else if (c == QLatin1Char('['))
+                i = closing(QLatin1Char(']'), closing(QLatin1Char('.'), i + 1, 5) + 1, 1) + 1;
+            else if (c == QLatin1Char('{'))
+                i = closing(QLatin1Char('}'), i + 1, 2) + 1;
+            else if (c == QLatin1Char('~'))
+                i = closing(QLatin1Char('~'), i + 1, 10) + 1;
+            else if (c == QLatin1Char('"'))
+                i = closing(QLatin1Char('"'), i + 1, 3) + 1;
+            else if (c == rightQuote)
+                i = closing(rightQuote, i + 1, 3) + 1;
+        } catch (int code) {
+            return code;
+        }
+        if (i < n && text[i] != QLatin1Char('&') && text[i] != QLatin1Char('\r'))
+            return 4;
+        ++i;
+    }
+    return 0;
+}
+
+QString checkMessage(int code)
+{
+    switch (code) {
+    case 1:
+        return QStringLiteral("Your relationship has a ] missing");
+    case 2:
+        return QStringLiteral("Your relationship has a } missing");
+    case 3:
+        return QStringLiteral("Your calculation has a \" missing");
+    case 4:
+        return QStringLiteral("You calculation has a & missing");
+    case 5:
+        return QStringLiteral("Your relationship has a . missing");
+    case 6:
+        return QStringLiteral("Your calculation has its opening item missing, ie [ { ~ or \"");
+    case 7:
+        return QStringLiteral("Your serial number has a \u00a7 missing");
+    case 8:
+        return QStringLiteral("Your Mid String needs a start");
+    case 9:
+        return QStringLiteral("Your Mid String needs a length");
+    case 10:
+        return QStringLiteral("Your relationship has a ~ missing");
+    default:
+        return {};
+    }
+}
+
+int checkalltext(const QString &text)
+{
+    if (text.isEmpty() || text[0] != QLatin1Char('"'))
+        return 6;
+    for (int i = 1; i < text.size() - 1; ++i) {
+        const QChar c = text[i];
+        if (c == QChar(0x00A7) || c == QLatin1Char('<') || c == QLatin1Char('"') ||
+            (c == QLatin1Char('/') && text[i + 1] == QLatin1Char('/')))
+            return 6;
+    }
+    return 0;
+}
+
+QString colNumToString(int column)
+{
+    if (column == 0)
+        return QString(QChar(64));
+    QString out;
+    for (int n = column; n > 0; n = (n - 1) / 26)
+        out.prepend(QChar(65 + (n - 1) % 26));
+    return out;
+}
+
+void setDataTextClock(std::function<QDateTime()> clock) { clockFn() = std::move(clock); }
+
+QString rtfEscapeValue(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (const QChar ch : value) {
+        const ushort u = ch.unicode();
+        if (ch == QLatin1Char('\\') || ch == QLatin1Char('{') || ch == QLatin1Char('}'))
+            out += QLatin1Char('\\') + ch;
+        else if (u > 127)
+            out += QStringLiteral("\\u%1?").arg(qint16(u));
+        else
+            out += ch;
+    }
+    return out;
+}
+
+} // namespace parselabels

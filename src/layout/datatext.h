@@ -1,0 +1,86 @@
+#pragma once
+// An element's stored data text evaluated for one record: the parts between
+// "^" each give one value (field references, field codes, print-time fields,
+// related fields, CSV columns, substrings, serial numbers and the label
+// numbers) and the values are joined. Evaluation never shows anything: a
+// data text that fails gives the empty text and leaves a line in the run's
+// fault list (parselabels::datafaults).
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+class My_RecordSet;
+class CSVRecordSet;
+
+namespace parselabels {
+
+// The evaluated text of a stored data text. record is the record set on the
+// current record (may be null), csvRecord the CSV file on its current row
+// (null unless the layout reads one), elementIndex the position of the
+// element's line in labelitems (a serial number that moves on is written
+// back into that line), passText is handed on to nested evaluations, and
+// mode 2 (printing) moves serial numbers on.
+QString builddata(My_RecordSet *record, const QString &dataText, CSVRecordSet *csvRecord, int elementIndex,
+                  const QString &passText, int mode);
+
+// The value of one field code (the text between its "%" marks, a print-time
+// field's name or a quoted literal's text). literal 1 skips the field
+// families, so a plain literal comes back as it is.
+QString currentfieldformat(const QString &code, My_RecordSet *record, int literal);
+
+// A field of a related table: relationship name, ".", field name and one
+// closing character (">"). "main" reads the record itself; any other name
+// runs the first relationship line that names it, with its query codes bound
+// as values, and reads the field from its first row.
+QString relatedfieldformat(const QString &reference, My_RecordSet *record);
+
+// The record-independent codes of an evaluated value: line breaks ("/r",
+// "/R"), the page number ("##"), date groups ("///" format "///", each with
+// its own offset), the compact dates, "//DATEN", "//DATE", the time (a slash and a backslash),
+// the count ("/c") and the calculations ("/v", "/VR", "/V%" 0 to 15).
+QString dospecialchars(const QString &text);
+// A compact date: "YY", "MM" and "DD" of the format taken from a colon date
+// ("2024:03:07"); other characters copied.
+QString datestring(const QString &format, const QString &colonDate);
+// A date with every "-" and "/" removed.
+QString datetonum(const QString &date);
+
+// The file a chosen label data file is read from: a file whose first line
+// holds a tab is copied to "tempcsv.csv" in the support folder (tabs become
+// commas; a value holding a comma, a quote or a line end is quoted, so it
+// stays one column) and the copy's path is returned; any other file, or a
+// copy that cannot be written, gives the chosen path itself.
+QString csvDataFile(const QString &chosen);
+
+// The editor's display form of the open layout's data texts turned into the
+// stored form (mode 33, the only one): "{SerialNum}" and the other tokens,
+// field references written with the personality's names, print-time field
+// names, and "&" joiners outside literals. Only the "Data=" fields of the
+// lines are converted; queries, passwords and other fields stay as they are.
+// The converted text, each line ended by CR, goes to savetemplate; on a
+// failure savetemplate is left alone, the user is told, and false returned.
+bool processText(int mode);
+
+// The first fault of a data text in the editor's display form, 0 for none:
+// 1 "]" missing, 2 "}" missing, 3 closing quote missing, 4 "&" missing
+// between items, 5 "." missing in a field, 6 no opening item, 7 closing "§"
+// missing, 8 and 9 a Mid string without start or length, 10 closing "~"
+// missing. checkMessage gives the text the user is shown for a code.
+int checksyntax(const QString &text);
+QString checkMessage(int code);
+// 0 when a stored data text is one plain quoted literal (it can be edited
+// in place), else 6.
+int checkalltext(const QString &text);
+
+// Spreadsheet column letters of a column number from 1 (27 is "AA").
+QString colNumToString(int column);
+
+// The clock that today's date, the time and the expiry dates read (tests fix
+// it); an empty function restores the system clock.
+void setDataTextClock(std::function<QDateTime()> clock);
+
+// The text a styled (RTF) data text needs for a plain value: "\", "{" and "}"
+// escaped, characters beyond ASCII as "\uN?"; CR is kept.
+QString rtfEscapeValue(const QString &value);
+
+} // namespace parselabels

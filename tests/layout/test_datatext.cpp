@@ -1,0 +1,463 @@
+// Data texts evaluated for a record read from a real SQLite (and MariaDB)
+// file: the token families, substrings, serial numbers written back on their
+// own line, the label numbers, CSV columns in UTF-8, styled text, related
+// fields bound as values, and failures that leave a line in the fault list.
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "db/csvrecordset.h"
+#include "db/fieldnamesfill.h"
+#include "db/databaseutils.h"
+#include "db/myrecordset.h"
+#include "layout/datatext.h"
+#include "layoutfixture.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+
+using namespace parselabels;
+namespace du = databaseutils;
+
+class DataTextTest : public LayoutTest {
+protected:
+    void SetUp() override
+    {
+        LayoutTest::SetUp();
+        datastore::server = 0;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        init::itemsbase = QStringLiteral("dtitems");
+        init::userbase = QStringLiteral("dtusers");
+        for (const char *k : {"labelprefix", "labelsuffix", "itemprefix", "itemsuffix"})
+            init::prefsdictionary.setValue(QLatin1String(k), QString());
+        init::prefsdictionary.setValue(QStringLiteral("labserialstart"), QStringLiteral("0001"));
+        setDataTextClock([] { return QDateTime(QDate(2026, 3, 14), QTime(9, 30)); });
+    }
+    void TearDown() override
+    {
+        setDataTextClock({});
+        record.reset();
+        QLocale::setDefault(QLocale::system());
+        LayoutTest::TearDown();
+    }
+
+    // One item row: itemfield0 to itemfield3, itemfield12 and seconds.
+    void items(const QStringList &row)
+    {
+        du::createnewdb(init::itemsbase);
+        const du::DbHandle h = du::dbopen(init::itemsbase);
+        ASSERT_TRUE(h);
+        ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("CREATE TABLE items (itemfield0 TEXT, itemfield1 TEXT, "
+                                                         "itemfield2 TEXT, itemfield3 TEXT, itemfield12 TEXT, seconds TEXT)")));
+        QVariantList values;
+        for (const QString &v : row)
+            values << v;
+        ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("INSERT INTO items VALUES (?, ?, ?, ?, ?, ?)"), values));
+        record = std::make_shared<My_RecordSet>(du::datasqlselect(h, QStringLiteral("SELECT * FROM items")), false);
+        ASSERT_EQ(record->RecordCount(), 1);
+    }
+    QString eval(const QString &text, int element = 0, int mode = 0, CSVRecordSet *csv = nullptr)
+    {
+        return builddata(record.get(), text, csv, element, text, mode);
+    }
+
+    std::shared_ptr<My_RecordSet> record;
+};
+
+TEST_F(DataTextTest, TokenFamiliesOnARecord)
+{
+    items({"ABCDEF", "AB", "CDEF", "O''Brien", "U1", "3000000000"});
+    customFldLst = {{"Batch", "77"}};
+    init::prefsdictionary.setValue(QStringLiteral("loanperiod"), QStringLiteral("14"));
+    const QString today = QLocale().toString(QDate(2026, 3, 14), QLocale::ShortFormat);
+    const struct {
+        const char *text;
+        QString want;
+    } cases[] = {
+        {"", ""},
+        {"Box^ 12", "Box 12"},
+        {"Name: [itemfield3]!", "Name: O'Brien!"},
+        {"[z3]", "CDEF"},
+        {"[z12]", "AB"},
+        {"[itemfield1] \"x\"", "[itemfield1] x"},
+        {"\"A]B\"", "A\rB"},
+        {"[nosuchfield]", ""},
+        {"[seconds]", QLocale().toString(QDate(1999, 1, 24), QLocale::ShortFormat)},
+        {"mids([itemfield0],2,3)", "BCD"},
+        {"Code: mids([itemfield0],1,2)!", "Code: AB!"},
+        {"mids([itemfield1]^[itemfield2],1,4)", "ABCD"},
+        {"mids([itemfield1]^[itemfield2]^[itemfield0],1,4)", "ABCD"},
+        {"Batch {f2} end", "Batch 77 end"},
+        {"{f2}", "77"},
+        {"{f9}", ""},
+        {"%/d%", today},
+        {"\"/q\"", "2026-03-14"},
+        {"%Expiry%", QLocale().toString(QDate(2026, 3, 28), QLocale::ShortFormat)},
+        {"%Expiry+0002%", QLocale().toString(QDate(2026, 5, 14), QLocale::ShortFormat)},
+        {"%hello%", "hello"},
+        {"%WHS-IP['08012345'+'678']", "080123456784"},
+        {"%WHS-IP['08'+[itemfield0]]", "080"},
+        {"<main.itemfield0>", "ABCDEF"},
+        {"a<b", "a"},
+        {"DBField(z1)", "ABCDEF"},
+        {"^", ""},
+        {"\u00a7", "0"},
+        {"{Mid(", "Mid("},
+        {"%<f2", "%"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(eval(QString::fromUtf8(c.text)), c.want) << c.text;
+    EXPECT_TRUE(databaseOn);
+    EXPECT_TRUE(datafaults.isEmpty()) << datafaults.join('\n').toStdString();
+}
+
+TEST_F(DataTextTest, FailuresGiveTheEmptyTextAndAFault)
+{
+    items({"ABCDEF", "", "", "", "", ""});
+    for (const char *text : {"Keep ^DBField(itemfield9)", "mids([itemfield0],1,2^x", "mids(", "%Label-Id%"}) {
+        if (QByteArray(text) == "%Label-Id%")
+            init::prefsdictionary.Remove(QStringLiteral("labelsuffix"));
+        datafaults.clear();
+        EXPECT_EQ(eval(QString::fromLatin1(text), 4), QString()) << text;
+        ASSERT_EQ(datafaults.size(), 1) << text;
+        EXPECT_TRUE(datafaults[0].startsWith(QStringLiteral("Element line 4: \""))) << datafaults[0].toStdString();
+    }
+    // A long text with no tokens comes back whole, quickly.
+    const QString big(100 * 1024, QLatin1Char('x'));
+    EXPECT_EQ(eval(big), big);
+}
+
+TEST_F(DataTextTest, EditModePlaceholders)
+{
+    editmode = true;
+    gtyp = QStringLiteral("<Bar");
+    EXPECT_EQ(eval(QStringLiteral("%itemfield0%")), QStringLiteral("501234567890"));
+    gtyp = QStringLiteral("<Text");
+    EXPECT_EQ(eval(QStringLiteral("%itemfield0%")), QStringLiteral("PrintTimeField"));
+    EXPECT_EQ(eval(QStringLiteral("Id [itemfield0]")), QStringLiteral("Id databasefield"));
+    EXPECT_EQ(eval(QStringLiteral("mids([itemfield0],1,2)")), QStringLiteral("Mid String"));
+    EXPECT_EQ(eval(QStringLiteral("~CSV Column Item 28~")), QStringLiteral("CSV Column AB"));
+    EXPECT_FALSE(databaseOn);
+}
+
+TEST_F(DataTextTest, SerialNumbers)
+{
+    const struct {
+        const char *spec;
+        int mode;
+        bool screen;
+        const char *want;
+        const char *after; // the spec on the line afterwards
+    } cases[] = {
+        {"A.5.B.10.1.6", 2, false, "A00005B", "A.6.B.10.1.6"},
+        {"A.5.B.10.1.6", 0, true, "A00008B", "A.5.B.10.1.6"},
+        {"A.10.B.10.1.6", 2, false, "A00010B", "A.10.B.10.1.6"},
+        {".007..99.1.4", 2, false, "00007", ".8..99.1.4"},
+        {".123456..999999.1.3", 0, false, "3456", ".123456..999999.1.3"},
+        {"ABCDE.5.GH.9.1.6", 0, false, "ABCDEGH", "ABCDE.5.GH.9.1.6"},
+        {".99999999..999999999.1.9", 2, false, "0099999999", ".100000000..999999999.1.9"},
+    };
+    for (const auto &c : cases) {
+        const QString spec = QString::fromUtf8(c.spec);
+        // A header band before the element: the line is found by its place in labelitems.
+        labelitems = {"<Header|H=10", "<Text|0|0|10|5|Data=Head", "</Header>",
+                      QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(spec)};
+        headlen = 2;
+        onscreen = c.screen;
+        labelno = 3;
+        hasupdated = 0;
+        EXPECT_EQ(eval(labelitems[3].section('|', 5, 5).mid(5), 3, c.mode), QStringLiteral("Serial ") + c.want) << c.spec;
+        EXPECT_EQ(labelitems[3], QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(QString::fromUtf8(c.after)))
+            << c.spec;
+        EXPECT_EQ(labelitems[1], QStringLiteral("<Text|0|0|10|5|Data=Head"));
+        EXPECT_EQ(hasupdated, QByteArray(c.spec) != QByteArray(c.after) ? 1 : 0) << c.spec;
+        EXPECT_TRUE(serialflag);
+    }
+    EXPECT_TRUE(savetemplate.contains(QStringLiteral("Data=Serial ^\u00a7.100000000..999999999.1.9\u00a7")));
+    // Styled text keeps its own delimiters and its RTF.
+    labelitems = {QStringLiteral("<Text|1|2|30|5|Data={\\rtf1 No \\u167A.1.B.3.1.4\\u167}")};
+    EXPECT_EQ(eval(QStringLiteral("{\\rtf1 No \\u167A.1.B.3.1.4\\u167}"), 0, 2), QStringLiteral("{\\rtf1 No A001B}"));
+    EXPECT_EQ(labelitems[0], QStringLiteral("<Text|1|2|30|5|Data={\\rtf1 No \\u167A.2.B.3.1.4\\u167}"));
+}
+
+TEST_F(DataTextTest, LabelNumbers)
+{
+    EXPECT_EQ(eval(QStringLiteral("%Label-Id%")), QStringLiteral("0001"));
+    init::prefsdictionary.setValue(QStringLiteral("labelprefix"), QStringLiteral("SN-"));
+    init::prefsdictionary.setValue(QStringLiteral("labelsuffix"), QStringLiteral("/A"));
+    EXPECT_EQ(eval(QStringLiteral("Id %Label-Id% end")), QStringLiteral("Id SN-0001/A end"));
+    init::prefsdictionary.setValue(QStringLiteral("labelprefix"), QString());
+    init::prefsdictionary.setValue(QStringLiteral("labelsuffix"), QString());
+    // The organisation's number and the serial, without blanks and brackets, and a check digit.
+    const QString ip = eval(QStringLiteral("%Label-IP%"));
+    EXPECT_TRUE(ip.startsWith(QStringLiteral("08073628104") + QStringLiteral("0001"))) << ip.toStdString();
+    EXPECT_EQ(ip.size(), 16);
+    init::prefsdictionary.setValue(QStringLiteral("labelidentityorg"), QStringLiteral("(09) 1"));
+    EXPECT_TRUE(eval(QStringLiteral("%Label-IP%")).startsWith(QStringLiteral("0910001")));
+    init::prefsdictionary.Remove(QStringLiteral("labelidentityorg"));
+}
+
+TEST_F(DataTextTest, CsvColumnsAreTakenAsUtf8)
+{
+    const QString path = support.file(QStringLiteral("data.csv"));
+    ASSERT_TRUE(testutil::writeFile(path, QByteArray("A1,Caf\xC3\xA9 \xE2\x82\xAC\r\nB1\r\n")));
+    CSVRecordSet csv(path);
+    ASSERT_FALSE(csv.atEOF());
+    EXPECT_EQ(eval(QStringLiteral("~CSV Column Item 2~"), 0, 0, &csv), QStringLiteral("Caf\u00e9 \u20ac"));
+    EXPECT_EQ(eval(QStringLiteral("x ~CSV Column Item 1~ y"), 0, 0, &csv), QStringLiteral("A1"));
+    for (const char *bad : {"~CSV Column Item 3~", "~CSV Column Item 0~", "~CSV Column Item 99999~"})
+        EXPECT_EQ(eval(QString::fromLatin1(bad), 0, 0, &csv), QString()) << bad;
+    csv.MoveNext();
+    EXPECT_EQ(eval(QStringLiteral("~CSV Column Item 2~"), 0, 0, &csv), QString());
+    EXPECT_EQ(eval(QStringLiteral("~CSV Column Item 1~")), QString()); // no CSV file
+
+    // A Windows file's bytes (not UTF-8) are read as Windows-1252; NUL bytes
+    // and ragged rows give what they hold.
+    const QString windows = support.file(QStringLiteral("windows.csv"));
+    ASSERT_TRUE(testutil::writeFile(windows, QByteArray("Caf\xE9 \x80,a\0b\r\nx\r\n", 15)));
+    CSVRecordSet w(windows);
+    EXPECT_EQ(eval(QStringLiteral("~CSV Column Item 1~"), 0, 0, &w), QStringLiteral("Caf\u00e9 \u20ac"));
+    EXPECT_EQ(eval(QStringLiteral("~CSV Column Item 2~"), 0, 0, &w).size(), 3);
+    w.MoveNext();
+    EXPECT_EQ(eval(QStringLiteral("~CSV Column Item 1~^~CSV Column Item 2~"), 0, 0, &w), QStringLiteral("x"));
+}
+
+TEST_F(DataTextTest, ValuesInStyledTextAreEscaped)
+{
+    items({"a{b}\\c\u00e9\rz", "", "", "", "", ""});
+    EXPECT_EQ(eval(QStringLiteral("{\\rtf1\\ansi [itemfield0]}")), QStringLiteral("{\\rtf1\\ansi a\\{b\\}\\\\c\\u233?\rz}"));
+    EXPECT_EQ(eval(QStringLiteral("[itemfield0]")), QStringLiteral("a{b}\\c\u00e9\rz"));
+}
+
+// The relationship "owner" finds its user by a value of the record, bound
+// as a value whatever quotes or backslashes it holds.
+static void ownerRelationship(DataTextTest *t, std::shared_ptr<My_RecordSet> &record)
+{
+    du::createnewdb(init::userbase);
+    const du::DbHandle u = du::dbopen(init::userbase);
+    ASSERT_TRUE(u);
+    ASSERT_TRUE(du::datasqlexecute(u, QStringLiteral("CREATE TABLE users (userfield0 VARCHAR(40), userfield1 VARCHAR(40))")));
+    for (const auto &[id, name] : {std::pair{"O'Brien", "Owen"}, std::pair{"x\\' or 1=1 --", "Mallory"}, std::pair{"other", "Zed"}})
+        ASSERT_TRUE(du::datasqlexecute(u, QStringLiteral("INSERT INTO users VALUES (?, ?)"),
+                                       {QString::fromLatin1(id), QString::fromLatin1(name)}));
+    relationships[0] = QStringLiteral("<Relationship|owner|SELECT * FROM users WHERE userfield0 = '%<<main.itemfield12>'|halvxusers");
+    relationships[1] = QStringLiteral("<Relationship|wipe|UPDATE users SET userfield1 = 'gone'|halvxusers");
+    for (const auto &[owner, want] : {std::pair{"O'Brien", "Owen"}, std::pair{"x\\' or 1=1 --", "Mallory"}, std::pair{"nobody", ""}}) {
+        du::createnewdb(init::itemsbase);
+        const du::DbHandle h = du::dbopen(init::itemsbase);
+        du::datasqlexecute(h, QStringLiteral("DROP TABLE IF EXISTS items"));
+        ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("CREATE TABLE items (itemfield0 VARCHAR(40), itemfield12 VARCHAR(40))")));
+        ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("INSERT INTO items VALUES ('A', ?)"), {QString::fromLatin1(owner)}));
+        record = std::make_shared<My_RecordSet>(du::datasqlselect(h, QStringLiteral("SELECT * FROM items")), false);
+        EXPECT_EQ(builddata(record.get(), QStringLiteral("Owner: <owner.userfield1>"), nullptr, 0, {}, 2),
+                  QStringLiteral("Owner: ") + want)
+            << owner;
+        du::dbclose(h);
+    }
+    // A print-time entry of several ids ("A\\,B") selects each of them.
+    const du::DbHandle items = du::dbopen(init::itemsbase);
+    ASSERT_TRUE(du::datasqlexecute(items, QStringLiteral("INSERT INTO items VALUES ('B', ''), ('C', '')")));
+    relationships[2] = QStringLiteral("<Relationship|pick|SELECT COUNT(*) AS n FROM items WHERE itemfield0 = '%<f2>'|halvxitems");
+    customFldLst = {{"Ids", "A\\,B"}};
+    EXPECT_EQ(builddata(record.get(), QStringLiteral("<pick.n>"), nullptr, 0, {}, 2), QStringLiteral("2"));
+    du::dbclose(items);
+    // Only one read-only SELECT runs: the UPDATE is refused, the rows stay.
+    EXPECT_EQ(builddata(record.get(), QStringLiteral("<wipe.userfield1>"), nullptr, 0, {}, 2), QString());
+    const du::RecordSetPtr rs = du::datasqlselect(u, QStringLiteral("SELECT COUNT(*) FROM users WHERE userfield1 = 'gone'"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->IdxField(1)->StringValue(), QStringLiteral("0"));
+    du::dbclose(u);
+    (void)t;
+}
+
+TEST_F(DataTextTest, RelationshipOnSqlite) { ownerRelationship(this, record); }
+
+TEST_F(DataTextTest, RelationshipOnMariaDB)
+{
+    if (testutil::env("HX_MYSQL_HOST").isEmpty())
+        HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
+    datastore::server = 1;
+    datastore::host = testutil::env("HX_MYSQL_HOST");
+    datastore::dbusername = testutil::env("HX_MYSQL_USER");
+    datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");
+    init::itemsbase = QStringLiteral("hxdti_%1").arg(QCoreApplication::applicationPid());
+    init::userbase = QStringLiteral("hxdtu_%1").arg(QCoreApplication::applicationPid());
+    ownerRelationship(this, record);
+    record.reset();
+    datastore::server = 0;
+}
+
+TEST(DataTextHelpers, ColumnLetters)
+{
+    const std::pair<int, const char *> cases[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"},
+                                                  {78, "BZ"}, {702, "ZZ"}, {703, "AAA"}, {0, "@"}};
+    for (const auto &[n, want] : cases)
+        EXPECT_EQ(colNumToString(n), QLatin1String(want)) << n;
+}
+
+TEST_F(DataTextTest, DateTimeAndCounterCodes)
+{
+    setDataTextClock([] { return QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)); });
+    ipage = 12;
+    const QString shortDate = QLocale().toString(QDate(2024, 3, 7), QLocale::ShortFormat);
+    const struct {
+        const char *text;
+        QString want;
+    } cases[] = {
+        {"a/r/r/rb", "a\r\rb"},
+        {"a/rb", "a\rb"},
+        {"a/Rb", "a\r\rb"},
+        {"Page ##", "Page 11"},
+        {"Printed ///DD/MM/YYYY///", "Printed 07/03/2024"},
+        {"Use by ///+D30DD.MM.YY///", "Use by 06.04.24"},
+        {"///hh:mm:ss///", "02:05:09"},
+        {"///HH.mm///", "14.05"},
+        {"///DD/MM/YY.///", "07/03/24."},
+        {"///xy///", "xy"},
+        {"///yy///", "2024"},
+        {"///yyyy///", "20242024"},
+        {"///Mm///", "03"},
+        {"///mM///", "05"},
+        {"///-D07DD///", "29"},
+        {"///+X05DD///", "07"},
+        {"x///+D05///y", "xy"},
+        {"//////", "//////"},
+        {"x//////", "x"},
+        {"///", "///"},
+        // Each group with its own offset.
+        {"///DD/MM/// to ///+D10DD/MM///", "07/03 to 17/03"},
+        {"//DDMMYY", "070324"},
+        {"//yymmdd", "240307"},
+        {"//date", shortDate},
+        {"//DATEN", datetonum(shortDate)},
+        {"/c", "/c"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(dospecialchars(QString::fromUtf8(c.text)), c.want) << c.text;
+    setDataTextClock([] { return QDateTime(QDate(2024, 1, 31), QTime(12, 30)); });
+    EXPECT_EQ(dospecialchars(QStringLiteral("///+M01DD/MM/YYYY///")), QStringLiteral("02/03/2024"));
+    EXPECT_EQ(dospecialchars(QStringLiteral("///hh:mm///|///HH:mm///")), QStringLiteral("00:30|12:30"));
+    globcount = QStringLiteral("42");
+    globtotal[1] = QStringLiteral("5.00");
+    globtotal[3] = QStringLiteral("-0.256");
+    EXPECT_EQ(dospecialchars(QStringLiteral("/v1 /V3")), QStringLiteral("/v1 /V3")); // no calculations yet
+    gcalc = 1;
+    EXPECT_EQ(dospecialchars(QStringLiteral("/C items, /v1, /v12, /VR1, /V%3")), QStringLiteral("42 items, 5.00, 5.002, 5, -26%"));
+    EXPECT_EQ(datetonum(QStringLiteral("2024-03-07")), QStringLiteral("20240307"));
+}
+
+// A tab-separated data file becomes "tempcsv.csv", which the program's CSV
+// reader and Python's csv module both read back column for column.
+TEST_F(DataTextTest, TabFileCopyKeepsEachValueInItsColumn)
+{
+    const QString tab = support.file(QStringLiteral("data.tab"));
+    ASSERT_TRUE(testutil::writeFile(tab, QByteArray("id\tname\r\nA1\ta,b\r\nB2\tsay \"hi\"\r\n\r\nC3\tCaf\xC3\xA9\n \n")));
+    const QString copy = csvDataFile(tab);
+    ASSERT_EQ(QFileInfo(copy).fileName(), QStringLiteral("tempcsv.csv"));
+    const QList<QStringList> want = {{"id", "name"}, {"A1", "a,b"}, {"B2", "say \"hi\""}, {""}, {"C3", "Caf\u00e9"}};
+    CSVRecordSet csv(copy);
+    QList<QStringList> read;
+    for (; !csv.atEOF(); csv.MoveNext()) {
+        QStringList row;
+        for (int i = 1; i <= csv.FieldCount(); ++i)
+            row << csv.IdxField(i)->StringValue();
+        read << row;
+    }
+    EXPECT_EQ(read, want);
+
+    QProcess py;
+    py.start(QStringLiteral("python3"),
+             {QStringLiteral("-c"), QStringLiteral("import csv,json,sys;print(json.dumps(list(csv.reader(open(sys.argv[1],"
+                                                   "encoding='utf-8',newline='')))))"),
+              copy});
+    ASSERT_TRUE(py.waitForFinished(20000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    const QJsonArray rows = QJsonDocument::fromJson(py.readAllStandardOutput()).array();
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[1].toArray().at(1).toString(), QStringLiteral("a,b"));
+    EXPECT_EQ(rows[2].toArray().at(1).toString(), QStringLiteral("say \"hi\""));
+    EXPECT_EQ(rows[4].toArray().at(1).toString(), QStringLiteral("Caf\u00e9"));
+
+    // A file whose first line holds no tab is read as it is.
+    const QString plain = support.file(QStringLiteral("plain.tab"));
+    ASSERT_TRUE(testutil::writeFile(plain, QByteArray("a,b\r\nc\td\r\n")));
+    EXPECT_EQ(csvDataFile(plain), plain);
+    EXPECT_EQ(csvDataFile(support.file(QStringLiteral("missing.tab"))), support.file(QStringLiteral("missing.tab")));
+}
+
+// The editor's display form saved: tokens, personality names, print-time
+// names and joiners in the "Data=" fields only.
+TEST_F(DataTextTest, DisplayFormIsSavedInTheStoredForm)
+{
+    init::data1title = QStringLiteral("Item");
+    init::data2title = QStringLiteral("User");
+    importstuff::fieldnamelinks().fieldNamesFromPersonality = [](const QString &kind) {
+        if (kind == QLatin1String("Item")) // five names: the rest of the list is absent
+            return QStringList{"Asset No", "Description", "Category", "Make", "Status Note"};
+        if (kind == QLatin1String("User"))
+            return QStringList{"Id", "First", "Last", ""};
+        return QStringList{};
+    };
+    customFldLst = {{"Batch", ""}, {"Qty", ""}, {"Size", ""}, {"Colour", ""}, {"SerialNum", ""}};
+    labellayout = {QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE a = 'x&y'|halvxitems|>")};
+    labelitems = {
+        QStringLiteral("<Text|0|0|10|5|Data=[Item.Description]&{Today's Date}|F=A&B"),
+        QStringLiteral("<Text|0|0|10|5|Data=\"Tom & Jerry\"&{Expiry Date=2031}&{Expiry Date=203}&{expiry date}"),
+        QStringLiteral("<Text|0|0|10|5|Data={Batch}&{Colour}&{SerialNum}&[User.]&[Item.Status]"),
+        QStringLiteral("<Text|0|0|10|5|Data={Mid([Item.Asset No],1,2)}&\"a\"b\"&c"),
+        QStringLiteral("<Text|0|0|10|5|Data={\\rtf1 \\{Label ID\\} \\{Mid(x,1,2)\\} end)}"),
+    };
+    ASSERT_TRUE(processText(33));
+    const QStringList lines = savetemplate.split('\r');
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines[0], labellayout[0]);
+    EXPECT_EQ(lines[1], "<Text|0|0|10|5|Data=[itemfield1]^\"//DATE\"|F=A&B");
+    EXPECT_EQ(lines[2], "<Text|0|0|10|5|Data=\"Tom & Jerry\"^%Expiry+2031%^{Expiry Date=203}^%Expiry%");
+    EXPECT_EQ(lines[3], "<Text|0|0|10|5|Data=%f2%^%f8%^%*i^[userfield3]^[itemfield7]");
+    // The quote flag starts again with each data text.
+    EXPECT_EQ(lines[4], "<Text|0|0|10|5|Data=mids([itemfield0],1,2)^\"a\"b\"&c");
+    EXPECT_EQ(lines[5], "<Text|0|0|10|5|Data={\\rtf1 %label-id% mids(x,1,2) end)}");
+    EXPECT_EQ(lines[6], "");
+    importstuff::fieldnamelinks() = {};
+}
+
+TEST(DataTextChecks, SyntaxAndPlainLiterals)
+{
+    const std::pair<const char *, int> syntax[] = {
+        {"", 6},
+        {"[", 0},
+        {"[Item.Name]", 0},
+        {"[ItemName]", 5},
+        {"[Item.Name", 1},
+        {"[Name]&\"a.b\"", 1},
+        {"\"a\"&\"b\"", 0},
+        {"\"a\" & \"b\"", 4},
+        {"\"a\"&&\"b\"", 0},
+        {"\"a\"&\"", 0},
+        {"{Mid([Item.Name],1,3)}&\"x\"", 0},
+        {"{Mid([Item.Name],,3)}", 8},
+        {"{Mid([Item.Name],1)}", 9},
+        {"{Mid(Data,start,length)}", 6},
+        {"{Mid([Item.Name],1,3", 0},
+        {"ExcelCell(A1)&ExcelCell(B12)&\"x\"", 0},
+        {"excelcell(A1)", 0},
+        {"ExcelCell(A1", 0},
+        {"{Batch", 2},
+        {"~CSV Column A", 10},
+        {"\"open", 3},
+        {"\u00a7A.1.B.9.1.4", 7},
+        {"plain", 6},
+        {"[Item.Name]\r{Batch}", 0},
+    };
+    for (const auto &[text, code] : syntax)
+        EXPECT_EQ(checksyntax(QString::fromUtf8(text)), code) << text;
+    EXPECT_EQ(checkMessage(4), QStringLiteral("You calculation has a & missing"));
+    const std::pair<const char *, int> literal[] = {
+        {"\"Fragile\"", 0}, {"\"Page ##\"", 0}, {"\"Made on //DATE\"", 6}, {"\"a\"^\"b\"", 6}, {"\"", 0}, {"", 6}, {"x", 6},
+    };
+    for (const auto &[text, code] : literal)
+        EXPECT_EQ(checkalltext(QString::fromUtf8(text)), code) << text;
+    // A long text without items is checked at once.
+    EXPECT_EQ(checksyntax(QLatin1Char('"') + QString(100 * 1024, QLatin1Char('x'))), 3);
+}
