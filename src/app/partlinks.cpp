@@ -44,7 +44,6 @@
 #include "records/datastorelinks.h"
 #include "records/emailreminder.h"
 #include "records/fines.h"
-#include "records/layoutloading.h"
 #include "records/lookuputil.h"
 #include "records/listrun.h"
 #include "records/userlist.h"
