@@ -72,11 +72,6 @@ int gcalc = 0;
 int ipage = 1;
 QList<QStringList> customFldLst;
 QStringList datafaults;
-int thermalout = 0;
-int gthermal = 0;
-bool barcodeinst = false;
-double gBarHei = 0.0;
-int ghei = 0;
 int selecteditem = -1, cfield = -1, cfield2 = -1, selection = -1;
 int inheader = 0, itype = 0;
 
@@ -120,9 +115,6 @@ void resetEngineState()
     gcalc = 0;
     ipage = 1;
     customFldLst.clear(), datafaults.clear();
-    thermalout = gthermal = ghei = 0;
-    barcodeinst = false;
-    gBarHei = 0.0;
     templist.clear();
     itemtext = QStringList(101);
     linenumitems = 0;

@@ -103,20 +103,6 @@ extern QList<QStringList> customFldLst;
 // (element line, data text and cause); the print run shows and clears it.
 extern QStringList datafaults;
 
-// ---- Barcode drawing and thermal output ----
-// Thermal output of the run: 0 none, 1 one bitmap per label, 2 the printer's
-// own command language.
-extern int thermalout;
-// 1 while the editor prints to a thermal printer through the page printer
-// driver, 2 while a run started from the thermal printer window is under way.
-extern int gthermal;
-// A font named "Barcode" is installed (EAN and UPC digits use it).
-extern bool barcodeinst;
-// -1 when the last matrix or DataBar drawing was asked for its height.
-extern double gBarHei;
-// Height in output units of the last matrix symbol drawn with its height asked for.
-extern int ghei;
-
 // ---- List layouts in a list control ----
 extern QPointer<QObject> templist; // the list control (a kinds::Listbox) the list print fills
 extern QStringList itemtext; // 101 slots
