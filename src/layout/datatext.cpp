@@ -101,24 +101,18 @@ QString dateTotalSeconds(const QDateTime &t)
     return QString::number(du::totalseconds(t.date(), t.time().hour(), t.time().minute(), t.time().second()));
 }
 
-QObject *control(const QString &name, int index) { return links().control ? links().control(name, index) : nullptr; }
-
-QString textOf(QObject *o)
+// The text of a main window control, through the engine's links.
+QString windowText(const QString &name, int index)
 {
-    if (!o)
-        return {};
-    if (auto *t = qobject_cast<QTextEdit *>(o))
-        return t->toPlainText();
-    return o->property("text").toString();
+    return links().controlText ? links().controlText(name, index) : QString();
 }
 
 // A control the code names must be there: a missing field box fails the code.
 QString controlText(const QString &name, int index)
 {
-    QObject *o = control(name, index);
-    if (!o)
+    if (!links().controlShown || !links().controlText)
         throw Failure(QStringLiteral("no control %1(%2)").arg(name).arg(index).toStdString());
-    return textOf(o);
+    return links().controlText(name, index);
 }
 
 QString pref(const QString &key)
@@ -161,7 +155,7 @@ My_FieldPtr fieldByRule(My_RecordSet *record, const QString &name)
 QString printTimeEntry(int n)
 {
     if (links().currentPage && links().currentPage() == 3)
-        return textOf(control(QStringLiteral("labstart"), n + 3));
+        return windowText(QStringLiteral("labstart"), n + 3);
     const int row = n <= 4 ? n - 2 : n - 5;
     if (row < 0 || row >= customFldLst.size() || customFldLst[row].size() < 2)
         return {};
@@ -509,7 +503,7 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
         auto starts = [&](const char *k) { return code.startsWith(QLatin1String(k), Qt::CaseInsensitive); };
         auto numberAfter = [&](int at) { return leadingInt(code.mid(at)); };
         if (literal == 0 && starts("search")) {
-            QString words = textOf(control(QStringLiteral("Search"), -1)).toLower();
+            QString words = windowText(QStringLiteral("Search"), -1).toLower();
             bool start = true;
             for (QChar &ch : words) {
                 if (start && ch.isLetter())
