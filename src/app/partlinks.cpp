@@ -2,7 +2,7 @@
 // services, the common windows' links and their question and progress
 // windows, the personality hooks, the database connection window, the
 // field-name lists, the record layer's history lists and record commit, the
-// reminder e-mail and the ready-made reports. Set once at start, before the
+// reminder e-mail, the ready-made reports and the current item's label. Set once at start, before the
 // first step that may use them; setting them again changes nothing.
 //
 // A link whose part is built is pointed at it here, in the same change that
@@ -12,12 +12,14 @@
 
 #include "app/App.h"
 #include "app/menucommands.h"
+#include "app/printcurrent.h"
 #include "app/startup.h"
 #include "app/startuplinks.h"
 #include "app/state/runstate.h"
 #include "db/backup.h"
 #include "db/dbaseconnect.h"
 #include "db/fieldnamesfill.h"
+#include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
 #include "personality/fieldlists.h"
@@ -84,6 +86,8 @@ void linkMainWindowServices()
 void linkParts()
 {
     linkMainWindowServices();
+    // The record list is made as the data-on-demand list box.
+    mainwin::installDataOnDemandList();
 
     // The common windows: the main window as the parent of sheets and
     // questions, the personality's value lists, the product name; the
@@ -139,6 +143,7 @@ void linkParts()
     // The menu commands: the ready-made report and the pasted item picture.
     CommandLinks &m = commandlinks();
     m.getoverduenew = MainMod::getoverduenew;
+    m.printcurrentitem = app::printcurrentitem;
     m.setCurrentPicture = [](const QImage &picture) { datastore::CurrentPicture = picture; };
 }
 

@@ -5,7 +5,7 @@
 // Every kind of the control catalogue is registered here: the program's own
 // drawn controls (ui/common), the toolkit kinds (kinds.h) and the non-visual
 // ones. The classes that other parts own and that do not exist yet
-// (labelcanvas, LB_DataOnDemand, SidebarContainer) are made as their base
+// (labelcanvas, SidebarContainer) are made as their base
 // kinds until those parts register their own class under the same kind name
 // with registerKind(); the window then makes the real class.
 #include <QString>

@@ -9,6 +9,7 @@
 #include "mainwindow/mainwindow.h"
 #include "records/datastore.h"
 #include "records/displaykinds.h"
+#include "ui/uiservice.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -123,6 +124,8 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
     if (listed > 0)
         mainwin::instance().countfiel()->setText(QString::number(listed) + QStringLiteral(" Listed"));
 }
+
+void printerprintlabel() { ui::msgbox(QStringLiteral("Page printing is not available.")); }
 
 } // namespace parselabels
 

@@ -41,6 +41,9 @@ void loadtemplate(const QString &name, bool bodyOnly);
 // (the numbering row of a whole-table list left out) into the record list's
 // count label; query receives the statement run.
 void printlabel(QPainter *g, QString &query, int mode, int a, int b);
+// Prints the current layout on the page printer. Until page printing is
+// built it tells the user so, never reporting a print that did not happen.
+void printerprintlabel();
 
 } // namespace parselabels
 

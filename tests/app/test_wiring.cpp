@@ -12,12 +12,15 @@
 #include "db/dbaseconnect.h"
 #include "db/fieldnamesfill.h"
 #include "db/printrunstate.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/services.h"
 #include "personality/personalitylinks.h"
 #include "prefs/prefslinks.h"
 #include "records/emailreminder.h"
 #include "records/listrun.h"
 #include "records/userlist.h"
+#include "ui/common/LimitedField.h"
 #include "ui/common/commondialogs.h"
 
 #include <QDir>
@@ -70,7 +73,6 @@ const std::map<std::string, std::string> kStandIns = {
     {"app::commandlinks.buttonitems", "Save"},
     {"app::commandlinks.buttonlayers", "Save"},
     {"app::commandlinks.doeditlayouts", "the layouts"},
-    {"app::commandlinks.printcurrentitem", "printing"},
     {"app::commandlinks.editmode", "the layouts"},
     {"app::commandlinks.layoutOperation", "the layouts"},
     {"app::commandlinks.installPrinterWindow", "the label printer installation"},
@@ -221,7 +223,7 @@ std::vector<LinkState> walkEveryLink()
         HX_LINK(w, S, mainWindow), HX_LINK(w, S, dobuttons), HX_LINK(w, S, showNewLayoutWizard);
         HX_LINK(w, S, showLayoutLibrary), HX_LINK(w, S, dataListFolder), HX_LINK(w, S, helpFolder);
         HX_LINK(w, S, builtInHelpFolder), HX_LINK(w, S, layoutHeadings), HX_LINK(w, S, appName);
-        HX_LINK(w, S, setOperator), HX_LINK(w, S, picker);
+        HX_LINK(w, S, setOperator), HX_LINK(w, S, picker), HX_LINK(w, S, pageAllowed);
     }
     {
         using S = importstuff::FieldNameLinks;
@@ -391,6 +393,31 @@ TEST_F(WiredReminders, ARefusedMessageLeavesTheRunToBeOfferedAgain)
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.messages().first().startsWith("Error: ")) << rec.ui.messages().first().toStdString();
     EXPECT_DOUBLE_EQ(sendDate(), stored);
+}
+
+TEST_F(Wired, TheRecordListIsTheDataOnDemandListBox)
+{
+    mainwin::destroyInstance();
+    EXPECT_NE(dynamic_cast<mainwin::LB_DataOnDemand *>(mainwin::instance().ListBox1()), nullptr);
+}
+
+TEST_F(Wired, PrintingTheShownItemHandsItsIdToTheItemLabelAndSaysPagePrintingIsMissing)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_FALSE(templates.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(templates + "/CurrentItem"));
+    mainwin::main &w = mainwin::instance();
+    w.Itemfield(0)->setText("  0001 ");
+    w.labstart(3)->setText("left over");
+    parselabels::labelfolder = "Popular Reports";
+    app::commandlinks().printcurrentitem(0);
+    EXPECT_EQ(w.labstart(2)->text(), "0001");
+    EXPECT_EQ(w.labstart(3)->text(), "");
+    EXPECT_EQ(parselabels::labelfolder, "");
+    EXPECT_EQ(QFileInfo(parselabels::labellayoutname).absoluteFilePath(),
+              QFileInfo(templates + "/CurrentItem/ItemLabel").absoluteFilePath());
+    // No print happened, and the user is told so.
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Page printing is not available."});
 }
 
 TEST_F(Wired, AUserShownListsTheItemsTheUserHolds)
