@@ -13,6 +13,7 @@
 #include "app/App.h"
 #include "app/menucommands.h"
 #include "app/printcurrent.h"
+#include "app/recordlistpage.h"
 #include "app/startup.h"
 #include "app/startuplinks.h"
 #include "app/state/runstate.h"
@@ -88,6 +89,7 @@ void linkParts()
     linkMainWindowServices();
     // The record list is made as the data-on-demand list box.
     mainwin::installDataOnDemandList();
+    app::installRecordListPage();
 
     // The common windows: the main window as the parent of sheets and
     // questions, the personality's value lists, the product name; the

@@ -9,11 +9,17 @@
 #include "mainwindow/mainwindow.h"
 #include "records/datastore.h"
 #include "records/displaykinds.h"
+#include "records/recordrows.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHeaderView>
+
+namespace listrun {
+extern RecordListPage *g_page;
+extern std::shared_ptr<RecordRows> &g_rows;
+} // namespace listrun
 
 namespace parselabels {
 
@@ -71,55 +77,39 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
         return;
     // The find's statement when there is one, else the layout's own query
     // with the current sort clause.
-    const QString sql = !datastore::gsearch.isEmpty() ? datastore::gsearch
-                        : lsqlstr.isEmpty()          ? QString()
-                                                     : lsqlstr + zOrderBy;
-    query = sql;
-    if (sql.isEmpty())
+    const bool found = !datastore::gsearch.isEmpty();
+    const QString select = found ? datastore::gsearch : lsqlstr;
+    const QString order = found ? QString() : zOrderBy;
+    query = select.isEmpty() ? QString() : select + order;
+    if (select.isEmpty())
         return;
-    const du::DbHandle db = du::dbopen(databaseOf(sql));
+    const du::DbHandle db = du::dbopen(databaseOf(select));
     if (!db)
         return;
-    const du::RecordSetPtr rs = du::datasqlselect(db, sql);
-    if (!rs)
+    // Counted, not walked: the list reads its rows in windows as it shows
+    // them, and the numbering record is left out by the statement.
+    auto rows = std::make_shared<listrun::RecordRows>(db, select, order);
+    const int listed = rows->count();
+    if (listed < 0)
         return;
-    const int records = rs->RecordCount();
-    // The print run keeps its database and query; the records stay readable.
     globd = db;
-    globsql = sql;
-    dataSet = std::make_shared<My_RecordSet>(rs, false);
+    globsql = query;
+    listrun::g_rows = rows;
 
-    // A whole-table selection (no field conditions) holds the hidden
-    // numbering row: it is neither listed nor counted.
-    const bool wholeTable = !sql.contains(QLatin1String("where"), Qt::CaseInsensitive);
-    kinds::Listbox *list = templist;
-    const int columns = qMin(kListColumns, rs->FieldCount());
-    if (list) {
-        list->DeleteAllRows();
-        list->setColumnCount(columns);
-        QStringList headings;
-        for (int c = 1; c <= columns; ++c)
-            headings << (rs->IdxField(c) ? rs->IdxField(c)->Name() : QString());
-        list->setHorizontalHeaderLabels(headings);
-    }
-    int listed = 0;
-    for (int row = 0; row < records; ++row) {
-        dataSet->MoveToRecord(row);
-        const QString id = dataSet->IdxField(1) ? dataSet->IdxField(1)->StringValue() : QString();
-        if (wholeTable && id == QLatin1String("*****"))
-            continue;
-        ++listed;
-        if (list) {
-            QStringList cells;
-            for (int c = 1; c <= columns; ++c)
-                cells << datastore::sqlunescape(
-                    dataSet->IdxField(c) ? dataSet->IdxField(c)->StringValue().trimmed() : QString());
-            list->AddRow(cells);
+    if (!(listrun::g_page && listrun::g_page->showRows(rows))) {
+        if (kinds::Listbox *list = templist) {
+            const QStringList names = rows->columnNames();
+            const int columns = qMin(kListColumns, static_cast<int>(names.size()));
+            list->DeleteAllRows();
+            list->setColumnCount(columns);
+            list->setHorizontalHeaderLabels(names.mid(0, columns));
+            for (int row = 0; row < listed; ++row) {
+                list->AddRow(rows->row(row).mid(0, columns));
+                if (QCoreApplication::instance() && row % 50 == 49)
+                    QCoreApplication::processEvents();
+            }
         }
-        if (QCoreApplication::instance() && row % 50 == 49)
-            QCoreApplication::processEvents();
     }
-    dataSet->MoveFirst();
     // Nothing listed leaves the page's count as its caller set it.
     if (listed > 0)
         mainwin::instance().countfiel()->setText(QString::number(listed) + QStringLiteral(" Listed"));
@@ -131,6 +121,14 @@ void printerprintlabel() { ui::msgbox(QStringLiteral("Page printing is not avail
 
 namespace listrun {
 
+RecordListPage *g_page = nullptr;
+// Kept for the whole run and never destroyed: its database handle must not
+// be closed after the database driver is gone at exit.
+std::shared_ptr<RecordRows> &g_rows = *new std::shared_ptr<RecordRows>;
+
+void setRecordListPage(RecordListPage *page) { g_page = page; }
+std::shared_ptr<RecordRows> currentRows() { return g_rows; }
+
 void pResetListBox(int rows, int columns)
 {
     (void)rows;
@@ -139,8 +137,6 @@ void pResetListBox(int rows, int columns)
     if (kinds::Listbox *list = mainwin::instance().ListBox1())
         list->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     // The rows themselves were filled by the list print.
-    if (parselabels::dataSet)
-        parselabels::dataSet->MoveFirst();
 }
 
 } // namespace listrun

@@ -7,6 +7,7 @@
 // list shows the selection's first columns under their column names.
 #include <QPointer>
 #include <QString>
+#include <memory>
 
 class QPainter;
 
@@ -48,6 +49,22 @@ void printerprintlabel();
 } // namespace parselabels
 
 namespace listrun {
+
+class RecordRows;
+
+// The record list page that shows the list print's rows; installed at
+// start-up by the area that owns the page's list box. Without one the list
+// print fills the list box row by row.
+class RecordListPage {
+public:
+    virtual ~RecordListPage() = default;
+    // Shows the rows; false when the page cannot (its list is not there).
+    virtual bool showRows(const std::shared_ptr<RecordRows> &rows) = 0;
+};
+void setRecordListPage(RecordListPage *page);
+// The rows the record list shows now (none before the first list print).
+std::shared_ptr<RecordRows> currentRows();
+
 // The record list's reset (main.pResetListBox): sort order cleared, the list
 // box set to the row count (one less for a whole-table list of fewer than 18
 // rows, whose numbering row is left out), the records moved to the first.

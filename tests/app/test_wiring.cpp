@@ -24,6 +24,7 @@
 #include "ui/common/commondialogs.h"
 
 #include <QDir>
+#include <QTest>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -399,6 +400,47 @@ TEST_F(Wired, TheRecordListIsTheDataOnDemandListBox)
 {
     mainwin::destroyInstance();
     EXPECT_NE(dynamic_cast<mainwin::LB_DataOnDemand *>(mainwin::instance().ListBox1()), nullptr);
+}
+
+// The record list through the program's wiring: the list print's rows on the
+// data-on-demand list box, the numbering record left out, Return opening the
+// record of the selected row however the list is scrolled or sorted.
+TEST_F(Wired, TheRecordListOpensTheRecordOfTheSelectedRow)
+{
+    mainwin::destroyInstance();
+    mainwin::main &w = mainwin::instance();
+    auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
+    ASSERT_NE(list, nullptr);
+    w.TabPanel1()->setValue(3);
+    list->resize(967, 424);
+    exec(init::itemsbase, "DELETE FROM items");
+    addItem("*****");
+    for (int i = 1; i <= 40; ++i)
+        addItem(QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0')));
+    datastore::gsearch.clear();
+    parselabels::lsqlstr = "SELECT * FROM items";
+    parselabels::zOrderBy.clear();
+    parselabels::SetLabelListBox(list);
+    QString ran;
+    parselabels::printlabel(nullptr, ran, -3, 0, 0);
+    EXPECT_EQ(list->ListCountDOD(), 40);
+    EXPECT_EQ(w.countfiel()->text(), "40 Listed");
+    ASSERT_GT(list->VisibleRowCount(), 5) << list->height() << " " << list->defaultRowHeight();
+    ASSERT_LT(list->VisibleRowCount(), 30);
+
+    // Sorted descending by the id column: the top row is B40.
+    list->setColumnSortDirection(0, -1);
+    list->setSortedColumn(0);
+    list->Sort();
+    EXPECT_EQ(list->Cell(0, 0), "B40");
+    // A row selected, then scrolled off screen, still opens.
+    list->setListIndexDOD(false, 30);
+    const QString shown = list->Cell(30, 0);
+    list->setScrollPosition(0);
+    ASSERT_FALSE(list->DataRowIsVisible(30));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(shown, "B10");
+    EXPECT_EQ(w.Itemfield(0)->text(), shown);
 }
 
 TEST_F(Wired, PrintingTheShownItemHandsItsIdToTheItemLabelAndSaysPagePrintingIsMissing)
