@@ -101,3 +101,54 @@ QStringList RecordRows::columnNames()
 }
 
 } // namespace listrun
+
+#include "ui/uiservice.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace listrun {
+
+namespace {
+
+void appendLine(QString &out, const QStringList &values, int fields, QChar separator, const QList<bool> &columns)
+{
+    for (int j = 0; j < fields; ++j) {
+        if (j < columns.size() && !columns.at(j))
+            continue;
+        QString v = values.value(j);
+        v.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        out += QLatin1Char('"') + v + QLatin1Char('"') + separator;
+    }
+    out += QLatin1Char('\r');
+}
+
+} // namespace
+
+QString exportText(RecordRows &rows, const QStringList &headings, int fields, QChar separator,
+                   const QList<bool> &columns, bool headingLine)
+{
+    QString out;
+    if (headingLine)
+        appendLine(out, headings, fields, separator, columns);
+    const int n = rows.count();
+    for (int r = 0; r < n; ++r) {
+        appendLine(out, rows.row(r), fields, separator, columns);
+        if (r % 500 == 499 && QCoreApplication::instance())
+            QCoreApplication::processEvents();
+    }
+    return out;
+}
+
+bool writeExport(const QString &path, const QString &text)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit())
+        return true;
+    ui::msgbox(QStringLiteral("The export file \"%1\" could not be written: %2")
+                   .arg(QFileInfo(path).fileName(), file.errorString()));
+    return false;
+}
+
+} // namespace listrun

@@ -55,3 +55,21 @@ private:
 QString idPrefixOf(const QString &select);
 
 } // namespace listrun
+
+namespace listrun {
+
+// The export file of the record list: one line per row, each field written
+// as "value" followed by the separator (the last field too), each line ended
+// by a CR. A double quote inside a value is doubled, so that a CSV reader
+// gets the value back. Columns whose entry in `columns` is false are left
+// out (a missing entry counts as ticked); with `headingLine` the headings
+// come first, written the same way. `fields` is the number of columns a line
+// holds; a column the rows do not have is written empty.
+QString exportText(RecordRows &rows, const QStringList &headings, int fields, QChar separator,
+                   const QList<bool> &columns, bool headingLine);
+// Writes the text as UTF-8 in one piece, replacing the file only when the
+// whole text is written. On failure tells the user, naming the file, and
+// answers false.
+bool writeExport(const QString &path, const QString &text);
+
+} // namespace listrun

@@ -97,3 +97,78 @@ INSTANTIATE_TEST_SUITE_P(Servers, RecordRowsTest, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int> &i) {
                              return i.param == 0 ? std::string("SQLite") : std::string("MariaDB");
                          });
+
+// ---- Export -------------------------------------------------------------------
+
+namespace {
+
+class ExportTest : public RecordRowsTest {
+protected:
+    void SetUp() override
+    {
+        RecordRowsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        addItem("*****");
+        addItem("0001", "OUT", "1", "", "Drill");
+        addItem("0002", "IN", "1", "", "He said \"hi\", then left\\");
+    }
+    listrun::RecordRows rows()
+    {
+        return listrun::RecordRows(du::dbopen(init::itemsbase), "SELECT itemfield0, itemfield1, itemfield7 FROM items",
+                                   listrun::sortClause("itemfield0", false, false, GetParam()));
+    }
+    // The file as Python's csv module reads it.
+    QString pythonRows(const QString &path, const char *delimiter)
+    {
+        QByteArray out, err;
+        const int rc = testutil::run(
+            "python3",
+            {"-c", "import csv,sys\nwith open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                   "    for r in csv.reader(f, delimiter=sys.argv[2]): print('|'.join(r))",
+             path, delimiter},
+            &out, &err);
+        EXPECT_EQ(rc, 0) << err.toStdString();
+        return QString::fromUtf8(out);
+    }
+};
+
+} // namespace
+
+TEST_P(ExportTest, LinesAreQuotedFieldsEndedByTheSeparatorAndACarriageReturn)
+{
+    exec(init::itemsbase, "UPDATE items SET itemfield1 = 'Saw' WHERE itemfield0 = '0002'");
+    auto r = rows();
+    EXPECT_EQ(listrun::exportText(r, {"Id", "Name", "Status"}, 3, ',', {}, false),
+              "\"0001\",\"Drill\",\"OUT\",\r\"0002\",\"Saw\",\"IN\",\r");
+    EXPECT_EQ(listrun::exportText(r, {"Id", "Name", "Status"}, 3, '\t', {false, true}, false),
+              "\"Drill\"\t\"OUT\"\t\r\"Saw\"\t\"IN\"\t\r");
+    // A column the selection does not have is written empty.
+    EXPECT_EQ(listrun::exportText(r, {"Id"}, 4, ',', {true, false, false}, false), "\"0001\",\"\",\r\"0002\",\"\",\r");
+}
+
+TEST_P(ExportTest, ACsvReaderGetsEveryValueAndTheChosenColumnsBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Halvex Pro export.csv");
+    auto r = rows();
+    ASSERT_TRUE(listrun::writeExport(path, listrun::exportText(r, {"Id", "Name", "Status"}, 3, ',',
+                                                               {true, true, false}, true)));
+    // Each line ends with the separator: the reader sees an empty last field.
+    EXPECT_EQ(pythonRows(path, ","), "Id|Name|\n0001|Drill|\n0002|He said \"hi\", then left\\|\n");
+    EXPECT_FALSE(testutil::readFile(path).contains('\n'));
+}
+
+TEST_P(ExportTest, AFileThatCannotBeWrittenIsReportedByName)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("missing folder/list.tsv");
+    EXPECT_FALSE(listrun::writeExport(path, "\"x\"\t\r"));
+    ASSERT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_TRUE(rec.ui.messages().first().contains("\"list.tsv\"")) << rec.ui.messages().first().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ExportTest, ::testing::Values(0, 1), [](const ::testing::TestParamInfo<int> &i) {
+    return i.param == 0 ? std::string("SQLite") : std::string("MariaDB");
+});
