@@ -81,6 +81,7 @@ void linkMainWindowServices()
     s.installHandlers = [](mainwin::main &w) {
         datastore::installCloneMenu(w);
         app::installNavigationHandlers(w);
+        app::installRecordListHandlers(w);
     };
 }
 

@@ -1,6 +1,8 @@
 // The record list page's owner (see recordlistpage.h).
 #include "app/recordlistpage.h"
 
+#include "app/App.h"
+#include "app/menucommands.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "mainwindow/kinds.h"
@@ -9,7 +11,14 @@
 #include "records/datastore.h"
 #include "records/listrun.h"
 #include "records/recordrows.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/Options.h"
+#include "ui/common/printchoices.h"
 #include "ui/uiservice.h"
+
+#include <QCursor>
+#include <QFileDialog>
+#include <QMenu>
 
 #include <QPointer>
 
@@ -126,6 +135,71 @@ private:
 };
 
 } // namespace
+
+void exportCSV(const QString &separator)
+{
+    mainwin::main &w = mainwin::instance();
+    auto showItemList = [] {
+        if (commandlinks().dobuttons)
+            commandlinks().dobuttons(3);
+    };
+    if (parselabels::labellayoutname.isEmpty()) {
+        ui::msgbox(QStringLiteral("You need to select a layout"));
+        showItemList();
+        return;
+    }
+    const std::shared_ptr<listrun::RecordRows> rows = listrun::currentRows();
+    if (!rows || rows->count() <= 0) {
+        ui::msgbox(QStringLiteral("There are no listed records to export."));
+        showItemList();
+        return;
+    }
+    Options chooser;
+    chooser.setLoadType(0);
+    chooser.showModalWithin(&w);
+    if (chooser.Cancelled) {
+        showItemList();
+        return;
+    }
+    // The list's columns stand for the layout's headings until the list
+    // layouts are read.
+    const QStringList names = rows->columnNames();
+    const QStringList headings = names.mid(0, kListColumns);
+    const QString text = listrun::exportText(*rows, headings, static_cast<int>(headings.size()),
+                                             separator.isEmpty() ? QChar(',') : separator.at(0),
+                                             parselabels::exportColumns, parselabels::exportHeadings);
+    chooser.closeWindow();
+
+    const bool csv = separator == QLatin1String(",");
+    QFileDialog dialog(&w, csv ? QStringLiteral("Export to CSV") : QStringLiteral("Export to TSV"));
+    dialog.setObjectName(QStringLiteral("exportSaveDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setLabelText(QFileDialog::FileName, csv ? QStringLiteral("Save As CSV") : QStringLiteral("Save As TSV"));
+    dialog.setNameFilter(csv ? QStringLiteral("CSV File (*.csv)") : QStringLiteral("TSV File (*.tsv)"));
+    dialog.setDefaultSuffix(csv ? QStringLiteral("csv") : QStringLiteral("tsv"));
+    dialog.selectFile(App::Name + QStringLiteral(" export"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        listrun::writeExport(dialog.selectedFiles().first(), text);
+    showItemList();
+}
+
+void installRecordListHandlers(mainwin::main &w)
+{
+    ButtonBox *button = w.listExportBtn();
+    if (!button)
+        return;
+    QObject::connect(button, &ButtonBox::Action, button, [] {
+        QMenu menu;
+        QAction *csv = menu.addAction(QStringLiteral("CSV (comma seperated values)"));
+        QAction *tsv = menu.addAction(QStringLiteral("TSV (tab seperated values)"));
+        QAction *chosen = menu.exec(QCursor::pos());
+        if (chosen == csv)
+            exportCSV(QStringLiteral(","));
+        else if (chosen == tsv)
+            exportCSV(QStringLiteral("\t"));
+    });
+}
 
 void installRecordListPage()
 {

@@ -8,6 +8,7 @@
 #include "app/App.h"
 #include "app/menucommands.h"
 #include "app/partlinks.h"
+#include "app/recordlistpage.h"
 #include "app/startuplinks.h"
 #include "db/dbaseconnect.h"
 #include "db/fieldnamesfill.h"
@@ -21,9 +22,13 @@
 #include "records/listrun.h"
 #include "records/userlist.h"
 #include "ui/common/LimitedField.h"
+#include "ui/common/Options.h"
 #include "ui/common/commondialogs.h"
 
 #include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -441,6 +446,57 @@ TEST_F(Wired, TheRecordListOpensTheRecordOfTheSelectedRow)
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(shown, "B10");
     EXPECT_EQ(w.Itemfield(0)->text(), shown);
+}
+
+// Export File through the page's wiring: the field chooser with the heading
+// line unticked, then the save dialog with its format's texts.
+TEST_F(Wired, TheListedRecordsExportToTheChosenFile)
+{
+    exec(init::itemsbase, "DELETE FROM items");
+    addItem("*****");
+    addItem("0001", "OUT", "1", "", "Drill");
+    addItem("0002", "IN", "1", "", "Saw");
+    datastore::gsearch.clear();
+    parselabels::lsqlstr = "SELECT itemfield0, itemfield1, itemfield7 FROM items";
+    parselabels::zOrderBy = " ORDER BY itemfield0";
+    parselabels::labellayoutname = "Item List";
+    QString ran;
+    parselabels::printlabel(nullptr, ran, -3, 0, 0);
+    QTemporaryDir dir;
+    const struct {
+        QString separator, title, prompt, file;
+        QByteArray text;
+    } cases[] = {
+        {",", "Export to CSV", "Save As CSV", "list.csv", "\"0001\",\"Drill\",\"OUT\",\r\"0002\",\"Saw\",\"IN\",\r"},
+        {"\t", "Export to TSV", "Save As TSV", "list.tsv", "\"0001\"\t\"Drill\"\t\"OUT\"\t\r\"0002\"\t\"Saw\"\t\"IN\"\t\r"},
+    };
+    for (const auto &c : cases) {
+        QString title, prompt;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *chooser = qobject_cast<Options *>(top); chooser && chooser->isVisible()) {
+                    chooser->headingsChk()->setChecked(false);
+                    chooser->OKBtn_Action();
+                    return;
+                }
+            }
+            if (auto *save = mainwin::instance().findChild<QFileDialog *>("exportSaveDialog");
+                save && save->isVisible()) {
+                title = save->windowTitle();
+                prompt = save->labelText(QFileDialog::FileName);
+                save->selectFile(dir.filePath(c.file));
+                QMetaObject::invokeMethod(save, "accept");
+            }
+        });
+        driver.start(20);
+        app::exportCSV(c.separator);
+        driver.stop();
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(prompt, c.prompt);
+        EXPECT_EQ(testutil::readFile(dir.filePath(c.file)), c.text) << c.file.toStdString();
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
 TEST_F(Wired, PrintingTheShownItemHandsItsIdToTheItemLabelAndSaysPagePrintingIsMissing)
