@@ -30,11 +30,16 @@ hx_keyring_start() {
     sleep 0.2
   done
   gnome-keyring-daemon --start --components=secrets >/dev/null 2>&1 || true
-  # A stored and read back item shows the store answers.
-  local probe
-  printf "probe" | secret-tool store --label="HalvexPro test probe" hxprobe ready >/dev/null 2>&1 &&
-    probe="$(secret-tool lookup hxprobe ready 2>/dev/null)"
-  secret-tool clear hxprobe ready >/dev/null 2>&1 || true
+  # A stored and read back item shows the store answers; a busy machine may
+  # need a few tries.
+  local probe=""
+  for i in 1 2 3 4 5; do
+    printf "probe" | secret-tool store --label="HalvexPro test probe" hxprobe ready >/dev/null 2>&1 &&
+      probe="$(secret-tool lookup hxprobe ready 2>/dev/null)"
+    secret-tool clear hxprobe ready >/dev/null 2>&1 || true
+    [ "$probe" = "probe" ] && break
+    sleep 1
+  done
   if [ "${probe:-}" != "probe" ]; then
     echo "test services: not running: the keyring (Secret Service)" >&2
     return 1

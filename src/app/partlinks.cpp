@@ -12,6 +12,7 @@
 
 #include "app/App.h"
 #include "app/menucommands.h"
+#include "app/findfield.h"
 #include "app/printcurrent.h"
 #include "app/recordlistpage.h"
 #include "app/startup.h"
@@ -82,6 +83,7 @@ void linkMainWindowServices()
         datastore::installCloneMenu(w);
         app::installNavigationHandlers(w);
         app::installRecordListHandlers(w);
+        app::installFindField(w);
     };
 }
 

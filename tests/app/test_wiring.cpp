@@ -27,6 +27,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
@@ -485,8 +486,11 @@ TEST_F(Wired, TheListedRecordsExportToTheChosenFile)
                 save && save->isVisible()) {
                 title = save->windowTitle();
                 prompt = save->labelText(QFileDialog::FileName);
-                save->selectFile(dir.filePath(c.file));
-                QMetaObject::invokeMethod(save, "accept");
+                // The name typed into the dialog's name field.
+                if (auto *name = save->findChild<QLineEdit *>("fileNameEdit")) {
+                    name->setText(dir.filePath(c.file));
+                    QMetaObject::invokeMethod(save, "accept");
+                }
             }
         });
         driver.start(20);
@@ -497,6 +501,38 @@ TEST_F(Wired, TheListedRecordsExportToTheChosenFile)
         EXPECT_EQ(testutil::readFile(dir.filePath(c.file)), c.text) << c.file.toStdString();
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
+// The find field through the window's wiring: Return checks the text and
+// the record count, then lists the hits on the data-on-demand list.
+TEST_F(Wired, ReturnInTheFindFieldChecksThenListsTheHits)
+{
+    mainwin::destroyInstance();
+    mainwin::main &w = mainwin::instance();
+    auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
+    ASSERT_NE(list, nullptr);
+    list->resize(967, 424);
+    addItem("B1", "IN", "1", "", "Drill one");
+    addItem("B2", "IN", "1", "", "Drill two");
+    init::data3title = "location";
+    const struct {
+        int mode, records;
+        QString text, message;
+    } cases[] = {
+        {10, 3, "   ", "Please enter something to search for"},
+        {30, 0, "Drill", "Cannot search: No Locations on record"},
+        {10, 3, "Drill", ""},
+    };
+    for (const auto &c : cases) {
+        rec.ui.clear();
+        w.findctrl = c.mode;
+        init::numitems = init::numlocations = c.records;
+        w.Search()->setText(c.text);
+        QTest::keyClick(w.Search(), Qt::Key_Return);
+        EXPECT_EQ(rec.ui.messages().join("\n"), c.message) << c.text.toStdString();
+    }
+    ASSERT_EQ(list->ListCountDOD(), 2);
+    EXPECT_EQ(list->Cell(0, 0) + "," + list->Cell(1, 0), "B1,B2");
 }
 
 TEST_F(Wired, PrintingTheShownItemHandsItsIdToTheItemLabelAndSaysPagePrintingIsMissing)
