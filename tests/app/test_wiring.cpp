@@ -535,6 +535,43 @@ TEST_F(Wired, ReturnInTheFindFieldChecksThenListsTheHits)
     EXPECT_EQ(list->Cell(0, 0) + "," + list->Cell(1, 0), "B1,B2");
 }
 
+// Quotes, backslashes, codes and very long text in the find field are
+// values: they find what holds them and change no statement.
+TEST_F(Wired, FindTextIsAValueNeverPartOfTheStatement)
+{
+    mainwin::destroyInstance();
+    mainwin::main &w = mainwin::instance();
+    auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
+    ASSERT_NE(list, nullptr);
+    list->resize(967, 424);
+    addItem("Q1", "IN", "1", "", "O'Brien\\ tools");
+    addItem("Q2", "IN", "1", "", datastore::storedform("50% \"off\" <f3>"));
+    addItem("Q3", "IN", "1", "", "plain");
+    init::numitems = 4;
+    const struct {
+        QString text;
+        QStringList ids;
+    } cases[] = {
+        {"O'Brien\\", {"Q1"}},
+        {"% \"off\"", {"Q2"}},
+        {"%<f3>", {}},
+        {QString(10000, 'x') + "'", {}},
+    };
+    for (const auto &c : cases) {
+        rec.ui.clear();
+        list->Reset(0, 0, true);
+        w.findctrl = 10;
+        w.Search()->setText(c.text);
+        QTest::keyClick(w.Search(), Qt::Key_Return);
+        QStringList ids;
+        for (int r = 0; r < list->ListCountDOD() && list->DataRowIsVisible(r); ++r)
+            ids << list->Cell(r, 0);
+        EXPECT_EQ(ids, c.ids) << c.text.left(20).toStdString();
+        EXPECT_EQ(rec.ui.messages(), c.ids.isEmpty() ? QStringList{"Unable to find Item"} : QStringList{})
+            << c.text.left(20).toStdString();
+    }
+}
+
 TEST_F(Wired, PrintingTheShownItemHandsItsIdToTheItemLabelAndSaysPagePrintingIsMissing)
 {
     const QString templates = datastore::GetLabelTemplatesFolder();
