@@ -23,12 +23,24 @@ hx_services_start() {
 # in, so it is started there: hx_keyring_start, run inside dbus-run-session.
 hx_keyring_start() {
   printf "hxtest" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+  # On a busy machine the daemon writes the login keyring after --unlock
+  # returns; a --start before that asks a (display-less) prompter for it.
+  local i
+  for i in $(seq 1 50); do
+    [ -f "$HOME/.local/share/keyrings/login.keyring" ] && break
+    sleep 0.2
+  done
   gnome-keyring-daemon --start --components=secrets >/dev/null 2>&1 || true
-  # A stored and read back item shows the store answers.
-  local probe
-  printf "probe" | secret-tool store --label="HalvexPro test probe" hxprobe ready >/dev/null 2>&1 &&
-    probe="$(secret-tool lookup hxprobe ready 2>/dev/null)"
-  secret-tool clear hxprobe ready >/dev/null 2>&1 || true
+  # A stored and read back item shows the store answers; a busy machine may
+  # need a few tries.
+  local probe=""
+  for i in 1 2 3 4 5; do
+    printf "probe" | secret-tool store --label="HalvexPro test probe" hxprobe ready >/dev/null 2>&1 &&
+      probe="$(secret-tool lookup hxprobe ready 2>/dev/null)"
+    secret-tool clear hxprobe ready >/dev/null 2>&1 || true
+    [ "$probe" = "probe" ] && break
+    sleep 1
+  done
   if [ "${probe:-}" != "probe" ]; then
     echo "test services: not running: the keyring (Secret Service)" >&2
     return 1

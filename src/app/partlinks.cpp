@@ -2,7 +2,7 @@
 // services, the common windows' links and their question and progress
 // windows, the personality hooks, the database connection window, the
 // field-name lists, the record layer's history lists and record commit, the
-// reminder e-mail and the ready-made reports. Set once at start, before the
+// reminder e-mail, the ready-made reports and the current item's label. Set once at start, before the
 // first step that may use them; setting them again changes nothing.
 //
 // A link whose part is built is pointed at it here, in the same change that
@@ -14,6 +14,9 @@
 #include "app/menucommands.h"
 #include "app/filetypes.h"
 #include "app/setupdatabases.h"
+#include "app/findfield.h"
+#include "app/printcurrent.h"
+#include "app/recordlistpage.h"
 #include "app/startup.h"
 #include "app/startuplinks.h"
 #include "app/userlevels.h"
@@ -29,6 +32,7 @@
 #include "layoutwin/librarywindows.h"
 #include "app/bookingpage.h"
 #include "mainwindow/kinds.h"
+#include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
 #include "mainwindow/startpages/depositpage.h"
@@ -182,6 +186,8 @@ void linkMainWindowServices()
         startpages::installDepositPage(w);
         startpages::installReportWizard(w);
         mainwin::installBookingPage(w);
+        app::installRecordListHandlers(w);
+        app::installFindField(w);
     };
 }
 
@@ -189,6 +195,9 @@ void linkParts()
 {
     linkMainWindowServices();
     linkSettingsBinding();
+    // The record list is made as the data-on-demand list box.
+    mainwin::installDataOnDemandList();
+    app::installRecordListPage();
 
     // The common windows: the main window as the parent of sheets and
     // questions, the personality's value lists, the product name; the
@@ -249,6 +258,7 @@ void linkParts()
     // The menu commands: the ready-made report and the pasted item picture.
     CommandLinks &m = commandlinks();
     m.getoverduenew = MainMod::getoverduenew;
+    m.printcurrentitem = app::printcurrentitem;
     m.setCurrentPicture = [](const QImage &picture) { datastore::CurrentPicture = picture; };
 
     linkLayoutEngine();

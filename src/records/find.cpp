@@ -15,6 +15,7 @@
 #include "mainwindow/mainwindow.h"
 #include "records/displaykinds.h"
 #include "records/listrun.h"
+#include "records/recordrows.h"
 #include "db/myrecordset.h"
 #include "db/printrunstate.h"
 #include "ui/uiservice.h"
@@ -152,8 +153,8 @@ void dbsearch(const QString &kind)
              q.contains(QLatin1String("locations"), Qt::CaseInsensitive)))
             parselabels::isWhere = false;
 
-        if (parselabels::dataSet && parselabels::dataSet->RecordCount() > 0) {
-            listrun::pResetListBox(parselabels::dataSet->RecordCount(), 0);
+        if (const auto rows = listrun::currentRows(); rows && rows->count() > 0) {
+            listrun::pResetListBox(rows->count(), 0);
             w.ListBox1()->viewport()->update();
         }
         w.QWidget::update();

@@ -9,10 +9,17 @@
 #include "mainwindow/mainwindow.h"
 #include "records/datastore.h"
 #include "records/displaykinds.h"
+#include "records/recordrows.h"
+#include "ui/uiservice.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHeaderView>
+
+namespace listrun {
+extern RecordListPage *g_page;
+extern std::shared_ptr<RecordRows> &g_rows;
+} // namespace listrun
 
 namespace parselabels {
 
@@ -75,13 +82,11 @@ QStringList layoutHeadings()
 
 } // namespace
 
-void printlabel(QPainter *g, QString &query, int mode, int a, int b)
+// The list through the engine: every record of the selection read and each
+// cell evaluated, for a list layout whose columns are data texts or a layout
+// query whose codes bound values.
+void listEvaluated(QString &query, const QStringList &dataTexts)
 {
-    (void)g;
-    (void)a;
-    (void)b;
-    if (mode != -3)
-        return;
     // The find's statement when there is one, else the layout's own query
     // with the current sort clause.
     const QString sql = !datastore::gsearch.isEmpty() ? datastore::gsearch
@@ -111,7 +116,6 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
     kinds::Listbox *list = qobject_cast<kinds::Listbox *>(templist.data());
     // A list layout that was read gives the columns' data texts; without one
     // the list shows the selection's first columns.
-    const QStringList dataTexts = listrun::layoutlinks().builddata ? layoutColumns() : QStringList();
     const int columns = dataTexts.isEmpty() ? qMin(kListColumns, rs->FieldCount()) : int(dataTexts.size());
     if (list) {
         list->DeleteAllRows();
@@ -149,6 +153,67 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
         mainwin::instance().countfiel()->setText(QString::number(listed) + QStringLiteral(" Listed"));
 }
 
+}
+
+void printlabel(QPainter *g, QString &query, int mode, int a, int b)
+{
+    (void)g;
+    (void)a;
+    (void)b;
+    if (mode != -3)
+        return;
+    // A list layout that was read gives the columns' data texts, and a layout
+    // query may carry bound values: those lists are evaluated record by record.
+    const QStringList dataTexts = listrun::layoutlinks().builddata ? layoutColumns() : QStringList();
+    if (!dataTexts.isEmpty() || (datastore::gsearch.isEmpty() && !lsqlvalues.isEmpty())) {
+        listEvaluated(query, dataTexts);
+        return;
+    }
+    // Otherwise the selection's rows, counted and read in windows as the
+    // list shows them.
+    // The find's statement when there is one, else the layout's own query
+    // with the current sort clause.
+    const bool found = !datastore::gsearch.isEmpty();
+    const QString select = found ? datastore::gsearch : lsqlstr;
+    const QString order = found ? QString() : zOrderBy;
+    query = select.isEmpty() ? QString() : select + order;
+    if (select.isEmpty())
+        return;
+    const du::DbHandle db = du::dbopen(databaseOf(select));
+    if (!db)
+        return;
+    // Counted, not walked: the list reads its rows in windows as it shows
+    // them, and the numbering record is left out by the statement.
+    auto rows = std::make_shared<listrun::RecordRows>(db, select, order);
+    const int listed = rows->count();
+    if (listed < 0)
+        return;
+    globd = db;
+    globsql = query;
+    listrun::g_rows = rows;
+
+    if (!(listrun::g_page && listrun::g_page->showRows(rows))) {
+        if (auto *list = qobject_cast<kinds::Listbox *>(templist.data())) {
+            const QStringList names = rows->columnNames();
+            const int columns = qMin(kListColumns, static_cast<int>(names.size()));
+            list->DeleteAllRows();
+            list->setColumnCount(columns);
+            list->setHorizontalHeaderLabels(names.mid(0, columns));
+            for (int row = 0; row < listed; ++row) {
+                list->AddRow(rows->row(row).mid(0, columns));
+                if (QCoreApplication::instance() && row % 50 == 49)
+                    QCoreApplication::processEvents();
+            }
+        }
+    }
+    // Nothing listed leaves the page's count as its caller set it.
+    if (listed > 0)
+        mainwin::instance().countfiel()->setText(QString::number(listed) + QStringLiteral(" Listed"));
+}
+
+
+void printerprintlabel() { ui::msgbox(QStringLiteral("Page printing is not available.")); }
+
 } // namespace parselabels
 
 namespace listrun {
@@ -171,6 +236,13 @@ void openLayout(const QString &path)
     if (layoutStore().loadtemplate)
         layoutStore().loadtemplate(path, false);
 }
+RecordListPage *g_page = nullptr;
+// Kept for the whole run and never destroyed: its database handle must not
+// be closed after the database driver is gone at exit.
+std::shared_ptr<RecordRows> &g_rows = *new std::shared_ptr<RecordRows>;
+
+void setRecordListPage(RecordListPage *page) { g_page = page; }
+std::shared_ptr<RecordRows> currentRows() { return g_rows; }
 
 void pResetListBox(int rows, int columns)
 {
@@ -180,8 +252,6 @@ void pResetListBox(int rows, int columns)
     if (kinds::Listbox *list = mainwin::instance().ListBox1())
         list->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     // The rows themselves were filled by the list print.
-    if (parselabels::dataSet)
-        parselabels::dataSet->MoveFirst();
 }
 
 } // namespace listrun

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QPainter;
 class My_RecordSet;
@@ -27,6 +28,9 @@ void SetLabelListBox(kinds::Listbox *list);
 // (the numbering row of a whole-table list left out) into the record list's
 // count label; query receives the statement run.
 void printlabel(QPainter *g, QString &query, int mode, int a, int b);
+// Prints the current layout on the page printer. Until page printing is
+// built it tells the user so, never reporting a print that did not happen.
+void printerprintlabel();
 
 } // namespace parselabels
 
@@ -49,6 +53,20 @@ void resetLayoutLinks();
 // Makes the layout at path the current one (parselabels::labellayoutname)
 // and reads it through the link.
 void openLayout(const QString &path);
+class RecordRows;
+
+// The record list page that shows the list print's rows; installed at
+// start-up by the area that owns the page's list box. Without one the list
+// print fills the list box row by row.
+class RecordListPage {
+public:
+    virtual ~RecordListPage() = default;
+    // Shows the rows; false when the page cannot (its list is not there).
+    virtual bool showRows(const std::shared_ptr<RecordRows> &rows) = 0;
+};
+void setRecordListPage(RecordListPage *page);
+// The rows the record list shows now (none before the first list print).
+std::shared_ptr<RecordRows> currentRows();
 
 // The record list's reset (main.pResetListBox): sort order cleared, the list
 // box set to the row count (one less for a whole-table list of fewer than 18

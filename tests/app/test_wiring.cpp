@@ -8,6 +8,7 @@
 #include "app/App.h"
 #include "app/menucommands.h"
 #include "app/partlinks.h"
+#include "app/recordlistpage.h"
 #include "app/startuplinks.h"
 #include "db/dbaseconnect.h"
 #include "db/fieldnamesfill.h"
@@ -15,16 +16,25 @@
 #include "app/bookingpage.h"
 #include "layout/labelmodel.h"
 #include "layout/loader.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/services.h"
 #include "personality/personalitylinks.h"
 #include "prefs/prefslinks.h"
 #include "records/emailreminder.h"
 #include "records/listrun.h"
 #include "records/userlist.h"
+#include "ui/common/LimitedField.h"
+#include "ui/common/Options.h"
 #include "ui/common/commondialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTest>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,7 +83,6 @@ const std::map<std::string, std::string> kStandIns = {
     {"app::commandlinks.buttonitems", "Save"},
     {"app::commandlinks.buttonlayers", "Save"},
     {"app::commandlinks.doeditlayouts", "the layouts"},
-    {"app::commandlinks.printcurrentitem", "printing"},
     {"app::commandlinks.editmode", "the layouts"},
     {"app::commandlinks.layoutOperation", "the layouts"},
     {"app::commandlinks.installPrinterWindow", "the label printer installation"},
@@ -410,6 +419,195 @@ TEST_F(WiredReminders, ARefusedMessageLeavesTheRunToBeOfferedAgain)
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.messages().first().startsWith("Error: ")) << rec.ui.messages().first().toStdString();
     EXPECT_DOUBLE_EQ(sendDate(), stored);
+}
+
+TEST_F(Wired, TheRecordListIsTheDataOnDemandListBox)
+{
+    mainwin::destroyInstance();
+    EXPECT_NE(dynamic_cast<mainwin::LB_DataOnDemand *>(mainwin::instance().ListBox1()), nullptr);
+}
+
+// The record list through the program's wiring: the list print's rows on the
+// data-on-demand list box, the numbering record left out, Return opening the
+// record of the selected row however the list is scrolled or sorted.
+TEST_F(Wired, TheRecordListOpensTheRecordOfTheSelectedRow)
+{
+    mainwin::destroyInstance();
+    mainwin::main &w = mainwin::instance();
+    auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
+    ASSERT_NE(list, nullptr);
+    w.TabPanel1()->setValue(3);
+    list->resize(967, 424);
+    exec(init::itemsbase, "DELETE FROM items");
+    addItem("*****");
+    for (int i = 1; i <= 40; ++i)
+        addItem(QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0')));
+    datastore::gsearch.clear();
+    parselabels::lsqlstr = "SELECT * FROM items";
+    parselabels::zOrderBy.clear();
+    parselabels::SetLabelListBox(list);
+    QString ran;
+    parselabels::printlabel(nullptr, ran, -3, 0, 0);
+    EXPECT_EQ(list->ListCountDOD(), 40);
+    EXPECT_EQ(w.countfiel()->text(), "40 Listed");
+    ASSERT_GT(list->VisibleRowCount(), 5) << list->height() << " " << list->defaultRowHeight();
+    ASSERT_LT(list->VisibleRowCount(), 30);
+
+    // Sorted descending by the id column: the top row is B40.
+    list->setColumnSortDirection(0, -1);
+    list->setSortedColumn(0);
+    list->Sort();
+    EXPECT_EQ(list->Cell(0, 0), "B40");
+    // A row selected, then scrolled off screen, still opens.
+    list->setListIndexDOD(false, 30);
+    const QString shown = list->Cell(30, 0);
+    list->setScrollPosition(0);
+    ASSERT_FALSE(list->DataRowIsVisible(30));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(shown, "B10");
+    EXPECT_EQ(w.Itemfield(0)->text(), shown);
+}
+
+// Export File through the page's wiring: the field chooser with the heading
+// line unticked, then the save dialog with its format's texts.
+TEST_F(Wired, TheListedRecordsExportToTheChosenFile)
+{
+    exec(init::itemsbase, "DELETE FROM items");
+    addItem("*****");
+    addItem("0001", "OUT", "1", "", "Drill");
+    addItem("0002", "IN", "1", "", "Saw");
+    datastore::gsearch.clear();
+    parselabels::lsqlstr = "SELECT itemfield0, itemfield1, itemfield7 FROM items";
+    parselabels::zOrderBy = " ORDER BY itemfield0";
+    parselabels::labellayoutname = "Item List";
+    QString ran;
+    parselabels::printlabel(nullptr, ran, -3, 0, 0);
+    QTemporaryDir dir;
+    const struct {
+        QString separator, title, prompt, file;
+        QByteArray text;
+    } cases[] = {
+        {",", "Export to CSV", "Save As CSV", "list.csv", "\"0001\",\"Drill\",\"OUT\",\r\"0002\",\"Saw\",\"IN\",\r"},
+        {"\t", "Export to TSV", "Save As TSV", "list.tsv", "\"0001\"\t\"Drill\"\t\"OUT\"\t\r\"0002\"\t\"Saw\"\t\"IN\"\t\r"},
+    };
+    for (const auto &c : cases) {
+        QString title, prompt;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *chooser = qobject_cast<Options *>(top); chooser && chooser->isVisible()) {
+                    chooser->headingsChk()->setChecked(false);
+                    chooser->OKBtn_Action();
+                    return;
+                }
+            }
+            if (auto *save = mainwin::instance().findChild<QFileDialog *>("exportSaveDialog");
+                save && save->isVisible()) {
+                title = save->windowTitle();
+                prompt = save->labelText(QFileDialog::FileName);
+                // The name typed into the dialog's name field.
+                if (auto *name = save->findChild<QLineEdit *>("fileNameEdit")) {
+                    name->setText(dir.filePath(c.file));
+                    QMetaObject::invokeMethod(save, "accept");
+                }
+            }
+        });
+        driver.start(20);
+        app::exportCSV(c.separator);
+        driver.stop();
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(prompt, c.prompt);
+        EXPECT_EQ(testutil::readFile(dir.filePath(c.file)), c.text) << c.file.toStdString();
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
+// The find field through the window's wiring: Return checks the text and
+// the record count, then lists the hits on the data-on-demand list.
+TEST_F(Wired, ReturnInTheFindFieldChecksThenListsTheHits)
+{
+    mainwin::destroyInstance();
+    mainwin::main &w = mainwin::instance();
+    auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
+    ASSERT_NE(list, nullptr);
+    list->resize(967, 424);
+    addItem("B1", "IN", "1", "", "Drill one");
+    addItem("B2", "IN", "1", "", "Drill two");
+    init::data3title = "location";
+    const struct {
+        int mode, records;
+        QString text, message;
+    } cases[] = {
+        {10, 3, "   ", "Please enter something to search for"},
+        {30, 0, "Drill", "Cannot search: No Locations on record"},
+        {10, 3, "Drill", ""},
+    };
+    for (const auto &c : cases) {
+        rec.ui.clear();
+        w.findctrl = c.mode;
+        init::numitems = init::numlocations = c.records;
+        w.Search()->setText(c.text);
+        QTest::keyClick(w.Search(), Qt::Key_Return);
+        EXPECT_EQ(rec.ui.messages().join("\n"), c.message) << c.text.toStdString();
+    }
+    ASSERT_EQ(list->ListCountDOD(), 2);
+    EXPECT_EQ(list->Cell(0, 0) + "," + list->Cell(1, 0), "B1,B2");
+}
+
+// Quotes, backslashes, codes and very long text in the find field are
+// values: they find what holds them and change no statement.
+TEST_F(Wired, FindTextIsAValueNeverPartOfTheStatement)
+{
+    mainwin::destroyInstance();
+    mainwin::main &w = mainwin::instance();
+    auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
+    ASSERT_NE(list, nullptr);
+    list->resize(967, 424);
+    addItem("Q1", "IN", "1", "", "O'Brien\\ tools");
+    addItem("Q2", "IN", "1", "", datastore::storedform("50% \"off\" <f3>"));
+    addItem("Q3", "IN", "1", "", "plain");
+    init::numitems = 4;
+    const struct {
+        QString text;
+        QStringList ids;
+    } cases[] = {
+        {"O'Brien\\", {"Q1"}},
+        {"% \"off\"", {"Q2"}},
+        {"%<f3>", {}},
+        {QString(10000, 'x') + "'", {}},
+    };
+    for (const auto &c : cases) {
+        rec.ui.clear();
+        list->Reset(0, 0, true);
+        w.findctrl = 10;
+        w.Search()->setText(c.text);
+        QTest::keyClick(w.Search(), Qt::Key_Return);
+        QStringList ids;
+        for (int r = 0; r < list->ListCountDOD() && list->DataRowIsVisible(r); ++r)
+            ids << list->Cell(r, 0);
+        EXPECT_EQ(ids, c.ids) << c.text.left(20).toStdString();
+        EXPECT_EQ(rec.ui.messages(), c.ids.isEmpty() ? QStringList{"Unable to find Item"} : QStringList{})
+            << c.text.left(20).toStdString();
+    }
+}
+
+TEST_F(Wired, PrintingTheShownItemHandsItsIdToTheItemLabelAndSaysPagePrintingIsMissing)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_FALSE(templates.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(templates + "/CurrentItem"));
+    mainwin::main &w = mainwin::instance();
+    w.Itemfield(0)->setText("  0001 ");
+    w.labstart(3)->setText("left over");
+    parselabels::labelfolder = "Popular Reports";
+    app::commandlinks().printcurrentitem(0);
+    EXPECT_EQ(w.labstart(2)->text(), "0001");
+    EXPECT_EQ(w.labstart(3)->text(), "");
+    EXPECT_EQ(parselabels::labelfolder, "");
+    EXPECT_EQ(QFileInfo(parselabels::labellayoutname).absoluteFilePath(),
+              QFileInfo(templates + "/CurrentItem/ItemLabel").absoluteFilePath());
+    // No print happened, and the user is told so.
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Page printing is not available."});
 }
 
 TEST_F(Wired, AUserShownListsTheItemsTheUserHolds)
