@@ -531,6 +531,9 @@ settings *settings::instance()
 {
     if (!s_window) {
         s_window = new settings();
+        // The settings binding reaches the window through its interface.
+        if (!init::settingsWindows())
+            init::setSettingsWindows(&settingsWindows());
         // The open event fills the window from the preferences, with the
         // start-up flag raised so the controls' own reactions stay quiet.
         const bool wasStarting = datastore::startingup;

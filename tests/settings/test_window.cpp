@@ -24,6 +24,9 @@ namespace {
 
 class SettingsWindow : public ::testing::Test {
 protected:
+    // The window's messages (a save without databases reports its numbering
+    // rows) are recorded, so nothing waits on a modal box.
+    ui::ScopedRecordingUi recorded;
     void SetUp() override
     {
         init::firsttime = 0;
