@@ -435,7 +435,9 @@ KorvaneOnScreenField::KorvaneOnScreenField(const QString &prompt, const QString 
 
 namespace {
 CsvFileChooser *gChooser = nullptr;
-LayoutPtr gCurrent;
+// Kept for the whole run and never destroyed: the layout's database handle
+// must not be closed after the database drivers are gone at exit.
+LayoutPtr &gCurrent = *new LayoutPtr;
 } // namespace
 
 void setCsvFileChooser(CsvFileChooser *chooser)
