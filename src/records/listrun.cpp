@@ -153,7 +153,6 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
         mainwin::instance().countfiel()->setText(QString::number(listed) + QStringLiteral(" Listed"));
 }
 
-}
 
 void printlabel(QPainter *g, QString &query, int mode, int a, int b)
 {
