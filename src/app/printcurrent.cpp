@@ -6,6 +6,7 @@
 #include "records/datastore.h"
 #include "records/listrun.h"
 #include "records/userlist.h"
+#include "layout/loader.h"
 #include "ui/common/LimitedField.h"
 
 #include <QDir>
