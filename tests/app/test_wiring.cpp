@@ -689,14 +689,17 @@ TEST_F(Wired, AListLayoutsDataTextsFillTheRecordList)
                                           "<Text|X=0|Y=0|W=30|H=6|Data=[itemfield0]|>\r"
                                           "<Text|X=30|Y=0|W=50|H=6|Data=Id [itemfield0]^ mids([itemfield1],1,4)|>\r"
                                           "</Body>\r"));
-    mainwin::main &w = mainwin::instance();
-    parselabels::templist = w.ListBox1();
+    // A plain list box (as the picker's): the record list itself is the
+    // data-on-demand list, which reads the selection's rows in windows.
+    mainwin::instance();
+    kinds::Listbox plain;
+    parselabels::templist = &plain;
     listrun::openLayout(path);
     ASSERT_FALSE(parselabels::savetemplate.isEmpty()) << "the layout was not read";
     datastore::gsearch = QStringLiteral("SELECT * FROM items WHERE itemfield0 = 'A'");
     QString query;
     parselabels::printlabel(nullptr, query, -3, 0, 0);
-    kinds::Listbox *list = w.ListBox1();
+    kinds::Listbox *list = &plain;
     ASSERT_EQ(list->rowCount(), 1);
     ASSERT_EQ(list->columnCount(), 2);
     EXPECT_EQ(list->horizontalHeaderItem(1)->text(), "Short Name");
