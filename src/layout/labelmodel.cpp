@@ -417,10 +417,10 @@ QString KorvaneLabelSection::StringValue() const
     return s + QLatin1String("</") + Title + QLatin1Char('>') + kCR;
 }
 
-KorvaneOnScreenField::KorvaneOnScreenField(const QString &prompt, const QString &specification)
+KorvaneOnScreenField::KorvaneOnScreenField(const QString &prompt, const QString &definition)
     : name(prompt), popup(true)
 {
-    const QStringList parts = specification.split(QLatin1Char('^'));
+    const QStringList parts = definition.split(QLatin1Char('^'));
     popupItems = parts.value(2);
     defaultValue = parts.value(3);
 }

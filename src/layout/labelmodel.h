@@ -118,8 +118,8 @@ using SectionPtr = std::shared_ptr<KorvaneLabelSection>;
 // choice from a list, or a look-up in one of the built-in tables.
 struct KorvaneOnScreenField {
     KorvaneOnScreenField() = default;
-    // A list field from an older-form specification "name^P^items^default".
-    KorvaneOnScreenField(const QString &name, const QString &specification);
+    // A list field from an older-form definition "name^P^items^default".
+    KorvaneOnScreenField(const QString &name, const QString &definition);
     KorvaneOnScreenField(const QString &name, const QString &database, const QString &sql, const QString &field,
                          const QString &defaultValue);
 

@@ -382,7 +382,7 @@ TEST_F(LabelModelTest, OlderFormGivesHeaderBodyAndFooter)
     const KorvaneLabelLayout second(crLines({pages[1].header, "<Header>", pages[1].headings, "</Header>"}));
     EXPECT_EQ(second.listTitle, QStringLiteral("Stock"));
     EXPECT_EQ(second.headings, (QStringList{"Name", "", "Place"}));
-    EXPECT_TRUE(second.fieldNames.empty()); // a specification against the ">" is dropped
+    EXPECT_TRUE(second.fieldNames.empty()); // a definition against the ">" is dropped
     EXPECT_EQ(second.sections[1]->Height().value, 285);
     EXPECT_EQ(second.sections[2]->Height().value, 0);
 }
