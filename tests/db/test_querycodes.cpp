@@ -131,7 +131,7 @@ TEST(QueryCodes, TypedQuotesAndBackslashesFindTheirRowOnSqlite)
 TEST(QueryCodes, TypedQuotesAndBackslashesFindTheirRowOnMariaDB)
 {
     if (testutil::env("HX_MYSQL_HOST").isEmpty())
-        GTEST_SKIP() << "no MariaDB server";
+        HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
     testutil::SupportFolder support;
     ui::ScopedRecordingUi rec;
     datastore::server = 1;

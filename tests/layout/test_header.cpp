@@ -1,6 +1,7 @@
 // The header line into the engine's geometry, query and source: the worked
 // header, refused lines and queries, and a criteria entry holding a quote
 // and a backslash that finds its item on SQLite and MariaDB.
+#include "support/testutil.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "layout/loader.h"
@@ -211,7 +212,7 @@ TEST_F(HeaderTest, QuotedEntryFindsItsItemOnSqlite)
 TEST_F(HeaderTest, QuotedEntryFindsItsItemOnMariaDB)
 {
     if (testutil::env("HX_MYSQL_HOST").isEmpty())
-        GTEST_SKIP() << "no MariaDB server";
+        HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
     datastore::server = 1;
     datastore::host = testutil::env("HX_MYSQL_HOST");
     datastore::dbusername = testutil::env("HX_MYSQL_USER");

@@ -1,6 +1,7 @@
 // Print queues from a private cupsd: the listing's queues whatever its line
 // ends or the user's language, and the default destination set through
 // lpoptions with the name as one argument.
+#include "support/testutil.h"
 #include "layout/templates.h"
 #include "layoutfixture.h"
 
@@ -40,9 +41,7 @@ TEST(PrintQueues, ListingLines)
 TEST(PrintQueues, PrivateScheduler)
 {
     if (!useCups()) {
-        if (!testutil::env("HX_MYSQL_HOST").isEmpty())
-            FAIL() << "the test services run without the private cupsd";
-        GTEST_SKIP() << "no private cupsd";
+        HX_MISSING("no private cupsd (HX_CUPS_SERVER)");
     }
     ui::ScopedRecordingUi rec;
     const QStringList queues{QStringLiteral("Office_Laser"), QStringLiteral("Lab;x$y"), QStringLiteral("hxraw")};

@@ -111,7 +111,7 @@ TEST_P(ManyStations, TablesAgreeWithEachOtherAndWithWhatTheStationsWereTold)
 {
     const auto [server, kill] = GetParam();
     if (server == 1 && testutil::env("HX_MYSQL_HOST").isEmpty())
-        GTEST_SKIP() << "no MariaDB server";
+        HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
     const QString where =
         server == 1 ? QStringLiteral("hxst_%1_%2_").arg(QCoreApplication::applicationPid()).arg(kill) : dir.path();
     if (server == 1)
