@@ -64,8 +64,13 @@ int main(int argc, char **argv)
         }
         QElapsedTimer timer;
         timer.start();
+        // Every station gets its start before any is waited for: a write
+        // left in a process's buffer would only go out when that process is
+        // waited on, and the stations would run one after the other.
         for (auto &p : running)
             p->write("go\n");
+        for (auto &p : running)
+            p->waitForBytesWritten(10000);
         for (auto &p : running)
             p->waitForFinished(-1);
         const double seconds = double(timer.elapsed()) / 1000.0;
