@@ -1,5 +1,6 @@
 #include "db/dbaseconnect.h"
 
+#include "app/state/wordforms.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/hxserver.h"
@@ -35,23 +36,6 @@ QFont arial(int size, bool bold)
     return f;
 }
 
-// Title case as the record-kind words are shown in captions: the first
-// letter of every blank-separated word upper case, the others lower case.
-QString titleCase(const QString &text)
-{
-    QString out = text.toLower();
-    bool start = true;
-    for (QChar &c : out) {
-        if (c.isSpace()) {
-            start = true;
-        } else {
-            if (start)
-                c = c.toUpper();
-            start = false;
-        }
-    }
-    return out;
-}
 
 // The second start-up stage stands in here until the start-up sets its own:
 // the database part of it, so that a connection made outside start-up still
@@ -409,7 +393,7 @@ void dbaseconnect::PopupMenu1_Change()
         m_names[i]->setText(names[i]);
     const QString titles[3] = {init::data1title, init::data2title, init::data3title};
     for (int i = 0; i < 3; ++i)
-        m_nameCaptions[i]->setText(titleCase(titles[i]) + QStringLiteral(" Database"));
+        m_nameCaptions[i]->setText(wordforms::titleCase(titles[i]) + QStringLiteral(" Database"));
 }
 
 bool dbaseconnect::eventFilter(QObject *watched, QEvent *e)

@@ -1,4 +1,5 @@
 #include "prefsui/settingsbinding.h"
+#include "app/state/wordforms.h"
 #include "settings/settingswindow.h"
 
 #include <QCloseEvent>
@@ -456,22 +457,6 @@ tablewin::LayoutTable mobileTable()
     };
 }
 
-// Title case as the record-kind words are shown in captions.
-QString titleCase(const QString &t)
-{
-    QString out = t.toLower();
-    bool start = true;
-    for (QChar &c : out) {
-        if (c.isSpace()) {
-            start = true;
-        } else {
-            if (start)
-                c = c.toUpper();
-            start = false;
-        }
-    }
-    return out;
-}
 
 } // namespace
 
@@ -1189,7 +1174,7 @@ void settings::fillDatabasePage(bool kindAsStored)
         mainprefs(17 + i)->setText(names[i]);
     const QString titles[3] = {init::data1title, init::data2title, init::data3title};
     for (int i = 0; i < 3; ++i)
-        screentext(75 + i)->setText(titleCase(titles[i]) + QStringLiteral(" Database"));
+        screentext(75 + i)->setText(wordforms::titleCase(titles[i]) + QStringLiteral(" Database"));
 }
 
 DatabasePageValues settings::databasePage() const
