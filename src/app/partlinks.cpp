@@ -15,6 +15,7 @@
 #include "app/filetypes.h"
 #include "app/setupdatabases.h"
 #include "app/findfield.h"
+#include "app/labelcanvas.h"
 #include "app/printcurrent.h"
 #include "app/recordlistpage.h"
 #include "app/startup.h"
@@ -29,6 +30,7 @@
 #include "layout/datatext.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
+#include "layout/render.h"
 #include "layoutwin/librarywindows.h"
 #include "app/bookingpage.h"
 #include "mainwindow/kinds.h"
@@ -53,6 +55,7 @@
 #include "records/userlist.h"
 #include "records/useritems.h"
 #include "settings/settingswindow.h"
+#include "thermal/thermalprinter.h"
 #include "records/numbering.h"
 #include "ui/common/commondialogs.h"
 #include "ui/common/textEntry.h"
@@ -71,6 +74,13 @@ namespace app {
 namespace {
 
 QWidget *mainWindowIfBuilt() { return mainwin::exists() ? &mainwin::instance() : nullptr; }
+
+// The label walk's texts and barcodes in a thermal printer's own language.
+class ThermalOutput : public parselabels::ThermalCommands {
+public:
+    void dotext(const QString &params) override { ThermalPrinter::dotext(params); }
+    void dobarcode(const QString &params) override { ThermalPrinter::dobarcode(params); }
+};
 
 QObject *mainControl(const QString &name, int index)
 {
@@ -198,6 +208,10 @@ void linkParts()
     // The record list is made as the data-on-demand list box.
     mainwin::installDataOnDemandList();
     app::installRecordListPage();
+    // The label editor's canvas draws the current layout through the walk.
+    app::installLabelCanvas();
+    static ThermalOutput thermalOutput;
+    parselabels::setThermalCommands(&thermalOutput);
 
     // The common windows: the main window as the parent of sheets and
     // questions, the personality's value lists, the product name; the

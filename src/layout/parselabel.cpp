@@ -170,7 +170,11 @@ void collect(const QString &text)
 
 void fault(int lineindex, const QString &cause)
 {
-    datafaults << QStringLiteral("Element line %1: %2").arg(lineindex).arg(cause);
+    // The editor draws the same layout again and again: a fault is listed once,
+    // and the list stays short enough to be shown.
+    const QString line = QStringLiteral("Element line %1: %2").arg(lineindex).arg(cause);
+    if (datafaults.size() < 1000 && !datafaults.contains(line))
+        datafaults << line;
 }
 
 bool onRunPage() { return spage <= ipage && (epage <= 0 || ipage <= epage); }

@@ -431,6 +431,8 @@ TEST(Render, PdfPlacesElementsAsTheImageDoes)
     const double mmW = 80, mmH = 65;
     const int pxW = int(mmW / 25.4 * 300), pxH = int(mmH / 25.4 * 300);
     const QImage img = label(pxW, pxH, lines, 300);
+    if (!qEnvironmentVariableIsEmpty("HX_RENDER_SNAP"))
+        img.save(qEnvironmentVariable("HX_RENDER_SNAP"));
 
     const QString pdf = dir.filePath(QStringLiteral("label.pdf"));
     {
