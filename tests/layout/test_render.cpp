@@ -3,7 +3,12 @@
 // the export and list modes; the thermal commands; bad input.
 #include "app/state/enginestate.h"
 #include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "db/myrecordset.h"
+#include "db/schema.h"
+#include "layout/datatext.h"
 #include "layout/parselabel.h"
+#include "records/datastore.h"
 #include "layout/render.h"
 #include "support/cleanstate.h"
 #include "support/testutil.h"
@@ -473,4 +478,67 @@ TEST(Render, PdfPlacesElementsAsTheImageDoes)
         EXPECT_LE(std::abs(mine.right() - theirs.right()), 1) << a.x() << "," << a.y();
         EXPECT_LE(std::abs(mine.bottom() - theirs.bottom()), 1) << a.x() << "," << a.y();
     }
+}
+
+TEST(Render, StoredPictureComesFromThePicturesTable)
+{
+    Walk w;
+    QTemporaryDir dir;
+    testutil::defaultDatabaseNames();
+    datastore::datalocation = dir.path() + QLatin1Char('/');
+    databaseutils::createnewdb(init::itemsbase);
+    const databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(databaseutils::datasqlexecute(db, QStringLiteral("CREATE TABLE items (itemid TEXT)")));
+    ASSERT_TRUE(databaseutils::datasqlexecute(db, QStringLiteral("INSERT INTO items VALUES ('A1'), ('B2')")));
+    databaseutils::createpicturetable(db, 0);
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    red.save(&buf, "PNG");
+    ASSERT_TRUE(databaseutils::datasqlexecute(db, QStringLiteral("INSERT INTO Pictures (ID, Picture) VALUES (?, ?)"),
+                                              {QStringLiteral("A1"), png}));
+    const QImage before = datastore::CurrentPicture;
+
+    My_RecordSet record(databaseutils::datasqlselect(db, QStringLiteral("SELECT * FROM items ORDER BY itemid")), true);
+    My_RecordSet *rs = &record;
+    labelitems = {QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=|Scaling=4")};
+    auto draw = [&] {
+        QImage img(100, 50, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        parselabel(&p, rs, 0, 0, QString(), 0, 0, 2, nullptr, 1, db.get(), nullptr, 0, 0);
+        return img;
+    };
+    EXPECT_EQ(draw().pixel(30, 10), qRgb(255, 0, 0)); // A1's picture stretched over 56 by 28
+    record.MoveNext();
+    EXPECT_EQ(draw().pixel(30, 10), qRgb(255, 255, 255)); // B2 has none
+    EXPECT_TRUE(datafaults.isEmpty());
+    EXPECT_EQ(datastore::CurrentPicture, before);
+}
+
+TEST(Render, PlainTextAlignmentAndTheSerialMark)
+{
+    Walk w;
+    const auto box = [](const char *align) {
+        const QImage img = label(300, 60,
+                                 {QStringLiteral("<Text|X=0|Y=0|W=100|H=20|Data=\"Mid\"|Font=Arial|Size=12|Style=|Align=%1|>")
+                                      .arg(QLatin1String(align))},
+                                 72);
+        return inkIn(img, img.rect());
+    };
+    const QRect left = box("Left"), centre = box("centre"), right = box("Right"), center = box("Center");
+    EXPECT_LE(left.left(), 2);
+    EXPECT_EQ(center, left); // only "Centre" centres
+    EXPECT_LE(std::abs((centre.left() + centre.right()) / 2 - 141), 2);
+    EXPECT_GE(right.right(), 280);
+    EXPECT_LE(right.right(), 283);
+
+    // "§" is written as exactly \u167: the evaluation finds the serial spec.
+    const QString stored = rtf::write(rtf::fromPlain(QStringLiteral("No \u00A7A.1.B.3.1.4\u00A7")));
+    EXPECT_TRUE(stored.contains(QLatin1String("\\u167A.1.B.3.1.4\\u167"))) << stored.toStdString();
+    labelitems = {QStringLiteral("<Text|X=0|Y=0|W=100|H=20|Data=") + stored + QStringLiteral("|Font=|Size=12|Style=|Align=|>")};
+    EXPECT_EQ(rtf::plainText(builddata(nullptr, stored, nullptr, 0, QString(), 0)), QStringLiteral("No A001B"));
 }
