@@ -33,6 +33,9 @@ CanvasRedraw *gCanvas = nullptr;
 // True while a walk is under way: a handler that runs during its yields and
 // asks for another walk gets none.
 bool gWalking = false;
+// The screen walk runs inside the canvas's paint event, where the event loop
+// must not turn: it draws a few elements and does not yield.
+bool gNoYield = false;
 
 bool startsWith(const QString &s, const char *prefix) { return s.startsWith(QLatin1String(prefix), Qt::CaseInsensitive); }
 
@@ -105,7 +108,7 @@ void yieldSliced()
         since.start();
         return;
     }
-    if (since.elapsed() < 15)
+    if (gNoYield || since.elapsed() < 15)
         return;
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
@@ -190,6 +193,7 @@ void parselabel(QPainter *g, My_RecordSet *&rs, double basex, double basey, cons
     if (gWalking)
         return;
     QScopedValueRollback<bool> guard(gWalking, true);
+    QScopedValueRollback<bool> noYield(gNoYield, mode == WalkScreen);
 
     ++runCount;
     if (init::overlaylist == 0)

@@ -542,3 +542,21 @@ TEST(Render, PlainTextAlignmentAndTheSerialMark)
     labelitems = {QStringLiteral("<Text|X=0|Y=0|W=100|H=20|Data=") + stored + QStringLiteral("|Font=|Size=12|Style=|Align=|>")};
     EXPECT_EQ(rtf::plainText(builddata(nullptr, stored, nullptr, 0, QString(), 0)), QStringLiteral("No A001B"));
 }
+
+TEST(Render, ALongWalkYieldsAndAWalkAskedForMeanwhileReturnsAtOnce)
+{
+    Walk w;
+    QStringList many;
+    for (int i = 0; i < 3000; ++i)
+        many << QStringLiteral("<Text|X=1|Y=1|W=50|H=10|Data=\"Line %1 of the long walk\"|Font=Arial|Size=12|Style=|Align=Left|>").arg(i);
+    int during = -1;
+    QTimer::singleShot(0, [&] {
+        const int before = runCount;
+        My_RecordSet *rs = nullptr;
+        parselabel(nullptr, rs, 0, 0, QString(), 0, 0, 2, nullptr, 1, nullptr, nullptr, 0, 0);
+        during = runCount - before;
+    });
+    const QImage img = label(800, 400, many, 300);
+    EXPECT_EQ(during, 0); // the timer ran inside the walk, and its walk did nothing
+    EXPECT_FALSE(inkIn(img, img.rect()).isNull());
+}
