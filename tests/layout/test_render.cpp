@@ -560,3 +560,41 @@ TEST(Render, ALongWalkYieldsAndAWalkAskedForMeanwhileReturnsAtOnce)
     EXPECT_EQ(during, 0); // the timer ran inside the walk, and its walk did nothing
     EXPECT_FALSE(inkIn(img, img.rect()).isNull());
 }
+
+TEST(Render, TurnedTextWidthStringAndOverflow)
+{
+    Walk w;
+    // W 50 mm by H 10 mm turned 90: 10 mm wide and 50 mm high from (X, Y + 1).
+    const QImage img = label(200, 200,
+                             {QStringLiteral("<Text=90|X=10|Y=10|W=50|H=10|Data=\"Turned text here\"|Font=Arial|Size=12|Style=|Align=Left|>")},
+                             72);
+    const QRect ink = inkIn(img, img.rect());
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_GE(ink.left(), 28);
+    EXPECT_LE(ink.right(), 28 + 28);
+    EXPECT_GE(ink.top(), 29);
+    EXPECT_LE(ink.bottom(), 29 + 141);
+    EXPECT_GT(ink.height(), ink.width()); // the words run down the page
+
+    // Bar-width codes: the first line converted, the last byte and the text line kept.
+    EXPECT_EQ(charToDots2(32), '1');
+    EXPECT_EQ(charToDots2(190), char(1));
+    EXPECT_EQ(charToDots2(65), 'o');
+    EXPECT_EQ(createwidthstring2(QByteArray("\x14 \x82*", 4)), QByteArray("\x01" "1\x02*", 4));
+    EXPECT_EQ(createwidthstring2(QByteArray("\x14 \rAB")), QByteArray("\x01" "1\rAB"));
+    EXPECT_EQ(createwidthstring2(QByteArray("\rAB")), QByteArray("\rAB"));
+    EXPECT_EQ(createwidthstring2(QByteArray()), QByteArray());
+
+    // Four lines in a box of two: two drawn, the rest handed back in order.
+    QImage page(300, 300, QImage::Format_RGB32);
+    QPainter p(&page);
+    FormattedText four(rtf::fromPlain(QStringLiteral("one\ntwo\nthree\nfour")), 1.0);
+    const int lineHeight = int(QFontMetricsF([] {
+                                   QFont f(QStringLiteral("Arial"));
+                                   f.setPixelSize(12);
+                                   return f;
+                               }(), &page).height());
+    const FormattedText rest = DrawStyledText(p, four, 0, 0, 300, 2 * lineHeight + 1);
+    EXPECT_EQ(rtf::write(rest.ToDocument()).contains(QLatin1String("three")), true);
+    EXPECT_EQ(rest.ToDocument().plainText(), QStringLiteral("three\nfour"));
+}
