@@ -202,12 +202,16 @@ void parselabel(QPainter *g, My_RecordSet *&rs, double basex, double basey, cons
         itemtext.resize(101);
 
     const bool drawing = mode != -3;
-    int lineindex = firstline;
+    // Lines beyond the layout's are passed over without walking them one by one.
+    const int first = qMax(firstline, 0);
+    const int last = qMin(lastline, int(labelitems.size()) - 1);
+    int lineindex = first;
     try {
-        for (lineindex = firstline; lineindex <= lastline; ++lineindex) {
+        for (lineindex = first; lineindex <= last; ++lineindex) {
             yieldSliced();
-            if (lineindex < 0 || lineindex >= labelitems.size())
-                continue;
+            // A handler that ran during the yield may have loaded another layout.
+            if (lineindex >= labelitems.size())
+                break;
             QString line = labelitems.at(lineindex);
             if (line.startsWith(QLatin1Char('\n')))
                 line.remove(0, 1);

@@ -598,3 +598,20 @@ TEST(Render, TurnedTextWidthStringAndOverflow)
     EXPECT_EQ(rtf::write(rest.ToDocument()).contains(QLatin1String("three")), true);
     EXPECT_EQ(rest.ToDocument().plainText(), QStringLiteral("three\nfour"));
 }
+
+TEST(Render, RangesBeyondTheLayoutAndEmptyRanges)
+{
+    Walk w;
+    exportColumns = {true};
+    labelitems = {QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data=\"One\"|Font=Arial|Size=12|Style=|Align=Left|>")};
+    QString row;
+    QTextStream out(&row);
+    My_RecordSet *rs = nullptr;
+    const int before = runCount;
+    parselabel(nullptr, rs, 0, 0, QString(), 0, 0, -2, &out, 1, nullptr, nullptr, -5, INT_MAX);
+    parselabel(nullptr, rs, 0, 0, QString(), 0, 0, -2, &out, 1, nullptr, nullptr, 1, 0); // nothing walked
+    out.flush();
+    EXPECT_EQ(row, QStringLiteral("One\n\n"));
+    EXPECT_EQ(runCount, before + 2);
+    EXPECT_EQ(linenumitems, 0);
+}
