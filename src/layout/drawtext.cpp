@@ -100,7 +100,7 @@ void drawSingleLine(QPainter &g, const QString &text, int x, int y, int w, const
     if (w <= 0)
         return;
     g.save();
-    QFont f(st.font.isEmpty() ? QStringLiteral("Arial") : st.font);
+    QFont f(fontFamily(st.font));
     f.setPixelSize(qMax(1, st.size));
     f.setBold(st.bold);
     f.setItalic(st.italic);

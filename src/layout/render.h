@@ -81,6 +81,10 @@ inline constexpr int kMaxPictureSide = 16384;
 
 // ---- Styled text ----
 
+// The face a layout's font name draws with ("System" the platform's own,
+// an empty name Arial's).
+QString fontFamily(const QString &name);
+
 // One stretch of text in one format, carrying its paragraph's alignment
 // (rtf::Align) and at most one line end, at its end.
 struct FormattedTextRun {

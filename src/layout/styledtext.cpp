@@ -4,6 +4,7 @@
 #include "app/state/enginestate.h"
 #include "layout/render.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
@@ -17,13 +18,19 @@ namespace {
 
 constexpr int kDefaultPoints = 12;
 
+} // namespace
+
 QString fontFamily(const QString &name)
 {
     // "System" is the platform's own face; an empty name takes Arial's.
     if (name.isEmpty())
         return QStringLiteral("Arial");
+    if (name.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0)
+        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     return name;
 }
+
+namespace {
 
 // A run's font and its measures on the target device, kept for the drawing.
 struct Face {
