@@ -23,7 +23,10 @@ inline QImage drawTestLabel(QSize size, const QString &code, int module = 2, QIm
         p.setFont(f);
         p.setPen(Qt::black);
         p.drawText(QRect(10, 4, size.width() - 20, size.height() / 6), Qt::AlignLeft, QStringLiteral("Item ") + code);
-        const QByteArray pattern = barcodes::makecode(QStringLiteral("Code 128"), code, 250, 0, 0, QStringLiteral("0"));
+        parselabels::scaler = 203.0 / 72.0;
+        parselabels::onscreen = false;
+        const QByteArray pattern =
+            barcodes::widthstring(barcodes::makecode(QStringLiteral("Code 128"), code, 250, 0, 0, QStringLiteral("0")));
         barcodes::drawcode(p, pattern, 20, size.height() / 4, 250, size.height() / 2, QStringLiteral("0"), 0,
                            QStringLiteral("Code 128"), -module, 0, 0, false);
     }
