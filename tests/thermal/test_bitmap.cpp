@@ -13,27 +13,6 @@ namespace {
 
 const QByteArray kLfNul("\n\0", 2);
 
-// The settings window's texts, but reading one control during label n
-// (counted by reads of "copies", once per label) throws, as a fault deep in
-// a job would.
-class FaultySettings : public LiveSettings {
-public:
-    FaultySettings(const char *control, int label) : m_control(QString::fromLatin1(control)), m_label(label) {}
-    QString text(const QString &control) const override
-    {
-        if (control == QLatin1String("copies"))
-            ++m_labels;
-        if (control == m_control && m_labels == m_label)
-            throw std::runtime_error("injected");
-        return standInThermalWin().text(control);
-    }
-
-private:
-    QString m_control;
-    int m_label;
-    mutable int m_labels = 0;
-};
-
 } // namespace
 
 using Bitmap = BitmapTest;
