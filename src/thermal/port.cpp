@@ -114,11 +114,12 @@ int openport()
 
 void progresson() {}
 
-void writetocurrentport(const QString &data)
+void writetocurrentport(const QString &data) { writebytestocurrentport(data.toLatin1()); }
+
+void writebytestocurrentport(const QByteArray &bytes)
 {
     progresson();
     SpoolStream &s = spoolfiler;
-    const QByteArray bytes = data.toLatin1();
     if (logSelected()) {
         if (s.m_open) {
             s.m_logged = true;

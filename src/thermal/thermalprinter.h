@@ -42,7 +42,7 @@ public:
 private:
     friend int openport();
     friend void closeport();
-    friend void writetocurrentport(const QString &);
+    friend void writebytestocurrentport(const QByteArray &);
     friend void marklabel();
     friend void droplabel();
     QFile m_file;
@@ -101,6 +101,8 @@ int openport();
 // "Printlog"), then pauses for the "Pauselength" setting. A failure shows
 // "Send exception" once per job.
 void writetocurrentport(const QString &data);
+// The same for bytes that are already the job's (a bitmap's image data).
+void writebytestocurrentport(const QByteArray &bytes);
 // Appends data to "Printlog" unchanged.
 void updatelog(const QByteArray &data);
 // Ends the job: its bytes go whole to "Printlog" when one of its writes was

@@ -83,14 +83,13 @@ class LabelJob {
 public:
     // Through writetocurrentport: follows "Send to" and the per-write pause.
     void port(const QByteArray &bytes);
-    // Straight into the spool job.
+    // Straight into the spool job (joined to a spool write just before).
     void spool(const QByteArray &bytes);
     // Writes everything to the open job (the caller marks where the label
     // begins); a failed write throws LabelFault.
     void commit() const;
     // Every write's bytes, in order (tests and the copy loop).
     QByteArray bytes() const;
-    int writes() const { return int(m_writes.size()); }
 
 private:
     struct Write {
@@ -100,19 +99,21 @@ private:
     std::vector<Write> m_writes;
 };
 
-// Lets the event loop run about every 15 ms of pixel work, not per byte.
+// Lets the event loop run about every 15 ms of pixel work, not per byte;
+// called once a row, it reads the clock every 16th call.
 class Yield {
 public:
     Yield() { m_clock.start(); }
     void operator()()
     {
-        if (m_clock.elapsed() >= 15)
+        if ((++m_calls & 15) == 0 && m_clock.elapsed() >= 15)
             turn();
     }
 
 private:
     void turn();
     QElapsedTimer m_clock;
+    unsigned m_calls = 0;
 };
 
 // What the driver hands each family job.

@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ThermalPrinter {
 
 int luminance(QRgb c)
@@ -31,36 +35,113 @@ bool isDark(Darkness test, QRgb c)
 
 namespace {
 
-// One byte of eight 32-bit dots, dark dots as 1 bits.
 template <Darkness T>
-inline uchar packEight(const QRgb *p)
+inline uchar darkDot(QRgb c)
 {
-    unsigned v = 0;
-    for (int j = 0; j < 8; ++j) {
-        const QRgb c = p[j];
-        bool dark;
-        if constexpr (T == Darkness::Blue)
-            dark = (c & 0xFF) < unsigned(kThreshold);
-        else if constexpr (T == Darkness::BlueUpTo)
-            dark = (c & 0xFF) <= unsigned(kThreshold);
-        else
-            dark = 299 * ((c >> 16) & 0xFF) + 587 * ((c >> 8) & 0xFF) + 114 * (c & 0xFF) < unsigned(kThreshold * 1000);
-        v |= unsigned(dark) << (7 - j);
+    if constexpr (T == Darkness::Blue)
+        return (c & 0xFF) < unsigned(kThreshold);
+    else if constexpr (T == Darkness::BlueUpTo)
+        return (c & 0xFF) <= unsigned(kThreshold);
+    else {
+        // 299 r + 587 g + 114 b in shifts and adds: without SSE4.1 the
+        // compiler cannot vectorise a 32-bit multiplication, but this.
+        const unsigned r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        const unsigned y = (r << 8) + (r << 5) + (r << 3) + (r << 1) + r + (g << 9) + (g << 6) + (g << 3) + (g << 1) + g +
+                           (b << 7) - (b << 4) + (b << 1);
+        return y < unsigned(kThreshold * 1000);
     }
-    return uchar(v);
 }
+
+// Eight 0/1 bytes (leftmost first) into one byte, leftmost in the top bit:
+// the multiplication moves byte i's bit to bit 63 - i, with no carries.
+inline uchar gather(const uchar *m)
+{
+    quint64 v;
+    std::memcpy(&v, m, 8);
+    return uchar((v * 0x8040201008040201ULL) >> 56);
+}
+
+#if defined(__SSE2__)
+// Bit order reversed within a byte: the compare masks come out with the
+// leftmost dot in the lowest bit.
+struct Reversed {
+    uchar v[256];
+    constexpr Reversed() : v()
+    {
+        for (int i = 0; i < 256; ++i) {
+            int r = 0;
+            for (int j = 0; j < 8; ++j)
+                r |= ((i >> j) & 1) << (7 - j);
+            v[i] = uchar(r);
+        }
+    }
+};
+constexpr Reversed kReversed;
+
+// Sixteen 32-bit dots: one bit each, set for a dark dot, dot 0 in bit 0.
+template <Darkness T>
+inline unsigned darkMask16(const QRgb *p)
+{
+    __m128i q[4];
+    for (int i = 0; i < 4; ++i)
+        q[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 4 * i));
+    if constexpr (T == Darkness::Luminance) {
+        // pmaddwd: (b, g, r, a) × (114, 587, 299, 0) in pairs, then the
+        // pair sums of each dot added: 299 r + 587 g + 114 b exactly.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i w = _mm_setr_epi16(114, 587, 299, 0, 114, 587, 299, 0);
+        const __m128i limit = _mm_set1_epi32(kThreshold * 1000);
+        __m128i d[4];
+        for (int i = 0; i < 4; ++i) {
+            const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi8(q[i], zero), w);
+            const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi8(q[i], zero), w);
+            const __m128i x = _mm_shuffle_epi32(lo, _MM_SHUFFLE(3, 1, 2, 0));
+            const __m128i y = _mm_shuffle_epi32(hi, _MM_SHUFFLE(3, 1, 2, 0));
+            const __m128i sum = _mm_add_epi32(_mm_unpacklo_epi64(x, y), _mm_unpackhi_epi64(x, y));
+            d[i] = _mm_cmplt_epi32(sum, limit);
+        }
+        return unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(d[0], d[1]), _mm_packs_epi32(d[2], d[3]))));
+    } else {
+        // The blue bytes of the sixteen dots, then blue <= 129 (or 130).
+        const __m128i lowByte = _mm_set1_epi32(0xFF);
+        const __m128i b = _mm_packus_epi16(_mm_packs_epi32(_mm_and_si128(q[0], lowByte), _mm_and_si128(q[1], lowByte)),
+                                           _mm_packs_epi32(_mm_and_si128(q[2], lowByte), _mm_and_si128(q[3], lowByte)));
+        const __m128i top = _mm_set1_epi8(char(T == Darkness::Blue ? kThreshold - 1 : kThreshold));
+        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(b, top), b)));
+    }
+}
+#endif
 
 template <Darkness T>
 void packRow32(const QRgb *line, int w, uchar *out)
 {
-    const int full = w / 8;
-    for (int k = 0; k < full; ++k)
-        out[k] = packEight<T>(line + 8 * k);
-    if (const int rest = w % 8) {
-        QRgb tail[8];
-        for (int j = 0; j < 8; ++j)
-            tail[j] = j < rest ? line[8 * full + j] : 0xFFFFFFFFu; // white
-        out[full] = packEight<T>(tail);
+    int done = 0;
+#if defined(__SSE2__)
+    for (; done + 16 <= w; done += 16) {
+        const unsigned m = darkMask16<T>(line + done);
+        out[done / 8] = kReversed.v[m & 0xFF];
+        out[done / 8 + 1] = kReversed.v[m >> 8];
+    }
+#endif
+    // The rest: the test over a block of dots into 0/1 bytes (a loop the
+    // compiler vectorises), then eight bytes at a time become one.
+    constexpr int kBlock = 512;
+    alignas(16) uchar m[kBlock];
+    const int full = (w / 8) * 8;
+    for (int base = done; base < full; base += kBlock) {
+        const int n = std::min(kBlock, full - base);
+        const QRgb *p = line + base;
+        for (int i = 0; i < n; ++i)
+            m[i] = darkDot<T>(p[i]);
+        uchar *o = out + base / 8;
+        for (int k = 0; k < n / 8; ++k)
+            o[k] = gather(m + 8 * k);
+    }
+    if (const int rest = w - full) {
+        uchar tail[8] = {};
+        for (int j = 0; j < rest; ++j)
+            tail[j] = darkDot<T>(line[full + j]); // dots past the width stay white
+        out[full / 8] = gather(tail);
     }
 }
 
@@ -136,20 +217,21 @@ QByteArray PCXEncode(const QByteArray &row, int /*len*/)
 {
     // Each row is encoded at its own length: a TEC or Intermec row shorter
     // than len then matches the bytes per line its header gives.
-    QByteArray out;
-    out.reserve(row.size() + row.size() / 2 + 2);
-    const uchar *p = reinterpret_cast<const uchar *>(row.constData());
     const qsizetype n = row.size();
+    QByteArray out(2 * n, Qt::Uninitialized);
+    char *o = out.data();
+    const uchar *p = reinterpret_cast<const uchar *>(row.constData());
     for (qsizetype i = 0; i < n;) {
         const uchar v = p[i];
         qsizetype run = 1;
         while (i + run < n && run < 63 && p[i + run] == v)
             ++run;
         if (run > 1 || v >= 0xC0)
-            out.append(char(0xC0 | run));
-        out.append(char(v));
+            *o++ = char(0xC0 | run);
+        *o++ = char(v);
         i += run;
     }
+    out.truncate(o - out.constData());
     return out;
 }
 
@@ -169,7 +251,11 @@ QByteArray zplCount(int n)
     return s;
 }
 
-void zplCompressRow(const char *d, int n, QByteArray &out)
+namespace {
+
+// Writes the compressed row at o and returns the end; never more than n
+// characters (a count is never longer than the run it stands for).
+char *compressRow(const char *d, int n, char *o)
 {
     for (int i = 0; i < n;) {
         const char c = d[i];
@@ -177,23 +263,39 @@ void zplCompressRow(const char *d, int n, QByteArray &out)
         while (i + run < n && d[i + run] == c)
             ++run;
         if (run == 1) {
-            out.append(c);
+            *o++ = c;
         } else if (i + run == n && (c == '0' || c == 'F')) {
-            out.append(c == '0' ? ',' : '!');
+            *o++ = c == '0' ? ',' : '!';
         } else {
             // One count says at most 4,219; a longer run goes in pieces.
-            int left = run;
-            while (left > 0) {
-                const int piece = std::min(left, kLongestZplRun);
-                if (piece == 1)
-                    out.append(c);
-                else
-                    out.append(zplCount(piece)).append(c);
+            for (int left = run; left > 0;) {
+                int piece = std::min(left, kLongestZplRun);
                 left -= piece;
+                if (piece > 1) {
+                    for (int v = 400, letter = 'z'; v >= 20 && piece >= 20; v -= 20, --letter)
+                        if (piece >= v) {
+                            *o++ = char(letter);
+                            piece -= v;
+                        }
+                    if (piece >= 1)
+                        *o++ = char(70 + piece);
+                }
+                *o++ = c;
             }
         }
         i += run;
     }
+    return o;
+}
+
+} // namespace
+
+void zplCompressRow(const char *d, int n, QByteArray &out)
+{
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    char *end = compressRow(d, n, out.data() + at);
+    out.truncate(end - out.constData());
 }
 
 QString zebraencode(const QImage &picture, int, int dots, const QImage &surface)
@@ -204,14 +306,16 @@ QString zebraencode(const QImage &picture, int, int dots, const QImage &surface)
         throw LabelFault("surface taller than the picture");
     const int bytes = std::max(1, dots / 8);
     static const char hex[] = "0123456789ABCDEF";
-    QByteArray packed(std::max(bytes, bits.rowBytes()), '\0');
+    std::vector<uchar> packed(std::max(bytes, bits.rowBytes()), 0);
     QByteArray digits(2 * bytes, '0');
-    QByteArray last = lastscanline.toLatin1();
+    const QByteArray lastText = lastscanline.toLatin1();
+    std::vector<char> last(lastText.begin(), lastText.end());
     QByteArray out;
-    out.reserve(h * 8);
+    out.resize(qsizetype(h) * (2 * bytes + 1));
+    char *o = out.data();
     Yield yield;
     for (int y = 0; y < h; ++y) {
-        uchar *p = reinterpret_cast<uchar *>(packed.data());
+        uchar *p = packed.data();
         bits.packRow(y, p);
         // Dots past the picture (a row wider than it) are white.
         for (int k = bits.rowBytes(); k < bytes; ++k)
@@ -221,15 +325,16 @@ QString zebraencode(const QImage &picture, int, int dots, const QImage &surface)
             d[2 * k] = hex[p[k] >> 4];
             d[2 * k + 1] = hex[p[k] & 15];
         }
-        if (digits == last) {
-            out.append(':');
+        if (last.size() == size_t(digits.size()) && std::memcmp(last.data(), d, last.size()) == 0) {
+            *o++ = ':';
         } else {
-            last = digits;
-            zplCompressRow(d, int(digits.size()), out);
+            last.assign(d, d + digits.size());
+            o = compressRow(d, int(digits.size()), o);
         }
         yield();
     }
-    lastscanline = QString::fromLatin1(last);
+    out.truncate(o - out.constData());
+    lastscanline = QString::fromLatin1(last.data(), qsizetype(last.size()));
     return QString::fromLatin1(out);
 }
 

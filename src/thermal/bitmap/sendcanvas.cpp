@@ -13,7 +13,15 @@ namespace ThermalPrinter {
 
 void LabelJob::port(const QByteArray &bytes) { m_writes.push_back({true, bytes}); }
 
-void LabelJob::spool(const QByteArray &bytes) { m_writes.push_back({false, bytes}); }
+void LabelJob::spool(const QByteArray &bytes)
+{
+    // Writes straight into the spool job follow one another with nothing
+    // between them: one piece serves.
+    if (!m_writes.empty() && !m_writes.back().throughPort)
+        m_writes.back().bytes += bytes;
+    else
+        m_writes.push_back({false, bytes});
+}
 
 QByteArray LabelJob::bytes() const
 {
@@ -32,7 +40,7 @@ void LabelJob::commit() const
         if (!spoolfiler.isOpen() || spoolfiler.serial() != job)
             throw LabelFault("the spool job closed while the label was written");
         if (w.throughPort)
-            writetocurrentport(QString::fromLatin1(w.bytes));
+            writebytestocurrentport(w.bytes);
         else if (!spoolfiler.write(w.bytes))
             throw LabelFault("spool write failed");
     }
