@@ -581,3 +581,33 @@ TEST_F(Bitmap, SecondJobRefusedWhileALabelIsFormed)
     EXPECT_FALSE(formingLabel);
     EXPECT_TRUE(rec.ui.messages().isEmpty());
 }
+
+TEST_F(Bitmap, SettingsThatAreNotNumbersReadAsZero)
+{
+    for (const char *control : {"width1", "FeedLength", "Gap", "prspeed", "density", "cutter", "adjust", "resolution"})
+        set(control, "abc");
+    set("sensing", "Plain Paper");
+    struct Case {
+        const char *make;
+        std::vector<QByteArray> holds;
+    } cases[] = {
+        {"TSC", {"SIZE .00 mm, .00 mm\r\n", "SET CUTTER OFF\rCLS"}},
+        {"GODEX EZ Series", {"^Q0,0,0\r", "^S0\r^W0\r", "^O0\r^R20\r"}},
+        {"Zebra EPL", {"Q0,0\r\nq0\r\n"}},
+        {"Zebra ZPL", {"^PW0\r\n^LL0\r\n^MNN\r\n", "^MMT\r\n", "^PQ1\r\n"}},
+        {"Datamax", {"\x02V0\r", "\x02" "c0000\r"}},
+        {"TEC", {"\x1b" "D0000,0000,0000", "SG;0000,0000,0008,0000,6,"}},
+        {"Intermec DP", {"Media Width,0\"", "Media Length,0\"", "Print Speed,0\"", "CUT OFF\r\n"}},
+        {"DYMO", {QByteArray("\x1bL\xff\xff", 4)}},
+    };
+    for (const Case &c : cases) {
+        set("make", QString::fromLatin1(c.make));
+        const QByteArray j = label(blank({8, 2}));
+        for (const QByteArray &part : c.holds)
+            EXPECT_TRUE(j.contains(part)) << c.make << ": " << part.toStdString();
+    }
+    set("sensing", "Gap");
+    set("make", "DYMO");
+    EXPECT_TRUE(label(blank({8, 2})).contains(QByteArray("\x1b" "e\0\x1bL\0\0", 7)));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" / ").toStdString();
+}
