@@ -361,11 +361,19 @@ TEST_F(Tools, PcxCopiesReadByPcxtoppm)
         EXPECT_EQ(pcx.left(4), QByteArray("\x0a\x05\x01\x01")) << c.make;
         EXPECT_EQ(pcx.mid(16, 6), QByteArray("\xff\xff\xff\0\0\0", 6)) << c.make;
         EXPECT_EQ(pcx.mid(65, 1), QByteArray("\x01")) << c.make;
+        const QString path = support.file(QStringLiteral("label.pcx"));
+        if (c.make[0] != 'D') {
+            // As sent, the maxima are the width and height themselves: one
+            // row and one column more than the rows hold.
+            ASSERT_TRUE(testutil::writeFile(path, pcx));
+            QByteArray err;
+            EXPECT_NE(testutil::run(QStringLiteral("pcxtoppm"), {path}, nullptr, &err), 0) << c.make;
+            EXPECT_TRUE(err.contains("unexpected end of file")) << c.make << ": " << err.toStdString();
+        }
         // The copy: maxima width − 1 and height − 1, palette entry 0 black.
         QByteArray copy = pcx;
         copy.replace(8, 4, make2byte(c.width - 1) + make2byte(143));
         copy.replace(16, 6, QByteArray("\0\0\0\xff\xff\xff", 6));
-        const QString path = support.file(QStringLiteral("label.pcx"));
         ASSERT_TRUE(testutil::writeFile(path, copy));
         QByteArray ppm, err;
         ASSERT_EQ(testutil::run(QStringLiteral("pcxtoppm"), {path}, &ppm, &err), 0) << c.make << err.toStdString();
