@@ -186,11 +186,14 @@ QByteArray pcxHeader(int xmax, int ymax, int resolution, int bytesPerLine);
 QByteArray PCXEncode(const QByteArray &row, int len);
 // The families' sizes: the padded width (W rounded up to 32 dots).
 inline int pcxPaddedWidth(int w) { return ((w + 31) / 32) * 32; }
+// PCXEncode's run-length form of n bytes, written at o; returns the end
+// (at most 2 n bytes).
+char *pcxEncodeRow(const uchar *row, qsizetype n, char *o);
 // Header and encoded rows of the picture (blue test, dark dots 0 bits);
 // whiteBytes 255s end each row.
 QByteArray pcxImage(const CanvasInput &in, int xmax, int ymax, int bytesPerLine, int whiteBytes);
-// Rows only, one encoded row per element.
-std::vector<QByteArray> pcxRows(const CanvasInput &in, int whiteBytes);
+// The encoded rows, one after the other.
+QByteArray pcxRows(const CanvasInput &in, int whiteBytes);
 
 // ---- ZPL compressed hexadecimal ---------------------------------------------------
 

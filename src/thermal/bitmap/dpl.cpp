@@ -40,8 +40,7 @@ void dplJob(const CanvasInput &in, LabelJob &job)
 
     const int padded = pcxPaddedWidth(bits.width());
     job.spool(pcxHeader(padded - 2, std::max(0, bits.height() - 2), whole(val(setting("resolution"))), padded / 8));
-    for (const QByteArray &row : pcxRows(in, (padded - bits.width()) / 8))
-        job.spool(row);
+    job.spool(pcxRows(in, (padded - bits.width()) / 8));
 
     QByteArray format;
     auto fline = [&format](const QByteArray &text) { format += text + '\r'; };

@@ -41,27 +41,27 @@ QByteArray pcxHeader(int xmax, int ymax, int resolution, int bytesPerLine)
     return h;
 }
 
-std::vector<QByteArray> pcxRows(const CanvasInput &in, int whiteBytes)
+QByteArray pcxRows(const CanvasInput &in, int whiteBytes)
 {
+    // PCXEncode's form, row by row, written straight into one buffer.
     const LabelBitmap &bits = *in.blue;
-    const int len = pcxPaddedWidth(bits.width()) / 8;
-    std::vector<QByteArray> rows;
-    rows.reserve(bits.height());
-    QByteArray row(bits.rowBytes() + whiteBytes, char(255));
+    const qsizetype n = bits.rowBytes() + whiteBytes;
+    QByteArray row(n, char(255));
+    QByteArray out(2 * n * bits.height(), Qt::Uninitialized);
+    char *o = out.data();
     for (int y = 0; y < bits.height(); ++y) {
         bits.packRow(y, reinterpret_cast<uchar *>(row.data()), true);
-        rows.push_back(PCXEncode(row, len));
+        o = pcxEncodeRow(reinterpret_cast<const uchar *>(row.constData()), n, o);
         (*in.yield)();
     }
-    return rows;
+    out.truncate(o - out.constData());
+    return out;
 }
 
 QByteArray pcxImage(const CanvasInput &in, int xmax, int ymax, int bytesPerLine, int whiteBytes)
 {
     QByteArray image = pcxHeader(xmax, ymax, whole(val(setting("resolution"))), bytesPerLine);
-    for (const QByteArray &r : pcxRows(in, whiteBytes))
-        image += r;
-    return image;
+    return image + pcxRows(in, whiteBytes);
 }
 
 QByteArray fixedField(double value, int n)

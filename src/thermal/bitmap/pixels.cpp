@@ -213,14 +213,8 @@ QByteArray LabelBitmap::row(int y, bool darkIsZero) const
 
 // ---- PCX ----------------------------------------------------------------------
 
-QByteArray PCXEncode(const QByteArray &row, int /*len*/)
+char *pcxEncodeRow(const uchar *p, qsizetype n, char *o)
 {
-    // Each row is encoded at its own length: a TEC or Intermec row shorter
-    // than len then matches the bytes per line its header gives.
-    const qsizetype n = row.size();
-    QByteArray out(2 * n, Qt::Uninitialized);
-    char *o = out.data();
-    const uchar *p = reinterpret_cast<const uchar *>(row.constData());
     for (qsizetype i = 0; i < n;) {
         const uchar v = p[i];
         qsizetype run = 1;
@@ -231,7 +225,16 @@ QByteArray PCXEncode(const QByteArray &row, int /*len*/)
         *o++ = char(v);
         i += run;
     }
-    out.truncate(o - out.constData());
+    return o;
+}
+
+QByteArray PCXEncode(const QByteArray &row, int /*len*/)
+{
+    // Each row is encoded at its own length: a TEC or Intermec row shorter
+    // than len then matches the bytes per line its header gives.
+    QByteArray out(2 * row.size(), Qt::Uninitialized);
+    char *end = pcxEncodeRow(reinterpret_cast<const uchar *>(row.constData()), row.size(), out.data());
+    out.truncate(end - out.constData());
     return out;
 }
 

@@ -25,8 +25,7 @@ void tecJob(const CanvasInput &in, LabelJob &job)
               kEnd);
     job.spool(esc + "SG;0000,0000," + fixedField(bits.width(), 4) + "," + fixedField(mmToDots(setting("FeedLength")), 4));
     job.spool(",6," + pcxHeader(bits.width(), bits.height(), whole(val(setting("resolution"))), bits.rowBytes()));
-    for (const QByteArray &row : pcxRows(in, 0))
-        job.spool(row);
+    job.spool(pcxRows(in, 0));
 
     const QString sensing = setting("sensing");
     const QString speed = setting("prspeed");
