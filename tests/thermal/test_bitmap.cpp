@@ -327,15 +327,26 @@ TEST_F(Bitmap, LuminanceShortcutOnEveryColour)
         for (int x = 0; x < 4096; ++x)
             line[x] = 0xFF000000u | unsigned(y * 4096 + x);
     }
-    const LabelBitmap bits(all, Darkness::Luminance);
-    QByteArray row;
-    int wrong = 0;
-    for (int y = 0; y < 4096; ++y) {
-        row = bits.row(y);
-        for (int x = 0; x < 4096; ++x)
-            wrong += bool(uchar(row[x / 8]) & (0x80 >> (x % 8))) != (luminance(all.pixel(x, y)) < kThreshold);
+    // Every test, sixteen dots at a time and in the tail of a width that is
+    // not a multiple of 16 or 8.
+    const QImage odd = all.copy(0, 0, 4083, 64);
+    for (const Darkness test : {Darkness::Luminance, Darkness::Blue, Darkness::BlueUpTo}) {
+        for (const QImage *pic : {static_cast<const QImage *>(&all), &odd}) {
+            const LabelBitmap bits(*pic, test);
+            QByteArray row;
+            int wrong = 0;
+            for (int y = 0; y < pic->height(); ++y) {
+                row = bits.row(y);
+                const QRgb *line = reinterpret_cast<const QRgb *>(pic->constScanLine(y));
+                for (int x = 0; x < bits.rowBytes() * 8; ++x) {
+                    const bool dark = x < pic->width() && (test == Darkness::Luminance ? luminance(line[x]) < kThreshold
+                                                                                         : isDark(test, line[x]));
+                    wrong += bool(uchar(row[x / 8]) & (0x80 >> (x % 8))) != dark;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << int(test) << " " << pic->width();
+        }
     }
-    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(Bitmap, OneBitAndOddWidthPictures)
