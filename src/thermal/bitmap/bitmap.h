@@ -202,7 +202,7 @@ constexpr int kLongestZplRun = 4219;
 // The repeat count letters of n (1 to 4,219).
 QByteArray zplCount(int n);
 // Compresses one row of upper-case hex digits ("," and "!" for runs of 0 and
-// F to the row's end); a run over 4,219 digits is written in pieces.
+// F to the row's end); a run over 4,219 digits is written in chunks.
 void zplCompressRow(const char *digits, int n, QByteArray &out);
 // Rows 0 to height - 1 of the picture (luminance test, dark dots 1 bits) as
 // ZPL compressed hex; a row equal to lastscanline is ":". dots is the row

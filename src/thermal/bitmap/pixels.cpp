@@ -270,18 +270,18 @@ char *compressRow(const char *d, int n, char *o)
         } else if (i + run == n && (c == '0' || c == 'F')) {
             *o++ = c == '0' ? ',' : '!';
         } else {
-            // One count says at most 4,219; a longer run goes in pieces.
+            // One count says at most 4,219; a longer run goes in chunks.
             for (int left = run; left > 0;) {
-                int piece = std::min(left, kLongestZplRun);
-                left -= piece;
-                if (piece > 1) {
-                    for (int v = 400, letter = 'z'; v >= 20 && piece >= 20; v -= 20, --letter)
-                        if (piece >= v) {
+                int chunk = std::min(left, kLongestZplRun);
+                left -= chunk;
+                if (chunk > 1) {
+                    for (int v = 400, letter = 'z'; v >= 20 && chunk >= 20; v -= 20, --letter)
+                        if (chunk >= v) {
                             *o++ = char(letter);
-                            piece -= v;
+                            chunk -= v;
                         }
-                    if (piece >= 1)
-                        *o++ = char(70 + piece);
+                    if (chunk >= 1)
+                        *o++ = char(70 + chunk);
                 }
                 *o++ = c;
             }

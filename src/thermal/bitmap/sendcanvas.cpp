@@ -16,7 +16,7 @@ void LabelJob::port(const QByteArray &bytes) { m_writes.push_back({true, bytes})
 void LabelJob::spool(const QByteArray &bytes)
 {
     // Writes straight into the spool job follow one another with nothing
-    // between them: one piece serves.
+    // between them: one write serves.
     if (!m_writes.empty() && !m_writes.back().throughPort)
         m_writes.back().bytes += bytes;
     else
