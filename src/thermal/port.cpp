@@ -24,6 +24,7 @@ int inmecfld = 0;
 QString lastscanline;
 double globres = 0;
 int lprTimeoutMs = 60000;
+bool formingLabel = false;
 
 void resetState()
 {
@@ -44,6 +45,7 @@ void resetState()
     lastscanline.clear();
     globres = 0;
     lprTimeoutMs = 60000;
+    formingLabel = false;
 }
 
 namespace {
@@ -89,6 +91,8 @@ QString logPath() { return init::prefolder.isEmpty() ? QString() : QDir(init::pr
 
 int openport()
 {
+    if (formingLabel)
+        return 0;
     // One job at a time: an earlier one still open is ended first.
     if (spoolfiler.m_open)
         closeport();
@@ -97,6 +101,7 @@ int openport()
     s.m_logged = false;
     s.m_failShown = false;
     s.m_labelStart = 0;
+    ++s.m_serial;
     const QString path = spoolPath();
     s.m_file.setFileName(path);
     if (path.isEmpty() || !s.m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -109,11 +114,12 @@ int openport()
 
 void progresson() {}
 
-void writetocurrentport(const QString &data)
+void writetocurrentport(const QString &data) { writebytestocurrentport(data.toLatin1()); }
+
+void writebytestocurrentport(const QByteArray &bytes)
 {
     progresson();
     SpoolStream &s = spoolfiler;
-    const QByteArray bytes = data.toLatin1();
     if (logSelected()) {
         if (s.m_open) {
             s.m_logged = true;

@@ -36,11 +36,13 @@ public:
     const QByteArray &bytes() const { return m_job; }
     // Shows "Send exception", once per job.
     void showFailure();
+    // Counts the jobs opened, so a message can be shown once per job.
+    quint64 serial() const { return m_serial; }
 
 private:
     friend int openport();
     friend void closeport();
-    friend void writetocurrentport(const QString &);
+    friend void writebytestocurrentport(const QByteArray &);
     friend void marklabel();
     friend void droplabel();
     QFile m_file;
@@ -49,6 +51,7 @@ private:
     bool m_logged = false;     // a write of this job went to the log
     bool m_failShown = false;  // the job's write failure has been shown
     qsizetype m_labelStart = 0;
+    quint64 m_serial = 0;
 };
 
 // ---- Module state ----------------------------------------------------------------
@@ -72,6 +75,11 @@ extern QString lastscanline; // last ZPL image row, uncompressed
 extern double globres;       // the resolution the last length conversion used
 // sern and sers (the machine's serial ports) live in app/state/runstate.h.
 
+// True while a bitmap label is being formed (its pixel loops let the event
+// loop run): openport then refuses, so a job opened from an event handled
+// meanwhile cannot end the print run's job and swallow the label.
+extern bool formingLabel;
+
 // How long sendfileprinter waits for lpr before it gives up (ms).
 extern int lprTimeoutMs;
 
@@ -86,12 +94,15 @@ QString spoolPath();
 QString logPath();
 
 // Creates the spool file anew and opens a job; 1 when open, 0 otherwise
-// (the message names the file). An open job is closed first.
+// (the message names the file). An open job is closed first. While a bitmap
+// label is being formed it returns 0 and does nothing.
 int openport();
 // Writes data to the job (or, with "Send to" on the log, marks the job for
 // "Printlog"), then pauses for the "Pauselength" setting. A failure shows
 // "Send exception" once per job.
 void writetocurrentport(const QString &data);
+// The same for bytes that are already the job's (a bitmap's image data).
+void writebytestocurrentport(const QByteArray &bytes);
 // Appends data to "Printlog" unchanged.
 void updatelog(const QByteArray &data);
 // Ends the job: its bytes go whole to "Printlog" when one of its writes was

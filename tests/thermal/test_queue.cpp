@@ -1,7 +1,8 @@
 // Jobs through the private print scheduler's raw queue "hxraw": the bytes
 // that reach the printer's socket, lpr's refusals and a native ZPL label read
 // back from the rendered picture.
-#include "thermalfixture.h"
+#include "bitmapfixture.h"
+#include "testlabel.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,11 +14,11 @@ using namespace ThermalPrinter;
 
 namespace {
 
-class Queue : public ThermalTest {
+class Queue : public BitmapTest {
 protected:
     void SetUp() override
     {
-        ThermalTest::SetUp();
+        BitmapTest::SetUp();
         const QString server = testutil::env("HX_CUPS_SERVER");
         const QStringList queues = testutil::env("HX_CUPS_QUEUES").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const int n = int(queues.indexOf(QStringLiteral("hxraw")));
@@ -164,4 +165,45 @@ TEST_F(Queue, NativeZplLabelReadsBack)
                             &code),
               0);
     EXPECT_EQ(code.trimmed(), "ABC-123^XZ~_");
+}
+
+TEST_F(Queue, BitmapLabelOfEveryFamilyArrivesAsSpooled)
+{
+    // Two labels a job, so the printer gets each family's jobs back to back.
+    picout = drawTestLabel(pictureSize(), QStringLiteral("HX-4711"));
+    for (const auto &row : sendcanvasTable) {
+        set("make", QString::fromLatin1(row.makes.front()));
+        ASSERT_EQ(openport(), 1);
+        sendcanvas(picout);
+        sendcanvas(picout);
+        closeport();
+        const QByteArray spooled = testutil::readFile(spoolPath());
+        ASSERT_FALSE(spooled.isEmpty()) << row.makes.front();
+        EXPECT_TRUE(sendfileprinter(spoolPath(), gport));
+        EXPECT_EQ(nextJob(), spooled) << row.makes.front();
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" / ").toStdString();
+}
+
+TEST_F(Queue, FailedBitmapLabelLeavesTheOthersWhole)
+{
+    // Label 2 of 3 fails after part of it was written (the pause setting is
+    // read after its graphic data): the printer gets labels 1 and 3 whole.
+    set("make", "Zebra ZPL");
+    picout = drawTestLabel(pictureSize(), QStringLiteral("HX-4711"));
+    ASSERT_EQ(openport(), 1);
+    sendcanvas(picout);
+    const QByteArray one = spoolfiler.bytes();
+    closeport();
+    FaultySettings faulty("Pauselength", 2);
+    setThermalWin([&faulty]() -> LiveSettings & { return faulty; });
+    ASSERT_EQ(openport(), 1);
+    for (int i = 0; i < 3; ++i)
+        sendcanvas(picout);
+    closeport();
+    setThermalWin({});
+    thermalWin();
+    EXPECT_TRUE(sendfileprinter(spoolPath(), gport));
+    EXPECT_EQ(nextJob(), one + one);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Exception in thermal loop"});
 }

@@ -38,6 +38,7 @@ int serialnumbermode = 0;
 int labelno = 0;
 bool onscreen = false;
 int thermalout = 0;
+int grepeats = -1;
 int gthermal = 0;
 bool barcodeinst = false;
 double gBarHei = 0.0;
@@ -103,6 +104,7 @@ void resetEngineState()
     serialnumbermode = labelno = 0;
     onscreen = serialflag = false;
     thermalout = gthermal = ghei = 0;
+    grepeats = -1;
     barcodeinst = false;
     gBarHei = 0.0;
     currentPrintSerial = 0;

@@ -70,6 +70,9 @@ extern bool onscreen;
 // Thermal output of the run: 0 none, 1 one bitmap per label, 2 the printer's
 // own command language.
 extern int thermalout;
+// Copies of the next bitmap label; -1 when the run sets no count (the
+// bitmap output takes it for one label and sets it back to -1).
+extern int grepeats;
 // 1 while the editor prints to a thermal printer through the page printer
 // driver, 2 while a run started from the thermal printer window is under way.
 extern int gthermal;

@@ -1,0 +1,147 @@
+// Thermal bitmap output: a 4 × 6 in label at 203 dots per inch (812 × 1218
+// dots) with 8 styled text lines, a Code 128 and a 360 × 360 photo, drawn
+// with QPainter into picout, against sendcanvas encoding that label for each
+// printer family (into an open spool job; the label is taken back out after
+// each run so the job does not grow). Run with QT_QPA_PLATFORM=offscreen.
+#include "app/state/enginestate.h"
+#include "app/state/runstate.h"
+#include "barcodes/barcodes.h"
+#include "thermal/bitmap/bitmap.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace ThermalPrinter;
+
+namespace {
+
+const QSize kLabel(812, 1218);
+
+// A photo-like picture: smooth shading with grain, colours and greys.
+const QImage &photo()
+{
+    static const QImage img = [] {
+        QImage p(360, 360, QImage::Format_RGB32);
+        QRandomGenerator rng(7);
+        for (int y = 0; y < 360; ++y) {
+            QRgb *line = reinterpret_cast<QRgb *>(p.scanLine(y));
+            for (int x = 0; x < 360; ++x) {
+                const int g = int(rng.bounded(40));
+                line[x] = qRgb(std::min(255, (x * 255) / 360 + g), std::min(255, (y * 255) / 360 + g),
+                               std::min(255, ((x + y) * 255) / 720 + g));
+            }
+        }
+        return p;
+    }();
+    return img;
+}
+
+void drawLabel(QImage &img)
+{
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setPen(Qt::black);
+    const char *lines[] = {"HalvexPro Asset", "Item 100234",     "Laptop 14 inch", "Location: Store B",
+                           "Due 2026-12-24",  "Owner: J. Smith", "Serial 7781-AX", "Handle with care"};
+    for (int i = 0; i < 8; ++i) {
+        QFont f(QStringLiteral("Liberation Sans"));
+        f.setPixelSize(28 + 4 * (i % 3));
+        f.setBold(i % 2 == 0);
+        f.setItalic(i % 3 == 1);
+        f.setUnderline(i == 7);
+        f.setStyleStrategy(QFont::NoAntialias);
+        p.setFont(f);
+        p.drawText(30, 50 + 48 * i, QString::fromLatin1(lines[i]));
+    }
+    parselabels::scaler = 203.0 / 72.0;
+    parselabels::onscreen = false;
+    static const QByteArray pattern =
+        barcodes::widthstring(barcodes::makecode(QStringLiteral("Code 128"), QStringLiteral("ITEM-100234"), 250, 0, 0,
+                                                 QStringLiteral("0")));
+    barcodes::drawcode(p, pattern, 30, 440, 250, 200, QStringLiteral("0"), 0, QStringLiteral("Code 128"), -3, 0, 0, false);
+    p.drawImage(226, 800, photo());
+}
+
+void BM_Render(benchmark::State &s)
+{
+    QImage img(kLabel, QImage::Format_RGB32);
+    for (auto _ : s) {
+        drawLabel(img);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+
+void encode(benchmark::State &s, const char *make, bool oneBit)
+{
+    QTemporaryDir dir;
+    init::prefolder = dir.path() + QLatin1Char('/');
+    standInThermalWin().reset();
+    standInThermalWin().setText(QStringLiteral("make"), QString::fromLatin1(make));
+    standInThermalWin().setText(QStringLiteral("width1"), QStringLiteral("101.6"));
+    standInThermalWin().setText(QStringLiteral("FeedLength"), QStringLiteral("152.25"));
+    picout = QImage(kLabel, QImage::Format_RGB32);
+    drawLabel(picout);
+    if (oneBit)
+        picout = picout.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    if (qEnvironmentVariableIsSet("HX_BENCH_SHOT")) picout.save(qEnvironmentVariable("HX_BENCH_SHOT"));
+    openport();
+    qint64 bytes = 0;
+    for (auto _ : s) {
+        marklabel();
+        const qsizetype before = spoolfiler.bytes().size();
+        sendcanvas(picout);
+        bytes = spoolfiler.bytes().size() - before;
+        droplabel();
+    }
+    closeport();
+    s.counters["job_bytes"] = double(bytes);
+}
+
+void BM_Encode(benchmark::State &s, const char *make) { encode(s, make, false); }
+// The same label as a 1-bit picture (black dots dark): rows are copied.
+void BM_Encode1Bit(benchmark::State &s, const char *make) { encode(s, make, true); }
+
+// The 1-bit picture made from the drawn one, for the renderer's side.
+void BM_Render1Bit(benchmark::State &s)
+{
+    QImage img(kLabel, QImage::Format_RGB32);
+    for (auto _ : s) {
+        drawLabel(img);
+        QImage mono = img.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+        benchmark::DoNotOptimize(mono.constBits());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Render)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render1Bit)->Unit(benchmark::kMillisecond);
+#define HX_FAMILY(name, make)                                                                                  \
+    BENCHMARK_CAPTURE(BM_Encode, name, make)->Unit(benchmark::kMillisecond);                                   \
+    BENCHMARK_CAPTURE(BM_Encode1Bit, name, make)->Unit(benchmark::kMillisecond);
+HX_FAMILY(EZPL, "GODEX EZ Series")
+HX_FAMILY(TSPL, "TSC")
+HX_FAMILY(EPL2, "Zebra EPL")
+HX_FAMILY(ZPL, "Zebra ZPL")
+HX_FAMILY(DPL, "Datamax")
+HX_FAMILY(TEC, "TEC")
+HX_FAMILY(IntermecDP, "Intermec DP")
+HX_FAMILY(DYMO, "DYMO")
+HX_FAMILY(BMP, "Brady BMP")
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv); // fonts for the text lines
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

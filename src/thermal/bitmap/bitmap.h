@@ -1,0 +1,212 @@
+#pragma once
+// Bitmap output: a whole rendered label (ThermalPrinter::picout) sent as one
+// monochrome image wrapped in the commands of the printer family that the
+// "make" setting names. sendcanvas picks the family from a table and runs
+// its job; each family job lives in a file of its own.
+//
+// A label's job is formed whole in memory (LabelJob) and only then written
+// to the open spool job, so a label that fails or is refused leaves nothing
+// behind; labels already sent stay.
+#include "thermal/thermalprinter.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QString>
+
+#include <stdexcept>
+#include <vector>
+
+namespace ThermalPrinter {
+
+// ---- Darkness ---------------------------------------------------------------
+
+// One threshold for every family.
+constexpr int kThreshold = 130;
+
+enum class Darkness {
+    Blue,      // blue below 130 (red and green are not looked at)
+    BlueUpTo,  // blue 130 or below (the BMP family)
+    Luminance, // luminance below 130
+};
+
+// The luminance as the printers' documentation gives it: each product in
+// integers, divided as a real number, the three added from 0 in order and
+// the fraction dropped.
+int luminance(QRgb c);
+// The same decision in integers: 299 r + 587 g + 114 b below 130,000. It
+// agrees with luminance(c) < 130 on every colour (the tests try them all).
+inline bool luminanceDark(QRgb c) { return 299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c) < kThreshold * 1000; }
+bool isDark(Darkness test, QRgb c);
+
+// ---- The label picture, read by scan line -----------------------------------
+
+// The picture with one darkness test. Rows are B = (W + 7) / 8 bytes; dots
+// beyond the picture's width (a width not a multiple of 8) are white. A
+// 1-bit picture is read by its colour table: a black dot is dark, and its
+// rows are copied byte by byte.
+class LabelBitmap {
+public:
+    // Throws LabelFault for a null or empty picture.
+    LabelBitmap(const QImage &picture, Darkness test);
+    int width() const { return m_w; }
+    int height() const { return m_h; }
+    int rowBytes() const { return m_b; }
+    // Row y packed: leftmost dot in the most significant bit, a dark dot a 1
+    // bit; with darkIsZero every byte is complemented.
+    void packRow(int y, uchar *out, bool darkIsZero = false) const;
+    QByteArray row(int y, bool darkIsZero = false) const;
+
+private:
+    QImage m_img; // 32-bit or 1-bit (MSB first)
+    Darkness m_test;
+    int m_w = 0, m_h = 0, m_b = 0;
+    bool m_mono = false;
+    uchar m_darkIfSet = 0, m_darkIfClear = 0; // 1-bit: which index is dark (0 or 0xFF)
+};
+
+// ---- Failures ---------------------------------------------------------------
+
+// A label that cannot be formed: shows "Exception in thermal loop".
+struct LabelFault : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+// A number that does not fit its field: shows "Cannot make image.  Too big".
+struct TooBig : std::runtime_error {
+    TooBig() : std::runtime_error("too big") {}
+};
+
+// ---- One label's job ----------------------------------------------------------
+
+// The writes of one label, in order, kept until the label is complete.
+class LabelJob {
+public:
+    // Through writetocurrentport: follows "Send to" and the per-write pause.
+    void port(const QByteArray &bytes);
+    // Straight into the spool job (joined to a spool write just before).
+    void spool(const QByteArray &bytes);
+    // Writes everything to the open job (the caller marks where the label
+    // begins); a failed write throws LabelFault.
+    void commit() const;
+    // Every write's bytes, in order (tests and the copy loop).
+    QByteArray bytes() const;
+
+private:
+    struct Write {
+        bool throughPort;
+        QByteArray bytes;
+    };
+    std::vector<Write> m_writes;
+};
+
+// Lets the event loop run about every 15 ms of pixel work, not per byte;
+// called once a row, it reads the clock every 16th call.
+class Yield {
+public:
+    Yield() { m_clock.start(); }
+    void operator()()
+    {
+        if ((++m_calls & 15) == 0 && m_clock.elapsed() >= 15)
+            turn();
+    }
+
+private:
+    void turn();
+    QElapsedTimer m_clock;
+    unsigned m_calls = 0;
+};
+
+// What the driver hands each family job.
+struct CanvasInput {
+    const LabelBitmap *blue;      // the picture under the blue test
+    const QImage *picture;        // the picture itself (other tests)
+    QString copies;               // the copy count text
+    Yield *yield;
+};
+
+// ---- The driver ------------------------------------------------------------------
+
+using FamilyJob = void (*)(const CanvasInput &, LabelJob &);
+
+// The make dispatch: one row per family, tried in order, the make compared
+// whole, letter case ignored.
+struct DispatchRow {
+    std::vector<const char *> makes;
+    Family family;
+    FamilyJob job;
+    bool onePerCopy; // the family has no copy count: the job goes once per copy
+};
+extern const std::vector<DispatchRow> sendcanvasTable;
+const DispatchRow *dispatchRow(const QString &make);
+
+// Sends the label in picout (its size is the surface's; the second argument
+// is not used) as one job of the make's family into the open spool job. A
+// make of no family writes nothing. A second call while one is forming its
+// label returns at once.
+void sendcanvas(const QImage &surface, const QString &unused = {});
+
+// The copy count text: parselabels::grepeats when 0 or more (then set back
+// to -1), else the "copies" setting trimmed.
+QString copyCountText();
+// A copy count as a number for the families that write a fixed field or
+// send the job once per copy: the number at its start, 0 to 9999.
+int copyCount(const QString &text);
+
+// ---- Family jobs (one file each) -------------------------------------------------
+
+// Helpers the jobs share.
+inline bool same(const QString &text, const char *make) { return text.compare(QLatin1String(make), Qt::CaseInsensitive) == 0; }
+inline QByteArray latin1(const QString &text) { return text.toLatin1(); }
+// A whole number in a field of n digits, zeros in front; a number that needs
+// more digits (or is below 0) throws TooBig instead of being cut.
+QByteArray fixedField(double value, int n);
+// Millimetres (a setting's text) to dots at the resolution setting, rounded up.
+int mmToDots(const QString &mmText);
+
+void ezplJob(const CanvasInput &in, LabelJob &job);
+void tsplJob(const CanvasInput &in, LabelJob &job);
+void epl2Job(const CanvasInput &in, LabelJob &job);
+void zplJob(const CanvasInput &in, LabelJob &job);
+void dplJob(const CanvasInput &in, LabelJob &job);
+void tecJob(const CanvasInput &in, LabelJob &job);
+void intermecJob(const CanvasInput &in, LabelJob &job);
+void dymoJob(const CanvasInput &in, LabelJob &job);
+void bmpJob(const CanvasInput &in, LabelJob &job);
+
+// ---- PCX images -------------------------------------------------------------------
+
+// n as two bytes, low byte first. Above 65535 (or below 0) it throws TooBig:
+// the label is refused rather than sent with a wrong size.
+QByteArray make2byte(int n);
+// The 128-byte header of a one-bit PCX image.
+QByteArray pcxHeader(int xmax, int ymax, int resolution, int bytesPerLine);
+// PCX run-length encoding of one row: runs of 1 to 63 equal bytes as C0 + n
+// and the byte, a single byte below C0 as itself. The row is encoded at its
+// own length; len is the padded width the caller announces, not added to.
+QByteArray PCXEncode(const QByteArray &row, int len);
+// The families' sizes: the padded width (W rounded up to 32 dots).
+inline int pcxPaddedWidth(int w) { return ((w + 31) / 32) * 32; }
+// PCXEncode's run-length form of n bytes, written at o; returns the end
+// (at most 2 n bytes).
+char *pcxEncodeRow(const uchar *row, qsizetype n, char *o);
+// Header and encoded rows of the picture (blue test, dark dots 0 bits);
+// whiteBytes 255s end each row.
+QByteArray pcxImage(const CanvasInput &in, int xmax, int ymax, int bytesPerLine, int whiteBytes);
+// The encoded rows, one after the other.
+QByteArray pcxRows(const CanvasInput &in, int whiteBytes);
+
+// ---- ZPL compressed hexadecimal ---------------------------------------------------
+
+// The longest run one repeat count can say (400 + 380 + … + 20 + 19).
+constexpr int kLongestZplRun = 4219;
+// The repeat count letters of n (1 to 4,219).
+QByteArray zplCount(int n);
+// Compresses one row of upper-case hex digits ("," and "!" for runs of 0 and
+// F to the row's end); a run over 4,219 digits is written in chunks.
+void zplCompressRow(const char *digits, int n, QByteArray &out);
+// Rows 0 to height - 1 of the picture (luminance test, dark dots 1 bits) as
+// ZPL compressed hex; a row equal to lastscanline is ":". dots is the row
+// width in dots (8 × B). The unused argument is kept for the callers' form.
+QString zebraencode(const QImage &picture, int unused, int dots, const QImage &surface);
+
+} // namespace ThermalPrinter

@@ -1,0 +1,344 @@
+// The pixel loops: darkness tests, row packing, ZPL hex rows, PCX runs.
+// Built at -O3 (see CMakeLists.txt) so the packing loops vectorise; a label
+// is read scan line by scan line, never pixel by pixel through QImage.
+#include "thermal/bitmap/bitmap.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace ThermalPrinter {
+
+int luminance(QRgb c)
+{
+    double s = 0;
+    s += double(qRed(c) * 299) / 1000;
+    s += double(qGreen(c) * 587) / 1000;
+    s += double(qBlue(c) * 114) / 1000;
+    return int(s);
+}
+
+bool isDark(Darkness test, QRgb c)
+{
+    switch (test) {
+    case Darkness::Blue:
+        return qBlue(c) < kThreshold;
+    case Darkness::BlueUpTo:
+        return qBlue(c) <= kThreshold;
+    case Darkness::Luminance:
+        return luminanceDark(c);
+    }
+    return false;
+}
+
+namespace {
+
+template <Darkness T>
+inline uchar darkDot(QRgb c)
+{
+    if constexpr (T == Darkness::Blue)
+        return (c & 0xFF) < unsigned(kThreshold);
+    else if constexpr (T == Darkness::BlueUpTo)
+        return (c & 0xFF) <= unsigned(kThreshold);
+    else {
+        // 299 r + 587 g + 114 b in shifts and adds: without SSE4.1 the
+        // compiler cannot vectorise a 32-bit multiplication, but this.
+        const unsigned r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        const unsigned y = (r << 8) + (r << 5) + (r << 3) + (r << 1) + r + (g << 9) + (g << 6) + (g << 3) + (g << 1) + g +
+                           (b << 7) - (b << 4) + (b << 1);
+        return y < unsigned(kThreshold * 1000);
+    }
+}
+
+// Eight 0/1 bytes (leftmost first) into one byte, leftmost in the top bit:
+// the multiplication moves byte i's bit to bit 63 - i, with no carries.
+inline uchar gather(const uchar *m)
+{
+    quint64 v;
+    std::memcpy(&v, m, 8);
+    return uchar((v * 0x8040201008040201ULL) >> 56);
+}
+
+#if defined(__SSE2__)
+// Bit order reversed within a byte: the compare masks come out with the
+// leftmost dot in the lowest bit.
+struct Reversed {
+    uchar v[256];
+    constexpr Reversed() : v()
+    {
+        for (int i = 0; i < 256; ++i) {
+            int r = 0;
+            for (int j = 0; j < 8; ++j)
+                r |= ((i >> j) & 1) << (7 - j);
+            v[i] = uchar(r);
+        }
+    }
+};
+constexpr Reversed kReversed;
+
+// Sixteen 32-bit dots: one bit each, set for a dark dot, dot 0 in bit 0.
+template <Darkness T>
+inline unsigned darkMask16(const QRgb *p)
+{
+    __m128i q[4];
+    for (int i = 0; i < 4; ++i)
+        q[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 4 * i));
+    if constexpr (T == Darkness::Luminance) {
+        // pmaddwd: (b, g, r, a) × (114, 587, 299, 0) in pairs, then the
+        // pair sums of each dot added: 299 r + 587 g + 114 b exactly.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i w = _mm_setr_epi16(114, 587, 299, 0, 114, 587, 299, 0);
+        const __m128i limit = _mm_set1_epi32(kThreshold * 1000);
+        __m128i d[4];
+        for (int i = 0; i < 4; ++i) {
+            const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi8(q[i], zero), w);
+            const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi8(q[i], zero), w);
+            const __m128i x = _mm_shuffle_epi32(lo, _MM_SHUFFLE(3, 1, 2, 0));
+            const __m128i y = _mm_shuffle_epi32(hi, _MM_SHUFFLE(3, 1, 2, 0));
+            const __m128i sum = _mm_add_epi32(_mm_unpacklo_epi64(x, y), _mm_unpackhi_epi64(x, y));
+            d[i] = _mm_cmplt_epi32(sum, limit);
+        }
+        return unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(d[0], d[1]), _mm_packs_epi32(d[2], d[3]))));
+    } else {
+        // The blue bytes of the sixteen dots, then blue <= 129 (or 130).
+        const __m128i lowByte = _mm_set1_epi32(0xFF);
+        const __m128i b = _mm_packus_epi16(_mm_packs_epi32(_mm_and_si128(q[0], lowByte), _mm_and_si128(q[1], lowByte)),
+                                           _mm_packs_epi32(_mm_and_si128(q[2], lowByte), _mm_and_si128(q[3], lowByte)));
+        const __m128i top = _mm_set1_epi8(char(T == Darkness::Blue ? kThreshold - 1 : kThreshold));
+        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(b, top), b)));
+    }
+}
+#endif
+
+template <Darkness T>
+void packRow32(const QRgb *line, int w, uchar *out)
+{
+    int done = 0;
+#if defined(__SSE2__)
+    for (; done + 16 <= w; done += 16) {
+        const unsigned m = darkMask16<T>(line + done);
+        out[done / 8] = kReversed.v[m & 0xFF];
+        out[done / 8 + 1] = kReversed.v[m >> 8];
+    }
+#endif
+    // The rest: the test over a block of dots into 0/1 bytes (a loop the
+    // compiler vectorises), then eight bytes at a time become one.
+    constexpr int kBlock = 512;
+    alignas(16) uchar m[kBlock];
+    const int full = (w / 8) * 8;
+    for (int base = done; base < full; base += kBlock) {
+        const int n = std::min(kBlock, full - base);
+        const QRgb *p = line + base;
+        for (int i = 0; i < n; ++i)
+            m[i] = darkDot<T>(p[i]);
+        uchar *o = out + base / 8;
+        for (int k = 0; k < n / 8; ++k)
+            o[k] = gather(m + 8 * k);
+    }
+    if (const int rest = w - full) {
+        uchar tail[8] = {};
+        for (int j = 0; j < rest; ++j)
+            tail[j] = darkDot<T>(line[full + j]); // dots past the width stay white
+        out[full / 8] = gather(tail);
+    }
+}
+
+} // namespace
+
+LabelBitmap::LabelBitmap(const QImage &picture, Darkness test) : m_test(test)
+{
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
+        throw LabelFault("no label picture");
+    m_w = picture.width();
+    m_h = picture.height();
+    m_b = (m_w + 7) / 8;
+    switch (picture.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        m_img = picture;
+        break;
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB: {
+        m_img = picture.format() == QImage::Format_Mono ? picture : picture.convertToFormat(QImage::Format_Mono);
+        m_mono = true;
+        const QList<QRgb> table = m_img.colorTable();
+        const QRgb c0 = table.size() > 0 ? table[0] : qRgb(255, 255, 255);
+        const QRgb c1 = table.size() > 1 ? table[1] : qRgb(0, 0, 0);
+        m_darkIfClear = isDark(test, c0) ? 0xFF : 0;
+        m_darkIfSet = isDark(test, c1) ? 0xFF : 0;
+        break;
+    }
+    default:
+        m_img = picture.convertToFormat(QImage::Format_RGB32);
+        break;
+    }
+}
+
+void LabelBitmap::packRow(int y, uchar *out, bool darkIsZero) const
+{
+    if (m_mono) {
+        const uchar *line = m_img.constScanLine(y);
+        for (int k = 0; k < m_b; ++k)
+            out[k] = uchar((line[k] & m_darkIfSet) | (~line[k] & m_darkIfClear));
+        if (const int rest = m_w % 8)
+            out[m_b - 1] &= uchar(0xFF << (8 - rest)); // dots past the width are white
+    } else {
+        const QRgb *line = reinterpret_cast<const QRgb *>(m_img.constScanLine(y));
+        switch (m_test) {
+        case Darkness::Blue:
+            packRow32<Darkness::Blue>(line, m_w, out);
+            break;
+        case Darkness::BlueUpTo:
+            packRow32<Darkness::BlueUpTo>(line, m_w, out);
+            break;
+        case Darkness::Luminance:
+            packRow32<Darkness::Luminance>(line, m_w, out);
+            break;
+        }
+    }
+    if (darkIsZero)
+        for (int k = 0; k < m_b; ++k)
+            out[k] = uchar(~out[k]);
+}
+
+QByteArray LabelBitmap::row(int y, bool darkIsZero) const
+{
+    QByteArray r(m_b, Qt::Uninitialized);
+    packRow(y, reinterpret_cast<uchar *>(r.data()), darkIsZero);
+    return r;
+}
+
+// ---- PCX ----------------------------------------------------------------------
+
+char *pcxEncodeRow(const uchar *p, qsizetype n, char *o)
+{
+    for (qsizetype i = 0; i < n;) {
+        const uchar v = p[i];
+        qsizetype run = 1;
+        while (i + run < n && run < 63 && p[i + run] == v)
+            ++run;
+        if (run > 1 || v >= 0xC0)
+            *o++ = char(0xC0 | run);
+        *o++ = char(v);
+        i += run;
+    }
+    return o;
+}
+
+QByteArray PCXEncode(const QByteArray &row, int /*len*/)
+{
+    // Each row is encoded at its own length: a TEC or Intermec row shorter
+    // than len then matches the bytes per line its header gives.
+    QByteArray out(2 * row.size(), Qt::Uninitialized);
+    char *end = pcxEncodeRow(reinterpret_cast<const uchar *>(row.constData()), row.size(), out.data());
+    out.truncate(end - out.constData());
+    return out;
+}
+
+// ---- ZPL ---------------------------------------------------------------------------
+
+QByteArray zplCount(int n)
+{
+    QByteArray s;
+    for (int v = 400, letter = 'z'; v >= 20; v -= 20, --letter) {
+        if (n >= v) {
+            s.append(char(letter));
+            n -= v;
+        }
+    }
+    if (n >= 1 && n <= 19)
+        s.append(char(70 + n));
+    return s;
+}
+
+namespace {
+
+// Writes the compressed row at o and returns the end; never more than n
+// characters (a count is never longer than the run it stands for).
+char *compressRow(const char *d, int n, char *o)
+{
+    for (int i = 0; i < n;) {
+        const char c = d[i];
+        int run = 1;
+        while (i + run < n && d[i + run] == c)
+            ++run;
+        if (run == 1) {
+            *o++ = c;
+        } else if (i + run == n && (c == '0' || c == 'F')) {
+            *o++ = c == '0' ? ',' : '!';
+        } else {
+            // One count says at most 4,219; a longer run goes in chunks.
+            for (int left = run; left > 0;) {
+                int chunk = std::min(left, kLongestZplRun);
+                left -= chunk;
+                if (chunk > 1) {
+                    for (int v = 400, letter = 'z'; v >= 20 && chunk >= 20; v -= 20, --letter)
+                        if (chunk >= v) {
+                            *o++ = char(letter);
+                            chunk -= v;
+                        }
+                    if (chunk >= 1)
+                        *o++ = char(70 + chunk);
+                }
+                *o++ = c;
+            }
+        }
+        i += run;
+    }
+    return o;
+}
+
+} // namespace
+
+void zplCompressRow(const char *d, int n, QByteArray &out)
+{
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    char *end = compressRow(d, n, out.data() + at);
+    out.truncate(end - out.constData());
+}
+
+QString zebraencode(const QImage &picture, int, int dots, const QImage &surface)
+{
+    const LabelBitmap bits(picture, Darkness::Luminance);
+    const int h = surface.isNull() ? bits.height() : surface.height();
+    if (h > bits.height())
+        throw LabelFault("surface taller than the picture");
+    const int bytes = std::max(1, dots / 8);
+    static const char hex[] = "0123456789ABCDEF";
+    std::vector<uchar> packed(std::max(bytes, bits.rowBytes()), 0);
+    QByteArray digits(2 * bytes, '0');
+    const QByteArray lastText = lastscanline.toLatin1();
+    std::vector<char> last(lastText.begin(), lastText.end());
+    QByteArray out;
+    out.resize(qsizetype(h) * (2 * bytes + 1));
+    char *o = out.data();
+    Yield yield;
+    for (int y = 0; y < h; ++y) {
+        uchar *p = packed.data();
+        bits.packRow(y, p);
+        // Dots past the picture (a row wider than it) are white.
+        for (int k = bits.rowBytes(); k < bytes; ++k)
+            p[k] = 0;
+        char *d = digits.data();
+        for (int k = 0; k < bytes; ++k) {
+            d[2 * k] = hex[p[k] >> 4];
+            d[2 * k + 1] = hex[p[k] & 15];
+        }
+        if (last.size() == size_t(digits.size()) && std::memcmp(last.data(), d, last.size()) == 0) {
+            *o++ = ':';
+        } else {
+            last.assign(d, d + digits.size());
+            o = compressRow(d, int(digits.size()), o);
+        }
+        yield();
+    }
+    out.truncate(o - out.constData());
+    lastscanline = QString::fromLatin1(last.data(), qsizetype(last.size()));
+    return QString::fromLatin1(out);
+}
+
+} // namespace ThermalPrinter

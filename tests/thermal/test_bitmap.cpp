@@ -1,0 +1,624 @@
+// The bitmap output: each family's worked job byte for byte, the make
+// dispatch, the darkness tests, the copy count, and labels that fail or are
+// refused (taken back whole, one message).
+#include "bitmapfixture.h"
+
+#include "app/state/enginestate.h"
+
+#include <QRegularExpression>
+
+using namespace ThermalPrinter;
+
+namespace {
+
+const QByteArray kLfNul("\n\0", 2);
+
+} // namespace
+
+using Bitmap = BitmapTest;
+
+TEST_F(Bitmap, TsplWorkedCase)
+{
+    const QByteArray expected = "SIZE 38.00 mm, 18.00 mm\r\nGAP 3 mm, 0 mm\r\nSPEED 3\r\nDENSITY 7\r\nSET TEAR ON\r\n"
+                                "DIRECTION 0,0\r\nSET CUTTER OFF\rCLS\r\nBITMAP 0,0,38,144,1," +
+                                ff(5472) + "\r\nPRINT 1,1\r\n";
+    EXPECT_EQ(pictureSize(), QSize(304, 144));
+    EXPECT_EQ(label(blank(pictureSize())), expected);
+    // The log setting has no say over this family.
+    set("logit", "Log ('Printlog')");
+    set("width1", "50.5");
+    set("FeedLength", "0.5");
+    set("peeler", "Peeler On");
+    set("cutter", " 5 ");
+    set("sensing", "Mark");
+    const QByteArray j = label(blank({8, 1}));
+    EXPECT_TRUE(j.startsWith("SIZE 50.50 mm, .50 mm\r\nBLINE 0.5 mm,3 mm\r\n")) << j.toStdString();
+    EXPECT_TRUE(j.contains("DIRECTION 0,0\r\nSET PEEL ON\r\nSET PEEL OFF\r\nSET CUTTER 5\r\nCLS\r\n"));
+    EXPECT_FALSE(j.contains("SET TEAR ON"));
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+}
+
+TEST_F(Bitmap, Epl2WorkedCase)
+{
+    set("make", "Zebra EPL");
+    const QByteArray expected = "I8,0,001\r\nJF\r\nWN\r\nQ144,024\r\nq304\r\nD7\r\nS3\r\nO\r\nZT\r\nN\r\nGW10,0,38,56," + ff(2128) +
+                                "\r\nGW10,56,38,56," + ff(2128) + "\r\nGW10,112,38,32," + ff(1216) + "\r\nP1\r\n";
+    EXPECT_EQ(label(blank(pictureSize())), expected);
+    set("make", "Argox PPLB");
+    const QByteArray argox = label(blank({304, 57}));
+    EXPECT_TRUE(argox.contains("\r\nQ144,24\r\nq304\r\nD7\r\nS\r\n")) << argox.left(80).toStdString();
+    EXPECT_TRUE(argox.contains("GW10,0,38,56,") && argox.contains("\r\nGW10,56,38,1,"));
+    set("sensing", "Mark");
+    set("adjust", "-2.7");
+    EXPECT_TRUE(label(blank({8, 1})).contains("\r\nQ144,B24-2\r\n"));
+}
+
+TEST_F(Bitmap, ZplWorkedCase)
+{
+    set("make", "Zebra ZPL");
+    set("printersettings", "Yes");
+    const QByteArray tail = "\r\n^XA\r\n^FO4,6\r\n^XGR:GFX1.GRF,1,1\r\n^FS\r\n^PQ1\r\n^XZ\r\n^XA\r\n^IDR:GFX1.GRF^FS\r\n^XZ\r\n";
+    EXPECT_EQ(label(blank(pictureSize())), "^XA\r\n^JMA\r\n^MCY\r\n^PMN\r\n^PW304\r\n^JZY\r\n^LH0,0\r\n^LRN\r\n^XZ\r\n"
+                                           "~DGR:GFX1.GRF,5472,38,," +
+                                               QByteArray(143, ':') + tail);
+    set("printersettings", "No");
+    set("sensing", "Plain Paper");
+    set("barbell", "3");
+    set("type", "Direct Thermal");
+    set("prspeed", "12");
+    set("reverse", "50 percent after print");
+    set("cutter", "2");
+    const QByteArray own = label(blank(pictureSize()));
+    EXPECT_TRUE(own.startsWith("^XA\r\n^MTD\r^PR12,12,12\r\n^SZ2\r\n~SD07\r\n^JMA\r\n^MCY\r\n^PMN\r\n^PW304\r\n^LL144\r\n"
+                               "^MNN\r\n~TA024\r\n~JS50\r\n^MMC\r\n^JZY\r\n"))
+        << own.left(160).toStdString();
+    EXPECT_TRUE(own.contains("^PQ1,2,1,Y\r\n"));
+    set("resolution", "300");
+    set("barbell", "20");
+    EXPECT_TRUE(label(blank({8, 1})).contains("\r\n~TA120\r\n"));
+}
+
+TEST_F(Bitmap, ZplRowsAndRuns)
+{
+    struct Case {
+        QByteArray digits, out;
+    } cases[] = {
+        {"0000", ","},   {"FFFF", "!"},   {"0008", "I08"}, {"00FF", "H0!"}, {"A0A0", "A0A0"},
+        {"F0", "F0"},    {"0F", "0F"},    {"000F", "I0F"}, {"FFF0", "IF0"},
+        {QByteArray(21, 'A'), "gGA"},     {QByteArray(320, '7'), "v7"},
+        {QByteArray(800, 'A') + "B", "zygAB"},
+        {QByteArray(800, '0') + "B", "zyg0B"}, // a run of 0 in mid-row takes a count
+        {QByteArray(4219, 'C'), zplCount(4219) + "C"},
+        {QByteArray(4220, 'C'), zplCount(4219) + "CC"},
+        {QByteArray(4221, 'C'), zplCount(4219) + "CHC"},
+        {QByteArray(9000, '0'), ","},
+    };
+    for (const Case &c : cases) {
+        QByteArray out;
+        zplCompressRow(c.digits.constData(), int(c.digits.size()), out);
+        EXPECT_EQ(out, c.out) << c.digits.left(12).toStdString() << " x" << c.digits.size();
+    }
+    EXPECT_EQ(zplCount(4219), "zyxwvutsrqponmlkjihgY");
+}
+
+TEST_F(Bitmap, ZebraencodeRowsAndDarkness)
+{
+    // Row 0: red, blue, green, grey 130, grey 129, a byte of value 10 …
+    QImage pic = blank({16, 3});
+    pic.setPixel(0, 0, qRgb(255, 0, 0));
+    pic.setPixel(1, 0, qRgb(0, 0, 255));
+    pic.setPixel(2, 0, qRgb(0, 255, 0));
+    pic.setPixel(3, 0, qRgb(130, 130, 130));
+    pic.setPixel(4, 0, qRgb(129, 129, 129));
+    pic.setPixel(12, 0, qRgb(0, 0, 0));
+    pic.setPixel(14, 0, qRgb(0, 0, 0));
+    // … then two rows equal to it.
+    for (int x = 0; x < 16; ++x)
+        pic.setPixel(x, 1, pic.pixel(x, 0)), pic.setPixel(x, 2, pic.pixel(x, 0));
+    lastscanline.clear();
+    EXPECT_EQ(zebraencode(pic, 0, 16, pic), "C80A::");
+    EXPECT_EQ(lastscanline, "C80A");
+    // The caller's row width of 8 dots reads the first byte only.
+    lastscanline.clear();
+    EXPECT_EQ(zebraencode(pic, 0, 8, pic), "C8::");
+}
+
+TEST_F(Bitmap, DplWorkedCase)
+{
+    set("make", "Datamax");
+    set("sensing", "Plain Paper");
+    set("FeedLength", "50.8");
+    set("prspeed", "4");
+    QByteArray j = label(blank({304, 144}));
+    EXPECT_TRUE(j.startsWith("\x02n\r\x02M9999\r\x02O0220\r\x02V0\r\x02SG\r\x01" "D\r\x02" "c0200\r\x02ICPgfx1\r"))
+        << j.left(60).toStdString();
+    const int at = int(j.indexOf("ICPgfx1\r")) + 8;
+    const QByteArray header = j.mid(at, 128);
+    EXPECT_EQ(header.left(16), QByteArray("\x0a\x05\x01\x01\0\0\0\0\x3e\x01\x8e\0\xcb\0\xcb\0", 16));
+    EXPECT_EQ(header.mid(16, 48), QByteArray(3, char(255)) + QByteArray(45, '\0'));
+    EXPECT_EQ(header.mid(64, 10), QByteArray("\0\x01\x28\0\x01\0\0\0\0\0", 10));
+    EXPECT_EQ(header.mid(74), QByteArray(54, '\0'));
+    // 144 white rows of 40 bytes: C0+40 FF each.
+    EXPECT_EQ(j.mid(at + 128, 144 * 2), QByteArray("\xe8\xff").repeated(144));
+    EXPECT_TRUE(j.endsWith("\r\x02L\rH07\rD11\rPG\rpE\rSG\rA2\r1Y1100000000000gfx1\rQ0001\rE\r\x02xCGgfx1\r\x02zC\r"))
+        << j.right(80).toStdString();
+    set("make", "argox ppla");
+    set("cutter", "2");
+    parselabels::grepeats = 12345;
+    j = label(blank({304, 144}));
+    EXPECT_TRUE(j.startsWith("\x02n\r\x02M9999\r\x02O0220\r\x02V1\r\x02" "f295\r\x02SG\r\x01" "D\r"));
+    EXPECT_TRUE(j.endsWith("\r\x02L\rH07\rD11\rP\rpE\rS\r:0002\rA2\r1Y1100000010000gfx1\rQ9999\rE\r\x02xCGgfx1\r\x02zC\r"))
+        << j.right(80).toStdString();
+}
+
+TEST_F(Bitmap, TecWorkedCase)
+{
+    set("make", "TEC");
+    set("prspeed", "4");
+    set("peeler", "Tear Bar");
+    QByteArray j = label(blank({304, 144}));
+    const QByteArray head = "\x1b" "D0210,0380,0180" + kLfNul + "\x1b" "AX;+000,+000,+00" + kLfNul + "\x1b" "AY;+07,0" + kLfNul +
+                            "\x1b" "C" + kLfNul + "\x1b" "SG;0000,0000,0304,0144,6,";
+    EXPECT_TRUE(j.startsWith(head)) << j.left(80).toStdString();
+    const QByteArray header = j.mid(head.size(), 128);
+    EXPECT_EQ(header.mid(8, 8), QByteArray("\x30\x01\x90\0\xcb\0\xcb\0", 8));
+    EXPECT_EQ(header.mid(66, 2), QByteArray("\x26\0", 2));
+    // Rows of 38 bytes, as the header says (not the 40 of the padded width).
+    EXPECT_EQ(j.mid(head.size() + 128, 288), QByteArray("\xe6\xff").repeated(144));
+    EXPECT_TRUE(j.endsWith(kLfNul + "\x1b" "XS;I,0001,0002C4100" + kLfNul)) << j.right(40).toStdString();
+    set("resolution", "300");
+    set("cutter", "5");
+    set("peeler", "Peeler On");
+    set("prspeed", "10");
+    j = label(blank({456, 216}));
+    EXPECT_TRUE(j.contains("SG;0000,0000,0456,0213,6,"));
+    EXPECT_TRUE(j.endsWith("\x1b" "XS;I,0001,0052DA100" + kLfNul + "\x1b" "IB" + kLfNul)) << j.right(40).toStdString();
+}
+
+TEST_F(Bitmap, IntermecWorkedCase)
+{
+    set("make", "Intermec DP");
+    set("prspeed", "4");
+    QByteArray j = label(blank({304, 144}));
+    EXPECT_TRUE(j.startsWith("'Vozazev:2.1:DP\r\nINPUT OFF\r\nVERBOFF\r\nINPUT ON\r\nSYSVAR(48) = 0\r\nERROR 15,\"FONT NOT FOUND\"\r\n"));
+    EXPECT_TRUE(j.contains("SYSVAR(35)=0\r\nOPEN\"tmp:setup.sys\"FOR OUTPUT AS #1\r\n"
+                           "PRINT #1,\"Printing,Media,Print Area,Media Margin (X),0\"\r\n"
+                           "PRINT#1,\"MEDIA,PAPER TYPE,TRANSFER\"\r\n"));
+    EXPECT_TRUE(j.contains("PRINT#1,\"Printing,Media,Print Area,Media Width,304\"\r\n"
+                           "PRINT#1,\"Printing,Media,Print Area,Media Length,144\"\r\n"
+                           "PRINT#1,\"Printing,Print Quality,Darkness,7\"\r\n"
+                           "PRINT#1,\"Printing,Print Quality,Contrast,+0%\"\r\n"
+                           "PRINT#1,\"Printing,Print Quality,Print Speed,100\"\r\n"));
+    EXPECT_TRUE(j.contains("LTS& ON\r\nCUT OFF\r\nCLL\r\nOPTIMISE \"BATCH\" ON\r\nKILL \"PCXTMP.PCX\"\r\n"
+                           "IMAGE LOAD\"PCXTMP.PCX\",416,\"\"\r\n"));
+    const int at = int(j.indexOf(",\"\"\r\n")) + 5;
+    EXPECT_EQ(j.mid(at + 8, 8), QByteArray("\x30\x01\x90\0\xcb\0\xcb\0", 8));
+    EXPECT_EQ(j.mid(at + 66, 2), QByteArray("\x26\0", 2));
+    EXPECT_EQ(j.mid(at + 128), QByteArray("\xe6\xff").repeated(144) +
+                                   "\r\nPRPOS 0,0\r\nDIR 1\r\nALIGN 1\r\nPRIMAGE \"PCXTMP.PCX\"\r\nPRINTFEED\r\n"
+                                   "PRINT KEY OFF\r\nREMOVE IMAGE \"PCXTMP.PCX\"\r\n");
+    set("resolution", "300");
+    set("type", "Ignore");
+    set("peeler", "Peeler On");
+    set("cutter", "100");
+    set("copies", "3");
+    j = label(blank({456, 216}));
+    EXPECT_TRUE(j.contains("Media Width,449\"\r\n") && j.contains("Media Length,213\"\r\n"));
+    EXPECT_TRUE(j.contains("Media Margin (X),0\"\r\nPRINT#1,\"Printing,Print Quality,Media Sensitivity,Medium\"\r\n"));
+    EXPECT_TRUE(j.contains("LTS& OFF\r\nCUT 294 ON\r\n") && j.contains("PRINTFEED 3\r\n"));
+    const int at3 = int(j.indexOf(",\"\"\r\n")) + 5;
+    EXPECT_EQ(j.mid(at3 + 8, 8), QByteArray("\xc8\x01\xd8\0\x2c\x01\x2c\x01", 8));
+    EXPECT_EQ(j.mid(at3 + 66, 2), QByteArray("\x39\0", 2));
+}
+
+TEST_F(Bitmap, DymoWorkedCase)
+{
+    set("make", "DYMO");
+    set("resolution", "300");
+    QImage pic = blank({304, 400});
+    for (int x = 80; x < 104; ++x) // bytes 10 to 12 of row 0
+        pic.setPixel(x, 0, qRgb(0, 0, 0));
+    pic.setPixel(0, 301, qRgb(0, 0, 0)); // 300 blank rows later, the first and
+    pic.setPixel(303, 301, qRgb(0, 0, 0)); // the last byte
+    const QByteArray j = label(pic);
+    const QByteArray pre = QByteArray(201, 27) + QByteArray("\x1bQ\0\0\x1b" "B\0\x1bhi\0\x1b" "ed\0", 15);
+    const QByteArray len("\x1bL\xd5\0", 4); // 213 dots
+    const QByteArray row301 = "\x1b" "B" + QByteArray(1, 0) + "\x1b" "D" + QByteArray(1, 38) + "\x16" +
+                              QByteArray(1, char(0x80)) + QByteArray(36, 0) + QByteArray(1, 1);
+    EXPECT_EQ(j, pre + len + "\x1b" "B\x0a\x1b" "D\x03\x16\xff\xff\xff" + "\x1b" "f\x01\xff\x1b" "f\x01\x2d" + row301 +
+                     "\x1bG\x1bG");
+    set("density", "21");
+    set("sensing", "Mark");
+    EXPECT_EQ(label(blank({304, 10})), QByteArray(201, 27) + QByteArray("\x1bQ\0\0\x1b" "B\0\x1bhi\0\x1b" "e\0", 14) +
+                                           "\x1bG\x1bG");
+}
+
+TEST_F(Bitmap, BmpWorkedCase)
+{
+    set("make", "Brady BMP");
+    QImage pic = blank({304, 2});
+    for (int x : {10, 11, 12, 13, 14, 16, 17})
+        pic.setPixel(x, 0, qRgb(0, 0, 130)); // blue 130 prints here
+    pic.setPixel(20, 1, qRgb(0, 0, 131)); // 131 does not
+    EXPECT_EQ(label(pic), QByteArray("\x1bX\0", 3) + QByteArray("\x1bh\x04\0\x09\x84\0\x81", 8) +
+                              QByteArray("\x1bZ\x01\0", 4) + "\x1b" "E\x1b" "D");
+    // Runs of 127, 128 and 300 dots.
+    struct Case {
+        int white, dark;
+        QByteArray runs;
+    } cases[] = {
+        {127, 127, "\x7e\xfe"}, {128, 0, ""}, {128, 1, QByteArray("\x7f\0\x80", 3)}, {300, 300, "\x7f\x7f\x2d\x7f\x7f\xad"},
+        {0, 3, "\x82"},
+    };
+    set("sensing", "Plain Paper");
+    for (const Case &c : cases) {
+        QImage row = blank({640, 1});
+        for (int x = c.white; x < c.white + c.dark; ++x)
+            row.setPixel(x, 0, qRgb(0, 0, 0));
+        const QByteArray cmd = c.runs.isEmpty() ? QByteArray("\x1bZ\x01\0", 4)
+                                                : QByteArray("\x1bh", 2) + char(c.runs.size()) + '\0' + c.runs;
+        EXPECT_EQ(label(row), QByteArray("\x1bX\0\x1bM\0\0", 7) + cmd + "\x1b" "E\x1b" "D") << c.white << " " << c.dark;
+    }
+}
+
+TEST_F(Bitmap, EzplWorkedCase)
+{
+    set("make", "GODEX EZ Series");
+    QImage pic = blank({304, 144});
+    for (int x = 0; x < 304; ++x)
+        pic.setPixel(x, 143, qRgb(255, 255, 0)); // yellow prints under the blue test
+    QByteArray rows;
+    for (int y = 0; y < 143; ++y)
+        rows += "G" + QByteArray(1, 38) + QByteArray(38, 0) + "\r";
+    rows += "G" + QByteArray(1, 38) + ff(38) + "\r";
+    EXPECT_EQ(label(pic), "^Q18,3\r^H07\r^S3\r^W38\r^O0\r^R20\r^AT\r^P1\r^L\r~G\r" + rows + "E\r");
+    set("peeler", "Peeler On");
+    set("cutter", "2");
+    set("sensing", "Mark");
+    set("adjust", "-2");
+    set("density", "115");
+    const QByteArray j = label(blank({8, 1}));
+    EXPECT_TRUE(j.startsWith("^Q18,3,2-\r^H15\r^S3\r^W38\r^O1\r^E1\r^D2\r^R20\r")) << j.toStdString();
+}
+
+TEST_F(Bitmap, DarknessTests)
+{
+    // Yellow prints under the blue test only, pure blue under luminance only;
+    // blue 129 prints, 130 not (BMP: 130 prints).
+    const QRgb yellow = qRgb(255, 255, 0), blue = qRgb(0, 0, 255);
+    EXPECT_TRUE(isDark(Darkness::Blue, yellow));
+    EXPECT_FALSE(isDark(Darkness::Luminance, yellow));
+    EXPECT_EQ(luminance(yellow), 225);
+    EXPECT_FALSE(isDark(Darkness::Blue, blue));
+    EXPECT_TRUE(isDark(Darkness::Luminance, blue));
+    EXPECT_EQ(luminance(blue), 29);
+    EXPECT_TRUE(isDark(Darkness::Blue, qRgb(255, 255, 129)));
+    EXPECT_FALSE(isDark(Darkness::Blue, qRgb(255, 255, 130)));
+    EXPECT_TRUE(isDark(Darkness::BlueUpTo, qRgb(255, 255, 130)));
+    EXPECT_FALSE(isDark(Darkness::BlueUpTo, qRgb(255, 255, 131)));
+    EXPECT_FALSE(isDark(Darkness::Luminance, qRgb(130, 130, 130)));
+    EXPECT_TRUE(isDark(Darkness::Luminance, qRgb(129, 129, 129)));
+
+    // The same through the jobs: a strip of yellow, blue, grey 130 and blue 129.
+    QImage pic = blank({32, 1});
+    for (int x = 0; x < 8; ++x) {
+        pic.setPixel(x, 0, yellow);
+        pic.setPixel(8 + x, 0, blue);
+        pic.setPixel(16 + x, 0, qRgb(130, 130, 130));
+        pic.setPixel(24 + x, 0, qRgb(255, 255, 129));
+    }
+    const LabelBitmap byBlue(pic, Darkness::Blue), byLum(pic, Darkness::Luminance);
+    EXPECT_EQ(byBlue.row(0), QByteArray("\xff\0\0\xff", 4));
+    EXPECT_EQ(byLum.row(0), QByteArray("\0\xff\0\0", 4));
+    EXPECT_EQ(byBlue.row(0, true), QByteArray("\0\xff\xff\0", 4));
+}
+
+TEST_F(Bitmap, LuminanceShortcutOnEveryColour)
+{
+    // The integer form decides as the double form on all 2^24 colours.
+    int differ = 0;
+    for (unsigned c = 0; c < (1u << 24); ++c)
+        differ += luminanceDark(c) != (luminance(c) < kThreshold);
+    EXPECT_EQ(differ, 0);
+    // And the packed rows of a picture of every colour agree with it.
+    QImage all(4096, 4096, QImage::Format_RGB32);
+    for (int y = 0; y < 4096; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(all.scanLine(y));
+        for (int x = 0; x < 4096; ++x)
+            line[x] = 0xFF000000u | unsigned(y * 4096 + x);
+    }
+    // Every test, sixteen dots at a time and in the tail of a width that is
+    // not a multiple of 16 or 8.
+    const QImage odd = all.copy(0, 0, 4083, 64);
+    for (const Darkness test : {Darkness::Luminance, Darkness::Blue, Darkness::BlueUpTo}) {
+        for (const QImage *pic : {static_cast<const QImage *>(&all), &odd}) {
+            const LabelBitmap bits(*pic, test);
+            QByteArray row;
+            int wrong = 0;
+            for (int y = 0; y < pic->height(); ++y) {
+                row = bits.row(y);
+                const QRgb *line = reinterpret_cast<const QRgb *>(pic->constScanLine(y));
+                for (int x = 0; x < bits.rowBytes() * 8; ++x) {
+                    const bool dark = x < pic->width() && (test == Darkness::Luminance ? luminance(line[x]) < kThreshold
+                                                                                         : isDark(test, line[x]));
+                    wrong += bool(uchar(row[x / 8]) & (0x80 >> (x % 8))) != dark;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << int(test) << " " << pic->width();
+        }
+    }
+}
+
+TEST_F(Bitmap, OneBitAndOddWidthPictures)
+{
+    // A 1-bit picture: black dots are dark whichever index holds black.
+    QImage mono(12, 2, QImage::Format_Mono);
+    mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    mono.fill(0);
+    mono.setPixel(0, 0, 1);
+    mono.setPixel(11, 0, 1);
+    mono.setPixel(9, 1, 1);
+    const LabelBitmap a(mono, Darkness::Blue);
+    EXPECT_EQ(a.rowBytes(), 2);
+    EXPECT_EQ(a.row(0), QByteArray("\x80\x10", 2));
+    EXPECT_EQ(a.row(1), QByteArray("\0\x40", 2));
+    QImage inverted = mono;
+    inverted.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    inverted.invertPixels();
+    EXPECT_EQ(LabelBitmap(inverted, Darkness::Luminance).row(0), QByteArray("\x80\x10", 2));
+    // The same picture in colour, 12 wide: the 4 dots past the width are white.
+    QImage colour = mono.convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(LabelBitmap(colour, Darkness::Blue).row(0, true), QByteArray("\x7f\xef", 2));
+    set("make", "TSC");
+    EXPECT_TRUE(label(colour).contains("BITMAP 0,0,2,2,1,\x7f\xef\xff\xbf\r\n"));
+    set("make", "Zebra ZPL");
+    EXPECT_TRUE(label(mono).contains("~DGR:GFX1.GRF,4,2,8010H040\r\n"));
+}
+
+TEST_F(Bitmap, Dispatch)
+{
+    struct Case {
+        const char *make;
+        const char *starts;
+    } cases[] = {
+        {"tsc", "SIZE"},        {"KORVANE", "SIZE"},       {"Brady", "SIZE"},   {"Brady BMP", "\x1bX"},
+        {"bradybmp", "\x1bX"},  {"BMP", "\x1bX"},          {"Citizen", "\x02n"}, {"Citizen Z Series", "^XA"},
+        {"Argox PPLZ", "^XA"},  {"c.itoh ez series", "^Q"}, {"Argox PPLB", "I8"}, {"TEC", "\x1b" "D"},
+        {"intermec dp", "'Voz"}, {"Dymo", "\x1b\x1b"},
+    };
+    for (const Case &c : cases) {
+        set("make", QString::fromLatin1(c.make));
+        EXPECT_TRUE(label(blank({8, 2})).startsWith(c.starts)) << c.make;
+    }
+    for (const char *none : {"Zebra", " TSC", "Eltron", ""}) {
+        set("make", QString::fromLatin1(none));
+        parselabels::grepeats = 4;
+        EXPECT_EQ(label(blank({8, 2})), QByteArray()) << none;
+        EXPECT_EQ(parselabels::grepeats, -1) << "the count is consumed before the dispatch";
+    }
+    // No picture, a zero-size one: the message, nothing written. An unknown
+    // make says nothing even then.
+    set("make", "TSC");
+    EXPECT_EQ(label(QImage()), QByteArray());
+    EXPECT_EQ(label(QImage(0, 10, QImage::Format_RGB32)), QByteArray());
+    EXPECT_EQ(rec.ui.messages(), QStringList({"Exception in thermal loop", "Exception in thermal loop"}));
+    rec.ui.clear();
+    set("make", "nothing");
+    EXPECT_EQ(label(QImage()), QByteArray());
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+    // With no job open nothing is written anywhere and the message shows.
+    set("make", "TSC");
+    picout = blank({8, 1});
+    sendcanvas(picout);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Exception in thermal loop"});
+    EXPECT_EQ(cr, QString(QChar(13)));
+}
+
+TEST_F(Bitmap, CopyCounts)
+{
+    set("copies", " 2 ");
+    parselabels::grepeats = 3;
+    picout = blank({8, 1});
+    const QByteArray two = job([] {
+        sendcanvas(picout);
+        sendcanvas(picout);
+    });
+    EXPECT_EQ(two.count("PRINT 3,1\r\n"), 1);
+    EXPECT_EQ(two.count("PRINT 2,1\r\n"), 1);
+    EXPECT_EQ(parselabels::grepeats, -1);
+    parselabels::grepeats = 0;
+    EXPECT_TRUE(label(picout).endsWith("PRINT 0,1\r\n"));
+
+    // DYMO and BMP have no count: the label goes once per copy.
+    struct Case {
+        const char *make, *copies;
+        int times;
+    } cases[] = {
+        {"DYMO", "3", 3}, {"DYMO", "abc", 1}, {"DYMO", "0", 1}, {"Brady BMP", " 2 ", 2}, {"BMP", "-4", 1}, {"BMP", "", 1},
+    };
+    for (const Case &c : cases) {
+        set("make", QString::fromLatin1(c.make));
+        set("copies", QString::fromLatin1(c.copies));
+        const QByteArray one = QByteArray(c.make).startsWith("D") ? QByteArray("\x1bG\x1bG") : QByteArray("\x1b" "E\x1b" "D");
+        EXPECT_EQ(label(picout).count(one), c.times) << c.make << " " << c.copies;
+    }
+    // DPL and TEC write the count in four digits: above 9999 it is 9999,
+    // not its last four digits; a text without a number is 0.
+    set("make", "Datamax");
+    set("copies", "12345");
+    EXPECT_TRUE(label(picout).contains("\rQ9999\r"));
+    set("copies", "abc");
+    EXPECT_TRUE(label(picout).contains("\rQ0000\r"));
+    set("make", "TEC");
+    set("copies", "12345");
+    EXPECT_TRUE(label(picout).contains("XS;I,9999,"));
+}
+
+TEST_F(Bitmap, TooBigIsRefusedWholeOnce)
+{
+    EXPECT_EQ(make2byte(0), QByteArray("\0\0", 2));
+    EXPECT_EQ(make2byte(203), QByteArray("\xcb\0", 2));
+    EXPECT_EQ(make2byte(300), QByteArray("\x2c\x01", 2));
+    EXPECT_EQ(make2byte(600), QByteArray("\x58\x02", 2));
+    EXPECT_EQ(make2byte(1020), QByteArray("\xfc\x03", 2));
+    EXPECT_EQ(make2byte(65535), QByteArray("\xff\xff", 2));
+    EXPECT_THROW(make2byte(65536), TooBig);
+    EXPECT_EQ(pcxHeader(1, 2, 3, 4).size(), 128);
+
+    // A fine pattern: every other dot dark, 1,024 dots wide.
+    QImage fine = blank({1024, 2});
+    for (int x = 0; x < 1024; x += 2)
+        fine.setPixel(x, 1, qRgb(0, 0, 0));
+    QImage wideLead = blank({2056, 1}); // a dot past byte 255
+    wideLead.setPixel(2050, 0, qRgb(0, 0, 0));
+    struct Case {
+        const char *make;
+        QImage picture;
+        const char *control, *value;
+    } cases[] = {
+        {"GODEX EZ Series", blank({2048, 1}), "", ""},   // a row of 256 bytes
+        {"DYMO", wideLead, "", ""},                       // a lead of 256 bytes
+        {"DYMO", blank({8, 1}), "FeedLength", "8200"},    // 65,748 dots at 203
+        {"Brady BMP", fine, "", ""},                      // 512 runs in a row
+        {"TEC", blank({8, 1}), "FeedLength", "1000"},     // 10,000 tenths
+        {"Datamax", blank({8, 1}), "FeedLength", "2600"}, // 10,237 hundredths of an inch
+        {"Intermec DP", blank({65544, 1}), "", ""},       // x maximum 65,544
+    };
+    set("sensing", "Plain Paper");
+    for (const Case &c : cases) {
+        standInThermalWin().reset();
+        set("make", QString::fromLatin1(c.make));
+        set("sensing", c.make == QByteArray("DYMO") ? "Gap" : "Plain Paper");
+        if (*c.control)
+            set(c.control, QString::fromLatin1(c.value));
+        rec.ui.clear();
+        // A good label stays; the refused one, sent twice, leaves nothing
+        // and says so once.
+        const QImage good = blank({8, 1});
+        const QByteArray j = job([&] {
+            picout = good;
+            sendcanvas(picout);
+            const qsizetype before = spoolfiler.bytes().size();
+            picout = c.picture;
+            sendcanvas(picout);
+            sendcanvas(picout);
+            EXPECT_EQ(spoolfiler.bytes().size(), before) << c.make;
+        });
+        // (A size setting refuses the good label too.)
+        EXPECT_EQ(j.isEmpty(), *c.control != 0) << c.make;
+        EXPECT_EQ(rec.ui.messages(), QStringList{"Cannot make image.  Too big"}) << c.make;
+    }
+    // A 1,000 mm label at 600 dots per inch.
+    standInThermalWin().reset();
+    set("make", "TEC");
+    set("resolution", "600");
+    set("FeedLength", "1000");
+    rec.ui.clear();
+    EXPECT_EQ(label(blank({912, 8})), QByteArray());
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Cannot make image.  Too big"});
+}
+
+TEST_F(Bitmap, FailedLabelIsTakenBackWhole)
+{
+    // Label 2 of 3 fails: once while its job is formed, once after part of
+    // it was written (the pause setting is read after the graphic data).
+    struct Case {
+        const char *make, *control;
+    } cases[] = {
+        {"Zebra ZPL", "cutter"}, {"Zebra ZPL", "Pauselength"}, {"DYMO", "Pauselength"}, {"GODEX EZ Series", "Pauselength"},
+        {"TSC", "density"},      {"TEC", "orientation"},       {"Intermec DP", "cutter"}, {"Brady BMP", "sensing"},
+        {"Datamax", "make"},
+    };
+    for (const Case &c : cases) {
+        set("make", QString::fromLatin1(c.make));
+        picout = blank({304, 144});
+        const QByteArray one = label(picout);
+        FaultySettings faulty(c.control, 2);
+        setThermalWin([&faulty]() -> LiveSettings & { return faulty; });
+        rec.ui.clear();
+        const QByteArray three = job([] {
+            for (int i = 0; i < 3; ++i)
+                sendcanvas(picout);
+        });
+        setThermalWin({});
+        thermalWin();
+        EXPECT_EQ(three, one + one) << c.make << " " << c.control;
+        EXPECT_EQ(rec.ui.messages(), QStringList{"Exception in thermal loop"}) << c.make;
+    }
+}
+
+TEST_F(Bitmap, LoggedJobsGoWholeToPrintlog)
+{
+    set("logit", "Log ('Printlog')");
+    for (const char *make : {"Zebra ZPL", "DYMO"}) {
+        set("make", QString::fromLatin1(make));
+        QFile::remove(logPath());
+        picout = blank({304, 20});
+        picout.setPixel(5, 5, qRgb(0, 0, 0));
+        ASSERT_EQ(openport(), 1);
+        sendcanvas(picout);
+        const QByteArray whole = spoolfiler.bytes();
+        closeport();
+        EXPECT_EQ(testutil::readFile(logPath()), whole) << make;
+        EXPECT_EQ(testutil::readFile(spoolPath()), QByteArray()) << make;
+    }
+}
+
+TEST_F(Bitmap, SecondJobRefusedWhileALabelIsFormed)
+{
+    // An event handled while the label yields tries to print again and to
+    // open a job of its own: both are refused; the label goes whole.
+    class Meddler : public LiveSettings {
+    public:
+        QString text(const QString &control) const override
+        {
+            if (control == QLatin1String("density") && !done) {
+                done = true;
+                sendcanvas(picout);
+                opened = openport();
+            }
+            return standInThermalWin().text(control);
+        }
+        mutable bool done = false;
+        mutable int opened = -1;
+    } meddler;
+    picout = blank({304, 144});
+    const QByteArray one = label(picout);
+    setThermalWin([&meddler]() -> LiveSettings & { return meddler; });
+    const QByteArray j = label(picout);
+    setThermalWin({});
+    EXPECT_EQ(j, one);
+    EXPECT_EQ(meddler.opened, 0);
+    EXPECT_FALSE(formingLabel);
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+}
+
+TEST_F(Bitmap, SettingsThatAreNotNumbersReadAsZero)
+{
+    for (const char *control : {"width1", "FeedLength", "Gap", "prspeed", "density", "cutter", "adjust", "resolution"})
+        set(control, "abc");
+    set("sensing", "Plain Paper");
+    struct Case {
+        const char *make;
+        std::vector<QByteArray> holds;
+    } cases[] = {
+        {"TSC", {"SIZE .00 mm, .00 mm\r\n", "SET CUTTER OFF\rCLS"}},
+        {"GODEX EZ Series", {"^Q0,0,0\r", "^S0\r^W0\r", "^O0\r^R20\r"}},
+        {"Zebra EPL", {"Q0,0\r\nq0\r\n"}},
+        {"Zebra ZPL", {"^PW0\r\n^LL0\r\n^MNN\r\n", "^MMT\r\n", "^PQ1\r\n"}},
+        {"Datamax", {"\x02V0\r", "\x02" "c0000\r"}},
+        {"TEC", {"\x1b" "D0000,0000,0000", "SG;0000,0000,0008,0000,6,"}},
+        {"Intermec DP", {"Media Width,0\"", "Media Length,0\"", "Print Speed,0\"", "CUT OFF\r\n"}},
+        {"DYMO", {QByteArray("\x1bL\xff\xff", 4)}},
+    };
+    for (const Case &c : cases) {
+        set("make", QString::fromLatin1(c.make));
+        const QByteArray j = label(blank({8, 2}));
+        for (const QByteArray &part : c.holds)
+            EXPECT_TRUE(j.contains(part)) << c.make << ": " << part.toStdString();
+    }
+    set("sensing", "Gap");
+    set("make", "DYMO");
+    EXPECT_TRUE(label(blank({8, 2})).contains(QByteArray("\x1b" "e\0\x1bL\0\0", 7)));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" / ").toStdString();
+}
