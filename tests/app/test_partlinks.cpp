@@ -13,7 +13,12 @@
 #include "db/fieldnamesfill.h"
 #include "app/state/enginestate.h"
 #include "mainwindow/kinds.h"
+#include "layout/datasources.h"
 #include "layout/layoutlinks.h"
+#include "layoutwin/datasourcewindows.h"
+#include "app/state/wordforms.h"
+#include "records/datastore.h"
+#include "ui/common/ButtonBox.h"
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
 #include "personality/pickers.h"
@@ -184,4 +189,46 @@ TEST_F(PartLinks, ThePreferenceLoadOpensTheDefaultLayout)
     // The engine reads the running window's page.
     ASSERT_TRUE(parselabels::links().currentPage);
     EXPECT_EQ(parselabels::links().currentPage(), mainwin::instance().TabPanel1()->value());
+}
+
+// The report wizard's "Create" writes the report from the page's settings,
+// and a workbook or ODBC layout asks through the data-source windows.
+TEST_F(PartLinks, TheWizardsCreateWritesTheReportAndDataSourcesHaveTheirWindows)
+{
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    mainwin::main &w = mainwin::instance();
+    EXPECT_NE(dynamic_cast<parselabels::DataSourceDialogs *>(parselabels::dataSourceWindows()), nullptr);
+
+    auto *kind = w.single<kinds::PopupMenu>(QStringLiteral("PopupMenu4"));
+    ASSERT_NE(kind, nullptr);
+    kind->DeleteAllRows();
+    kind->AddRow(wordforms::titleCase(init::data1title) + QLatin1Char('s'));
+    kind->setListIndex(0);
+    auto *fields = w.single<kinds::Listbox>(QStringLiteral("ListBox7"));
+    ASSERT_NE(fields, nullptr);
+    fields->AddRow(QStringList{QStringLiteral("0"), QStringLiteral("Code")});
+    fields->AddRow(QStringList{QStringLiteral("1"), QStringLiteral("Name")});
+    const struct {
+        int index;
+        const char *text;
+    } entries[] = {{8, "210"}, {9, "297"}, {0, "10"}, {1, "10"}, {2, "20"}, {6, "10"}, {3, "1"}, {7, "210"},
+                   {10, "10"}, {4, "Wizard Report"}, {5, ""}};
+    for (const auto &e : entries) {
+        auto *f = w.member<kinds::TextField>(QStringLiteral("reportedit"), e.index);
+        ASSERT_NE(f, nullptr) << e.index;
+        f->setText(QString::fromLatin1(e.text));
+    }
+    w.PopupMenu5()->setListIndex(0); // "No Barcode"
+    auto *create = w.member<ButtonBox>(QStringLiteral("BevelButton1"), 2);
+    ASSERT_NE(create, nullptr);
+    Q_EMIT create->Action();
+
+    const QByteArray written =
+        testutil::readFile(QDir(datastore::GetLabelTemplatesFolder()).filePath(QStringLiteral("Wizard Report")));
+    ASSERT_FALSE(written.isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_TRUE(written.startsWith("<Label|T=10|L=10|A=1|D=20|W=210|H=10|SELECT * FROM items|" + init::itemsbase.toUtf8()));
+    EXPECT_TRUE(written.contains("<Headings=Wizard Report|Code|Name| | | | | |>\r"));
+    EXPECT_TRUE(written.contains("<Text|X=0|Y=0|W=95|H=10|Data=itemfield0|"));
+    EXPECT_FALSE(written.contains("<Barcode"));
 }
