@@ -16,11 +16,47 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace excelimport {
 
-using CellMap = QHash<QString, QString>;
+// Column letters to a number counted from 1 by all their letters (A 1, Z 26,
+// AA 27, AB 28); 0 for no letters, -1 past the sheet's widest column (XFD).
+int columnNumber(QStringView letters);
+
+// A worksheet's cells by reference ("B7"; letter case aside). The texts sit
+// one after another in one buffer, indexed by column and row, so a large
+// sheet loads and goes without one allocation per cell. A later cell with
+// the same reference replaces the earlier one.
+class CellMap {
+public:
+    CellMap() = default;
+    CellMap(std::initializer_list<std::pair<QString, QString>> cells);
+    // The cell's text; empty when there is none or the text is no reference.
+    QString value(QStringView reference) const;
+    bool contains(QStringView reference) const;
+    // A reference that is not column letters and a row number is not stored.
+    void insert(QStringView reference, QStringView text);
+    void insert(int column, int row, QStringView text);
+    qsizetype size() const;
+    bool isEmpty() const { return m_entries.empty(); }
+
+private:
+    struct Entry {
+        quint64 key;
+        qsizetype offset, length;
+    };
+    static quint64 key(int column, int row) { return (quint64(quint32(column)) << 32) | quint32(row); }
+    static bool parse(QStringView reference, quint64 &key);
+    const Entry *find(quint64 key) const;
+    void order() const;
+    mutable std::vector<Entry> m_entries;
+    mutable bool m_ordered = true;
+    QString m_text;
+};
 
 // ---- Run-wide state ----
 // The workbook chosen as the current layout's data; empty when none (no
@@ -66,10 +102,6 @@ struct Sheet {
     int rows = 0;
 };
 bool readworksheet(const QByteArray &xml, const QStringList &strings, Sheet &sheet, QString *error);
-
-// Column letters to a number counted from 1 by all their letters (A 1, Z 26,
-// AA 27, AB 28); 0 for no letters, -1 past the sheet's widest column (XFD).
-int columnNumber(QStringView letters);
 
 // The most bytes one part of a workbook may inflate to; a larger part is
 // refused instead of filling memory.

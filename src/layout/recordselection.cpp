@@ -12,18 +12,21 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QStringMatcher>
+#include <algorithm>
 
 namespace parselabels {
 
 namespace {
 
-// A long load gives the event loop a turn about every 15 ms.
+// A long load gives the event loop a turn about every 15 ms (the clock is
+// read every 256 steps).
 class Yield {
 public:
     Yield() { m_clock.start(); }
     void operator()()
     {
-        if (m_clock.elapsed() >= 15) {
+        if ((++m_steps & 255) == 0 && m_clock.elapsed() >= 15) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             m_clock.restart();
         }
@@ -31,6 +34,7 @@ public:
 
 private:
     QElapsedTimer m_clock;
+    unsigned m_steps = 0;
 };
 
 // A record value as text: bytes are UTF-8 where valid, else Windows-1252.
@@ -51,19 +55,49 @@ QString valueText(const QVariant &v)
 
 RecordSelectionModel::RecordSelectionModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-void RecordSelectionModel::add(qint32 tag, QStringList cells, bool blankTest)
+void RecordSelectionModel::beginRow()
 {
-    QString joined = cells.join(QString());
-    if (blankTest && joined.trimmed().isEmpty())
+    m_rowStart = m_text.size();
+    m_rowFirstCell = qsizetype(m_cellEnds.size());
+}
+
+void RecordSelectionModel::addCell(QStringView text)
+{
+    m_text += text;
+    m_cellEnds.push_back(m_text.size());
+}
+
+void RecordSelectionModel::endRow(qint32 tag, bool blankTest)
+{
+    if (blankTest && QStringView(m_text).mid(m_rowStart).trimmed().isEmpty()) {
+        m_text.truncate(m_rowStart);
+        m_cellEnds.resize(size_t(m_rowFirstCell));
         return;
-    m_columns = std::max(m_columns, int(cells.size()));
-    m_rows.push_back({tag, std::move(cells), joined.toLower()});
+    }
+    const int count = int(qsizetype(m_cellEnds.size()) - m_rowFirstCell);
+    m_columns = std::max(m_columns, count);
+    m_rows.push_back({tag, m_rowStart, m_rowFirstCell, count});
+}
+
+QStringView RecordSelectionModel::cell(const Row &r, int column) const
+{
+    if (column < 0 || column >= r.cellCount)
+        return {};
+    const qsizetype i = r.firstCell + column;
+    const qsizetype start = column == 0 ? r.start : m_cellEnds[size_t(i - 1)];
+    return QStringView(m_text).mid(start, m_cellEnds[size_t(i)] - start);
+}
+
+QStringView RecordSelectionModel::joined(const Row &r) const
+{
+    const qsizetype end = r.cellCount ? m_cellEnds[size_t(r.firstCell + r.cellCount - 1)] : r.start;
+    return QStringView(m_text).mid(r.start, end - r.start);
 }
 
 void RecordSelectionModel::finish()
 {
-    m_shown.resize(m_rows.size());
-    for (int i = 0; i < m_rows.size(); ++i)
+    m_shown.resize(qsizetype(m_rows.size()));
+    for (int i = 0; i < int(m_rows.size()); ++i)
         m_shown[i] = i;
 }
 
@@ -71,6 +105,8 @@ RecordSelectionModel::Load RecordSelectionModel::load(CSVRecordSet *csv, bool fi
 {
     beginResetModel();
     m_rows.clear();
+    m_cellEnds.clear();
+    m_text.clear();
     m_shown.clear();
     m_headings.clear();
     m_columns = 0;
@@ -94,23 +130,30 @@ RecordSelectionModel::Load RecordSelectionModel::loadCsv(CSVRecordSet *csv, bool
     if (!csv || csv->RecordCount() < 0)
         return Load::Failed;
     csv->MoveFirst();
-    auto fields = [csv] {
-        QStringList cells;
-        for (int f = 1; f <= csv->FieldCount(); ++f) {
-            const CSVFieldPtr field = csv->IdxField(f);
-            cells << (field ? field->StringValue() : QString());
-        }
-        return cells;
-    };
+    // Room for the whole file at once: growing the buffers row by row
+    // costs more than reading the file.
+    m_rows.reserve(size_t(std::max(csv->RecordCount(), 0)));
+    m_cellEnds.reserve(size_t(std::max(csv->RecordCount(), 0)) * size_t(std::max(csv->FieldCount(), 1)));
+    m_text.reserve(qsizetype(std::min<qint64>(QFileInfo(csv->myFile).size(), qint64(1) << 30)));
     Yield yield;
     qint32 line = 0;
     if (firstRowHeadings && !csv->atEOF()) {
-        m_headings = fields();
+        for (int f = 1; f <= csv->FieldCount(); ++f) {
+            const CSVFieldPtr field = csv->IdxField(f);
+            m_headings << (field ? field->StringValue() : QString());
+        }
         csv->MoveNext();
         line = 1;
     }
     for (; !csv->atEOF(); csv->MoveNext(), ++line) {
-        add(line, fields(), true);
+        beginRow();
+        for (int f = 1; f <= csv->FieldCount(); ++f) {
+            if (const CSVFieldPtr &field = csv->IdxField(f))
+                addCell(field->StringValue());
+            else
+                addCell({});
+        }
+        endRow(line, true);
         yield();
     }
     // Rows wider than the first line get columns of their own, headed by number.
@@ -134,11 +177,10 @@ RecordSelectionModel::Load RecordSelectionModel::loadWorkbook()
     Yield yield;
     for (int r = 1; r <= excelimport::excelmaxlines; ++r) {
         const QString row = QString::number(r);
-        QStringList values;
-        values.reserve(columns);
-        for (const QString &l : letters)
-            values << cells.value(l + row);
-        add(r, std::move(values), true);
+        beginRow();
+        for (int c = 1; c <= columns; ++c)
+            addCell(cells.value(QString(letters.at(c - 1) + row)));
+        endRow(r, true);
         yield();
     }
     m_columns = columns;
@@ -158,10 +200,10 @@ RecordSelectionModel::Load RecordSelectionModel::loadOdbc()
         m_headings << (rs->IdxField(f) ? rs->IdxField(f)->Name() : QString());
     Yield yield;
     for (qint32 i = 0; !rs->atEOF(); rs->MoveNext(), ++i) {
-        QStringList values;
+        beginRow();
         for (int f = 1; f <= n; ++f)
-            values << (rs->IdxField(f) ? valueText(rs->IdxField(f)->Value()) : QString());
-        add(i, std::move(values), true);
+            addCell(rs->IdxField(f) ? valueText(rs->IdxField(f)->Value()) : QString());
+        endRow(i, true);
         yield();
     }
     m_columns = std::max(m_columns, n);
@@ -196,10 +238,10 @@ RecordSelectionModel::Load RecordSelectionModel::loadLayoutData()
         data->MoveTo(i);
         if (numbering(*data))
             continue;
-        QStringList values;
+        beginRow();
         for (int c = 0; c < columns; ++c)
-            values << valueText(data->idxField(c));
-        add(i, std::move(values), false);
+            addCell(valueText(data->idxField(c)));
+        endRow(i, false);
         yield();
     }
     m_columns = columns;
@@ -211,9 +253,11 @@ void RecordSelectionModel::setSearch(const QString &text)
     beginResetModel();
     m_shown.clear();
     const bool all = text.trimmed().isEmpty();
-    const QString needle = text.toLower();
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (all || m_rows[i].joined.contains(needle))
+    // A row's span is its cells joined with nothing between them, so a
+    // text can match across two neighbouring cells.
+    const QStringMatcher matcher(text, Qt::CaseInsensitive);
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        if (all || matcher.indexIn(joined(m_rows[size_t(i)])) >= 0)
             m_shown.push_back(i);
     endResetModel();
 }
@@ -251,7 +295,7 @@ QVariant RecordSelectionModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_shown.size())
         return {};
-    return m_rows[m_shown[index.row()]].cells.value(index.column());
+    return cell(m_rows[size_t(m_shown[index.row()])], index.column()).toString();
 }
 
 QVariant RecordSelectionModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QVector>
+#include <vector>
 
 class CSVRecordSet;
 
@@ -50,19 +51,30 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    // The cells' texts sit one after another in one buffer, a row's cells
+    // side by side: the row's span is its cells joined, which the search
+    // reads without building anything.
     struct Row {
         qint32 tag;
-        QStringList cells;
-        QString joined; // the cells joined, lower case, for the search
+        qsizetype start;     // where the row's text begins in m_text
+        qsizetype firstCell; // its first cell's entry in m_cellEnds
+        int cellCount;
     };
-    void add(qint32 tag, QStringList cells, bool blankTest);
+    void beginRow();
+    void addCell(QStringView text);
+    void endRow(qint32 tag, bool blankTest);
     void finish();
+    QStringView cell(const Row &r, int column) const;
+    QStringView joined(const Row &r) const;
     Load loadCsv(CSVRecordSet *csv, bool firstRowHeadings);
     Load loadWorkbook();
     Load loadOdbc();
     Load loadLayoutData();
 
-    QVector<Row> m_rows;
+    std::vector<Row> m_rows;
+    std::vector<qsizetype> m_cellEnds;
+    QString m_text;
+    qsizetype m_rowStart = 0, m_rowFirstCell = 0;
     QVector<int> m_shown; // indexes into m_rows
     QStringList m_headings;
     int m_columns = 0;
