@@ -6,8 +6,8 @@
 // from cell reference ("B7", upper case) to the cell's text, replaced as a
 // whole when another sheet loads, so a failed load keeps the sheet before.
 //
-// What is read: elements matched by local name without regard to letter
-// case (so "x:row" of a prefixed part is a row); a cell is placed only by
+// What is read (walked with expat): elements matched by local name without
+// regard to letter case (so "x:row" of a prefixed part is a row); a cell is placed only by
 // its reference; a cell of type "s" is its shared string, an inline string
 // its own text, any other cell its "v" text exactly as stored (3.50 stays
 // "3.50", TRUE is "1", a date its serial number); a cell without text
