@@ -241,6 +241,13 @@ TEST_F(ExcelTest, PartWalks)
     EXPECT_EQ(s.columns, 0);
     EXPECT_EQ(s.rows, 0);
 
+    // A part that declares its own entities could expand without bound.
+    EXPECT_FALSE(xi::readworksheet("<!DOCTYPE w [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                                   "<worksheet><sheetData><row><c r=\"A1\" t=\"str\"><v>&b;</v></c></row>"
+                                   "</sheetData></worksheet>",
+                                   strings, s, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("document type"))) << error.toStdString();
+
     EXPECT_EQ(xi::columnNumber(u"A"), 1);
     EXPECT_EQ(xi::columnNumber(u"Z"), 26);
     EXPECT_EQ(xi::columnNumber(u"AB"), 28);
