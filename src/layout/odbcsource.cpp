@@ -70,12 +70,26 @@ QStringList getodbcsources()
     return names;
 }
 
+// A value as the connection string takes it: the driver manager joins
+// "DSN=", "UID=" and "PWD=" with ";", so a value holding ";", a brace or
+// edge blanks goes in braces ("}" doubled), and a password such as "a;b"
+// stays one password instead of adding attributes of its own.
+QString connectionValue(const QString &value)
+{
+    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) && !value.contains(QLatin1Char('}')) &&
+        value.trimmed() == value)
+        return value;
+    QString inner = value;
+    inner.replace(QLatin1Char('}'), QStringLiteral("}}"));
+    return QLatin1Char('{') + inner + QLatin1Char('}');
+}
+
 bool openodbcconnection(const QString &user, const QString &password)
 {
     gmDB = std::make_shared<databaseutils::QtDatabase>(2, QStringLiteral("QODBC"));
-    gmDB->db().setDatabaseName(gmsource);
-    gmDB->db().setUserName(user);
-    gmDB->db().setPassword(password);
+    gmDB->db().setDatabaseName(connectionValue(gmsource));
+    gmDB->db().setUserName(connectionValue(user));
+    gmDB->db().setPassword(connectionValue(password));
     const bool ok = gmDB->Connect();
     // The password lives in the connection only while it is being made.
     gmDB->db().setPassword(QString());

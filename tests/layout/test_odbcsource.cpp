@@ -119,4 +119,18 @@ TEST_F(OdbcTest, MariaDbSourceBackQuotesAndLoginRefusal)
     EXPECT_EQ(of::gmcc->IdxField(1)->StringValue(), QStringLiteral("P1"));
     of::gmcc.reset();
     of::gmDB->SQLExecute(QStringLiteral("DROP DATABASE %1").arg(db));
+
+    // A password holding ";" and braces is one password, not more of the
+    // connection string: the right one logs in, one cut at the ";" does not.
+    const QString odd = QStringLiteral("hxodd%1").arg(QCoreApplication::applicationPid());
+    const QString semi = QStringLiteral("p;UID=root;x}{");
+    ASSERT_TRUE(of::gmDB->SQLExecute(QStringLiteral("CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY '%2'").arg(odd, semi)))
+        << of::gmDB->ErrorMessage().toStdString();
+    const auto admin = of::gmDB;
+    EXPECT_TRUE(of::openodbcconnection(odd, semi)) << messages().join('\n').toStdString();
+    rec.ui.events.clear();
+    EXPECT_FALSE(of::openodbcconnection(odd, QStringLiteral("p")));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_FALSE(messages().first().contains(QStringLiteral("p;UID")));
+    admin->SQLExecute(QStringLiteral("DROP USER '%1'@'127.0.0.1'").arg(odd));
 }
