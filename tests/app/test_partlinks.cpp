@@ -14,6 +14,10 @@
 #include "app/state/enginestate.h"
 #include "mainwindow/kinds.h"
 #include "layout/datasources.h"
+#include "layout/datatext.h"
+#include "layout/excelimport.h"
+#include "layout/labelmodel.h"
+#include "layout/loader.h"
 #include "layout/layoutlinks.h"
 #include "layoutwin/datasourcewindows.h"
 #include "app/state/wordforms.h"
@@ -26,7 +30,10 @@
 #include "ui/common/commondialogs.h"
 #include "ui/common/splashscreen.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 using namespace apptest;
@@ -231,4 +238,55 @@ TEST_F(PartLinks, TheWizardsCreateWritesTheReportAndDataSourcesHaveTheirWindows)
     EXPECT_TRUE(written.contains("<Headings=Wizard Report|Code|Name| | | | | |>\r"));
     EXPECT_TRUE(written.contains("<Text|X=0|Y=0|W=95|H=10|Data=itemfield0|"));
     EXPECT_FALSE(written.contains("<Barcode"));
+}
+
+// Opening an Excel layout through the program's wiring asks for the
+// workbook (the open dialog) and its sheet (the worksheet chooser); the
+// layout's cell texts then read the chosen sheet.
+TEST_F(PartLinks, OpeningAnExcelLayoutAsksForTheWorkbookAndItsSheet)
+{
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    const QString book = support(QStringLiteral("stock book.xlsx"));
+    QByteArray err;
+    ASSERT_EQ(testutil::run(QStringLiteral("/usr/bin/python3"),
+                            {QStringLiteral("-c"),
+                             QStringLiteral("import sys, openpyxl\nwb = openpyxl.Workbook()\nwb.active['A1'] = 'first'\n"
+                                            "s = wb.create_sheet('Second')\ns['A1'] = 'P0000000001S'\nwb.save(sys.argv[1])\n"),
+                             book},
+                            nullptr, &err),
+              0)
+        << err.toStdString();
+    const QString folder = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString layout = QDir(folder).filePath(QStringLiteral("Book Labels"));
+    ASSERT_TRUE(testutil::writeFile(layout, "<Label|T=0|L=0|A=1|D=1|W=50|H=25||Excel|PW=50|PH=25|>\r"
+                                            "<Text|X=1|Y=1|W=40|H=9|Data=ExcelCell(A)|Font=Arial|Size=9|Style=|Align=>\r"));
+    // The modal windows as a user meets them: the file, then the second sheet.
+    QStringList seen;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget *top = QApplication::activeModalWidget();
+        if (auto *d = qobject_cast<QFileDialog *>(top)) {
+            seen << QStringLiteral("file: ") + d->windowTitle();
+            // The file name typed into the dialog's name field.
+            if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(book);
+            static_cast<QDialog *>(d)->done(QDialog::Accepted);
+        } else if (auto *w = qobject_cast<ExcelSelect *>(top)) {
+            seen << QStringLiteral("sheets: %1").arg(w->PopupMenu1()->ListCount());
+            w->PopupMenu1()->setListIndex(1);
+            Q_EMIT w->nextBtn()->Action();
+        }
+    });
+    driver.start(50);
+    parselabels::SetLabelLayoutName(nullptr, layout);
+    parselabels::loadtemplate(layout, false);
+    driver.stop();
+    EXPECT_EQ(seen, QStringList({QStringLiteral("file: Excel file"), QStringLiteral("sheets: 2")}));
+    EXPECT_EQ(parselabels::gdbstr, QFileInfo(book).absoluteFilePath());
+    EXPECT_EQ(excelimport::excelline, 1);
+    EXPECT_EQ(parselabels::builddata(nullptr, QStringLiteral("ExcelCell(A)"), nullptr, 0, QString(), 0),
+              QStringLiteral("P0000000001S"));
+    LabelManager::setCurrentLabelLayout(nullptr);
 }
