@@ -235,7 +235,7 @@ RecordSelectionModel::Load RecordSelectionModel::loadLayoutData()
     data->MoveFirst();
     Yield yield;
     for (qint32 i = 0; i < data->Count(); ++i) {
-        data->MoveTo(i);
+        data->MoveTo(i + 1); // rows counted from 1
         if (numbering(*data))
             continue;
         beginRow();

@@ -66,7 +66,7 @@ TEST_F(ReportCalcTest, HeadingLines)
     // The record list: the title label and the list's column headings.
     auto layout = std::make_shared<LabelManager::KorvaneLabelLayout>(
         QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Title=Stock List>\r"
-                       "<Headings=Stock|Id|Qty|>\r"));
+                       "<Header>\r<Headings=Stock|Id|Qty|>\r</Header>\r"));
     LabelManager::setCurrentLabelLayout(layout);
     QString title;
     links().setControlText = [&](const QString &name, int, const QString &text) {
@@ -76,9 +76,10 @@ TEST_F(ReportCalcTest, HeadingLines)
     QTableWidget list(0, 3);
     templist = &list;
     setheadings(kHeader, -3, nullptr);
-    EXPECT_EQ(title, layout->title);
-    EXPECT_EQ(list.horizontalHeaderItem(0)->text(), layout->headings.value(0));
-    EXPECT_EQ(list.horizontalHeaderItem(2)->text(), layout->headings.value(2));
+    EXPECT_EQ(title, QStringLiteral("Stock List"));
+    EXPECT_EQ(list.horizontalHeaderItem(0)->text(), QStringLiteral("Id"));
+    EXPECT_EQ(list.horizontalHeaderItem(1)->text(), QStringLiteral("Qty"));
+    EXPECT_EQ(list.horizontalHeaderItem(2)->text(), QString());
     templist = nullptr;
     LabelManager::setCurrentLabelLayout(nullptr);
 }

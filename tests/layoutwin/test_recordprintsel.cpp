@@ -6,6 +6,7 @@
 #include "app/state/dictionary.h"
 #include "app/state/enginestate.h"
 #include "app/state/runstate.h"
+#include "db/databaseutils.h"
 #include "layout/excelimport.h"
 #include "layout/labelmodel.h"
 #include "layoutwin/recordprintsel.h"
@@ -171,5 +172,35 @@ TEST_F(PrintSelection, LayoutWithoutRecordsEndsTheChoice)
         QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25||nosuchdb|PW=50|PH=25|>\r<Headings=S|Id|>\r")));
     EXPECT_EQ(parselabels::chooseRecordsToPrint(), -1);
     EXPECT_EQ(messages(), QStringList{QStringLiteral("There is no data for your query")});
+    LabelManager::setCurrentLabelLayout(nullptr);
+}
+
+// The layout's own records: every record but the numbering row, tagged by
+// its place in the data set, with the layout's headings.
+TEST_F(PrintSelection, LayoutRecordsSkipTheNumberingRow)
+{
+    datastore::server = 0;
+    init::itemsbase = QStringLiteral("rpsitems");
+    databaseutils::createnewdb(init::itemsbase);
+    const databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(databaseutils::datasqlexecute(db, QStringLiteral("CREATE TABLE items (itemfield0 TEXT, itemfield1 TEXT)")));
+    for (const auto &[id, name] : {std::pair{"*****", "numbers"}, std::pair{"P1", "Drill"}, std::pair{"P2", "Saw"}})
+        ASSERT_TRUE(databaseutils::datasqlexecute(db, QStringLiteral("INSERT INTO items VALUES (?, ?)"),
+                                                  {QString::fromLatin1(id), QString::fromLatin1(name)}));
+    databaseutils::dbclose(db);
+    parselabels::iscsv = 0;
+    parselabels::labellayoutname = dir.filePath(QStringLiteral("Stock"));
+    LabelManager::setCurrentLabelLayout(std::make_shared<LabelManager::KorvaneLabelLayout>(QStringLiteral(
+        "<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=50|PH=25|>\r"
+        "<Header>\r<Headings=Stock|Asset|Name|>\r</Header>\r")));
+    recordPrintSel w;
+    w.Event_Open();
+    EXPECT_FALSE(w.ended());
+    EXPECT_FALSE(w.firstRowChk()->isVisible());
+    EXPECT_EQ(shownTags(w), QList<qint32>({1, 2}));
+    ASSERT_EQ(w.model()->columnCount(), 2);
+    EXPECT_EQ(w.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Name"));
+    EXPECT_EQ(w.model()->index(1, 1).data().toString(), QStringLiteral("Saw"));
     LabelManager::setCurrentLabelLayout(nullptr);
 }
