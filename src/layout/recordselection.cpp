@@ -40,6 +40,9 @@ private:
 // A record value as text: bytes are UTF-8 where valid, else Windows-1252.
 QString valueText(const QVariant &v)
 {
+    // A NULL is no text (Qt would give a null number as "0").
+    if (v.isNull())
+        return {};
     if (v.typeId() != QMetaType::QByteArray)
         return v.toString();
     const QByteArray bytes = v.toByteArray();

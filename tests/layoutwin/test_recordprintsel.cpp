@@ -8,6 +8,7 @@
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "layout/excelimport.h"
+#include "layout/odbcsource.h"
 #include "layout/labelmodel.h"
 #include "layoutwin/recordprintsel.h"
 #include "support/testutil.h"
@@ -15,6 +16,7 @@
 #include "ui/table/kinds.h"
 #include "ui/uiservice.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -203,4 +205,28 @@ TEST_F(PrintSelection, LayoutRecordsSkipTheNumberingRow)
     EXPECT_EQ(w.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Name"));
     EXPECT_EQ(w.model()->index(1, 1).data().toString(), QStringLiteral("Saw"));
     LabelManager::setCurrentLabelLayout(nullptr);
+}
+
+// An ODBC table (the SQLite source of the test run): queried again at the
+// load, headed by its column names, tagged from 0, no heading choice.
+TEST_F(PrintSelection, OdbcTableRows)
+{
+    const QString dsn = testutil::env("HX_ODBC_DSN"), file = testutil::env("HX_ODBC_FILE");
+    if (dsn.isEmpty() || file.isEmpty())
+        HX_MISSING("the SQLite ODBC source is not configured");
+    const QString table = QStringLiteral("sel%1").arg(QCoreApplication::applicationPid());
+    testutil::sqlite3(file, QStringLiteral("CREATE TABLE %1(code TEXT, qty INTEGER); "
+                                           "INSERT INTO %1 VALUES ('A', 1), ('', NULL), ('C', 3);").arg(table));
+    odbcfilemaker::gmsource = dsn;
+    ASSERT_TRUE(odbcfilemaker::openodbcconnection(QStringLiteral("Admin"), QString()));
+    odbcfilemaker::choosetable(table);
+    parselabels::iscsv = 3;
+    recordPrintSel w;
+    w.Event_Open();
+    EXPECT_FALSE(w.firstRowChk()->isVisible());
+    EXPECT_EQ(w.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("code"));
+    EXPECT_EQ(shownTags(w), QList<qint32>({0, 2})); // the blank record is not listed
+    EXPECT_EQ(w.model()->index(1, 1).data().toString(), QStringLiteral("3"));
+    odbcfilemaker::resetState();
+    testutil::sqlite3(file, QStringLiteral("DROP TABLE %1;").arg(table));
 }
