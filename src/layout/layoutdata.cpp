@@ -5,6 +5,7 @@
 #include "db/databaseutils.h"
 #include "db/querycodes.h"
 #include "layout/datasources.h"
+#include "layout/excelimport.h"
 #include "layout/labelmodel.h"
 #include "layout/loader.h"
 #include "layout/macroman.h"
@@ -99,6 +100,8 @@ void KorvaneLabelLayout::loadFromCsv()
         if (!set->atEOF()) {
             csvPath = QFileInfo(path).absoluteFilePath();
             dataSetCSV = set;
+            // A CSV file is the data now: no worksheet cell reads anything.
+            excelimport::celldata.reset();
             parselabels::showingOpenCSV = false;
             return;
         }
