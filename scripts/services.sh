@@ -107,17 +107,39 @@ Description=SQLite3 ODBC Driver
 Driver=$drv
 Setup=$drv
 INI
+  # The label data source tests also reach the MariaDB server through its
+  # own ODBC driver (odbc-mariadb), as the source "hxmaria" with no login
+  # stored: the tests log in with the test user and a wrong password.
+  local madrv
+  madrv="$(find /usr/lib /usr/lib64 /usr/local/lib -name 'libmaodbc.so' 2>/dev/null | head -n 1)"
+  if [ -z "$madrv" ]; then
+    echo "ODBC: the MariaDB ODBC driver (libmaodbc.so) is not installed" >&2
+    return 1
+  fi
+  local maport="${HX_MYSQL_HOST##*:}"
+  cat >>"$odbc/odbcinst.ini" <<INI
+[MariaDB]
+Description=MariaDB Connector/ODBC
+Driver=$madrv
+INI
   cat >"$odbc/odbc.ini" <<INI
 [hxodbc]
 Description=Halvex test source
 Driver=SQLite3
 Database=$odbc/hxodbc.db
+
+[hxmaria]
+Description=Halvex test MariaDB source
+Driver=MariaDB
+Server=127.0.0.1
+Port=${maport:-33061}
 INI
   export ODBCSYSINI="$odbc"
   export ODBCINI="$odbc/odbc.ini"
   export HX_ODBC_DSN="hxodbc"
   export HX_ODBC_FILE="$odbc/hxodbc.db"
   export HX_ODBC_DRIVER="$drv"
+  export HX_ODBC_MARIADB_DSN="hxmaria"
   if ! echo "select 1;" | isql -b hxodbc >"$odbc/isql.log" 2>&1; then
     echo "ODBC: the source hxodbc does not answer (see $odbc/isql.log)" >&2
     return 1

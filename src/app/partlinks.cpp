@@ -31,6 +31,7 @@
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
 #include "layout/render.h"
+#include "layoutwin/datasourcewindows.h"
 #include "layoutwin/librarywindows.h"
 #include "app/bookingpage.h"
 #include "mainwindow/kinds.h"
@@ -292,6 +293,20 @@ public:
         return d.selectedFiles().first();
     }
 };
+// A workbook or ODBC layout's data: the .xlsx open dialog and the two
+// chooser windows.
+class DataSourceDialogs : public parselabels::DataSourceDialogs {
+public:
+    QString chooseWorkbook() override
+    {
+        QFileDialog d(QApplication::activeWindow(), QStringLiteral("Excel file"), QString(), FileTypes::xlsx().filter());
+        d.setFileMode(QFileDialog::ExistingFile);
+        d.setLabelText(QFileDialog::LookIn, QStringLiteral("Select an Excel file"));
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+            return {};
+        return d.selectedFiles().first();
+    }
+};
 } // namespace
 
 void linkLayoutEngine()
@@ -344,6 +359,8 @@ void linkLayoutEngine()
     // records, and makes it the current layout.
     static CsvDataDialog csvDialog;
     LabelManager::setCsvFileChooser(&csvDialog);
+    static DataSourceDialogs dataSourceDialogs;
+    parselabels::setDataSourceWindows(&dataSourceDialogs);
     l.layoutOpened = [](const QString &path) {
         LabelManager::setCurrentLabelLayout(
             std::make_shared<LabelManager::KorvaneLabelLayout>(LabelManager::LayoutFile{path}));

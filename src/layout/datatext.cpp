@@ -10,6 +10,7 @@
 #include "db/myrecordset.h"
 #include "db/querycodes.h"
 #include "db/schema.h"
+#include "layout/excelimport.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
 #include "records/datastore.h"
@@ -415,7 +416,9 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
     if (has(part, "ExcelCell(")) {
         // No worksheet is loaded until a spreadsheet is chosen as the data file.
         const QString letters = piece(piece(part, 2, QStringLiteral("(")), 1, QStringLiteral(")"));
-        return editmode ? QStringLiteral("Excel Column ") + letters : QString();
+        if (editmode)
+            return QStringLiteral("Excel Column ") + letters;
+        return put(c, excelimport::getcell(letters, QString::number(excelimport::excelline)));
     }
     if (has(part, "DBField(")) {
         const QString name = piece(piece(part, 2, QStringLiteral("(")), 1, QStringLiteral(")"));

@@ -4,6 +4,8 @@
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
 #include "db/querycodes.h"
+#include "layout/datasources.h"
+#include "layout/excelimport.h"
 #include "layout/labelmodel.h"
 #include "layout/loader.h"
 #include "layout/macroman.h"
@@ -23,6 +25,12 @@ void KorvaneLabelLayout::loadDataSet()
         loadFromDatabase();
     else if (csvLabel)
         loadFromCsv();
+    // A workbook or an ODBC source is chosen as the layout opens; its rows
+    // stay in the source's own module state, not in the layout.
+    else if (excelLabel)
+        parselabels::setexcelfile();
+    else if (odbcLabel || filemakerLabel)
+        parselabels::setodbcconnection();
 }
 
 void KorvaneLabelLayout::reloadDataSet()
@@ -92,6 +100,8 @@ void KorvaneLabelLayout::loadFromCsv()
         if (!set->atEOF()) {
             csvPath = QFileInfo(path).absoluteFilePath();
             dataSetCSV = set;
+            // A CSV file is the data now: no worksheet cell reads anything.
+            excelimport::celldata.reset();
             parselabels::showingOpenCSV = false;
             return;
         }

@@ -3,6 +3,7 @@
 #include "layout/loader.h"
 
 #include "app/state/enginestate.h"
+#include "layout/excelimport.h"
 #include "layout/layoutlinks.h"
 #include "layout/macroman.h"
 #include "layout/rtf.h"
@@ -93,8 +94,12 @@ void splitLines(const QString &text)
             gfieldnums << int(cdblg(ref));
         } else if (iscsv == -2 && has(element, "ExcelCell")) {
             const QString cell = field(field(element, QLatin1Char('('), 2), QLatin1Char(')'), 1);
-            if (!cell.isEmpty())
-                gfieldnums << cell.at(0).unicode() - 64;
+            // Counted by all the letters: AB is column 28.
+            qsizetype letters = 0;
+            while (letters < cell.size() && cell.at(letters).isLetter())
+                ++letters;
+            if (letters > 0)
+                gfieldnums << excelimport::columnNumber(QStringView(cell).left(letters));
         }
         labelitems << element;
     }
@@ -142,6 +147,9 @@ void loadtemplate(const QString &name, bool bodyOnly)
     footlen = -1;
     csvrepeat = -1;
     csvopen = 0;
+    // The workbook is chosen again for the layout; its loaded sheet stays
+    // until another replaces it.
+    excelimport::excelfile.clear();
     if (links().layoutOpened)
         links().layoutOpened(labellayoutname);
 
@@ -184,6 +192,7 @@ void reloadtemplate()
     headlen = 0;
     footlen = -1;
     csvopen = 0;
+    excelimport::excelfile.clear();
     QString work = crLines(savetemplate.trimmed());
     if (!work.startsWith(QLatin1Char('<')))
         work.prepend(QLatin1String("<La"));

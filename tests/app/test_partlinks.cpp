@@ -15,7 +15,16 @@
 #include "db/fieldnamesfill.h"
 #include "app/state/enginestate.h"
 #include "mainwindow/kinds.h"
+#include "layout/datasources.h"
+#include "layout/datatext.h"
+#include "layout/excelimport.h"
+#include "layout/labelmodel.h"
+#include "layout/loader.h"
 #include "layout/layoutlinks.h"
+#include "layoutwin/datasourcewindows.h"
+#include "app/state/wordforms.h"
+#include "records/datastore.h"
+#include "ui/common/ButtonBox.h"
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
 #include "personality/pickers.h"
@@ -23,7 +32,10 @@
 #include "ui/common/commondialogs.h"
 #include "ui/common/splashscreen.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 using namespace apptest;
@@ -215,4 +227,97 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheOpenedLayout)
     // The walk's redraw link reaches it, and the thermal output is the real one.
     EXPECT_NE(parselabels::canvasRedraw(), nullptr);
     EXPECT_NE(&parselabels::thermalCommands(), static_cast<parselabels::ThermalCommands *>(&parselabels::recordedThermalCommands()));
+}
+
+// The report wizard's "Create" writes the report from the page's settings,
+// and a workbook or ODBC layout asks through the data-source windows.
+TEST_F(PartLinks, TheWizardsCreateWritesTheReportAndDataSourcesHaveTheirWindows)
+{
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    mainwin::main &w = mainwin::instance();
+    EXPECT_NE(dynamic_cast<parselabels::DataSourceDialogs *>(parselabels::dataSourceWindows()), nullptr);
+
+    auto *kind = w.single<kinds::PopupMenu>(QStringLiteral("PopupMenu4"));
+    ASSERT_NE(kind, nullptr);
+    kind->DeleteAllRows();
+    kind->AddRow(wordforms::titleCase(init::data1title) + QLatin1Char('s'));
+    kind->setListIndex(0);
+    auto *fields = w.single<kinds::Listbox>(QStringLiteral("ListBox7"));
+    ASSERT_NE(fields, nullptr);
+    fields->AddRow(QStringList{QStringLiteral("0"), QStringLiteral("Code")});
+    fields->AddRow(QStringList{QStringLiteral("1"), QStringLiteral("Name")});
+    const struct {
+        int index;
+        const char *text;
+    } entries[] = {{8, "210"}, {9, "297"}, {0, "10"}, {1, "10"}, {2, "20"}, {6, "10"}, {3, "1"}, {7, "210"},
+                   {10, "10"}, {4, "Wizard Report"}, {5, ""}};
+    for (const auto &e : entries) {
+        auto *f = w.member<kinds::TextField>(QStringLiteral("reportedit"), e.index);
+        ASSERT_NE(f, nullptr) << e.index;
+        f->setText(QString::fromLatin1(e.text));
+    }
+    w.PopupMenu5()->setListIndex(0); // "No Barcode"
+    auto *create = w.member<ButtonBox>(QStringLiteral("BevelButton1"), 2);
+    ASSERT_NE(create, nullptr);
+    Q_EMIT create->Action();
+
+    const QByteArray written =
+        testutil::readFile(QDir(datastore::GetLabelTemplatesFolder()).filePath(QStringLiteral("Wizard Report")));
+    ASSERT_FALSE(written.isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_TRUE(written.startsWith("<Label|T=10|L=10|A=1|D=20|W=210|H=10|SELECT * FROM items|" + init::itemsbase.toUtf8()));
+    EXPECT_TRUE(written.contains("<Headings=Wizard Report|Code|Name| | | | | |>\r"));
+    EXPECT_TRUE(written.contains("<Text|X=0|Y=0|W=95|H=10|Data=itemfield0|"));
+    EXPECT_FALSE(written.contains("<Barcode"));
+}
+
+// Opening an Excel layout through the program's wiring asks for the
+// workbook (the open dialog) and its sheet (the worksheet chooser); the
+// layout's cell texts then read the chosen sheet.
+TEST_F(PartLinks, OpeningAnExcelLayoutAsksForTheWorkbookAndItsSheet)
+{
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    const QString book = support(QStringLiteral("stock book.xlsx"));
+    QByteArray err;
+    ASSERT_EQ(testutil::run(QStringLiteral("/usr/bin/python3"),
+                            {QStringLiteral("-c"),
+                             QStringLiteral("import sys, openpyxl\nwb = openpyxl.Workbook()\nwb.active['A1'] = 'first'\n"
+                                            "s = wb.create_sheet('Second')\ns['A1'] = 'P0000000001S'\nwb.save(sys.argv[1])\n"),
+                             book},
+                            nullptr, &err),
+              0)
+        << err.toStdString();
+    const QString folder = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString layout = QDir(folder).filePath(QStringLiteral("Book Labels"));
+    ASSERT_TRUE(testutil::writeFile(layout, "<Label|T=0|L=0|A=1|D=1|W=50|H=25||Excel|PW=50|PH=25|>\r"
+                                            "<Text|X=1|Y=1|W=40|H=9|Data=ExcelCell(A)|Font=Arial|Size=9|Style=|Align=>\r"));
+    // The modal windows as a user meets them: the file, then the second sheet.
+    QStringList seen;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget *top = QApplication::activeModalWidget();
+        if (auto *d = qobject_cast<QFileDialog *>(top)) {
+            seen << QStringLiteral("file: ") + d->windowTitle();
+            // The file name typed into the dialog's name field.
+            if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(book);
+            static_cast<QDialog *>(d)->done(QDialog::Accepted);
+        } else if (auto *w = qobject_cast<ExcelSelect *>(top)) {
+            seen << QStringLiteral("sheets: %1").arg(w->PopupMenu1()->ListCount());
+            w->PopupMenu1()->setListIndex(1);
+            Q_EMIT w->nextBtn()->Action();
+        }
+    });
+    driver.start(50);
+    parselabels::SetLabelLayoutName(nullptr, layout);
+    parselabels::loadtemplate(layout, false);
+    driver.stop();
+    EXPECT_EQ(seen, QStringList({QStringLiteral("file: Excel file"), QStringLiteral("sheets: 2")}));
+    EXPECT_EQ(parselabels::gdbstr, QFileInfo(book).absoluteFilePath());
+    EXPECT_EQ(excelimport::excelline, 1);
+    EXPECT_EQ(parselabels::builddata(nullptr, QStringLiteral("ExcelCell(A)"), nullptr, 0, QString(), 0),
+              QStringLiteral("P0000000001S"));
+    LabelManager::setCurrentLabelLayout(nullptr);
 }

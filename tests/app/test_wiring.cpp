@@ -17,6 +17,8 @@
 #include "layout/labelmodel.h"
 #include "layout/loader.h"
 #include "layout/render.h"
+#include "layout/datasources.h"
+#include "layoutwin/datasourcewindows.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/services.h"
@@ -340,6 +342,16 @@ TEST(Wiring, EveryLinkReachesItsBuiltPartOrIsAKnownStandIn)
 // ---- The reminder run and the overdue report through the program's wiring --
 
 // Local database files with one overdue loan, linked as the program links.
+// The label data sources ask through their windows (the open dialog, the
+// worksheet and ODBC choosers), installed by the start-up's wiring.
+TEST(Wiring, LabelDataSourcesAskThroughTheirWindows)
+{
+    parselabels::setDataSourceWindows(nullptr);
+    wireAsTheProgramDoes();
+    EXPECT_NE(dynamic_cast<parselabels::DataSourceDialogs *>(parselabels::dataSourceWindows()), nullptr);
+    resetEveryLink();
+}
+
 class Wired : public bookingtest::Databases {
 protected:
     void SetUp() override

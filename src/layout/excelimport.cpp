@@ -1,0 +1,565 @@
+#include "layout/excelimport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <expat.h>
+#include <limits>
+#include <zip.h>
+
+namespace excelimport {
+
+QString excelfile;
+std::shared_ptr<CellMap> celldata;
+int excelColCount = -1;
+int excelmaxlines = 0;
+int excelline = 0;
+bool exceleof = false;
+
+void resetState()
+{
+    excelfile.clear();
+    celldata.reset();
+    excelColCount = -1;
+    excelmaxlines = 0;
+    excelline = 0;
+    exceleof = false;
+}
+
+namespace {
+
+// The widest sheet Excel makes: column XFD.
+constexpr int kMaxColumn = 16384;
+
+bool setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// The archive, closed without writing when it goes.
+struct Archive {
+    zip_t *z = nullptr;
+    ~Archive()
+    {
+        if (z)
+            zip_discard(z);
+    }
+};
+
+QString workbookName(const QString &path) { return QFileInfo(path).fileName(); }
+
+// Opens the workbook; the reason on failure.
+QString openWorkbook(const QString &path, Archive &a)
+{
+    int code = 0;
+    a.z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (a.z)
+        return {};
+    if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS) {
+        // A workbook saved with a password is an OLE compound file holding
+        // the encrypted package, not a ZIP archive; so is the older .xls.
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly) && f.read(8) == QByteArray::fromHex("d0cf11e0a1b11ae1"))
+            return QStringLiteral("it is encrypted or not an .xlsx workbook");
+        return QStringLiteral("it is not a ZIP archive");
+    }
+    zip_error_t e;
+    zip_error_init_with_code(&e, code);
+    const QString text = QString::fromLocal8Bit(zip_error_strerror(&e));
+    zip_error_fini(&e);
+    return QStringLiteral("it cannot be opened (%1)").arg(text);
+}
+
+// Inflates one part into out, never past kPartLimit. missing is set when
+// the archive has no such part (the reason is then empty).
+QString readPart(const Archive &a, const char *name, QByteArray &out, bool &missing)
+{
+    missing = false;
+    out.clear();
+    const zip_int64_t index = zip_name_locate(a.z, name, ZIP_FL_NOCASE);
+    if (index < 0) {
+        missing = true;
+        return {};
+    }
+    const QString part = QString::fromLatin1(name);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(a.z, zip_uint64_t(index), 0, &st) != 0)
+        return QStringLiteral("the part %1 cannot be read (%2)").arg(part, QString::fromLocal8Bit(zip_strerror(a.z)));
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+        return QStringLiteral("it is encrypted");
+    const QString tooLarge =
+        QStringLiteral("the part %1 is larger than %2 MB").arg(part).arg(kPartLimit / (1024 * 1024));
+    // The stored size is only a claim; the read below counts what arrives.
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(kPartLimit))
+        return tooLarge;
+    zip_file_t *f = zip_fopen_index(a.z, zip_uint64_t(index), 0);
+    if (!f)
+        return QStringLiteral("the part %1 cannot be read (%2)").arg(part, QString::fromLocal8Bit(zip_strerror(a.z)));
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > 0)
+        out.reserve(qsizetype(st.size));
+    char buffer[65536];
+    QString problem;
+    for (;;) {
+        const zip_int64_t n = zip_fread(f, buffer, sizeof buffer);
+        if (n < 0) {
+            problem = QStringLiteral("the part %1 is damaged (%2)").arg(part, QString::fromLocal8Bit(zip_file_strerror(f)));
+            break;
+        }
+        if (n == 0)
+            break;
+        if (out.size() + n > kPartLimit) {
+            problem = tooLarge;
+            break;
+        }
+        out.append(buffer, qsizetype(n));
+    }
+    zip_fclose(f);
+    if (!problem.isEmpty())
+        out.clear();
+    return problem;
+}
+
+QString cannotRead(const QString &path, const QString &reason)
+{
+    return QStringLiteral("The workbook \"%1\" cannot be read: %2.").arg(workbookName(path), reason);
+}
+
+} // namespace
+
+CellMap::CellMap(std::initializer_list<std::pair<QString, QString>> cells)
+{
+    for (const auto &c : cells)
+        insert(c.first, c.second);
+}
+
+bool CellMap::parse(QStringView reference, quint64 &k)
+{
+    qsizetype digit = 0;
+    while (digit < reference.size() && !reference.at(digit).isDigit())
+        ++digit;
+    const int column = columnNumber(reference.left(digit));
+    qint64 row = 0;
+    for (qsizetype i = digit; i < reference.size() && reference.at(i).isDigit(); ++i) {
+        row = row * 10 + (reference.at(i).unicode() - u'0');
+        if (row > std::numeric_limits<int>::max())
+            return false;
+    }
+    if (column < 0)
+        return false;
+    k = key(column, int(row));
+    return true;
+}
+
+void CellMap::insert(int column, int row, QStringView text)
+{
+    const quint64 k = key(column, row);
+    if (!m_entries.empty() && m_entries.back().key >= k)
+        m_ordered = false;
+    m_entries.push_back({k, m_text.size(), text.size()});
+    m_text += text;
+}
+
+void CellMap::insert(QStringView reference, QStringView text)
+{
+    quint64 k = 0;
+    if (parse(reference, k))
+        insert(int(k >> 32), int(k & 0xFFFFFFFFu), text);
+}
+
+// Sorted by reference, the last of equal references kept.
+void CellMap::order() const
+{
+    if (m_ordered)
+        return;
+    std::stable_sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) { return a.key < b.key; });
+    std::vector<Entry> kept;
+    kept.reserve(m_entries.size());
+    for (const Entry &e : m_entries) {
+        if (!kept.empty() && kept.back().key == e.key)
+            kept.back() = e;
+        else
+            kept.push_back(e);
+    }
+    m_entries.swap(kept);
+    m_ordered = true;
+}
+
+const CellMap::Entry *CellMap::find(quint64 k) const
+{
+    order();
+    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), k,
+                                     [](const Entry &e, quint64 key) { return e.key < key; });
+    return it != m_entries.end() && it->key == k ? &*it : nullptr;
+}
+
+qsizetype CellMap::size() const
+{
+    order();
+    return qsizetype(m_entries.size());
+}
+
+QString CellMap::value(QStringView reference) const
+{
+    quint64 k = 0;
+    if (!parse(reference.trimmed(), k))
+        return {};
+    const Entry *e = find(k);
+    return e ? m_text.mid(e->offset, e->length) : QString();
+}
+
+bool CellMap::contains(QStringView reference) const
+{
+    quint64 k = 0;
+    return parse(reference.trimmed(), k) && find(k);
+}
+
+int columnNumber(QStringView letters)
+{
+    int n = 0;
+    for (const QChar ch : letters) {
+        const char16_t c = ch.unicode();
+        int v;
+        if (c >= u'A' && c <= u'Z')
+            v = c - u'A' + 1;
+        else if (c >= u'a' && c <= u'z')
+            v = c - u'a' + 1;
+        else
+            return -1;
+        n = n * 26 + v;
+        if (n > kMaxColumn)
+            return -1;
+    }
+    return n;
+}
+
+namespace {
+
+// The three walks share one pass of expat over a part: elements are matched
+// by local name without regard to letter case (the namespace, or a prefix,
+// aside), at the depth each walk names; everything else is passed over.
+// A string item ("si", or a cell's inline "is") is built from its children:
+// a "t" is the text, the "t"s of its "r" runs are appended, anything else
+// (phonetic runs) is passed over.
+struct Walk {
+    enum Kind { Names, Strings, Cells } kind;
+    XML_Parser parser = nullptr;
+    int depth = 0;
+    QString problem; // set when the walk stops the parse
+
+    // The workbook part.
+    QStringList names;
+    bool inSheets = false, sheetsHadChild = false;
+
+    // A string item being built, and the text being captured.
+    int itemDepth = 0; // depth of the "si" / "is" element, 0 when none
+    bool inRun = false;
+    bool runText = false; // the captured "t" is a run's
+    QByteArray item;
+    int captureDepth = 0; // depth of the element whose text is captured, 0 when none
+    QByteArray text;
+
+    // The shared strings.
+    QStringList strings;
+
+    // The worksheet.
+    const QStringList *table = nullptr;
+    Sheet sheet;
+    bool inData = false, inRow = false, inCell = false;
+    QString ref;
+    bool sharedType = false;
+
+    void stop(const QString &why)
+    {
+        if (problem.isEmpty())
+            problem = why;
+        XML_StopParser(parser, XML_FALSE);
+    }
+};
+
+// The local name: after the prefix, if any.
+const char *localName(const char *name)
+{
+    const char *local = name;
+    for (const char *c = name; *c; ++c)
+        if (*c == ':')
+            local = c + 1;
+    return local;
+}
+
+bool is(const char *name, const char *want) { return qstricmp(localName(name), want) == 0; }
+
+QString attributeValue(const char **atts, const char *want)
+{
+    for (int i = 0; atts[i]; i += 2)
+        if (is(atts[i], want))
+            return QString::fromUtf8(atts[i + 1]);
+    return {};
+}
+
+void storeCell(Walk &w, const QString &value, bool inlineText)
+{
+    if (value.isEmpty())
+        return;
+    // The reference: column letters, then the row number.
+    const QString &ref = w.ref;
+    qsizetype digit = 0;
+    while (digit < ref.size() && !ref.at(digit).isDigit())
+        ++digit;
+    const int column = columnNumber(QStringView(ref).left(digit));
+    qint64 row = 0;
+    for (qsizetype i = digit; i < ref.size() && ref.at(i).isDigit(); ++i) {
+        row = row * 10 + (ref.at(i).unicode() - u'0');
+        if (row > std::numeric_limits<int>::max())
+            return w.stop(QStringLiteral("the row number of cell %1 is out of range").arg(ref));
+    }
+    if (column < 0)
+        return w.stop(QStringLiteral("the cell reference \"%1\" is out of range").arg(ref));
+    w.sheet.columns = std::max(w.sheet.columns, column);
+    w.sheet.rows = std::max(w.sheet.rows, int(row));
+    if (!inlineText && w.sharedType) {
+        qsizetype end = 0;
+        while (end < value.size() && value.at(end).isDigit())
+            ++end;
+        bool ok = false;
+        const qlonglong index = QStringView(value).left(end).toLongLong(&ok);
+        if (!ok || index >= w.table->size())
+            return w.stop(QStringLiteral("cell %1 names shared string %2, which does not exist").arg(ref, value));
+        w.sheet.cells.insert(column, int(row), w.table->at(qsizetype(index)));
+    } else {
+        w.sheet.cells.insert(column, int(row), value);
+    }
+}
+
+void XMLCALL onStart(void *data, const char *name, const char **atts)
+{
+    Walk &w = *static_cast<Walk *>(data);
+    const int d = ++w.depth;
+    if (w.captureDepth)
+        return; // inside a captured text: its children's text counts
+    if (w.itemDepth) {
+        const int rel = d - w.itemDepth;
+        if (rel == 1 && is(name, "t")) {
+            w.captureDepth = d, w.runText = false, w.text.clear();
+        } else if (rel == 1 && is(name, "r")) {
+            w.inRun = true;
+        } else if (rel == 2 && w.inRun && is(name, "t")) {
+            w.captureDepth = d, w.runText = true, w.text.clear();
+        }
+        return;
+    }
+    switch (w.kind) {
+    case Walk::Names:
+        if (d == 2 && is(name, "sheets")) {
+            w.inSheets = true;
+            w.sheetsHadChild = false;
+        } else if (d == 3 && w.inSheets) {
+            w.sheetsHadChild = true;
+            if (is(name, "sheet"))
+                w.names << attributeValue(atts, "name");
+        }
+        break;
+    case Walk::Strings:
+        if (d == 2 && is(name, "si"))
+            w.itemDepth = d, w.item.clear();
+        break;
+    case Walk::Cells:
+        if (d == 2 && is(name, "sheetData")) {
+            w.inData = true;
+        } else if (d == 3 && w.inData && is(name, "row")) {
+            w.inRow = true;
+        } else if (d == 4 && w.inRow && is(name, "c")) {
+            w.inCell = true;
+            w.ref.clear();
+            for (int i = 0; atts[i]; i += 2)
+                if (is(atts[i], "r")) {
+                    // References are ASCII: upper-cased as they are copied.
+                    for (const char *c = atts[i + 1]; *c; ++c)
+                        w.ref += QChar::fromLatin1(*c >= 'a' && *c <= 'z' ? char(*c - 32) : *c);
+                    break;
+                }
+            w.sharedType = attributeValue(atts, "t").compare(QLatin1String("s"), Qt::CaseInsensitive) == 0;
+        } else if (d == 5 && w.inCell && is(name, "v")) {
+            w.captureDepth = d, w.text.clear();
+        } else if (d == 5 && w.inCell && is(name, "is")) {
+            // An inline string holds its text itself (as openpyxl writes
+            // every text); it is read like a shared string.
+            w.itemDepth = d, w.item.clear();
+        }
+        break;
+    }
+}
+
+void XMLCALL onEnd(void *data, const char *)
+{
+    Walk &w = *static_cast<Walk *>(data);
+    const int d = w.depth--;
+    if (w.captureDepth) {
+        if (d != w.captureDepth)
+            return;
+        w.captureDepth = 0;
+        if (w.itemDepth) {
+            if (w.runText)
+                w.item += w.text;
+            else
+                w.item = w.text;
+        } else if (w.kind == Walk::Cells) {
+            storeCell(w, QString::fromUtf8(w.text), false);
+        }
+        return;
+    }
+    if (w.itemDepth) {
+        if (d == w.itemDepth + 1)
+            w.inRun = false;
+        if (d != w.itemDepth)
+            return;
+        w.itemDepth = 0;
+        w.inRun = false;
+        if (w.kind == Walk::Strings)
+            w.strings << QString::fromUtf8(w.item);
+        else
+            storeCell(w, QString::fromUtf8(w.item), true);
+        return;
+    }
+    if (w.kind == Walk::Names && d == 2 && w.inSheets) {
+        if (!w.sheetsHadChild)
+            w.names << QStringLiteral("Sheet 1");
+        w.inSheets = false;
+    } else if (w.kind == Walk::Cells) {
+        if (d == 4)
+            w.inCell = false;
+        else if (d == 3)
+            w.inRow = false;
+        else if (d == 2)
+            w.inData = false;
+    }
+}
+
+void XMLCALL onText(void *data, const char *s, int len)
+{
+    Walk &w = *static_cast<Walk *>(data);
+    if (w.captureDepth)
+        w.text.append(s, len);
+}
+
+// A part's document declaring its own entities could make a small part
+// expand without bound: such a part is refused.
+void XMLCALL onDoctype(void *data, const char *, const char *, const char *, int)
+{
+    static_cast<Walk *>(data)->stop(QStringLiteral("it declares a document type"));
+}
+
+// Runs the walk over the part; false with the reason in *error.
+bool run(Walk &w, const QByteArray &xml, const char *what, QString *error)
+{
+    w.parser = XML_ParserCreate(nullptr);
+    if (!w.parser)
+        return setError(error, QStringLiteral("out of memory"));
+    XML_SetUserData(w.parser, &w);
+    XML_SetElementHandler(w.parser, onStart, onEnd);
+    XML_SetCharacterDataHandler(w.parser, onText);
+    XML_SetStartDoctypeDeclHandler(w.parser, onDoctype);
+    const bool ok = XML_Parse(w.parser, xml.constData(), int(xml.size()), XML_TRUE) == XML_STATUS_OK;
+    const QString why = w.problem.isEmpty() ? QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(w.parser))) : w.problem;
+    const unsigned long line = XML_GetCurrentLineNumber(w.parser);
+    XML_ParserFree(w.parser);
+    w.parser = nullptr;
+    if (ok && w.problem.isEmpty())
+        return true;
+    if (!w.problem.isEmpty())
+        return setError(error, w.problem);
+    return setError(error, QStringLiteral("%1 is not well-formed XML (line %2: %3)").arg(QLatin1String(what)).arg(line).arg(why));
+}
+
+} // namespace
+
+bool readworksheetnames(const QByteArray &xml, QStringList &names, QString *error)
+{
+    Walk w{Walk::Names};
+    if (!run(w, xml, "the workbook part", error))
+        return false;
+    names = w.names;
+    return true;
+}
+
+bool readstringtable(const QByteArray &xml, QStringList &strings, QString *error)
+{
+    Walk w{Walk::Strings};
+    if (!run(w, xml, "the shared strings", error))
+        return false;
+    strings = w.strings;
+    return true;
+}
+
+bool readworksheet(const QByteArray &xml, const QStringList &strings, Sheet &sheet, QString *error)
+{
+    Walk w{Walk::Cells};
+    w.table = &strings;
+    if (!run(w, xml, "the worksheet", error))
+        return false;
+    sheet = std::move(w.sheet);
+    return true;
+}
+
+QString readxlsx(QStringList &names)
+{
+    if (excelfile.isEmpty() || !QFileInfo(excelfile).isFile())
+        return QStringLiteral("You need to choose an excel file");
+    Archive a;
+    if (const QString problem = openWorkbook(excelfile, a); !problem.isEmpty())
+        return cannotRead(excelfile, problem);
+    QByteArray xml;
+    bool missing = false;
+    if (const QString problem = readPart(a, "xl/workbook.xml", xml, missing); !problem.isEmpty())
+        return cannotRead(excelfile, problem);
+    if (missing)
+        return cannotRead(excelfile, QStringLiteral("it has no workbook part (xl/workbook.xml)"));
+    QString problem;
+    if (!readworksheetnames(xml, names, &problem))
+        return cannotRead(excelfile, problem);
+    return {};
+}
+
+QString selectworksheet(int n)
+{
+    if (excelfile.isEmpty() || !QFileInfo(excelfile).isFile())
+        return QStringLiteral("You need to choose an excel file");
+    if (n < 1)
+        return cannotRead(excelfile, QStringLiteral("no worksheet is chosen"));
+    Archive a;
+    if (const QString problem = openWorkbook(excelfile, a); !problem.isEmpty())
+        return cannotRead(excelfile, problem);
+    QByteArray xml;
+    bool missing = false;
+    QStringList strings;
+    QString problem = readPart(a, "xl/sharedStrings.xml", xml, missing);
+    if (!problem.isEmpty())
+        return cannotRead(excelfile, problem);
+    // A workbook whose cells hold no text has no shared strings: an empty table.
+    if (!missing && !readstringtable(xml, strings, &problem))
+        return cannotRead(excelfile, problem);
+    const QByteArray part = "xl/worksheets/sheet" + QByteArray::number(n) + ".xml";
+    problem = readPart(a, part.constData(), xml, missing);
+    if (!problem.isEmpty())
+        return cannotRead(excelfile, problem);
+    if (missing)
+        return cannotRead(excelfile, QStringLiteral("it has no worksheet part %1").arg(QString::fromLatin1(part)));
+    Sheet sheet;
+    if (!readworksheet(xml, strings, sheet, &problem))
+        return cannotRead(excelfile, problem);
+    celldata = std::make_shared<CellMap>(std::move(sheet.cells));
+    excelColCount = sheet.columns;
+    excelmaxlines = sheet.rows;
+    return {};
+}
+
+QString getcell(const QString &letters, const QString &row)
+{
+    if (!celldata)
+        return {};
+    return celldata->value(QString(letters.trimmed() + row.trimmed()));
+}
+
+} // namespace excelimport

@@ -1,0 +1,110 @@
+#pragma once
+// Excel workbooks (.xlsx) as label data (module excelimport). The three
+// parts used, the workbook part (sheet names), the shared-string table and
+// one worksheet part, are read straight from the archive with libzip; no
+// copy of the workbook is unpacked anywhere. The loaded worksheet is a map
+// from cell reference ("B7", upper case) to the cell's text, replaced as a
+// whole when another sheet loads, so a failed load keeps the sheet before.
+//
+// What is read (walked with expat): elements matched by local name without
+// regard to letter case (so "x:row" of a prefixed part is a row); a cell is placed only by
+// its reference; a cell of type "s" is its shared string, an inline string
+// its own text, any other cell its "v" text exactly as stored (3.50 stays
+// "3.50", TRUE is "1", a date its serial number); a cell without text
+// (empty and formatted-only cells) is not stored.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace excelimport {
+
+// Column letters to a number counted from 1 by all their letters (A 1, Z 26,
+// AA 27, AB 28); 0 for no letters, -1 past the sheet's widest column (XFD).
+int columnNumber(QStringView letters);
+
+// A worksheet's cells by reference ("B7"; letter case aside). The texts sit
+// one after another in one buffer, indexed by column and row, so a large
+// sheet loads and goes without one allocation per cell. A later cell with
+// the same reference replaces the earlier one.
+class CellMap {
+public:
+    CellMap() = default;
+    CellMap(std::initializer_list<std::pair<QString, QString>> cells);
+    // The cell's text; empty when there is none or the text is no reference.
+    QString value(QStringView reference) const;
+    bool contains(QStringView reference) const;
+    // A reference that is not column letters and a row number is not stored.
+    void insert(QStringView reference, QStringView text);
+    void insert(int column, int row, QStringView text);
+    qsizetype size() const;
+    bool isEmpty() const { return m_entries.empty(); }
+
+private:
+    struct Entry {
+        quint64 key;
+        qsizetype offset, length;
+    };
+    static quint64 key(int column, int row) { return (quint64(quint32(column)) << 32) | quint32(row); }
+    static bool parse(QStringView reference, quint64 &key);
+    const Entry *find(quint64 key) const;
+    void order() const;
+    mutable std::vector<Entry> m_entries;
+    mutable bool m_ordered = true;
+    QString m_text;
+};
+
+// ---- Run-wide state ----
+// The workbook chosen as the current layout's data; empty when none (no
+// workbook chosen, or another layout loaded since).
+extern QString excelfile;
+// The loaded worksheet's cells; none when no workbook is chosen or a CSV
+// file was chosen after it.
+extern std::shared_ptr<CellMap> celldata;
+// The highest column (A = 1, AB = 28) and row among the stored cells; the
+// column count is -1 until a worksheet has been read.
+extern int excelColCount;
+extern int excelmaxlines;
+// The worksheet row the print run is on (from 1), and its end flag.
+extern int excelline;
+extern bool exceleof;
+
+// Restores the start values.
+void resetState();
+
+// ---- The workbook ----
+// Lists the sheet names of excelfile in workbook order (the sheet at
+// position n, counted from 1, is the part xl/worksheets/sheet<n>.xml). A
+// workbook part whose "sheets" element has no children lists "Sheet 1".
+// Returns the reason when the workbook cannot be read (empty on success);
+// names is then left as it was.
+QString readxlsx(QStringList &names);
+// Loads sheet number n (from 1) of excelfile into celldata and the counts.
+// Returns the reason when it cannot be loaded; the state then keeps the
+// sheet loaded before. No workbook chosen: "You need to choose an excel file".
+QString selectworksheet(int n);
+// The text of the cell at column letters and decimal row ("b", "7" finds
+// B7); empty when there is none or no worksheet is loaded.
+QString getcell(const QString &letters, const QString &row);
+
+// ---- The walks over one part's XML (for tests and the loads above) ----
+// Each returns false with the reason in *error when the XML is not well
+// formed or breaks a limit.
+bool readworksheetnames(const QByteArray &xml, QStringList &names, QString *error);
+bool readstringtable(const QByteArray &xml, QStringList &strings, QString *error);
+struct Sheet {
+    CellMap cells;
+    int columns = 0;
+    int rows = 0;
+};
+bool readworksheet(const QByteArray &xml, const QStringList &strings, Sheet &sheet, QString *error);
+
+// The most bytes one part of a workbook may inflate to; a larger part is
+// refused instead of filling memory.
+constexpr qint64 kPartLimit = qint64(256) * 1024 * 1024;
+
+} // namespace excelimport

@@ -1,0 +1,238 @@
+#include "layout/quickreport.h"
+
+#include "app/state/enginestate.h"
+#include "app/state/runstate.h"
+#include "app/state/wordforms.h"
+#include "layout/labelmodel.h"
+#include "layout/layoutlinks.h"
+#include "records/datastore.h"
+#include "ui/uiservice.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+
+namespace parselabels {
+
+namespace {
+
+// The leading number of a text with "." as the decimal point; 0 when none.
+double plainNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    qsizetype end = 0;
+    if (end < t.size() && (t.at(end) == u'-' || t.at(end) == u'+'))
+        ++end;
+    bool point = false;
+    while (end < t.size() && (t.at(end).isDigit() || (t.at(end) == u'.' && !point))) {
+        point = point || t.at(end) == u'.';
+        ++end;
+    }
+    return QStringView(t).left(end).toDouble();
+}
+
+// A number typed in the user's own convention, else in the plain one.
+double typedNumber(const QString &text)
+{
+    bool ok = false;
+    const double v = QLocale().toDouble(text.trimmed(), &ok);
+    return ok ? v : plainNumber(text);
+}
+
+QString num(double v) { return LabelManager::plainDecimal(v); }
+
+// "|" and ">" split a layout line, a line break ends it.
+bool breaksLine(const QString &text)
+{
+    for (const QChar c : text)
+        if (c == u'|' || c == u'>' || c == u'\r' || c == u'\n')
+            return true;
+    return false;
+}
+
+// A title names one plain file in the templates folder.
+bool badFileName(const QString &title)
+{
+    if (title.startsWith(QLatin1Char('.')) || title.contains(QLatin1Char('/')) || title.contains(QLatin1Char('\\')))
+        return true;
+    for (const QChar c : title)
+        if (c.unicode() < 32 || c.unicode() == 127)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QStringList quickReportLines(const QuickReport &r, QString *problem)
+{
+    auto refuse = [problem](const QString &text) {
+        if (problem)
+            *problem = text;
+        return QStringList();
+    };
+    if (r.title.isEmpty())
+        return refuse(QStringLiteral("You have not entered a title for the report"));
+    if (r.fields.isEmpty())
+        return refuse(QStringLiteral("You have not set any fields for the report"));
+    if (badFileName(r.title) || breaksLine(r.title))
+        return refuse(QStringLiteral("The title \"%1\" cannot be used: a title may not begin with \".\" or hold \"/\", "
+                                     "\"\\\", \"|\", \">\" or control characters.")
+                          .arg(r.title));
+    for (const QuickReport::Field &f : r.fields)
+        if (breaksLine(f.name))
+            return refuse(QStringLiteral("The field caption \"%1\" cannot be used in a report: it holds \"|\", \">\" "
+                                         "or a line break.")
+                              .arg(f.name));
+    for (const QString *typed : {&r.typedValue, &r.pageWidth, &r.pageHeight, &r.left, &r.top, &r.rows, &r.rowHeight,
+                                 &r.columns, &r.columnWidth, &r.barcodeHeight})
+        if (breaksLine(*typed))
+            return refuse(QStringLiteral("The value \"%1\" cannot be used in a report: it holds \"|\", \">\" or a line "
+                                         "break.")
+                              .arg(*typed));
+
+    // The record kind.
+    QString table, prefix, database;
+    int offset = 0;
+    auto plural = [](const QString &word) { return wordforms::titleCase(word) + QLatin1Char('s'); };
+    if (r.kind.compare(plural(init::data1title), Qt::CaseInsensitive) == 0) {
+        table = QStringLiteral("items"), prefix = QStringLiteral("itemfield"), database = init::itemsbase;
+    } else if (r.kind.compare(plural(init::data2title), Qt::CaseInsensitive) == 0) {
+        table = QStringLiteral("users"), prefix = QStringLiteral("userfield"), database = init::userbase;
+    } else if (r.kind.compare(plural(init::data3title), Qt::CaseInsensitive) == 0) {
+        table = QStringLiteral("locations"), prefix = QStringLiteral("locfield"), database = init::locbase;
+        offset = 75;
+    }
+    auto column = [&](const QString &number) { return prefix + QString::number(qint64(plainNumber(number)) - offset); };
+
+    // The selection and the custom field's caption.
+    QString condition, captions[3];
+    if (!r.selectionField.isEmpty()) {
+        QString value;
+        const QString mode = r.selectionValue;
+        auto is = [&mode](const char *t) { return mode.compare(QLatin1String(t), Qt::CaseInsensitive) == 0; };
+        if (is("New"))
+            value = QStringLiteral("'NEW'");
+        else if (is("Out"))
+            value = QStringLiteral("'OUT'");
+        else if (is("In"))
+            value = QStringLiteral("'IN'");
+        else if (is("Empty"))
+            value = QStringLiteral("''");
+        else if (mode.startsWith(QLatin1String("Custom Field "), Qt::CaseInsensitive) && mode.size() > 13 &&
+                 mode.at(13) >= u'1' && mode.at(13) <= u'3') {
+            const int k = mode.at(13).unicode() - u'1';
+            value = QStringLiteral("'%<f%1>'").arg(k + 2);
+            captions[k] = r.typedValue.isEmpty() ? QStringLiteral("Custom Field %1").arg(k + 1) : r.typedValue;
+        } else {
+            QString typed = r.typedValue;
+            value = QLatin1Char('\'') + typed.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        }
+        condition = QStringLiteral(" WHERE ") + column(r.selectionNumber) + QLatin1Char(' ') + r.selectionOperator +
+                    QLatin1Char(' ') + value;
+    }
+
+    const int n = int(r.fields.size());
+    const bool across = r.arrangement == QLatin1String("Across");
+    QStringList out;
+    // Joined piece by piece: a typed text holding "%1" stays as typed.
+    out << QStringLiteral("<Label|T=") + r.top + QStringLiteral("|L=") + r.left + QStringLiteral("|A=") + r.columns +
+               QStringLiteral("|D=") + r.rows + QStringLiteral("|W=") + r.columnWidth + QStringLiteral("|H=") +
+               r.rowHeight + QStringLiteral("|SELECT * FROM ") + table + condition + QLatin1Char('|') + database +
+               QStringLiteral("|PW=") + r.pageWidth + QStringLiteral("|PL=") + r.pageHeight + QLatin1Char('|') +
+               captions[0] + QLatin1Char('|') + captions[1] + QLatin1Char('|') + captions[2] + QStringLiteral("|>");
+    out << QStringLiteral("<Title=") + r.title + QLatin1Char('>');
+    QString widths = QStringLiteral("<Colwidths|");
+    for (int i = 0; i < n; ++i)
+        widths += QString::number(100 / n) + QStringLiteral("%|");
+    out << widths + QStringLiteral("100%|>");
+    out << QStringLiteral("<Header>");
+    QString headings = QStringLiteral("<Headings=") + r.title + QLatin1Char('|');
+    for (const QuickReport::Field &f : r.fields)
+        headings += f.name + QLatin1Char('|');
+    out << headings + QStringLiteral(" | | | | |>");
+    if (across) {
+        out << QStringLiteral("<Text|X=10|Y=8.5611|W=50.05|H=8.46667|Data=%CompanyInfo0|Font=Helvetica|Size=14|"
+                              "Style=Bold|Align=>");
+        out << QStringLiteral("<Text|X=60|Y=8.5611|W=140.05|H=8.46667|Data=\"") + r.title +
+                   QStringLiteral(" at //\"|Font=Helvetica|Size=14|Style=Bold|Align=Right>");
+        out << QStringLiteral("<Line|X=0|Y=18.5611|W=") + r.pageWidth + QStringLiteral("|H=0|WW=2||||>");
+        out << QStringLiteral("<Line|X=0|Y=17.5611|W=") + r.pageWidth + QStringLiteral("|H=0|WW=1||||>");
+    }
+    out << QStringLiteral("</Header>");
+
+    const double columnWidth = typedNumber(r.columnWidth), leftMargin = typedNumber(r.left);
+    const double rowHeight = typedNumber(r.rowHeight), barcodeHeight = plainNumber(r.barcodeHeight);
+    const bool hasBarcode = !r.barcodeField.isEmpty();
+    const double w = (columnWidth - 2 * leftMargin) / n;
+    double h = (rowHeight - 2) / n;
+    if (!across && hasBarcode && barcodeHeight > h)
+        h -= (barcodeHeight - h) / n;
+    double x = 0, y = across ? 0 : 2;
+    for (int i = 0; i < n; ++i) {
+        const QuickReport::Field &f = r.fields.at(i);
+        const bool barcode = hasBarcode && f.name.compare(r.barcodeField, Qt::CaseInsensitive) == 0;
+        const QString data = column(f.number);
+        if (across && barcode)
+            out << QStringLiteral("<Barcode|X=%1|Y=0|W=80|H=%2|Data=%3|Type=Code 128|Width=%4|Align=Centre|Item=%5>")
+                       .arg(num(x), r.barcodeHeight, data, num(w), QString::number(i));
+        else if (across)
+            out << QStringLiteral("<Text|X=%1|Y=0|W=%2|H=%3|Data=%4|Font=Helvetica|Size=10|Style=|Align=Left|Item=%5>")
+                       .arg(num(x), num(w), r.rowHeight, data, QString::number(i));
+        else if (barcode)
+            out << QStringLiteral("<Barcode|X=0|Y=%1|W=80|H=%2|Data=%3|Type=Code 128|Width=%4|Align=Centre|Item=%5>")
+                       .arg(num(y), r.barcodeHeight, data, num(columnWidth), QString::number(i));
+        else
+            out << QStringLiteral("<Text|X=0|Y=%1|W=%2|H=%3|Data=%4|Font=Helvetica|Size=10|Style=|Align=Centre|Item=%5>")
+                       .arg(num(y), num(columnWidth), num(h), data, QString::number(i));
+        if (across) {
+            x += w;
+        } else {
+            y += h;
+            if (barcode && barcodeHeight > h)
+                y += barcodeHeight - h;
+        }
+    }
+    if (across) {
+        out << QStringLiteral("<Footer=25=>");
+        out << QStringLiteral("<Line|X=0|Y=1.5611|W=") + r.pageWidth + QStringLiteral("|H=0|WW=1||||>");
+        out << QStringLiteral("<Text|X=10|Y=2.5611|W=49.05|H=10.46667|Data=\"Page ##\"|Font=Helvetica|Size=14|"
+                              "Style=Bold|Align=>");
+        out << QStringLiteral("</Footer>");
+    }
+    return out;
+}
+
+bool createquickreport(const QuickReport &r)
+{
+    QString problem;
+    const QStringList lines = quickReportLines(r, &problem);
+    if (lines.isEmpty()) {
+        if (!problem.isEmpty())
+            ui::msgbox(problem);
+        return false;
+    }
+    const QString folder = templatesFolder();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        lpath2 = QDir(folder).absolutePath() + QLatin1Char('/');
+    if (lpath2.isEmpty())
+        return false;
+    const QString path = lpath2 + r.title;
+    if (QFileInfo::exists(path) &&
+        !datastore::yesnobox(QStringLiteral("This report already exists") + QChar(13) +
+                                 QStringLiteral("Are you sure you wish to overwrite it"),
+                             QStringLiteral("Overwrite Report?")))
+        return false;
+    // Written whole or not at all: a failed write keeps the report before.
+    QSaveFile f(path);
+    QByteArray bytes;
+    for (const QString &l : lines)
+        bytes += l.toUtf8() + '\r';
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        ui::msgbox(QStringLiteral("The report \"%1\" could not be written: %2").arg(r.title, f.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace parselabels

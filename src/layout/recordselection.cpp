@@ -1,0 +1,331 @@
+#include "layout/recordselection.h"
+
+#include "app/state/enginestate.h"
+#include "db/csvrecordset.h"
+#include "layout/datatext.h"
+#include "layout/excelimport.h"
+#include "layout/korvanerecordset.h"
+#include "layout/labelmodel.h"
+#include "layout/odbcsource.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringMatcher>
+#include <algorithm>
+
+namespace parselabels {
+
+namespace {
+
+// A long load gives the event loop a turn about every 15 ms (the clock is
+// read every 256 steps).
+class Yield {
+public:
+    Yield() { m_clock.start(); }
+    void operator()()
+    {
+        if ((++m_steps & 255) == 0 && m_clock.elapsed() >= 15) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            m_clock.restart();
+        }
+    }
+
+private:
+    QElapsedTimer m_clock;
+    unsigned m_steps = 0;
+};
+
+// A record value as text: bytes are UTF-8 where valid, else Windows-1252.
+QString valueText(const QVariant &v)
+{
+    // A NULL is no text (Qt would give a null number as "0").
+    if (v.isNull())
+        return {};
+    if (v.typeId() != QMetaType::QByteArray)
+        return v.toString();
+    const QByteArray bytes = v.toByteArray();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder cp1252("windows-1252");
+    return cp1252.isValid() ? cp1252(bytes) : QString::fromLatin1(bytes);
+}
+
+} // namespace
+
+RecordSelectionModel::RecordSelectionModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void RecordSelectionModel::beginRow()
+{
+    m_rowStart = m_text.size();
+    m_rowFirstCell = qsizetype(m_cellEnds.size());
+}
+
+void RecordSelectionModel::addCell(QStringView text)
+{
+    m_text += text;
+    m_cellEnds.push_back(m_text.size());
+}
+
+void RecordSelectionModel::endRow(qint32 tag, bool blankTest)
+{
+    if (blankTest && QStringView(m_text).mid(m_rowStart).trimmed().isEmpty()) {
+        m_text.truncate(m_rowStart);
+        m_cellEnds.resize(size_t(m_rowFirstCell));
+        return;
+    }
+    const int count = int(qsizetype(m_cellEnds.size()) - m_rowFirstCell);
+    m_columns = std::max(m_columns, count);
+    m_rows.push_back({tag, m_rowStart, m_rowFirstCell, count});
+}
+
+QStringView RecordSelectionModel::cell(const Row &r, int column) const
+{
+    if (column < 0 || column >= r.cellCount)
+        return {};
+    const qsizetype i = r.firstCell + column;
+    const qsizetype start = column == 0 ? r.start : m_cellEnds[size_t(i - 1)];
+    return QStringView(m_text).mid(start, m_cellEnds[size_t(i)] - start);
+}
+
+QStringView RecordSelectionModel::joined(const Row &r) const
+{
+    const qsizetype end = r.cellCount ? m_cellEnds[size_t(r.firstCell + r.cellCount - 1)] : r.start;
+    return QStringView(m_text).mid(r.start, end - r.start);
+}
+
+void RecordSelectionModel::finish()
+{
+    m_shown.resize(qsizetype(m_rows.size()));
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        m_shown[i] = i;
+}
+
+RecordSelectionModel::Load RecordSelectionModel::load(CSVRecordSet *csv, bool firstRowHeadings)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_cellEnds.clear();
+    m_text.clear();
+    m_shown.clear();
+    m_headings.clear();
+    m_columns = 0;
+    Load result;
+    if (iscsv == 1)
+        result = loadCsv(csv, firstRowHeadings);
+    else if (iscsv == 2)
+        result = loadWorkbook();
+    else if (iscsv == 3)
+        result = loadOdbc();
+    else
+        result = loadLayoutData();
+    finish();
+    endResetModel();
+    return result;
+}
+
+RecordSelectionModel::Load RecordSelectionModel::loadCsv(CSVRecordSet *csv, bool firstRowHeadings)
+{
+    m_headingChoice = true;
+    if (!csv || csv->RecordCount() < 0)
+        return Load::Failed;
+    csv->MoveFirst();
+    // Room for the whole file at once: growing the buffers row by row
+    // costs more than reading the file.
+    m_rows.reserve(size_t(std::max(csv->RecordCount(), 0)));
+    m_cellEnds.reserve(size_t(std::max(csv->RecordCount(), 0)) * size_t(std::max(csv->FieldCount(), 1)));
+    m_text.reserve(qsizetype(std::min<qint64>(QFileInfo(csv->myFile).size(), qint64(1) << 30)));
+    Yield yield;
+    qint32 line = 0;
+    if (firstRowHeadings && !csv->atEOF()) {
+        for (int f = 1; f <= csv->FieldCount(); ++f) {
+            const CSVFieldPtr field = csv->IdxField(f);
+            m_headings << (field ? field->StringValue() : QString());
+        }
+        csv->MoveNext();
+        line = 1;
+    }
+    for (; !csv->atEOF(); csv->MoveNext(), ++line) {
+        beginRow();
+        for (int f = 1; f <= csv->FieldCount(); ++f) {
+            if (const CSVFieldPtr &field = csv->IdxField(f))
+                addCell(field->StringValue());
+            else
+                addCell({});
+        }
+        endRow(line, true);
+        yield();
+    }
+    // Rows wider than the first line get columns of their own, headed by number.
+    m_columns = std::max(m_columns, int(m_headings.size()));
+    for (int c = int(m_headings.size()); c < m_columns; ++c)
+        m_headings << QString::number(c + 1);
+    return Load::Ok;
+}
+
+RecordSelectionModel::Load RecordSelectionModel::loadWorkbook()
+{
+    m_headingChoice = true;
+    if (!excelimport::celldata)
+        return Load::Failed;
+    // Every column in use, past Z too, headed by its letters.
+    const int columns = std::max(excelimport::excelColCount, 0);
+    QStringList letters;
+    for (int c = 1; c <= columns; ++c)
+        letters << colNumToString(c);
+    const excelimport::CellMap &cells = *excelimport::celldata;
+    Yield yield;
+    for (int r = 1; r <= excelimport::excelmaxlines; ++r) {
+        const QString row = QString::number(r);
+        beginRow();
+        for (int c = 1; c <= columns; ++c)
+            addCell(cells.value(QString(letters.at(c - 1) + row)));
+        endRow(r, true);
+        yield();
+    }
+    m_columns = columns;
+    m_headings = letters;
+    return Load::Ok;
+}
+
+RecordSelectionModel::Load RecordSelectionModel::loadOdbc()
+{
+    m_headingChoice = false;
+    odbcfilemaker::gmcc = odbcfilemaker::LoadODBCData();
+    const databaseutils::RecordSetPtr rs = odbcfilemaker::gmcc;
+    if (!rs)
+        return Load::Failed;
+    const int n = rs->FieldCount();
+    for (int f = 1; f <= n; ++f)
+        m_headings << (rs->IdxField(f) ? rs->IdxField(f)->Name() : QString());
+    Yield yield;
+    for (qint32 i = 0; !rs->atEOF(); rs->MoveNext(), ++i) {
+        beginRow();
+        for (int f = 1; f <= n; ++f)
+            addCell(rs->IdxField(f) ? valueText(rs->IdxField(f)->Value()) : QString());
+        endRow(i, true);
+        yield();
+    }
+    m_columns = std::max(m_columns, n);
+    return Load::Ok;
+}
+
+RecordSelectionModel::Load RecordSelectionModel::loadLayoutData()
+{
+    m_headingChoice = false;
+    if (QFileInfo(labellayoutname).fileName().isEmpty())
+        return Load::NoLayout;
+    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
+    if (!layout)
+        return Load::Failed;
+    const auto data = layout->dataSet;
+    const auto numbering = [](const DataManager::KorvaneRecordSet &set) {
+        return set.idxField(0).toString() == QLatin1String("*****");
+    };
+    if (!data || data->Count() == 0)
+        return Load::NoData;
+    data->MoveFirst();
+    bool any = false;
+    for (int i = 0; i < data->Count(); ++i, data->MoveNext())
+        any = any || !numbering(*data);
+    if (!any)
+        return Load::NoData;
+    m_headings = layout->headings;
+    const int columns = int(m_headings.size());
+    data->MoveFirst();
+    Yield yield;
+    for (qint32 i = 0; i < data->Count(); ++i) {
+        data->MoveTo(i + 1); // rows counted from 1
+        if (numbering(*data))
+            continue;
+        beginRow();
+        for (int c = 0; c < columns; ++c)
+            addCell(valueText(data->idxField(c)));
+        endRow(i, false);
+        yield();
+    }
+    m_columns = columns;
+    return Load::Ok;
+}
+
+void RecordSelectionModel::setSearch(const QString &text)
+{
+    beginResetModel();
+    m_shown.clear();
+    const bool all = text.trimmed().isEmpty();
+    // A row's span is its cells joined with nothing between them, so a
+    // text can match across two neighbouring cells.
+    const QStringMatcher matcher(text, Qt::CaseInsensitive);
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        if (all || matcher.indexIn(joined(m_rows[size_t(i)])) >= 0)
+            m_shown.push_back(i);
+    endResetModel();
+}
+
+qint32 RecordSelectionModel::tagAt(int row) const
+{
+    return row >= 0 && row < m_shown.size() ? m_rows[m_shown[row]].tag : -1;
+}
+
+int RecordSelectionModel::shownRow(qint32 tag) const
+{
+    for (int r = 0; r < m_shown.size(); ++r)
+        if (m_rows[m_shown[r]].tag == tag)
+            return r;
+    return -1;
+}
+
+QList<qint32> RecordSelectionModel::allTags() const
+{
+    QList<qint32> tags;
+    tags.reserve(m_rows.size());
+    for (const Row &r : m_rows)
+        tags << r.tag;
+    return tags;
+}
+
+int RecordSelectionModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_shown.size());
+}
+
+int RecordSelectionModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_columns; }
+
+QVariant RecordSelectionModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_shown.size())
+        return {};
+    return cell(m_rows[size_t(m_shown[index.row()])], index.column()).toString();
+}
+
+QVariant RecordSelectionModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    if (iscsv == 1 && m_headings.isEmpty())
+        return section + 1;
+    return m_headings.value(section);
+}
+
+int repeatColumn(const QString &text, bool workbook)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    bool ok = false;
+    const double n = t.toDouble(&ok);
+    if (ok)
+        return n >= 1 && n <= 1e9 ? int(n) : -1;
+    if (workbook) {
+        const int c = excelimport::columnNumber(t);
+        return c > 0 ? c : -1;
+    }
+    return -1;
+}
+
+} // namespace parselabels

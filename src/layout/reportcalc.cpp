@@ -1,0 +1,128 @@
+#include "layout/reportcalc.h"
+
+#include "app/state/csvtext.h"
+#include "app/state/enginestate.h"
+#include "db/myrecordset.h"
+#include "layout/labelmodel.h"
+#include "layout/layoutlinks.h"
+
+#include <QCoreApplication>
+#include <QIODevice>
+#include <QTableWidget>
+
+namespace parselabels {
+
+namespace {
+
+// The first line of the header text that begins "<Headings" (letter case
+// aside), a line feed at its start dropped; empty when there is none.
+QString headingLine(const QString &header)
+{
+    const QStringList lines = header.split(QChar(13));
+    for (QString line : lines) {
+        if (line.startsWith(QChar(10)))
+            line.remove(0, 1);
+        if (line.left(9).compare(QLatin1String("<Headings"), Qt::CaseInsensitive) == 0)
+            return line;
+    }
+    return {};
+}
+
+bool flagged(int column)
+{
+    return !exportColumns.isEmpty() && column - 1 < exportColumns.size() && exportColumns.at(column - 1);
+}
+
+} // namespace
+
+void setheadings(const QString &header, int mode, QIODevice *out)
+{
+    if ((mode == -2 || mode == -4) && (!exportHeadings || !out))
+        return;
+    if (header.trimmed().isEmpty())
+        return;
+    const QString line = headingLine(header);
+    if (mode == -2 || mode == -4) {
+        if (line.isEmpty())
+            return;
+        const QStringList fields = line.split(QLatin1Char('|'));
+        QStringList written;
+        for (int j = 1; j <= fields.size() - 2; ++j)
+            if (flagged(j))
+                written << fields.at(j);
+        if (written.isEmpty())
+            return;
+        // One record, one line end: a second CR would be an empty record.
+        const QString text = mode == -2 ? csvtext::record(written) : written.join(QLatin1Char('\t'));
+        out->write((text + QChar(13)).toUtf8());
+        return;
+    }
+    if (mode != -3)
+        return;
+    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
+    if (layout && !(links().currentPage && links().currentPage() == 1) && links().setControlText)
+        links().setControlText(QStringLiteral("repTitleLbl"), -1, layout->title);
+    if (auto *list = qobject_cast<QTableWidget *>(templist.data())) {
+        const QStringList headings = layout ? layout->headings : QStringList();
+        for (int c = 0; c < list->columnCount(); ++c)
+            list->setHorizontalHeaderItem(c, new QTableWidgetItem(headings.value(c)));
+    }
+}
+
+double subcalc(const QString &expression, My_RecordSet *record)
+{
+    double result = 0;
+    QChar pending;
+    const qsizetype n = expression.size();
+    qsizetype i = 0;
+    auto isLetter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+    auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    while (i < n) {
+        const QChar c = expression.at(i);
+        double value = result;
+        if (c == u'*' || c == u'+' || c == u'-' || c == u'/') {
+            pending = c;
+            ++i;
+            continue;
+        }
+        if (isDigit(c)) {
+            const qsizetype start = i;
+            while (i < n && (isDigit(expression.at(i)) || expression.at(i) == u'.'))
+                ++i;
+            // "." is the decimal point in every locale; "1.2.3" reads as far
+            // as it is a number (1.2).
+            const QStringView text = QStringView(expression).mid(start, i - start);
+            qsizetype end = 0, points = 0;
+            while (end < text.size() && (text.at(end) != u'.' || ++points == 1))
+                ++end;
+            value = text.left(end).toDouble();
+        } else if (isLetter(c)) {
+            const qsizetype start = i;
+            while (i < n && (isLetter(expression.at(i)) || isDigit(expression.at(i))))
+                ++i;
+            const QString name = expression.mid(start, i - start);
+            if (record)
+                if (const My_FieldPtr f = record->Field(name); f && !f->Name().isEmpty())
+                    value = f->DoubleValue();
+        } else {
+            // Blanks, and any character outside the table ("(", "_", "%"):
+            // passed over, so every evaluation ends.
+            ++i;
+            continue;
+        }
+        if (pending.isNull())
+            result = value;
+        else if (pending == u'*')
+            result *= value;
+        else if (pending == u'+')
+            result += value;
+        else if (pending == u'-')
+            result -= value;
+        else
+            result /= value;
+        pending = QChar();
+    }
+    return result;
+}
+
+} // namespace parselabels

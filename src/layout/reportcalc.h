@@ -1,0 +1,27 @@
+#pragma once
+// Two steps of list reports and exports: the heading line (setheadings)
+// and one column calculation of a report line (subcalc).
+#include <QString>
+
+class My_RecordSet;
+class QIODevice;
+
+namespace parselabels {
+
+// The heading row of a list run from a layout's header text (between
+// "<Header>" and "</Header>"): mode -2 writes the flagged column headings of
+// its "<Headings=" line as one CSV record ended by CR, -4 as tab-separated
+// text ended by CR (both only while exportHeadings is on); -3 sets the
+// record list's title label and the columns' headings of templist. Any other
+// mode does nothing. A header without a heading line writes nothing.
+void setheadings(const QString &header, int mode, QIODevice *out);
+
+// One column calculation for the current record: numbers and field names
+// joined by "*", "+", "-", "/" and evaluated strictly from left to right
+// (a+b*c is (a+b)*c); a later operator replaces one not yet used; numbers
+// are read with "." as the decimal point whatever the locale; a field the
+// record does not have keeps the value before it (0 at first); any other
+// character is passed over; division by zero gives an infinity (IEEE).
+double subcalc(const QString &expression, My_RecordSet *record);
+
+} // namespace parselabels

@@ -1,0 +1,315 @@
+#include "layoutwin/recordprintsel.h"
+
+#include "app/state/dictionary.h"
+#include "app/state/enginestate.h"
+#include "db/csvrecordset.h"
+#include "layout/labelmodel.h"
+#include "prefs/prefs.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/table/controlfactory.h"
+#include "ui/table/kinds.h"
+#include "ui/uiservice.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTableView>
+#include <algorithm>
+
+namespace {
+
+using tablewin::control;
+using tablewin::LayoutTable;
+
+constexpr int kWidth = 744, kHeight = 468;
+
+// The table: several rows at once, by row, 30 points high, resizable columns.
+QObject *makeRecordsTable(QWidget *container, QObject *)
+{
+    auto *t = new QTableView(container);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setAlternatingRowColors(true);
+    QPalette p = t->palette();
+    p.setColor(QPalette::AlternateBase, QColor(245, 244, 245));
+    t->setPalette(p);
+    t->verticalHeader()->hide();
+    t->verticalHeader()->setDefaultSectionSize(30);
+    t->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    t->horizontalHeader()->setDefaultSectionSize(100);
+    t->setWordWrap(false);
+    return t;
+}
+
+LayoutTable selectionTable()
+{
+    using tablewin::LockBottom;
+    using tablewin::LockLeft;
+    using tablewin::LockRight;
+    using tablewin::LockTop;
+    const tablewin::PropList button = {{"textFont", QStringLiteral("System")}, {"textSize", 0}};
+    return {
+        control("Rectangle", "BGRect").at(0, 0, kWidth, 416).lock(LockLeft | LockTop | LockRight | LockBottom)
+            .set("FillColor", QColor(Qt::white)).set("BorderWidth", 0),
+        control("navInfoBar", "navInfoBar1").at(0, 0, kWidth, 32).lock(LockLeft | LockTop | LockRight)
+            .set("colour", QColor(254, 101, 0)).set("textColor", QColor(Qt::white)).set("textSize", 16)
+            .set("title", QStringLiteral("Select Items To Print")),
+        control("Label", "infoLbl").at(20, 40, 704, 48).lock(LockLeft | LockTop | LockRight).set("Multiline", true)
+            .set("Text", QStringLiteral("Select items below to print.\rHold the Shift key or drag to select a range "
+                                        "of rows.\rHold the <<SYSKEY>> key to select multiple rows.")),
+        control("Canvas", "searchIcon").at(20, 96, 28, 28),
+        control("TextField", "searchFld").at(48, 99, 258, 22),
+        control("ButtonBox", "searchBtn").at(314, 97, 80, 26).with(button).set("text", QStringLiteral("Search")),
+        control("Label", "colRepLbl1").at(410, 100, 140, 20).set("Text", QStringLiteral("(Optional) Use Column"))
+            .set("TextAlign", 3),
+        control("TextField", "colRepFld").at(556, 99, 74, 22),
+        control("Label", "colRepLbl2").at(636, 100, 72, 20).set("Text", QStringLiteral("For Repeats")),
+        control("ButtonBox", "colRepeatInfoBtn").at(708, 99, 22, 22).with(button).set("text", QStringLiteral("?")),
+        control("recordsTable", "recordsTbl").at(20, 134, 704, 270).lock(LockLeft | LockTop | LockRight | LockBottom),
+        control("CheckBox", "firstRowChk").at(20, 430, 200, 20).lock(LockLeft | LockBottom)
+            .set("Caption", QStringLiteral("First Row Headings")),
+        control("ButtonBox", "cancelBtn").at(346, 426, 110, 28).lock(LockRight | LockBottom).with(button)
+            .set("text", QStringLiteral("Cancel")),
+        control("ButtonBox", "clearSelectionBtn").at(464, 426, 130, 28).lock(LockRight | LockBottom).with(button)
+            .set("text", QStringLiteral("Clear Selection")),
+        control("ButtonBox", "printBtn").at(602, 426, 122, 28).lock(LockRight | LockBottom).with(button)
+            .set("text", QStringLiteral("Print Selected")),
+        // Out of view, as designed: only "Print Selected" and "Cancel" end the choice.
+        control("ButtonBox", "printAllBtn").at(764, -211, 110, 28).lock(LockRight | LockBottom).with(button)
+            .set("text", QStringLiteral("Print All")),
+    };
+}
+
+} // namespace
+
+recordPrintSel::recordPrintSel(QWidget *parent)
+    : QDialog(parent), TableWindow(QStringLiteral("recordPrintSel"), QSize(kWidth, kHeight))
+{
+    setObjectName(QStringLiteral("recordPrintSel"));
+    setWindowFlags(Qt::Sheet | Qt::Dialog);
+    resize(kWidth, kHeight);
+    setMinimumSize(64, 64);
+    static const bool registered = [] {
+        tablewin::registerKind(QStringLiteral("recordsTable"), makeRecordsTable, true, QStringLiteral("QTableView"));
+        return true;
+    }();
+    (void)registered;
+    build(selectionTable());
+    m_table = single<QTableView>(QStringLiteral("recordsTbl"));
+    m_model = new parselabels::RecordSelectionModel(this);
+    m_table->setModel(m_model);
+    m_search = single<kinds::TextField>(QStringLiteral("searchFld"));
+    m_repeat = single<kinds::TextField>(QStringLiteral("colRepFld"));
+    m_firstRow = single<kinds::CheckBox>(QStringLiteral("firstRowChk"));
+    m_info = single<kinds::Label>(QStringLiteral("infoLbl"));
+    m_searchIcon = single<QWidget>(QStringLiteral("searchIcon"));
+    m_searchBtn = single<ButtonBox>(QStringLiteral("searchBtn"));
+    m_print = single<ButtonBox>(QStringLiteral("printBtn"));
+    m_printAll = single<ButtonBox>(QStringLiteral("printAllBtn"));
+    m_cancel = single<ButtonBox>(QStringLiteral("cancelBtn"));
+    m_clear = single<ButtonBox>(QStringLiteral("clearSelectionBtn"));
+    m_help = single<ButtonBox>(QStringLiteral("colRepeatInfoBtn"));
+    for (ButtonBox *b : {m_searchBtn, m_print, m_printAll, m_cancel, m_clear, m_help})
+        b->setFocusPolicy(Qt::NoFocus);
+
+    connect(m_searchBtn, &ButtonBox::Action, this, [this] { searchBtn_Action(); });
+    connect(m_help, &ButtonBox::Action, this, [this] { colRepeatInfoBtn_Action(); });
+    connect(m_print, &ButtonBox::Action, this, [this] { printBtn_Action(); });
+    connect(m_printAll, &ButtonBox::Action, this, [this] { printAllBtn_Action(); });
+    connect(m_cancel, &ButtonBox::Action, this, [this] { cancelBtn_Action(); });
+    connect(m_clear, &ButtonBox::Action, this, [this] { clearSelectionBtn_Action(); });
+    connect(m_firstRow, &kinds::CheckBox::Action, this, [this] { firstRowChk_Action(); });
+    m_search->installEventFilter(this);
+    m_table->installEventFilter(this);
+    m_searchIcon->installEventFilter(this);
+
+    // The box takes the stored choice; its change is not acted on until open.
+    m_firstRow->setChecked(init::prefsdictionary.Lookup(QStringLiteral("ignorecsvline"), false).toBool());
+}
+
+recordPrintSel::~recordPrintSel() = default;
+
+void recordPrintSel::Event_Open()
+{
+    m_info->setText(m_info->text().replace(QLatin1String("<<SYSKEY>>"), QLatin1String("Control")));
+    retRows.clear();
+    m_selected.clear();
+    if (!m_csv && parselabels::iscsv == 1)
+        m_csv = std::make_unique<CSVRecordSet>(parselabels::gdbstr);
+    loadDataToTable();
+    m_windowOpen = true;
+}
+
+void recordPrintSel::loadDataToTable()
+{
+    using Load = parselabels::RecordSelectionModel::Load;
+    const Load result = m_model->load(m_csv.get(), m_firstRow->isChecked());
+    m_firstRow->setVisible(m_model->headingChoiceShown());
+    if (result == Load::NoData) {
+        ui::msgbox(QStringLiteral("There is no data for your query"));
+        cancelBtn_Action();
+        return;
+    }
+    if (result == Load::Failed)
+        ui::msgbox(QStringLiteral("Error loading csv, please check your file and try again."));
+    reselect();
+}
+
+void recordPrintSel::reselect()
+{
+    QItemSelection chosen;
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        if (m_selected.contains(m_model->tagAt(r)))
+            chosen.select(m_model->index(r, 0), m_model->index(r, std::max(0, m_model->columnCount() - 1)));
+    m_table->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void recordPrintSel::saveSelection()
+{
+    const QItemSelectionModel *s = m_table->selectionModel();
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const qint32 tag = m_model->tagAt(r);
+        if (s->isRowSelected(r, {}))
+            m_selected.insert(tag);
+        else
+            m_selected.remove(tag); // deselected where the user can see it
+    }
+}
+
+void recordPrintSel::searchBtn_Action()
+{
+    saveSelection();
+    m_model->setSearch(m_search->text());
+    reselect();
+}
+
+void recordPrintSel::colRepeatInfoBtn_Action()
+{
+    ui::msgbox(QStringLiteral("Column to use for repeats") + QChar(13) + QChar(13) +
+               QStringLiteral("Enter the column number of the column to be used for the number of copies of each "
+                              "record to print"));
+}
+
+void recordPrintSel::firstRowChk_Action()
+{
+    if (!m_windowOpen)
+        return;
+    init::prefsdictionary.setValue(QStringLiteral("ignorecsvline"), m_firstRow->isChecked());
+    init::saveprefs();
+    saveSelection();
+    loadDataToTable();
+}
+
+void recordPrintSel::printBtn_Action()
+{
+    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
+    const bool workbook = parselabels::iscsv == 2 || (layout && layout->excelLabel);
+    const int column = parselabels::repeatColumn(m_repeat->text(), workbook);
+    if (column < 0 || column > m_model->sourceColumns()) {
+        ui::msgbox(QStringLiteral("The column \"%1\" for repeats is not one of the %2 columns of the data.")
+                       .arg(m_repeat->text().trimmed())
+                       .arg(m_model->sourceColumns()));
+        return;
+    }
+    parselabels::csvrepeat = column == 0 ? -1 : column;
+    saveSelection();
+    // Only rows the source still lists: a tag of a heading line is not a record.
+    QList<qint32> rows;
+    for (const qint32 tag : m_model->allTags())
+        if (m_selected.contains(tag))
+            rows << tag;
+    if (rows.isEmpty()) {
+        ui::msgbox(QStringLiteral("Please select at least one row"));
+        return;
+    }
+    retRows = rows;
+    retVal = 1;
+    m_ended = true;
+    accept();
+}
+
+void recordPrintSel::printAllBtn_Action()
+{
+    m_model->setSearch(QString());
+    retRows = m_model->allTags();
+    retVal = 2;
+    m_ended = true;
+    accept();
+}
+
+void recordPrintSel::cancelBtn_Action()
+{
+    m_ended = true;
+    reject();
+}
+
+void recordPrintSel::clearSelectionBtn_Action()
+{
+    m_selected.clear();
+    m_model->setSearch(QString());
+    reselect();
+}
+
+bool recordPrintSel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            searchBtn_Action();
+            return true;
+        }
+        if (k->key() == Qt::Key_Tab) {
+            m_table->setFocus();
+            return true;
+        }
+    } else if (watched == m_search && event->type() == QEvent::KeyRelease) {
+        // Clearing the field brings the whole table back.
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Backspace && m_search->text().trimmed().isEmpty())
+            searchBtn_Action();
+    } else if (watched == m_table && event->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_A && (k->modifiers() & Qt::ControlModifier)) {
+            m_table->selectAll();
+            return true;
+        }
+    } else if (watched == m_searchIcon && event->type() == QEvent::Paint) {
+        // The search field's left cap with a magnifier.
+        QPainter g(m_searchIcon);
+        g.setRenderHint(QPainter::Antialiasing);
+        const int w = m_searchIcon->width(), h = m_searchIcon->height();
+        QPainterPath cap;
+        cap.addRoundedRect(QRectF(0.5, 0.5, 2 * w, h - 1), 5, 5);
+        g.fillPath(cap, QColor(240, 240, 240));
+        g.setPen(QColor(120, 120, 120));
+        g.drawPath(cap);
+        g.setPen(QPen(QColor(90, 90, 90), 2));
+        g.drawEllipse(QPointF(w / 2.0 - 2, h / 2.0 - 2), 5, 5);
+        g.drawLine(QPointF(w / 2.0 + 2, h / 2.0 + 2), QPointF(w / 2.0 + 7, h / 2.0 + 7));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+namespace parselabels {
+
+int chooseRecordsToPrint()
+{
+    recordPrintSel w(QApplication::activeWindow());
+    w.Event_Open();
+    // The layout's own records may have given nothing: the window then
+    // ended at its opening.
+    if (!w.ended())
+        w.exec();
+    if (w.retVal != -1) {
+        QList<qint32> rows = w.retRows;
+        std::sort(rows.begin(), rows.end());
+        csvRows = QList<int>(rows.begin(), rows.end());
+    }
+    return w.retVal;
+}
+
+} // namespace parselabels

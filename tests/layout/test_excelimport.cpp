@@ -1,0 +1,393 @@
+// Workbooks as label data: real .xlsx files made by openpyxl and xlsxwriter
+// (several sheets, rich text, numbers, booleans, dates, columns past Z),
+// their strings checked against xlsx2csv; the walks over hand-written parts
+// (prefixed names, 3.50, counts, shared strings); bad workbooks (not ZIP,
+// encrypted, parts missing or malformed, a part inflating past the bound)
+// each with a message and the sheet before kept; and the workbook question
+// with the worksheet chooser through the engine's data-source windows.
+#include "app/state/enginestate.h"
+#include "layout/datasources.h"
+#include "layout/datatext.h"
+#include "layout/excelimport.h"
+#include "layoutfixture.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+namespace xi = excelimport;
+
+namespace {
+
+// Debian's own Python, which has the openpyxl and xlsxwriter packages (a
+// python3 earlier on the PATH may not).
+const QString kPython = QStringLiteral("/usr/bin/python3");
+
+// Runs a Python script with the workbook's path as its argument.
+bool python(const QString &script, const QString &path, QString *why)
+{
+    QByteArray out, err;
+    const int rc = testutil::run(kPython, {QStringLiteral("-c"), script, path}, &out, &err);
+    if (rc != 0 && why)
+        *why = QString::fromUtf8(err);
+    return rc == 0;
+}
+
+// Three sheets by openpyxl: text, numbers, a boolean, a date, a cell in AB.
+const char *kOpenpyxl = R"(
+import sys, datetime, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Items"
+ws["A1"] = "Id"; ws["B1"] = "Name, first"; ws["C1"] = "Qty"
+ws["A2"] = "P0001"; ws["B2"] = "Grüße \"quoted\""; ws["C2"] = 3.5
+ws["A3"] = "P0002"; ws["B3"] = " leading blank"; ws["C3"] = True
+ws["A4"] = 12; ws["B4"] = datetime.datetime(2024, 3, 1)
+ws["AB7"] = "far"
+s2 = wb.create_sheet("Sheet 1")
+s2["A2"] = "two"; s2["C10"] = "ten"
+s3 = wb.create_sheet("Third")
+s3["A1"] = "third sheet"
+wb.save(sys.argv[1])
+)";
+
+// xlsxwriter: rich text runs and numbers only on the second sheet.
+const char *kXlsxwriter = R"(
+import sys, xlsxwriter
+wb = xlsxwriter.Workbook(sys.argv[1])
+ws = wb.add_worksheet("Rich")
+bold = wb.add_format({"bold": True})
+ws.write_rich_string("A1", bold, "Hello", " World")
+ws.write("B1", "plain")
+ws.write_boolean("C1", False)
+ws.write_number("D1", 2.25)
+wb.add_worksheet("Numbers").write_number("A1", 7)
+wb.close()
+)";
+
+class ExcelTest : public LayoutTest {
+protected:
+    void SetUp() override
+    {
+        LayoutTest::SetUp();
+        xi::resetState();
+    }
+    void TearDown() override
+    {
+        xi::resetState();
+        LayoutTest::TearDown();
+    }
+    // A workbook made by a script; the test ends when Python cannot make it.
+    QString workbook(const char *script, const QString &name)
+    {
+        const QString path = dir.filePath(name);
+        QString why;
+        if (!python(QString::fromUtf8(script), path, &why))
+            ADD_FAILURE() << "python3 could not make the workbook: " << why.toStdString();
+        return path;
+    }
+    // A ZIP archive of the given parts (name, text) made by Python's zipfile.
+    QString archive(const QString &name, const QList<QPair<QString, QByteArray>> &parts)
+    {
+        QString script = QStringLiteral("import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n");
+        for (const auto &p : parts)
+            script += QStringLiteral("z.writestr(%1, bytes.fromhex('%2'))\n")
+                          .arg(QStringLiteral("'") + p.first + QStringLiteral("'"), QString::fromLatin1(p.second.toHex()));
+        script += QStringLiteral("z.close()\n");
+        const QString path = dir.filePath(name);
+        QString why;
+        EXPECT_TRUE(python(script, path, &why)) << why.toStdString();
+        return path;
+    }
+    void loadFirstSheet(const QString &path)
+    {
+        xi::excelfile = path;
+        QStringList names;
+        ASSERT_EQ(xi::readxlsx(names), QString());
+        ASSERT_EQ(xi::selectworksheet(1), QString());
+    }
+
+    QTemporaryDir dir;
+};
+
+const QByteArray kWorkbookPart =
+    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets>"
+    "<sheet name=\"Only\" sheetId=\"1\"/></sheets></workbook>";
+
+QByteArray sheetPart(const QByteArray &rows)
+{
+    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + rows +
+           "</sheetData></worksheet>";
+}
+
+} // namespace
+
+TEST_F(ExcelTest, OpenpyxlWorkbookSheetsValuesAndCounts)
+{
+    const QString path = workbook(kOpenpyxl, QStringLiteral("it's a workbook.xlsx"));
+    xi::excelfile = path;
+    QStringList names;
+    ASSERT_EQ(xi::readxlsx(names), QString());
+    EXPECT_EQ(names, QStringList({QStringLiteral("Items"), QStringLiteral("Sheet 1"), QStringLiteral("Third")}));
+    EXPECT_EQ(xi::excelColCount, -1);
+
+    ASSERT_EQ(xi::selectworksheet(1), QString());
+    EXPECT_EQ(xi::getcell(QStringLiteral("b"), QStringLiteral("1")), QStringLiteral("Name, first"));
+    EXPECT_EQ(xi::getcell(QStringLiteral("B"), QStringLiteral("2")), QStringLiteral("Grüße \"quoted\""));
+    EXPECT_EQ(xi::getcell(QStringLiteral("B"), QStringLiteral("3")), QStringLiteral(" leading blank"));
+    EXPECT_EQ(xi::getcell(QStringLiteral("C"), QStringLiteral("2")), QStringLiteral("3.5"));
+    EXPECT_EQ(xi::getcell(QStringLiteral("C"), QStringLiteral("3")), QStringLiteral("1")); // TRUE
+    EXPECT_EQ(xi::getcell(QStringLiteral("A"), QStringLiteral("4")), QStringLiteral("12"));
+    EXPECT_EQ(xi::getcell(QStringLiteral("B"), QStringLiteral("4")), QStringLiteral("45352")); // the date's serial
+    EXPECT_EQ(xi::getcell(QStringLiteral("AB"), QStringLiteral("7")), QStringLiteral("far"));
+    EXPECT_EQ(xi::getcell(QStringLiteral("D"), QStringLiteral("2")), QString());
+    EXPECT_EQ(xi::excelColCount, 28); // AB counts by both letters
+    EXPECT_EQ(xi::excelmaxlines, 7);
+
+    // The second sheet by its position: empty rows and columns inside count.
+    ASSERT_EQ(xi::selectworksheet(2), QString());
+    EXPECT_EQ(xi::excelColCount, 3);
+    EXPECT_EQ(xi::excelmaxlines, 10);
+    EXPECT_EQ(xi::getcell(QStringLiteral("C"), QStringLiteral("10")), QStringLiteral("ten"));
+    EXPECT_EQ(xi::getcell(QStringLiteral("A"), QStringLiteral("1")), QString());
+    ASSERT_EQ(xi::selectworksheet(3), QString());
+    EXPECT_EQ(xi::getcell(QStringLiteral("A"), QStringLiteral("1")), QStringLiteral("third sheet"));
+}
+
+TEST_F(ExcelTest, StringsMatchXlsx2csv)
+{
+    for (const auto &[script, name] : {std::pair{kOpenpyxl, "a.xlsx"}, std::pair{kXlsxwriter, "b.xlsx"}}) {
+        SCOPED_TRACE(name);
+        const QString path = workbook(script, QString::fromLatin1(name));
+        loadFirstSheet(path);
+        QByteArray csv, err;
+        if (testutil::run(QStringLiteral("xlsx2csv"), {QStringLiteral("-s"), QStringLiteral("1"), path}, &csv, &err) != 0)
+            HX_MISSING("xlsx2csv cannot run: " + err.toStdString());
+        // Python's csv module splits xlsx2csv's output; every text cell it
+        // gives must be the cell we read (numbers and dates it formats).
+        const QString split = QStringLiteral(
+            "import sys, csv, io, json\n"
+            "rows = csv.reader(io.StringIO(sys.stdin.read(), newline=''))\n"
+            "print(json.dumps([[r + 1, c + 1, v] for r, row in enumerate(rows) for c, v in enumerate(row)]))\n");
+        QByteArray cells;
+        ASSERT_EQ(testutil::run(kPython, {QStringLiteral("-c"), split}, &cells, nullptr, csv), 0);
+        int checked = 0;
+        for (const QJsonValue &cell : QJsonDocument::fromJson(cells).array()) {
+            const QJsonArray a = cell.toArray();
+            const int row = a.at(0).toInt(), column = a.at(1).toInt();
+            const QString text = a.at(2).toString();
+            bool number = false;
+            text.toDouble(&number);
+            if (text.isEmpty() || number || text.contains(QLatin1Char('-')) || text == QLatin1String("TRUE") ||
+                text == QLatin1String("FALSE"))
+                continue;
+            EXPECT_EQ(xi::getcell(parselabels::colNumToString(column), QString::number(row)), text)
+                << "row " << row << " column " << column;
+            ++checked;
+        }
+        EXPECT_GE(checked, 2);
+    }
+    // The rich text's runs joined, the blank at the start of the second kept.
+    EXPECT_EQ(xi::getcell(QStringLiteral("A"), QStringLiteral("1")), QStringLiteral("Hello World"));
+    EXPECT_EQ(xi::getcell(QStringLiteral("C"), QStringLiteral("1")), QStringLiteral("0"));
+    EXPECT_EQ(xi::getcell(QStringLiteral("D"), QStringLiteral("1")), QStringLiteral("2.25"));
+    // A sheet of numbers only: xlsxwriter writes no shared strings then.
+    ASSERT_EQ(xi::selectworksheet(2), QString());
+    EXPECT_EQ(xi::getcell(QStringLiteral("A"), QStringLiteral("1")), QStringLiteral("7"));
+}
+
+TEST_F(ExcelTest, PartWalks)
+{
+    QStringList strings;
+    QString error;
+    ASSERT_TRUE(xi::readstringtable(
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<si><t>first</t></si>"
+        "<si><r><rPr><b/></rPr><t>Two</t></r><r><t xml:space=\"preserve\"> runs</t></r><rPh><t>ignored</t></rPh></si>"
+        "<si><t/></si><si/></sst>",
+        strings, &error))
+        << error.toStdString();
+    EXPECT_EQ(strings, QStringList({QStringLiteral("first"), QStringLiteral("Two runs"), QString(), QString()}));
+
+    QStringList names;
+    ASSERT_TRUE(xi::readworksheetnames("<workbook><sheets/></workbook>", names, &error));
+    EXPECT_EQ(names, QStringList{QStringLiteral("Sheet 1")});
+
+    // A part whose elements carry a prefix is read by their local names.
+    xi::Sheet s;
+    ASSERT_TRUE(xi::readworksheet(
+        "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+        "<x:row r=\"3\"><x:c r=\"B3\" t=\"s\"><x:v>0</x:v></x:c><x:c r=\"C3\"><x:v>3.50</x:v></x:c>"
+        "<x:c r=\"D3\" t=\"b\"><x:v>1</x:v></x:c><x:c r=\"E3\" t=\"e\"><x:v>#N/A</x:v></x:c>"
+        "<x:c r=\"F3\" t=\"inlineStr\"><x:is><x:t>inline</x:t></x:is></x:c><x:c r=\"G3\" s=\"1\"/>"
+        "<x:c r=\"AA9\" t=\"str\"><x:f>A1</x:f><x:v>formula</x:v></x:c></x:row>"
+        "</x:sheetData></x:worksheet>",
+        strings, s, &error))
+        << error.toStdString();
+    EXPECT_EQ(s.cells.value(QStringLiteral("B3")), QStringLiteral("first"));
+    EXPECT_EQ(s.cells.value(QStringLiteral("C3")), QStringLiteral("3.50"));
+    EXPECT_EQ(s.cells.value(QStringLiteral("D3")), QStringLiteral("1"));
+    EXPECT_EQ(s.cells.value(QStringLiteral("E3")), QStringLiteral("#N/A"));
+    EXPECT_EQ(s.cells.value(QStringLiteral("AA9")), QStringLiteral("formula"));
+    EXPECT_EQ(s.cells.value(QStringLiteral("F3")), QStringLiteral("inline"));
+    EXPECT_FALSE(s.cells.contains(QStringLiteral("G3")));
+    EXPECT_EQ(s.columns, 27);
+    EXPECT_EQ(s.rows, 9);
+
+    ASSERT_TRUE(xi::readworksheet(sheetPart(""), strings, s, &error));
+    EXPECT_TRUE(s.cells.isEmpty());
+    EXPECT_EQ(s.columns, 0);
+    EXPECT_EQ(s.rows, 0);
+
+    // A part that declares its own entities could expand without bound.
+    EXPECT_FALSE(xi::readworksheet("<!DOCTYPE w [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                                   "<worksheet><sheetData><row><c r=\"A1\" t=\"str\"><v>&b;</v></c></row>"
+                                   "</sheetData></worksheet>",
+                                   strings, s, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("document type"))) << error.toStdString();
+
+    EXPECT_EQ(xi::columnNumber(u"A"), 1);
+    EXPECT_EQ(xi::columnNumber(u"Z"), 26);
+    EXPECT_EQ(xi::columnNumber(u"AB"), 28);
+    EXPECT_EQ(xi::columnNumber(u"XFD"), 16384);
+    EXPECT_EQ(xi::columnNumber(u"XFE"), -1);
+}
+
+TEST_F(ExcelTest, BadWorkbooksKeepTheSheetBefore)
+{
+    const QString good = workbook(kOpenpyxl, QStringLiteral("good.xlsx"));
+    loadFirstSheet(good);
+    const auto before = xi::celldata;
+
+    const QByteArray strings = "<sst><si><t>only</t></si></sst>";
+    QByteArray zeros;
+    struct Case {
+        const char *what;
+        QString path;
+        const char *message; // a piece of the message
+    };
+    QString notZip = dir.filePath(QStringLiteral("plain.xlsx"));
+    testutil::writeFile(notZip, "Id,Name\r1,a\r");
+    QString encrypted = dir.filePath(QStringLiteral("locked.xlsx"));
+    testutil::writeFile(encrypted, QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(504, '\0'));
+    // A part that inflates far past the bound from a small archive.
+    const QString bomb = dir.filePath(QStringLiteral("bomb.xlsx"));
+    QString why;
+    ASSERT_TRUE(python(QStringLiteral("import sys, zipfile\n"
+                                      "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+                                      "z.writestr('xl/workbook.xml', '<workbook><sheets/></workbook>')\n"
+                                      "with z.open('xl/worksheets/sheet1.xml', 'w', force_zip64=True) as f:\n"
+                                      "    block = b' ' * (1 << 20)\n"
+                                      "    for i in range(%1): f.write(block)\n"
+                                      "z.close()\n")
+                           .arg(xi::kPartLimit / (1 << 20) + 8),
+                       bomb, &why))
+        << why.toStdString();
+    const QList<Case> cases = {
+        {"not a ZIP archive", notZip, "it is not a ZIP archive"},
+        {"encrypted", encrypted, "it is encrypted"},
+        {"no worksheet", archive(QStringLiteral("nosheet.xlsx"), {{QStringLiteral("xl/workbook.xml"), kWorkbookPart}}),
+         "no worksheet part xl/worksheets/sheet1.xml"},
+        {"malformed XML",
+         archive(QStringLiteral("broken.xlsx"),
+                 {{QStringLiteral("xl/workbook.xml"), kWorkbookPart},
+                  {QStringLiteral("xl/worksheets/sheet1.xml"), sheetPart("<row><c r=\"A1\"><v>1</v></row>")}}),
+         "not well-formed XML"},
+        {"shared string out of range",
+         archive(QStringLiteral("range.xlsx"),
+                 {{QStringLiteral("xl/workbook.xml"), kWorkbookPart},
+                  {QStringLiteral("xl/sharedStrings.xml"), strings},
+                  {QStringLiteral("xl/worksheets/sheet1.xml"), sheetPart("<row><c r=\"A1\" t=\"s\"><v>1</v></c></row>")}}),
+         "shared string 1, which does not exist"},
+        {"row past 2^31",
+         archive(QStringLiteral("rows.xlsx"),
+                 {{QStringLiteral("xl/workbook.xml"), kWorkbookPart},
+                  {QStringLiteral("xl/worksheets/sheet1.xml"), sheetPart("<row><c r=\"A2147483648\"><v>1</v></c></row>")}}),
+         "row number of cell A2147483648 is out of range"},
+        {"inflates past the bound", bomb, "is larger than 256 MB"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        xi::excelfile = c.path;
+        QStringList names{QStringLiteral("kept")};
+        QString problem = xi::readxlsx(names);
+        if (problem.isEmpty())
+            problem = xi::selectworksheet(1);
+        EXPECT_TRUE(problem.startsWith(QStringLiteral("The workbook \"") + QFileInfo(c.path).fileName()))
+            << problem.toStdString();
+        EXPECT_TRUE(problem.contains(QLatin1String(c.message))) << problem.toStdString();
+        EXPECT_EQ(xi::celldata, before);
+        EXPECT_EQ(xi::excelColCount, 28);
+        EXPECT_EQ(xi::excelmaxlines, 7);
+    }
+    xi::excelfile.clear();
+    EXPECT_EQ(xi::selectworksheet(1), QStringLiteral("You need to choose an excel file"));
+}
+
+namespace {
+class Windows : public parselabels::DataSourceWindows {
+public:
+    QString answer;
+    QStringList sheets;
+    int excelShown = 0;
+    QString chooseWorkbook() override
+    {
+        EXPECT_TRUE(parselabels::showingOpenCSV);
+        return answer;
+    }
+    // As the worksheet chooser does: list the sheets, load the first, then
+    // the one the user picks (the second).
+    void showExcelSelect() override
+    {
+        ++excelShown;
+        EXPECT_EQ(xi::readxlsx(sheets), QString());
+        EXPECT_EQ(xi::selectworksheet(1), QString());
+        EXPECT_EQ(xi::selectworksheet(2), QString());
+    }
+    void showODBCSelect() override {}
+};
+} // namespace
+
+TEST_F(ExcelTest, WorkbookQuestionAndCellTexts)
+{
+    Windows w;
+    parselabels::setDataSourceWindows(&w);
+    w.answer = workbook(kOpenpyxl, QStringLiteral("data.xlsx"));
+
+    // A choice already made or showing asks nothing.
+    parselabels::csvopen = 1;
+    parselabels::setexcelfile();
+    parselabels::csvopen = 0;
+    parselabels::showingOpenCSV = true;
+    parselabels::setexcelfile();
+    parselabels::showingOpenCSV = false;
+    EXPECT_EQ(w.excelShown, 0);
+
+    parselabels::setexcelfile();
+    EXPECT_EQ(w.excelShown, 1);
+    EXPECT_EQ(w.sheets.size(), 3);
+    EXPECT_EQ(parselabels::gdbstr, w.answer);
+    EXPECT_EQ(parselabels::csvopen, 1);
+    EXPECT_FALSE(parselabels::showingOpenCSV);
+    EXPECT_EQ(xi::excelline, 1);
+    EXPECT_FALSE(xi::exceleof);
+
+    // The second sheet was the last chosen: cell texts read its rows.
+    xi::excelline = 10;
+    EXPECT_EQ(parselabels::builddata(nullptr, QStringLiteral("ExcelCell(C)"), nullptr, 0, QString(), 0),
+              QStringLiteral("ten"));
+    xi::excelline = 2;
+    EXPECT_EQ(parselabels::builddata(nullptr, QStringLiteral("ExcelCell(A)"), nullptr, 0, QString(), 0),
+              QStringLiteral("two"));
+
+    // Cancelling the file question changes nothing.
+    parselabels::csvopen = 0;
+    w.answer.clear();
+    parselabels::setexcelfile();
+    EXPECT_EQ(w.excelShown, 1);
+    EXPECT_EQ(parselabels::csvopen, 0);
+    EXPECT_FALSE(parselabels::showingOpenCSV);
+    parselabels::setDataSourceWindows(nullptr);
+}
