@@ -16,6 +16,7 @@
 #include "app/setupdatabases.h"
 #include "app/findfield.h"
 #include "app/printcurrent.h"
+#include "app/printdialogs.h"
 #include "app/recordlistpage.h"
 #include "app/startup.h"
 #include "app/startuplinks.h"
@@ -198,6 +199,10 @@ void linkParts()
     // The record list is made as the data-on-demand list box.
     mainwin::installDataOnDemandList();
     app::installRecordListPage();
+    // The print run and the page printer under the record layer's print
+    // entry points; the booking page's documents print through them.
+    app::installPrinting();
+    mainwin::bookingpagelinks().printerprintlabel = app::printDocumentLayout;
 
     // The common windows: the main window as the parent of sheets and
     // questions, the personality's value lists, the product name; the
