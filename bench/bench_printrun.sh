@@ -23,11 +23,11 @@ done >"$work/items.csv"
 cr=$'\r'
 {
     printf '%s' "<Label|T=15.1|L=7.2|A=3|D=7|W=66|H=38.1||~|PW=210|PH=297|False|>$cr"
-    printf '%s' "<Vers=0>$cr<Title=Sheet>$cr<Body=38.1>$cr"
+    printf '%s' "<Vers=0>$cr<Title=Sheet>$cr<Header=0>$cr</Header>$cr"
     printf '%s' "<Text|X=3|Y=2|W=60|H=6|Data=~CSV Column Item 2~|Font=Arial|Size=11|Style=Bold|Align=Left|>$cr"
     printf '%s' "<Text|X=3|Y=9|W=60|H=5|Data=~CSV Column Item 3~|Font=Arial|Size=9|Style=|Align=Left|>$cr"
     printf '%s' "<Barcode|X=3|Y=16|W=100|H=18|Data=~CSV Column Item 1~|Type=Code 128|Width=57|Align=Left|Item=100|Humans=1|>$cr"
-    printf '%s' "</Body>$cr"
+    printf '%s' "<Footer=0>$cr</Footer>$cr"
 } >"$work/Sheet"
 
 /usr/bin/time -v -o "$work/time.txt" "$printrun" --layout "$work/Sheet" --data "$work/items.csv" \

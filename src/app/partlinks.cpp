@@ -15,6 +15,7 @@
 #include "app/filetypes.h"
 #include "app/setupdatabases.h"
 #include "app/findfield.h"
+#include "app/labelcanvas.h"
 #include "app/printcurrent.h"
 #include "app/printdialogs.h"
 #include "app/recordlistpage.h"
@@ -30,6 +31,7 @@
 #include "layout/datatext.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
+#include "layout/render.h"
 #include "layoutwin/librarywindows.h"
 #include "app/bookingpage.h"
 #include "mainwindow/kinds.h"
@@ -54,6 +56,7 @@
 #include "records/userlist.h"
 #include "records/useritems.h"
 #include "settings/settingswindow.h"
+#include "thermal/thermalprinter.h"
 #include "records/numbering.h"
 #include "ui/common/commondialogs.h"
 #include "ui/common/textEntry.h"
@@ -72,6 +75,13 @@ namespace app {
 namespace {
 
 QWidget *mainWindowIfBuilt() { return mainwin::exists() ? &mainwin::instance() : nullptr; }
+
+// The label walk's texts and barcodes in a thermal printer's own language.
+class ThermalOutput : public parselabels::ThermalCommands {
+public:
+    void dotext(const QString &params) override { ThermalPrinter::dotext(params); }
+    void dobarcode(const QString &params) override { ThermalPrinter::dobarcode(params); }
+};
 
 QObject *mainControl(const QString &name, int index)
 {
@@ -203,6 +213,10 @@ void linkParts()
     // entry points; the booking page's documents print through them.
     app::installPrinting();
     mainwin::bookingpagelinks().printerprintlabel = app::printDocumentLayout;
+    // The label editor's canvas draws the current layout through the walk.
+    app::installLabelCanvas();
+    static ThermalOutput thermalOutput;
+    parselabels::setThermalCommands(&thermalOutput);
 
     // The common windows: the main window as the parent of sheets and
     // questions, the personality's value lists, the product name; the

@@ -1,16 +1,286 @@
-// Stand-in for the label walk until the renderer lands: draws nothing and
-// collects no texts.
+// The label walk: one label, report band or list layout, line by line.
 #include "layout/parselabel.h"
 
 #include "app/state/enginestate.h"
+#include "app/state/runstate.h"
+#include "layout/datatext.h"
+#include "layout/drawers.h"
+#include "layout/loader.h"
+#include "layout/render.h"
+#include "ui/uiservice.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QTextStream>
+
+#include <cmath>
+#include <limits>
 
 namespace parselabels {
 
-void parselabel(QPainter *, My_RecordSet *&, double, double, const QString &, double, double, int, QTextStream *, int,
-                databaseutils::Database *, CSVRecordSet *, int, int)
+namespace {
+
+RecordedThermalCommands &recorder()
 {
+    static RecordedThermalCommands r;
+    return r;
+}
+ThermalCommands *gThermal = nullptr;
+CanvasRedraw *gCanvas = nullptr;
+
+// True while a walk is under way: a handler that runs during its yields and
+// asks for another walk gets none.
+bool gWalking = false;
+// The screen walk runs inside the canvas's paint event, where the event loop
+// must not turn: it draws a few elements and does not yield.
+bool gNoYield = false;
+
+bool startsWith(const QString &s, const char *prefix) { return s.startsWith(QLatin1String(prefix), Qt::CaseInsensitive); }
+
+// The rotation of the tag field: after its first "=", cut at "{", whole degrees.
+int rotationOf(const QString &tag)
+{
+    const qsizetype eq = tag.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return 0;
+    QString t = tag.mid(eq + 1);
+    const qsizetype brace = t.indexOf(QLatin1Char('{'));
+    if (brace >= 0)
+        t.truncate(brace);
+    const double d = cdblg(t);
+    if (!std::isfinite(d) || std::fabs(d) > 1e6)
+        return 0;
+    return int(d);
 }
 
-int toPoints(double mm) { return int(mm / 25.4 * 72 * scaler); }
+// The data text of field 5: after its first "Data=", up to the next one.
+QString dataOf(const QStringList &fields)
+{
+    if (fields.size() <= 5)
+        return {};
+    const QString &f = fields.at(5);
+    const qsizetype at = f.indexOf(QLatin1String("Data="), 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return {};
+    const qsizetype from = at + 5;
+    const qsizetype next = f.indexOf(QLatin1String("Data="), from, Qt::CaseInsensitive);
+    return next < 0 ? f.mid(from) : f.mid(from, next - from);
+}
+
+int clampInt(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    constexpr double lim = 1e9;
+    return int(std::trunc(std::clamp(v, -lim, lim)));
+}
+
+void writeRow(QTextStream *out, int format)
+{
+    if (!out)
+        return;
+    QStringList cells;
+    for (int i = 0; i < linenumitems; ++i) {
+        if (i >= exportColumns.size() || !exportColumns.at(i))
+            continue;
+        QString t = itemtext.value(i);
+        if (format == 0 && t.contains(QLatin1Char(',')))
+            t = QLatin1Char('"') + t + QLatin1Char('"');
+        cells << t;
+    }
+    *out << cells.join(format == 0 ? QStringLiteral(",") : QStringLiteral("\t")) << '\n';
+}
+
+} // namespace
+
+ThermalCommands &thermalCommands() { return gThermal ? *gThermal : recorder(); }
+void setThermalCommands(ThermalCommands *commands) { gThermal = commands; }
+RecordedThermalCommands &recordedThermalCommands() { return recorder(); }
+CanvasRedraw *canvasRedraw() { return gCanvas; }
+void setCanvasRedraw(CanvasRedraw *canvas) { gCanvas = canvas; }
+
+void yieldSliced()
+{
+    static QElapsedTimer since;
+    if (!since.isValid()) {
+        since.start();
+        return;
+    }
+    if (gNoYield || since.elapsed() < 15)
+        return;
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+    since.restart();
+}
+
+int toPoints(double mm)
+{
+    return clampInt(mm / 25.4 * 72.0 * scaler);
+}
+
+QString strg(double mm)
+{
+    if (!std::isfinite(mm))
+        return QStringLiteral(".");
+    QString s = QString::number(std::round(mm * 1000.0) / 1000.0, 'f', 3);
+    const bool negative = s.startsWith(QLatin1Char('-'));
+    if (negative)
+        s.remove(0, 1);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.startsWith(QLatin1String("0.")))
+        s.remove(0, 1);
+    if (negative && s != QLatin1String("."))
+        s.prepend(QLatin1Char('-'));
+    return s;
+}
+
+namespace walk {
+
+QString value(const QStringList &fields, int i)
+{
+    if (i < 0 || i >= fields.size())
+        return {};
+    const QString &f = fields.at(i);
+    const qsizetype eq = f.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return {};
+    const qsizetype next = f.indexOf(QLatin1Char('='), eq + 1);
+    return next < 0 ? f.mid(eq + 1) : f.mid(eq + 1, next - eq - 1);
+}
+
+void need(const QStringList &fields, int n, const char *kind)
+{
+    if (fields.size() < n)
+        throw WalkFault(QStringLiteral("a %1 line needs %2 fields, this one has %3")
+                            .arg(QLatin1String(kind))
+                            .arg(n)
+                            .arg(fields.size())
+                            .toStdString());
+}
+
+void collect(const QString &text)
+{
+    if (linenumitems >= 101)
+        throw WalkFault("more than 101 texts in one row");
+    if (itemtext.size() < 101)
+        itemtext.resize(101);
+    ++linenumitems;
+    itemtext[linenumitems - 1] = text;
+}
+
+void fault(int lineindex, const QString &cause)
+{
+    // The editor draws the same layout again and again: a fault is listed once,
+    // and the list stays short enough to be shown.
+    const QString line = QStringLiteral("Element line %1: %2").arg(lineindex).arg(cause);
+    if (datafaults.size() < 1000 && !datafaults.contains(line))
+        datafaults << line;
+}
+
+bool onRunPage() { return spage <= ipage && (epage <= 0 || ipage <= epage); }
+
+bool hugeLength(double units) { return !std::isfinite(units) || std::fabs(units) > kMaxPictureSide; }
+
+} // namespace walk
+
+void parselabel(QPainter *g, My_RecordSet *&rs, double basex, double basey, const QString &layouttext,
+                double originx, double originy, int mode, QTextStream *exportfile, int sectioncode,
+                databaseutils::Database *db, CSVRecordSet *csvrs, int firstline, int lastline)
+{
+    if (gWalking)
+        return;
+    QScopedValueRollback<bool> guard(gWalking, true);
+    QScopedValueRollback<bool> noYield(gNoYield, mode == WalkScreen);
+
+    ++runCount;
+    if (init::overlaylist == 0)
+        linenumitems = 0;
+    if (itemtext.size() < 101)
+        itemtext.resize(101);
+
+    const bool drawing = mode != -3;
+    // Lines beyond the layout's are passed over without walking them one by one.
+    const int first = qMax(firstline, 0);
+    const int last = qMin(lastline, int(labelitems.size()) - 1);
+    int lineindex = first;
+    try {
+        for (lineindex = first; lineindex <= last; ++lineindex) {
+            yieldSliced();
+            // A handler that ran during the yield may have loaded another layout.
+            if (lineindex >= labelitems.size())
+                break;
+            QString line = labelitems.at(lineindex);
+            if (line.startsWith(QLatin1Char('\n')))
+                line.remove(0, 1);
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            if (startsWith(line, "<S")) {
+                // The section's query. Nothing opens a database for section
+                // queries, so the records stay those of the run.
+                lsqlstr = line.mid(5);
+                continue;
+            }
+            if (startsWith(line, "<Head") || startsWith(line, "</") || startsWith(line, "<Foot"))
+                continue;
+
+            walk::Element e;
+            e.g = g;
+            e.fields = line.split(QLatin1Char('|'));
+            walk::need(e.fields, 6, "element");
+            e.x = clampInt(basex + originx + toPoints(cdblg(walk::value(e.fields, 1))));
+            e.y = clampInt(basey + originy + toPoints(cdblg(walk::value(e.fields, 2))));
+            e.x0 = e.x;
+            e.rotation = rotationOf(e.fields.at(0));
+            e.rawdata = dataOf(e.fields);
+            e.lineindex = lineindex;
+            e.mode = mode;
+            e.sectioncode = sectioncode;
+            e.rs = rs;
+            e.db = db;
+
+            if (!drawing) {
+                // The list's column definitions: the plain text of each data text.
+                walk::collect(rtf::plainText(e.rawdata));
+                continue;
+            }
+            const QString tag = line.left(4);
+            gtyp = tag;
+            e.value = builddata(rs, e.rawdata, csvrs, lineindex, layouttext, mode);
+            // Shapes and pictures need a surface; without one they are evaluated only.
+            const bool canDraw = g != nullptr;
+            if (startsWith(tag, "<Tex")) {
+                walk::drawText(e);
+            } else if (startsWith(tag, "<Bar")) {
+                walk::drawBarcode(e);
+            } else if (!canDraw) {
+                continue;
+            } else if (startsWith(tag, "<Int")) {
+                walk::drawIndicator(e);
+            } else if (startsWith(tag, "<Lin")) {
+                walk::drawLine(e);
+            } else if (startsWith(tag, "<Rec")) {
+                walk::drawRectangle(e);
+            } else if (startsWith(tag, "<Cir")) {
+                walk::drawCircle(e);
+            } else if (startsWith(tag, "<Pic")) {
+                walk::drawPicture(e);
+            }
+        }
+    } catch (const std::exception &ex) {
+        walk::fault(lineindex, QString::fromUtf8(ex.what()));
+        // A box on every repaint of the editor would never end: the screen
+        // keeps the fault in the list only.
+        if (mode != -1)
+            ui::msgbox(QStringLiteral("Exception in parselabel"));
+        return;
+    }
+    if (mode == -2)
+        writeRow(exportfile, 0);
+    else if (mode == -4)
+        writeRow(exportfile, 1);
+}
 
 } // namespace parselabels

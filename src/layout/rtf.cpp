@@ -362,6 +362,15 @@ void writeText(QString &out, const QString &text)
             word("\\tab");
         } else if (u < 0x20 || u == 0x7F) {
             continue; // control characters have no place in a data field
+        } else if (u == 0xA7) {
+            // The serial number's mark stands as exactly \u167, so the data
+            // text's evaluation finds its spec with nothing added; a blank
+            // follows only where a digit or blank would join the number.
+            out += QLatin1String("\\u167");
+            needSpace = false;
+            const QChar next = k + 1 < text.size() ? text[k + 1] : QChar();
+            if (isDigit(next) || next == QLatin1Char(' '))
+                out += QLatin1Char(' ');
         } else if (u >= 0x80) {
             // In a group of its own: some readers skip the character after
             // a \uN whatever \uc says.

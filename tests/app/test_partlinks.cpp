@@ -7,7 +7,9 @@
 
 #include "app/fileutils.h"
 #include "mainwindow/kinds.h"
+#include "app/labelcanvas.h"
 #include "app/partlinks.h"
+#include "layout/render.h"
 #include "db/dbaseconnect.h"
 #include "mainwindow/kinds.h"
 #include "db/fieldnamesfill.h"
@@ -184,4 +186,33 @@ TEST_F(PartLinks, ThePreferenceLoadOpensTheDefaultLayout)
     // The engine reads the running window's page.
     ASSERT_TRUE(parselabels::links().currentPage);
     EXPECT_EQ(parselabels::links().currentPage(), mainwin::instance().TabPanel1()->value());
+}
+
+TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheOpenedLayout)
+{
+    const QString folder = support(QStringLiteral("LabelTemplates"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(testutil::writeFile(folder + QStringLiteral("/Default Layout"),
+                                    "<Label|T=0|L=0|A=2|D=3|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Header>\r</Header>\r"
+                                    "<Rectangle|X=2|Y=2|W=20|H=10|WW=1|Fill=0,0,255||>\r"
+                                    "<Text|X=25|Y=2|W=20|H=9|Data=\"Hello\"|Font=Arial|Size=12|Style=Bold|Align=Left|>\r"));
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    auto *canvas = dynamic_cast<app::LabelCanvas *>(mainwin::instance().canvas6());
+    ASSERT_NE(canvas, nullptr) << "canvas6 is not the label canvas";
+    canvas->resize(400, 200);
+    const QImage shot = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int m = app::LabelCanvas::kMargin;
+    EXPECT_EQ(shot.pixel(m + 1, m + 1), qRgb(255, 255, 255));          // the label
+    EXPECT_EQ(shot.pixel(m + 20, m + 15), qRgb(0, 0, 255));            // the rectangle's fill
+    EXPECT_EQ(shot.pixel(m + 5, m + 5), qRgb(0, 0, 0));                // its outline
+    EXPECT_EQ(shot.pixel(m + 150, m + 40), qRgb(0xDD, 0xDD, 0xDD));    // the backdrop beyond 50 mm
+    int ink = 0;                                                       // the text, 25 mm in
+    for (int y = m + 5; y < m + 30; ++y)
+        for (int x = m + 70; x < m + 127; ++x)
+            ink += qGray(shot.pixel(x, y)) < 100;
+    EXPECT_GT(ink, 30);
+    // The walk's redraw link reaches it, and the thermal output is the real one.
+    EXPECT_NE(parselabels::canvasRedraw(), nullptr);
+    EXPECT_NE(&parselabels::thermalCommands(), static_cast<parselabels::ThermalCommands *>(&parselabels::recordedThermalCommands()));
 }

@@ -16,6 +16,7 @@
 #include "app/bookingpage.h"
 #include "layout/labelmodel.h"
 #include "layout/loader.h"
+#include "layout/render.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/services.h"
@@ -290,6 +291,8 @@ void resetEveryLink()
     listrun::resetLayoutLinks();
     parselabels::setPrintRun(nullptr);
     printrun::setDialogs(nullptr);
+    parselabels::setThermalCommands(nullptr);
+    parselabels::setCanvasRedraw(nullptr);
 }
 
 // The wiring the program itself does: main() binds the menu commands, the
@@ -304,6 +307,10 @@ TEST(Wiring, EveryLinkReachesItsBuiltPartOrIsAKnownStandIn)
 {
     wireAsTheProgramDoes();
     const std::vector<LinkState> links = walkEveryLink();
+    // The label walk's interfaces: the editor canvas and the thermal output.
+    EXPECT_NE(parselabels::canvasRedraw(), nullptr);
+    EXPECT_NE(&parselabels::thermalCommands(),
+              static_cast<parselabels::ThermalCommands *>(&parselabels::recordedThermalCommands()));
     resetEveryLink();
 
     const QString readme = QString::fromUtf8(testutil::readFile(testutil::env("HX_SOURCE_DIR") + "/README.md"));

@@ -52,7 +52,8 @@ protected:
     }
 
     // A layout of one text element per data text, on a sheet of across ×
-    // down labels of 60 × 30 mm from (10, 10) mm on A4.
+    // down labels of 60 × 30 mm from (10, 10) mm on A4, in the sections the
+    // program's own layouts have.
     QString layout(const QString &name, const QString &source, const QString &query, const QStringList &dataTexts,
                    int across = 1, int down = 1)
     {
@@ -61,13 +62,14 @@ protected:
                      .arg(across)
                      .arg(down)
                      .arg(query, source);
-        lines << QStringLiteral("<Vers=0>") << QStringLiteral("<Title=%1>").arg(name) << QStringLiteral("<Body=30>");
+        lines << QStringLiteral("<Vers=0>") << QStringLiteral("<Title=%1>").arg(name) << QStringLiteral("<Header=0>")
+              << QStringLiteral("</Header>");
         int y = 2;
         for (const QString &d : dataTexts) {
             lines << QStringLiteral("<Text|X=2|Y=%1|W=56|H=6|Data=%2|Font=Arial|Size=10|Style=|Align=Left|>").arg(y).arg(d);
             y += 7;
         }
-        lines << QStringLiteral("</Body>");
+        lines << QStringLiteral("<Footer=0>") << QStringLiteral("</Footer>");
         const QString path = support.file(name);
         EXPECT_TRUE(testutil::writeFile(path, (lines.join(QLatin1Char('\r')) + QLatin1Char('\r')).toUtf8()));
         return path;

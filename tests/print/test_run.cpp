@@ -13,6 +13,26 @@ namespace {
 
 class Run : public PrintTest {};
 
+TEST_F(Run, ExportLinesAreQuotedOneWriterForEveryLine)
+{
+    const QString data = csv(QStringLiteral("items.csv"), "A,\"B,C\",D\r\nE,\"x\"\"y, z\",F\r\n");
+    open(layout(QStringLiteral("Export"), data, QString(),
+                {QStringLiteral("~CSV Column Item 1~"), QStringLiteral("~CSV Column Item 2~"),
+                 QStringLiteral("~CSV Column Item 3~")}));
+    EXPECT_EQ(exportRun(), QByteArray("A,\"B,C\",D\rE,\"x\"\"y, z\",F\r"));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(pl::indraw, 0);
+    EXPECT_FALSE(rec.ui.progressOpen);
+    EXPECT_EQ(exportRun(-4), QByteArray("A\tB,C\tD\rE\tx\"y, z\tF\r"));
+}
+
+TEST_F(Run, ASerialRangeNumbersEachLabelOnce)
+{
+    open(layout(QStringLiteral("Serials"), QString(), QStringLiteral("*"), {QStringLiteral("%*i%")}, 1, 2));
+    pl::customFldLst = {{QStringLiteral("First"), QStringLiteral("1")}, {QStringLiteral("Last"), QStringLiteral("3")}};
+    EXPECT_EQ(exportRun(), QByteArray("000001\r000002\r000003\r"));
+}
+
 TEST_F(Run, BadInputIsToldAndLeavesNoRunStateOrFile)
 {
     const QString missing = support.file(QStringLiteral("missing.csv"));

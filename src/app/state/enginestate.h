@@ -96,6 +96,11 @@ extern QString globcount;   // the record count of the report run
 extern QStringList globtotal; // the report's running totals, 101 slots
 extern int gcalc;           // how many calculation results the run holds
 extern int ipage;           // the print run's page counter, from 1
+// The page range of the run (from 1; epage 0 is no upper end for the
+// drawers); texts and barcodes go out as printer commands only on its pages.
+extern int spage, epage;
+extern int runCount;        // label walks since the page printer run began
+extern int section;         // the band being walked: 0 header, 1 body, 2 footer
 // The print-time fields of the current layout as the editor's sidebar lists
 // them: one row per field, {name, value typed}.
 extern QList<QStringList> customFldLst;
@@ -119,6 +124,9 @@ extern bool editmode;
 extern bool changes;
 extern int inmove;
 extern int selecteditem, cfield, cfield2, selection;
+// -1 asks for the selected barcode's drawn width; the drawer writes the width
+// back into its line and sets it to 0.
+extern double gbarmeas;
 extern int inheader, itype;
 
 // Restores every value above to its start value.

@@ -1,0 +1,236 @@
+// Barcode elements: the element's data encoded in its symbology (barcodes::
+// makecode) and drawn straight or turned (barcodes::drawcode), or sent as a
+// thermal printer's barcode command, or kept for the export row; in the
+// editor the selected straight barcode's drawn width is written back.
+#include "app/state/enginestate.h"
+#include "app/state/runstate.h"
+#include "barcodes/barcodes.h"
+#include "layout/datatext.h"
+#include "layout/drawers.h"
+#include "layout/loader.h"
+#include "layout/render.h"
+
+#include <QPainter>
+#include <QPicture>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace parselabels {
+
+namespace {
+
+const char kSampleDigits[] = "501234567890501234567890";
+
+QString sampleDigits(qsizetype n) { return QString::fromLatin1(kSampleDigits).left(int(qMin<qsizetype>(n, 24))); }
+
+int whole(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return int(std::trunc(std::clamp(v, -1e9, 1e9)));
+}
+
+bool is(const QString &a, const char *b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+bool drawnAsIs(int family) { return barcodes::isMatrixFamily(family) || family == 37; }
+
+} // namespace
+
+char charToDots2(int b)
+{
+    switch (b) {
+    case 32: case 41: case 46: case 59: case 123: case 160: return '1';
+    case 42: case 43: case 58: case 124: case 128: case 161: return '2';
+    case 44: case 47: case 61: case 162: return '3';
+    case 63: case 125: case 163: case 255: return '4';
+    case 129: return '5';
+    case 20: case 184: case 190: case 214: return 1;
+    case 130: case 196: case 220: case 227: return 2;
+    case 202: case 232: case 254: return 3;
+    case 150: case 208: return 4;
+    case 140: return 5;
+    default: return 'o';
+    }
+}
+
+QByteArray createwidthstring2(const QByteArray &pattern)
+{
+    QByteArray out;
+    out.reserve(pattern.size());
+    qsizetype i = 0;
+    const qsizetype n = pattern.size();
+    // The last byte is copied as it is: a pattern always ends in its text line.
+    for (; i + 1 < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(pattern.at(i));
+        if (c == 13)
+            break;
+        out.append(charToDots2(c));
+    }
+    out.append(pattern.mid(i));
+    return out;
+}
+
+namespace walk {
+
+namespace {
+
+// The symbol drawn upright into a picture as wide as the symbol (the stored
+// width when that is more) and turned.
+void drawrotatedbarcode(QPainter &g, int left, int top, int width, int height, const QByteArray &pattern, int angle,
+                        const QString &type, int module, int xArg, const QString &humans, int scale, int align,
+                        bool selected, int lineindex)
+{
+    const QString shown = humans == QLatin1String("1") || humans.isEmpty() ? QStringLiteral("1") : humans;
+    QPicture measure;
+    double drawn = 0;
+    {
+        QPainter p(&measure);
+        p.setFont(g.font());
+        drawn = barcodes::drawcode(p, pattern, 0, 0, scale, height, shown, align, type, module, xArg, width, false);
+    }
+    const int w = qMax(width, whole(std::ceil(drawn)));
+    const int h = whole(height * 2.8346);
+    if (w <= 0 || h <= 0)
+        return;
+    if (hugeLength(w) || hugeLength(h)) {
+        fault(lineindex, QStringLiteral("a turned barcode of %1 by %2 is too large to draw").arg(w).arg(h));
+        return;
+    }
+    QImage box(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (box.isNull()) {
+        fault(lineindex, QStringLiteral("no picture of %1 by %2 for a turned barcode").arg(w).arg(h));
+        return;
+    }
+    box.fill(Qt::transparent);
+    {
+        QPainter p(&box);
+        p.setFont(g.font());
+        barcodes::drawcode(p, pattern, 0, 0, scale, height, shown, align, type, module, xArg, w, selected);
+    }
+    const QImage turned = RotatePicture(angle, box, 32);
+    if (turned.isNull()) {
+        fault(lineindex, QStringLiteral("the barcode could not be turned by %1 degrees").arg(angle));
+        return;
+    }
+    g.drawImage(QPoint(left, top), turned);
+}
+
+} // namespace
+
+void drawBarcode(const Element &e)
+{
+    const QString W = value(e.fields, 3);
+    const bool dots = W.contains(QLatin1String("dot"), Qt::CaseInsensitive) && !W.endsWith(QLatin1Char('%'));
+    const double w = cdblg(W);
+    const int scale = dots ? whole(-w * scaler) : whole(w * scaler);
+    const int module = dots ? whole(-w) : whole(w);
+    int height = whole(cdblg(value(e.fields, 4)) * scaler);
+    const int frameHeight = whole(height / 25.4 * 72.0);
+    QString type = value(e.fields, 6);
+    QString item = value(e.fields, 9);
+    const QString humans = value(e.fields, 10);
+    int widthUnits = toPoints(cdblg(value(e.fields, 7)));
+    const QString alignText = value(e.fields, 8);
+    const int align = is(alignText, "Centre") ? 1 : is(alignText, "Right") ? 2 : 0;
+
+    const bool selected = hiliteselection(e.g, e.x, e.y, widthUnits, frameHeight, e.lineindex, e.sectioncode, e.rotation, 1);
+
+    // The line's closing ">" ends its last value: the Item's, else the Type's.
+    if (!item.isEmpty()) {
+        if (item.endsWith(QLatin1Char('>')))
+            item.chop(1);
+    } else if (type.endsWith(QLatin1Char('>'))) {
+        type.chop(1);
+    }
+
+    QString text = e.value;
+    if (is(type, "EAN 128") && text.contains(QLatin1Char('|')))
+        text.replace(QLatin1Char('|'), QChar(134)); // the GS1 group separator the encoder takes
+    text = dospecialchars(text);
+
+    if (e.mode < -1 || text.trimmed().isEmpty()) {
+        if (e.mode >= -1)
+            hiliteselection(e.g, e.x, e.y, widthUnits, frameHeight, e.lineindex, e.sectioncode, e.rotation, 0);
+        collect(text);
+        return;
+    }
+    if (text.startsWith(QLatin1String("{\\rtf"), Qt::CaseInsensitive))
+        text = rtf::plainText(text);
+
+    // Sample digits stand in for what a numeric symbology cannot show only
+    // while the layout is edited; a print encodes the value as it is.
+    if (editmode) {
+        if ((is(text, "databasefield") || text.contains(QLatin1String("csv"), Qt::CaseInsensitive)) &&
+            !is(type, "Code 128") && !is(type, "Code 39"))
+            text = sampleDigits(text.size());
+        static const QRegularExpression nonDigit(QStringLiteral("[^0-9]"));
+        if (!is(type, "Code 128") && !is(type, "Code 39") && !is(type, "Datamatrix") && !is(type, "QRCode") &&
+            !is(type, "EAN 128") && text.contains(nonDigit))
+            text = sampleDigits(text.size());
+    }
+
+    QByteArray pattern = barcodes::makecode(type, text, scale, height, 0, humans, 0);
+    if (pattern.isEmpty()) {
+        const QString why = barcodes::lastfault();
+        if (!why.isEmpty())
+            fault(e.lineindex, QStringLiteral("\"%1\" as %2: %3").arg(text.left(100), type, why));
+        else if (!type.trimmed().isEmpty() && !barcodes::symbologyNames().contains(barcodes::canonicalName(type.trimmed()), Qt::CaseInsensitive))
+            fault(e.lineindex, QStringLiteral("no symbology is named \"%1\"").arg(type));
+    }
+    const int family = barcodes::codenum;
+    if (!drawnAsIs(family))
+        pattern = createwidthstring2(pattern);
+
+    if (thermalout == 2) {
+        if (onRunPage()) {
+            const int narrow = qMax(2, whole(module / 100.0 * 4));
+            const QString hr = humans == QLatin1String("1") ? QStringLiteral("Y") : humans;
+            thermalCommands().dobarcode(QStringLiteral("%1|%2|%3|%4|%5|%6|%7|0|")
+                                            .arg(e.x)
+                                            .arg(e.y)
+                                            .arg(value(e.fields, 4))
+                                            .arg(narrow)
+                                            .arg(type, hr, text));
+        }
+        return;
+    }
+    if (!e.g || pattern.isEmpty())
+        return;
+    const int markHeight = family == 38 || family == 40 ? height : frameHeight;
+    if (e.rotation != 0) {
+        drawrotatedbarcode(*e.g, e.x0, e.y, widthUnits, height, pattern, e.rotation, type, module, e.x, humans, scale,
+                           align, selected, e.lineindex);
+        hiliteselection(e.g, e.x, e.y, widthUnits, markHeight, e.lineindex, e.sectioncode, e.rotation, 0);
+        return;
+    }
+    const int drawn = whole(barcodes::drawcode(*e.g, pattern, e.x, e.y, scale, height, humans, align, type, module,
+                                               e.x, widthUnits, selected));
+    if (!(selected && gbarmeas == -1))
+        return;
+    // The measured width goes into the line, and the canvas is drawn again,
+    // only when it differs from what the line holds.
+    gbarmeas = scaler > 0 ? drawn / scaler : 0;
+    const QString width = QStringLiteral("Width=") + strg(gbarmeas / 72.0 * 25.4);
+    if (e.fields.value(7) != width)
+        setitem(8, width);
+    widthUnits = whole(gbarmeas * scaler);
+    gbarmeas = 0;
+    int h = markHeight;
+    if (gBarHei == -1) {
+        if (family == 38 || family == 40) {
+            gBarHei = scaler > 0 ? ghei / scaler : 0;
+            const QString hText = QStringLiteral("H=") + strg(gBarHei / 72.0 * 25.4);
+            if (e.fields.value(4) != hText)
+                setitem(5, hText);
+            height = ghei;
+            h = height;
+        }
+        gBarHei = 0;
+    }
+    hiliteselection(e.g, e.x, e.y, widthUnits, h, e.lineindex, e.sectioncode, e.rotation, 0);
+}
+
+} // namespace walk
+
+} // namespace parselabels

@@ -1,0 +1,144 @@
+#pragma once
+// The pieces of the label walk (parselabel.h) that other parts use on their
+// own: picture rotation, the styled text drawing, the element drawers'
+// helpers, the editor's selection marks and line write-back, and the links
+// to the thermal printer's command output and to the editor canvas.
+#include "layout/parselabel.h"
+#include "layout/rtf.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+class QPainter;
+
+namespace parselabels {
+
+// ---- Links up the library order ----
+
+// The thermal printer's own command language (texts and barcodes while
+// thermalout is 2). The fields are "|"-separated as the command output reads
+// them, for example "12|30|10||Hello|0|".
+class ThermalCommands {
+public:
+    virtual ~ThermalCommands() = default;
+    virtual void dotext(const QString &params) = 0;
+    virtual void dobarcode(const QString &params) = 0;
+};
+
+// The stand-in until the start-up installs the thermal output: it keeps the
+// strings it is given.
+class RecordedThermalCommands : public ThermalCommands {
+public:
+    void dotext(const QString &params) override { texts << params; }
+    void dobarcode(const QString &params) override { barcodes << params; }
+    QStringList texts;
+    QStringList barcodes;
+};
+
+ThermalCommands &thermalCommands();
+// nullptr puts the stand-in back. The object is not owned.
+void setThermalCommands(ThermalCommands *commands);
+RecordedThermalCommands &recordedThermalCommands();
+
+// The label editor's canvas, asked to draw itself again after the walk wrote
+// into the layout (a measured barcode width).
+class CanvasRedraw {
+public:
+    virtual ~CanvasRedraw() = default;
+    virtual void redraw() = 0;
+};
+CanvasRedraw *canvasRedraw();
+void setCanvasRedraw(CanvasRedraw *canvas);
+
+// ---- Numbers ----
+
+// A millimetre value as layout text: three decimals at most, no leading or
+// trailing zeros, the point always written ("12.5", ".25", "3.", ".").
+QString strg(double mm);
+// One event-loop turn at most every 15 ms, shared by the walk and its drawers.
+void yieldSliced();
+
+// ---- Pictures ----
+
+// The picture turned clockwise by the angle (degrees). Quarter turns move
+// every pixel exactly; 90 and 270 swap width and height; any other angle
+// keeps the size and holds the middle of the turned picture. depth 1 gives a
+// black-and-white picture, any other depth 32 bits; what nothing covers is
+// transparent. A null image when the result cannot be made.
+QImage RotatePicture(int angle, const QImage &source, int depth);
+
+// The picture fitted into a box of w by h by the scaling mode ("0"/other
+// Aspect Fit, "1" Tile, "2" Tile Horizontally, "3" Tile Vertically, "4"
+// Stretch, "5" None), turned by the angle and drawn with its top-left corner
+// at (left, top). False (nothing drawn) when the box picture cannot be made.
+bool drawrotatedpicture(QPainter &g, int left, int top, int w, int h, double angle, const QString &scaling,
+                        const QImage &picture);
+
+// The largest picture the walk reads or makes, per side, in pixels.
+inline constexpr int kMaxPictureSide = 16384;
+
+// ---- Styled text ----
+
+// The face a layout's font name draws with ("System" the platform's own,
+// an empty name Arial's).
+QString fontFamily(const QString &name);
+
+// One stretch of text in one format, carrying its paragraph's alignment
+// (rtf::Align) and at most one line end, at its end.
+struct FormattedTextRun {
+    int Alignment = 0;
+    bool Bold = false;
+    bool Italic = false;
+    QString Text;
+    QRgb TextColor = 0xFF000000;
+    QString TextFont;
+    int TextSize = 0; // pixels (already scaled); 0 the default size
+    bool Underline = false;
+};
+
+struct FormattedText {
+    FormattedText() = default;
+    // Runs of the document, a line end after every paragraph but the last
+    // and at every line break, sizes multiplied by scale and floored.
+    FormattedText(const rtf::Document &doc, double scale);
+    QList<FormattedTextRun> StyleRuns;
+    // The runs as a document (paragraphs cut at the line ends).
+    rtf::Document ToDocument() const;
+};
+
+// Draws the text word-wrapped into the box, top down, each line at its
+// paragraph's alignment; stops before the first line whose bottom passes
+// y + h. A word wider than the box is broken at the box's edge. Returns what
+// did not fit (no runs when everything was drawn). The painter's settings are
+// as they were afterwards.
+FormattedText DrawStyledText(QPainter &g, FormattedText text, int x, int y, int w, int h);
+// The document with every size multiplied by scale (floored; 12 points when
+// it gives none) drawn as above.
+void DrawScaledStyledText(QPainter &g, double scale, const rtf::Document &doc, int x, int y, int w, int h);
+void DrawScaledStyledText(QPainter &g, double scale, const QString &rtfText, int x, int y, int w, int h);
+
+// Plain text in the painter's current font family, size (points, unscaled),
+// bold, italic and underline, drawn word-wrapped into the box at the
+// alignment (0 left, 1 right, 2 centre).
+void drawstringjustified(const QString &text, int x, int y, int w, int h, int align, QPainter &g);
+
+// ---- Barcodes ----
+
+// A bar pattern's first line in width codes (bytes 1 to 5 bars, "1" to "5"
+// spaces, "o" nothing); from the first CR on the pattern is copied as it is.
+QByteArray createwidthstring2(const QByteArray &pattern);
+char charToDots2(int byte);
+
+// ---- Editor marks and write-back ----
+
+bool hiliteselection(QPainter *g, int left, int top, int width, int height, int lineindex, int sectioncode,
+                     double rotation, int flag);
+bool hiliteselectionline(QPainter *g, int left, int top, int dx, int dy, int lineindex, int sectioncode,
+                         double rotation);
+// Replaces field n (from 1) of the element the editor works on (cfield) and
+// rebuilds savetemplate; on the screen the canvas is asked to redraw.
+void setitem(int field, const QString &text);
+
+} // namespace parselabels
