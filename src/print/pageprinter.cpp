@@ -156,8 +156,12 @@ void printerprintlabel()
         // The job goes to the queue the preferences name; the system's own
         // default is left alone.
         const QString queue = init::prefsdictionary.Lookup(QStringLiteral("defaultprinter"), QString()).toString();
-        if (!queue.isEmpty())
+        if (!queue.isEmpty()) {
             printer.setPrinterName(queue);
+            // An unknown name would quietly print on some other printer.
+            if (printer.printerName() != queue)
+                throw std::runtime_error(QStringLiteral("there is no print queue \"%1\"").arg(queue).toStdString());
+        }
         const bool hide = init::prefsdictionary.Lookup(QStringLiteral("hideprintdialog"), false).toBool();
         const bool alt = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
         bool open = true;

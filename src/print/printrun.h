@@ -17,6 +17,7 @@
 
 class QPainter;
 class QPrinter;
+class My_RecordSet;
 
 namespace printrun {
 
@@ -69,6 +70,23 @@ QString exportLine(const QStringList &texts, int count, const QList<bool> &chose
 // section's text: the headings whose column is chosen, empty when the text
 // holds no headings.
 QString headingLine(const QString &headerText, const QList<bool> &chosen, ExportKind kind);
+
+// ---- Report calculations ----
+
+// A number written "-#.00": two decimals, no group separators, no whole
+// part when it is 0 (".50", "-3.00", "1234.50").
+QString formatTwoDecimals(double value);
+// A "<Count|query|database|>" line: the first value of its query becomes
+// the report's count (parselabels::globcount). Its "%<…>" codes are bound
+// as values; a failing query leaves the count as it was.
+void readCountLine(const QString &line);
+// A "<Total|query|database|>" line into slot `slot` of the report's values
+// (parselabels::globtotal); the first total (slot 0) also fills 10 to 15.
+void readTotalLine(const QString &line, int slot);
+// The "<Calculations|…|…|e1|e2…" line for the record: expression k into
+// slot k, left to right without precedence; "sum(…)" adds the record's
+// value to its slot, only for the record's first copy.
+void lineCalculations(const QString &line, My_RecordSet *record, bool firstCopy);
 
 // ---- The run ----
 

@@ -77,6 +77,7 @@ struct Run {
 
     int headerStart = 0, headerEnd = 0, footerStart = 0, footerEnd = 0;
     QString repeatField;
+    QString calcLine; // the report's "<Calculations" line
     int copiesLeft = 0;
     int itemnumber = 1;
     int spage = 1, epage = 1;
@@ -256,17 +257,24 @@ void Run::open(QString &query)
 void Run::readSections()
 {
     const QStringList lines = pl::savetemplate.split(QLatin1Char('\r'));
-    for (int i = 2; i < lines.size(); ++i) {
+    // The report keys follow the header line and its version and title lines.
+    for (int i = 1; i < lines.size(); ++i) {
         QString line = lines[i];
         if (line.startsWith(QLatin1Char('\n')))
             line.remove(0, 1);
+        if (line.startsWith(QLatin1String("<Vers"), Qt::CaseInsensitive) ||
+            line.startsWith(QLatin1String("<Title"), Qt::CaseInsensitive))
+            continue;
         if (line.startsWith(QLatin1String("<Repeat"), Qt::CaseInsensitive))
             repeatField = line.left(line.size() - 2).section(QLatin1Char('|'), 1, 1);
+        else if (line.startsWith(QLatin1String("<Calculations"), Qt::CaseInsensitive))
+            calcLine = line;
+        else if (line.startsWith(QLatin1String("<Count"), Qt::CaseInsensitive))
+            readCountLine(line);
+        else if (line.startsWith(QLatin1String("<Total"), Qt::CaseInsensitive))
+            readTotalLine(line, pl::gcalc++);
         else if (!line.startsWith(QLatin1String("<Relationship"), Qt::CaseInsensitive) &&
-                 !line.startsWith(QLatin1String("<Colwidths"), Qt::CaseInsensitive) &&
-                 !line.startsWith(QLatin1String("<Calculations"), Qt::CaseInsensitive) &&
-                 !line.startsWith(QLatin1String("<Count"), Qt::CaseInsensitive) &&
-                 !line.startsWith(QLatin1String("<Total"), Qt::CaseInsensitive))
+                 !line.startsWith(QLatin1String("<Colwidths"), Qt::CaseInsensitive))
             break;
     }
     for (int i = 0; i < pl::labelitems.size(); ++i) {
@@ -377,8 +385,11 @@ void Run::page()
     for (int column = nacross + 1; column <= pl::lacross && !stopped; ++column) {
         double originY = pl::toPoints(pl::ltop) + pl::tmarg + ndown * height;
         for (int row = ndown + 1; row <= pl::ldown && !stopped; ++row) {
-            if (copiesLeft <= 0)
+            const bool firstCopy = copiesLeft <= 0;
+            if (firstCopy)
                 copiesLeft = copiesOfRecord();
+            if (!calcLine.isEmpty() && db)
+                lineCalculations(calcLine, rs, firstCopy);
             walk(p, originX, originY, 0, headerEnd, bodyEnd());
             if (exporting())
                 writeExportLine(exportLine(pl::itemtext, pl::linenumitems, pl::exportColumns,
