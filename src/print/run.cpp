@@ -417,9 +417,12 @@ void Run::endOfPage(QPainter *p)
         pl::footheight = pl::foothei;
         walk(p, pl::toPoints(0) + pl::lmarg, pl::toPoints(footerTopMm(mode)) + pl::tmarg, 2, footerStart, footerEnd);
     }
-    // A layout fed from data, or numbering a serial range, runs until its
-    // records, copies or numbers are used up, whatever the job's last page.
-    const bool dataDriven = hasSource || pl::serialnumbermode == 1 || pl::serialnumbermode == 10;
+    // A layout fed from data, numbering a serial range or counting down a
+    // quantity runs until its records, copies or numbers are used up,
+    // whatever the job's last page; each of these ends by itself.
+    const bool rangeEnds = pl::serialnumbermode == 1 && pl::customFldLst.size() >= 2;
+    const bool quantityEnds = pl::serialnumbermode == 10 && pl::thermalout == 0 && pl::currentPrintSerial >= 1;
+    const bool dataDriven = hasSource || rangeEnds || quantityEnds;
     if (dataDriven && !pl::onscreen) {
         if (!stopped) {
             if (mode == 2 && job && p)
@@ -433,8 +436,10 @@ void Run::endOfPage(QPainter *p)
         return;
     }
     if (mode == -2 || mode == -4) {
+        // Nothing would ever end an export of a layout without data: its
+        // one page is the export.
+        epage = pl::ipage;
         ++pl::ipage;
-        epage = 65535;
         return;
     }
     if (mode == 2 && !stopped) {

@@ -33,6 +33,19 @@ TEST_F(Run, ASerialRangeNumbersEachLabelOnce)
     EXPECT_EQ(exportRun(), QByteArray("000001\r000002\r000003\r"));
 }
 
+TEST_F(Run, ALayoutWithoutDataExportsItsOnePageAfterAQueryLayoutToo)
+{
+    open(layout(QStringLiteral("Plain"), QString(), QString(), {QStringLiteral("\"Hello\"")}, 1, 2));
+    EXPECT_EQ(exportRun(), QByteArray("Hello\rHello\r"));
+    // A serial-number layout (a query) leaves its mode behind; the next
+    // layout without a query does not take it over.
+    open(layout(QStringLiteral("Numbers"), QString(), QStringLiteral(","), {QStringLiteral("\"N\"")}));
+    EXPECT_EQ(exportRun(), QByteArray("N\r"));
+    open(layout(QStringLiteral("Plain"), QString(), QString(), {QStringLiteral("\"Hello\"")}, 1, 2));
+    EXPECT_EQ(exportRun(), QByteArray("Hello\rHello\r"));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
 TEST_F(Run, BadInputIsToldAndLeavesNoRunStateOrFile)
 {
     const QString missing = support.file(QStringLiteral("missing.csv"));
