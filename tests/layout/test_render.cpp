@@ -539,6 +539,9 @@ TEST(Render, PlainTextAlignmentAndTheSerialMark)
     // "§" is written as exactly \u167: the evaluation finds the serial spec.
     const QString stored = rtf::write(rtf::fromPlain(QStringLiteral("No \u00A7A.1.B.3.1.4\u00A7")));
     EXPECT_TRUE(stored.contains(QLatin1String("\\u167A.1.B.3.1.4\\u167"))) << stored.toStdString();
+    // A digit or blank after the mark keeps its place when read back.
+    const QString marks = QStringLiteral("\u00A71 \u00A7x \u00A7  end\u00A7");
+    EXPECT_EQ(rtf::read(rtf::write(rtf::fromPlain(marks))).plainText(), marks);
     labelitems = {QStringLiteral("<Text|X=0|Y=0|W=100|H=20|Data=") + stored + QStringLiteral("|Font=|Size=12|Style=|Align=|>")};
     EXPECT_EQ(rtf::plainText(builddata(nullptr, stored, nullptr, 0, QString(), 0)), QStringLiteral("No A001B"));
 }
