@@ -46,6 +46,21 @@ TEST_F(Run, ALayoutWithoutDataExportsItsOnePageAfterAQueryLayoutToo)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+TEST_F(Run, TheChosenRowsPrintWithTheirCopiesColumn)
+{
+    const QString data = csv(QStringLiteral("rows.csv"), "R0,1\r\nR1,2\r\nR2,5\r\nR3,0\r\nR4\r\n");
+    open(layout(QStringLiteral("Rows"), data, QString(), {QStringLiteral("~CSV Column Item 1~")}));
+    // Rows 1, 3 and 4 chosen, the copies in column 2: 0 and a missing
+    // value count as one copy.
+    pl::csvRows = {1, 3, 4};
+    pl::csvrepeat = 2;
+    EXPECT_EQ(exportRun(), QByteArray("R1\rR1\rR3\rR4\r"));
+    // Without a choice every row, each once.
+    pl::csvRows.clear();
+    pl::csvrepeat = -1;
+    EXPECT_EQ(exportRun(), QByteArray("R0\rR1\rR2\rR3\rR4\r"));
+}
+
 TEST_F(Run, BadInputIsToldAndLeavesNoRunStateOrFile)
 {
     const QString missing = support.file(QStringLiteral("missing.csv"));
