@@ -148,8 +148,9 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
             QCoreApplication::processEvents();
     }
     dataSet->MoveFirst();
-    // Nothing listed leaves the page's count as its caller set it.
-    if (listed > 0)
+    // Nothing listed leaves the page's count as its caller set it; a list
+    // run into another list (the record picker's) leaves it alone.
+    if (listed > 0 && templist.data() == mainwin::instance().ListBox1())
         mainwin::instance().countfiel()->setText(QString::number(listed) + QStringLiteral(" Listed"));
 }
 

@@ -639,8 +639,10 @@ TEST_F(Wired, PrintingTheShownItemPrintsItsItemLabelOnTheNamedQueue)
     EXPECT_EQ(init::prefsdictionary.Value("labserialstart").toString(), "0000000002");
 }
 
-// A list layout into a plain list box: the numbering record is neither listed
-// nor counted, with or without a search that matches it.
+// The "Item List" layout over ten items and the numbering record: ten
+// listed and counted, with or without a search that matches the numbering
+// record, on the record list and in another list (which leaves the record
+// list's count alone).
 TEST_F(Wired, TheItemListListsAndCountsTenItemsWithOrWithoutASearch)
 {
     exec(init::itemsbase, "DELETE FROM items");
@@ -654,16 +656,26 @@ TEST_F(Wired, TheItemListListsAndCountsTenItemsWithOrWithoutASearch)
     parselabels::SetLabelLayoutName(nullptr, layout);
     parselabels::loadtemplate(layout, false);
     parselabels::parselabellayout(parselabels::savetemplate.section('\r', 0, 0));
-    kinds::Listbox list;
-    parselabels::templist = &list;
+    mainwin::destroyInstance();
     mainwin::main &w = mainwin::instance();
+    auto *main = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
+    ASSERT_NE(main, nullptr);
+    kinds::Listbox other;
     for (const QString &search : {QString(), QStringLiteral("SELECT * FROM items WHERE itemfield0 LIKE '%'")}) {
         datastore::gsearch = search;
         w.countfiel()->setText(QString());
         QString ran;
+        parselabels::templist = main;
         parselabels::printlabel(nullptr, ran, -3, 0, 0);
-        EXPECT_EQ(list.rowCount(), 10) << search.toStdString();
+        EXPECT_EQ(main->ListCountDOD(), 10) << search.toStdString();
         EXPECT_EQ(w.countfiel()->text(), "10 Listed") << search.toStdString();
+
+        w.countfiel()->setText("kept");
+        parselabels::templist = &other;
+        parselabels::printlabel(nullptr, ran, -3, 0, 0);
+        EXPECT_EQ(other.rowCount(), 10) << search.toStdString();
+        EXPECT_EQ(w.countfiel()->text(), "kept") << search.toStdString();
+        EXPECT_EQ(main->ListCountDOD(), 10) << search.toStdString();
     }
     datastore::gsearch.clear();
     parselabels::templist = nullptr;
