@@ -17,6 +17,7 @@
 #include "app/findfield.h"
 #include "app/labelcanvas.h"
 #include "app/printcurrent.h"
+#include "app/printdialogs.h"
 #include "app/recordlistpage.h"
 #include "app/startup.h"
 #include "app/startuplinks.h"
@@ -209,6 +210,10 @@ void linkParts()
     // The record list is made as the data-on-demand list box.
     mainwin::installDataOnDemandList();
     app::installRecordListPage();
+    // The print run and the page printer under the record layer's print
+    // entry points; the booking page's documents print through them.
+    app::installPrinting();
+    mainwin::bookingpagelinks().printerprintlabel = app::printDocumentLayout;
     // The label editor's canvas draws the current layout through the walk.
     app::installLabelCanvas();
     static ThermalOutput thermalOutput;

@@ -110,9 +110,9 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
     globvalues = values;
     dataSet = std::make_shared<My_RecordSet>(rs, false);
 
-    // A whole-table selection (no field conditions) holds the hidden
-    // numbering row: it is neither listed nor counted.
-    const bool wholeTable = !sql.contains(QLatin1String("where"), Qt::CaseInsensitive);
+    // The hidden numbering row is neither listed nor counted, wherever the
+    // selection and its sort put it (a search can match it too).
+    const QString idColumn = listrun::idPrefixOf(sql) + QLatin1Char('0');
     kinds::Listbox *list = qobject_cast<kinds::Listbox *>(templist.data());
     // A list layout that was read gives the columns' data texts; without one
     // the list shows the selection's first columns.
@@ -131,8 +131,8 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
     int listed = 0;
     for (int row = 0; row < records; ++row) {
         dataSet->MoveToRecord(row);
-        const QString id = dataSet->IdxField(1) ? dataSet->IdxField(1)->StringValue() : QString();
-        if (wholeTable && id == QLatin1String("*****"))
+        const My_FieldPtr id = dataSet->Field(idColumn);
+        if (id && id->StringValue() == QLatin1String("*****"))
             continue;
         ++listed;
         if (list) {
@@ -148,19 +148,27 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
             QCoreApplication::processEvents();
     }
     dataSet->MoveFirst();
-    // Nothing listed leaves the page's count as its caller set it.
-    if (listed > 0)
+    // Nothing listed leaves the page's count as its caller set it; a list
+    // run into another list (the record picker's) leaves it alone.
+    if (listed > 0 && templist.data() == mainwin::instance().ListBox1())
         mainwin::instance().countfiel()->setText(QString::number(listed) + QStringLiteral(" Listed"));
 }
 
 
+namespace {
+PrintRun *g_printRun = nullptr;
+} // namespace
+
+void setPrintRun(PrintRun *run) { g_printRun = run; }
+PrintRun *printRun() { return g_printRun; }
+
 void printlabel(QPainter *g, QString &query, int mode, int a, int b)
 {
-    (void)g;
-    (void)a;
-    (void)b;
-    if (mode != -3)
+    if (mode != -3) {
+        if (g_printRun)
+            g_printRun->printlabel(g, query, mode, a, b);
         return;
+    }
     // A list layout that was read gives the columns' data texts, and a layout
     // query may carry bound values: those lists are evaluated record by record.
     // The data-on-demand record list reads its rows in windows and shows the
@@ -216,7 +224,13 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
 }
 
 
-void printerprintlabel() { ui::msgbox(QStringLiteral("Page printing is not available.")); }
+void printerprintlabel()
+{
+    if (g_printRun)
+        g_printRun->printerprintlabel();
+    else
+        ui::msgbox(QStringLiteral("Page printing is not available."));
+}
 
 } // namespace parselabels
 

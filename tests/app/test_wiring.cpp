@@ -26,6 +26,8 @@
 #include "prefs/prefslinks.h"
 #include "records/emailreminder.h"
 #include "records/listrun.h"
+#include "print/printrun.h"
+#include "support/cupsjobs.h"
 #include "records/userlist.h"
 #include "ui/common/LimitedField.h"
 #include "ui/common/Options.h"
@@ -102,7 +104,6 @@ const std::map<std::string, std::string> kStandIns = {
     {"mainwin::bookingpagelinks.picker", "the record picker"},
     {"mainwin::bookingpagelinks.pointOfSale", "point of sale"},
     {"mainwin::bookingpagelinks.dbattachcomponent", "the component list"},
-    {"mainwin::bookingpagelinks.printerprintlabel", "printing"},
     {"mainwin::services.initkeycodes", "the network servers"},
     {"mainwin::services.showPrinterInstall", "the label printer installation"},
     {"commondialogs::links.showNewLayoutWizard", "the layouts"},
@@ -290,6 +291,8 @@ void resetEveryLink()
     resetDbaseConnectLinks();
     init::resetPrefsHooks();
     listrun::resetLayoutLinks();
+    parselabels::setPrintRun(nullptr);
+    printrun::setDialogs(nullptr);
     parselabels::setThermalCommands(nullptr);
     parselabels::setCanvasRedraw(nullptr);
 }
@@ -610,11 +613,27 @@ TEST_F(Wired, FindTextIsAValueNeverPartOfTheStatement)
     }
 }
 
-TEST_F(Wired, PrintingTheShownItemHandsItsIdToTheItemLabelAndSaysPagePrintingIsMissing)
+// File > Print on the item page: the item's id handed to the layout
+// CurrentItem/ItemLabel, which prints on the queue the preferences name,
+// without the dialog, as the bytes that reach the printer show.
+TEST_F(Wired, PrintingTheShownItemPrintsItsItemLabelOnTheNamedQueue)
 {
+    testutil::CupsQueue queue;
+    if (!queue.open("hxraw")) {
+        HX_MISSING("the private cupsd with its raw queue hxraw");
+    }
     const QString templates = datastore::GetLabelTemplatesFolder();
     ASSERT_FALSE(templates.isEmpty());
     ASSERT_TRUE(QDir().mkpath(templates + "/CurrentItem"));
+    ASSERT_TRUE(testutil::writeFile(templates + "/CurrentItem/ItemLabel",
+                                    "<Label|T=10|L=10|A=1|D=1|W=80|H=30|SELECT * FROM items|halvxitems|PW=210|PH=297|"
+                                    "False|>\r<Vers=0>\r<Title=ItemLabel>\r<Body=30>\r"
+                                    "<Text|X=2|Y=2|W=70|H=8|Data=[itemfield0]|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                                    "</Body>\r"));
+    setPref("defaultprinter", "hxraw");
+    setPref("hideprintdialog", true);
+    setPref("labdigits", "10");
+    setPref("labserialstart", "0001");
     mainwin::main &w = mainwin::instance();
     w.Itemfield(0)->setText("  0001 ");
     w.labstart(3)->setText("left over");
@@ -625,8 +644,53 @@ TEST_F(Wired, PrintingTheShownItemHandsItsIdToTheItemLabelAndSaysPagePrintingIsM
     EXPECT_EQ(parselabels::labelfolder, "");
     EXPECT_EQ(QFileInfo(parselabels::labellayoutname).absoluteFilePath(),
               QFileInfo(templates + "/CurrentItem/ItemLabel").absoluteFilePath());
-    // No print happened, and the user is told so.
-    EXPECT_EQ(rec.ui.messages(), QStringList{"Page printing is not available."});
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    const QByteArray job = queue.nextJob();
+    EXPECT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+    // The job took the next label serial.
+    EXPECT_EQ(init::prefsdictionary.Value("labserialstart").toString(), "0000000002");
+}
+
+// The "Item List" layout over ten items and the numbering record: ten
+// listed and counted, with or without a search that matches the numbering
+// record, on the record list and in another list (which leaves the record
+// list's count alone).
+TEST_F(Wired, TheItemListListsAndCountsTenItemsWithOrWithoutASearch)
+{
+    exec(init::itemsbase, "DELETE FROM items");
+    for (int i = 1; i <= 5; ++i)
+        addItem(QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')));
+    addItem("*****");
+    for (int i = 6; i <= 10; ++i)
+        addItem(QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')));
+    const QString layout = QString::fromUtf8(qgetenv("HX_SOURCE_DIR")) +
+                           "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List";
+    parselabels::SetLabelLayoutName(nullptr, layout);
+    parselabels::loadtemplate(layout, false);
+    parselabels::parselabellayout(parselabels::savetemplate.section('\r', 0, 0));
+    mainwin::destroyInstance();
+    mainwin::main &w = mainwin::instance();
+    auto *main = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
+    ASSERT_NE(main, nullptr);
+    kinds::Listbox other;
+    for (const QString &search : {QString(), QStringLiteral("SELECT * FROM items WHERE itemfield0 LIKE '%'")}) {
+        datastore::gsearch = search;
+        w.countfiel()->setText(QString());
+        QString ran;
+        parselabels::templist = main;
+        parselabels::printlabel(nullptr, ran, -3, 0, 0);
+        EXPECT_EQ(main->ListCountDOD(), 10) << search.toStdString();
+        EXPECT_EQ(w.countfiel()->text(), "10 Listed") << search.toStdString();
+
+        w.countfiel()->setText("kept");
+        parselabels::templist = &other;
+        parselabels::printlabel(nullptr, ran, -3, 0, 0);
+        EXPECT_EQ(other.rowCount(), 10) << search.toStdString();
+        EXPECT_EQ(w.countfiel()->text(), "kept") << search.toStdString();
+        EXPECT_EQ(main->ListCountDOD(), 10) << search.toStdString();
+    }
+    datastore::gsearch.clear();
+    parselabels::templist = nullptr;
 }
 
 TEST_F(Wired, AUserShownListsTheItemsTheUserHolds)

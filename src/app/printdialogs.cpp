@@ -1,0 +1,54 @@
+// The print run's dialogs (see printdialogs.h).
+#include "app/printdialogs.h"
+
+#include "mainwindow/mainwindow.h"
+#include "print/printrun.h"
+#include "records/listrun.h"
+
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace app {
+
+namespace {
+
+QWidget *parentWindow() { return mainwin::exists() ? &mainwin::instance() : nullptr; }
+
+class ProgramDialogs final : public printrun::Dialogs {
+public:
+    QString exportFile(int mode) override
+    {
+        const bool tab = mode == -4;
+        QFileDialog dialog(parentWindow());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(tab ? QStringLiteral("TAB File (*.tab)") : QStringLiteral("CSV File (*.csv)"));
+        dialog.setDefaultSuffix(tab ? QStringLiteral("tab") : QStringLiteral("csv"));
+        dialog.selectFile(QStringLiteral("Untitled"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().first();
+    }
+    bool printDialog(QPrinter &printer) override
+    {
+        QPrintDialog dialog(&printer, parentWindow());
+        return dialog.exec() == QDialog::Accepted;
+    }
+};
+
+} // namespace
+
+void installPrinting()
+{
+    printrun::install();
+    static ProgramDialogs dialogs;
+    printrun::setDialogs(&dialogs);
+}
+
+void printDocumentLayout(const QString &layout)
+{
+    (void)layout; // loaded by the booking page as the current layout
+    parselabels::printerprintlabel();
+}
+
+} // namespace app

@@ -1,0 +1,221 @@
+// The report's count, totals and line calculations (see printrun.h).
+#include "print/printrun.h"
+
+#include "app/state/enginestate.h"
+#include "db/databaseutils.h"
+#include "db/myrecordset.h"
+#include "layout/loader.h"
+#include "ui/uiservice.h"
+
+#include <cmath>
+
+namespace printrun {
+
+namespace pl = parselabels;
+namespace du = databaseutils;
+
+namespace {
+
+// Working values of the line expressions, by slot.
+double g_dd[101] = {};
+
+// The first column of the first row of a count or total line's query
+// (fields: tag, query, database); its "%<…>" codes are bound as values.
+bool firstValue(const QString &line, QString *text)
+{
+    const QStringList f = line.split(QLatin1Char('|'));
+    const QString name = f.value(2);
+    const QString builtIn = pl::builtInDatabase(name);
+    const QString query = f.value(1);
+    if (query.trimmed().isEmpty())
+        return false;
+    const du::BoundQuery bound =
+        du::bindQueryCodes(query, [](const QString &code) { return pl::currentfieldformat(code); });
+    if (!du::readOnlySelectProblem(bound.sql).isEmpty())
+        return false;
+    const du::DbHandle db = du::dbopen(builtIn.isNull() ? name : builtIn);
+    if (!db)
+        return false;
+    bool found = false;
+    if (const du::RecordSetPtr rs = du::datasqlselect(db, bound.sql, bound.values)) {
+        if (!rs->atEOF() && rs->IdxField(1)) {
+            *text = rs->IdxField(1)->StringValue();
+            found = true;
+        }
+        rs->Close();
+    }
+    du::dbclose(db);
+    return found;
+}
+
+double numberOf(const QString &text) { return pl::cdblg(text.trimmed()); }
+
+void storeSlot(int slot, double value)
+{
+    if (slot < 0 || slot > 100)
+        return;
+    if (pl::globtotal.size() < 101)
+        pl::globtotal.resize(101);
+    pl::globtotal[slot] = formatTwoDecimals(value);
+}
+
+// Left to right, no precedence, over numbers and the record's fields.
+double evaluate(const QString &expression, My_RecordSet *rs)
+{
+    double result = 0, operand = 0;
+    QChar pending;
+    bool any = false;
+    for (qsizetype i = 0; i < expression.size();) {
+        const QChar c = expression[i];
+        if (c == QLatin1Char('*') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('/')) {
+            pending = c;
+            ++i;
+            continue;
+        }
+        bool have = false;
+        if (c.isDigit() || c == QLatin1Char('.')) {
+            qsizetype j = i;
+            while (j < expression.size() && (expression[j].isDigit() || expression[j] == QLatin1Char('.')))
+                ++j;
+            operand = expression.mid(i, j - i).toDouble();
+            i = j;
+            have = true;
+        } else if (c.isLetter() && c.unicode() < 128) {
+            qsizetype j = i;
+            while (j < expression.size() && expression[j].unicode() < 128 && expression[j].isLetterOrNumber())
+                ++j;
+            if (const My_FieldPtr f = rs ? rs->Field(expression.mid(i, j - i)) : My_FieldPtr())
+                operand = numberOf(f->StringValue());
+            i = j;
+            have = true;
+        } else {
+            ++i;
+        }
+        if (!have)
+            continue;
+        if (!any || pending.isNull())
+            result = operand;
+        else if (pending == QLatin1Char('*'))
+            result *= operand;
+        else if (pending == QLatin1Char('+'))
+            result += operand;
+        else if (pending == QLatin1Char('-'))
+            result -= operand;
+        else
+            result /= operand;
+        pending = QChar();
+        any = true;
+    }
+    return result;
+}
+
+} // namespace
+
+QString formatTwoDecimals(double value)
+{
+    QString t = QString::number(value, 'f', 2);
+    if (t.startsWith(QLatin1String("0.")))
+        t.remove(0, 1);
+    else if (t.startsWith(QLatin1String("-0.")))
+        t.remove(1, 1);
+    if (t == QLatin1String("-.00"))
+        t = QStringLiteral(".00");
+    return t;
+}
+
+void readCountLine(const QString &line)
+{
+    QString text;
+    if (firstValue(line, &text))
+        pl::globcount = text;
+}
+
+void readTotalLine(const QString &line, int slot)
+{
+    QString text;
+    if (!firstValue(line, &text))
+        return;
+    storeSlot(slot, numberOf(text));
+    // The first total also stands in slots 10 to 15.
+    if (slot == 0)
+        for (int s = 10; s <= 15; ++s)
+            storeSlot(s, numberOf(text));
+}
+
+void lineCalculations(const QString &line, My_RecordSet *rs, bool firstCopy)
+{
+    if (!rs || rs->atEOF())
+        return;
+    pl::gcalc = 1;
+    const QStringList fields = line.split(QLatin1Char('|'));
+    double operand = 0;
+    QChar pending;
+    for (int i = 3; i < fields.size() && pl::gcalc <= 100; ++i) {
+        const int slot = pl::gcalc;
+        g_dd[slot] = 0;
+        // Field codes hold the values of the record on display, put in as
+        // numbers (never as text that could change the expression).
+        QString expression = fields[i];
+        while (true) {
+            const qsizetype at = expression.indexOf(QLatin1String("%<"));
+            const qsizetype end = at < 0 ? -1 : expression.indexOf(QLatin1Char('>'), at);
+            if (end < 0)
+                break;
+            const QString code = expression.mid(at + 2, end - at - 2).remove(QChar(0x00C2));
+            const QString value = pl::currentfieldformat(code).parts.value(0);
+            expression.replace(at, end - at + 1, QString::number(numberOf(value), 'g', 15));
+        }
+        for (qsizetype p = 0; p < expression.size();) {
+            const QChar c = expression[p];
+            if (expression.mid(p, 4).compare(QLatin1String("sum("), Qt::CaseInsensitive) == 0) {
+                const qsizetype close = expression.indexOf(QLatin1Char(')'), p + 4);
+                const QString inner = expression.mid(p + 4, close < 0 ? -1 : close - p - 4);
+                // A record adds its value once, whatever its copies.
+                if (firstCopy)
+                    storeSlot(slot, numberOf(pl::globtotal.value(slot)) + evaluate(inner, rs));
+                p = close < 0 ? expression.size() : close + 1;
+                continue;
+            }
+            if (c == QLatin1Char('*') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('/')) {
+                pending = c;
+                ++p;
+                continue;
+            }
+            bool have = false;
+            if (c.isDigit()) {
+                qsizetype j = p;
+                while (j < expression.size() && (expression[j].isDigit() || expression[j] == QLatin1Char('.')))
+                    ++j;
+                operand = expression.mid(p, j - p).toDouble();
+                p = j;
+                have = true;
+            } else if (c.isLetter() && c.unicode() < 128) {
+                qsizetype j = p;
+                while (j < expression.size() && expression[j].unicode() < 128 && expression[j].isLetterOrNumber())
+                    ++j;
+                if (const My_FieldPtr f = rs->Field(expression.mid(p, j - p)))
+                    operand = numberOf(f->StringValue());
+                p = j;
+                have = true;
+            } else {
+                ++p;
+            }
+            if (!have)
+                continue;
+            if (pending.isNull()) {
+                g_dd[slot] = operand;
+                continue;
+            }
+            double &w = g_dd[slot];
+            w = pending == QLatin1Char('*')   ? w * operand
+                : pending == QLatin1Char('+') ? w + operand
+                : pending == QLatin1Char('-') ? w - operand
+                                              : w / operand;
+            storeSlot(slot, w);
+            pending = QChar();
+        }
+        ++pl::gcalc;
+    }
+}
+
+} // namespace printrun

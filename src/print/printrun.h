@@ -1,0 +1,148 @@
+#pragma once
+// The print run: one pass of the current layout (parselabels::savetemplate)
+// over its records, copies, sheet positions and pages, each label handed to
+// the label walk (parselabels::parselabel). Mode 2 prints on a page job (a
+// printer queue or a PDF file), -1 draws one page on the screen, -2 and -4
+// export the evaluated texts as comma- or tab-separated lines. List runs
+// (mode -3) are the record layer's (records/listrun.h), which hands every
+// other mode to this run through the interface installed by install().
+//
+// Lengths: the sheet geometry is in millimetres and becomes whole output
+// units through parselabels::toPoints, so positions never gather fractions.
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QPainter;
+class QPrinter;
+class My_RecordSet;
+
+namespace printrun {
+
+// ---- Sheet geometry ----
+
+// The origin, in output units, of the label in column c and row r (from 1)
+// of the current sheet (parselabels::lleft, ltop, lwidth, lheight, lmarg,
+// tmarg): labels stand edge to edge, down each column first.
+QPoint labelOrigin(int column, int row);
+// The top of a report's footer in millimetres: on a page job the bottom of
+// the printer's paper (printheight, in points), elsewhere the bottom of the
+// layout's page.
+double footerTopMm(int mode);
+// Paper height of the page job in points (set by the page-printer driver).
+extern int printheight;
+// A start field ("Start At Label Across:" / "Down:"): empty, 0, negative
+// or letters read as 1.
+int startPosition(const QString &field);
+
+// ---- Serial numbers (decimal digit texts, exact at any length) ----
+
+// The digits a text starts with ("0" when it starts with none), without
+// leading zeros.
+QString leadingNumber(const QString &text);
+// The number written with at least `digits` digits: leading zeros added,
+// significant digits never cut (12345 with 3 digits stays 12345).
+QString padSerial(const QString &number, int digits);
+// The number plus one, then padded: "999" with 3 digits gives "1000".
+QString nextSerial(const QString &text, int digits);
+// Compares two digit texts as numbers (-1, 0, 1).
+int compareNumbers(const QString &a, const QString &b);
+// "labserialstart" moves on by one, padded to "labdigits" (preferences
+// dictionary only; the caller saves the preferences).
+void advanceLabelSerial();
+
+// ---- Export lines ----
+
+enum class ExportKind { Comma = 0, Tab = 1 };
+// Every line of an export file ends with this, the heading line too.
+inline constexpr char kExportLineEnd = '\r';
+// One value as it stands in the file. Comma-separated: a value holding a
+// comma, a double quote, CR or LF is written between double quotes with its
+// quotes doubled. Tab-separated: tab, CR and LF become a space.
+QString exportField(const QString &text, ExportKind kind);
+// One line of the chosen positions of texts (the first `count`), without
+// its line end. An empty choice (the field chooser never used) writes every
+// position; a position beyond a non-empty choice is not chosen.
+QString exportLine(const QStringList &texts, int count, const QList<bool> &chosen, ExportKind kind);
+// The heading line of a "<Headings|title|h1|...|>" line from the header
+// section's text: the headings whose column is chosen, empty when the text
+// holds no headings.
+QString headingLine(const QString &headerText, const QList<bool> &chosen, ExportKind kind);
+
+// ---- Report calculations ----
+
+// A number written "-#.00": two decimals, no group separators, no whole
+// part when it is 0 (".50", "-3.00", "1234.50").
+QString formatTwoDecimals(double value);
+// A "<Count|query|database|>" line: the first value of its query becomes
+// the report's count (parselabels::globcount). Its "%<…>" codes are bound
+// as values; a failing query leaves the count as it was.
+void readCountLine(const QString &line);
+// A "<Total|query|database|>" line into slot `slot` of the report's values
+// (parselabels::globtotal); the first total (slot 0) also fills 10 to 15.
+void readTotalLine(const QString &line, int slot);
+// The "<Calculations|…|…|e1|e2…" line for the record: expression k into
+// slot k, left to right without precedence; "sum(…)" adds the record's
+// value to its slot, only for the record's first copy.
+void lineCalculations(const QString &line, My_RecordSet *record, bool firstCopy);
+
+// ---- The run ----
+
+// Where a page job's pages go: the run asks it for the next sheet and reads
+// its page range. The page-printer driver makes one per job.
+class PageJob {
+public:
+    virtual ~PageJob() = default;
+    // The painter of the current page.
+    virtual QPainter *painter() = 0;
+    // Ends the page and starts the next; false when the device refuses.
+    virtual bool newPage() = 0;
+    // The job's page range (0 for "all pages", as QPrinter gives it).
+    virtual int fromPage() const = 0;
+    virtual int toPage() const = 0;
+};
+
+// The dialogs of a run, installed by the program (tests install their own):
+// the save dialog of an export run and the print dialog of a page job.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // The file an export run writes (mode -2 "CSV File (*.csv)", -4 "TAB
+    // File (*.tab)"); empty when the user cancels.
+    virtual QString exportFile(int mode) = 0;
+    // The print dialog for the job's printer; false when cancelled.
+    virtual bool printDialog(QPrinter &printer) = 0;
+};
+// Without dialogs an export run writes nothing and a page job opens
+// without a dialog.
+void setDialogs(Dialogs *dialogs);
+Dialogs *dialogs();
+
+// The run (parselabels::printlabel for every mode but -3). job is the page
+// job of a mode-2 run (null for other surfaces: no next sheet is asked for).
+void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job = nullptr);
+
+// The page-printer job of the current layout (parselabels::printerprintlabel):
+// the label serial start advanced, the job opened on the queue named by
+// "defaultprinter" (the print dialog unless "hideprintdialog"), the run made
+// once or once per quantity line, the layout written back when a serial
+// number moved on in it. Reports its own failures.
+void printerprintlabel();
+
+// A job without dialog, for tools: prints the current layout to a PDF file
+// (target ending ".pdf"), to PNG images (".png": one file per page, the
+// second page "name-2.png" and so on) or, with queue set, to that print queue.
+// dpi 0 keeps the device's own resolution. Answers false, with the reason,
+// when the job could not be opened or written.
+bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QString *error);
+
+// Pages the last run made (laid out, in range or not).
+int lastRunPages();
+
+// Installs the run and the page printer under the record layer's
+// parselabels::printlabel and printerprintlabel.
+void install();
+
+} // namespace printrun

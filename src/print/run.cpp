@@ -1,0 +1,590 @@
+// The print run (see printrun.h): data, sheet positions, copies, pages.
+#include "print/printrun.h"
+
+#include "app/state/dictionary.h"
+#include "app/state/enginestate.h"
+#include "db/csvrecordset.h"
+#include "db/databaseutils.h"
+#include "db/myrecordset.h"
+#include "layout/labelmodel.h"
+#include "layout/layoutlinks.h"
+#include "layout/loader.h"
+#include "layout/parselabel.h"
+#include "records/datastore.h"
+#include "ui/uiservice.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPainter>
+#include <QSaveFile>
+
+namespace printrun {
+
+namespace pl = parselabels;
+namespace du = databaseutils;
+
+int printheight = 842;
+
+namespace {
+
+int g_pages = 0;
+Dialogs *g_dialogs = nullptr;
+
+// One event-loop turn at most every 15 ms: a long run stays responsive
+// without paying for a turn after every label.
+void yieldSliced()
+{
+    static QElapsedTimer since;
+    if (!since.isValid()) {
+        since.start();
+        return;
+    }
+    if (since.elapsed() < 15)
+        return;
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+    since.restart();
+}
+
+QString controlText(const char *name, int index)
+{
+    return pl::links().controlText ? pl::links().controlText(QString::fromLatin1(name), index) : QString();
+}
+
+// A run that cannot go on: the message is shown and nothing more is placed.
+struct RunEnd {
+    QString message;
+};
+
+// Everything a run opens, closed on every way out (exceptions too).
+struct Run {
+    QPainter *g = nullptr;
+    int mode = 0;
+    int pageLeft = 0, pageTop = 0;
+    PageJob *job = nullptr;
+
+    int kind = 0; // 0 built-in tables, 1 CSV file, 2 worksheet, 3 ODBC
+    du::DbHandle db;
+    std::shared_ptr<My_RecordSet> records;
+    My_RecordSet *rs = nullptr; // what the walk is given (it may replace it)
+    std::unique_ptr<CSVRecordSet> csv;
+    QString idField; // the numbering row's column, empty for none
+    bool hasSource = false;
+
+    std::unique_ptr<QSaveFile> file;
+    bool progressShown = false;
+
+    int headerStart = 0, headerEnd = 0, footerStart = 0, footerEnd = 0;
+    QString repeatField;
+    QString calcLine; // the report's "<Calculations" line
+    int copiesLeft = 0;
+    int itemnumber = 1;
+    int spage = 1, epage = 1;
+    int nacross = 0, ndown = 0;
+    bool stopped = false;
+    bool selection = false;
+
+    ~Run()
+    {
+        if (progressShown)
+            ui::service().progressClose();
+        file.reset(); // an export not committed leaves no half file
+        if (csv)
+            csv->Close();
+        records.reset();
+        if (db)
+            du::dbclose(db);
+        pl::indraw = 0;
+    }
+
+    void stop()
+    {
+        stopped = true;
+        pl::serialnumbermode = 2;
+        pl::ipage = epage + 1;
+    }
+
+    bool exporting() const { return mode == -2 || mode == -4; }
+
+    // The body runs from the header's end to the footer's start; a layout
+    // without a footer section has its body to the last element.
+    int bodyEnd() const { return footerStart > 0 ? footerStart : int(pl::labelitems.size()) - 1; }
+
+    // The numbering row ("*****") is never placed: the source steps over it
+    // wherever the sort has put it.
+    void skipNumberingRow()
+    {
+        if (!records || idField.isEmpty())
+            return;
+        while (!records->atEOF()) {
+            const My_FieldPtr f = records->Field(idField);
+            if (!f || f->StringValue() != QLatin1String("*****"))
+                return;
+            records->MoveNext();
+        }
+    }
+
+    bool atEnd() const
+    {
+        if (records)
+            return records->atEOF();
+        if (csv)
+            return csv->atEOF();
+        return false;
+    }
+
+    void walk(QPainter *p, double x, double y, int section, int first, int last)
+    {
+        pl::parselabel(p, rs, x, y, pl::savetemplate, pageLeft, pageTop, mode, nullptr, section, db.get(), csv.get(),
+                       first, last);
+    }
+
+    void writeExportLine(const QString &line)
+    {
+        if (!file)
+            return;
+        const QByteArray bytes = (line + QLatin1Char(kExportLineEnd)).toUtf8();
+        if (file->write(bytes) != bytes.size())
+            throw RunEnd{QStringLiteral("The export file \"%1\" could not be written: %2")
+                             .arg(QFileInfo(file->fileName()).fileName(), file->errorString())};
+    }
+
+    void open(QString &query);
+    void readSections();
+    int copiesOfRecord();
+    void advance();
+    void page();
+    void endOfPage(QPainter *p);
+};
+
+void Run::open(QString &query)
+{
+    // The data source the header names.
+    const QString source = pl::cdbstr;
+    if (!pl::builtInDatabase(source).isNull())
+        kind = 0;
+    else if (source.compare(QLatin1String("Excel"), Qt::CaseInsensitive) == 0)
+        kind = 2;
+    else if (source.compare(QLatin1String("ODBC"), Qt::CaseInsensitive) == 0 ||
+             source.compare(QLatin1String("Filemaker"), Qt::CaseInsensitive) == 0)
+        kind = 3;
+    else
+        kind = 1;
+    pl::iscsv = kind;
+
+    // The query: the layout's own with the list's sort, or the record list's
+    // search, which is what the list shows.
+    QVariantList values;
+    const bool recordQuery = !pl::lsqlstr.isEmpty() && !pl::lsqlstr.startsWith(QLatin1Char('*')) &&
+                             !pl::lsqlstr.startsWith(QLatin1Char(','));
+    if (recordQuery) {
+        QString order = pl::zOrderBy;
+        if (!order.trimmed().isEmpty())
+            order.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+        query = pl::lsqlstr + order;
+        values = pl::lsqlvalues;
+    }
+    if (!datastore::gsearch.isEmpty() && kind == 0) {
+        query = datastore::gsearch;
+        values.clear();
+    }
+
+    if (pl::editmode)
+        return;
+    switch (kind) {
+    case 0: {
+        if (!recordQuery && datastore::gsearch.isEmpty())
+            return;
+        db = du::dbopen(pl::currentdbstr);
+        if (!db)
+            throw RunEnd{}; // the database layer has said why
+        const du::RecordSetPtr set = du::datasqlselect(db, query, values);
+        if (!set)
+            throw RunEnd{QStringLiteral("The records of the layout \"%1\" could not be read; nothing was printed.")
+                             .arg(QFileInfo(pl::labellayoutname).fileName())};
+        records = std::make_shared<My_RecordSet>(set, true);
+        rs = records.get();
+        const QString c = pl::cdbstr.toLower();
+        idField = c == QLatin1String("halvxitems") ? QStringLiteral("itemfield0")
+                  : c == QLatin1String("halvxusers") ? QStringLiteral("userfield0")
+                  : c == QLatin1String("halvxloc")   ? QStringLiteral("locfield0")
+                                                     : QString();
+        hasSource = true;
+        break;
+    }
+    case 1: {
+        const QString path = pl::currentdbstr;
+        // A layout without a data file (serial numbers, print-time entries)
+        // prints from those alone.
+        if (pl::cdbstr.isEmpty() || path == QLatin1String(",") || path == QLatin1String("*"))
+            return;
+        const QFileInfo f(path);
+        if (path.isEmpty())
+            throw RunEnd{QStringLiteral("No data file is chosen for the layout; nothing was printed.")};
+        if (!f.isFile())
+            throw RunEnd{QStringLiteral("The data file \"%1\" cannot be found; nothing was printed.").arg(f.fileName())};
+        if (f.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) != 0)
+            throw RunEnd{QStringLiteral("The data file \"%1\" is not a .csv file; nothing was printed.").arg(f.fileName())};
+        pl::csvopen = 1;
+        csv = std::make_unique<CSVRecordSet>(path);
+        hasSource = true;
+        break;
+    }
+    default:
+        throw RunEnd{QStringLiteral("Printing from a worksheet or an ODBC table is not available.")};
+    }
+
+    // Where the run starts: the first chosen row, or the first row.
+    if (selection && !pl::csvRows.isEmpty()) {
+        const int first = pl::csvRows.first();
+        if (records) {
+            records->MoveToRecord(first);
+        } else if (csv) {
+            for (int i = 0; i < first && !csv->atEOF(); ++i) {
+                csv->MoveNext();
+                yieldSliced();
+            }
+        }
+    }
+    skipNumberingRow();
+    // A data layout whose source holds nothing to place prints no label.
+    if (atEnd())
+        throw RunEnd{};
+}
+
+// The header and footer sections and the report keys of the layout.
+void Run::readSections()
+{
+    const QStringList lines = pl::savetemplate.split(QLatin1Char('\r'));
+    // The report keys follow the header line and its version and title lines.
+    for (int i = 1; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.startsWith(QLatin1Char('\n')))
+            line.remove(0, 1);
+        if (line.startsWith(QLatin1String("<Vers"), Qt::CaseInsensitive) ||
+            line.startsWith(QLatin1String("<Title"), Qt::CaseInsensitive))
+            continue;
+        if (line.startsWith(QLatin1String("<Repeat"), Qt::CaseInsensitive))
+            repeatField = line.left(line.size() - 2).section(QLatin1Char('|'), 1, 1);
+        else if (line.startsWith(QLatin1String("<Calculations"), Qt::CaseInsensitive))
+            calcLine = line;
+        else if (line.startsWith(QLatin1String("<Count"), Qt::CaseInsensitive))
+            readCountLine(line);
+        else if (line.startsWith(QLatin1String("<Total"), Qt::CaseInsensitive))
+            readTotalLine(line, pl::gcalc++);
+        else if (!line.startsWith(QLatin1String("<Relationship"), Qt::CaseInsensitive) &&
+                 !line.startsWith(QLatin1String("<Colwidths"), Qt::CaseInsensitive))
+            break;
+    }
+    for (int i = 0; i < pl::labelitems.size(); ++i) {
+        const QString head = pl::labelitems[i].trimmed().left(4);
+        if (head.compare(QLatin1String("<Hea"), Qt::CaseInsensitive) == 0)
+            headerStart = i;
+        else if (head.compare(QLatin1String("</He"), Qt::CaseInsensitive) == 0)
+            headerEnd = i;
+        else if (head.compare(QLatin1String("<Foo"), Qt::CaseInsensitive) == 0)
+            footerStart = i;
+        else if (head.compare(QLatin1String("</Fo"), Qt::CaseInsensitive) == 0)
+            footerEnd = i;
+    }
+}
+
+// The copies of the current record: its copies column, the layout's repeat
+// field or the copies field; a value below 1, or a column the record lacks,
+// counts as 1.
+int Run::copiesOfRecord()
+{
+    double value = 1;
+    if (pl::csvrepeat >= 0 && records) {
+        const My_FieldPtr f = records->IdxField(pl::csvrepeat + 1);
+        value = f ? f->DoubleValue() : 1;
+    } else if (pl::csvrepeat >= 0 && csv) {
+        const CSVFieldPtr &f = csv->IdxField(pl::csvrepeat);
+        value = f ? pl::cdblg(f->StringValue()) : 1;
+    } else if (!repeatField.isEmpty() && records) {
+        const My_FieldPtr f = records->Field(repeatField);
+        value = f ? f->DoubleValue() : 1;
+    } else if (repeatField.isEmpty()) {
+        const QString copies = controlText("repeatlabel", -1).trimmed();
+        value = copies.isEmpty() ? 1 : pl::cdblg(copies);
+    }
+    return value < 1 ? 1 : int(value);
+}
+
+// After the last copy of a record: the next record, the serial number and
+// the quantity count; any of them may end the run.
+void Run::advance()
+{
+    ++itemnumber;
+    if (selection) {
+        if (itemnumber - 1 >= pl::csvRows.size()) {
+            stop();
+            return;
+        }
+        const int next = pl::csvRows.at(itemnumber - 1);
+        if (records) {
+            records->MoveToRecord(next);
+        } else if (csv) {
+            while (!csv->atEOF() && csv->RecordIndex < next) {
+                csv->MoveNext();
+                yieldSliced();
+            }
+        }
+    } else if (records) {
+        records->MoveNext();
+    } else if (csv) {
+        csv->MoveNext();
+    }
+    skipNumberingRow();
+    // The source used up ends the run here, so no position after the last
+    // record is drawn empty.
+    if (hasSource && atEnd()) {
+        stop();
+        return;
+    }
+    if (pl::serialnumbermode == 1) {
+        // A serial range: the first and last numbers are the first two
+        // print-time entries.
+        if (pl::customFldLst.size() >= 2) {
+            const QString last = pl::customFldLst.at(1).value(1);
+            if (compareNumbers(last, pl::serialstring) > 0) {
+                const int digits = int(pl::cdblg(
+                    init::prefsdictionary.Lookup(QStringLiteral("serialdigits"), QStringLiteral("0")).toString()));
+                pl::serialstring = nextSerial(pl::serialstring, digits);
+            } else {
+                stop();
+                return;
+            }
+        }
+    }
+    ++pl::labelno;
+    if (pl::serialnumbermode == 10 && pl::thermalout == 0 && pl::currentPrintSerial >= 1) {
+        if (mode == -1) {
+            stop();
+            return;
+        }
+        if (!pl::onscreen)
+            --pl::currentPrintSerial;
+        if (pl::currentPrintSerial <= 0)
+            stop();
+    }
+}
+
+void Run::page()
+{
+    const bool inRange = !(mode == 2 && (pl::ipage < spage || pl::ipage > epage));
+    QPainter *p = inRange ? g : nullptr;
+    ++g_pages;
+    const int width = pl::toPoints(pl::lwidth), height = pl::toPoints(pl::lheight);
+    if (headerEnd >= 1 && mode >= -1)
+        walk(p, pl::lmarg, pl::tmarg, 1, headerStart, headerEnd);
+    if (pl::editmode)
+        pl::lacross = pl::ldown = 1;
+    double originX = pl::toPoints(pl::lleft) + pl::lmarg + nacross * width;
+    for (int column = nacross + 1; column <= pl::lacross && !stopped; ++column) {
+        double originY = pl::toPoints(pl::ltop) + pl::tmarg + ndown * height;
+        for (int row = ndown + 1; row <= pl::ldown && !stopped; ++row) {
+            const bool firstCopy = copiesLeft <= 0;
+            if (firstCopy)
+                copiesLeft = copiesOfRecord();
+            if (!calcLine.isEmpty() && db)
+                lineCalculations(calcLine, rs, firstCopy);
+            walk(p, originX, originY, 0, headerEnd, bodyEnd());
+            if (exporting())
+                writeExportLine(exportLine(pl::itemtext, pl::linenumitems, pl::exportColumns,
+                                           mode == -4 ? ExportKind::Tab : ExportKind::Comma));
+            if (--copiesLeft <= 0)
+                advance();
+            originY += height;
+            yieldSliced();
+        }
+        ndown = 0;
+        // A serial range past its last number ends with its column.
+        if (!stopped && pl::serialnumbermode == 1 && pl::customFldLst.size() >= 2 &&
+            compareNumbers(pl::serialstring, pl::customFldLst.at(1).value(1)) > 0)
+            stop();
+        originX += width;
+        yieldSliced();
+    }
+    endOfPage(p);
+}
+
+void Run::endOfPage(QPainter *p)
+{
+    nacross = ndown = 0;
+    if (footerStart > 0 && mode >= -1) {
+        pl::footheight = pl::foothei;
+        walk(p, pl::toPoints(0) + pl::lmarg, pl::toPoints(footerTopMm(mode)) + pl::tmarg, 2, footerStart, footerEnd);
+    }
+    // A layout fed from data, numbering a serial range or counting down a
+    // quantity runs until its records, copies or numbers are used up,
+    // whatever the job's last page; each of these ends by itself.
+    const bool rangeEnds = pl::serialnumbermode == 1 && pl::customFldLst.size() >= 2;
+    const bool quantityEnds = pl::serialnumbermode == 10 && pl::thermalout == 0 && pl::currentPrintSerial >= 1;
+    const bool dataDriven = hasSource || rangeEnds || quantityEnds;
+    if (dataDriven && !pl::onscreen) {
+        if (!stopped) {
+            if (mode == 2 && job && p)
+                job->newPage();
+            ++pl::ipage;
+            epage = 65535;
+        } else {
+            epage = pl::ipage;
+            ++pl::ipage;
+        }
+        return;
+    }
+    if (mode == -2 || mode == -4) {
+        // Nothing would ever end an export of a layout without data: its
+        // one page is the export.
+        epage = pl::ipage;
+        ++pl::ipage;
+        return;
+    }
+    if (mode == 2 && !stopped) {
+        if (spage <= pl::ipage && pl::ipage < epage && job && p)
+            job->newPage();
+    }
+    ++pl::ipage;
+}
+
+} // namespace
+
+QPoint labelOrigin(int column, int row)
+{
+    return QPoint(pl::toPoints(pl::lleft) + int(pl::lmarg) + (column - 1) * pl::toPoints(pl::lwidth),
+                  pl::toPoints(pl::ltop) + int(pl::tmarg) + (row - 1) * pl::toPoints(pl::lheight));
+}
+
+double footerTopMm(int mode)
+{
+    return mode == 2 ? printheight / 72.0 * 25.4 - pl::foothei : pl::pageheight - pl::foothei;
+}
+
+int startPosition(const QString &field)
+{
+    const double v = pl::cdblg(field.trimmed());
+    return v < 1 ? 1 : int(v);
+}
+
+void setDialogs(Dialogs *d) { g_dialogs = d; }
+
+Dialogs *dialogs() { return g_dialogs; }
+
+int lastRunPages() { return g_pages; }
+
+void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job)
+{
+    // A data-source dialog is open, or a run is under way (a repaint asked
+    // for during one of its yields): nothing to do now.
+    if (pl::showingOpenCSV || pl::indraw)
+        return;
+    pl::indraw = 1;
+    g_pages = 0;
+    Run r;
+    r.g = g;
+    r.mode = mode;
+    r.pageLeft = pageLeft;
+    r.pageTop = pageTop;
+    r.job = job;
+    try {
+        pl::itemtext = QStringList(101, QString());
+        pl::linenumitems = 0;
+        pl::iscsv = 0;
+        pl::serialnumbermode = 0;
+        pl::globcount.clear();
+        pl::globtotal = QStringList(101, QString());
+        pl::gcalc = 0;
+        if (pl::scaler == 0)
+            pl::scaler = 1.0;
+
+        if (mode == 2 && job) {
+            r.spage = job->fromPage() < 1 ? 1 : job->fromPage();
+            const int last = job->toPage();
+            r.epage = last < 1 || last > 65535 ? 1 : last;
+        } else if (mode == -2 || mode == -4) {
+            r.spage = 1;
+            r.epage = 65535;
+        }
+        if (mode == 2 || mode == -1) {
+            r.nacross = startPosition(controlText("labstart", 0)) - 1;
+            r.ndown = startPosition(controlText("labstart", 1)) - 1;
+        }
+        if (pl::labellayoutname.isEmpty())
+            return;
+        const QString header = pl::savetemplate.section(QLatin1Char('\r'), 0, 0);
+        if (!header.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive))
+            throw RunEnd{QString::fromLatin1(pl::kInvalidLayout)};
+
+        if (r.exporting()) {
+            const QString path = g_dialogs ? g_dialogs->exportFile(mode) : QString();
+            if (path.isEmpty())
+                return;
+            r.file = std::make_unique<QSaveFile>(path);
+            if (!r.file->open(QIODevice::WriteOnly))
+                throw RunEnd{QStringLiteral("The export file \"%1\" could not be written: %2")
+                                 .arg(QFileInfo(path).fileName(), r.file->errorString())};
+            ui::service().progressShow(QStringLiteral("Exporting In Progress..."));
+            r.progressShown = true;
+        }
+
+        pl::parselabellayout(header);
+        if (pl::serialnumbermode == 1) {
+            const int digits = int(pl::cdblg(
+                init::prefsdictionary.Lookup(QStringLiteral("serialdigits"), QStringLiteral("0")).toString()));
+            pl::serialstring = padSerial(pl::customFldLst.value(0).value(1), digits);
+        }
+        const auto layout = LabelManager::CurrentLabelLayout();
+        r.selection = !pl::onscreen && !(layout && layout->invoice) && !pl::csvRows.isEmpty();
+        r.readSections();
+
+        if (r.exporting()) {
+            // The header section's headings, when the field chooser asked
+            // for them.
+            if (pl::exportHeadings && r.headerEnd >= 1) {
+                QStringList head;
+                for (int i = r.headerStart; i <= r.headerEnd && i < pl::labelitems.size(); ++i)
+                    head << pl::labelitems[i];
+                const QString line = headingLine(head.join(QLatin1Char('\r')), pl::exportColumns,
+                                                 mode == -4 ? ExportKind::Tab : ExportKind::Comma);
+                if (!line.isEmpty())
+                    r.writeExportLine(line);
+            }
+        }
+
+        pl::ipage = 1;
+        if (!pl::currentdbstr.isEmpty() || pl::serialnumbermode != 0 || !datastore::gsearch.isEmpty() ||
+            !pl::cdbstr.isEmpty())
+            r.open(query);
+        for (;;) {
+            if (pl::serialnumbermode == 2)
+                break;
+            r.page();
+            if (mode == -1 || mode == -3 || r.epage < pl::ipage)
+                break;
+            yieldSliced();
+        }
+        if (r.file) {
+            if (!r.file->commit())
+                throw RunEnd{QStringLiteral("The export file \"%1\" could not be written: %2")
+                                 .arg(QFileInfo(r.file->fileName()).fileName(), r.file->errorString())};
+        }
+        if (!pl::datafaults.isEmpty()) {
+            QStringList lines = pl::datafaults.mid(0, 20);
+            if (pl::datafaults.size() > 20)
+                lines << QStringLiteral("(%1 more)").arg(pl::datafaults.size() - 20);
+            pl::datafaults.clear();
+            ui::msgbox(QStringLiteral("Some fields could not be filled in:\n") + lines.join(QLatin1Char('\n')));
+        }
+    } catch (const RunEnd &end) {
+        pl::datafaults.clear();
+        if (!end.message.isEmpty())
+            ui::msgbox(end.message);
+    } catch (const std::exception &e) {
+        pl::datafaults.clear();
+        ui::msgbox(QStringLiteral("Exception in printlabel ") + QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace printrun

@@ -1,0 +1,86 @@
+// The print run's numbers: sheet origins, the footer's top, start fields,
+// serial numbers and the export lines.
+#include "app/state/dictionary.h"
+#include "app/state/enginestate.h"
+#include "print/printrun.h"
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+
+using namespace printrun;
+namespace pl = parselabels;
+
+namespace {
+
+class Numbers : public ::testing::Test {
+protected:
+    testutil::SupportFolder support;
+};
+
+TEST_F(Numbers, LabelOriginsStandEdgeToEdgeInWholeUnits)
+{
+    pl::scaler = 1;
+    pl::lleft = 7.2, pl::ltop = 15.1, pl::lwidth = 63.5, pl::lheight = 38.1;
+    pl::lmarg = pl::tmarg = 0;
+    EXPECT_EQ(labelOrigin(1, 1), QPoint(20, 42));
+    EXPECT_EQ(labelOrigin(2, 3), QPoint(200, 258));
+    // The editor's scroll offsets move every origin.
+    pl::lmarg = -100, pl::tmarg = -50;
+    EXPECT_EQ(labelOrigin(1, 1), QPoint(-80, -8));
+}
+
+TEST_F(Numbers, TheFooterSitsAtTheBottomOfThePrintersPaper)
+{
+    printheight = 842;
+    pl::foothei = 20;
+    pl::pageheight = 250;
+    EXPECT_NEAR(footerTopMm(2), 277.04, 0.005);
+    EXPECT_DOUBLE_EQ(footerTopMm(-1), 230.0);
+}
+
+TEST_F(Numbers, StartFieldsBelowOneOrNotNumbersReadAsOne)
+{
+    const struct {
+        const char *text;
+        int start;
+    } cases[] = {{"", 1}, {"0", 1}, {"-3", 1}, {"ab", 1}, {"2", 2}, {" 3 ", 3}, {"2.7", 2}};
+    for (const auto &c : cases)
+        EXPECT_EQ(startPosition(QString::fromLatin1(c.text)), c.start) << c.text;
+}
+
+TEST_F(Numbers, SerialsCountInExactDecimalsWithoutCuttingDigits)
+{
+    EXPECT_EQ(padSerial(QStringLiteral("1"), 6), QStringLiteral("000001"));
+    EXPECT_EQ(nextSerial(QStringLiteral("000001"), 6), QStringLiteral("000002"));
+    EXPECT_EQ(nextSerial(QStringLiteral("999"), 3), QStringLiteral("1000"));
+    EXPECT_EQ(padSerial(QStringLiteral("12345"), 3), QStringLiteral("12345"));
+    EXPECT_EQ(nextSerial(QStringLiteral("99999999999999999999999"), 10), QStringLiteral("100000000000000000000000"));
+    EXPECT_EQ(nextSerial(QStringLiteral("abc"), 3), QStringLiteral("001"));
+    EXPECT_EQ(compareNumbers(QStringLiteral("0010"), QStringLiteral("9")), 1);
+    EXPECT_EQ(compareNumbers(QStringLiteral("007"), QStringLiteral("7")), 0);
+
+    init::prefsdictionary.setValue(QStringLiteral("labdigits"), QStringLiteral("10"));
+    init::prefsdictionary.setValue(QStringLiteral("labserialstart"), QStringLiteral("0001"));
+    advanceLabelSerial();
+    EXPECT_EQ(init::prefsdictionary.Value(QStringLiteral("labserialstart")).toString(), QStringLiteral("0000000002"));
+}
+
+TEST_F(Numbers, ExportLinesQuoteWhatWouldSplitThem)
+{
+    const QList<bool> all;
+    EXPECT_EQ(exportLine({"A", "B,C", "D"}, 3, all, ExportKind::Comma), QStringLiteral("A,\"B,C\",D"));
+    EXPECT_EQ(exportLine({"x\"y, z"}, 1, all, ExportKind::Comma), QStringLiteral("\"x\"\"y, z\""));
+    EXPECT_EQ(exportLine({"a\rb", "c\nd", "e\"f"}, 3, all, ExportKind::Comma),
+              QStringLiteral("\"a\rb\",\"c\nd\",\"e\"\"f\""));
+    EXPECT_EQ(exportLine({"A\tB", "C\r\nD"}, 2, all, ExportKind::Tab), QStringLiteral("A B\tC  D"));
+    // Only the chosen columns; a column past the choice is not chosen.
+    EXPECT_EQ(exportLine({"A", "B", "D"}, 3, {true, false, true}, ExportKind::Comma), QStringLiteral("A,D"));
+    EXPECT_EQ(exportLine({"A", "B", "D"}, 3, {true, true}, ExportKind::Comma), QStringLiteral("A,B"));
+    // Headings stand over their columns.
+    EXPECT_EQ(headingLine(QStringLiteral("<Header=10>\r<Headings=Items|Id|Name, full|Place|>\r</Header>"), {true, true, false},
+                          ExportKind::Comma),
+              QStringLiteral("Id,\"Name, full\""));
+    EXPECT_EQ(headingLine(QStringLiteral("<Header=10>\r</Header>"), all, ExportKind::Comma), QString());
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+// Printed pages read back: where labels land on the sheet (pdftotext
+// -bbox), that their barcodes decode (pdftoppm at 300 dpi and zbarimg), and
+// the same job through bench/printrun to a PDF and to the raw print queue.
+#include "printfixture.h"
+
+#include "support/cupsjobs.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+using namespace printtest;
+namespace pl = parselabels;
+
+namespace {
+
+struct Word {
+    int page = 0;
+    double x = 0, y = 0;
+};
+
+// Every word of the PDF with its page and top-left corner in points.
+QMap<QString, Word> words(const QString &pdf)
+{
+    QByteArray out;
+    EXPECT_EQ(testutil::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}, &out), 0);
+    QMap<QString, Word> found;
+    int page = 0;
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    for (const QByteArray &line : out.split('\n')) {
+        if (line.contains("<page "))
+            ++page;
+        const QRegularExpressionMatch m = word.match(QString::fromUtf8(line));
+        if (m.hasMatch())
+            found.insert(m.captured(3), Word{page, m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return found;
+}
+
+QString pdfInfo(const QString &pdf)
+{
+    QByteArray out;
+    testutil::run(QStringLiteral("pdfinfo"), {pdf}, &out);
+    return QString::fromUtf8(out);
+}
+
+// The Code 128 symbols zbarimg reads on every page at 300 dpi.
+QStringList decoded(const QString &pdf, const QString &folder)
+{
+    EXPECT_EQ(testutil::run(QStringLiteral("pdftoppm"),
+                            {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"), QStringLiteral("-png"),
+                             pdf, QDir(folder).filePath(QStringLiteral("page"))}),
+              0);
+    QStringList codes;
+    for (const QString &png : QDir(folder).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name)) {
+        QByteArray out;
+        testutil::run(QStringLiteral("zbarimg"),
+                      {QStringLiteral("-q"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+                       QStringLiteral("-Scode128.enable"), QDir(folder).filePath(png)},
+                      &out);
+        for (const QByteArray &c : out.split('\n'))
+            if (!c.trimmed().isEmpty())
+                codes << QString::fromUtf8(c.trimmed());
+    }
+    codes.sort();
+    return codes;
+}
+
+class Pages : public PrintTest {
+protected:
+    void SetUp() override
+    {
+        PrintTest::SetUp();
+        for (const char *tool : {"pdftotext", "pdfinfo", "pdftoppm", "zbarimg"})
+            if (testutil::run(QString::fromLatin1(tool), {QStringLiteral("-v")}) < 0) {
+                HX_MISSING(std::string(tool) + " (poppler-utils, zbar-tools)");
+            }
+    }
+
+    // The sheet of the timing job: 3 × 7 labels of 66 × 38.1 mm on A4 from
+    // (7.2, 15.1) mm; name, location and the id's Code 128 with its text.
+    QString sheetLayout()
+    {
+        const QString path = support.file(QStringLiteral("Sheet"));
+        EXPECT_TRUE(testutil::writeFile(
+            path, "<Label|T=15.1|L=7.2|A=3|D=7|W=66|H=38.1||~|PW=210|PH=297|False|>\r<Vers=0>\r<Title=Sheet>\r"
+                  "<Header=0>\r</Header>\r"
+                  "<Text|X=3|Y=2|W=60|H=6|Data=~CSV Column Item 2~|Font=Arial|Size=11|Style=Bold|Align=Left|>\r"
+                  "<Text|X=3|Y=9|W=60|H=5|Data=~CSV Column Item 3~|Font=Arial|Size=9|Style=|Align=Left|>\r"
+                  "<Barcode|X=3|Y=16|W=100|H=18|Data=~CSV Column Item 1~|Type=Code 128|Width=57|Align=Left|Item=100|"
+                  "Humans=1|>\r<Footer=0>\r</Footer>\r"));
+        return path;
+    }
+    // Rows with the ids INV-000000 to INV-<rows - 1>, no heading line.
+    QString sheetData(int rows)
+    {
+        QByteArray data;
+        for (int i = 0; i < rows; ++i)
+            data += QStringLiteral("INV-%1,Name%2 Drill,Loc%2 Store\r\n")
+                        .arg(i, 6, 10, QLatin1Char('0'))
+                        .arg(i, 4, 10, QLatin1Char('0'))
+                        .toUtf8();
+        return csv(QStringLiteral("items.csv"), data);
+    }
+    static QString id(int i) { return QStringLiteral("INV-%1").arg(i, 6, 10, QLatin1Char('0')); }
+
+    // The ids on a 3-page job of 50 rows: page 3 holds 42 to 48 down its
+    // first column and 49 atop its second; every barcode decodes.
+    void checkFiftyRowJob(const QString &pdf)
+    {
+        const QString info = pdfInfo(pdf);
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QStringLiteral("595 x 842 pts (A4)"))) << info.toStdString();
+        const QMap<QString, Word> w = words(pdf);
+        // The id's text under its bars, 3 mm in from the label's left edge.
+        const double column1 = (7.2 + 3) / 25.4 * 72, column2 = (7.2 + 66 + 3) / 25.4 * 72;
+        for (int i = 42; i <= 48; ++i) {
+            ASSERT_TRUE(w.contains(id(i))) << id(i).toStdString();
+            EXPECT_EQ(w[id(i)].page, 3);
+            EXPECT_NEAR(w[id(i)].x, column1, 1.0);
+            if (i > 42)
+                EXPECT_NEAR(w[id(i)].y - w[id(i - 1)].y, 38.1 / 25.4 * 72, 1.0);
+        }
+        ASSERT_TRUE(w.contains(id(49)));
+        EXPECT_EQ(w[id(49)].page, 3);
+        EXPECT_NEAR(w[id(49)].x, column2, 1.0);
+        EXPECT_NEAR(w[id(49)].y, w[id(42)].y, 0.5);
+        EXPECT_EQ(w[id(0)].page, 1);
+        EXPECT_EQ(w[id(21)].page, 2);
+        QStringList ids;
+        for (int i = 0; i < 50; ++i)
+            ids << id(i);
+        QTemporaryDir images;
+        EXPECT_EQ(decoded(pdf, images.path()), ids);
+    }
+};
+
+TEST_F(Pages, AThreeByTwoSheetFromTheSecondColumnAndRow)
+{
+    // Four records; the start fields say column 2, row 2.
+    const QString data = csv(QStringLiteral("four.csv"), "R1\r\nR2\r\nR3\r\nR4\r\n");
+    open(layout(QStringLiteral("Four"), data, QString(), {QStringLiteral("~CSV Column Item 1~")}, 3, 2));
+    pl::links().controlText = [](const QString &name, int index) {
+        return name == QLatin1String("labstart") && index <= 1 ? QStringLiteral("2") : QString();
+    };
+    const QString pdf = support.file(QStringLiteral("four.pdf"));
+    QString error;
+    ASSERT_TRUE(printrun::printCurrentLayout(pdf, QString(), 0, &error)) << error.toStdString();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QMap<QString, Word> w = words(pdf);
+    // Label (c, r) of 60 × 30 mm from (10, 10) mm; its text 2 mm in.
+    auto at = [](int c, int r) {
+        return QPointF((10 + 60 * (c - 1) + 2) / 25.4 * 72, (10 + 30 * (r - 1) + 2) / 25.4 * 72);
+    };
+    const struct {
+        const char *text;
+        int page, column, row;
+    } places[] = {{"R1", 1, 2, 2}, {"R2", 1, 3, 1}, {"R3", 1, 3, 2}, {"R4", 2, 1, 1}};
+    for (const auto &p : places) {
+        ASSERT_TRUE(w.contains(QString::fromLatin1(p.text))) << p.text;
+        const Word &word = w[QString::fromLatin1(p.text)];
+        EXPECT_EQ(word.page, p.page) << p.text;
+        EXPECT_NEAR(word.x, at(p.column, p.row).x(), 1.5) << p.text;
+        EXPECT_NEAR(word.y, at(p.column, p.row).y(), 4.0) << p.text;
+    }
+    EXPECT_TRUE(pdfInfo(pdf).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
+}
+
+TEST_F(Pages, FiftyRowsMakeThreeA4PagesOfDecodableLabels)
+{
+    const QString pdf = support.file(QStringLiteral("sheet.pdf"));
+    QByteArray err;
+    ASSERT_EQ(testutil::run(QStringLiteral(HX_PRINTRUN),
+                            {QStringLiteral("--layout"), sheetLayout(), QStringLiteral("--data"), sheetData(50),
+                             QStringLiteral("--output"), pdf},
+                            nullptr, &err),
+              0)
+        << err.toStdString();
+    checkFiftyRowJob(pdf);
+}
+
+TEST_F(Pages, TheSameJobReachesTheRawQueueAsThatPdf)
+{
+    testutil::CupsQueue queue;
+    if (!queue.open(QStringLiteral("hxraw"))) {
+        HX_MISSING("the private cupsd with its raw queue hxraw");
+    }
+    QByteArray err;
+    ASSERT_EQ(testutil::run(QStringLiteral(HX_PRINTRUN),
+                            {QStringLiteral("--layout"), sheetLayout(), QStringLiteral("--data"), sheetData(50),
+                             QStringLiteral("--queue"), QStringLiteral("hxraw")},
+                            nullptr, &err),
+              0)
+        << err.toStdString();
+    const QByteArray job = queue.nextJob();
+    ASSERT_TRUE(job.startsWith("%PDF")) << job.left(60).toStdString();
+    const QString arrived = support.file(QStringLiteral("arrived.pdf"));
+    ASSERT_TRUE(testutil::writeFile(arrived, job));
+    checkFiftyRowJob(arrived);
+
+    // A queue the scheduler does not have is refused, not printed elsewhere.
+    ASSERT_EQ(testutil::run(QStringLiteral(HX_PRINTRUN),
+                            {QStringLiteral("--layout"), sheetLayout(), QStringLiteral("--data"), sheetData(2),
+                             QStringLiteral("--queue"), QStringLiteral("no-such-queue")},
+                            nullptr, &err),
+              1);
+    EXPECT_TRUE(err.contains("There is no print queue \"no-such-queue\"")) << err.toStdString();
+}
+
+} // namespace

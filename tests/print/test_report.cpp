@@ -1,0 +1,67 @@
+// The report's count, totals and line calculations as the printed texts
+// show them.
+#include "printfixture.h"
+
+#include "db/databaseutils.h"
+#include "db/schema.h"
+#include "records/datastore.h"
+
+using namespace printtest;
+namespace pl = parselabels;
+namespace du = databaseutils;
+
+namespace {
+
+class Report : public PrintTest {
+protected:
+    void SetUp() override
+    {
+        PrintTest::SetUp();
+        datastore::server = 0;
+        du::createnewdb(init::itemsbase);
+        du::dbcreatetablesB(init::itemsbase, QStringLiteral("items"));
+        const du::DbHandle db = du::dbopen(init::itemsbase);
+        for (const auto &[id, value] : {std::pair{"*****", "100"}, {"A1", "2"}, {"A2", "3"}})
+            ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("INSERT INTO items (itemfield0, itemfield7) VALUES (?, ?)"),
+                                           {QString::fromLatin1(id), QString::fromLatin1(value)}));
+        du::dbclose(db);
+        rec.ui.clear();
+    }
+    // A layout of the items with report lines after its title.
+    QString report(const QStringList &keys, const QStringList &dataTexts)
+    {
+        const QString path = layout(QStringLiteral("Report"), QStringLiteral("halvxitems"),
+                                    QStringLiteral("SELECT * FROM items ORDER BY itemfield0"), dataTexts);
+        QString text = QString::fromUtf8(testutil::readFile(path));
+        text.replace(QStringLiteral("<Title=Report>\r"), QStringLiteral("<Title=Report>\r") + keys.join('\r') + '\r');
+        EXPECT_TRUE(testutil::writeFile(path, text.toUtf8()));
+        return path;
+    }
+};
+
+TEST_F(Report, TheCountAndTheFirstTotalFillTheirSlots)
+{
+    EXPECT_EQ(printrun::formatTwoDecimals(1234.567), QStringLiteral("1234.57"));
+    EXPECT_EQ(printrun::formatTwoDecimals(0.5), QStringLiteral(".50"));
+    EXPECT_EQ(printrun::formatTwoDecimals(-3), QStringLiteral("-3.00"));
+
+    open(report({QStringLiteral("<Count|SELECT COUNT(*) FROM items WHERE itemfield0 <> '*****'|halvxitems|>"),
+                 QStringLiteral("<Total|SELECT 1234.5|halvxitems|>"), QStringLiteral("<Total|SELECT 7|halvxitems|>")},
+                {QStringLiteral("\"/c\""), QStringLiteral("\"/v0\""), QStringLiteral("\"/v10\""),
+                 QStringLiteral("\"/v15\""), QStringLiteral("\"/v1\"")}));
+    // One line per item; the numbering row is never placed.
+    EXPECT_EQ(exportRun(), QByteArray("2,1234.50,1234.50,1234.50,7.00\r2,1234.50,1234.50,1234.50,7.00\r"));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+TEST_F(Report, ASumAddsEachRecordOnceWhateverItsCopies)
+{
+    open(report({QStringLiteral("<Calculations|||sum(itemfield7)|itemfield7*2|>")},
+                {QStringLiteral("[itemfield0]"), QStringLiteral("\"/v1\""), QStringLiteral("\"/v2\"")}));
+    pl::links().controlText = [](const QString &name, int) {
+        return name == QLatin1String("repeatlabel") ? QStringLiteral("2") : QString();
+    };
+    EXPECT_EQ(exportRun(), QByteArray("A1,2.00,4.00\rA1,2.00,4.00\rA2,5.00,6.00\rA2,5.00,6.00\r"));
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+// The print run over layouts: what it places, exports and numbers, and how
+// it ends on bad input.
+#include "printfixture.h"
+
+#include "layout/parselabel.h"
+
+#include <QFileInfo>
+
+using namespace printtest;
+namespace pl = parselabels;
+
+namespace {
+
+class Run : public PrintTest {};
+
+TEST_F(Run, ExportLinesAreQuotedOneWriterForEveryLine)
+{
+    const QString data = csv(QStringLiteral("items.csv"), "A,\"B,C\",D\r\nE,\"x\"\"y, z\",F\r\n");
+    open(layout(QStringLiteral("Export"), data, QString(),
+                {QStringLiteral("~CSV Column Item 1~"), QStringLiteral("~CSV Column Item 2~"),
+                 QStringLiteral("~CSV Column Item 3~")}));
+    EXPECT_EQ(exportRun(), QByteArray("A,\"B,C\",D\rE,\"x\"\"y, z\",F\r"));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(pl::indraw, 0);
+    EXPECT_FALSE(rec.ui.progressOpen);
+    EXPECT_EQ(exportRun(-4), QByteArray("A\tB,C\tD\rE\tx\"y, z\tF\r"));
+}
+
+TEST_F(Run, ASerialRangeNumbersEachLabelOnce)
+{
+    open(layout(QStringLiteral("Serials"), QString(), QStringLiteral("*"), {QStringLiteral("%*i%")}, 1, 2));
+    pl::customFldLst = {{QStringLiteral("First"), QStringLiteral("1")}, {QStringLiteral("Last"), QStringLiteral("3")}};
+    EXPECT_EQ(exportRun(), QByteArray("000001\r000002\r000003\r"));
+}
+
+TEST_F(Run, ALayoutWithoutDataExportsItsOnePageAfterAQueryLayoutToo)
+{
+    open(layout(QStringLiteral("Plain"), QString(), QString(), {QStringLiteral("\"Hello\"")}, 1, 2));
+    EXPECT_EQ(exportRun(), QByteArray("Hello\rHello\r"));
+    // A serial-number layout (a query) leaves its mode behind; the next
+    // layout without a query does not take it over.
+    open(layout(QStringLiteral("Numbers"), QString(), QStringLiteral(","), {QStringLiteral("\"N\"")}));
+    EXPECT_EQ(exportRun(), QByteArray("N\r"));
+    open(layout(QStringLiteral("Plain"), QString(), QString(), {QStringLiteral("\"Hello\"")}, 1, 2));
+    EXPECT_EQ(exportRun(), QByteArray("Hello\rHello\r"));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+TEST_F(Run, TheChosenRowsPrintWithTheirCopiesColumn)
+{
+    const QString data = csv(QStringLiteral("rows.csv"), "R0,1\r\nR1,2\r\nR2,5\r\nR3,0\r\nR4\r\n");
+    open(layout(QStringLiteral("Rows"), data, QString(), {QStringLiteral("~CSV Column Item 1~")}));
+    // Rows 1, 3 and 4 chosen, the copies in column 2: 0 and a missing
+    // value count as one copy.
+    pl::csvRows = {1, 3, 4};
+    pl::csvrepeat = 2;
+    EXPECT_EQ(exportRun(), QByteArray("R1\rR1\rR3\rR4\r"));
+    // Without a choice every row, each once.
+    pl::csvRows.clear();
+    pl::csvrepeat = -1;
+    EXPECT_EQ(exportRun(), QByteArray("R0\rR1\rR2\rR3\rR4\r"));
+}
+
+TEST_F(Run, BadInputIsToldAndLeavesNoRunStateOrFile)
+{
+    const QString missing = support.file(QStringLiteral("missing.csv"));
+    const QString txt = csv(QStringLiteral("rows.txt"), "a,b\r\n");
+    const struct {
+        QString source;
+        QString message;
+    } cases[] = {
+        {missing, QStringLiteral("The data file \"missing.csv\" cannot be found; nothing was printed.")},
+        {txt, QStringLiteral("The data file \"rows.txt\" is not a .csv file; nothing was printed.")},
+    };
+    for (const auto &c : cases) {
+        rec.ui.clear();
+        open(layout(QStringLiteral("Bad"), c.source, QString(), {QStringLiteral("~CSV Column Item 1~")}));
+        EXPECT_EQ(exportRun(), QByteArray());
+        EXPECT_FALSE(QFileInfo::exists(answers.file)) << c.source.toStdString();
+        EXPECT_EQ(rec.ui.messages(), QStringList{c.message});
+        EXPECT_EQ(pl::indraw, 0);
+        EXPECT_FALSE(rec.ui.progressOpen);
+    }
+
+    // A file that is no layout.
+    rec.ui.clear();
+    const QString notLayout = csv(QStringLiteral("NotALayout"), "<Title=x>\r<Text|X=1|Y=1|W=1|H=1|Data=a|>\r");
+    pl::labellayoutname = notLayout;
+    pl::savetemplate = QStringLiteral("<Title=x>\r");
+    EXPECT_EQ(exportRun(), QByteArray());
+    EXPECT_EQ(rec.ui.lastMessage(), QString::fromLatin1(pl::kInvalidLayout));
+    EXPECT_EQ(pl::indraw, 0);
+}
+
+TEST_F(Run, AnExportThatCannotBeWrittenIsReported)
+{
+    const QString data = csv(QStringLiteral("items.csv"), "A,B\r\n");
+    open(layout(QStringLiteral("Export"), data, QString(), {QStringLiteral("~CSV Column Item 1~")}));
+    // A folder that cannot be made: its parent is a file.
+    const QString blocker = csv(QStringLiteral("blocker"), "x");
+    answers.file = blocker + QStringLiteral("/out.csv");
+    QString query;
+    printrun::run(nullptr, query, -2, 0, 0);
+    ASSERT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_TRUE(rec.ui.lastMessage().startsWith(QStringLiteral("The export file \"out.csv\" could not be written")))
+        << rec.ui.lastMessage().toStdString();
+    EXPECT_EQ(pl::indraw, 0);
+    EXPECT_FALSE(rec.ui.progressOpen);
+}
+
+TEST_F(Run, ACancelledSaveDialogWritesNothingAndARunUnderWayIsNotEntered)
+{
+    const QString data = csv(QStringLiteral("items.csv"), "A,B\r\n");
+    open(layout(QStringLiteral("Export"), data, QString(), {QStringLiteral("~CSV Column Item 1~")}));
+    answers.file.clear();
+    QString query;
+    printrun::run(nullptr, query, -2, 0, 0);
+    EXPECT_TRUE(rec.ui.events.isEmpty());
+    EXPECT_EQ(pl::indraw, 0);
+
+    // A repaint asked for during a run's yield returns at once.
+    pl::indraw = 1;
+    answers.file = support.file(QStringLiteral("again.csv"));
+    printrun::run(nullptr, query, -2, 0, 0);
+    EXPECT_FALSE(QFileInfo::exists(answers.file));
+    EXPECT_EQ(pl::indraw, 1);
+    pl::indraw = 0;
+}
+
+TEST_F(Run, ACancelledPrintDialogLeavesTheLabelSerialAlone)
+{
+    open(layout(QStringLiteral("Plain"), QString(), QString(), {QStringLiteral("\"Hello\"")}));
+    answers.print = false;
+    printrun::printerprintlabel();
+    EXPECT_EQ(answers.printDialogs, 1);
+    EXPECT_EQ(init::prefsdictionary.Value(QStringLiteral("labserialstart")).toString(), QStringLiteral("0001"));
+    EXPECT_TRUE(rec.ui.events.isEmpty());
+}
+
+TEST_F(Run, AMovedSerialIsWrittenBackIntoTheLayoutWithItsMark)
+{
+    const QString path = layout(QStringLiteral("Counter"), QString(), QString(), {QStringLiteral("\"Hello\"")});
+    open(path);
+    pl::hasupdated = 1;
+    const QString pdf = support.file(QStringLiteral("out.pdf"));
+    QString error;
+    ASSERT_TRUE(printrun::printCurrentLayout(pdf, QString(), 0, &error)) << error.toStdString();
+    EXPECT_TRUE(testutil::readFile(path).startsWith("\xEF\xBB\xBF<Label|"));
+    EXPECT_TRUE(testutil::readFile(pdf).startsWith("%PDF"));
+
+    // A layout that cannot be written again is told, and kept whole.
+    const QString blocker = csv(QStringLiteral("blocker"), "x");
+    pl::labellayoutname = blocker + QStringLiteral("/Counter");
+    ASSERT_TRUE(printrun::printCurrentLayout(pdf, QString(), 0, &error));
+    EXPECT_TRUE(rec.ui.lastMessage().startsWith(QStringLiteral("The layout \"Counter\" could not be saved")))
+        << rec.ui.lastMessage().toStdString();
+}
+
+} // namespace
