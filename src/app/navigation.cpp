@@ -1157,6 +1157,7 @@ void installNavigation(mainwin::main &w)
     w.setHandler(QStringLiteral("Box2_MouseDown"), [](ControlEvent &e) { e.result = mainwin::Box2_MouseDown(e.index); });
     w.setHandler(QStringLiteral("Box3_MouseDown"), [](ControlEvent &e) { e.result = mainwin::Box3_MouseDown(e.index); });
     w.setHandler(QStringLiteral("Box3_MouseUp"), [](ControlEvent &e) { mainwin::Box3_MouseUp(e.index); });
+    w.setHandler(QStringLiteral("mainLayoutsBtn_Action"), [](ControlEvent &) { mainwin::mainLayoutsBtn_Action(); });
     w.setHandler(QStringLiteral("NavMenu_Action"), [](ControlEvent &e) { mainwin::NavMenu_Action(e.text); });
     w.setHandler(QStringLiteral("popupdata_Action"), [](ControlEvent &e) { mainwin::popupdata_Action(e.text); });
     w.setHandler(QStringLiteral("handle_MouseDown"), [](ControlEvent &e) { e.result = true; });

@@ -78,11 +78,16 @@ bool Box2_MouseDown(int index);
 bool Box3_MouseDown(int index);
 void Box3_MouseUp(int index);
 void NavMenu_Action(const QString &item);
+// main.mainLayoutsBtn_Action: the toolbar's layouts button builds and runs a
+// menu of its own, with the "Popular Reports" submenu; a report chosen there
+// runs as that report whatever its name.
+void mainLayoutsBtn_Action();
 
 // Parts the menus and buttons reach that are not built yet: the stock
 // counts and kit audit, the handheld file exchange, the popular-report
-// dialog, the camera window and the point of sale's supervisor prompt (which
-// leaves init::superv 1 for the right password).
+// dialog and the popular reports themselves, the camera window and the point
+// of sale's supervisor prompt (which leaves init::superv 1 for the right
+// password).
 class PageCommandParts {
 public:
     virtual ~PageCommandParts() = default;
@@ -92,6 +97,9 @@ public:
     virtual void createPopularReport() = 0;
     virtual void camera() = 0;
     virtual void supervisorPassword() = 0;
+    // main.showpopular: a layout of the "Popular Reports" group listed on
+    // the record list page (mode 1) or opened in the label editor (0).
+    virtual void showPopular(const QString &layout, int mode) = 0;
 };
 // The installed parts; until a part is built, a stand-in that does nothing
 // (NotBuiltPageCommandParts). nullptr puts the stand-in back.

@@ -14,6 +14,7 @@
 #include "app/state/runstate.h"
 #include "app/state/wordforms.h"
 #include "app/startup.h"
+#include "layout/templates.h"
 #include "layoutwin/librarywindows.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
@@ -28,6 +29,10 @@
 #include "ui/common/LimitedField.h"
 #include "ui/common/commondialogs.h"
 #include "ui/common/popmenu.h"
+#include "ui/common/uicommon.h"
+
+#include <QCursor>
+#include <QMenu>
 
 #include <utility>
 
@@ -189,6 +194,30 @@ void importExportLayouts(const QString &)
     impexpLabels::instance();
 }
 
+// ---- The popular reports ---------------------------------------------------------
+
+// The layout chosen from a "Popular Reports" submenu: a choice known by where
+// it came from, whatever its name (a report may be named like a command).
+QString g_popularChosen;
+
+// The submenu of the group's layouts, in the templates' order; none when
+// the group holds no layout. The group becomes the current one.
+QMenu *popularSubmenu(QWidget *parent)
+{
+    parselabels::labelfolder = QStringLiteral("Popular Reports");
+    const QStringList names = parselabels::layoutNames(parselabels::labelfolder);
+    if (names.isEmpty())
+        return nullptr;
+    auto *sub = new QMenu(QStringLiteral("Popular Reports"), parent);
+    for (const QString &name : names) {
+        QAction *a = uicommon::addMenuRow(sub, name);
+        QObject::connect(a, &QAction::triggered, a, [name] { g_popularChosen = name; });
+    }
+    return sub;
+}
+
+QString popularMarker() { return QStringLiteral("\x01popular"); }
+
 // ---- The table ------------------------------------------------------------------
 
 using Offered = bool (*)(const Ctx &);
@@ -273,6 +302,7 @@ const QList<MenuRow> &table()
         {2, Toolbar, [](const Ctx &c) { return !c.labels; }, nullptr, nullptr},
         {2, Toolbar, [](const Ctx &c) { return !c.labels; }, [] { return QStringLiteral("Create new Popular List"); },
          [](const QString &) { pageCommandParts().createPopularReport(); }},
+        {2, Toolbar, [](const Ctx &c) { return !c.labels; }, popularMarker, nullptr},
         {2, Both, [](const Ctx &c) { return c.alt && !c.readOnly; }, [] { return "Empty " + Item() + " database"; },
          [](const QString &) { code(104); }},
 
@@ -359,11 +389,35 @@ void openMenu(int menu, int choice, From from)
         if (r.menu != menu || !(r.from & from) || !r.offered(c))
             continue;
         const QString text = r.text ? r.text() : QStringLiteral("-");
+        if (text == popularMarker()) {
+            // Straight into the menu, not one of its rows.
+            if (QMenu *sub = popularSubmenu(nav->popster()))
+                nav->popster()->addMenu(sub);
+            continue;
+        }
         nav->Addrow(text);
         b.texts << text;
         b.runs << r.run;
     }
     g_built = b;
+    g_popularChosen.clear();
+    nav->open(&w);
+}
+
+// The main menu page's "Popular" menu: the layouts of the group as rows.
+void openPopularMenu()
+{
+    main &w = win();
+    w.navlistchoice = 64;
+    popmenu *nav = w.NavMenu();
+    if (!nav)
+        return;
+    nav->DeleteAllRows();
+    parselabels::labelfolder = QStringLiteral("Popular Reports");
+    for (const QString &name : parselabels::layoutNames(parselabels::labelfolder))
+        nav->Addrow(name);
+    g_built = {};
+    g_popularChosen.clear();
     nav->open(&w);
 }
 
@@ -381,6 +435,13 @@ void otherRow(int menu, const QString &row)
     switch (menu) {
     case 1:
         code(6);
+        break;
+    case 2:
+        pageCommandParts().showPopular(row, 1);
+        break;
+    case 3:
+    case 64:
+        pageCommandParts().showPopular(row, 0);
         break;
     case 10:
         code(13);
@@ -435,6 +496,12 @@ void NavMenu_Action(const QString &item)
     // The users, items and locations menus save a layout being edited first.
     if (menu == 1 || menu == 2 || menu == 10)
         saveEditedLayout();
+    // A layout of the "Popular Reports" submenu runs as that layout.
+    if (!g_popularChosen.isEmpty()) {
+        const QString layout = std::exchange(g_popularChosen, QString());
+        pageCommandParts().showPopular(layout, menu == 2 ? 1 : 0);
+        return;
+    }
     popmenu *nav = w.NavMenu();
     // The row the menu offered: its place in the menu built for this
     // choice (a menu filled elsewhere since has other rows).
@@ -503,8 +570,7 @@ bool Box3_MouseDown(int index)
         g_menuPress5 = true;
         return false;
     case 22:
-        // The popular reports' menu: the layouts of that group open in the
-        // label editor, which is not built yet.
+        openPopularMenu();
         return false;
     default:
         return true;
@@ -572,6 +638,76 @@ void Box3_MouseUp(int index)
     }
 }
 
+void mainLayoutsBtn_Action()
+{
+    main &w = win();
+    const bool labels = init::tagora == 1;
+    QMenu root(&w);
+    const QStringList first = labels ? QStringList{"Show Label Screen", "New Label", "Open Label Layouts",
+                                                   "Manage Label Layouts", "-", "Import/Export Label Layouts"}
+                                     : QStringList{"Show Report/Label Screen", "New Report/Label", "Open Layouts",
+                                                   "Manage Layouts", "-", "Import/Export Layouts"};
+    QStringList rows = first;
+    kinds::PagePanel *panel = w.TabPanel1();
+    if (panel && panel->value() == 2 && w.StaticText22() && !w.StaticText22()->text().trimmed().isEmpty())
+        rows << "-" << "View As List" << "Export As CSV File" << "-" << "Edit Layout" << "Edit Layout Settings";
+    for (const QString &row : rows) {
+        if (row == QLatin1String("-"))
+            root.addSeparator();
+        else
+            uicommon::addMenuRow(&root, row);
+    }
+    if (QMenu *sub = popularSubmenu(&root)) {
+        root.addSeparator();
+        root.addMenu(sub);
+    }
+    g_popularChosen.clear();
+    QAction *chosen = uicommon::runPopupMenu(&root, QCursor::pos());
+    if (!chosen)
+        return;
+    if (!g_popularChosen.isEmpty()) {
+        pageCommandParts().showPopular(std::exchange(g_popularChosen, QString()), 0);
+        return;
+    }
+    const QString row = uicommon::menuRowText(chosen);
+    auto is = [&row](std::initializer_list<const char *> names) {
+        for (const char *n : names)
+            if (row.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    auto layouts = [](int c, const QString &text) {
+        if (app::commandlinks().doeditlayouts)
+            app::commandlinks().doeditlayouts(c, text);
+    };
+    if (is({"Show Label Screen", "Show Report/Label Screen"})) {
+        leaveEditMode();
+        code(8);
+    } else if (is({"New Label", "New Report/Label"})) {
+        leaveEditMode();
+        code(8);
+        if (commondialogs::links().showNewLayoutWizard)
+            commondialogs::links().showNewLayoutWizard();
+    } else if (is({"Open Label Layouts", "Open Layouts", "Manage Label Layouts", "Manage Layouts"})) {
+        layoutLibrary(row);
+    } else if (is({"View As List", "Export As CSV File"})) {
+        layouts(3, row);
+    } else if (is({"Edit Layout"})) {
+        layouts(30, row);
+        if (ButtonBox *toggle = w.Box4(35))
+            toggle->setText(QStringLiteral("Save Layout"));
+    } else if (is({"Edit Layout Settings"})) {
+        if (parselabels::editmode) {
+            layouts(30, QStringLiteral("Save Layout"));
+            parselabels::labellayout = QStringList{QString()};
+            parselabels::labelitems = QStringList{QString()};
+        }
+        layouts(30, row);
+    } else if (is({"Import/Export Label Layouts", "Import/Export Layouts"})) {
+        importExportLayouts(row);
+    }
+}
+
 // ---- Parts not built yet ------------------------------------------------------------
 
 namespace {
@@ -586,6 +722,7 @@ public:
     void createPopularReport() override {}
     void camera() override {}
     void supervisorPassword() override {}
+    void showPopular(const QString &, int) override {}
 };
 NotBuiltPageCommandParts g_notBuilt;
 PageCommandParts *g_parts = &g_notBuilt;

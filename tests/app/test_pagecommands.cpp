@@ -30,6 +30,7 @@
 #include "ui/common/popmenu.h"
 #include "ui/common/uicommon.h"
 #include "layoutwin/librarywindows.h"
+#include "layout/templates.h"
 
 #include <QTest>
 
@@ -630,6 +631,7 @@ struct PartsRecorder : mainwin::PageCommandParts {
     void createPopularReport() override { calls << "popular report"; }
     void camera() override { calls << "camera"; }
     void supervisorPassword() override { calls << "supervisor"; }
+    void showPopular(const QString &layout, int mode) override { calls << QStringLiteral("popular %1 %2").arg(layout).arg(mode); }
 };
 
 // A real press and release of a toolbar (Box2) or page (Box3) button.
@@ -791,6 +793,56 @@ TEST_P(PageMenus, EveryRowOfEveryMenuRunsItsCommand)
     mainwin::setPageCommandParts(nullptr);
     // The multiple add stores its first item at once; nothing else was stored.
     EXPECT_EQ(counts(), "2 1 1 0");
+}
+
+// A chooser that picks a row of the submenu of that title.
+uicommon::MenuChooser chooseInSubmenu(const QString &submenu, const QString &row)
+{
+    return [=](QMenu *menu, const QPoint &) -> QAction * {
+        for (QAction *a : menu->actions())
+            if (a->menu() && a->menu()->title() == submenu)
+                for (QAction *r : a->menu()->actions())
+                    if (uicommon::menuRowText(r) == row)
+                        return r;
+        return nullptr;
+    };
+}
+
+// A popular report named like a command runs as that report, from the
+// toolbar's layouts button and from the items menu alike.
+TEST_P(PageMenus, APopularReportRunsAsThatLayoutWhateverItsName)
+{
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
+    ASSERT_TRUE(QDir().mkpath(group));
+    for (const char *name : {"Edit Layout", "Stock Take"}) {
+        QFile f(QDir(group).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Version 2\r");
+    }
+    init::loadTemplatesArray();
+    PartsRecorder parts;
+    mainwin::setPageCommandParts(&parts);
+    QStringList layouts;
+    app::commandlinks().doeditlayouts = [&](int c, const QString &t) { layouts << QStringLiteral("%1 %2").arg(c).arg(t); };
+    {
+        uicommon::ScopedMenuChooser chooser(chooseInSubmenu("Popular Reports", "Edit Layout"));
+        QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    {
+        uicommon::ScopedMenuChooser chooser(chooseInSubmenu("Popular Reports", "Stock Take"));
+        press(w().Box2(2));
+    }
+    EXPECT_EQ(parts.calls, (QStringList{"popular Edit Layout 0", "popular Stock Take 1"}));
+    EXPECT_TRUE(layouts.isEmpty()) << layouts.join(", ").toStdString();
+    // The command row itself still runs the command (no layout is open, so
+    // the layouts button offers the library rows only).
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Show Report/Label Screen"));
+        QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    EXPECT_EQ(shown(), 2);
+    EXPECT_EQ(title(), "Reports");
+    mainwin::setPageCommandParts(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, PageMenus, ::testing::Values(0),
