@@ -32,7 +32,10 @@
 #include "layoutwin/librarywindows.h"
 #include "layout/templates.h"
 
+#include <QMenu>
+#include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 #include <QDate>
 #include <QLocale>
@@ -845,6 +848,91 @@ TEST_P(PageMenus, APopularReportRunsAsThatLayoutWhateverItsName)
     mainwin::setPageCommandParts(nullptr);
 }
 
+
+// ---- Under an X server: real presses, the real pop-up --------------------------
+
+class PageMenusX11 : public PageCommands {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            HX_MISSING("an X server");
+        PageCommands::SetUp();
+    }
+    // Runs xdotool while the window takes the events it makes.
+    static void xdotool(const QStringList &args)
+    {
+        QProcess p;
+        p.start("xdotool", args);
+        ASSERT_TRUE(p.waitForStarted()) << "xdotool";
+        while (p.state() != QProcess::NotRunning)
+            QTest::qWait(20);
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QTest::qWait(200);
+    }
+};
+
+TEST_P(PageMenusX11, ARealPressOpensTheMenuAndTheChosenRowRuns)
+{
+    addItem("I1");
+    addUser("U1");
+    countRecords();
+    mainwin::main &m = w();
+    m.setGeometry(0, 0, 1023, 600);
+    m.show();
+    m.raise();
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    const struct {
+        ButtonBox *button;
+        bool alt;
+        QString pick;
+        int page;
+        QString title;
+    } cases[] = {
+        {m.Box2(2), false, "Item List", 3, ""},
+        {m.Box2(2), true, "Item List", 3, ""},
+        {m.Box3(1), true, "New User", 5, "User Details"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 alt %2").arg(c.pick).arg(c.alt).toStdString());
+        m.TabPanel1()->setValue(0);
+        w().newrec = 0;
+        QTest::qWait(100);
+        QStringList rows;
+        // While the menu is open: its rows, a screenshot, then Return on the row.
+        QTimer::singleShot(600, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *a : menu->actions())
+                rows << (a->isSeparator() ? QStringLiteral("-") : uicommon::menuRowText(a));
+            testutil::run("import", {"-window", "root", support.file(QStringLiteral("menu%1.png").arg(n))});
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator() && uicommon::menuRowText(a) == c.pick)
+                    menu->setActiveAction(a);
+            QProcess::execute("xdotool", {"key", "Return"});
+        });
+        const QPoint at = c.button->mapToGlobal(c.button->rect().center());
+        if (c.alt)
+            xdotool({"keydown", "alt"});
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "mousedown", "1"});
+        if (c.alt)
+            xdotool({"keyup", "alt"});
+        xdotool({"mouseup", "1"});
+        ++n;
+        ASSERT_FALSE(rows.isEmpty()) << "no menu opened";
+        EXPECT_EQ(rows.contains(QStringLiteral("Empty ") + (c.button == m.Box3(1) ? "User" : "Item") + " database"), c.alt)
+            << rows.join('|').toStdString();
+        EXPECT_EQ(shown(), c.page);
+        EXPECT_EQ(title(), c.title);
+    }
+    m.hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, PageMenusX11, ::testing::Values(0),
+                         [](const ::testing::TestParamInfo<int> &) { return std::string("SQLite"); });
 INSTANTIATE_TEST_SUITE_P(Backend, PageMenus, ::testing::Values(0),
                          [](const ::testing::TestParamInfo<int> &) { return std::string("SQLite"); });
 INSTANTIATE_TEST_SUITE_P(Backends, PageCommands, ::testing::Values(0, 1),
