@@ -316,6 +316,12 @@ TEST_P(PageCommands, TheDispatcherCodes)
     EXPECT_EQ(rec.ui.events[0].text, "Are you sure you wish to delete these records?\rYou cannot undo deleted items");
     EXPECT_EQ(rec.ui.events[1].title, "Delete Records");
     EXPECT_EQ(counts(), "1 1 0 0");
+    EXPECT_FALSE(datastore::yes);
+
+    // A backup is the local files' only.
+    rec.ui.clear();
+    mainwin::dobuttons(11);
+    EXPECT_EQ(messages(), GetParam() == 1 ? QStringList{"Backing up must be done in your source database"} : QStringList{});
 
     // Codes outside the table: the banners end, nothing else.
     mainwin::dobuttons(0);
@@ -352,6 +358,12 @@ TEST_P(PageCommands, ThePageChangeKeepsThePageMemoryAndPreparesThePage)
     EXPECT_EQ(w().itemid()->text(), "");
     EXPECT_EQ(w().Width(), 1200);
     EXPECT_EQ(w().Height(), 600);
+    // Without the two preferences: their defaults, no prefix and 1.
+    init::prefsdictionary.Remove("dispnumpre");
+    init::prefsdictionary.Remove("dispnumbody");
+    panel->setValue(0);
+    panel->setValue(1);
+    EXPECT_EQ(w().transactionid()->text(), "Transaction ID: 1");
     for (int page : {0, 2, 3, 4, 5, 6, 7, 8, 12}) {
         w().setContentSize(1200, 700);
         panel->setValue(page);
@@ -551,6 +563,22 @@ TEST_P(PageCommands, AnEditIsStoredWhenItsPageIsLeftByAnyRoute)
     EXPECT_EQ(shown(), 5);
     EXPECT_EQ(title(), "User Details");
     EXPECT_EQ(w().Userfield(2)->text(), "Direct");
+    // Back to a details page whose record id is empty does nothing at all.
+    w().TabPanel1()->setValue(4);
+    w().TabPanel1()->setValue(3);
+    w().Toplabel()->setText("List");
+    datastore::currentitemdbindex.clear();
+    w().Box2(8)->push();
+    EXPECT_EQ(shown(), 3);
+    EXPECT_EQ(title(), "List");
+    // Home from the booking page in dispatch mode: the report wizard first.
+    w().TabPanel1()->setValue(1);
+    w().dispctrl = 1;
+    menu("NavigationGotoMainMenu");
+    EXPECT_EQ(shown(), 12);
+    EXPECT_EQ(w().dispctrl, 0);
+    menu("NavigationGotoMainMenu");
+    EXPECT_EQ(shown(), 0);
 }
 
 TEST_P(PageCommands, AUserHoldingItemsIsNotDeleted)
