@@ -25,6 +25,8 @@
 #include "records/commit.h"
 #include "records/datastore.h"
 #include "records/datastorelinks.h"
+#include "records/itemtabs.h"
+#include "records/useritems.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/LimitedField.h"
 #include "ui/common/commondialogs.h"
@@ -469,6 +471,32 @@ void otherRow(int menu, const QString &row)
                                                                              : 12;
         if (datastore::recordlinks().doitemslayer)
             datastore::recordlinks().doitemslayer(list);
+        break;
+    }
+    case 42: {
+        // The user page's list: history, current items or reservations.
+        const QString word = init::data2title;
+        const QString user = User();
+        const QString items = Item() + w.ending;
+        const QString id = w.Userfield(0) ? w.Userfield(0)->text() : QString();
+        const bool person = QStringList{"User", "Person", "Student", "Pupil", "Borrower"}.contains(user);
+        auto caption = [&w](const QString &text) {
+            if (w.ScreenText(9))
+                w.ScreenText(9)->setText(text);
+        };
+        if (row == word + QLatin1String(" Booking History")) {
+            caption(items + " This " + user + " Has Had");
+            MainMod::getuseritems(id);
+            init::prefsdictionary.setValue(QStringLiteral("userdefault"), QStringLiteral("0"));
+        } else if (row == word + QLatin1String(" Current")) {
+            caption(items + (person ? " Currently With This " : " Currently At This ") + user);
+            MainMod::getuseritemscurrent(id, w.ListBox4());
+            init::prefsdictionary.setValue(QStringLiteral("userdefault"), QStringLiteral("1"));
+        } else {
+            caption(items + " Currently Reserved By " + user);
+            databaseentry::getreservationlist(id, 1);
+            init::prefsdictionary.setValue(QStringLiteral("userdefault"), QStringLiteral("1"));
+        }
         break;
     }
     case 62:

@@ -597,6 +597,14 @@ TEST_P(PageCommands, AUserHoldingItemsIsNotDeleted)
     EXPECT_TRUE(rec.ui.questions().isEmpty());
     EXPECT_EQ(counts(), "2 2 0 2");
 
+    // The user page's list menu: the items the user holds now.
+    w().ending = "s";
+    w().navlistchoice = 42;
+    mainwin::NavMenu_Action("user Current");
+    EXPECT_EQ(w().ScreenText(9)->text(), "Items Currently With This User");
+    EXPECT_EQ(w().ListBox4()->ListCount(), 2);
+    EXPECT_EQ(init::prefsdictionary.Text("userdefault"), "1");
+
     // A user without loans: the two questions, under the item wording.
     rec.ui.clear();
     show(5, "U2", "users");
