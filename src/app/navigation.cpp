@@ -38,6 +38,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QScopedValueRollback>
+#include <QPainter>
 #include <QTableWidget>
 
 namespace mainwin {
@@ -1160,6 +1161,15 @@ void installNavigation(mainwin::main &w)
     w.setHandler(QStringLiteral("mainLayoutsBtn_Action"), [](ControlEvent &) { mainwin::mainLayoutsBtn_Action(); });
     w.setHandler(QStringLiteral("NavMenu_Action"), [](ControlEvent &e) { mainwin::NavMenu_Action(e.text); });
     w.setHandler(QStringLiteral("popupdata_Action"), [](ControlEvent &e) { mainwin::popupdata_Action(e.text); });
+    // The caption hover mark: a grey rounded bar (arcs 10 wide and high).
+    w.setHandler(QStringLiteral("hover_Paint"), [](ControlEvent &e) {
+        auto *c = qobject_cast<QWidget *>(e.control);
+        if (!e.g || !c)
+            return;
+        e.g->setPen(Qt::NoPen);
+        e.g->setBrush(QColor(200, 200, 200));
+        e.g->drawRoundedRect(QRectF(0, 0, c->width(), c->height()), 5, 5);
+    });
     w.setHandler(QStringLiteral("handle_MouseDown"), [](ControlEvent &e) { e.result = true; });
     w.setHandler(QStringLiteral("handle_MouseDrag"), [](ControlEvent &) {});
     w.setHandler(QStringLiteral("PopupArrow1_MouseDown"), [](ControlEvent &e) {

@@ -656,6 +656,10 @@ TEST_P(PageCommands, AChosenValueGoesIntoTheFieldOfItsList)
     EXPECT_EQ(mainwin::getRowNameFromTag(menu, "t3"), "a");
     EXPECT_EQ(mainwin::getRowNameFromTag(menu, ""), "A");
     EXPECT_EQ(mainwin::getrowtag(menu, "none"), "");
+
+    // The caption hover mark is a grey bar.
+    const QImage mark = w().hover()->grab().toImage();
+    EXPECT_EQ(mark.pixelColor(mark.width() / 2, mark.height() / 2), QColor(200, 200, 200));
 }
 
 
