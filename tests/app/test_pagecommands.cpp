@@ -179,6 +179,20 @@ TEST_P(PageCommands, SaveStoresTheEditOfEachDetailsPage)
         menu("saveitem");
         EXPECT_EQ(cli(p.base, QStringLiteral("SELECT %1 FROM %2").arg(p.column, p.table)), "by another station");
     }
+    // The pages' Update buttons, pressed (each button carries its command
+    // number, as the pages' layout gives it).
+    const QList<std::pair<int, const Page *>> updates{{15, &pages[0]}, {12, &pages[1]}, {10, &pages[2]}};
+    for (const auto &[number, p] : updates) {
+        SCOPED_TRACE(number);
+        show(p->page, p->id, p->table);
+        p->field->setText("Pressed");
+        w().update = 1;
+        ButtonBox *button = w().Box4(number);
+        ASSERT_NE(button, nullptr);
+        button->setProperty("mIndex", number);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_EQ(cli(p->base, QStringLiteral("SELECT %1 FROM %2").arg(p->column, p->table)), "Pressed");
+    }
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
@@ -604,6 +618,19 @@ TEST_P(PageCommands, AUserHoldingItemsIsNotDeleted)
     EXPECT_EQ(w().ScreenText(9)->text(), "Items Currently With This User");
     EXPECT_EQ(w().ListBox4()->ListCount(), 2);
     EXPECT_EQ(init::prefsdictionary.Text("userdefault"), "1");
+
+    // Save with Alt held on the item page resets the item's loans instead.
+    show(4, "I1", "items");
+    init::prefshooks().altDown = [] { return true; };
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    menu("saveitem");
+    init::prefshooks().altDown = [] { return false; };
+    EXPECT_EQ(rec.ui.events.value(0).title, "Reset Record?");
+    EXPECT_EQ(cli(init::logbase, "SELECT itemid FROM curlist"), "I2");
+    EXPECT_EQ(cli(init::itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'I1'"), "IN");
+    rec.ui.clear();
+    addLoan("I1", "U1", 1);
 
     // A user without loans: the two questions, under the item wording.
     rec.ui.clear();
