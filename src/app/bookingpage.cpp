@@ -684,9 +684,11 @@ void bookingsetup()
         const QString word = users ? init::data2title : init::data1title;
         ui::msgbox(QStringLiteral("You don't have any ") + wordforms::titleCase(word) + QStringLiteral("s to track, I am creating you ") +
                    (users ? QStringLiteral("a ") : QStringLiteral("an ")) + word);
-        m.newrec = 1;
         datastore::clearscreen(users ? 6 : 4);
         m.TabPanel1()->setValue(users ? 5 : 4);
+        // Marked new once its page shows: the page change commits what was
+        // pending on the page it leaves, not this record.
+        m.newrec = 1;
         datastore::addnewrecord();
         setText(m.Toplabel(), wordforms::titleCase(word) + QStringLiteral(" Register"));
         return;

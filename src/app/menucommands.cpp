@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/captions.h"
 #include "app/drawutils.h"
+#include "app/navigation.h"
 #include "app/neighbours.h"
 #include "app/startuplinks.h"
 #include "app/state/dictionary.h"
@@ -51,102 +52,12 @@ void showPage(int page)
         panel->setValue(page);
 }
 
-// What the window showed before its current page, for the back arrow: the
-// page and its title (until the pages are laid out the title is all that
-// tells them apart).
-struct ShownPage {
-    int page = -1;
-    QString title;
-};
-ShownPage g_previous;
-
-ShownPage shownNow()
-{
-    mainwin::main &w = mainwin::instance();
-    return {w.TabPanel1() ? w.TabPanel1()->value() : -1, w.Toplabel() ? w.Toplabel()->text() : QString()};
-}
-
-void show(const ShownPage &p)
-{
-    showPage(p.page);
-    if (kinds::Label *title = mainwin::instance().Toplabel())
-        title->setText(p.title);
-}
-
-// The home button's action until the navigation is built: commits the shown
-// record and shows the start page under its title.
-void goHome()
-{
-    if (startuplinks().commitShownRecord)
-        startuplinks().commitShownRecord();
-    g_previous = shownNow();
-    show({init::mainscreen, QStringLiteral("Main Menu")});
-}
-
-// The back arrow: the page shown before; the page it leaves becomes the one
-// a second press returns to.
-void goBack()
-{
-    if (startuplinks().commitShownRecord)
-        startuplinks().commitShownRecord();
-    const ShownPage left = shownNow();
-    show(g_previous.page < 0 && g_previous.title.isEmpty() ? ShownPage{init::mainscreen, QStringLiteral("Main Menu")}
-                                                          : g_previous);
-    g_previous = left;
-}
-
-// The page dispatcher until the navigation is built: commits the shown
-// record and shows the page the command leads to.
-void pageForCommand(int code)
-{
-    if (startuplinks().commitShownRecord)
-        startuplinks().commitShownRecord();
-    g_previous = shownNow();
-    mainwin::main &w = mainwin::instance();
-    switch (code) {
-    case 0:
-    case 14:
-    case 60:
-    case 61:
-        showPage(BookingPage);
-        break;
-    case 1:
-    case 3:
-    case 5:
-    case 12:
-        showPage(ListPage);
-        break;
-    case 4:
-    case 44:
-        showPage(ItemPage);
-        break;
-    case 6:
-    case 66:
-        showPage(UserPage);
-        break;
-    case 8:
-        if (kinds::PagePanel *panel = w.TabPanel1(); panel && panel->value() != LayoutPage)
-            panel->setValue(LayoutPage);
-        if (kinds::Label *title = w.Toplabel())
-            title->setText(init::tagora != 0 ? QStringLiteral("Labels") : QStringLiteral("Reports"));
-        if (kinds::Label *name = w.StaticText22())
-            name->setText(QString());
-        break;
-    case 9:
-        if (Dictionary::boolOf(init::prefsdictionary.Lookup(QStringLiteral("readonly"), false)))
-            ui::msgbox(QStringLiteral("This database is read only"));
-        else
-            showPage(ImportPage);
-        break;
-    default:
-        break;
-    }
-}
-
 CommandLinks defaults()
 {
     CommandLinks l;
-    l.dobuttons = pageForCommand;
+    l.dobuttons = mainwin::dobuttons;
+    l.buttonitems = mainwin::buttonitems;
+    l.buttonlayers = mainwin::buttonlayers;
     l.dopreferences = [](const QString &command) {
         if (command == QLatin1String("General Preferences"))
             init::showprefs(0);
@@ -235,20 +146,6 @@ CommandLinks &commandlinks()
 }
 
 void resetCommandLinks() { commandlinks() = defaults(); }
-
-void installNavigationHandlers(mainwin::main &w)
-{
-    g_previous = {};
-    w.setHandler(QStringLiteral("MenuButton_Action"), [](mainwin::ControlEvent &) { goHome(); });
-    w.setHandler(QStringLiteral("Box2_MouseUp"), [](mainwin::ControlEvent &e) {
-        if (e.index == 4) {
-            if (ButtonBox *home = mainwin::instance().MenuButton())
-                home->push();
-        } else if (e.index == 8) {
-            goBack();
-        }
-    });
-}
 
 void installMenuCommands()
 {
@@ -421,6 +318,8 @@ bool App::_saveitem_Action()
 
 bool App::_NavigationGotoMainMenu_Action()
 {
+    // The home button is pressed as the other routes press it; a window
+    // whose handlers are not in yet runs its action directly.
     mainwin::main &w = mainwin::instance();
     ButtonBox *button = w.MenuButton();
     const bool wired = w.hasHandler(QStringLiteral("MenuButton_Action")) ||
@@ -428,7 +327,7 @@ bool App::_NavigationGotoMainMenu_Action()
     if (button && wired)
         button->push();
     else
-        app::goHome();
+        mainwin::MenuButton_Action();
     return false;
 }
 

@@ -21,8 +21,10 @@ namespace app {
 
 struct CommandLinks {
     // main.dobuttons: switches the main window to a page by command code.
+    // Default: mainwin::dobuttons (navigation.cpp).
     std::function<void(int code)> dobuttons;
-    // main.buttonitems and main.buttonlayers: item, list and user commands.
+    // main.buttonitems and main.buttonlayers: item, list, user and location
+    // commands. Default: mainwin::buttonitems, mainwin::buttonlayers.
     std::function<void(int code)> buttonitems;
     std::function<void(int code)> buttonlayers;
     // main.doeditlayouts: layout commands by code and command text.
@@ -74,11 +76,5 @@ void gotoPage(int code);
 // handlers, and the start-up's naming, user-level and opening-page steps to
 // this area's procedures. Safe to call more than once.
 void installMenuCommands();
-
-// The window's home button (MenuButton), the toolbar's "Menu" button and the
-// back arrow (Box2 4 and 8), until the window's navigation is built: home
-// commits the shown record and shows the start page; back returns to the
-// page shown before. Set on each newly built main window.
-void installNavigationHandlers(mainwin::main &w);
 
 } // namespace app

@@ -12,6 +12,7 @@
 
 #include "app/App.h"
 #include "app/menucommands.h"
+#include "app/navigation.h"
 #include "app/filetypes.h"
 #include "app/setupdatabases.h"
 #include "app/findfield.h"
@@ -48,6 +49,7 @@
 #include "prefs/prefs.h"
 #include "prefs/prefslinks.h"
 #include "prefsui/settingsbinding.h"
+#include "records/commit.h"
 #include "records/datastore.h"
 #include "records/datastorelinks.h"
 #include "records/emailreminder.h"
@@ -148,6 +150,9 @@ public:
 // (108).
 void showImportWizard(int page)
 {
+    // Importing writes records: a read-only database refuses it on every route.
+    if (datastore::refuseReadOnly())
+        return;
     mainwin::main &w = mainwin::instance();
     const bool items = page == 88;
     const QString title = page == 88 ? init::data1title : page == 98 ? init::data2title : init::data3title;
@@ -194,7 +199,7 @@ void linkMainWindowServices()
     s.showWellcome = [](mainwin::main &) { wellcome::showWithinMain(); };
     s.installHandlers = [](mainwin::main &w) {
         datastore::installCloneMenu(w);
-        app::installNavigationHandlers(w);
+        app::installNavigation(w);
         startpages::installDepositPage(w);
         startpages::installReportWizard(w);
         mainwin::installBookingPage(w);

@@ -2,39 +2,121 @@
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/kinds.h"
+#include "records/commit.h"
 #include "records/datastore.h"
 #include "records/displaykinds.h"
 #include "records/insertnumbering.h"
 #include "records/numbering.h"
 #include "records/save.h"
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
 #include "ui/common/Canvas.h"
+#include "ui/uiservice.h"
+
+#include <QScopedValueRollback>
 
 namespace datastore {
 
+// ---- The record commit (commit.h) -------------------------------------------------
+
+
 namespace {
 
-// The commit step as far as the record layer needs it: a new record on a
-// details page is stored, an edited one saved, and the flags cleared.
-void commitShownRecord()
+// The caption-editing banner of a details page (its own flag: the page need
+// not be shown).
+bool bannerShown(int page)
 {
     mainwin::main &w = mainwin::instance();
-    const int page = w.TabPanel1()->value();
-    const recordkinds::RecordKind *k = recordkinds::byPage(page);
-    if (w.newrec == 1) {
-        if (k) {
-            QWidget *banner = k->number == 0   ? static_cast<QWidget *>(w.itemlabels())
-                              : k->number == 1 ? static_cast<QWidget *>(w.userlabels())
-                                               : static_cast<QWidget *>(w.locationlabels());
-            if (!banner || banner->isHidden())
-                dbaddrecord(k->tableName());
-        }
-        w.newrec = 0;
-    } else if (w.update == 1) {
-        if (k && recordlinks().dbupdate)
-            recordlinks().dbupdate(k->tableName());
-        w.update = 0;
+    QWidget *banner = page == 4 ? static_cast<QWidget *>(w.itemlabels())
+                      : page == 5 ? static_cast<QWidget *>(w.userlabels())
+                      : page == 7 ? static_cast<QWidget *>(w.locationlabels())
+                                  : nullptr;
+    return banner && !banner->isHidden();
+}
+
+const char *kindOfPage(int page)
+{
+    switch (page) {
+    case 4:
+        return "items";
+    case 5:
+        return "users";
+    case 7:
+        return "locations";
+    default:
+        return nullptr;
     }
 }
+
+int shownPage()
+{
+    kinds::PagePanel *panel = mainwin::instance().TabPanel1();
+    return panel ? panel->value() : -1;
+}
+
+// A store that fails may leave the page, whose change commits again: that
+// inner commit is the one running and stores nothing.
+bool committing = false;
+
+// One store of the kind of page p, by the flag that is set. The page is
+// asked afresh before each kind (pageNow), as a store that fails may leave
+// the page.
+template <class PageNow>
+void commitWith(PageNow pageNow)
+{
+    mainwin::main &w = mainwin::instance();
+    const bool adding = w.newrec == 1;
+    if (committing || (!adding && w.update != 1))
+        return;
+    const QScopedValueRollback<bool> guard(committing, true);
+    if (readonlymode()) {
+        // A read-only database keeps its rows: the change stays on the page.
+        const int p = pageNow();
+        if (kindOfPage(p) && !bannerShown(p))
+            ui::msgbox(QStringLiteral("This database is read only"));
+        (adding ? w.newrec : w.update) = 0;
+        return;
+    }
+    for (int page : {4, 5, 7}) {
+        if (pageNow() != page || bannerShown(page))
+            continue;
+        const QString kind = QLatin1String(kindOfPage(page));
+        if (adding)
+            dbaddrecord(kind);
+        else if (recordlinks().dbupdate)
+            recordlinks().dbupdate(kind);
+    }
+    // A new record's commit leaves update as it was: typed into before its
+    // first store, it is written once more as an update by the next commit.
+    (adding ? w.newrec : w.update) = 0;
+}
+
+} // namespace
+
+bool readonlymode()
+{
+    return init::userlevel == 5 ||
+           Dictionary::boolOf(init::prefsdictionary.Lookup(QStringLiteral("readonly"), false));
+}
+
+bool refuseReadOnly()
+{
+    if (!readonlymode())
+        return false;
+    ui::msgbox(QStringLiteral("This database is read only"));
+    return true;
+}
+
+void updateornot() { commitWith(shownPage); }
+
+void commitpage(int page)
+{
+    commitWith([page] { return page; });
+}
+
+// ---- The links ------------------------------------------------------------------------
+
+namespace {
 
 RecordLayerLinks defaults()
 {
@@ -43,7 +125,7 @@ RecordLayerLinks defaults()
     l.getuseritems = [](const QString &) {};
     l.getuseritemscurrent = [](const QString &, kinds::Listbox *) {};
     l.getlocitems = [](const QString &) {};
-    l.updateornot = commitShownRecord;
+    l.updateornot = updateornot;
     l.dbupdate = [](const QString &table) { dbupdate(table); };
     l.getserialnumber = getserialnumber;
     l.recordalreadyexists = recordalreadyexists;

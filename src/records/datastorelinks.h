@@ -31,9 +31,7 @@ struct RecordLayerLinks {
     std::function<void(const QString &locationId)> getlocitems;
 
     // Commits the record shown before a details page is left.
-    // Default: a new record on the item, user or location page (banner
-    // hidden) is stored with dbaddrecord; an edited one is saved through
-    // dbupdate below; then the flag is cleared.
+    // Default: datastore::updateornot (commit.cpp), the record commit.
     std::function<void()> updateornot;
     // Saves the record shown on a kind's page over its stored row.
     // Default: nothing (the edit is kept on the page only).

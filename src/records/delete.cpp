@@ -220,3 +220,27 @@ void dbdeleteall(const QString &keep, const QString &kind, int linked)
 }
 
 } // namespace datastore
+
+namespace datastore {
+
+int currentloans(const QString &userId)
+{
+    du::DbHandle db = du::dbopen(init::logbase);
+    if (!db)
+        return -1;
+    int n = -1;
+    try {
+        du::RecordSetPtr rs =
+            du::datasqlselect(db, QStringLiteral("SELECT COUNT(*) FROM curlist WHERE userid = ?"), {userId});
+        if (rs && !rs->atEOF() && rs->IdxField(1))
+            n = rs->IdxField(1)->IntegerValue();
+        if (rs)
+            rs->Close();
+    } catch (...) {
+        n = -1;
+    }
+    du::dbclose(db);
+    return n;
+}
+
+} // namespace datastore

@@ -27,4 +27,8 @@ void dbdelete(const QString &id, const QString &kind, int linked);
 // database.
 void dbdeleteall(const QString &keep, const QString &kind, int linked);
 
+// How many items the user holds now (rows of curlist); -1 when the log
+// database cannot be read.
+int currentloans(const QString &userId);
+
 } // namespace datastore

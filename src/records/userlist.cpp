@@ -20,8 +20,10 @@ namespace lu = lookuputil;
 
 namespace {
 
-// Makes the layout current and runs the list print into the record list.
-void loadAndRun(const QString &layoutPath, QString &query, bool userList)
+// Makes the layout current and runs the list print into the record list;
+// a whole-table listing (table not empty) lists that table with no find in
+// force.
+void loadAndRun(const QString &layoutPath, QString &query, const QString &table)
 {
     auto &m = mainwin::instance();
     listrun::openLayout(layoutPath);
@@ -30,12 +32,59 @@ void loadAndRun(const QString &layoutPath, QString &query, bool userList)
     parselabels::selection = -1;
     parselabels::templist = m.ListBox1();
     importstuff::currentstartrecord = 0;
-    if (userList) {
-        parselabels::lsqlstr = QStringLiteral("SELECT * FROM users");
+    if (!table.isEmpty()) {
+        parselabels::lsqlstr = QStringLiteral("SELECT * FROM ") + table;
         parselabels::lsqlvalues.clear();
         datastore::gsearch.clear();
     }
     parselabels::printlabel(nullptr, query, -3, 0, 0);
+}
+
+// The list layout of that name directly in the label templates folder.
+QString listLayoutPath(const QString &name)
+{
+    parselabels::labelfolder.clear();
+    const QString folder = datastore::GetLabelTemplatesFolder();
+    if (!folder.isEmpty())
+        parselabels::lpath2 = QDir(folder).absolutePath() + QLatin1Char('/');
+    return parselabels::lpath2 + name;
+}
+
+// The whole-table listing of items or locations: the count label, then the
+// kind's list layout run over the table. The users' listing counts its
+// numbering row out; these count every row, as the layouts' own lists do.
+void listWholeTable(const QString &base, const QString &table, const QString &word, const QString &layout,
+                    bool locations)
+{
+    DbHandle db;
+    RecordSetPtr rs;
+    try {
+        auto &m = mainwin::instance();
+        m.ListBox1()->DeleteAllRows();
+        if (locations)
+            m.countfiel()->clear();
+        db = dbopen(base);
+        if (!db)
+            return;
+        rs = datasqlselect(db, QStringLiteral("select count(*) from ") + table);
+        if (lu::hasRow(rs)) {
+            const int n = rs->IdxField(1) ? rs->IdxField(1)->IntegerValue() : 0;
+            m.countfiel()->setText(QStringLiteral("Number of ") + lu::title(word) + QStringLiteral("s: ") +
+                                   QString::number(n));
+            m.ScrollBar4()->setMaximum(n);
+        }
+        lu::close(rs);
+        lu::close(db);
+        QString path = listLayoutPath(layout);
+        if (locations)
+            m.TabPanel1()->setValue(3);
+        if (locations)
+            m.ListBox1()->DeleteAllRows();
+        loadAndRun(path, path, table);
+    } catch (...) {
+        lu::close(rs);
+        lu::close(db);
+    }
 }
 
 } // namespace
@@ -62,17 +111,26 @@ void getuserlist(const QString &query)
         lu::close(rs);
         lu::close(db);
 
-        parselabels::labelfolder.clear();
-        const QString folder = datastore::GetLabelTemplatesFolder();
-        if (!folder.isEmpty())
-            parselabels::lpath2 = QDir(folder).absolutePath() + QLatin1Char('/');
-        QString path = parselabels::lpath2 + QStringLiteral("User List");
+        QString path = listLayoutPath(QStringLiteral("User List"));
         m.TabPanel1()->setValue(3);
-        loadAndRun(path, path, true);
+        loadAndRun(path, path, QStringLiteral("users"));
     } catch (...) {
         lu::close(rs);
         lu::close(db);
     }
+}
+
+void getitemlist(const QString &query)
+{
+    Q_UNUSED(query);
+    listWholeTable(init::itemsbase, QStringLiteral("items"), init::data1title, QStringLiteral("Item List"), false);
+}
+
+void getlocationlist(const QString &query)
+{
+    Q_UNUSED(query);
+    listWholeTable(init::locbase, QStringLiteral("locations"), init::data3title, QStringLiteral("Location List"),
+                   true);
 }
 
 void getoverduenew(const QString &report)
@@ -93,7 +151,7 @@ void getoverduenew(const QString &report)
         if (!QFileInfo(path).isAbsolute())
             return;
         QString query;
-        loadAndRun(path, query, false);
+        loadAndRun(path, query, QString());
         m.TabPanel1()->setValue(3);
     } catch (...) {
     }

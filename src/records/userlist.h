@@ -14,6 +14,14 @@ namespace MainMod {
 // the list is always "SELECT * FROM users".
 void getuserlist(const QString &query);
 
+// Lists every item ("Item List", "Number of Items: N", every row counted)
+// or every location ("Location List"; the page switches to the record list
+// first) on the record list page. The query argument is not read: the lists
+// are always "SELECT * FROM items" and "SELECT * FROM locations". Items
+// leave the page as it is: the callers show the record list page.
+void getitemlist(const QString &query);
+void getlocationlist(const QString &query);
+
 // Lists the ready-made report of that name from the layout group "Popular
 // Reports" ("Show Overdue Items", "Show Out Items") on the record list page.
 void getoverduenew(const QString &report);

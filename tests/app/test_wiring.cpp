@@ -67,6 +67,8 @@ const std::set<std::string> kDefaultIsReal = {
     "app::startuplinks.settingsWindow",
     // "General Preferences" goes to init::showprefs, which opens the settings
     // window through its own start-up link.
+    // The page dispatcher and the item, user and location page commands.
+    "app::commandlinks.dobuttons", "app::commandlinks.buttonitems", "app::commandlinks.buttonlayers",
     "app::commandlinks.dopreferences", "app::commandlinks.dbbackup", "app::commandlinks.openUrl",
     "app::commandlinks.started", "app::commandlinks.wellcome", "app::commandlinks.about",
     "app::commandlinks.clipboardImage", "app::commandlinks.focusedControl", "app::commandlinks.redrawPicture",
@@ -84,9 +86,6 @@ const std::map<std::string, std::string> kStandIns = {
     {"app::startuplinks.checkreorders", "the re-order list"},
     {"app::startuplinks.printHotKey", "printing"},
     {"app::startuplinks.updateCheck", "the update checker"},
-    {"app::commandlinks.dobuttons", "the navigation"},
-    {"app::commandlinks.buttonitems", "Save"},
-    {"app::commandlinks.buttonlayers", "Save"},
     {"app::commandlinks.doeditlayouts", "the layouts"},
     {"app::commandlinks.editmode", "the layouts"},
     {"app::commandlinks.layoutOperation", "the layouts"},
@@ -498,12 +497,19 @@ TEST_F(Wired, TheListedRecordsExportToTheChosenFile)
     addItem("*****");
     addItem("0001", "OUT", "1", "", "Drill");
     addItem("0002", "IN", "1", "", "Saw");
-    datastore::gsearch.clear();
-    parselabels::lsqlstr = "SELECT itemfield0, itemfield1, itemfield7 FROM items";
-    parselabels::zOrderBy = " ORDER BY itemfield0";
-    parselabels::labellayoutname = "Item List";
-    QString ran;
-    parselabels::printlabel(nullptr, ran, -3, 0, 0);
+    // The record count as the program keeps it (the export shows the item
+    // list again afterwards).
+    init::numitems = 2;
+    // The listing exported; an export shows the item list again
+    // afterwards, so each case lists it first.
+    auto list = [] {
+        datastore::gsearch.clear();
+        parselabels::lsqlstr = "SELECT itemfield0, itemfield1, itemfield7 FROM items";
+        parselabels::zOrderBy = " ORDER BY itemfield0";
+        parselabels::labellayoutname = "Item List";
+        QString ran;
+        parselabels::printlabel(nullptr, ran, -3, 0, 0);
+    };
     QTemporaryDir dir;
     const struct {
         QString separator, title, prompt, file;
@@ -513,6 +519,7 @@ TEST_F(Wired, TheListedRecordsExportToTheChosenFile)
         {"\t", "Export to TSV", "Save As TSV", "list.tsv", "\"0001\"\t\"Drill\"\t\"OUT\"\t\r\"0002\"\t\"Saw\"\t\"IN\"\t\r"},
     };
     for (const auto &c : cases) {
+        list();
         QString title, prompt;
         QTimer driver;
         QObject::connect(&driver, &QTimer::timeout, [&] {

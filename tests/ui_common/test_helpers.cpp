@@ -99,6 +99,19 @@ TEST(Menus, RowsSeparatorsAndChoosers)
     }
     // Without a chooser on the offscreen platform nothing waits.
     EXPECT_EQ(uicommon::runPopupMenu(&menu, {}), nullptr);
+    // A row of a submenu is chosen and triggered; a row of no part of the
+    // menu, or the submenu's own entry, is not.
+    QMenu *sub = menu.addMenu("Reports");
+    QAction *inSub = uicommon::addMenuRow(sub, "Overdue");
+    QMenu other;
+    QAction *stranger = uicommon::addMenuRow(&other, "Elsewhere");
+    int triggered = 0;
+    QObject::connect(inSub, &QAction::triggered, [&] { ++triggered; });
+    for (QAction *pick : {inSub, stranger, sub->menuAction()}) {
+        uicommon::ScopedMenuChooser c([pick](QMenu *, const QPoint &) { return pick; });
+        EXPECT_EQ(uicommon::runPopupMenu(&menu, {}), pick == inSub ? inSub : nullptr);
+    }
+    EXPECT_EQ(triggered, 1);
 }
 
 TEST(Fonts, LayoutNamesMapToInstalledFonts)

@@ -310,6 +310,20 @@ QStringList menuTexts(const QMenu *menu)
     return out;
 }
 
+namespace {
+// True when the action is a row of the menu or of one of its submenus.
+bool rowOf(const QMenu *menu, const QAction *action)
+{
+    for (QAction *a : menu->actions()) {
+        if (a == action)
+            return true;
+        if (a->menu() && rowOf(a->menu(), action))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 QAction *runPopupMenu(QMenu *menu, const QPoint &globalPos)
 {
     QAction *chosen = nullptr;
@@ -322,7 +336,8 @@ QAction *runPopupMenu(QMenu *menu, const QPoint &globalPos)
     } else {
         chosen = menu->exec(globalPos);
     }
-    if (chosen && (chosen->isSeparator() || !chosen->isEnabled() || !menu->actions().contains(chosen)))
+    // A row of a submenu is a choice too.
+    if (chosen && (chosen->isSeparator() || !chosen->isEnabled() || chosen->menu() || !rowOf(menu, chosen)))
         chosen = nullptr;
     // A choice made through the chooser triggers its action, as a choice
     // from the shown menu does.

@@ -1,0 +1,1186 @@
+#include "app/navigation.h"
+
+#include "app/bookingpage.h"
+#include "app/menucommands.h"
+#include "app/recordlistpage.h"
+#include "app/state/dictionary.h"
+#include "app/state/enginestate.h"
+#include "app/state/runstate.h"
+#include "app/state/wordforms.h"
+#include "db/backup.h"
+#include "db/databaseutils.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "personality/fieldlists.h"
+#include "personality/personalityfiles.h"
+#include "prefs/prefs.h"
+#include "prefs/prefslinks.h"
+#include "records/commit.h"
+#include "records/datastore.h"
+#include "records/delete.h"
+#include "records/extendall.h"
+#include "records/listrun.h"
+#include "records/locmove.h"
+#include "records/useritems.h"
+#include "records/userlist.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/CalBlock.h"
+#include "ui/common/Canvas.h"
+#include "ui/common/LimitedField.h"
+#include "ui/common/popmenu.h"
+#include "ui/common/smallcontrols.h"
+#include "ui/uiservice.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QScopedValueRollback>
+#include <QPainter>
+#include <QTableWidget>
+
+namespace mainwin {
+
+namespace {
+
+main &win() { return instance(); }
+
+template <class T>
+void setText(T *control, const QString &text)
+{
+    if (control)
+        control->setText(text);
+}
+
+void setShown(QWidget *control, bool shown)
+{
+    if (control)
+        control->setVisible(shown);
+}
+
+// A control's own visibility flag: one on a page not shown still counts.
+bool shown(const QWidget *control) { return control && !control->isHidden(); }
+
+QString title(const QString &word) { return wordforms::titleCase(word); }
+
+int page()
+{
+    kinds::PagePanel *panel = win().TabPanel1();
+    return panel ? panel->value() : -1;
+}
+
+void setPage(int value)
+{
+    if (kinds::PagePanel *panel = win().TabPanel1())
+        panel->setValue(value);
+}
+
+void setTitle(const QString &text) { setText(win().Toplabel(), text); }
+
+void emptySearch() { setText(win().Search(), QString()); }
+
+bool isDetailsPage(int value) { return value == 4 || value == 5 || value == 7; }
+
+void commit() { datastore::updateornot(); }
+
+// The changes of the page panel so far: a command that changed the page
+// knows it did.
+int g_pageChanges = 0;
+
+// Leaves the caption-editing modes of the details pages and the
+// list-column mode of the record list: each banner shown is hidden, with
+// one save of the preferences (where the edited captions, value lists and
+// columns live).
+void closeBanners()
+{
+    main &w = win();
+    const QList<QWidget *> banners{w.userlabels(), w.itemlabels(), w.locationlabels(), w.listlabels()};
+    for (QWidget *banner : banners) {
+        if (!shown(banner))
+            continue;
+        init::saveprefs();
+        banner->hide();
+        if (banner == w.listlabels())
+            setShown(w.Box4(7), false);
+    }
+}
+
+void resetPositions()
+{
+    main &w = win();
+    w.currentitem = 0;
+    w.currentperson = 0;
+    w.currentlocation = 0;
+}
+
+// The three record kinds as the dispatcher addresses them.
+struct Kind {
+    const char *table;
+    int details;   // the details page
+    int clearCode; // datastore::clearscreen's code
+    QString word() const
+    {
+        return table[0] == 'i' ? init::data1title : table[0] == 'u' ? init::data2title : init::data3title;
+    }
+    int count() const
+    {
+        return table[0] == 'i' ? init::numitems : table[0] == 'u' ? init::numusers : init::numlocations;
+    }
+};
+const Kind kItems{"items", 4, 4};
+const Kind kUsers{"users", 5, 6};
+const Kind kLocations{"locations", 7, 5};
+
+// A kind without records gets its first one: the message, then a new record
+// on its details page. The message keeps its fixed article and its literal
+// plural ("You don't have any Boxs to track, I am creating you an box").
+// Read only: nothing is created.
+void firstRecord(const Kind &k, bool subMode)
+{
+    if (datastore::refuseReadOnly())
+        return;
+    const QString word = k.word();
+    ui::msgbox(QStringLiteral("You don't have any ") + title(word) + QStringLiteral("s to track, I am creating you ") +
+               (k.table[0] == 'i' ? QStringLiteral("an ") : QStringLiteral("a ")) + word);
+    datastore::clearscreen(k.clearCode);
+    setPage(k.details);
+    // The new record is marked once its page is shown: the page change
+    // commits a record pending on the page it leaves, not this one.
+    win().newrec = 1;
+    datastore::addnewrecord();
+    if (subMode)
+        setTitle(title(word) + QStringLiteral(" Details"));
+}
+
+// Codes 3, 5, 12.
+void recordList(const Kind &k, QWidget *firstField, const QString &ending, void (*list)(const QString &))
+{
+    main &w = win();
+    resetPositions();
+    if (firstField)
+        firstField->setFocus();
+    const QString heading = title(k.word()) + ending;
+    setTitle(heading);
+    setText(w.repTitleLbl(), heading);
+    if (k.count() == 0) {
+        firstRecord(k, false);
+        return;
+    }
+    setTitle(QString());
+    setText(w.layoutname(), QString());
+    setPage(3);
+    datastore::clearscreen(k.clearCode);
+    importstuff::currentstartrecord = 0;
+    list(QStringLiteral("SELECT * FROM ") + QLatin1String(k.table));
+    if (w.ListBox1())
+        w.ListBox1()->setFocus();
+}
+
+// Codes 4, 6, 13 (and the first steps of 21).
+void newRecordSteps(const Kind &k)
+{
+    resetPositions();
+    setPage(k.details);
+    setTitle(title(k.word()) + QStringLiteral(" Details"));
+    if (k.count() != 0)
+        datastore::dbgoto(0, QLatin1String(k.table), 0);
+    win().newrec = 1;
+}
+
+void newRecord(const Kind &k)
+{
+    if (datastore::refuseReadOnly())
+        return;
+    newRecordSteps(k);
+    datastore::addnewrecord();
+    emptySearch();
+}
+
+void duplicate(const Kind &k)
+{
+    if (datastore::refuseReadOnly())
+        return;
+    resetPositions();
+    setPage(k.details);
+    setTitle(title(k.word()) + QStringLiteral(" Details"));
+    win().newrec = 1;
+    {
+        // The page keeps its fields: the copy takes a new id only.
+        const QScopedValueRollback<int> copying(datastore::dupl, 1);
+        datastore::addnewrecord();
+    }
+    emptySearch();
+}
+
+void addMultiple()
+{
+    if (datastore::refuseReadOnly())
+        return;
+    newRecordSteps(kItems);
+    win().gloc = QStringLiteral("mode");
+    datastore::addnewrecord();
+    // The location every new item takes is picked from the locations.
+    if (bookingpagelinks().picker)
+        bookingpagelinks().picker(QStringLiteral("halvxloc"), 0);
+    emptySearch();
+}
+
+int bookingMode() { return Dictionary::intOf(init::prefsdictionary.Lookup(QStringLiteral("bookingmode"), 0)); }
+
+// Codes 0, 60-64.
+void bookingModeCommand(int code)
+{
+    main &w = win();
+    w.dispctrl = code == 62 ? 2 : 0;
+    switch (code) {
+    case 0:
+        setTitle(bookingMode() == 9 || bookingMode() == 10 ? QStringLiteral("Process") : QStringLiteral("Book In/Out"));
+        break;
+    case 60:
+        setTitle(QStringLiteral("Book In"));
+        break;
+    case 61:
+        setTitle(QStringLiteral("Book Out"));
+        break;
+    case 62:
+        setTitle(QStringLiteral("Quick Quote"));
+        break;
+    case 63:
+        setTitle(QStringLiteral("Refund"));
+        break;
+    default:
+        setTitle(QStringLiteral("Book Tickets"));
+        break;
+    }
+    // The set-up creates the first user or item when there is none: not in
+    // a read-only database.
+    if ((init::numusers == 0 || init::numitems == 0) && datastore::refuseReadOnly())
+        return;
+    bookingsetup();
+    if (code == 60 || code == 63 || code == 64)
+        setShown(w.due(), false);
+}
+
+// Codes 14-20.
+void bookingSubMode(int code)
+{
+    main &w = win();
+    w.dispctrl = 0;
+    const QString item = title(init::data1title);
+    const QString user = title(init::data2title);
+    switch (code) {
+    case 14:
+        setTitle(QStringLiteral("Set An ") + item + QStringLiteral("s Location"));
+        break;
+    case 15:
+        setTitle(QStringLiteral("Set ") + item + QStringLiteral(" Component"));
+        break;
+    case 16:
+        setTitle(QStringLiteral("Remove ") + item + QStringLiteral(" Component"));
+        break;
+    case 17:
+        setTitle(QStringLiteral("Reserve ") + item);
+        break;
+    case 18:
+        setTitle(QStringLiteral("Cancel Reservation ") + item);
+        break;
+    case 19:
+        setTitle(QStringLiteral("Withdraw Deposit"));
+        break;
+    default:
+        setTitle(QStringLiteral("Add Deposit"));
+        break;
+    }
+    if (code == 14 && init::numlocations == 0) {
+        firstRecord(kLocations, true);
+        return;
+    }
+    if (code >= 14 && code <= 18 && init::numitems == 0) {
+        firstRecord(kItems, true);
+        return;
+    }
+    if (code == 15 || code == 16) {
+        setShown(w.Canvas3(), true);
+        setShown(w.Canvas14(), true);
+    }
+    setPage(1);
+    const QString userId = user + QStringLiteral(" ID");
+    const QString itemId = item + QStringLiteral(" ID");
+    switch (code) {
+    case 14:
+        setText(w.BookingBox(), QStringLiteral("Set Location"));
+        setText(w.ScreenText(0), title(init::data3title) + QStringLiteral(" ID"));
+        setText(w.ScreenText(1), itemId);
+        break;
+    case 15:
+    case 16:
+        setText(w.BookingBox(), code == 15 ? QStringLiteral("Add Component") : QStringLiteral("Remove Component"));
+        setText(w.ScreenText(0), QStringLiteral("Master ") + itemId);
+        setText(w.ScreenText(1), QStringLiteral("Part ") + itemId);
+        break;
+    case 17:
+        setText(w.BookingBox(), QStringLiteral("Reserve ") + init::data1title);
+        setText(w.ScreenText(0), userId);
+        setText(w.ScreenText(1), itemId);
+        setText(w.ScreenText(3), QStringLiteral("Reserve Date"));
+        if (w.ListBox9())
+            w.ListBox9()->DeleteAllRows();
+        setText(w.dueback(), datastore::stampdate(QDateTime::currentDateTime()));
+        break;
+    case 18:
+        setText(w.BookingBox(), QStringLiteral("Cancel Reserve"));
+        setText(w.ScreenText(0), userId);
+        setText(w.ScreenText(1), itemId);
+        setText(w.ScreenText(3), QStringLiteral("Reserve Date"));
+        break;
+    default:
+        setText(w.ScreenText(0), userId);
+        setText(w.ScreenText(1), QStringLiteral("Amount"));
+        break;
+    }
+    setShown(w.transactionid(), false);
+    setShown(w.due(), code == 17);
+    if (w.userid())
+        w.userid()->setFocus();
+    if (code <= 18) {
+        setShown(w.BookingBox1(), false);
+        setShown(w.BookingBox2(), false);
+        setShown(w.currentListList(), code == 17 || code == 18);
+    }
+}
+
+void layoutsPage()
+{
+    main &w = win();
+    setText(w.StaticText22(), QString());
+    parselabels::labellayoutname.clear();
+    if (page() != 2)
+        setPage(2);
+    if (init::tagora != 0) {
+        setTitle(QStringLiteral("Labels"));
+        setText(w.StaticText22(), QString());
+        if (navInfoBar *bar = w.RoundRectangle13()) {
+            bar->title = QStringLiteral("Print Mode - ");
+            bar->update();
+        }
+    } else {
+        setTitle(QStringLiteral("Reports"));
+    }
+    setText(w.StaticText22(), QString());
+    parselabels::labellayoutname.clear();
+}
+
+void deleteAll(const Kind &k, const QString &heading)
+{
+    if (datastore::refuseReadOnly())
+        return;
+    const bool yes = datastore::yesnobox(QStringLiteral("Are you sure you wish to delete these records?") + QChar(13) +
+                                             QStringLiteral("You cannot undo deleted items"),
+                                         heading, nullptr);
+    if (yes)
+        datastore::dbdeleteall(QStringLiteral("*****"), QLatin1String(k.table), 1);
+}
+
+void act(int code)
+{
+    main &w = win();
+    switch (code) {
+    case 0:
+    case 60:
+    case 61:
+    case 62:
+    case 63:
+    case 64:
+        bookingModeCommand(code);
+        break;
+    case 1:
+    case 111:
+        importstuff::currentstartrecord = 0;
+        MainMod::getoverduenew(code == 1 ? QStringLiteral("Show Overdue Items") : QStringLiteral("Show Out Items"));
+        break;
+    case 3:
+        recordList(kItems, w.Itemfield(1), QStringLiteral(" Register"), MainMod::getitemlist);
+        break;
+    case 5:
+        recordList(kUsers, w.Userfield(1), QStringLiteral(" Details"), MainMod::getuserlist);
+        break;
+    case 12:
+        recordList(kLocations, w.Userfield(75), QStringLiteral(" Details"), MainMod::getlocationlist);
+        break;
+    case 4:
+        newRecord(kItems);
+        break;
+    case 6:
+        newRecord(kUsers);
+        break;
+    case 13:
+        newRecord(kLocations);
+        break;
+    case 44:
+        duplicate(kItems);
+        break;
+    case 66:
+        duplicate(kUsers);
+        break;
+    case 21:
+        addMultiple();
+        break;
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+        bookingSubMode(code);
+        break;
+    case 2:
+        setTitle(QStringLiteral("Mobile Syncronisation"));
+        setPage(12);
+        break;
+    case 7:
+        setPage(9);
+        setTitle(QStringLiteral("Preferences"));
+        break;
+    case 8:
+        layoutsPage();
+        break;
+    case 9:
+        if (refusedReadOnly())
+            break;
+        setPage(6);
+        setTitle(QStringLiteral("Import"));
+        break;
+    case 10:
+        init::quitApplication(0);
+        break;
+    case 11:
+        if (datastore::server == 0)
+            databaseutils::dbbackupprep(false);
+        else
+            ui::msgbox(QStringLiteral("Backing up must be done in your source database"));
+        break;
+    case 104:
+        deleteAll(kItems, QStringLiteral("Delete Records?"));
+        break;
+    case 105:
+        deleteAll(kUsers, QStringLiteral("Delete Records?"));
+        break;
+    case 106:
+        deleteAll(kLocations, QStringLiteral("Delete Records"));
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Record commands -------------------------------------------------------
+
+bool altDown()
+{
+    auto &hook = init::prefshooks().altDown;
+    return hook && hook();
+}
+
+// The two questions before a record is deleted; -1 on No to the first,
+// else the linked flag.
+int askDelete(const QString &heading, const QString &what, const QString &linkedHeading)
+{
+    const bool yes = datastore::yesnobox(QStringLiteral("Are you sure you wish to delete?") + QChar(13) +
+                                             QStringLiteral("You cannot undo a deleted ") + what,
+                                         heading, &win());
+    if (!yes)
+        return -1;
+    return datastore::yesnobox(QStringLiteral("Delete Linked Items List and Log List As Well?"), linkedHeading, &win())
+               ? 1
+               : 0;
+}
+
+QString fieldText(QLineEdit *field) { return field ? field->text() : QString(); }
+
+// The list page's paging: the record list shows every row on demand, so a
+// page is a view of rows; next moves the view down by a page of rows and
+// the rows kept between pages, previous up by a page, first to the top.
+void pageList(int code)
+{
+    int &start = importstuff::currentstartrecord;
+    if (code == 8)
+        start += importstuff::grecordlimit + MainMod::globbox;
+    else if (code == 9)
+        start = std::max(0, start - importstuff::grecordlimit);
+    else
+        start = 0;
+    // The list's scroll bar holds the data row at the top of the view.
+    if (kinds::ScrollBar *bar = win().ScrollBar4()) {
+        start = std::min(start, bar->maximum());
+        bar->setValue(start);
+    }
+}
+
+} // namespace
+
+bool refusedReadOnly() { return datastore::refuseReadOnly(); }
+
+void dobuttons(int code)
+{
+    main &w = win();
+    commit();
+    closeBanners();
+    const int changesBefore = g_pageChanges;
+    act(code);
+    // The back command returns to a page under the title its command gave
+    // it, whether that command titled the page before or after showing it.
+    if (g_pageChanges != changesBefore && w.Toplabel())
+        w.thislabel = w.Toplabel()->text();
+}
+
+void buttonitems(int code)
+{
+    main &w = win();
+    switch (code) {
+    case 0:
+        commit();
+        if (w.currentitem - 1 >= 0)
+            datastore::dbgoto(w.currentitem - 1, QStringLiteral("items"), 0);
+        break;
+    case 1:
+        commit();
+        // The last item is the last to show: a step past it would leave the
+        // position one beyond the table.
+        if (w.currentitem + 1 < init::numitems)
+            datastore::dbgoto(w.currentitem + 1, QStringLiteral("items"), 0);
+        break;
+    case 2:
+        commit();
+        break;
+    case 3:
+        commit();
+        emptySearch();
+        MainMod::getitemlist(QStringLiteral("SELECT * FROM items"));
+        break;
+    case 4:
+        if (datastore::refuseReadOnly())
+            break;
+        commit();
+        if (isDetailsPage(page())) {
+            w.newrec = 1;
+            datastore::addnewrecord();
+            if (!w.gloc.isEmpty() && w.gloc != QLatin1String("mode")) {
+                setText(w.userid(), w.gloc);
+                setText(w.itemid(), fieldText(w.Itemfield(0)));
+                datastore::dbchangelocation();
+            }
+            w.QWidget::update();
+        }
+        emptySearch();
+        break;
+    case 5: {
+        if (datastore::refuseReadOnly())
+            break;
+        commit();
+        // Only the item page shows the item this deletes.
+        if (page() != 4)
+            break;
+        const int linked =
+            askDelete(QStringLiteral("Delete Item?"), QStringLiteral("item"), QStringLiteral("Delete Linked Items List And Log List?"));
+        if (linked >= 0)
+            datastore::dbdelete(fieldText(w.Itemfield(0)), QStringLiteral("items"), linked);
+        break;
+    }
+    case 6:
+        commit();
+        break;
+    case 7:
+        dobuttons(8);
+        break;
+    case 8:
+    case 9:
+    case 10:
+        pageList(code);
+        break;
+    case 11:
+        app::exportCSV(QStringLiteral(","));
+        break;
+    case 12:
+        if (altDown())
+            datastore::dbresetitemlog();
+        else
+            commit();
+        break;
+    case 13:
+        app::exportCSV(QStringLiteral("\t"));
+        break;
+    default:
+        break;
+    }
+}
+
+void buttonlayers(int code)
+{
+    main &w = win();
+    switch (code) {
+    case 0:
+        commit();
+        if (w.currentperson >= 1)
+            datastore::dbgoto(w.currentperson - 1, QStringLiteral("users"), 0);
+        break;
+    case 1:
+        commit();
+        // The last user stays the one shown (and the position on it).
+        if (w.currentperson + 1 < init::numusers)
+            datastore::dbgoto(w.currentperson + 1, QStringLiteral("users"), 0);
+        break;
+    case 2:
+    case 6:
+    case 8:
+    case 26:
+        commit();
+        break;
+    case 3:
+        commit();
+        emptySearch();
+        MainMod::getuserlist(QStringLiteral("SELECT * FROM users"));
+        break;
+    case 4:
+    case 24:
+        if (datastore::refuseReadOnly())
+            break;
+        commit();
+        if (page() == 4 || page() == 5 || (code == 24 && page() == 7)) {
+            w.newrec = 1;
+            datastore::addnewrecord();
+        }
+        emptySearch();
+        break;
+    case 5: {
+        if (datastore::refuseReadOnly())
+            break;
+        commit();
+        const QString id = fieldText(w.Userfield(0));
+        // A user who still holds items keeps them: deleting the user would
+        // leave loans that point at nobody.
+        const int loans = datastore::currentloans(id);
+        if (loans > 0) {
+            ui::msgbox(QStringLiteral("This ") + title(init::data2title) + QStringLiteral(" still has ") +
+                       QString::number(loans) + QLatin1Char(' ') +
+                       (loans == 1 ? title(init::data1title) : wordforms::plural(title(init::data1title))) +
+                       QStringLiteral(" booked out and cannot be deleted. Book them in first."));
+            break;
+        }
+        if (loans < 0)
+            break;
+        const int linked =
+            askDelete(QStringLiteral("Delete Item?"), QStringLiteral("item"), QStringLiteral("Delete Linked Item List And Log List?"));
+        if (linked >= 0)
+            datastore::dbdelete(id, QStringLiteral("users"), linked);
+        break;
+    }
+    case 7:
+        if (w.newrec == 1) {
+            ui::msgbox(QStringLiteral("New record.  Cannot expand"));
+            break;
+        }
+        commit();
+        setPage(12);
+        break;
+    case 25: {
+        if (datastore::refuseReadOnly())
+            break;
+        commit();
+        const int linked = askDelete(QStringLiteral("Delete Location?"), QStringLiteral("location"),
+                                     QStringLiteral("Delete Linked Item List And Log List"));
+        if (linked >= 0)
+            datastore::dbdelete(fieldText(w.Userfield(75)), QStringLiteral("locations"), linked);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void goback()
+{
+    main &w = win();
+    struct Back {
+        int page;
+        QString *id;
+        const char *table;
+        QString word;
+    };
+    const QList<Back> details{{4, &datastore::currentitemdbindex, "items", init::data1title},
+                              {5, &datastore::currentuserdbindex, "users", init::data2title},
+                              {7, &datastore::currentlocdbindex, "locations", init::data3title}};
+    for (const Back &b : details) {
+        if (w.previouslayer != b.page)
+            continue;
+        if (b.id->isEmpty())
+            return;
+        commit();
+        resetPositions();
+        const QString id = *b.id;
+        datastore::dbitemgoto(id, QLatin1String(b.table), 0);
+        if (b.page == 7)
+            MainMod::getlocitems(id);
+        setPage(b.page);
+        setTitle(title(b.word) + QStringLiteral(" Details"));
+        w.thislabel = w.Toplabel() ? w.Toplabel()->text() : QString();
+        return;
+    }
+    // An edit is never dropped by going back from its page.
+    if (isDetailsPage(page()))
+        commit();
+    const QString label = w.previouslabel;
+    setPage(w.previouslayer);
+    setTitle(label);
+    w.thislabel = label;
+}
+
+// ---- Page change ---------------------------------------------------------------
+
+void TabPanel1_Change()
+{
+    main &w = win();
+    kinds::PagePanel *panel = w.TabPanel1();
+    if (!panel)
+        return;
+    const int value = panel->value();
+    // A change is a change of the Value: setting the page shown again is
+    // none.
+    const QVariant last = panel->property("hxShownPage");
+    if (last.isValid() && last.toInt() == value)
+        return;
+    panel->setProperty("hxShownPage", value);
+    ++g_pageChanges;
+    const int left = w.thislayer;
+
+    // 1, 2. The floating editors; a caption edit left open is dropped.
+    setShown(w.hoverfield(), false);
+    setShown(w.hover(), false);
+    setShown(w.CalBlock1(1), false);
+    setShown(w.CalBlock1(0), false);
+    if (w.editfiid != -1) {
+        setShown(w.Fieldlabel(w.editfiid), true);
+        w.editfiid = -1;
+    }
+    // A record pending on the details page just left is stored with that
+    // page's kind, whoever changed the page.
+    if (isDetailsPage(left) && left != value && (w.newrec == 1 || w.update == 1))
+        datastore::commitpage(left);
+    // 3. The label editor's edit mode ends through its save.
+    if (parselabels::editmode) {
+        if (app::commandlinks().doeditlayouts)
+            app::commandlinks().doeditlayouts(30, QStringLiteral("Save Layout"));
+        for (QStringList *lines : {&parselabels::labellayout, &parselabels::labelitems})
+            if (lines->size() > 1)
+                *lines = lines->mid(0, 1);
+    }
+    // 4. The record list's find.
+    if (value != 3)
+        datastore::gsearch.clear();
+    // 5. Page memory.
+    w.previouslayer = w.thislayer;
+    w.thislayer = value;
+    w.previouslabel = w.thislabel;
+    w.thislabel = w.Toplabel() ? w.Toplabel()->text() : QString();
+
+    // 6. The page shown.
+    if (value == 0 || value == 8) {
+        setTitle(QStringLiteral("Main Menu"));
+        w.previouslabel = QStringLiteral("Main Menu");
+        // The start pages are remembered under the title they show.
+        w.thislabel = QStringLiteral("Main Menu");
+        w.setContentSize(main::DesignWidth, main::DesignHeight);
+        if (init::tagora == 1)
+            if (RectBox *box = w.RoundRectangle9()) {
+                box->title = QStringLiteral("Labels - Layout - Print");
+                box->update();
+            }
+    } else if (value == 1) {
+        init::gprice.clear();
+        init::gtax.clear();
+        init::gdiscount.clear();
+        setShown(w.bookquancan(), false);
+        setText(w.StaticText18(), QString());
+        for (int member : {0, 2, 3, 12, 4})
+            setText(w.copycat(member), QString());
+        setText(w.comment(), QString());
+        setText(w.comment1(), QString());
+        setText(w.itemid(), QString());
+        setText(w.dueback(), QString());
+        setText(w.userid(), QString());
+        setText(w.ItemStatus(), QString());
+        auto pref = [](const char *key, const char *fallback) {
+            return Dictionary::textOf(init::prefsdictionary.Lookup(QLatin1String(key), QString::fromLatin1(fallback)));
+        };
+        setText(w.transactionid(), QStringLiteral("Transaction ID: ") + pref("dispnumpre", "") + pref("dispnumbody", "1"));
+        w.setContentSize(w.Width(), main::DesignHeight);
+    } else {
+        w.setContentSize(main::DesignWidth, main::DesignHeight);
+        auto printDefaults = [&w] {
+            setText(w.repeatlabel(), QStringLiteral("1"));
+            setText(w.labstart(0), QStringLiteral("1"));
+            setText(w.labstart(1), QStringLiteral("1"));
+        };
+        switch (value) {
+        case 2: {
+            QCoreApplication::processEvents();
+            printDefaults();
+            if (w.ScrollBar2())
+                w.ScrollBar2()->setValue(0);
+            const QList<std::pair<const char *, int>> rows{
+                {"startlabel", 2}, {"startlabel", 3}, {"labstart", 3},   {"startlabel", 4}, {"labstart", 4},
+                {"startlabel", 9}, {"labstart", 8},   {"startlabel", 13}, {"labstart", 9},   {"startlabel", 14},
+                {"labstart", 10}};
+            for (const auto &[name, member] : rows)
+                setShown(qobject_cast<QWidget *>(w.ControlByNameIndex(QLatin1String(name), member)), false);
+            for (int member = 0; member <= 5; ++member)
+                setShown(qobject_cast<QWidget *>(w.reportfind(member)), false);
+            if (w.marginc())
+                w.marginc()->setValue(1);
+            break;
+        }
+        case 3: {
+            printDefaults();
+            for (int member : {10, 11, 12})
+                setShown(w.startlabel(member), false);
+            for (int member : {5, 6, 7})
+                setShown(w.labstart(member), false);
+            if (QWidget *list = w.ListBox1()) {
+                list->move(list->x(), 132);
+                if (QWidget *bar = w.ScrollBar4())
+                    bar->move(bar->x(), list->y() + 1);
+                if (QWidget *back = w.ScrollBack())
+                    back->move(back->x(), list->y());
+            }
+            break;
+        }
+        case 4:
+        case 5:
+        case 7:
+            enableparts();
+            enablefields();
+            setShown(value == 4 ? static_cast<QWidget *>(w.ItemImgCamBtn()) : w.Box2(value == 5 ? 9 : 15), true);
+            if (QWidget *well = value == 4 ? w.Canvas8() : value == 5 ? w.Canvas11() : w.Canvas12())
+                well->update();
+            break;
+        case 6:
+            if (w.PagePanel2())
+                w.PagePanel2()->setValue(0);
+            break;
+        case 12:
+            if (w.PagePanel1())
+                w.PagePanel1()->setValue(0);
+            break;
+        default:
+            break;
+        }
+    }
+    // 7. The label editor's title strip, or no current layout. The record
+    // list lists through the current layout (its paging, printing and
+    // export run it again), so showing the list keeps it.
+    if (value == 2) {
+        if (navInfoBar *bar = w.RoundRectangle13()) {
+            if (init::tagora == 1) {
+                setText(w.StaticText22(), QString());
+                bar->title = QStringLiteral("Print Mode - ");
+            } else {
+                bar->title = QStringLiteral("Layout - Print");
+            }
+            bar->update();
+        }
+    } else if (value != 3) {
+        parselabels::labellayoutname.clear();
+    }
+    // 8.
+    w.QWidget::update();
+}
+
+// ---- Read-only state and value lists -------------------------------------------
+
+void enableparts()
+{
+    main &w = win();
+    if (shown(w.itemlabels())) {
+        for (int n = 0; n <= 14; ++n)
+            setShown(w.PopupArrow1(n), true);
+    } else if (datastore::readonlymode()) {
+        for (int n = 0; n <= 14; ++n)
+            setShown(w.PopupArrow1(n), false);
+    } else {
+        const QString folder = datastore::GetDataListFolder(QString());
+        const QDir dir(folder);
+        auto has = [&](const QString &name) { return !folder.isEmpty() && QFileInfo(dir.filePath(name)).isFile(); };
+        const bool pre = w.Toplabel() && w.Toplabel()->text().left(3).compare(QLatin1String("Pre"), Qt::CaseInsensitive) == 0;
+        for (int n = 1; n <= 15; ++n)
+            setShown(w.PopupArrow1(n - 1), has(QStringLiteral("datalist%1").arg(n)) || pre);
+        for (int n = 1; n <= 17; ++n) {
+            setShown(w.usrPopupData(n - 1), has(QStringLiteral("userlist%1").arg(n)));
+            setShown(w.locPopupData(n - 1), has(QStringLiteral("loclist%1").arg(n)));
+        }
+    }
+    setShown(w.PopupArrow1(15), true);
+}
+
+void enablefields() {}
+
+void popupdata_Action(const QString &text)
+{
+    main &w = win();
+    const int n = w.popuplistchoice;
+    if (n < 1)
+        return;
+    QLineEdit *field = nullptr;
+    switch (page()) {
+    case 4:
+        if (n <= 15)
+            field = w.Itemfield(n <= 6 ? n : n == 7 ? 16 : n == 8 ? 36 : n + 10);
+        break;
+    case 5:
+        if (n <= 17)
+            field = w.Userfield(n <= 5 ? n : n <= 7 ? n + 2 : n + 3);
+        break;
+    case 7:
+        if (n <= 17)
+            field = w.Userfield(n + 75);
+        break;
+    default:
+        break;
+    }
+    if (field)
+        field->setText(text);
+}
+
+QString getrowtag(popmenu *menu, const QString &name)
+{
+    if (!menu)
+        return {};
+    for (int i = 0; i < menu->items.size(); ++i) {
+        if (menu->items.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i < menu->RowTag.size() ? menu->RowTag.at(i) : QString();
+        QCoreApplication::processEvents();
+    }
+    return {};
+}
+
+QString getRowNameFromTag(popmenu *menu, const QString &tag)
+{
+    if (!menu)
+        return {};
+    for (int i = 0; i < menu->items.size() && i < menu->RowTag.size(); ++i) {
+        if (menu->RowTag.at(i) == tag)
+            return menu->items.at(i);
+        QCoreApplication::processEvents();
+    }
+    return {};
+}
+
+void valueListArrow(const char *kind, int member)
+{
+    main &w = win();
+    if (datastore::readonlymode())
+        return;
+    w.popuplistchoice = member + 1;
+    popmenu *menu = w.popupdata();
+    if (!menu)
+        return;
+    const QString folder = datastore::GetDataListFolder(QString());
+    QFile file(QDir(folder).filePath(QLatin1String(kind) + QString::number(w.popuplistchoice)));
+    if (folder.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    QString text = QString::fromUtf8(file.read(1 << 20));
+    text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    if (text.trimmed().isEmpty())
+        return;
+    menu->DeleteAllRows();
+    for (const QString &line : text.split(QLatin1Char('\r')))
+        if (!line.trimmed().isEmpty())
+            menu->Addrow(line.trimmed());
+    menu->open(&w);
+    w.update = 1;
+}
+
+// ---- Home button and direct buttons -------------------------------------------
+
+void MenuButton_Action()
+{
+    main &w = win();
+    const QString heading = w.Toplabel() ? w.Toplabel()->text() : QString();
+    const bool captions = heading.right(5).compare(QLatin1String("names"), Qt::CaseInsensitive) == 0;
+    const int v = page();
+    if (isDetailsPage(v) && !captions) {
+        commit();
+        w.gloc.clear();
+    } else if (v == 1) {
+        if (w.dispctrl == 1) {
+            w.dispctrl = 0;
+            setPage(12);
+            return;
+        }
+    } else if (v != 12) {
+        if (v == 11) {
+            init::saveprefs();
+        } else if (isDetailsPage(v) && captions) {
+            setShown(v == 5 ? static_cast<QWidget *>(w.userlabels())
+                     : v == 4 ? static_cast<QWidget *>(w.itemlabels())
+                              : static_cast<QWidget *>(w.locationlabels()),
+                     false);
+            init::saveprefs();
+        } else if (v == 3 && shown(w.listlabels())) {
+            setShown(w.listlabels(), false);
+            setShown(w.Box4(7), false);
+            init::saveprefs();
+        }
+    }
+    setPage(init::mainscreen);
+}
+
+void Box2_MouseUp(int index)
+{
+    main &w = win();
+    w.userpic = QPixmap();
+    w.itempic = QPixmap();
+    if (QWidget *sidebar = w.LabelEditorSidebar())
+        if (auto *list = sidebar->findChild<QTableWidget *>(QStringLiteral("customFldLst")))
+            list->setRowCount(0);
+    w.rowDatasets.clear();
+    switch (index) {
+    case 4:
+        closeBanners();
+        if (ButtonBox *home = w.MenuButton())
+            home->push();
+        break;
+    case 5:
+        if (init::tagora == 1) {
+            init::initialsetup = -1;
+            if (app::commandlinks().dopreferences)
+                app::commandlinks().dopreferences(QStringLiteral("Settings"));
+        }
+        break;
+    case 7: {
+        const QString id = fieldText(w.Itemfield(35));
+        if (id.isEmpty())
+            break;
+        commit();
+        datastore::dbitemgoto(id, QStringLiteral("locations"), 0);
+        MainMod::getlocitems(id);
+        setPage(7);
+        break;
+    }
+    case 8:
+        goback();
+        break;
+    case 9:
+    case 15:
+        if (!refusedReadOnly())
+            pageCommandParts().camera();
+        break;
+    case 13:
+    case 14:
+        if (refusedReadOnly())
+            break;
+        (index == 13 ? datastore::currentpicture2 : datastore::currentpicture3) = QImage();
+        w.update = 1;
+        if (QWidget *well = index == 13 ? w.Canvas11() : w.Canvas12())
+            well->update();
+        break;
+    default:
+        break;
+    }
+}
+
+void recordCommandButton(int mIndex)
+{
+    switch (mIndex) {
+    case 8:
+        buttonlayers(24);
+        break;
+    case 9:
+        buttonlayers(25);
+        break;
+    case 10:
+        buttonlayers(26);
+        break;
+    case 11:
+        buttonlayers(4);
+        break;
+    case 12:
+        buttonlayers(6);
+        break;
+    case 13:
+        buttonlayers(5);
+        break;
+    case 14:
+        buttonitems(4);
+        break;
+    case 15:
+        buttonitems(12);
+        break;
+    case 16:
+        buttonitems(5);
+        break;
+    case 24:
+        buttonitems(10);
+        break;
+    case 25:
+        buttonitems(9);
+        break;
+    case 26:
+        buttonitems(8);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace mainwin
+
+namespace app {
+
+void installNavigation(mainwin::main &w)
+{
+    using mainwin::ControlEvent;
+    // No caption is being edited when the window opens.
+    w.editfiid = -1;
+    if (kinds::PagePanel *panel = w.TabPanel1()) {
+        panel->setProperty("hxShownPage", panel->value());
+        w.thislayer = panel->value();
+    }
+    w.setHandler(QStringLiteral("TabPanel1_Change"), [](ControlEvent &) { mainwin::TabPanel1_Change(); });
+    w.setHandler(QStringLiteral("MenuButton_Action"), [](ControlEvent &) { mainwin::MenuButton_Action(); });
+    w.setHandler(QStringLiteral("Box2_MouseUp"), [](ControlEvent &e) { mainwin::Box2_MouseUp(e.index); });
+    w.setHandler(QStringLiteral("Box4_MouseUp"), [](ControlEvent &e) {
+        const QVariant number = e.control ? e.control->property("mIndex") : QVariant();
+        if (number.isValid())
+            mainwin::recordCommandButton(number.toInt());
+    });
+    w.setHandler(QStringLiteral("Box2_MouseDown"), [](ControlEvent &e) { e.result = mainwin::Box2_MouseDown(e.index); });
+    w.setHandler(QStringLiteral("Box3_MouseDown"), [](ControlEvent &e) { e.result = mainwin::Box3_MouseDown(e.index); });
+    w.setHandler(QStringLiteral("Box3_MouseUp"), [](ControlEvent &e) { mainwin::Box3_MouseUp(e.index); });
+    w.setHandler(QStringLiteral("mainLayoutsBtn_Action"), [](ControlEvent &) { mainwin::mainLayoutsBtn_Action(); });
+    w.setHandler(QStringLiteral("NavMenu_Action"), [](ControlEvent &e) { mainwin::NavMenu_Action(e.text); });
+    w.setHandler(QStringLiteral("popupdata_Action"), [](ControlEvent &e) { mainwin::popupdata_Action(e.text); });
+    // The caption hover mark: a grey rounded bar (arcs 10 wide and high).
+    w.setHandler(QStringLiteral("hover_Paint"), [](ControlEvent &e) {
+        auto *c = qobject_cast<QWidget *>(e.control);
+        if (!e.g || !c)
+            return;
+        e.g->setPen(Qt::NoPen);
+        e.g->setBrush(QColor(200, 200, 200));
+        e.g->drawRoundedRect(QRectF(0, 0, c->width(), c->height()), 5, 5);
+    });
+    w.setHandler(QStringLiteral("handle_MouseDown"), [](ControlEvent &e) { e.result = true; });
+    w.setHandler(QStringLiteral("handle_MouseDrag"), [](ControlEvent &) {});
+    w.setHandler(QStringLiteral("PopupArrow1_MouseDown"), [](ControlEvent &e) {
+        // Member 15 picks the item's location; the others open their list.
+        if (e.index != 15)
+            mainwin::valueListArrow("datalist", e.index);
+    });
+    w.setHandler(QStringLiteral("usrPopupData_MouseDown"),
+                 [](ControlEvent &e) { mainwin::valueListArrow("userlist", e.index); });
+    w.setHandler(QStringLiteral("locPopupData_MouseDown"),
+                 [](ControlEvent &e) { mainwin::valueListArrow("loclist", e.index); });
+}
+
+} // namespace app

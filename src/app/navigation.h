@@ -1,0 +1,118 @@
+#pragma once
+// The main window's navigation: the page and command dispatcher, the page
+// change, the item, user and location page commands, the back command, the
+// home button and the toolbar's direct buttons, the read-only state of the
+// details pages' value-list arrows and the value-list choice.
+//
+// They are methods of the window `main` in the program's design; they live
+// here, above the record layer they drive, and installNavigation registers
+// the window's handlers by name.
+#include <QString>
+
+class popmenu;
+
+namespace mainwin {
+
+class main;
+
+// main.dobuttons: shows the page of a command code (0 and 60-64 booking
+// modes, 1 and 111 ready-made lists, 3, 5, 12 record lists, 4, 6, 13 new
+// records, 44, 66 duplicates, 21 multiple new items, 14-20 booking
+// sub-modes, 2, 7, 8, 9 pages, 10 quit, 11 backup, 104-106 empty a kind's
+// database). Every call first commits the shown record and ends the
+// caption and list-column editing modes; a code outside the table does
+// nothing more. In read-only mode every code that would create or delete
+// records says "This database is read only" and does nothing.
+void dobuttons(int code);
+
+// main.buttonitems: the item page's and the record list's commands (0, 1
+// previous and next item; 3 list items; 4 new, 5 delete, 6 group delete;
+// 7 layouts page; 8, 9, 10 next, previous, first list page; 11, 13 export;
+// 12 commit, or with Alt held reset the item's loans).
+void buttonitems(int code);
+// main.buttonlayers: the user and location pages' commands (0, 1 previous
+// and next user; 2, 6, 8, 26 commit; 3 list users; 4, 24 new; 5, 25
+// delete; 7 the report wizard page).
+void buttonlayers(int code);
+// main.goback: the page shown before, a details page with its record
+// reloaded by id.
+void goback();
+
+// main.TabPanel1_Change: what every page switch does, whoever makes it.
+void TabPanel1_Change();
+// main.enableparts: which value-list arrows of the details pages show.
+void enableparts();
+// main.enablefields: changes nothing (kept for its callers).
+void enablefields();
+// main.popupdata_Action: the chosen value-list row into its field.
+void popupdata_Action(const QString &text);
+// The value-list arrows of the details pages ("datalist", "userlist",
+// "loclist" and the arrow's member): the list's file fills the shared
+// pop-up, a chosen row goes into its field and the record counts as edited.
+// Nothing in read-only mode.
+void valueListArrow(const char *kind, int member);
+// The tag of the first row of the menu with that text (letter case
+// ignored), and the text of the first row with that tag; empty for none.
+QString getrowtag(popmenu *menu, const QString &name);
+QString getRowNameFromTag(popmenu *menu, const QString &tag);
+
+// main.MenuButton_Action: ends the shown page's editing state and shows the
+// start page.
+void MenuButton_Action();
+// main.Box2_MouseUp: the toolbar's and details pages' direct buttons.
+void Box2_MouseUp(int index);
+// The record commands of the user, location and item pages' command
+// buttons (Box4 by each button's mIndex) and the list page's paging
+// buttons; other numbers belong to the layout commands.
+void recordCommandButton(int mIndex);
+
+// The drop-down menus: main.Box2_MouseDown (the toolbar's Items, Users,
+// Locations, Book In/Out, Import and Preferences) and main.Box3_MouseDown
+// (the main menu and money-box pages' menu buttons) build the menu for the
+// edition, level, booking mode, page, words and Alt key into NavMenu and
+// open it; false for a button with a menu, true for the others.
+// main.NavMenu_Action runs the chosen row: the command of the row the menu
+// offered, else the menu's rule for other rows (layout, personality,
+// history, lookup and print menus that other buttons fill).
+bool Box2_MouseDown(int index);
+bool Box3_MouseDown(int index);
+void Box3_MouseUp(int index);
+void NavMenu_Action(const QString &item);
+// main.mainLayoutsBtn_Action: the toolbar's layouts button builds and runs a
+// menu of its own, with the "Popular Reports" submenu; a report chosen there
+// runs as that report whatever its name.
+void mainLayoutsBtn_Action();
+
+// Parts the menus and buttons reach that are not built yet: the stock
+// counts and kit audit, the handheld file exchange, the popular-report
+// dialog and the popular reports themselves, the camera window and the point
+// of sale's supervisor prompt (which leaves init::superv 1 for the right
+// password).
+class PageCommandParts {
+public:
+    virtual ~PageCommandParts() = default;
+    virtual void stockCount(bool add) = 0;
+    virtual void checkComponents() = 0;
+    virtual void syncroniseMobile(int mode) = 0;
+    virtual void createPopularReport() = 0;
+    virtual void camera() = 0;
+    virtual void supervisorPassword() = 0;
+    // main.showpopular: a layout of the "Popular Reports" group listed on
+    // the record list page (mode 1) or opened in the label editor (0).
+    virtual void showPopular(const QString &layout, int mode) = 0;
+};
+// The installed parts; until a part is built, a stand-in that does nothing
+// (NotBuiltPageCommandParts). nullptr puts the stand-in back.
+PageCommandParts &pageCommandParts();
+void setPageCommandParts(PageCommandParts *parts);
+
+// The read-only refusal of a Box2 member (9, 13, 14, 15) or of the import
+// routes: true (and the message shown) when read-only mode refuses it.
+bool refusedReadOnly();
+
+} // namespace mainwin
+
+namespace app {
+// Registers the navigation's handlers on a newly built main window.
+void installNavigation(mainwin::main &w);
+} // namespace app

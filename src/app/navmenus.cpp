@@ -1,0 +1,762 @@
+// The drop-down command menus of the toolbar (Box2) and of the main menu and
+// money-box pages (Box3), and the handler of the chosen row (NavMenu).
+//
+// One table holds every row: the menu it belongs to, which buttons build it,
+// when it is offered, its text and its command. A press builds the menu from
+// the table and keeps the rows it offered; the chosen row runs the command
+// of the row that was offered, so a row always runs its own command whatever
+// the record-kind words are. Every plural of a word is wordforms::plural.
+#include "app/navigation.h"
+
+#include "app/menucommands.h"
+#include "app/state/dictionary.h"
+#include "app/state/enginestate.h"
+#include "app/state/runstate.h"
+#include "app/state/wordforms.h"
+#include "app/startup.h"
+#include "layout/templates.h"
+#include "layoutwin/librarywindows.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "personality/importmapping.h"
+#include "prefs/prefs.h"
+#include "prefs/prefslinks.h"
+#include "prefsui/settingsbinding.h"
+#include "records/commit.h"
+#include "records/datastore.h"
+#include "records/datastorelinks.h"
+#include "records/itemtabs.h"
+#include "records/useritems.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/LimitedField.h"
+#include "ui/common/commondialogs.h"
+#include "ui/common/popmenu.h"
+#include "ui/common/uicommon.h"
+
+#include <QCursor>
+#include <QMenu>
+
+#include <utility>
+
+namespace mainwin {
+
+namespace {
+
+main &win() { return instance(); }
+
+// ---- What a menu looks at when it is built --------------------------------------
+
+enum From { Toolbar = 1, MainPage = 2, Both = 3 };
+
+struct Ctx {
+    int from;
+    bool pos, labels, mobile, readOnly, alt, glocEmpty;
+    int level, mode, page, mainscreen;
+    bool below5() const { return level < 5 && !readOnly; }
+    bool shortMode() const { return mode == 2 || mode == 6 || mode == 9 || mode == 10 || mode == 12; }
+    bool splitMode() const { return mode == 4 || mode == 5 || mode == 7 || mode == 8 || mode == 11; }
+};
+
+Ctx context(int from)
+{
+    Ctx c;
+    c.from = from;
+    c.pos = init::possoftware == 1;
+    c.labels = init::tagora != 0;
+    c.mobile = init::nomobile == 0;
+    c.readOnly = datastore::readonlymode();
+    auto &alt = init::prefshooks().altDown;
+    c.alt = alt && alt();
+    c.glocEmpty = win().gloc.isEmpty();
+    c.level = init::userlevel;
+    c.mode = Dictionary::intOf(init::prefsdictionary.Lookup(QStringLiteral("bookingmode"), 0));
+    kinds::PagePanel *panel = win().TabPanel1();
+    c.page = panel ? panel->value() : -1;
+    c.mainscreen = init::mainscreen;
+    return c;
+}
+
+// ---- Words ----------------------------------------------------------------------
+
+QString Item() { return wordforms::titleCase(init::data1title); }
+QString User() { return wordforms::titleCase(init::data2title); }
+QString Location() { return wordforms::titleCase(init::data3title); }
+QString Items() { return wordforms::plural(Item()); }
+QString Users() { return wordforms::plural(User()); }
+QString Locations() { return wordforms::plural(Location()); }
+
+// ---- Commands -------------------------------------------------------------------
+
+bool prefBool(const char *key)
+{
+    return Dictionary::boolOf(init::prefsdictionary.Lookup(QLatin1String(key), false));
+}
+
+void mobileimport(int mode)
+{
+    if (app::commandlinks().mobileimport)
+        app::commandlinks().mobileimport(mode);
+}
+
+void code(int c) { dobuttons(c); }
+
+// The booking rows through the reader window when the preference says so.
+void bookCombined(const QString &)
+{
+    if (prefBool("mobilereaderscreen"))
+        mobileimport(1);
+    else
+        code(0);
+}
+void bookOut(const QString &)
+{
+    if (prefBool("mobilereaderscreen"))
+        mobileimport(1);
+    else
+        code(61);
+}
+void bookIn(const QString &)
+{
+    if (prefBool("mobilereaderscreen")) {
+        mobileimport(0);
+        return;
+    }
+    if (init::possoftware == 1) {
+        init::superv = 0;
+        const QString supervisor = Dictionary::textOf(init::prefsdictionary.Lookup(QStringLiteral("supervisor"), QString()));
+        if (!supervisor.trimmed().isEmpty()) {
+            pageCommandParts().supervisorPassword();
+            if (init::superv != 1)
+                return;
+        }
+    }
+    code(60);
+}
+
+// The layout being edited is saved first, and the layout's lines cut back.
+void saveEditedLayout()
+{
+    if (!parselabels::editmode)
+        return;
+    if (app::commandlinks().doeditlayouts)
+        app::commandlinks().doeditlayouts(30, QStringLiteral("Save Layout"));
+    parselabels::labellayout = QStringList{QString()};
+    parselabels::labelitems = QStringList{QString()};
+}
+
+void leaveEditMode()
+{
+    if (parselabels::editmode && app::commandlinks().doeditlayouts)
+        app::commandlinks().doeditlayouts(30, QStringLiteral("Save Layout"));
+}
+
+// The import wizard page for a table; reverse 1 shows the reverse-names
+// option, 0 hides it, -1 leaves it.
+void importWizard(const char *table, int reverse)
+{
+    if (datastore::refuseReadOnly())
+        return;
+    main &w = win();
+    const QString kind = QLatin1String(table);
+    const QString word = kind == QLatin1String("items") ? Item() : kind == QLatin1String("users") ? User() : Location();
+    w.TabPanel1()->setValue(6);
+    if (w.Toplabel())
+        w.Toplabel()->setText(word + QStringLiteral(" Data Import Instructions"));
+    if (auto *list = qobject_cast<QTableWidget *>(w.ControlByName(QStringLiteral("ListBox8"))))
+        importstuff::fillimportlist(list, kind);
+    if (reverse >= 0)
+        for (QObject *c : {w.ControlByNameIndex(QStringLiteral("ScreenText"), 16), w.ControlByName(QStringLiteral("PopupMenu10"))})
+            if (auto *widget = qobject_cast<QWidget *>(c))
+                widget->setVisible(reverse == 1);
+}
+
+void pressHome()
+{
+    if (ButtonBox *home = win().MenuButton())
+        home->push();
+}
+
+void preferences(const QString &row)
+{
+    init::initialsetup = -1;
+    if (app::commandlinks().dopreferences)
+        app::commandlinks().dopreferences(row);
+}
+
+void layoutLibrary(const QString &)
+{
+    leaveEditMode();
+    code(8);
+    openLabel::instance();
+}
+
+void importExportLayouts(const QString &)
+{
+    code(8);
+    impexpLabels::instance();
+}
+
+// ---- The popular reports ---------------------------------------------------------
+
+// The layout chosen from a "Popular Reports" submenu: a choice known by where
+// it came from, whatever its name (a report may be named like a command).
+QString g_popularChosen;
+
+// The submenu of the group's layouts, in the templates' order; none when
+// the group holds no layout. The group becomes the current one.
+QMenu *popularSubmenu(QWidget *parent)
+{
+    parselabels::labelfolder = QStringLiteral("Popular Reports");
+    const QStringList names = parselabels::layoutNames(parselabels::labelfolder);
+    if (names.isEmpty())
+        return nullptr;
+    auto *sub = new QMenu(QStringLiteral("Popular Reports"), parent);
+    for (const QString &name : names) {
+        QAction *a = uicommon::addMenuRow(sub, name);
+        QObject::connect(a, &QAction::triggered, a, [name] { g_popularChosen = name; });
+    }
+    return sub;
+}
+
+QString popularMarker() { return QStringLiteral("\x01popular"); }
+
+// ---- The table ------------------------------------------------------------------
+
+using Offered = bool (*)(const Ctx &);
+using Text = QString (*)();
+using Run = void (*)(const QString &row);
+
+struct MenuRow {
+    int menu; // navlistchoice
+    int from; // Toolbar, MainPage or Both
+    Offered offered;
+    Text text; // nullptr: a separator
+    Run run;
+};
+
+bool always(const Ctx &) { return true; }
+
+const QList<MenuRow> &table()
+{
+    static const QList<MenuRow> rows{
+        // 0: booking modes.
+        {0, Both, [](const Ctx &c) { return c.pos; }, [] { return "Sell " + Items() + " to " + Users(); }, bookOut},
+        {0, Both, [](const Ctx &c) { return c.pos; }, [] { return QStringLiteral("Book Goods Inward"); }, bookIn},
+        {0, Both, [](const Ctx &c) { return !c.pos && c.splitMode(); }, [] { return "Book " + Items() + " Out to " + Users(); }, bookOut},
+        {0, Both, [](const Ctx &c) { return !c.pos && c.splitMode(); }, [] { return "Book " + Items() + " In from " + Users(); }, bookIn},
+        {0, Both, [](const Ctx &c) { return !c.pos && (c.mode == 9 || c.mode == 10); }, [] { return "Process " + Items(); }, bookIn},
+        {0, Both, [](const Ctx &c) { return !c.pos && c.mode == 12; }, [] { return "Record Attendance For " + Items(); }, bookIn},
+        {0, Both, [](const Ctx &c) { return !c.pos && c.mode == 14; }, [] { return QStringLiteral("Match Tickets"); },
+         [](const QString &) { code(64); }},
+        {0, Both,
+         [](const Ctx &c) { return !c.pos && !c.splitMode() && c.mode != 9 && c.mode != 10 && c.mode != 12 && c.mode != 14; },
+         [] { return "Book " + Items() + " In/Out to " + Users(); }, bookCombined},
+        {0, Toolbar, [](const Ctx &c) { return c.mode == 8; }, [] { return "Refund " + Users(); }, [](const QString &) { code(63); }},
+        {0, Both, [](const Ctx &c) { return c.shortMode(); }, nullptr, nullptr},
+        {0, Both, [](const Ctx &c) { return !c.shortMode(); }, nullptr, nullptr},
+        {0, Both, [](const Ctx &c) { return !c.shortMode(); }, [] { return "Set An " + Items() + " " + Location(); },
+         [](const QString &) { code(14); }},
+        {0, Both, [](const Ctx &c) { return !c.shortMode() && (c.from == MainPage || c.pos); }, nullptr, nullptr},
+        {0, Both, [](const Ctx &c) { return !c.shortMode() && (c.from == MainPage || c.pos); },
+         [] { return QStringLiteral("Add Item Counts"); }, [](const QString &) { pageCommandParts().stockCount(true); }},
+        {0, Both, [](const Ctx &c) { return !c.shortMode() && (c.from == MainPage || c.pos); },
+         [] { return QStringLiteral("Remove Item Counts"); }, [](const QString &) { pageCommandParts().stockCount(false); }},
+        {0, Both, [](const Ctx &c) { return !c.shortMode(); }, nullptr, nullptr},
+        {0, Both, [](const Ctx &c) { return !c.shortMode(); }, [] { return "Add An " + Item() + " as a component of another"; },
+         [](const QString &) { code(15); }},
+        {0, Both, [](const Ctx &c) { return !c.shortMode(); }, [] { return "Remove An " + Item() + " as a component of another"; },
+         [](const QString &) { code(16); }},
+        {0, MainPage, [](const Ctx &c) { return !c.shortMode(); }, [] { return QStringLiteral("Check For Missing Components"); },
+         [](const QString &) { pageCommandParts().checkComponents(); }},
+        {0, Both, [](const Ctx &c) { return !c.shortMode(); }, nullptr, nullptr},
+        {0, Both, [](const Ctx &c) { return !c.shortMode(); }, [] { return "Reserve " + Items() + " for " + Users(); },
+         [](const QString &) { code(17); }},
+        {0, Both, [](const Ctx &c) { return !c.shortMode(); }, [] { return "Cancel Reservation " + Items() + " for " + Users(); },
+         [](const QString &) { code(18); }},
+        {0, Both, [](const Ctx &c) { return !c.shortMode() && (c.from == MainPage || c.mainscreen == 8); }, nullptr, nullptr},
+        {0, Both, [](const Ctx &c) { return !c.shortMode() && (c.from == MainPage || c.mainscreen == 8); },
+         [] { return "Withdraw deposit for " + Users(); }, [](const QString &) { code(19); }},
+        {0, Both, [](const Ctx &c) { return !c.shortMode() && (c.from == MainPage || c.mainscreen == 8); },
+         [] { return "Add deposit for " + Users(); }, [](const QString &) { code(20); }},
+        {0, Toolbar, [](const Ctx &c) { return !c.shortMode() && c.pos; }, nullptr, nullptr},
+        {0, Toolbar, [](const Ctx &c) { return !c.shortMode() && c.pos; }, [] { return "Create a Quote for " + Users(); },
+         [](const QString &) { code(62); }},
+
+        // 1: users.
+        {1, Both, always, [] { return User() + " List"; }, [](const QString &) { code(5); }},
+        {1, Both, [](const Ctx &c) { return c.below5(); }, [] { return "New " + User(); }, [](const QString &) { code(6); }},
+        {1, Toolbar, [](const Ctx &c) { return c.below5() && c.page == 5; }, [] { return "Duplicate " + User() + " with new id"; },
+         [](const QString &) { code(66); }},
+        {1, Both, [](const Ctx &c) { return c.alt && !c.readOnly && (c.from == MainPage || c.level < 5); },
+         [] { return "Empty " + User() + " database"; }, [](const QString &) { code(105); }},
+
+        // 2: items.
+        {2, Both, always, [] { return Item() + " List"; }, [](const QString &) { code(3); }},
+        {2, Both, [](const Ctx &c) { return c.below5(); }, [] { return "New " + Item(); }, [](const QString &) { code(4); }},
+        {2, Both, [](const Ctx &c) { return !c.labels; }, nullptr, nullptr},
+        {2, Toolbar, [](const Ctx &c) { return !c.labels && c.below5() && c.glocEmpty; },
+         [] { return "Add Multiple New " + Items() + " to " + Location(); }, [](const QString &) { code(21); }},
+        {2, Toolbar, [](const Ctx &c) { return !c.labels && c.below5() && !c.glocEmpty; },
+         [] { return "End Add Multiple New " + Items() + " to " + Location(); }, [](const QString &) { win().gloc.clear(); }},
+        {2, Toolbar, [](const Ctx &c) { return !c.labels && c.below5() && c.page == 4; },
+         [] { return "Duplicate " + Item() + " with new id"; }, [](const QString &) { code(44); }},
+        {2, MainPage, [](const Ctx &c) { return !c.labels; }, [] { return "Overdue " + Items(); }, [](const QString &) { code(1); }},
+        {2, Toolbar, [](const Ctx &c) { return !c.labels; }, nullptr, nullptr},
+        {2, Toolbar, [](const Ctx &c) { return !c.labels; }, [] { return QStringLiteral("Create new Popular List"); },
+         [](const QString &) { pageCommandParts().createPopularReport(); }},
+        {2, Toolbar, [](const Ctx &c) { return !c.labels; }, popularMarker, nullptr},
+        {2, Both, [](const Ctx &c) { return c.alt && !c.readOnly; }, [] { return "Empty " + Item() + " database"; },
+         [](const QString &) { code(104); }},
+
+        // 10: locations.
+        {10, Both, always, [] { return Location() + " List"; }, [](const QString &) { code(12); }},
+        {10, Both, [](const Ctx &c) { return c.below5(); }, [] { return "New " + Location(); }, [](const QString &) { code(13); }},
+        {10, Both, [](const Ctx &c) { return !c.labels; }, nullptr, nullptr},
+        {10, Both, [](const Ctx &c) { return !c.labels; }, [] { return "Set An " + Items() + " Location"; },
+         [](const QString &) { code(14); }},
+        {10, Both, [](const Ctx &c) { return c.alt && !c.readOnly; }, [] { return "Empty " + Location() + " database"; },
+         [](const QString &) { code(106); }},
+
+        // 6: import and export.
+        {6, Both, always, [] { return "Import " + Items(); }, [](const QString &) { importWizard("items", 1); }},
+        {6, Both, [](const Ctx &c) { return !c.labels; }, [] { return "Import " + Users(); },
+         [](const QString &) { importWizard("users", 0); }},
+        {6, Both, [](const Ctx &c) { return !c.labels; }, [] { return "Import " + Locations(); },
+         [](const QString &) { importWizard("locations", 0); }},
+        {6, Toolbar, [](const Ctx &c) { return !c.labels; }, [] { return "Import " + Items() + " and lookup on internet"; },
+         [](const QString &) { importWizard("items", -1); }},
+        {6, Toolbar, always, nullptr, nullptr},
+        {6, MainPage, [](const Ctx &c) { return c.mobile; }, nullptr, nullptr},
+        {6, MainPage, [](const Ctx &c) { return c.mobile && !c.readOnly; }, [] { return "Import Mobile Data to " + Items(); },
+         [](const QString &) { pageCommandParts().syncroniseMobile(0); }},
+        {6, MainPage, [](const Ctx &c) { return c.mobile; }, [] { return "Export Mobile Data from " + Items(); },
+         [](const QString &) { pageCommandParts().syncroniseMobile(1); }},
+        {6, Both, [](const Ctx &c) { return c.mobile; }, [] { return QStringLiteral("Import from Mobile Reader"); },
+         [](const QString &) {
+             pressHome();
+             mobileimport(0);
+         }},
+        {6, Toolbar, always, nullptr, nullptr},
+        {6, Toolbar, always, [] { return QStringLiteral("Import/Export Label Layouts"); }, importExportLayouts},
+
+        // 5: preferences.
+        {5, Both, [](const Ctx &c) { return !c.labels; }, [] { return QStringLiteral("General Preferences"); }, preferences},
+        {5, Both, [](const Ctx &c) { return !c.labels; }, [] { return QStringLiteral("Database Settings"); }, preferences},
+
+        // 3: layouts (the main menu page's "Reports/Labels").
+        {3, MainPage, always, [] { return QStringLiteral("Show Label Screen"); },
+         [](const QString &) {
+             leaveEditMode();
+             code(8);
+         }},
+        {3, MainPage, always, [] { return QStringLiteral("New Label"); },
+         [](const QString &) {
+             leaveEditMode();
+             code(8);
+             if (commondialogs::links().showNewLayoutWizard)
+                 commondialogs::links().showNewLayoutWizard();
+         }},
+        {3, MainPage, always, [] { return QStringLiteral("Open Label Layouts"); }, layoutLibrary},
+        {3, MainPage, always, [] { return QStringLiteral("Manage Label Layouts"); }, layoutLibrary},
+    };
+    return rows;
+}
+
+// The rows the menu on show offered, in its order (separators included),
+// and the menu they went into.
+struct Built {
+    int menu = -1;
+    QStringList texts;
+    QList<Run> runs;
+};
+Built g_built;
+
+// The main menu page's Preferences press opened its menu.
+bool g_menuPress5 = false;
+
+// Builds a menu into NavMenu and opens it; the chosen row runs before this
+// returns.
+void openMenu(int menu, int choice, From from)
+{
+    main &w = win();
+    w.navlistchoice = choice;
+    popmenu *nav = w.NavMenu();
+    if (!nav)
+        return;
+    nav->DeleteAllRows();
+    const Ctx c = context(from);
+    Built b;
+    b.menu = choice;
+    for (const MenuRow &r : table()) {
+        if (r.menu != menu || !(r.from & from) || !r.offered(c))
+            continue;
+        const QString text = r.text ? r.text() : QStringLiteral("-");
+        if (text == popularMarker()) {
+            // Straight into the menu, not one of its rows.
+            if (QMenu *sub = popularSubmenu(nav->popster()))
+                nav->popster()->addMenu(sub);
+            continue;
+        }
+        nav->Addrow(text);
+        b.texts << text;
+        b.runs << r.run;
+    }
+    g_built = b;
+    g_popularChosen.clear();
+    nav->open(&w);
+}
+
+// The main menu page's "Popular" menu: the layouts of the group as rows.
+void openPopularMenu()
+{
+    main &w = win();
+    w.navlistchoice = 64;
+    popmenu *nav = w.NavMenu();
+    if (!nav)
+        return;
+    nav->DeleteAllRows();
+    parselabels::labelfolder = QStringLiteral("Popular Reports");
+    for (const QString &name : parselabels::layoutNames(parselabels::labelfolder))
+        nav->Addrow(name);
+    g_built = {};
+    g_popularChosen.clear();
+    nav->open(&w);
+}
+
+// A row that is not one the menu offered, by the menu's own rule.
+void otherRow(int menu, const QString &row)
+{
+    main &w = win();
+    if (menu >= 30 && menu <= 36) {
+        if (menu == 32 && parselabels::editmode && row.contains(QLatin1String("Print")) && app::commandlinks().doeditlayouts)
+            app::commandlinks().doeditlayouts(30, QStringLiteral("Save Layout"));
+        if (app::commandlinks().doeditlayouts)
+            app::commandlinks().doeditlayouts(menu, row);
+        return;
+    }
+    switch (menu) {
+    case 1:
+        code(6);
+        break;
+    case 2:
+        pageCommandParts().showPopular(row, 1);
+        break;
+    case 3:
+    case 64:
+        pageCommandParts().showPopular(row, 0);
+        break;
+    case 10:
+        code(13);
+        break;
+    case 5:
+        preferences(row);
+        break;
+    case 12: {
+        init::prefsdictionary.setValue(QStringLiteral("personality"), row);
+        w.setdatanames();
+        for (const QString &command :
+             {"Reset Default " + Item() + " List", "Reset Default " + User() + " List",
+              "Reset Default " + Location() + " List", "Reset " + Item() + " Field Names",
+              "Reset " + User() + " Field Names", "Reset " + Location() + " Field Names",
+              QStringLiteral("Reset Default Overdue List")})
+            if (app::commandlinks().dopreferences)
+                app::commandlinks().dopreferences(command);
+        break;
+    }
+    case 41: {
+        const QString word = init::data1title;
+        const int list = row == word + QLatin1String(" Booking History")  ? 11
+                         : row == word + QLatin1String(" Component List")   ? 13
+                         : row == word + QLatin1String(" Reservation List") ? 14
+                                                                             : 12;
+        if (datastore::recordlinks().doitemslayer)
+            datastore::recordlinks().doitemslayer(list);
+        break;
+    }
+    case 42: {
+        // The user page's list: history, current items or reservations.
+        const QString word = init::data2title;
+        const QString user = User();
+        const QString items = Item() + w.ending;
+        const QString id = w.Userfield(0) ? w.Userfield(0)->text() : QString();
+        const bool person = QStringList{"User", "Person", "Student", "Pupil", "Borrower"}.contains(user);
+        auto caption = [&w](const QString &text) {
+            if (w.ScreenText(9))
+                w.ScreenText(9)->setText(text);
+        };
+        if (row == word + QLatin1String(" Booking History")) {
+            caption(items + " This " + user + " Has Had");
+            MainMod::getuseritems(id);
+            init::prefsdictionary.setValue(QStringLiteral("userdefault"), QStringLiteral("0"));
+        } else if (row == word + QLatin1String(" Current")) {
+            caption(items + (person ? " Currently With This " : " Currently At This ") + user);
+            MainMod::getuseritemscurrent(id, w.ListBox4());
+            init::prefsdictionary.setValue(QStringLiteral("userdefault"), QStringLiteral("1"));
+        } else {
+            caption(items + " Currently Reserved By " + user);
+            databaseentry::getreservationlist(id, 1);
+            init::prefsdictionary.setValue(QStringLiteral("userdefault"), QStringLiteral("1"));
+        }
+        break;
+    }
+    case 62:
+        if (row == QLatin1String("Lookup this item on the internet") && app::commandlinks().ilookup) {
+            const int n = Dictionary::intOf(init::prefsdictionary.Lookup(QStringLiteral("ilookupfield"), 0));
+            LimitedField *field = w.Itemfield(n);
+            app::commandlinks().ilookup(QString(), field ? field->text() : QString(), 0);
+        }
+        break;
+    case 63:
+        if (row == QLatin1String("Print A Label For This Item") && app::commandlinks().printcurrentitem)
+            app::commandlinks().printcurrentitem(0);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void NavMenu_Action(const QString &item)
+{
+    main &w = win();
+    const int menu = w.navlistchoice;
+    // The users, items and locations menus save a layout being edited first.
+    if (menu == 1 || menu == 2 || menu == 10)
+        saveEditedLayout();
+    // A layout of the "Popular Reports" submenu runs as that layout.
+    if (!g_popularChosen.isEmpty()) {
+        const QString layout = std::exchange(g_popularChosen, QString());
+        pageCommandParts().showPopular(layout, menu == 2 ? 1 : 0);
+        return;
+    }
+    popmenu *nav = w.NavMenu();
+    // The row the menu offered: its place in the menu built for this
+    // choice (a menu filled elsewhere since has other rows).
+    if (g_built.menu == menu && nav && nav->items == g_built.texts) {
+        const int at = nav->listIndex;
+        if (at >= 0 && at < g_built.runs.size() && g_built.texts.at(at).compare(item, Qt::CaseInsensitive) == 0) {
+            if (Run run = g_built.runs.at(at))
+                run(item);
+            return;
+        }
+    }
+    otherRow(menu, item);
+}
+
+bool Box2_MouseDown(int index)
+{
+    switch (index) {
+    case 0:
+    case 1:
+    case 2:
+    case 6:
+    case 10:
+        openMenu(index, index, Toolbar);
+        return false;
+    case 5:
+        if (init::tagora != 0) {
+            win().navlistchoice = 5;
+            if (win().NavMenu())
+                win().NavMenu()->DeleteAllRows();
+            return false;
+        }
+        openMenu(5, 5, Toolbar);
+        return false;
+    case 3:
+    case 12:
+        // No toolbar button bears these numbers.
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool Box3_MouseDown(int index)
+{
+    switch (index) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 6:
+    case 10:
+        openMenu(index, index, MainPage);
+        return false;
+    case 7:
+        openMenu(1, 1, MainPage);
+        return false;
+    case 5:
+        if (init::tagora != 0) {
+            win().navlistchoice = 5;
+            if (win().NavMenu())
+                win().NavMenu()->DeleteAllRows();
+            return false;
+        }
+        openMenu(5, 5, MainPage);
+        // The press was finished by its menu: its release opens nothing.
+        g_menuPress5 = true;
+        return false;
+    case 22:
+        openPopularMenu();
+        return false;
+    default:
+        return true;
+    }
+}
+
+void Box3_MouseUp(int index)
+{
+    main &w = win();
+    switch (index) {
+    case 37:
+        if (init::userlevel < 5)
+            code(4);
+        break;
+    case 38:
+    case 13:
+        if (init::userlevel < 5)
+            code(6);
+        break;
+    case 39:
+        if (init::userlevel < 5)
+            code(13);
+        break;
+    case 5:
+        if (std::exchange(g_menuPress5, false))
+            break;
+        init::initialsetup = -1;
+        if (app::commandlinks().dopreferences)
+            app::commandlinks().dopreferences(QStringLiteral("Settings"));
+        break;
+    case 8:
+        init::initialsetup = -1;
+        if (app::commandlinks().dopreferences)
+            app::commandlinks().dopreferences(QStringLiteral("General Preferences"));
+        break;
+    case 14:
+        importWizard("users", 0);
+        break;
+    case 9:
+    case 15:
+        if (w.StaticText22())
+            w.StaticText22()->setText(QString());
+        parselabels::labellayoutname.clear();
+        w.TabPanel1()->setValue(2);
+        if (w.Toplabel())
+            w.Toplabel()->setText(QStringLiteral("Reports"));
+        parselabels::labelfolder = index == 9 ? QStringLiteral("Student") : QStringLiteral("Admin");
+        break;
+    case 40:
+        if (w.StaticText22())
+            w.StaticText22()->setText(QString());
+        parselabels::labellayoutname.clear();
+        w.TabPanel1()->setValue(2);
+        if (w.Toplabel())
+            w.Toplabel()->setText(init::tagora != 0 ? QStringLiteral("Labels") : QStringLiteral("Reports"));
+        if (commondialogs::links().showNewLayoutWizard)
+            commondialogs::links().showNewLayoutWizard();
+        break;
+    case 11:
+    case 21:
+        init::closeapp();
+        break;
+    default:
+        break;
+    }
+}
+
+void mainLayoutsBtn_Action()
+{
+    main &w = win();
+    const bool labels = init::tagora == 1;
+    QMenu root(&w);
+    const QStringList first = labels ? QStringList{"Show Label Screen", "New Label", "Open Label Layouts",
+                                                   "Manage Label Layouts", "-", "Import/Export Label Layouts"}
+                                     : QStringList{"Show Report/Label Screen", "New Report/Label", "Open Layouts",
+                                                   "Manage Layouts", "-", "Import/Export Layouts"};
+    QStringList rows = first;
+    kinds::PagePanel *panel = w.TabPanel1();
+    if (panel && panel->value() == 2 && w.StaticText22() && !w.StaticText22()->text().trimmed().isEmpty())
+        rows << "-" << "View As List" << "Export As CSV File" << "-" << "Edit Layout" << "Edit Layout Settings";
+    for (const QString &row : rows) {
+        if (row == QLatin1String("-"))
+            root.addSeparator();
+        else
+            uicommon::addMenuRow(&root, row);
+    }
+    if (QMenu *sub = popularSubmenu(&root)) {
+        root.addSeparator();
+        root.addMenu(sub);
+    }
+    g_popularChosen.clear();
+    QAction *chosen = uicommon::runPopupMenu(&root, QCursor::pos());
+    if (!chosen)
+        return;
+    if (!g_popularChosen.isEmpty()) {
+        pageCommandParts().showPopular(std::exchange(g_popularChosen, QString()), 0);
+        return;
+    }
+    const QString row = uicommon::menuRowText(chosen);
+    auto is = [&row](std::initializer_list<const char *> names) {
+        for (const char *n : names)
+            if (row.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    auto layouts = [](int c, const QString &text) {
+        if (app::commandlinks().doeditlayouts)
+            app::commandlinks().doeditlayouts(c, text);
+    };
+    if (is({"Show Label Screen", "Show Report/Label Screen"})) {
+        leaveEditMode();
+        code(8);
+    } else if (is({"New Label", "New Report/Label"})) {
+        leaveEditMode();
+        code(8);
+        if (commondialogs::links().showNewLayoutWizard)
+            commondialogs::links().showNewLayoutWizard();
+    } else if (is({"Open Label Layouts", "Open Layouts", "Manage Label Layouts", "Manage Layouts"})) {
+        layoutLibrary(row);
+    } else if (is({"View As List", "Export As CSV File"})) {
+        layouts(3, row);
+    } else if (is({"Edit Layout"})) {
+        layouts(30, row);
+        if (ButtonBox *toggle = w.Box4(35))
+            toggle->setText(QStringLiteral("Save Layout"));
+    } else if (is({"Edit Layout Settings"})) {
+        if (parselabels::editmode) {
+            layouts(30, QStringLiteral("Save Layout"));
+            parselabels::labellayout = QStringList{QString()};
+            parselabels::labelitems = QStringList{QString()};
+        }
+        layouts(30, row);
+    } else if (is({"Import/Export Label Layouts", "Import/Export Layouts"})) {
+        importExportLayouts(row);
+    }
+}
+
+// ---- Parts not built yet ------------------------------------------------------------
+
+namespace {
+// Stands in for the stock counts, the kit audit, the handheld file
+// exchange, the popular-report dialog, the camera window and the
+// supervisor prompt until they are built: each does nothing.
+class NotBuiltPageCommandParts : public PageCommandParts {
+public:
+    void stockCount(bool) override {}
+    void checkComponents() override {}
+    void syncroniseMobile(int) override {}
+    void createPopularReport() override {}
+    void camera() override {}
+    void supervisorPassword() override {}
+    void showPopular(const QString &, int) override {}
+};
+NotBuiltPageCommandParts g_notBuilt;
+PageCommandParts *g_parts = &g_notBuilt;
+} // namespace
+
+PageCommandParts &pageCommandParts() { return *g_parts; }
+void setPageCommandParts(PageCommandParts *parts) { g_parts = parts ? parts : &g_notBuilt; }
+
+} // namespace mainwin

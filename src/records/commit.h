@@ -1,0 +1,28 @@
+#pragma once
+// The record commit: the one place where the record shown on the item, user
+// or location details page is written back to the database, and the
+// read-only test every writing command asks first.
+namespace datastore {
+
+// True when the database is read only: the preference "readonly" (which the
+// start-up level sets) or user level 5, either one.
+bool readonlymode();
+// Shows "This database is read only" and answers true in read-only mode;
+// false (nothing shown) otherwise. The refusal of every route that creates,
+// deletes or stores records.
+bool refuseReadOnly();
+
+// main.updateornot: stores the record of the details page shown when the
+// window's flags say it is new (newrec, an insert) or edited (update, an
+// update), unless that page is in its caption-editing mode (its banner
+// shown); then clears the flag it acted on, whatever happened. In read-only
+// mode nothing is written: a pending change is refused with the read-only
+// message and its flag cleared.
+void updateornot();
+
+// The same commit for a given details page (4 item, 5 user, 7 location)
+// instead of the one shown: the page change commits the page it leaves, so a
+// direct change of the page panel never drops an edit.
+void commitpage(int page);
+
+} // namespace datastore

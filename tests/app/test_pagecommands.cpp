@@ -1,0 +1,1008 @@
+// The page commands as the program wires them (the menu commands bound, the
+// parts linked, the window's handlers installed), on SQLite files read back
+// with the sqlite3 tool and on the live MariaDB server read back with its
+// client: Save on the details pages, previous and next record, Duplicate,
+// the dispatcher's codes, the page change, the record commit, read-only
+// mode on every refused route, back after an edit, the user deletion
+// refused while the user holds items, and the value-list choice.
+#include "records/booking_fixture.h"
+
+#include "app/App.h"
+#include "app/menucommands.h"
+#include "app/navigation.h"
+#include "app/partlinks.h"
+#include "app/startuplinks.h"
+#include "app/bookingpage.h"
+#include "db/dbaseconnect.h"
+#include "db/fieldnamesfill.h"
+#include "layout/labelmodel.h"
+#include "mainwindow/services.h"
+#include "personality/personalitylinks.h"
+#include "prefs/prefslinks.h"
+#include "personality/personalityfiles.h"
+#include "records/commit.h"
+#include "records/emailreminder.h"
+#include "records/listrun.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/Canvas.h"
+#include "ui/common/LimitedField.h"
+#include "ui/common/commondialogs.h"
+#include "ui/common/popmenu.h"
+#include "ui/common/uicommon.h"
+#include "layoutwin/librarywindows.h"
+#include "layout/templates.h"
+
+#include <QMenu>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <QDate>
+#include <QLocale>
+
+using namespace bookingtest;
+
+namespace {
+
+class PageCommands : public Databases, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        mainwin::destroyInstance();
+        setUpDatabases(GetParam());
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The program's wiring: main() binds the menu commands, the open
+        // event links the parts and the window takes their handlers.
+        app::installMenuCommands();
+        app::linkParts();
+        mainwin::services().installHandlers(w());
+        kinds::PagePanel *panel = w().TabPanel1();
+        ASSERT_GE(panel->panelCount(), 13);
+        panel->setValue(0);
+        init::mainscreen = 0;
+        init::userlevel = 0;
+        init::data3title = "location";
+        setPref("readonly", false);
+        // Automatic ids: "I-000100", "U-000100", "L-000100" onwards.
+        setPref("serialdigits", "6");
+        const QList<std::tuple<const char *, const char *, QString *, QString *, QString *>> ids{
+            {"item", "I-", &datastore::nextitemprefix, &datastore::nextitembody, &datastore::nextitemsuffix},
+            {"user", "U-", &datastore::nextuserprefix, &datastore::nextuserbody, &datastore::nextusersuffix},
+            {"loc", "L-", &datastore::nextlocprefix, &datastore::nextlocbody, &datastore::nextlocsuffix}};
+        for (const auto &[counter, prefix, p, body, suffix] : ids) {
+            setPref((QByteArray(counter) + "prefix").constData(), prefix);
+            setPref((QByteArray(counter) + "serialstart").constData(), "000100");
+            setPref((QByteArray(counter) + "suffix").constData(), "");
+            *p = QLatin1String(prefix);
+            *body = QStringLiteral("000100");
+            suffix->clear();
+        }
+        rec.ui.clear();
+    }
+    void TearDown() override
+    {
+        app::resetStartupLinks();
+        app::resetCommandLinks();
+        datastore::resetRecordLinks();
+        lookuputil::resetBookingPageLinks();
+        mainwin::resetBookingPageLinks();
+        mainwin::resetServices();
+        personality::resetLinks();
+        commondialogs::resetLinks();
+        commondialogs::uninstall();
+        importstuff::resetFieldNameLinks();
+        resetDbaseConnectLinks();
+        init::resetPrefsHooks();
+        listrun::resetLayoutLinks();
+        LabelManager::setCurrentLabelLayout(nullptr);
+        mainwin::destroyInstance();
+        init::userlevel = 0;
+        Databases::TearDown();
+    }
+
+    static mainwin::main &w() { return mainwin::instance(); }
+
+    // A statement through the server's own client: sqlite3 on the local
+    // file, mariadb on the server.
+    QString cli(const QString &base, const QString &sql)
+    {
+        if (GetParam() == 0)
+            return testutil::sqlite3(support.file(base + ".hdb"), sql).trimmed();
+        return mysql("USE `" + base + "`; " + sql);
+    }
+    // The rows of a table, the hidden numbering row "*****" not counted.
+    int rowsOf(const QString &base, const QString &table)
+    {
+        const QString id = table == "items" ? "itemfield0" : table == "users" ? "userfield0" : table == "locations" ? "locfield0" : "";
+        return cli(base, "SELECT COUNT(*) FROM " + table + (id.isEmpty() ? "" : " WHERE " + id + " <> '*****'")).toInt();
+    }
+    QString counts()
+    {
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(rowsOf(init::itemsbase, "items"))
+            .arg(rowsOf(init::userbase, "users"))
+            .arg(rowsOf(init::locbase, "locations"))
+            .arg(rowsOf(init::logbase, "curlist"));
+    }
+    void addLocation(const QString &id, const QString &name)
+    {
+        ASSERT_TRUE(exec(init::locbase, "INSERT INTO locations (locfield0, locfield1) VALUES (?, ?)", {id, name}));
+    }
+    void countRecords()
+    {
+        init::numitems = rowsOf(init::itemsbase, "items");
+        init::numusers = rowsOf(init::userbase, "users");
+        init::numlocations = rowsOf(init::locbase, "locations");
+    }
+    static void menu(const char *command) { App::menuCommand(QLatin1String(command)); }
+    static int shown() { return w().TabPanel1()->value(); }
+    static QString title() { return w().Toplabel()->text(); }
+    // A record shown on its details page, as opening it from the list does.
+    void show(int page, const QString &id, const QString &table)
+    {
+        w().TabPanel1()->setValue(page);
+        datastore::dbitemgoto(id, table, 0);
+    }
+};
+
+const QString kReadOnly = QStringLiteral("This database is read only");
+
+// ---- Save, previous and next, Duplicate ----------------------------------------
+
+TEST_P(PageCommands, SaveStoresTheEditOfEachDetailsPage)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    addUser("U1", "Ann");
+    addLocation("L1", "Store");
+    countRecords();
+    struct Page {
+        int page;
+        const char *id, *table, *column, *idColumn;
+        QLineEdit *field;
+        QString base;
+    };
+    const QList<Page> pages{{4, "I1", "items", "itemfield1", "itemfield0", w().Itemfield(1), init::itemsbase},
+                            {5, "U1", "users", "userfield1", "userfield0", w().Userfield(1), init::userbase},
+                            {7, "L1", "locations", "locfield1", "locfield0", w().Userfield(76), init::locbase}};
+    for (const Page &p : pages) {
+        SCOPED_TRACE(p.table);
+        show(p.page, p.id, p.table);
+        p.field->setText("O'Neil \"edited\"");
+        w().update = 1;
+        menu("saveitem");
+        EXPECT_EQ(w().update, 0);
+        EXPECT_EQ(cli(p.base, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = '%4'").arg(p.column, p.table, p.idColumn, p.id)),
+                  "O'Neil \"\"edited\"\"");
+        // Nothing pending: a second Save writes nothing.
+        cli(p.base, QStringLiteral("UPDATE %1 SET %2 = 'by another station'").arg(p.table, p.column));
+        menu("saveitem");
+        EXPECT_EQ(cli(p.base, QStringLiteral("SELECT %1 FROM %2").arg(p.column, p.table)), "by another station");
+    }
+    // The pages' Update buttons, pressed (each button carries its command
+    // number, as the pages' layout gives it).
+    const QList<std::pair<int, const Page *>> updates{{15, &pages[0]}, {12, &pages[1]}, {10, &pages[2]}};
+    for (const auto &[number, p] : updates) {
+        SCOPED_TRACE(number);
+        show(p->page, p->id, p->table);
+        p->field->setText("Pressed");
+        w().update = 1;
+        ButtonBox *button = w().Box4(number);
+        ASSERT_NE(button, nullptr);
+        button->setProperty("mIndex", number);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_EQ(cli(p->base, QStringLiteral("SELECT %1 FROM %2").arg(p->column, p->table)), "Pressed");
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
+TEST_P(PageCommands, ANewItemFromTheFileMenuIsStoredBySave)
+{
+    addItem("I1");
+    countRecords();
+    menu("FileNew");
+    ASSERT_EQ(shown(), 4);
+    EXPECT_EQ(title(), "Item Details");
+    EXPECT_EQ(w().newrec, 1);
+    const QString id = w().Itemfield(0)->text();
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_NE(id, "I1");
+    w().Itemfield(1)->setText("Ladder");
+    menu("saveitem");
+    EXPECT_EQ(w().newrec, 0);
+    EXPECT_EQ(cli(init::itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = '" + id + "'"), "Ladder");
+    EXPECT_EQ(rowsOf(init::itemsbase, "items"), 2);
+}
+
+TEST_P(PageCommands, NextAndPreviousStoreTheEditAndStopAtTheEnds)
+{
+    for (const char *id : {"U1", "U2", "U3"})
+        addUser(id, QStringLiteral("First %1").arg(id));
+    addItem("I1");
+    addItem("I2");
+    countRecords();
+
+    w().TabPanel1()->setValue(5);
+    datastore::dbgoto(0, "users", 0);
+    ASSERT_EQ(w().Userfield(0)->text(), "U1");
+    menu("SearchShowNextSetOfRecords");
+    EXPECT_EQ(w().Userfield(0)->text(), "U2");
+    w().Userfield(2)->setText("Changed");
+    w().update = 1;
+    menu("SearchShowNextSetOfRecords");
+    EXPECT_EQ(w().Userfield(0)->text(), "U3");
+    EXPECT_EQ(cli(init::userbase, "SELECT userfield2 FROM users WHERE userfield0 = 'U2'"), "Changed");
+    // The last user stays shown, and so does the position.
+    menu("SearchShowNextSetOfRecords");
+    EXPECT_EQ(w().Userfield(0)->text(), "U3");
+    EXPECT_EQ(w().currentperson, 2);
+    menu("SearchShowPreviousSetOfRecords");
+    EXPECT_EQ(w().Userfield(0)->text(), "U2");
+    EXPECT_EQ(w().Userfield(2)->text(), "Changed");
+
+    w().TabPanel1()->setValue(4);
+    datastore::dbgoto(0, "items", 0);
+    menu("SearchShowPreviousSetOfRecords");
+    EXPECT_EQ(w().Itemfield(0)->text(), "I1");
+    menu("SearchShowNextSetOfRecords");
+    menu("SearchShowNextSetOfRecords");
+    EXPECT_EQ(w().Itemfield(0)->text(), "I2");
+    EXPECT_EQ(w().currentitem, 1);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
+TEST_P(PageCommands, DuplicateCopiesTheShownRecordUnderANewId)
+{
+    addItem("I1", "IN", "4", "", "Drill");
+    exec(init::itemsbase, "UPDATE items SET itemfield5 = 'Blue'");
+    addUser("U1", "Ann");
+    countRecords();
+    show(4, "I1", "items");
+    menu("EditDuplicate");
+    EXPECT_EQ(w().newrec, 1);
+    const QString copy = w().Itemfield(0)->text();
+    ASSERT_FALSE(copy.isEmpty());
+    ASSERT_NE(copy, "I1");
+    menu("NavigationGotoMainMenu");
+    EXPECT_EQ(shown(), 0);
+    EXPECT_EQ(cli(init::itemsbase, "SELECT itemfield1, itemfield5 FROM items WHERE itemfield0 = '" + copy + "'")
+                  .replace('\t', '|'),
+              "Drill|Blue");
+
+    show(5, "U1", "users");
+    menu("EditDuplicate");
+    const QString userCopy = w().Userfield(0)->text();
+    ASSERT_NE(userCopy, "U1");
+    menu("saveitem");
+    EXPECT_EQ(cli(init::userbase, "SELECT userfield2 FROM users WHERE userfield0 = '" + userCopy + "'"), "Ann");
+    EXPECT_EQ(rowsOf(init::userbase, "users"), 2);
+}
+
+// ---- The dispatcher and the page change ---------------------------------------
+
+TEST_P(PageCommands, TheDispatcherCodes)
+{
+    // No item yet: the first one is made, under the list's title.
+    countRecords();
+    mainwin::dobuttons(3);
+    EXPECT_EQ(messages(), QStringList{"You don't have any Items to track, I am creating you an item"});
+    EXPECT_EQ(shown(), 4);
+    EXPECT_EQ(title(), "Item Register");
+    EXPECT_EQ(w().newrec, 1);
+    EXPECT_FALSE(w().Itemfield(0)->text().isEmpty());
+    rec.ui.clear();
+
+    // Other words: the literal plural and the kind's own article.
+    init::data1title = "box";
+    init::data2title = "Person";
+    w().newrec = 0;
+    init::numitems = 0;
+    mainwin::dobuttons(3);
+    EXPECT_EQ(messages(), QStringList{"You don't have any Boxs to track, I am creating you an box"});
+    w().newrec = 0;
+    init::data1title = "item";
+    init::data2title = "user";
+    rec.ui.clear();
+
+    addUser("U1");
+    addItem("I1");
+    countRecords();
+    mainwin::dobuttons(5);
+    EXPECT_EQ(shown(), 3);
+    EXPECT_EQ(title(), "");
+    EXPECT_EQ(w().repTitleLbl()->text(), "User Details");
+
+    mainwin::dobuttons(17);
+    EXPECT_EQ(shown(), 1);
+    EXPECT_EQ(title(), "Reserve Item");
+    EXPECT_EQ(w().dueback()->text(), QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+    EXPECT_FALSE(w().due()->isHidden());
+    mainwin::dobuttons(18);
+    EXPECT_TRUE(w().due()->isHidden());
+
+    // Emptying a database asks first; No deletes nothing.
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::No, ui::Answer::No};
+    mainwin::dobuttons(104);
+    mainwin::dobuttons(106);
+    ASSERT_EQ(rec.ui.events.size(), 2);
+    EXPECT_EQ(rec.ui.events[0].title, "Delete Records?");
+    EXPECT_EQ(rec.ui.events[0].text, "Are you sure you wish to delete these records?\rYou cannot undo deleted items");
+    EXPECT_EQ(rec.ui.events[1].title, "Delete Records");
+    EXPECT_EQ(counts(), "1 1 0 0");
+    EXPECT_FALSE(datastore::yes);
+
+    // A backup is the local files' only.
+    rec.ui.clear();
+    mainwin::dobuttons(11);
+    EXPECT_EQ(messages(), GetParam() == 1 ? QStringList{"Backing up must be done in your source database"} : QStringList{});
+
+    // Codes outside the table: the banners end, nothing else.
+    mainwin::dobuttons(0);
+    const int before = shown();
+    w().itemlabels()->show();
+    w().listlabels()->show();
+    init::prefsdictionary.setValue("hxbannerprobe", "kept");
+    for (int code : {22, -1}) {
+        mainwin::dobuttons(code);
+        EXPECT_EQ(shown(), before);
+    }
+    EXPECT_TRUE(w().itemlabels()->isHidden());
+    EXPECT_TRUE(w().listlabels()->isHidden());
+    EXPECT_TRUE(QString::fromUtf8(testutil::readFile(support.file("Preferences/HXEPrefs.prf"))).contains("hxbannerprobe"));
+}
+
+TEST_P(PageCommands, ThePageChangeKeepsThePageMemoryAndPreparesThePage)
+{
+    addUser("U1");
+    addItem("I1");
+    countRecords();
+    kinds::PagePanel *panel = w().TabPanel1();
+    panel->setValue(5);
+    panel->setValue(3);
+    EXPECT_EQ(w().thislayer, 3);
+    EXPECT_EQ(w().previouslayer, 5);
+
+    setPref("dispnumpre", "INV");
+    setPref("dispnumbody", "42");
+    w().itemid()->setText("left over");
+    w().setContentSize(1200, 700);
+    panel->setValue(1);
+    EXPECT_EQ(w().transactionid()->text(), "Transaction ID: INV42");
+    EXPECT_EQ(w().itemid()->text(), "");
+    EXPECT_EQ(w().Width(), 1200);
+    EXPECT_EQ(w().Height(), 600);
+    // Without the two preferences: their defaults, no prefix and 1.
+    init::prefsdictionary.Remove("dispnumpre");
+    init::prefsdictionary.Remove("dispnumbody");
+    panel->setValue(0);
+    panel->setValue(1);
+    EXPECT_EQ(w().transactionid()->text(), "Transaction ID: 1");
+    for (int page : {0, 2, 3, 4, 5, 6, 7, 8, 12}) {
+        w().setContentSize(1200, 700);
+        panel->setValue(page);
+        EXPECT_EQ(w().Width(), 1023) << page;
+        EXPECT_EQ(w().Height(), 600) << page;
+    }
+    // The report wizard starts at its first step.
+    panel->setValue(0);
+    if (w().PagePanel1()->panelCount() > 1)
+        w().PagePanel1()->setValue(1);
+    panel->setValue(12);
+    EXPECT_EQ(w().PagePanel1()->value(), 0);
+    panel->setValue(8);
+    EXPECT_EQ(title(), "Main Menu");
+    EXPECT_EQ(w().previouslabel, "Main Menu");
+}
+
+TEST_P(PageCommands, TheCommitStoresByItsFlags)
+{
+    addItem("I1");
+    addUser("U1");
+    countRecords();
+    // A new record while the list page shows: nothing stored.
+    w().TabPanel1()->setValue(3);
+    w().newrec = 1;
+    datastore::updateornot();
+    EXPECT_EQ(w().newrec, 0);
+    // Caption editing on the item page stores nothing.
+    show(4, "I1", "items");
+    w().Itemfield(0)->setText("I9");
+    w().itemlabels()->show();
+    w().newrec = 1;
+    datastore::updateornot();
+    EXPECT_EQ(w().newrec, 0);
+    w().itemlabels()->hide();
+    EXPECT_EQ(counts(), "1 1 0 0");
+
+    // New and typed into: one insert, then one update, then nothing.
+    show(5, "U1", "users");
+    w().Userfield(0)->setText("U2");
+    w().Userfield(2)->setText("New");
+    w().newrec = 1;
+    w().update = 1;
+    datastore::updateornot();
+    EXPECT_EQ(w().newrec, 0);
+    EXPECT_EQ(w().update, 1);
+    EXPECT_EQ(cli(init::userbase, "SELECT userfield2 FROM users WHERE userfield0 = 'U2'"), "New");
+    w().Userfield(2)->setText("Again");
+    datastore::updateornot();
+    EXPECT_EQ(w().update, 0);
+    EXPECT_EQ(cli(init::userbase, "SELECT userfield2 FROM users WHERE userfield0 = 'U2'"), "Again");
+    datastore::updateornot();
+    EXPECT_EQ(rowsOf(init::userbase, "users"), 2);
+
+    // A taken id: the duplicate message once, the second commit writes nothing.
+    show(4, "I1", "items");
+    w().newrec = 1;
+    datastore::updateornot();
+    datastore::updateornot();
+    EXPECT_EQ(messages().size(), 1) << messages().join("\n").toStdString();
+    EXPECT_TRUE(messages().value(0).startsWith("Duplicated number for item")) << messages().value(0).toStdString();
+    EXPECT_EQ(rowsOf(init::itemsbase, "items"), 1);
+}
+
+// ---- Read-only mode ------------------------------------------------------------
+
+TEST_P(PageCommands, ReadOnlyRefusesEveryRouteThatWritesRecords)
+{
+    addItem("I1");
+    addUser("U1");
+    addLocation("L1", "Store");
+    countRecords();
+    const QString before = counts();
+    struct Route {
+        const char *name;
+        std::function<void()> run;
+    };
+    auto onPage = [this](int page, const char *id, const char *table, std::function<void()> then) {
+        return [=, this] {
+            show(page, id, table);
+            then();
+        };
+    };
+    const QList<Route> routes{
+        {"code 4", [] { mainwin::dobuttons(4); }},
+        {"code 6", [] { mainwin::dobuttons(6); }},
+        {"code 13", [] { mainwin::dobuttons(13); }},
+        {"code 21", [] { mainwin::dobuttons(21); }},
+        {"code 44", [] { mainwin::dobuttons(44); }},
+        {"code 66", [] { mainwin::dobuttons(66); }},
+        {"code 104", [] { mainwin::dobuttons(104); }},
+        {"code 105", [] { mainwin::dobuttons(105); }},
+        {"code 106", [] { mainwin::dobuttons(106); }},
+        {"code 9", [] { mainwin::dobuttons(9); }},
+        {"File New", [] { menu("FileNew"); }},
+        {"File User", [] { menu("FileUser"); }},
+        {"Import", [] { menu("NavigationImport"); }},
+        {"Duplicate", onPage(4, "I1", "items", [] { menu("EditDuplicate"); })},
+        {"item New", onPage(4, "I1", "items", [] { mainwin::buttonitems(4); })},
+        {"item Delete", onPage(4, "I1", "items", [] { mainwin::buttonitems(5); })},
+        {"user New", onPage(5, "U1", "users", [] { mainwin::buttonlayers(4); })},
+        {"user Delete", onPage(5, "U1", "users", [] { mainwin::buttonlayers(5); })},
+        {"location New", onPage(7, "L1", "locations", [] { mainwin::buttonlayers(24); })},
+        {"location Delete", onPage(7, "L1", "locations", [] { mainwin::buttonlayers(25); })},
+        {"user picture Remove", onPage(5, "U1", "users", [] { w().Box2(13)->push(); })},
+        {"location picture Remove", onPage(7, "L1", "locations", [] { w().Box2(14)->push(); })},
+        {"Save of an edit", onPage(4, "I1", "items", [] {
+             w().Itemfield(1)->setText("changed");
+             w().update = 1;
+             menu("saveitem");
+         })},
+        {"first item", [] {
+             init::numitems = 0;
+             mainwin::dobuttons(3);
+         }},
+        {"first user for booking", [] {
+             init::numusers = 0;
+             mainwin::dobuttons(0);
+         }},
+    };
+    // The preference, and the read-only level on its own.
+    for (int level : {0, 5}) {
+        init::userlevel = level;
+        setPref("readonly", level == 0);
+        for (const Route &r : routes) {
+            SCOPED_TRACE(QStringLiteral("level %1, %2").arg(level).arg(r.name).toStdString());
+            countRecords();
+            w().newrec = 0;
+            w().update = 0;
+            rec.ui.clear();
+            r.run();
+            // At level 5 the level itself refuses some commands first, silently.
+            if (level == 0 || !messages().isEmpty())
+                EXPECT_EQ(messages(), QStringList{kReadOnly});
+            EXPECT_EQ(rec.ui.questions(), QStringList{});
+            EXPECT_NE(shown(), 6);
+            EXPECT_EQ(counts(), before);
+        }
+    }
+    EXPECT_EQ(cli(init::itemsbase, "SELECT itemfield1 FROM items"), "Name of I1");
+}
+
+TEST_P(PageCommands, ReadOnlyHidesTheItemArrowsAndTheValueListsDecideTheOthers)
+{
+    const QString lists = datastore::GetDataListFolder(QString());
+    ASSERT_FALSE(lists.isEmpty());
+    QDir(lists).removeRecursively();
+    QDir().mkpath(lists);
+    for (const char *name : {"datalist2", "userlist3", "loclist17"}) {
+        QFile f(QDir(lists).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Red\rGreen\n");
+    }
+    w().Toplabel()->setText("Item Details");
+    mainwin::enableparts();
+    for (int n = 0; n <= 14; ++n)
+        EXPECT_EQ(!w().PopupArrow1(n)->isHidden(), n == 1) << n;
+    EXPECT_FALSE(w().PopupArrow1(15)->isHidden());
+    for (int n = 0; n <= 16; ++n) {
+        EXPECT_EQ(!w().usrPopupData(n)->isHidden(), n == 2) << n;
+        EXPECT_EQ(!w().locPopupData(n)->isHidden(), n == 16) << n;
+    }
+    setPref("readonly", true);
+    mainwin::enableparts();
+    for (int n = 0; n <= 15; ++n)
+        EXPECT_EQ(w().PopupArrow1(n)->isHidden(), n != 15) << n;
+    EXPECT_FALSE(w().usrPopupData(2)->isHidden());
+}
+
+// ---- Back, deleting, value lists -----------------------------------------------
+
+TEST_P(PageCommands, AnEditIsStoredWhenItsPageIsLeftByAnyRoute)
+{
+    addItem("I1");
+    addUser("U1");
+    countRecords();
+    // Back from the item page to the page before it.
+    w().TabPanel1()->setValue(3);
+    show(4, "I1", "items");
+    w().Itemfield(1)->setText("Back");
+    w().update = 1;
+    w().Box2(8)->push();
+    EXPECT_EQ(shown(), 3);
+    EXPECT_EQ(cli(init::itemsbase, "SELECT itemfield1 FROM items"), "Back");
+    // The page panel changed directly by some other part.
+    show(5, "U1", "users");
+    w().Userfield(2)->setText("Direct");
+    w().update = 1;
+    w().TabPanel1()->setValue(0);
+    EXPECT_EQ(w().update, 0);
+    EXPECT_EQ(cli(init::userbase, "SELECT userfield2 FROM users"), "Direct");
+    // Back to a details page reloads its record by id.
+    w().TabPanel1()->setValue(5);
+    w().Userfield(2)->setText("not stored");
+    w().TabPanel1()->setValue(3);
+    w().Box2(8)->push();
+    EXPECT_EQ(shown(), 5);
+    EXPECT_EQ(title(), "User Details");
+    EXPECT_EQ(w().Userfield(2)->text(), "Direct");
+    // Back to a details page whose record id is empty does nothing at all.
+    w().TabPanel1()->setValue(4);
+    w().TabPanel1()->setValue(3);
+    w().Toplabel()->setText("List");
+    datastore::currentitemdbindex.clear();
+    w().Box2(8)->push();
+    EXPECT_EQ(shown(), 3);
+    EXPECT_EQ(title(), "List");
+    // Home from the booking page in dispatch mode: the report wizard first.
+    w().TabPanel1()->setValue(1);
+    w().dispctrl = 1;
+    menu("NavigationGotoMainMenu");
+    EXPECT_EQ(shown(), 12);
+    EXPECT_EQ(w().dispctrl, 0);
+    menu("NavigationGotoMainMenu");
+    EXPECT_EQ(shown(), 0);
+}
+
+TEST_P(PageCommands, AUserHoldingItemsIsNotDeleted)
+{
+    addItem("I1", "OUT", "1", "U1");
+    addItem("I2", "OUT", "1", "U1");
+    addUser("U1");
+    addUser("U2");
+    addLoan("I1", "U1", 1);
+    addLoan("I2", "U1", 1);
+    countRecords();
+    show(5, "U1", "users");
+    mainwin::buttonlayers(5);
+    EXPECT_EQ(messages(),
+              QStringList{"This User still has 2 Items booked out and cannot be deleted. Book them in first."});
+    EXPECT_TRUE(rec.ui.questions().isEmpty());
+    EXPECT_EQ(counts(), "2 2 0 2");
+
+    // The user page's list menu: the items the user holds now.
+    w().ending = "s";
+    w().navlistchoice = 42;
+    mainwin::NavMenu_Action("user Current");
+    EXPECT_EQ(w().ScreenText(9)->text(), "Items Currently With This User");
+    EXPECT_EQ(w().ListBox4()->ListCount(), 2);
+    EXPECT_EQ(init::prefsdictionary.Text("userdefault"), "1");
+
+    // Save with Alt held on the item page resets the item's loans instead.
+    show(4, "I1", "items");
+    init::prefshooks().altDown = [] { return true; };
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    menu("saveitem");
+    init::prefshooks().altDown = [] { return false; };
+    EXPECT_EQ(rec.ui.events.value(0).title, "Reset Record?");
+    EXPECT_EQ(cli(init::logbase, "SELECT itemid FROM curlist"), "I2");
+    EXPECT_EQ(cli(init::itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'I1'"), "IN");
+    rec.ui.clear();
+    addLoan("I1", "U1", 1);
+
+    // A user without loans: the two questions, under the item wording.
+    rec.ui.clear();
+    show(5, "U2", "users");
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
+    mainwin::buttonlayers(5);
+    ASSERT_EQ(rec.ui.events.size(), 2);
+    EXPECT_EQ(rec.ui.events[0].title, "Delete Item?");
+    EXPECT_EQ(rec.ui.events[1].title, "Delete Linked Item List And Log List?");
+    EXPECT_EQ(cli(init::userbase, "SELECT userfield0 FROM users"), "U1");
+}
+
+TEST_P(PageCommands, AChosenValueGoesIntoTheFieldOfItsList)
+{
+    struct Case {
+        int page;
+        int field[18]; // by list number; 0 where the page has no such list
+    };
+    const QList<Case> cases{
+        {4, {0, 1, 2, 3, 4, 5, 6, 16, 36, 19, 20, 21, 22, 23, 24, 25, 0, 0}},
+        {5, {0, 1, 2, 3, 4, 5, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
+        {7, {0, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92}},
+    };
+    for (const Case &c : cases) {
+        w().TabPanel1()->setValue(c.page);
+        for (int n = 1; n <= 17; ++n) {
+            if (!c.field[n])
+                continue;
+            QLineEdit *field = c.page == 4 ? static_cast<QLineEdit *>(w().Itemfield(c.field[n])) : w().Userfield(c.field[n]);
+            field->setText("before");
+            w().popuplistchoice = n;
+            mainwin::popupdata_Action(QStringLiteral("Row %1").arg(n));
+            EXPECT_EQ(field->text(), QStringLiteral("Row %1").arg(n)) << c.page << " list " << n;
+        }
+    }
+    // Another page: no field changes.
+    w().TabPanel1()->setValue(3);
+    w().Itemfield(1)->setText("kept");
+    w().popuplistchoice = 1;
+    mainwin::popupdata_Action("Row");
+    EXPECT_EQ(w().Itemfield(1)->text(), "kept");
+
+    popmenu *menu = w().popupdata();
+    menu->DeleteAllRows();
+    for (const char *row : {"A", "B", "a"})
+        menu->Addrow(QLatin1String(row));
+    menu->RowTag = {"", "t2", "t3"};
+    EXPECT_EQ(mainwin::getrowtag(menu, "a"), "");
+    EXPECT_EQ(mainwin::getrowtag(menu, "B"), "t2");
+    EXPECT_EQ(mainwin::getRowNameFromTag(menu, "t3"), "a");
+    EXPECT_EQ(mainwin::getRowNameFromTag(menu, ""), "A");
+    EXPECT_EQ(mainwin::getrowtag(menu, "none"), "");
+
+    // The caption hover mark is a grey bar.
+    const QImage mark = w().hover()->grab().toImage();
+    EXPECT_EQ(mark.pixelColor(mark.width() / 2, mark.height() / 2), QColor(200, 200, 200));
+}
+
+
+// ---- The drop-down menus ---------------------------------------------------------
+
+// Records what the menus reach in parts not built here.
+struct PartsRecorder : mainwin::PageCommandParts {
+    QStringList calls;
+    void stockCount(bool add) override { calls << (add ? "counts add" : "counts remove"); }
+    void checkComponents() override { calls << "kit audit"; }
+    void syncroniseMobile(int mode) override { calls << QStringLiteral("sync %1").arg(mode); }
+    void createPopularReport() override { calls << "popular report"; }
+    void camera() override { calls << "camera"; }
+    void supervisorPassword() override { calls << "supervisor"; }
+    void showPopular(const QString &layout, int mode) override { calls << QStringLiteral("popular %1 %2").arg(layout).arg(mode); }
+};
+
+// A real press and release of a toolbar (Box2) or page (Box3) button.
+void press(ButtonBox *button)
+{
+    ASSERT_NE(button, nullptr);
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+// The rows a button's menu offers (the menu dismissed).
+QStringList offeredBy(ButtonBox *button)
+{
+    QStringList offered;
+    uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("\x01none"), &offered));
+    press(button);
+    return offered;
+}
+
+// The menus read the database only through their commands: one backend.
+class PageMenus : public PageCommands {};
+
+TEST_P(PageMenus, TheBookingMenuFollowsTheModeEditionAndLevel)
+{
+    const QString tail = "-|Set An Items Location|-|Add An Item as a component of another|Remove An Item as a component "
+                         "of another|-|Reserve Items for Users|Cancel Reservation Items for Users";
+    const struct {
+        int mode;
+        int pos;
+        QString rows;
+    } cases[] = {
+        {0, 0, "Book Items In/Out to Users|" + tail},
+        {8, 0, "Book Items Out to Users|Book Items In from Users|Refund Users|" + tail},
+        {9, 0, "Process Items|-"},
+        {12, 0, "Record Attendance For Items|-"},
+        {0, 1, "Sell Items to Users|Book Goods Inward|-|Set An Items Location|-|Add Item Counts|Remove Item Counts|-|Add "
+               "An Item as a component of another|Remove An Item as a component of another|-|Reserve Items for "
+               "Users|Cancel Reservation Items for Users|-|Create a Quote for Users"},
+    };
+    for (const auto &c : cases) {
+        setPref("bookingmode", c.mode);
+        init::possoftware = c.pos;
+        EXPECT_EQ(offeredBy(w().Box2(0)).join('|'), c.rows) << "mode " << c.mode << " pos " << c.pos;
+    }
+    init::possoftware = 0;
+    setPref("bookingmode", 0);
+    // The read-only level: no "New" row, no "Empty" row even with Alt.
+    init::userlevel = 5;
+    init::prefshooks().altDown = [] { return true; };
+    for (ButtonBox *b : {w().Box2(1), w().Box2(2), w().Box2(10), w().Box3(1), w().Box3(2), w().Box3(10)})
+        for (const QString &row : offeredBy(b)) {
+            EXPECT_FALSE(row.startsWith("New ")) << row.toStdString();
+            EXPECT_FALSE(row.startsWith("Empty ")) << row.toStdString();
+        }
+    init::userlevel = 0;
+    EXPECT_EQ(offeredBy(w().Box2(1)).join('|'), "User List|New User|Empty User database");
+}
+
+// Every row of every menu runs its command, also with words whose plural is
+// not a plain "s".
+TEST_P(PageMenus, EveryRowOfEveryMenuRunsItsCommand)
+{
+    addItem("I1");
+    addUser("U1");
+    addLocation("L1", "Store");
+    init::data1title = "box";
+    init::data2title = "Person";
+    init::data3title = "Room";
+    PartsRecorder parts;
+    mainwin::setPageCommandParts(&parts);
+    QStringList links;
+    app::commandlinks().mobileimport = [&](int mode) { links << QStringLiteral("reader %1").arg(mode); };
+    app::commandlinks().dopreferences = [&](const QString &row) { links << "preferences " + row; };
+    init::prefshooks().altDown = [] { return true; };
+
+    // What each row leads to: the page and title, a question, or a call.
+    auto page = [](int p, const QString &t) { return QStringLiteral("page %1 %2").arg(p).arg(t); };
+    const std::map<QString, QString> expected{
+        {"Book Boxes In/Out to Persons", page(1, "Book In/Out")},
+        {"Set An Boxes Room", page(1, "Set An Boxs Location")},
+        {"Set An Boxes Location", page(1, "Set An Boxs Location")},
+        {"Add An Box as a component of another", page(1, "Set Box Component")},
+        {"Remove An Box as a component of another", page(1, "Remove Box Component")},
+        {"Reserve Boxes for Persons", page(1, "Reserve Box")},
+        {"Cancel Reservation Boxes for Persons", page(1, "Cancel Reservation Box")},
+        {"Withdraw deposit for Persons", page(1, "Withdraw Deposit")},
+        {"Add deposit for Persons", page(1, "Add Deposit")},
+        {"Add Item Counts", "counts add"},
+        {"Remove Item Counts", "counts remove"},
+        {"Check For Missing Components", "kit audit"},
+        {"Person List", page(3, "")},
+        {"New Person", page(5, "Person Details")},
+        {"Empty Person database", "question Delete Records?"},
+        {"Box List", page(3, "")},
+        {"New Box", page(4, "Box Details")},
+        {"Add Multiple New Boxes to Room", page(4, "Box Details")},
+        {"Overdue Boxes", page(3, "")},
+        {"Create new Popular List", "popular report"},
+        {"Empty Box database", "question Delete Records?"},
+        {"Room List", page(3, "")},
+        {"New Room", page(7, "Room Details")},
+        {"Empty Room database", "question Delete Records"},
+        {"Import Boxes", page(6, "Box Data Import Instructions")},
+        {"Import Persons", page(6, "Person Data Import Instructions")},
+        {"Import Rooms", page(6, "Room Data Import Instructions")},
+        {"Import Boxes and lookup on internet", page(6, "Box Data Import Instructions")},
+        {"Import Mobile Data to Boxes", "sync 0"},
+        {"Export Mobile Data from Boxes", "sync 1"},
+        {"Import from Mobile Reader", "reader 0"},
+        {"Import/Export Label Layouts", page(2, "Reports")},
+        {"General Preferences", "preferences General Preferences"},
+        {"Database Settings", "preferences Database Settings"},
+        {"Show Label Screen", page(2, "Reports")},
+        {"New Label", page(2, "Reports")},
+        {"Open Label Layouts", page(2, "Reports")},
+        {"Manage Label Layouts", page(2, "Reports")},
+    };
+    const QList<ButtonBox *> buttons{w().Box2(0), w().Box2(1), w().Box2(2), w().Box2(10), w().Box2(6), w().Box2(5),
+                                     w().Box3(0), w().Box3(1), w().Box3(2), w().Box3(10), w().Box3(6), w().Box3(5),
+                                     w().Box3(3), w().Box3(7)};
+    int ran = 0;
+    for (ButtonBox *b : buttons) {
+        for (const QString &row : offeredBy(b)) {
+            if (row == "-")
+                continue;
+            SCOPED_TRACE(row.toStdString());
+            const auto want = expected.find(row);
+            ASSERT_NE(want, expected.end()) << "a row without an expected command";
+            // A fresh start for each row.
+            countRecords();
+            w().newrec = 0;
+            w().update = 0;
+            w().gloc.clear();
+            w().TabPanel1()->setValue(0);
+            w().Toplabel()->setText(QString());
+            parts.calls.clear();
+            links.clear();
+            rec.ui.clear();
+            rec.ui.answers = {ui::Answer::No};
+            {
+                uicommon::ScopedMenuChooser chooser(uicommon::chooseText(row));
+                press(b);
+            }
+            QString got = page(w().TabPanel1()->value(), w().Toplabel()->text());
+            if (!parts.calls.isEmpty())
+                got = parts.calls.join(',');
+            else if (!links.isEmpty())
+                got = links.join(',');
+            else if (!rec.ui.events.isEmpty() && rec.ui.events[0].kind == "question")
+                got = "question " + rec.ui.events[0].title;
+            EXPECT_EQ(got, want->second);
+            ++ran;
+        }
+    }
+    EXPECT_GE(ran, 40);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (qobject_cast<openLabel *>(top) || qobject_cast<impexpLabels *>(top))
+            top->close();
+    mainwin::setPageCommandParts(nullptr);
+    // The multiple add stores its first item at once; nothing else was stored.
+    EXPECT_EQ(counts(), "2 1 1 0");
+}
+
+// A chooser that picks a row of the submenu of that title.
+uicommon::MenuChooser chooseInSubmenu(const QString &submenu, const QString &row)
+{
+    return [=](QMenu *menu, const QPoint &) -> QAction * {
+        for (QAction *a : menu->actions())
+            if (a->menu() && a->menu()->title() == submenu)
+                for (QAction *r : a->menu()->actions())
+                    if (uicommon::menuRowText(r) == row)
+                        return r;
+        return nullptr;
+    };
+}
+
+// A popular report named like a command runs as that report, from the
+// toolbar's layouts button and from the items menu alike.
+TEST_P(PageMenus, APopularReportRunsAsThatLayoutWhateverItsName)
+{
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
+    ASSERT_TRUE(QDir().mkpath(group));
+    for (const char *name : {"Edit Layout", "Stock Take"}) {
+        QFile f(QDir(group).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Version 2\r");
+    }
+    init::loadTemplatesArray();
+    PartsRecorder parts;
+    mainwin::setPageCommandParts(&parts);
+    QStringList layouts;
+    app::commandlinks().doeditlayouts = [&](int c, const QString &t) { layouts << QStringLiteral("%1 %2").arg(c).arg(t); };
+    {
+        uicommon::ScopedMenuChooser chooser(chooseInSubmenu("Popular Reports", "Edit Layout"));
+        QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    {
+        uicommon::ScopedMenuChooser chooser(chooseInSubmenu("Popular Reports", "Stock Take"));
+        press(w().Box2(2));
+    }
+    EXPECT_EQ(parts.calls, (QStringList{"popular Edit Layout 0", "popular Stock Take 1"}));
+    EXPECT_TRUE(layouts.isEmpty()) << layouts.join(", ").toStdString();
+    // The command row itself still runs the command (no layout is open, so
+    // the layouts button offers the library rows only).
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Show Report/Label Screen"));
+        QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    EXPECT_EQ(shown(), 2);
+    EXPECT_EQ(title(), "Reports");
+    mainwin::setPageCommandParts(nullptr);
+}
+
+
+// ---- Under an X server: real presses, the real pop-up --------------------------
+
+class PageMenusX11 : public PageCommands {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            HX_MISSING("an X server");
+        PageCommands::SetUp();
+    }
+    // Runs xdotool while the window takes the events it makes.
+    static void xdotool(const QStringList &args)
+    {
+        QProcess p;
+        p.start("xdotool", args);
+        ASSERT_TRUE(p.waitForStarted()) << "xdotool";
+        while (p.state() != QProcess::NotRunning)
+            QTest::qWait(20);
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QTest::qWait(200);
+    }
+};
+
+TEST_P(PageMenusX11, ARealPressOpensTheMenuAndTheChosenRowRuns)
+{
+    addItem("I1");
+    addUser("U1");
+    countRecords();
+    mainwin::main &m = w();
+    m.setGeometry(0, 0, 1023, 600);
+    m.show();
+    m.raise();
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    const struct {
+        ButtonBox *button;
+        bool alt;
+        QString pick;
+        int page;
+        QString title;
+    } cases[] = {
+        {m.Box2(2), false, "Item List", 3, ""},
+        {m.Box2(2), true, "Item List", 3, ""},
+        {m.Box3(1), true, "New User", 5, "User Details"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 alt %2").arg(c.pick).arg(c.alt).toStdString());
+        m.TabPanel1()->setValue(0);
+        w().newrec = 0;
+        QTest::qWait(100);
+        QStringList rows;
+        // While the menu is open: its rows, a screenshot, then Return on the row.
+        QTimer::singleShot(600, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *a : menu->actions())
+                rows << (a->isSeparator() ? QStringLiteral("-") : uicommon::menuRowText(a));
+            testutil::run("import", {"-window", "root", support.file(QStringLiteral("menu%1.png").arg(n))});
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator() && uicommon::menuRowText(a) == c.pick)
+                    menu->setActiveAction(a);
+            QProcess::execute("xdotool", {"key", "Return"});
+        });
+        const QPoint at = c.button->mapToGlobal(c.button->rect().center());
+        if (c.alt)
+            xdotool({"keydown", "alt"});
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "mousedown", "1"});
+        if (c.alt)
+            xdotool({"keyup", "alt"});
+        xdotool({"mouseup", "1"});
+        ++n;
+        ASSERT_FALSE(rows.isEmpty()) << "no menu opened";
+        EXPECT_EQ(rows.contains(QStringLiteral("Empty ") + (c.button == m.Box3(1) ? "User" : "Item") + " database"), c.alt)
+            << rows.join('|').toStdString();
+        EXPECT_EQ(shown(), c.page);
+        EXPECT_EQ(title(), c.title);
+    }
+    m.hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, PageMenusX11, ::testing::Values(0),
+                         [](const ::testing::TestParamInfo<int> &) { return std::string("SQLite"); });
+INSTANTIATE_TEST_SUITE_P(Backend, PageMenus, ::testing::Values(0),
+                         [](const ::testing::TestParamInfo<int> &) { return std::string("SQLite"); });
+INSTANTIATE_TEST_SUITE_P(Backends, PageCommands, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &i) { return i.param == 0 ? "SQLite" : "MariaDB"; });
+
+} // namespace
