@@ -16,6 +16,7 @@
 #include "app/setupdatabases.h"
 #include "app/findfield.h"
 #include "app/printcurrent.h"
+#include "app/prefswindow.h"
 #include "app/recordlistpage.h"
 #include "app/startup.h"
 #include "app/startuplinks.h"
@@ -217,6 +218,7 @@ void linkParts()
     // preferences and personalities are taken from; the main window's
     // controls and the text entry window.
     personality::installHooks();
+    app::installPrefsWindow();
     init::prefshooks().bundleResources = &App::bundleresources;
     personality::links().control = mainControl;
     personality::links().textEntry = editText;

@@ -286,6 +286,7 @@ void resetEveryLink()
     importstuff::resetFieldNameLinks();
     resetDbaseConnectLinks();
     init::resetPrefsHooks();
+    init::installPrefsMainWindow(nullptr);
     listrun::resetLayoutLinks();
 }
 
