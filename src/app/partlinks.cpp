@@ -37,6 +37,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
 #include "mainwindow/startpages/depositpage.h"
+#include "mainwindow/startpages/importwizard.h"
 #include "mainwindow/startpages/reportwizard.h"
 #include "personality/fieldlists.h"
 #include "personality/importmapping.h"
@@ -137,19 +138,9 @@ public:
 // (108).
 void showImportWizard(int page)
 {
-    mainwin::main &w = mainwin::instance();
-    const bool items = page == 88;
-    const QString title = page == 88 ? init::data1title : page == 98 ? init::data2title : init::data3title;
-    const QString table = page == 88 ? QStringLiteral("items") : page == 98 ? QStringLiteral("users")
-                                                                             : QStringLiteral("locations");
-    w.TabPanel1()->setValue(6);
-    if (QObject *top = w.ControlByName(QStringLiteral("Toplabel")))
-        top->setProperty("Text", wordforms::titleCase(title) + QStringLiteral(" Data Import Instructions"));
-    if (auto *list = qobject_cast<QTableWidget *>(w.ControlByName(QStringLiteral("ListBox8"))))
-        importstuff::fillimportlist(list, table);
-    for (QObject *c : {w.ControlByNameIndex(QStringLiteral("ScreenText"), 16), w.ControlByName(QStringLiteral("PopupMenu10"))})
-        if (auto *widget = qobject_cast<QWidget *>(c))
-            widget->setVisible(items);
+    startpages::openImportWizard(page == 88   ? QStringLiteral("items")
+                                 : page == 98 ? QStringLiteral("users")
+                                              : QStringLiteral("locations"));
 }
 
 // The settings binding's neighbours: numbering and the main window.
@@ -186,6 +177,7 @@ void linkMainWindowServices()
         app::installNavigationHandlers(w);
         startpages::installDepositPage(w);
         startpages::installReportWizard(w);
+        startpages::installImportWizard(w);
         mainwin::installBookingPage(w);
         app::installRecordListHandlers(w);
         app::installFindField(w);
