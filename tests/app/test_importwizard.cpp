@@ -8,8 +8,10 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/startpages/importwizard.h"
 #include "ui/common/ButtonBox.h"
+#include "ui/common/Canvas.h"
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 namespace {
@@ -177,6 +179,23 @@ TEST_F(ImportWizard, TheOneScrollBarMovesBothLists)
     EXPECT_EQ(w().ListBox5()->rowAt(0), 20);
 }
 
+TEST_F(ImportWizard, TheSeparatorsAreABlackLineOverAWhiteOne)
+{
+    for (Canvas *separator : {w().Seperator(), w().Seperator1(), w().Seperator2()}) {
+        QImage img(separator->size(), QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        separator->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+        for (int x : {0, 500, separator->width() - 1}) {
+            // 70 % transparent: an alpha of about 0.3 x 255.
+            EXPECT_EQ(QColor::fromRgba(img.pixel(x, 0)).rgb(), qRgb(0, 0, 0)) << x;
+            EXPECT_EQ(QColor::fromRgba(img.pixel(x, 1)).rgb(), qRgb(255, 255, 255)) << x;
+            for (int y : {0, 1})
+                EXPECT_NEAR(qAlpha(img.pixel(x, y)), 76, 1) << x << " " << y;
+            EXPECT_EQ(qAlpha(img.pixel(x, 2)), 0) << x;
+        }
+    }
+}
+
 TEST_F(ImportWizard, TheKindIsTheOneTheWizardWasOpenedFor)
 {
     // Words that begin alike ("Book", "Booker") no longer decide the kind.
@@ -186,6 +205,8 @@ TEST_F(ImportWizard, TheKindIsTheOneTheWizardWasOpenedFor)
     EXPECT_EQ(w().Toplabel()->text(), "Booker Data Import Instructions");
     EXPECT_EQ(startpages::importKind(), "users");
     EXPECT_FALSE(w().PopupMenu10()->isVisibleTo(w().content()));
+    w().BevelButton1(17)->push();
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Import cancelled no file chosen"});
     choose(file("people.csv", "U9,Ann\n"));
     rec.ui.clear();
     w().BevelButton1(17)->push();

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPainter>
 #include <QScrollBar>
 
 #include "app/state/runstate.h"
@@ -137,7 +138,7 @@ void stepButton(mainwin::main &w, int index)
         if (importKind().isEmpty())
             break;
         if (chosenFile(w).isEmpty()) {
-            ui::msgbox(QStringLiteral("Select a file first"));
+            ui::msgbox(QStringLiteral("Import cancelled no file chosen"));
             break;
         }
         ui::msgbox(QStringLiteral("Importing records is not available yet."));
@@ -145,6 +146,22 @@ void stepButton(mainwin::main &w, int index)
     default:
         break;
     }
+}
+
+// A separator over the step buttons: a black line over a white one, both
+// 70 % transparent.
+void paintSeparator(mainwin::ControlEvent &e)
+{
+    auto *c = qobject_cast<QWidget *>(e.control);
+    if (!e.g || !c)
+        return;
+    e.g->save();
+    e.g->setOpacity(0.3);
+    e.g->setPen(QColor(0, 0, 0));
+    e.g->drawLine(0, 0, c->width(), 0);
+    e.g->setPen(QColor(255, 255, 255));
+    e.g->drawLine(0, 1, c->width(), 1);
+    e.g->restore();
 }
 
 } // namespace
@@ -188,6 +205,8 @@ void installImportWizard(mainwin::main &w)
         fill(w.PopupMenu3(), rows);
     });
     w.setHandler(QStringLiteral("ScrollBar1_ValueChanged"), [&w](mainwin::ControlEvent &) { scrollLists(w); });
+    for (const char *name : {"Seperator_Paint", "Seperator1_Paint", "Seperator2_Paint"})
+        w.setHandler(QString::fromLatin1(name), paintSeparator);
 
     // The wizard's buttons are members of sets other pages share: the
     // members of other pages go on to the handler already registered.
