@@ -19,6 +19,7 @@
 #include "app/labelcanvas.h"
 #include "app/printcurrent.h"
 #include "app/printdialogs.h"
+#include "app/prefswindow.h"
 #include "app/recordlistpage.h"
 #include "app/startup.h"
 #include "app/startuplinks.h"
@@ -41,6 +42,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
 #include "mainwindow/startpages/depositpage.h"
+#include "mainwindow/startpages/importwizard.h"
 #include "mainwindow/startpages/reportwizard.h"
 #include "personality/fieldlists.h"
 #include "personality/importmapping.h"
@@ -153,19 +155,9 @@ void showImportWizard(int page)
     // Importing writes records: a read-only database refuses it on every route.
     if (datastore::refuseReadOnly())
         return;
-    mainwin::main &w = mainwin::instance();
-    const bool items = page == 88;
-    const QString title = page == 88 ? init::data1title : page == 98 ? init::data2title : init::data3title;
-    const QString table = page == 88 ? QStringLiteral("items") : page == 98 ? QStringLiteral("users")
-                                                                             : QStringLiteral("locations");
-    w.TabPanel1()->setValue(6);
-    if (QObject *top = w.ControlByName(QStringLiteral("Toplabel")))
-        top->setProperty("Text", wordforms::titleCase(title) + QStringLiteral(" Data Import Instructions"));
-    if (auto *list = qobject_cast<QTableWidget *>(w.ControlByName(QStringLiteral("ListBox8"))))
-        importstuff::fillimportlist(list, table);
-    for (QObject *c : {w.ControlByNameIndex(QStringLiteral("ScreenText"), 16), w.ControlByName(QStringLiteral("PopupMenu10"))})
-        if (auto *widget = qobject_cast<QWidget *>(c))
-            widget->setVisible(items);
+    startpages::openImportWizard(page == 88   ? QStringLiteral("items")
+                                 : page == 98 ? QStringLiteral("users")
+                                              : QStringLiteral("locations"));
 }
 
 // The settings binding's neighbours: numbering and the main window.
@@ -202,6 +194,7 @@ void linkMainWindowServices()
         app::installNavigation(w);
         startpages::installDepositPage(w);
         startpages::installReportWizard(w);
+        startpages::installImportWizard(w);
         mainwin::installBookingPage(w);
         app::installRecordListHandlers(w);
         app::installFindField(w);
@@ -242,6 +235,7 @@ void linkParts()
     // preferences and personalities are taken from; the main window's
     // controls and the text entry window.
     personality::installHooks();
+    app::installPrefsWindow();
     init::prefshooks().bundleResources = &App::bundleresources;
     personality::links().control = mainControl;
     personality::links().textEntry = editText;

@@ -8,16 +8,21 @@
 //   step 2, 3      the page panel TabPanel1, the main-menu and money-box pages,
 //                  the first controls of the record-list and label-editor pages
 //   steps 4 - 6    the rest of the main menu, the report wizard, the import
-//                  wizard's frame
-//   step 7         the import wizard's steps
+//                  wizard's frame and its first controls
+//   step 7         the rest of the import wizard's steps
 //   step 8         the record-list page, the details and import title bars,
 //                  the label editor's date picker, scroll bars, rulers, sidebar
-//   steps 9 - 12   the item details page and the start of the user details page
-//   steps 13 - 16  the user and location details pages
-//   steps 17, 18   the end of the location page, the booking page, a few
-//                  parked holders
+//   steps 9 - 17   the record list's "New" and banner and the editor's
+//                  divider, then the item, user and location details pages
+//                  and the booking page's item block, 30 controls a step
+//   step 18        the booking page's user block, strips and buttons, the
+//                  location page's footer, the record list's title and
+//                  "Set List", the main menu's hidden title bar (the
+//                  editor's parked holders stay bare for now)
 //   steps 19 - 24  the label editor's tool and property panels (parked until
 //                  the editor moves them in) and the daily backup timer
+#include <stdexcept>
+
 #include "mainwindow/layout/pages.h"
 
 namespace mainwin::layout {
@@ -59,8 +64,7 @@ const QStringList kStep5 = {
     "Rectangle12",   "ScreenText:84", "Rectangle13",   "ScreenText:85", "Rectangle14",   "ScreenText:86",
     "Rectangle15",   "ScreenText:87", "BevelButton1:0", "BevelButton1:1", "BevelButton1:2", "BevelButton1:3",
 };
-// The end of the report wizard; the import wizard's frame follows with its
-// page.
+// The end of the report wizard; the import wizard follows (importWizardRun).
 const QStringList kStep6 = {
     "BevelButton1:5", "BevelButton1:6", "BevelButton1:7", "BevelButton1:8", "BevelButton1:9",
     "BevelButton1:10", "BevelButton1:4", "PopupMenu8",    "PopupMenu7",     "PopupMenu6",
@@ -77,7 +81,59 @@ const QStringList kStep8 = {
     "editPrevTabs",     "RoundRectangle13",
 };
 
+// The booking page's user block and the footers made with it.
+const QStringList kStep18 = {
+    "comment",       "copycat:12",   "ScreenText:0",   "Canvas3",     "userid",      "Canvas13",
+    "BookingBox",    "recordBrowseNext", "recordBrowsePrev", "recordBrowseLbl", "Canvas10:1", "Canvas10:0",
+    "transactionid", "BookingBox1",  "BookingBox2",    "locDetNext",  "locDetPrev",  "locationlabels",
+    "Box4:7",        "navInfoBar2",  "repTitleLbl",
+};
+
+// The import wizard in its own creation order: its frame and first
+// controls end step 6, most of it is step 7, its last two begin step 8.
+constexpr int kImportInStep6 = 17, kImportInStep7 = 25;
+const QStringList &importWizardRun()
+{
+    static const QStringList run = keysOf(importWizardPage());
+    return run;
+}
+
+constexpr int kFirstDetailStep = 9, kLastDetailStep = 17, kPerStep = 30;
+
+// Steps 9 to 17 in one run: each page table is in its own creation order,
+// and the steps cut the run into 30s.
+const QStringList &detailRun()
+{
+    static const QStringList run = [] {
+        QStringList r = {"seperatorRect", "listNewBtn", "listlabels"};
+        r += keysOf(itemDetailsPage());
+        r += keysOf(userDetailsPage());
+        r += keysOf(locationDetailsPage());
+        r += keysOf(bookingPage());
+        r.removeIf([](const QString &k) { return kStep18.contains(k); });
+        if (r.size() > (kLastDetailStep - kFirstDetailStep + 1) * kPerStep)
+            throw std::logic_error("the detail pages hold more controls than their steps");
+        return r;
+    }();
+    return run;
+}
+
 } // namespace
+
+QList<QStringList> tabChains()
+{
+    return {
+        // The item page's stock page: the picture well first, the units in
+        // stock last although its row is the top one.
+        {"Canvas8", "Itemfield:15", "Itemfield:31", "Itemfield:32", "Itemfield:35", "Itemfield:29"},
+        // Its depreciation page: the rates before the purchase date.
+        {"Itemfield:33", "Itemfield:34"},
+        // Its status page: the end of the date range before its start.
+        {"datesearchend", "datesearchstart"},
+        // The user page's side panel.
+        {"ListBox4", "Userfield:24", "Canvas11", "Userfield:25", "Userfield:26"},
+    };
+}
 
 LayoutTable step(int n)
 {
@@ -95,10 +151,16 @@ LayoutTable step(int n)
     case 5:
         return pick(kStep5);
     case 6:
-        return pick(kStep6);
+        return pick(kStep6) + pick(importWizardRun().mid(0, kImportInStep6));
+    case 7:
+        return pick(importWizardRun().mid(kImportInStep6, kImportInStep7));
     case 8:
-        return pick(kStep8);
+        return pick(importWizardRun().mid(kImportInStep6 + kImportInStep7)) + pick(kStep8);
+    case 18:
+        return pick(kStep18);
     default:
+        if (n >= kFirstDetailStep && n <= kLastDetailStep)
+            return pick(detailRun().mid((n - kFirstDetailStep) * kPerStep, kPerStep));
         // The other pages' tables are added with those pages.
         return {};
     }

@@ -143,6 +143,8 @@ public:
     static constexpr int kHeaderHeight = 18;
 
 protected:
+    // The rows come sorted from the database (SortColumn), not from the list.
+    bool sortsByHeading() const override { return false; }
     // The tick count (1/60 second); tests give their own clock.
     virtual qint64 Ticks() const;
     // Whether the Command key (Control here) is held.

@@ -141,6 +141,19 @@ void main::CreateControls()
     for (int n = 0; n <= 24; ++n)
         createControlsStep(n);
     createPlaceholders();
+    for (const QStringList &chain : layout::tabChains()) {
+        QWidget *before = nullptr;
+        for (const QString &key : chain) {
+            const int colon = int(key.indexOf(QLatin1Char(':')));
+            QObject *o = colon < 0 ? ControlByName(key) : ControlByNameIndex(key.left(colon), key.mid(colon + 1).toInt());
+            auto *w = qobject_cast<QWidget *>(o);
+            if (!w)
+                throw std::logic_error(("no control for the tab chain: " + key).toStdString());
+            if (before)
+                QWidget::setTabOrder(before, w);
+            before = w;
+        }
+    }
 }
 
 void main::createControlsStep(int n) { build(layout::step(n)); }

@@ -45,13 +45,9 @@ protected:
         init::numitems = 1;
         parselabels::endedbatch = 0;
         w.TabPanel1()->setPanelCount(13);
-        // The page's controls as its layout will show them.
-        for (QWidget *c : std::initializer_list<QWidget *>{w.userid(), w.itemid(), w.dueback(), w.BookQuantity(),
-                                                           w.BookingBox()}) {
-            c->setParent(w.content());
-            c->setGeometry(700, 100 + 30 * (c == w.itemid()) + 60 * (c == w.dueback()) + 90 * (c == w.BookQuantity()), 150, 20);
-            c->show();
-        }
+        // Entering the page empties the item block's design texts.
+        for (QLabel *l : std::initializer_list<QLabel *>{w.ItemStatus(), w.StaticText18(), w.copycat(3), w.comment1()})
+            l->setText(QString());
         w.TabPanel1()->setValue(1);
         w.Toplabel()->setText("Book In/Out");
         w.due()->show();

@@ -289,6 +289,7 @@ void resetEveryLink()
     importstuff::resetFieldNameLinks();
     resetDbaseConnectLinks();
     init::resetPrefsHooks();
+    init::installPrefsMainWindow(nullptr);
     listrun::resetLayoutLinks();
     parselabels::setPrintRun(nullptr);
     printrun::setDialogs(nullptr);

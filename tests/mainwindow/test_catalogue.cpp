@@ -238,12 +238,12 @@ TEST_F(Accessors, ControlsOfUnbuiltStepsAreHiddenPlaceholders)
     // Built by steps 0 and 1: real design records.
     EXPECT_FALSE(mainwin::main::isPlaceholder(w.Search()));
     EXPECT_FALSE(mainwin::main::isPlaceholder(w.Box2(6)));
-    // Of later steps: bare, hidden, of their class, with their set's events.
-    ASSERT_NE(w.Box4(7), nullptr);
-    EXPECT_TRUE(mainwin::main::isPlaceholder(w.Box4(7)));
-    EXPECT_FALSE(w.Box4(7)->isVisibleTo(w.content()));
+    // Of steps without tables yet (the label editor's panels): bare, hidden, of their class, with their set's events.
+    ASSERT_NE(w.Box4(37), nullptr);
+    EXPECT_TRUE(mainwin::main::isPlaceholder(w.Box4(37)));
+    EXPECT_FALSE(w.Box4(37)->isVisibleTo(w.content()));
     int pressed = -1;
     w.setHandler(QStringLiteral("Box4_MouseUp"), [&](mainwin::ControlEvent &e) { pressed = e.index; });
-    w.Box4(7)->push();
-    EXPECT_EQ(pressed, 7);
+    w.Box4(37)->push();
+    EXPECT_EQ(pressed, 37);
 }

@@ -16,6 +16,7 @@
 #include "mainwindow/kinds.h"
 #include "ui/table/listboxsettings.h"
 #include "ui/common/ButtonBox.h"
+#include "ui/common/LimitedField.h"
 #include "ui/common/smallcontrols.h"
 #include "ui/common/uicommon.h"
 
@@ -78,7 +79,27 @@ const QList<QPair<QString, QString>> kDesignedOverlaps = {
     {"ScreenText(78)", "ScreenText(87)"},
     // The report wizard's first question reaches under the kind menu.
     {"ScreenText(51)", "PopupMenu4"},
+    // The record list's title runs over the (empty) layout name.
+    {"repTitleLbl", "layoutname"},
+    // The booking page: each find-glass button covers the first pixel
+    // column of its entry, and the availability stands right-aligned on the
+    // item status line.
+    {"Canvas14", "itemid"},
+    {"Canvas3", "userid"},
+    {"StaticText18", "ItemStatus"},
+    // The item page's status lines: the list title shares its line with
+    // "Records Between", and the left column's four lines overlap by a few
+    // pixels each.
+    {"historytag", "ScreenText(8)"},
+    {"copycat(8)", "copycat(5)"},
+    {"copycat(7)", "copycat(5)"},
+    {"copycat(6)", "copycat(7)"},
+    // The import wizard's reversed-names caption reaches under its menu.
+    {"ScreenText(16)", "PopupMenu10"},
 };
+
+// The import wizard's title bars start one pixel above their page panel.
+const QStringList kDesignedOverhangs = {"Rectangle24", "Rectangle25", "Rectangle26"};
 
 // Captions the design makes narrower than their text: the report wizard's
 // heading is one pixel wide (the frame's title is the visible heading).
@@ -95,13 +116,14 @@ bool designedOverlap(const QString &a, const QString &b)
 struct PageCase {
     int value;
     int shown;    // controls shown
-    int step = 0; // the report wizard's step (PagePanel1's Value)
+    int step = 0; // the wizards' step (PagePanel1's, PagePanel2's Value), the item page's DetailPanel Value
 };
 
 // Pages 0 (main menu), 2 (label editor frame), 3 (record list), 8 (money
 // box) and 12 (report wizard at its first step).
-const PageCase kPages[] = {{0, 26},     {2, 14},     {3, 9},      {8, 24},
-                           {12, 10, 0}, {12, 15, 1}, {12, 32, 2}, {12, 15, 3}};
+const PageCase kPages[] = {{0, 26},     {1, 26},     {2, 15},     {3, 11},     {4, 60, 0},  {4, 66, 1},
+                           {4, 54, 2},  {5, 77},     {6, 14, 0},  {6, 19, 1},  {6, 17, 2},   {7, 67},     {8, 24},     {12, 10, 0}, {12, 15, 1},
+                           {12, 32, 2}, {12, 15, 3}};
 
 } // namespace
 
@@ -111,7 +133,9 @@ protected:
     {
         mainwin::main &w = mainwin::instance();
         w.TabPanel1()->setValue(value);
-        w.PagePanel1()->setValue(step);
+        w.PagePanel1()->setValue(value == 12 ? step : 0);
+        w.DetailPanel()->setValue(value == 4 ? step : 0);
+        w.PagePanel2()->setValue(value == 6 ? step : 0);
         w.setContentSize(size.width(), size.height());
         QCoreApplication::processEvents();
     }
@@ -124,6 +148,45 @@ TEST_F(Pages, TheBuiltPagesHaveNoBuildIssues)
     for (const PageCase &p : kPages)
         for (QWidget *c : shownOn(w, p.value))
             EXPECT_FALSE(mainwin::main::isPlaceholder(c)) << who(c);
+}
+
+TEST_F(Pages, TheDetailPagesCaptionsAreTheirDesignTextsBeforeAPersonality)
+{
+    mainwin::main &w = mainwin::instance();
+    QStringList item, user, location;
+    for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 119, 120, 121, 122, 123, 124, 125})
+        item << w.Fieldlabel(i)->text();
+    EXPECT_EQ(item.join(' '), "0 1 2 3 4 5 6 16 36 19 20 21 22 23 24 25");
+    for (int i = 9; i <= 26; ++i)
+        user << w.Fieldlabel(i)->text();
+    for (int i = 75; i <= 92; ++i)
+        location << w.Fieldlabel(i)->text();
+    EXPECT_EQ(user, QStringList(18, "11"));
+    EXPECT_EQ(location, QStringList(18, "11"));
+    // The item boxes hold their field numbers until a record is shown.
+    EXPECT_EQ(w.Itemfield(36)->text(), "36");
+    EXPECT_EQ(w.Itemfield(8)->isVisibleTo(w.content()), false);
+}
+
+TEST_F(Pages, TheSidePanelsTabInTheirOwnOrder)
+{
+    mainwin::main &w = mainwin::instance();
+    // The focus chain from a control to the next one that takes the focus.
+    auto next = [](QWidget *from) {
+        QWidget *n = from->nextInFocusChain();
+        while (n != from && !(n->focusPolicy() & Qt::TabFocus))
+            n = n->nextInFocusChain();
+        return n;
+    };
+    const QList<QList<QWidget *>> chains = {
+        {w.Canvas8(), w.Itemfield(15), w.Itemfield(31), w.Itemfield(32), w.Itemfield(35), w.Itemfield(29)},
+        {w.Itemfield(33), w.Itemfield(34)},
+        {w.datesearchend(), w.datesearchstart()},
+        {w.ListBox4(), w.Userfield(24), w.Canvas11(), w.Userfield(25), w.Userfield(26)},
+    };
+    for (const auto &chain : chains)
+        for (int i = 0; i + 1 < chain.size(); ++i)
+            EXPECT_EQ(next(chain[i]), chain[i + 1]) << who(chain[i]) << " -> " << who(chain[i + 1]);
 }
 
 TEST_F(Pages, EachPageShowsItsControlsInsideTheirParentsWithoutOverlapsAndCaptionsFit)
@@ -148,7 +211,9 @@ TEST_F(Pages, EachPageShowsItsControlsInsideTheirParentsWithoutOverlapsAndCaptio
             QList<QPair<QWidget *, QRect>> texts;
             for (QWidget *c : shown) {
                 const QRect inParent = QRect(QPoint(0, 0), c->parentWidget()->size());
-                EXPECT_TRUE(inParent.contains(c->geometry())) << who(c) << " outside its parent";
+                EXPECT_TRUE(inParent.contains(c->geometry()) ||
+                            (kDesignedOverhangs.contains(who(c)) && inParent.contains(c->geometry().adjusted(0, 1, 0, 0))))
+                    << who(c) << " outside its parent";
                 if (!isTextOrInput(c))
                     continue;
                 const QRect r(c->mapTo(w.content(), QPoint(0, 0)), c->size());
@@ -165,6 +230,13 @@ TEST_F(Pages, EachPageShowsItsControlsInsideTheirParentsWithoutOverlapsAndCaptio
                 const int room = c->width() - (b && (b->Popup || b->popupMenu) ? 24 : 0);
                 if (oneLine && !text.isEmpty() && !kDesignedClips.contains(who(c)))
                     EXPECT_LE(QFontMetrics(f).horizontalAdvance(text), room) << who(c) << " clips " << text;
+                // A label of several lines shows all of its lines.
+                if (!oneLine && !text.isEmpty() && !kDesignedClips.contains(who(c))) {
+                    const QRect need = QFontMetrics(f).boundingRect(QRect(0, 0, c->width(), 100000),
+                                                                    Qt::TextWordWrap, QString(text).replace('\r', '\n'));
+                    EXPECT_LE(need.height(), std::max(c->height(), QFontMetrics(f).height()))
+                        << who(c) << " cuts lines off " << text;
+                }
             }
         }
     }

@@ -143,6 +143,13 @@ LayoutTable labelEditorPage()
              .with({{"title", "Reporting - Labels - Cards - Data Export"}, {"colour", rgb(0x1774D6)},
                     {"textColor", rgb(0xFFFFFF)}, {"textSize", 12}, {"Font", "System"}, {"Transparent", true},
                     {"DoubleBuffer", true}});
+    // The divider between the option groups and the layout area.
+    t << control("Rectangle", "seperatorRect")
+             .in("TabPanel1", kEditor)
+             .at(361, 87, 1, 513)
+             .lock(LockLeft | LockTop | LockBottom)
+             .with({{"FillColor", rgb(0x817F7F)}, {"BorderWidth", 0}, {"TopLeftColor", rgb(0)},
+                    {"BottomRightColor", rgb(0)}});
     return t;
 }
 

@@ -141,6 +141,15 @@ LayoutTable mainMenuPage()
                  .lock(LockLeft | LockTop | LockRight)
                  .with({{"title", b.title}, {"colour", rgb(b.colour)}, {"Font", "System"}, {"textSize", 12},
                         {"textColor", rgb(0xFFFFFF)}, {"Transparent", true}});
+    // A title bar the main menu keeps hidden.
+    t << control("navInfoBar", "navInfoBar2")
+             .in("TabPanel1", kMainMenu)
+             .at(0, 67, 1023, 22)
+             .lock(LockLeft | LockTop | LockRight)
+             .hidden()
+             .disabled()
+             .with({{"title", ""}, {"colour", rgb(0x7E49C3)}, {"Font", "System"}, {"textSize", 12},
+                    {"textColor", rgb(0xFFFFFF)}, {"Transparent", true}});
     return t;
 }
 

@@ -18,6 +18,20 @@ LayoutTable recordListPage();
 LayoutTable labelEditorPage();
 // The report wizard.
 LayoutTable reportWizardPage();
+// The import wizard.
+LayoutTable importWizardPage();
+// The item details page.
+LayoutTable itemDetailsPage();
+// The user details page.
+LayoutTable userDetailsPage();
+// The location details page, with its footer's step buttons and strip.
+LayoutTable locationDetailsPage();
+// The booking page: its item block and list, then its user block, frame
+// strips and buttons.
+LayoutTable bookingPage();
+
+// The keys ("name" or "name:index") of a table's records, in its order.
+QStringList keysOf(const LayoutTable &table);
 
 // The records named in `order` ("name" or "name:index"), taken from the
 // page tables in that order. A name no table holds is a fault of the tables
@@ -34,6 +48,21 @@ PropList outlinedButton();
 PropList plainLabel(const QString &font, double size, bool bold, int align);
 // A bordered one-line entry field, black on white.
 PropList entryField(const QString &font, double size);
+
+// The details pages' shared pieces: the strip over the command bar in
+// caption-editing mode, the "Previous" and "Next" record buttons at the
+// foot's right, the "Main Data" group and the framed right half.
+ControlRecord captionEditingStrip(const QString &name, int page);
+ControlRecord recordStepButton(const QString &name, int page, int left, const QString &text);
+ControlRecord mainDataGroup(const QString &name, int page);
+ControlRecord sideGroup(const QString &name, int page);
+// A button of a details page's command bar, told apart by mIndex; it stays
+// at the foot's left.
+ControlRecord commandButton(int index, int page, int left, const QString &text, int mIndex, bool arrow);
+// The design of a record page's history or item list: a heading row, single
+// selection, resizable columns, scroll bars when needed, no grid.
+PropList recordList(int columns, const QString &widths, const QString &headings, const QString &font, int size,
+                    int rowHeight);
 
 // Label alignment codes as the kinds read them.
 enum Align { AlignDefault = 0, AlignLeftEdge = 1, AlignCentre = 2, AlignRightEdge = 3 };

@@ -152,6 +152,38 @@ LayoutTable recordListPage()
              .with({{"Minimum", 0}, {"Maximum", 100}, {"Value", 0}, {"LineStep", 1}, {"PageStep", 20},
                     {"LiveScroll", false}, {"AcceptFocus", true}})
              .on({"ValueChanged"});
+    // "New" starts a record of the listed kind; the banner covers the
+    // foot's buttons while the default lists are being chosen.
+    t << control("ButtonBox", "listNewBtn")
+             .in("TabPanel1", kRecordList)
+             .at(102, 568, 75, 20)
+             .lock(LockLeft | LockBottom)
+             .with(outlinedButton())
+             .set("textFont", "System")
+             .set("textSize", 0)
+             .set("text", "New")
+             .on({"Action"});
+    t << control("Canvas", "listlabels")
+             .in("TabPanel1", kRecordList)
+             .at(12, 564, 981, 28)
+             .lock(LockLeft | LockBottom)
+             .hidden()
+             .with({{"Transparent", true}, {"DoubleBuffer", true}, {"EraseBackground", true}, {"AcceptFocus", false}})
+             .on({"MouseDown", "Paint"});
+    t << control("ButtonBox", "Box4", 7)
+             .in("TabPanel1", kRecordList)
+             .at(910, 98, 93, 20)
+             .hidden()
+             .with(outlinedButton())
+             .set("text", "Set List")
+             .set("mIndex", 7);
+    t << control("Label", "repTitleLbl")
+             .in("TabPanel1", kRecordList)
+             .at(242, 96, 539, 26)
+             .lock(LockLeft | LockTop | LockRight)
+             .with(plainLabel("System", 16, false, AlignCentre))
+             .set("Transparent", true)
+             .set("Text", "Untitled");
     return t;
 }
 

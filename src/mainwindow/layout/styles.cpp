@@ -53,14 +53,94 @@ PropList entryField(const QString &font, double size)
             {"Text", ""}};
 }
 
+ControlRecord captionEditingStrip(const QString &name, int page)
+{
+    return control("Canvas", name)
+        .in("TabPanel1", page)
+        .at(20, 564, 983, 28)
+        .lock(LockLeft | LockRight | LockBottom)
+        .hidden()
+        .with({{"Transparent", true}, {"DoubleBuffer", true}, {"AcceptFocus", false}})
+        .on({"MouseDown", "Paint"});
+}
+
+ControlRecord recordStepButton(const QString &name, int page, int left, const QString &text)
+{
+    return control("ButtonBox", name)
+        .in("TabPanel1", page)
+        .at(left, 568, 75, 20)
+        .lock(LockRight | LockBottom)
+        .with(outlinedButton())
+        .set("text", text)
+        .on({"Action"});
+}
+
+ControlRecord mainDataGroup(const QString &name, int page)
+{
+    return control("RectBox", name)
+        .in("TabPanel1", page)
+        .at(20, 98, 413, 458)
+        .lock(LockAll)
+        .with({{"title", "Main Data"}, {"colour", rgb(0x939393)}, {"linesize", 3}, {"Transparent", true}});
+}
+
+ControlRecord sideGroup(const QString &name, int page)
+{
+    return control("RectBox", name)
+        .in("TabPanel1", page)
+        .at(446, 98, 557, 458)
+        .lock(LockTop | LockRight | LockBottom)
+        .with({{"title", ""}, {"colour", rgb(0x939393)}, {"linesize", 3}, {"Transparent", true}});
+}
+
+ControlRecord commandButton(int index, int page, int left, const QString &text, int mIndex, bool arrow)
+{
+    return control("ButtonBox", "Box4", index)
+        .in("TabPanel1", page)
+        .at(left, 568, 74, 20)
+        .lock(LockLeft | LockBottom)
+        .with(outlinedButton())
+        .set("text", text)
+        .set("mIndex", mIndex)
+        .set("Popup", arrow);
+}
+
+PropList recordList(int columns, const QString &widths, const QString &headings, const QString &font, int size,
+                    int rowHeight)
+{
+    return {{"ColumnCount", columns},   {"ColumnWidths", widths},      {"HasHeading", true},
+            {"InitialValue", headings}, {"TextFont", font},            {"TextSize", size},
+            {"DefaultRowHeight", rowHeight}, {"GridLinesHorizontal", 1}, {"GridLinesVertical", 1},
+            {"ScrollbarHorizontal", true}, {"ScrollBarVertical", true}, {"AutoHideScrollbars", true},
+            {"ColumnsResizable", true}, {"HeadingIndex", -1},       {"SelectionType", 0},
+            {"RequiresSelection", false}, {"EnableDrag", false},     {"EnableDragReorder", false},
+            {"Hierarchical", false},    {"Border", true},              {"UseFocusRing", false}};
+}
+
+namespace {
+QString keyOf(const ControlRecord &r)
+{
+    return r.index >= 0 ? QStringLiteral("%1:%2").arg(r.name).arg(r.index) : r.name;
+}
+} // namespace
+
+QStringList keysOf(const LayoutTable &table)
+{
+    QStringList out;
+    for (const ControlRecord &r : table)
+        out << keyOf(r);
+    return out;
+}
+
 LayoutTable pick(const QStringList &order)
 {
     static const QHash<QString, ControlRecord> all = [] {
         QHash<QString, ControlRecord> h;
         for (const LayoutTable &t : {mainMenuPage(), moneyBoxPage(), recordListPage(), labelEditorPage(),
-                                      reportWizardPage()})
+                                      reportWizardPage(), importWizardPage(), itemDetailsPage(), userDetailsPage(),
+                                      locationDetailsPage(), bookingPage()})
             for (const ControlRecord &r : t) {
-                const QString key = r.index >= 0 ? QStringLiteral("%1:%2").arg(r.name).arg(r.index) : r.name;
+                const QString key = keyOf(r);
                 if (h.contains(key))
                     throw std::logic_error(("two page records for " + key).toStdString());
                 h.insert(key, r);

@@ -3,8 +3,13 @@
 #include <QStringList>
 
 #include "layout/quickreport.h"
+#include "app/state/runstate.h"
+#include "app/state/wordforms.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "personality/importmapping.h"
+#include "ui/common/commondialogs.h"
+#include "ui/uiservice.h"
 
 namespace startpages {
 
@@ -61,14 +66,158 @@ parselabels::QuickReport readWizard(mainwin::main &w)
     return r;
 }
 
+QString kindRow(const QString &word) { return wordforms::titleCase(word) + QStringLiteral("s"); }
+
+// The kind change: the chosen kind's fields, and the barcode and selection
+// menus made from them; the report's fields and title start again.
+void kindChanged(mainwin::main &w)
+{
+    const QString row = w.PopupMenu4()->currentText();
+    QString table;
+    if (row == kindRow(init::data1title))
+        table = QStringLiteral("items");
+    else if (row == kindRow(init::data2title))
+        table = QStringLiteral("users");
+    else if (row == kindRow(init::data3title))
+        table = QStringLiteral("locations");
+    w.ListBox7()->DeleteAllRows();
+    w.ListBox6()->DeleteAllRows();
+    w.reportedit(4)->setText(QString());
+    if (!table.isEmpty())
+        importstuff::fillimportlist(w.ListBox6(), table);
+    for (kinds::PopupMenu *menu : {w.PopupMenu6(), w.PopupMenu5()})
+        menu->DeleteAllRows();
+    for (int r = 0; r < w.ListBox6()->rowCount(); ++r)
+        for (kinds::PopupMenu *menu : {w.PopupMenu6(), w.PopupMenu5()}) {
+            menu->AddRow(w.ListBox6()->Cell(r, 0));
+            menu->setItemData(menu->count() - 1, w.ListBox6()->Cell(r, 1));
+        }
+    // No barcode and no selection until the user picks a field (the menu
+    // would otherwise take its first row).
+    for (kinds::PopupMenu *menu : {w.PopupMenu6(), w.PopupMenu5()})
+        menu->setListIndex(-1);
+}
+
+void fieldButton(mainwin::main &w, int code)
+{
+    if (code == 28) {
+        const int r = w.ListBox6()->currentRow();
+        if (r >= 0 && w.ListBox6()->item(r, 0) && w.ListBox6()->item(r, 0)->isSelected())
+            w.ListBox7()->AddRow(QStringList{w.ListBox6()->Cell(r, 1), w.ListBox6()->Cell(r, 0)});
+    } else {
+        const int r = w.ListBox7()->currentRow();
+        if (r >= 0 && w.ListBox7()->item(r, 0) && w.ListBox7()->item(r, 0)->isSelected())
+            w.ListBox7()->removeRow(r);
+    }
+}
+
+void create(mainwin::main &w)
+{
+    const QString refused = createCheck(w.reportedit(4)->text(), w.ListBox7()->rowCount());
+    if (!refused.isEmpty()) {
+        ui::msgbox(refused);
+        return;
+    }
+    parselabels::createquickreport(readWizard(w));
+}
+
+void stepButton(mainwin::main &w, int index)
+{
+    kinds::PagePanel *steps = w.PagePanel1();
+    switch (index) {
+    case 0:
+    case 3:
+    case 6:
+    case 9:
+        if (commondialogs::links().dobuttons)
+            commondialogs::links().dobuttons(8);
+        break;
+    case 1:
+    case 5:
+    case 8:
+        steps->setValue(steps->value() - 1);
+        break;
+    case 4:
+    case 7:
+    case 10:
+        steps->setValue(steps->value() + 1);
+        break;
+    case 2:
+        create(w);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
+
+QString createCheck(const QString &title, int fields)
+{
+    if (title.trimmed().isEmpty())
+        return QStringLiteral("You have not entered a title for the report");
+    // The title names the layout file: it stays inside the layouts folder.
+    bool control = false;
+    for (const QChar c : title)
+        control = control || c.category() == QChar::Other_Control;
+    if (title.contains(QLatin1Char('/')) || title.contains(QLatin1Char('\\')) || title.startsWith(QLatin1Char('.')) ||
+        title.contains(QLatin1String("..")) || control)
+        return QStringLiteral("A report title cannot hold \"/\", \"\\\", \"..\" or control characters, or begin with \".\"");
+    if (fields <= 0)
+        return QStringLiteral("You have not set any fields for the report");
+    return {};
+}
+
+void openReportWizard()
+{
+    mainwin::main &w = mainwin::instance();
+    w.TabPanel1()->setValue(12);
+    w.PagePanel1()->setValue(0);
+    w.Toplabel()->setText(QStringLiteral("QuickReport Editor"));
+    kinds::PopupMenu *kinds = w.PopupMenu4();
+    const QStringList rows = {kindRow(init::data1title), kindRow(init::data2title), kindRow(init::data3title)};
+    if (kinds->count() != rows.size()) {
+        const QSignalBlocker quiet(kinds);
+        kinds->DeleteAllRows();
+        for (const QString &r : rows)
+            kinds->AddRow(r);
+    }
+    // Every opening runs the kind change, also when the first row was
+    // selected already.
+    {
+        const QSignalBlocker quiet(kinds);
+        kinds->setListIndex(0);
+    }
+    kindChanged(w);
+}
 
 void installReportWizard(mainwin::main &w)
 {
-    // "Create" on the last step writes the report.
-    w.setHandler(QStringLiteral("BevelButton1_Action"), [&w](mainwin::ControlEvent &e) {
-        if (e.index == 2)
-            parselabels::createquickreport(readWizard(w));
+    w.setHandler(QStringLiteral("PopupMenu4_Change"), [&w](mainwin::ControlEvent &) { kindChanged(w); });
+    const mainwin::Handler bevelBefore = w.handler(QStringLiteral("BevelButton1_Action"));
+    w.setHandler(QStringLiteral("BevelButton1_Action"), [&w, bevelBefore](mainwin::ControlEvent &e) {
+        if (e.index >= 0 && e.index <= 10)
+            stepButton(w, e.index);
+        else if (bevelBefore)
+            bevelBefore(e);
+    });
+    const auto mine = [](const mainwin::ControlEvent &e) {
+        const int code = e.control ? e.control->property("mIndex").toInt() : -1;
+        return code == 27 || code == 28;
+    };
+    const mainwin::Handler downBefore = w.handler(QStringLiteral("Box4_MouseDown"));
+    w.setHandler(QStringLiteral("Box4_MouseDown"), [mine, downBefore](mainwin::ControlEvent &e) {
+        if (mine(e))
+            e.result = true;
+        else if (downBefore)
+            downBefore(e);
+    });
+    const mainwin::Handler upBefore = w.handler(QStringLiteral("Box4_MouseUp"));
+    w.setHandler(QStringLiteral("Box4_MouseUp"), [&w, mine, upBefore](mainwin::ControlEvent &e) {
+        if (mine(e))
+            fieldButton(w, e.control->property("mIndex").toInt());
+        else if (upBefore)
+            upBefore(e);
     });
     w.setHandler(QStringLiteral("PopupMenu5_Open"),
                  [&w](mainwin::ControlEvent &) { fill(w.PopupMenu5(), {QStringLiteral("No Barcode")}, false); });

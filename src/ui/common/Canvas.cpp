@@ -1,13 +1,19 @@
 #include "ui/common/Canvas.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMetaMethod>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QUrl>
 
 #include "ui/common/uicommon.h"
 
 Canvas::Canvas(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
+    setAcceptDrops(true);
 }
 
 void Canvas::paintEvent(QPaintEvent *)
@@ -70,4 +76,36 @@ void Canvas::keyPressEvent(QKeyEvent *e)
         Q_EMIT KeyDown(key, &handled);
     if (!handled)
         QWidget::keyPressEvent(e);
+}
+
+namespace {
+QString droppedText(const QMimeData *m)
+{
+    if (!m)
+        return {};
+    QStringList paths;
+    for (const QUrl &u : m->urls())
+        if (u.isLocalFile())
+            paths << u.toLocalFile();
+    if (!paths.isEmpty())
+        return paths.join(QLatin1Char('\n'));
+    return m->hasText() ? m->text() : QString();
+}
+} // namespace
+
+void Canvas::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (isSignalConnected(QMetaMethod::fromSignal(&Canvas::DropObject)) && !droppedText(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void Canvas::dropEvent(QDropEvent *e)
+{
+    const QString dropped = droppedText(e->mimeData());
+    if (dropped.isEmpty())
+        return e->ignore();
+    e->acceptProposedAction();
+    Q_EMIT DropObject(dropped);
 }

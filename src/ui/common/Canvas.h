@@ -22,8 +22,14 @@ Q_SIGNALS:
     // A key, as a one-character string (see uicommon::keyString). Set
     // *handled to true to keep the key from going further.
     void KeyDown(const QString &key, bool *handled);
+    // Something dropped on the canvas: the local paths of dropped files, one
+    // a line, or else the dropped text. Drops are taken only while an owner
+    // listens.
+    void DropObject(const QString &dropped);
 
 protected:
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;

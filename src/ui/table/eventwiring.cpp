@@ -179,6 +179,26 @@ void EventRelay::onTextOut(int code, QString *text)
         *text = e.text;
 }
 
+void EventRelay::onIntBool(int code, bool *result)
+{
+    ControlEvent e = make();
+    e.code = code;
+    raise(e);
+    if (result)
+        *result = e.result;
+}
+
+void EventRelay::onPainterCellBool(QPainter *g, int row, int column, bool *result)
+{
+    ControlEvent e = make();
+    e.g = g;
+    e.code = row;
+    e.x = column;
+    raise(e);
+    if (result)
+        *result = e.result;
+}
+
 namespace {
 
 // The events that come from the widget's own Qt events rather than a signal.

@@ -52,6 +52,10 @@ public Q_SLOTS:
     void onMenuXYBool(QMenu *menu, int x, int y, bool *result);
     void onActionBool(QAction *item, bool *result);
     void onTextOut(int code, QString *text);
+    // A list heading: code is the column.
+    void onIntBool(int code, bool *result);
+    // A list cell: g the cell's painter, code the row, x the column.
+    void onPainterCellBool(QPainter *g, int row, int column, bool *result);
 
 private:
     ControlEvent make() const;

@@ -1,5 +1,6 @@
 #include "ui/table/kinds.h"
 
+#include <QApplication>
 #include <QAuthenticator>
 #include <QEventLoop>
 #include <QFocusEvent>
@@ -13,6 +14,7 @@
 #include <QPainterPath>
 #include <QPolygon>
 #include <QRegularExpression>
+#include <QStyledItemDelegate>
 #include <functional>
 
 #include "ui/table/anchors.h"
@@ -324,16 +326,16 @@ void PopupArrow::paintEvent(QPaintEvent *)
     QPolygonF tri;
     const double hs = s / 2.0;
     switch (Facing) {
-    case 0: // north
-        tri << QPointF(c.x() - hs, c.y() + hs / 2) << QPointF(c.x() + hs, c.y() + hs / 2) << QPointF(c.x(), c.y() - hs / 2);
-        break;
-    case 2: // east
+    case 0: // right
         tri << QPointF(c.x() - hs / 2, c.y() - hs) << QPointF(c.x() - hs / 2, c.y() + hs) << QPointF(c.x() + hs / 2, c.y());
         break;
-    case 3: // west
+    case 1: // left
         tri << QPointF(c.x() + hs / 2, c.y() - hs) << QPointF(c.x() + hs / 2, c.y() + hs) << QPointF(c.x() - hs / 2, c.y());
         break;
-    default: // south
+    case 2: // up
+        tri << QPointF(c.x() - hs, c.y() + hs / 2) << QPointF(c.x() + hs, c.y() + hs / 2) << QPointF(c.x(), c.y() - hs / 2);
+        break;
+    default: // down
         tri << QPointF(c.x() - hs, c.y() - hs / 2) << QPointF(c.x() + hs, c.y() - hs / 2) << QPointF(c.x(), c.y() + hs / 2);
         break;
     }
@@ -383,6 +385,61 @@ void PagePanel::resizeEvent(QResizeEvent *e)
 
 // ---- List box ---------------------------------------------------------------
 
+namespace {
+// Draws each cell through the list's CellBackgroundPaint and CellTextPaint
+// first, so the owner can colour rows (overdue bookings) or draw cells
+// itself.
+class ListboxCellPainter : public QStyledItemDelegate {
+public:
+    explicit ListboxCellPainter(Listbox *list) : QStyledItemDelegate(list), m_list(list) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QRect cell = opt.rect;
+        const bool selected = opt.state.testFlag(QStyle::State_Selected);
+        const QColor ink = opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+
+        bool background = false;
+        bool text = false;
+        QColor pen = ink;
+        {
+            painter->save();
+            painter->translate(cell.topLeft());
+            painter->setClipRect(QRect(QPoint(0, 0), cell.size()));
+            Q_EMIT m_list->CellBackgroundPaint(painter, index.row(), index.column(), &background);
+            painter->restore();
+            painter->save();
+            painter->translate(cell.topLeft());
+            painter->setClipRect(QRect(QPoint(0, 0), cell.size()));
+            painter->setPen(ink);
+            Q_EMIT m_list->CellTextPaint(painter, index.row(), index.column(), &text);
+            pen = painter->pen().color();
+            painter->restore();
+        }
+        // The owner's background stays: the list adds none of its own.
+        if (background) {
+            opt.backgroundBrush = Qt::NoBrush;
+            opt.state &= ~QStyle::State_Selected;
+            opt.features &= ~QStyleOptionViewItem::Alternate;
+        }
+        if (text)
+            opt.text.clear();
+        if (pen != ink) {
+            opt.palette.setColor(QPalette::Text, pen);
+            opt.palette.setColor(QPalette::HighlightedText, pen);
+        }
+        const QWidget *w = opt.widget;
+        QStyle *style = w ? w->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+    }
+
+private:
+    Listbox *m_list;
+};
+} // namespace
+
 Listbox::Listbox(QWidget *parent) : QTableWidget(parent), TextStyled(this)
 {
     setColumnCount(1);
@@ -398,6 +455,23 @@ Listbox::Listbox(QWidget *parent) : QTableWidget(parent), TextStyled(this)
             Q_EMIT Change();
     });
     connect(this, &QTableWidget::cellDoubleClicked, this, [this] { Q_EMIT DoubleClick(); });
+    connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int column) { headingPressed(column); });
+    setItemDelegate(new ListboxCellPainter(this));
+}
+
+void Listbox::headingPressed(int column)
+{
+    bool handled = false;
+    Q_EMIT HeaderPressed(column, &handled);
+    if (handled || !sortsByHeading())
+        return;
+    QHeaderView *h = horizontalHeader();
+    const Qt::SortOrder order = h->sortIndicatorSection() == column && h->sortIndicatorOrder() == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    h->setSortIndicatorShown(true);
+    h->setSortIndicator(column, order);
+    sortItems(column, order);
 }
 
 bool Listbox::hasHeading() const { return !horizontalHeader()->isHidden(); }

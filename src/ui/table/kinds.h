@@ -297,7 +297,7 @@ protected:
 };
 
 // ---- Pop-up arrow -----------------------------------------------------------
-// A small triangle pointing in Facing (0 north, 1 south, 2 east, 3 west);
+// A small triangle pointing in Facing (0 right, 1 left, 2 up, 3 down);
 // raises the canvas events.
 class PopupArrow : public Canvas {
     Q_OBJECT
@@ -305,7 +305,7 @@ class PopupArrow : public Canvas {
     Q_PROPERTY(QColor ArrowColor MEMBER ArrowColor)
 public:
     explicit PopupArrow(QWidget *parent = nullptr);
-    int Facing = 1;
+    int Facing = 3;
     QColor ArrowColor{0, 0, 0};
 
 protected:
@@ -378,9 +378,25 @@ public:
 Q_SIGNALS:
     void Change();
     void DoubleClick();
+    // A press on a heading. Set *handled to keep the list from sorting by
+    // that column.
+    void HeaderPressed(int column, bool *handled);
+    // Each cell as it is drawn; g is the cell's, origin at its top left and
+    // clipped to it. Set *handled when the owner drew the background (the
+    // list then adds no background or selection of its own) or the text.
+    // An owner that only sets g's pen colour in CellTextPaint and leaves
+    // *handled false has the list draw the text in that colour.
+    void CellBackgroundPaint(QPainter *g, int row, int column, bool *handled);
+    void CellTextPaint(QPainter *g, int row, int column, bool *handled);
+
+protected:
+    // A press on a heading sorts the rows by that column (each press turns
+    // the order), unless the list keeps its rows in an order of its own.
+    virtual bool sortsByHeading() const { return true; }
 
 private:
     void applyWidths();
+    void headingPressed(int column);
     QString m_initial;
     QString m_widths;
 };

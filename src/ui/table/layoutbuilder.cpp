@@ -75,8 +75,20 @@ QWidget *LayoutBuilder::containerFor(const ControlRecord &r, QRect *containerDes
         fail(r, QStringLiteral("container %1 does not exist (yet)").arg(r.parent));
     *containerDesignRect = designRect(pw);
     if (auto *panel = qobject_cast<kinds::PagePanel *>(pw)) {
-        if (r.page < 1 || r.page > panel->panelCount())
+        if (r.page < 1)
             fail(r, QStringLiteral("page %1 of %2 does not exist").arg(r.page).arg(r.parent));
+        // A control placed on a page the panel does not have is made, but
+        // never shown: it lives in a hidden holder outside the panel's pages.
+        if (r.page > panel->panelCount()) {
+            auto *holder = panel->findChild<QWidget *>(QStringLiteral("hxNoPage"), Qt::FindDirectChildrenOnly);
+            if (!holder) {
+                holder = new QWidget(panel);
+                holder->setObjectName(QStringLiteral("hxNoPage"));
+                holder->hide();
+            }
+            holder->setProperty("hxDesignSize", containerDesignRect->size());
+            return holder;
+        }
         QWidget *page = panel->page(r.page - 1);
         page->setProperty("hxDesignSize", containerDesignRect->size());
         return page;

@@ -97,6 +97,9 @@ public:
     // build issue, when the catalogue has no such control or event.
     bool setHandler(const QString &handlerName, Handler handler);
     bool hasHandler(const QString &handlerName) const;
+    // The handler registered under the name (empty when none), so that a
+    // part handling some members of a set can pass the others on.
+    Handler handler(const QString &handlerName) const { return m_handlers.value(handlerName); }
     // Runs the handler "<name>_<event>" for a control event; nothing when none.
     void raiseEvent(ControlEvent &e);
 

@@ -1,0 +1,75 @@
+// The preference load and the personality write the main window's field
+// captions, margin fields, find target and record words through
+// init::PrefsMainWindow. This is the main window's side of it: what the load
+// sets reaches the window's controls once the window exists (asking must
+// not build it), and is kept in the load's record as well, so that a value
+// set before the window was made is not lost and reads back the same.
+#include "app/prefswindow.h"
+
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "prefs/prefslinks.h"
+
+namespace app {
+
+namespace {
+
+class MainWindowPrefs : public init::PrefsMainWindow {
+public:
+    void setFieldLabel(int index, const QString &text) override
+    {
+        kept().setFieldLabel(index, text);
+        if (kinds::Label *l = window() ? window()->Fieldlabel(index) : nullptr)
+            l->setText(text);
+    }
+    QString fieldLabel(int index) const override
+    {
+        if (kinds::Label *l = window() ? window()->Fieldlabel(index) : nullptr)
+            return l->text();
+        return kept().fieldLabel(index);
+    }
+    void setMargin(int index, const QString &text) override
+    {
+        kept().setMargin(index, text);
+        if (kinds::TextField *f = window() ? window()->Margins(index) : nullptr)
+            f->setText(text);
+    }
+    QString margin(int index) const override
+    {
+        if (kinds::TextField *f = window() ? window()->Margins(index) : nullptr)
+            return f->text();
+        return kept().margin(index);
+    }
+    void setCurrentUserSerialNum(const QString &text) override { kept().setCurrentUserSerialNum(text); }
+    void setCurrentItemSerialNum(const QString &text) override { kept().setCurrentItemSerialNum(text); }
+    void setLeft(int left) override { kept().setLeft(left); }
+    void setTop(int top) override { kept().setTop(top); }
+    int left() const override { return kept().left(); }
+    int top() const override { return kept().top(); }
+    void setFindCtrl(int target) override
+    {
+        kept().setFindCtrl(target);
+        if (window())
+            window()->findctrl = target;
+    }
+    void setdatanames() override
+    {
+        kept().setdatanames();
+        if (window())
+            window()->setdatanames();
+    }
+
+private:
+    static init::PrefsMainWindowRecord &kept() { return init::prefsmainwindowrecord(); }
+    static mainwin::main *window() { return mainwin::exists() ? &mainwin::instance() : nullptr; }
+};
+
+} // namespace
+
+void installPrefsWindow()
+{
+    static MainWindowPrefs prefsWindow;
+    init::installPrefsMainWindow(&prefsWindow);
+}
+
+} // namespace app

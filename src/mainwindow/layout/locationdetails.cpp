@@ -1,0 +1,140 @@
+// The location details page. Its left half is the "Main Data" group of
+// eighteen rows: row r shows locations column r - 1 in Userfield(74 + r),
+// captioned by Fieldlabel(74 + r), with a value-list arrow on every row but
+// the first. Its right half holds the creation line, the picture well and
+// the list of the items at the location; the command bar, the record step
+// buttons and the caption-editing strip run along the foot.
+#include "mainwindow/layout/pages.h"
+
+namespace mainwin::layout {
+
+namespace {
+
+constexpr int kLocations = 8; // Value 7
+
+int rowTop(int r) { return 124 + 20 * (r - 1); }
+
+ControlRecord locField(int index)
+{
+    const int r = index - 74;
+    return control("TextField", "Userfield", index)
+        .in("RoundRectangle25")
+        .at(119, rowTop(r), 280, r == 18 ? 37 : 18)
+        .lock(LockLeft | LockTop | LockRight)
+        .with(entryField("Arial", 10))
+        .set("LimitText", r == 18 ? 150 : 50)
+        .set("UseFocusRing", r != 1)
+        .set("SpellCheck", r != 1);
+}
+
+ControlRecord locCaption(int index)
+{
+    return control("Label", "Fieldlabel", index)
+        .in("RoundRectangle25")
+        .at(36, rowTop(index - 74), 75, 18)
+        .with(plainLabel("Arial", 10, true, AlignRightEdge))
+        .set("Text", "11");
+}
+
+void mainData(LayoutTable &t)
+{
+    t << mainDataGroup("RoundRectangle25", kLocations);
+    for (int i : {76, 90, 89, 88, 87, 92, 86, 85, 84, 83, 82, 81, 80, 79, 78, 77, 91, 75})
+        t << locCaption(i);
+    for (int i : {90, 89, 88, 87, 92, 86, 85, 84, 83, 82, 81, 80, 79, 78, 77, 76, 91, 75})
+        t << locField(i);
+    // Beside the right end of the widening field (see the user page).
+    for (int i = 0; i <= 16; ++i)
+        t << control("PopupArrow", "locPopupData", i)
+                 .in("RoundRectangle25")
+                 .at(405, rowTop(i + 2), 10, 18)
+                 .lock(LockTop | LockRight)
+                 .set("Facing", 3);
+}
+
+ControlRecord sideText(int index, int l, int top, int w, int h, const QString &text, int align = AlignDefault)
+{
+    return control("Label", "ScreenText", index)
+        .in("RoundRectangle24")
+        .at(l, top, w, h)
+        .with(plainLabel("System", 10, true, align))
+        .set("Text", text);
+}
+
+ControlRecord pictureButton(int index, int top, const QString &text)
+{
+    return control("ButtonBox", "Box2", index)
+        .in("RoundRectangle24")
+        .at(782, top, 80, 20)
+        .with(outlinedButton())
+        .set("text", text);
+}
+
+void sidePanel(LayoutTable &t)
+{
+    t << sideGroup("RoundRectangle24", kLocations).set("DoubleBuffer", true);
+    t << sideText(25, 466, 118, 236, 16, "Created:");
+    t << pictureButton(14, 189, "Remove");
+    t << sideText(45, 782, 146, 80, 14, "Image", AlignCentre).set("Multiline", true);
+    t << control("Canvas", "Canvas12")
+             .in("RoundRectangle24")
+             .at(869, 141, 108, 123)
+             .with({{"Transparent", true}, {"DoubleBuffer", true}, {"AcceptFocus", true}})
+             .on({"MouseDown", "MouseUp", "Paint"});
+    t << sideText(14, 469, 258, 221, 16, "Items currently allocated to this location");
+    t << control("Listbox", "ListBox3")
+             .in("RoundRectangle24")
+             .at(466, 276, 518, 262)
+             .lock(LockAll)
+             .with(recordList(6, "54,53,54,120,54", "Booked\tTime \tItem ID\tDesc\tDue Back\tDispatch Note",
+                              "Arial", 10, 15))
+             .on({"CellBackgroundPaint", "CellTextPaint", "DoubleClick"});
+    t << pictureButton(15, 163, "Photograph").hidden();
+    t << control("Rectangle", "imagesplitter111")
+             .in("RoundRectangle24")
+             .at(772, 141, 1, 125)
+             .lock(LockTop | LockRight | LockBottom)
+             .with({{"FillColor", rgb(0xDADADA)}, {"BorderWidth", 0}});
+}
+
+void commandBar(LayoutTable &t)
+{
+    // Kept at the foot, as on the other details pages: left unlocked they
+    // would stay at their design top and stand inside the "Main Data" group
+    // once the window grows taller.
+    t << commandButton(9, kLocations, 264, "Print", 32, true);
+    t << commandButton(32, kLocations, 20, "Delete", 9, false);
+    t << commandButton(10, kLocations, 102, "Update", 10, false);
+    t << commandButton(8, kLocations, 183, "New", 8, false);
+}
+
+// The record step buttons and the caption-editing strip, made later with
+// the booking page's user block.
+void footer(LayoutTable &t)
+{
+    t << recordStepButton("locDetNext", kLocations, 928, "Next")
+             .hidden()
+             .set("textFont", "System")
+             .set("textSize", 0)
+             .set("mIndex", 21);
+    t << recordStepButton("locDetPrev", kLocations, 848, "Previous")
+             .hidden()
+             .set("textFont", "System")
+             .set("textSize", 0)
+             .set("mIndex", 20);
+    t << captionEditingStrip("locationlabels", kLocations);
+}
+
+} // namespace
+
+LayoutTable locationDetailsPage()
+{
+    LayoutTable t;
+    mainData(t);
+    sidePanel(t);
+    commandBar(t);
+    footer(t);
+    return t;
+}
+
+} // namespace mainwin::layout

@@ -1,0 +1,246 @@
+#include "mainwindow/startpages/importwizard.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPainter>
+#include <QScrollBar>
+
+#include "app/state/runstate.h"
+#include "app/state/wordforms.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "personality/importmapping.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/uiservice.h"
+
+namespace startpages {
+
+namespace {
+
+class DialogChooser : public ImportFileChooser {
+public:
+    QString chooseImportFile() override
+    {
+        return QFileDialog::getOpenFileName(mainwin::exists() ? &mainwin::instance() : nullptr,
+                                            QStringLiteral("Choose a file to import"));
+    }
+};
+
+ImportFileChooser *g_chooser = nullptr;
+
+ImportFileChooser &chooser()
+{
+    static DialogChooser dialog;
+    return g_chooser ? *g_chooser : dialog;
+}
+
+const char *const kKindProperty = "hxImportKind";
+const QString kTabType = QStringLiteral("Tab Seperated");
+
+void fill(kinds::PopupMenu *menu, const QStringList &rows)
+{
+    menu->DeleteAllRows();
+    for (const QString &r : rows)
+        menu->AddRow(r);
+    menu->setListIndex(0);
+}
+
+QString chosenFile(mainwin::main &w) { return w.impofilename()->text().trimmed(); }
+
+// Shows record n (from 1) of the chosen file. An empty preview says why, so
+// that a file that gives nothing is not taken for one with no values.
+void preview(mainwin::main &w, int n)
+{
+    const QString file = chosenFile(w);
+    w.irecnum()->setText(QString::number(n));
+    importstuff::loadfirstlineimport(w.ListBox5(), file, n);
+    if (w.ListBox5()->rowCount() > 0)
+        return;
+    const QFileInfo info(file);
+    if (!info.isFile() || !info.isReadable())
+        ui::msgbox(QStringLiteral("The file \"%1\" could not be read.").arg(info.fileName()));
+    else if (w.PopupMenu1()->currentText() != kTabType && info.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) != 0)
+        ui::msgbox(QStringLiteral("Only files ending in \".csv\" are read as comma separated, and \"%1\" does not "
+                                  "(choose \"Tab Seperated\" for a tab separated file).")
+                       .arg(info.fileName()));
+    else
+        ui::msgbox(QStringLiteral("No records could be read from \"%1\": the file is empty.").arg(info.fileName()));
+}
+
+bool tabFile(mainwin::main &w) { return w.PopupMenu1()->currentText() == kTabType; }
+
+void chooseFile(mainwin::main &w)
+{
+    const QString path = chooser().chooseImportFile();
+    if (path.isEmpty())
+        return;
+    w.impofilename()->setText(QFileInfo(path).absoluteFilePath());
+    // A tab-separated file is converted at once, so the preview and the
+    // import never read a copy left over from an earlier file.
+    if (tabFile(w) && !importstuff::tabconvert(chosenFile(w)))
+        return;
+    preview(w, 1);
+    w.BevelButton1(14)->setEnabled(true);
+}
+
+void step(mainwin::main &w, int by)
+{
+    if (chosenFile(w).isEmpty())
+        return;
+    const int n = qMax(1, w.irecnum()->text().toInt() + by);
+    preview(w, n);
+}
+
+void typeChanged(mainwin::main &w)
+{
+    if (!tabFile(w))
+        return;
+    if (chosenFile(w).isEmpty()) {
+        ui::msgbox(QStringLiteral("Select a file first"));
+        w.PopupMenu1()->setListIndex(0);
+        return;
+    }
+    if (importstuff::tabconvert(chosenFile(w)))
+        preview(w, qMax(1, w.irecnum()->text().toInt()));
+}
+
+// Both lists scroll together: the bar's value is the row at their tops.
+void scrollLists(mainwin::main &w)
+{
+    const int row = w.ScrollBar1()->value();
+    for (kinds::Listbox *list : {w.ListBox8(), w.ListBox5()}) {
+        if (row < list->rowCount())
+            list->scrollTo(list->model()->index(row, 0), QAbstractItemView::PositionAtTop);
+        else
+            list->scrollToBottom();
+    }
+}
+
+void stepButton(mainwin::main &w, int index)
+{
+    kinds::PagePanel *steps = w.PagePanel2();
+    switch (index) {
+    case 11:
+    case 12:
+    case 13:
+        w.MenuButton()->push();
+        break;
+    case 14:
+    case 15:
+        steps->setValue(steps->value() + 1);
+        break;
+    case 16:
+    case 18:
+        steps->setValue(steps->value() - 1);
+        break;
+    case 17:
+        // Opened without a kind (by a page switch alone) nothing is imported.
+        if (importKind().isEmpty())
+            break;
+        if (chosenFile(w).isEmpty()) {
+            ui::msgbox(QStringLiteral("Import cancelled no file chosen"));
+            break;
+        }
+        ui::msgbox(QStringLiteral("Importing records is not available yet."));
+        break;
+    default:
+        break;
+    }
+}
+
+// A separator over the step buttons: a black line over a white one, both
+// 70 % transparent.
+void paintSeparator(mainwin::ControlEvent &e)
+{
+    auto *c = qobject_cast<QWidget *>(e.control);
+    if (!e.g || !c)
+        return;
+    e.g->save();
+    e.g->setOpacity(0.3);
+    e.g->setPen(QColor(0, 0, 0));
+    e.g->drawLine(0, 0, c->width(), 0);
+    e.g->setPen(QColor(255, 255, 255));
+    e.g->drawLine(0, 1, c->width(), 1);
+    e.g->restore();
+}
+
+} // namespace
+
+void setImportFileChooser(ImportFileChooser *c) { g_chooser = c; }
+
+QString importKind()
+{
+    return mainwin::exists() ? mainwin::instance().property(kKindProperty).toString() : QString();
+}
+
+void openImportWizard(const QString &table)
+{
+    mainwin::main &w = mainwin::instance();
+    const bool items = table == QLatin1String("items");
+    const QString word = items ? init::data1title : table == QLatin1String("users") ? init::data2title
+                                                                                   : init::data3title;
+    w.setProperty(kKindProperty, table);
+    w.TabPanel1()->setValue(6);
+    w.PagePanel2()->setValue(0);
+    w.Toplabel()->setText(wordforms::titleCase(word) + QStringLiteral(" Data Import Instructions"));
+    importstuff::fillimportlist(w.ListBox8(), table);
+    w.ScreenText(16)->setVisible(items);
+    w.PopupMenu10()->setVisible(items);
+}
+
+void installImportWizard(mainwin::main &w)
+{
+    w.setHandler(QStringLiteral("PopupMenu1_Open"), [&w](mainwin::ControlEvent &) {
+        fill(w.PopupMenu1(), {QStringLiteral("CSV - Comma Seperated"), kTabType});
+    });
+    w.setHandler(QStringLiteral("PopupMenu1_Change"), [&w](mainwin::ControlEvent &) { typeChanged(w); });
+    w.setHandler(QStringLiteral("PopupMenu2_Open"), [&w](mainwin::ControlEvent &) {
+        fill(w.PopupMenu2(), {QStringLiteral("Don't convert date format"), QStringLiteral("UK dd/mm/yy -> US mm/dd/yy dates"),
+                              QStringLiteral("US mm/dd/yy -> UK dd/mm/yy dates")});
+    });
+    w.setHandler(QStringLiteral("PopupMenu3_Open"), [&w](mainwin::ControlEvent &) {
+        QStringList rows = {QStringLiteral("Import As Is")};
+        for (int n = 2; n <= 10; ++n)
+            rows << QStringLiteral("To %1 Digits").arg(n);
+        fill(w.PopupMenu3(), rows);
+    });
+    w.setHandler(QStringLiteral("ScrollBar1_ValueChanged"), [&w](mainwin::ControlEvent &) { scrollLists(w); });
+    for (const char *name : {"Seperator_Paint", "Seperator1_Paint", "Seperator2_Paint"})
+        w.setHandler(QString::fromLatin1(name), paintSeparator);
+
+    // The wizard's buttons are members of sets other pages share: the
+    // members of other pages go on to the handler already registered.
+    const mainwin::Handler bevelBefore = w.handler(QStringLiteral("BevelButton1_Action"));
+    w.setHandler(QStringLiteral("BevelButton1_Action"), [&w, bevelBefore](mainwin::ControlEvent &e) {
+        if (e.index >= 11 && e.index <= 18)
+            stepButton(w, e.index);
+        else if (bevelBefore)
+            bevelBefore(e);
+    });
+    const auto mine = [](const mainwin::ControlEvent &e) {
+        const int code = e.control ? e.control->property("mIndex").toInt() : -1;
+        return code >= 19 && code <= 21;
+    };
+    const mainwin::Handler downBefore = w.handler(QStringLiteral("Box4_MouseDown"));
+    w.setHandler(QStringLiteral("Box4_MouseDown"), [mine, downBefore](mainwin::ControlEvent &e) {
+        if (mine(e))
+            e.result = true;
+        else if (downBefore)
+            downBefore(e);
+    });
+    const mainwin::Handler upBefore = w.handler(QStringLiteral("Box4_MouseUp"));
+    w.setHandler(QStringLiteral("Box4_MouseUp"), [&w, mine, upBefore](mainwin::ControlEvent &e) {
+        if (!mine(e)) {
+            if (upBefore)
+                upBefore(e);
+            return;
+        }
+        const int code = e.control->property("mIndex").toInt();
+        if (code == 19)
+            chooseFile(w);
+        else
+            step(w, code == 20 ? -1 : 1);
+    });
+}
+
+} // namespace startpages

@@ -1,0 +1,163 @@
+// The item, user, location and booking pages as the program's own wiring
+// leaves them: laid out from their tables (no bare stand-in controls), a
+// record shown by the record layer lands in the page's visible fields, and
+// under an X server each page with its record is grabbed to PNG to look at.
+#include "records/booking_fixture.h"
+
+#include "app/bookingpage.h"
+#include "app/menucommands.h"
+#include "app/partlinks.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "records/datastore.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/Canvas.h"
+#include "ui/common/LimitedField.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <QTest>
+
+namespace {
+
+class DetailPages : public bookingtest::Databases {
+protected:
+    void SetUp() override
+    {
+        mainwin::destroyInstance();
+        app::installMenuCommands();
+        app::linkParts();
+        setUpDatabases(0);
+        if (HasFatalFailure())
+            return;
+        init::data1title = "item";
+        init::data2title = "user";
+        init::data3title = "location";
+        addUser("U1", "Ann", "Lee");
+        addItem("A7", "OUT", "3", "U1", "Kettle");
+        addLoan("A7", "U1", 1);
+        ASSERT_TRUE(exec(init::locbase, "INSERT INTO locations (locfield0, locfield1, locfield17) VALUES (?, ?, ?)",
+                         {"L1", "Store", "Top shelf"}));
+    }
+    void TearDown() override
+    {
+        bookingtest::Databases::TearDown();
+        mainwin::destroyInstance();
+    }
+
+    mainwin::main &w() { return mainwin::instance(); }
+
+    // Shows the page and says whether the control is visible on it, inside
+    // the window.
+    bool shownOn(int value, QWidget *c)
+    {
+        w().TabPanel1()->setValue(value);
+        const QRect r(c->mapTo(w().content(), QPoint(0, 0)), c->size());
+        return c->isVisibleTo(w().content()) && QRect(QPoint(0, 0), w().content()->size()).contains(r);
+    }
+};
+
+TEST_F(DetailPages, EveryControlOfTheFourPagesIsLaidOut)
+{
+    mainwin::main &m = w();
+    EXPECT_TRUE(m.buildIssues().isEmpty()) << m.buildIssues().join("\n").toStdString();
+    const std::initializer_list<QObject *> controls = {
+        m.Itemfield(0),    m.Itemfield(36), m.Fieldlabel(125), m.PopupArrow1(14), m.DetailPanel(), m.ListBox2(),
+        m.Box5(0),         m.Userfield(20), m.Userfield(26),   m.usrPopupData(16), m.ListBox4(),   m.Box4(31),
+        m.Userfield(92),   m.locPopupData(0), m.ListBox3(),    m.Box4(8),          m.locDetNext(), m.itemid(),
+        m.userid(),        m.ListBox9(),    m.Canvas18(),      m.BookingBox(),     m.transactionid()};
+    for (QObject *c : controls) {
+        ASSERT_NE(c, nullptr);
+        EXPECT_FALSE(mainwin::main::isPlaceholder(c)) << c->objectName().toStdString();
+    }
+    // The personality the preference load applied names the rows of the
+    // three pages (their design captions are field numbers and "11").
+    EXPECT_EQ(m.Fieldlabel(0)->text(), "Asset Number");
+    EXPECT_EQ(m.Fieldlabel(1)->text(), "Description");
+    for (int i : {9, 10, 75, 76})
+        EXPECT_NE(m.Fieldlabel(i)->text(), "11") << i;
+    // The value-list arrow of the detail panel's fifth page is never shown.
+    m.TabPanel1()->setValue(4);
+    for (int page = 0; page < 3; ++page) {
+        m.DetailPanel()->setValue(page);
+        m.PopupArrow1(15)->setVisible(true);
+        EXPECT_FALSE(m.PopupArrow1(15)->isVisibleTo(m.content())) << page;
+    }
+}
+
+TEST_F(DetailPages, ARecordShownFillsThePageItIsShownOn)
+{
+    mainwin::main &m = w();
+    datastore::dbitemgoto("A7", "items", 0);
+    EXPECT_EQ(m.Itemfield(0)->text(), "A7");
+    EXPECT_EQ(m.Itemfield(1)->text(), "Kettle");
+    EXPECT_EQ(m.Itemfield(29)->text(), "3");
+    EXPECT_TRUE(shownOn(4, m.Itemfield(1)));
+    EXPECT_FALSE(shownOn(4, m.Itemfield(8)));
+
+    datastore::dbitemgoto("U1", "users", 0);
+    EXPECT_EQ(m.Userfield(0)->text(), "U1");
+    EXPECT_EQ(m.Userfield(2)->text(), "Ann");
+    EXPECT_EQ(m.Userfield(3)->text(), "Lee");
+    EXPECT_TRUE(shownOn(5, m.Userfield(3)));
+    EXPECT_EQ(m.ListBox4()->Cell(0, 2), "A7");
+
+    datastore::dbitemgoto("L1", "locations", 0);
+    EXPECT_EQ(m.Userfield(75)->text(), "L1");
+    EXPECT_EQ(m.Userfield(76)->text(), "Store");
+    EXPECT_EQ(m.Userfield(92)->text(), "Top shelf");
+    EXPECT_TRUE(shownOn(7, m.Userfield(76)));
+    EXPECT_FALSE(shownOn(7, m.Userfield(1)));
+}
+
+TEST_F(DetailPages, TheCommandBarsStayAtTheFootAndApartWhenTheWindowGrows)
+{
+    mainwin::main &m = w();
+    m.setContentSize(1500, 900);
+    struct Bar {
+        int value;
+        QList<ButtonBox *> buttons; // left to right at design
+    };
+    const QList<Bar> bars = {{4, {m.Box4(15), m.Box4(16), m.Box4(17), m.Box4(30), m.Box4(14)}},
+                             {5, {m.Box4(12), m.Box4(13), m.Box4(31), m.Box4(11)}},
+                             {7, {m.Box4(32), m.Box4(10), m.Box4(8), m.Box4(9)}}};
+    for (const Bar &b : bars) {
+        m.TabPanel1()->setValue(b.value);
+        int right = 0;
+        for (ButtonBox *button : b.buttons) {
+            const QRect r(button->mapTo(m.content(), QPoint(0, 0)), button->size());
+            EXPECT_EQ(r.top(), 868) << b.value << " " << button->text().toStdString();
+            EXPECT_GT(r.left(), right) << b.value << " " << button->text().toStdString();
+            right = r.right();
+        }
+    }
+    m.setContentSize(1023, 600);
+}
+
+// Grabs the booking, item, user and location pages with a record shown to
+// HX_BINARY_DIR/pages/app-value<N>.png, to look at.
+TEST_F(DetailPages, ScreenshotsX11)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        HX_MISSING("the page screenshots need an X server");
+    }
+    mainwin::main &m = w();
+    m.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m, 3000));
+    const QDir dir(QDir(testutil::env("HX_BINARY_DIR")).filePath(QStringLiteral("pages")));
+    QDir().mkpath(dir.path());
+    const struct {
+        int value;
+        const char *kind, *id;
+    } shots[] = {{4, "items", "A7"}, {5, "users", "U1"}, {7, "locations", "L1"}, {1, "", ""}};
+    for (const auto &s : shots) {
+        if (*s.kind)
+            datastore::dbitemgoto(QLatin1String(s.id), QLatin1String(s.kind), 0);
+        m.TabPanel1()->setValue(s.value);
+        QTest::qWait(50);
+        const QString path = dir.filePath(QStringLiteral("app-value%1.png").arg(s.value));
+        EXPECT_TRUE(m.content()->grab().save(path, "PNG")) << path.toStdString();
+    }
+}
+
+} // namespace

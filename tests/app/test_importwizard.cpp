@@ -1,0 +1,216 @@
+// The import wizard driven through the program's own wiring: its buttons
+// pushed, its menus chosen, real CSV, tab and ".txt" files previewed.
+#include "records/booking_fixture.h"
+
+#include "app/menucommands.h"
+#include "app/partlinks.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/startpages/importwizard.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/Canvas.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace {
+
+class FixedChooser : public startpages::ImportFileChooser {
+public:
+    QString chooseImportFile() override { return path; }
+    QString path;
+};
+
+class ImportWizard : public bookingtest::Databases {
+protected:
+    void SetUp() override
+    {
+        mainwin::destroyInstance();
+        app::installMenuCommands();
+        app::linkParts();
+        setUpDatabases(0);
+        if (HasFatalFailure())
+            return;
+        init::data1title = "item";
+        init::data2title = "user";
+        init::data3title = "location";
+        startpages::setImportFileChooser(&chooser);
+        startpages::openImportWizard("items");
+        rec.ui.clear();
+    }
+    void TearDown() override
+    {
+        startpages::setImportFileChooser(nullptr);
+        bookingtest::Databases::TearDown();
+        mainwin::destroyInstance();
+    }
+
+    mainwin::main &w() { return mainwin::instance(); }
+    QString file(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    void choose(const QString &path)
+    {
+        chooser.path = path;
+        w().Box4(19)->push();
+    }
+    QStringList values()
+    {
+        QStringList out;
+        for (int r = 0; r < w().ListBox5()->rowCount(); ++r)
+            if (w().ListBox5()->Cell(r, 0) != "-Blank Line-")
+                out << w().ListBox5()->Cell(r, 0);
+        return out;
+    }
+    int blankLines()
+    {
+        int n = 0;
+        for (int r = 0; r < w().ListBox5()->rowCount(); ++r)
+            n += w().ListBox5()->Cell(r, 0) == "-Blank Line-" && w().ListBox5()->Cell(r, 1) == "B";
+        return n;
+    }
+
+    QTemporaryDir dir;
+    FixedChooser chooser;
+};
+
+TEST_F(ImportWizard, AFileMustBeChosenFirst)
+{
+    EXPECT_EQ(w().TabPanel1()->value(), 6);
+    EXPECT_EQ(w().PagePanel2()->value(), 0);
+    EXPECT_EQ(w().Toplabel()->text(), "Item Data Import Instructions");
+    EXPECT_FALSE(w().BevelButton1(14)->isEnabled());
+    ASSERT_EQ(w().PopupMenu1()->count(), 2);
+    w().PopupMenu1()->setListIndex(1);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Select a file first"});
+    EXPECT_EQ(w().PopupMenu1()->listIndex(), 0);
+    // Stepping and importing do nothing without a file.
+    w().Box4(21)->push();
+    EXPECT_EQ(w().ListBox5()->rowCount(), 0);
+    chooser.path.clear();
+    w().Box4(19)->push(); // cancelled
+    EXPECT_FALSE(w().BevelButton1(14)->isEnabled());
+}
+
+TEST_F(ImportWizard, TheChosenFileIsPreviewedRecordByRecord)
+{
+    // CRLF line ends, a quoted comma and a doubled quote.
+    choose(file("books.csv", "A1,\"Kettle, steel\",\"5\"\" pan\"\r\nA2,Lamp,\r\nA3,Desk,Oak\r\n"));
+    EXPECT_TRUE(w().BevelButton1(14)->isEnabled());
+    EXPECT_EQ(w().irecnum()->text(), "1");
+    EXPECT_EQ(values(), QStringList({"A1", "Kettle, steel", "5\" pan"}));
+    EXPECT_EQ(blankLines(), 40);
+    w().Box4(21)->push();
+    EXPECT_EQ(w().irecnum()->text(), "2");
+    EXPECT_EQ(values(), QStringList({"A2", "Lamp", " "}));
+    w().Box4(21)->push();
+    w().Box4(21)->push(); // past the last record: stays on the last
+    EXPECT_EQ(w().irecnum()->text(), "3");
+    EXPECT_EQ(values().first(), "A3");
+    for (int i = 0; i < 4; ++i)
+        w().Box4(20)->push(); // not below the first
+    EXPECT_EQ(w().irecnum()->text(), "1");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+
+    // Next, Back and Cancel walk the steps.
+    w().BevelButton1(14)->push();
+    EXPECT_EQ(w().PagePanel2()->value(), 1);
+    w().BevelButton1(15)->push();
+    EXPECT_EQ(w().PagePanel2()->value(), 2);
+    w().BevelButton1(18)->push();
+    EXPECT_EQ(w().PagePanel2()->value(), 1);
+    w().BevelButton1(12)->push();
+    EXPECT_EQ(w().Toplabel()->text(), "Main Menu");
+}
+
+TEST_F(ImportWizard, ATabFileIsConvertedWhenChosenWhileTabIsSelected)
+{
+    const QString first = file("first.csv", "F1\tone\r\n");
+    const QString second = file("second.txt", "S1\ttwo, \"quoted\"\n");
+    choose(first);
+    EXPECT_EQ(values(), QStringList{"F1\tone"}); // read as comma separated: one value
+    w().PopupMenu1()->setListIndex(1);
+    EXPECT_EQ(values(), QStringList({"F1", "one"}));
+    // A second file chosen while "Tab Seperated" stays selected is shown,
+    // not the converted copy of the first.
+    choose(second);
+    EXPECT_EQ(values(), QStringList({"S1", "two, \"quoted\""}));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
+TEST_F(ImportWizard, AnEmptyPreviewSaysWhy)
+{
+    const struct {
+        QString path;
+        QString message;
+    } cases[] = {
+        {file("empty.csv", ""), "No records could be read from \"empty.csv\": the file is empty."},
+        {file("list.txt", "a,b\n"), "Only files ending in \".csv\" are read as comma separated, and \"list.txt\" does "
+                                   "not (choose \"Tab Seperated\" for a tab separated file)."},
+        {dir.filePath("gone.csv"), "The file \"gone.csv\" could not be read."},
+    };
+    for (const auto &c : cases) {
+        rec.ui.clear();
+        choose(c.path);
+        EXPECT_EQ(rec.ui.lastMessage(), c.message) << c.path.toStdString();
+    }
+}
+
+TEST_F(ImportWizard, TheOneScrollBarMovesBothLists)
+{
+    QByteArray row;
+    for (int i = 0; i < 60; ++i)
+        row += "v" + QByteArray::number(i) + ",";
+    choose(file("wide.csv", row + "\n"));
+    // More fields than the list shows at once (a long personality).
+    while (w().ListBox8()->rowCount() < 60)
+        w().ListBox8()->AddRow(QStringList{"Extra", "99"});
+    w().PagePanel2()->setValue(1);
+    w().show();
+    QCoreApplication::processEvents();
+    w().ScrollBar1()->setValue(20);
+    EXPECT_EQ(w().ListBox8()->rowAt(0), 20);
+    EXPECT_EQ(w().ListBox5()->rowAt(0), 20);
+}
+
+TEST_F(ImportWizard, TheSeparatorsAreABlackLineOverAWhiteOne)
+{
+    for (Canvas *separator : {w().Seperator(), w().Seperator1(), w().Seperator2()}) {
+        QImage img(separator->size(), QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        separator->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+        for (int x : {0, 500, separator->width() - 1}) {
+            // 70 % transparent: an alpha of about 0.3 x 255.
+            EXPECT_EQ(QColor::fromRgba(img.pixel(x, 0)).rgb(), qRgb(0, 0, 0)) << x;
+            EXPECT_EQ(QColor::fromRgba(img.pixel(x, 1)).rgb(), qRgb(255, 255, 255)) << x;
+            for (int y : {0, 1})
+                EXPECT_NEAR(qAlpha(img.pixel(x, y)), 76, 1) << x << " " << y;
+            EXPECT_EQ(qAlpha(img.pixel(x, 2)), 0) << x;
+        }
+    }
+}
+
+TEST_F(ImportWizard, TheKindIsTheOneTheWizardWasOpenedFor)
+{
+    // Words that begin alike ("Book", "Booker") no longer decide the kind.
+    init::data1title = "book";
+    init::data2title = "booker";
+    startpages::openImportWizard("users");
+    EXPECT_EQ(w().Toplabel()->text(), "Booker Data Import Instructions");
+    EXPECT_EQ(startpages::importKind(), "users");
+    EXPECT_FALSE(w().PopupMenu10()->isVisibleTo(w().content()));
+    w().BevelButton1(17)->push();
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Import cancelled no file chosen"});
+    choose(file("people.csv", "U9,Ann\n"));
+    rec.ui.clear();
+    w().BevelButton1(17)->push();
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Importing records is not available yet."});
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+// The report wizard driven through the program's own wiring: its openings,
+// kind change, field buttons, step buttons and Create's checks.
+#include <QDir>
+#include <QFileInfo>
+
+#include "records/booking_fixture.h"
+
+#include "app/menucommands.h"
+#include "records/datastore.h"
+#include "app/partlinks.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/startpages/reportwizard.h"
+#include "ui/common/ButtonBox.h"
+
+namespace {
+
+class ReportWizard : public bookingtest::Databases {
+protected:
+    void SetUp() override
+    {
+        mainwin::destroyInstance();
+        app::installMenuCommands();
+        app::linkParts();
+        setUpDatabases(0);
+        if (HasFatalFailure())
+            return;
+        init::data1title = "item";
+        init::data2title = "user";
+        init::data3title = "location";
+        rec.ui.clear();
+    }
+    void TearDown() override
+    {
+        bookingtest::Databases::TearDown();
+        mainwin::destroyInstance();
+    }
+    mainwin::main &w() { return mainwin::instance(); }
+    QStringList rows(kinds::PopupMenu *menu)
+    {
+        QStringList out;
+        for (int i = 0; i < menu->count(); ++i)
+            out << menu->itemText(i);
+        return out;
+    }
+    void select(kinds::Listbox *list, int row) { list->selectRow(row); }
+};
+
+TEST_F(ReportWizard, OpeningsKeepThreeKindsAndRunTheKindChange)
+{
+    // Before a kind the barcode menu offers only "No Barcode", none chosen.
+    EXPECT_EQ(rows(w().PopupMenu5()), QStringList{"No Barcode"});
+    EXPECT_EQ(w().PopupMenu5()->listIndex(), -1);
+    for (int i = 0; i < 3; ++i)
+        startpages::openReportWizard();
+    EXPECT_EQ(rows(w().PopupMenu4()), QStringList({"Items", "Users", "Locations"}));
+    EXPECT_EQ(w().TabPanel1()->value(), 12);
+    EXPECT_EQ(w().PagePanel1()->value(), 0);
+    EXPECT_EQ(w().Toplabel()->text(), "QuickReport Editor");
+    ASSERT_GT(w().ListBox6()->rowCount(), 3);
+    // The barcode and selection menus are the fields, tagged with their numbers.
+    EXPECT_EQ(w().PopupMenu5()->count(), w().ListBox6()->rowCount());
+    EXPECT_EQ(w().PopupMenu6()->itemText(1), w().ListBox6()->Cell(1, 0));
+    EXPECT_EQ(w().PopupMenu6()->itemData(1).toString(), w().ListBox6()->Cell(1, 1));
+    EXPECT_EQ(w().PopupMenu5()->listIndex(), -1);
+
+    // The field buttons; a kind change starts the report's fields and title again.
+    select(w().ListBox6(), 1);
+    w().Box4(28)->push();
+    w().Box4(28)->push();
+    ASSERT_EQ(w().ListBox7()->rowCount(), 2);
+    EXPECT_EQ(w().ListBox7()->Cell(0, 0), w().ListBox6()->Cell(1, 1));
+    EXPECT_EQ(w().ListBox7()->Cell(0, 1), w().ListBox6()->Cell(1, 0));
+    select(w().ListBox7(), 0);
+    w().Box4(27)->push();
+    EXPECT_EQ(w().ListBox7()->rowCount(), 1);
+    w().reportedit(4)->setText("Stock");
+    w().reportedit(8)->setText("100");
+    w().PopupMenu4()->setListIndex(1);
+    EXPECT_EQ(w().ListBox7()->rowCount(), 0);
+    EXPECT_EQ(w().reportedit(4)->text(), "");
+    EXPECT_EQ(w().reportedit(8)->text(), "100");
+}
+
+TEST_F(ReportWizard, StepButtonsAndCreatesChecks)
+{
+    startpages::openReportWizard();
+    w().BevelButton1(10)->push();
+    w().BevelButton1(7)->push();
+    w().BevelButton1(4)->push();
+    EXPECT_EQ(w().PagePanel1()->value(), 3);
+    w().BevelButton1(1)->push();
+    EXPECT_EQ(w().PagePanel1()->value(), 2);
+
+    const struct {
+        const char *title;
+        bool field;
+        const char *message;
+    } cases[] = {
+        {"", false, "You have not entered a title for the report"}, // only the title is said
+        {"../x", true, "A report title cannot hold \"/\", \"\\\", \"..\" or control characters, or begin with \".\""},
+        {".hidden", true, "A report title cannot hold \"/\", \"\\\", \"..\" or control characters, or begin with \".\""},
+        {"Stock", false, "You have not set any fields for the report"},
+    };
+    for (const auto &c : cases) {
+        w().ListBox7()->DeleteAllRows();
+        if (c.field)
+            w().ListBox7()->AddRow(QStringList{"1", "Name"});
+        w().reportedit(4)->setText(QString::fromUtf8(c.title));
+        rec.ui.clear();
+        w().BevelButton1(2)->push();
+        EXPECT_EQ(rec.ui.messages(), QStringList{QString::fromUtf8(c.message)}) << c.title;
+    }
+    // A title and a field pass the checks: Create writes the report into
+    // the label templates folder.
+    w().ListBox7()->DeleteAllRows();
+    w().ListBox7()->AddRow(QStringList{"1", "Name"});
+    w().reportedit(4)->setText(QStringLiteral("Stock"));
+    rec.ui.clear();
+    w().BevelButton1(2)->push();
+    EXPECT_TRUE(QFileInfo::exists(QDir(datastore::GetLabelTemplatesFolder()).filePath(QStringLiteral("Stock"))))
+        << rec.ui.messages().join('\n').toStdString();
+    // Cancel shows the layouts page titled "Reports".
+    w().BevelButton1(0)->push();
+    EXPECT_EQ(w().Toplabel()->text(), "Reports");
+}
+
+} // namespace
