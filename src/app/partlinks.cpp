@@ -19,6 +19,7 @@
 #include "app/recordlistpage.h"
 #include "app/startup.h"
 #include "app/startuplinks.h"
+#include "app/thermalside.h"
 #include "app/userlevels.h"
 #include "app/state/runstate.h"
 #include "app/state/wordforms.h"
@@ -260,6 +261,9 @@ void linkParts()
     m.getoverduenew = MainMod::getoverduenew;
     m.printcurrentitem = app::printcurrentitem;
     m.setCurrentPicture = [](const QImage &picture) { datastore::CurrentPicture = picture; };
+
+    // The thermal printer window: the live thermal settings.
+    linkThermalWindow();
 
     linkLayoutEngine();
 }

@@ -24,6 +24,8 @@
 #include "records/emailreminder.h"
 #include "records/listrun.h"
 #include "records/userlist.h"
+#include "thermal/window/thermallinks.h"
+#include "thermal/window/thermalwin.h"
 #include "ui/common/LimitedField.h"
 #include "ui/common/Options.h"
 #include "ui/common/commondialogs.h"
@@ -287,6 +289,8 @@ void resetEveryLink()
     resetDbaseConnectLinks();
     init::resetPrefsHooks();
     listrun::resetLayoutLinks();
+    ThermalPrinter::setThermalWin(nullptr);
+    thermalwin::setMainSide(nullptr);
 }
 
 // The wiring the program itself does: main() binds the menu commands, the
@@ -711,3 +715,25 @@ TEST_F(Wired, AListLayoutsDataTextsFillTheRecordList)
 }
 
 } // namespace
+
+// The thermal printer window through the program's wiring: Print Thermal on
+// the layout page shows it within the main window, and it is what the
+// thermal output reads its settings from.
+TEST_F(Wired, PrintThermalShowsTheThermalPrinterWindowAsTheLiveSettings)
+{
+    mainwin::destroyInstance();
+    mainwin::main &w = mainwin::instance();
+    w.TabPanel1()->setValue(2); // the layout page
+    App::_FilePrintToThermalPrinter_Action();
+    ASSERT_TRUE(thermalwin::ThermalWin::exists());
+    thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
+    EXPECT_EQ(t.windowTitle(), "Korvane Thermal Printing");
+    EXPECT_EQ(t.parentWidget(), &w);
+    EXPECT_EQ(w.therwinopen, 1);
+    EXPECT_EQ(&ThermalPrinter::thermalWin(), static_cast<ThermalPrinter::LiveSettings *>(&t));
+    t.combo(QStringLiteral("make"))->setEditText(QStringLiteral("Zebra ZPL"));
+    EXPECT_EQ(ThermalPrinter::setting("make"), "Zebra ZPL");
+    t.close();
+    EXPECT_EQ(w.therwinopen, 0);
+    EXPECT_FALSE(thermalwin::ThermalWin::exists());
+}
