@@ -89,6 +89,6 @@ void opened()
         gport = QStringLiteral("No Printer Selected");
 }
 
-QString setting(const char *control) { return thermalWin().text(QString::fromLatin1(control)); }
+QString setting(const char *control) { return thermalWin().text(control); }
 
 } // namespace ThermalPrinter

@@ -14,6 +14,9 @@ public:
     // The current text of the control with this name ("make", "resolution",
     // "logit" …); "" for a control the window does not have.
     virtual QString text(const QString &control) const = 0;
+    // The same for a name written in the code (the output's own reads); a
+    // settings store may look these up faster.
+    virtual QString text(const char *control) const { return text(QString::fromLatin1(control)); }
     // Writers outside the window (the print run's copies, the layout
     // commands' label size) set a control's text.
     virtual void setText(const QString &control, const QString &value) = 0;
@@ -24,6 +27,7 @@ public:
 class StandInThermalWin : public LiveSettings {
 public:
     StandInThermalWin();
+    using LiveSettings::text;
     QString text(const QString &control) const override;
     void setText(const QString &control, const QString &value) override;
     // Back to the texts of a fresh window.

@@ -417,3 +417,34 @@ TEST_F(WindowTest, ReturnInTheCountFieldPrints)
     QTest::keyClick(w.labelnum(1), Qt::Key_Return);
     EXPECT_EQ(rec.ui.messages(), QStringList{"You need to enter the number of labels to print"});
 }
+
+// The window as the user sees it, under an X server (the x11 ctest entry):
+// closed, with its details on each tab, and the barcode page.
+TEST_F(WindowTest, Screenshots)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        HX_MISSING("the window's screenshots need an X server");
+    writePrefs(prefsFile({{7, "Zebra ZPL"}}));
+    ThermalWin &w = win();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 3000));
+    const QDir dir(QDir(qEnvironmentVariable("HX_BINARY_DIR", QDir::tempPath())).filePath("thermalwin"));
+    QDir().mkpath(dir.path());
+    auto shoot = [&](const QString &name, int height) {
+        QTest::qWait(100);
+        const QPixmap shot = w.grab();
+        EXPECT_EQ(shot.size(), QSize(397, height)) << name.toStdString();
+        EXPECT_TRUE(shot.save(dir.filePath(name + ".png"), "PNG"));
+    };
+    shoot("closed", 140);
+    w.toggleDetails(432);
+    shoot("details-bar", 432);
+    w.toggleDetails(432);
+    w.toggleDetails(463);
+    auto *tabs = w.single<kinds::PagePanel>("TabPanel2");
+    for (int t = 0; t < 3; ++t) {
+        tabs->setValue(t);
+        shoot(QStringLiteral("details-tab%1").arg(t), 463);
+    }
+    w.TabPanel1()->setValue(2);
+    shoot("barcode-page", 463);
+}

@@ -227,7 +227,9 @@ tablewin::LayoutTable thermalTable()
         p0(control("Canvas", "Canvas3").at(285, 19, 20, 20).lock(L)
                .on({QStringLiteral("MouseDown"), QStringLiteral("Paint")})),
         p0(button("refrBtn", 314, 19, 69, 20, "Refresh", true)),
-        p0(control("Rectangle", "extraBut").at(0, 111, kWidth, 24).lock(LockLeft | LockBottom)
+        // The bar's place is set after every change of the window's height
+        // (top 116), so it is not tied to the bottom edge as well.
+        p0(control("Rectangle", "extraBut").at(0, 111, kWidth, 24).lock(LockLeft)
                .set("TopLeftColor", QColor(163, 163, 163)).set("BottomRightColor", QColor(168, 168, 168))
                .set("FillColor", QColor(199, 199, 199)).on(mouse)),
         control("PopupArrow", "PopupArrow2").in(QStringLiteral("extraBut")).at(270, 120, 10, 10).lock(L)
@@ -339,6 +341,17 @@ void ThermalWin::CreateControls()
     // The print run's first and last label.
     m_live.insert(QStringLiteral("labelnum(0)"), labelnum(0));
     m_live.insert(QStringLiteral("labelnum(1)"), labelnum(1));
+    for (auto it = m_live.cbegin(); it != m_live.cend(); ++it) {
+        QLineEdit *edit = qobject_cast<QLineEdit *>(it.value());
+        if (auto *b = qobject_cast<QComboBox *>(it.value()))
+            edit = b->lineEdit();
+        if (!edit)
+            continue;
+        m_texts.push_back(std::make_unique<QString>(edit->text()));
+        QString *kept = m_texts.back().get();
+        connect(edit, &QLineEdit::textChanged, this, [kept](const QString &t) { *kept = t; });
+        m_liveText.insert(it.key(), kept);
+    }
     if (auto *b = button(QStringLiteral("PushButton10")))
         b->isDefault = true;
     fillLists();
@@ -493,6 +506,26 @@ QString ThermalWin::text(const QString &control) const
     if (auto *f = qobject_cast<QLineEdit *>(c))
         return f->text();
     return {};
+}
+
+QString ThermalWin::text(const char *control) const
+{
+    // Open addressing on the address; a name met at a taken slot of another
+    // address goes on to the next slot.
+    const size_t n = m_fast.size();
+    size_t i = size_t((quint64(reinterpret_cast<quintptr>(control)) * 0x9E3779B97F4A7C15ull) >> 57) % n;
+    for (size_t probes = 0; probes < n; ++probes, i = (i + 1) % n) {
+        Fast &f = m_fast[i];
+        if (f.key == control && qstrcmp(f.name.constData(), control) == 0)
+            return *f.text;
+        if (!f.key || f.key == control) {
+            f.key = control;
+            f.name = QByteArray(control);
+            f.text = m_liveText.value(QString::fromLatin1(control), &m_none);
+            return *f.text;
+        }
+    }
+    return *m_liveText.value(QString::fromLatin1(control), &m_none);
 }
 
 void ThermalWin::setText(const QString &control, const QString &value)

@@ -12,8 +12,13 @@
 // area (and the serial boxes on an invisible panel).
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QHash>
 #include <QPointer>
+
+#include <array>
+#include <memory>
+#include <vector>
 
 #include "thermal/livesettings.h"
 #include "ui/table/kinds.h"
@@ -71,6 +76,9 @@ public:
 
     // ---- Live settings ----
     QString text(const QString &control) const override;
+    // The output's reads: the text field behind the name, found once per
+    // name in the code and kept (the name is checked at every read).
+    QString text(const char *control) const override;
     void setText(const QString &control, const QString &value) override;
 
     // ---- Controls ----
@@ -151,6 +159,20 @@ private:
     void appendPrintLog();
 
     QHash<QString, QPointer<QObject>> m_live; // name → control holding a setting
+    // Each setting's text, kept by its field's textChanged (every change,
+    // the program's own included), so a read copies it.
+    std::vector<std::unique_ptr<QString>> m_texts;
+    QHash<QString, const QString *> m_liveText;
+    // The output's names, by the address of the name in the code; the name
+    // is compared at every read, so another text at that address is looked
+    // up afresh.
+    struct Fast {
+        const char *key = nullptr;
+        QByteArray name;
+        const QString *text = nullptr;
+    };
+    mutable std::array<Fast, 128> m_fast;
+    const QString m_none;
     QString m_optionsError;
     bool m_closing = false;
     static QPointer<ThermalWin> s_window;
