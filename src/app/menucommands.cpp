@@ -1,7 +1,6 @@
 // The menu commands of the application object, and the defaults of what
 // they reach in parts of the program that are built elsewhere.
 #include "app/menucommands.h"
-#include "app/thermalside.h"
 
 #include "app/App.h"
 #include "app/captions.h"
@@ -184,12 +183,6 @@ void dobuttons(int code) { gotoPage(code); }
 
 void doeditlayouts(int code, const QString &command)
 {
-    // The thermal print shows the thermal printer window within the main
-    // window.
-    if (code == 32 && command == QLatin1String("Print To Thermal Printer")) {
-        showThermalWindow();
-        return;
-    }
     if (links().doeditlayouts)
         links().doeditlayouts(code, command);
 }

@@ -262,8 +262,14 @@ void linkParts()
     m.printcurrentitem = app::printcurrentitem;
     m.setCurrentPicture = [](const QImage &picture) { datastore::CurrentPicture = picture; };
 
-    // The thermal printer window: the live thermal settings.
+    // The thermal printer window: the live thermal settings, and the layout
+    // commands' thermal print, which shows it within the main window (the
+    // other layout commands are not built yet).
     linkThermalWindow();
+    m.doeditlayouts = [](int code, const QString &command) {
+        if (code == 32 && command == QLatin1String("Print To Thermal Printer"))
+            showThermalWindow();
+    };
 
     linkLayoutEngine();
 }

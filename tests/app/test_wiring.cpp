@@ -84,7 +84,6 @@ const std::map<std::string, std::string> kStandIns = {
     {"app::commandlinks.dobuttons", "the navigation"},
     {"app::commandlinks.buttonitems", "Save"},
     {"app::commandlinks.buttonlayers", "Save"},
-    {"app::commandlinks.doeditlayouts", "the layouts"},
     {"app::commandlinks.editmode", "the layouts"},
     {"app::commandlinks.layoutOperation", "the layouts"},
     {"app::commandlinks.installPrinterWindow", "the label printer installation"},
