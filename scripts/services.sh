@@ -252,8 +252,13 @@ hx_smtp_stop() {
 #   HX_CUPS_HOME    a home folder for the tools
 #   HX_CUPS_JOBS    folder with one sub-folder per queue, one file per job
 #   HX_CUPS_QUEUES  the queues, separated by newlines ("Office_Laser",
-#                   "Lab;x$y"), raw, on ports HX_CUPS_RAW_PORT (default
-#                   6700) and up
+#                   "Lab;x$y", "hxraw", "hxwin" raw; "hxtalk", "hxtalki", "hxptmarg"
+#                   with the label printer PPDs below), on ports
+#                   HX_CUPS_RAW_PORT (default 6700) and up
+#   HX_CUPS_USB_JOBS the jobs the stand-in usb backend received
+# The scheduler has a ServerBin of its own: links into /usr/lib/cups, with a
+# stand-in "usb" backend that lists one label printer (so lpinfo lists USB
+# devices through the scheduler) and keeps the jobs sent to it.
 # hx_cups_start fails loudly when the scheduler does not answer.
 hx_cups_pid=""
 hx_cups_socat_pids=""
@@ -297,7 +302,10 @@ AccessLog $dir/log/access_log
 ErrorLog $dir/log/error_log
 PageLog $dir/log/page_log
 FileDevice No
+ServerBin $dir/serverbin
 CONF
+  hx_cups_serverbin "$dir"
+  hx_cups_ppds "$dir"
   chown -R lp "$dir/spool" "$dir/cache" "$dir/state" "$dir/log" 2>/dev/null || true
   cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &
   hx_cups_pid=$!
@@ -317,8 +325,14 @@ CONF
   fi
   local queue n=0 qport=$raw
   HX_CUPS_QUEUES=""
-  for queue in 'Office_Laser' 'Lab;x$y' 'hxraw'; do
-    local qdir="$dir/jobs/$n" spid="" try
+  for queue in 'Office_Laser' 'Lab;x$y' 'hxraw' 'hxtalk' 'hxtalki' 'hxptmarg' 'hxwin'; do
+    local qdir="$dir/jobs/$n" spid="" try model=()
+    # The label printer queues: a PPD of their own and a description.
+    case "$queue" in
+      hxtalk) model=(-P "$dir/ppd/talk.ppd" -D $'Falconet 5 \xf0\x9f\x9a\xab - Tagora') ;;
+      hxtalki) model=(-P "$dir/ppd/talki.ppd" -D 'Falconet I') ;;
+      hxptmarg) model=(-P "$dir/ppd/ptmarg.ppd" -D 'Margins only') ;;
+    esac
     mkdir -p "$qdir"
     # A port held by a client's closing connection is passed over.
     for try in $(seq 1 20); do
@@ -336,7 +350,7 @@ CONF
     fi
     hx_cups_socat_pids="$hx_cups_socat_pids $spid"
     if ! CUPS_SERVER="$HX_CUPS_SERVER" HOME="$HX_CUPS_HOME" \
-        lpadmin -p "$queue" -E -v "socket://127.0.0.1:$qport" >>"$dir/log/lpadmin.log" 2>&1; then
+        lpadmin -p "$queue" -E -v "socket://127.0.0.1:$qport" "${model[@]}" >>"$dir/log/lpadmin.log" 2>&1; then
       echo "lpadmin could not add the queue $queue (see $dir/log/lpadmin.log)" >&2
       return 1
     fi
@@ -345,6 +359,82 @@ CONF
     qport=$((qport + 1))
   done
   export HX_CUPS_QUEUES
+}
+
+# The scheduler's programs: links to the system's, but for a stand-in usb
+# backend that reports one label printer and keeps what it is sent.
+hx_cups_serverbin() {
+  local dir="$1" sub f
+  rm -rf "$dir/serverbin"
+  mkdir -p "$dir/serverbin/backend" "$dir/usbjobs"
+  chown lp "$dir/usbjobs" 2>/dev/null || true
+  for sub in /usr/lib/cups/*; do
+    [ "$(basename "$sub")" = backend ] || ln -s "$sub" "$dir/serverbin/$(basename "$sub")"
+  done
+  for f in /usr/lib/cups/backend/*; do
+    [ "$(basename "$f")" = usb ] || ln -s "$f" "$dir/serverbin/backend/$(basename "$f")"
+  done
+  cat >"$dir/serverbin/backend/usb" <<USB
+#!/bin/sh
+# Stand-in for CUPS's usb backend: one label printer on the bus.
+if [ \$# -eq 0 ]; then
+  echo 'direct usb://Korvane/METAPACE%20L-42DT?serial=A1 "METAPACE L-42DT (203dpi) ZPL" "METAPACE L-42DT (203dpi) ZPL" "MFG:Korvane;MDL:METAPACE L-42DT;CMD:ZPL;" ""'
+  exit 0
+fi
+out="$dir/usbjobs/job-\$\$-\$(date +%s%N)"
+if [ -n "\$6" ]; then cat "\$6" >"\$out"; else cat >"\$out"; fi
+USB
+  chmod 755 "$dir/serverbin/backend/usb"
+  export HX_CUPS_USB_JOBS="$dir/usbjobs"
+}
+
+# PPDs of the maker's label printers as far as the program reads them: the
+# command language option Talk (Z starred, or I), the stock type, the
+# resolution; and one with the margin option PTMarg alone.
+hx_cups_ppds() {
+  local dir="$1" name opts
+  mkdir -p "$dir/ppd"
+  for name in talk talki ptmarg; do
+    case "$name" in
+      talk) opts=$'*OpenUI *Talk/Talk: PickOne\n*DefaultTalk: Z\n*Talk D/Datamax: ""\n*Talk Z/Zebra: ""\n*CloseUI: *Talk\n*OpenUI *ppEdge/Stock: PickOne\n*DefaultppEdge: 3\n*ppEdge 0/Gap: ""\n*ppEdge 1/Plain: ""\n*ppEdge 3/Mark: ""\n*CloseUI: *ppEdge\n*OpenUI *Resolution/Resolution: PickOne\n*DefaultResolution: 300dpi\n*Resolution 203dpi/203 dpi: ""\n*Resolution 300dpi/300 dpi: ""\n*CloseUI: *Resolution' ;;
+      talki) opts=$'*OpenUI *Talk/Talk: PickOne\n*DefaultTalk: I\n*Talk I/Intermec: ""\n*CloseUI: *Talk' ;;
+      ptmarg) opts=$'*OpenUI *PTMarg/Margin: PickOne\n*DefaultPTMarg: 0\n*PTMarg 0/None: ""\n*PTMarg 1/Small: ""\n*CloseUI: *PTMarg' ;;
+    esac
+    cat >"$dir/ppd/$name.ppd" <<PPD
+*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "HX$name.PPD"
+*Manufacturer: "Korvane"
+*Product: "(Falconet 5)"
+*ModelName: "Korvane Falconet 5"
+*ShortNickName: "Korvane Falconet 5"
+*NickName: "Korvane Falconet 5"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*OpenUI *PageSize/Media Size: PickOne
+*DefaultPageSize: w288h432
+*PageSize w288h432/4x6: "<</PageSize[288 432]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion/Media Size: PickOne
+*DefaultPageRegion: w288h432
+*PageRegion w288h432/4x6: "<</PageSize[288 432]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: w288h432
+*ImageableArea w288h432/4x6: "0 0 288 432"
+*DefaultPaperDimension: w288h432
+*PaperDimension w288h432/4x6: "288 432"
+$opts
+PPD
+  done
 }
 
 hx_cups_stop() {

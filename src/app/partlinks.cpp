@@ -23,6 +23,7 @@
 #include "app/recordlistpage.h"
 #include "app/startup.h"
 #include "app/startuplinks.h"
+#include "app/thermalside.h"
 #include "app/userlevels.h"
 #include "app/state/runstate.h"
 #include "app/state/wordforms.h"
@@ -279,6 +280,15 @@ void linkParts()
     m.getoverduenew = MainMod::getoverduenew;
     m.printcurrentitem = app::printcurrentitem;
     m.setCurrentPicture = [](const QImage &picture) { datastore::CurrentPicture = picture; };
+
+    // The thermal printer window: the live thermal settings, and the layout
+    // commands' thermal print, which shows it within the main window (the
+    // other layout commands are not built yet).
+    linkThermalWindow();
+    m.doeditlayouts = [](int code, const QString &command) {
+        if (code == 32 && command == QLatin1String("Print To Thermal Printer"))
+            showThermalWindow();
+    };
 
     linkLayoutEngine();
 }

@@ -19,7 +19,7 @@
 #include "ui/table/eventwiring.h"
 #include "mainwindow/pictures.h"
 #include "mainwindow/services.h"
-#include "mainwindow/thermalcheck.h"
+#include "thermal/driver/thermaldriver.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/uicommon.h"
 #include "ui/uiservice.h"

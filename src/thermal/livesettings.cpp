@@ -5,10 +5,10 @@ namespace ThermalPrinter {
 
 namespace {
 
-std::function<LiveSettings &()> &accessor()
+ThermalWinProvider *&provider()
 {
-    static std::function<LiveSettings &()> a;
-    return a;
+    static ThermalWinProvider *p = nullptr;
+    return p;
 }
 
 bool &standInOpened()
@@ -62,8 +62,8 @@ StandInThermalWin &standInThermalWin()
 
 LiveSettings &thermalWin()
 {
-    if (accessor())
-        return accessor()();
+    if (provider())
+        return provider()->thermalWin();
     if (!standInOpened()) {
         standInOpened() = true;
         opened();
@@ -71,9 +71,9 @@ LiveSettings &thermalWin()
     return standInThermalWin();
 }
 
-void setThermalWin(std::function<LiveSettings &()> a)
+void setThermalWin(ThermalWinProvider *p)
 {
-    accessor() = std::move(a);
+    provider() = p;
     standInOpened() = false;
 }
 
@@ -89,6 +89,6 @@ void opened()
         gport = QStringLiteral("No Printer Selected");
 }
 
-QString setting(const char *control) { return thermalWin().text(QString::fromLatin1(control)); }
+QString setting(const char *control) { return thermalWin().text(control); }
 
 } // namespace ThermalPrinter

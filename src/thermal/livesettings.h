@@ -5,7 +5,6 @@
 // this interface, so tests set texts and the window plugs itself in.
 #include <QHash>
 #include <QString>
-#include <functional>
 
 namespace ThermalPrinter {
 
@@ -15,15 +14,22 @@ public:
     // The current text of the control with this name ("make", "resolution",
     // "logit" …); "" for a control the window does not have.
     virtual QString text(const QString &control) const = 0;
+    // The same for a name written in the code (the output's own reads); a
+    // settings store may look these up faster.
+    virtual QString text(const char *control) const { return text(QString::fromLatin1(control)); }
+    // Writers outside the window (the print run's copies, the layout
+    // commands' label size) set a control's text.
+    virtual void setText(const QString &control, const QString &value) = 0;
 };
 
-// Holds the texts the settings window shows when it opens without saved
-// settings; stands in until the window itself is built. Texts can be set.
+// The texts of a fresh window without saved settings, for the output's own
+// tests (and read while no window is installed). Texts can be set.
 class StandInThermalWin : public LiveSettings {
 public:
     StandInThermalWin();
+    using LiveSettings::text;
     QString text(const QString &control) const override;
-    void setText(const QString &control, const QString &value);
+    void setText(const QString &control, const QString &value) override;
     // Back to the texts of a fresh window.
     void reset();
 
@@ -35,10 +41,17 @@ private:
 // (which runs its open step, see opened()). Every setting is read through it.
 LiveSettings &thermalWin();
 
-// Points the accessor at the window (the window's own factory; it must call
-// opened() when it makes its instance). An empty function restores the
-// stand-in.
-void setThermalWin(std::function<LiveSettings &()> accessor);
+// The window's side: hands out its one instance, making (and opening) it
+// when there is none.
+class ThermalWinProvider {
+public:
+    virtual ~ThermalWinProvider() = default;
+    virtual LiveSettings &thermalWin() = 0;
+};
+
+// Points the accessor at the window (installed at start-up; the window's
+// opening must call opened()). nullptr goes back to the fresh texts.
+void setThermalWin(ThermalWinProvider *provider);
 
 // The stand-in's one instance (for tests and until the window exists).
 StandInThermalWin &standInThermalWin();

@@ -29,6 +29,8 @@
 #include "print/printrun.h"
 #include "support/cupsjobs.h"
 #include "records/userlist.h"
+#include "thermal/window/thermallinks.h"
+#include "thermal/window/thermalwin.h"
 #include "ui/common/LimitedField.h"
 #include "ui/common/Options.h"
 #include "ui/common/commondialogs.h"
@@ -86,7 +88,6 @@ const std::map<std::string, std::string> kStandIns = {
     {"app::startuplinks.checkreorders", "the re-order list"},
     {"app::startuplinks.printHotKey", "printing"},
     {"app::startuplinks.updateCheck", "the update checker"},
-    {"app::commandlinks.doeditlayouts", "the layouts"},
     {"app::commandlinks.editmode", "the layouts"},
     {"app::commandlinks.layoutOperation", "the layouts"},
     {"app::commandlinks.installPrinterWindow", "the label printer installation"},
@@ -295,6 +296,8 @@ void resetEveryLink()
     printrun::setDialogs(nullptr);
     parselabels::setThermalCommands(nullptr);
     parselabels::setCanvasRedraw(nullptr);
+    ThermalPrinter::setThermalWin(nullptr);
+    thermalwin::setMainSide(nullptr);
 }
 
 // The wiring the program itself does: main() binds the menu commands, the
@@ -802,3 +805,25 @@ TEST_F(Wired, AListLayoutsDataTextsFillTheRecordList)
 }
 
 } // namespace
+
+// The thermal printer window through the program's wiring: Print Thermal on
+// the layout page shows it within the main window, and it is what the
+// thermal output reads its settings from.
+TEST_F(Wired, PrintThermalShowsTheThermalPrinterWindowAsTheLiveSettings)
+{
+    mainwin::destroyInstance();
+    mainwin::main &w = mainwin::instance();
+    w.TabPanel1()->setValue(2); // the layout page
+    App::_FilePrintToThermalPrinter_Action();
+    ASSERT_TRUE(thermalwin::ThermalWin::exists());
+    thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
+    EXPECT_EQ(t.windowTitle(), "Korvane Thermal Printing");
+    EXPECT_EQ(t.parentWidget(), &w);
+    EXPECT_EQ(w.therwinopen, 1);
+    EXPECT_EQ(&ThermalPrinter::thermalWin(), static_cast<ThermalPrinter::LiveSettings *>(&t));
+    t.combo(QStringLiteral("make"))->setEditText(QStringLiteral("Zebra ZPL"));
+    EXPECT_EQ(ThermalPrinter::setting("make"), "Zebra ZPL");
+    t.close();
+    EXPECT_EQ(w.therwinopen, 0);
+    EXPECT_FALSE(thermalwin::ThermalWin::exists());
+}

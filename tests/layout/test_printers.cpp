@@ -44,7 +44,10 @@ TEST(PrintQueues, PrivateScheduler)
         HX_MISSING("no private cupsd (HX_CUPS_SERVER)");
     }
     ui::ScopedRecordingUi rec;
-    const QStringList queues{QStringLiteral("Office_Laser"), QStringLiteral("Lab;x$y"), QStringLiteral("hxraw")};
+    // Every queue of the scheduler ("Office_Laser", "Lab;x$y", the thermal
+    // tests' raw and label printer queues).
+    const QStringList queues = testutil::env("HX_CUPS_QUEUES").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_TRUE(queues.contains(QStringLiteral("Lab;x$y")) && queues.contains(QStringLiteral("Office_Laser")));
     for (const char *lang : {"C", "de_DE.UTF-8"}) {
         qputenv("LANG", lang);
         qputenv("LC_ALL", lang);
@@ -60,7 +63,7 @@ TEST(PrintQueues, PrivateScheduler)
     QComboBox menu;
     menu.addItem(QStringLiteral("No Default Printer"));
     init::getprinterlist(&menu);
-    EXPECT_EQ(menu.count(), 4);
+    EXPECT_EQ(menu.count(), 1 + queues.size());
     EXPECT_EQ(menu.currentIndex(), 0);
 
     init::SetDefaultPrinter(QStringLiteral("Lab;x$y"));

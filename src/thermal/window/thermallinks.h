@@ -1,0 +1,51 @@
+#pragma once
+// What the thermal printer window needs from above it, through interfaces
+// the start-up installs (app::linkParts): the main window's side (the window
+// it is shown within, its therwinopen, the on-screen entry fields of the
+// print log, the label printer installation prompt) and the thermal print
+// run. Tests install their own.
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace thermalwin {
+
+class MainSide {
+public:
+    virtual ~MainSide() = default;
+    // The window the thermal printer window is shown within (nullptr: none).
+    virtual QWidget *mainWindow() = 0;
+    virtual void setTherwinopen(int value) = 0;
+    // The texts of the main window's labstart 2, 3, 4, 8, 9 and 10 that are
+    // visible, in that order.
+    virtual QStringList visibleLabstarts() = 0;
+    // The prompt to install a label printer, shown modally.
+    virtual void showPrinterInstall() = 0;
+};
+// nullptr (the default): no main window.
+void setMainSide(MainSide *side);
+MainSide *mainSide();
+
+// The thermal print run: prints the current layout on the chosen thermal
+// printer, reading the window's live settings (mode 0: one bitmap per label).
+class PrintRun {
+public:
+    virtual ~PrintRun() = default;
+    virtual void thermalprintlabel(int mode) = 0;
+};
+
+// Until the layout print run is built: each label of the count goes out as
+// a blank label in the printer's own commands (header, print command with
+// the duplicates), one job, and its blank label picture is what the preview
+// shows while Alt is held. Bitmap sending is not built.
+class NotBuiltThermalPrintRun : public PrintRun {
+public:
+    void thermalprintlabel(int mode) override;
+};
+
+// nullptr restores the stand-in.
+void setPrintRun(PrintRun *run);
+PrintRun &printRun();
+
+} // namespace thermalwin
