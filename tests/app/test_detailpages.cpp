@@ -113,7 +113,6 @@ TEST_F(DetailPages, ARecordShownFillsThePageItIsShownOn)
 TEST_F(DetailPages, TheCommandBarsStayAtTheFootAndApartWhenTheWindowGrows)
 {
     mainwin::main &m = w();
-    m.setContentSize(1500, 900);
     struct Bar {
         int value;
         QList<ButtonBox *> buttons; // left to right at design
@@ -122,7 +121,9 @@ TEST_F(DetailPages, TheCommandBarsStayAtTheFootAndApartWhenTheWindowGrows)
                              {5, {m.Box4(12), m.Box4(13), m.Box4(31), m.Box4(11)}},
                              {7, {m.Box4(32), m.Box4(10), m.Box4(8), m.Box4(9)}}};
     for (const Bar &b : bars) {
+        // A page change sizes the window to its page; the user then widens it.
         m.TabPanel1()->setValue(b.value);
+        m.setContentSize(1500, 900);
         int right = 0;
         for (ButtonBox *button : b.buttons) {
             const QRect r(button->mapTo(m.content(), QPoint(0, 0)), button->size());

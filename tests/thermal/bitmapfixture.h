@@ -12,6 +12,16 @@
 // The settings window's texts, but reading one control during label n
 // (counted by reads of "copies", once per label) throws, as a fault deep in
 // a job would.
+// Hands the output one settings object in place of the window.
+class SettingsProvider : public ThermalPrinter::ThermalWinProvider {
+public:
+    explicit SettingsProvider(ThermalPrinter::LiveSettings &settings) : m_settings(settings) {}
+    ThermalPrinter::LiveSettings &thermalWin() override { return m_settings; }
+
+private:
+    ThermalPrinter::LiveSettings &m_settings;
+};
+
 class FaultySettings : public ThermalPrinter::LiveSettings {
 public:
     FaultySettings(const char *control, int label) : m_control(QString::fromLatin1(control)), m_label(label) {}
@@ -22,6 +32,10 @@ public:
         if (control == m_control && m_labels == m_label)
             throw std::runtime_error("injected");
         return ThermalPrinter::standInThermalWin().text(control);
+    }
+    void setText(const QString &control, const QString &value) override
+    {
+        ThermalPrinter::standInThermalWin().setText(control, value);
     }
 
 private:

@@ -534,13 +534,14 @@ TEST_F(Bitmap, FailedLabelIsTakenBackWhole)
         picout = blank({304, 144});
         const QByteArray one = label(picout);
         FaultySettings faulty(c.control, 2);
-        setThermalWin([&faulty]() -> LiveSettings & { return faulty; });
+        SettingsProvider faultyProvider(faulty);
+        setThermalWin(&faultyProvider);
         rec.ui.clear();
         const QByteArray three = job([] {
             for (int i = 0; i < 3; ++i)
                 sendcanvas(picout);
         });
-        setThermalWin({});
+        setThermalWin(nullptr);
         thermalWin();
         EXPECT_EQ(three, one + one) << c.make << " " << c.control;
         EXPECT_EQ(rec.ui.messages(), QStringList{"Exception in thermal loop"}) << c.make;
@@ -579,14 +580,19 @@ TEST_F(Bitmap, SecondJobRefusedWhileALabelIsFormed)
             }
             return standInThermalWin().text(control);
         }
+        void setText(const QString &control, const QString &value) override
+        {
+            standInThermalWin().setText(control, value);
+        }
         mutable bool done = false;
         mutable int opened = -1;
     } meddler;
     picout = blank({304, 144});
     const QByteArray one = label(picout);
-    setThermalWin([&meddler]() -> LiveSettings & { return meddler; });
+    SettingsProvider meddlerProvider(meddler);
+    setThermalWin(&meddlerProvider);
     const QByteArray j = label(picout);
-    setThermalWin({});
+    setThermalWin(nullptr);
     EXPECT_EQ(j, one);
     EXPECT_EQ(meddler.opened, 0);
     EXPECT_FALSE(formingLabel);

@@ -196,12 +196,13 @@ TEST_F(Queue, FailedBitmapLabelLeavesTheOthersWhole)
     const QByteArray one = spoolfiler.bytes();
     closeport();
     FaultySettings faulty("Pauselength", 2);
-    setThermalWin([&faulty]() -> LiveSettings & { return faulty; });
+    SettingsProvider faultyProvider(faulty);
+    setThermalWin(&faultyProvider);
     ASSERT_EQ(openport(), 1);
     for (int i = 0; i < 3; ++i)
         sendcanvas(picout);
     closeport();
-    setThermalWin({});
+    setThermalWin(nullptr);
     thermalWin();
     EXPECT_TRUE(sendfileprinter(spoolPath(), gport));
     EXPECT_EQ(nextJob(), one + one);
