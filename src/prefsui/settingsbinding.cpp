@@ -987,9 +987,11 @@ void screenloadprefs()
         if (*r.key && !prefsdictionary.HasKey(QLatin1String(r.key))) {
             // A key the store gave no value: the control keeps what it shows,
             // and the save stores it only if the user changes it.
+            // An optional key (a backup period) keeps the design value the
+            // control shows, and the save stores that value.
             if (!r.optional)
                 logRow(r, QStringLiteral("the preferences hold no such key"));
-            p.filled.insert(id, false);
+            p.filled.insert(id, r.optional && *r.control && controlOf(p, r));
             continue;
         }
         try {

@@ -154,6 +154,20 @@ public:
     void Canvas1_Paint(QPainter &g);
     void PopupMenu11_Open();
     void PopupMenu11_Change();
+    // The default settings and organisation pages' tab strips.
+    void defaultTabs_TabChanged(int tab);
+    void organisationTabs_TabChanged(int tab);
+    // The rows a pop-up of the prefpop set takes when it opens (queues: the
+    // print queues for the printer pop-ups), and what a change of row does.
+    void prefpop_Open(int index, const QStringList &queues);
+    void prefpop_Change(int index);
+    // The rows of the lookup-field pop-up: the item page's captions of the
+    // fields it offers.
+    static QStringList lookupFieldRows();
+    // After a save the web-share and IP-share servers follow the stored
+    // switches; a server that cannot listen is told with its port and the
+    // reason.
+    static void applySharing();
 
 protected:
     void paintEvent(QPaintEvent *e) override;

@@ -1,0 +1,391 @@
+// The settings window's default settings, organisation, passwords, internet
+// and parked controls: every control the preference binding moves is there,
+// the tab strips and pop-up rules, and a round trip through the window
+// itself: open, change, OK, reload from the preference files, open again.
+#include "prefs/prefsfixture.h"
+
+#include "app/state/appstate.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/services.h"
+#include "platform/credentialstore.h"
+#include "prefs/prefsio.h"
+#include "prefsui/settingsbinding.h"
+#include "settings/settingswindow.h"
+#include "ui/common/Tabbar.h"
+#include "ui/table/kinds.h"
+
+#include <QTcpServer>
+#include <QTest>
+
+using settingsui::settings;
+
+namespace {
+
+class Pages : public prefstest::PrefsTest {
+protected:
+    void SetUp() override
+    {
+        PrefsTest::SetUp();
+        platform::credentials::resetAvailability();
+        init::resetSettingsLinks();
+        init::tagora = 0;
+        init::mainscreen = 0;
+        init::firsttime = 0;
+        init::initialsetup = 0;
+        AppState::tickets = 0;
+        datastore::startingup = false;
+        datastore::server = 0;
+        init::preffolder();
+    }
+    void TearDown() override
+    {
+        closeWindow();
+        init::resetSettingsLinks();
+        PrefsTest::TearDown();
+    }
+    void closeWindow()
+    {
+        if (settings::isOpen())
+            delete settings::instance();
+    }
+    // The preferences as the store loads them from a key/value file holding
+    // these values over the defaults.
+    void loadFile(const QList<QPair<QString, QString>> &values)
+    {
+        QString text;
+        for (const auto &[k, v] : values)
+            text += prefsio::record(k, v);
+        write("HXEPrefs.prf", text.toUtf8());
+        init::loadprefs();
+    }
+    template <class T> T *get(const char *name, int index = -1) const
+    {
+        return qobject_cast<T *>(w->control(QString::fromLatin1(name), index));
+    }
+    kinds::TextField *field(const char *name, int index = -1) const { return get<kinds::TextField>(name, index); }
+    kinds::CheckBox *check(const char *name, int index = -1) const { return get<kinds::CheckBox>(name, index); }
+    // What the user does in a field: the text, marked as typed.
+    static void type(kinds::TextField *f, const QString &text)
+    {
+        f->setText(text);
+        f->setModified(true);
+    }
+    settings *w = nullptr;
+};
+
+TEST_F(Pages, EveryControlTheBindingMovesIsBuilt)
+{
+    loadFile({});
+    w = settings::showStep(0, nullptr);
+    EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(QLatin1Char('\n')).toStdString();
+    for (const init::BoundControl &b : init::boundcontrols(false))
+        EXPECT_NE(w->control(b.control, b.index), nullptr) << b.control.toStdString() << "(" << b.index << ") for \""
+                                                          << b.key.toStdString() << "\"";
+    // The parked controls lie wholly outside the window.
+    const QRect visible(0, 0, settings::DesignWidth, settings::DesignHeight);
+    for (const char *name : {"CheckBox2", "CheckBox4", "CheckBox13", "CheckBox8", "operators"}) {
+        auto *c = qobject_cast<QWidget *>(w->control(QString::fromLatin1(name), -1));
+        ASSERT_NE(c, nullptr) << name;
+        EXPECT_FALSE(c->geometry().intersects(visible)) << name;
+    }
+    for (int i : {2, 9, 11})
+        EXPECT_FALSE(w->prefpop(i)->geometry().intersects(visible)) << i;
+    // The sharing switches are never shown.
+    w->prefpanel()->setValue(9);
+    EXPECT_TRUE(check("CheckBox10")->isHidden());
+    EXPECT_TRUE(check("CheckBox11")->isHidden());
+    EXPECT_TRUE(field("mainprefs", 26)->echoMode() == QLineEdit::Password);
+    for (int i = 3; i <= 8; ++i) {
+        EXPECT_EQ(w->mainprefs(i)->echoMode(), QLineEdit::Password) << i;
+        EXPECT_EQ(w->mainprefs(i)->maxLength(), 30) << i;
+    }
+}
+
+TEST_F(Pages, TabStripsTurnTheirPanels)
+{
+    loadFile({});
+    w = settings::showStep(0, nullptr);
+    auto *tabs = get<Tabbar>("defaultTabs");
+    auto *panel = get<kinds::PagePanel>("bookingsettings");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(tabs->tabNames(), (QStringList{"Screens", "Booking", "Receipts", "Extras"}));
+    // Opens on "Booking".
+    EXPECT_EQ(tabs->selectedTab(), 1);
+    EXPECT_EQ(panel->value(), 0);
+    const int pages[] = {3, 0, 2, 1};
+    for (int tab : {3, 0, 2, 1, 1}) {
+        tabs->setSelectedTab(tab);
+        EXPECT_EQ(panel->value(), pages[tab]) << tab;
+    }
+    // The organisation section always opens on its first tab.
+    auto *org = get<Tabbar>("organisationTabs");
+    auto *org1 = get<kinds::PagePanel>("PagePanel1");
+    ASSERT_NE(org, nullptr);
+    EXPECT_EQ(org->tabNames(), (QStringList{"Organisation", "Extras"}));
+    org->setSelectedTab(1);
+    EXPECT_EQ(org1->value(), 1);
+    field("CompanyInfo", 15)->setText("REG-1");
+    settings::showStep(3, nullptr);
+    settings::showStep(4, nullptr);
+    EXPECT_EQ(w->prefpanel()->value(), 2);
+    EXPECT_EQ(org->selectedTab(), 0);
+    EXPECT_EQ(org1->value(), 0);
+    EXPECT_EQ(field("CompanyInfo", 15)->text(), "REG-1");
+}
+
+TEST_F(Pages, BookingModeAndOpeningScreenRules)
+{
+    loadFile({});
+    w = settings::showStep(0, nullptr);
+    kinds::PopupMenu *mode = w->prefpop(4);
+    ASSERT_EQ(mode->count(), 14);
+    EXPECT_EQ(w->prefpop(0)->count(), 8);
+    EXPECT_EQ(w->prefpop(1)->count(), 4);
+    EXPECT_EQ(w->prefpop(7)->count(), 7);
+    EXPECT_EQ(w->prefpop(10)->count(), 2);
+    EXPECT_EQ(w->prefpop(9)->count(), 5);
+    EXPECT_EQ(w->prefpop(6)->count(), 17);
+    EXPECT_EQ(w->prefpop(6)->itemText(9), "Status");
+    EXPECT_EQ(w->prefpop(8)->itemText(0), "No Default Printer");
+    EXPECT_EQ(w->prefpop(11)->itemText(0), "Not Connected");
+    kinds::CheckBox *multi = check("CheckBox2"), *batch = check("CheckBox5");
+    struct Case {
+        const char *mode;
+        bool batchBefore, multiAfter, batchAfter;
+    };
+    const Case cases[] = {
+        {"Despatch Sales Manager", false, true, true},
+        {"Book In/Out", true, false, true},
+        {"Despatch Book In/Out", false, true, false},
+        {"Time Keeper (No Book In)", false, false, false},
+    };
+    for (const Case &c : cases) {
+        batch->setChecked(c.batchBefore);
+        mode->setCurrentIndex(mode->findText(c.mode));
+        EXPECT_EQ(multi->isChecked(), c.multiAfter) << c.mode;
+        EXPECT_EQ(batch->isChecked(), c.batchAfter) << c.mode;
+    }
+    w->prefpop(10)->setCurrentIndex(0);
+    w->prefpop(0)->setCurrentIndex(w->prefpop(0)->findText("Booking Out Screen"));
+    EXPECT_EQ(w->prefpop(10)->currentText(), "OUT");
+    // Opening: the stored direction decides, and the stored despatch mode
+    // ticks both boxes.
+    closeWindow();
+    loadFile({{"openingscreen", "2"}, {"initialbooking", "IN"}, {"bookingmode", "8"}, {"batchmode", "false"}});
+    w = settings::showStep(0, nullptr);
+    EXPECT_EQ(w->prefpop(10)->currentText(), "IN");
+    EXPECT_TRUE(check("CheckBox5")->isChecked());
+    EXPECT_TRUE(check("CheckBox2")->isChecked());
+}
+
+// The window's own OK stores what was changed; the preference files hold it
+// (the passwords as hashes or in the keyring, never in the clear) and a new
+// window shows it.
+TEST_F(Pages, RoundTripThroughTheWindow)
+{
+    if (!prefstest::keyringPresent()) {
+        HX_MISSING("no Secret Service session");
+    }
+    loadFile({{"loanperiod", "14"},
+              {"companyinfo(7)", "Wales"},
+              {"vatrate", "17.5"},
+              {"bookingmode", "8"},
+              {"batchmode", "false"},
+              {"itemdefault", "1"},
+              {"autocap", "false"}});
+    init::setlevelpassword(2, "Edit0r");
+    w = settings::showStep(0, nullptr);
+    EXPECT_EQ(w->mainprefs(0)->text(), "14");
+    EXPECT_EQ(field("CompanyInfo", 7)->text(), "Wales");
+    EXPECT_EQ(w->mainprefs(27)->text(), "17.5");
+    EXPECT_EQ(w->prefpop(4)->currentIndex(), 8);
+    EXPECT_EQ(w->prefpop(7)->currentText(), "Status");
+    EXPECT_EQ(field("backupEveryFld")->text(), "1");
+    EXPECT_EQ(field("backupKeepFld")->text(), "30");
+    EXPECT_EQ(get<kinds::Label>("BackupLastDate")->text(), "Latest Backup: Never");
+    EXPECT_EQ(w->mainprefs(5)->text(), "");
+    EXPECT_EQ(w->mainprefs(5)->placeholderText(), "unchanged");
+    EXPECT_EQ(w->mainprefs(3)->placeholderText(), "");
+
+    type(field("CompanyInfo", 0), "Acme Ltd");
+    type(field("CompanyInfo", 14), "Pay in 30 days");
+    type(w->mainprefs(27), "21");
+    type(w->mainprefs(0), "ten");
+    check("PrefsCheckBox", 0)->setChecked(true);
+    type(w->mainprefs(3), "Adm1n");
+    w->prefpop(1)->setCurrentIndex(2);
+    w->prefpop(4)->setCurrentIndex(1);
+    w->prefpop(7)->setCurrentIndex(3);
+    check("CheckBox17")->setChecked(true);
+    check("despatchnote1")->setChecked(true);
+    type(field("backupKeepFld"), "45");
+    type(w->mainprefs(24), "192.168.2.1:8080");
+    type(w->mainprefs(26), "Pr0xyPass");
+    w->prefpop(6)->setCurrentIndex(7);
+    w->Box2_MouseUp(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(settings::isOpen()) << rec.ui.messages().join('\n').toStdString();
+
+    const QByteArray file = read("HXEPrefs.prf");
+    EXPECT_FALSE(file.contains("Adm1n"));
+    EXPECT_FALSE(file.contains("Pr0xyPass"));
+    init::prefsdictionary.Clear();
+    init::loadprefs();
+    EXPECT_EQ(text("companyinfo(0)"), "Acme Ltd");
+    EXPECT_EQ(text("companyinfo(7)"), "Wales");
+    EXPECT_EQ(text("companyinfo(14)"), "Pay in 30 days");
+    EXPECT_EQ(text("vatrate"), "21");
+    EXPECT_EQ(text("loanperiod"), "ten");
+    EXPECT_TRUE(value("enablepass").toBool());
+    EXPECT_TRUE(init::checklevelpassword(0, "Adm1n"));
+    EXPECT_TRUE(init::checklevelpassword(2, "Edit0r"));
+    EXPECT_FALSE(init::haslevelpassword(1));
+    EXPECT_EQ(text("loanoptions"), "2");
+    EXPECT_EQ(text("bookingmode"), "1");
+    EXPECT_TRUE(value("multiitem").toBool());
+    EXPECT_TRUE(value("batchmode").toBool());
+    EXPECT_EQ(text("itemdefault"), "3");
+    EXPECT_TRUE(value("autocap").toBool());
+    EXPECT_TRUE(value("PrintInvoice").toBool());
+    EXPECT_EQ(text("backupKeepPeriod"), "45");
+    EXPECT_EQ(text("backupEveryPeriod"), "1");
+    EXPECT_EQ(text("webproxy"), "192.168.2.1:8080");
+    EXPECT_EQ(text("webpass"), "Pr0xyPass");
+    EXPECT_EQ(text("ilookupfield"), "16");
+    EXPECT_EQ(text("defaultprinter"), "");
+
+    // A new window shows what was stored.
+    w = settings::showStep(4, nullptr);
+    EXPECT_EQ(field("CompanyInfo", 0)->text(), "Acme Ltd");
+    EXPECT_EQ(field("CompanyInfo", 14)->text(), "Pay in 30 days");
+    EXPECT_TRUE(check("PrefsCheckBox", 0)->isChecked());
+    EXPECT_EQ(w->mainprefs(3)->text(), "");
+    EXPECT_EQ(w->mainprefs(3)->placeholderText(), "unchanged");
+    EXPECT_EQ(w->prefpop(1)->currentIndex(), 2);
+    EXPECT_EQ(w->prefpop(6)->currentIndex(), 7);
+    EXPECT_EQ(w->mainprefs(26)->text(), "Pr0xyPass");
+    EXPECT_EQ(field("backupKeepFld")->text(), "45");
+}
+
+TEST_F(Pages, BackupFieldsTakeThreeDigits)
+{
+    loadFile({});
+    w = settings::showStep(0, nullptr);
+    kinds::TextField *every = field("backupEveryFld");
+    every->clear();
+    every->setFocus();
+    QTest::keyClicks(every, "12a34");
+    EXPECT_EQ(every->text(), "123");
+}
+
+// The printer pop-ups list the scheduler's queues; a stored queue is
+// selected, "No Default Printer" stores the empty text.
+TEST_F(Pages, PrinterPopupsListTheQueues)
+{
+    const QString server = testutil::env("HX_CUPS_SERVER");
+    if (server.isEmpty()) {
+        HX_MISSING("no private cupsd (HX_CUPS_SERVER)");
+    }
+    qputenv("CUPS_SERVER", server.toUtf8());
+    qputenv("HOME", testutil::env("HX_CUPS_HOME").toUtf8());
+    QStringList queues = testutil::env("HX_CUPS_QUEUES").split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(queues.size(), 2);
+    loadFile({{"defaultprinter", queues.at(1)}, {"posprinter", queues.at(0)}});
+    w = settings::showStep(0, nullptr);
+    QStringList rows;
+    for (int i = 1; i < w->prefpop(8)->count(); ++i)
+        rows << w->prefpop(8)->itemText(i);
+    rows.sort();
+    queues.sort();
+    EXPECT_EQ(rows, queues);
+    EXPECT_EQ(w->prefpop(8)->currentText(), testutil::env("HX_CUPS_QUEUES").split('\n').at(1));
+    EXPECT_EQ(w->prefpop(11)->currentText(), testutil::env("HX_CUPS_QUEUES").split('\n').at(0));
+    w->prefpop(8)->setCurrentIndex(0);
+    ASSERT_TRUE(init::screensaveprefs());
+    EXPECT_EQ(text("defaultprinter"), "");
+    EXPECT_EQ(text("posprinter"), testutil::env("HX_CUPS_QUEUES").split('\n').at(0));
+}
+
+// Opening and cancelling the window starts no sharing server; after OK the
+// servers follow the stored switches, and one that cannot listen is told.
+TEST_F(Pages, SharingServersFollowASuccessfulSave)
+{
+    loadFile({{"enablewebshare", "true"}, {"enableipshare", "false"}});
+    mainwin::destroyInstance();
+    mainwin::resetServices();
+    mainwin::main &m = mainwin::instance();
+    auto *web = qobject_cast<kinds::ServerSocket *>(m.ControlByName("mserversocket"));
+    auto *ip = qobject_cast<kinds::ServerSocket *>(m.ControlByName("mServerSocket2"));
+    ASSERT_NE(web, nullptr);
+    ASSERT_NE(ip, nullptr);
+    w = settings::showStep(1, nullptr);
+    EXPECT_TRUE(check("CheckBox10")->isChecked());
+    EXPECT_FALSE(web->IsListening());
+    w->Box2_MouseUp(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(web->IsListening());
+    // OK: the web share listens; the IP share's port is taken, which is told.
+    QTcpServer squatter;
+    const bool squatting = squatter.listen(QHostAddress::Any, 2081);
+    w = settings::showStep(1, nullptr);
+    check("CheckBox11")->setChecked(true);
+    w->Box2_MouseUp(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(web->IsListening());
+    if (squatting) {
+        EXPECT_FALSE(ip->IsListening());
+        ASSERT_FALSE(rec.ui.messages().isEmpty());
+        EXPECT_TRUE(rec.ui.messages().last().startsWith("The IP-share server could not listen on port 2081: "))
+            << rec.ui.messages().last().toStdString();
+    }
+    // Switched off and saved: it stops.
+    w = settings::showStep(1, nullptr);
+    check("CheckBox10")->setChecked(false);
+    w->Box2_MouseUp(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(web->IsListening());
+    web->StopListening();
+    ip->StopListening();
+    mainwin::destroyInstance();
+    mainwin::resetServices();
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the new pages to look at (HX_SCREENSHOT_DIR or the build
+// folder): the four default settings tabs, the two organisation tabs, the
+// passwords and the internet page.
+TEST_F(Pages, Pictures)
+{
+    QString dir = qEnvironmentVariable("HX_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = qEnvironmentVariable("HX_BINARY_DIR", QDir::tempPath());
+    loadFile({{"companyinfo(0)", "Acme Ltd"}});
+    init::setlevelpassword(0, "x");
+    w = settings::showStep(0, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
+    const auto shot = [&](const QString &name) {
+        QCoreApplication::processEvents();
+        const QImage img = w->grab().toImage();
+        EXPECT_TRUE(img.save(QDir(dir).filePath(name + QStringLiteral(".png")), "PNG")) << name.toStdString();
+    };
+    auto *tabs = get<Tabbar>("defaultTabs");
+    const char *names[] = {"screens", "booking", "receipts", "extras"};
+    for (int t = 0; t < 4; ++t) {
+        tabs->setSelectedTab(t);
+        shot(QStringLiteral("settings-default-") + QLatin1String(names[t]));
+    }
+    settings::showStep(4, nullptr);
+    shot(QStringLiteral("settings-organisation"));
+    get<Tabbar>("organisationTabs")->setSelectedTab(1);
+    shot(QStringLiteral("settings-organisation-extras"));
+    settings::showStep(5, nullptr);
+    shot(QStringLiteral("settings-passwords"));
+    settings::showStep(1, nullptr);
+    shot(QStringLiteral("settings-internet"));
+}
+
+} // namespace
