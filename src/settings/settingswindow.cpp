@@ -11,6 +11,7 @@
 #include <exception>
 #include <memory>
 #include <QFileDialog>
+#include <QSaveFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
@@ -21,7 +22,9 @@
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
+#include "db/backup.h"
 #include "db/dbaseconnect.h"
+#include "db/interchange.h"
 #include "mainwindow/mainwindow.h"
 #include "records/bookingforms.h"
 #include "records/emailreminder.h"
@@ -829,6 +832,8 @@ tablewin::LayoutTable parkedTable()
 
 } // namespace
 
+QString FileChooser::openFolder(QWidget *parent) { return QFileDialog::getExistingDirectory(parent); }
+
 void setSetupAction(SetupAction *action) { g_setupAction = action; }
 
 void setFileChooser(FileChooser *chooser) { g_fileChooser = chooser; }
@@ -990,6 +995,7 @@ void settings::installHandlers()
     setHandler(QStringLiteral("organisationTabs_TabChanged"),
                [this](tablewin::ControlEvent &e) { organisationTabs_TabChanged(e.code); });
     setHandler(QStringLiteral("prefpop_Change"), [this](tablewin::ControlEvent &e) { prefpop_Change(e.index); });
+    setHandler(QStringLiteral("BackupNowBtn_Action"), [this](tablewin::ControlEvent &) { BackupNowBtn_Action(); });
     // The backup periods take up to three digits.
     for (const char *name : {"backupEveryFld", "backupKeepFld"})
         single<kinds::TextField>(QString::fromLatin1(name))
@@ -1217,6 +1223,31 @@ void settings::runAction(int index)
     case 39:
         editCurrentPersonality();
         break;
+    case 6: // Export Databases For Upgrade: the items export reads the ISBN box
+        databaseutils::convertoldisbns = single<kinds::CheckBox>(QStringLiteral("CheckBox20"))->isChecked();
+        databaseutils::exportforimport();
+        break;
+    case 7:
+        databaseutils::importforimport();
+        break;
+    case 8: // the handheld exchange folder
+        chooseFolderInto(9);
+        break;
+    case 9: // the backup folder
+        chooseFolderInto(1);
+        break;
+    case 15:
+        setHeaderPicture();
+        break;
+    case 22: // the database folder: OK applies it, and says a restart is needed
+        chooseFolderInto(22);
+        break;
+    case 28: // the import instructions for items, users, locations
+    case 29:
+    case 30:
+        init::showprefs(88 + (index - 28) * 10);
+        closeWindow();
+        break;
     case 40: // Logon
         if (g_setupAction)
             g_setupAction->setupdatabases(100);
@@ -1224,6 +1255,48 @@ void settings::runAction(int index)
     default:
         break;
     }
+}
+
+void settings::chooseFolderInto(int field)
+{
+    const QString folder = fileChooser().openFolder(this);
+    if (folder.isEmpty())
+        return;
+    mainprefs(field)->setText(QDir(folder).absolutePath());
+    // Typed as if by the user: the save stores it.
+    mainprefs(field)->setModified(true);
+}
+
+void settings::setHeaderPicture()
+{
+    const QString path = fileChooser().openFile(this);
+    if (path.isEmpty())
+        return;
+    if (readPicture(path).isNull()) {
+        ui::msgbox(QStringLiteral("This format is not supported"));
+        return;
+    }
+    QFile in(path);
+    if (init::prefolder.isEmpty() || !QDir().mkpath(init::prefolder) || !in.open(QIODevice::ReadOnly)) {
+        ui::msgbox(QStringLiteral("The picture could not be copied: ") + in.errorString());
+        return;
+    }
+    // The backdrop in use is replaced in one step, only once the copy is whole.
+    QSaveFile out(QDir(init::prefolder).filePath(QStringLiteral("bgt.jpg")));
+    if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0 || !out.commit()) {
+        ui::msgbox(QStringLiteral("The picture could not be copied: ") + out.errorString());
+        return;
+    }
+    if (mainwin::exists()) {
+        mainwin::instance().tilepic(nullptr, QStringLiteral("bgt"));
+        mainwin::instance().QWidget::update();
+    }
+}
+
+void settings::BackupNowBtn_Action()
+{
+    // From the stored settings; the label shows the new day at the next opening.
+    databaseutils::dbbackupprep(true);
 }
 
 void settings::defaultTabs_TabChanged(int tab)

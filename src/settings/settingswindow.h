@@ -59,6 +59,9 @@ class FileChooser {
 public:
     virtual ~FileChooser() = default;
     virtual QString openFile(QWidget *parent) = 0;
+    // Asks for a folder; empty when cancelled. The program shows the
+    // system's folder chooser.
+    virtual QString openFolder(QWidget *parent);
 };
 void setFileChooser(FileChooser *chooser);
 
@@ -168,6 +171,8 @@ public:
     // switches; a server that cannot listen is told with its port and the
     // reason.
     static void applySharing();
+    // "Backup Now": the backup schedule forced, from the stored settings.
+    void BackupNowBtn_Action();
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -195,6 +200,10 @@ private:
     void loadPersonality(const QString &name);
     void deleteCurrentPersonality();
     void editCurrentPersonality();
+    // The "Set" buttons: a chosen folder into its field (nothing else until
+    // OK), and the main window's backdrop picture.
+    void chooseFolderInto(int field);
+    void setHeaderPicture();
     // The folder of a personality when the name is a direct child of the
     // personalities folder that exists; empty otherwise.
     static QString personalityFolder(const QString &name);

@@ -5,6 +5,7 @@
 #include "prefs/prefsfixture.h"
 
 #include "app/state/appstate.h"
+#include "db/interchange.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
 #include "platform/credentialstore.h"
@@ -14,6 +15,8 @@
 #include "ui/common/Tabbar.h"
 #include "ui/table/kinds.h"
 
+#include <QFileInfo>
+#include <QImage>
 #include <QTcpServer>
 #include <QTest>
 
@@ -266,6 +269,109 @@ TEST_F(Pages, RoundTripThroughTheWindow)
     EXPECT_EQ(w->prefpop(6)->currentIndex(), 7);
     EXPECT_EQ(w->mainprefs(26)->text(), "Pr0xyPass");
     EXPECT_EQ(field("backupKeepFld")->text(), "45");
+}
+
+// The file and folder choosers the buttons ask, answering from a queue
+// (empty: cancelled).
+class Chooser : public settingsui::FileChooser {
+public:
+    QStringList answers;
+    QString openFile(QWidget *) override { return answers.isEmpty() ? QString() : answers.takeFirst(); }
+    QString openFolder(QWidget *) override { return answers.isEmpty() ? QString() : answers.takeFirst(); }
+};
+
+// The folder "Set" buttons fill their fields and nothing else; OK stores
+// them, and only then does the database folder change.
+TEST_F(Pages, SetButtonsFillTheirFieldsUntilOk)
+{
+    loadFile({{"datalocation", ""}});
+    datastore::datalocation = QString();
+    Chooser chooser;
+    settingsui::setFileChooser(&chooser);
+    const QString backups = QDir(support.path()).filePath("bk");
+    const QString data = QDir(support.path()).filePath("data");
+    QDir().mkpath(backups);
+    QDir().mkpath(data);
+    w = settings::showStep(0, nullptr);
+    chooser.answers = {backups, data, QString(), QString()};
+    w->Box2_MouseUp(9);
+    w->Box2_MouseUp(22);
+    EXPECT_EQ(w->mainprefs(1)->text(), backups);
+    EXPECT_EQ(w->mainprefs(22)->text(), data);
+    // Cancelled: unchanged.
+    w->Box2_MouseUp(9);
+    w->Box2_MouseUp(22);
+    EXPECT_EQ(w->mainprefs(1)->text(), backups);
+    EXPECT_EQ(w->mainprefs(22)->text(), data);
+    EXPECT_EQ(datastore::datalocation, QString());
+    EXPECT_FALSE(QFileInfo::exists(pref("HXdbase.prf")));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    w->Box2_MouseUp(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(settings::isOpen());
+    EXPECT_EQ(text("backuplocation"), backups);
+    EXPECT_EQ(text("datalocation"), data);
+    EXPECT_EQ(datastore::datalocation, data);
+    settingsui::setFileChooser(nullptr);
+    datastore::datalocation = QString();
+}
+
+// "Customise Header" puts a picture in place as the backdrop in one step; a
+// file that is no picture changes nothing.
+TEST_F(Pages, HeaderPictureReplacesTheBackdropWhole)
+{
+    loadFile({});
+    Chooser chooser;
+    settingsui::setFileChooser(&chooser);
+    const QString png = QDir(support.path()).filePath("head.png");
+    QImage img(40, 20, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(png));
+    const QString bad = QDir(support.path()).filePath("notes.txt");
+    ASSERT_TRUE(testutil::writeFile(bad, "not a picture"));
+    w = settings::showStep(0, nullptr);
+    chooser.answers = {png};
+    w->Box2_MouseUp(15);
+    EXPECT_EQ(read("bgt.jpg"), testutil::readFile(png));
+    EXPECT_EQ(QImage(pref("bgt.jpg")).size(), QSize(40, 20));
+    chooser.answers = {bad};
+    w->Box2_MouseUp(15);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"This format is not supported"});
+    EXPECT_EQ(read("bgt.jpg"), testutil::readFile(png));
+    settingsui::setFileChooser(nullptr);
+}
+
+// "Backup Now" runs the backup schedule from the stored settings (a first
+// backup sets the period it keeps); the label tells the day only at the next
+// opening.
+TEST_F(Pages, BackupNowRunsTheBackup)
+{
+    loadFile({});
+    init::prefsdictionary.Remove("backupLastDate");
+    init::prefsdictionary.Remove("backupEveryPeriod");
+    w = settings::showStep(0, nullptr);
+    w->prefpanel()->setValue(1);
+    get<Tabbar>("defaultTabs")->setSelectedTab(3);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
+    QTest::mouseClick(get<QWidget>("BackupNowBtn"), Qt::LeftButton);
+    EXPECT_EQ(text("backupEveryPeriod"), "1");
+    EXPECT_EQ(get<kinds::Label>("BackupLastDate")->text(), "Latest Backup: Never");
+    closeWindow();
+    init::prefsdictionary.setValue("backupLastDate", "17/12/2026");
+    w = settings::showStep(0, nullptr);
+    EXPECT_EQ(get<kinds::Label>("BackupLastDate")->text(), "Latest Backup: 17/12/2026");
+    // The upgrade export reads the ISBN box of the window (without databases
+    // it ends in the program's quit, recorded here).
+    QList<int> quits;
+    init::setQuitHandler([&quits](int code) { quits << code; });
+    check("CheckBox20")->setChecked(true);
+    w->Box2_MouseUp(6);
+    EXPECT_TRUE(databaseutils::convertoldisbns);
+    check("CheckBox20")->setChecked(false);
+    w->Box2_MouseUp(6);
+    EXPECT_FALSE(databaseutils::convertoldisbns);
+    init::setQuitHandler(nullptr);
+    EXPECT_FALSE(quits.isEmpty());
 }
 
 TEST_F(Pages, BackupFieldsTakeThreeDigits)
