@@ -34,6 +34,7 @@
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
 #include "prefs/prefs.h"
+#include "prefs/prefslinks.h"
 #include "ui/common/popmenu.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/Tabbar.h"
@@ -458,7 +459,11 @@ tablewin::LayoutTable mobileTable()
             .set("Multiline", false)
             .set("TextAlign", 3)
             .set("Text", QStringLiteral("Serial Port")),
-        tablewin::control("PopupMenu", "prefpop", 5).in("PagePanel2", 2).at(342, 110, 200, 22).with(arial12),
+        tablewin::control("PopupMenu", "prefpop", 5)
+            .in("PagePanel2", 2)
+            .at(342, 110, 200, 22)
+            .with(arial12)
+            .on({QStringLiteral("Change")}),
         tablewin::control("PopupMenu", "PopupMenu10").at(864, 200, 150, 22).hidden().on({QStringLiteral("Change")}),
         tablewin::control("TextField", "mainprefs", 10).at(864, 230, 150, 22).hidden(),
     };
@@ -1424,6 +1429,14 @@ void settings::prefpop_Change(int index)
             multi->setChecked(despatch);
         if (despatch && row == QLatin1String("Despatch Sales Manager") && batch && !batch->isHidden())
             batch->setChecked(true);
+    } else if (index == 5) {
+        // A port the user picks is the reader's at once; filling the window
+        // (the start-up flag raised) picks none.
+        if (row.isEmpty() || row == QLatin1String("Not Connected") || datastore::startingup)
+            return;
+        init::prefsdictionary.setValue(QStringLiteral("pellory"), row);
+        if (init::prefshooks().downloadpellory)
+            init::prefshooks().downloadpellory();
     } else if (index == 0 && row == QLatin1String("Booking Out Screen")) {
         // Opening on the booking-out page books out first.
         if (kinds::PopupMenu *direction = prefpop(10))

@@ -374,6 +374,33 @@ TEST_F(Pages, BackupNowRunsTheBackup)
     EXPECT_FALSE(quits.isEmpty());
 }
 
+// The ports the platform reports.
+class Ports : public settingsui::SerialPorts {
+public:
+    QStringList portNames() override { return {"ttyS0", "ttyUSB1"}; }
+};
+
+// A reader port the user picks is stored and opened at once; the window
+// filling itself picks none.
+TEST_F(Pages, APickedReaderPortIsOpenedAtOnce)
+{
+    Ports ports;
+    settingsui::setSerialPorts(&ports);
+    int opened = 0;
+    init::prefshooks().downloadpellory = [&opened] { ++opened; };
+    loadFile({{"pellory", "ttyUSB1"}, {"mobilereader", "Pellory I"}});
+    w = settings::showStep(6, nullptr);
+    EXPECT_EQ(w->prefpop(5)->currentText(), "ttyUSB1");
+    EXPECT_EQ(opened, 0);
+    w->prefpop(5)->setCurrentIndex(w->prefpop(5)->findText("ttyS0"));
+    EXPECT_EQ(text("pellory"), "ttyS0");
+    EXPECT_EQ(opened, 1);
+    w->prefpop(5)->setCurrentIndex(0); // "Not Connected": stored by OK only
+    EXPECT_EQ(text("pellory"), "ttyS0");
+    EXPECT_EQ(opened, 1);
+    settingsui::setSerialPorts(nullptr);
+}
+
 TEST_F(Pages, BackupFieldsTakeThreeDigits)
 {
     loadFile({});
