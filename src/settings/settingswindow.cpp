@@ -1133,8 +1133,6 @@ void settings::sectionBtn_MouseUp(int index)
 void settings::showPage(int step)
 {
     init::preflayer = step;
-    // The organisation section always opens on its first tab.
-    organisationTabs_TabChanged(0);
     prefpanel()->setValue(pageOfStep(step));
     if (step == 7)
         fillDatabasePage(false);
@@ -1864,6 +1862,9 @@ void settings::prefpanel_Change()
     case 5: // mobile settings
         if (!first)
             next->hide();
+        break;
+    case 2: // the organisation section always opens on its first tab
+        organisationTabs_TabChanged(0);
         break;
     default:
         break;

@@ -61,16 +61,6 @@ protected:
         platform::credentials::resetAvailability();
     }
 
-    // The preferences as the store loads them from a key/value file holding
-    // these values over the defaults.
-    void loadFile(const QList<QPair<QString, QString>> &values)
-    {
-        QString text;
-        for (const auto &[k, v] : values)
-            text += prefsio::record(k, v);
-        write("HXEPrefs.prf", text.toUtf8());
-        init::loadprefs();
-    }
     // Every key as text (a flag read from the file as "true" and one stored
     // as a flag read alike).
     QHash<QString, std::string> allPrefs() const

@@ -12,6 +12,7 @@
 #include "prefs/prefsio.h"
 #include "prefsui/settingsbinding.h"
 #include "settings/settingswindow.h"
+#include "ui/common/ButtonBox.h"
 #include "ui/common/Tabbar.h"
 #include "ui/table/kinds.h"
 
@@ -50,16 +51,6 @@ protected:
     {
         if (settings::isOpen())
             delete settings::instance();
-    }
-    // The preferences as the store loads them from a key/value file holding
-    // these values over the defaults.
-    void loadFile(const QList<QPair<QString, QString>> &values)
-    {
-        QString text;
-        for (const auto &[k, v] : values)
-            text += prefsio::record(k, v);
-        write("HXEPrefs.prf", text.toUtf8());
-        init::loadprefs();
     }
     template <class T> T *get(const char *name, int index = -1) const
     {
@@ -135,6 +126,13 @@ TEST_F(Pages, TabStripsTurnTheirPanels)
     EXPECT_EQ(org->selectedTab(), 0);
     EXPECT_EQ(org1->value(), 0);
     EXPECT_EQ(field("CompanyInfo", 15)->text(), "REG-1");
+    // So does the section button.
+    org->setSelectedTab(1);
+    QTest::mouseClick(w->sectionBtn(4), Qt::LeftButton);
+    QTest::mouseClick(w->sectionBtn(5), Qt::LeftButton);
+    EXPECT_EQ(w->prefpanel()->value(), 2);
+    EXPECT_EQ(org->selectedTab(), 0);
+    EXPECT_EQ(org1->value(), 0);
 }
 
 TEST_F(Pages, BookingModeAndOpeningScreenRules)
