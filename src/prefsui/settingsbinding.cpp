@@ -336,6 +336,9 @@ void savePlain(const Row &r, Pass &p)
 void loadSerialCaption(const Row &r, Pass &p)
 {
     const QString title = r.index == 28 ? data1title : r.index == 27 ? data2title : data3title;
+    // Without a kind word (no personality read yet) the design caption stays.
+    if (title.trimmed().isEmpty())
+        return;
     if (QObject *c = controlOf(p, r))
         setTextOfControl(c, QStringLiteral("Next ") + wordforms::titleCase(title) + QStringLiteral(" Serial Number"));
     else

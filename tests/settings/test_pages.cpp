@@ -95,6 +95,25 @@ TEST_F(Pages, EveryControlTheBindingMovesIsBuilt)
     }
 }
 
+// The serial number captions name the record kinds of the personality;
+// without kind words they keep their own.
+TEST_F(Pages, SerialCaptionsNameTheKinds)
+{
+    loadFile({});
+    const QString kinds[3] = {init::data1title, init::data2title, init::data3title};
+    init::data1title = "book";
+    init::data2title = "borrower";
+    init::data3title = "";
+    w = settings::showStep(3, nullptr);
+    EXPECT_EQ(w->screentext(28)->text(), "Next Book Serial Number");
+    EXPECT_EQ(w->screentext(27)->text(), "Next Borrower Serial Number");
+    EXPECT_EQ(w->screentext(32)->text(), "Next Location Serial Number");
+    EXPECT_EQ(w->screentext(48)->text(), "Next Label/Report Serial Number");
+    init::data1title = kinds[0];
+    init::data2title = kinds[1];
+    init::data3title = kinds[2];
+}
+
 TEST_F(Pages, TabStripsTurnTheirPanels)
 {
     loadFile({});
