@@ -676,7 +676,11 @@ tablewin::LayoutTable organisationDetailsTable()
     t << captionIn("Fieldlabel1", 31, p1, 2, 178, 126, 250, QStringLiteral("Bank Details"), 1);
     t << tablewin::control("TextField", "CompanyInfo", 13).in(p1, 2).at(178, 148, 250, 110).with(arial12);
     t << captionIn("Fieldlabel1", 32, p1, 2, 178, 266, 250, QStringLiteral("Terms And Conditions"), 1);
-    t << tablewin::control("TextField", "CompanyInfo", 14).in(p1, 2).at(178, 288, 250, 110).with(arial12);
+    t << tablewin::control("TextField", "CompanyInfo", 14)
+             .in(p1, 2)
+             .at(178, 288, 250, 110)
+             .with(arial12)
+             .on({QStringLiteral("KeyDown")});
     for (int i = 0; i < int(std::size(extras)); ++i) {
         const Detail &d = extras[i];
         const int y = 148 + i * 28;
@@ -1001,6 +1005,13 @@ void settings::installHandlers()
                [this](tablewin::ControlEvent &e) { organisationTabs_TabChanged(e.code); });
     setHandler(QStringLiteral("prefpop_Change"), [this](tablewin::ControlEvent &e) { prefpop_Change(e.index); });
     setHandler(QStringLiteral("BackupNowBtn_Action"), [this](tablewin::ControlEvent &) { BackupNowBtn_Action(); });
+    // The terms and conditions take the Tab key as a character.
+    setHandler(QStringLiteral("CompanyInfo_KeyDown"), [this](tablewin::ControlEvent &e) {
+        if (e.index != 14 || e.text != QStringLiteral("\t"))
+            return;
+        member<kinds::TextField>(QStringLiteral("CompanyInfo"), 14)->insert(QStringLiteral("\t"));
+        e.result = true;
+    });
     // The backup periods take up to three digits.
     for (const char *name : {"backupEveryFld", "backupKeepFld"})
         single<kinds::TextField>(QString::fromLatin1(name))

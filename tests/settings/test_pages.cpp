@@ -418,6 +418,47 @@ TEST_F(Pages, APickedReaderPortIsOpenedAtOnce)
     settingsui::setSerialPorts(nullptr);
 }
 
+// "Field To Lookup" offers the item page's captions as they are when the
+// window is made: field 16's caption as row 7, field 36's as row 8.
+TEST_F(Pages, LookupRowsAreTheItemPageCaptions)
+{
+    loadFile({});
+    mainwin::destroyInstance();
+    mainwin::resetServices();
+    mainwin::main &m = mainwin::instance();
+    const auto caption = [&m](int slot) { return m.ControlByNameIndex("Fieldlabel", slot); };
+    ASSERT_NE(caption(8), nullptr);
+    caption(0)->setProperty("Text", "Title");
+    caption(8)->setProperty("Text", "Publisher");
+    caption(7)->setProperty("Text", "Edition");
+    caption(125)->setProperty("Text", "Shelf");
+    w = settings::showStep(1, nullptr);
+    EXPECT_EQ(w->prefpop(6)->itemText(0), "Title");
+    EXPECT_EQ(w->prefpop(6)->itemText(7), "Publisher");
+    EXPECT_EQ(w->prefpop(6)->itemText(8), "Edition");
+    EXPECT_EQ(w->prefpop(6)->itemText(9), "Status");
+    EXPECT_EQ(w->prefpop(6)->itemText(16), "Shelf");
+    closeWindow();
+    mainwin::destroyInstance();
+    mainwin::resetServices();
+}
+
+// The terms and conditions take a Tab as a character; the bank details
+// pass it on.
+TEST_F(Pages, TermsTakeTheTabKey)
+{
+    loadFile({});
+    w = settings::showStep(4, nullptr);
+    get<Tabbar>("organisationTabs")->setSelectedTab(1);
+    kinds::TextField *terms = field("CompanyInfo", 14), *bank = field("CompanyInfo", 13);
+    QTest::keyClicks(terms, "a");
+    QTest::keyClick(terms, Qt::Key_Tab);
+    QTest::keyClicks(terms, "b");
+    EXPECT_EQ(terms->text(), "a\tb");
+    QTest::keyClick(bank, Qt::Key_Tab);
+    EXPECT_EQ(bank->text(), "");
+}
+
 TEST_F(Pages, BackupFieldsTakeThreeDigits)
 {
     loadFile({});
