@@ -510,6 +510,13 @@ TEST_F(Pages, SharingServersFollowASuccessfulSave)
     auto *ip = qobject_cast<kinds::ServerSocket *>(m.ControlByName("mServerSocket2"));
     ASSERT_NE(web, nullptr);
     ASSERT_NE(ip, nullptr);
+    // Ports of this test's own, so that tests running beside it see nothing
+    // on 2080 and 2081.
+    for (kinds::ServerSocket *s : {web, ip}) {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::Any, 0));
+        s->Port = probe.serverPort();
+    }
     w = settings::showStep(1, nullptr);
     EXPECT_TRUE(check("CheckBox10")->isChecked());
     EXPECT_FALSE(web->IsListening());
@@ -518,18 +525,17 @@ TEST_F(Pages, SharingServersFollowASuccessfulSave)
     EXPECT_FALSE(web->IsListening());
     // OK: the web share listens; the IP share's port is taken, which is told.
     QTcpServer squatter;
-    const bool squatting = squatter.listen(QHostAddress::Any, 2081);
+    ASSERT_TRUE(squatter.listen(QHostAddress::Any, quint16(ip->Port)));
     w = settings::showStep(1, nullptr);
     check("CheckBox11")->setChecked(true);
     w->Box2_MouseUp(1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(web->IsListening());
-    if (squatting) {
-        EXPECT_FALSE(ip->IsListening());
-        ASSERT_FALSE(rec.ui.messages().isEmpty());
-        EXPECT_TRUE(rec.ui.messages().last().startsWith("The IP-share server could not listen on port 2081: "))
-            << rec.ui.messages().last().toStdString();
-    }
+    EXPECT_FALSE(ip->IsListening());
+    ASSERT_FALSE(rec.ui.messages().isEmpty());
+    EXPECT_TRUE(rec.ui.messages().last().startsWith(
+        QStringLiteral("The IP-share server could not listen on port %1: ").arg(ip->Port)))
+        << rec.ui.messages().last().toStdString();
     // Switched off and saved: it stops.
     w = settings::showStep(1, nullptr);
     check("CheckBox10")->setChecked(false);
