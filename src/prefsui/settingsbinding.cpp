@@ -336,6 +336,9 @@ void savePlain(const Row &r, Pass &p)
 void loadSerialCaption(const Row &r, Pass &p)
 {
     const QString title = r.index == 28 ? data1title : r.index == 27 ? data2title : data3title;
+    // Without a kind word (no personality read yet) the design caption stays.
+    if (title.trimmed().isEmpty())
+        return;
     if (QObject *c = controlOf(p, r))
         setTextOfControl(c, QStringLiteral("Next ") + wordforms::titleCase(title) + QStringLiteral(" Serial Number"));
     else
@@ -987,9 +990,11 @@ void screenloadprefs()
         if (*r.key && !prefsdictionary.HasKey(QLatin1String(r.key))) {
             // A key the store gave no value: the control keeps what it shows,
             // and the save stores it only if the user changes it.
+            // An optional key (a backup period) keeps the design value the
+            // control shows, and the save stores that value.
             if (!r.optional)
                 logRow(r, QStringLiteral("the preferences hold no such key"));
-            p.filled.insert(id, false);
+            p.filled.insert(id, r.optional && *r.control && controlOf(p, r));
             continue;
         }
         try {

@@ -11,16 +11,20 @@
 #include <exception>
 #include <memory>
 #include <QFileDialog>
+#include <QSaveFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <QRegularExpressionValidator>
 
+#include "app/state/appstate.h"
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
+#include "db/backup.h"
 #include "db/dbaseconnect.h"
+#include "db/interchange.h"
 #include "mainwindow/mainwindow.h"
 #include "records/bookingforms.h"
 #include "records/emailreminder.h"
@@ -30,9 +34,13 @@
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
 #include "prefs/prefs.h"
+#include "prefs/prefslinks.h"
 #include "ui/common/popmenu.h"
 #include "ui/common/ButtonBox.h"
+#include "ui/common/Tabbar.h"
+#include "layout/templates.h"
 #include "ui/common/dialogsupport.h"
+#include "ui/table/controlfactory.h"
 #include "ui/table/kinds.h"
 #include "ui/uiservice.h"
 
@@ -310,21 +318,21 @@ tablewin::LayoutTable serialTable()
         int y;
     };
     const Row rows[] = {
-        {8, "Next Item Serial Number", "itemprefix", "itemserialstart", "itemsuffix", 176},
-        {9, "Next User Serial Number", "userprefix", "userserialstart", "usersuffix", 204},
-        {10, "Next Transaction Number", "dispnumpre", "dispnumbody", nullptr, 232},
-        {11, "Next Location Serial Number", "locprefix", "locserialstart", "locsuffix", 260},
-        {12, "Next Label/Report Serial Number", "labprefix1", "labserialstart1", "labsuffix1", 288},
+        {28, "Next Item Serial Number", "itemprefix", "itemserialstart", "itemsuffix", 176},
+        {27, "Next User Serial Number", "userprefix", "userserialstart", "usersuffix", 204},
+        {23, "Next Transaction Number", "dispnumpre", "dispnumbody", nullptr, 232},
+        {32, "Next Location Serial Number", "locprefix", "locserialstart", "locsuffix", 260},
+        {48, "Next Label/Report Serial Number", "labprefix1", "labserialstart1", "labsuffix1", 288},
     };
     tablewin::LayoutTable t = {
         note(14, 58, 48,
              QStringLiteral("These settings control the serial number allocated to the next new record in each "
                             "database.\nSet the numbers here to tie in with your numbering system.")),
-        label(3, 178, 116, 110, QStringLiteral("Pad with 0 to"), 3),
+        label(24, 178, 116, 110, QStringLiteral("Pad with 0 to"), 3),
         field("serialdigits", 292, 116, 40).set("Text", QStringLiteral("6")).on(keyDown),
-        label(4, 338, 116, 220, QStringLiteral("characters after prefix"), 1),
-        label(5, prefixX, 150, 90, QStringLiteral("Prefix"), 2),
-        label(7, suffixX, 150, 90, QStringLiteral("Suffix"), 2),
+        label(31, 338, 116, 220, QStringLiteral("characters after prefix"), 1),
+        label(25, prefixX, 150, 90, QStringLiteral("Prefix"), 2),
+        label(26, suffixX, 150, 90, QStringLiteral("Suffix"), 2),
     };
     for (const Row &r : rows) {
         t << label(r.caption, 160, r.y, 214, QString::fromLatin1(r.text), 3);
@@ -336,7 +344,7 @@ tablewin::LayoutTable serialTable()
         if (r.suffix)
             t << field(r.suffix, suffixX, r.y, 90);
     }
-    t << label(24, 694, 288, 48, QStringLiteral("Length"), 3);
+    t << label(49, 694, 288, 48, QStringLiteral("Length"), 3);
     t << field("labdigits1", 745, 288, 45).set("Text", QStringLiteral("10")).on(keyDown);
     t << note(13, 330, 64,
               QStringLiteral("Please note if you set the number to less than the largest number in the database you "
@@ -351,7 +359,7 @@ tablewin::LayoutTable serialTable()
 tablewin::LayoutTable organisationTable()
 {
     return {
-        tablewin::control("PagePanel", "PagePanel1").in("prefpanel", 3).at(158, 52, 655, 380).set("PanelCount", 2),
+        tablewin::control("PagePanel", "PagePanel1").in("prefpanel", 3).at(158, 124, 655, 308).set("PanelCount", 2),
         tablewin::control("Label", "Fieldlabel1", 33)
             .in("PagePanel1", 1)
             .at(529, 128, 150, 22)
@@ -436,14 +444,14 @@ tablewin::LayoutTable emailTable()
 tablewin::LayoutTable mobileTable()
 {
     return {
-        text(38, 5, 178, 70, 160, 22, QStringLiteral("Mobile Reader Type")).set("Multiline", false).set("TextAlign", 3),
+        text(41, 5, 178, 70, 160, 22, QStringLiteral("Mobile Reader Type")).set("Multiline", false).set("TextAlign", 3),
         tablewin::control("PopupMenu", "PopupMenu12")
             .in("prefpanel", 6)
             .at(342, 70, 200, 22)
             .with(arial12)
             .on({QStringLiteral("Open"), QStringLiteral("Change")}),
         tablewin::control("PagePanel", "PagePanel2").in("prefpanel", 6).at(158, 100, 655, 80).set("PanelCount", 2),
-        tablewin::control("Label", "screentext", 39)
+        tablewin::control("Label", "screentext", 8)
             .in("PagePanel2", 2)
             .at(178, 110, 160, 22)
             .with(textStyle)
@@ -451,14 +459,389 @@ tablewin::LayoutTable mobileTable()
             .set("Multiline", false)
             .set("TextAlign", 3)
             .set("Text", QStringLiteral("Serial Port")),
-        tablewin::control("PopupMenu", "prefpop", 5).in("PagePanel2", 2).at(342, 110, 200, 22).with(arial12),
+        tablewin::control("PopupMenu", "prefpop", 5)
+            .in("PagePanel2", 2)
+            .at(342, 110, 200, 22)
+            .with(arial12)
+            .on({QStringLiteral("Change")}),
         tablewin::control("PopupMenu", "PopupMenu10").at(864, 200, 150, 22).hidden().on({QStringLiteral("Change")}),
         tablewin::control("TextField", "mainprefs", 10).at(864, 230, 150, 22).hidden(),
     };
 }
 
 
+// The tab strips are the program's own Tabbar; their tabs come from the
+// table as one text, names separated by carriage returns.
+void registerTabStrip()
+{
+    static const bool once = [] {
+        tablewin::registerKind(
+            QStringLiteral("Tabbar"), [](QWidget *parent, QObject *) -> QObject * { return new Tabbar(parent); }, true,
+            QStringLiteral("Tabbar"));
+        tablewin::registerPropertyApplier("Tabbar", [](QObject *o, const QString &name, const QVariant &v) {
+            auto *t = qobject_cast<Tabbar *>(o);
+            if (!t)
+                return false;
+            if (name == QLatin1String("Tabs"))
+                t->setTabs(v.toString());
+            else if (name == QLatin1String("SelectedTab"))
+                t->setSelectedTab(v.toInt());
+            else if (name == QLatin1String("ShowTopLines"))
+                t->showTopLines = v.toBool();
+            else
+                return false;
+            return true;
+        });
+        return true;
+    }();
+    (void)once;
+}
+
+// A caption on a page of any panel: one line, aligned as asked (1 left,
+// 3 right).
+tablewin::ControlRecord captionIn(const char *set, int index, const QString &panel, int page, int x, int y, int w,
+                                  const QString &t, int align = 3)
+{
+    return tablewin::control("Label", set, index)
+        .in(panel, page)
+        .at(x, y, w, 22)
+        .with(textStyle)
+        .set("TextSize", 12)
+        .set("Multiline", false)
+        .set("TextAlign", align)
+        .set("Text", t);
+}
+
+tablewin::ControlRecord checkIn(const char *name, int index, const QString &panel, int page, int x, int y, int w,
+                                const QString &t, const QString &help = QString())
+{
+    auto c = tablewin::control("CheckBox", name, index).in(panel, page).at(x, y, w, 22).with(arial12).set("Caption", t);
+    if (!help.isEmpty())
+        c.set("HelpTag", help);
+    return c;
+}
+
+tablewin::ControlRecord fieldIn(const char *name, int index, const QString &panel, int page, int x, int y, int w,
+                                int limit = 0)
+{
+    auto f = tablewin::control("TextField", name, index).in(panel, page).at(x, y, w, 22).with(arial12);
+    if (limit > 0)
+        f.set("LimitText", limit);
+    if (QLatin1String(name) == QLatin1String("mainprefs"))
+        f.on({QStringLiteral("KeyDown")});
+    return f;
+}
+
+tablewin::ControlRecord popIn(int index, const QString &panel, int page, int x, int y, int w)
+{
+    return tablewin::control("PopupMenu", "prefpop", index)
+        .in(panel, page)
+        .at(x, y, w, 22)
+        .with(arial12)
+        .on({QStringLiteral("Change")});
+}
+
+// The default settings page: the tab strip over the four sub-pages of
+// bookingsettings (1 booking, 2 extras, 3 receipts, 4 screens, as pages
+// of the panel counted from 1).
+tablewin::LayoutTable defaultsTable()
+{
+    const QString bs = QStringLiteral("bookingsettings");
+    constexpr int capX = 178, ctlX = 382;
+    const auto cap = [&](int index, int page, int y, const char *t, int x = 178, int w = 200) {
+        return captionIn("screentext", index, bs, page, x, y, w, QString::fromLatin1(t), 1);
+    };
+    return {
+        tablewin::control("Tabbar", "defaultTabs")
+            .in("prefpanel", 2)
+            .at(178, 58, 615, 24)
+            .set("Tabs", QStringLiteral("Screens\rBooking\rReceipts\rExtras"))
+            .set("SelectedTab", 1)
+            .on({QStringLiteral("TabChanged")}),
+        tablewin::control("PagePanel", "bookingsettings").in("prefpanel", 2).at(158, 88, 655, 344).set("PanelCount", 4),
+        // Booking.
+        cap(11, 1, 100, "Booking Mode"),
+        popIn(4, bs, 1, ctlX, 100, 340),
+        cap(7, 1, 130, "Days Of Loan Period (Default)"),
+        fieldIn("mainprefs", 0, bs, 1, ctlX, 130, 60, 25)
+            .set("Text", QStringLiteral("30"))
+            .set("HelpTag", QStringLiteral("Type the number of days to be automatically shown when booking")),
+        checkIn("CheckBox16", -1, bs, 1, 456, 130, 160, QStringLiteral("Skip Field"),
+                QStringLiteral("Skip the due back field")),
+        cap(10, 1, 160, "Loan Options"),
+        popIn(1, bs, 1, ctlX, 160, 200),
+        cap(44, 1, 190, "Initial Booking Direction"),
+        popIn(10, bs, 1, ctlX, 190, 100),
+        checkIn("CheckBox9", -1, bs, 1, capX, 226, 400, QStringLiteral("Confirm When Booking"),
+                QStringLiteral("Show a confirmation screen when booking.")),
+        checkIn("CheckBox24", -1, bs, 1, capX, 252, 400, QStringLiteral("Book Components Of Items Too")),
+        checkIn("CheckBox25", -1, bs, 1, capX, 278, 400, QStringLiteral("Create Item If Doesn't Exist"),
+                QStringLiteral("Creates items when booking them if they don't exist")),
+        cap(43, 1, 310, "Limit Number Items Per User To"),
+        fieldIn("mainprefs", 32, bs, 1, ctlX, 310, 60, 25),
+        checkIn("CheckBox5", -1, bs, 1, capX, 344, 600,
+                QStringLiteral("Book Multiples Of The Same Item (Inventory/Stock Control)"),
+                QStringLiteral("Allow booking in / out of more than one of a single item at once. Do notn enable if "
+                               "all your items are unique.")),
+        // Extras: header picture, backups, database folder.
+        cap(21, 2, 100, "Customise Header", capX, 140),
+        box2(15, "Set").in(bs, 2).at(322, 99, 72, 24),
+        cap(20, 2, 134, "Backup location", capX, 140),
+        fieldIn("mainprefs", 1, bs, 2, 322, 134, 380).set("HelpTag", QStringLiteral("Location of backup data")),
+        box2(9, "Set").in(bs, 2).at(710, 133, 72, 24),
+        cap(108, 2, 166, "Backup every", capX, 140),
+        fieldIn("backupEveryFld", -1, bs, 2, 322, 166, 44).set("Text", QStringLiteral("1")),
+        cap(109, 2, 166, "Days", 372, 50),
+        cap(110, 2, 194, "Keep backups for", capX, 140),
+        fieldIn("backupKeepFld", -1, bs, 2, 322, 194, 44).set("Text", QStringLiteral("30")),
+        cap(111, 2, 194, "Days", 372, 50),
+        tablewin::control("ButtonBox", "BackupNowBtn")
+            .in(bs, 2)
+            .at(capX, 228, 120, 26)
+            .with(buttonStyle)
+            .set("text", QStringLiteral("Backup Now"))
+            .on({QStringLiteral("Action")}),
+        captionIn("BackupLastDate", -1, bs, 2, 310, 230, 400, QStringLiteral("Latest Backup: Never"), 1),
+        cap(22, 2, 272, "Database location", capX, 140),
+        fieldIn("mainprefs", 22, bs, 2, 322, 272, 380),
+        box2(22, "Set").in(bs, 2).at(710, 271, 72, 24),
+        checkIn("CheckBox21", -1, bs, 2, capX, 304, 400, QStringLiteral("Ask For Database Location On Startup")),
+        checkIn("CheckBox26", -1, bs, 2, capX, 330, 400, QStringLiteral("Use Shared Location For Databases"))
+            .hidden()
+            .disabled(),
+        // Receipts.
+        checkIn("despatchnote", -1, bs, 3, capX, 100, 500, QStringLiteral("Print Receipt / Despatch Note When Booking"),
+                QStringLiteral("Print a receipt when booking out.")),
+        checkIn("despatchnote1", -1, bs, 3, capX, 126, 500, QStringLiteral("Print Invoice When Booking"),
+                QStringLiteral("Print an invoice when booking out.")),
+        checkIn("CheckBox1", -1, bs, 3, capX, 152, 500, QStringLiteral("Print Despatch Label When Booking"),
+                QStringLiteral("Print a despatch label when booking out.")),
+        cap(40, 3, 190, "Default Printer", capX, 120),
+        popIn(8, bs, 3, 302, 190, 320),
+        checkIn("CheckBox19", -1, bs, 3, capX, 224, 300, QStringLiteral("Hide Print Dialog")),
+        // Screens.
+        cap(12, 4, 100, "Opening Screen"),
+        popIn(0, bs, 4, ctlX, 100, 220),
+        checkIn("CheckBox7", -1, bs, 4, capX, 134, 400, QStringLiteral("Make Entry Screens Read Only"),
+                QStringLiteral("Make the entry screens read only")),
+        checkIn("CheckBox3", -1, bs, 4, capX, 160, 400, QStringLiteral("Select ID Box on New Record"),
+                QStringLiteral("Select the ID box when creating a new record to allow entry of a new serial number")),
+        checkIn("CheckBox17", -1, bs, 4, capX, 186, 400, QStringLiteral("Auto Capitalise Fields"),
+                QStringLiteral("Capitalise fields automatically")),
+        checkIn("CheckBox18", -1, bs, 4, capX, 212, 400, QStringLiteral("Copy Location Name To Field 2"),
+                QStringLiteral("Copy location field to field 2")),
+        cap(39, 4, 246, "Items Default Layer"),
+        popIn(7, bs, 4, ctlX, 246, 220),
+        checkIn("CheckBox20", -1, bs, 4, capX, 288, 400, QStringLiteral("Convert Old ISBNs To New")),
+        box2(6, "Export Databases For Upgrade").in(bs, 4).at(capX, 318, 240, 28),
+        box2(7, "Import Upgrade Databases").in(bs, 4).at(428, 318, 240, 28),
+    };
+}
+
+// The organisation page: the tab strip over PagePanel1, the details on
+// its first page beside the logo, the extras on its second.
+tablewin::LayoutTable organisationDetailsTable()
+{
+    const QString p1 = QStringLiteral("PagePanel1");
+    struct Detail {
+        int index, caption;
+        const char *text;
+    };
+    static const Detail details[] = {
+        {0, 12, "Organisation Name"}, {1, 13, "Building"},        {2, 14, "Department"},
+        {3, 15, "Road"},              {4, 16, "Town / City"},     {5, 17, "County / State"},
+        {6, 18, "Postal Code"},       {7, 19, "Country"},         {8, 20, "Telephone"},
+        {9, 21, "Fax"},               {10, 27, "Sales Tax Number"}, {11, 28, "Email Address"},
+        {12, 29, "Website Address"},
+    };
+    static const Detail extras[] = {
+        {15, 34, "Organisation Reg Number"}, {16, 35, "Organisation Tax Number"}, {17, 36, "User Field 1"},
+        {18, 37, "User Field 2"},            {19, 38, "User Field 3"},
+    };
+    tablewin::LayoutTable t = {
+        tablewin::control("Label", "Fieldlabel1", 26)
+            .in("prefpanel", 3)
+            .at(178, 86, 615, 34)
+            .with(textStyle)
+            .set("TextSize", 12)
+            .set("Text", QStringLiteral("These are your organisation details, they will be used on reports for the "
+                                        "titles to do with your organisation.")),
+    };
+    for (int i = 0; i < int(std::size(details)); ++i) {
+        const Detail &d = details[i];
+        const int y = 126 + i * 23;
+        t << captionIn("Fieldlabel1", d.caption, p1, 1, 168, y, 150, QString::fromLatin1(d.text));
+        t << fieldIn("CompanyInfo", d.index, p1, 1, 322, y, 195);
+    }
+    t << captionIn("Fieldlabel1", 31, p1, 2, 178, 126, 250, QStringLiteral("Bank Details"), 1);
+    t << tablewin::control("TextField", "CompanyInfo", 13).in(p1, 2).at(178, 148, 250, 110).with(arial12);
+    t << captionIn("Fieldlabel1", 32, p1, 2, 178, 266, 250, QStringLiteral("Terms And Conditions"), 1);
+    t << tablewin::control("TextField", "CompanyInfo", 14)
+             .in(p1, 2)
+             .at(178, 288, 250, 110)
+             .with(arial12)
+             .on({QStringLiteral("KeyDown")});
+    for (int i = 0; i < int(std::size(extras)); ++i) {
+        const Detail &d = extras[i];
+        const int y = 148 + i * 28;
+        t << captionIn("Fieldlabel1", d.caption, p1, 2, 440, y, 170, QString::fromLatin1(d.text));
+        t << fieldIn("CompanyInfo", d.index, p1, 2, 614, y, 180);
+    }
+    t << captionIn("screentext", 19, p1, 2, 440, 300, 170, QStringLiteral("Sales Tax Rate"));
+    t << fieldIn("mainprefs", 27, p1, 2, 614, 300, 60, 25)
+             .set("Text", QStringLiteral("20"))
+             .set("HelpTag", QStringLiteral("Type the sales tax (VAT, TVA, IVA) rate here"));
+    t << captionIn("screentext", 33, p1, 2, 678, 300, 20, QStringLiteral("%"), 1);
+    // Made last so it lies over the panel below it.
+    t << tablewin::control("Tabbar", "organisationTabs")
+             .in("prefpanel", 3)
+             .at(178, 58, 615, 24)
+             .set("Tabs", QStringLiteral("Organisation\rExtras"))
+             .on({QStringLiteral("TabChanged")});
+    return t;
+}
+
+// The passwords page: the switch and the six level passwords, masked.
+tablewin::LayoutTable passwordsTable()
+{
+    const QString pp = QStringLiteral("prefpanel");
+    tablewin::LayoutTable t = {
+        tablewin::control("Label", "Fieldlabel1", 25)
+            .in(pp, 4)
+            .at(178, 58, 615, 120)
+            .with(textStyle)
+            .set("TextSize", 12)
+            .set("Text", QStringLiteral("The access passwords allow you to control access for people using the system. "
+                                        "The default is notr to have passwords, which allows everybody using the "
+                                        "system to access any part of Halvex.\n\nThere are various levels of access "
+                                        "from Full access (which allows access to anything and reading and writing to "
+                                        "records) to Read Only Access, (which only allows reading records, not writing "
+                                        "to them)")),
+        checkIn("PrefsCheckBox", 0, pp, 4, 178, 186, 300, QStringLiteral("Enable Password Access")),
+    };
+    const QPair<int, const char *> rows[] = {{5, "Admin (Full) Access"}, {7, "Admin (Reports) Access"},
+                                             {8, "Editing Access"},      {9, "Reports Access"},
+                                             {10, "Edit and Import Access"}, {11, "Read Only Access"}};
+    for (int i = 0; i < 6; ++i) {
+        const int y = 222 + i * 30;
+        t << captionIn("Fieldlabel1", rows[i].first, pp, 4, 178, y, 200, QString::fromLatin1(rows[i].second));
+        t << fieldIn("mainprefs", 3 + i, pp, 4, 382, y, 220, 30).set("Password", true);
+    }
+    return t;
+}
+
+// The internet page: the online lookup, the proxy and its logon, the
+// connection test; the two sharing switches are never shown.
+tablewin::LayoutTable internetTable()
+{
+    const QString pp = QStringLiteral("prefpanel");
+    constexpr int page = 10;
+    return {
+        checkIn("CheckBox6", -1, pp, page, 178, 62, 280, QStringLiteral("Auto lookup items on the internet"),
+                QStringLiteral("Automatically lookup ISBN's by the internet")),
+        captionIn("screentext", 9, pp, page, 466, 62, 114, QStringLiteral("Field To Lookup")),
+        popIn(6, pp, page, 584, 62, 200),
+        checkIn("CheckBox12", -1, pp, page, 178, 90, 280, QStringLiteral("Show Prices In US Dollars"),
+                QStringLiteral("Get US prices")),
+        text(3, 9, 178, 122, 400, 40,
+             QStringLiteral("Web Proxy Server (leave blank if you don't have one)\nFormat  address:port  ie "
+                            "192.168.2.1:8080")),
+        fieldIn("mainprefs", 24, pp, page, 584, 128, 200, 255)
+            .set("HelpTag", QStringLiteral("Location of Proxy Server For Web Access")),
+        captionIn("screentext", 4, pp, page, 178, 170, 100, QStringLiteral("Username")),
+        fieldIn("mainprefs", 25, pp, page, 282, 170, 170, 25),
+        captionIn("screentext", 5, pp, page, 460, 170, 90, QStringLiteral("Password")),
+        fieldIn("mainprefs", 26, pp, page, 554, 170, 170, 25).set("Password", true),
+        box2(4, "Check Internet Connection").in(pp, page).at(178, 208, 220, 28),
+        captionIn("screentext", 38, pp, page, 404, 211, 110, QStringLiteral("Timeout (Secs)")),
+        fieldIn("mainprefs", 30, pp, page, 518, 211, 50, 25),
+        checkIn("CheckBox14", -1, pp, page, 584, 211, 210, QStringLiteral("Alternate Connection Mode")),
+        checkIn("CheckBox15", -1, pp, page, 584, 237, 210, QStringLiteral("Show Debug Windows")),
+        checkIn("CheckBox10", -1, pp, page, 178, 396, 260, QStringLiteral("Enable Websharing (Port 2080)")).hidden(),
+        checkIn("CheckBox11", -1, pp, page, 448, 396, 220, QStringLiteral("IP Sharing (Port 2081)")).hidden(),
+    };
+}
+
+// Controls that carry settings or serve other parts without being shown:
+// parked outside the visible window (right of it, above, left or below).
+tablewin::LayoutTable parkedTable()
+{
+    const auto check = [](const char *name, int x, int y, const char *t, const char *help = nullptr) {
+        auto c = tablewin::control("CheckBox", name).at(x, y, 300, 22).with(arial12).set("Caption",
+                                                                                           QString::fromLatin1(t));
+        if (help)
+            c.set("HelpTag", QString::fromLatin1(help));
+        return c;
+    };
+    const auto label = [](int index, int x, int y, const char *t) {
+        return tablewin::control("Label", "screentext", index).at(x, y, 160, 22).with(textStyle).set(
+            "Text", QString::fromLatin1(t));
+    };
+    const auto field = [](int index, int x, int y, int limit) {
+        return tablewin::control("TextField", "mainprefs", index)
+            .at(x, y, 150, 22)
+            .with(arial12)
+            .set("LimitText", limit)
+            .on({QStringLiteral("KeyDown")});
+    };
+    const auto pop = [](int index, int x, int y) {
+        return tablewin::control("PopupMenu", "prefpop", index).at(x, y, 150, 22).with(arial12).on(
+            {QStringLiteral("Change")});
+    };
+    return {
+        // Booking.
+        check("CheckBox2", 20, 540, "Despatch Booking Mode",
+              "Allow booking in / out of more than one item at once to the same person")
+            .hidden(),
+        check("CheckBox4", 330, 540, "Show Overdue items when booking", "Show Overdue Items In The Booking Window")
+            .hidden(),
+        check("CheckBox1f", 20, 570, "Print Dispatch Address Return Slip", "Print a return address slip when booking")
+            .hidden(),
+        label(42, 864, 260, "Use Due Date Quantities"),
+        pop(9, 864, 284),
+        label(37, 864, 314, "Booking Process Name"),
+        field(29, 864, 338, 25),
+        check("CheckBox13", 864, 368, "Mobile Reader Screen Is Default Booking Screen"),
+        // Point of sale.
+        label(45, 20, -130, "POS Printer").hidden(),
+        pop(11, 190, -130).hidden(),
+        check("CheckBox22", 20, -100, "Print Refund Receipt").hidden(),
+        check("CheckBox23", 330, -100, "Print Duplicate Receipt").hidden(),
+        label(47, 20, -70, "Supervisor Code").hidden(),
+        field(33, 190, -70, 25).set("Password", true).hidden(),
+        label(46, 1040, -40, "Operators").hidden(),
+        tablewin::control("TextArea", "operators").at(1040, 20, 160, 100).hidden(),
+        // Handheld devices.
+        label(17, 1040, 130, "Wrennet Data Location").set("Bold", true).hidden(),
+        box2(8, "Set").at(1040, 156, 72, 24).hidden(),
+        field(9, 1040, 184, 25).hidden(),
+        label(18, 1040, 214, "Dunmere  Port").set("Bold", true).hidden(),
+        box2(31, "Download").at(1040, 244, 100, 24).hidden(),
+        box2(32, "Clear").at(1040, 274, 100, 24).hidden(),
+        // E-mail.
+        label(99, 520, -130, "Send Reminder").set("TextAlign", 3).hidden(),
+        label(100, 520, -100, "days before item is due back.").hidden(),
+        // Other.
+        box2(5, "Resize Database Images").at(1040, 304, 160, 24).hidden(),
+        field(28, 1040, 334, 25).set("HelpTag", QStringLiteral("From Record")).hidden(),
+        field(31, 1040, 364, 30),
+        pop(2, 520, -70).hidden(),
+        box2(28, "Import Items").at(-200, 100, 120, 24).hidden(),
+        box2(29, "Import Users").at(-200, 130, 120, 24).hidden(),
+        box2(30, "Import Locations").at(-200, 160, 120, 24).hidden(),
+        check("CheckBox8", 864, 398, "Reorder Level Warning at Startup"),
+        tablewin::control("Label", "Fieldlabel1", 3).at(60, 600, 300, 26).with(titleStyle).set(
+            "Text", QStringLiteral("Personalities")).hidden(),
+        tablewin::control("Label", "Fieldlabel1", 4).at(60, 630, 400, 120).with(textStyle).hidden(),
+        tablewin::control("Label", "Fieldlabel1", 24).at(480, 600, 300, 60).with(textStyle).set("Bold", true).hidden(),
+        box2(13, "Personality").at(480, 670, 120, 24).set("Popup", true).hidden(),
+        field(200, 620, 670, 25).hidden(),
+    };
+}
+
 } // namespace
+
+QString FileChooser::openFolder(QWidget *parent) { return QFileDialog::getExistingDirectory(parent); }
 
 void setSetupAction(SetupAction *action) { g_setupAction = action; }
 
@@ -543,18 +926,30 @@ settings::settings() : QDialog(nullptr), TableWindow(QStringLiteral("settings"),
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
     setAutoFillBackground(true);
+    registerTabStrip();
     build(frameTable());
     build(databaseTable());
     build(personalitiesTable());
     build(serialTable());
+    build(defaultsTable());
     build(organisationTable());
+    build(organisationDetailsTable());
+    build(passwordsTable());
+    build(internetTable());
     build(emailTable());
     build(mobileTable());
+    build(parkedTable());
     prefpop(3)->AddRow(QStringLiteral("Off"));
     prefpop(3)->AddRow(QStringLiteral("On"));
     installHandlers();
-    // The controls open before their window.
+    // The controls open before their window: the pop-ups take their rows,
+    // the tab strips show the page of their tab.
     PopupMenu11_Open();
+    const QStringList queues = init::printQueues();
+    for (int i : {0, 1, 4, 6, 7, 8, 9, 10, 11})
+        prefpop_Open(i, queues);
+    defaultTabs_TabChanged(single<Tabbar>(QStringLiteral("defaultTabs"))->selectedTab());
+    organisationTabs_TabChanged(0);
     mainprefs(2)->setText(init::prefsdictionary.Lookup(QStringLiteral("personality"), QString()).toString());
     // A personality the editor creates is put in use through this window.
     personality::links().switchPersonality = [](const QString &name) {
@@ -603,6 +998,24 @@ void settings::installHandlers()
         if (e.g)
             Canvas1_Paint(*e.g);
     });
+    // The default settings and organisation pages.
+    setHandler(QStringLiteral("defaultTabs_TabChanged"),
+               [this](tablewin::ControlEvent &e) { defaultTabs_TabChanged(e.code); });
+    setHandler(QStringLiteral("organisationTabs_TabChanged"),
+               [this](tablewin::ControlEvent &e) { organisationTabs_TabChanged(e.code); });
+    setHandler(QStringLiteral("prefpop_Change"), [this](tablewin::ControlEvent &e) { prefpop_Change(e.index); });
+    setHandler(QStringLiteral("BackupNowBtn_Action"), [this](tablewin::ControlEvent &) { BackupNowBtn_Action(); });
+    // The terms and conditions take the Tab key as a character.
+    setHandler(QStringLiteral("CompanyInfo_KeyDown"), [this](tablewin::ControlEvent &e) {
+        if (e.index != 14 || e.text != QStringLiteral("\t"))
+            return;
+        member<kinds::TextField>(QStringLiteral("CompanyInfo"), 14)->insert(QStringLiteral("\t"));
+        e.result = true;
+    });
+    // The backup periods take up to three digits.
+    for (const char *name : {"backupEveryFld", "backupKeepFld"})
+        single<kinds::TextField>(QString::fromLatin1(name))
+            ->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this));
     // The two count fields take digits only, typed or pasted.
     for (const char *name : {"serialdigits", "labdigits1"}) {
         const QString n = QString::fromLatin1(name);
@@ -767,6 +1180,7 @@ void settings::runAction(int index)
         if (!storePreferences())
             break;
         closeWindow();
+        applySharing();
         if (mainwin::exists())
             mainwin::instance().QWidget::update();
         break;
@@ -823,12 +1237,249 @@ void settings::runAction(int index)
     case 39:
         editCurrentPersonality();
         break;
+    case 6: // Export Databases For Upgrade: the items export reads the ISBN box
+        databaseutils::convertoldisbns = single<kinds::CheckBox>(QStringLiteral("CheckBox20"))->isChecked();
+        databaseutils::exportforimport();
+        break;
+    case 7:
+        databaseutils::importforimport();
+        break;
+    case 8: // the handheld exchange folder
+        chooseFolderInto(9);
+        break;
+    case 9: // the backup folder
+        chooseFolderInto(1);
+        break;
+    case 15:
+        setHeaderPicture();
+        break;
+    case 22: // the database folder: OK applies it, and says a restart is needed
+        chooseFolderInto(22);
+        break;
+    case 28: // the import instructions for items, users, locations
+    case 29:
+    case 30:
+        init::showprefs(88 + (index - 28) * 10);
+        closeWindow();
+        break;
     case 40: // Logon
         if (g_setupAction)
             g_setupAction->setupdatabases(100);
         break;
     default:
         break;
+    }
+}
+
+void settings::chooseFolderInto(int field)
+{
+    const QString folder = fileChooser().openFolder(this);
+    if (folder.isEmpty())
+        return;
+    mainprefs(field)->setText(QDir(folder).absolutePath());
+    // Typed as if by the user: the save stores it.
+    mainprefs(field)->setModified(true);
+}
+
+void settings::setHeaderPicture()
+{
+    const QString path = fileChooser().openFile(this);
+    if (path.isEmpty())
+        return;
+    if (readPicture(path).isNull()) {
+        ui::msgbox(QStringLiteral("This format is not supported"));
+        return;
+    }
+    QFile in(path);
+    if (init::prefolder.isEmpty() || !QDir().mkpath(init::prefolder) || !in.open(QIODevice::ReadOnly)) {
+        ui::msgbox(QStringLiteral("The picture could not be copied: ") + in.errorString());
+        return;
+    }
+    // The backdrop in use is replaced in one step, only once the copy is whole.
+    QSaveFile out(QDir(init::prefolder).filePath(QStringLiteral("bgt.jpg")));
+    if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0 || !out.commit()) {
+        ui::msgbox(QStringLiteral("The picture could not be copied: ") + out.errorString());
+        return;
+    }
+    if (mainwin::exists()) {
+        mainwin::instance().tilepic(nullptr, QStringLiteral("bgt"));
+        mainwin::instance().QWidget::update();
+    }
+}
+
+void settings::BackupNowBtn_Action()
+{
+    // From the stored settings; the label shows the new day at the next opening.
+    databaseutils::dbbackupprep(true);
+}
+
+void settings::defaultTabs_TabChanged(int tab)
+{
+    // Tabs "Screens", "Booking", "Receipts", "Extras" against the panel's pages.
+    static const int pages[4] = {3, 0, 2, 1};
+    auto *panel = single<kinds::PagePanel>(QStringLiteral("bookingsettings"));
+    if (panel && tab >= 0 && tab < 4)
+        panel->setValue(pages[tab]);
+}
+
+void settings::organisationTabs_TabChanged(int tab)
+{
+    auto *panel = single<kinds::PagePanel>(QStringLiteral("PagePanel1"));
+    auto *tabs = single<Tabbar>(QStringLiteral("organisationTabs"));
+    if (!panel || !tabs || tab < 0 || tab > 1)
+        return;
+    if (tabs->selectedTab() != tab) {
+        // Setting the strip reports the tab again, which lands here.
+        tabs->setSelectedTab(tab);
+        return;
+    }
+    panel->setValue(tab);
+}
+
+QStringList settings::lookupFieldRows()
+{
+    // Item fields 0 to 6, 16, 36, the status, 19 to 25, under the captions
+    // the item page shows them with (their caption slots).
+    static const int captionSlot[17] = {0, 1, 2, 3, 4, 5, 6, 8, 7, -1, 119, 120, 121, 122, 123, 124, 125};
+    static const int fields[17] = {0, 1, 2, 3, 4, 5, 6, 16, 36, 7, 19, 20, 21, 22, 23, 24, 25};
+    QStringList rows;
+    for (int i = 0; i < 17; ++i) {
+        if (captionSlot[i] < 0) {
+            rows << QStringLiteral("Status");
+            continue;
+        }
+        QString caption;
+        if (mainwin::exists())
+            if (QObject *c = mainwin::instance().ControlByNameIndex(QStringLiteral("Fieldlabel"), captionSlot[i]))
+                caption = c->property("Text").toString();
+        rows << (caption.isEmpty() ? QStringLiteral("Field %1").arg(fields[i]) : caption);
+    }
+    return rows;
+}
+
+void settings::prefpop_Open(int index, const QStringList &queues)
+{
+    kinds::PopupMenu *m = prefpop(index);
+    if (!m)
+        return;
+    QStringList rows;
+    int selected = -1;
+    switch (index) {
+    case 0:
+        rows = {"Main Menu", "Overdue Register", "Booking Out Screen", "Booking In Screen", "Item Register",
+                "User Register", "Location Register", "Reports & Labels"};
+        break;
+    case 1:
+        rows = {"All Dates", "Weekends excluded", "Saturdays excluded", "Sundays excluded"};
+        break;
+    case 4:
+        if (AppState::tickets == 1)
+            rows = {"Ticket Match"};
+        else
+            rows = {"Book In/Out",
+                    "Despatch Book In/Out",
+                    "Time Keeper (No Book In)",
+                    "Time Keeper (Book In/Out)",
+                    "Seperate Book In/Out",
+                    "Despatch Seperate Book In/Out",
+                    "Location Manager (No Book In)",
+                    "Despatch with Serial Numbers Seperate Book In/Out",
+                    "Despatch Sales Manager",
+                    "Operation Manager (Record and Time)",
+                    "Process Manager (Record Stage and Time)",
+                    "Single Scan Seperate Book In/Out",
+                    "Attendance Manager (No Book In)",
+                    "Batch Location Manager"};
+        break;
+    case 6:
+        rows = lookupFieldRows();
+        selected = 0;
+        break;
+    case 7:
+        rows = {"Details", "Status", "Depreciation", "Item Booking History", "Item Location History",
+                "Item Component List", "Item Reservation List"};
+        break;
+    case 8:
+        rows = QStringList{QStringLiteral("No Default Printer")} + queues;
+        selected = 0;
+        break;
+    case 9:
+        rows = {"Do not evaluate", "Hourly", "Daily", "Weekly", "Monthly"};
+        break;
+    case 10:
+        rows = {"IN", "OUT"};
+        break;
+    case 11:
+        rows = QStringList{QStringLiteral("Not Connected")} + queues;
+        break;
+    default:
+        return;
+    }
+    const QSignalBlocker quiet(m);
+    m->DeleteAllRows();
+    for (const QString &r : rows)
+        m->AddRow(r);
+    m->setCurrentIndex(selected);
+}
+
+void settings::prefpop_Change(int index)
+{
+    kinds::PopupMenu *m = prefpop(index);
+    if (!m)
+        return;
+    const QString row = m->currentIndex() < 0 ? QString() : m->currentText();
+    if (index == 4) {
+        // A despatch mode books several items to one person at once; the
+        // sales manager also books quantities. No mode clears the quantities.
+        auto *multi = single<kinds::CheckBox>(QStringLiteral("CheckBox2"));
+        auto *batch = single<kinds::CheckBox>(QStringLiteral("CheckBox5"));
+        const bool despatch = row.contains(QLatin1String("Despatch"));
+        if (multi)
+            multi->setChecked(despatch);
+        if (despatch && row == QLatin1String("Despatch Sales Manager") && batch && !batch->isHidden())
+            batch->setChecked(true);
+    } else if (index == 5) {
+        // A port the user picks is the reader's at once; filling the window
+        // (the start-up flag raised) picks none.
+        if (row.isEmpty() || row == QLatin1String("Not Connected") || datastore::startingup)
+            return;
+        init::prefsdictionary.setValue(QStringLiteral("pellory"), row);
+        if (init::prefshooks().downloadpellory)
+            init::prefshooks().downloadpellory();
+    } else if (index == 0 && row == QLatin1String("Booking Out Screen")) {
+        // Opening on the booking-out page books out first.
+        if (kinds::PopupMenu *direction = prefpop(10))
+            direction->setCurrentIndex(1);
+    }
+}
+
+void settings::applySharing()
+{
+    if (!mainwin::exists())
+        return;
+    struct Server {
+        const char *key, *control, *name;
+        int port;
+    };
+    static const Server servers[] = {{"enablewebshare", "mserversocket", "web-share", 2080},
+                                     {"enableipshare", "mServerSocket2", "IP-share", 2081}};
+    for (const Server &s : servers) {
+        auto *socket = qobject_cast<kinds::ServerSocket *>(
+            mainwin::instance().ControlByName(QString::fromLatin1(s.control)));
+        if (!socket)
+            continue;
+        const bool on = init::prefsdictionary.Lookup(QString::fromLatin1(s.key), false).toBool();
+        if (!on) {
+            socket->StopListening();
+            continue;
+        }
+        if (socket->IsListening())
+            continue;
+        if (!socket->Listen())
+            ui::msgbox(QStringLiteral("The %1 server could not listen on port %2: %3")
+                           .arg(QLatin1String(s.name))
+                           .arg(socket->Port)
+                           .arg(socket->lastError()));
     }
 }
 
@@ -1222,6 +1873,9 @@ void settings::prefpanel_Change()
     case 5: // mobile settings
         if (!first)
             next->hide();
+        break;
+    case 2: // the organisation section always opens on its first tab
+        organisationTabs_TabChanged(0);
         break;
     default:
         break;

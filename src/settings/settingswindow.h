@@ -59,6 +59,9 @@ class FileChooser {
 public:
     virtual ~FileChooser() = default;
     virtual QString openFile(QWidget *parent) = 0;
+    // Asks for a folder; empty when cancelled. The program shows the
+    // system's folder chooser.
+    virtual QString openFolder(QWidget *parent);
 };
 void setFileChooser(FileChooser *chooser);
 
@@ -154,6 +157,22 @@ public:
     void Canvas1_Paint(QPainter &g);
     void PopupMenu11_Open();
     void PopupMenu11_Change();
+    // The default settings and organisation pages' tab strips.
+    void defaultTabs_TabChanged(int tab);
+    void organisationTabs_TabChanged(int tab);
+    // The rows a pop-up of the prefpop set takes when it opens (queues: the
+    // print queues for the printer pop-ups), and what a change of row does.
+    void prefpop_Open(int index, const QStringList &queues);
+    void prefpop_Change(int index);
+    // The rows of the lookup-field pop-up: the item page's captions of the
+    // fields it offers.
+    static QStringList lookupFieldRows();
+    // After a save the web-share and IP-share servers follow the stored
+    // switches; a server that cannot listen is told with its port and the
+    // reason.
+    static void applySharing();
+    // "Backup Now": the backup schedule forced, from the stored settings.
+    void BackupNowBtn_Action();
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -181,6 +200,10 @@ private:
     void loadPersonality(const QString &name);
     void deleteCurrentPersonality();
     void editCurrentPersonality();
+    // The "Set" buttons: a chosen folder into its field (nothing else until
+    // OK), and the main window's backdrop picture.
+    void chooseFolderInto(int field);
+    void setHeaderPicture();
     // The folder of a personality when the name is a direct child of the
     // personalities folder that exists; empty otherwise.
     static QString personalityFolder(const QString &name);

@@ -8,6 +8,7 @@
 #include "app/state/runstate.h"
 #include "prefs/prefs.h"
 #include "prefs/prefslinks.h"
+#include "prefs/prefsio.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
@@ -118,6 +119,16 @@ protected:
     {
         QDir().mkpath(init::prefolder);
         ASSERT_TRUE(testutil::writeFile(pref(name), data));
+    }
+    // The preferences as the store loads them from a key/value file holding
+    // these values over the defaults.
+    void loadFile(const QList<QPair<QString, QString>> &values)
+    {
+        QString text;
+        for (const auto &[k, v] : values)
+            text += prefsio::record(k, v);
+        write("HXEPrefs.prf", text.toUtf8());
+        init::loadprefs();
     }
     QString text(const char *key) const { return init::prefsdictionary.Text(QString::fromLatin1(key)); }
     QVariant value(const char *key) const { return init::prefsdictionary.Value(QString::fromLatin1(key)); }

@@ -61,16 +61,6 @@ protected:
         platform::credentials::resetAvailability();
     }
 
-    // The preferences as the store loads them from a key/value file holding
-    // these values over the defaults.
-    void loadFile(const QList<QPair<QString, QString>> &values)
-    {
-        QString text;
-        for (const auto &[k, v] : values)
-            text += prefsio::record(k, v);
-        write("HXEPrefs.prf", text.toUtf8());
-        init::loadprefs();
-    }
     // Every key as text (a flag read from the file as "true" and one stored
     // as a flag read alike).
     QHash<QString, std::string> allPrefs() const
@@ -219,6 +209,8 @@ TEST_F(Binding, BookingPrinterBackupAndEditionRules)
     loadFile({{"bookingmode", "8"}, {"batchmode", "False"}, {"multiitem", "False"}, {"defaultprinter", ""},
           {"createitems", "True"}, {"savelabelprints", "True"}, {"bookcomponents", "False"}});
     init::prefsdictionary.Remove("backupLastDate");
+    init::prefsdictionary.Remove("backupEveryPeriod");
+    init::prefsdictionary.Remove("backupKeepPeriod");
     FakeWindow &w = open();
     EXPECT_EQ(w.box("BackupLastDate")->text(), "Latest Backup: Never");
     EXPECT_EQ(w.box("screentext", 28)->text(), "Next Item Serial Number");
@@ -229,6 +221,9 @@ TEST_F(Binding, BookingPrinterBackupAndEditionRules)
     EXPECT_TRUE(init::prefsdictionary.Bool("batchmode"));
     EXPECT_EQ(text("defaultprinter"), "");
     EXPECT_FALSE(text("backupLastDate").contains("Latest Backup"));  // only the backup dates itself
+    // Backup periods never stored are stored as the window shows them.
+    EXPECT_EQ(text("backupEveryPeriod"), "1");
+    EXPECT_EQ(text("backupKeepPeriod"), "30");
     windows.current.reset();
 
     // The label window binds "savelabelprints" to its CheckBox24 and leaves

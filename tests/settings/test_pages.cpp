@@ -1,0 +1,588 @@
+// The settings window's default settings, organisation, passwords, internet
+// and parked controls: every control the preference binding moves is there,
+// the tab strips and pop-up rules, and a round trip through the window
+// itself: open, change, OK, reload from the preference files, open again.
+#include "prefs/prefsfixture.h"
+
+#include "app/state/appstate.h"
+#include "db/interchange.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/services.h"
+#include "platform/credentialstore.h"
+#include "prefs/prefsio.h"
+#include "prefsui/settingsbinding.h"
+#include "settings/settingswindow.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/Tabbar.h"
+#include "ui/table/kinds.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QTcpServer>
+#include <QTest>
+
+using settingsui::settings;
+
+namespace {
+
+class Pages : public prefstest::PrefsTest {
+protected:
+    void SetUp() override
+    {
+        PrefsTest::SetUp();
+        platform::credentials::resetAvailability();
+        init::resetSettingsLinks();
+        init::tagora = 0;
+        init::mainscreen = 0;
+        init::firsttime = 0;
+        init::initialsetup = 0;
+        AppState::tickets = 0;
+        datastore::startingup = false;
+        datastore::server = 0;
+        init::preffolder();
+    }
+    void TearDown() override
+    {
+        closeWindow();
+        init::resetSettingsLinks();
+        PrefsTest::TearDown();
+    }
+    void closeWindow()
+    {
+        if (settings::isOpen())
+            delete settings::instance();
+    }
+    template <class T> T *get(const char *name, int index = -1) const
+    {
+        return qobject_cast<T *>(w->control(QString::fromLatin1(name), index));
+    }
+    kinds::TextField *field(const char *name, int index = -1) const { return get<kinds::TextField>(name, index); }
+    kinds::CheckBox *check(const char *name, int index = -1) const { return get<kinds::CheckBox>(name, index); }
+    // What the user does in a field: the text, marked as typed.
+    static void type(kinds::TextField *f, const QString &text)
+    {
+        f->setText(text);
+        f->setModified(true);
+    }
+    settings *w = nullptr;
+};
+
+TEST_F(Pages, EveryControlTheBindingMovesIsBuilt)
+{
+    loadFile({});
+    w = settings::showStep(0, nullptr);
+    EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(QLatin1Char('\n')).toStdString();
+    for (const init::BoundControl &b : init::boundcontrols(false))
+        EXPECT_NE(w->control(b.control, b.index), nullptr) << b.control.toStdString() << "(" << b.index << ") for \""
+                                                          << b.key.toStdString() << "\"";
+    // The parked controls lie wholly outside the window.
+    const QRect visible(0, 0, settings::DesignWidth, settings::DesignHeight);
+    for (const char *name : {"CheckBox2", "CheckBox4", "CheckBox13", "CheckBox8", "operators"}) {
+        auto *c = qobject_cast<QWidget *>(w->control(QString::fromLatin1(name), -1));
+        ASSERT_NE(c, nullptr) << name;
+        EXPECT_FALSE(c->geometry().intersects(visible)) << name;
+    }
+    for (int i : {2, 9, 11})
+        EXPECT_FALSE(w->prefpop(i)->geometry().intersects(visible)) << i;
+    // The sharing switches are never shown.
+    w->prefpanel()->setValue(9);
+    EXPECT_TRUE(check("CheckBox10")->isHidden());
+    EXPECT_TRUE(check("CheckBox11")->isHidden());
+    EXPECT_TRUE(field("mainprefs", 26)->echoMode() == QLineEdit::Password);
+    for (int i = 3; i <= 8; ++i) {
+        EXPECT_EQ(w->mainprefs(i)->echoMode(), QLineEdit::Password) << i;
+        EXPECT_EQ(w->mainprefs(i)->maxLength(), 30) << i;
+    }
+}
+
+// The serial number captions name the record kinds of the personality;
+// without kind words they keep their own.
+TEST_F(Pages, SerialCaptionsNameTheKinds)
+{
+    loadFile({});
+    const QString kinds[3] = {init::data1title, init::data2title, init::data3title};
+    init::data1title = "book";
+    init::data2title = "borrower";
+    init::data3title = "";
+    w = settings::showStep(3, nullptr);
+    EXPECT_EQ(w->screentext(28)->text(), "Next Book Serial Number");
+    EXPECT_EQ(w->screentext(27)->text(), "Next Borrower Serial Number");
+    EXPECT_EQ(w->screentext(32)->text(), "Next Location Serial Number");
+    EXPECT_EQ(w->screentext(48)->text(), "Next Label/Report Serial Number");
+    init::data1title = kinds[0];
+    init::data2title = kinds[1];
+    init::data3title = kinds[2];
+}
+
+TEST_F(Pages, TabStripsTurnTheirPanels)
+{
+    loadFile({});
+    w = settings::showStep(0, nullptr);
+    auto *tabs = get<Tabbar>("defaultTabs");
+    auto *panel = get<kinds::PagePanel>("bookingsettings");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(tabs->tabNames(), (QStringList{"Screens", "Booking", "Receipts", "Extras"}));
+    // Opens on "Booking".
+    EXPECT_EQ(tabs->selectedTab(), 1);
+    EXPECT_EQ(panel->value(), 0);
+    const int pages[] = {3, 0, 2, 1};
+    for (int tab : {3, 0, 2, 1, 1}) {
+        tabs->setSelectedTab(tab);
+        EXPECT_EQ(panel->value(), pages[tab]) << tab;
+    }
+    // The organisation section always opens on its first tab.
+    auto *org = get<Tabbar>("organisationTabs");
+    auto *org1 = get<kinds::PagePanel>("PagePanel1");
+    ASSERT_NE(org, nullptr);
+    EXPECT_EQ(org->tabNames(), (QStringList{"Organisation", "Extras"}));
+    org->setSelectedTab(1);
+    EXPECT_EQ(org1->value(), 1);
+    field("CompanyInfo", 15)->setText("REG-1");
+    settings::showStep(3, nullptr);
+    settings::showStep(4, nullptr);
+    EXPECT_EQ(w->prefpanel()->value(), 2);
+    EXPECT_EQ(org->selectedTab(), 0);
+    EXPECT_EQ(org1->value(), 0);
+    EXPECT_EQ(field("CompanyInfo", 15)->text(), "REG-1");
+    // So does the section button.
+    org->setSelectedTab(1);
+    QTest::mouseClick(w->sectionBtn(4), Qt::LeftButton);
+    QTest::mouseClick(w->sectionBtn(5), Qt::LeftButton);
+    EXPECT_EQ(w->prefpanel()->value(), 2);
+    EXPECT_EQ(org->selectedTab(), 0);
+    EXPECT_EQ(org1->value(), 0);
+}
+
+TEST_F(Pages, BookingModeAndOpeningScreenRules)
+{
+    loadFile({});
+    w = settings::showStep(0, nullptr);
+    kinds::PopupMenu *mode = w->prefpop(4);
+    ASSERT_EQ(mode->count(), 14);
+    EXPECT_EQ(w->prefpop(0)->count(), 8);
+    EXPECT_EQ(w->prefpop(1)->count(), 4);
+    EXPECT_EQ(w->prefpop(7)->count(), 7);
+    EXPECT_EQ(w->prefpop(10)->count(), 2);
+    EXPECT_EQ(w->prefpop(9)->count(), 5);
+    EXPECT_EQ(w->prefpop(6)->count(), 17);
+    EXPECT_EQ(w->prefpop(6)->itemText(9), "Status");
+    EXPECT_EQ(w->prefpop(8)->itemText(0), "No Default Printer");
+    EXPECT_EQ(w->prefpop(11)->itemText(0), "Not Connected");
+    kinds::CheckBox *multi = check("CheckBox2"), *batch = check("CheckBox5");
+    struct Case {
+        const char *mode;
+        bool batchBefore, multiAfter, batchAfter;
+    };
+    const Case cases[] = {
+        {"Despatch Sales Manager", false, true, true},
+        {"Book In/Out", true, false, true},
+        {"Despatch Book In/Out", false, true, false},
+        {"Time Keeper (No Book In)", false, false, false},
+    };
+    for (const Case &c : cases) {
+        batch->setChecked(c.batchBefore);
+        mode->setCurrentIndex(mode->findText(c.mode));
+        EXPECT_EQ(multi->isChecked(), c.multiAfter) << c.mode;
+        EXPECT_EQ(batch->isChecked(), c.batchAfter) << c.mode;
+    }
+    w->prefpop(10)->setCurrentIndex(0);
+    w->prefpop(0)->setCurrentIndex(w->prefpop(0)->findText("Booking Out Screen"));
+    EXPECT_EQ(w->prefpop(10)->currentText(), "OUT");
+    // Opening: the stored direction decides, and the stored despatch mode
+    // ticks both boxes.
+    closeWindow();
+    loadFile({{"openingscreen", "2"}, {"initialbooking", "IN"}, {"bookingmode", "8"}, {"batchmode", "false"}});
+    w = settings::showStep(0, nullptr);
+    EXPECT_EQ(w->prefpop(10)->currentText(), "IN");
+    EXPECT_TRUE(check("CheckBox5")->isChecked());
+    EXPECT_TRUE(check("CheckBox2")->isChecked());
+}
+
+// The window's own OK stores what was changed; the preference files hold it
+// (the passwords as hashes or in the keyring, never in the clear) and a new
+// window shows it.
+TEST_F(Pages, RoundTripThroughTheWindow)
+{
+    if (!prefstest::keyringPresent()) {
+        HX_MISSING("no Secret Service session");
+    }
+    loadFile({{"loanperiod", "14"},
+              {"companyinfo(7)", "Wales"},
+              {"vatrate", "17.5"},
+              {"bookingmode", "8"},
+              {"batchmode", "false"},
+              {"itemdefault", "1"},
+              {"autocap", "false"}});
+    init::setlevelpassword(2, "Edit0r");
+    w = settings::showStep(0, nullptr);
+    EXPECT_EQ(w->mainprefs(0)->text(), "14");
+    EXPECT_EQ(field("CompanyInfo", 7)->text(), "Wales");
+    EXPECT_EQ(w->mainprefs(27)->text(), "17.5");
+    EXPECT_EQ(w->prefpop(4)->currentIndex(), 8);
+    EXPECT_EQ(w->prefpop(7)->currentText(), "Status");
+    EXPECT_EQ(field("backupEveryFld")->text(), "1");
+    EXPECT_EQ(field("backupKeepFld")->text(), "30");
+    EXPECT_EQ(get<kinds::Label>("BackupLastDate")->text(), "Latest Backup: Never");
+    EXPECT_EQ(w->mainprefs(5)->text(), "");
+    EXPECT_EQ(w->mainprefs(5)->placeholderText(), "unchanged");
+    EXPECT_EQ(w->mainprefs(3)->placeholderText(), "");
+
+    type(field("CompanyInfo", 0), "Acme Ltd");
+    type(field("CompanyInfo", 14), "Pay in 30 days");
+    type(w->mainprefs(27), "21");
+    type(w->mainprefs(0), "ten");
+    check("PrefsCheckBox", 0)->setChecked(true);
+    type(w->mainprefs(3), "Adm1n");
+    w->prefpop(1)->setCurrentIndex(2);
+    w->prefpop(4)->setCurrentIndex(1);
+    w->prefpop(7)->setCurrentIndex(3);
+    check("CheckBox17")->setChecked(true);
+    check("despatchnote1")->setChecked(true);
+    type(field("backupKeepFld"), "45");
+    type(w->mainprefs(24), "192.168.2.1:8080");
+    type(w->mainprefs(26), "Pr0xyPass");
+    w->prefpop(6)->setCurrentIndex(7);
+    w->Box2_MouseUp(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(settings::isOpen()) << rec.ui.messages().join('\n').toStdString();
+
+    const QByteArray file = read("HXEPrefs.prf");
+    EXPECT_FALSE(file.contains("Adm1n"));
+    EXPECT_FALSE(file.contains("Pr0xyPass"));
+    init::prefsdictionary.Clear();
+    init::loadprefs();
+    EXPECT_EQ(text("companyinfo(0)"), "Acme Ltd");
+    EXPECT_EQ(text("companyinfo(7)"), "Wales");
+    EXPECT_EQ(text("companyinfo(14)"), "Pay in 30 days");
+    EXPECT_EQ(text("vatrate"), "21");
+    EXPECT_EQ(text("loanperiod"), "ten");
+    EXPECT_TRUE(value("enablepass").toBool());
+    EXPECT_TRUE(init::checklevelpassword(0, "Adm1n"));
+    EXPECT_TRUE(init::checklevelpassword(2, "Edit0r"));
+    EXPECT_FALSE(init::haslevelpassword(1));
+    EXPECT_EQ(text("loanoptions"), "2");
+    EXPECT_EQ(text("bookingmode"), "1");
+    EXPECT_TRUE(value("multiitem").toBool());
+    EXPECT_TRUE(value("batchmode").toBool());
+    EXPECT_EQ(text("itemdefault"), "3");
+    EXPECT_TRUE(value("autocap").toBool());
+    EXPECT_TRUE(value("PrintInvoice").toBool());
+    EXPECT_EQ(text("backupKeepPeriod"), "45");
+    EXPECT_EQ(text("backupEveryPeriod"), "1");
+    EXPECT_EQ(text("webproxy"), "192.168.2.1:8080");
+    EXPECT_EQ(text("webpass"), "Pr0xyPass");
+    EXPECT_EQ(text("ilookupfield"), "16");
+    EXPECT_EQ(text("defaultprinter"), "");
+
+    // A new window shows what was stored.
+    w = settings::showStep(4, nullptr);
+    EXPECT_EQ(field("CompanyInfo", 0)->text(), "Acme Ltd");
+    EXPECT_EQ(field("CompanyInfo", 14)->text(), "Pay in 30 days");
+    EXPECT_TRUE(check("PrefsCheckBox", 0)->isChecked());
+    EXPECT_EQ(w->mainprefs(3)->text(), "");
+    EXPECT_EQ(w->mainprefs(3)->placeholderText(), "unchanged");
+    EXPECT_EQ(w->prefpop(1)->currentIndex(), 2);
+    EXPECT_EQ(w->prefpop(6)->currentIndex(), 7);
+    EXPECT_EQ(w->mainprefs(26)->text(), "Pr0xyPass");
+    EXPECT_EQ(field("backupKeepFld")->text(), "45");
+}
+
+// The file and folder choosers the buttons ask, answering from a queue
+// (empty: cancelled).
+class Chooser : public settingsui::FileChooser {
+public:
+    QStringList answers;
+    QString openFile(QWidget *) override { return answers.isEmpty() ? QString() : answers.takeFirst(); }
+    QString openFolder(QWidget *) override { return answers.isEmpty() ? QString() : answers.takeFirst(); }
+};
+
+// The folder "Set" buttons fill their fields and nothing else; OK stores
+// them, and only then does the database folder change.
+TEST_F(Pages, SetButtonsFillTheirFieldsUntilOk)
+{
+    loadFile({{"datalocation", ""}});
+    datastore::datalocation = QString();
+    Chooser chooser;
+    settingsui::setFileChooser(&chooser);
+    const QString backups = QDir(support.path()).filePath("bk");
+    const QString data = QDir(support.path()).filePath("data");
+    QDir().mkpath(backups);
+    QDir().mkpath(data);
+    w = settings::showStep(0, nullptr);
+    chooser.answers = {backups, data, QString(), QString()};
+    w->Box2_MouseUp(9);
+    w->Box2_MouseUp(22);
+    EXPECT_EQ(w->mainprefs(1)->text(), backups);
+    EXPECT_EQ(w->mainprefs(22)->text(), data);
+    // Cancelled: unchanged.
+    w->Box2_MouseUp(9);
+    w->Box2_MouseUp(22);
+    EXPECT_EQ(w->mainprefs(1)->text(), backups);
+    EXPECT_EQ(w->mainprefs(22)->text(), data);
+    EXPECT_EQ(datastore::datalocation, QString());
+    EXPECT_FALSE(QFileInfo::exists(pref("HXdbase.prf")));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    w->Box2_MouseUp(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(settings::isOpen());
+    EXPECT_EQ(text("backuplocation"), backups);
+    EXPECT_EQ(text("datalocation"), data);
+    EXPECT_EQ(datastore::datalocation, data);
+    settingsui::setFileChooser(nullptr);
+    datastore::datalocation = QString();
+}
+
+// "Customise Header" puts a picture in place as the backdrop in one step; a
+// file that is no picture changes nothing.
+TEST_F(Pages, HeaderPictureReplacesTheBackdropWhole)
+{
+    loadFile({});
+    Chooser chooser;
+    settingsui::setFileChooser(&chooser);
+    const QString png = QDir(support.path()).filePath("head.png");
+    QImage img(40, 20, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(png));
+    const QString bad = QDir(support.path()).filePath("notes.txt");
+    ASSERT_TRUE(testutil::writeFile(bad, "not a picture"));
+    w = settings::showStep(0, nullptr);
+    chooser.answers = {png};
+    w->Box2_MouseUp(15);
+    EXPECT_EQ(read("bgt.jpg"), testutil::readFile(png));
+    EXPECT_EQ(QImage(pref("bgt.jpg")).size(), QSize(40, 20));
+    chooser.answers = {bad};
+    w->Box2_MouseUp(15);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"This format is not supported"});
+    EXPECT_EQ(read("bgt.jpg"), testutil::readFile(png));
+    settingsui::setFileChooser(nullptr);
+}
+
+// "Backup Now" runs the backup schedule from the stored settings (a first
+// backup sets the period it keeps); the label tells the day only at the next
+// opening.
+TEST_F(Pages, BackupNowRunsTheBackup)
+{
+    loadFile({});
+    init::prefsdictionary.Remove("backupLastDate");
+    init::prefsdictionary.Remove("backupEveryPeriod");
+    w = settings::showStep(0, nullptr);
+    w->prefpanel()->setValue(1);
+    get<Tabbar>("defaultTabs")->setSelectedTab(3);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
+    QTest::mouseClick(get<QWidget>("BackupNowBtn"), Qt::LeftButton);
+    EXPECT_EQ(text("backupEveryPeriod"), "1");
+    EXPECT_EQ(get<kinds::Label>("BackupLastDate")->text(), "Latest Backup: Never");
+    closeWindow();
+    init::prefsdictionary.setValue("backupLastDate", "17/12/2026");
+    w = settings::showStep(0, nullptr);
+    EXPECT_EQ(get<kinds::Label>("BackupLastDate")->text(), "Latest Backup: 17/12/2026");
+    // The upgrade export reads the ISBN box of the window (without databases
+    // it ends in the program's quit, recorded here).
+    QList<int> quits;
+    init::setQuitHandler([&quits](int code) { quits << code; });
+    check("CheckBox20")->setChecked(true);
+    w->Box2_MouseUp(6);
+    EXPECT_TRUE(databaseutils::convertoldisbns);
+    check("CheckBox20")->setChecked(false);
+    w->Box2_MouseUp(6);
+    EXPECT_FALSE(databaseutils::convertoldisbns);
+    init::setQuitHandler(nullptr);
+    EXPECT_FALSE(quits.isEmpty());
+}
+
+// The ports the platform reports.
+class Ports : public settingsui::SerialPorts {
+public:
+    QStringList portNames() override { return {"ttyS0", "ttyUSB1"}; }
+};
+
+// A reader port the user picks is stored and opened at once; the window
+// filling itself picks none.
+TEST_F(Pages, APickedReaderPortIsOpenedAtOnce)
+{
+    Ports ports;
+    settingsui::setSerialPorts(&ports);
+    int opened = 0;
+    init::prefshooks().downloadpellory = [&opened] { ++opened; };
+    loadFile({{"pellory", "ttyUSB1"}, {"mobilereader", "Pellory I"}});
+    w = settings::showStep(6, nullptr);
+    EXPECT_EQ(w->prefpop(5)->currentText(), "ttyUSB1");
+    EXPECT_EQ(opened, 0);
+    w->prefpop(5)->setCurrentIndex(w->prefpop(5)->findText("ttyS0"));
+    EXPECT_EQ(text("pellory"), "ttyS0");
+    EXPECT_EQ(opened, 1);
+    w->prefpop(5)->setCurrentIndex(0); // "Not Connected": stored by OK only
+    EXPECT_EQ(text("pellory"), "ttyS0");
+    EXPECT_EQ(opened, 1);
+    settingsui::setSerialPorts(nullptr);
+}
+
+// "Field To Lookup" offers the item page's captions as they are when the
+// window is made: field 16's caption as row 7, field 36's as row 8.
+TEST_F(Pages, LookupRowsAreTheItemPageCaptions)
+{
+    loadFile({});
+    mainwin::destroyInstance();
+    mainwin::resetServices();
+    mainwin::main &m = mainwin::instance();
+    const auto caption = [&m](int slot) { return m.ControlByNameIndex("Fieldlabel", slot); };
+    ASSERT_NE(caption(8), nullptr);
+    caption(0)->setProperty("Text", "Title");
+    caption(8)->setProperty("Text", "Publisher");
+    caption(7)->setProperty("Text", "Edition");
+    caption(125)->setProperty("Text", "Shelf");
+    w = settings::showStep(1, nullptr);
+    EXPECT_EQ(w->prefpop(6)->itemText(0), "Title");
+    EXPECT_EQ(w->prefpop(6)->itemText(7), "Publisher");
+    EXPECT_EQ(w->prefpop(6)->itemText(8), "Edition");
+    EXPECT_EQ(w->prefpop(6)->itemText(9), "Status");
+    EXPECT_EQ(w->prefpop(6)->itemText(16), "Shelf");
+    closeWindow();
+    mainwin::destroyInstance();
+    mainwin::resetServices();
+}
+
+// The terms and conditions take a Tab as a character; the bank details
+// pass it on.
+TEST_F(Pages, TermsTakeTheTabKey)
+{
+    loadFile({});
+    w = settings::showStep(4, nullptr);
+    get<Tabbar>("organisationTabs")->setSelectedTab(1);
+    kinds::TextField *terms = field("CompanyInfo", 14), *bank = field("CompanyInfo", 13);
+    QTest::keyClicks(terms, "a");
+    QTest::keyClick(terms, Qt::Key_Tab);
+    QTest::keyClicks(terms, "b");
+    EXPECT_EQ(terms->text(), "a\tb");
+    QTest::keyClick(bank, Qt::Key_Tab);
+    EXPECT_EQ(bank->text(), "");
+}
+
+TEST_F(Pages, BackupFieldsTakeThreeDigits)
+{
+    loadFile({});
+    w = settings::showStep(0, nullptr);
+    kinds::TextField *every = field("backupEveryFld");
+    every->clear();
+    every->setFocus();
+    QTest::keyClicks(every, "12a34");
+    EXPECT_EQ(every->text(), "123");
+}
+
+// The printer pop-ups list the scheduler's queues; a stored queue is
+// selected, "No Default Printer" stores the empty text.
+TEST_F(Pages, PrinterPopupsListTheQueues)
+{
+    const QString server = testutil::env("HX_CUPS_SERVER");
+    if (server.isEmpty()) {
+        HX_MISSING("no private cupsd (HX_CUPS_SERVER)");
+    }
+    qputenv("CUPS_SERVER", server.toUtf8());
+    qputenv("HOME", testutil::env("HX_CUPS_HOME").toUtf8());
+    QStringList queues = testutil::env("HX_CUPS_QUEUES").split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(queues.size(), 2);
+    loadFile({{"defaultprinter", queues.at(1)}, {"posprinter", queues.at(0)}});
+    w = settings::showStep(0, nullptr);
+    QStringList rows;
+    for (int i = 1; i < w->prefpop(8)->count(); ++i)
+        rows << w->prefpop(8)->itemText(i);
+    rows.sort();
+    queues.sort();
+    EXPECT_EQ(rows, queues);
+    EXPECT_EQ(w->prefpop(8)->currentText(), testutil::env("HX_CUPS_QUEUES").split('\n').at(1));
+    EXPECT_EQ(w->prefpop(11)->currentText(), testutil::env("HX_CUPS_QUEUES").split('\n').at(0));
+    w->prefpop(8)->setCurrentIndex(0);
+    ASSERT_TRUE(init::screensaveprefs());
+    EXPECT_EQ(text("defaultprinter"), "");
+    EXPECT_EQ(text("posprinter"), testutil::env("HX_CUPS_QUEUES").split('\n').at(0));
+}
+
+// Opening and cancelling the window starts no sharing server; after OK the
+// servers follow the stored switches, and one that cannot listen is told.
+TEST_F(Pages, SharingServersFollowASuccessfulSave)
+{
+    loadFile({{"enablewebshare", "true"}, {"enableipshare", "false"}});
+    mainwin::destroyInstance();
+    mainwin::resetServices();
+    mainwin::main &m = mainwin::instance();
+    auto *web = qobject_cast<kinds::ServerSocket *>(m.ControlByName("mserversocket"));
+    auto *ip = qobject_cast<kinds::ServerSocket *>(m.ControlByName("mServerSocket2"));
+    ASSERT_NE(web, nullptr);
+    ASSERT_NE(ip, nullptr);
+    // Ports of this test's own, so that tests running beside it see nothing
+    // on 2080 and 2081.
+    for (kinds::ServerSocket *s : {web, ip}) {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::Any, 0));
+        s->Port = probe.serverPort();
+    }
+    w = settings::showStep(1, nullptr);
+    EXPECT_TRUE(check("CheckBox10")->isChecked());
+    EXPECT_FALSE(web->IsListening());
+    w->Box2_MouseUp(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(web->IsListening());
+    // OK: the web share listens; the IP share's port is taken, which is told.
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::Any, quint16(ip->Port)));
+    w = settings::showStep(1, nullptr);
+    check("CheckBox11")->setChecked(true);
+    w->Box2_MouseUp(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(web->IsListening());
+    EXPECT_FALSE(ip->IsListening());
+    ASSERT_FALSE(rec.ui.messages().isEmpty());
+    EXPECT_TRUE(rec.ui.messages().last().startsWith(
+        QStringLiteral("The IP-share server could not listen on port %1: ").arg(ip->Port)))
+        << rec.ui.messages().last().toStdString();
+    // Switched off and saved: it stops.
+    w = settings::showStep(1, nullptr);
+    check("CheckBox10")->setChecked(false);
+    w->Box2_MouseUp(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(web->IsListening());
+    web->StopListening();
+    ip->StopListening();
+    mainwin::destroyInstance();
+    mainwin::resetServices();
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the new pages to look at (HX_SCREENSHOT_DIR or the build
+// folder): the four default settings tabs, the two organisation tabs, the
+// passwords and the internet page.
+TEST_F(Pages, Pictures)
+{
+    QString dir = qEnvironmentVariable("HX_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = qEnvironmentVariable("HX_BINARY_DIR", QDir::tempPath());
+    loadFile({{"companyinfo(0)", "Acme Ltd"}});
+    init::setlevelpassword(0, "x");
+    w = settings::showStep(0, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
+    const auto shot = [&](const QString &name) {
+        QCoreApplication::processEvents();
+        const QImage img = w->grab().toImage();
+        EXPECT_TRUE(img.save(QDir(dir).filePath(name + QStringLiteral(".png")), "PNG")) << name.toStdString();
+    };
+    auto *tabs = get<Tabbar>("defaultTabs");
+    const char *names[] = {"screens", "booking", "receipts", "extras"};
+    for (int t = 0; t < 4; ++t) {
+        tabs->setSelectedTab(t);
+        shot(QStringLiteral("settings-default-") + QLatin1String(names[t]));
+    }
+    settings::showStep(4, nullptr);
+    shot(QStringLiteral("settings-organisation"));
+    get<Tabbar>("organisationTabs")->setSelectedTab(1);
+    shot(QStringLiteral("settings-organisation-extras"));
+    settings::showStep(5, nullptr);
+    shot(QStringLiteral("settings-passwords"));
+    settings::showStep(1, nullptr);
+    shot(QStringLiteral("settings-internet"));
+}
+
+} // namespace
