@@ -55,7 +55,6 @@
 #include "settings/settingswindow.h"
 #include "records/numbering.h"
 #include "ui/common/commondialogs.h"
-#include "ui/common/textEntry.h"
 #include "ui/common/wellcome.h"
 
 #include <QApplication>
@@ -78,23 +77,43 @@ QObject *mainControl(const QString &name, int index)
     return index < 0 ? w.ControlByName(name) : w.ControlByNameIndex(name, index);
 }
 
+// The personalities write the main window's controls.
+class MainWindowControls : public personality::MainControls {
+public:
+    QObject *control(const QString &name, int index) override { return mainControl(name, index); }
+};
+
+// The database connection window within the main window, and the second
+// start-up stage after a connection made during start-up.
+class ConnectionWindowHost : public DbaseConnectHost {
+public:
+    QWidget *mainWindow() override { return &mainwin::instance(); }
+    void showMainWindow() override { mainwin::showMainWindow(); }
+    void startup(int flag) override { init::startup(flag); }
+};
+
+// The bundled copy of the support folder as the application locates it.
+class AppBundledCopy : public init::BundledCopy {
+public:
+    QString folder() override { return App::bundleresources(); }
+};
+
+// The label templates folder and the default layout the preference load
+// opens through the layout engine.
+class EngineTemplates : public init::LabelTemplates {
+public:
+    QString folder() override { return datastore::GetLabelTemplatesFolder(); }
+    void loadDefaultLayout(const QString &path) override
+    {
+        parselabels::SetLabelLayoutName(nullptr, path);
+        parselabels::loadtemplate(path, false);
+    }
+};
+
 // A control of the main window when the window exists (asking must not build it).
 QObject *mainWindowControl(const QString &name, int index)
 {
     return mainwin::exists() ? mainControl(name, index) : nullptr;
-}
-
-std::optional<QString> editText(const QString &label, const QString &text, QWidget *parent)
-{
-    textEntry w;
-    if (w.mainLbl())
-        w.mainLbl()->setText(label);
-    w.mainTxt()->setPlainText(text);
-    w.myText = text;
-    w.showModalWithin(parent ? parent : mainWindowIfBuilt());
-    if (w.didCancel)
-        return std::nullopt;
-    return w.myText;
 }
 
 // The settings window's database set-up: the start-up's set-up action,
@@ -217,26 +236,17 @@ void linkParts()
     // preferences and personalities are taken from; the main window's
     // controls and the text entry window.
     personality::installHooks();
-    init::prefshooks().bundleResources = &App::bundleresources;
-    personality::links().control = mainControl;
-    personality::links().textEntry = editText;
+    static AppBundledCopy bundledCopy;
+    init::bundledcopy().install(&bundledCopy);
+    static MainWindowControls mainControls;
+    personality::maincontrols().install(&mainControls);
 
-    // The database connection window: within the main window, and the second
-    // start-up stage after a connection made during start-up.
-    DbaseConnectLinks &d = dbaseconnectlinks();
-    d.mainWindow = [] { return static_cast<QWidget *>(&mainwin::instance()); };
-    d.showMainWindow = [] { mainwin::showMainWindow(); };
-    d.startup = [](int flag) { init::startup(flag); };
+    static ConnectionWindowHost connectionHost;
+    dbaseconnecthost().install(&connectionHost);
 
     // The settings window's set-up buttons run the start-up's set-up.
     static SettingsSetup settingsSetup;
     settingsui::setSetupAction(&settingsSetup);
-
-    // The field-name lists of the database layer take the same rows as the
-    // personality's pickers.
-    importstuff::FieldNameLinks &f = importstuff::fieldnamelinks();
-    f.fieldNamesFromPersonality = [](const QString &kind) { return importstuff::fieldNamesFromPersonality(kind); };
-    f.fieldLabel = [](int index) { return personality::caption(index); };
 
     // The record layer: the history lists of the user, booking and location
     // pages, and the commit of the shown record when a page is left.
@@ -341,15 +351,12 @@ void linkLayoutEngine()
         releaseAtQuit = QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp,
                                          [] { LabelManager::setCurrentLabelLayout(nullptr); });
     parselabels::linkLibraryWindows();
-    init::prefshooks().labelTemplatesFolder = [] { return datastore::GetLabelTemplatesFolder(); };
+    static EngineTemplates templates;
+    init::labeltemplates().install(&templates);
     // The record list's list run reads its list layouts through the engine.
     listrun::layoutlinks().loadtemplate = parselabels::loadtemplate;
     listrun::layoutlinks().builddata = [](My_RecordSet *record, const QString &dataText, int column) {
         return parselabels::builddata(record, dataText, nullptr, column, dataText, 0);
-    };
-    init::prefshooks().loadDefaultLayout = [](const QString &path) {
-        parselabels::SetLabelLayoutName(nullptr, path);
-        parselabels::loadtemplate(path, false);
     };
 }
 

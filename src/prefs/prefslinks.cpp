@@ -13,33 +13,56 @@ QString progname;
 namespace {
 PrefsMainWindow *g_window = nullptr;
 
-PrefsHooks defaultHooks()
-{
-    PrefsHooks h;
-    h.shiftDown = [] {
-        return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
-               (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
-    };
-    h.altDown = [] {
-        return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
-               (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier);
-    };
-    h.screenCount = [] {
+class QtKeyboardAndScreens : public KeyboardAndScreens {
+public:
+    bool shiftDown() override { return held(Qt::ShiftModifier); }
+    bool altDown() override { return held(Qt::AltModifier); }
+    int screenCount() override
+    {
         if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
             return 1;
         return static_cast<int>(QGuiApplication::screens().size());
-    };
-    // The bundled copy of the support folder sits in share/HalvexPro beside
-    // the program's own folder (build and install trees alike).
-    h.bundleResources = []() -> QString {
+    }
+
+private:
+    static bool held(Qt::KeyboardModifier key)
+    {
+        return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
+               (QGuiApplication::queryKeyboardModifiers() & key);
+    }
+};
+
+// The bundled copy of the support folder sits in share/HalvexPro beside the
+// program's own folder (build and install trees alike).
+class ShareFolderCopy : public BundledCopy {
+public:
+    QString folder() override
+    {
         if (!QCoreApplication::instance())
             return {};
         const QString dir =
             QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/HalvexPro"));
         return QFileInfo(dir).isDir() ? dir : QString();
-    };
-    return h;
-}
+    }
+};
+
+class NoLabelTemplates : public LabelTemplates {
+public:
+    QString folder() override { return {}; }
+    void loadDefaultLayout(const QString &) override {}
+};
+
+class NoPersonalityLoader : public PersonalityLoader {
+public:
+    void loadPersonality(const QString &) override {}
+};
+
+class NotBuiltReaderBatchWindow : public ReaderPort, public wiring::StandIn {
+public:
+    void downloadpellory() override {}
+    const char *part() const override { return "the reader batch window"; }
+};
+
 } // namespace
 
 PrefsMainWindowRecord &prefsmainwindowrecord()
@@ -52,13 +75,46 @@ PrefsMainWindow &prefsmainwindow() { return g_window ? *g_window : prefsmainwind
 
 void installPrefsMainWindow(PrefsMainWindow *window) { g_window = window; }
 
-PrefsHooks &prefshooks()
+wiring::Slot<KeyboardAndScreens> &keyboardandscreens()
 {
-    static PrefsHooks hooks = defaultHooks();
-    return hooks;
+    static QtKeyboardAndScreens qt;
+    static wiring::Slot<KeyboardAndScreens> slot("init::KeyboardAndScreens", qt);
+    return slot;
 }
 
-void resetPrefsHooks() { prefshooks() = defaultHooks(); }
+wiring::Slot<BundledCopy> &bundledcopy()
+{
+    static ShareFolderCopy share;
+    static wiring::Slot<BundledCopy> slot("init::BundledCopy", share);
+    return slot;
+}
+
+wiring::Slot<LabelTemplates> &labeltemplates()
+{
+    static NoLabelTemplates none;
+    static wiring::Slot<LabelTemplates> slot("init::LabelTemplates", none);
+    return slot;
+}
+
+wiring::Slot<PersonalityLoader> &personalityloader()
+{
+    static NoPersonalityLoader none;
+    static wiring::Slot<PersonalityLoader> slot("init::PersonalityLoader", none);
+    return slot;
+}
+
+wiring::Slot<ReaderPort> &readerport()
+{
+    static NotBuiltReaderBatchWindow notBuilt;
+    static wiring::Slot<ReaderPort> slot("init::ReaderPort", notBuilt);
+    return slot;
+}
+
+namespace {
+// Registered when the program loads, so the start-up walk sees the slots.
+const bool kRegistered =
+    (keyboardandscreens(), bundledcopy(), labeltemplates(), personalityloader(), readerport(), true);
+} // namespace
 
 } // namespace init
 

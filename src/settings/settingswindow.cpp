@@ -457,6 +457,11 @@ tablewin::LayoutTable mobileTable()
     };
 }
 
+// A personality the editor creates is put in use through this window.
+class SettingsPersonalitySwitch : public personality::PersonalitySwitch {
+public:
+    void switchPersonality(const QString &name) override { settings::switchPersonality(name); }
+};
 
 } // namespace
 
@@ -531,6 +536,14 @@ settings *settings::instance()
 
 bool settings::isOpen() { return !s_window.isNull(); }
 
+void settings::switchPersonality(const QString &name)
+{
+    if (s_window)
+        s_window->loadPersonality(name);
+    else
+        personality::usePersonality(name);
+}
+
 settings::settings() : QDialog(nullptr), TableWindow(QStringLiteral("settings"), QSize(DesignWidth, DesignHeight))
 {
     setObjectName(QStringLiteral("settings"));
@@ -556,13 +569,8 @@ settings::settings() : QDialog(nullptr), TableWindow(QStringLiteral("settings"),
     // The controls open before their window.
     PopupMenu11_Open();
     mainprefs(2)->setText(init::prefsdictionary.Lookup(QStringLiteral("personality"), QString()).toString());
-    // A personality the editor creates is put in use through this window.
-    personality::links().switchPersonality = [](const QString &name) {
-        if (s_window)
-            s_window->loadPersonality(name);
-        else
-            personality::usePersonality(name);
-    };
+    static SettingsPersonalitySwitch personalitySwitch;
+    personality::personalityswitch().install(&personalitySwitch);
     // During the first run only the first-run pages' own buttons and
     // "< Back"/"Next >" move the user on.
     if (init::firsttime == 1) {

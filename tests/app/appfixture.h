@@ -115,7 +115,7 @@ protected:
         App::setSupportLoc(QString());
         App::setBundleresources(QString());
         edition::resetToDelivered();
-        init::resetPrefsHooks();
+        wiring::uninstallAll();
         databaseutils::setBackupClock(nullptr);
         static int serial = 0;
         const QString tag = QStringLiteral(" apptest %1-%2").arg(QCoreApplication::applicationPid()).arg(++serial);

@@ -30,11 +30,9 @@ class PartLinks : public AppTest {
 protected:
     void TearDown() override
     {
-        personality::resetLinks();
+        wiring::uninstallAll();
         commondialogs::resetLinks();
         commondialogs::uninstall();
-        resetDbaseConnectLinks();
-        importstuff::resetFieldNameLinks();
         parselabels::resetLinks();
         AppTest::TearDown();
     }
@@ -48,9 +46,8 @@ TEST_F(PartLinks, AfterTheStartThePartsReachEachOther)
     mainwin::main &w = mainwin::instance();
 
     // The personality applied by the preference load, from the bundled copy.
-    ASSERT_TRUE(init::prefshooks().loadPersonality);
-    ASSERT_TRUE(init::prefshooks().bundleResources);
-    EXPECT_EQ(init::prefshooks().bundleResources(), App::bundleresources());
+    ASSERT_NE(init::personalityloader().installed(), nullptr);
+    EXPECT_EQ(init::bundledcopy()->folder(), App::bundleresources());
     EXPECT_TRUE(QFileInfo(support(QStringLiteral("Personalities/Default/English/fieldnames.fil"))).isFile());
 
     // The personality reads the main window's controls.
@@ -96,7 +93,7 @@ TEST_F(PartLinks, AfterTheStartThePartsReachEachOther)
 
     // The database connection window within the main window, and its
     // start-up stage is the real one.
-    EXPECT_EQ(dbaseconnectlinks().mainWindow(), static_cast<QWidget *>(&w));
+    EXPECT_EQ(dbaseconnecthost()->mainWindow(), static_cast<QWidget *>(&w));
 
     // The settings binding reaches the numbering and the main window; with no
     // settings window installed it opens the start-up's stand-in at the page.
