@@ -77,6 +77,30 @@ QObject *mainControl(const QString &name, int index)
     return index < 0 ? w.ControlByName(name) : w.ControlByNameIndex(name, index);
 }
 
+// The common windows' parent: the main window once it is built.
+class MainWindowIfBuilt : public commondialogs::MainWindowHost {
+public:
+    QWidget *mainWindow() override { return mainWindowIfBuilt(); }
+};
+
+// The value lists of a personality, as the record layer keeps them.
+class PersonalityDataLists : public commondialogs::DataLists {
+public:
+    QString folder(const QString &personality) override { return datastore::GetDataListFolder(personality); }
+};
+
+// The built-in help: the bundled copy's "help" folder, else the pages
+// compiled into the program.
+class BundledHelp : public commondialogs::BuiltInHelp {
+public:
+    QString folder() override
+    {
+        const QString bundle = App::bundleresources();
+        const QString help = bundle.isEmpty() ? QString() : QDir(bundle).filePath(QStringLiteral("help"));
+        return QFileInfo(help).isDir() ? help : commondialogs::defaultBuiltInHelpFolder();
+    }
+};
+
 // The personalities write the main window's controls.
 class MainWindowControls : public personality::MainControls {
 public:
@@ -221,15 +245,12 @@ void linkParts()
     // The common windows: the main window as the parent of sheets and
     // questions, the personality's value lists, the product name; the
     // question and progress windows of the UI service.
-    commondialogs::Links &c = commondialogs::links();
-    c.mainWindow = mainWindowIfBuilt;
-    c.dataListFolder = [](const QString &name) { return datastore::GetDataListFolder(name); };
-    c.appName = [] { return App::Name; };
-    c.builtInHelpFolder = [] {
-        const QString bundle = App::bundleresources();
-        const QString help = bundle.isEmpty() ? QString() : QDir(bundle).filePath(QStringLiteral("help"));
-        return QFileInfo(help).isDir() ? help : commondialogs::defaultBuiltInHelpFolder();
-    };
+    static MainWindowIfBuilt mainWindowHost;
+    commondialogs::mainwindowhost().install(&mainWindowHost);
+    static PersonalityDataLists dataLists;
+    commondialogs::datalists().install(&dataLists);
+    static BundledHelp help;
+    commondialogs::builtinhelp().install(&help);
     commondialogs::install();
 
     // Personalities: applied by every preference load; the bundled copy the

@@ -31,7 +31,6 @@ protected:
     void TearDown() override
     {
         wiring::uninstallAll();
-        commondialogs::resetLinks();
         commondialogs::uninstall();
         parselabels::resetLinks();
         AppTest::TearDown();
@@ -57,8 +56,8 @@ TEST_F(PartLinks, AfterTheStartThePartsReachEachOther)
 
     // The common windows: the main window, the value lists, the name.
     EXPECT_EQ(commondialogs::mainWindow(), static_cast<QWidget *>(&w));
-    EXPECT_EQ(commondialogs::links().dataListFolder(QString()), datastore::GetDataListFolder());
-    EXPECT_EQ(commondialogs::links().appName(), QStringLiteral("Halvex Pro"));
+    EXPECT_EQ(commondialogs::datalists()->folder(QString()), datastore::GetDataListFolder());
+    EXPECT_EQ(AppState::Name, QStringLiteral("Halvex Pro"));
 
     // One list of field names, whichever area fills it.
     const QStringList rows = importstuff::fieldNameListRows(QStringLiteral("items"));

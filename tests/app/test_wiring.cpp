@@ -74,7 +74,6 @@ const std::set<std::string> kDefaultIsReal = {
     "datastore::recordlinks.getserialnumber", "datastore::recordlinks.recordalreadyexists",
     "datastore::recordlinks.serialinc", "datastore::recordlinks.AddPictureToDatabase",
     "datastore::bookinglinks.lookupuser",
-    "commondialogs::links.helpFolder", "commondialogs::links.layoutHeadings",
 };
 
 // Link -> the part it stands in for, as README names it.
@@ -105,10 +104,6 @@ const std::map<std::string, std::string> kStandIns = {
     {"mainwin::bookingpagelinks.printerprintlabel", "printing"},
     {"mainwin::services.initkeycodes", "the network servers"},
     {"mainwin::services.showPrinterInstall", "the label printer installation"},
-    {"commondialogs::links.showNewLayoutWizard", "the layouts"},
-    {"commondialogs::links.showLayoutLibrary", "the layouts"},
-    {"commondialogs::links.setOperator", "point of sale"},
-    {"commondialogs::links.picker", "the record picker"},
 };
 
 // ---- The interfaces (app/state/wiring.h) ---------------------------------------
@@ -119,6 +114,9 @@ const std::map<std::string, std::string> kStandIns = {
 // does an entry whose part has been installed.
 const std::map<std::string, std::string> kNotBuilt = {
     {"init::NotBuiltReaderBatchWindow", "the reader batch window"},
+    {"commondialogs::NotBuiltLayoutWindows", "the layouts"},
+    {"commondialogs::NotBuiltPointOfSale", "point of sale"},
+    {"commondialogs::NotBuiltRecordPicker", "the record picker"},
 };
 
 // Interfaces whose lower area's own default is the real procedure, so start-up
@@ -265,14 +263,6 @@ std::vector<LinkState> walkEveryLink()
         HX_LINK(w, S, installHandlers);
     }
     {
-        using S = commondialogs::Links;
-        Walk<S> w("commondialogs::links", commondialogs::links, commondialogs::resetLinks, out);
-        HX_LINK(w, S, mainWindow), HX_LINK(w, S, dobuttons), HX_LINK(w, S, pageAllowed), HX_LINK(w, S, showNewLayoutWizard);
-        HX_LINK(w, S, showLayoutLibrary), HX_LINK(w, S, dataListFolder), HX_LINK(w, S, helpFolder);
-        HX_LINK(w, S, builtInHelpFolder), HX_LINK(w, S, layoutHeadings), HX_LINK(w, S, appName);
-        HX_LINK(w, S, setOperator), HX_LINK(w, S, picker);
-    }
-    {
         using S = listrun::LayoutLinks;
         Walk<S> w("listrun::layoutlinks", listrun::layoutlinks, listrun::resetLayoutLinks, out);
         HX_LINK(w, S, loadtemplate), HX_LINK(w, S, builddata);
@@ -291,7 +281,6 @@ void resetEveryLink()
     lookuputil::resetBookingPageLinks();
     mainwin::resetBookingPageLinks();
     mainwin::resetServices();
-    commondialogs::resetLinks();
     commondialogs::uninstall();
     listrun::resetLayoutLinks();
     wiring::uninstallAll();
@@ -352,6 +341,8 @@ protected:
 
 TEST_F(AfterOpen, EveryInterfaceIsItsPartOrAListedStandIn)
 {
+    // As main() does: the menu commands, then the open event.
+    app::installMenuCommands();
     runOpenEvent();
     ASSERT_TRUE(quitCodes.isEmpty());
 

@@ -17,37 +17,113 @@
 namespace commondialogs {
 
 namespace {
-Links defaultLinks()
-{
-    Links l;
-    l.dataListFolder = defaultDataListFolder;
-    l.helpFolder = defaultHelpFolder;
-    l.builtInHelpFolder = defaultBuiltInHelpFolder;
-    l.layoutHeadings = headingsOfLayout;
-    l.appName = [] { return QStringLiteral("Halvex Pro"); };
-    return l;
-}
+
+class ActiveWindow : public MainWindowHost {
+public:
+    QWidget *mainWindow() override
+    {
+        // Without a main window the active window stands in, unless it is
+        // one of these windows itself.
+        QWidget *w = QApplication::activeWindow();
+        if (qobject_cast<CommonWindow *>(w))
+            return nullptr;
+        return w;
+    }
+};
+
+class NoNavigation : public Navigation {
+public:
+    void dobuttons(int) override {}
+    bool pageAllowed(int) override { return true; }
+};
+
+class NotBuiltLayoutWindows : public LayoutWindows, public wiring::StandIn {
+public:
+    void showNewLayoutWizard() override {}
+    void showLayoutLibrary() override {}
+    const char *part() const override { return "the layouts"; }
+};
+
+class SupportDataLists : public DataLists {
+public:
+    QString folder(const QString &personality) override { return defaultDataListFolder(personality); }
+};
+
+class BesideProgramHelp : public BuiltInHelp {
+public:
+    QString folder() override { return defaultBuiltInHelpFolder(); }
+};
+
+class NotBuiltPointOfSale : public TillOperator, public wiring::StandIn {
+public:
+    void setOperator(const QString &) override {}
+    const char *part() const override { return "point of sale"; }
+};
+
+class NotBuiltRecordPicker : public RecordPicker, public wiring::StandIn {
+public:
+    QuantityPicker *picker() override { return nullptr; }
+    const char *part() const override { return "the record picker"; }
+};
+
 } // namespace
 
-Links &links()
+wiring::Slot<MainWindowHost> &mainwindowhost()
 {
-    static Links l = defaultLinks();
-    return l;
+    static ActiveWindow active;
+    static wiring::Slot<MainWindowHost> slot("commondialogs::MainWindowHost", active);
+    return slot;
 }
 
-void resetLinks() { links() = defaultLinks(); }
-
-QWidget *mainWindow()
+wiring::Slot<Navigation> &navigation()
 {
-    if (links().mainWindow)
-        return links().mainWindow();
-    // Without a main window the active window stands in, unless it is one of
-    // these windows itself.
-    QWidget *w = QApplication::activeWindow();
-    if (qobject_cast<CommonWindow *>(w))
-        return nullptr;
-    return w;
+    static NoNavigation none;
+    static wiring::Slot<Navigation> slot("commondialogs::Navigation", none);
+    return slot;
 }
+
+wiring::Slot<LayoutWindows> &layoutwindows()
+{
+    static NotBuiltLayoutWindows notBuilt;
+    static wiring::Slot<LayoutWindows> slot("commondialogs::LayoutWindows", notBuilt);
+    return slot;
+}
+
+wiring::Slot<DataLists> &datalists()
+{
+    static SupportDataLists support;
+    static wiring::Slot<DataLists> slot("commondialogs::DataLists", support);
+    return slot;
+}
+
+wiring::Slot<BuiltInHelp> &builtinhelp()
+{
+    static BesideProgramHelp beside;
+    static wiring::Slot<BuiltInHelp> slot("commondialogs::BuiltInHelp", beside);
+    return slot;
+}
+
+wiring::Slot<TillOperator> &tilloperator()
+{
+    static NotBuiltPointOfSale notBuilt;
+    static wiring::Slot<TillOperator> slot("commondialogs::TillOperator", notBuilt);
+    return slot;
+}
+
+wiring::Slot<RecordPicker> &recordpicker()
+{
+    static NotBuiltRecordPicker notBuilt;
+    static wiring::Slot<RecordPicker> slot("commondialogs::RecordPicker", notBuilt);
+    return slot;
+}
+
+namespace {
+// Registered when the program loads, so the start-up walk sees the slots.
+const bool kRegistered = (mainwindowhost(), navigation(), layoutwindows(), datalists(), builtinhelp(),
+                          tilloperator(), recordpicker(), true);
+} // namespace
+
+QWidget *mainWindow() { return mainwindowhost()->mainWindow(); }
 
 // ---- UI service routing -------------------------------------------------
 
@@ -145,7 +221,7 @@ QString defaultHelpFolder()
         return {};
     const QString help = QDir(support).filePath(QStringLiteral("help"));
     if (!QFileInfo(help).isDir()) {
-        const QString builtIn = links().builtInHelpFolder ? links().builtInHelpFolder() : QString();
+        const QString builtIn = builtinhelp()->folder();
         if (builtIn.isEmpty() || !QFileInfo(builtIn).isDir())
             ui::msgbox(QStringLiteral("Could not locate help folder"));
         else
