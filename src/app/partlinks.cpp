@@ -215,15 +215,15 @@ void linkSettingsBinding()
 
 } // namespace
 
-void linkMainWindowServices()
-{
-    mainwin::Services &s = mainwin::services();
-    s.loadprefs = [] { init::loadprefs(); };
-    s.closeapp = [] { init::closeapp(); };
-    s.dbbackupprep = [](bool force) { databaseutils::dbbackupprep(force); };
-    s.personalitiesFolder = [] { return datastore::GetPersonalitiesFolder(); };
-    s.showWellcome = [](mainwin::main &) { wellcome::showWithinMain(); };
-    s.installHandlers = [](mainwin::main &w) {
+namespace {
+// The application around the main window: its close-down, and the parts
+// that own handlers of its controls.
+class MainWindowApplication : public mainwin::Application {
+public:
+    void loadprefs() override { init::loadprefs(); }
+    void closeapp() override { init::closeapp(); }
+    void installHandlers(mainwin::main &w) override
+    {
         datastore::installCloneMenu(w);
         app::installNavigationHandlers(w);
         startpages::installDepositPage(w);
@@ -231,7 +231,14 @@ void linkMainWindowServices()
         mainwin::installBookingPage(w);
         app::installRecordListHandlers(w);
         app::installFindField(w);
-    };
+    }
+};
+} // namespace
+
+void linkMainWindowServices()
+{
+    static MainWindowApplication application;
+    mainwin::application().install(&application);
 }
 
 void linkParts()

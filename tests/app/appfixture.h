@@ -147,7 +147,7 @@ protected:
     void TearDown() override
     {
         mainwin::destroyInstance();
-        mainwin::resetServices();
+        mainwin::application().install(nullptr);
         if (App::sServer && App::sServer->isListening())
             App::sServer->StopListening();
         App::serv = 0;

@@ -115,7 +115,7 @@ TEST_F(PartLinks, AfterTheStartThePartsReachEachOther)
 
     // The main window's close runs the close-down: preferences saved, exit 0.
     QFile::remove(support(QStringLiteral("Preferences/HXEPrefs.prf")));
-    mainwin::services().closeapp();
+    mainwin::application()->closeapp();
     EXPECT_EQ(quitCodes, QList<int>{0});
     EXPECT_TRUE(QFileInfo::exists(support(QStringLiteral("Preferences/HXEPrefs.prf"))));
 }

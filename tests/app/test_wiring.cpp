@@ -102,8 +102,6 @@ const std::map<std::string, std::string> kStandIns = {
     {"mainwin::bookingpagelinks.pointOfSale", "point of sale"},
     {"mainwin::bookingpagelinks.dbattachcomponent", "the component list"},
     {"mainwin::bookingpagelinks.printerprintlabel", "printing"},
-    {"mainwin::services.initkeycodes", "the network servers"},
-    {"mainwin::services.showPrinterInstall", "the label printer installation"},
 };
 
 // ---- The interfaces (app/state/wiring.h) ---------------------------------------
@@ -117,6 +115,8 @@ const std::map<std::string, std::string> kNotBuilt = {
     {"commondialogs::NotBuiltLayoutWindows", "the layouts"},
     {"commondialogs::NotBuiltPointOfSale", "point of sale"},
     {"commondialogs::NotBuiltRecordPicker", "the record picker"},
+    {"mainwin::NotBuiltNetworkServers", "the network servers"},
+    {"mainwin::NotBuiltPrinterInstall", "the label printer installation"},
 };
 
 // Interfaces whose lower area's own default is the real procedure, so start-up
@@ -256,13 +256,6 @@ std::vector<LinkState> walkEveryLink()
         HX_LINK(w, S, printerprintlabel);
     }
     {
-        using S = mainwin::Services;
-        Walk<S> w("mainwin::services", mainwin::services, mainwin::resetServices, out);
-        HX_LINK(w, S, loadprefs), HX_LINK(w, S, initkeycodes), HX_LINK(w, S, closeapp), HX_LINK(w, S, dbbackupprep);
-        HX_LINK(w, S, personalitiesFolder), HX_LINK(w, S, showPrinterInstall), HX_LINK(w, S, showWellcome);
-        HX_LINK(w, S, installHandlers);
-    }
-    {
         using S = listrun::LayoutLinks;
         Walk<S> w("listrun::layoutlinks", listrun::layoutlinks, listrun::resetLayoutLinks, out);
         HX_LINK(w, S, loadtemplate), HX_LINK(w, S, builddata);
@@ -280,7 +273,6 @@ void resetEveryLink()
     datastore::resetReminderLinks();
     lookuputil::resetBookingPageLinks();
     mainwin::resetBookingPageLinks();
-    mainwin::resetServices();
     commondialogs::uninstall();
     listrun::resetLayoutLinks();
     wiring::uninstallAll();

@@ -108,7 +108,7 @@ protected:
     void SetUp() override
     {
         mainwin::destroyInstance();
-        mainwin::resetServices();
+        mainwin::application().install(nullptr);
         init::prefsdictionary.Clear();
         datastore::resetDatastoreState();
         datastore::resetRecordLinks();
