@@ -195,22 +195,34 @@ void showImportWizard(int page)
 }
 
 // The settings binding's neighbours: numbering and the main window.
+class RecordNumbering : public init::Numbering {
+public:
+    void getserialnumber(const QString &kind) override { datastore::getserialnumber(kind); }
+    bool setserialnum(const QString &kind) override { return datastore::setserialnum(kind); }
+};
+
+class SettingsMainWindow : public init::SettingsApplication {
+public:
+    void importWizard(int page) override { showImportWizard(page); }
+    int setupdatabases(int mode) override { return MainMod::setupdatabases(mode); }
+    void mainToStartPage() override { mainwin::instance().TabPanel1()->setValue(init::mainscreen); }
+    void setdatanames() override { mainwin::instance().setdatanames(); }
+    void redrawMain() override
+    {
+        if (mainwin::exists())
+            static_cast<QWidget &>(mainwin::instance()).update();
+    }
+};
+
 void linkSettingsBinding()
 {
-    init::SettingsLinks &s = init::settingslinks();
-    s.getserialnumber = [](const QString &kind) { datastore::getserialnumber(kind); };
-    s.setserialnum = [](const QString &kind) { return datastore::setserialnum(kind); };
+    static RecordNumbering numbering;
+    init::numbering().install(&numbering);
     // The stand-in and the splash are tied to the start-up links by
     // app::startuplinks() itself.
     startuplinks();
-    s.importWizard = showImportWizard;
-    s.setupdatabases = [](int mode) { return MainMod::setupdatabases(mode); };
-    s.mainToStartPage = [] { mainwin::instance().TabPanel1()->setValue(init::mainscreen); };
-    s.setdatanames = [] { mainwin::instance().setdatanames(); };
-    s.redrawMain = [] {
-        if (mainwin::exists())
-            static_cast<QWidget &>(mainwin::instance()).update();
-    };
+    static SettingsMainWindow mainWindow;
+    init::settingsapplication().install(&mainWindow);
 }
 
 } // namespace

@@ -423,18 +423,16 @@ const Rule kRunningNumber{"running number", nullptr, saveRunning};
 // shown them (not on the first start), written from them by every save.
 void loadNumbering(const Row &, Pass &)
 {
-    if (firsttime == 1 || !settingslinks().getserialnumber)
+    if (firsttime == 1)
         return;
     for (const char *kind : {"item", "user", "loc"})
-        settingslinks().getserialnumber(QLatin1String(kind));
+        numbering()->getserialnumber(QLatin1String(kind));
 }
 void saveNumbering(const Row &, Pass &p)
 {
-    if (!settingslinks().setserialnum)
-        return;
     const QPair<const char *, const char *> kinds[] = {{"item", "items"}, {"user", "users"}, {"loc", "locations"}};
     for (const auto &k : kinds)
-        if (!settingslinks().setserialnum(QLatin1String(k.first)))
+        if (!numbering()->setserialnum(QLatin1String(k.first)))
             p.failures << QStringLiteral("the numbering row of the %1 was not written").arg(QLatin1String(k.second));
 }
 const Rule kNumbering{"numbering rows", loadNumbering, saveNumbering};
@@ -1078,12 +1076,56 @@ bool screensaveprefs()
     return true;
 }
 
-SettingsLinks &settingslinks()
+namespace {
+
+class NoNumbering : public Numbering {
+public:
+    void getserialnumber(const QString &) override {}
+    bool setserialnum(const QString &) override { return true; }
+};
+
+class NoStartup : public SettingsStartup {
+public:
+    void standIn(int) override {}
+    void closeSplash() override {}
+    bool allowed() override { return true; }
+};
+
+class NoApplication : public SettingsApplication {
+public:
+    void importWizard(int) override {}
+    int setupdatabases(int) override { return 0; }
+    void mainToStartPage() override {}
+    void setdatanames() override {}
+    void redrawMain() override {}
+};
+
+} // namespace
+
+wiring::Slot<Numbering> &numbering()
 {
-    static SettingsLinks links;
-    return links;
+    static NoNumbering none;
+    static wiring::Slot<Numbering> slot("init::Numbering", none);
+    return slot;
 }
 
-void resetSettingsLinks() { settingslinks() = SettingsLinks(); }
+wiring::Slot<SettingsStartup> &settingsstartup()
+{
+    static NoStartup none;
+    static wiring::Slot<SettingsStartup> slot("init::SettingsStartup", none);
+    return slot;
+}
+
+wiring::Slot<SettingsApplication> &settingsapplication()
+{
+    static NoApplication none;
+    static wiring::Slot<SettingsApplication> slot("init::SettingsApplication", none);
+    return slot;
+}
+
+namespace {
+// Registered when the program loads, so the start-up walk sees the slots.
+const bool kRegistered = (numbering(), settingsstartup(), settingsapplication(), true);
+} // namespace
 
 } // namespace init

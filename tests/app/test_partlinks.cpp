@@ -96,8 +96,10 @@ TEST_F(PartLinks, AfterTheStartThePartsReachEachOther)
 
     // The settings binding reaches the numbering and the main window; with no
     // settings window installed it opens the start-up's stand-in at the page.
-    const init::SettingsLinks &b = init::settingslinks();
-    EXPECT_TRUE(b.getserialnumber && b.setserialnum && b.importWizard && b.setupdatabases && b.standIn);
+    EXPECT_FALSE(init::numbering().atDefault());
+    EXPECT_FALSE(init::settingsstartup().atDefault());
+    ASSERT_FALSE(init::settingsapplication().atDefault());
+    init::SettingsApplication &b = init::settingsapplication().get();
     events.clear();
     init::showprefs(0);
     EXPECT_EQ(events, QStringList{QStringLiteral("settings 0")});
