@@ -101,6 +101,12 @@ public:
     }
 };
 
+// The booking page's own reset.
+class BookingPageReset : public lookuputil::BookingPage {
+public:
+    void resetbookingscreen() override { mainwin::resetbookingscreen(); }
+};
+
 // The personalities write the main window's controls.
 class MainWindowControls : public personality::MainControls {
 public:
@@ -295,15 +301,12 @@ void linkParts()
     r.getuseritemscurrent = MainMod::getuseritemscurrent;
     r.getlocitems = MainMod::getlocitems;
     // The booking engine clears the booking page through the page's own reset.
-    lookuputil::bookingpage().resetbookingscreen = mainwin::resetbookingscreen;
+    static BookingPageReset bookingPage;
+    lookuputil::bookingpage().install(&bookingPage);
     startuplinks().commitShownRecord = [] {
         if (datastore::recordlinks().updateornot)
             datastore::recordlinks().updateornot();
     };
-
-    // The reminder run waits for each message's outcome, so that a run whose
-    // reminders did not all go out is offered again.
-    datastore::reminderlinks().emailreminder = datastore::mail::send;
 
     // The menu commands: the ready-made report and the pasted item picture.
     CommandLinks &m = commandlinks();

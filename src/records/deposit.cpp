@@ -166,7 +166,7 @@ void dbwithdraw(int code)
             m.Userfield(24)->setText(newBalance);
 
         if (bookingPage) {
-            lu::bookingpage().resetbookingscreen();
+            lu::bookingpage()->resetbookingscreen();
         } else {
             userField->clear();
             amountField->clear();

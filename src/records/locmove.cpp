@@ -90,7 +90,7 @@ bool dbchangelocation()
             if (!ok)
                 return false;
         }
-        lu::bookingpage().resetbookingscreen();
+        lu::bookingpage()->resetbookingscreen();
         return true;
     } catch (...) {
         lu::close(rs);

@@ -118,20 +118,23 @@ void leastReset()
     m.userid()->setFocus();
 }
 
-BookingPageLinks defaults()
-{
-    return BookingPageLinks{leastReset, [] { return QString(); }, [](const QString &) {}};
-}
-
-BookingPageLinks &store()
-{
-    static BookingPageLinks links = defaults();
-    return links;
-}
+class LeastBookingReset : public BookingPage {
+public:
+    void resetbookingscreen() override { leastReset(); }
+};
 
 } // namespace
 
-BookingPageLinks &bookingpage() { return store(); }
-void resetBookingPageLinks() { store() = defaults(); }
+wiring::Slot<BookingPage> &bookingpage()
+{
+    static LeastBookingReset least;
+    static wiring::Slot<BookingPage> slot("lookuputil::BookingPage", least);
+    return slot;
+}
+
+namespace {
+// Registered when the program loads, so the start-up walk sees the slot.
+const bool kRegistered = (bookingpage(), true);
+} // namespace
 
 } // namespace lookuputil

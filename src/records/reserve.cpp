@@ -136,7 +136,7 @@ bool dbreserve(const QString &datetext)
             }
         }
         lu::close(db);
-        lu::bookingpage().resetbookingscreen();
+        lu::bookingpage()->resetbookingscreen();
         return true;
     } catch (...) {
         lu::close(rs);
@@ -162,7 +162,7 @@ bool dbcancelreserveitem()
         lu::close(db);
         if (!ok)
             return false;
-        lu::bookingpage().resetbookingscreen();
+        lu::bookingpage()->resetbookingscreen();
         return true;
     } catch (...) {
         lu::close(rs);

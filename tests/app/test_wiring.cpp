@@ -73,7 +73,6 @@ const std::set<std::string> kDefaultIsReal = {
     "datastore::recordlinks.updateornot", "datastore::recordlinks.dbupdate",
     "datastore::recordlinks.getserialnumber", "datastore::recordlinks.recordalreadyexists",
     "datastore::recordlinks.serialinc", "datastore::recordlinks.AddPictureToDatabase",
-    "datastore::bookinglinks.lookupuser",
 };
 
 // Link -> the part it stands in for, as README names it.
@@ -91,17 +90,6 @@ const std::map<std::string, std::string> kStandIns = {
     {"app::commandlinks.mobileimport", "the reader batch window"},
     {"app::commandlinks.ilookup", "the internet search"},
     {"datastore::recordlinks.doitemslayer", "the item page's detail panels"},
-    {"datastore::bookinglinks.posline", "point of sale"},
-    {"datastore::bookinglinks.poscustomer", "point of sale"},
-    {"datastore::bookinglinks.posduedate", "point of sale"},
-    {"datastore::bookinglinks.gbdate", "the reader batch window"},
-    {"datastore::bookinglinks.gbtime", "the reader batch window"},
-    {"lookuputil::bookingpage.posCustomerId", "point of sale"},
-    {"lookuputil::bookingpage.posCustomerAddress", "point of sale"},
-    {"mainwin::bookingpagelinks.picker", "the record picker"},
-    {"mainwin::bookingpagelinks.pointOfSale", "point of sale"},
-    {"mainwin::bookingpagelinks.dbattachcomponent", "the component list"},
-    {"mainwin::bookingpagelinks.printerprintlabel", "printing"},
 };
 
 // ---- The interfaces (app/state/wiring.h) ---------------------------------------
@@ -117,6 +105,12 @@ const std::map<std::string, std::string> kNotBuilt = {
     {"commondialogs::NotBuiltRecordPicker", "the record picker"},
     {"mainwin::NotBuiltNetworkServers", "the network servers"},
     {"mainwin::NotBuiltPrinterInstall", "the label printer installation"},
+    {"mainwin::NotBuiltRecordPicker", "the record picker"},
+    {"mainwin::NotBuiltPointOfSale", "point of sale"},
+    {"mainwin::NotBuiltComponentList", "the component list"},
+    {"mainwin::NotBuiltPagePrinter", "printing"},
+    {"datastore::NotBuiltPointOfSale", "point of sale"},
+    {"datastore::NotBuiltReaderBatchWindow", "the reader batch window"},
 };
 
 // Interfaces whose lower area's own default is the real procedure, so start-up
@@ -127,6 +121,8 @@ const std::set<std::string> kOwnDefault = {
     "init::KeyboardAndScreens",
     "personality::TextEntry",
     "personality::PersonalitySwitch",
+    // The program's own mail client.
+    "datastore::ReminderMail",
 };
 
 // The class name without the anonymous namespace ("init::NotBuiltX").
@@ -196,8 +192,6 @@ private:
 };
 
 app::CommandLinks &commandLinks() { return app::commandlinks(); }
-datastore::ReminderLinks &reminderLinks() { return datastore::reminderlinks(); }
-lookuputil::BookingPageLinks &bookingPageLinks() { return lookuputil::bookingpage(); }
 
 #define HX_LINK(walk, S, m) walk(#m, &S::m)
 
@@ -234,28 +228,6 @@ std::vector<LinkState> walkEveryLink()
         HX_LINK(w, S, AddPictureToDatabase);
     }
     {
-        using S = datastore::BookingLinks;
-        Walk<S> w("datastore::bookinglinks", datastore::bookinglinks, datastore::resetBookingLinks, out);
-        HX_LINK(w, S, posline), HX_LINK(w, S, poscustomer), HX_LINK(w, S, posduedate), HX_LINK(w, S, gbdate);
-        HX_LINK(w, S, gbtime), HX_LINK(w, S, lookupuser);
-    }
-    {
-        using S = datastore::ReminderLinks;
-        Walk<S> w("datastore::reminderlinks", reminderLinks, datastore::resetReminderLinks, out);
-        HX_LINK(w, S, emailreminder);
-    }
-    {
-        using S = lookuputil::BookingPageLinks;
-        Walk<S> w("lookuputil::bookingpage", bookingPageLinks, lookuputil::resetBookingPageLinks, out);
-        HX_LINK(w, S, resetbookingscreen), HX_LINK(w, S, posCustomerId), HX_LINK(w, S, posCustomerAddress);
-    }
-    {
-        using S = mainwin::BookingPageLinks;
-        Walk<S> w("mainwin::bookingpagelinks", mainwin::bookingpagelinks, mainwin::resetBookingPageLinks, out);
-        HX_LINK(w, S, picker), HX_LINK(w, S, pointOfSale), HX_LINK(w, S, dbattachcomponent);
-        HX_LINK(w, S, printerprintlabel);
-    }
-    {
         using S = listrun::LayoutLinks;
         Walk<S> w("listrun::layoutlinks", listrun::layoutlinks, listrun::resetLayoutLinks, out);
         HX_LINK(w, S, loadtemplate), HX_LINK(w, S, builddata);
@@ -269,10 +241,6 @@ void resetEveryLink()
     app::resetStartupLinks();
     app::resetCommandLinks();
     datastore::resetRecordLinks();
-    datastore::resetBookingLinks();
-    datastore::resetReminderLinks();
-    lookuputil::resetBookingPageLinks();
-    mainwin::resetBookingPageLinks();
     commondialogs::uninstall();
     listrun::resetLayoutLinks();
     wiring::uninstallAll();
