@@ -610,30 +610,22 @@ void raiseFromPlaceholder(main &w, const QString &name, const QStringList &event
 
 wiring::Slot<BookingPicker> &bookingpicker()
 {
-    static NotBuiltRecordPicker notBuilt;
-    static wiring::Slot<BookingPicker> slot("mainwin::BookingPicker", notBuilt);
-    return slot;
+    return wiring::slotOf<BookingPicker, NotBuiltRecordPicker>("mainwin::BookingPicker");
 }
 
 wiring::Slot<BookingPointOfSale> &bookingpointofsale()
 {
-    static NotBuiltPointOfSale notBuilt;
-    static wiring::Slot<BookingPointOfSale> slot("mainwin::BookingPointOfSale", notBuilt);
-    return slot;
+    return wiring::slotOf<BookingPointOfSale, NotBuiltPointOfSale>("mainwin::BookingPointOfSale");
 }
 
 wiring::Slot<ComponentList> &componentlist()
 {
-    static NotBuiltComponentList notBuilt;
-    static wiring::Slot<ComponentList> slot("mainwin::ComponentList", notBuilt);
-    return slot;
+    return wiring::slotOf<ComponentList, NotBuiltComponentList>("mainwin::ComponentList");
 }
 
 wiring::Slot<PagePrinter> &pageprinter()
 {
-    static NotBuiltPagePrinter notBuilt;
-    static wiring::Slot<PagePrinter> slot("mainwin::PagePrinter", notBuilt);
-    return slot;
+    return wiring::slotOf<PagePrinter, NotBuiltPagePrinter>("mainwin::PagePrinter");
 }
 
 namespace {

@@ -66,9 +66,7 @@ enum Entry { Local = 0, MySQL = 1, ODBC = 2, HXServer = 3, ODBCSQLServer = 4, SQ
 
 wiring::Slot<DbaseConnectHost> &dbaseconnecthost()
 {
-    static DbaseConnectAlone alone;
-    static wiring::Slot<DbaseConnectHost> slot("DbaseConnectHost", alone);
-    return slot;
+    return wiring::slotOf<DbaseConnectHost, DbaseConnectAlone>("DbaseConnectHost");
 }
 
 namespace {

@@ -15,9 +15,7 @@ public:
 
 wiring::Slot<PersonalityFieldNames> &personalityfieldnames()
 {
-    static NoFieldNames none;
-    static wiring::Slot<PersonalityFieldNames> slot("importstuff::PersonalityFieldNames", none);
-    return slot;
+    return wiring::slotOf<PersonalityFieldNames, NoFieldNames>("importstuff::PersonalityFieldNames");
 }
 
 namespace {

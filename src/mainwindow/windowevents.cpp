@@ -58,25 +58,13 @@ public:
 
 } // namespace
 
-wiring::Slot<Application> &application()
-{
-    static NoApplication none;
-    static wiring::Slot<Application> slot("mainwin::Application", none);
-    return slot;
-}
+wiring::Slot<Application> &application() { return wiring::slotOf<Application, NoApplication>("mainwin::Application"); }
 
-wiring::Slot<KeyCodes> &keycodes()
-{
-    static NotBuiltNetworkServers notBuilt;
-    static wiring::Slot<KeyCodes> slot("mainwin::KeyCodes", notBuilt);
-    return slot;
-}
+wiring::Slot<KeyCodes> &keycodes() { return wiring::slotOf<KeyCodes, NotBuiltNetworkServers>("mainwin::KeyCodes"); }
 
 wiring::Slot<PrinterInstall> &printerinstall()
 {
-    static NotBuiltPrinterInstall notBuilt;
-    static wiring::Slot<PrinterInstall> slot("mainwin::PrinterInstall", notBuilt);
-    return slot;
+    return wiring::slotOf<PrinterInstall, NotBuiltPrinterInstall>("mainwin::PrinterInstall");
 }
 
 namespace {

@@ -56,24 +56,15 @@ const QString kDefaultLists = QStringLiteral("DefaultLists");
 
 wiring::Slot<MainControls> &maincontrols()
 {
-    static NoMainWindow none;
-    static wiring::Slot<MainControls> slot("personality::MainControls", none);
-    return slot;
+    return wiring::slotOf<MainControls, NoMainWindow>("personality::MainControls");
 }
 
 wiring::Slot<PersonalitySwitch> &personalityswitch()
 {
-    static PlainSwitch plain;
-    static wiring::Slot<PersonalitySwitch> slot("personality::PersonalitySwitch", plain);
-    return slot;
+    return wiring::slotOf<PersonalitySwitch, PlainSwitch>("personality::PersonalitySwitch");
 }
 
-wiring::Slot<TextEntry> &textentry()
-{
-    static TextEntryWindow window;
-    static wiring::Slot<TextEntry> slot("personality::TextEntry", window);
-    return slot;
-}
+wiring::Slot<TextEntry> &textentry() { return wiring::slotOf<TextEntry, TextEntryWindow>("personality::TextEntry"); }
 
 namespace {
 // Registered when the program loads, so the start-up walk sees the slots.

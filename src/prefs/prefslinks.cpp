@@ -77,37 +77,24 @@ void installPrefsMainWindow(PrefsMainWindow *window) { g_window = window; }
 
 wiring::Slot<KeyboardAndScreens> &keyboardandscreens()
 {
-    static QtKeyboardAndScreens qt;
-    static wiring::Slot<KeyboardAndScreens> slot("init::KeyboardAndScreens", qt);
-    return slot;
+    return wiring::slotOf<KeyboardAndScreens, QtKeyboardAndScreens>("init::KeyboardAndScreens");
 }
 
-wiring::Slot<BundledCopy> &bundledcopy()
-{
-    static ShareFolderCopy share;
-    static wiring::Slot<BundledCopy> slot("init::BundledCopy", share);
-    return slot;
-}
+wiring::Slot<BundledCopy> &bundledcopy() { return wiring::slotOf<BundledCopy, ShareFolderCopy>("init::BundledCopy"); }
 
 wiring::Slot<LabelTemplates> &labeltemplates()
 {
-    static NoLabelTemplates none;
-    static wiring::Slot<LabelTemplates> slot("init::LabelTemplates", none);
-    return slot;
+    return wiring::slotOf<LabelTemplates, NoLabelTemplates>("init::LabelTemplates");
 }
 
 wiring::Slot<PersonalityLoader> &personalityloader()
 {
-    static NoPersonalityLoader none;
-    static wiring::Slot<PersonalityLoader> slot("init::PersonalityLoader", none);
-    return slot;
+    return wiring::slotOf<PersonalityLoader, NoPersonalityLoader>("init::PersonalityLoader");
 }
 
 wiring::Slot<ReaderPort> &readerport()
 {
-    static NotBuiltReaderBatchWindow notBuilt;
-    static wiring::Slot<ReaderPort> slot("init::ReaderPort", notBuilt);
-    return slot;
+    return wiring::slotOf<ReaderPort, NotBuiltReaderBatchWindow>("init::ReaderPort");
 }
 
 namespace {

@@ -1102,25 +1102,16 @@ public:
 
 } // namespace
 
-wiring::Slot<Numbering> &numbering()
-{
-    static NoNumbering none;
-    static wiring::Slot<Numbering> slot("init::Numbering", none);
-    return slot;
-}
+wiring::Slot<Numbering> &numbering() { return wiring::slotOf<Numbering, NoNumbering>("init::Numbering"); }
 
 wiring::Slot<SettingsStartup> &settingsstartup()
 {
-    static NoStartup none;
-    static wiring::Slot<SettingsStartup> slot("init::SettingsStartup", none);
-    return slot;
+    return wiring::slotOf<SettingsStartup, NoStartup>("init::SettingsStartup");
 }
 
 wiring::Slot<SettingsApplication> &settingsapplication()
 {
-    static NoApplication none;
-    static wiring::Slot<SettingsApplication> slot("init::SettingsApplication", none);
-    return slot;
+    return wiring::slotOf<SettingsApplication, NoApplication>("init::SettingsApplication");
 }
 
 namespace {

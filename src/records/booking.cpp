@@ -637,16 +637,12 @@ public:
 
 wiring::Slot<PointOfSale> &pointofsale()
 {
-    static NotBuiltPointOfSale notBuilt;
-    static wiring::Slot<PointOfSale> slot("datastore::PointOfSale", notBuilt);
-    return slot;
+    return wiring::slotOf<PointOfSale, NotBuiltPointOfSale>("datastore::PointOfSale");
 }
 
 wiring::Slot<ReaderBatch> &readerbatch()
 {
-    static NotBuiltReaderBatchWindow notBuilt;
-    static wiring::Slot<ReaderBatch> slot("datastore::ReaderBatch", notBuilt);
-    return slot;
+    return wiring::slotOf<ReaderBatch, NotBuiltReaderBatchWindow>("datastore::ReaderBatch");
 }
 
 namespace {

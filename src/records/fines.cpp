@@ -81,9 +81,7 @@ bool sendReminder(const Reminder &r, const QString &cc)
 
 wiring::Slot<ReminderMail> &remindermail()
 {
-    static MailConnection connection;
-    static wiring::Slot<ReminderMail> slot("datastore::ReminderMail", connection);
-    return slot;
+    return wiring::slotOf<ReminderMail, MailConnection>("datastore::ReminderMail");
 }
 
 namespace {

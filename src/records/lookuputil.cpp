@@ -127,9 +127,7 @@ public:
 
 wiring::Slot<BookingPage> &bookingpage()
 {
-    static LeastBookingReset least;
-    static wiring::Slot<BookingPage> slot("lookuputil::BookingPage", least);
-    return slot;
+    return wiring::slotOf<BookingPage, LeastBookingReset>("lookuputil::BookingPage");
 }
 
 namespace {

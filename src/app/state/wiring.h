@@ -75,6 +75,17 @@ private:
     I *m_installed = nullptr;
 };
 
+// The slot of interface I whose default is a Default made on first use:
+// one per pair, so a lower area's accessor is
+//   wiring::Slot<I> &name() { return wiring::slotOf<I, Default>("ns::I"); }
+template <class I, class Default>
+Slot<I> &slotOf(const char *name)
+{
+    static Default fallback;
+    static Slot<I> slot(name, fallback);
+    return slot;
+}
+
 // Installs an implementation for a scope and puts back what was installed
 // before (tests).
 template <class I>

@@ -70,51 +70,31 @@ public:
 
 wiring::Slot<MainWindowHost> &mainwindowhost()
 {
-    static ActiveWindow active;
-    static wiring::Slot<MainWindowHost> slot("commondialogs::MainWindowHost", active);
-    return slot;
+    return wiring::slotOf<MainWindowHost, ActiveWindow>("commondialogs::MainWindowHost");
 }
 
-wiring::Slot<Navigation> &navigation()
-{
-    static NoNavigation none;
-    static wiring::Slot<Navigation> slot("commondialogs::Navigation", none);
-    return slot;
-}
+wiring::Slot<Navigation> &navigation() { return wiring::slotOf<Navigation, NoNavigation>("commondialogs::Navigation"); }
 
 wiring::Slot<LayoutWindows> &layoutwindows()
 {
-    static NotBuiltLayoutWindows notBuilt;
-    static wiring::Slot<LayoutWindows> slot("commondialogs::LayoutWindows", notBuilt);
-    return slot;
+    return wiring::slotOf<LayoutWindows, NotBuiltLayoutWindows>("commondialogs::LayoutWindows");
 }
 
-wiring::Slot<DataLists> &datalists()
-{
-    static SupportDataLists support;
-    static wiring::Slot<DataLists> slot("commondialogs::DataLists", support);
-    return slot;
-}
+wiring::Slot<DataLists> &datalists() { return wiring::slotOf<DataLists, SupportDataLists>("commondialogs::DataLists"); }
 
 wiring::Slot<BuiltInHelp> &builtinhelp()
 {
-    static BesideProgramHelp beside;
-    static wiring::Slot<BuiltInHelp> slot("commondialogs::BuiltInHelp", beside);
-    return slot;
+    return wiring::slotOf<BuiltInHelp, BesideProgramHelp>("commondialogs::BuiltInHelp");
 }
 
 wiring::Slot<TillOperator> &tilloperator()
 {
-    static NotBuiltPointOfSale notBuilt;
-    static wiring::Slot<TillOperator> slot("commondialogs::TillOperator", notBuilt);
-    return slot;
+    return wiring::slotOf<TillOperator, NotBuiltPointOfSale>("commondialogs::TillOperator");
 }
 
 wiring::Slot<RecordPicker> &recordpicker()
 {
-    static NotBuiltRecordPicker notBuilt;
-    static wiring::Slot<RecordPicker> slot("commondialogs::RecordPicker", notBuilt);
-    return slot;
+    return wiring::slotOf<RecordPicker, NotBuiltRecordPicker>("commondialogs::RecordPicker");
 }
 
 namespace {
