@@ -7,7 +7,7 @@
 #include "app/state/exceptions.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"

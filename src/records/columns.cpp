@@ -7,7 +7,7 @@
 #include "app/state/appstate.h"
 #include "app/state/dictionary.h"
 #include "personality/fieldlists.h"
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QDir>

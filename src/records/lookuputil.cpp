@@ -5,7 +5,7 @@
 #include "app/state/wordforms.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "ui/uiservice.h"
 
