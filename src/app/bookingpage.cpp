@@ -165,8 +165,7 @@ bool reserve()
 
 void attachComponent(int remove)
 {
-    if (bookingpagelinks().dbattachcomponent)
-        bookingpagelinks().dbattachcomponent(remove);
+    componentlist()->dbattachcomponent(remove);
 }
 
 // The two required fields of a sub-mode; false (after the message and the
@@ -547,21 +546,29 @@ void leastPrint(const QString &layout)
         ui::msgbox(QStringLiteral("The document \"") + name + QStringLiteral("\" was not printed: printing is not available"));
 }
 
-BookingPageLinks defaults()
-{
-    BookingPageLinks l;
-    l.picker = [](const QString &, int) {};
-    l.pointOfSale = [] {};
-    l.dbattachcomponent = [](int) {};
-    l.printerprintlabel = leastPrint;
-    return l;
-}
+class NotBuiltRecordPicker : public BookingPicker, public wiring::StandIn {
+public:
+    void picker(const QString &, int) override {}
+    const char *part() const override { return "the record picker"; }
+};
 
-BookingPageLinks &store()
-{
-    static BookingPageLinks l = defaults();
-    return l;
-}
+class NotBuiltPointOfSale : public BookingPointOfSale, public wiring::StandIn {
+public:
+    void pointOfSale() override {}
+    const char *part() const override { return "point of sale"; }
+};
+
+class NotBuiltComponentList : public ComponentList, public wiring::StandIn {
+public:
+    void dbattachcomponent(int) override {}
+    const char *part() const override { return "the component list"; }
+};
+
+class NotBuiltPagePrinter : public PagePrinter, public wiring::StandIn {
+public:
+    void printerprintlabel(const QString &layout) override { leastPrint(layout); }
+    const char *part() const override { return "printing"; }
+};
 
 // A layout file that cannot be a layout: missing, empty, or holding NUL
 // bytes (layout files are text).
@@ -601,8 +608,30 @@ void raiseFromPlaceholder(main &w, const QString &name, const QStringList &event
 
 } // namespace
 
-BookingPageLinks &bookingpagelinks() { return store(); }
-void resetBookingPageLinks() { store() = defaults(); }
+wiring::Slot<BookingPicker> &bookingpicker()
+{
+    return wiring::slotOf<BookingPicker, NotBuiltRecordPicker>("mainwin::BookingPicker");
+}
+
+wiring::Slot<BookingPointOfSale> &bookingpointofsale()
+{
+    return wiring::slotOf<BookingPointOfSale, NotBuiltPointOfSale>("mainwin::BookingPointOfSale");
+}
+
+wiring::Slot<ComponentList> &componentlist()
+{
+    return wiring::slotOf<ComponentList, NotBuiltComponentList>("mainwin::ComponentList");
+}
+
+wiring::Slot<PagePrinter> &pageprinter()
+{
+    return wiring::slotOf<PagePrinter, NotBuiltPagePrinter>("mainwin::PagePrinter");
+}
+
+namespace {
+// Registered when the program loads, so the start-up walk sees the slots.
+const bool kRegistered = (bookingpicker(), bookingpointofsale(), componentlist(), pageprinter(), true);
+} // namespace
 
 bool multiItemMode()
 {
@@ -701,8 +730,7 @@ void bookingsetup()
     const int mode = bookingMode();
     if (mode == 8) {
         setShown(m.bookquancan(), true);
-        if (bookingpagelinks().pointOfSale)
-            bookingpagelinks().pointOfSale();
+        bookingpointofsale()->pointOfSale();
         return;
     }
     m.TabPanel1()->setValue(1);
@@ -947,8 +975,7 @@ void shippinglabel(int type)
         parselabels::cfield = -1;
         parselabels::cfield2 = -1;
         parselabels::selection = -1;
-        if (bookingpagelinks().printerprintlabel)
-            bookingpagelinks().printerprintlabel(layout);
+        pageprinter()->printerprintlabel(layout);
     } catch (const std::exception &e) {
         ui::msgbox(QStringLiteral("The document \"") + QFileInfo(parselabels::labellayoutname).fileName() +
                    QStringLiteral("\" was not printed: ") + QString::fromLocal8Bit(e.what()));
@@ -994,25 +1021,21 @@ void installBookingPage(main &w)
         main &m = win();
         m.imposcre = 1;
         const QString a = action();
-        auto &pick = bookingpagelinks().picker;
+        BookingPicker &pick = bookingpicker().get();
         if (a.contains(QLatin1String("Component"), Qt::CaseInsensitive)) {
-            if (pick)
-                pick(QStringLiteral("halvxitem"), 1);
+            pick.picker(QStringLiteral("halvxitem"), 1);
         } else if (m.ScreenText(0) && m.ScreenText(0)->text().contains(init::data3title, Qt::CaseInsensitive) &&
                    !init::data3title.isEmpty()) {
-            if (pick)
-                pick(QStringLiteral("halvxloc"), 0);
+            pick.picker(QStringLiteral("halvxloc"), 0);
         } else {
             endOpenBatch();
-            if (pick)
-                pick(QStringLiteral("halvxuser"), 0);
+            pick.picker(QStringLiteral("halvxuser"), 0);
         }
         win().imposcre = 0;
     });
     w.setHandler(QStringLiteral("Canvas14_Action"), [](ControlEvent &) {
         win().imposcre = 1;
-        if (bookingpagelinks().picker)
-            bookingpagelinks().picker(QStringLiteral("halvxitem"), 0);
+        bookingpicker()->picker(QStringLiteral("halvxitem"), 0);
         win().imposcre = 0;
     });
     w.setHandler(QStringLiteral("Canvas15_Action"), [](ControlEvent &) { openCalendar(); });

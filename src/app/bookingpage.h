@@ -7,9 +7,10 @@
 // The page's handlers are registered on the window by name
 // (installBookingPage); what the page asks of windows built elsewhere (the
 // record picker, the point of sale, the component list, the page printer)
-// goes through bookingpagelinks().
+// goes through the interfaces below.
+#include "app/state/wiring.h"
+
 #include <QString>
-#include <functional>
 #include <optional>
 
 class QPainter;
@@ -57,22 +58,43 @@ struct PanelLine {
 };
 QList<PanelLine> instructionLines(const QString &action, bool dueShown, int bookingMode);
 
-// What the page asks of parts built elsewhere.
-struct BookingPageLinks {
-    // Opens the record picker modally for "halvxuser", "halvxloc" or
-    // "halvxitem" (mode 1: the master item of a component). Default: nothing.
-    std::function<void(const QString &datalist, int mode)> picker;
-    // Shows the point-of-sale window modally. Default: nothing.
-    std::function<void()> pointOfSale;
-    // Adds (0) or removes (1) the component in itemid from the master item
-    // in userid. Default: nothing.
-    std::function<void(int remove)> dbattachcomponent;
-    // Prints the layout just loaded (named by its path) on the page printer.
-    // Default: the least print: a missing or empty layout is reported as
-    // such, any other as not printed, naming it.
-    std::function<void(const QString &layout)> printerprintlabel;
+// What the page asks of parts not built yet: interfaces (app/state/wiring.h)
+// answered by stand-ins until those parts install themselves.
+
+// Opens the record picker modally for "halvxuser", "halvxloc" or
+// "halvxitem" (mode 1: the master item of a component).
+class BookingPicker {
+public:
+    virtual ~BookingPicker() = default;
+    virtual void picker(const QString &datalist, int mode) = 0;
 };
-BookingPageLinks &bookingpagelinks();
-void resetBookingPageLinks();
+wiring::Slot<BookingPicker> &bookingpicker();
+
+// Shows the point-of-sale window modally.
+class BookingPointOfSale {
+public:
+    virtual ~BookingPointOfSale() = default;
+    virtual void pointOfSale() = 0;
+};
+wiring::Slot<BookingPointOfSale> &bookingpointofsale();
+
+// Adds (0) or removes (1) the component in itemid from the master item in
+// userid.
+class ComponentList {
+public:
+    virtual ~ComponentList() = default;
+    virtual void dbattachcomponent(int remove) = 0;
+};
+wiring::Slot<ComponentList> &componentlist();
+
+// Prints the layout just loaded (named by its path) on the page printer.
+class PagePrinter {
+public:
+    virtual ~PagePrinter() = default;
+    virtual void printerprintlabel(const QString &layout) = 0;
+};
+// Until printing is built, the least print: a missing or empty layout is
+// reported as such, any other as not printed, naming it.
+wiring::Slot<PagePrinter> &pageprinter();
 
 } // namespace mainwin

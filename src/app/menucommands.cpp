@@ -92,6 +92,16 @@ int page()
 
 void dobuttons(int code) { gotoPage(code); }
 
+namespace {
+// The common windows' page commands: the menus' dispatcher and the user
+// level's say over the page.
+class MenuNavigation : public commondialogs::Navigation {
+public:
+    void dobuttons(int code) override { app::dobuttons(code); }
+    bool pageAllowed(int code) override { return userlevels::pageAllowed(code); }
+};
+} // namespace
+
 void doeditlayouts(int code, const QString &command)
 {
     if (links().doeditlayouts)
@@ -158,8 +168,8 @@ void installMenuCommands()
     s.openingPage = init::openingscreen;
     // The welcome window's "main menu" and the other common windows' page
     // commands go through the same dispatcher as the menus.
-    commondialogs::links().dobuttons = [](int code) { dobuttons(code); };
-    commondialogs::links().pageAllowed = userlevels::pageAllowed;
+    static MenuNavigation navigation;
+    commondialogs::navigation().install(&navigation);
     if (mainwin::exists())
         mainwin::refreshMenuEnabling(mainwin::instance().Menu());
 }

@@ -222,8 +222,7 @@ void addMultiple()
     win().gloc = QStringLiteral("mode");
     datastore::addnewrecord();
     // The location every new item takes is picked from the locations.
-    if (bookingpagelinks().picker)
-        bookingpagelinks().picker(QStringLiteral("halvxloc"), 0);
+    mainwin::bookingpicker()->picker(QStringLiteral("halvxloc"), 0);
     emptySearch();
 }
 
@@ -480,8 +479,7 @@ void act(int code)
 
 bool altDown()
 {
-    auto &hook = init::prefshooks().altDown;
-    return hook && hook();
+    return init::keyboardandscreens()->altDown();
 }
 
 // The two questions before a record is deleted; -1 on No to the first,

@@ -65,8 +65,7 @@ Ctx context(int from)
     c.labels = init::tagora != 0;
     c.mobile = init::nomobile == 0;
     c.readOnly = datastore::readonlymode();
-    auto &alt = init::prefshooks().altDown;
-    c.alt = alt && alt();
+    c.alt = init::keyboardandscreens()->altDown();
     c.glocEmpty = win().gloc.isEmpty();
     c.level = init::userlevel;
     c.mode = Dictionary::intOf(init::prefsdictionary.Lookup(QStringLiteral("bookingmode"), 0));
@@ -353,8 +352,7 @@ const QList<MenuRow> &table()
          [](const QString &) {
              leaveEditMode();
              code(8);
-             if (commondialogs::links().showNewLayoutWizard)
-                 commondialogs::links().showNewLayoutWizard();
+             commondialogs::layoutwindows()->showNewLayoutWizard();
          }},
         {3, MainPage, always, [] { return QStringLiteral("Open Label Layouts"); }, layoutLibrary},
         {3, MainPage, always, [] { return QStringLiteral("Manage Label Layouts"); }, layoutLibrary},
@@ -654,8 +652,7 @@ void Box3_MouseUp(int index)
         w.TabPanel1()->setValue(2);
         if (w.Toplabel())
             w.Toplabel()->setText(init::tagora != 0 ? QStringLiteral("Labels") : QStringLiteral("Reports"));
-        if (commondialogs::links().showNewLayoutWizard)
-            commondialogs::links().showNewLayoutWizard();
+        commondialogs::layoutwindows()->showNewLayoutWizard();
         break;
     case 11:
     case 21:
@@ -714,8 +711,7 @@ void mainLayoutsBtn_Action()
     } else if (is({"New Label", "New Report/Label"})) {
         leaveEditMode();
         code(8);
-        if (commondialogs::links().showNewLayoutWizard)
-            commondialogs::links().showNewLayoutWizard();
+        commondialogs::layoutwindows()->showNewLayoutWizard();
     } else if (is({"Open Label Layouts", "Open Layouts", "Manage Label Layouts", "Manage Layouts"})) {
         layoutLibrary(row);
     } else if (is({"View As List", "Export As CSV File"})) {

@@ -65,7 +65,6 @@
 #include "thermal/thermalprinter.h"
 #include "records/numbering.h"
 #include "ui/common/commondialogs.h"
-#include "ui/common/textEntry.h"
 #include "ui/common/wellcome.h"
 
 #include <QApplication>
@@ -95,23 +94,73 @@ QObject *mainControl(const QString &name, int index)
     return index < 0 ? w.ControlByName(name) : w.ControlByNameIndex(name, index);
 }
 
+// The common windows' parent: the main window once it is built.
+class MainWindowIfBuilt : public commondialogs::MainWindowHost {
+public:
+    QWidget *mainWindow() override { return mainWindowIfBuilt(); }
+};
+
+// The value lists of a personality, as the record layer keeps them.
+class PersonalityDataLists : public commondialogs::DataLists {
+public:
+    QString folder(const QString &personality) override { return datastore::GetDataListFolder(personality); }
+};
+
+// The built-in help: the bundled copy's "help" folder, else the pages
+// compiled into the program.
+class BundledHelp : public commondialogs::BuiltInHelp {
+public:
+    QString folder() override
+    {
+        const QString bundle = App::bundleresources();
+        const QString help = bundle.isEmpty() ? QString() : QDir(bundle).filePath(QStringLiteral("help"));
+        return QFileInfo(help).isDir() ? help : commondialogs::defaultBuiltInHelpFolder();
+    }
+};
+
+// The booking page's own reset.
+class BookingPageReset : public lookuputil::BookingPage {
+public:
+    void resetbookingscreen() override { mainwin::resetbookingscreen(); }
+};
+
+// The personalities write the main window's controls.
+class MainWindowControls : public personality::MainControls {
+public:
+    QObject *control(const QString &name, int index) override { return mainControl(name, index); }
+};
+
+// The database connection window within the main window, and the second
+// start-up stage after a connection made during start-up.
+class ConnectionWindowHost : public DbaseConnectHost {
+public:
+    QWidget *mainWindow() override { return &mainwin::instance(); }
+    void showMainWindow() override { mainwin::showMainWindow(); }
+    void startup(int flag) override { init::startup(flag); }
+};
+
+// The bundled copy of the support folder as the application locates it.
+class AppBundledCopy : public init::BundledCopy {
+public:
+    QString folder() override { return App::bundleresources(); }
+};
+
+// The label templates folder and the default layout the preference load
+// opens through the layout engine.
+class EngineTemplates : public init::LabelTemplates {
+public:
+    QString folder() override { return datastore::GetLabelTemplatesFolder(); }
+    void loadDefaultLayout(const QString &path) override
+    {
+        parselabels::SetLabelLayoutName(nullptr, path);
+        parselabels::loadtemplate(path, false);
+    }
+};
+
 // A control of the main window when the window exists (asking must not build it).
 QObject *mainWindowControl(const QString &name, int index)
 {
     return mainwin::exists() ? mainControl(name, index) : nullptr;
-}
-
-std::optional<QString> editText(const QString &label, const QString &text, QWidget *parent)
-{
-    textEntry w;
-    if (w.mainLbl())
-        w.mainLbl()->setText(label);
-    w.mainTxt()->setPlainText(text);
-    w.myText = text;
-    w.showModalWithin(parent ? parent : mainWindowIfBuilt());
-    if (w.didCancel)
-        return std::nullopt;
-    return w.myText;
 }
 
 // The settings window's database set-up: the start-up's set-up action,
@@ -162,35 +211,47 @@ void showImportWizard(int page)
 }
 
 // The settings binding's neighbours: numbering and the main window.
+class RecordNumbering : public init::Numbering {
+public:
+    void getserialnumber(const QString &kind) override { datastore::getserialnumber(kind); }
+    bool setserialnum(const QString &kind) override { return datastore::setserialnum(kind); }
+};
+
+class SettingsMainWindow : public init::SettingsApplication {
+public:
+    void importWizard(int page) override { showImportWizard(page); }
+    int setupdatabases(int mode) override { return MainMod::setupdatabases(mode); }
+    void mainToStartPage() override { mainwin::instance().TabPanel1()->setValue(init::mainscreen); }
+    void setdatanames() override { mainwin::instance().setdatanames(); }
+    void redrawMain() override
+    {
+        if (mainwin::exists())
+            static_cast<QWidget &>(mainwin::instance()).update();
+    }
+};
+
 void linkSettingsBinding()
 {
-    init::SettingsLinks &s = init::settingslinks();
-    s.getserialnumber = [](const QString &kind) { datastore::getserialnumber(kind); };
-    s.setserialnum = [](const QString &kind) { return datastore::setserialnum(kind); };
+    static RecordNumbering numbering;
+    init::numbering().install(&numbering);
     // The stand-in and the splash are tied to the start-up links by
     // app::startuplinks() itself.
     startuplinks();
-    s.importWizard = showImportWizard;
-    s.setupdatabases = [](int mode) { return MainMod::setupdatabases(mode); };
-    s.mainToStartPage = [] { mainwin::instance().TabPanel1()->setValue(init::mainscreen); };
-    s.setdatanames = [] { mainwin::instance().setdatanames(); };
-    s.redrawMain = [] {
-        if (mainwin::exists())
-            static_cast<QWidget &>(mainwin::instance()).update();
-    };
+    static SettingsMainWindow mainWindow;
+    init::settingsapplication().install(&mainWindow);
 }
 
 } // namespace
 
-void linkMainWindowServices()
-{
-    mainwin::Services &s = mainwin::services();
-    s.loadprefs = [] { init::loadprefs(); };
-    s.closeapp = [] { init::closeapp(); };
-    s.dbbackupprep = [](bool force) { databaseutils::dbbackupprep(force); };
-    s.personalitiesFolder = [] { return datastore::GetPersonalitiesFolder(); };
-    s.showWellcome = [](mainwin::main &) { wellcome::showWithinMain(); };
-    s.installHandlers = [](mainwin::main &w) {
+namespace {
+// The application around the main window: its close-down, and the parts
+// that own handlers of its controls.
+class MainWindowApplication : public mainwin::Application {
+public:
+    void loadprefs() override { init::loadprefs(); }
+    void closeapp() override { init::closeapp(); }
+    void installHandlers(mainwin::main &w) override
+    {
         datastore::installCloneMenu(w);
         app::installNavigation(w);
         startpages::installDepositPage(w);
@@ -199,8 +260,23 @@ void linkMainWindowServices()
         mainwin::installBookingPage(w);
         app::installRecordListHandlers(w);
         app::installFindField(w);
-    };
+    }
+};
+} // namespace
+
+void linkMainWindowServices()
+{
+    static MainWindowApplication application;
+    mainwin::application().install(&application);
 }
+
+namespace {
+// The booking page's transaction documents go to the page printer.
+class BookingPagePrinter : public mainwin::PagePrinter {
+public:
+    void printerprintlabel(const QString &layout) override { app::printDocumentLayout(layout); }
+};
+} // namespace
 
 void linkParts()
 {
@@ -212,7 +288,8 @@ void linkParts()
     // The print run and the page printer under the record layer's print
     // entry points; the booking page's documents print through them.
     app::installPrinting();
-    mainwin::bookingpagelinks().printerprintlabel = app::printDocumentLayout;
+    static BookingPagePrinter bookingPagePrinter;
+    mainwin::pageprinter().install(&bookingPagePrinter);
     // The label editor's canvas draws the current layout through the walk.
     app::installLabelCanvas();
     static ThermalOutput thermalOutput;
@@ -221,15 +298,12 @@ void linkParts()
     // The common windows: the main window as the parent of sheets and
     // questions, the personality's value lists, the product name; the
     // question and progress windows of the UI service.
-    commondialogs::Links &c = commondialogs::links();
-    c.mainWindow = mainWindowIfBuilt;
-    c.dataListFolder = [](const QString &name) { return datastore::GetDataListFolder(name); };
-    c.appName = [] { return App::Name; };
-    c.builtInHelpFolder = [] {
-        const QString bundle = App::bundleresources();
-        const QString help = bundle.isEmpty() ? QString() : QDir(bundle).filePath(QStringLiteral("help"));
-        return QFileInfo(help).isDir() ? help : commondialogs::defaultBuiltInHelpFolder();
-    };
+    static MainWindowIfBuilt mainWindowHost;
+    commondialogs::mainwindowhost().install(&mainWindowHost);
+    static PersonalityDataLists dataLists;
+    commondialogs::datalists().install(&dataLists);
+    static BundledHelp help;
+    commondialogs::builtinhelp().install(&help);
     commondialogs::install();
 
     // Personalities: applied by every preference load; the bundled copy the
@@ -237,26 +311,17 @@ void linkParts()
     // controls and the text entry window.
     personality::installHooks();
     app::installPrefsWindow();
-    init::prefshooks().bundleResources = &App::bundleresources;
-    personality::links().control = mainControl;
-    personality::links().textEntry = editText;
+    static AppBundledCopy bundledCopy;
+    init::bundledcopy().install(&bundledCopy);
+    static MainWindowControls mainControls;
+    personality::maincontrols().install(&mainControls);
 
-    // The database connection window: within the main window, and the second
-    // start-up stage after a connection made during start-up.
-    DbaseConnectLinks &d = dbaseconnectlinks();
-    d.mainWindow = [] { return static_cast<QWidget *>(&mainwin::instance()); };
-    d.showMainWindow = [] { mainwin::showMainWindow(); };
-    d.startup = [](int flag) { init::startup(flag); };
+    static ConnectionWindowHost connectionHost;
+    dbaseconnecthost().install(&connectionHost);
 
     // The settings window's set-up buttons run the start-up's set-up.
     static SettingsSetup settingsSetup;
     settingsui::setSetupAction(&settingsSetup);
-
-    // The field-name lists of the database layer take the same rows as the
-    // personality's pickers.
-    importstuff::FieldNameLinks &f = importstuff::fieldnamelinks();
-    f.fieldNamesFromPersonality = [](const QString &kind) { return importstuff::fieldNamesFromPersonality(kind); };
-    f.fieldLabel = [](int index) { return personality::caption(index); };
 
     // The record layer: the history lists of the user, booking and location
     // pages, and the commit of the shown record when a page is left.
@@ -265,15 +330,12 @@ void linkParts()
     r.getuseritemscurrent = MainMod::getuseritemscurrent;
     r.getlocitems = MainMod::getlocitems;
     // The booking engine clears the booking page through the page's own reset.
-    lookuputil::bookingpage().resetbookingscreen = mainwin::resetbookingscreen;
+    static BookingPageReset bookingPage;
+    lookuputil::bookingpage().install(&bookingPage);
     startuplinks().commitShownRecord = [] {
         if (datastore::recordlinks().updateornot)
             datastore::recordlinks().updateornot();
     };
-
-    // The reminder run waits for each message's outcome, so that a run whose
-    // reminders did not all go out is offered again.
-    datastore::reminderlinks().emailreminder = datastore::mail::send;
 
     // The menu commands: the ready-made report and the pasted item picture.
     CommandLinks &m = commandlinks();
@@ -386,15 +448,12 @@ void linkLayoutEngine()
         releaseAtQuit = QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp,
                                          [] { LabelManager::setCurrentLabelLayout(nullptr); });
     parselabels::linkLibraryWindows();
-    init::prefshooks().labelTemplatesFolder = [] { return datastore::GetLabelTemplatesFolder(); };
+    static EngineTemplates templates;
+    init::labeltemplates().install(&templates);
     // The record list's list run reads its list layouts through the engine.
     listrun::layoutlinks().loadtemplate = parselabels::loadtemplate;
     listrun::layoutlinks().builddata = [](My_RecordSet *record, const QString &dataText, int column) {
         return parselabels::builddata(record, dataText, nullptr, column, dataText, 0);
-    };
-    init::prefshooks().loadDefaultLayout = [](const QString &path) {
-        parselabels::SetLabelLayoutName(nullptr, path);
-        parselabels::loadtemplate(path, false);
     };
 }
 

@@ -31,6 +31,23 @@ void askToSend(const QString &summary, const QString &location, const QString &d
     w.askToSend(summary, location);
 }
 
+// The settings binding's start-up: the settings window link, the splash,
+// and the user level that every way into the window asks.
+class StartupSettings : public init::SettingsStartup {
+public:
+    void standIn(int page) override
+    {
+        if (startuplinks().settingsWindow)
+            startuplinks().settingsWindow(page);
+    }
+    void closeSplash() override
+    {
+        if (startuplinks().closeSplash)
+            startuplinks().closeSplash();
+    }
+    bool allowed() override { return userlevels::settingsAllowed(); }
+};
+
 StartupLinks defaults()
 {
     StartupLinks l;
@@ -65,21 +82,9 @@ StartupLinks &startuplinks()
     static StartupLinks links = defaults();
     // While no settings window is installed, the settings binding opens the
     // window of this link (read at each call, so a replaced link is used).
-    static const bool tied = [] {
-        init::SettingsLinks &s = init::settingslinks();
-        s.standIn = [](int page) {
-            if (startuplinks().settingsWindow)
-                startuplinks().settingsWindow(page);
-        };
-        s.closeSplash = [] {
-            if (startuplinks().closeSplash)
-                startuplinks().closeSplash();
-        };
-        // Every way into the settings window asks the user level.
-        s.allowed = userlevels::settingsAllowed;
-        return true;
-    }();
-    (void)tied;
+    static StartupSettings tie;
+    if (init::settingsstartup().atDefault())
+        init::settingsstartup().install(&tie);
     return links;
 }
 

@@ -31,8 +31,7 @@ public:
     }
     void showPrinterInstall() override
     {
-        if (mainwin::services().showPrinterInstall)
-            mainwin::services().showPrinterInstall();
+        mainwin::printerinstall()->showPrinterInstall();
     }
 };
 

@@ -240,7 +240,7 @@ QString GetBackupsFolder()
     if (QFileInfo::exists(folder))
         return {};
     // A missing folder is put back from the bundled copy when it has one.
-    const QString bundle = init::prefshooks().bundleResources ? init::prefshooks().bundleResources() : QString();
+    const QString bundle = init::bundledcopy()->folder();
     const QString stock = bundle.isEmpty() ? QString() : QDir(bundle).filePath(QStringLiteral("Backups"));
     if (!stock.isEmpty() && QFileInfo(stock).isDir())
         commondialogs::copyFolder(stock, folder);

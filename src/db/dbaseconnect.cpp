@@ -37,21 +37,19 @@ QFont arial(int size, bool bold)
 }
 
 
-// The second start-up stage stands in here until the start-up sets its own:
-// the database part of it, so that a connection made outside start-up still
-// gets its tables checked.
-void startupStandIn(int)
-{
-    databaseutils::initialisedatabasesA();
-    datastore::startingup = false;
-}
-
-void defaultShowMainWindow()
-{
-    QWidget *main = dbaseconnectlinks().mainWindow ? dbaseconnectlinks().mainWindow() : nullptr;
-    if (main)
-        main->show();
-}
+// The window without the program around it: no main window, and of the
+// second start-up stage the database part, so that a connection made
+// outside start-up still gets its tables checked.
+class DbaseConnectAlone : public DbaseConnectHost {
+public:
+    QWidget *mainWindow() override { return nullptr; }
+    void showMainWindow() override {}
+    void startup(int) override
+    {
+        databaseutils::initialisedatabasesA();
+        datastore::startingup = false;
+    }
+};
 
 // Puts a text into the progress window and lets it draw.
 void showmessage(const QString &text)
@@ -66,13 +64,15 @@ enum Entry { Local = 0, MySQL = 1, ODBC = 2, HXServer = 3, ODBCSQLServer = 4, SQ
 
 } // namespace
 
-DbaseConnectLinks &dbaseconnectlinks()
+wiring::Slot<DbaseConnectHost> &dbaseconnecthost()
 {
-    static DbaseConnectLinks links;
-    return links;
+    return wiring::slotOf<DbaseConnectHost, DbaseConnectAlone>("DbaseConnectHost");
 }
 
-void resetDbaseConnectLinks() { dbaseconnectlinks() = DbaseConnectLinks(); }
+namespace {
+// Registered when the program loads, so the start-up walk sees the slot.
+const bool kRegistered = (dbaseconnecthost(), true);
+} // namespace
 
 const QStringList &databaseKindNames()
 {
@@ -88,8 +88,7 @@ dbaseconnect *dbaseconnect::instance()
 {
     if (s_open && !s_open->m_closed)
         return s_open;
-    QWidget *main = dbaseconnectlinks().mainWindow ? dbaseconnectlinks().mainWindow() : nullptr;
-    s_open = new dbaseconnect(main);
+    s_open = new dbaseconnect(dbaseconnecthost()->mainWindow());
     return s_open;
 }
 
@@ -532,15 +531,9 @@ void dbaseconnect::finish()
         datastore::yes = true;
     } else {
         if (datastore::dbsctrl != 2) {
-            if (dbaseconnectlinks().showMainWindow)
-                dbaseconnectlinks().showMainWindow();
-            else
-                defaultShowMainWindow();
+            dbaseconnecthost()->showMainWindow();
         }
-        if (dbaseconnectlinks().startup)
-            dbaseconnectlinks().startup(1);
-        else
-            startupStandIn(1);
+        dbaseconnecthost()->startup(1);
     }
     ui::service().progressClose();
     if (self && !self->m_closed)

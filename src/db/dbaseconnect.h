@@ -18,8 +18,8 @@
 #include <QPixmap>
 #include <QStringList>
 #include <QPointer>
-#include <functional>
 
+#include "app/state/wiring.h"
 #include "ui/table/tablewindow.h"
 
 class ButtonBox;
@@ -28,25 +28,26 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
-// What the window reaches outside the database layer. The owners of these
-// parts set the members; an empty member falls back to the default noted.
-struct DbaseConnectLinks {
-    // The main window, within which the window is shown (default: none, the
-    // window is then modal to the whole application).
-    std::function<QWidget *()> mainWindow;
-    // Shows the main window (default: shows mainWindow() when there is one).
-    std::function<void()> showMainWindow;
-    // The second start-up stage, init::startup (default: a stand-in that runs
-    // the database start-up check, see dbaseconnect.cpp).
-    std::function<void(int)> startup;
+// What the window reaches above the database layer: the main window and
+// the second start-up stage. The start-up installs the program's own;
+// until then the window stands alone (DbaseConnectAlone in dbaseconnect.cpp).
+class DbaseConnectHost {
+public:
+    virtual ~DbaseConnectHost() = default;
+    // The main window, within which the window is shown (none: the window
+    // is modal to the whole application).
+    virtual QWidget *mainWindow() = 0;
+    // Shows the main window.
+    virtual void showMainWindow() = 0;
+    // The second start-up stage, init::startup.
+    virtual void startup(int flag) = 0;
 };
-DbaseConnectLinks &dbaseconnectlinks();
+wiring::Slot<DbaseConnectHost> &dbaseconnecthost();
 
 // The database kinds as the kind menus list them: the row is the server
 // type, apart from "ODBC SQL Server" (row 4, type 2 with the ODBC dialect
 // flag 0). The settings window's database page lists the first five.
 const QStringList &databaseKindNames();
-void resetDbaseConnectLinks();
 
 class dbaseconnect : public QDialog, public tablewin::TableWindow {
     Q_OBJECT

@@ -6,30 +6,36 @@
 
 namespace importstuff {
 
-FieldNameLinks &fieldnamelinks()
+namespace {
+class NoFieldNames : public PersonalityFieldNames {
+public:
+    QStringList fieldNames(const QString &) override { return {}; }
+};
+} // namespace
+
+wiring::Slot<PersonalityFieldNames> &personalityfieldnames()
 {
-    static FieldNameLinks links;
-    return links;
+    return wiring::slotOf<PersonalityFieldNames, NoFieldNames>("importstuff::PersonalityFieldNames");
 }
 
-void resetFieldNameLinks() { fieldnamelinks() = FieldNameLinks(); }
+namespace {
+// Registered when the program loads, so the start-up walk sees the slot.
+const bool kRegistered = (personalityfieldnames(), true);
+} // namespace
 
 QStringList fieldnamerows(const QString &table)
 {
-    const FieldNameLinks &links = fieldnamelinks();
     const QString kind = table == QLatin1String("items")   ? QStringLiteral("Item")
                          : table == QLatin1String("users") ? QStringLiteral("User")
                                                            : QStringLiteral("Location");
     QStringList rows;
-    if (links.fieldNamesFromPersonality) {
-        for (const QString &name : links.fieldNamesFromPersonality(kind))
-            if (!name.isEmpty())
-                rows.append(name);
-    }
+    for (const QString &name : personalityfieldnames()->fieldNames(kind))
+        if (!name.isEmpty())
+            rows.append(name);
     if (table == QLatin1String("items")) {
         rows.append(QStringLiteral("Status"));
         for (int label : {29, 30, 31, 32, 35})
-            rows.append(links.fieldLabel ? links.fieldLabel(label) : init::prefsmainwindow().fieldLabel(label));
+            rows.append(init::prefsmainwindow().fieldLabel(label));
         rows << QStringLiteral("Loaned To") << QStringLiteral("Due Back") << QStringLiteral("Booking Date")
              << QStringLiteral("Booking Time") << QStringLiteral("Updated Date") << QStringLiteral("Updated Time");
     }

@@ -1,31 +1,33 @@
 #pragma once
 // Filling a list box with the field names of a record kind, as the field
 // lists of the program show them. The names come from the personality in
-// use and, for items, from the captions the main window shows; both are
-// reached through links that their owners set.
+// use (the personality area above, through the interface
+// PersonalityFieldNames that it installs) and, for items, from the captions
+// of the main window's field labels as the preferences keep them.
+#include "app/state/wiring.h"
+
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class QTreeWidget;
 
 namespace importstuff {
 
-struct FieldNameLinks {
+class PersonalityFieldNames {
+public:
+    virtual ~PersonalityFieldNames() = default;
     // The display names of a kind's fields ("Item", "User" or "Location"),
-    // in the personality's order (default: none).
-    std::function<QStringList(const QString &kind)> fieldNamesFromPersonality;
-    // The caption of the main window's field label n (default: the caption
-    // the preferences load gave that label).
-    std::function<QString(int index)> fieldLabel;
+    // in the personality's order.
+    virtual QStringList fieldNames(const QString &kind) = 0;
 };
-FieldNameLinks &fieldnamelinks();
-void resetFieldNameLinks();
+// Until the personality area installs itself: no names.
+wiring::Slot<PersonalityFieldNames> &personalityfieldnames();
 
 // Empties the list, then adds one row per field of the table ("items",
 // "users", anything else for locations) with the field's name in columns 0
 // and 1: the personality's names, empty ones skipped; for items then
-// "Status", the captions of field labels 29, 30, 31, 32 and 35, and the six
+// "Status", the captions of field labels 29, 30, 31, 32 and 35
+// (init::prefsmainwindow()), and the six
 // booking fields.
 void fillfieldnamelist(QTreeWidget *list, const QString &table);
 

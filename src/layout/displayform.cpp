@@ -4,7 +4,8 @@
 
 #include "app/state/enginestate.h"
 #include "app/state/runstate.h"
-#include "db/fieldnamesfill.h"
+#include "personality/fieldlists.h"
+#include "prefs/prefslinks.h"
 #include "ui/uiservice.h"
 
 #include <QRegularExpression>
@@ -221,14 +222,11 @@ bool processText(int mode)
     (void)mode;
     try {
         Names n;
-        importstuff::FieldNameLinks &l = importstuff::fieldnamelinks();
-        if (l.fieldNamesFromPersonality) {
-            n.items = l.fieldNamesFromPersonality(QStringLiteral("Item"));
-            n.users = l.fieldNamesFromPersonality(QStringLiteral("User"));
-            n.locations = l.fieldNamesFromPersonality(QStringLiteral("Location"));
-        }
+        n.items = importstuff::fieldNamesFromPersonality(QStringLiteral("Item"));
+        n.users = importstuff::fieldNamesFromPersonality(QStringLiteral("User"));
+        n.locations = importstuff::fieldNamesFromPersonality(QStringLiteral("Location"));
         for (int label : {29, 30, 31, 32, 35})
-            n.captions << (l.fieldLabel ? l.fieldLabel(label) : QString());
+            n.captions << init::prefsmainwindow().fieldLabel(label);
         const Frames fr = relationshipFrames();
         QString out;
         for (const QString &line : std::as_const(labellayout))

@@ -11,7 +11,7 @@
 #include "app/state/wordforms.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/services.h"
+#include "personality/personalityfiles.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/popmenu.h"
 #include "ui/uiservice.h"
@@ -58,7 +58,7 @@ void main::setdatanames()
     QString personality = init::prefsdictionary.Lookup(QStringLiteral("personality"), QString()).toString();
     if (personality.isEmpty())
         personality = QStringLiteral("Default");
-    const QString root = services().personalitiesFolder();
+    const QString root = datastore::GetPersonalitiesFolder();
     QString folder = childIgnoringCase(root, personality, QDir::Dirs);
     if (folder.isEmpty())
         folder = childIgnoringCase(root, QStringLiteral("Default"), QDir::Dirs);
@@ -168,7 +168,7 @@ void main::readpersonalities()
     if (!menu)
         return;
     menu->DeleteAllRows();
-    const QString root = services().personalitiesFolder();
+    const QString root = datastore::GetPersonalitiesFolder();
     const QDir dir(root);
     if (root.isEmpty() || !dir.exists())
         return;

@@ -306,8 +306,7 @@ void main::changeEvent(QEvent *e)
 
 void main::Event_Close()
 {
-    if (services().closeapp)
-        services().closeapp();
+    application()->closeapp();
 }
 
 } // namespace mainwin

@@ -20,7 +20,9 @@
 #include "mainwindow/pictures.h"
 #include "mainwindow/services.h"
 #include "thermal/driver/thermaldriver.h"
+#include "db/backup.h"
 #include "ui/common/ButtonBox.h"
+#include "ui/common/wellcome.h"
 #include "ui/common/uicommon.h"
 #include "ui/uiservice.h"
 
@@ -34,32 +36,41 @@ namespace mainwin {
 // ---- Services -------------------------------------------------------------------
 
 namespace {
-Services defaults()
-{
-    Services s;
-    s.loadprefs = [] {};
-    s.initkeycodes = [] {};
-    s.closeapp = [] { init::quitApplication(0); };
-    s.dbbackupprep = [](bool) {};
-    s.personalitiesFolder = [] {
-        const QString path = QDir(AppState::supportLoc()).filePath(QStringLiteral("Personalities"));
-        QDir().mkpath(path);
-        return path;
-    };
-    s.showPrinterInstall = [] {};
-    s.showWellcome = [](main &) {};
-    s.installHandlers = [](main &) {};
-    return s;
-}
+
+class NoApplication : public Application {
+public:
+    void loadprefs() override {}
+    void closeapp() override { init::quitApplication(0); }
+    void installHandlers(main &) override {}
+};
+
+class NotBuiltNetworkServers : public KeyCodes, public wiring::StandIn {
+public:
+    void initkeycodes() override {}
+    const char *part() const override { return "the network servers"; }
+};
+
+class NotBuiltPrinterInstall : public PrinterInstall, public wiring::StandIn {
+public:
+    void showPrinterInstall() override {}
+    const char *part() const override { return "the label printer installation"; }
+};
+
 } // namespace
 
-Services &services()
+wiring::Slot<Application> &application() { return wiring::slotOf<Application, NoApplication>("mainwin::Application"); }
+
+wiring::Slot<KeyCodes> &keycodes() { return wiring::slotOf<KeyCodes, NotBuiltNetworkServers>("mainwin::KeyCodes"); }
+
+wiring::Slot<PrinterInstall> &printerinstall()
 {
-    static Services s = defaults();
-    return s;
+    return wiring::slotOf<PrinterInstall, NotBuiltPrinterInstall>("mainwin::PrinterInstall");
 }
 
-void resetServices() { services() = defaults(); }
+namespace {
+// Registered when the program loads, so the start-up walk sees the slots.
+const bool kRegistered = (application(), keycodes(), printerinstall(), true);
+} // namespace
 
 // ---- Open -----------------------------------------------------------------------
 
@@ -67,7 +78,7 @@ void main::Event_Open()
 {
     // Each step may raise; the first error ends the opening quietly.
     try {
-        services().installHandlers(*this);
+        application()->installHandlers(*this);
         // The controls open first, in creation order, also those on pages
         // not shown yet (their Open fills them), once their handlers are in.
         for (QObject *c : controlsInOrder())
@@ -76,13 +87,13 @@ void main::Event_Open()
         if (QScreen *screen = QGuiApplication::primaryScreen())
             move((screen->geometry().width() - Width()) / 2, y());
         // 2, 3. The preferences, then start-up is over for the data layer.
-        services().loadprefs();
+        application()->loadprefs();
         datastore::startingup = false;
         // 4, 5. The background colour and the backdrop.
         setAutoFillBackground(true);
         tilepic(nullptr, QStringLiteral("bgt"));
         // 6. The key codes for replaying scanned codes.
-        services().initkeycodes();
+        keycodes()->initkeycodes();
         // 7. Label edition: no pop-up arrows on the two Preferences buttons.
         if (init::tagora == 1) {
             if (ButtonBox *b = Box2(5)) {
@@ -115,7 +126,7 @@ void main::Event_Open()
         ThermalDriver::GetInstalledPrinters();
         // 12. Label edition without a thermal printer: offer to install one.
         if (init::tagora == 1 && ThermalDriver::korvanePrinters.isEmpty())
-            services().showPrinterInstall();
+            printerinstall()->showPrinterInstall();
     } catch (...) {
         errors::logCaught("main window open stopped");
     }
@@ -259,13 +270,13 @@ void main::Timer3_Action()
     const bool show = !init::prefsdictionary.HasKey(QStringLiteral("startedg")) ||
                       init::prefsdictionary.Bool(QStringLiteral("startedg"));
     if (show)
-        services().showWellcome(*this);
+        wellcome::showWithinMain();
 }
 
 void main::checkDailyTimer_Action()
 {
     try {
-        services().dbbackupprep(false);
+        databaseutils::dbbackupprep(false);
     } catch (...) {
         errors::logCaught("thread");
         ui::msgbox(QStringLiteral("thread exception"));

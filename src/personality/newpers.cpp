@@ -754,10 +754,8 @@ bool newPers::fldTbl_CellClick(int row, int column, int, int)
             return true;
         const QString file = personality::valueListName(personality::Kind(kind), row);
         const QString current = valueListText(kind, row);
-        const std::optional<QString> text = personality::links().textEntry
-                                                ? personality::links().textEntry(
-                                                      QStringLiteral("Enter Values Below On Seperate Lines"), current, this)
-                                                : std::nullopt;
+        const std::optional<QString> text = personality::textentry()->editText(
+            QStringLiteral("Enter Values Below On Seperate Lines"), current, this);
         if (text)
             editedValueLists.insert(file, *text);
         return true;
@@ -926,8 +924,8 @@ void newPers::creCanBtn_Action(int index)
     if (name.isEmpty())
         return;
     // The settings window switches only to a personality that was written.
-    if (MakePersonality() && personality::links().switchPersonality)
-        personality::links().switchPersonality(name);
+    if (MakePersonality())
+        personality::personalityswitch()->switchPersonality(name);
 }
 
 bool newPers::MakePersonality()

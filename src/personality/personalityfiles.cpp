@@ -67,7 +67,7 @@ QString entryPath(const QString &folder, const QString &name)
 
 QString bundledPersonalitiesFolder()
 {
-    const QString resources = init::prefshooks().bundleResources ? init::prefshooks().bundleResources() : QString();
+    const QString resources = init::bundledcopy()->folder();
     if (resources.isEmpty())
         return {};
     const QString path = entryPath(resources, kPersonalities);

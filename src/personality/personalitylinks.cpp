@@ -9,69 +9,69 @@
 #include "prefs/prefs.h"
 #include "prefs/prefslinks.h"
 #include "ui/uiservice.h"
+#include "db/fieldnamesfill.h"
+#include "ui/common/commondialogs.h"
+#include "ui/common/textEntry.h"
 
 #include <QDebug>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QVBoxLayout>
+#include <QTextEdit>
 
 namespace personality {
 
 namespace {
 
-std::optional<QString> plainTextEntry(const QString &label, const QString &text, QWidget *parent)
-{
-    QDialog dlg(parent);
-    dlg.setWindowModality(Qt::WindowModal);
-    auto *layout = new QVBoxLayout(&dlg);
-    auto *lbl = new QLabel(label, &dlg);
-    auto *edit = new QPlainTextEdit(&dlg);
-    edit->setPlainText(text);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    layout->addWidget(lbl);
-    layout->addWidget(edit);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return edit->toPlainText();
-}
+class NoMainWindow : public MainControls {
+public:
+    QObject *control(const QString &, int) override { return nullptr; }
+};
 
-Links defaults()
-{
-    Links l;
-    l.control = [](const QString &, int) -> QObject * { return nullptr; };
-    l.setdatanames = [] {
-        if (loadDataNames())
-            init::prefsmainwindow().setdatanames();
-    };
-    l.dopreferences = [](const QString &command) { runResetCommand(command); };
-    l.textEntry = plainTextEntry;
-    l.switchPersonality = usePersonality;
-    return l;
-}
+class PlainSwitch : public PersonalitySwitch {
+public:
+    void switchPersonality(const QString &name) override { usePersonality(name); }
+};
+
+// The common text entry window, within the parent or the main window.
+class TextEntryWindow : public TextEntry {
+public:
+    std::optional<QString> editText(const QString &label, const QString &text, QWidget *parent) override
+    {
+        textEntry w;
+        if (w.mainLbl())
+            w.mainLbl()->setText(label);
+        w.mainTxt()->setPlainText(text);
+        w.myText = text;
+        w.showModalWithin(parent ? parent : commondialogs::mainWindow());
+        if (w.didCancel)
+            return std::nullopt;
+        return w.myText;
+    }
+};
 
 const QString kDefaultLists = QStringLiteral("DefaultLists");
 
 } // namespace
 
-Links &links()
+wiring::Slot<MainControls> &maincontrols()
 {
-    static Links l = defaults();
-    return l;
+    return wiring::slotOf<MainControls, NoMainWindow>("personality::MainControls");
 }
 
-void resetLinks() { links() = defaults(); }
-
-QObject *mainControl(const QString &name, int index)
+wiring::Slot<PersonalitySwitch> &personalityswitch()
 {
-    return links().control ? links().control(name, index) : nullptr;
+    return wiring::slotOf<PersonalitySwitch, PlainSwitch>("personality::PersonalitySwitch");
 }
+
+wiring::Slot<TextEntry> &textentry() { return wiring::slotOf<TextEntry, TextEntryWindow>("personality::TextEntry"); }
+
+namespace {
+// Registered when the program loads, so the start-up walk sees the slots.
+const bool kRegistered = (maincontrols(), personalityswitch(), textentry(), true);
+} // namespace
+
+QObject *mainControl(const QString &name, int index) { return maincontrols()->control(name, index); }
 
 bool loadDataNames()
 {
@@ -92,11 +92,9 @@ bool loadDataNames()
 
 QString labelTemplatesFolder()
 {
-    if (init::prefshooks().labelTemplatesFolder) {
-        const QString folder = init::prefshooks().labelTemplatesFolder();
-        if (!folder.isEmpty())
-            return folder;
-    }
+    const QString folder = init::labeltemplates()->folder();
+    if (!folder.isEmpty())
+        return folder;
     const QString support = AppState::supportLoc();
     return support.isEmpty() ? QString() : entryPath(support, QStringLiteral("LabelTemplates"));
 }
@@ -176,20 +174,24 @@ bool runResetCommand(const QString &command)
 
 void resetForRecordWords(bool allKinds)
 {
-    if (links().setdatanames)
-        links().setdatanames();
+    if (loadDataNames())
+        init::prefsmainwindow().setdatanames();
+    for (const QString &command : resetCommands(allKinds))
+        runResetCommand(command);
+}
+
+QStringList resetCommands(bool allKinds)
+{
     const QString words[3] = {titleCase(init::data1title), titleCase(init::data2title),
                               titleCase(init::data3title)};
     const int kinds = allKinds ? 3 : 1;
-    auto send = [](const QString &command) {
-        if (links().dopreferences)
-            links().dopreferences(command);
-    };
+    QStringList out;
     for (int k = 0; k < kinds; ++k)
-        send(QStringLiteral("Reset Default ") + words[k] + QStringLiteral(" List"));
+        out << QStringLiteral("Reset Default ") + words[k] + QStringLiteral(" List");
     for (int k = 0; k < kinds; ++k)
-        send(QStringLiteral("Reset ") + words[k] + QStringLiteral(" Field Names"));
-    send(QStringLiteral("Reset Default Overdue List"));
+        out << QStringLiteral("Reset ") + words[k] + QStringLiteral(" Field Names");
+    out << QStringLiteral("Reset Default Overdue List");
+    return out;
 }
 
 void usePersonality(const QString &name)
@@ -218,6 +220,23 @@ void usePersonality(const QString &name)
     init::saveprefs();
 }
 
-void installHooks() { init::prefshooks().loadPersonality = [](const QString &name) { init::loadPersonality(name); }; }
+namespace {
+class Loader : public init::PersonalityLoader {
+public:
+    void loadPersonality(const QString &name) override { init::loadPersonality(name); }
+};
+class FieldNames : public importstuff::PersonalityFieldNames {
+public:
+    QStringList fieldNames(const QString &kind) override { return importstuff::fieldNamesFromPersonality(kind); }
+};
+} // namespace
+
+void installHooks()
+{
+    static Loader loader;
+    static FieldNames names;
+    init::personalityloader().install(&loader);
+    importstuff::personalityfieldnames().install(&names);
+}
 
 } // namespace personality

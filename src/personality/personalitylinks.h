@@ -1,23 +1,22 @@
 #pragma once
-// What the personality code reaches outside its own area, through links
-// that the owners set when the program starts:
+// What the personality code reaches above its own area, through interfaces
+// (app/state/wiring.h) that their owners install:
 //
-//  - the main window's controls, by their catalogue name and member index
-//    (the item boxes "Itemfield", the user and location boxes "Userfield",
-//    the import page's "ListBox8", "ListBox5", "ScrollBar1", "PopupMenu1",
-//    "PopupMenu10", "impofilename", "irecnum" and the report wizard's
-//    "ListBox6"). The captions "Fieldlabel" go through the preferences' main
-//    window link (init::prefsmainwindow()), which keeps them even before the
-//    window exists;
-//  - the main window's record-kind words reload and its preference commands;
-//  - the multi-line text entry window;
-//  - the settings window's switch to a personality.
-//
-// Every link has a default that does what can be done without its owner, so
-// the program and the tests work before the owners set them.
+//  - MainControls: the main window's controls, by their catalogue name and
+//    member index (the item boxes "Itemfield", the user and location boxes
+//    "Userfield", the import page's "ListBox8", "ListBox5", "ScrollBar1",
+//    "PopupMenu1", "PopupMenu10", "impofilename", "irecnum" and the report
+//    wizard's "ListBox6"), installed at start-up. The captions "Fieldlabel"
+//    go through the preferences' main window (init::prefsmainwindow()),
+//    which keeps them even before the window exists;
+//  - PersonalitySwitch: the settings window's switch to a personality,
+//    installed by the settings window;
+//  - TextEntry: the multi-line text entry window; the common window
+//    (ui/common/textEntry.h) by default, a script in tests.
+#include "app/state/wiring.h"
+
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 
 class QObject;
@@ -25,30 +24,36 @@ class QWidget;
 
 namespace personality {
 
-struct Links {
-    // A control of the main window by name and member index (-1 for a single
-    // control); nullptr when there is none. Default: none.
-    std::function<QObject *(const QString &name, int index)> control;
-    // Reloads the record-kind words of the personality in use and rewrites
-    // the window texts that carry them. Default: loadDataNames(), then the
-    // preferences' main window link's setdatanames().
-    std::function<void()> setdatanames;
-    // A preference command of the main window. Default: runResetCommand().
-    std::function<void(const QString &command)> dopreferences;
-    // Lets the user edit a text in the text entry window, shown within the
-    // parent with the label above the text; nothing when cancelled.
-    // Default: a plain modal window of the same shape.
-    std::function<std::optional<QString>(const QString &label, const QString &text, QWidget *parent)> textEntry;
-    // Makes a personality the one in use from the settings window (after the
-    // editor has written it). Default: usePersonality().
-    std::function<void(const QString &name)> switchPersonality;
+class MainControls {
+public:
+    virtual ~MainControls() = default;
+    // A control of the main window by name and member index (-1 for a
+    // single control); nullptr when there is none.
+    virtual QObject *control(const QString &name, int index) = 0;
 };
+// Until the main window is installed: none.
+wiring::Slot<MainControls> &maincontrols();
 
-Links &links();
-// Puts every link back to its default (tests).
-void resetLinks();
+class PersonalitySwitch {
+public:
+    virtual ~PersonalitySwitch() = default;
+    // Makes a personality the one in use (after the editor has written it).
+    virtual void switchPersonality(const QString &name) = 0;
+};
+// Until the settings window installs itself: usePersonality().
+wiring::Slot<PersonalitySwitch> &personalityswitch();
 
-// The control named by the links, or nullptr.
+class TextEntry {
+public:
+    virtual ~TextEntry() = default;
+    // Lets the user edit a text, shown within the parent (the main window
+    // when none) with the label above the text; nothing when cancelled.
+    virtual std::optional<QString> editText(const QString &label, const QString &text, QWidget *parent) = 0;
+};
+// The common text entry window; tests install a script.
+wiring::Slot<TextEntry> &textentry();
+
+// The main window's control of that name and index, or nullptr.
 QObject *mainControl(const QString &name, int index = -1);
 
 // Reads "datanames.fil" of the personality in use (without storing a
@@ -77,11 +82,14 @@ bool resetDefaultList(const QString &layoutName);
 // Writes the captions of a kind from "fieldnames.fil" of the personality in use.
 void resetFieldNames(int kind);
 
-// Reloads the record-kind words (the setdatanames link), then sends through
-// the dopreferences link "Reset Default <word> List" for the item, user and
-// location words, "Reset <word> Field Names" for the same words, and
-// "Reset Default Overdue List" last. allKinds false: the item word only.
+// Reloads the record-kind words (loadDataNames(), then the preferences' main
+// window rewrites its texts), then runs the preference commands
+// "Reset Default <word> List" for the item, user and location words,
+// "Reset <word> Field Names" for the same words, and "Reset Default Overdue
+// List" last (runResetCommand). allKinds false: the item word only.
 void resetForRecordWords(bool allKinds);
+// The commands resetForRecordWords runs, in order, with the current words.
+QStringList resetCommands(bool allKinds);
 
 // What the settings window does to make a personality the one in use, apart
 // from its own controls: the preference, the record-kind words, the reset
@@ -90,7 +98,9 @@ void resetForRecordWords(bool allKinds);
 // preferences saved.
 void usePersonality(const QString &name);
 
-// Sets the preferences load's personality hook to init::loadPersonality.
+// Installs the personality area for the areas below it: the preferences
+// load's init::PersonalityLoader (init::loadPersonality) and the field-name
+// lists' importstuff::PersonalityFieldNames.
 void installHooks();
 
 } // namespace personality

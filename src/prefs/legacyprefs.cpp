@@ -141,16 +141,16 @@ bool readlegacyprefs()
     // Entries 61 and 62: the main window's position; Shift held down puts it at 50, 50.
     {
         const QString leftRec = r.text();
-        if (prefshooks().shiftDown && prefshooks().shiftDown()) {
+        if (keyboardandscreens()->shiftDown()) {
             mw.setLeft(50);
             mw.setTop(50);
         } else {
             mw.setLeft(edge(leftRec));
         }
         const QString topRec = r.text();
-        if (!(prefshooks().shiftDown && prefshooks().shiftDown()))
+        if (!keyboardandscreens()->shiftDown())
             mw.setTop(edge(topRec));
-        const int screens = prefshooks().screenCount ? prefshooks().screenCount() : 1;
+        const int screens = keyboardandscreens()->screenCount();
         if (screens == 1) {
             if (mw.top() < 0)
                 mw.setTop(50);
@@ -239,8 +239,8 @@ bool readlegacyprefs()
         put("bookingmode", r.text());
     if (more()) {
         put("pellory", r.text());
-        if (!d.Text(QStringLiteral("pellory")).isEmpty() && prefshooks().downloadpellory)
-            prefshooks().downloadpellory();
+        if (!d.Text(QStringLiteral("pellory")).isEmpty())
+            readerport()->downloadpellory();
     }
     if (more()) {
         for (int i = 10; i <= 12; ++i) {

@@ -13,33 +13,56 @@ QString progname;
 namespace {
 PrefsMainWindow *g_window = nullptr;
 
-PrefsHooks defaultHooks()
-{
-    PrefsHooks h;
-    h.shiftDown = [] {
-        return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
-               (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
-    };
-    h.altDown = [] {
-        return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
-               (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier);
-    };
-    h.screenCount = [] {
+class QtKeyboardAndScreens : public KeyboardAndScreens {
+public:
+    bool shiftDown() override { return held(Qt::ShiftModifier); }
+    bool altDown() override { return held(Qt::AltModifier); }
+    int screenCount() override
+    {
         if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
             return 1;
         return static_cast<int>(QGuiApplication::screens().size());
-    };
-    // The bundled copy of the support folder sits in share/HalvexPro beside
-    // the program's own folder (build and install trees alike).
-    h.bundleResources = []() -> QString {
+    }
+
+private:
+    static bool held(Qt::KeyboardModifier key)
+    {
+        return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
+               (QGuiApplication::queryKeyboardModifiers() & key);
+    }
+};
+
+// The bundled copy of the support folder sits in share/HalvexPro beside the
+// program's own folder (build and install trees alike).
+class ShareFolderCopy : public BundledCopy {
+public:
+    QString folder() override
+    {
         if (!QCoreApplication::instance())
             return {};
         const QString dir =
             QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/HalvexPro"));
         return QFileInfo(dir).isDir() ? dir : QString();
-    };
-    return h;
-}
+    }
+};
+
+class NoLabelTemplates : public LabelTemplates {
+public:
+    QString folder() override { return {}; }
+    void loadDefaultLayout(const QString &) override {}
+};
+
+class NoPersonalityLoader : public PersonalityLoader {
+public:
+    void loadPersonality(const QString &) override {}
+};
+
+class NotBuiltReaderBatchWindow : public ReaderPort, public wiring::StandIn {
+public:
+    void downloadpellory() override {}
+    const char *part() const override { return "the reader batch window"; }
+};
+
 } // namespace
 
 PrefsMainWindowRecord &prefsmainwindowrecord()
@@ -52,13 +75,33 @@ PrefsMainWindow &prefsmainwindow() { return g_window ? *g_window : prefsmainwind
 
 void installPrefsMainWindow(PrefsMainWindow *window) { g_window = window; }
 
-PrefsHooks &prefshooks()
+wiring::Slot<KeyboardAndScreens> &keyboardandscreens()
 {
-    static PrefsHooks hooks = defaultHooks();
-    return hooks;
+    return wiring::slotOf<KeyboardAndScreens, QtKeyboardAndScreens>("init::KeyboardAndScreens");
 }
 
-void resetPrefsHooks() { prefshooks() = defaultHooks(); }
+wiring::Slot<BundledCopy> &bundledcopy() { return wiring::slotOf<BundledCopy, ShareFolderCopy>("init::BundledCopy"); }
+
+wiring::Slot<LabelTemplates> &labeltemplates()
+{
+    return wiring::slotOf<LabelTemplates, NoLabelTemplates>("init::LabelTemplates");
+}
+
+wiring::Slot<PersonalityLoader> &personalityloader()
+{
+    return wiring::slotOf<PersonalityLoader, NoPersonalityLoader>("init::PersonalityLoader");
+}
+
+wiring::Slot<ReaderPort> &readerport()
+{
+    return wiring::slotOf<ReaderPort, NotBuiltReaderBatchWindow>("init::ReaderPort");
+}
+
+namespace {
+// Registered when the program loads, so the start-up walk sees the slots.
+const bool kRegistered =
+    (keyboardandscreens(), bundledcopy(), labeltemplates(), personalityloader(), readerport(), true);
+} // namespace
 
 } // namespace init
 

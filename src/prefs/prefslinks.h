@@ -6,11 +6,12 @@
 //
 // The main window installs itself as the PrefsMainWindow when it is built;
 // until then a plain record keeps what the load sets, so nothing is lost and
-// tests can look at it. The other links are hooks that their owners set; a
-// hook left empty is skipped.
+// tests can look at it. The other parts are interfaces (app/state/wiring.h)
+// that their owners install at start-up.
+#include "app/state/wiring.h"
+
 #include <QHash>
 #include <QString>
-#include <functional>
 
 namespace init {
 
@@ -68,28 +69,60 @@ void installPrefsMainWindow(PrefsMainWindow *window);
 // The record used while no window is installed (tests read it).
 PrefsMainWindowRecord &prefsmainwindowrecord();
 
-struct PrefsHooks {
-    // Keyboard and screens; by default asked of the running application.
-    std::function<bool()> shiftDown;
-    std::function<bool()> altDown;
-    std::function<int()> screenCount;
-    // Opens the portable reader's serial port named by "pellory".
-    std::function<void()> downloadpellory;
-    // The label templates folder; empty skips the default layout.
-    std::function<QString()> labelTemplatesFolder;
+// The keyboard and the screens, as the running application reports them.
+class KeyboardAndScreens {
+public:
+    virtual ~KeyboardAndScreens() = default;
+    virtual bool shiftDown() = 0;
+    virtual bool altDown() = 0;
+    virtual int screenCount() = 0;
+};
+// Answered by the toolkit; tests install their own keys and screens.
+wiring::Slot<KeyboardAndScreens> &keyboardandscreens();
+
+// The bundled copy of the support folder, which the preferences and the
+// personalities are first taken from.
+class BundledCopy {
+public:
+    virtual ~BundledCopy() = default;
+    // The folder; empty when there is none.
+    virtual QString folder() = 0;
+};
+// Until the application installs its own: share/HalvexPro beside the
+// program's folder.
+wiring::Slot<BundledCopy> &bundledcopy();
+
+// The label templates folder and the default layout in it.
+class LabelTemplates {
+public:
+    virtual ~LabelTemplates() = default;
+    // The folder; empty skips the default layout.
+    virtual QString folder() = 0;
     // Makes the layout file at this path current (layout name, load without
     // the record-list treatment, selection cleared).
-    std::function<void(const QString &path)> loadDefaultLayout;
-    // Applies a personality (empty name: the current one).
-    std::function<void(const QString &name)> loadPersonality;
-    // The application's bundled resources folder; empty when there is none.
-    std::function<QString()> bundleResources;
+    virtual void loadDefaultLayout(const QString &path) = 0;
 };
+// Until the layout engine is installed: no folder.
+wiring::Slot<LabelTemplates> &labeltemplates();
 
-// The hooks in use; set members to link a part of the program.
-PrefsHooks &prefshooks();
-// Puts every hook back to its default (tests).
-void resetPrefsHooks();
+// Applies a personality (empty name: the current one).
+class PersonalityLoader {
+public:
+    virtual ~PersonalityLoader() = default;
+    virtual void loadPersonality(const QString &name) = 0;
+};
+// Until the personality area installs itself: nothing.
+wiring::Slot<PersonalityLoader> &personalityloader();
+
+// Opens the portable reader's serial port named by the preference
+// "pellory".
+class ReaderPort {
+public:
+    virtual ~ReaderPort() = default;
+    virtual void downloadpellory() = 0;
+};
+// A stand-in until the reader batch window is built.
+wiring::Slot<ReaderPort> &readerport();
 
 // The name of the program as the legacy preferences file gives it.
 extern QString progname;

@@ -115,7 +115,7 @@ void preffolder()
     if (!QFileInfo::exists(path)) {
         // Start from the bundled copy when there is one; otherwise empty (a
         // missing bundle must not leave the program unable to keep settings).
-        const QString resources = prefshooks().bundleResources ? prefshooks().bundleResources() : QString();
+        const QString resources = bundledcopy()->folder();
         const QString stock =
             resources.isEmpty() ? QString() : QDir(resources).filePath(QStringLiteral("Preferences"));
         if (!stock.isEmpty() && QFileInfo(stock).isDir())
@@ -134,7 +134,7 @@ void checkandmoveprefs()
     if (userPrefs.isEmpty())
         return;
     const QString mine = QDir(userPrefs).filePath(kLegacyFile);
-    if (prefshooks().altDown && prefshooks().altDown())
+    if (keyboardandscreens()->altDown())
         QFile::remove(mine);
     if (QFileInfo::exists(mine))
         return;
@@ -202,15 +202,14 @@ void loadprefs()
 
         prefsmainwindow().setFindCtrl(10);
 
-        const QString templates = prefshooks().labelTemplatesFolder ? prefshooks().labelTemplatesFolder() : QString();
+        const QString templates = labeltemplates()->folder();
         if (!templates.isEmpty()) {
             const QString layout = QDir(templates).filePath(QStringLiteral("Default Layout"));
-            if (QFileInfo::exists(layout) && prefshooks().loadDefaultLayout)
-                prefshooks().loadDefaultLayout(layout);
+            if (QFileInfo::exists(layout))
+                labeltemplates()->loadDefaultLayout(layout);
         }
 
-        if (prefshooks().loadPersonality)
-            prefshooks().loadPersonality(QString());
+        personalityloader()->loadPersonality(QString());
     } catch (const std::exception &e) {
         prefsio::log(QStringLiteral("loadprefs error: ") + QString::fromUtf8(e.what()));
         datastore::startingup = false;

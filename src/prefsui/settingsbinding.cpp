@@ -426,18 +426,16 @@ const Rule kRunningNumber{"running number", nullptr, saveRunning};
 // shown them (not on the first start), written from them by every save.
 void loadNumbering(const Row &, Pass &)
 {
-    if (firsttime == 1 || !settingslinks().getserialnumber)
+    if (firsttime == 1)
         return;
     for (const char *kind : {"item", "user", "loc"})
-        settingslinks().getserialnumber(QLatin1String(kind));
+        numbering()->getserialnumber(QLatin1String(kind));
 }
 void saveNumbering(const Row &, Pass &p)
 {
-    if (!settingslinks().setserialnum)
-        return;
     const QPair<const char *, const char *> kinds[] = {{"item", "items"}, {"user", "users"}, {"loc", "locations"}};
     for (const auto &k : kinds)
-        if (!settingslinks().setserialnum(QLatin1String(k.first)))
+        if (!numbering()->setserialnum(QLatin1String(k.first)))
             p.failures << QStringLiteral("the numbering row of the %1 was not written").arg(QLatin1String(k.second));
 }
 const Rule kNumbering{"numbering rows", loadNumbering, saveNumbering};
@@ -1083,12 +1081,47 @@ bool screensaveprefs()
     return true;
 }
 
-SettingsLinks &settingslinks()
+namespace {
+
+class NoNumbering : public Numbering {
+public:
+    void getserialnumber(const QString &) override {}
+    bool setserialnum(const QString &) override { return true; }
+};
+
+class NoStartup : public SettingsStartup {
+public:
+    void standIn(int) override {}
+    void closeSplash() override {}
+    bool allowed() override { return true; }
+};
+
+class NoApplication : public SettingsApplication {
+public:
+    void importWizard(int) override {}
+    int setupdatabases(int) override { return 0; }
+    void mainToStartPage() override {}
+    void setdatanames() override {}
+    void redrawMain() override {}
+};
+
+} // namespace
+
+wiring::Slot<Numbering> &numbering() { return wiring::slotOf<Numbering, NoNumbering>("init::Numbering"); }
+
+wiring::Slot<SettingsStartup> &settingsstartup()
 {
-    static SettingsLinks links;
-    return links;
+    return wiring::slotOf<SettingsStartup, NoStartup>("init::SettingsStartup");
 }
 
-void resetSettingsLinks() { settingslinks() = SettingsLinks(); }
+wiring::Slot<SettingsApplication> &settingsapplication()
+{
+    return wiring::slotOf<SettingsApplication, NoApplication>("init::SettingsApplication");
+}
+
+namespace {
+// Registered when the program loads, so the start-up walk sees the slots.
+const bool kRegistered = (numbering(), settingsstartup(), settingsapplication(), true);
+} // namespace
 
 } // namespace init

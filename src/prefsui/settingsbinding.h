@@ -12,9 +12,10 @@
 // value the control cannot show, a row index outside the pop-up) is logged
 // and skipped; the save stores its key only when the user changed the
 // control, so a design value never overwrites a stored one.
+#include "app/state/wiring.h"
+
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class QComboBox;
 
@@ -23,7 +24,7 @@ namespace init {
 // Opens the settings window of the edition at a page: 0 to 9 the settings
 // pages, 88, 98 and 108 the main window's import wizard for items, users and
 // locations. With no settings window installed it opens the stand-in
-// (settingslinks().standIn), as the program did before the window existed.
+// (settingsstartup()->standIn), as the program did before the window existed.
 void showprefs(int page);
 // The label editions' twin of showprefs.
 void showprefsvendrix(int page);
@@ -43,31 +44,51 @@ void SetMenuSelection(QComboBox *menu, const QString &text);
 // The texts of the settings code compare with this one equality.
 bool sametext(const QString &a, const QString &b);
 
-// What the binding reaches outside the preferences store. partlinks sets
-// them at start-up; a member left empty is skipped.
-struct SettingsLinks {
-    // The numbering rows "*****" (read into the preferences; written from
-    // them, true when the row was written).
-    std::function<void(const QString &kind)> getserialnumber;
-    std::function<bool(const QString &kind)> setserialnum;
-    // The simple window that stands in while no settings window is installed.
-    std::function<void(int page)> standIn;
-    std::function<void()> closeSplash;
-    // Turns the main window to its import wizard for 88, 98 or 108.
-    std::function<void(int page)> importWizard;
-    // The database set-up action (mode 1 from the label editions' opener).
-    std::function<int(int mode)> setupdatabases;
-    // Turns the main window to its start page (init::mainscreen).
-    std::function<void()> mainToStartPage;
-    std::function<void()> setdatanames;
-    std::function<void()> redrawMain;
-    // Whether the user level lets the settings window open (default: it
-    // does); every way into the window asks it.
-    std::function<bool()> allowed;
-};
+// What the binding reaches above the preferences: interfaces
+// (app/state/wiring.h) that the start-up installs.
 
-SettingsLinks &settingslinks();
-void resetSettingsLinks();
+// The numbering rows "*****" of the record layer.
+class Numbering {
+public:
+    virtual ~Numbering() = default;
+    // Reads a kind's row into the preferences.
+    virtual void getserialnumber(const QString &kind) = 0;
+    // Writes a kind's row from them; true when the row was written.
+    virtual bool setserialnum(const QString &kind) = 0;
+};
+// Until the record layer is installed: nothing read, nothing to write.
+wiring::Slot<Numbering> &numbering();
+
+// The start-up around the settings window.
+class SettingsStartup {
+public:
+    virtual ~SettingsStartup() = default;
+    // Opens the simple window that stands in while no settings window is
+    // installed.
+    virtual void standIn(int page) = 0;
+    virtual void closeSplash() = 0;
+    // Whether the user level lets the settings window open; every way into
+    // the window asks it.
+    virtual bool allowed() = 0;
+};
+// Until the start-up installs itself: no window, no splash, always allowed.
+wiring::Slot<SettingsStartup> &settingsstartup();
+
+// The application and its main window, as the settings opening reaches them.
+class SettingsApplication {
+public:
+    virtual ~SettingsApplication() = default;
+    // Turns the main window to its import wizard for 88, 98 or 108.
+    virtual void importWizard(int page) = 0;
+    // The database set-up action (mode 1 from the label editions' opener).
+    virtual int setupdatabases(int mode) = 0;
+    // Turns the main window to its start page (init::mainscreen).
+    virtual void mainToStartPage() = 0;
+    virtual void setdatanames() = 0;
+    virtual void redrawMain() = 0;
+};
+// Until the application installs itself: nothing.
+wiring::Slot<SettingsApplication> &settingsapplication();
 
 // The binding's table, for tests and for the windows' own checks: every
 // (key, control, index) of the edition, in the order of the load.

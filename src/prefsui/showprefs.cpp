@@ -96,14 +96,12 @@ void turnto(SettingsSurface &w, int page, bool label)
     if (page == 8) {
         if (QWidget *focus = QApplication::focusWidget())
             focus->clearFocus();
-        if (settingslinks().closeSplash)
-            settingslinks().closeSplash();
+        settingsstartup()->closeSplash();
     }
     if (databasepageguard(w))
         return;
     if (isImportPage(page)) {
-        if (settingslinks().importWizard)
-            settingslinks().importWizard(page);
+        settingsapplication()->importWizard(page);
     } else if (page >= 0 && page <= 80) {
         const int count = label ? int(std::size(kLabelPages)) : int(std::size(kAssetPages));
         // A page the edition's table does not list leaves the panel as it is.
@@ -121,11 +119,10 @@ void standin(int page)
     if (page == 8) {
         if (QWidget *focus = QApplication::focusWidget())
             focus->clearFocus();
-        if (proversion != 0 && settingslinks().closeSplash)
-            settingslinks().closeSplash();
+        if (proversion != 0)
+            settingsstartup()->closeSplash();
     }
-    if (settingslinks().standIn)
-        settingslinks().standIn(page);
+    settingsstartup()->standIn(page);
 }
 
 // A failure while the window is opened ends the opening, reported; the
@@ -147,7 +144,7 @@ void guarded(F &&body)
 
 void showprefs(int page)
 {
-    if (settingslinks().allowed && !settingslinks().allowed())
+    if (!settingsstartup()->allowed())
         return;
     if (tagora == 1) {
         showprefsvendrix(page);
@@ -174,21 +171,17 @@ void showprefsvendrix(int page)
 {
     if (first != 0)
         return;
-    if (settingslinks().allowed && !settingslinks().allowed())
+    if (!settingsstartup()->allowed())
         return;
     if (initialsetup == 1) {
         first = 1;
-        if (settingslinks().setupdatabases)
-            settingslinks().setupdatabases(1);
+        settingsapplication()->setupdatabases(1);
         if (firsttime == 1) {
-            if (settingslinks().mainToStartPage)
-                settingslinks().mainToStartPage();
+            settingsapplication()->mainToStartPage();
             firsttime = 0;
         }
-        if (settingslinks().setdatanames)
-            settingslinks().setdatanames();
-        if (settingslinks().redrawMain)
-            settingslinks().redrawMain();
+        settingsapplication()->setdatanames();
+        settingsapplication()->redrawMain();
         first = 0;
         return;
     }

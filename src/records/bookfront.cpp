@@ -7,12 +7,13 @@
 #include "app/state/exceptions.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
 #include "records/fines.h"
 #include "records/lookuputil.h"
+#include "records/userlookup.h"
 #include "ui/common/Canvas.h"
 #include "ui/uiservice.h"
 
@@ -155,8 +156,7 @@ QString outFacts(bool questionPath, const QString &status, const QString &stock,
 void limitRefusal(mainwin::main &w)
 {
     ui::msgbox(QStringLiteral("User already has items booked, cannot allocate more."));
-    if (lookuputil::bookingpage().resetbookingscreen)
-        lookuputil::bookingpage().resetbookingscreen();
+    lookuputil::bookingpage()->resetbookingscreen();
     focus(w.userid());
 }
 
@@ -169,11 +169,11 @@ bool dbbookout(int where, const QString &itemArg)
         const int bookingmode = prefs().Int(QStringLiteral("bookingmode"));
         std::optional<PosLine> line;
         if (bookingmode == 8) {
-            line = bookinglinks().posline(where);
+            line = pointofsale()->posline(where);
             if (!line)
                 return false;
             w.itemid()->setText(line->item);
-            w.userid()->setText(bookinglinks().poscustomer());
+            w.userid()->setText(pointofsale()->poscustomer());
         }
         const QString itemid = itemArg.isEmpty() ? w.itemid()->text() : itemArg;
         const bool batch = where == -1;
@@ -198,7 +198,7 @@ bool dbbookout(int where, const QString &itemArg)
                     w.copycat(0)->setText(QStringLiteral("No User"));
                 } else if (batch) {
                     user.release();
-                    bookinglinks().lookupuser(0);
+                    MainMod::lookupuser(0);
                 }
             }
             limit = prefs().Int(QStringLiteral("limititems"));
@@ -269,11 +269,11 @@ bool dbbookout(int where, const QString &itemArg)
                         handover = true;
                         const QString kept = w.userid()->text();
                         w.userid()->setText(holder);
-                        bookinglinks().lookupuser(0);
+                        MainMod::lookupuser(0);
                         holderName = w.copycat(0)->text();
                         holderComment = w.comment()->text();
                         w.userid()->setText(kept);
-                        bookinglinks().lookupuser(0);
+                        MainMod::lookupuser(0);
                     } else {
                         extension = true;
                     }
@@ -332,8 +332,8 @@ bool dbbookout(int where, const QString &itemArg)
                     return false;
                 }
                 if (bookingmode == 8)
-                    return bookinout(QStringLiteral("OUT"), line->item, bookinglinks().poscustomer(), QString(),
-                                     QString(), QString(), dispnum, bookinglinks().posduedate(), stockNow,
+                    return bookinout(QStringLiteral("OUT"), line->item, pointofsale()->poscustomer(), QString(),
+                                     QString(), QString(), dispnum, pointofsale()->posduedate(), stockNow,
                                      posUnits(line->quantity), transmode, QString(), line->price, line->discount,
                                      line->vat, QString(), &u);
                 return bookinout(bookingmode == 14 ? QStringLiteral("SCANNED") : QStringLiteral("OUT"), itemid, uid,
@@ -395,11 +395,11 @@ bool dbbookin(int where, const QString &itemArg)
         const bool pos = bookingmode == 8 && where != -1;
         std::optional<PosLine> line;
         if (pos) {
-            line = bookinglinks().posline(where);
+            line = pointofsale()->posline(where);
             if (!line)
                 throw std::runtime_error("no such point-of-sale line");
             w.itemid()->setText(line->item);
-            w.userid()->setText(bookinglinks().poscustomer());
+            w.userid()->setText(pointofsale()->poscustomer());
         }
         const QString itemid = itemArg.isEmpty() ? w.itemid()->text() : itemArg;
         const QString uid = w.userid()->text();
@@ -491,7 +491,7 @@ bool dbbookin(int where, const QString &itemArg)
                     return false;
                 }
                 if (pos)
-                    return bookinout(QStringLiteral("IN"), line->item, bookinglinks().poscustomer(), QString(),
+                    return bookinout(QStringLiteral("IN"), line->item, pointofsale()->poscustomer(), QString(),
                                      QString(), QString(), dispnum, QString(), row.stock, posUnits(line->quantity),
                                      transmode, QString(), line->price, line->discount, line->vat, row.holder, &u);
                 return bookinout(QStringLiteral("IN"), itemid, uid, w.copycat(0)->text(), w.comment()->text(),

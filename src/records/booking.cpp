@@ -5,7 +5,7 @@
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
@@ -133,8 +133,6 @@ void showNotice(const QString &caption)
     notice->show();
     notice->repaint();
 }
-
-BookingLinks defaultLinks();
 
 } // namespace
 
@@ -615,31 +613,42 @@ bool inbookingunit(BookingUnit &unit, const std::function<bool(BookingUnit &)> &
     }
 }
 
-// ---- Links ----
+// ---- Parts not built yet ----
 
 namespace {
 
-BookingLinks defaultLinks()
-{
-    BookingLinks l;
-    l.posline = [](int) { return std::optional<PosLine>(); };
-    l.poscustomer = [] { return QString(); };
-    l.posduedate = [] { return QString(); };
-    l.gbdate = [] { return QString(); };
-    l.gbtime = [] { return QString(); };
-    l.lookupuser = [](int mode) { return MainMod::lookupuser(mode); };
-    return l;
-}
+class NotBuiltPointOfSale : public PointOfSale, public wiring::StandIn {
+public:
+    std::optional<PosLine> posline(int) override { return std::nullopt; }
+    QString poscustomer() override { return {}; }
+    QString posduedate() override { return {}; }
+    void posCustomerAddress(const QString &) override {}
+    const char *part() const override { return "point of sale"; }
+};
+
+class NotBuiltReaderBatchWindow : public ReaderBatch, public wiring::StandIn {
+public:
+    QString gbdate() override { return {}; }
+    QString gbtime() override { return {}; }
+    const char *part() const override { return "the reader batch window"; }
+};
 
 } // namespace
 
-BookingLinks &bookinglinks()
+wiring::Slot<PointOfSale> &pointofsale()
 {
-    static BookingLinks links = defaultLinks();
-    return links;
+    return wiring::slotOf<PointOfSale, NotBuiltPointOfSale>("datastore::PointOfSale");
 }
 
-void resetBookingLinks() { bookinglinks() = defaultLinks(); }
+wiring::Slot<ReaderBatch> &readerbatch()
+{
+    return wiring::slotOf<ReaderBatch, NotBuiltReaderBatchWindow>("datastore::ReaderBatch");
+}
+
+namespace {
+// Registered when the program loads, so the start-up walk sees the slots.
+const bool kRegistered = (pointofsale(), readerbatch(), true);
+} // namespace
 
 // ---- The transaction ----
 
@@ -662,8 +671,8 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
 
     // A time-stamped handheld batch books at the moment of its scan.
     if (w.imposcre == 1) {
-        const QString gbdate = bookinglinks().gbdate();
-        const QString gbtime = bookinglinks().gbtime();
+        const QString gbdate = readerbatch()->gbdate();
+        const QString gbtime = readerbatch()->gbtime();
         if (!gbdate.isEmpty()) {
             if (const auto d = bookingforms::parsedate(gbdate))
                 moment = *d;

@@ -7,6 +7,7 @@
 // quote mode the quote row (quotes), removes the booking user's own
 // reservation (reservelist) and sets the item's status and loan fields
 // (items). All of it is one unit of work: every row is written or none is.
+#include "app/state/wiring.h"
 #include "db/database.h"
 
 #include <QString>
@@ -186,26 +187,35 @@ struct PosLine {
     QString vat;       // column 5
 };
 
-struct BookingLinks {
-    // The line of the point-of-sale list at that row; none when the list
-    // has no such row (the booking then fails). Default: no point-of-sale
-    // window, no lines.
-    std::function<std::optional<PosLine>(int row)> posline;
-    // The point-of-sale customer id and the due date of its loans.
-    // Default: empty.
-    std::function<QString()> poscustomer;
-    std::function<QString()> posduedate;
-    // The date and the time of day of the scanned record a time-stamped
-    // handheld batch is booking (read while the main window's imposcre is
-    // 1). Default: empty.
-    std::function<QString()> gbdate;
-    std::function<QString()> gbtime;
-    // The booking page's user look-up (mode 0): fills the user labels from
-    // the user in the user field. Default: MainMod::lookupuser.
-    std::function<bool(int mode)> lookupuser;
+// The point-of-sale window, which the booking engine and the user look-up
+// read.
+class PointOfSale {
+public:
+    virtual ~PointOfSale() = default;
+    // The line of the list at that row; none when the list has no such row
+    // (the booking then fails).
+    virtual std::optional<PosLine> posline(int row) = 0;
+    // The customer id (POS.EditField1) and the due date of its loans.
+    virtual QString poscustomer() = 0;
+    virtual QString posduedate() = 0;
+    // Writes the customer address into the till page (POS.StaticText1
+    // member 33).
+    virtual void posCustomerAddress(const QString &address) = 0;
 };
-BookingLinks &bookinglinks();
-void resetBookingLinks();
+// A stand-in until the point of sale is built: no window, no lines.
+wiring::Slot<PointOfSale> &pointofsale();
+
+// The reader batch window: the date and the time of day of the scanned
+// record a time-stamped handheld batch is booking (read while the main
+// window's imposcre is 1).
+class ReaderBatch {
+public:
+    virtual ~ReaderBatch() = default;
+    virtual QString gbdate() = 0;
+    virtual QString gbtime() = 0;
+};
+// A stand-in until the reader batch window is built: empty.
+wiring::Slot<ReaderBatch> &readerbatch();
 
 // The column widths of the booking tables; a server that enforces declared
 // widths (every server type but the local database file) gets each text cut

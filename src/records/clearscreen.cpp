@@ -4,7 +4,7 @@
 // the lines are emptied after the boxes so the page ends with none.
 #include "records/datastore.h"
 
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/lookuputil.h"
 #include "ui/common/LimitedField.h"

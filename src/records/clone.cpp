@@ -3,7 +3,7 @@
 // scanned on the booking page that names none.
 #include "records/datastore.h"
 
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "prefs/prefs.h"
 #include "records/datastorelinks.h"

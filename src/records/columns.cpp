@@ -6,8 +6,8 @@
 
 #include "app/state/appstate.h"
 #include "app/state/dictionary.h"
-#include "db/fieldnamesfill.h"
-#include "mainwindow/kinds.h"
+#include "personality/fieldlists.h"
+#include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QDir>
@@ -18,38 +18,8 @@ namespace datastore {
 
 namespace {
 
-// The kind's field names in the personality's "fieldnames.fil": the lines
-// after "<Kind>" up to the next line that begins with "<". Read here only
-// while the personalities part has not linked its own reader.
-QStringList personalityNames(const QString &kind)
-{
-    const auto &link = importstuff::fieldnamelinks().fieldNamesFromPersonality;
-    if (link)
-        return link(kind);
-    const QString root = QDir(AppState::supportLoc()).filePath(QStringLiteral("Personalities"));
-    QString name = init::prefsdictionary.Lookup(QStringLiteral("personality"), QString()).toString();
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')) ||
-        !QFileInfo(QDir(root).filePath(name)).isDir())
-        name = QStringLiteral("Default");
-    QFile f(QDir(root).filePath(name + QStringLiteral("/English/fieldnames.fil")));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromUtf8(f.readAll());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList out;
-    bool inside = false;
-    const QString open = QLatin1Char('<') + kind + QLatin1Char('>');
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
-        if (inside) {
-            if (line.startsWith(QLatin1Char('<')))
-                break;
-            out << line;
-        } else if (line == open) {
-            inside = true;
-        }
-    }
-    return out;
-}
+// The kind's field names in the personality in use.
+QStringList personalityNames(const QString &kind) { return importstuff::fieldNamesFromPersonality(kind); }
 
 int positionOf(const QStringList &names, const QString &heading)
 {

@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <QPointer>
 
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 
 class ButtonBox;
 

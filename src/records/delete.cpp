@@ -3,7 +3,7 @@
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/schema.h"
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "prefs/prefs.h"
 #include "records/datastore.h"

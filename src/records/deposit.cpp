@@ -3,7 +3,7 @@
 #include "app/state/exceptions.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/booking.h"
 #include "records/lookuputil.h"
@@ -166,7 +166,7 @@ void dbwithdraw(int code)
             m.Userfield(24)->setText(newBalance);
 
         if (bookingPage) {
-            lu::bookingpage().resetbookingscreen();
+            lu::bookingpage()->resetbookingscreen();
         } else {
             userField->clear();
             amountField->clear();

@@ -2,7 +2,7 @@
 
 #include "mainwindow/mainwindow.h"
 #include "app/state/wordforms.h"
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 #include "records/datastore.h"
 #include "ui/common/LimitedField.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/credentialstore.h"
 #include "prefs/prefs.h"

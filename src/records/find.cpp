@@ -11,7 +11,7 @@
 // escapes, backslashes doubled. Nothing typed can end the literal.
 #include "records/datastore.h"
 
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/displaykinds.h"
 #include "records/listrun.h"

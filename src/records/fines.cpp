@@ -5,6 +5,7 @@
 #include "db/databaseutils.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
+#include "records/emailreminder.h"
 #include "records/lookuputil.h"
 
 #include <QLocale>
@@ -33,12 +34,15 @@ QDate tableDate(const QString &text)
 
 QString abbreviated(const QDate &date) { return QLocale::system().toString(date, QStringLiteral("d MMM yyyy")); }
 
-ReminderLinks defaultLinks()
-{
-    ReminderLinks l;
-    l.emailreminder = [](const QString &, const QString &, const QString &) { return false; };
-    return l;
-}
+// Each message waits for its outcome, so that a run whose reminders did not
+// all go out is offered again.
+class MailConnection : public ReminderMail {
+public:
+    bool emailreminder(const QString &address, const QString &body, const QString &subject) override
+    {
+        return mail::send(address, body, subject);
+    }
+};
 
 // One user's reminder while it is being built.
 struct Reminder {
@@ -67,21 +71,23 @@ bool sendReminder(const Reminder &r, const QString &cc)
     body.replace(QLatin1String("<FineDays>"), fineDays);
     subject.replace(QLatin1String("<FineDays>"), fineDays);
     body.replace(QLatin1String("<ItemCount>"), count);
-    bool sent = reminderlinks().emailreminder(r.address, body, subject);
+    bool sent = remindermail()->emailreminder(r.address, body, subject);
     if (!cc.trimmed().isEmpty())
-        sent = reminderlinks().emailreminder(cc, body, subject) && sent;
+        sent = remindermail()->emailreminder(cc, body, subject) && sent;
     return sent;
 }
 
 } // namespace
 
-ReminderLinks &reminderlinks()
+wiring::Slot<ReminderMail> &remindermail()
 {
-    static ReminderLinks links = defaultLinks();
-    return links;
+    return wiring::slotOf<ReminderMail, MailConnection>("datastore::ReminderMail");
 }
 
-void resetReminderLinks() { reminderlinks() = defaultLinks(); }
+namespace {
+// Registered when the program loads, so the start-up walk sees the slot.
+const bool kRegistered = (remindermail(), true);
+} // namespace
 
 double calcfineforline(const du::RecordSetPtr &rs)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // Overdue fines, hire quantities and the overdue reminder e-mails of the
 // booking engine.
+#include "app/state/wiring.h"
 #include "db/database.h"
 
 #include <QString>
@@ -29,12 +30,16 @@ int calcquantityfromdate(const QString &dueback);
 // "emailRemDays" days only when every message of the run went out.
 void checkforreminders();
 
-struct ReminderLinks {
-    // Hands one message (recipient, body, subject) to the mail connection;
-    // true when it went out. Default: no mail connection, nothing sent.
-    std::function<bool(const QString &address, const QString &body, const QString &subject)> emailreminder;
+// The mail connection the reminders go out through.
+class ReminderMail {
+public:
+    virtual ~ReminderMail() = default;
+    // Hands one message (recipient, body, subject) to the connection; true
+    // when it went out.
+    virtual bool emailreminder(const QString &address, const QString &body, const QString &subject) = 0;
 };
-ReminderLinks &reminderlinks();
-void resetReminderLinks();
+// The program's own mail client (mail::send, emailreminder.h); tests install
+// a recorder.
+wiring::Slot<ReminderMail> &remindermail();
 
 } // namespace datastore

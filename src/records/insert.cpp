@@ -9,7 +9,7 @@
 // they change only once the insert has stored it.
 #include "records/datastore.h"
 
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "prefs/prefs.h"
 #include "records/datastorelinks.h"

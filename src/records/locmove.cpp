@@ -3,7 +3,7 @@
 #include "app/state/exceptions.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/lookuputil.h"
 #include "ui/common/LimitedField.h"
@@ -90,7 +90,7 @@ bool dbchangelocation()
             if (!ok)
                 return false;
         }
-        lu::bookingpage().resetbookingscreen();
+        lu::bookingpage()->resetbookingscreen();
         return true;
     } catch (...) {
         lu::close(rs);

@@ -5,7 +5,7 @@
 #include "app/state/wordforms.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "ui/uiservice.h"
 
@@ -118,20 +118,21 @@ void leastReset()
     m.userid()->setFocus();
 }
 
-BookingPageLinks defaults()
-{
-    return BookingPageLinks{leastReset, [] { return QString(); }, [](const QString &) {}};
-}
-
-BookingPageLinks &store()
-{
-    static BookingPageLinks links = defaults();
-    return links;
-}
+class LeastBookingReset : public BookingPage {
+public:
+    void resetbookingscreen() override { leastReset(); }
+};
 
 } // namespace
 
-BookingPageLinks &bookingpage() { return store(); }
-void resetBookingPageLinks() { store() = defaults(); }
+wiring::Slot<BookingPage> &bookingpage()
+{
+    return wiring::slotOf<BookingPage, LeastBookingReset>("lookuputil::BookingPage");
+}
+
+namespace {
+// Registered when the program loads, so the start-up walk sees the slot.
+const bool kRegistered = (bookingpage(), true);
+} // namespace
 
 } // namespace lookuputil

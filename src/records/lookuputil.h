@@ -3,6 +3,7 @@
 // history lists: reading columns as text, the date and time texts of the log
 // tables, numbers read from the start of a text, and the links to the parts
 // of the booking page that are not built here.
+#include "app/state/wiring.h"
 #include "db/database.h"
 
 #include <QDateTime>
@@ -75,19 +76,17 @@ void addBlankRow(kinds::Listbox *list, int cells);
 // Lets the window's events run once (the long loops do this once per row).
 void yield();
 
-// What these operations call on the booking page that is built elsewhere.
-struct BookingPageLinks {
-    // Clears the booking page for the next transaction. Default: the least
-    // that clears it (ids, due date, status and comment lines, the looked-up
-    // price values, the transaction number caption; focus to the user id).
-    std::function<void()> resetbookingscreen;
-    // The point of sale's customer id field (POS.EditField1). Default: empty.
-    std::function<QString()> posCustomerId;
-    // Writes the customer address into the point of sale's till page
-    // (POS.StaticText1 member 33). Default: nothing.
-    std::function<void(const QString &address)> posCustomerAddress;
+// The booking page, built above the record layer, as these operations
+// reach it.
+class BookingPage {
+public:
+    virtual ~BookingPage() = default;
+    // Clears the booking page for the next transaction.
+    virtual void resetbookingscreen() = 0;
 };
-BookingPageLinks &bookingpage();
-void resetBookingPageLinks();
+// Until the page installs itself: the least that clears it (ids, due date,
+// status and comment lines, the looked-up price values, the transaction
+// number caption; focus to the user id).
+wiring::Slot<BookingPage> &bookingpage();
 
 } // namespace lookuputil

@@ -6,7 +6,7 @@
 #include "records/datastore.h"
 
 #include "app/state/dictionary.h"
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/datastorelinks.h"
 #include "records/displaykinds.h"

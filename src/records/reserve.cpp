@@ -3,7 +3,7 @@
 #include "app/state/exceptions.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/lookuputil.h"
 #include "ui/uiservice.h"
@@ -136,7 +136,7 @@ bool dbreserve(const QString &datetext)
             }
         }
         lu::close(db);
-        lu::bookingpage().resetbookingscreen();
+        lu::bookingpage()->resetbookingscreen();
         return true;
     } catch (...) {
         lu::close(rs);
@@ -162,7 +162,7 @@ bool dbcancelreserveitem()
         lu::close(db);
         if (!ok)
             return false;
-        lu::bookingpage().resetbookingscreen();
+        lu::bookingpage()->resetbookingscreen();
         return true;
     } catch (...) {
         lu::close(rs);

@@ -1,7 +1,7 @@
 #include "records/savekinds.h"
 
 #include "app/state/runstate.h"
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/datastore.h"
 #include "records/displaykinds.h"

@@ -20,8 +20,7 @@ namespace {
 // The bundled copy of the support folder, as the start-up locates it.
 QString bundledSupportCopy()
 {
-    const auto &hook = init::prefshooks().bundleResources;
-    return hook ? hook() : QString();
+    return init::bundledcopy()->folder();
 }
 
 // Copies a folder with everything in it to target (which it makes),

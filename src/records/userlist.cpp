@@ -2,7 +2,7 @@
 
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "personality/fieldlists.h"
 #include "records/datastore.h"

@@ -2,9 +2,10 @@
 
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/datastore.h"
+#include "records/booking.h"
 #include "records/lookuputil.h"
 #include "records/useritems.h"
 #include "ui/common/Canvas.h"
@@ -47,7 +48,7 @@ bool lookupuser(int mode)
     auto &m = mainwin::instance();
     m.copycat(0)->clear();
     if (mode == 1)
-        m.userid()->setText(lu::bookingpage().posCustomerId());
+        m.userid()->setText(datastore::pointofsale()->poscustomer());
     if (!((mode == 1 || !m.userid()->text().isEmpty()) && MainMod::inlookup == 0)) {
         MainMod::inlookup = 0;
         return true;
@@ -89,7 +90,7 @@ bool lookupuser(int mode)
         MainMod::gusersettings = f[26] + QLatin1Char('|') + f[25];
         if (mode == 1) {
             const QChar cr(13);
-            lu::bookingpage().posCustomerAddress(f[1] + QLatin1Char(' ') + f[2] + QLatin1Char(' ') + f[3] + cr + f[5] +
+            datastore::pointofsale()->posCustomerAddress(f[1] + QLatin1Char(' ') + f[2] + QLatin1Char(' ') + f[3] + cr + f[5] +
                                                  cr + f[8] + cr + f[9] + cr + f[11] + QLatin1Char(',') + f[12] + cr +
                                                  f[13]);
         }

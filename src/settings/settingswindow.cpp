@@ -469,6 +469,11 @@ tablewin::LayoutTable mobileTable()
     };
 }
 
+// A personality the editor creates is put in use through this window.
+class SettingsPersonalitySwitch : public personality::PersonalitySwitch {
+public:
+    void switchPersonality(const QString &name) override { settings::switchPersonality(name); }
+};
 
 // The tab strips are the program's own Tabbar; their tabs come from the
 // table as one text, names separated by carriage returns.
@@ -914,6 +919,14 @@ settings *settings::instance()
 
 bool settings::isOpen() { return !s_window.isNull(); }
 
+void settings::switchPersonality(const QString &name)
+{
+    if (s_window)
+        s_window->loadPersonality(name);
+    else
+        personality::usePersonality(name);
+}
+
 settings::settings() : QDialog(nullptr), TableWindow(QStringLiteral("settings"), QSize(DesignWidth, DesignHeight))
 {
     setObjectName(QStringLiteral("settings"));
@@ -951,13 +964,8 @@ settings::settings() : QDialog(nullptr), TableWindow(QStringLiteral("settings"),
     defaultTabs_TabChanged(single<Tabbar>(QStringLiteral("defaultTabs"))->selectedTab());
     organisationTabs_TabChanged(0);
     mainprefs(2)->setText(init::prefsdictionary.Lookup(QStringLiteral("personality"), QString()).toString());
-    // A personality the editor creates is put in use through this window.
-    personality::links().switchPersonality = [](const QString &name) {
-        if (s_window)
-            s_window->loadPersonality(name);
-        else
-            personality::usePersonality(name);
-    };
+    static SettingsPersonalitySwitch personalitySwitch;
+    personality::personalityswitch().install(&personalitySwitch);
     // During the first run only the first-run pages' own buttons and
     // "< Back"/"Next >" move the user on.
     if (init::firsttime == 1) {
@@ -1444,8 +1452,7 @@ void settings::prefpop_Change(int index)
         if (row.isEmpty() || row == QLatin1String("Not Connected") || datastore::startingup)
             return;
         init::prefsdictionary.setValue(QStringLiteral("pellory"), row);
-        if (init::prefshooks().downloadpellory)
-            init::prefshooks().downloadpellory();
+        init::readerport()->downloadpellory();
     } else if (index == 0 && row == QLatin1String("Booking Out Screen")) {
         // Opening on the booking-out page books out first.
         if (kinds::PopupMenu *direction = prefpop(10))

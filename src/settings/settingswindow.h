@@ -93,6 +93,9 @@ public:
     // Shows the window for a step of the start-up's settings request (the
     // page of that step), as a sheet over the main window when there is one.
     static settings *showStep(int step, QWidget *mainWindow);
+    // Makes a personality the one in use: through the open window (its
+    // controls follow), else personality::usePersonality.
+    static void switchPersonality(const QString &name);
 
     QWidget *content() const override { return const_cast<settings *>(this); }
     QObject *windowObject() override { return this; }

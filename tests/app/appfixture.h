@@ -115,7 +115,7 @@ protected:
         App::setSupportLoc(QString());
         App::setBundleresources(QString());
         edition::resetToDelivered();
-        init::resetPrefsHooks();
+        wiring::uninstallAll();
         databaseutils::setBackupClock(nullptr);
         static int serial = 0;
         const QString tag = QStringLiteral(" apptest %1-%2").arg(QCoreApplication::applicationPid()).arg(++serial);
@@ -147,7 +147,7 @@ protected:
     void TearDown() override
     {
         mainwin::destroyInstance();
-        mainwin::resetServices();
+        mainwin::application().install(nullptr);
         if (App::sServer && App::sServer->isListening())
             App::sServer->StopListening();
         App::serv = 0;

@@ -353,10 +353,17 @@ TEST_F(BookingPage, EndOfATransactionPrintsItsDocuments)
         f.write("<header>\r");
     }
     QStringList printed, custom;
-    mainwin::bookingpagelinks().printerprintlabel = [&](const QString &layout) {
-        printed << QFileInfo(layout).fileName();
-        custom << w().labstart(2)->text() + "|" + w().labstart(3)->text();
-    };
+    struct Printer : mainwin::PagePrinter {
+        Printer(QStringList &p, QStringList &c) : printed(p), custom(c) {}
+        void printerprintlabel(const QString &layout) override
+        {
+            mainwin::main &m = mainwin::instance();
+            printed << QFileInfo(layout).fileName();
+            custom << m.labstart(2)->text() + "|" + m.labstart(3)->text();
+        }
+        QStringList &printed, &custom;
+    } printer{printed, custom};
+    wiring::Installing<mainwin::PagePrinter> installed(mainwin::pageprinter(), &printer);
     setPref("dispnumpre", "D-");
     setPref("dispnumbody", "41");
     setPref("receipt", true);
@@ -371,7 +378,7 @@ TEST_F(BookingPage, EndOfATransactionPrintsItsDocuments)
 
     // A missing, an empty and a binary layout: one message each, the page
     // still cleared.
-    mainwin::resetBookingPageLinks();
+    mainwin::pageprinter().install(nullptr);
     QFile::remove(QDir(templates).filePath("Shipping Receipt"));
     QFile(QDir(templates).filePath("Address Label")).open(QIODevice::WriteOnly);
     {

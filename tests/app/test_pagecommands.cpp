@@ -9,6 +9,8 @@
 
 #include "app/App.h"
 #include "app/menucommands.h"
+#include "app/state/wiring.h"
+#include "support/heldkeys.h"
 #include "app/navigation.h"
 #include "app/partlinks.h"
 #include "app/startuplinks.h"
@@ -56,7 +58,7 @@ protected:
         // event links the parts and the window takes their handlers.
         app::installMenuCommands();
         app::linkParts();
-        mainwin::services().installHandlers(w());
+        mainwin::application()->installHandlers(w());
         kinds::PagePanel *panel = w().TabPanel1();
         ASSERT_GE(panel->panelCount(), 13);
         panel->setValue(0);
@@ -85,16 +87,9 @@ protected:
         app::resetStartupLinks();
         app::resetCommandLinks();
         datastore::resetRecordLinks();
-        lookuputil::resetBookingPageLinks();
-        mainwin::resetBookingPageLinks();
-        mainwin::resetServices();
-        personality::resetLinks();
-        commondialogs::resetLinks();
         commondialogs::uninstall();
-        importstuff::resetFieldNameLinks();
-        resetDbaseConnectLinks();
-        init::resetPrefsHooks();
         listrun::resetLayoutLinks();
+        wiring::uninstallAll();
         LabelManager::setCurrentLabelLayout(nullptr);
         mainwin::destroyInstance();
         init::userlevel = 0;
@@ -621,11 +616,12 @@ TEST_P(PageCommands, AUserHoldingItemsIsNotDeleted)
 
     // Save with Alt held on the item page resets the item's loans instead.
     show(4, "I1", "items");
-    init::prefshooks().altDown = [] { return true; };
-    rec.ui.clear();
-    rec.ui.answers = {ui::Answer::Yes};
-    menu("saveitem");
-    init::prefshooks().altDown = [] { return false; };
+    {
+        testutil::HeldKeys alt(true);
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes};
+        menu("saveitem");
+    }
     EXPECT_EQ(rec.ui.events.value(0).title, "Reset Record?");
     EXPECT_EQ(cli(init::logbase, "SELECT itemid FROM curlist"), "I2");
     EXPECT_EQ(cli(init::itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'I1'"), "IN");
@@ -750,7 +746,7 @@ TEST_P(PageMenus, TheBookingMenuFollowsTheModeEditionAndLevel)
     setPref("bookingmode", 0);
     // The read-only level: no "New" row, no "Empty" row even with Alt.
     init::userlevel = 5;
-    init::prefshooks().altDown = [] { return true; };
+    testutil::HeldKeys alt(true);
     for (ButtonBox *b : {w().Box2(1), w().Box2(2), w().Box2(10), w().Box3(1), w().Box3(2), w().Box3(10)})
         for (const QString &row : offeredBy(b)) {
             EXPECT_FALSE(row.startsWith("New ")) << row.toStdString();
@@ -775,7 +771,7 @@ TEST_P(PageMenus, EveryRowOfEveryMenuRunsItsCommand)
     QStringList links;
     app::commandlinks().mobileimport = [&](int mode) { links << QStringLiteral("reader %1").arg(mode); };
     app::commandlinks().dopreferences = [&](const QString &row) { links << "preferences " + row; };
-    init::prefshooks().altDown = [] { return true; };
+    testutil::HeldKeys alt(true);
 
     // What each row leads to: the page and title, a question, or a call.
     auto page = [](int p, const QString &t) { return QStringLiteral("page %1 %2").arg(p).arg(t); };

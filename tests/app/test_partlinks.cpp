@@ -44,11 +44,8 @@ class PartLinks : public AppTest {
 protected:
     void TearDown() override
     {
-        personality::resetLinks();
-        commondialogs::resetLinks();
+        wiring::uninstallAll();
         commondialogs::uninstall();
-        resetDbaseConnectLinks();
-        importstuff::resetFieldNameLinks();
         parselabels::resetLinks();
         AppTest::TearDown();
     }
@@ -62,9 +59,8 @@ TEST_F(PartLinks, AfterTheStartThePartsReachEachOther)
     mainwin::main &w = mainwin::instance();
 
     // The personality applied by the preference load, from the bundled copy.
-    ASSERT_TRUE(init::prefshooks().loadPersonality);
-    ASSERT_TRUE(init::prefshooks().bundleResources);
-    EXPECT_EQ(init::prefshooks().bundleResources(), App::bundleresources());
+    ASSERT_NE(init::personalityloader().installed(), nullptr);
+    EXPECT_EQ(init::bundledcopy()->folder(), App::bundleresources());
     EXPECT_TRUE(QFileInfo(support(QStringLiteral("Personalities/Default/English/fieldnames.fil"))).isFile());
 
     // The personality reads the main window's controls.
@@ -74,8 +70,8 @@ TEST_F(PartLinks, AfterTheStartThePartsReachEachOther)
 
     // The common windows: the main window, the value lists, the name.
     EXPECT_EQ(commondialogs::mainWindow(), static_cast<QWidget *>(&w));
-    EXPECT_EQ(commondialogs::links().dataListFolder(QString()), datastore::GetDataListFolder());
-    EXPECT_EQ(commondialogs::links().appName(), QStringLiteral("Halvex Pro"));
+    EXPECT_EQ(commondialogs::datalists()->folder(QString()), datastore::GetDataListFolder());
+    EXPECT_EQ(AppState::Name, QStringLiteral("Halvex Pro"));
 
     // One list of field names, whichever area fills it.
     const QStringList rows = importstuff::fieldNameListRows(QStringLiteral("items"));
@@ -110,12 +106,14 @@ TEST_F(PartLinks, AfterTheStartThePartsReachEachOther)
 
     // The database connection window within the main window, and its
     // start-up stage is the real one.
-    EXPECT_EQ(dbaseconnectlinks().mainWindow(), static_cast<QWidget *>(&w));
+    EXPECT_EQ(dbaseconnecthost()->mainWindow(), static_cast<QWidget *>(&w));
 
     // The settings binding reaches the numbering and the main window; with no
     // settings window installed it opens the start-up's stand-in at the page.
-    const init::SettingsLinks &b = init::settingslinks();
-    EXPECT_TRUE(b.getserialnumber && b.setserialnum && b.importWizard && b.setupdatabases && b.standIn);
+    EXPECT_FALSE(init::numbering().atDefault());
+    EXPECT_FALSE(init::settingsstartup().atDefault());
+    ASSERT_FALSE(init::settingsapplication().atDefault());
+    init::SettingsApplication &b = init::settingsapplication().get();
     events.clear();
     init::showprefs(0);
     EXPECT_EQ(events, QStringList{QStringLiteral("settings 0")});
@@ -133,7 +131,7 @@ TEST_F(PartLinks, AfterTheStartThePartsReachEachOther)
 
     // The main window's close runs the close-down: preferences saved, exit 0.
     QFile::remove(support(QStringLiteral("Preferences/HXEPrefs.prf")));
-    mainwin::services().closeapp();
+    mainwin::application()->closeapp();
     EXPECT_EQ(quitCodes, QList<int>{0});
     EXPECT_TRUE(QFileInfo::exists(support(QStringLiteral("Preferences/HXEPrefs.prf"))));
 }

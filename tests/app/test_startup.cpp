@@ -225,13 +225,19 @@ TEST_F(Startup, CancelInTheConnectionWindowEndsTheProgramWithAFailureCodeAndTheM
     // The program's own connection window; its Cancel ends a start-up.
     app::startuplinks().askForLogon = [] { return dbaseconnect::askForLogon(); };
     bool windowShown = false;
-    QTimer::singleShot(300, [&windowShown] {
-        if (dbaseconnect *w = dbaseconnect::openWindow()) {
+    // Cancel as soon as the window is open, however long the start-up takes
+    // to show it (a single early look would leave it waiting for a user).
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        if (dbaseconnect *w = dbaseconnect::openWindow(); w && w->isVisible()) {
+            cancel.stop();
             windowShown = true;
             w->PushButton3_Action();
         }
     });
+    cancel.start(50);
     runOpenEvent();
+    cancel.stop();
     EXPECT_TRUE(windowShown);
     EXPECT_EQ(quitCodes, QList<int>{init::ExitDatabase}) << "not the ordinary quit's 0";
     EXPECT_EQ(rec.ui.messages(),

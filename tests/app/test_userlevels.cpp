@@ -148,8 +148,13 @@ TEST_F(UserLevels, AShortcutOfARefusedCommandDoesNothing)
 // the start-up password has set the level.
 TEST_F(UserLevels, EveryRouteIntoARefusedPageIsRefused)
 {
-    commondialogs::links().showNewLayoutWizard = [this] { calls << QStringLiteral("wizard"); };
-    commondialogs::links().showLayoutLibrary = [this] { calls << QStringLiteral("library"); };
+    struct Layouts : commondialogs::LayoutWindows {
+        explicit Layouts(QStringList &c) : calls(c) {}
+        void showNewLayoutWizard() override { calls << QStringLiteral("wizard"); }
+        void showLayoutLibrary() override { calls << QStringLiteral("library"); }
+        QStringList &calls;
+    } layouts{calls};
+    wiring::Installing<commondialogs::LayoutWindows> installed(commondialogs::layoutwindows(), &layouts);
     datastore::server = 0;
     init::itemsbase = QStringLiteral("halvxitems");
     init::userbase = QStringLiteral("halvxusers");

@@ -4,6 +4,7 @@
 // is not built yet, and the parts wired last are driven through that wiring
 // against the real services.
 #include "records/booking_fixture.h"
+#include "appfixture.h"
 
 #include "app/App.h"
 #include "app/menucommands.h"
@@ -34,6 +35,7 @@
 #include "ui/common/LimitedField.h"
 #include "ui/common/Options.h"
 #include "ui/common/commondialogs.h"
+#include "app/state/wiring.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,7 +49,10 @@
 #include <QJsonObject>
 #include <QUuid>
 
+#include <cxxabi.h>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -77,10 +82,6 @@ const std::set<std::string> kDefaultIsReal = {
     "datastore::recordlinks.updateornot", "datastore::recordlinks.dbupdate",
     "datastore::recordlinks.getserialnumber", "datastore::recordlinks.recordalreadyexists",
     "datastore::recordlinks.serialinc", "datastore::recordlinks.AddPictureToDatabase",
-    "datastore::bookinglinks.lookupuser",
-    "personality::links.setdatanames", "personality::links.dopreferences", "personality::links.switchPersonality",
-    "commondialogs::links.helpFolder", "commondialogs::links.layoutHeadings",
-    "init::prefshooks.shiftDown", "init::prefshooks.altDown", "init::prefshooks.screenCount",
 };
 
 // Link -> the part it stands in for, as README names it.
@@ -94,24 +95,51 @@ const std::map<std::string, std::string> kStandIns = {
     {"app::commandlinks.mobileimport", "the reader batch window"},
     {"app::commandlinks.ilookup", "the internet search"},
     {"datastore::recordlinks.doitemslayer", "the item page's detail panels"},
-    {"datastore::bookinglinks.posline", "point of sale"},
-    {"datastore::bookinglinks.poscustomer", "point of sale"},
-    {"datastore::bookinglinks.posduedate", "point of sale"},
-    {"datastore::bookinglinks.gbdate", "the reader batch window"},
-    {"datastore::bookinglinks.gbtime", "the reader batch window"},
-    {"lookuputil::bookingpage.posCustomerId", "point of sale"},
-    {"lookuputil::bookingpage.posCustomerAddress", "point of sale"},
-    {"mainwin::bookingpagelinks.picker", "the record picker"},
-    {"mainwin::bookingpagelinks.pointOfSale", "point of sale"},
-    {"mainwin::bookingpagelinks.dbattachcomponent", "the component list"},
-    {"mainwin::services.initkeycodes", "the network servers"},
-    {"mainwin::services.showPrinterInstall", "the label printer installation"},
-    {"commondialogs::links.showNewLayoutWizard", "the layouts"},
-    {"commondialogs::links.showLayoutLibrary", "the layouts"},
-    {"commondialogs::links.setOperator", "point of sale"},
-    {"commondialogs::links.picker", "the record picker"},
-    {"init::prefshooks.downloadpellory", "the reader batch window"},
 };
+
+// ---- The interfaces (app/state/wiring.h) ---------------------------------------
+//
+// Every stand-in for a part not built yet, by class, with the part as README's
+// "What it does not do yet" names it. This is the one list of them: a slot
+// still answered after start-up by a stand-in not listed here fails, and so
+// does an entry whose part has been installed.
+const std::map<std::string, std::string> kNotBuilt = {
+    {"init::NotBuiltReaderBatchWindow", "the reader batch window"},
+    {"commondialogs::NotBuiltLayoutWindows", "the layouts"},
+    {"commondialogs::NotBuiltPointOfSale", "point of sale"},
+    {"commondialogs::NotBuiltRecordPicker", "the record picker"},
+    {"mainwin::NotBuiltNetworkServers", "the network servers"},
+    {"mainwin::NotBuiltPrinterInstall", "the label printer installation"},
+    {"mainwin::NotBuiltRecordPicker", "the record picker"},
+    {"mainwin::NotBuiltPointOfSale", "point of sale"},
+    {"mainwin::NotBuiltComponentList", "the component list"},
+    {"datastore::NotBuiltPointOfSale", "point of sale"},
+    {"datastore::NotBuiltReaderBatchWindow", "the reader batch window"},
+};
+
+// Interfaces whose lower area's own default is the real procedure, so start-up
+// need not install anything: the toolkit's keyboard and screens, the common
+// text entry window, and the switch to a personality that the settings
+// window installs when it is built (before that, the plain switch).
+const std::set<std::string> kOwnDefault = {
+    "init::KeyboardAndScreens",
+    "personality::TextEntry",
+    "personality::PersonalitySwitch",
+    // The program's own mail client.
+    "datastore::ReminderMail",
+};
+
+// The class name without the anonymous namespace ("init::NotBuiltX").
+std::string className(const std::type_info &type)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void *)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    std::string out = status == 0 ? name.get() : type.name();
+    const std::string anon = "(anonymous namespace)::";
+    for (size_t at; (at = out.find(anon)) != std::string::npos;)
+        out.erase(at, anon.size());
+    return out;
+}
 
 // ---- Walking the link structures ---------------------------------------------
 
@@ -168,8 +196,6 @@ private:
 };
 
 app::CommandLinks &commandLinks() { return app::commandlinks(); }
-datastore::ReminderLinks &reminderLinks() { return datastore::reminderlinks(); }
-lookuputil::BookingPageLinks &bookingPageLinks() { return lookuputil::bookingpage(); }
 
 #define HX_LINK(walk, S, m) walk(#m, &S::m)
 
@@ -206,69 +232,9 @@ std::vector<LinkState> walkEveryLink()
         HX_LINK(w, S, AddPictureToDatabase);
     }
     {
-        using S = datastore::BookingLinks;
-        Walk<S> w("datastore::bookinglinks", datastore::bookinglinks, datastore::resetBookingLinks, out);
-        HX_LINK(w, S, posline), HX_LINK(w, S, poscustomer), HX_LINK(w, S, posduedate), HX_LINK(w, S, gbdate);
-        HX_LINK(w, S, gbtime), HX_LINK(w, S, lookupuser);
-    }
-    {
-        using S = datastore::ReminderLinks;
-        Walk<S> w("datastore::reminderlinks", reminderLinks, datastore::resetReminderLinks, out);
-        HX_LINK(w, S, emailreminder);
-    }
-    {
-        using S = lookuputil::BookingPageLinks;
-        Walk<S> w("lookuputil::bookingpage", bookingPageLinks, lookuputil::resetBookingPageLinks, out);
-        HX_LINK(w, S, resetbookingscreen), HX_LINK(w, S, posCustomerId), HX_LINK(w, S, posCustomerAddress);
-    }
-    {
-        using S = mainwin::BookingPageLinks;
-        Walk<S> w("mainwin::bookingpagelinks", mainwin::bookingpagelinks, mainwin::resetBookingPageLinks, out);
-        HX_LINK(w, S, picker), HX_LINK(w, S, pointOfSale), HX_LINK(w, S, dbattachcomponent);
-        HX_LINK(w, S, printerprintlabel);
-    }
-    {
-        using S = mainwin::Services;
-        Walk<S> w("mainwin::services", mainwin::services, mainwin::resetServices, out);
-        HX_LINK(w, S, loadprefs), HX_LINK(w, S, initkeycodes), HX_LINK(w, S, closeapp), HX_LINK(w, S, dbbackupprep);
-        HX_LINK(w, S, personalitiesFolder), HX_LINK(w, S, showPrinterInstall), HX_LINK(w, S, showWellcome);
-        HX_LINK(w, S, installHandlers);
-    }
-    {
-        using S = personality::Links;
-        Walk<S> w("personality::links", personality::links, personality::resetLinks, out);
-        HX_LINK(w, S, control), HX_LINK(w, S, setdatanames), HX_LINK(w, S, dopreferences);
-        HX_LINK(w, S, textEntry), HX_LINK(w, S, switchPersonality);
-    }
-    {
-        using S = commondialogs::Links;
-        Walk<S> w("commondialogs::links", commondialogs::links, commondialogs::resetLinks, out);
-        HX_LINK(w, S, mainWindow), HX_LINK(w, S, dobuttons), HX_LINK(w, S, pageAllowed), HX_LINK(w, S, showNewLayoutWizard);
-        HX_LINK(w, S, showLayoutLibrary), HX_LINK(w, S, dataListFolder), HX_LINK(w, S, helpFolder);
-        HX_LINK(w, S, builtInHelpFolder), HX_LINK(w, S, layoutHeadings), HX_LINK(w, S, appName);
-        HX_LINK(w, S, setOperator), HX_LINK(w, S, picker);
-    }
-    {
-        using S = importstuff::FieldNameLinks;
-        Walk<S> w("importstuff::fieldnamelinks", importstuff::fieldnamelinks, importstuff::resetFieldNameLinks, out);
-        HX_LINK(w, S, fieldNamesFromPersonality), HX_LINK(w, S, fieldLabel);
-    }
-    {
-        using S = DbaseConnectLinks;
-        Walk<S> w("dbaseconnectlinks", dbaseconnectlinks, resetDbaseConnectLinks, out);
-        HX_LINK(w, S, mainWindow), HX_LINK(w, S, showMainWindow), HX_LINK(w, S, startup);
-    }
-    {
         using S = listrun::LayoutLinks;
         Walk<S> w("listrun::layoutlinks", listrun::layoutlinks, listrun::resetLayoutLinks, out);
         HX_LINK(w, S, loadtemplate), HX_LINK(w, S, builddata);
-    }
-    {
-        using S = init::PrefsHooks;
-        Walk<S> w("init::prefshooks", init::prefshooks, init::resetPrefsHooks, out);
-        HX_LINK(w, S, shiftDown), HX_LINK(w, S, altDown), HX_LINK(w, S, screenCount), HX_LINK(w, S, downloadpellory);
-        HX_LINK(w, S, labelTemplatesFolder), HX_LINK(w, S, loadDefaultLayout), HX_LINK(w, S, loadPersonality);
-        HX_LINK(w, S, bundleResources);
     }
     return out;
 }
@@ -279,17 +245,7 @@ void resetEveryLink()
     app::resetStartupLinks();
     app::resetCommandLinks();
     datastore::resetRecordLinks();
-    datastore::resetBookingLinks();
-    datastore::resetReminderLinks();
-    lookuputil::resetBookingPageLinks();
-    mainwin::resetBookingPageLinks();
-    mainwin::resetServices();
-    personality::resetLinks();
-    commondialogs::resetLinks();
     commondialogs::uninstall();
-    importstuff::resetFieldNameLinks();
-    resetDbaseConnectLinks();
-    init::resetPrefsHooks();
     init::installPrefsMainWindow(nullptr);
     listrun::resetLayoutLinks();
     parselabels::setPrintRun(nullptr);
@@ -298,6 +254,7 @@ void resetEveryLink()
     parselabels::setCanvasRedraw(nullptr);
     ThermalPrinter::setThermalWin(nullptr);
     thermalwin::setMainSide(nullptr);
+    wiring::uninstallAll();
 }
 
 // The wiring the program itself does: main() binds the menu commands, the
@@ -343,6 +300,60 @@ TEST(Wiring, EveryLinkReachesItsBuiltPartOrIsAKnownStandIn)
         EXPECT_TRUE(seen.count(name)) << name << " is listed but no such link is walked";
     for (const auto &[name, part] : kStandIns)
         EXPECT_TRUE(seen.count(name)) << name << " is listed but no such link is walked";
+}
+
+// After the program's own open event, every interface is answered by its
+// built part, by its lower area's own real default, or by a listed stand-in
+// that README names; nothing else.
+class AfterOpen : public apptest::AppTest {
+protected:
+    void TearDown() override
+    {
+        resetEveryLink();
+        apptest::AppTest::TearDown();
+    }
+};
+
+TEST_F(AfterOpen, EveryInterfaceIsItsPartOrAListedStandIn)
+{
+    // As main() does: the menu commands, then the open event.
+    app::installMenuCommands();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+
+    const QString readme = QString::fromUtf8(testutil::readFile(testutil::env("HX_SOURCE_DIR") + "/README.md"));
+    const QString notYet = readme.section(QStringLiteral("## What it does not do yet"), 1).section("\n## ", 0, 0);
+    ASSERT_FALSE(notYet.isEmpty()) << "README.md has no \"What it does not do yet\"";
+
+    std::set<std::string> seenStandIns, slotNames;
+    ASSERT_FALSE(wiring::allSlots().empty());
+    for (const wiring::SlotBase *slot : wiring::allSlots()) {
+        const std::string name = slot->name();
+        EXPECT_TRUE(slotNames.insert(name).second) << name << " has two slots";
+        const std::string answering = className(slot->answering());
+        if (const wiring::StandIn *standIn = slot->standIn()) {
+            seenStandIns.insert(answering);
+            const std::string shortName = answering.substr(answering.rfind(':') + 1);
+            EXPECT_TRUE(shortName.rfind("NotBuilt", 0) == 0 || shortName.rfind("StandIn", 0) == 0)
+                << answering << " stands in for " << standIn->part() << ": its name must say so";
+            const auto listed = kNotBuilt.find(answering);
+            if (listed == kNotBuilt.end()) {
+                ADD_FAILURE() << name << " is answered by the stand-in " << answering << ", which is not listed";
+                continue;
+            }
+            EXPECT_EQ(listed->second, standIn->part()) << answering;
+            EXPECT_TRUE(notYet.contains(QString::fromUtf8(standIn->part()), Qt::CaseInsensitive))
+                << "README's \"What it does not do yet\" does not name " << standIn->part() << " (" << answering << ")";
+            continue;
+        }
+        EXPECT_TRUE(!slot->atDefault() || kOwnDefault.count(name))
+            << name << " still has its lower area's default (" << answering
+            << ") after start-up: install its part, or list it";
+    }
+    for (const auto &[standIn, part] : kNotBuilt)
+        EXPECT_TRUE(seenStandIns.count(standIn)) << standIn << " no longer answers: it leaves the list (and README's)";
+    for (const std::string &name : kOwnDefault)
+        EXPECT_TRUE(slotNames.count(name)) << name << " is listed but has no slot";
 }
 
 // ---- The reminder run and the overdue report through the program's wiring --

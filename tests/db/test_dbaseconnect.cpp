@@ -88,14 +88,8 @@ protected:
                                    .arg(++serial);
         platform::credentials::resetAvailability();
         init::setQuitHandler([this](int code) { quits.append(code); });
-        resetDbaseConnectLinks();
-        dbaseconnectlinks().mainWindow = [] { return static_cast<QWidget *>(nullptr); };
-        dbaseconnectlinks().showMainWindow = [this] { ++mainShown; };
-        dbaseconnectlinks().startup = [this](int arg) {
-            startups.append(arg);
-            windowOpenDuringStartup = dbaseconnect::openWindow() != nullptr;
-            progressOpenDuringStartup = rec.ui.progressOpen;
-        };
+        host.test = this;
+        dbaseconnecthost().install(&host);
     }
 
     void TearDown() override
@@ -108,7 +102,7 @@ protected:
             secretToolClear(init::dblogonservice, QStringLiteral("password"));
         }
         init::setQuitHandler(nullptr);
-        resetDbaseConnectLinks();
+        dbaseconnecthost().install(nullptr);
         databaseutils::hxserver::dropConnection();
         databaseutils::hxserver::resetSettings();
     }
@@ -167,6 +161,22 @@ protected:
             EXPECT_FALSE(e.text.contains(text)) << e.kind.toStdString() << ": " << e.text.toStdString();
     }
 
+    // The program around the window: no main window to show it in; the
+    // start-up stage recorded (or replaced by a test).
+    struct Host : DbaseConnectHost {
+        QWidget *mainWindow() override { return nullptr; }
+        void showMainWindow() override { ++test->mainShown; }
+        void startup(int arg) override
+        {
+            if (startupThrows)
+                throw std::runtime_error("secret detail Pw-In-Exception");
+            test->startups.append(arg);
+            test->windowOpenDuringStartup = dbaseconnect::openWindow() != nullptr;
+            test->progressOpenDuringStartup = test->rec.ui.progressOpen;
+        }
+        DbaseConnect *test = nullptr;
+        bool startupThrows = false;
+    } host;
     testutil::SupportFolder support;
     ui::ScopedRecordingUi rec;
     QList<int> quits;
@@ -715,9 +725,7 @@ TEST_F(DbaseConnect, ReturnMovesThroughTheLogonFields)
 TEST_F(DbaseConnect, UnexpectedFailureIsReportedAndKeepsTheWindow)
 {
     datastore::startingup = false;
-    dbaseconnectlinks().startup = [this](int) {
-        throw std::runtime_error("secret detail Pw-In-Exception");
-    };
+    host.startupThrows = true;
     open();
     type("EditField2", QStringLiteral("Pw-In-Exception"));
     click("PushButton1");

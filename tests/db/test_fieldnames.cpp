@@ -38,27 +38,37 @@ class FieldNames : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        importstuff::resetFieldNameLinks();
+        importstuff::personalityfieldnames().install(nullptr);
         init::installPrefsMainWindow(nullptr);
         init::prefsmainwindowrecord() = init::PrefsMainWindowRecord();
-        importstuff::fieldnamelinks().fieldLabel = [](int n) { return QStringLiteral("Label %1").arg(n); };
+        for (int n : {29, 30, 31, 32, 35})
+            init::prefsmainwindowrecord().labels.insert(n, QStringLiteral("Label %1").arg(n));
     }
     void TearDown() override
     {
         if (fieldnames *w = window)
             delete w;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        importstuff::resetFieldNameLinks();
+        importstuff::personalityfieldnames().install(nullptr);
         init::prefsmainwindowrecord() = init::PrefsMainWindowRecord();
     }
     void personality(const QStringList &items, const QStringList &users = {}, const QStringList &locations = {})
     {
-        importstuff::fieldnamelinks().fieldNamesFromPersonality = [=](const QString &kind) {
-            return kind == QLatin1String("Item") ? items : kind == QLatin1String("User") ? users : locations;
-        };
+        names.items = items;
+        names.users = users;
+        names.locations = locations;
+        importstuff::personalityfieldnames().install(&names);
     }
     QTreeWidget *list() const { return window->findChild<QTreeWidget *>(QStringLiteral("ListBox1")); }
 
+    // The personality's names as the test gives them.
+    struct Names : importstuff::PersonalityFieldNames {
+        QStringList fieldNames(const QString &kind) override
+        {
+            return kind == QLatin1String("Item") ? items : kind == QLatin1String("User") ? users : locations;
+        }
+        QStringList items, users, locations;
+    } names;
     testutil::SupportFolder support;
     QWidget parent;
     QPointer<fieldnames> window;
@@ -177,7 +187,6 @@ TEST_F(FieldNames, BothButtonsCloseTheWindow)
 
 TEST_F(FieldNames, CaptionsComeFromTheMainWindowLabelsByDefault)
 {
-    importstuff::resetFieldNameLinks();
     auto &labels = init::prefsmainwindowrecord().labels;
     labels.insert(29, QStringLiteral("Category"));
     labels.insert(30, QStringLiteral("Make"));

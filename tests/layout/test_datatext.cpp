@@ -392,13 +392,13 @@ TEST_F(DataTextTest, DisplayFormIsSavedInTheStoredForm)
 {
     init::data1title = QStringLiteral("Item");
     init::data2title = QStringLiteral("User");
-    importstuff::fieldnamelinks().fieldNamesFromPersonality = [](const QString &kind) {
-        if (kind == QLatin1String("Item")) // five names: the rest of the list is absent
-            return QStringList{"Asset No", "Description", "Category", "Make", "Status Note"};
-        if (kind == QLatin1String("User"))
-            return QStringList{"Id", "First", "Last", ""};
-        return QStringList{};
-    };
+    // The personality in use: five item names (the rest of the list is
+    // absent) and the user names with a blank one.
+    const QString english = support.file(QStringLiteral("Personalities/Default/English"));
+    ASSERT_TRUE(QDir().mkpath(english));
+    ASSERT_TRUE(testutil::writeFile(english + QStringLiteral("/fieldnames.fil"),
+                                    "<User>\rId\rFirst\rLast\r\r<Item>\rAsset No\rDescription\rCategory\rMake\r"
+                                    "Status Note\r<Location>\r<End>"));
     customFldLst = {{"Batch", ""}, {"Qty", ""}, {"Size", ""}, {"Colour", ""}, {"SerialNum", ""}};
     labellayout = {QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE a = 'x&y'|halvxitems|>")};
     labelitems = {
@@ -419,7 +419,6 @@ TEST_F(DataTextTest, DisplayFormIsSavedInTheStoredForm)
     EXPECT_EQ(lines[4], "<Text|0|0|10|5|Data=mids([itemfield0],1,2)^\"a\"b\"&c");
     EXPECT_EQ(lines[5], "<Text|0|0|10|5|Data={\\rtf1 %label-id% mids(x,1,2) end)}");
     EXPECT_EQ(lines[6], "");
-    importstuff::fieldnamelinks() = {};
 }
 
 TEST(DataTextChecks, SyntaxAndPlainLiterals)

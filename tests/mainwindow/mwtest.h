@@ -29,17 +29,10 @@ protected:
     {
         mainwin::destroyInstance();
         init::prefsdictionary.Clear();
-        mainwin::resetServices();
-        auto &s = mainwin::services();
-        s.loadprefs = [this] {
-            calls << QStringLiteral("loadprefs");
-            startingUpAtLoad = datastore::startingup;
-        };
-        s.initkeycodes = [this] { calls << QStringLiteral("initkeycodes"); };
-        s.closeapp = [this] { calls << QStringLiteral("closeapp"); };
-        s.dbbackupprep = [this](bool force) { calls << QStringLiteral("dbbackupprep %1").arg(force); };
-        s.showPrinterInstall = [this] { calls << QStringLiteral("printerinstall"); };
-        s.showWellcome = [this](mainwin::main &) { calls << QStringLiteral("wellcome"); };
+        wiring::uninstallAll();
+        mainwin::application().install(&outside);
+        mainwin::keycodes().install(&outside);
+        mainwin::printerinstall().install(&outside);
         init::setQuitHandler([this](int code) { calls << QStringLiteral("quit %1").arg(code); });
         // The tests need no print system: the queue listing finds no tool.
         qputenv("PATH", QByteArray("/nonexistent-hx-path"));
@@ -48,7 +41,7 @@ protected:
     void TearDown() override
     {
         mainwin::destroyInstance();
-        mainwin::resetServices();
+        wiring::uninstallAll();
         init::setQuitHandler(nullptr);
         init::prefsdictionary.Clear();
         qputenv("PATH", savedPath);
@@ -68,4 +61,19 @@ protected:
     ui::ScopedRecordingUi rec;
     QStringList calls;
     bool startingUpAtLoad = false;
+
+    // What the window reaches above it, recorded.
+    struct Outside : mainwin::Application, mainwin::KeyCodes, mainwin::PrinterInstall {
+        explicit Outside(MainWindowTest &t) : test(t) {}
+        void loadprefs() override
+        {
+            test.calls << QStringLiteral("loadprefs");
+            test.startingUpAtLoad = datastore::startingup;
+        }
+        void closeapp() override { test.calls << QStringLiteral("closeapp"); }
+        void installHandlers(mainwin::main &) override {}
+        void initkeycodes() override { test.calls << QStringLiteral("initkeycodes"); }
+        void showPrinterInstall() override { test.calls << QStringLiteral("printerinstall"); }
+        MainWindowTest &test;
+    } outside{*this};
 };

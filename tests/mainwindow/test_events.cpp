@@ -8,7 +8,13 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "db/backup.h"
+#include "db/databaseutils.h"
 #include "mainwindow/controlfactory.h"
+#include "ui/common/wellcome.h"
+
+#include <QDateTime>
+#include <stdexcept>
 #include "mainwindow/kinds.h"
 #include "mainwindow/pictures.h"
 #include "ui/common/ButtonBox.h"
@@ -203,21 +209,31 @@ TEST_F(Events, TimersDoWhatTheyCarry)
     EXPECT_EQ(databaseutils::timeout, 1);
     EXPECT_EQ(w.Timer1()->mode(), 0);
 
+    // The daily check runs the backup scheduler: a first check sets the
+    // period (no copies made here).
+    const bool dontbackup = databaseutils::dontbackup;
+    databaseutils::dontbackup = true;
+    init::prefsdictionary.Remove(QStringLiteral("backupLastDate"));
+    init::prefsdictionary.Remove(QStringLiteral("backupEveryPeriod"));
     w.checkDailyTimer_Action();
-    EXPECT_TRUE(calls.contains(QStringLiteral("dbbackupprep 0")));
-    mainwin::services().dbbackupprep = [](bool) { throw std::runtime_error("disk full"); };
+    EXPECT_EQ(init::prefsdictionary.Int(QStringLiteral("backupEveryPeriod")), 1);
+    databaseutils::setBackupClock([]() -> QDateTime { throw std::runtime_error("disk full"); });
     w.checkDailyTimer_Action();
+    databaseutils::setBackupClock(nullptr);
+    databaseutils::dontbackup = dontbackup;
     EXPECT_EQ(rec.ui.messages(), QStringList({"thread exception"}));
 
     // Timer3 shows the start-up choices in the label edition only.
     w.Timer3_Action();
-    EXPECT_FALSE(calls.contains(QStringLiteral("wellcome")));
+    EXPECT_EQ(wellcome::openWindow(), nullptr);
     init::tagora = 1;
     w.Timer3_Action();
-    EXPECT_EQ(calls.count(QStringLiteral("wellcome")), 1);
+    ASSERT_NE(wellcome::openWindow(), nullptr);
+    wellcome::openWindow()->closeWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     init::prefsdictionary.setValue(QStringLiteral("startedg"), false);
     w.Timer3_Action();
-    EXPECT_EQ(calls.count(QStringLiteral("wellcome")), 1);
+    EXPECT_EQ(wellcome::openWindow(), nullptr);
     init::tagora = 0;
 }
 

@@ -48,7 +48,7 @@ TEST_F(Frame, ClosingEndsTheApplicationAndALaterRequestBuildsAnew)
 
 TEST_F(Frame, WithoutAClosingRoutineTheApplicationQuits)
 {
-    mainwin::resetServices();
+    mainwin::application().install(nullptr);
     mainwin::instance().close();
     EXPECT_TRUE(calls.contains(QStringLiteral("quit 0")));
 }

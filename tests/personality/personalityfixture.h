@@ -9,6 +9,7 @@
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
 #include "prefs/prefslinks.h"
+#include "support/fakebundle.h"
 #include "support/testutil.h"
 #include "ui/common/LimitedField.h"
 #include "ui/uiservice.h"
@@ -64,12 +65,9 @@ public:
         auto *bar = new QScrollBar(root.get());
         bar->setRange(0, 100);
         add(QStringLiteral("ScrollBar1"), -1, bar);
-        personality::links().control = [this](const QString &name, int index) -> QObject * {
-            auto it = controls.find({name, index});
-            return it == controls.end() ? nullptr : it->second;
-        };
+        personality::maincontrols().install(&m_controls);
     }
-    ~FakeMain() { personality::links().control = [](const QString &, int) -> QObject * { return nullptr; }; }
+    ~FakeMain() { personality::maincontrols().install(nullptr); }
 
     LimitedField *item(int i) const { return static_cast<LimitedField *>(controls.at({QStringLiteral("Itemfield"), i})); }
     QWidget *user(int i) const { return static_cast<QWidget *>(controls.at({QStringLiteral("Userfield"), i})); }
@@ -80,6 +78,15 @@ public:
 
 private:
     void add(const QString &name, int index, QObject *c) { controls[{name, index}] = c; }
+    struct Controls : personality::MainControls {
+        explicit Controls(FakeMain &m) : main(m) {}
+        QObject *control(const QString &name, int index) override
+        {
+            auto it = main.controls.find({name, index});
+            return it == main.controls.end() ? nullptr : it->second;
+        }
+        FakeMain &main;
+    } m_controls{*this};
 };
 
 class PersonalityTest : public ::testing::Test {
@@ -89,22 +96,34 @@ protected:
     PersonalityTest()
     {
         init::prefsdictionary.Clear();
-        init::resetPrefsHooks();
-        init::prefshooks().bundleResources = [] { return bundleDir(); };
+        wiring::uninstallAll();
         init::installPrefsMainWindow(nullptr);
         init::prefsmainwindowrecord() = init::PrefsMainWindowRecord();
-        personality::resetLinks();
         // Keeps every window the tests open from waiting for a user.
-        personality::links().textEntry = [](const QString &, const QString &, QWidget *) {
-            return std::optional<QString>();
-        };
+        personality::textentry().install(&entry);
+        bundle.set(bundleDir());
+        init::bundledcopy().install(&bundle);
     }
     void TearDown() override
     {
         init::prefsdictionary.Clear();
-        init::resetPrefsHooks();
-        personality::resetLinks();
+        wiring::uninstallAll();
     }
+
+    // The text entry window as a script: the answer for each call (none:
+    // cancelled), with what it was shown.
+    struct ScriptedEntry : personality::TextEntry {
+        std::optional<QString> editText(const QString &l, const QString &text, QWidget *) override
+        {
+            label = l;
+            shown << text;
+            return answer;
+        }
+        std::optional<QString> answer;
+        QString label;
+        QStringList shown;
+    } entry;
+    testutil::BundleAt bundle;
 
     QString P() const { return support.file(QStringLiteral("Personalities")); }
     QString english(const QString &name) const { return P() + QLatin1Char('/') + name + QStringLiteral("/English"); }

@@ -27,15 +27,15 @@ protected:
                          {QStringLiteral("DataList/datalist2"), QByteArray("Drill\nSaw\nLathe\n")},
                          {QStringLiteral("DefaultLists/Item List"), QByteArray("shop items layout")},
                          {QStringLiteral("DefaultLists/User List"), QByteArray("shop users layout")}});
-        commands.clear();
-        links().dopreferences = [this](const QString &c) {
-            commands << c;
-            runResetCommand(c);
-        };
-        init::prefshooks().labelTemplatesFolder = [this] { return support.file(QStringLiteral("LabelTemplates")); };
+        templates.folderPath = support.file(QStringLiteral("LabelTemplates"));
+        init::labeltemplates().install(&templates);
     }
 
-    QStringList commands;
+    struct Templates : init::LabelTemplates {
+        QString folder() override { return folderPath; }
+        void loadDefaultLayout(const QString &) override {}
+        QString folderPath;
+    } templates;
     FakeMain main;
 };
 
@@ -48,9 +48,10 @@ TEST_F(ApplyTest, CaptionsBoxesTypesAndListsFollowThePersonality)
     EXPECT_EQ(init::data1title, QStringLiteral("tool"));
     EXPECT_EQ(init::data2title, QStringLiteral("member"));
     EXPECT_EQ(init::data3title, QStringLiteral("room"));
-    EXPECT_EQ(commands, QStringList({"Reset Default Tool List", "Reset Default Member List", "Reset Default Room List",
-                                     "Reset Tool Field Names", "Reset Member Field Names", "Reset Room Field Names",
-                                     "Reset Default Overdue List"}));
+    EXPECT_EQ(resetCommands(true),
+              QStringList({"Reset Default Tool List", "Reset Default Member List", "Reset Default Room List",
+                           "Reset Tool Field Names", "Reset Member Field Names", "Reset Room Field Names",
+                           "Reset Default Overdue List"}));
 
     // Items: line 7 to caption 7 and box 16; line 9 to caption 119 and box 19.
     EXPECT_EQ(labels({0, 1, 2, 3, 7, 8, 119, 120}),
@@ -158,25 +159,36 @@ TEST_F(ApplyTest, UsingAPersonalitySendsTheResetCommandsOfTheEdition)
 {
     const int edition = init::tagora;
     init::tagora = 0;
+    const QString lists = support.file(QStringLiteral("LabelTemplates"));
+    init::prefsmainwindow().setFieldLabel(9, QStringLiteral("old"));
     usePersonality(QStringLiteral("Shop"));
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("personality")), QStringLiteral("Shop"));
-    EXPECT_EQ(commands, QStringList({"Reset Default Tool List", "Reset Default Member List", "Reset Default Room List",
-                                     "Reset Tool Field Names", "Reset Member Field Names", "Reset Room Field Names",
-                                     "Reset Default Overdue List"}));
+    EXPECT_EQ(resetCommands(true),
+              QStringList({"Reset Default Tool List", "Reset Default Member List", "Reset Default Room List",
+                           "Reset Tool Field Names", "Reset Member Field Names", "Reset Room Field Names",
+                           "Reset Default Overdue List"}));
+    // Every kind's list and captions were reset.
+    EXPECT_EQ(read(lists + QStringLiteral("/User List")), QByteArray("shop users layout"));
+    EXPECT_EQ(init::prefsmainwindow().fieldLabel(9), QStringLiteral("Member No"));
     // The label editions reset the item kind only.
-    commands.clear();
+    ASSERT_TRUE(QFile::remove(lists + QStringLiteral("/User List")));
+    ASSERT_TRUE(QFile::remove(lists + QStringLiteral("/Item List")));
+    init::prefsmainwindow().setFieldLabel(9, QStringLiteral("old"));
     init::tagora = 1;
     usePersonality(QStringLiteral("Shop"));
-    EXPECT_EQ(commands,
+    EXPECT_EQ(resetCommands(false),
               QStringList({"Reset Default Tool List", "Reset Tool Field Names", "Reset Default Overdue List"}));
+    EXPECT_EQ(read(lists + QStringLiteral("/Item List")), QByteArray("shop items layout"));
+    EXPECT_FALSE(QFileInfo::exists(lists + QStringLiteral("/User List")));
+    EXPECT_EQ(init::prefsmainwindow().fieldLabel(9), QStringLiteral("old"));
     init::tagora = edition;
 }
 
 TEST_F(ApplyTest, PreferencesLoadCallsThroughTheHook)
 {
     installHooks();
-    ASSERT_TRUE(bool(init::prefshooks().loadPersonality));
-    init::prefshooks().loadPersonality(QStringLiteral("Shop"));
+    ASSERT_NE(init::personalityloader().installed(), nullptr);
+    init::personalityloader()->loadPersonality(QStringLiteral("Shop"));
     EXPECT_EQ(init::prefsmainwindow().fieldLabel(0), QStringLiteral("Code"));
 }
 

@@ -35,7 +35,7 @@ protected:
         init::data1title = QStringLiteral("tool");
         init::data2title = QStringLiteral("member");
         init::data3title = QStringLiteral("room");
-        links().switchPersonality = [this](const QString &name) { switched << name; };
+        personalityswitch().install(&recorder);
     }
     void TearDown() override
     {
@@ -61,7 +61,14 @@ protected:
     }
     static bool shown(QWidget *w) { return !w->isHidden(); }
 
+    // The settings window's switch, recorded.
+    struct Recorder : PersonalitySwitch {
+        explicit Recorder(QStringList &s) : switched(s) {}
+        void switchPersonality(const QString &name) override { switched << name; }
+        QStringList &switched;
+    };
     QStringList switched;
+    Recorder recorder{switched};
 };
 
 TEST_F(EditorTest, OpensWithTheWordsAndFieldsOfThePersonalityInUse)
@@ -230,13 +237,9 @@ TEST_F(EditorTest, TypeMenuSetsTheCellAndTheTypes)
 TEST_F(EditorTest, ValueListsStayInTheEditorUntilCreate)
 {
     newPers *w = newPers::instance();
-    QStringList shownTexts;
-    QString label;
-    links().textEntry = [&](const QString &l, const QString &text, QWidget *) -> std::optional<QString> {
-        label = l;
-        shownTexts << text;
-        return QStringLiteral("Bosch\nMakita");
-    };
+    const QStringList &shownTexts = entry.shown;
+    const QString &label = entry.label;
+    entry.answer = QStringLiteral("Bosch\nMakita");
     const auto inUse = snapshot(english(QStringLiteral("Shop")));
     const auto defaults = snapshot(english(QStringLiteral("Default")));
 
@@ -269,22 +272,15 @@ TEST_F(EditorTest, EditingTheCurrentPersonalityShowsItsOwnLists)
 {
     newPers *w = newPers::instance();
     w->nameFld()->setText(QStringLiteral("Shop"));
-    QString shownText;
-    links().textEntry = [&](const QString &, const QString &text, QWidget *) -> std::optional<QString> {
-        shownText = text;
-        return std::nullopt;
-    };
     w->fldTbl_CellClick(2, 2, 0, 0);
-    EXPECT_EQ(shownText, QStringLiteral("shop kinds"));
+    EXPECT_EQ(entry.shown, QStringList{QStringLiteral("shop kinds")});
     EXPECT_TRUE(w->editedValueLists.isEmpty()); // cancelled: nothing kept
 }
 
 TEST_F(EditorTest, CreateWritesThePersonalityAndSwitchesToIt)
 {
     newPers *w = newPers::instance();
-    links().textEntry = [](const QString &, const QString &, QWidget *) -> std::optional<QString> {
-        return QStringLiteral("Bosch\rMakita");
-    };
+    entry.answer = QStringLiteral("Bosch\rMakita");
     w->nameFld()->setText(QStringLiteral(" Garage "));
     w->fldTbl()->item(0, 1)->setText(QStringLiteral("Tool No"));
     w->fldTbl_CellClick(3, 2, 0, 0);

@@ -46,7 +46,7 @@ TEST_F(FilesTest, MissingDefaultIsPutBackFromTheBundledCopy)
 
 TEST_F(FilesTest, WithoutABundledCopyTheFolderStartsEmpty)
 {
-    init::prefshooks().bundleResources = [] { return QString(); };
+    bundle.set(QString());
     EXPECT_TRUE(QFileInfo(datastore::GetPersonalitiesFolder()).isDir());
     EXPECT_TRUE(entries(P()).isEmpty());
 }

@@ -257,7 +257,7 @@ TEST_F(WriterTest, ValueListNamesCannotReachOtherFiles)
 
 TEST_F(WriterTest, MissingDefaultIsReported)
 {
-    init::prefshooks().bundleResources = [] { return QString(); };
+    bundle.set(QString());
     ASSERT_TRUE(QDir(P() + QStringLiteral("/Default")).removeRecursively());
     EXPECT_EQ(writePersonality(workshop()), WriteOutcome::Failed);
     EXPECT_EQ(rec.ui.messages().size(), 1);

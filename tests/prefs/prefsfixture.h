@@ -9,6 +9,7 @@
 #include "prefs/prefs.h"
 #include "prefs/prefslinks.h"
 #include "prefs/prefsio.h"
+#include "support/fakebundle.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
@@ -17,6 +18,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QtMessageHandler>
+
+#include <functional>
 
 namespace prefstest {
 
@@ -87,12 +90,47 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
+// What the preferences load reaches above the store, as the tests set it.
+struct Keys : init::KeyboardAndScreens {
+    bool shiftDown() override { return shift; }
+    bool altDown() override { return alt; }
+    int screenCount() override { return screens; }
+    bool shift = false, alt = false;
+    int screens = 1;
+};
+struct Templates : init::LabelTemplates {
+    QString folder() override { return folderOf ? folderOf() : QString(); }
+    void loadDefaultLayout(const QString &path) override
+    {
+        if (load)
+            load(path);
+    }
+    std::function<QString()> folderOf;
+    std::function<void(const QString &)> load;
+};
+struct Personalities : init::PersonalityLoader {
+    void loadPersonality(const QString &name) override
+    {
+        if (load)
+            load(name);
+    }
+    std::function<void(const QString &)> load;
+};
+struct Reader : init::ReaderPort {
+    void downloadpellory() override
+    {
+        if (download)
+            download();
+    }
+    std::function<void()> download;
+};
+
 class PrefsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         init::prefsdictionary.Clear();
-        init::resetPrefsHooks();
+        wiring::uninstallAll();
         init::prefsmainwindowrecord() = init::PrefsMainWindowRecord();
         init::installPrefsMainWindow(nullptr);
         static int serial = 0;
@@ -111,6 +149,7 @@ protected:
             secretToolClear(init::dblogonservice, QStringLiteral("password"));
         }
         init::prefsdictionary.Clear();
+        wiring::uninstallAll();
     }
 
     QString pref(const QString &name) const { return QDir(init::prefolder).filePath(name); }

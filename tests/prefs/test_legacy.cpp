@@ -301,9 +301,11 @@ TEST_F(Legacy, WindowPosition)
         {"-200", "-10", 1, false, 50, 50}, {"-200", "-10", 2, false, -200, -10}, {"   ", "", 1, false, 50, 50},
         {"abc", "70", 1, false, 0, 70},    {"300", "200", 1, true, 50, 50},     {" 12 ", "34", 1, false, 12, 34},
     };
+    Keys keys;
+    init::keyboardandscreens().install(&keys);
     for (const Case &c : cases) {
-        init::prefshooks().screenCount = [&] { return c.screens; };
-        init::prefshooks().shiftDown = [&] { return c.shift; };
+        keys.screens = c.screens;
+        keys.shift = c.shift;
         init::prefsmainwindowrecord() = init::PrefsMainWindowRecord();
         ASSERT_TRUE(readFile(legacyFile(entries(62, {{61, c.left}, {62, c.top}}))));
         EXPECT_EQ(mw().left(), c.expectLeft) << c.left.constData();
@@ -315,10 +317,12 @@ TEST_F(Legacy, TheReaderPortOpensOnlyForANamedPort)
 {
     int calls = 0;
     QString seen;
-    init::prefshooks().downloadpellory = [&] {
+    Reader reader;
+    reader.download = [&] {
         ++calls;
         seen = init::prefsdictionary.Text(QStringLiteral("pellory"));
     };
+    init::readerport().install(&reader);
     ASSERT_TRUE(readFile(legacyFile(entries(190, {{128, "ttyUSB0"}}))));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(seen, QStringLiteral("ttyUSB0"));

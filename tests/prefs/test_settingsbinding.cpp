@@ -25,7 +25,6 @@ protected:
         bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         platform::credentials::resetAvailability();
-        init::resetSettingsLinks();
         init::setSettingsWindows(&windows);
         init::tagora = 0;
         init::mainscreen = 0;
@@ -33,11 +32,9 @@ protected:
         init::initialsetup = 0;
         App::tickets = 0;
         datastore::startingup = false;
-        init::settingslinks().getserialnumber = [this](const QString &kind) { numbering << "get " + kind; };
-        init::settingslinks().setserialnum = [this](const QString &kind) {
-            numbering << "set " + kind;
-            return !refuseNumbering;
-        };
+        init::numbering().install(&around);
+        init::settingsstartup().install(&around);
+        init::settingsapplication().install(&around);
         init::data1title = "item";
         init::data2title = "user";
         init::data3title = "location";
@@ -47,7 +44,6 @@ protected:
     {
         windows.current.reset();
         init::setSettingsWindows(nullptr);
-        init::resetSettingsLinks();
         init::tagora = 0;
         init::mainscreen = 0;
         App::tickets = 0;
@@ -86,6 +82,46 @@ protected:
     FakeWindows windows;
     QStringList numbering;
     bool refuseNumbering = false;
+
+    // What the binding reaches above it: the numbering recorded, the rest
+    // as each test sets it.
+    struct Around : init::Numbering, init::SettingsStartup, init::SettingsApplication {
+        explicit Around(Binding &t) : test(t) {}
+        void getserialnumber(const QString &kind) override { test.numbering << "get " + kind; }
+        bool setserialnum(const QString &kind) override
+        {
+            test.numbering << "set " + kind;
+            return !test.refuseNumbering;
+        }
+        void standIn(int page) override
+        {
+            if (onStandIn)
+                onStandIn(page);
+        }
+        void closeSplash() override {}
+        bool allowed() override { return true; }
+        void importWizard(int page) override
+        {
+            if (onImportWizard)
+                onImportWizard(page);
+        }
+        int setupdatabases(int mode) override { return onSetup ? onSetup(mode) : 0; }
+        void mainToStartPage() override
+        {
+            if (onStartPage)
+                onStartPage();
+        }
+        void setdatanames() override
+        {
+            if (onDatanames)
+                onDatanames();
+        }
+        void redrawMain() override {}
+        Binding &test;
+        std::function<void(int)> onStandIn, onImportWizard;
+        std::function<int(int)> onSetup;
+        std::function<void()> onStartPage, onDatanames;
+    } around{*this};
 };
 
 // A full preferences file, loaded into either window and saved without
@@ -480,8 +516,8 @@ TEST_F(Binding, OpeningTheWindowAtAPage)
     loadFile({});
     QList<int> wizard;
     QList<int> standIn;
-    init::settingslinks().importWizard = [&](int page) { wizard << page; };
-    init::settingslinks().standIn = [&](int page) { standIn << page; };
+    around.onImportWizard = [&](int page) { wizard << page; };
+    around.onStandIn = [&](int page) { standIn << page; };
 
     init::showprefs(3);
     FakeWindow &w = *windows.current;
@@ -562,13 +598,13 @@ TEST_F(Binding, TheLabelTwinSetsUpOrOpensItsWindow)
 {
     loadFile({});
     QStringList calls;
-    init::settingslinks().setupdatabases = [&](int mode) {
+    around.onSetup = [&](int mode) {
         calls << QStringLiteral("setup %1").arg(mode);
         init::showprefs(8);  // a call made meanwhile does nothing
         return 1;
     };
-    init::settingslinks().mainToStartPage = [&] { calls << "start page"; };
-    init::settingslinks().setdatanames = [&] { calls << "datanames"; };
+    around.onStartPage = [&] { calls << "start page"; };
+    around.onDatanames = [&] { calls << "datanames"; };
     init::tagora = 1;
     init::initialsetup = 1;
     init::firsttime = 1;

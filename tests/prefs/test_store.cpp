@@ -298,11 +298,15 @@ TEST_F(Store, AFailedWriteLeavesThePreviousFileWhole)
 TEST_F(Store, AFailingStepShowsOneMessageAndEndsTheLoad)
 {
     int personalityCalls = 0;
-    init::prefshooks().labelTemplatesFolder = []() -> QString {
+    Templates templates;
+    templates.folderOf = []() -> QString {
         // A step that reads a key nobody stored.
         return init::prefsdictionary.Text(QStringLiteral("no such key"));
     };
-    init::prefshooks().loadPersonality = [&](const QString &) { ++personalityCalls; };
+    init::labeltemplates().install(&templates);
+    Personalities personalities;
+    personalities.load = [&](const QString &) { ++personalityCalls; };
+    init::personalityloader().install(&personalities);
     init::loadprefs();
     EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("loadprefs error")});
     EXPECT_FALSE(datastore::startingup);
@@ -316,12 +320,16 @@ TEST_F(Store, DefaultLayoutAndPersonalityComeLast)
     QTemporaryDir templates;
     QStringList calls;
     bool startingDuringPersonality = false;
-    init::prefshooks().labelTemplatesFolder = [&] { return templates.path(); };
-    init::prefshooks().loadDefaultLayout = [&](const QString &p) { calls << QStringLiteral("layout:") + p; };
-    init::prefshooks().loadPersonality = [&](const QString &n) {
+    Templates layouts;
+    layouts.folderOf = [&] { return templates.path(); };
+    layouts.load = [&](const QString &p) { calls << QStringLiteral("layout:") + p; };
+    init::labeltemplates().install(&layouts);
+    Personalities personalities;
+    personalities.load = [&](const QString &n) {
         calls << QStringLiteral("personality:") + n;
         startingDuringPersonality = datastore::startingup;
     };
+    init::personalityloader().install(&personalities);
     init::loadprefs();
     EXPECT_EQ(calls, QStringList{QStringLiteral("personality:")});
     EXPECT_TRUE(startingDuringPersonality);
@@ -340,7 +348,7 @@ TEST_F(Store, PreferencesFolderStartsFromTheBundledCopy)
     QDir().mkpath(bundle.filePath(QStringLiteral("Preferences/sub")));
     testutil::writeFile(bundle.filePath(QStringLiteral("Preferences/HXOPPrefs.prf")), "Anna\rBen");
     testutil::writeFile(bundle.filePath(QStringLiteral("Preferences/sub/thermal.prf")), "x");
-    init::prefshooks().bundleResources = [&] { return bundle.path(); };
+    testutil::BundleAt bundled(bundle.path());
     init::prefolder.clear();
     init::loadprefs();
     EXPECT_EQ(init::prefolder, support.file(QStringLiteral("Preferences")));
@@ -376,7 +384,9 @@ TEST_F(Store, LegacyPlacementCopiesTheFileBesideTheApplication)
     init::checkandmoveprefs();
     EXPECT_EQ(testutil::readFile(mine), QByteArray("mine"));
     // Alt held down: the user's copy goes and the stock one comes back.
-    init::prefshooks().altDown = [] { return true; };
+    Keys keys;
+    keys.alt = true;
+    init::keyboardandscreens().install(&keys);
     init::checkandmoveprefs();
     EXPECT_EQ(testutil::readFile(mine), QByteArray("stock"));
 

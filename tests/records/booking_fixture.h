@@ -18,6 +18,7 @@
 #include "records/datastorelinks.h"
 #include "records/fines.h"
 #include "records/lookuputil.h"
+#include "records/userlookup.h"
 #include "support/qtprint.h"
 #include "support/testutil.h"
 #include "ui/common/Canvas.h"
@@ -76,8 +77,9 @@ protected:
         init::data1title = "item";
         init::data2title = "user";
         datastore::setbookingclock([] { return kNow; });
-        datastore::resetBookingLinks();
-        datastore::resetReminderLinks();
+        datastore::pointofsale().install(nullptr);
+        datastore::readerbatch().install(nullptr);
+        datastore::remindermail().install(nullptr);
         mainwin::main &w = mainwin::instance();
         w.imposcre = 0;
         w.dispctrl = 0;
@@ -91,8 +93,9 @@ protected:
     void TearDown() override
     {
         datastore::setbookingclock({});
-        datastore::resetBookingLinks();
-        datastore::resetReminderLinks();
+        datastore::pointofsale().install(nullptr);
+        datastore::readerbatch().install(nullptr);
+        datastore::remindermail().install(nullptr);
         if (datastore::server == 1 && !prefix.isEmpty()) {
             for (const QString &db : {init::itemsbase, init::userbase, init::locbase, init::logbase})
                 mysql(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
@@ -188,7 +191,7 @@ protected:
         mainwin::main &w = mainwin::instance();
         w.userid()->setText(user);
         w.itemid()->setText(item);
-        datastore::bookinglinks().lookupuser(0);
+        MainMod::lookupuser(0);
     }
 
     QString mysql(const QString &sql, bool *ok = nullptr)

@@ -44,8 +44,7 @@ protected:
         init::setDefaultPrefs();
         init::generaldefaults();
         datastore::resetDatastoreState();
-        lookuputil::resetBookingPageLinks();
-        lookuputil::bookingpage().resetbookingscreen = [this] { ++resets; };
+        lookuputil::bookingpage().install(&page);
         datastore::setbookingclock([this] { return now; });
         namespace du = databaseutils;
         const QList<QPair<QString, QStringList>> dbs{
@@ -64,7 +63,7 @@ protected:
     void TearDown() override
     {
         datastore::setbookingclock({});
-        lookuputil::resetBookingPageLinks();
+        lookuputil::bookingpage().install(nullptr);
         mainwin::destroyInstance();
         init::prefsdictionary.Clear();
         init::setQuitHandler(nullptr);
@@ -142,5 +141,11 @@ protected:
     // Wednesday 2026-03-04 10:30.
     QDateTime now{QDate(2026, 3, 4), QTime(10, 30)};
     int resets = 0;
+    // The booking page's reset, counted.
+    struct Page : lookuputil::BookingPage {
+        explicit Page(int &r) : resets(r) {}
+        void resetbookingscreen() override { ++resets; }
+        int &resets;
+    } page{resets};
     QList<int> quits;
 };

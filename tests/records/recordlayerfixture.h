@@ -108,7 +108,7 @@ protected:
     void SetUp() override
     {
         mainwin::destroyInstance();
-        mainwin::resetServices();
+        mainwin::application().install(nullptr);
         init::prefsdictionary.Clear();
         datastore::resetDatastoreState();
         datastore::resetRecordLinks();
@@ -118,8 +118,9 @@ protected:
         init::data2title = QStringLiteral("user");
         init::data3title = QStringLiteral("location");
         datastore::startingup = false;
-        savedBundleHook = init::prefshooks().bundleResources;
-        init::prefshooks().bundleResources = [] { return bundledSupport(); };
+        savedBundle = init::bundledcopy().installed();
+        bundled.set(bundledSupport());
+        init::bundledcopy().install(&bundled);
         // The page panel as the window's layout makes it: 13 pages.
         kinds::PagePanel *pages = mainwin::instance().TabPanel1();
         if (pages->panelCount() < 13)
@@ -136,7 +137,7 @@ protected:
         datastore::resetDatastoreState();
         init::setQuitHandler(nullptr);
         init::prefsdictionary.Clear();
-        init::prefshooks().bundleResources = savedBundleHook;
+        init::bundledcopy().install(savedBundle);
         for (const QString &db : serverDatabases)
             maria.run(QString(), QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
         datastore::server = 0;
@@ -224,7 +225,13 @@ protected:
     MariaDbClient maria;
     QString prefix;
     QStringList serverDatabases;
-    std::function<QString()> savedBundleHook;
+    // The bundled copy is the project's own.
+    struct Bundle : init::BundledCopy {
+        QString folder() override { return path; }
+        void set(const QString &p) { path = p; }
+        QString path;
+    } bundled;
+    init::BundledCopy *savedBundle = nullptr;
     static inline int counter = 0;
     testutil::SupportFolder support;
     ui::ScopedRecordingUi rec;

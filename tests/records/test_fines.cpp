@@ -111,17 +111,23 @@ protected:
         setPref("emailNotifSubj", "<ItemCount> items, fine <FineTotal>");
         stored = datastore::bookingforms::totalsecondsof(kNow) - 86400.0;
         setPref("emailSendDate", stored);
-        datastore::reminderlinks().emailreminder = [this](const QString &to, const QString &body,
-                                                          const QString &subject) {
-            sent << to + "\n" + subject + "\n" + body;
-            return !failFor.contains(to);
-        };
+        datastore::remindermail().install(&mail);
     }
     double sendDate() const { return init::prefsdictionary.Double("emailSendDate"); }
 
     double stored = 0;
     QStringList sent;
     QStringList failFor;
+    // The mail connection, recorded; a recipient in failFor is refused.
+    struct Mail : datastore::ReminderMail {
+        explicit Mail(Reminders &t) : test(t) {}
+        bool emailreminder(const QString &to, const QString &body, const QString &subject) override
+        {
+            test.sent << to + "\n" + subject + "\n" + body;
+            return !test.failFor.contains(to);
+        }
+        Reminders &test;
+    } mail{*this};
 };
 
 TEST_F(Reminders, EachUserGetsOneReminderWithTheSumOfTheFinesAndTheDateMovesOn)

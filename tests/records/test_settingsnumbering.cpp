@@ -20,9 +20,7 @@ protected:
             return;
         init::firsttime = 0;
         init::tagora = 0;
-        init::resetSettingsLinks();
-        init::settingslinks().getserialnumber = [](const QString &kind) { datastore::getserialnumber(kind); };
-        init::settingslinks().setserialnum = [](const QString &kind) { return datastore::setserialnum(kind); };
+        init::numbering().install(&numbering);
         init::setSettingsWindows(&windows);
         for (const char *k : {"userprefix", "usersuffix", "itemprefix", "itemsuffix", "locprefix", "locsuffix",
                               "labelprefix", "labelsuffix"})
@@ -36,7 +34,7 @@ protected:
     {
         windows.current.reset();
         init::setSettingsWindows(nullptr);
-        init::resetSettingsLinks();
+        init::numbering().install(nullptr);
         Databases::TearDown();
     }
     QString itemRow()
@@ -45,6 +43,11 @@ protected:
                                       "WHERE itemfield0 = '*****'");
     }
     bindtest::FakeWindows windows;
+    // The record layer's numbering rows, as the start-up installs them.
+    struct RecordNumbering : init::Numbering {
+        void getserialnumber(const QString &kind) override { datastore::getserialnumber(kind); }
+        bool setserialnum(const QString &kind) override { return datastore::setserialnum(kind); }
+    } numbering;
 };
 
 TEST_P(SettingsNumbering, TheTypedRunningNumberIsPaddedIntoTheNumberingRow)

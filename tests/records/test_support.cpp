@@ -14,12 +14,12 @@ protected:
     void SetUp() override
     {
         RecordLayerTest::SetUp();
-        savedHook = init::prefshooks().bundleResources;
-        init::prefshooks().bundleResources = [this] { return bundle; };
+        savedBundle = init::bundledcopy().installed();
+        init::bundledcopy().install(&bundled);
     }
     void TearDown() override
     {
-        init::prefshooks().bundleResources = savedHook;
+        init::bundledcopy().install(savedBundle);
         RecordLayerTest::TearDown();
     }
     static int diff(const QString &a, const QString &b, QByteArray *out)
@@ -27,7 +27,13 @@ protected:
         return testutil::run(QStringLiteral("diff"), {QStringLiteral("-r"), a, b}, out);
     }
     QString bundle;
-    std::function<QString()> savedHook;
+    // The bundled copy is the folder in bundle.
+    struct Bundle : init::BundledCopy {
+        explicit Bundle(const QString &p) : path(p) {}
+        QString folder() override { return path; }
+        const QString &path;
+    } bundled{bundle};
+    init::BundledCopy *savedBundle = nullptr;
 };
 
 TEST_F(Support, RemovedFoldersComeBackAsTheBundledCopy)

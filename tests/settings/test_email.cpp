@@ -40,7 +40,7 @@ protected:
         init::prefsdictionary.Clear();
         init::firsttime = 0;
         mainwin::destroyInstance();
-        mainwin::resetServices();
+        mainwin::application().install(nullptr);
         mainwin::instance(); // its mail connection tells how a message went
         w = settings::showStep(0, nullptr);
         QTest::mousePress(w->sectionBtn(8), Qt::LeftButton);
@@ -51,7 +51,7 @@ protected:
         if (settings::isOpen())
             delete settings::instance();
         mainwin::destroyInstance();
-        mainwin::resetServices();
+        mainwin::application().install(nullptr);
         datastore::mail::setExtraCaFile(QString());
         init::prefsdictionary.Clear();
     }

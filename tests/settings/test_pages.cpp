@@ -3,6 +3,7 @@
 // the tab strips and pop-up rules, and a round trip through the window
 // itself: open, change, OK, reload from the preference files, open again.
 #include "prefs/prefsfixture.h"
+#include "app/state/wiring.h"
 
 #include "app/state/appstate.h"
 #include "db/interchange.h"
@@ -31,7 +32,7 @@ protected:
     {
         PrefsTest::SetUp();
         platform::credentials::resetAvailability();
-        init::resetSettingsLinks();
+        wiring::uninstallAll();
         init::tagora = 0;
         init::mainscreen = 0;
         init::firsttime = 0;
@@ -44,7 +45,7 @@ protected:
     void TearDown() override
     {
         closeWindow();
-        init::resetSettingsLinks();
+        wiring::uninstallAll();
         PrefsTest::TearDown();
     }
     void closeWindow()
@@ -403,8 +404,12 @@ TEST_F(Pages, APickedReaderPortIsOpenedAtOnce)
 {
     Ports ports;
     settingsui::setSerialPorts(&ports);
-    int opened = 0;
-    init::prefshooks().downloadpellory = [&opened] { ++opened; };
+    struct Reader : init::ReaderPort {
+        void downloadpellory() override { ++opened; }
+        int opened = 0;
+    } reader;
+    wiring::Installing<init::ReaderPort> installed(init::readerport(), &reader);
+    const int &opened = reader.opened;
     loadFile({{"pellory", "ttyUSB1"}, {"mobilereader", "Pellory I"}});
     w = settings::showStep(6, nullptr);
     EXPECT_EQ(w->prefpop(5)->currentText(), "ttyUSB1");
@@ -424,7 +429,7 @@ TEST_F(Pages, LookupRowsAreTheItemPageCaptions)
 {
     loadFile({});
     mainwin::destroyInstance();
-    mainwin::resetServices();
+    mainwin::application().install(nullptr);
     mainwin::main &m = mainwin::instance();
     const auto caption = [&m](int slot) { return m.ControlByNameIndex("Fieldlabel", slot); };
     ASSERT_NE(caption(8), nullptr);
@@ -440,7 +445,7 @@ TEST_F(Pages, LookupRowsAreTheItemPageCaptions)
     EXPECT_EQ(w->prefpop(6)->itemText(16), "Shelf");
     closeWindow();
     mainwin::destroyInstance();
-    mainwin::resetServices();
+    mainwin::application().install(nullptr);
 }
 
 // The terms and conditions take a Tab as a character; the bank details
@@ -504,7 +509,7 @@ TEST_F(Pages, SharingServersFollowASuccessfulSave)
 {
     loadFile({{"enablewebshare", "true"}, {"enableipshare", "false"}});
     mainwin::destroyInstance();
-    mainwin::resetServices();
+    mainwin::application().install(nullptr);
     mainwin::main &m = mainwin::instance();
     auto *web = qobject_cast<kinds::ServerSocket *>(m.ControlByName("mserversocket"));
     auto *ip = qobject_cast<kinds::ServerSocket *>(m.ControlByName("mServerSocket2"));
@@ -545,7 +550,7 @@ TEST_F(Pages, SharingServersFollowASuccessfulSave)
     web->StopListening();
     ip->StopListening();
     mainwin::destroyInstance();
-    mainwin::resetServices();
+    mainwin::application().install(nullptr);
 }
 
 } // namespace

@@ -25,8 +25,8 @@ protected:
         init::firsttime = 0;
         makePersonality(QStringLiteral("Shop"),
                         {{QStringLiteral("datanames.fil"), cr("<User>\nmember\n<Item>\ntool\n<Location>\nroom\n<End>")}});
-        personality::links().dopreferences = [this](const QString &command) { commands << command; };
-        personality::links().setdatanames = [] {};
+        // Captions the reset commands would rewrite.
+        init::prefsmainwindow().setFieldLabel(9, QStringLiteral("old"));
     }
     void TearDown() override
     {
@@ -44,7 +44,6 @@ protected:
         EXPECT_EQ(w->mainprefs(2)->text(), current);
         return w;
     }
-    QStringList commands;
 };
 
 TEST_F(PersonalitiesPage, DeleteCurrentRemovesItAndSwitchesToDefault)
@@ -62,10 +61,12 @@ TEST_F(PersonalitiesPage, DeleteCurrentRemovesItAndSwitchesToDefault)
               QStringLiteral("Default"));
     EXPECT_EQ(w->mainprefs(2)->text(), QStringLiteral("Default"));
     // The seven reset commands, in order, with the Default personality's words.
-    EXPECT_EQ(commands, (QStringList{"Reset Default Item List", "Reset Default User List",
+    EXPECT_EQ(personality::resetCommands(true), (QStringList{"Reset Default Item List", "Reset Default User List",
                                      "Reset Default Location List", "Reset Item Field Names",
                                      "Reset User Field Names", "Reset Location Field Names",
                                      "Reset Default Overdue List"}));
+    // They ran: the user captions are the Default personality's.
+    EXPECT_EQ(init::prefsmainwindow().fieldLabel(9), QStringLiteral("ID Number"));
 }
 
 TEST_F(PersonalitiesPage, RefusedAndUnknownNamesChangeNothing)
@@ -86,14 +87,14 @@ TEST_F(PersonalitiesPage, RefusedAndUnknownNamesChangeNothing)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         rec.ui.clear();
-        commands.clear();
+        init::prefsmainwindow().setFieldLabel(9, QStringLiteral("old"));
         settings *w = open(QString::fromLatin1(c.name));
         rec.ui.answers.push_back(c.yes ? ui::Answer::Yes : ui::Answer::No);
         w->Box2_MouseUp(14);
         EXPECT_EQ(rec.ui.messages(), c.messages);
         EXPECT_TRUE(QFileInfo(support.file(QStringLiteral("x"))).isDir());
         EXPECT_TRUE(QFileInfo(P() + QStringLiteral("/Shop")).isDir());
-        EXPECT_TRUE(commands.isEmpty());
+        EXPECT_EQ(init::prefsmainwindow().fieldLabel(9), QStringLiteral("old")) << "no reset command ran";
         EXPECT_EQ(w->mainprefs(2)->text(), QString::fromLatin1(c.name));
         delete w;
     }

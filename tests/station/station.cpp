@@ -169,7 +169,7 @@ int run(int station, int bookings, quint32 randomStart, const QString &journalPa
         ui.stockItem = station::isStock(item);
         w.userid()->setText(user);
         w.itemid()->setText(item);
-        datastore::bookinglinks().lookupuser(0);
+        MainMod::lookupuser(0);
         if (ui.stockItem) {
             w.bookquancan()->show();
             w.BookQuantity()->setText("1");

@@ -3,6 +3,7 @@
 // damaged files), the queue and make with stand-in CUPS tools, the print
 // command's refusals, log and preview, and the commands' jobs.
 #include "windowfixture.h"
+#include "support/heldkeys.h"
 
 #include "app/state/dictionary.h"
 #include "app/state/enginestate.h"
@@ -339,13 +340,11 @@ TEST_F(WindowTest, ThePrintLogQuotesFieldsThatWouldSplitAndIsSkippedWithoutAWrit
 TEST_F(WindowTest, TheLabelShowsInThePreviewOnlyWhileAltIsDown)
 {
     writePrefs(prefsFile());
-    auto &hooks = init::prefshooks();
-    const auto savedAlt = hooks.altDown;
-    hooks.altDown = [] { return false; };
+    testutil::HeldKeys keys(false);
     win().PushButton10_Action();
     EXPECT_FALSE(thermalwin::PrintPreview::exists());
 
-    hooks.altDown = [] { return true; };
+    keys.alt = true;
     win().PushButton10_Action();
     ASSERT_TRUE(thermalwin::PrintPreview::exists());
     thermalwin::PrintPreview &p = thermalwin::PrintPreview::instance();
@@ -356,7 +355,6 @@ TEST_F(WindowTest, TheLabelShowsInThePreviewOnlyWhileAltIsDown)
     EXPECT_EQ(p.shown().pixel(0, 0), qRgb(255, 255, 255));
     EXPECT_EQ(p.shown().pixel(303, 143), qRgb(255, 255, 255));
     EXPECT_NE(p.shown().pixel(304, 0), qRgb(255, 255, 255));
-    hooks.altDown = savedAlt;
     delete &p;
 }
 

@@ -93,11 +93,19 @@ void answerLater(const std::function<W *()> &find, const std::function<void(W *)
     timer->start(20);
 }
 
+// A main window of the test's own for the common windows.
+struct MainWindowAt : commondialogs::MainWindowHost {
+    explicit MainWindowAt(QWidget *w) : window(w) { commondialogs::mainwindowhost().install(this); }
+    ~MainWindowAt() { commondialogs::mainwindowhost().install(nullptr); }
+    QWidget *mainWindow() override { return window; }
+    QWidget *window;
+};
+
 // Resets what the common windows read between tests.
 struct Fresh {
     Fresh()
     {
-        commondialogs::resetLinks();
+        wiring::uninstallAll();
         init::prefsdictionary.Clear();
     }
     ~Fresh()
@@ -106,7 +114,7 @@ struct Fresh {
             if (top->isVisible())
                 top->hide();
         flush();
-        commondialogs::resetLinks();
+        wiring::uninstallAll();
         init::prefsdictionary.Clear();
     }
 };

@@ -184,7 +184,12 @@ TEST_F(ChoiceList, FailuresToDeleteOrCreateAreShownAndKeepTheWindow)
     // of its path should be.
     const QString blocked = support.file("blocked");
     ASSERT_TRUE(testutil::writeFile(blocked, "not a folder"));
-    commondialogs::links().dataListFolder = [blocked](const QString &) { return blocked + "/English/DataList"; };
+    struct Blocked : commondialogs::DataLists {
+        QString folder(const QString &) override { return path + "/English/DataList"; }
+        QString path;
+    } lists;
+    lists.path = blocked;
+    wiring::Installing<commondialogs::DataLists> installed(commondialogs::datalists(), &lists);
     rec.ui.clear();
     w = open(1);
     w->EditField1()->setPlainText(QStringLiteral("Red"));

@@ -13,9 +13,14 @@ class OperatorChooser : public ::testing::Test {
 protected:
     dialogtest::Fresh fresh;
     QStringList handed; // what reached the till
+    struct Till : commondialogs::TillOperator {
+        explicit Till(QStringList &h) : handed(h) {}
+        void setOperator(const QString &name) override { handed << name; }
+        QStringList &handed;
+    } till{handed};
     void SetUp() override
     {
-        commondialogs::links().setOperator = [this](const QString &name) { handed << name; };
+        commondialogs::tilloperator().install(&till);
     }
     Choose *open(const QString &operators)
     {

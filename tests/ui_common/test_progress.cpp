@@ -16,11 +16,16 @@ class Progress : public ::testing::Test {
 protected:
     dialogtest::Fresh fresh;
     QWidget main;
+    struct Host : commondialogs::MainWindowHost {
+        explicit Host(QWidget &w) : window(w) {}
+        QWidget *mainWindow() override { return &window; }
+        QWidget &window;
+    } host{main};
     void SetUp() override
     {
         main.setGeometry(100, 80, 900, 600);
         main.show();
-        commondialogs::links().mainWindow = [this] { return &main; };
+        commondialogs::mainwindowhost().install(&host);
         commondialogs::install();
     }
     void TearDown() override

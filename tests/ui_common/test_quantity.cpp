@@ -33,12 +33,17 @@ protected:
     dialogtest::Fresh fresh;
     ui::ScopedRecordingUi rec;
     FakePicker picker;
+    struct Picker : commondialogs::RecordPicker {
+        explicit Picker(FakePicker &p) : list(p) {}
+        QuantityPicker *picker() override { return &list; }
+        FakePicker &list;
+    } pickerWindow{picker};
     void SetUp() override
     {
         parselabels::globquant.clear();
         parselabels::currentPrintSerial = 0;
         picker.ids = {"1001", "1002", "1003", "1004", "1005"};
-        commondialogs::links().picker = [this] { return &picker; };
+        commondialogs::recordpicker().install(&pickerWindow);
     }
     void TearDown() override { parselabels::globquant.clear(); }
 

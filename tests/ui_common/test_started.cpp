@@ -97,7 +97,10 @@ TEST_F(GettingStarted, AHelpFolderWithoutTheStartPageGivesOneAlert)
 
 TEST_F(GettingStarted, NoHelpFolderAnywhereGivesTwoAlerts)
 {
-    commondialogs::links().builtInHelpFolder = [] { return QString(); };
+    struct NoHelp : commondialogs::BuiltInHelp {
+        QString folder() override { return {}; }
+    } none;
+    wiring::Installing<commondialogs::BuiltInHelp> installed(commondialogs::builtinhelp(), &none);
     started *w = started::showWindow();
     EXPECT_EQ(rec.ui.messages(),
               (QStringList{QStringLiteral("Could not locate help folder"), QStringLiteral("file not found")}));
@@ -107,17 +110,13 @@ TEST_F(GettingStarted, NoHelpFolderAnywhereGivesTwoAlerts)
 
 TEST_F(GettingStarted, TheStartPageIsFoundIgnoringCaseAndItsLinksOpenInTheViewer)
 {
-    const QString help = support.file("myhelp");
+    // The support folder's help folder, its start page in capitals.
+    const QString help = support.file("help");
     QDir().mkpath(help);
     testutil::writeFile(help + "/INDEX.HTML",
                         "<html><head><meta charset=\"iso-8859-1\"></head><body><p>Caf\xe9 start</p>"
                         "<p><a href=\"second.html\">Next page</a></p></body></html>");
     testutil::writeFile(help + "/second.html", "<html><body><p>The second page</p></body></html>");
-    int calls = 0;
-    commondialogs::links().helpFolder = [help, &calls] {
-        ++calls;
-        return help;
-    };
     started *w = started::showWindow();
     EXPECT_TRUE(rec.ui.messages().isEmpty());
     EXPECT_TRUE(viewerText(w).contains(QStringLiteral("Caf\u00e9 start"))) << "the page's own character set";
@@ -135,9 +134,7 @@ TEST_F(GettingStarted, TheStartPageIsFoundIgnoringCaseAndItsLinksOpenInTheViewer
         << viewerText(w).toStdString();
 
     // Opening it again only brings it forward: the page is not loaded again.
-    EXPECT_EQ(calls, 1);
     EXPECT_EQ(started::showWindow(), w);
-    EXPECT_EQ(calls, 1);
     EXPECT_TRUE(viewerText(w).contains(QStringLiteral("The second page")));
 }
 

@@ -19,18 +19,28 @@ protected:
     dialogtest::Fresh fresh;
     QWidget main;
     QStringList log; // what the window asked of the rest of the program, in order
+    // The rest of the program, logged.
+    struct Rest : commondialogs::MainWindowHost, commondialogs::Navigation, commondialogs::LayoutWindows {
+        explicit Rest(Welcome &t) : test(t) {}
+        QWidget *mainWindow() override { return &test.main; }
+        void dobuttons(int code) override
+        {
+            test.log << QStringLiteral("dobuttons %1 (welcome %2)")
+                            .arg(code)
+                            .arg(wellcome::openWindow() ? "open" : "closed");
+        }
+        bool pageAllowed(int) override { return true; }
+        void showNewLayoutWizard() override { test.log << "wizard"; }
+        void showLayoutLibrary() override { test.log << "library"; }
+        Welcome &test;
+    } rest{*this};
     void SetUp() override
     {
         main.setGeometry(50, 40, 1000, 700);
         main.show();
-        commondialogs::links().mainWindow = [this] { return &main; };
-        commondialogs::links().dobuttons = [this](int code) {
-            log << QStringLiteral("dobuttons %1 (welcome %2)")
-                       .arg(code)
-                       .arg(wellcome::openWindow() ? "open" : "closed");
-        };
-        commondialogs::links().showNewLayoutWizard = [this] { log << "wizard"; };
-        commondialogs::links().showLayoutLibrary = [this] { log << "library"; };
+        commondialogs::mainwindowhost().install(&rest);
+        commondialogs::navigation().install(&rest);
+        commondialogs::layoutwindows().install(&rest);
     }
     void TearDown() override { init::setQuitHandler(nullptr); }
 };

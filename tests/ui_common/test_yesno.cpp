@@ -126,7 +126,7 @@ TEST_F(YesNo, TheServiceAsksThroughTheWindowOverTheMainWindow)
     QWidget main;
     main.setGeometry(100, 80, 900, 600);
     main.show();
-    commondialogs::links().mainWindow = [&main] { return &main; };
+    dialogtest::MainWindowAt host(&main);
     commondialogs::install();
 
     struct Case {

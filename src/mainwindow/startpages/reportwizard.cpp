@@ -129,8 +129,7 @@ void stepButton(mainwin::main &w, int index)
     case 3:
     case 6:
     case 9:
-        if (commondialogs::links().dobuttons)
-            commondialogs::links().dobuttons(8);
+        commondialogs::navigation()->dobuttons(8);
         break;
     case 1:
     case 5:

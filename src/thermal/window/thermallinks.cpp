@@ -45,7 +45,7 @@ void NotBuiltThermalPrintRun::thermalprintlabel(int mode)
             for (int i = 0; i < count; ++i) {
                 picout = QImage(w, h, QImage::Format_RGB32);
                 picout.fill(Qt::white);
-                if (init::prefshooks().altDown && init::prefshooks().altDown()) {
+                if (init::keyboardandscreens()->altDown()) {
                     PrintPreview &preview = PrintPreview::instance();
                     preview.show();
                     preview.drawLabel(picout);

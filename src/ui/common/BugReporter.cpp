@@ -1,5 +1,7 @@
 #include "ui/common/BugReporter.h"
 
+#include "app/state/appstate.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
@@ -124,7 +126,7 @@ BugReporter::BugReporter(QWidget *parent) : CommonWindow(parent)
 
 void BugReporter::Event_Open()
 {
-    const QString name = commondialogs::links().appName ? commondialogs::links().appName() : QString();
+    const QString name = AppState::Name;
     m_intro->setText(commondialogs::linesForDisplay(
         name + QStringLiteral(" appears to have encountered a problem the last time it was run.") + CR + CR
         + QStringLiteral("Please e-mail the developer with details of how and where this problem occurred, so that "

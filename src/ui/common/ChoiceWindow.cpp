@@ -47,8 +47,7 @@ ChoiceWindow *ChoiceWindow::openWindow() { return static_cast<ChoiceWindow *>(s_
 
 QString ChoiceWindow::listFile() const
 {
-    const auto &folderOf = commondialogs::links().dataListFolder;
-    const QString folder = folderOf ? folderOf(QString()) : commondialogs::defaultDataListFolder(QString());
+    const QString folder = commondialogs::datalists()->folder(QString());
     return QDir(folder).filePath(QStringLiteral("datalist") + QString::number(listchoice));
 }
 

@@ -2,7 +2,7 @@
 // The choice-list editor: a small sheet over the main window in which the
 // user edits one of the item value lists of the current personality as
 // plain text, one value per line. The list n is the file "datalist" + n in
-// the personality's value-list folder (commondialogs::links().dataListFolder).
+// the personality's value-list folder (commondialogs::datalists()).
 //
 // Save writes the text as typed (UTF-8, the file's own line ends kept) and
 // closes; a blank text deletes the file. The file is replaced atomically:

@@ -79,8 +79,7 @@ void Choose::PopupMenu1_Open()
 void Choose::BevelButton1_Action()
 {
     m_chosen = m_list->currentText();
-    if (commondialogs::links().setOperator)
-        commondialogs::links().setOperator(m_chosen);
+    commondialogs::tilloperator()->setOperator(m_chosen);
     closeWindow();
 }
 

@@ -2,7 +2,7 @@
 // The operator chooser: the till asks who is working it. The names come from
 // the preference "operators" (separated by carriage returns); OK, Return or
 // Enter hands the shown name to the point-of-sale window
-// (commondialogs::links().setOperator), Cancel or Escape leaves it as it was.
+// (commondialogs::tilloperator()), Cancel or Escape leaves it as it was.
 // Nothing can be typed into the list; Up and Down step through it.
 #include <QPointer>
 

@@ -134,9 +134,7 @@ void Options::reloadView()
     m_list->horizontalHeader()->setVisible(true);
     m_list->setColumnWidth(0, 50);
 
-    const auto &headingsOf = commondialogs::links().layoutHeadings;
-    const QStringList headings =
-        headingsOf ? headingsOf(parselabels::savetemplate) : commondialogs::headingsOfLayout(parselabels::savetemplate);
+    const QStringList headings = commondialogs::headingsOfLayout(parselabels::savetemplate);
     for (const QString &h : headings) {
         const int row = m_list->rowCount();
         m_list->insertRow(row);

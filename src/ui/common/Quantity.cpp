@@ -90,7 +90,7 @@ bool Quantity::BevelButton1_Action()
     if (doingSerials) {
         parselabels::currentPrintSerial = count;
     } else {
-        QuantityPicker *picker = commondialogs::links().picker ? commondialogs::links().picker() : nullptr;
+        QuantityPicker *picker = commondialogs::recordpicker()->picker();
         const int selected = picker ? picker->ListIndexDOD() : -1;
         if (selected < 0) {
             ui::msgbox(QStringLiteral("You need to choose an item to print"));

@@ -17,37 +17,93 @@
 namespace commondialogs {
 
 namespace {
-Links defaultLinks()
-{
-    Links l;
-    l.dataListFolder = defaultDataListFolder;
-    l.helpFolder = defaultHelpFolder;
-    l.builtInHelpFolder = defaultBuiltInHelpFolder;
-    l.layoutHeadings = headingsOfLayout;
-    l.appName = [] { return QStringLiteral("Halvex Pro"); };
-    return l;
-}
+
+class ActiveWindow : public MainWindowHost {
+public:
+    QWidget *mainWindow() override
+    {
+        // Without a main window the active window stands in, unless it is
+        // one of these windows itself.
+        QWidget *w = QApplication::activeWindow();
+        if (qobject_cast<CommonWindow *>(w))
+            return nullptr;
+        return w;
+    }
+};
+
+class NoNavigation : public Navigation {
+public:
+    void dobuttons(int) override {}
+    bool pageAllowed(int) override { return true; }
+};
+
+class NotBuiltLayoutWindows : public LayoutWindows, public wiring::StandIn {
+public:
+    void showNewLayoutWizard() override {}
+    void showLayoutLibrary() override {}
+    const char *part() const override { return "the layouts"; }
+};
+
+class SupportDataLists : public DataLists {
+public:
+    QString folder(const QString &personality) override { return defaultDataListFolder(personality); }
+};
+
+class BesideProgramHelp : public BuiltInHelp {
+public:
+    QString folder() override { return defaultBuiltInHelpFolder(); }
+};
+
+class NotBuiltPointOfSale : public TillOperator, public wiring::StandIn {
+public:
+    void setOperator(const QString &) override {}
+    const char *part() const override { return "point of sale"; }
+};
+
+class NotBuiltRecordPicker : public RecordPicker, public wiring::StandIn {
+public:
+    QuantityPicker *picker() override { return nullptr; }
+    const char *part() const override { return "the record picker"; }
+};
+
 } // namespace
 
-Links &links()
+wiring::Slot<MainWindowHost> &mainwindowhost()
 {
-    static Links l = defaultLinks();
-    return l;
+    return wiring::slotOf<MainWindowHost, ActiveWindow>("commondialogs::MainWindowHost");
 }
 
-void resetLinks() { links() = defaultLinks(); }
+wiring::Slot<Navigation> &navigation() { return wiring::slotOf<Navigation, NoNavigation>("commondialogs::Navigation"); }
 
-QWidget *mainWindow()
+wiring::Slot<LayoutWindows> &layoutwindows()
 {
-    if (links().mainWindow)
-        return links().mainWindow();
-    // Without a main window the active window stands in, unless it is one of
-    // these windows itself.
-    QWidget *w = QApplication::activeWindow();
-    if (qobject_cast<CommonWindow *>(w))
-        return nullptr;
-    return w;
+    return wiring::slotOf<LayoutWindows, NotBuiltLayoutWindows>("commondialogs::LayoutWindows");
 }
+
+wiring::Slot<DataLists> &datalists() { return wiring::slotOf<DataLists, SupportDataLists>("commondialogs::DataLists"); }
+
+wiring::Slot<BuiltInHelp> &builtinhelp()
+{
+    return wiring::slotOf<BuiltInHelp, BesideProgramHelp>("commondialogs::BuiltInHelp");
+}
+
+wiring::Slot<TillOperator> &tilloperator()
+{
+    return wiring::slotOf<TillOperator, NotBuiltPointOfSale>("commondialogs::TillOperator");
+}
+
+wiring::Slot<RecordPicker> &recordpicker()
+{
+    return wiring::slotOf<RecordPicker, NotBuiltRecordPicker>("commondialogs::RecordPicker");
+}
+
+namespace {
+// Registered when the program loads, so the start-up walk sees the slots.
+const bool kRegistered = (mainwindowhost(), navigation(), layoutwindows(), datalists(), builtinhelp(),
+                          tilloperator(), recordpicker(), true);
+} // namespace
+
+QWidget *mainWindow() { return mainwindowhost()->mainWindow(); }
 
 // ---- UI service routing -------------------------------------------------
 
@@ -145,7 +201,7 @@ QString defaultHelpFolder()
         return {};
     const QString help = QDir(support).filePath(QStringLiteral("help"));
     if (!QFileInfo(help).isDir()) {
-        const QString builtIn = links().builtInHelpFolder ? links().builtInHelpFolder() : QString();
+        const QString builtIn = builtinhelp()->folder();
         if (builtIn.isEmpty() || !QFileInfo(builtIn).isDir())
             ui::msgbox(QStringLiteral("Could not locate help folder"));
         else

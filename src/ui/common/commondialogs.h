@@ -9,59 +9,93 @@
 // Quantity.h (label count), ChoiceWindow.h (choice-list editor), Choose.h
 // (operator chooser), splashscreen.h (splash), textEntry.h (text entry),
 // BugReporter.h (bug reporter).
+#include "app/state/wiring.h"
+
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class QWidget;
 class QuantityPicker;
 
 namespace commondialogs {
 
-// What the windows reach outside this library. The owners of those parts
-// set the members at start; a member left empty falls back to the default
-// noted beside it.
-struct Links {
-    // The main window: the parent of sheets and questions asked without one,
-    // the window the progress window is placed over (default: the active
-    // window, or none).
-    std::function<QWidget *()> mainWindow;
-    // The main window's command dispatcher main.dobuttons (default: nothing).
-    std::function<void(int code)> dobuttons;
-    // Whether the user level lets the dispatcher open that page (default:
-    // every page).
-    std::function<bool(int code)> pageAllowed;
-    // Shows the new-layout wizard modally within the main window and returns
-    // when it has closed (default: nothing).
-    std::function<void()> showNewLayoutWizard;
-    // Shows the layout library within the main window, returning at once
-    // (default: nothing).
-    std::function<void()> showLayoutLibrary;
-    // The value-list folder of a personality, empty name for the current one
-    // (default: defaultDataListFolder).
-    std::function<QString(const QString &personality)> dataListFolder;
-    // The help folder of the support folder, copied from the built-in one
-    // when missing (default: defaultHelpFolder).
-    std::function<QString()> helpFolder;
-    // The application's built-in help folder; empty when it has none
-    // (default: the bundled copy's "help" folder, else the compiled-in pages).
-    std::function<QString()> builtInHelpFolder;
-    // The column headings of a layout text (default: headingsOfLayout).
-    std::function<QStringList(const QString &layoutText)> layoutHeadings;
-    // The running edition's product name (default: "Halvex Pro").
-    std::function<QString()> appName;
-    // Hands the chosen till operator to the point-of-sale window: its
-    // operator property and its operator label (default: nothing).
-    std::function<void(const QString &name)> setOperator;
-    // The record picker's list, read by the label count window in batch mode
-    // (default: none).
-    std::function<QuantityPicker *()> picker;
-};
-Links &links();
-// Puts every link back to its default (tests).
-void resetLinks();
+// What the windows reach above this library: interfaces (app/state/wiring.h)
+// that the owners of those parts install at start.
 
-// The main window as the links give it (may be null).
+// The main window: the parent of sheets and questions asked without one,
+// the window the progress window is placed over.
+class MainWindowHost {
+public:
+    virtual ~MainWindowHost() = default;
+    virtual QWidget *mainWindow() = 0;
+};
+// Until the main window is installed: the active window, unless it is one of
+// these windows itself.
+wiring::Slot<MainWindowHost> &mainwindowhost();
+
+// The main window's command dispatcher main.dobuttons and the user level's
+// say over the pages it opens.
+class Navigation {
+public:
+    virtual ~Navigation() = default;
+    virtual void dobuttons(int code) = 0;
+    virtual bool pageAllowed(int code) = 0;
+};
+// Until the menu commands are installed: no dispatcher, every page allowed.
+wiring::Slot<Navigation> &navigation();
+
+// The layout windows the welcome window leads to.
+class LayoutWindows {
+public:
+    virtual ~LayoutWindows() = default;
+    // The new-layout wizard, modal within the main window; returns when it
+    // has closed.
+    virtual void showNewLayoutWizard() = 0;
+    // The layout library within the main window, returning at once.
+    virtual void showLayoutLibrary() = 0;
+};
+// A stand-in until the layout windows are built.
+wiring::Slot<LayoutWindows> &layoutwindows();
+
+// The value-list folder of a personality, empty name for the current one.
+class DataLists {
+public:
+    virtual ~DataLists() = default;
+    virtual QString folder(const QString &personality) = 0;
+};
+// Until the record layer installs its own: defaultDataListFolder.
+wiring::Slot<DataLists> &datalists();
+
+// The application's built-in help folder; empty when it has none.
+class BuiltInHelp {
+public:
+    virtual ~BuiltInHelp() = default;
+    virtual QString folder() = 0;
+};
+// Until the application installs its own: defaultBuiltInHelpFolder.
+wiring::Slot<BuiltInHelp> &builtinhelp();
+
+// The point-of-sale window's till operator: its operator property and its
+// operator label.
+class TillOperator {
+public:
+    virtual ~TillOperator() = default;
+    virtual void setOperator(const QString &name) = 0;
+};
+// A stand-in until the point of sale is built.
+wiring::Slot<TillOperator> &tilloperator();
+
+// The record picker's list, read by the label count window in batch mode.
+class RecordPicker {
+public:
+    virtual ~RecordPicker() = default;
+    // None when no picker is open.
+    virtual QuantityPicker *picker() = 0;
+};
+// A stand-in until the record picker is built.
+wiring::Slot<RecordPicker> &recordpicker();
+
+// The main window as installed (may be null).
 QWidget *mainWindow();
 
 // Routes the default UI service's Yes/No question to the yesno window and

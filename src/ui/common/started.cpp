@@ -135,8 +135,7 @@ void started::loadhelp()
 
 void started::loadhelpSteps()
 {
-    const auto &helpFolder = commondialogs::links().helpFolder;
-    const QString folder = helpFolder ? helpFolder() : commondialogs::defaultHelpFolder();
+    const QString folder = commondialogs::defaultHelpFolder();
     if (folder.isEmpty()) {
         ui::msgbox(QStringLiteral("not found"));
         return;

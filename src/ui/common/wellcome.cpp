@@ -176,12 +176,11 @@ void wellcome::offerAtStartup()
 bool wellcome::leaveForLayouts()
 {
     // A level that refuses the layouts page leaves the window as it is.
-    if (commondialogs::links().pageAllowed && !commondialogs::links().pageAllowed(8))
+    if (!commondialogs::navigation()->pageAllowed(8))
         return false;
     helpPop::closeIfOpen();
     closeWindow();
-    if (commondialogs::links().dobuttons)
-        commondialogs::links().dobuttons(8);
+    commondialogs::navigation()->dobuttons(8);
     return true;
 }
 
@@ -189,16 +188,14 @@ void wellcome::creaBtn_Action()
 {
     if (!leaveForLayouts())
         return;
-    if (commondialogs::links().showNewLayoutWizard)
-        commondialogs::links().showNewLayoutWizard();
+    commondialogs::layoutwindows()->showNewLayoutWizard();
 }
 
 void wellcome::openBtn_Action()
 {
     if (!leaveForLayouts())
         return;
-    if (commondialogs::links().showLayoutLibrary)
-        commondialogs::links().showLayoutLibrary();
+    commondialogs::layoutwindows()->showLayoutLibrary();
 }
 
 void wellcome::mainBtn_Action()
