@@ -40,6 +40,7 @@
 #include "mainwindow/startpages/depositpage.h"
 #include "mainwindow/startpages/reportwizard.h"
 #include "personality/fieldlists.h"
+#include "pickers/listwindow.h"
 #include "personality/importmapping.h"
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
@@ -225,6 +226,8 @@ void linkParts()
         const QString help = bundle.isEmpty() ? QString() : QDir(bundle).filePath(QStringLiteral("help"));
         return QFileInfo(help).isDir() ? help : commondialogs::defaultBuiltInHelpFolder();
     };
+    // The label count window's batch reads the open record picker's list.
+    c.picker = [] { return static_cast<QuantityPicker *>(pickers::ListWindow::current()); };
     commondialogs::install();
 
     // Personalities: applied by every preference load; the bundled copy the
@@ -260,6 +263,8 @@ void linkParts()
     r.getlocitems = MainMod::getlocitems;
     // The booking engine clears the booking page through the page's own reset.
     lookuputil::bookingpage().resetbookingscreen = mainwin::resetbookingscreen;
+    // The booking page's look-up buttons open the record picker.
+    mainwin::bookingpagelinks().picker = pickers::openPicker;
     startuplinks().commitShownRecord = [] {
         if (datastore::recordlinks().updateornot)
             datastore::recordlinks().updateornot();

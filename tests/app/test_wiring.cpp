@@ -21,6 +21,8 @@
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/services.h"
 #include "personality/personalitylinks.h"
+#include "pickers/listwindow.h"
+#include "ui/common/ButtonBox.h"
 #include "prefs/prefslinks.h"
 #include "records/emailreminder.h"
 #include "records/listrun.h"
@@ -97,7 +99,6 @@ const std::map<std::string, std::string> kStandIns = {
     {"datastore::bookinglinks.gbtime", "the reader batch window"},
     {"lookuputil::bookingpage.posCustomerId", "point of sale"},
     {"lookuputil::bookingpage.posCustomerAddress", "point of sale"},
-    {"mainwin::bookingpagelinks.picker", "the record picker"},
     {"mainwin::bookingpagelinks.pointOfSale", "point of sale"},
     {"mainwin::bookingpagelinks.dbattachcomponent", "the component list"},
     {"mainwin::bookingpagelinks.printerprintlabel", "printing"},
@@ -106,7 +107,6 @@ const std::map<std::string, std::string> kStandIns = {
     {"commondialogs::links.showNewLayoutWizard", "the layouts"},
     {"commondialogs::links.showLayoutLibrary", "the layouts"},
     {"commondialogs::links.setOperator", "point of sale"},
-    {"commondialogs::links.picker", "the record picker"},
     {"init::prefshooks.downloadpellory", "the reader batch window"},
 };
 
@@ -531,6 +531,33 @@ TEST_F(Wired, TheListedRecordsExportToTheChosenFile)
 
 // The find field through the window's wiring: Return checks the text and
 // the record count, then lists the hits on the data-on-demand list.
+// The booking page's item look-up opens the record picker over the items;
+// the row picked there lands in the item field, looked up.
+TEST_F(Wired, TheItemLookUpButtonOpensThePickerAndTakesItsPick)
+{
+    addItem("B1", "IN", "1", "", "Drill one");
+    mainwin::main &w = mainwin::instance();
+    w.Toplabel()->setText("Book Out");
+    w.itemid()->clear();
+    int listed = -1;
+    QTimer::singleShot(0, [&] {
+        pickers::ListWindow *p = pickers::ListWindow::current();
+        if (!p)
+            return;
+        listed = p->ListBox1()->ListCountDOD();
+        p->ListBox1()->setSelectedRows(true, {1});
+        p->PushButton1()->push();
+    });
+    tablewin::ControlEvent e;
+    e.name = "Canvas14";
+    e.event = "Action";
+    w.raiseEvent(e);
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(w.itemid()->text(), "B1");
+    EXPECT_EQ(w.imposcre, 0);
+    EXPECT_EQ(pickers::ListWindow::current(), nullptr);
+}
+
 TEST_F(Wired, ReturnInTheFindFieldChecksThenListsTheHits)
 {
     mainwin::destroyInstance();
