@@ -528,6 +528,21 @@ bool ListWindow::KeyDown(const QString &key)
     return false;
 }
 
+bool ListWindow::SortColumn(int column)
+{
+    if (!m_rows)
+        return true;
+    const QStringList names = m_rows->columnNames();
+    const int server = m_rows->database() ? m_rows->database()->serverType() : datastore::server;
+    const QString order = column >= 0 && column < names.size()
+                              ? listrun::sortClause(names.at(column), false,
+                                                    ListBox1()->ColumnSortDirection(column) == -1, server)
+                              : QString();
+    m_rows = std::make_shared<listrun::RecordRows>(m_rows->database(), m_rows->selection(), order);
+    ListBox1()->Reset(qMax(0, m_rows->count()), 0, true);
+    return true;
+}
+
 // ---- QuantityPicker ---------------------------------------------------------------
 
 int ListWindow::ListIndexDOD() const { return ListBox1()->ListIndexDOD(); }

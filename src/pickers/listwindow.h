@@ -131,6 +131,8 @@ public:
     void RequestRowData(int dataRow) override;
     void DoubleClick(int x, int y) override;
     bool KeyDown(const QString &key) override;
+    // The picker sorts: its rows are read again in the column's order.
+    bool SortColumn(int column) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -155,6 +155,20 @@ TEST_P(PickerTest, PickOnTheLastPageHandsBackThatRow)
     EXPECT_EQ(ListWindow::current(), nullptr);
 }
 
+// After a sort by the id column, descending, a pick is the row as shown.
+TEST_P(PickerTest, SortedListHandsBackTheRowAsShown)
+{
+    addItems(40);
+    mainwin::main &w = mainwin::instance();
+    w.imposcre = 1;
+    ListWindow *p = open("halvxitem");
+    p->ListBox1()->setColumnSortDirection(0, -1);
+    ASSERT_TRUE(p->SortColumn(0));
+    p->ListBox1()->setSelectedRows(true, {0, 39});
+    p->PushButton1()->push();
+    EXPECT_EQ(w.itemid()->text(), "I0039,I0000");
+}
+
 TEST_P(PickerTest, OkWithoutAPickKeepsThePickerOpen)
 {
     addItems(5);
@@ -217,6 +231,28 @@ TEST(PickerMissingIds, WrittenWithLfOrReportedWhenTheWriteFails)
     EXPECT_FALSE(pickers::writeMissingIds(dir.filePath("no/such/folder/MissingItems.txt"), {{"A1"}}));
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.messages().first().contains("MissingItems.txt"));
+}
+
+} // namespace
+
+namespace {
+
+// The picker as a user sees it over a list of items; the picture is kept in
+// the test's working folder ("picker.png") to be looked at.
+TEST_P(PickerTest, DrawnAsAUserSeesIt)
+{
+    addItems(30);
+    ListWindow *p = open("halvxitem");
+    p->TextField1()->setText("I00");
+    p->ListBox1()->setSelectedRows(true, {2});
+    QCoreApplication::processEvents();
+    const QImage shot = p->grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(793, 520));
+    // The orange title bars of both frames are drawn.
+    EXPECT_EQ(shot.pixelColor(300, 20), QColor(0xFF, 0x66, 0x00));
+    EXPECT_EQ(shot.pixelColor(300, 123), QColor(0xFF, 0x66, 0x00));
+    if (GetParam() == 0)
+        shot.save(QStringLiteral("picker.png"));
 }
 
 } // namespace
