@@ -7,6 +7,7 @@
 #include "db/databaseutils.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "prefs/prefslinks.h"
 #include "records/datastore.h"
 #include "records/itemlookup.h"
 #include "records/locmove.h"
@@ -24,7 +25,6 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QSaveFile>
@@ -387,7 +387,9 @@ void ListWindow::fillPlain(const QString &base, const QString &query, const QStr
     const du::DbHandle db = du::dbopen(base);
     const du::RecordSetPtr rs = db ? du::datasqlselect(db, query.isEmpty() ? defaultQuery : query) : nullptr;
     list->DeleteAllRows();
-    if (kind == 0 && QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier))
+    // Shift held as the list fills offers "Nobody" first (the keyboard's
+    // state as the preferences' hook reads it).
+    if (kind == 0 && init::prefshooks().shiftDown && init::prefshooks().shiftDown())
         list->AddRow(QStringList{QStringLiteral("0000"), QStringLiteral("Nobody"), QStringLiteral("Not Recommended")});
     const auto text = [&](const char *name, bool trim = true) {
         const du::FieldPtr f = du::getfield(rs, QLatin1String(name));

@@ -6,6 +6,7 @@
 
 #include "app/state/enginestate.h"
 #include "pickers/listwindow.h"
+#include "prefs/prefslinks.h"
 #include "records/recordrows.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/LimitedField.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -65,10 +67,12 @@ protected:
             out << l->Cell(r, 0);
         return out;
     }
+    // Types the text and presses Return in the search field.
     void search(ListWindow *p, const QString &text)
     {
         p->TextField1()->setText(text);
-        p->runSearch();
+        QTest::keyClick(p->TextField1(), Qt::Key_Return);
+        EXPECT_EQ(p->TextField1()->text(), text);
     }
 };
 
@@ -115,6 +119,35 @@ TEST_P(PickerTest, SearchFindsQuotesAndNeverLeavesItsLiteral)
     // Return in an empty field lists the whole kind again.
     search(p, QString());
     EXPECT_EQ(column0(p->ListBox1O()).size(), 3);
+}
+
+// Shift held while the users are listed offers "Nobody" first, also with
+// no users at all; Return in the plain list hands the selected user to the
+// booking page without going through OK.
+TEST_P(PickerTest, ShiftFillOffersNobodyAndReturnHandsTheUserBack)
+{
+    init::prefshooks().shiftDown = [] { return true; };
+    ListWindow *p = open("halvxuser");
+    init::resetPrefsHooks();
+    kinds::Listbox *l = p->ListBox1O();
+    ASSERT_EQ(l->ListCount(), 1);
+    EXPECT_EQ((QStringList{l->Cell(0, 0), l->Cell(0, 1), l->Cell(0, 2)}),
+              (QStringList{"0000", "Nobody", "Not Recommended"}));
+    EXPECT_EQ(l->listIndex(), 0);
+    p->close();
+
+    addUser("U1", "Pat", "O'Neil");
+    addUser("U2", "Sam", "Smith");
+    mainwin::main &w = mainwin::instance();
+    w.imposcre = 1;
+    p = open("halvxuser");
+    l = p->ListBox1O();
+    ASSERT_EQ(column0(l), (QStringList{"U1", "U2"}));
+    QTest::keyClick(l, Qt::Key_Down);
+    EXPECT_EQ(p->StaticText1()->text(), "U2\rMs Sam Smith\rRoom\r");
+    QTest::keyClick(l, Qt::Key_Return);
+    EXPECT_EQ(w.userid()->text(), "U2");
+    EXPECT_EQ(ListWindow::current(), nullptr);
 }
 
 TEST_P(PickerTest, ThreeOfAThousandPickedWithTheLastOffScreen)
