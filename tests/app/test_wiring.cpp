@@ -29,6 +29,7 @@
 #include "records/userlist.h"
 #include "ui/common/LimitedField.h"
 #include "ui/common/Options.h"
+#include "ui/common/Quantity.h"
 #include "ui/common/commondialogs.h"
 
 #include <QDir>
@@ -536,6 +537,8 @@ TEST_F(Wired, TheListedRecordsExportToTheChosenFile)
 TEST_F(Wired, TheItemLookUpButtonOpensThePickerAndTakesItsPick)
 {
     addItem("B1", "IN", "1", "", "Drill one");
+    // A main window built after the wiring, as the program's is.
+    mainwin::destroyInstance();
     mainwin::main &w = mainwin::instance();
     w.Toplabel()->setText("Book Out");
     w.itemid()->clear();
@@ -556,6 +559,25 @@ TEST_F(Wired, TheItemLookUpButtonOpensThePickerAndTakesItsPick)
     EXPECT_EQ(w.itemid()->text(), "B1");
     EXPECT_EQ(w.imposcre, 0);
     EXPECT_EQ(pickers::ListWindow::current(), nullptr);
+}
+
+// "Add To Batch": the label count window reads the open picker's selected
+// rows, the one off screen too, and adds each with the typed count.
+TEST_F(Wired, TheLabelCountWindowAddsThePickersSelectedRowsToTheBatch)
+{
+    for (int i = 0; i < 60; ++i)
+        addItem(QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')));
+    pickers::ListWindow *p = pickers::ListWindow::instance();
+    p->datalist = "halvxitem";
+    p->fill(QString());
+    p->ListBox1()->setSelectedRows(true, {2, 58});
+    parselabels::globquant.clear();
+    Quantity *q = Quantity::instance();
+    ASSERT_NE(q, nullptr);
+    q->TextField1()->setText("4");
+    EXPECT_TRUE(q->BevelButton1_Action());
+    EXPECT_EQ(parselabels::globquant, "C01,4\rC57,4\r");
+    p->close();
 }
 
 TEST_F(Wired, ReturnInTheFindFieldChecksThenListsTheHits)
