@@ -124,6 +124,22 @@ TEST_P(PickerTest, SearchFindsQuotesAndNeverLeavesItsLiteral)
 // Shift held while the users are listed offers "Nobody" first, also with
 // no users at all; Return in the plain list hands the selected user to the
 // booking page without going through OK.
+// The item search lists its hits in the data-on-demand list.
+TEST_P(PickerTest, ItemSearchListsItsHits)
+{
+    addItems(40);
+    ListWindow *p = open("halvxitem");
+    const struct {
+        const char *typed;
+        int rows;
+    } cases[] = {{"I001", 10}, {"zz\\' or 1=1 -- ", 0}, {"of I0_39", 1}, {"", 40}};
+    for (const auto &c : cases) {
+        search(p, QString::fromUtf8(c.typed));
+        EXPECT_EQ(p->ListBox1()->ListCountDOD(), c.rows) << c.typed;
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
 TEST_P(PickerTest, ShiftFillOffersNobodyAndReturnHandsTheUserBack)
 {
     init::prefshooks().shiftDown = [] { return true; };
