@@ -90,6 +90,26 @@ TEST_P(PickerTest, WindowIsBuiltFromItsTable)
     EXPECT_TRUE(p->batchbutton()->isHidden());
 }
 
+// Over the label editor the batch button shows and the print batch starts
+// empty; over another page the batch keeps its lines and stays hidden.
+TEST_P(PickerTest, BatchButtonAndPrintBatchFollowThePageShown)
+{
+    mainwin::main &w = mainwin::instance();
+    const struct {
+        int page;
+        bool batchShown;
+        QString batchAfter;
+    } cases[] = {{2, true, ""}, {1, false, ""}, {3, false, "X,*\r"}};
+    for (const auto &c : cases) {
+        w.TabPanel1()->setValue(c.page);
+        parselabels::globquant = "X,*\r";
+        ListWindow *p = open("halvxloc");
+        EXPECT_EQ(!p->batchbutton()->isHidden(), c.batchShown) << c.page;
+        EXPECT_EQ(parselabels::globquant, c.batchAfter) << c.page;
+        p->close();
+    }
+}
+
 TEST_P(PickerTest, SearchFindsQuotesAndNeverLeavesItsLiteral)
 {
     addUser("U1", "Pat", "O'Neil");
