@@ -46,6 +46,7 @@
 #include "mainwindow/startpages/importwizard.h"
 #include "mainwindow/startpages/reportwizard.h"
 #include "personality/fieldlists.h"
+#include "pickers/listwindow.h"
 #include "personality/importmapping.h"
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
@@ -271,6 +272,16 @@ void linkMainWindowServices()
 }
 
 namespace {
+// The label count window's batch reads the open record picker's list.
+class OpenRecordPicker : public commondialogs::RecordPicker {
+public:
+    QuantityPicker *picker() override { return pickers::ListWindow::current(); }
+};
+// The booking page's look-up buttons open the record picker.
+class BookingRecordPicker : public mainwin::BookingPicker {
+public:
+    void picker(const QString &datalist, int mode) override { pickers::openPicker(datalist, mode); }
+};
 // The booking page's transaction documents go to the page printer.
 class BookingPagePrinter : public mainwin::PagePrinter {
 public:
@@ -304,6 +315,8 @@ void linkParts()
     commondialogs::datalists().install(&dataLists);
     static BundledHelp help;
     commondialogs::builtinhelp().install(&help);
+    static OpenRecordPicker openPicker;
+    commondialogs::recordpicker().install(&openPicker);
     commondialogs::install();
 
     // Personalities: applied by every preference load; the bundled copy the
@@ -332,6 +345,8 @@ void linkParts()
     // The booking engine clears the booking page through the page's own reset.
     static BookingPageReset bookingPage;
     lookuputil::bookingpage().install(&bookingPage);
+    static BookingRecordPicker bookingPicker;
+    mainwin::bookingpicker().install(&bookingPicker);
     startuplinks().commitShownRecord = [] {
         if (datastore::recordlinks().updateornot)
             datastore::recordlinks().updateornot();

@@ -24,6 +24,8 @@
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/services.h"
 #include "personality/personalitylinks.h"
+#include "pickers/listwindow.h"
+#include "ui/common/ButtonBox.h"
 #include "prefs/prefslinks.h"
 #include "records/emailreminder.h"
 #include "records/listrun.h"
@@ -34,6 +36,7 @@
 #include "thermal/window/thermalwin.h"
 #include "ui/common/LimitedField.h"
 #include "ui/common/Options.h"
+#include "ui/common/Quantity.h"
 #include "ui/common/commondialogs.h"
 #include "app/state/wiring.h"
 
@@ -107,10 +110,8 @@ const std::map<std::string, std::string> kNotBuilt = {
     {"init::NotBuiltReaderBatchWindow", "the reader batch window"},
     {"commondialogs::NotBuiltLayoutWindows", "the layouts"},
     {"commondialogs::NotBuiltPointOfSale", "point of sale"},
-    {"commondialogs::NotBuiltRecordPicker", "the record picker"},
     {"mainwin::NotBuiltNetworkServers", "the network servers"},
     {"mainwin::NotBuiltPrinterInstall", "the label printer installation"},
-    {"mainwin::NotBuiltRecordPicker", "the record picker"},
     {"mainwin::NotBuiltPointOfSale", "point of sale"},
     {"mainwin::NotBuiltComponentList", "the component list"},
     {"datastore::NotBuiltPointOfSale", "point of sale"},
@@ -568,6 +569,54 @@ TEST_F(Wired, TheListedRecordsExportToTheChosenFile)
 
 // The find field through the window's wiring: Return checks the text and
 // the record count, then lists the hits on the data-on-demand list.
+// The booking page's item look-up opens the record picker over the items;
+// the row picked there lands in the item field, looked up.
+TEST_F(Wired, TheItemLookUpButtonOpensThePickerAndTakesItsPick)
+{
+    addItem("B1", "IN", "1", "", "Drill one");
+    // A main window built after the wiring, as the program's is.
+    mainwin::destroyInstance();
+    mainwin::main &w = mainwin::instance();
+    w.Toplabel()->setText("Book Out");
+    w.itemid()->clear();
+    int listed = -1;
+    QTimer::singleShot(0, [&] {
+        pickers::ListWindow *p = pickers::ListWindow::current();
+        if (!p)
+            return;
+        listed = p->ListBox1()->ListCountDOD();
+        p->ListBox1()->setSelectedRows(true, {1});
+        p->PushButton1()->push();
+    });
+    tablewin::ControlEvent e;
+    e.name = "Canvas14";
+    e.event = "Action";
+    w.raiseEvent(e);
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(w.itemid()->text(), "B1");
+    EXPECT_EQ(w.imposcre, 0);
+    EXPECT_EQ(pickers::ListWindow::current(), nullptr);
+}
+
+// "Add To Batch": the label count window reads the open picker's selected
+// rows, the one off screen too, and adds each with the typed count.
+TEST_F(Wired, TheLabelCountWindowAddsThePickersSelectedRowsToTheBatch)
+{
+    for (int i = 0; i < 60; ++i)
+        addItem(QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')));
+    pickers::ListWindow *p = pickers::ListWindow::instance();
+    p->datalist = "halvxitem";
+    p->fill(QString());
+    p->ListBox1()->setSelectedRows(true, {2, 58});
+    parselabels::globquant.clear();
+    Quantity *q = Quantity::instance();
+    ASSERT_NE(q, nullptr);
+    q->TextField1()->setText("4");
+    EXPECT_TRUE(q->BevelButton1_Action());
+    EXPECT_EQ(parselabels::globquant, "C01,4\rC57,4\r");
+    p->close();
+}
+
 TEST_F(Wired, ReturnInTheFindFieldChecksThenListsTheHits)
 {
     mainwin::destroyInstance();

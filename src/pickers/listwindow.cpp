@@ -1,0 +1,814 @@
+// The record picker (see listwindow.h).
+#include "pickers/listwindow.h"
+
+#include "app/state/dictionary.h"
+#include "app/state/enginestate.h"
+#include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "prefs/prefslinks.h"
+#include "records/datastore.h"
+#include "records/itemlookup.h"
+#include "records/locmove.h"
+#include "records/recordrows.h"
+#include "records/userlookup.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/Canvas.h"
+#include "ui/common/LimitedField.h"
+#include "ui/common/smallcontrols.h"
+#include "ui/table/pictures.h"
+#include "ui/uiservice.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QSaveFile>
+
+namespace pickers {
+
+namespace du = databaseutils;
+using mainwin::LB_DataOnDemand;
+using tablewin::control;
+using tablewin::rgb;
+
+QPointer<ListWindow> ListWindow::s_open;
+
+namespace {
+
+constexpr int kWidth = 793;
+constexpr int kHeight = 520;
+// The item list shows at most this many of the table's columns.
+constexpr int kItemColumns = 30;
+
+bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+void yieldOnce()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+struct SearchKind {
+    const char *datalist;
+    const char *base;
+    QStringList columns;
+};
+
+QStringList numbered(const char *prefix, std::initializer_list<int> numbers)
+{
+    QStringList out;
+    for (int n : numbers)
+        out << QLatin1String(prefix) + QString::number(n);
+    return out;
+}
+
+const QList<SearchKind> &searchKinds()
+{
+    static const QList<SearchKind> kinds = {
+        {"halvxuser", "SELECT * FROM users",
+         numbered("userfield", {0, 1, 2, 3, 4, 5, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20})},
+        {"halvxitem", "SELECT * FROM items",
+         numbered("itemfield", {0, 1, 2, 3, 4, 5, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20})},
+        {"halvxloc", "SELECT * FROM locations",
+         numbered("locfield", {0, 1, 2, 3, 4, 5, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20})},
+        {"halvxlog", "SELECT * FROM log",
+         {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("itemid"), QStringLiteral("userid"),
+          QStringLiteral("dispnum"), QStringLiteral("serial"), QStringLiteral("username")}},
+    };
+    return kinds;
+}
+
+// The picker's controls in creation order.
+tablewin::LayoutTable pickerTable()
+{
+    const auto button = [](const char *name, const char *text, int x, int y, int w, int h) {
+        return control("ButtonBox", name)
+            .at(x, y, w, h)
+            .set("text", QString::fromLatin1(text))
+            .set("cornerWidth", 5)
+            .set("cornerHeight", 5)
+            .set("borderWidth", 1)
+            .set("textAlign", 1)
+            .set("textSize", 12)
+            .set("textFont", QStringLiteral("System"))
+            .set("UseDefaultColors", true)
+            .set("showsMouseOver", true)
+            .set("showsMouseDown", true)
+            .set("isDefault", false);
+    };
+    return {
+        control("RectBox", "RoundRectangle11")
+            .at(11, 113, 770, 364)
+            .set("colour", rgb(0xFF6600))
+            .set("linesize", 3)
+            .set("title", QStringLiteral("Choose An Item Below")),
+        control("LB_DataOnDemand", "ListBox1")
+            .in("RoundRectangle11")
+            .at(31, 144, 724, 320)
+            .set("ColumnCount", 30)
+            .set("ColumnWidths", QStringLiteral("100,340,90,100,195,100%"))
+            .set("HasHeading", true)
+            .set("DefaultRowHeight", 22)
+            .set("TextFont", QStringLiteral("Helvetica"))
+            .set("TextSize", 11)
+            .set("SelectionType", 1)
+            .set("ColumnsResizable", true)
+            .set("GridLinesHorizontal", 1),
+        control("Rectangle", "ScrollBack")
+            .in("RoundRectangle11")
+            .at(754, 143, 17, 320)
+            .set("FillColor", rgb(0xFFFFFF))
+            .set("BorderWidth", 1)
+            .set("TopLeftColor", rgb(0xBFBFBF))
+            .set("BottomRightColor", rgb(0xBFBFBF)),
+        control("ScrollBar", "ScrollBar1")
+            .in("RoundRectangle11")
+            .at(754, 144, 16, 318)
+            .set("Minimum", 0)
+            .set("Maximum", 100)
+            .set("Value", 0)
+            .set("LineStep", 1)
+            .set("PageStep", 20)
+            .set("LiveScroll", false),
+        button("PushButton1", "OK", 712, 489, 69, 20),
+        button("PushButton2", "Cancel", 631, 489, 69, 20),
+        control("RectBox", "RoundRectangle111")
+            .at(11, 10, 770, 94)
+            .set("colour", rgb(0xFF6600))
+            .set("linesize", 3)
+            .set("title", QStringLiteral("To Find A Record Type What You Require Below And Press Return")),
+        control("Label", "StaticText1")
+            .in("RoundRectangle111")
+            .at(384, 39, 376, 50)
+            .set("Multiline", true)
+            .set("TextFont", QStringLiteral("Arial"))
+            .set("TextSize", 10)
+            .set("TextColor", rgb(0x000000))
+            .set("Selectable", false),
+        button("Box1", "Show All", 229, 70, 132, 22).in("RoundRectangle111").set("textFont", QStringLiteral("Arial")),
+        control("Canvas", "Canvas1").in("RoundRectangle111").at(82, 39, 21, 22),
+        control("TextField", "TextField1")
+            .in("RoundRectangle111")
+            .at(103, 39, 258, 22)
+            .set("TextFont", QStringLiteral("Arial"))
+            .set("BackColor", rgb(0xFFFFFF))
+            .set("Border", true),
+        button("batchbutton", "Add To Batch", 11, 489, 150, 20).hidden(),
+        control("Listbox", "ListBox1O")
+            .at(849, 125, 739, 320)
+            .hidden()
+            .disabled()
+            .set("ColumnCount", 10)
+            .set("ColumnWidths", QStringLiteral("150,150,200,100,100,250"))
+            .set("HasHeading", true)
+            .set("TextFont", QStringLiteral("System"))
+            .set("TextSize", 12)
+            .set("SelectionType", 1)
+            .set("ColumnsResizable", true),
+    };
+}
+
+Dictionary &prefs() { return init::prefsdictionary; }
+
+} // namespace
+
+// ---- Search --------------------------------------------------------------------
+
+QString searchQuery(const QString &datalist, const QString &text, int serverType)
+{
+    for (const SearchKind &k : searchKinds()) {
+        if (!same(datalist, QLatin1String(k.datalist)))
+            continue;
+        // MySQL reads a backslash inside LIKE as its escape: one typed is
+        // doubled there (and the ESCAPE clause says so), so `\'` stays text.
+        QString pattern = text;
+        QString escape;
+        if (serverType == 1 && text.contains(QLatin1Char('\\'))) {
+            pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+            escape = QStringLiteral(" escape '") + datastore::sqlliteral(QStringLiteral("\\"), serverType) +
+                     QLatin1Char('\'');
+        }
+        const QString term = QStringLiteral(" like '%") + datastore::sqlliteral(pattern, serverType) +
+                             QStringLiteral("%'") + escape;
+        QStringList terms;
+        for (const QString &c : k.columns)
+            terms << c + term;
+        return QLatin1String(k.base) + QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" or "));
+    }
+    return {};
+}
+
+bool writeMissingIds(const QString &path, const QList<QStringList> &rows)
+{
+    QByteArray text;
+    for (const QStringList &r : rows)
+        text += (r.value(0) + QLatin1Char(' ') + r.value(2)).toUtf8() + '\n';
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+        return true;
+    ui::msgbox(QStringLiteral("The list of missing ids could not be saved to \"%1\": %2")
+                   .arg(QFileInfo(path).fileName(), file.errorString()));
+    return false;
+}
+
+// ---- Window ----------------------------------------------------------------------
+
+ListWindow *ListWindow::current() { return s_open.data(); }
+
+ListWindow *ListWindow::instance()
+{
+    if (!s_open) {
+        QWidget *parent = nullptr;
+        if (mainwin::exists())
+            parent = &mainwin::instance();
+        s_open = new ListWindow(parent);
+        s_open->show();
+    }
+    return s_open.data();
+}
+
+ListWindow::ListWindow(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      TableWindow(QStringLiteral("ListWindow"), QSize(kWidth, kHeight))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("ListWindow"));
+    setWindowTitle(QString());
+    setFixedSize(kWidth, kHeight);
+    setProperty("hxDesignSize", QSize(kWidth, kHeight));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    mainwin::installDataOnDemandList();
+    build(pickerTable());
+    parselabels::listWinOpen = true;
+
+    LB_DataOnDemand *list = ListBox1();
+    if (list) {
+        list->UseBlankCellBkgdPaint = true;
+        list->VisibleRowRoundingPref = 1;
+        list->setOwner(this);
+        list->ForwardRequestsOnly = true;
+    }
+    if (auto *bar = ScrollBar1())
+        connect(bar, &QScrollBar::valueChanged, this, [this](int v) {
+            if (ListBox1())
+                ListBox1()->setScrollPosition(v);
+        });
+    connect(PushButton1(), &ButtonBox::Action, this, &ListWindow::PushButton1_Action);
+    connect(PushButton2(), &ButtonBox::Action, this, &ListWindow::PushButton2_Action);
+    connect(Box1(), &ButtonBox::MouseUp, this, &ListWindow::Box1_MouseUp);
+    connect(batchbutton(), &ButtonBox::Action, this, &ListWindow::batchbutton_Action);
+    connect(Canvas1(), &Canvas::Paint, this, [this](QPainter *g) {
+        const int w = Canvas1()->width(), h = Canvas1()->height();
+        g->setRenderHint(QPainter::Antialiasing);
+        g->setPen(Qt::NoPen);
+        g->setBrush(QColor(240, 240, 240));
+        g->drawRoundedRect(QRectF(0, 0, w * 2, h), 5, 5);
+        g->setBrush(Qt::NoBrush);
+        g->setPen(QColor(255, 255, 255));
+        g->drawRoundedRect(QRectF(1, 1, w * 2, h), 5, 5);
+        g->setPen(QColor(120, 120, 120));
+        g->drawRoundedRect(QRectF(0.5, 0.5, w * 2, h - 1), 5, 5);
+        const QPixmap p = tablewin::pictures::get(QStringLiteral("Viduriv"));
+        if (!p.isNull())
+            g->drawPixmap(QRect(5, 4, p.width() / 2, p.height() / 2), p);
+    });
+    TextField1()->installEventFilter(this);
+    ListBox1O()->installEventFilter(this);
+    connect(ListBox1O(), &kinds::Listbox::Change, this, &ListWindow::ListBox1O_Change);
+    connect(ListBox1O(), &kinds::Listbox::DoubleClick, this, [this] { PushButton1()->push(); });
+    StaticText1()->setText(QString());
+    TextField1()->setFocus();
+
+    // The label editor sidebar's print-time field values are kept so the
+    // hand-back can write them back; that list is not part of this window.
+    OSFVals.clear();
+}
+
+ListWindow::~ListWindow()
+{
+    if (ListBox1())
+        ListBox1()->setOwner(nullptr);
+    parselabels::listWinOpen = false;
+}
+
+void ListWindow::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    init::cancelled = 0;
+    if (mainwin::exists()) {
+        mainwin::main &m = mainwin::instance();
+        move(m.x() + (m.width() - width()) / 2, m.y());
+        const int page = m.TabPanel1() ? m.TabPanel1()->value() : 0;
+        if (page == 2)
+            batchbutton()->show();
+        if (page == 1 || page == 2)
+            parselabels::globquant.clear();
+    }
+}
+
+void ListWindow::closeEvent(QCloseEvent *e)
+{
+    // Closed is gone: the next use builds a fresh picker, even before this
+    // one is deleted.
+    if (s_open == this)
+        s_open.clear();
+    parselabels::listWinOpen = false;
+    QDialog::closeEvent(e);
+}
+
+RectBox *ListWindow::RoundRectangle11() const { return single<RectBox>(QStringLiteral("RoundRectangle11")); }
+LB_DataOnDemand *ListWindow::ListBox1() const { return single<LB_DataOnDemand>(QStringLiteral("ListBox1")); }
+kinds::Rectangle *ListWindow::ScrollBack() const { return single<kinds::Rectangle>(QStringLiteral("ScrollBack")); }
+kinds::ScrollBar *ListWindow::ScrollBar1() const { return single<kinds::ScrollBar>(QStringLiteral("ScrollBar1")); }
+ButtonBox *ListWindow::PushButton1() const { return single<ButtonBox>(QStringLiteral("PushButton1")); }
+ButtonBox *ListWindow::PushButton2() const { return single<ButtonBox>(QStringLiteral("PushButton2")); }
+RectBox *ListWindow::RoundRectangle111() const { return single<RectBox>(QStringLiteral("RoundRectangle111")); }
+kinds::Label *ListWindow::StaticText1() const { return single<kinds::Label>(QStringLiteral("StaticText1")); }
+ButtonBox *ListWindow::Box1() const { return single<ButtonBox>(QStringLiteral("Box1")); }
+Canvas *ListWindow::Canvas1() const { return single<Canvas>(QStringLiteral("Canvas1")); }
+kinds::TextField *ListWindow::TextField1() const { return single<kinds::TextField>(QStringLiteral("TextField1")); }
+ButtonBox *ListWindow::batchbutton() const { return single<ButtonBox>(QStringLiteral("batchbutton")); }
+kinds::Listbox *ListWindow::ListBox1O() const { return single<kinds::Listbox>(QStringLiteral("ListBox1O")); }
+
+void ListWindow::setOldStyle(bool on)
+{
+    m_oldStyle = on;
+    if (on) {
+        ListBox1O()->move(ListBox1O()->parentWidget()->mapFrom(this, QPoint(26, 133)));
+        ListBox1()->hide();
+        ListBox1()->setEnabled(false);
+        ScrollBar1()->hide();
+        ScrollBar1()->setEnabled(false);
+        ScrollBack()->hide();
+        ListBox1O()->show();
+        ListBox1O()->setEnabled(true);
+    } else {
+        ListBox1()->show();
+        ListBox1()->setEnabled(true);
+        ScrollBar1()->show();
+        ScrollBar1()->setEnabled(true);
+        ScrollBack()->show();
+        ListBox1O()->hide();
+        ListBox1O()->setEnabled(false);
+    }
+}
+
+// ---- Fillers ---------------------------------------------------------------------
+
+bool ListWindow::fill(const QString &query)
+{
+    if (same(datalist, QStringLiteral("halvxuser")))
+        getcustomerlist(query);
+    else if (same(datalist, QStringLiteral("halvxitem")))
+        gettheitemlist(query);
+    else if (same(datalist, QStringLiteral("halvxloc")))
+        getlocationlist(query);
+    else if (same(datalist, QStringLiteral("halvxlog")))
+        getloglist(query);
+    else
+        return false;
+    return true;
+}
+
+// kind 0 users, 1 locations, 2 transactions.
+void ListWindow::fillPlain(const QString &base, const QString &query, const QString &defaultQuery, int kind)
+{
+    setOldStyle(true);
+    kinds::Listbox *list = ListBox1O();
+    const du::DbHandle db = du::dbopen(base);
+    const du::RecordSetPtr rs = db ? du::datasqlselect(db, query.isEmpty() ? defaultQuery : query) : nullptr;
+    list->DeleteAllRows();
+    // Shift held as the list fills offers "Nobody" first (the keyboard's
+    // state as the preferences' hook reads it).
+    if (kind == 0 && init::keyboardandscreens()->shiftDown())
+        list->AddRow(QStringList{QStringLiteral("0000"), QStringLiteral("Nobody"), QStringLiteral("Not Recommended")});
+    const auto text = [&](const char *name, bool trim = true) {
+        const du::FieldPtr f = du::getfield(rs, QLatin1String(name));
+        const QString v = f ? f->StringValue() : QString();
+        return trim ? v.trimmed() : v;
+    };
+    bool read = false;
+    if (rs && !rs->atEOF()) {
+        read = true;
+        for (rs->MoveFirst(); !rs->atEOF(); rs->MoveNext()) {
+            QStringList cells;
+            if (kind == 0) {
+                if (text("userfield0") == QLatin1String("*****"))
+                    continue;
+                cells << text("userfield0")
+                      << (text("userfield1", false) + QLatin1Char(' ') + text("userfield2", false) + QLatin1Char(' ') +
+                          text("userfield3", false))
+                             .trimmed()
+                      << text("userfield5") << text("userfield15") << text("userfield18");
+            } else if (kind == 1) {
+                if (text("locfield0") == QLatin1String("*****"))
+                    continue;
+                for (const char *c : {"locfield0", "locfield1", "locfield2", "locfield3", "locfield4"})
+                    cells << text(c);
+            } else {
+                if (text("dispnum", false) == QLatin1String("*****"))
+                    continue;
+                cells << text("dispnum", false) << text("date")
+                      << text("username") + QStringLiteral(" - ") + text("userid") << text("serial") << text("units")
+                      << text("price");
+            }
+            list->AddRow(cells);
+            yieldOnce();
+        }
+    }
+    if (read) {
+        QStringList headings;
+        if (kind == 2) {
+            QString user = init::data2title.toLower();
+            if (!user.isEmpty())
+                user[0] = user[0].toUpper();
+            headings = {QStringLiteral("Transaction"), QStringLiteral("Date"), user, QStringLiteral("Serial"),
+                        QStringLiteral("Units"), QStringLiteral("Price")};
+        } else if (mainwin::exists()) {
+            mainwin::main &m = mainwin::instance();
+            const auto caption = [&](int i) { return m.Fieldlabel(i) ? m.Fieldlabel(i)->text() : QString(); };
+            if (kind == 0) {
+                const QString whole = caption(11);
+                const QString second = whole.section(QLatin1Char(' '), 1, 1).trimmed();
+                headings = {caption(9), second.isEmpty() ? whole : second, caption(14), caption(22), caption(25),
+                            QStringLiteral(" ")};
+            } else {
+                headings = {caption(75), caption(76), caption(77), caption(78), caption(79), QStringLiteral(" ")};
+            }
+        }
+        for (int i = 0; i < headings.size(); ++i) {
+            auto *h = list->horizontalHeaderItem(i);
+            if (!h)
+                list->setHorizontalHeaderItem(i, h = new QTableWidgetItem);
+            h->setText(headings.at(i));
+        }
+    }
+    if (rs)
+        rs->Close();
+    du::dbclose(db);
+    if (list->ListCount() > 0)
+        list->setListIndex(0);
+}
+
+void ListWindow::getcustomerlist(const QString &query)
+{
+    fillPlain(init::userbase, query, QStringLiteral("SELECT * FROM users"), 0);
+}
+
+void ListWindow::getlocationlist(const QString &query)
+{
+    fillPlain(init::locbase, query, QStringLiteral("SELECT * FROM locations"), 1);
+}
+
+void ListWindow::getloglist(const QString &query)
+{
+    fillPlain(init::logbase, query, QStringLiteral("SELECT * FROM log"), 2);
+}
+
+void ListWindow::gettheitemlist(const QString &query)
+{
+    LB_DataOnDemand *list = ListBox1();
+    list->DeleteAllRows();
+    m_rows.reset();
+    datastore::gsearch = query;
+    const du::DbHandle db = du::dbopen(init::itemsbase);
+    if (!db)
+        return;
+    // The picker's own rows, kept while it is open: another list run
+    // elsewhere cannot change what the picker's rows stand for.
+    m_rows = std::make_shared<listrun::RecordRows>(db, query.isEmpty() ? QStringLiteral("SELECT * FROM items") : query,
+                                                   QString());
+    const int n = m_rows->count();
+    if (n < 0) {
+        m_rows.reset();
+        return;
+    }
+    const QStringList names = m_rows->columnNames();
+    m_columns = qMin(kItemColumns, static_cast<int>(names.size()));
+    list->setColumnCount(qMax(m_columns, 1));
+    list->setHorizontalHeaderLabels(names.mid(0, m_columns));
+    pResetListBox(n, 0);
+}
+
+void ListWindow::pResetListBox(int rowCount, int scrollPosition)
+{
+    // The rows come from the shared mapping, which leaves the numbering row
+    // out at the source: the count is exact.
+    LB_DataOnDemand *list = ListBox1();
+    list->setSortedColumn(-1);
+    list->Reset(qMax(0, rowCount), scrollPosition, true);
+}
+
+void ListWindow::Open(QScrollBar *&scrollBar) { scrollBar = ScrollBar1(); }
+
+void ListWindow::RequestRowData(int dataRow)
+{
+    if (!m_rows)
+        return;
+    const QStringList cells = m_rows->row(dataRow);
+    ListBox1()->AssignToCells(dataRow, 0, cells.mid(0, m_columns));
+    init::overlaylist = 1;
+}
+
+void ListWindow::DoubleClick(int, int) { PushButton1()->push(); }
+
+bool ListWindow::KeyDown(const QString &key)
+{
+    if (key == QStringLiteral("\r") || key == QString(QChar(3))) {
+        PushButton1()->push();
+        return true;
+    }
+    return false;
+}
+
+bool ListWindow::SortColumn(int column)
+{
+    if (!m_rows)
+        return true;
+    const QStringList names = m_rows->columnNames();
+    const int server = m_rows->database() ? m_rows->database()->serverType() : datastore::server;
+    const QString order = column >= 0 && column < names.size()
+                              ? listrun::sortClause(names.at(column), false,
+                                                    ListBox1()->ColumnSortDirection(column) == -1, server)
+                              : QString();
+    m_rows = std::make_shared<listrun::RecordRows>(m_rows->database(), m_rows->selection(), order);
+    ListBox1()->Reset(qMax(0, m_rows->count()), 0, true);
+    return true;
+}
+
+// ---- QuantityPicker ---------------------------------------------------------------
+
+int ListWindow::ListIndexDOD() const { return ListBox1()->ListIndexDOD(); }
+int ListWindow::ListCountDOD() const { return ListBox1()->ListCountDOD(); }
+void ListWindow::ScrollPositionDataRow(int row) { ListBox1()->setScrollPositionDataRow(row); }
+bool ListWindow::Selected(int row) const { return ListBox1()->Selected(row); }
+
+QString ListWindow::Cell(int row, int column) const
+{
+    // From the mapping, so a row off screen reads as well as one on it.
+    return m_rows ? m_rows->row(row).value(column) : QString();
+}
+
+// ---- Keys --------------------------------------------------------------------------
+
+bool ListWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto *k = static_cast<QKeyEvent *>(event);
+    const bool ret = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    if (watched == TextField1()) {
+        if (ret) {
+            runSearch();
+            return true;
+        }
+        if (k->key() == Qt::Key_Tab) {
+            ListBox1()->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (watched == ListBox1O()) {
+        kinds::Listbox *l = ListBox1O();
+        if (ret) {
+            if (import != 1) {
+                m_picked.clear();
+                returnit();
+            }
+        } else if (k->key() == Qt::Key_Tab) {
+            TextField1()->setFocus();
+        } else if (k->key() == Qt::Key_Up) {
+            if (l->listIndex() > 0)
+                l->setListIndex(l->listIndex() - 1);
+        } else if (k->key() == Qt::Key_Down) {
+            if (l->listIndex() < l->ListCount() - 1)
+                l->setListIndex(l->listIndex() + 1);
+        }
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- Buttons -------------------------------------------------------------------------
+
+void ListWindow::runSearch()
+{
+    const QString text = TextField1()->text();
+    if (text.isEmpty()) {
+        Box1()->push();
+        return;
+    }
+    const QString query = searchQuery(datalist, text, datastore::server);
+    if (!query.isEmpty())
+        fill(query);
+}
+
+void ListWindow::Box1_MouseUp() { fill(QString()); }
+
+void ListWindow::ListBox1O_Change()
+{
+    kinds::Listbox *l = ListBox1O();
+    const int r = l->listIndex();
+    if (r < 0)
+        return;
+    StaticText1()->setText(QStringList{l->Cell(r, 0), l->Cell(r, 1), l->Cell(r, 2), l->Cell(r, 3)}.join(QLatin1Char('\r')));
+}
+
+void ListWindow::batchbutton_Action()
+{
+    if (Quantity *q = Quantity::openWindow())
+        q->exec();
+}
+
+void ListWindow::PushButton1_Action()
+{
+    selectedRows.clear();
+    m_picked.clear();
+    const QString line = QStringLiteral(",*\r");
+    if (m_oldStyle) {
+        kinds::Listbox *l = ListBox1O();
+        for (int r = 0; r < l->ListCount(); ++r) {
+            const QTableWidgetItem *item = l->item(r, 0);
+            if (!item || !item->isSelected())
+                continue;
+            parselabels::globquant += l->Cell(r, 0) + line;
+            selectedRows << r;
+            m_picked << l->Cell(r, 0);
+        }
+    } else if (parselabels::globquant.trimmed().isEmpty()) {
+        LB_DataOnDemand *list = ListBox1();
+        if (list->SelCountDOD() < 1) {
+            ui::msgbox(QStringLiteral("You need to choose an item"));
+        } else {
+            // The selected data rows in list order and each row's id from the
+            // mapping: no row has to be on screen to be read.
+            for (int r : list->SelectedRows()) {
+                const QString id = m_rows ? m_rows->id(r) : QString();
+                parselabels::globquant += id + line;
+                selectedRows << r;
+                m_picked << id;
+            }
+        }
+    }
+    init::overlaylist = 0;
+    returnit();
+}
+
+void ListWindow::PushButton2_Action()
+{
+    init::overlaylist = 0;
+    cancelit();
+}
+
+void ListWindow::cancelit()
+{
+    if (mainwin::exists()) {
+        mainwin::main &m = mainwin::instance();
+        if (same(m.gloc, QStringLiteral("mode"))) {
+            ui::msgbox(QStringLiteral("Exiting Multi Item Entry Mode"));
+            m.gloc.clear();
+        }
+    }
+    init::cancelled = 1;
+    close();
+}
+
+// ---- Hand-back ---------------------------------------------------------------------------
+
+QStringList ListWindow::pickedIds() const
+{
+    if (!m_picked.isEmpty())
+        return m_picked;
+    // Return in the plain list hands back without OK: its selection.
+    QStringList ids;
+    if (m_oldStyle) {
+        kinds::Listbox *l = ListBox1O();
+        for (int r = 0; r < l->ListCount(); ++r)
+            if (l->item(r, 0) && l->item(r, 0)->isSelected())
+                ids << l->Cell(r, 0);
+        if (ids.isEmpty() && l->listIndex() >= 0)
+            ids << l->Cell(l->listIndex(), 0);
+    } else if (m_rows) {
+        for (int r : ListBox1()->SelectedRows())
+            ids << m_rows->id(r);
+    }
+    return ids;
+}
+
+bool ListWindow::returnit()
+{
+    if (import == 1) {
+        const QString path = QFileDialog::getSaveFileName(this, QString(), QStringLiteral("MissingItems.txt"));
+        if (!path.isEmpty()) {
+            QList<QStringList> rows;
+            kinds::Listbox *l = ListBox1O();
+            for (int r = 0; r < l->ListCount(); ++r)
+                rows << QStringList{l->Cell(r, 0), l->Cell(r, 1), l->Cell(r, 2)};
+            writeMissingIds(path, rows);
+        }
+    }
+    const QStringList ids = pickedIds();
+    if (ids.isEmpty()) {
+        ui::msgbox(QStringLiteral("You haven't chosen an option"));
+        return false;
+    }
+    const QString id = ids.first();
+    const int context = mainwin::exists() ? mainwin::instance().imposcre : 0;
+    if (context == 1 && mainwin::exists()) {
+        mainwin::main &m = mainwin::instance();
+        const bool component =
+            m.Toplabel() && m.Toplabel()->text().contains(QLatin1String("Component"), Qt::CaseInsensitive);
+        if (same(datalist, QStringLiteral("halvxuser"))) {
+            m.userid()->setText(id);
+            m.itemid()->setFocus();
+            MainMod::lookupuser(0);
+        } else if (same(datalist, QStringLiteral("halvxitem")) && component && mode == 1) {
+            m.userid()->setText(id);
+            m.itemid()->setFocus();
+            mode = 0;
+        } else if (same(datalist, QStringLiteral("halvxitem"))) {
+            handBackItems(ids);
+        } else if (same(datalist, QStringLiteral("halvxloc"))) {
+            m.userid()->setText(id);
+            m.itemid()->setFocus();
+        }
+    } else if (context == 0 && import != 1) {
+        handBackLocation(id);
+    }
+    // Point of sale (3) and the label editor's print-time fields (2) have
+    // no window yet: the picker closes without handing back there.
+    close();
+    return true;
+}
+
+void ListWindow::handBackItems(const QStringList &ids)
+{
+    mainwin::main &m = mainwin::instance();
+    m.itemid()->setText(ids.join(QLatin1Char(',')));
+    if (m.Toplabel() && m.Toplabel()->text().contains(QLatin1String("Component"), Qt::CaseInsensitive))
+        return;
+    if (ids.size() < 2) {
+        MainMod::lookupitem(0, QString());
+        m.recordBrowseLbl()->setText(QStringLiteral("1"));
+        m.recordBrowseLbl()->hide();
+        m.recordBrowseNext()->hide();
+        m.recordBrowsePrev()->hide();
+    } else {
+        for (const QString &id : ids) {
+            MainMod::lookupitem(0, id);
+            yieldOnce();
+        }
+        MainMod::lookupitem(0, ids.first());
+        m.recordBrowseLbl()->setText(QStringLiteral("1"));
+        m.recordBrowseLbl()->show();
+        m.recordBrowseNext()->show();
+        m.recordBrowsePrev()->show();
+        m.recordBrowsePrev()->setEnabled(false);
+        m.bookingViewingItem = 0;
+    }
+    const auto shown = [](QWidget *w) { return w && !w->isHidden(); };
+    if (shown(m.bookquancan()))
+        m.BookQuantity()->setFocus();
+    else if (shown(m.dueback()) && !Dictionary::boolOf(prefs().Lookup(QStringLiteral("skipdueback"), false)))
+        m.dueback()->setFocus();
+    else if (const int bm = prefs().Lookup(QStringLiteral("bookingmode"), 0).toInt(); bm != 13 && bm != 14)
+        m.userid()->setFocus();
+}
+
+void ListWindow::handBackLocation(const QString &id)
+{
+    if (!mainwin::exists())
+        return;
+    mainwin::main &m = mainwin::instance();
+    m.update = 1;
+    if (m.Itemfield(35))
+        m.Itemfield(35)->setText(id);
+    if (same(m.gloc, QStringLiteral("mode")))
+        m.gloc = m.Itemfield(35) ? m.Itemfield(35)->text() : id;
+    m.userid()->setText(id);
+    m.itemid()->setText(m.Itemfield(0) ? m.Itemfield(0)->text() : QString());
+    datastore::dbchangelocation();
+}
+
+// ---- Openers ---------------------------------------------------------------------------------
+
+void openPicker(const QString &datalist, int mode)
+{
+    QPointer<ListWindow> w = ListWindow::instance();
+    w->datalist = datalist;
+    w->fill(QString());
+    w->mode = mode;
+    if (w)
+        w->exec();
+}
+
+} // namespace pickers

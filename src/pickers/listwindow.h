@@ -1,0 +1,163 @@
+#pragma once
+// ListWindow, the record picker: a modal dialog that lists users, items,
+// locations or history transactions and hands the picked rows back to the
+// screen that opened it (the booking page, the item details page, the label
+// count window's batch).
+//
+// Items are listed in the data-on-demand list ListBox1 over the shared row
+// → record mapping (records/recordrows.h): only the rows on screen are ever
+// read, and a pick is the selected data rows in display order with the id
+// of each taken from the mapping, wherever the list is scrolled. Users,
+// locations and transactions are listed whole in the plain list ListBox1O.
+//
+// One picker at a time: instance() gives the open one or builds a new one;
+// every use ends by closing it, so each opening starts fresh.
+#include "mainwindow/lb_dataondemand.h"
+#include "ui/common/Quantity.h"
+#include "ui/table/tablewindow.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+class ButtonBox;
+class Canvas;
+class RectBox;
+
+namespace kinds {
+class Label;
+class Listbox;
+class Rectangle;
+class ScrollBar;
+class TextField;
+} // namespace kinds
+
+namespace listrun {
+class RecordRows;
+}
+
+namespace pickers {
+
+// The statement of a picker search for a record kind ("halvxuser",
+// "halvxitem", "halvxloc", "halvxlog"): the kind's base query and one LIKE
+// term per searched column, joined by " or ". The typed text is one
+// literal made by datastore::sqlliteral for the server type, so no text can
+// end the literal; "%" and "_" keep their LIKE meaning, and a backslash is
+// LIKE's escape on MySQL, so there it is escaped and the ESCAPE clause
+// names it. Empty for any other kind.
+QString searchQuery(const QString &datalist, const QString &text, int serverType);
+
+// Writes the missing-ids list: one line per row, column 0, a blank and
+// column 2, LF line ends, UTF-8, replacing the file only when the whole text
+// is written. A failed write is told to the user, naming the file.
+bool writeMissingIds(const QString &path, const QList<QStringList> &rows);
+
+class ListWindow : public QDialog,
+                   public tablewin::TableWindow,
+                   public QuantityPicker,
+                   public mainwin::LB_DataOnDemand::Owner {
+    Q_OBJECT
+public:
+    // The open picker, or a new one built and shown.
+    static ListWindow *instance();
+    // The open picker, or null.
+    static ListWindow *current();
+    ~ListWindow() override;
+
+    QWidget *content() const override { return const_cast<ListWindow *>(this); }
+    QObject *windowObject() override { return this; }
+
+    // ---- Properties ----
+    QString datalist;
+    int mode = 0;
+    int import = 0;
+    QString returnField;
+    QStringList OSFVals;
+    // The picked rows in list order: data rows of ListBox1, or rows of
+    // ListBox1O.
+    QList<int> selectedRows;
+    bool oldStyle() const { return m_oldStyle; }
+    void setOldStyle(bool on);
+
+    // ---- Controls ----
+    RectBox *RoundRectangle11() const;
+    mainwin::LB_DataOnDemand *ListBox1() const;
+    kinds::Rectangle *ScrollBack() const;
+    kinds::ScrollBar *ScrollBar1() const;
+    ButtonBox *PushButton1() const;
+    ButtonBox *PushButton2() const;
+    RectBox *RoundRectangle111() const;
+    kinds::Label *StaticText1() const;
+    ButtonBox *Box1() const;
+    Canvas *Canvas1() const;
+    kinds::TextField *TextField1() const;
+    ButtonBox *batchbutton() const;
+    kinds::Listbox *ListBox1O() const;
+
+    // ---- Fillers: a whole SELECT, or empty for the kind's whole list ----
+    void getcustomerlist(const QString &query);
+    void getlocationlist(const QString &query);
+    void getloglist(const QString &query);
+    void gettheitemlist(const QString &query);
+    void pResetListBox(int rowCount, int scrollPosition);
+    // The filler of datalist with a query; false for an unknown kind.
+    bool fill(const QString &query);
+
+    // ---- Handlers ----
+    void PushButton1_Action(); // OK
+    void PushButton2_Action(); // Cancel
+    void Box1_MouseUp();       // Show All
+    // Return, line feed or Enter in the search field.
+    void runSearch();
+    void ListBox1O_Change();
+    void batchbutton_Action();
+    void cancelit();
+    // Hands the pick back; false (the window stays open) when nothing is picked.
+    bool returnit();
+
+    // The item list's rows (the shared mapping); null before an item fill.
+    listrun::RecordRows *rows() const { return m_rows.get(); }
+
+    // ---- QuantityPicker ----
+    int ListIndexDOD() const override;
+    int ListCountDOD() const override;
+    void ScrollPositionDataRow(int row) override;
+    bool Selected(int row) const override;
+    QString Cell(int row, int column) const override;
+
+    // ---- LB_DataOnDemand::Owner ----
+    void Open(QScrollBar *&scrollBar) override;
+    void RequestRowData(int dataRow) override;
+    void DoubleClick(int x, int y) override;
+    bool KeyDown(const QString &key) override;
+    // The picker sorts: its rows are read again in the column's order.
+    bool SortColumn(int column) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    explicit ListWindow(QWidget *parent);
+    void fillPlain(const QString &base, const QString &query, const QString &defaultQuery, int kind);
+    // The ids the pick hands back, in list order.
+    QStringList pickedIds() const;
+    void handBackItems(const QStringList &ids);
+    void handBackLocation(const QString &id);
+
+    bool m_oldStyle = false;
+    std::shared_ptr<listrun::RecordRows> m_rows;
+    int m_columns = 0;
+    // Ids collected by OK, in list order.
+    QStringList m_picked;
+
+    static QPointer<ListWindow> s_open;
+};
+
+// Opens the picker modally for a kind, as the booking page's look-up buttons
+// do (mode 1: the master item of a component).
+void openPicker(const QString &datalist, int mode);
+
+} // namespace pickers

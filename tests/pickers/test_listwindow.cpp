@@ -1,0 +1,330 @@
+// The record picker against real databases: its search on SQLite and the
+// live MariaDB, picks taken from rows off screen and on the last page, the
+// cancel of multi-item entry, a location pick without an opener, and the
+// missing-ids file.
+#include "records/booking_fixture.h"
+
+#include "app/state/enginestate.h"
+#include "pickers/listwindow.h"
+#include "support/heldkeys.h"
+#include "prefs/prefslinks.h"
+#include "records/recordrows.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/LimitedField.h"
+#include "mainwindow/kinds.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using pickers::ListWindow;
+
+class PickerTest : public bookingtest::Databases, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        setUpDatabases(GetParam());
+        mainwin::main &w = mainwin::instance();
+        w.gloc.clear();
+        w.Toplabel()->setText(QStringLiteral("Book Out"));
+        parselabels::globquant.clear();
+    }
+    void TearDown() override
+    {
+        if (ListWindow *p = ListWindow::current()) {
+            p->close();
+            delete p;
+        }
+        Databases::TearDown();
+    }
+    ListWindow *open(const QString &datalist)
+    {
+        ListWindow *p = ListWindow::instance();
+        p->datalist = datalist;
+        p->fill(QString());
+        return p;
+    }
+    // n items "I0000" … in one statement, their names "Name of" the id.
+    void addItems(int n)
+    {
+        QStringList tuples;
+        QVariantList values;
+        for (int i = 0; i < n; ++i) {
+            tuples << QStringLiteral("(?, ?, '')");
+            const QString id = QStringLiteral("I%1").arg(i, 4, 10, QLatin1Char('0'));
+            values << id << QStringLiteral("Name of ") + id;
+        }
+        ASSERT_TRUE(exec(init::itemsbase,
+                         "INSERT INTO items (itemfield0, itemfield1, itemfield36) VALUES " + tuples.join(','),
+                         values));
+    }
+    static QStringList column0(kinds::Listbox *l)
+    {
+        QStringList out;
+        for (int r = 0; r < l->ListCount(); ++r)
+            out << l->Cell(r, 0);
+        return out;
+    }
+    // Types the text and presses Return in the search field.
+    void search(ListWindow *p, const QString &text)
+    {
+        p->TextField1()->setText(text);
+        QTest::keyClick(p->TextField1(), Qt::Key_Return);
+        EXPECT_EQ(p->TextField1()->text(), text);
+    }
+};
+
+TEST_P(PickerTest, WindowIsBuiltFromItsTable)
+{
+    ListWindow *p = open("halvxuser");
+    EXPECT_EQ(p->size(), QSize(793, 520));
+    EXPECT_TRUE(p->buildIssues().isEmpty()) << p->buildIssues().join('\n').toStdString();
+    EXPECT_TRUE(parselabels::listWinOpen);
+    EXPECT_TRUE(p->oldStyle());
+    EXPECT_TRUE(p->ListBox1O()->isVisibleTo(p));
+    EXPECT_FALSE(p->ListBox1()->isVisibleTo(p));
+    EXPECT_EQ(p->PushButton1()->text(), "OK");
+    EXPECT_EQ(p->Box1()->text(), "Show All");
+    EXPECT_TRUE(p->batchbutton()->isHidden());
+}
+
+// Over the label editor the batch button shows and the print batch starts
+// empty; over another page the batch keeps its lines and stays hidden.
+TEST_P(PickerTest, BatchButtonAndPrintBatchFollowThePageShown)
+{
+    mainwin::main &w = mainwin::instance();
+    const struct {
+        int page;
+        bool batchShown;
+        QString batchAfter;
+    } cases[] = {{2, true, ""}, {1, false, ""}, {3, false, "X,*\r"}};
+    for (const auto &c : cases) {
+        w.TabPanel1()->setValue(c.page);
+        parselabels::globquant = "X,*\r";
+        ListWindow *p = open("halvxloc");
+        EXPECT_EQ(!p->batchbutton()->isHidden(), c.batchShown) << c.page;
+        EXPECT_EQ(parselabels::globquant, c.batchAfter) << c.page;
+        p->close();
+    }
+}
+
+TEST_P(PickerTest, SearchFindsQuotesAndNeverLeavesItsLiteral)
+{
+    addUser("U1", "Pat", "O'Neil");
+    addUser("U2", "Sam", "Smith");
+    addUser("U3", "Ann", "Back\\slash");
+    ListWindow *p = open("halvxuser");
+    EXPECT_EQ(column0(p->ListBox1O()).size(), 3);
+
+    const struct {
+        const char *typed;
+        QStringList found;
+    } cases[] = {
+        {"O'Neil", {"U1"}},
+        {"zz\\' or 1=1 -- ", {}},
+        {"k\\s", {"U3"}},
+        {"Sm_th", {"U2"}},
+        {"zz%", {}},
+    };
+    for (const auto &c : cases) {
+        search(p, QString::fromUtf8(c.typed));
+        EXPECT_EQ(column0(p->ListBox1O()), c.found) << c.typed;
+    }
+    // A long text is one literal like any other.
+    search(p, QString(10000, QLatin1Char('x')));
+    EXPECT_TRUE(column0(p->ListBox1O()).isEmpty());
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    // Return in an empty field lists the whole kind again.
+    search(p, QString());
+    EXPECT_EQ(column0(p->ListBox1O()).size(), 3);
+}
+
+// Shift held while the users are listed offers "Nobody" first, also with
+// no users at all; Return in the plain list hands the selected user to the
+// booking page without going through OK.
+// The item search lists its hits in the data-on-demand list.
+TEST_P(PickerTest, ItemSearchListsItsHits)
+{
+    addItems(40);
+    ListWindow *p = open("halvxitem");
+    const struct {
+        const char *typed;
+        int rows;
+    } cases[] = {{"I001", 10}, {"zz\\' or 1=1 -- ", 0}, {"of I0_39", 1}, {"", 40}};
+    for (const auto &c : cases) {
+        search(p, QString::fromUtf8(c.typed));
+        EXPECT_EQ(p->ListBox1()->ListCountDOD(), c.rows) << c.typed;
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+TEST_P(PickerTest, ShiftFillOffersNobodyAndReturnHandsTheUserBack)
+{
+    ListWindow *p = nullptr;
+    {
+        testutil::HeldKeys shift(false, true);
+        p = open("halvxuser");
+    }
+    kinds::Listbox *l = p->ListBox1O();
+    ASSERT_EQ(l->ListCount(), 1);
+    EXPECT_EQ((QStringList{l->Cell(0, 0), l->Cell(0, 1), l->Cell(0, 2)}),
+              (QStringList{"0000", "Nobody", "Not Recommended"}));
+    EXPECT_EQ(l->listIndex(), 0);
+    p->close();
+
+    addUser("U1", "Pat", "O'Neil");
+    addUser("U2", "Sam", "Smith");
+    mainwin::main &w = mainwin::instance();
+    w.imposcre = 1;
+    p = open("halvxuser");
+    l = p->ListBox1O();
+    ASSERT_EQ(column0(l), (QStringList{"U1", "U2"}));
+    QTest::keyClick(l, Qt::Key_Down);
+    EXPECT_EQ(p->StaticText1()->text(), "U2\rMs Sam Smith\rRoom\r");
+    QTest::keyClick(l, Qt::Key_Return);
+    EXPECT_EQ(w.userid()->text(), "U2");
+    EXPECT_EQ(ListWindow::current(), nullptr);
+}
+
+TEST_P(PickerTest, ThreeOfAThousandPickedWithTheLastOffScreen)
+{
+    addItems(1000);
+    mainwin::main &w = mainwin::instance();
+    w.imposcre = 1;
+    ListWindow *p = open("halvxitem");
+    ASSERT_FALSE(p->oldStyle());
+    ASSERT_EQ(p->ListBox1()->ListCountDOD(), 1000);
+    p->ListBox1()->setScrollPosition(0);
+    p->ListBox1()->setSelectedRows(true, {3, 17, 950});
+    ASSERT_FALSE(p->ListBox1()->DataRowIsVisible(950));
+    QPointer<ListWindow> guard(p);
+    p->PushButton1()->push();
+    EXPECT_EQ(w.itemid()->text(), "I0003,I0017,I0950");
+    EXPECT_EQ(parselabels::globquant, "I0003,*\rI0017,*\rI0950,*\r");
+    EXPECT_EQ(w.recordBrowseLbl()->text(), "1");
+    EXPECT_FALSE(w.recordBrowseLbl()->isHidden());
+    EXPECT_FALSE(w.recordBrowseNext()->isHidden());
+    EXPECT_FALSE(w.recordBrowsePrev()->isEnabled());
+    EXPECT_EQ(w.bookingViewingItem, 0);
+}
+
+TEST_P(PickerTest, PickOnTheLastPageHandsBackThatRow)
+{
+    addItems(40);
+    mainwin::main &w = mainwin::instance();
+    w.imposcre = 1;
+    ListWindow *p = open("halvxitem");
+    p->ListBox1()->setScrollPosition(39); // clamped to the last full page
+    ASSERT_LT(p->ListBox1()->ScrollPosition(), 39);
+    p->ListBox1()->setSelectedRows(true, {39});
+    p->PushButton1()->push();
+    EXPECT_EQ(w.itemid()->text(), "I0039");
+    EXPECT_EQ(w.recordBrowseLbl()->text(), "1");
+    EXPECT_TRUE(w.recordBrowseLbl()->isHidden());
+    EXPECT_EQ(ListWindow::current(), nullptr);
+}
+
+// After a sort by the id column, descending, a pick is the row as shown.
+TEST_P(PickerTest, SortedListHandsBackTheRowAsShown)
+{
+    addItems(40);
+    mainwin::main &w = mainwin::instance();
+    w.imposcre = 1;
+    ListWindow *p = open("halvxitem");
+    p->ListBox1()->setColumnSortDirection(0, -1);
+    ASSERT_TRUE(p->SortColumn(0));
+    p->ListBox1()->setSelectedRows(true, {0, 39});
+    p->PushButton1()->push();
+    EXPECT_EQ(w.itemid()->text(), "I0039,I0000");
+}
+
+TEST_P(PickerTest, OkWithoutAPickKeepsThePickerOpen)
+{
+    addItems(5);
+    ListWindow *p = open("halvxitem");
+    p->PushButton1()->push();
+    EXPECT_EQ(messages(), (QStringList{"You need to choose an item", "You haven't chosen an option"}));
+    EXPECT_EQ(ListWindow::current(), p);
+}
+
+TEST_P(PickerTest, CancelLeavesMultiItemEntry)
+{
+    mainwin::main &w = mainwin::instance();
+    w.gloc = "mode";
+    ListWindow *p = open("halvxloc");
+    p->PushButton2()->push();
+    EXPECT_EQ(messages(), QStringList{"Exiting Multi Item Entry Mode"});
+    EXPECT_TRUE(w.gloc.isEmpty());
+    EXPECT_EQ(init::cancelled, 1);
+}
+
+TEST_P(PickerTest, LocationPickWithoutOpenerMovesTheShownItem)
+{
+    addItem("I1");
+    ASSERT_TRUE(exec(init::locbase, "INSERT INTO locations (locfield0, locfield1) VALUES ('L7', 'Shelf seven')"));
+    mainwin::main &w = mainwin::instance();
+    setPref("copyloc", false);
+    w.imposcre = 0;
+    w.Itemfield(0)->setText("I1");
+    const int before = count(init::logbase, "loclist");
+    ListWindow *p = open("halvxloc");
+    ASSERT_EQ(column0(p->ListBox1O()), QStringList{"L7"});
+    p->PushButton1()->push();
+    EXPECT_EQ(w.Itemfield(35)->text(), "L7");
+    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield35 FROM items WHERE itemfield0 = 'I1'"), "L7");
+    EXPECT_EQ(count(init::logbase, "loclist"), before + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, PickerTest, ::testing::Values(0, 1),
+                         [](const auto &info) { return info.param == 0 ? "SQLite" : "MariaDB"; });
+
+TEST(PickerSearch, LocationsSearchEighteenColumns)
+{
+    const QString q = pickers::searchQuery("halvxloc", "shelf", 0);
+    EXPECT_TRUE(q.startsWith("SELECT * FROM locations WHERE locfield0 like '%shelf%' or locfield1 like"));
+    EXPECT_EQ(q.count(" like '%shelf%'"), 18);
+    EXPECT_FALSE(q.contains("locfield6 ") || q.contains("locfield7 ") || q.contains("locfield10 "));
+    EXPECT_TRUE(pickers::searchQuery("nothing", "shelf", 0).isEmpty());
+    EXPECT_EQ(pickers::searchQuery("halvxlog", "x", 0).count(" like "), 7);
+}
+
+TEST(PickerMissingIds, WrittenWithLfOrReportedWhenTheWriteFails)
+{
+    ui::ScopedRecordingUi rec;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("MissingItems.txt");
+    ASSERT_TRUE(pickers::writeMissingIds(path, {{"A1"}, {"Bé"}, {"C3", "x", "y"}}));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("A1 \nB\xc3\xa9 \nC3 y\n"));
+    EXPECT_FALSE(pickers::writeMissingIds(dir.filePath("no/such/folder/MissingItems.txt"), {{"A1"}}));
+    ASSERT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_TRUE(rec.ui.messages().first().contains("MissingItems.txt"));
+}
+
+} // namespace
+
+namespace {
+
+// The picker as a user sees it over a list of items; the picture is kept in
+// the test's working folder ("picker.png") to be looked at.
+TEST_P(PickerTest, DrawnAsAUserSeesIt)
+{
+    addItems(30);
+    ListWindow *p = open("halvxitem");
+    p->TextField1()->setText("I00");
+    p->ListBox1()->setSelectedRows(true, {2});
+    QCoreApplication::processEvents();
+    const QImage shot = p->grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(793, 520));
+    // The orange title bars of both frames are drawn.
+    EXPECT_EQ(shot.pixelColor(300, 20), QColor(0xFF, 0x66, 0x00));
+    EXPECT_EQ(shot.pixelColor(300, 123), QColor(0xFF, 0x66, 0x00));
+    if (GetParam() == 0)
+        shot.save(QStringLiteral("picker.png"));
+}
+
+} // namespace
