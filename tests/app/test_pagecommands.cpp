@@ -46,8 +46,16 @@ using namespace bookingtest;
 
 namespace {
 
+// The record picker a new item's location is chosen from, which would wait
+// for a user: the tests note what it was opened for.
+struct PickerRecorder : mainwin::BookingPicker {
+    void picker(const QString &datalist, int mode) override { opened << QStringLiteral("%1 %2").arg(datalist).arg(mode); }
+    QStringList opened;
+};
+
 class PageCommands : public Databases, public ::testing::WithParamInterface<int> {
 protected:
+    PickerRecorder pickerRecorder;
     void SetUp() override
     {
         mainwin::destroyInstance();
@@ -58,6 +66,7 @@ protected:
         // event links the parts and the window takes their handlers.
         app::installMenuCommands();
         app::linkParts();
+        mainwin::bookingpicker().install(&pickerRecorder);
         mainwin::application()->installHandlers(w());
         kinds::PagePanel *panel = w().TabPanel1();
         ASSERT_GE(panel->panelCount(), 13);
