@@ -405,3 +405,55 @@ TEST_F(DataTextValuesTest, FailedSweepLeavesTheLayoutText)
     EXPECT_TRUE(rec.ui.messages()[0].contains(QStringLiteral("the personality cannot be read")));
     importstuff::fieldnamelinks() = {};
 }
+
+// The evaluation's own edge cases not tied to one family: seconds fields in
+// their three forms, no record at all, worksheet cells, nested substrings.
+TEST_F(DataTextValuesTest, SecondsCellsAndNestedSubstrings)
+{
+    ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("CREATE TABLE log (itemfield1 TEXT, seconds TEXT)")));
+    const std::pair<const char *, QString> seconds[] = {
+        {"3000000000", QLocale().toString(QDate(1999, 1, 24), QLocale::ShortFormat)},
+        {"24/01/1999", QStringLiteral("24/01/1999")},
+        {"", QLocale().toString(QDate(1904, 1, 1), QLocale::ShortFormat)},
+    };
+    for (const auto &[stored, want] : seconds) {
+        ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("DELETE FROM log")));
+        ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("INSERT INTO log VALUES ('ABCDEF', ?)"), {QLatin1String(stored)}));
+        My_RecordSet log(du::datasqlselect(db, QStringLiteral("SELECT * FROM log")), false);
+        EXPECT_EQ(builddata(&log, QStringLiteral("[seconds]"), nullptr, 0, {}, 2), want) << stored;
+        EXPECT_EQ(builddata(&log, QStringLiteral("mids(mids([itemfield1],1,5),2,2)"), nullptr, 0, {}, 2), QString());
+    }
+    // No record: the field gives nothing, but the label is one with data.
+    databaseOn = false;
+    EXPECT_EQ(builddata(nullptr, QStringLiteral("Name: [itemfield1]"), nullptr, 0, {}, 2), QStringLiteral("Name: "));
+    EXPECT_TRUE(databaseOn);
+    EXPECT_EQ(builddata(nullptr, QStringLiteral("\"Name: \"^[itemfield1]"), nullptr, 0, {}, 2), QStringLiteral("Name: "));
+
+    excelimport::celldata.reset();
+    EXPECT_EQ(builddata(nullptr, QStringLiteral("ExcelCell(B)"), nullptr, 0, {}, 2), QString());
+    excelimport::celldata = std::make_shared<excelimport::CellMap>(
+        std::initializer_list<std::pair<QString, QString>>{{"B3", "Widget"}, {"A3", "Gadget"}});
+    excelimport::excelline = 3;
+    EXPECT_EQ(builddata(nullptr, QStringLiteral("ExcelCell(B)"), nullptr, 0, {}, 2), QStringLiteral("Widget"));
+    EXPECT_EQ(builddata(nullptr, QStringLiteral("Price ExcelCell(B) each"), nullptr, 0, {}, 2), QStringLiteral("Widget"));
+    EXPECT_EQ(builddata(nullptr, QStringLiteral("mids(ExcelCell(A),1,3)"), nullptr, 0, {}, 2), QStringLiteral("Gad"));
+    excelimport::celldata.reset();
+}
+
+// Date and counter codes beyond the common ones.
+TEST_F(DataTextValuesTest, YearFormsPagesAndTotals)
+{
+    setDataTextClock([] { return QDateTime(QDate(2024, 3, 1), QTime(9, 5)); });
+    ipage = 1;
+    const std::pair<const char *, const char *> cases[] = {
+        {"Page ##", "Page 0"}, {"///YY///", "24"},   {"///YYYY///", "2024"}, {"///-D01DD///", "29"},
+        {"//date", "01/03/2024"}, {"/v0 /v20", "/v0 /v20"},
+    };
+    globtotal = QStringList(101);
+    globtotal[0] = QStringLiteral("9");
+    globtotal[2] = QStringLiteral("4.5");
+    for (const auto &[text, want] : cases)
+        EXPECT_EQ(dospecialchars(QLatin1String(text)), QLatin1String(want)) << text;
+    gcalc = 1;
+    EXPECT_EQ(dospecialchars(QStringLiteral("/v20|/V0")), QStringLiteral("4.50|9"));
+}
