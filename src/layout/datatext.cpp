@@ -524,6 +524,8 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
                 value = controlText(QStringLiteral("Itemfield"), numberAfter(9));
             if (starts("CompanyInfo"))
                 value = pref(QStringLiteral("companyinfo(%1)").arg(numberAfter(11)));
+            if (starts("Depreciation"))
+                value = depreciationLine(depreciationTable(record), numberAfter(12));
             if (starts("Price"))
                 value = priceOf(numberAfter(5), record);
             if (starts("Expiry")) {
@@ -568,6 +570,8 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
             value = pref(QStringLiteral("userprefix")) + serialstring + pref(QStringLiteral("usersuffix"));
         if (starts("<"))
             value = relatedfieldformat(code.mid(1) + QLatin1Char('>'), record);
+        if (starts("/F"))
+            value = overdueFine(record);
         return cleaned(value);
     } catch (const std::exception &) {
         return {};
@@ -612,8 +616,14 @@ QString relatedfieldformat(const QString &reference, My_RecordSet *record)
         v.parts << currentfieldformat(c, record, 0);
         return v;
     });
-    if (!du::readOnlySelectProblem(bound.sql).isEmpty())
-        return {};
+    // A refused or failing query is the element's fault: the run's fault
+    // list says why its text is empty.
+    const QString problem = du::readOnlySelectProblem(bound.sql);
+    if (!problem.isEmpty())
+        throw Failure(("relationship " + relation + ": " + problem).toStdString());
+    // A line cut short names no database: nothing is opened (or waited for).
+    if (base.trimmed().isEmpty())
+        throw Failure(("relationship " + relation + " names no database").toStdString());
     du::DbHandle db;
     bool opened = false;
     if (base.compare(currentdbstr, Qt::CaseInsensitive) == 0 && !currentdbstr.isEmpty()) {
@@ -632,16 +642,21 @@ QString relatedfieldformat(const QString &reference, My_RecordSet *record)
         opened = true;
     }
     if (!db)
-        return {};
+        throw Failure(("relationship " + relation + ": the database " + base + " cannot be opened").toStdString());
     QString value;
-    if (const du::RecordSetPtr rs = du::datasqlselect(db, bound.sql, bound.values)) {
+    const du::RecordSetPtr rs = du::datasqlselect(db, bound.sql, bound.values);
+    if (rs) {
         if (!rs->atEOF())
             if (const du::FieldPtr f = du::getfield(rs, fieldName))
                 value = finish(f->StringValue());
         rs->Close();
     }
+    const QString error = rs ? QString() : db->ErrorMessage();
     if (opened)
         du::dbclose(db);
+    if (!rs)
+        throw Failure(("relationship " + relation + ": " + (error.isEmpty() ? QStringLiteral("the query failed") : error))
+                          .toStdString());
     return value;
 }
 
@@ -996,6 +1011,7 @@ QString colNumToString(int column)
 }
 
 void setDataTextClock(std::function<QDateTime()> clock) { clockFn() = std::move(clock); }
+QDateTime dataTextNow() { return now(); }
 
 QString rtfEscapeValue(const QString &value)
 {

@@ -31,7 +31,9 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
 // A field of a related table: relationship name, ".", field name and one
 // closing character (">"). "main" reads the record itself; any other name
 // runs the first relationship line that names it, with its query codes bound
-// as values, and reads the field from its first row.
+// as values, and reads the field from its first row (empty when there is
+// none). A query that is refused (anything but one read-only SELECT) or
+// fails throws with the cause, which the data text's fault line carries.
 QString relatedfieldformat(const QString &reference, My_RecordSet *record);
 
 // The record-independent codes of an evaluated value: line breaks ("/r",
@@ -78,6 +80,42 @@ QString colNumToString(int column);
 // The clock that today's date, the time and the expiry dates read (tests fix
 // it); an empty function restores the system clock.
 void setDataTextClock(std::function<QDateTime()> clock);
+
+// The present moment as the data texts see it (the clock above).
+QDateTime dataTextNow();
+
+// The item's depreciation table from the record's cost ("itemfield32",
+// optionally led by one currency character), rates ("itemfield33": yearly
+// percentages separated by ",", optionally led by a share in percent and
+// ":") and purchase date ("itemfield34"): one line "Year Y Depreciation: "
+// per year since purchase with a positive rate, then "Current Value: ",
+// amounts written "#########.00", every line ended by CR. Empty without a
+// record or when the purchase date is no date; a record without one of the
+// fields throws, as a missing field does.
+QString depreciationTable(My_RecordSet *record);
+// Line n of such a table after its first ":" (leading blank kept): 0 and
+// any n past the lines give the last line (the current value), n < 0 the
+// whole table.
+QString depreciationLine(const QString &table, int n);
+// The overdue fine of the record's loaned item, written as a plain number
+// ("7.5", "60"); throws when the record has no due-back date field.
+QString overdueFine(My_RecordSet *record);
+
+// Waits ticks sixtieths of a second without spinning: the thread sleeps in
+// slices of about 15 ms and between slices the window may redraw (user
+// input waits until the end, so no handler runs in between). 0 or less
+// returns at once.
+void Delay(int ticks);
+
+// Asks for the CSV or tab-separated data file of the current layout
+// (LabelManager::CurrentLabelLayout): nothing while a source is chosen
+// (csvopen), a choice is showing or no layout is open. A file remembered by
+// the layout (its csvPath) is taken without asking; a new choice becomes the
+// layout's csvPath, and a file whose first line holds a tab is read through
+// its comma-separated copy (csvDataFile). gdbstr names the file read,
+// csvopen becomes 1 and a worksheet chosen earlier is dropped. Cancelling
+// changes nothing.
+void setcsvfile();
 
 // The text a styled (RTF) data text needs for a plain value: "\", "{" and "}"
 // escaped, characters beyond ASCII as "\uN?"; CR is kept.

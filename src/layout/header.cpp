@@ -3,6 +3,7 @@
 #include "app/state/runstate.h"
 #include "db/schema.h"
 #include "app/state/enginestate.h"
+#include "layout/datatext.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
 #include "ui/uiservice.h"
@@ -157,6 +158,8 @@ void parse(const QString &line)
                 csvopen = 0;
                 if (links().chooseCsvFile)
                     links().chooseCsvFile();
+                else
+                    setcsvfile();
             }
             currentdbstr = gdbstr;
             if (onscreen)

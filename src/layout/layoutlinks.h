@@ -37,7 +37,7 @@ struct Links {
     std::function<void()> resizeCanvas;
     // "Edit Layout" and "Save Layout" are enabled.
     std::function<void()> enableLayoutMenus;
-    // The CSV file step (parselabels::setcsvfile).
+    // The CSV file step; none: parselabels::setcsvfile.
     std::function<void()> chooseCsvFile;
     // The value of a query code (parselabels::currentfieldformat); the
     // default reads the record list's criteria entries and the find field

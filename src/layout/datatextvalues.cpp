@@ -1,0 +1,178 @@
+// The values of the data-text codes that come from the booking side: the
+// item's depreciation table ("Depreciation" n) and its overdue fine ("/F");
+// and the short tick wait of the handheld pacing.
+#include "layout/datatext.h"
+
+#include "db/database.h"
+#include "db/myrecordset.h"
+#include "layout/loader.h"
+#include "layout/render.h"
+#include "records/fines.h"
+#include "records/lookuputil.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QThread>
+#include <algorithm>
+#include <stdexcept>
+
+namespace parselabels {
+
+namespace du = databaseutils;
+
+namespace {
+
+QString fieldText(My_RecordSet *record, const QString &name)
+{
+    const My_FieldPtr f = record->Field(name);
+    if (!f || f->Name().isEmpty())
+        throw std::runtime_error(("no field " + name).toStdString());
+    return f->StringValue();
+}
+
+// A purchase date as the item page takes it: the table form (2024-03-07)
+// or the user's short or long date.
+QDate purchaseDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    QDate d = QDate::fromString(t, Qt::ISODate);
+    if (!d.isValid())
+        d = QLocale().toDate(t, QLocale::ShortFormat);
+    if (!d.isValid())
+        d = QLocale().toDate(t, QLocale::LongFormat);
+    return d;
+}
+
+// The mask "#########.00": two decimals, no zero before the point.
+QString amount(double v)
+{
+    QString s = QString::number(v, 'f', 2);
+    if (s.startsWith(QLatin1String("0.")))
+        s.remove(0, 1);
+    else if (s.startsWith(QLatin1String("-0.")))
+        s.remove(1, 1);
+    return s;
+}
+
+// The record's due-back date as a one-row result, the form the fine
+// calculation reads; the print run's record may be a cached copy that no
+// longer stands on its row.
+class DueBackRow : public du::RecordSet {
+public:
+    explicit DueBackRow(const QString &value)
+        : m_field(std::make_shared<du::DatabaseField>(QStringLiteral("itemfield9"), value))
+    {
+    }
+    bool atEOF() const override { return false; }
+    bool atBOF() const override { return false; }
+    void MoveNext() override {}
+    void MovePrevious() override {}
+    void MoveFirst() override {}
+    void MoveLast() override {}
+    du::FieldPtr Field(const QString &name) const override
+    {
+        return name.compare(m_field->Name(), Qt::CaseInsensitive) == 0 ? m_field : nullptr;
+    }
+    du::FieldPtr IdxField(int index) const override { return index == 1 ? m_field : nullptr; }
+    int FieldCount() const override { return 1; }
+    int RecordCount() const override { return 1; }
+    void Close() override {}
+
+private:
+    du::FieldPtr m_field;
+};
+
+} // namespace
+
+QString depreciationTable(My_RecordSet *record)
+{
+    if (!record)
+        return {};
+    QString cost = fieldText(record, QStringLiteral("itemfield32")).trimmed();
+    cost.remove(QChar(0x00C2));
+    const QString rates = fieldText(record, QStringLiteral("itemfield33"));
+    const QDate bought = purchaseDate(fieldText(record, QStringLiteral("itemfield34")));
+    if (!bought.isValid())
+        return {};
+    const int years = dataTextNow().date().year() - bought.year();
+
+    // Any leading character that cannot start a number is the currency,
+    // "$" as much as "£" or "€".
+    QString currency;
+    const QChar lead = cost.isEmpty() ? QChar() : cost.at(0);
+    if (!lead.isNull() && !lead.isDigit() && lead != QLatin1Char('.') && lead != QLatin1Char('-') &&
+        lead != QLatin1Char('+')) {
+        currency = cost.left(1);
+        cost.remove(0, 1);
+    }
+    const double value = cdblg(cost);
+    double share = 1;
+    QString list = rates;
+    if (rates.contains(QLatin1Char(':'))) {
+        share = cdblg(rates.section(QLatin1Char(':'), 0, 0)) / 100.0;
+        list = rates.section(QLatin1Char(':'), 1, 1);
+    }
+    const QStringList yearly = list.split(QLatin1Char(','));
+    const int parts = int(rates.split(QLatin1Char(',')).size());
+    const QChar cr(13);
+    QString table;
+    double total = 0;
+    for (int i = 0; i <= years; ++i) {
+        const double rate = cdblg(yearly.value(i)) / 100.0;
+        if (rate > 0) {
+            const double part = value * share * rate;
+            table += QStringLiteral("Year %1 Depreciation: ").arg(bought.year() + i) + currency + amount(part) + cr;
+            total += part;
+            if (i == years || i + 1 == parts) {
+                // Rates that ran out before today leave nothing to depreciate.
+                const double current = parts < years ? 0.0 : value * share - total;
+                table += QStringLiteral("Current Value: ") + currency + amount(current) + cr;
+                break;
+            }
+        }
+        yieldSliced();
+    }
+    return table;
+}
+
+QString depreciationLine(const QString &table, int n)
+{
+    if (n < 0)
+        return table;
+    const QStringList fields = table.split(QChar(13));
+    const int count = int(fields.size()) - 1;
+    if (count < 1)
+        return {};
+    const QString line = n > 0 && n < count ? fields.at(n - 1) : fields.at(count - 1);
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    return colon < 0 ? QString() : line.mid(colon + 1);
+}
+
+QString overdueFine(My_RecordSet *record)
+{
+    if (!record)
+        throw std::runtime_error("no record for the fine");
+    const auto row = std::make_shared<DueBackRow>(fieldText(record, QStringLiteral("itemfield9")));
+    return lookuputil::plainNumber(datastore::calcfineforline(row));
+}
+
+void Delay(int ticks)
+{
+    if (ticks <= 0)
+        return;
+    const qint64 wait = qint64(ticks) * 1000 / 60;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const qint64 left = wait - clock.elapsed();
+        if (left <= 0)
+            return;
+        QThread::msleep(std::min<qint64>(left, 15));
+        // The window may redraw; no click, key or socket handler runs.
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    }
+}
+
+} // namespace parselabels
