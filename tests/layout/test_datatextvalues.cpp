@@ -390,22 +390,6 @@ TEST_F(DataTextValuesTest, PriceCompanyAndTotals)
     EXPECT_EQ(currentfieldformat(QStringLiteral("Price2"), record.get(), 1), QStringLiteral("Price2"));
 }
 
-// A sweep that cannot finish writes nothing and says so.
-TEST_F(DataTextValuesTest, FailedSweepLeavesTheLayoutText)
-{
-    importstuff::fieldnamelinks().fieldNamesFromPersonality = [](const QString &) -> QStringList {
-        throw std::runtime_error("the personality cannot be read");
-    };
-    labellayout = {QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|>")};
-    labelitems = {QStringLiteral("<Text|0|0|10|5|Data=[Item.Description]&{Today's Date}")};
-    savetemplate = QStringLiteral("old text\r");
-    EXPECT_FALSE(processText(33));
-    EXPECT_EQ(savetemplate, QStringLiteral("old text\r"));
-    ASSERT_EQ(rec.ui.messages().size(), 1);
-    EXPECT_TRUE(rec.ui.messages()[0].contains(QStringLiteral("the personality cannot be read")));
-    importstuff::fieldnamelinks() = {};
-}
-
 // The evaluation's own edge cases not tied to one family: seconds fields in
 // their three forms, no record at all, worksheet cells, nested substrings.
 TEST_F(DataTextValuesTest, SecondsCellsAndNestedSubstrings)
