@@ -9,6 +9,7 @@
 #include "layout/loader.h"
 #include "ui/common/LimitedField.h"
 
+#include <QScopedValueRollback>
 #include <QDir>
 #include <QFileInfo>
 
@@ -31,6 +32,10 @@ void printcurrentitem(int mode)
         parselabels::SetLabelLayoutName(nullptr, parselabels::lpath2 + QStringLiteral("ItemLabel"));
         parselabels::loadtemplate(parselabels::labellayoutname, false);
         parselabels::cfield = parselabels::cfield2 = parselabels::selection = -1;
+        // The label is the shown item's: the layout's own query selects it,
+        // so the record list's search (which would print every listed
+        // record) stands aside for this print.
+        const QScopedValueRollback<QString> ownQuery(datastore::gsearch, QString());
         parselabels::printerprintlabel();
     } catch (...) {
         // The print reports its own errors; anything else ends the command.

@@ -226,6 +226,21 @@ databaseutils::CodeValue currentfieldformat(const QString &code)
         v.parts << QLatin1Char('%') + text + QLatin1Char('%');
         return v;
     }
+    // A field of the shown record: the text of its box on the details page
+    // ("itemfield0" is the shown item's id), so a layout can select the
+    // record on the screen.
+    for (const char *field : {"itemfield", "userfield"}) {
+        const QLatin1String prefix(field);
+        if (c.startsWith(prefix, Qt::CaseInsensitive)) {
+            bool numbered = false;
+            const int n = c.mid(prefix.size()).toInt(&numbered);
+            if (numbered) {
+                const QString control = QString(prefix).replace(0, 1, QString(prefix).at(0).toUpper());
+                v.parts << textOf(control, n);
+            }
+            return v;
+        }
+    }
     const bool date = c.startsWith(QLatin1String("df"), Qt::CaseInsensitive);
     const QString rest = date ? c.mid(2) : c.startsWith(QLatin1Char('f'), Qt::CaseInsensitive) ? c.mid(1) : QString();
     bool ok = false;

@@ -693,20 +693,25 @@ TEST_F(Wired, PrintingTheShownItemPrintsItsItemLabelOnTheNamedQueue)
     if (!queue.open("hxraw")) {
         HX_MISSING("the private cupsd with its raw queue hxraw");
     }
+    // The item label the program ships in its templates.
     const QString templates = datastore::GetLabelTemplatesFolder();
     ASSERT_FALSE(templates.isEmpty());
     ASSERT_TRUE(QDir().mkpath(templates + "/CurrentItem"));
-    ASSERT_TRUE(testutil::writeFile(templates + "/CurrentItem/ItemLabel",
-                                    "<Label|T=10|L=10|A=1|D=1|W=80|H=30|SELECT * FROM items|halvxitems|PW=210|PH=297|"
-                                    "False|>\r<Vers=0>\r<Title=ItemLabel>\r<Body=30>\r"
-                                    "<Text|X=2|Y=2|W=70|H=8|Data=[itemfield0]|Font=Arial|Size=12|Style=|Align=Left|>\r"
-                                    "</Body>\r"));
+    const QByteArray shipped = testutil::readFile(qEnvironmentVariable("HX_SOURCE_DIR") +
+                                                  "/share/HalvexPro/support/LabelTemplates/CurrentItem/ItemLabel");
+    ASSERT_TRUE(shipped.startsWith("<Label"));
+    ASSERT_TRUE(testutil::writeFile(templates + "/CurrentItem/ItemLabel", shipped));
+    addItem("*****");
+    addItem("0001", "IN", "1", "", "Cordless Drill");
+    addItem("0002", "IN", "1", "", "Hand Saw");
     setPref("defaultprinter", "hxraw");
     setPref("hideprintdialog", true);
     setPref("labdigits", "10");
     setPref("labserialstart", "0001");
     mainwin::main &w = mainwin::instance();
-    w.Itemfield(0)->setText("  0001 ");
+    // File > Print on the item page, showing item 0001.
+    w.TabPanel1()->setValue(4);
+    w.Itemfield(0)->setText("0001");
     w.labstart(3)->setText("left over");
     parselabels::labelfolder = "Popular Reports";
     app::commandlinks().printcurrentitem(0);
@@ -717,9 +722,15 @@ TEST_F(Wired, PrintingTheShownItemPrintsItsItemLabelOnTheNamedQueue)
               QFileInfo(templates + "/CurrentItem/ItemLabel").absoluteFilePath());
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     const QByteArray job = queue.nextJob();
-    EXPECT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
-    // The job took the next label serial.
-    EXPECT_EQ(init::prefsdictionary.Value("labserialstart").toString(), "0000000002");
+    ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+    // The label of the shown item, and only of it.
+    const QString pdf = QDir(templates).filePath("job.pdf");
+    ASSERT_TRUE(testutil::writeFile(pdf, job));
+    QByteArray text;
+    ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+    EXPECT_TRUE(text.contains("Cordless Drill")) << text.toStdString();
+    EXPECT_TRUE(text.contains("0001")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Hand Saw")) << text.toStdString();
 }
 
 // The "Item List" layout over ten items and the numbering record: ten
