@@ -50,13 +50,17 @@ protected:
     {
         const QString data = support.file(QStringLiteral("rows.csv"));
         ASSERT_TRUE(testutil::writeFile(data, rows));
+        openLayout(data, "~CSV Column Item 1~", "~CSV Column Item 2~");
+    }
+    void openLayout(const QString &source, const QByteArray &code, const QByteArray &text)
+    {
         const QString path = support.file(QStringLiteral("Rows"));
         ASSERT_TRUE(testutil::writeFile(
-            path, ("<Label|T=0|L=0|A=1|D=1|W=38|H=20||" + data.toUtf8() +
+            path, ("<Label|T=0|L=0|A=1|D=1|W=38|H=20||" + source.toUtf8() +
                    "|PW=38|PH=20|False|>\r<Vers=0>\r<Title=Rows>\r<Header=0>\r</Header>\r"
-                   "<Barcode|X=1|Y=1|W=72|H=12|Data=~CSV Column Item 1~|Type=Code 128|Width=36|Align=Left|"
+                   "<Barcode|X=1|Y=1|W=72|H=12|Data=" + code + "|Type=Code 128|Width=36|Align=Left|"
                    "Item=100|Humans=0|>\r"
-                   "<Text|X=2|Y=14|W=34|H=5|Data=~CSV Column Item 2~|Font=Arial|Size=9|Style=|Align=Left|>\r"
+                   "<Text|X=2|Y=14|W=34|H=5|Data=" + text + "|Font=Arial|Size=9|Style=|Align=Left|>\r"
                    "<Footer=0>\r</Footer>\r")));
         parselabels::SetLabelLayoutName(nullptr, path);
         parselabels::loadtemplate(path, false);
@@ -157,4 +161,30 @@ TEST_F(ThermalRun, AResolutionOutsideTheTableSendsNothingAndKeepsTheSerial)
     EXPECT_EQ(parselabels::scaler, scale);
     EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString(), "0001");
     EXPECT_TRUE(queue.nextJob(2500).isEmpty());
+}
+
+// A list of chosen records, one line each: a label a line with its key in
+// the first print-time entry, its quantity as the duplicates ("*" keeps
+// them, empty is 1); a list of one line is printed as a list too.
+TEST_F(ThermalRun, AListOfChosenRecordsPrintsOneLabelALineWithItsDuplicates)
+{
+    openLayout(QStringLiteral(","), "{f2}", "Key {f2}");
+    parselabels::globquant = QStringLiteral("A1,3\rB2,*\rC3,\r");
+    print(QStringLiteral("1"));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    QByteArray job = queue.nextJob();
+    ASSERT_EQ(downloads(job).size(), 3) << job.left(2000).toStdString();
+    const QList<int> at = {int(job.indexOf("^PQ")), int(job.indexOf("^PQ", job.indexOf("^PQ") + 1)),
+                           int(job.lastIndexOf("^PQ"))};
+    EXPECT_EQ(job.mid(at[0], 4), "^PQ3");
+    EXPECT_EQ(job.mid(at[1], 4), "^PQ3");
+    EXPECT_EQ(job.mid(at[2], 4), "^PQ1");
+    EXPECT_EQ(decodeLabels(job), (QStringList{"A1", "B2", "C3"}));
+    EXPECT_TRUE(parselabels::globquant.isEmpty());
+
+    parselabels::globquant = QStringLiteral("D4,2\r");
+    print(QStringLiteral("1"));
+    job = queue.nextJob();
+    EXPECT_EQ(decodeLabels(job), QStringList{"D4"});
+    EXPECT_TRUE(job.contains("^PQ2")) << job.right(300).toStdString();
 }

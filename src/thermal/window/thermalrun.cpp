@@ -134,11 +134,38 @@ void LayoutThermalPrintRun::thermalprintlabel(int mode)
         QPainter painter;
         startPainting(painter);
         LabelPages pages(painter, count);
-        QString query;
-        printrun::run(&painter, query, 2, 0, 0, &pages);
-        // The last page is not followed by a next one: it is sent here.
-        if (printrun::lastRunPages() > pages.sent)
-            pages.send();
+        // One pass of the print run; its last page is not followed by a
+        // next one, so it is sent here.
+        auto pass = [&] {
+            const int before = pages.sent;
+            QString query;
+            printrun::run(&painter, query, 2, 0, 0, &pages);
+            if (printrun::lastRunPages() > pages.sent - before)
+                pages.send();
+        };
+        // A list of chosen records (the picker's or the quantity window's
+        // "key,quantity" lines, each ended by CR): one pass a line, its key
+        // in the first print-time entry and its quantity as the duplicates
+        // ("*" keeps them, empty is 1). A list of one line is a list too.
+        const QStringList lines = pl::globquant.split(QLatin1Char('\r'));
+        if (lines.size() >= 2) {
+            for (int i = 0; i + 1 < lines.size(); ++i) {
+                const QString key = lines[i].section(QLatin1Char(','), 0, 0);
+                const QString quantity = lines[i].section(QLatin1Char(','), 1, 1);
+                if (pl::customFldLst.isEmpty())
+                    pl::customFldLst.append(QStringList{QString(), QString()});
+                QStringList &cell = pl::customFldLst[0];
+                while (cell.size() < 2)
+                    cell << QString();
+                cell[1] = key;
+                if (quantity != QLatin1String("*"))
+                    thermalWin().setText(QStringLiteral("copies"),
+                                         quantity.isEmpty() ? QStringLiteral("1") : quantity);
+                pass();
+            }
+        } else {
+            pass();
+        }
         painter.end();
         closeport();
         portOpen = false;
