@@ -188,3 +188,32 @@ TEST_F(ThermalRun, AListOfChosenRecordsPrintsOneLabelALineWithItsDuplicates)
     EXPECT_EQ(decodeLabels(job), QStringList{"D4"});
     EXPECT_TRUE(job.contains("^PQ2")) << job.right(300).toStdString();
 }
+
+// The label picture from the window's resolution, width and length: the
+// width a whole number of bytes; "200" is a 203 dpi printer.
+TEST_F(ThermalRun, ThePictureFollowsTheResolutionAndTheScaleIsPutBack)
+{
+    openCsvLayout("TR-0001,Alpha\r\n");
+    const struct {
+        const char *resolution, *width;
+        QSize picture;
+    } cases[] = {
+        {"203", "38", {304, 152}}, {"200", "38", {304, 152}}, {"300", "38", {456, 228}},
+        {"600", "38", {912, 456}}, {"203", "50.8", {408, 152}},
+    };
+    for (const auto &c : cases) {
+        parselabels::scaler = 1.5;
+        ThermalWin &w = win();
+        ThermalPrinter::gport = QStringLiteral("hxwin");
+        w.setText("make", "Zebra ZPL");
+        w.setText("width1", c.width);
+        w.setText("FeedLength", "19");
+        w.setText("resolution", c.resolution);
+        w.labelnum(1)->setText("1");
+        w.PushButton10_Action();
+        EXPECT_EQ(ThermalPrinter::picout.size(), c.picture) << c.resolution << " " << c.width;
+        EXPECT_EQ(parselabels::scaler, 1.5);
+        EXPECT_EQ(downloads(queue.nextJob()).size(), 1) << c.resolution;
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
