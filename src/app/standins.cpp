@@ -2,6 +2,7 @@
 // window, splash, welcome, getting started, bug reporter, database logon,
 // settings).
 #include "app/startuplinks.h"
+#include "app/thermalside.h"
 #include "app/userlevels.h"
 
 #include "app/mainwindowlink.h"
@@ -65,7 +66,7 @@ StartupLinks defaults()
     };
     l.bugReport = askToSend;
     l.askForLogon = [] { return dbaseconnect::askForLogon(); };
-    l.printHotKey = [](int index) { qInfo("HalvexPro: print hot key F%d", 5 + index); };
+    l.printHotKey = printHotKey;
     l.controlKeyDown = [] {
         return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
                (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);

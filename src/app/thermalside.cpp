@@ -1,11 +1,19 @@
 #include "app/thermalside.h"
 
 #include "app/state/enginestate.h"
+#include "app/state/runstate.h"
+#include "app/state/wordforms.h"
+#include "layout/loader.h"
+#include "records/datastore.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
 #include "thermal/window/thermallinks.h"
 #include "thermal/window/thermalwin.h"
 #include "ui/common/ButtonBox.h"
+#include "ui/common/LimitedField.h"
+#include "ui/table/kinds.h"
+
+#include <QDir>
 
 namespace app {
 
@@ -41,6 +49,8 @@ void linkThermalWindow()
 {
     static MainWindowSide side;
     thermalwin::setMainSide(&side);
+    static thermalwin::LayoutThermalPrintRun run;
+    thermalwin::setPrintRun(&run);
     thermalwin::install();
 }
 
@@ -55,6 +65,62 @@ void showThermalWindow()
         w.setText(QStringLiteral("width1"), QString::number(parselabels::lacross * parselabels::lwidth));
         w.setText(QStringLiteral("FeedLength"), QString::number(parselabels::lheight));
     }
+}
+
+} // namespace app
+
+namespace app {
+
+void printHotKey(int /*index: F5 and F6 do the same*/)
+{
+    namespace pl = parselabels;
+    if (!mainwin::exists())
+        return;
+    mainwin::main &w = mainwin::instance();
+    if (!w.TabPanel1() || w.TabPanel1()->value() != 2)
+        return;
+    // The record kind whose word the page heading shows: items first, then
+    // users, else locations.
+    const QString heading = w.Toplabel() ? w.Toplabel()->text() : QString();
+    auto shows = [&](const QString &word) {
+        const QString t = wordforms::titleCase(word);
+        return !t.isEmpty() && heading.contains(t, Qt::CaseInsensitive);
+    };
+    QString id, group;
+    if (shows(init::data1title)) {
+        id = w.Itemfield(0) ? w.Itemfield(0)->text() : QString();
+        group = QStringLiteral("CurrentItem");
+    } else if (shows(init::data2title)) {
+        id = w.Userfield(0) ? w.Userfield(0)->text() : QString();
+        group = QStringLiteral("CurrentUser");
+    } else {
+        id = w.Userfield(75) ? w.Userfield(75)->text() : QString();
+        group = QStringLiteral("CurrentLocation");
+    }
+    id = id.trimmed();
+    pl::labelfolder = group;
+    if (w.labstart(3))
+        w.labstart(3)->setText(QString());
+    const QDir folder(QDir(datastore::GetLabelTemplatesFolder()).filePath(group));
+    if (folder.exists())
+        pl::lpath2 = folder.absolutePath() + QLatin1Char('/');
+    pl::SetLabelLayoutName(nullptr, pl::lpath2 + QStringLiteral("ItemLabel"));
+    pl::loadtemplate(pl::labellayoutname, false);
+    pl::cfield = pl::cfield2 = pl::selection = -1;
+    // The load fills the print-time fields from the layout; the record's id
+    // goes into the first one's value only now, so the print uses it.
+    if (pl::customFldLst.isEmpty())
+        pl::customFldLst.append(QStringList{QString(), QString()});
+    QStringList &cell = pl::customFldLst[0];
+    while (cell.size() < 2)
+        cell << QString();
+    cell[1] = id;
+    if (w.TabPanel1()->value() == 2 && w.canvas6())
+        w.canvas6()->update();
+    thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
+    t.ShowWithin(&w);
+    t.setText(QStringLiteral("width1"), QString::number(pl::lacross * pl::lwidth));
+    t.setText(QStringLiteral("FeedLength"), QString::number(pl::lheight));
 }
 
 } // namespace app

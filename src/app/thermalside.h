@@ -13,4 +13,11 @@ void linkThermalWindow();
 // across times label width) and height go into it.
 void showThermalWindow();
 
+// The print hot keys F5 and F6 (index 0 and 1, the same action): on the
+// label editor page, the shown record's "ItemLabel" layout of its group is
+// loaded and drawn on the editor canvas, the record's id put into the first
+// print-time cell, and the thermal printer window opened with the label's
+// width and length, to print from there.
+void printHotKey(int index);
+
 } // namespace app

@@ -295,6 +295,25 @@ void Run::readSections()
 // counts as 1.
 int Run::copiesOfRecord()
 {
+    if (pl::thermalout != 0) {
+        // A thermal printer repeats a label itself: a record's own count
+        // becomes the job's copy count (grepeats), otherwise the thermal
+        // window's duplicates stand; the label is drawn once.
+        double value = -1;
+        if (pl::csvrepeat >= 0 && records) {
+            const My_FieldPtr f = records->IdxField(pl::csvrepeat + 1);
+            value = f ? f->DoubleValue() : 1;
+        } else if (pl::csvrepeat >= 0 && csv) {
+            const CSVFieldPtr &f = csv->IdxField(pl::csvrepeat);
+            value = f ? pl::cdblg(f->StringValue()) : 1;
+        } else if (!repeatField.isEmpty() && records) {
+            const My_FieldPtr f = records->Field(repeatField);
+            value = f ? f->DoubleValue() : 1;
+        }
+        if (value >= 0)
+            pl::grepeats = value < 1 ? 1 : int(value);
+        return 1;
+    }
     double value = 1;
     if (pl::csvrepeat >= 0 && records) {
         const My_FieldPtr f = records->IdxField(pl::csvrepeat + 1);
@@ -381,10 +400,14 @@ void Run::page()
         walk(p, pl::lmarg, pl::tmarg, 1, headerStart, headerEnd);
     if (pl::editmode)
         pl::lacross = pl::ldown = 1;
-    double originX = pl::toPoints(pl::lleft) + pl::lmarg + nacross * width;
-    for (int column = nacross + 1; column <= pl::lacross && !stopped; ++column) {
-        double originY = pl::toPoints(pl::ltop) + pl::tmarg + ndown * height;
-        for (int row = ndown + 1; row <= pl::ldown && !stopped; ++row) {
+    // A thermal printer's picture is one label: each label is a page of its
+    // own at the printer's offsets, whatever sheet the layout describes.
+    const bool oneLabel = pl::thermalout != 0;
+    const int across = oneLabel ? 1 : pl::lacross, down = oneLabel ? 1 : pl::ldown;
+    double originX = oneLabel ? pl::lmarg : pl::toPoints(pl::lleft) + pl::lmarg + nacross * width;
+    for (int column = nacross + 1; column <= across && !stopped; ++column) {
+        double originY = oneLabel ? pl::tmarg : pl::toPoints(pl::ltop) + pl::tmarg + ndown * height;
+        for (int row = ndown + 1; row <= down && !stopped; ++row) {
             const bool firstCopy = copiesLeft <= 0;
             if (firstCopy)
                 copiesLeft = copiesOfRecord();
@@ -507,7 +530,7 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
             r.spage = 1;
             r.epage = 65535;
         }
-        if (mode == 2 || mode == -1) {
+        if ((mode == 2 || mode == -1) && pl::thermalout == 0) {
             r.nacross = startPosition(controlText("labstart", 0)) - 1;
             r.ndown = startPosition(controlText("labstart", 1)) - 1;
         }

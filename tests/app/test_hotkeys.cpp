@@ -2,6 +2,14 @@
 // event; application shortcuts without X11, system-wide key grabs under X11.
 #include "appfixture.h"
 
+#include "app/partlinks.h"
+#include "app/state/enginestate.h"
+#include "mainwindow/kinds.h"
+#include "records/datastore.h"
+#include "thermal/thermalprinter.h"
+#include "thermal/window/thermalwin.h"
+#include "ui/common/LimitedField.h"
+
 #include <QGuiApplication>
 #include <QLibrary>
 #include <QTest>
@@ -78,6 +86,55 @@ TEST_F(HotKeys, UnknownKeyCodesAreNotRegistered)
     EXPECT_EQ(reg(5000), 0);
     HotKeyMethods::UnregisterHotKey(0);
     HotKeyMethods::UnregisterHotKey(123456);
+}
+
+// The action both keys run, as start-up wires it: on the label editor page
+// the shown record's "ItemLabel" of its group is loaded, the record's id goes
+// into the first print-time cell after the load, and the thermal printer
+// window opens with the label's width (labels across times width) and length.
+TEST_F(HotKeys, ThePrintKeyLoadsTheShownRecordsItemLabelAndOpensTheThermalWindow)
+{
+    App::setSupportLocator(&App::locateSupportFolder);
+    ASSERT_FALSE(App::supportLoc().isEmpty());
+    init::preffolder();
+    app::resetStartupLinks();
+    app::linkParts();
+    parselabels::resetEngineState();
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath(QStringLiteral("CurrentItem"));
+    ASSERT_TRUE(QDir().mkpath(group));
+    const QString layout = group + QStringLiteral("/ItemLabel");
+    ASSERT_TRUE(testutil::writeFile(layout, "<Label|T=0|L=0|A=2|D=1|W=50|H=25||,|PW=100|PH=25|False|>\r<Vers=0>\r"
+                                            "<Title=ItemLabel>\r<Header=0>\r</Header>\r"
+                                            "<Text|X=1|Y=1|W=40|H=6|Data=Hi|Font=Arial|Size=9|Style=|Align=Left|>\r"
+                                            "<Footer=0>\r</Footer>\r"));
+    init::data1title = QStringLiteral("item");
+    init::data2title = QStringLiteral("user");
+    mainwin::main &w = mainwin::instance();
+    w.Toplabel()->setText(QStringLiteral("Item Details"));
+    w.Itemfield(0)->setText(QStringLiteral(" IT-42 "));
+    w.labstart(3)->setText(QStringLiteral("old"));
+    parselabels::customFldLst = {{QStringLiteral("Id"), QStringLiteral("before")}};
+
+    // Elsewhere than the label editor page: nothing happens.
+    w.TabPanel1()->setValue(1);
+    app::startuplinks().printHotKey(0);
+    EXPECT_TRUE(parselabels::labellayoutname.isEmpty());
+    EXPECT_FALSE(thermalwin::ThermalWin::exists());
+
+    w.TabPanel1()->setValue(2);
+    app::startuplinks().printHotKey(1);
+    EXPECT_EQ(parselabels::labelfolder, "CurrentItem");
+    EXPECT_EQ(parselabels::labellayoutname, layout);
+    EXPECT_EQ(parselabels::customFldLst.value(0).value(1), "IT-42");
+    EXPECT_EQ(w.labstart(3)->text(), "");
+    EXPECT_EQ(parselabels::selection, -1);
+    ASSERT_TRUE(thermalwin::ThermalWin::exists());
+    EXPECT_EQ(ThermalPrinter::setting("width1"), "100");
+    EXPECT_EQ(ThermalPrinter::setting("FeedLength"), "25");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    thermalwin::ThermalWin::instance().close();
+    ThermalPrinter::setThermalWin(nullptr);
+    parselabels::resetEngineState();
 }
 
 TEST_F(HotKeys, TheOpenEventRegistersF5AndF6AndTheCloseEventReleasesThem)

@@ -72,6 +72,8 @@ const std::set<std::string> kDefaultIsReal = {
     "app::startuplinks.mainWindow", "app::startuplinks.mainSurface", "app::startuplinks.splash",
     "app::startuplinks.closeSplash", "app::startuplinks.started", "app::startuplinks.wellcome",
     "app::startuplinks.bugReport", "app::startuplinks.askForLogon", "app::startuplinks.controlKeyDown",
+    // The print hot keys' action (app/thermalside.cpp).
+    "app::startuplinks.printHotKey",
     "app::startuplinks.applicationFolder", "app::startuplinks.applicationFileName",
     // The asset settings window itself, opened at a step.
     "app::startuplinks.settingsWindow",
@@ -90,7 +92,6 @@ const std::set<std::string> kDefaultIsReal = {
 // Link -> the part it stands in for, as README names it.
 const std::map<std::string, std::string> kStandIns = {
     {"app::startuplinks.checkreorders", "the re-order list"},
-    {"app::startuplinks.printHotKey", "printing"},
     {"app::startuplinks.updateCheck", "the update checker"},
     {"app::commandlinks.editmode", "the layouts"},
     {"app::commandlinks.layoutOperation", "the layouts"},

@@ -1,0 +1,219 @@
+// The thermal print run as the program wires it: a layout fed from a CSV
+// file, printed from the thermal printer window, reaches the private
+// print scheduler's raw queue as one label per row; the labels render
+// (zpl-renderer-js, on the data rewritten as plain hex) and their Code 128
+// symbols decode (zbarimg) in the rows' order.
+#include "windowfixture.h"
+#include "zplread.h"
+
+#include "app/partlinks.h"
+#include "app/state/dictionary.h"
+#include "app/state/enginestate.h"
+#include "layout/loader.h"
+#include "support/cupsjobs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+using thermalwin::ThermalWin;
+
+namespace {
+
+class ThermalRun : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        qputenv("PATH", savedPath); // the real CUPS tools
+        if (!queue.open(QStringLiteral("hxwin")))
+            HX_MISSING("the private cupsd with its raw queue hxwin");
+        if (!QFileInfo::exists(renderer() + QStringLiteral("/node_modules/zpl-renderer-js")))
+            HX_MISSING("zpl-renderer-js (npm ci in tests/thermal/zpl)");
+        if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
+            HX_MISSING("zbarimg (zbar-tools)");
+        parselabels::resetEngineState();
+        init::prefsdictionary.setValue(QStringLiteral("labdigits"), QStringLiteral("10"));
+        init::prefsdictionary.setValue(QStringLiteral("labserialstart"), QStringLiteral("0001"));
+        app::linkParts();
+    }
+    void TearDown() override
+    {
+        thermalwin::setPrintRun(nullptr);
+        parselabels::resetEngineState();
+        WindowTest::TearDown();
+    }
+    static QString renderer() { return QStringLiteral(HX_ZPL_RENDERER); }
+
+    // A 38 × 20 mm label: the first column as a Code 128, the second as text.
+    void openCsvLayout(const QByteArray &rows)
+    {
+        const QString data = support.file(QStringLiteral("rows.csv"));
+        ASSERT_TRUE(testutil::writeFile(data, rows));
+        openLayout(data, "~CSV Column Item 1~", "~CSV Column Item 2~");
+    }
+    void openLayout(const QString &source, const QByteArray &code, const QByteArray &text)
+    {
+        const QString path = support.file(QStringLiteral("Rows"));
+        ASSERT_TRUE(testutil::writeFile(
+            path, ("<Label|T=0|L=0|A=1|D=1|W=38|H=20||" + source.toUtf8() +
+                   "|PW=38|PH=20|False|>\r<Vers=0>\r<Title=Rows>\r<Header=0>\r</Header>\r"
+                   "<Barcode|X=1|Y=1|W=72|H=12|Data=" + code + "|Type=Code 128|Width=36|Align=Left|"
+                   "Item=100|Humans=0|>\r"
+                   "<Text|X=2|Y=14|W=34|H=5|Data=" + text + "|Font=Arial|Size=9|Style=|Align=Left|>\r"
+                   "<Footer=0>\r</Footer>\r")));
+        parselabels::SetLabelLayoutName(nullptr, path);
+        parselabels::loadtemplate(path, false);
+    }
+
+    // Prints from the window as a user does: queue, make, size, count.
+    void print(const QString &count)
+    {
+        ThermalWin &w = win();
+        ThermalPrinter::gport = QStringLiteral("hxwin");
+        w.setText("make", "Zebra ZPL");
+        w.setText("width1", "38");
+        w.setText("FeedLength", "20");
+        w.setText("copies", "1");
+        w.combo("resolution")->setCurrentIndex(0); // 203
+        w.labelnum(1)->setText(count);
+        w.PushButton10_Action();
+    }
+
+    // The job with every download as plain hex, rendered; the symbols the
+    // labels carry, in order.
+    QStringList decodeLabels(QByteArray job)
+    {
+        const QList<Download> dl = downloads(job);
+        int from = 0;
+        for (const Download &d : dl) {
+            Rows rows;
+            QString why;
+            if (!decodeZpl(d.data, d.bpr, &rows, &why)) {
+                ADD_FAILURE() << why.toStdString();
+                return {};
+            }
+            QByteArray plain;
+            for (const QByteArray &r : rows)
+                plain += r.toHex().toUpper();
+            const int at = int(job.indexOf(d.data, job.indexOf("~DG", from)));
+            job.replace(at, d.data.size(), plain);
+            from = at + int(plain.size());
+        }
+        const QString path = support.file(QStringLiteral("job.zpl"));
+        EXPECT_TRUE(testutil::writeFile(path, job));
+        const QString out = support.file(QStringLiteral("png"));
+        QByteArray stdoutText, err;
+        EXPECT_EQ(testutil::run(QStringLiteral("node"),
+                                {renderer() + QStringLiteral("/render.js"), path, out, QStringLiteral("38"),
+                                 QStringLiteral("20"), QStringLiteral("8")},
+                                &stdoutText, &err),
+                  0)
+            << err.toStdString();
+        QStringList codes;
+        const int labels = stdoutText.trimmed().toInt();
+        for (int i = 0; i < labels; ++i) {
+            QByteArray code;
+            testutil::run(QStringLiteral("zbarimg"),
+                          {QStringLiteral("-q"), QStringLiteral("--raw"), out + QStringLiteral("/label-%1.png").arg(i)},
+                          &code);
+            if (!code.trimmed().isEmpty())
+                codes << QString::fromUtf8(code.trimmed());
+        }
+        return codes;
+    }
+
+    testutil::CupsQueue queue;
+};
+
+} // namespace
+
+TEST_F(ThermalRun, ACsvLayoutPrintsOneLabelPerRowInOrder)
+{
+    openCsvLayout("TR-0001,Alpha\r\nTR-0002,Beta\r\nTR-0003,Gamma\r\n");
+    print(QStringLiteral("1"));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    const QByteArray job = queue.nextJob();
+    ASSERT_FALSE(job.isEmpty());
+    EXPECT_EQ(downloads(job).size(), 3);
+    EXPECT_EQ(job.count("^PQ1"), 3) << job.toStdString();
+    EXPECT_EQ(decodeLabels(job), (QStringList{"TR-0001", "TR-0002", "TR-0003"}));
+    // The run reserved the label serial once; the run's state is put back.
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString(), "0000000002");
+    EXPECT_EQ(parselabels::thermalout, 0);
+    EXPECT_EQ(ThermalPrinter::picout.size(), QSize(304, 160));
+}
+
+TEST_F(ThermalRun, AResolutionOutsideTheTableSendsNothingAndKeepsTheSerial)
+{
+    openCsvLayout("TR-0001,Alpha\r\n");
+    const double scale = parselabels::scaler;
+    ThermalWin &w = win();
+    ThermalPrinter::gport = QStringLiteral("hxwin");
+    w.setText("make", "Zebra ZPL");
+    w.setText("width1", "38");
+    w.setText("FeedLength", "20");
+    w.setText("resolution", "400");
+    w.labelnum(1)->setText("1");
+    w.PushButton10_Action();
+    ASSERT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_TRUE(rec.ui.messages().first().startsWith("Error in print function T ")) << rec.ui.messages().first().toStdString();
+    EXPECT_EQ(parselabels::scaler, scale);
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString(), "0001");
+    EXPECT_TRUE(queue.nextJob(2500).isEmpty());
+}
+
+// A list of chosen records, one line each: a label a line with its key in
+// the first print-time entry, its quantity as the duplicates ("*" keeps
+// them, empty is 1); a list of one line is printed as a list too.
+TEST_F(ThermalRun, AListOfChosenRecordsPrintsOneLabelALineWithItsDuplicates)
+{
+    openLayout(QStringLiteral(","), "{f2}", "Key {f2}");
+    parselabels::globquant = QStringLiteral("A1,3\rB2,*\rC3,\r");
+    print(QStringLiteral("1"));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    QByteArray job = queue.nextJob();
+    ASSERT_EQ(downloads(job).size(), 3) << job.left(2000).toStdString();
+    const QList<int> at = {int(job.indexOf("^PQ")), int(job.indexOf("^PQ", job.indexOf("^PQ") + 1)),
+                           int(job.lastIndexOf("^PQ"))};
+    EXPECT_EQ(job.mid(at[0], 4), "^PQ3");
+    EXPECT_EQ(job.mid(at[1], 4), "^PQ3");
+    EXPECT_EQ(job.mid(at[2], 4), "^PQ1");
+    EXPECT_EQ(decodeLabels(job), (QStringList{"A1", "B2", "C3"}));
+    EXPECT_TRUE(parselabels::globquant.isEmpty());
+
+    parselabels::globquant = QStringLiteral("D4,2\r");
+    print(QStringLiteral("1"));
+    job = queue.nextJob();
+    EXPECT_EQ(decodeLabels(job), QStringList{"D4"});
+    EXPECT_TRUE(job.contains("^PQ2")) << job.right(300).toStdString();
+}
+
+// The label picture from the window's resolution, width and length: the
+// width a whole number of bytes; "200" is a 203 dpi printer.
+TEST_F(ThermalRun, ThePictureFollowsTheResolutionAndTheScaleIsPutBack)
+{
+    openCsvLayout("TR-0001,Alpha\r\n");
+    const struct {
+        const char *resolution, *width;
+        QSize picture;
+    } cases[] = {
+        {"203", "38", {304, 152}}, {"200", "38", {304, 152}}, {"300", "38", {456, 228}},
+        {"600", "38", {912, 456}}, {"203", "50.8", {408, 152}},
+    };
+    for (const auto &c : cases) {
+        parselabels::scaler = 1.5;
+        ThermalWin &w = win();
+        ThermalPrinter::gport = QStringLiteral("hxwin");
+        w.setText("make", "Zebra ZPL");
+        w.setText("width1", c.width);
+        w.setText("FeedLength", "19");
+        w.setText("resolution", c.resolution);
+        w.labelnum(1)->setText("1");
+        w.PushButton10_Action();
+        EXPECT_EQ(ThermalPrinter::picout.size(), c.picture) << c.resolution << " " << c.width;
+        EXPECT_EQ(parselabels::scaler, 1.5);
+        EXPECT_EQ(downloads(queue.nextJob()).size(), 1) << c.resolution;
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
