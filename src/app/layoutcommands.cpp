@@ -14,7 +14,7 @@
 #include "ui/common/Quantity.h"
 #include "ui/uiservice.h"
 
-#include <memory>
+#include <QPointer>
 
 namespace app {
 
@@ -84,9 +84,12 @@ void print()
     if (!needLayout())
         return;
     if (pl::serialflag) {
-        // A serial layout asks how many labels instead of which rows.
-        std::unique_ptr<Quantity> ask(Quantity::newSerialWindow());
+        // A serial layout asks how many labels instead of which rows. The
+        // window deletes itself when closed.
+        QPointer<Quantity> ask = Quantity::newSerialWindow();
         ask->showModalWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
+        if (ask)
+            ask->deleteLater();
     } else {
         const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
         if (!pl::label_type.isEmpty() && pl::label_type.at(0) != 0 && layout && showsData(*layout)) {
@@ -97,6 +100,10 @@ void print()
     }
     pl::gthermal = 0;
     pl::printerprintlabel();
+    // The choice was for this print: left behind, it would limit the next
+    // run of any layout (the item label, a transaction document) to rows
+    // chosen from another source.
+    pl::csvRows.clear();
 }
 
 void viewAsList()

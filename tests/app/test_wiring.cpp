@@ -967,9 +967,12 @@ TEST_F(Wired, LayoutPagePrintAsksForTheRecordsAndExportWritesThem)
     App::_FilePrint_Action();
     choice = PickBAndD;
     App::_FilePrint_Action();
+    // The choice does not outlive its print: the next export writes every record.
+    QFile::remove(exported);
+    app::commandlinks().doeditlayouts(3, QStringLiteral("Export As CSV File"));
+    EXPECT_EQ(testutil::readFile(exported), QByteArray("A\rB\rC\rD\r"));
     driver.stop();
-    EXPECT_EQ(seen, QStringList({"save: CSV File (*.csv)", "rows: A,B,C,D", "rows: A,B,C,D"}));
-    EXPECT_EQ(parselabels::csvRows.size(), 2);
+    EXPECT_EQ(seen, QStringList({"save: CSV File (*.csv)", "rows: A,B,C,D", "rows: A,B,C,D", "save: CSV File (*.csv)"}));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 
     // The first job to arrive is the chosen records' (the cancelled one sent none).
@@ -980,6 +983,5 @@ TEST_F(Wired, LayoutPagePrintAsksForTheRecordsAndExportWritesThem)
     QByteArray text;
     ASSERT_EQ(testutil::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &text), 0);
     EXPECT_EQ(QString::fromUtf8(text).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts), QStringList({"B", "D"}));
-    parselabels::csvRows.clear();
     LabelManager::setCurrentLabelLayout(nullptr);
 }
