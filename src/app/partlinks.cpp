@@ -11,6 +11,7 @@
 #include "app/partlinks.h"
 
 #include "app/App.h"
+#include "app/layoutcommands.h"
 #include "app/menucommands.h"
 #include "app/navigation.h"
 #include "app/filetypes.h"
@@ -359,12 +360,15 @@ void linkParts()
     m.setCurrentPicture = [](const QImage &picture) { datastore::CurrentPicture = picture; };
 
     // The thermal printer window: the live thermal settings, and the layout
-    // commands' thermal print, which shows it within the main window (the
-    // other layout commands are not built yet).
+    // commands' thermal print, which shows it within the main window; the
+    // page print (after the print record selection window), the list and
+    // the CSV export are app/layoutcommands.*.
     linkThermalWindow();
     m.doeditlayouts = [](int code, const QString &command) {
         if (code == 32 && command == QLatin1String("Print To Thermal Printer"))
             showThermalWindow();
+        else if (code != 30 && !(code >= 33 && code <= 36))
+            runLayoutCommand(command); // "Print", "View As List", "Export As CSV File"
     };
 
     linkLayoutEngine();

@@ -28,11 +28,6 @@ QString headingLine(const QString &header)
     return {};
 }
 
-bool flagged(int column)
-{
-    return !exportColumns.isEmpty() && column - 1 < exportColumns.size() && exportColumns.at(column - 1);
-}
-
 } // namespace
 
 void setheadings(const QString &header, int mode, QIODevice *out)
@@ -45,15 +40,15 @@ void setheadings(const QString &header, int mode, QIODevice *out)
     if (mode == -2 || mode == -4) {
         if (line.isEmpty())
             return;
+        // Field 0 holds the title and the last closes the line; heading j
+        // stands over data column j.
         const QStringList fields = line.split(QLatin1Char('|'));
-        QStringList written;
-        for (int j = 1; j <= fields.size() - 2; ++j)
-            if (flagged(j))
-                written << fields.at(j);
-        if (written.isEmpty())
-            return;
+        const QStringList headings = fields.mid(1, std::max<qsizetype>(fields.size() - 2, 0));
         // One record, one line end: a second CR would be an empty record.
-        const QString text = mode == -2 ? csvtext::record(written) : written.join(QLatin1Char('\t'));
+        const QString text = csvtext::line(headings, headings.size(), exportColumns,
+                                           mode == -2 ? csvtext::Kind::Comma : csvtext::Kind::Tab);
+        if (text.isEmpty())
+            return;
         out->write((text + QChar(13)).toUtf8());
         return;
     }

@@ -9,9 +9,10 @@ class QIODevice;
 namespace parselabels {
 
 // The heading row of a list run from a layout's header text (between
-// "<Header>" and "</Header>"): mode -2 writes the flagged column headings of
-// its "<Headings=" line as one CSV record ended by CR, -4 as tab-separated
-// text ended by CR (both only while exportHeadings is on); -3 sets the
+// "<Header>" and "</Header>"): mode -2 writes the chosen column headings of
+// its "<Headings=" line (every one while the field chooser was never used)
+// as one CSV record ended by CR, -4 as tab-separated text ended by CR, both
+// through the one writer csvtext::line and only while exportHeadings is on; -3 sets the
 // record list's title label and the columns' headings of templist. Any other
 // mode does nothing. A header without a heading line writes nothing.
 void setheadings(const QString &header, int mode, QIODevice *out);

@@ -5,6 +5,7 @@
 #include "db/databaseutils.h"
 #include "db/myrecordset.h"
 #include "layout/loader.h"
+#include "layout/reportcalc.h"
 #include "ui/uiservice.h"
 
 #include <cmath>
@@ -57,56 +58,6 @@ void storeSlot(int slot, double value)
     if (pl::globtotal.size() < 101)
         pl::globtotal.resize(101);
     pl::globtotal[slot] = formatTwoDecimals(value);
-}
-
-// Left to right, no precedence, over numbers and the record's fields.
-double evaluate(const QString &expression, My_RecordSet *rs)
-{
-    double result = 0, operand = 0;
-    QChar pending;
-    bool any = false;
-    for (qsizetype i = 0; i < expression.size();) {
-        const QChar c = expression[i];
-        if (c == QLatin1Char('*') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('/')) {
-            pending = c;
-            ++i;
-            continue;
-        }
-        bool have = false;
-        if (c.isDigit() || c == QLatin1Char('.')) {
-            qsizetype j = i;
-            while (j < expression.size() && (expression[j].isDigit() || expression[j] == QLatin1Char('.')))
-                ++j;
-            operand = expression.mid(i, j - i).toDouble();
-            i = j;
-            have = true;
-        } else if (c.isLetter() && c.unicode() < 128) {
-            qsizetype j = i;
-            while (j < expression.size() && expression[j].unicode() < 128 && expression[j].isLetterOrNumber())
-                ++j;
-            if (const My_FieldPtr f = rs ? rs->Field(expression.mid(i, j - i)) : My_FieldPtr())
-                operand = numberOf(f->StringValue());
-            i = j;
-            have = true;
-        } else {
-            ++i;
-        }
-        if (!have)
-            continue;
-        if (!any || pending.isNull())
-            result = operand;
-        else if (pending == QLatin1Char('*'))
-            result *= operand;
-        else if (pending == QLatin1Char('+'))
-            result += operand;
-        else if (pending == QLatin1Char('-'))
-            result -= operand;
-        else
-            result /= operand;
-        pending = QChar();
-        any = true;
-    }
-    return result;
 }
 
 } // namespace
@@ -172,7 +123,7 @@ void lineCalculations(const QString &line, My_RecordSet *rs, bool firstCopy)
                 const QString inner = expression.mid(p + 4, close < 0 ? -1 : close - p - 4);
                 // A record adds its value once, whatever its copies.
                 if (firstCopy)
-                    storeSlot(slot, numberOf(pl::globtotal.value(slot)) + evaluate(inner, rs));
+                    storeSlot(slot, numberOf(pl::globtotal.value(slot)) + pl::subcalc(inner, rs));
                 p = close < 0 ? expression.size() : close + 1;
                 continue;
             }

@@ -9,6 +9,8 @@
 //
 // Lengths: the sheet geometry is in millimetres and becomes whole output
 // units through parselabels::toPoints, so positions never gather fractions.
+#include "app/state/csvtext.h"
+
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -55,21 +57,12 @@ void advanceLabelSerial();
 
 // ---- Export lines ----
 
-enum class ExportKind { Comma = 0, Tab = 1 };
+// Export lines are written by the one writer, csvtext::line (comma- or
+// tab-separated, the chosen columns only); their heading line by
+// parselabels::setheadings through the same writer.
+using ExportKind = csvtext::Kind;
 // Every line of an export file ends with this, the heading line too.
 inline constexpr char kExportLineEnd = '\r';
-// One value as it stands in the file. Comma-separated: a value holding a
-// comma, a double quote, CR or LF is written between double quotes with its
-// quotes doubled. Tab-separated: tab, CR and LF become a space.
-QString exportField(const QString &text, ExportKind kind);
-// One line of the chosen positions of texts (the first `count`), without
-// its line end. An empty choice (the field chooser never used) writes every
-// position; a position beyond a non-empty choice is not chosen.
-QString exportLine(const QStringList &texts, int count, const QList<bool> &chosen, ExportKind kind);
-// The heading line of a "<Headings|title|h1|...|>" line from the header
-// section's text: the headings whose column is chosen, empty when the text
-// holds no headings.
-QString headingLine(const QString &headerText, const QList<bool> &chosen, ExportKind kind);
 
 // ---- Report calculations ----
 

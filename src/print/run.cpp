@@ -6,10 +6,14 @@
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
 #include "db/myrecordset.h"
+#include "layout/excelimport.h"
 #include "layout/labelmodel.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
+#include "layout/odbcsource.h"
+#include "layout/datatext.h"
 #include "layout/parselabel.h"
+#include "layout/reportcalc.h"
 #include "records/datastore.h"
 #include "ui/uiservice.h"
 
@@ -131,7 +135,17 @@ struct Run {
             return records->atEOF();
         if (csv)
             return csv->atEOF();
+        if (kind == 2 && hasSource)
+            return excelimport::exceleof;
         return false;
+    }
+
+    // A worksheet is read row by row (from 1) through the cells of the
+    // loaded sheet; past its last row the source is used up.
+    void moveToSheetRow(int row)
+    {
+        excelimport::excelline = row;
+        excelimport::exceleof = row < 1 || row > excelimport::excelmaxlines;
     }
 
     void walk(QPainter *p, double x, double y, int section, int first, int last)
@@ -231,8 +245,34 @@ void Run::open(QString &query)
         hasSource = true;
         break;
     }
+    case 2: {
+        // The worksheet chosen when the layout was opened (the worksheet
+        // chooser loaded its cells; a reload of the layout keeps them).
+        if (!excelimport::celldata || excelimport::excelColCount < 0)
+            throw RunEnd{QStringLiteral("You need to choose an excel file")};
+        moveToSheetRow(1);
+        hasSource = true;
+        break;
+    }
+    case 3: {
+        // The table chosen in the ODBC chooser, read again for this run.
+        if (!odbcfilemaker::connected())
+            throw RunEnd{QStringLiteral("You have not opened a connection to a database")};
+        const du::RecordSetPtr set = odbcfilemaker::LoadODBCData();
+        if (!set)
+            throw RunEnd{}; // "DB Error: " has been shown
+        odbcfilemaker::gmcc = set;
+        // A driver's result need not know its size or move back: the rows
+        // are read forward once and kept, counted by the table's count.
+        records = std::make_shared<My_RecordSet>(set, false);
+        records->setRecordCount(odbcfilemaker::gmrecordcount);
+        records->MoveFirst();
+        rs = records.get();
+        hasSource = true;
+        break;
+    }
     default:
-        throw RunEnd{QStringLiteral("Printing from a worksheet or an ODBC table is not available.")};
+        break;
     }
 
     // Where the run starts: the first chosen row, or the first row.
@@ -240,6 +280,8 @@ void Run::open(QString &query)
         const int first = pl::csvRows.first();
         if (records) {
             records->MoveToRecord(first);
+        } else if (kind == 2) {
+            moveToSheetRow(first);
         } else if (csv) {
             for (int i = 0; i < first && !csv->atEOF(); ++i) {
                 csv->MoveNext();
@@ -315,9 +357,14 @@ int Run::copiesOfRecord()
         return 1;
     }
     double value = 1;
-    if (pl::csvrepeat >= 0 && records) {
-        const My_FieldPtr f = records->IdxField(pl::csvrepeat + 1);
-        value = f ? f->DoubleValue() : 1;
+    // The copies column is counted from 1 in every source (the selection
+    // window's column number, a worksheet's letters as a number).
+    if (pl::csvrepeat >= 1 && records) {
+        const My_FieldPtr f = records->IdxField(pl::csvrepeat);
+        value = f && !f->Name().isEmpty() ? f->DoubleValue() : 1;
+    } else if (pl::csvrepeat >= 1 && kind == 2) {
+        const QString cell = excelimport::getcell(pl::colNumToString(pl::csvrepeat), QString::number(excelimport::excelline));
+        value = cell.trimmed().isEmpty() ? 1 : pl::cdblg(cell);
     } else if (pl::csvrepeat >= 0 && csv) {
         const CSVFieldPtr &f = csv->IdxField(pl::csvrepeat);
         value = f ? pl::cdblg(f->StringValue()) : 1;
@@ -344,6 +391,8 @@ void Run::advance()
         const int next = pl::csvRows.at(itemnumber - 1);
         if (records) {
             records->MoveToRecord(next);
+        } else if (kind == 2) {
+            moveToSheetRow(next);
         } else if (csv) {
             while (!csv->atEOF() && csv->RecordIndex < next) {
                 csv->MoveNext();
@@ -352,6 +401,8 @@ void Run::advance()
         }
     } else if (records) {
         records->MoveNext();
+    } else if (kind == 2) {
+        moveToSheetRow(excelimport::excelline + 1);
     } else if (csv) {
         csv->MoveNext();
     }
@@ -415,8 +466,8 @@ void Run::page()
                 lineCalculations(calcLine, rs, firstCopy);
             walk(p, originX, originY, 0, headerEnd, bodyEnd());
             if (exporting())
-                writeExportLine(exportLine(pl::itemtext, pl::linenumitems, pl::exportColumns,
-                                           mode == -4 ? ExportKind::Tab : ExportKind::Comma));
+                writeExportLine(csvtext::line(pl::itemtext, pl::linenumitems, pl::exportColumns,
+                                              mode == -4 ? csvtext::Kind::Tab : csvtext::Kind::Comma));
             if (--copiesLeft <= 0)
                 advance();
             originY += height;
@@ -562,18 +613,13 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
         r.selection = !pl::onscreen && !(layout && layout->invoice) && !pl::csvRows.isEmpty();
         r.readSections();
 
-        if (r.exporting()) {
-            // The header section's headings, when the field chooser asked
-            // for them.
-            if (pl::exportHeadings && r.headerEnd >= 1) {
-                QStringList head;
-                for (int i = r.headerStart; i <= r.headerEnd && i < pl::labelitems.size(); ++i)
-                    head << pl::labelitems[i];
-                const QString line = headingLine(head.join(QLatin1Char('\r')), pl::exportColumns,
-                                                 mode == -4 ? ExportKind::Tab : ExportKind::Comma);
-                if (!line.isEmpty())
-                    r.writeExportLine(line);
-            }
+        if (r.exporting() && r.headerEnd >= 1) {
+            // The header section's headings (when the field chooser asked
+            // for them), written by the same writer as the lines below.
+            QStringList head;
+            for (int i = r.headerStart; i <= r.headerEnd && i < pl::labelitems.size(); ++i)
+                head << pl::labelitems[i];
+            pl::setheadings(head.join(QLatin1Char('\r')), mode, r.file.get());
         }
 
         pl::ipage = 1;

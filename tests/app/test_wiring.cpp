@@ -20,6 +20,7 @@
 #include "layout/render.h"
 #include "layout/datasources.h"
 #include "layoutwin/datasourcewindows.h"
+#include "layoutwin/recordprintsel.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/services.h"
@@ -40,7 +41,9 @@
 #include "ui/common/commondialogs.h"
 #include "app/state/wiring.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -898,4 +901,99 @@ TEST_F(Wired, PrintThermalShowsTheThermalPrinterWindowAsTheLiveSettings)
     t.close();
     EXPECT_EQ(w.therwinopen, 0);
     EXPECT_FALSE(thermalwin::ThermalWin::exists());
+}
+
+// The layout page's commands through the program's wiring: "Export As CSV
+// File" writes the layout's records through the save dialog, "View As List"
+// lists them on the record list page; File > Print
+// opens the print record selection window over them, a cancelled choice
+// prints nothing and only the chosen records reach the printer.
+TEST_F(Wired, LayoutPagePrintAsksForTheRecordsAndExportWritesThem)
+{
+    testutil::CupsQueue queue;
+    if (!queue.open("hxraw")) {
+        HX_MISSING("the private cupsd with its raw queue hxraw");
+    }
+    if (testutil::run(QStringLiteral("pdftotext"), {QStringLiteral("-v")}) < 0) {
+        HX_MISSING("pdftotext (poppler-utils)");
+    }
+    for (const char *id : {"B", "C", "D"})
+        addItem(id);
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    const QString layout = templates + "/Stock Labels";
+    ASSERT_TRUE(testutil::writeFile(layout, "<Label|T=10|L=10|A=1|D=4|W=80|H=30|SELECT * FROM items ORDER BY itemfield0|"
+                                            "halvxitems|PW=210|PH=297|False|>\r<Vers=0>\r<Title=Stock Labels>\r"
+                                            "<Header=0>\r<Headings=Stock|Id|>\r</Header>\r"
+                                            "<Text|X=2|Y=2|W=70|H=8|Data=[itemfield0]|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                                            "<Footer=0>\r</Footer>\r"));
+    setPref("defaultprinter", "hxraw");
+    setPref("hideprintdialog", true);
+    datastore::gsearch.clear();
+    mainwin::main &w = mainwin::instance();
+    w.TabPanel1()->setValue(2); // the layout page
+    parselabels::SetLabelLayoutName(nullptr, layout);
+    parselabels::loadtemplate(layout, false);
+
+    // The modal windows as a user meets them.
+    const QString exported = QDir(templates).filePath("stock.csv");
+    enum { Cancel, PickBAndD } choice = Cancel;
+    QStringList seen;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget *top = QApplication::activeModalWidget();
+        if (auto *d = qobject_cast<QFileDialog *>(top)) {
+            seen << "save: " + d->nameFilters().join(";");
+            if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(exported);
+            static_cast<QDialog *>(d)->done(QDialog::Accepted);
+        } else if (auto *sel = qobject_cast<recordPrintSel *>(top)) {
+            QStringList listed;
+            for (int r = 0; r < sel->model()->rowCount(); ++r) {
+                const QString id = sel->model()->index(r, 0).data().toString();
+                listed << id;
+                if (id == "B" || id == "D")
+                    sel->recordsTbl()->selectionModel()->select(sel->model()->index(r, 0),
+                                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            }
+            seen << "rows: " + listed.join(",");
+            if (choice == Cancel)
+                Q_EMIT sel->cancelBtn()->Action();
+            else
+                Q_EMIT sel->printBtn()->Action();
+        }
+    });
+    driver.start(50);
+
+    app::commandlinks().doeditlayouts(3, QStringLiteral("Export As CSV File"));
+    EXPECT_EQ(testutil::readFile(exported), QByteArray("A\rB\rC\rD\r"));
+    // View As List: the layout's records on the record list page.
+    app::commandlinks().doeditlayouts(3, QStringLiteral("View As List"));
+    EXPECT_EQ(w.TabPanel1()->value(), 3);
+    auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->ListCountDOD(), 4);
+    EXPECT_EQ(list->Cell(3, 0), "D");
+    w.TabPanel1()->setValue(2);
+
+    App::_FilePrint_Action();
+    choice = PickBAndD;
+    App::_FilePrint_Action();
+    // The choice does not outlive its print: the next export writes every record.
+    QFile::remove(exported);
+    app::commandlinks().doeditlayouts(3, QStringLiteral("Export As CSV File"));
+    EXPECT_EQ(testutil::readFile(exported), QByteArray("A\rB\rC\rD\r"));
+    driver.stop();
+    EXPECT_EQ(seen, QStringList({"save: CSV File (*.csv)", "rows: A,B,C,D", "rows: A,B,C,D", "save: CSV File (*.csv)"}));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+
+    // The first job to arrive is the chosen records' (the cancelled one sent none).
+    const QByteArray job = queue.nextJob();
+    ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+    const QString pdf = QDir(templates).filePath("job.pdf");
+    ASSERT_TRUE(testutil::writeFile(pdf, job));
+    QByteArray text;
+    ASSERT_EQ(testutil::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &text), 0);
+    EXPECT_EQ(QString::fromUtf8(text).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts), QStringList({"B", "D"}));
+    LabelManager::setCurrentLabelLayout(nullptr);
 }

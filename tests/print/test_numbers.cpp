@@ -2,8 +2,11 @@
 // serial numbers and the export lines.
 #include "app/state/dictionary.h"
 #include "app/state/enginestate.h"
+#include "layout/reportcalc.h"
 #include "print/printrun.h"
 #include "support/testutil.h"
+
+#include <QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -68,19 +71,30 @@ TEST_F(Numbers, SerialsCountInExactDecimalsWithoutCuttingDigits)
 TEST_F(Numbers, ExportLinesQuoteWhatWouldSplitThem)
 {
     const QList<bool> all;
-    EXPECT_EQ(exportLine({"A", "B,C", "D"}, 3, all, ExportKind::Comma), QStringLiteral("A,\"B,C\",D"));
-    EXPECT_EQ(exportLine({"x\"y, z"}, 1, all, ExportKind::Comma), QStringLiteral("\"x\"\"y, z\""));
-    EXPECT_EQ(exportLine({"a\rb", "c\nd", "e\"f"}, 3, all, ExportKind::Comma),
+    EXPECT_EQ(csvtext::line({"A", "B,C", "D"}, 3, all, ExportKind::Comma), QStringLiteral("A,\"B,C\",D"));
+    EXPECT_EQ(csvtext::line({"x\"y, z"}, 1, all, ExportKind::Comma), QStringLiteral("\"x\"\"y, z\""));
+    EXPECT_EQ(csvtext::line({"a\rb", "c\nd", "e\"f"}, 3, all, ExportKind::Comma),
               QStringLiteral("\"a\rb\",\"c\nd\",\"e\"\"f\""));
-    EXPECT_EQ(exportLine({"A\tB", "C\r\nD"}, 2, all, ExportKind::Tab), QStringLiteral("A B\tC  D"));
+    EXPECT_EQ(csvtext::line({"A\tB", "C\r\nD"}, 2, all, ExportKind::Tab), QStringLiteral("A B\tC  D"));
     // Only the chosen columns; a column past the choice is not chosen.
-    EXPECT_EQ(exportLine({"A", "B", "D"}, 3, {true, false, true}, ExportKind::Comma), QStringLiteral("A,D"));
-    EXPECT_EQ(exportLine({"A", "B", "D"}, 3, {true, true}, ExportKind::Comma), QStringLiteral("A,B"));
-    // Headings stand over their columns.
-    EXPECT_EQ(headingLine(QStringLiteral("<Header=10>\r<Headings=Items|Id|Name, full|Place|>\r</Header>"), {true, true, false},
-                          ExportKind::Comma),
-              QStringLiteral("Id,\"Name, full\""));
-    EXPECT_EQ(headingLine(QStringLiteral("<Header=10>\r</Header>"), all, ExportKind::Comma), QString());
+    EXPECT_EQ(csvtext::line({"A", "B", "D"}, 3, {true, false, true}, ExportKind::Comma), QStringLiteral("A,D"));
+    EXPECT_EQ(csvtext::line({"A", "B", "D"}, 3, {true, true}, ExportKind::Comma), QStringLiteral("A,B"));
+    // Headings stand over their columns, written by the same writer.
+    const auto heading = [](const QString &header, const QList<bool> &chosen) {
+        parselabels::exportHeadings = true;
+        parselabels::exportColumns = chosen;
+        QBuffer b;
+        b.open(QIODevice::WriteOnly);
+        parselabels::setheadings(header, -2, &b);
+        parselabels::exportColumns.clear();
+        return b.data();
+    };
+    EXPECT_EQ(heading(QStringLiteral("<Header=10>\r<Headings=Items|Id|Name, full|Place|>\r</Header>"), {true, true, false}),
+              QByteArray("Id,\"Name, full\"\r"));
+    // Before the field chooser was ever used, every heading.
+    EXPECT_EQ(heading(QStringLiteral("<Header=10>\r<Headings=Items|Id|Name, full|Place|>\r</Header>"), all),
+              QByteArray("Id,\"Name, full\",Place\r"));
+    EXPECT_EQ(heading(QStringLiteral("<Header=10>\r</Header>"), all), QByteArray());
 }
 
 } // namespace

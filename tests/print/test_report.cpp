@@ -65,3 +65,32 @@ TEST_F(Report, ASumAddsEachRecordOnceWhateverItsCopies)
 }
 
 } // namespace
+
+// "%<…>" codes in count and total queries are bound as values: a typed
+// criterion holding quotes counts what it says, never widens the query.
+TEST_F(Report, CountAndTotalQueriesBindTheirCodesAsValues)
+{
+    QString typed;
+    pl::links().currentPage = [] { return 3; };
+    pl::links().controlText = [&](const QString &name, int index) {
+        return name == QLatin1String("labstart") && index == 5 ? typed : QString();
+    };
+    open(report({QStringLiteral("<Count|SELECT COUNT(*) FROM items WHERE itemfield0 = '%<f2>'|halvxitems|>"),
+                 QStringLiteral("<Total|SELECT SUM(itemfield7) FROM items WHERE itemfield0 = '%<f2>'|halvxitems|>")},
+                {QStringLiteral("\"/c\""), QStringLiteral("\"/v0\"")}));
+    const struct {
+        const char *typed;
+        QByteArray line;
+    } cases[] = {
+        {"A1", "1,2.00\r"},
+        {"A1' OR 'x'='x", "0,\r"},
+        {"x' UNION SELECT 99 --", "0,\r"},
+    };
+    for (const auto &c : cases) {
+        typed = QString::fromLatin1(c.typed);
+        const QByteArray out = exportRun();
+        // One line per item (two items), each showing the count and total.
+        EXPECT_EQ(out, c.line + c.line) << c.typed;
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}

@@ -1,0 +1,159 @@
+// The layout page's print and export commands (see layoutcommands.h).
+#include "app/layoutcommands.h"
+
+#include "app/state/enginestate.h"
+#include "db/csvrecordset.h"
+#include "layout/korvanerecordset.h"
+#include "layout/labelmodel.h"
+#include "layout/layoutlinks.h"
+#include "layoutwin/recordprintsel.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "personality/fieldlists.h"
+#include "records/listrun.h"
+#include "ui/common/Quantity.h"
+#include "ui/uiservice.h"
+
+#include <QPointer>
+
+namespace app {
+
+namespace pl = parselabels;
+
+namespace {
+
+void setControl(const char *name, int index, const QString &text)
+{
+    if (pl::links().setControlText)
+        pl::links().setControlText(QString::fromLatin1(name), index, text);
+}
+
+// The print and list runs start at the first label position, one copy each.
+void firstPositionOneCopy()
+{
+    setControl("repeatlabel", -1, QStringLiteral("1"));
+    setControl("labstart", 0, QStringLiteral("1"));
+    setControl("labstart", 1, QStringLiteral("1"));
+}
+
+// The list runs write into the record list, emptied first.
+void emptyRecordList()
+{
+    if (!mainwin::exists())
+        return;
+    auto &m = mainwin::instance();
+    pl::SetLabelListBox(m.ListBox1());
+    if (m.ListBox1())
+        m.ListBox1()->DeleteAllRows();
+}
+
+bool needLayout()
+{
+    if (!pl::labellayoutname.isEmpty())
+        return true;
+    ui::msgbox(QStringLiteral("You need to select a layout"));
+    return false;
+}
+
+// Whether the current layout shows rows of its data source, by the tests of
+// its kind; a workbook or ODBC layout counts as showing data without a count.
+bool showsData(const LabelManager::KorvaneLabelLayout &layout)
+{
+    if (layout.dataSet && layout.dataSet->Count() >= 1 && layout.dbLabel)
+        return true;
+    if (layout.csvLabel && layout.dataSetCSV && layout.dataSetCSV->RecordCount() >= 1)
+        return true;
+    return layout.excelLabel || layout.odbcLabel || layout.filemakerLabel;
+}
+
+// The source the selection window lists (1 CSV file, 2 worksheet, 3 ODBC,
+// 0 the layout's own records), as the print run will read it.
+int sourceKind(const LabelManager::KorvaneLabelLayout &layout)
+{
+    if (layout.csvLabel)
+        return 1;
+    if (layout.excelLabel)
+        return 2;
+    if (layout.odbcLabel || layout.filemakerLabel)
+        return 3;
+    return 0;
+}
+
+void print()
+{
+    if (!needLayout())
+        return;
+    if (pl::serialflag) {
+        // A serial layout asks how many labels instead of which rows. The
+        // window deletes itself when closed.
+        QPointer<Quantity> ask = Quantity::newSerialWindow();
+        ask->showModalWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
+        if (ask)
+            ask->deleteLater();
+    } else {
+        const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
+        if (!pl::label_type.isEmpty() && pl::label_type.at(0) != 0 && layout && showsData(*layout)) {
+            pl::iscsv = sourceKind(*layout);
+            if (pl::chooseRecordsToPrint() == -1)
+                return; // cancelled: nothing is printed
+        }
+    }
+    pl::gthermal = 0;
+    pl::printerprintlabel();
+    // The choice was for this print: left behind, it would limit the next
+    // run of any layout (the item label, a transaction document) to rows
+    // chosen from another source.
+    pl::csvRows.clear();
+}
+
+void viewAsList()
+{
+    if (!needLayout())
+        return;
+    const QString layoutName = pl::labellayoutname;
+    setControl("countfiel", -1, QString());
+    firstPositionOneCopy();
+    importstuff::currentstartrecord = 0;
+    emptyRecordList();
+    QString query;
+    pl::printlabel(nullptr, query, -3, 0, 0);
+    if (mainwin::exists())
+        if (kinds::PagePanel *panel = mainwin::instance().TabPanel1())
+            panel->setValue(3); // the record list page
+    pl::labellayoutname = layoutName;
+}
+
+void exportCsv()
+{
+    if (!needLayout())
+        return;
+    const QString layoutName = pl::labellayoutname;
+    firstPositionOneCopy();
+    emptyRecordList();
+    QString query;
+    pl::printlabel(nullptr, query, -2, 0, 0);
+    // The record list shows the layout's records again, from where it was.
+    pl::printlabel(nullptr, query, -3, 0, 0);
+    pl::labellayoutname = layoutName;
+}
+
+} // namespace
+
+bool runLayoutCommand(const QString &command)
+{
+    if (command.compare(QLatin1String("View As List"), Qt::CaseInsensitive) == 0) {
+        viewAsList();
+        return true;
+    }
+    if (command.compare(QLatin1String("Export As CSV File"), Qt::CaseInsensitive) == 0) {
+        exportCsv();
+        return true;
+    }
+    if (command.compare(QLatin1String("Print"), Qt::CaseInsensitive) == 0) {
+        print();
+        return true;
+    }
+    return false;
+}
+
+} // namespace app

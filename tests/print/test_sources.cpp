@@ -1,0 +1,132 @@
+// The print run reads worksheets and ODBC tables as it reads CSV rows: a
+// workbook made by openpyxl printed through bench/printrun to a PDF
+// (pdftotext reads its cells back), and the chosen rows and copies column of
+// a worksheet and of a table of the SQLite ODBC source in export runs.
+#include "printfixture.h"
+
+#include "layout/excelimport.h"
+#include "layout/odbcsource.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+using namespace printtest;
+namespace pl = parselabels;
+namespace xi = excelimport;
+namespace of = odbcfilemaker;
+
+namespace {
+
+// Debian's own Python, which has openpyxl.
+const QString kPython = QStringLiteral("/usr/bin/python3");
+
+// A first sheet that must not be printed, then "Stock": three rows with a
+// copies column in AB (past Z).
+const char *kBook = R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+wb.active.title = "Notes"
+wb.active["A1"] = "not this sheet"
+ws = wb.create_sheet("Stock")
+for r, (id, name, n) in enumerate([("BK-001", "Drill", 2), ("BK-002", "Saw", 0), ("BK-003", "Ladder", 1)], 1):
+    ws.cell(r, 1, id); ws.cell(r, 2, name); ws["AB%d" % r] = n
+wb.save(sys.argv[1])
+)";
+
+class Sources : public PrintTest {
+protected:
+    void SetUp() override
+    {
+        PrintTest::SetUp();
+        xi::resetState();
+        of::resetState();
+    }
+    void TearDown() override
+    {
+        xi::resetState();
+        of::resetState();
+        PrintTest::TearDown();
+    }
+    QString book()
+    {
+        const QString path = support.file(QStringLiteral("stock.xlsx"));
+        QByteArray err;
+        EXPECT_EQ(testutil::run(kPython, {QStringLiteral("-c"), QString::fromLatin1(kBook), path}, nullptr, &err), 0)
+            << err.toStdString() << " (python3-openpyxl)";
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(Sources, AWorkbookPrintsItsCellsThroughTheTool)
+{
+    if (testutil::run(QStringLiteral("pdftotext"), {QStringLiteral("-v")}) < 0)
+        HX_MISSING("pdftotext (poppler-utils)");
+    const QString path = layout(QStringLiteral("Book Labels"), QStringLiteral("Excel"), QString(),
+                                {QStringLiteral("ExcelCell(A)"), QStringLiteral("ExcelCell(B)")}, 1, 2);
+    const QString pdf = support.file(QStringLiteral("book.pdf"));
+    QByteArray err;
+    ASSERT_EQ(testutil::run(QStringLiteral(HX_PRINTRUN),
+                            {QStringLiteral("--layout"), path, QStringLiteral("--data"), book(), QStringLiteral("--sheet"),
+                             QStringLiteral("Stock"), QStringLiteral("--output"), pdf},
+                            nullptr, &err),
+              0)
+        << err.toStdString();
+    QByteArray text;
+    ASSERT_EQ(testutil::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &text), 0);
+    const QStringList words = QString::fromUtf8(text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    // Two labels a page: rows 1 and 2 on the first, row 3 alone on the second.
+    EXPECT_EQ(words, QStringList({"BK-001", "Drill", "BK-002", "Saw", "BK-003", "Ladder"}));
+    EXPECT_TRUE(err.contains("2 page(s)")) << err.toStdString();
+}
+
+TEST_F(Sources, AWorksheetsChosenRowsAndCopiesColumn)
+{
+    xi::excelfile = book();
+    ASSERT_EQ(xi::selectworksheet(2), QString());
+    open(layout(QStringLiteral("Sheet Export"), QStringLiteral("Excel"), QString(), {QStringLiteral("ExcelCell(A)")}));
+    EXPECT_EQ(exportRun(), QByteArray("BK-001\rBK-002\rBK-003\r"));
+    // Rows 1 and 2 chosen (tags are sheet rows), copies in AB: 2, and 0 read as 1.
+    pl::csvRows = {1, 2};
+    pl::csvrepeat = 28;
+    EXPECT_EQ(exportRun(), QByteArray("BK-001\rBK-001\rBK-002\r"));
+    pl::csvRows.clear();
+    pl::csvrepeat = -1;
+
+    // Without a loaded worksheet nothing is printed, and the user is told.
+    xi::resetState();
+    rec.ui.events.clear();
+    EXPECT_EQ(exportRun(), QByteArray());
+    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("You need to choose an excel file")});
+    EXPECT_EQ(pl::indraw, 0);
+}
+
+TEST_F(Sources, AnOdbcTablesRowsAndCopiesColumn)
+{
+    const QString dsn = testutil::env("HX_ODBC_DSN");
+    const QString file = testutil::env("HX_ODBC_FILE");
+    if (dsn.isEmpty() || file.isEmpty())
+        HX_MISSING("the SQLite ODBC source is not configured");
+    const QString table = QStringLiteral("printrows%1").arg(QCoreApplication::applicationPid());
+    testutil::sqlite3(file, QStringLiteral("DROP TABLE IF EXISTS %1; CREATE TABLE %1(id TEXT, qty INTEGER);"
+                                           "INSERT INTO %1 VALUES ('A', 1), ('B', 2), ('C', 3);")
+                                .arg(table));
+    open(layout(QStringLiteral("Table Export"), QStringLiteral("ODBC"), QString(), {QStringLiteral("DBField(id)")}));
+
+    // Before a connection: told, nothing written.
+    EXPECT_EQ(exportRun(), QByteArray());
+    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("You have not opened a connection to a database")});
+    rec.ui.events.clear();
+
+    of::gmsource = dsn;
+    ASSERT_TRUE(of::openodbcconnection(QStringLiteral("Admin"), QString())) << rec.ui.messages().join('\n').toStdString();
+    of::choosetable(table);
+    EXPECT_EQ(exportRun(), QByteArray("A\rB\rC\r"));
+    // Rows 0 and 2 chosen (tags count from 0), copies in column 2.
+    pl::csvRows = {0, 2};
+    pl::csvrepeat = 2;
+    EXPECT_EQ(exportRun(), QByteArray("A\rC\rC\rC\r"));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    testutil::sqlite3(file, QStringLiteral("DROP TABLE %1;").arg(table));
+}
