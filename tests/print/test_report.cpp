@@ -83,8 +83,9 @@ TEST_F(Report, CountAndTotalQueriesBindTheirCodesAsValues)
         QByteArray line;
     } cases[] = {
         {"A1", "1,2.00\r"},
-        {"A1' OR 'x'='x", "0,\r"},
-        {"x' UNION SELECT 99 --", "0,\r"},
+        // Nothing matches: no record counted, a total of nothing (never 99).
+        {"A1' OR 'x'='x", "0,.00\r"},
+        {"x' UNION SELECT 99 --", "0,.00\r"},
     };
     for (const auto &c : cases) {
         typed = QString::fromLatin1(c.typed);
