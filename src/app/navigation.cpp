@@ -24,6 +24,7 @@
 #include "records/useritems.h"
 #include "records/userlist.h"
 #include "ui/common/ButtonBox.h"
+#include "layoutwin/librarywindows.h"
 #include "ui/common/CalBlock.h"
 #include "ui/common/Canvas.h"
 #include "ui/common/LimitedField.h"
@@ -1126,6 +1127,16 @@ void recordCommandButton(int mIndex)
         break;
     case 26:
         buttonitems(8);
+        break;
+    case 34:
+        // The label editor page's "Choose Layout": the layout library.
+        openLabel::instance();
+        break;
+    case 36:
+        // The label editor page's "Print": the current layout on the page
+        // printer, after the choice of records for a layout fed from data.
+        if (app::commandlinks().doeditlayouts)
+            app::commandlinks().doeditlayouts(32, QStringLiteral("Print"));
         break;
     default:
         break;

@@ -223,7 +223,10 @@ void parselabel(QPainter *g, My_RecordSet *&rs, double basex, double basey, cons
                 lsqlstr = line.mid(5);
                 continue;
             }
-            if (startsWith(line, "<Head") || startsWith(line, "</") || startsWith(line, "<Foot"))
+            // Section markers; "<Body=" is how the layout writer opens a
+            // body section, so it is passed over like the others.
+            if (startsWith(line, "<Head") || startsWith(line, "</") || startsWith(line, "<Foot") ||
+                startsWith(line, "<Body"))
                 continue;
 
             walk::Element e;

@@ -618,3 +618,24 @@ TEST(Render, RangesBeyondTheLayoutAndEmptyRanges)
     EXPECT_EQ(runCount, before + 2);
     EXPECT_EQ(linenumitems, 0);
 }
+
+// A body section as the layout writer writes it ("<Body=6>" ... "</Body>"):
+// its markers are passed over and its elements walked, with no fault.
+TEST(Render, BodySectionMarkersArePassedOver)
+{
+    Walk w;
+    exportColumns = {true, true};
+    labelitems = {QStringLiteral("<Body=6>"),
+                  QStringLiteral("<Text|X=0|Y=0|W=40|H=6|Data=\"One\"|Font=Arial|Size=10|Style=|Align=Left|>"),
+                  QStringLiteral("<Text|X=40|Y=0|W=40|H=6|Data=\"Two\"|Font=Arial|Size=10|Style=|Align=Left|>"),
+                  QStringLiteral("</Body>")};
+    QString row;
+    QTextStream out(&row);
+    My_RecordSet *rs = nullptr;
+    datafaults.clear();
+    parselabel(nullptr, rs, 0, 0, QString(), 0, 0, -2, &out, 1, nullptr, nullptr, 0, 3);
+    out.flush();
+    EXPECT_EQ(row, QStringLiteral("One,Two\n"));
+    EXPECT_TRUE(datafaults.isEmpty()) << datafaults.join('\n').toStdString();
+}
+
