@@ -870,6 +870,24 @@ TEST_P(PageMenus, EveryRowOfEveryMenuRunsItsCommand)
     EXPECT_EQ(counts(), "2 1 1 0");
 }
 
+// The label editor page's "Choose Layout" opens the layout library, and its
+// "Print" with no layout open prints nothing and says so.
+TEST_P(PageCommands, TheLabelEditorPagesButtonsChooseAndPrint)
+{
+    w().TabPanel1()->setValue(8);
+    ASSERT_NE(w().Box4(34), nullptr);
+    w().Box4(34)->push();
+    EXPECT_TRUE(openLabel::isOpen());
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (qobject_cast<openLabel *>(top))
+            top->close();
+    parselabels::labellayoutname.clear();
+    rec.ui.clear();
+    ASSERT_NE(w().Box4(36), nullptr);
+    w().Box4(36)->push();
+    EXPECT_FALSE(rec.ui.messages().isEmpty());
+}
+
 // A chooser that picks a row of the submenu of that title.
 uicommon::MenuChooser chooseInSubmenu(const QString &submenu, const QString &row)
 {
