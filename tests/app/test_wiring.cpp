@@ -997,3 +997,53 @@ TEST_F(Wired, LayoutPagePrintAsksForTheRecordsAndExportWritesThem)
     EXPECT_EQ(QString::fromUtf8(text).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts), QStringList({"B", "D"}));
     LabelManager::setCurrentLabelLayout(nullptr);
 }
+
+// The item list the personality brings, printed from the label editor page
+// with every record chosen: one A4 page listing the items in rows.
+TEST_F(Wired, TheShippedItemListPrintsItsRecordsOnOnePage)
+{
+    testutil::CupsQueue queue;
+    if (!queue.open("hxraw")) {
+        HX_MISSING("the private cupsd with its raw queue hxraw");
+    }
+    for (const char *id : {"B", "C", "D"})
+        addItem(id);
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    const QString layout = templates + "/Item List";
+    QFile::remove(layout);
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
+                            layout));
+    setPref("defaultprinter", "hxraw");
+    setPref("hideprintdialog", true);
+    datastore::gsearch.clear();
+    mainwin::main &w = mainwin::instance();
+    w.TabPanel1()->setValue(8);
+    parselabels::SetLabelLayoutName(nullptr, layout);
+    parselabels::loadtemplate(layout, false);
+    ASSERT_FALSE(parselabels::labelitems.isEmpty());
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (auto *sel = qobject_cast<recordPrintSel *>(QApplication::activeModalWidget())) {
+            sel->recordsTbl()->selectAll();
+            Q_EMIT sel->printBtn()->Action();
+        }
+    });
+    driver.start(50);
+    parselabels::datafaults.clear();
+    ASSERT_NE(w.Box4(36), nullptr);
+    w.Box4(36)->push(); // the page's "Print"
+    driver.stop();
+    EXPECT_TRUE(parselabels::datafaults.isEmpty()) << parselabels::datafaults.join('\n').toStdString();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QByteArray job = queue.nextJob();
+    ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+    const QString pdf = QDir(templates).filePath("list.pdf");
+    ASSERT_TRUE(testutil::writeFile(pdf, job));
+    QByteArray text;
+    ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+    for (const char *name : {"Name of B", "Name of C", "Name of D"})
+        EXPECT_TRUE(text.contains(name)) << name << "\n" << text.toStdString();
+    EXPECT_EQ(text.count('\f'), 1) << text.toStdString();
+}
