@@ -22,9 +22,28 @@ hx_services_start() {
 # The Secret Service (gnome-keyring) lives in the D-Bus session the tests run
 # in, so it is started there: hx_keyring_start, run inside dbus-run-session.
 hx_keyring_start() {
-  printf "hxtest" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
-  # On a busy machine the daemon writes the login keyring after --unlock
-  # returns; a --start before that asks a (display-less) prompter for it.
+  # On a busy machine the daemon can come up before it has written the login
+  # keyring and then waits on a (display-less) prompter; such a start is
+  # stopped and made again, a few times.
+  local attempt
+  for attempt in 1 2 3; do
+    if hx_keyring_try "$attempt"; then
+      return 0
+    fi
+    rm -rf "$HOME/.local/share/keyrings"
+    sleep 1
+  done
+  echo "test services: not running: the keyring (Secret Service)" >&2
+  return 1
+}
+
+hx_keyring_try() {
+  # A second try replaces the daemon of this D-Bus session (only its own).
+  local replace=()
+  [ "$1" -gt 1 ] && replace=(--replace)
+  printf "hxtest" | gnome-keyring-daemon "${replace[@]}" --unlock --components=secrets >/dev/null 2>&1 || true
+  # The daemon writes the login keyring after --unlock returns; a --start
+  # before that asks a prompter for it.
   local i
   for i in $(seq 1 50); do
     [ -f "$HOME/.local/share/keyrings/login.keyring" ] && break
@@ -38,13 +57,10 @@ hx_keyring_start() {
     printf "probe" | secret-tool store --label="HalvexPro test probe" hxprobe ready >/dev/null 2>&1 &&
       probe="$(secret-tool lookup hxprobe ready 2>/dev/null)"
     secret-tool clear hxprobe ready >/dev/null 2>&1 || true
-    [ "$probe" = "probe" ] && break
+    [ "$probe" = "probe" ] && return 0
     sleep 1
   done
-  if [ "${probe:-}" != "probe" ]; then
-    echo "test services: not running: the keyring (Secret Service)" >&2
-    return 1
-  fi
+  return 1
 }
 
 hx_mariadb_start() {
