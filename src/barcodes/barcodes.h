@@ -55,6 +55,10 @@ QString canonicalName(const QString &name);
 // not read. Returns "" for blank data, an unknown name, a symbology that
 // cannot be drawn or data the encoder refuses; the last two leave their text
 // in lastfault().
+// The width code of one bar-font byte: "1" to "5" for spaces, 1 to 5 for
+// bars, "o" for any other byte (the renderer's width table).
+char widthCode(unsigned char b);
+
 QByteArray makecode(const QString &codeType, const QString &data, int size, int height, int bwrs,
                     const QString &humans, int unused = 0);
 

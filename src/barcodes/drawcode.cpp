@@ -43,24 +43,6 @@ void yieldDue()
     }
 }
 
-// The width code of one bar-font byte (as the renderer's width table).
-char widthCode(unsigned char b)
-{
-    switch (b) {
-    case 32: case 41: case 46: case 59: case 123: case 160: return '1';
-    case 42: case 43: case 58: case 124: case 128: case 161: return '2';
-    case 44: case 47: case 61: case 162: return '3';
-    case 63: case 125: case 163: case 255: return '4';
-    case 129: return '5';
-    case 20: case 184: case 190: case 214: return 1;
-    case 130: case 196: case 220: case 227: return 2;
-    case 202: case 232: case 254: return 3;
-    case 150: case 208: return 4;
-    case 140: return 5;
-    default: return 'o';
-    }
-}
-
 QByteArray widthLine(const QByteArray &line)
 {
     QByteArray out(line.size(), 'o');
@@ -289,6 +271,23 @@ private:
 };
 
 } // namespace
+
+char widthCode(unsigned char b)
+{
+    switch (b) {
+    case 32: case 41: case 46: case 59: case 123: case 160: return '1';
+    case 42: case 43: case 58: case 124: case 128: case 161: return '2';
+    case 44: case 47: case 61: case 162: return '3';
+    case 63: case 125: case 163: case 255: return '4';
+    case 129: return '5';
+    case 20: case 184: case 190: case 214: return 1;
+    case 130: case 196: case 220: case 227: return 2;
+    case 202: case 232: case 254: return 3;
+    case 150: case 208: return 4;
+    case 140: return 5;
+    default: return 'o';
+    }
+}
 
 QByteArray widthstring(const QByteArray &pattern)
 {
