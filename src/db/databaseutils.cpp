@@ -368,7 +368,7 @@ void openODBCdb()
     }
     // Connection attribute 36 set to 1 on the driver manager's handle.
     const QVariant handle = db->db().driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "SQLHANDLE") == 0) {
+    if (handle.isValid() && handle.metaType() == QMetaType::fromType<SQLHANDLE>()) {
         SQLHANDLE hdbc = *static_cast<const SQLHANDLE *>(handle.data());
         if (hdbc)
             SQLSetConnectAttr(hdbc, 36, reinterpret_cast<SQLPOINTER>(static_cast<quintptr>(1)), SQL_IS_INTEGER);
