@@ -1,11 +1,15 @@
 // Thermal bitmap output: a 4 × 6 in label at 203 dots per inch (812 × 1218
 // dots) with 8 styled text lines, a Code 128 and a 360 × 360 photo, drawn
-// with QPainter into picout, against sendcanvas encoding that label for each
-// printer family (into an open spool job; the label is taken back out after
-// each run so the job does not grow). Run with QT_QPA_PLATFORM=offscreen.
+// into picout by the label walk (and, for comparison, with QPainter
+// directly), against sendcanvas encoding that label for each printer family
+// (into an open spool job; the label is taken back out after each run so the
+// job does not grow). Run with QT_QPA_PLATFORM=offscreen.
 #include "app/state/enginestate.h"
 #include "app/state/runstate.h"
 #include "barcodes/barcodes.h"
+#include "db/myrecordset.h"
+#include "layout/loader.h"
+#include "layout/parselabel.h"
 #include "thermal/bitmap/bitmap.h"
 
 #include <QGuiApplication>
@@ -68,6 +72,58 @@ void drawLabel(QImage &img)
     p.drawImage(226, 800, photo());
 }
 
+QTemporaryDir &tempDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// The same label as layout elements, drawn by the label walk the thermal
+// print run uses: eight styled text lines, a Code 128 of the item id and the
+// photo as a picture file (read by the walk at each label, as a run does).
+void walkLabel(QImage &img)
+{
+    static const QStringList items = [] {
+        const QString file = tempDir().filePath(QStringLiteral("photo.png"));
+        if (!photo().save(file))
+            qFatal("cannot write the photo");
+        const char *lines[] = {"HalvexPro Asset", "Item 100234",     "Laptop 14 inch", "Location: Store B",
+                               "Due 2026-12-24",  "Owner: J. Smith", "Serial 7781-AX", "Handle with care"};
+        const char *styles[] = {"Bold", "Italic", "Bold", "", "Bold+Italic", "Italic", "Bold", "Underline"};
+        QStringList out;
+        for (int i = 0; i < 8; ++i)
+            out << parselabels::convertTextElement(
+                QStringLiteral("<Text|X=4|Y=%1|W=90|H=6|Data=%2|Font=Liberation Sans|Size=%3|Style=%4|Align=Left|>")
+                    .arg(4 + 6 * i)
+                    .arg(QString::fromLatin1(lines[i]))
+                    .arg(10 + 2 * (i % 3))
+                    .arg(QString::fromLatin1(styles[i])));
+        out << QStringLiteral(
+            "<Barcode|X=4|Y=55|W=100%|H=20|Data=ITEM-100234|Type=Code 128|Width=40|Align=Left|Item=|Humans=0|>");
+        out << QStringLiteral("<Picture|X=28|Y=100|W=45|H=45|Data=%1|Scaling=5|>").arg(file);
+        return out;
+    }();
+    parselabels::scaler = 203.0 / 72.0;
+    parselabels::onscreen = false;
+    parselabels::labelitems = items;
+    img.fill(Qt::white);
+    QPainter p(&img);
+    My_RecordSet *rs = nullptr;
+    parselabels::parselabel(&p, rs, 0, 0, QString(), 0, 0, 2, nullptr, 1, nullptr, nullptr, 0,
+                            int(items.size()) - 1);
+}
+
+void BM_RenderWalk(benchmark::State &s)
+{
+    QImage img(kLabel, QImage::Format_RGB32);
+    for (auto _ : s) {
+        walkLabel(img);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+    if (!parselabels::datafaults.isEmpty())
+        s.SkipWithError(parselabels::datafaults.first().toUtf8().constData());
+}
+
 void BM_Render(benchmark::State &s)
 {
     QImage img(kLabel, QImage::Format_RGB32);
@@ -86,7 +142,7 @@ void encode(benchmark::State &s, const char *make, bool oneBit)
     standInThermalWin().setText(QStringLiteral("width1"), QStringLiteral("101.6"));
     standInThermalWin().setText(QStringLiteral("FeedLength"), QStringLiteral("152.25"));
     picout = QImage(kLabel, QImage::Format_RGB32);
-    drawLabel(picout);
+    walkLabel(picout);
     if (oneBit)
         picout = picout.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
     if (qEnvironmentVariableIsSet("HX_BENCH_SHOT")) picout.save(qEnvironmentVariable("HX_BENCH_SHOT"));
@@ -107,12 +163,12 @@ void BM_Encode(benchmark::State &s, const char *make) { encode(s, make, false); 
 // The same label as a 1-bit picture (black dots dark): rows are copied.
 void BM_Encode1Bit(benchmark::State &s, const char *make) { encode(s, make, true); }
 
-// The 1-bit picture made from the drawn one, for the renderer's side.
+// The 1-bit picture made from the walked one, for the renderer's side.
 void BM_Render1Bit(benchmark::State &s)
 {
     QImage img(kLabel, QImage::Format_RGB32);
     for (auto _ : s) {
-        drawLabel(img);
+        walkLabel(img);
         QImage mono = img.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
         benchmark::DoNotOptimize(mono.constBits());
     }
@@ -120,6 +176,7 @@ void BM_Render1Bit(benchmark::State &s)
 
 } // namespace
 
+BENCHMARK(BM_RenderWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render1Bit)->Unit(benchmark::kMillisecond);
 #define HX_FAMILY(name, make)                                                                                  \

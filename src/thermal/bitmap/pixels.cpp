@@ -86,6 +86,14 @@ inline unsigned darkMask16(const QRgb *p)
     for (int i = 0; i < 4; ++i)
         q[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 4 * i));
     if constexpr (T == Darkness::Luminance) {
+        // Most of a label is white paper: sixteen white dots (alpha aside)
+        // are never dark, whatever the threshold, so skip the arithmetic.
+        const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+        const __m128i allWhite = _mm_and_si128(
+            _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(q[0], rgb), rgb), _mm_cmpeq_epi32(_mm_and_si128(q[1], rgb), rgb)),
+            _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(q[2], rgb), rgb), _mm_cmpeq_epi32(_mm_and_si128(q[3], rgb), rgb)));
+        if (_mm_movemask_epi8(allWhite) == 0xFFFF)
+            return 0;
         // pmaddwd: (b, g, r, a) × (114, 587, 299, 0) in pairs, then the
         // pair sums of each dot added: 299 r + 587 g + 114 b exactly.
         const __m128i zero = _mm_setzero_si128();
@@ -313,6 +321,10 @@ QString zebraencode(const QImage &picture, int, int dots, const QImage &surface)
     QByteArray digits(2 * bytes, '0');
     const QByteArray lastText = lastscanline.toLatin1();
     std::vector<char> last(lastText.begin(), lastText.end());
+    // The previous row's dots: a row equal to them repeats without being
+    // written out in hexadecimal first.
+    std::vector<uchar> previous(packed.size(), 0);
+    bool havePrevious = false;
     QByteArray out;
     out.resize(qsizetype(h) * (2 * bytes + 1));
     char *o = out.data();
@@ -323,6 +335,13 @@ QString zebraencode(const QImage &picture, int, int dots, const QImage &surface)
         // Dots past the picture (a row wider than it) are white.
         for (int k = bits.rowBytes(); k < bytes; ++k)
             p[k] = 0;
+        if (havePrevious && std::memcmp(previous.data(), p, size_t(bytes)) == 0) {
+            *o++ = ':';
+            yield();
+            continue;
+        }
+        std::memcpy(previous.data(), p, size_t(bytes));
+        havePrevious = true;
         char *d = digits.data();
         for (int k = 0; k < bytes; ++k) {
             d[2 * k] = hex[p[k] >> 4];
