@@ -36,6 +36,13 @@ struct Result {
 // time limit (the authentication agent may wait for the user).
 Result run(const QString &verb, const QString &folder);
 
+// The same for another fixed helper beside it in libexec/HalvexPro (the
+// printer helper "hx-printer-helper"): its operation and arguments, one
+// element each, never shell text.
+QString helperPath(const QString &helperName);
+QStringList commandLineFor(const QString &helperName, const QStringList &arguments);
+Result runHelper(const QString &helperName, const QStringList &arguments);
+
 // Replaces how operations are run (tests); an empty function restores pkexec.
 void setRunner(std::function<Result(const QStringList &command)> runner);
 
