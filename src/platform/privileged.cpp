@@ -38,6 +38,7 @@ Result runProcess(const QStringList &command)
         return r;
     }
     r.exitCode = p.exitCode();
+    r.output = QString::fromLocal8Bit(p.readAllStandardOutput());
     if (r.exitCode != 0)
         r.error = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
     return r;

@@ -29,6 +29,7 @@ struct Result {
     bool started = false;  // the program could be started
     int exitCode = -1;     // its exit code; 126/127 from pkexec: refused or cancelled
     QString error;         // what went wrong, for the log
+    QString output;        // what the helper wrote to its standard output
     bool ok() const { return started && exitCode == 0; }
 };
 

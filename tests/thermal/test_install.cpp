@@ -19,6 +19,9 @@
 #include <unistd.h>
 
 #include "app/state/appstate.h"
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "platform/privileged.h"
 #include "support/testutil.h"
 #include "thermal/driver/thermaldriver.h"
 #include "thermal/install/installwindow.h"
@@ -584,4 +587,104 @@ TEST_F(CupsInstallTest, NetworkPrinterKeepsTheTypedPortAndContinuousSendsNothing
     QThread::msleep(500);
     EXPECT_EQ(usbJobFiles(), before);
     EXPECT_NE(portBefore, ThermalPrinter::gport);
+}
+
+// The windows as a user sees them, grabbed to PNG in the build tree's
+// installwin/ (run under xvfb-run with QT_QPA_PLATFORM=xcb to see the X
+// server's rendering).
+TEST_F(InstallTest, WindowsAreDrawnAtTheirSizes)
+{
+    const QString out = QDir(testutil::env("HX_BINARY_DIR").isEmpty() ? tmp.path() : testutil::env("HX_BINARY_DIR"))
+                            .filePath(QStringLiteral("installwin"));
+    QDir().mkpath(out);
+    installPrinterWindow w;
+    w.PrintersPop()->AddRow(QStringLiteral("Falconet 5"));
+    w.show();
+    EXPECT_EQ(w.size(), QSize(428, 403));
+    QPixmap page1 = w.grab();
+    EXPECT_EQ(page1.size() / page1.devicePixelRatio(), QSize(428, 403));
+    EXPECT_TRUE(page1.save(QDir(out).filePath(QStringLiteral("page1.png"))));
+    w.TypeTab()->setSelectedCell(1);
+    EXPECT_TRUE(w.grab().save(QDir(out).filePath(QStringLiteral("page2.png"))));
+    w.TypeTab()->setSelectedCell(0);
+    w.installBtn_Action();
+    ASSERT_EQ(w.PagePanel1()->value(), 2);
+    EXPECT_TRUE(w.grab().save(QDir(out).filePath(QStringLiteral("page3.png"))));
+    // On page 1 no control of the other pages shows.
+    w.closeBtn_Action();
+    EXPECT_FALSE(w.modelPop()->isVisible());
+    EXPECT_FALSE(w.ipFld()->isVisible());
+    EXPECT_TRUE(w.PrintersPop()->isVisible());
+    EXPECT_TRUE(w.buildIssues().isEmpty()) << w.buildIssues().join(QLatin1Char('|')).toStdString();
+
+    PrinterInstall prompt;
+    prompt.show();
+    EXPECT_EQ(prompt.size(), QSize(600, 400));
+    EXPECT_TRUE(prompt.grab().save(QDir(out).filePath(QStringLiteral("prompt.png"))));
+    EXPECT_TRUE(prompt.buildIssues().isEmpty()) << prompt.buildIssues().join(QLatin1Char('|')).toStdString();
+
+    driverDl driver;
+    driver.show();
+    EXPECT_EQ(driver.size(), QSize(635, 266));
+    EXPECT_TRUE(driver.grab().save(QDir(out).filePath(QStringLiteral("driver.png"))));
+    EXPECT_TRUE(driver.buildIssues().isEmpty()) << driver.buildIssues().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(InstallTest, DriverPromptOpensNothingWithoutAnAddressOrOutsideTheLabelEdition)
+{
+    const int edition = init::tagora;
+    for (int tagora : {0, 1}) {
+        init::tagora = tagora;
+        driverDl d;
+        d.show();
+        EXPECT_EQ(d.installBtn_Action(), QString()); // no address set
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    init::prefsdictionary.setValue(QStringLiteral("driverdownloadurl"), QStringLiteral("javascript:alert(1)"));
+    init::tagora = 1;
+    driverDl d;
+    EXPECT_EQ(d.installBtn_Action(), QString()); // not a web page
+    init::prefsdictionary.Remove(QStringLiteral("driverdownloadurl"));
+    init::tagora = edition;
+}
+
+// Where CUPS answers "Forbidden" (a user outside the print administrators),
+// the device listing and the queue go once through the printer helper.
+TEST_F(InstallTest, ForbiddenGoesOnceThroughThePrinterHelper)
+{
+    const QString bin = QDir(tmp.path()).filePath(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    for (const char *tool : {"lpinfo", "lpadmin"}) {
+        const QString path = QDir(bin).filePath(QString::fromLatin1(tool));
+        ASSERT_TRUE(testutil::writeFile(path, QByteArray("#!/bin/sh\necho '") + tool + ": Forbidden' >&2\nexit 1\n"));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ':' + oldPath);
+    setLpadminProgram(QDir(bin).filePath(QStringLiteral("lpadmin")));
+    QList<QStringList> commands;
+    platform::privileged::setRunner([&commands](const QStringList &command) {
+        commands << command;
+        platform::privileged::Result r;
+        r.started = true;
+        r.exitCode = command.contains(QStringLiteral("addqueue")) ? 126 : 0;
+        r.output = QStringLiteral("Device: uri = usb://Korvane/LX200?serial=7\n"
+                                  "        class = direct\n"
+                                  "        info = LX200\n"
+                                  "        make-and-model = Korvane LX200 (203dpi)\n");
+        return r;
+    });
+    listUsbPrinters();
+    const QueueResult q = addQueue(QStringLiteral("Q1"), QStringLiteral("usb://K/M"), QStringLiteral("Q 1"),
+                                   QStringLiteral("/x/PPDs/KorvaneZebraGK420d.ppd"));
+    platform::privileged::setRunner({});
+    qputenv("PATH", oldPath);
+    ASSERT_EQ(ThermalDriver::availablePrinters.size(), 1);
+    EXPECT_EQ(ThermalDriver::availablePrinters.first().url, QStringLiteral("usb://Korvane/LX200?serial=7"));
+    ASSERT_EQ(commands.size(), 2);
+    EXPECT_EQ(commands.at(0).last(), QStringLiteral("listusb"));
+    EXPECT_EQ(commands.at(1).mid(commands.at(1).indexOf(QStringLiteral("addqueue"))),
+              QStringList({"addqueue", "Q1", "usb://K/M", "Q 1", "/x/PPDs/KorvaneZebraGK420d.ppd"}));
+    EXPECT_FALSE(q.ok);
+    EXPECT_EQ(q.error, QStringLiteral("not authorised"));
 }

@@ -1,11 +1,16 @@
 #include "thermal/install/installwindow.h"
 
+#include <QDesktopServices>
 #include <QKeyEvent>
+#include <QUrl>
 #include <QPainter>
 #include <QSignalBlocker>
 
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
 #include "thermal/driver/thermaldriver.h"
 #include "thermal/install/queue.h"
+#include "thermal/install/securestuff.h"
 #include "thermal/thermalprinter.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/GridDisplayListbox.h"
@@ -230,7 +235,7 @@ void installPrinterWindow::Event_Open() { RefrBtn()->push(); }
 
 void installPrinterWindow::RefrBtn_Action()
 {
-    ThermalDriver::GetAvailablePrinters();
+    listUsbPrinters();
     kinds::PopupMenu *pop = PrintersPop();
     pop->DeleteAllRows();
     if (ThermalDriver::availablePrinters.isEmpty()) {
@@ -245,6 +250,23 @@ void installPrinterWindow::RefrBtn_Action()
         pop->setRowTag(pop->ListCount() - 1, it.key());
     }
     pop->setListIndex(0);
+}
+
+void listUsbPrinters()
+{
+    const ThermalDriver::ToolRun r = ThermalDriver::runTool(
+        QStringLiteral("lpinfo"), {QStringLiteral("-l"), QStringLiteral("--include-schemes"), QStringLiteral("usb"),
+                                   QStringLiteral("-v")});
+    if (r.ok || !r.error.contains(QLatin1String("Forbidden"), Qt::CaseInsensitive)) {
+        ThermalDriver::availablePrinters = r.ok ? ThermalDriver::parseLpinfo(r.out)
+                                                : QMap<QString, ThermalDriver::AvailablePrinter>();
+        return;
+    }
+    // Only root and the print administrators may list devices: once through
+    // the printer helper.
+    const securestuff::Outcome o = securestuff::doSecureShell({QStringLiteral("listusb")});
+    ThermalDriver::availablePrinters =
+        o.ok ? ThermalDriver::parseLpinfo(o.output) : QMap<QString, ThermalDriver::AvailablePrinter>();
 }
 
 void installPrinterWindow::TypeTab_Open() { TypeTab()->setItemCount(2); }
@@ -502,11 +524,11 @@ void showInstallPrinterWindow(QWidget *parent)
 
 namespace {
 
-// The thermal printer drawn in the prompt's left half.
+// The thermal printer picture, drawn into its 512-point square.
 void paintPrinter(QPainter *g)
 {
     g->setRenderHint(QPainter::Antialiasing);
-    g->translate(237, 36); // the canvas lies at -237, -36
+    g->translate(237, 36);
     g->setPen(Qt::NoPen);
     g->setBrush(QColor(0x3A, 0x3F, 0x4B));
     g->drawRoundedRect(QRectF(40, 150, 190, 120), 16, 16);
@@ -590,6 +612,101 @@ void showPrinterInstall(QWidget *parent)
 {
     PrinterInstall p(parent);
     p.exec();
+}
+
+// ---- The driver prompt ------------------------------------------------------------
+
+QString driverDownloadAddress()
+{
+    const QString key = QStringLiteral("driverdownloadurl");
+    return init::prefsdictionary.HasKey(key) ? init::prefsdictionary.Text(key).trimmed() : QString();
+}
+
+driverDl::driverDl(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("driverDl"), QSize(635, 266))
+{
+    setObjectName(QStringLiteral("driverDl"));
+    setWindowTitle(QString());
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    setFixedSize(635, 266);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+    setAutoFillBackground(true);
+    const int LT = tablewin::LockLeft | tablewin::LockTop;
+    auto text = [](const char *name, int y, int h, const QString &t, int size, unsigned colour) {
+        return control(QStringLiteral("Label"), QString::fromLatin1(name))
+            .at(217, y, 383, h)
+            .set(QStringLiteral("Text"), t)
+            .set(QStringLiteral("TextAlign"), 2)
+            .set(QStringLiteral("TextFont"), QStringLiteral("Helvetica Neue"))
+            .set(QStringLiteral("TextSize"), size)
+            .set(QStringLiteral("TextColor"), rgb(colour));
+    };
+    LayoutTable t;
+    t << text("Label2", 52, 81,
+              QStringLiteral("This software comes with a free Korvane Thermal Printer Driver for Mac. \r\rClick the "
+                             "button below to download one for your printer."),
+              14, 0x626262)
+               .lock(LT)
+               .set(QStringLiteral("Multiline"), true)
+      << text("Label1", 8, 32, QStringLiteral("Install Korvane Thermal Printer Driver"), 18, 0x000000).lock(LT)
+      << text("Label3", 202, 29, QStringLiteral("The download page opens in your web browser."), 14, 0x626262)
+             .lock(tablewin::LockLeft | tablewin::LockRight | tablewin::LockBottom)
+             .set(QStringLiteral("Multiline"), true)
+      << control(QStringLiteral("ButtonBox"), QStringLiteral("installBtn"))
+             .at(253, 145, 314, 37)
+             .lock(LT)
+             .set(QStringLiteral("text"), QStringLiteral("Download Now"))
+             .set(QStringLiteral("UseDefaultColors"), false)
+             .set(QStringLiteral("UseDefaultFont"), false)
+             .set(QStringLiteral("textFont"), QStringLiteral("Helvetica"))
+             .set(QStringLiteral("textSize"), 18)
+             .set(QStringLiteral("textAlign"), 1)
+             .set(QStringLiteral("textPlacement"), 1)
+             .set(QStringLiteral("textInset"), false)
+             .set(QStringLiteral("textColour"), rgb(0xF6FBFF))
+             .set(QStringLiteral("textRolloverColour"), rgb(0xF6FBFF))
+             .set(QStringLiteral("textDownColor"), rgb(0xF2F6F9))
+             .set(QStringLiteral("hasBackColour"), true)
+             .set(QStringLiteral("hasGradient"), false)
+             .set(QStringLiteral("fillColour"), rgb(0xFF9028))
+             .set(QStringLiteral("highlightColour"), rgb(0xFF9028))
+             .set(QStringLiteral("mouseDownColour"), rgb(0xC36F1E))
+             .set(QStringLiteral("endColour"), rgb(0x224C80))
+             .set(QStringLiteral("overEndColour"), rgb(0x2F68B3))
+             .set(QStringLiteral("downEndColour"), rgb(0x64A9E8))
+             .set(QStringLiteral("borderColour"), rgb(0x9A5718))
+             .set(QStringLiteral("borderWidth"), 1)
+             .set(QStringLiteral("cornerWidth"), 5)
+             .set(QStringLiteral("cornerHeight"), 5)
+             .on({QStringLiteral("Action")})
+      << control(QStringLiteral("Canvas"), QStringLiteral("iconCanv")).at(-37, 13, 223, 223).lock(LT).on({QStringLiteral("Paint")});
+    build(t);
+    if (auto *canvas = single<Canvas>(QStringLiteral("iconCanv")))
+        connect(canvas, &Canvas::Paint, this, [](QPainter *g) {
+            // The prompt's printer, scaled from its 512-point square.
+            g->scale(223.0 / 512.0, 223.0 / 512.0);
+            paintPrinter(g);
+        });
+    connect(installBtn(), &ButtonBox::Action, this, [this] { installBtn_Action(); });
+}
+
+ButtonBox *driverDl::installBtn() const { return single<ButtonBox>(QStringLiteral("installBtn")); }
+
+QString driverDl::installBtn_Action()
+{
+    QString opened;
+    if (init::tagora == 1) {
+        const QString address = driverDownloadAddress();
+        const QUrl url(address, QUrl::StrictMode);
+        if (!address.isEmpty() && url.isValid() &&
+            (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))) {
+            QDesktopServices::openUrl(url);
+            opened = address;
+        }
+    }
+    accept();
+    return opened;
 }
 
 } // namespace printerinstall

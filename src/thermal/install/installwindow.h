@@ -95,6 +95,10 @@ private:
     static void selectRow(kinds::PopupMenu *pop, int row);
 };
 
+// Fills ThermalDriver::availablePrinters from lpinfo's USB devices; when
+// CUPS answers "Forbidden", once through the printer helper's "listusb".
+void listUsbPrinters();
+
 // Shows the installation window modally and scans the USB printers first.
 void showInstallPrinterWindow(QWidget *parent);
 
@@ -112,5 +116,22 @@ public:
 
 // Shows the label-printer prompt modally.
 void showPrinterInstall(QWidget *parent);
+
+// The driver prompt: offers the maker's thermal printer driver. Its
+// download page is the preference "driverdownloadurl", empty unless set;
+// nothing in the program shows the prompt yet.
+class driverDl : public QDialog, public tablewin::TableWindow {
+    Q_OBJECT
+public:
+    explicit driverDl(QWidget *parent = nullptr);
+    QWidget *content() const override { return const_cast<driverDl *>(this); }
+    QObject *windowObject() override { return this; }
+    ButtonBox *installBtn() const;
+    // Download Now: in the label edition the download page opens (when one
+    // is set); the prompt closes in every edition. Returns the address opened.
+    QString installBtn_Action();
+};
+// The download page's address: the preference "driverdownloadurl".
+QString driverDownloadAddress();
 
 } // namespace printerinstall

@@ -9,6 +9,7 @@ Outcome doSecureShell(const QStringList &arguments)
     Outcome o;
     const platform::privileged::Result r =
         platform::privileged::runHelper(QStringLiteral("hx-printer-helper"), arguments);
+    o.output = r.output;
     if (r.ok()) {
         o.ok = true;
         return o;

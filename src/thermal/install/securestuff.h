@@ -11,6 +11,7 @@ namespace securestuff {
 struct Outcome {
     bool ok = false;  // the helper ran and ended with exit status 0
     QString error;    // what to tell the user otherwise
+    QString output;   // the helper's standard output ("listusb": lpinfo's listing)
 };
 
 // Runs the helper with the arguments ("addqueue NAME URI DESCRIPTION PPD",
