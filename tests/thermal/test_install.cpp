@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTest>
 #include <QSignalBlocker>
 
 #include <sys/socket.h>
@@ -426,7 +427,7 @@ TEST_F(InstallTest, PageChecksShowTheirMessages)
     installPrinterWindow w;
     w.PrintersPop()->AddRow(QStringLiteral("No Printers Found"));
     w.PrintersPop()->setEnabled(false);
-    w.installBtn_Action();
+    QTest::keyClick(&w, Qt::Key_Return); // Return acts as "Next"
     w.TypeTab()->setSelectedCell(1);
     EXPECT_EQ(w.PagePanel1()->value(), 1);
     w.ipFld()->setText(QStringLiteral("   "));
@@ -466,10 +467,18 @@ TEST_F(InstallTest, FailedLpadminLeavesPageAndPortAndSendsNothing)
     EXPECT_EQ(ThermalPrinter::glang, QStringLiteral("Datamax"));
     EXPECT_EQ(w.nameFld()->text(), QStringLiteral("Dock 3"));
 
+    // A missing tool is named.
+    setLpadminProgram(QDir(tmp.path()).filePath(QStringLiteral("no-such-lpadmin")));
+    w.installBtn_Action();
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_TRUE(messages().last().startsWith(QStringLiteral("The printer could not be installed: "))) << messages().last().toStdString();
+    EXPECT_TRUE(messages().last().contains(QLatin1String("no-such-lpadmin")));
+    EXPECT_EQ(ThermalPrinter::gport, QStringLiteral("previous"));
+
     // A name CUPS refuses is refused before any PPD is written.
     w.nameFld()->setText(QStringLiteral(" .,'"));
     w.installBtn_Action();
-    EXPECT_EQ(messages().size(), 2);
+    EXPECT_EQ(messages().size(), 3);
     EXPECT_EQ(QDir(QDir(files.supportPath).filePath(QStringLiteral("PPDs"))).entryList(QDir::Files).size(), 1);
 }
 
