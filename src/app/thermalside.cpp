@@ -60,14 +60,15 @@ public:
         const QString own = QDir(bundle).filePath(QStringLiteral("printersDB"));
         if (QFileInfo::exists(own) || QFileInfo(bundle).isDir())
             return own;
-        return QDir(bundle).absoluteFilePath(QStringLiteral("../support/printersDB"));
+        // Lexically: the edition's folder need not exist.
+        return QDir::cleanPath(bundle + QStringLiteral("/../support/printersDB"));
     }
     // "default.ppd" lies in the program's resources, beside the edition's
     // default-files folder.
     QString templatePPD() override
     {
         const QString bundle = App::bundleresources();
-        return bundle.isEmpty() ? QString() : QDir(bundle).absoluteFilePath(QStringLiteral("../default.ppd"));
+        return bundle.isEmpty() ? QString() : QDir::cleanPath(bundle + QStringLiteral("/../default.ppd"));
     }
     QString support() override { return AppState::supportLoc(); }
 };

@@ -936,6 +936,20 @@ TEST_F(Wired, AddLabelPrinterAndThePromptOpenTheInstallationWindows)
                                   "installPrinterWindow|Install Printer"}));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     (void)w;
+
+    // The files it reads ship in the build tree, for the label edition too
+    // (whose default-files folder the resources do not hold).
+    const int edition = init::tagora;
+    for (int tagora : {0, 1}) {
+        init::tagora = tagora;
+        App::setBundleresources(QString());
+        EXPECT_TRUE(QFileInfo(printerinstall::folders()->printersDB()).isFile())
+            << tagora << ": " << printerinstall::folders()->printersDB().toStdString();
+        EXPECT_TRUE(QFileInfo(printerinstall::folders()->templatePPD()).isFile())
+            << printerinstall::folders()->templatePPD().toStdString();
+    }
+    init::tagora = edition;
+    App::setBundleresources(QString());
 }
 
 // The layout page's commands through the program's wiring: "Export As CSV
