@@ -1,8 +1,9 @@
 #pragma once
 // Privileged execution: the program's few operations that may need
-// administrator rights (making the shared support folder and giving it the
-// shared permissions) run one fixed helper program, "hx-support-helper",
-// through pkexec, with an argument vector. The program never asks for,
+// administrator rights run fixed helper programs through pkexec, with an
+// argument vector: "hx-support-helper" makes the shared support folder and
+// gives it the shared permissions, "hx-printer-helper" adds a label-printer
+// queue and lists the USB printers for a user CUPS refuses. The program never asks for,
 // holds or passes on an administrator name or password: pkexec and the
 // desktop's authentication agent ask, and only they see the password.
 //
