@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QSignalBlocker>
 
@@ -696,4 +697,19 @@ TEST_F(InstallTest, ForbiddenGoesOnceThroughThePrinterHelper)
               QStringList({"addqueue", "Q1", "usb://K/M", "Q 1", "/x/PPDs/KorvaneZebraGK420d.ppd"}));
     EXPECT_FALSE(q.ok);
     EXPECT_EQ(q.error, QStringLiteral("not authorised"));
+}
+
+TEST_F(InstallTest, AHangingLpadminIsStoppedAndNamed)
+{
+    const QString fake = QDir(tmp.path()).filePath(QStringLiteral("lpadmin"));
+    ASSERT_TRUE(testutil::writeFile(fake, "#!/bin/sh\nexec sleep 30\n"));
+    QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setLpadminProgram(fake);
+    QElapsedTimer t;
+    t.start();
+    const QueueResult r = addQueue(QStringLiteral("Q"), QStringLiteral("lpd://h/queue1"), QStringLiteral("Q"),
+                                   QStringLiteral("/x/PPDs/Korvane.ppd"), 500);
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QLatin1String("did not finish in time"))) << r.error.toStdString();
 }

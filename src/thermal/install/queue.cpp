@@ -82,7 +82,7 @@ namespace {
 
 QString g_lpadmin;
 
-QueueResult runLpadmin(const QStringList &args)
+QueueResult runLpadmin(const QStringList &args, int timeoutMs)
 {
     QueueResult r;
     QProcess p;
@@ -100,10 +100,10 @@ QueueResult runLpadmin(const QStringList &args)
         r.error = QStringLiteral("%1 could not be run: %2").arg(program, p.errorString());
         return r;
     }
-    if (!p.waitForFinished(60000)) {
+    if (!p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished(2000);
-        r.error = QStringLiteral("%1 did not finish within 60 seconds.").arg(program);
+        r.error = QStringLiteral("%1 did not finish in time.").arg(program);
         return r;
     }
     const QString out = QString::fromUtf8(p.readAll());
@@ -121,9 +121,10 @@ QueueResult runLpadmin(const QStringList &args)
 
 void setLpadminProgram(const QString &program) { g_lpadmin = program; }
 
-QueueResult addQueue(const QString &name, const QString &uri, const QString &description, const QString &ppdPath)
+QueueResult addQueue(const QString &name, const QString &uri, const QString &description, const QString &ppdPath,
+                     int timeoutMs)
 {
-    QueueResult r = runLpadmin(lpadminArguments(name, uri, description, ppdPath));
+    QueueResult r = runLpadmin(lpadminArguments(name, uri, description, ppdPath), timeoutMs);
     if (r.ok || !r.error.contains(QLatin1String("Forbidden"), Qt::CaseInsensitive))
         return r;
     // Only root and the print administrators may add queues: the fixed

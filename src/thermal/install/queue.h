@@ -43,7 +43,8 @@ QString errorLines(const QString &output);
 // session of its own so no password prompt reaches a terminal, 60 s). When
 // CUPS answers "Forbidden" the printer helper is asked once to add the
 // queue. ok only when the queue was made.
-QueueResult addQueue(const QString &name, const QString &uri, const QString &description, const QString &ppdPath);
+QueueResult addQueue(const QString &name, const QString &uri, const QString &description, const QString &ppdPath,
+                     int timeoutMs = 60000);
 // The program run, for tests ("lpadmin" unless set).
 void setLpadminProgram(const QString &program);
 
