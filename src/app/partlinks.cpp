@@ -364,6 +364,7 @@ void linkParts()
     // page print (after the print record selection window), the list and
     // the CSV export are app/layoutcommands.*.
     linkThermalWindow();
+    linkPrinterInstall();
     m.doeditlayouts = [](int code, const QString &command) {
         if (code == 32 && command == QLatin1String("Print To Thermal Printer"))
             showThermalWindow();

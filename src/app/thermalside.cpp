@@ -1,5 +1,8 @@
 #include "app/thermalside.h"
 
+#include "app/App.h"
+#include "app/menucommands.h"
+#include "app/state/appstate.h"
 #include "app/state/enginestate.h"
 #include "app/state/runstate.h"
 #include "app/state/wordforms.h"
@@ -7,6 +10,7 @@
 #include "records/datastore.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
+#include "thermal/install/installwindow.h"
 #include "thermal/window/thermallinks.h"
 #include "thermal/window/thermalwin.h"
 #include "ui/common/ButtonBox.h"
@@ -14,6 +18,7 @@
 #include "ui/table/kinds.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace app {
 
@@ -43,7 +48,51 @@ public:
     }
 };
 
+class InstallFolders : public printerinstall::Folders {
+public:
+    // The edition's default-files folder; the editions without a folder of
+    // their own in the resources share the one of "support".
+    QString printersDB() override
+    {
+        const QString bundle = App::bundleresources();
+        if (bundle.isEmpty())
+            return {};
+        const QString own = QDir(bundle).filePath(QStringLiteral("printersDB"));
+        if (QFileInfo::exists(own) || QFileInfo(bundle).isDir())
+            return own;
+        // Lexically: the edition's folder need not exist.
+        return QDir::cleanPath(bundle + QStringLiteral("/../support/printersDB"));
+    }
+    // "default.ppd" lies in the program's resources, beside the edition's
+    // default-files folder.
+    QString templatePPD() override
+    {
+        const QString bundle = App::bundleresources();
+        return bundle.isEmpty() ? QString() : QDir::cleanPath(bundle + QStringLiteral("/../default.ppd"));
+    }
+    QString support() override { return AppState::supportLoc(); }
+};
+
+class ShowPrinterInstall : public mainwin::PrinterInstall {
+public:
+    void showPrinterInstall() override
+    {
+        printerinstall::showPrinterInstall(mainwin::exists() ? &mainwin::instance() : nullptr);
+    }
+};
+
 } // namespace
+
+void linkPrinterInstall()
+{
+    static InstallFolders files;
+    printerinstall::folders().install(&files);
+    static ShowPrinterInstall prompt;
+    mainwin::printerinstall().install(&prompt);
+    commandlinks().installPrinterWindow = [] {
+        printerinstall::showInstallPrinterWindow(mainwin::exists() ? &mainwin::instance() : nullptr);
+    };
+}
 
 void linkThermalWindow()
 {

@@ -8,6 +8,12 @@ namespace app {
 // side; run by linkParts.
 void linkThermalWindow();
 
+// The label-printer installation: its files (the printer-model database of
+// the edition's default-files folder, the template "default.ppd" of the
+// program's resources, the support folder), the main window's and the
+// thermal printer window's prompt, and File → "Add Label Printer".
+void linkPrinterInstall();
+
 // The layout commands' thermal print: the window shown within the main
 // window; while it is open there, the current layout's label width (labels
 // across times label width) and height go into it.

@@ -38,6 +38,7 @@ Result runProcess(const QStringList &command)
         return r;
     }
     r.exitCode = p.exitCode();
+    r.output = QString::fromLocal8Bit(p.readAllStandardOutput());
     if (r.exitCode != 0)
         r.error = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
     return r;
@@ -48,12 +49,17 @@ QString helperPath()
 {
     if (!g_helper.isEmpty())
         return g_helper;
+    return helperPath(kHelperName);
+}
+
+QString helperPath(const QString &helperName)
+{
     if (!QCoreApplication::instance())
         return {};
     const QString appDir = QCoreApplication::applicationDirPath();
     for (const QString &up : {QStringLiteral("/.."), QStringLiteral("/../..")}) {
         const QString candidate =
-            QDir::cleanPath(appDir + up + QStringLiteral("/libexec/HalvexPro/") + kHelperName);
+            QDir::cleanPath(appDir + up + QStringLiteral("/libexec/HalvexPro/") + helperName);
         if (QFileInfo(candidate).isExecutable())
             return candidate;
     }
@@ -82,6 +88,31 @@ Result run(const QString &verb, const QString &folder)
         Result r;
         r.error = helperPath().isEmpty() ? QStringLiteral("the privileged helper is not installed")
                                          : QStringLiteral("pkexec is not installed");
+        return r;
+    }
+    return g_runner ? g_runner(command) : runProcess(command);
+}
+
+QStringList commandLineFor(const QString &helperName, const QStringList &arguments)
+{
+    const QString helper = helperPath(helperName);
+    if (helper.isEmpty())
+        return {};
+    if (geteuid() == 0)
+        return QStringList{helper} + arguments;
+    const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
+    if (pkexec.isEmpty())
+        return {};
+    return QStringList{pkexec, helper} + arguments;
+}
+
+Result runHelper(const QString &helperName, const QStringList &arguments)
+{
+    const QStringList command = commandLineFor(helperName, arguments);
+    if (command.isEmpty()) {
+        Result r;
+        r.error = helperPath(helperName).isEmpty() ? QStringLiteral("the privileged helper is not installed")
+                                                   : QStringLiteral("pkexec is not installed");
         return r;
     }
     return g_runner ? g_runner(command) : runProcess(command);

@@ -33,6 +33,7 @@
 #include "print/printrun.h"
 #include "support/cupsjobs.h"
 #include "records/userlist.h"
+#include "thermal/install/installwindow.h"
 #include "thermal/window/thermallinks.h"
 #include "thermal/window/thermalwin.h"
 #include "ui/common/LimitedField.h"
@@ -98,7 +99,6 @@ const std::map<std::string, std::string> kStandIns = {
     {"app::startuplinks.updateCheck", "the update checker"},
     {"app::commandlinks.editmode", "the layouts"},
     {"app::commandlinks.layoutOperation", "the layouts"},
-    {"app::commandlinks.installPrinterWindow", "the label printer installation"},
     {"app::commandlinks.mobileimport", "the reader batch window"},
     {"app::commandlinks.ilookup", "the internet search"},
     {"datastore::recordlinks.doitemslayer", "the item page's detail panels"},
@@ -115,7 +115,6 @@ const std::map<std::string, std::string> kNotBuilt = {
     {"commondialogs::NotBuiltLayoutWindows", "the layouts"},
     {"commondialogs::NotBuiltPointOfSale", "point of sale"},
     {"mainwin::NotBuiltNetworkServers", "the network servers"},
-    {"mainwin::NotBuiltPrinterInstall", "the label printer installation"},
     {"mainwin::NotBuiltPointOfSale", "point of sale"},
     {"mainwin::NotBuiltComponentList", "the component list"},
     {"datastore::NotBuiltPointOfSale", "point of sale"},
@@ -901,6 +900,56 @@ TEST_F(Wired, PrintThermalShowsTheThermalPrinterWindowAsTheLiveSettings)
     t.close();
     EXPECT_EQ(w.therwinopen, 0);
     EXPECT_FALSE(thermalwin::ThermalWin::exists());
+}
+
+// File > "Add Label Printer" and the label-printer prompt open the real
+// windows, modally, over the main window.
+TEST_F(Wired, AddLabelPrinterAndThePromptOpenTheInstallationWindows)
+{
+    mainwin::destroyInstance();
+    mainwin::main &w = mainwin::instance();
+    QStringList shown;
+    auto closeModal = [&shown] {
+        QTimer::singleShot(200, [&shown] {
+            QWidget *m = QApplication::activeModalWidget();
+            ASSERT_NE(m, nullptr);
+            shown << m->objectName() + QLatin1Char('|') + m->windowTitle();
+            if (auto *p = qobject_cast<printerinstall::PrinterInstall *>(m)) {
+                // Install: the prompt hides and the installation window opens.
+                QTimer::singleShot(300, [&shown] {
+                    QWidget *i = QApplication::activeModalWidget();
+                    ASSERT_NE(i, nullptr);
+                    shown << i->objectName() + QLatin1Char('|') + i->windowTitle();
+                    static_cast<QDialog *>(i)->reject();
+                });
+                p->installBtn()->push();
+            } else {
+                static_cast<QDialog *>(m)->reject();
+            }
+        });
+    };
+    closeModal();
+    EXPECT_TRUE(App::_FileAddLabelPrinter_Action());
+    closeModal();
+    mainwin::printerinstall()->showPrinterInstall();
+    EXPECT_EQ(shown, QStringList({"installPrinterWindow|Install Printer", "PrinterInstall|",
+                                  "installPrinterWindow|Install Printer"}));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    (void)w;
+
+    // The files it reads ship in the build tree, for the label edition too
+    // (whose default-files folder the resources do not hold).
+    const int edition = init::tagora;
+    for (int tagora : {0, 1}) {
+        init::tagora = tagora;
+        App::setBundleresources(QString());
+        EXPECT_TRUE(QFileInfo(printerinstall::folders()->printersDB()).isFile())
+            << tagora << ": " << printerinstall::folders()->printersDB().toStdString();
+        EXPECT_TRUE(QFileInfo(printerinstall::folders()->templatePPD()).isFile())
+            << printerinstall::folders()->templatePPD().toStdString();
+    }
+    init::tagora = edition;
+    App::setBundleresources(QString());
 }
 
 // The layout page's commands through the program's wiring: "Export As CSV

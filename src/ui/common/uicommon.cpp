@@ -24,7 +24,8 @@ QFont font(const QString &name, double size, bool bold)
         f.setHintingPreference(QFont::PreferFullHinting);
     }
     else if (name.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0
-             || name.compare(QLatin1String("Helvetica"), Qt::CaseInsensitive) == 0)
+             || name.compare(QLatin1String("Helvetica"), Qt::CaseInsensitive) == 0
+             || name.compare(QLatin1String("Helvetica Neue"), Qt::CaseInsensitive) == 0)
         f = QFont(QStringLiteral("Liberation Sans"));
     else
         f = QFont(name);

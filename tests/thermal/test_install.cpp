@@ -1,0 +1,715 @@
+// Label-printer installation: the printer-model database, the PPD from the
+// template (checked by cupstestppd), the queue name, the lpadmin vector and
+// its failures, the connection test, the window's model choices, and whole
+// installs against the test print scheduler with its stand-in usb backend.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QSignalBlocker>
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include "app/state/appstate.h"
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "platform/privileged.h"
+#include "support/testutil.h"
+#include "thermal/driver/thermaldriver.h"
+#include "thermal/install/installwindow.h"
+#include "thermal/install/ppd.h"
+#include "thermal/install/printersdb.h"
+#include "thermal/install/queue.h"
+#include "thermal/thermalprinter.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/GridDisplayListbox.h"
+#include "ui/table/kinds.h"
+#include "ui/uiservice.h"
+
+using namespace printerinstall;
+
+namespace {
+
+QString source(const QString &rel) { return QDir(testutil::env("HX_SOURCE_DIR")).filePath(rel); }
+
+// A database made by sqlite3 from SQL text; empty path when the tool fails.
+QString makeDb(const QString &folder, const QString &name, const QByteArray &sql)
+{
+    const QString path = QDir(folder).filePath(name);
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {path});
+    if (!p.waitForStarted(5000))
+        return {};
+    p.write(sql);
+    p.closeWriteChannel();
+    p.waitForFinished(10000);
+    return p.exitCode() == 0 ? path : QString();
+}
+
+QByteArray shippedSql()
+{
+    QFile f(source(QStringLiteral("src/thermal/install/printersDB.sql")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct ToolOut {
+    int code = -1;
+    QString out;
+};
+ToolOut run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    ToolOut r;
+    if (!p.waitForStarted(5000) || !p.waitForFinished(60000))
+        return r;
+    r.code = p.exitCode();
+    r.out = QString::fromUtf8(p.readAll());
+    return r;
+}
+
+class TestFolders : public Folders {
+public:
+    QString db, templ, supportPath;
+    QString printersDB() override { return db; }
+    QString templatePPD() override { return templ; }
+    QString support() override { return supportPath; }
+};
+
+class InstallTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        files.templ = source(QStringLiteral("share/HalvexPro/default.ppd"));
+        files.supportPath = QDir(tmp.path()).filePath(QStringLiteral("support"));
+        files.db = makeDb(tmp.path(), QStringLiteral("printersDB"), shippedSql());
+        if (files.db.isEmpty()) {
+            HX_MISSING("sqlite3 could not build the printer-model database");
+        }
+        folders().install(&files);
+        forgetTemplate();
+        ThermalPrinter::gport = QStringLiteral("previous");
+        ThermalPrinter::glang = QStringLiteral("Datamax");
+    }
+    void TearDown() override
+    {
+        folders().install(nullptr);
+        setLpadminProgram({});
+        forgetTemplate();
+    }
+    QStringList messages() const { return rec.ui.messages(); }
+    QTemporaryDir tmp;
+    TestFolders files;
+    ui::ScopedRecordingUi rec;
+};
+
+} // namespace
+
+// ---- Printer-model database ------------------------------------------------------------
+
+TEST_F(InstallTest, ShippedDatabaseHasModelsForEveryMakeAndKnownLanguages)
+{
+    const QStringList makes = {"Zebra", "Korvane", "TSC", "TEC", "Datamax", "Brady", "Godex",
+                               "Citizen", "Argox", "Intermec", "Dymo", "Falconet 5"};
+    const QStringList languages = {"C.ITOH EZ Series", "GODEX EZ Series", "Korvane", "Brady", "Datamax", "Citizen",
+                                   "Citizen Z Series", "Zebra EPL", "Argox PPLB", "Argox PPLA", "Argox PPLZ",
+                                   "Zebra ZPL", "TSC", "TEC", "Intermec DP", "DYMO", "Brady BMP"};
+    for (const QString &make : makes) {
+        const Lookup l = modelList(files.db, make);
+        ASSERT_TRUE(l.ok) << l.message().toStdString();
+        EXPECT_FALSE(l.rows.isEmpty()) << make.toStdString();
+        for (const PrinterRow &r : l.rows) {
+            EXPECT_TRUE(languages.contains(r.defLanguage)) << r.model.toStdString();
+            EXPECT_FALSE(r.model.contains(QLatin1Char('/'))) << r.model.toStdString();
+        }
+    }
+}
+
+TEST_F(InstallTest, LookupFailuresGiveTheMessagesAndNullsReadEmpty)
+{
+    struct Case {
+        const char *what;
+        QByteArray sql; // empty: no file
+        QString message; // beginning of the message
+    };
+    const QList<Case> cases = {
+        {"missing", {}, QStringLiteral("The database couldn't be opened. Error: ")},
+        {"no table", "CREATE TABLE other(x);", QStringLiteral("Error: no such table: printers")},
+        {"no column", "CREATE TABLE printers(make, model);", QStringLiteral("Error: no such column")},
+    };
+    for (const Case &c : cases) {
+        const QString path = c.sql.isEmpty() ? QDir(tmp.path()).filePath(QStringLiteral("absent"))
+                                             : makeDb(tmp.path(), QString::fromLatin1(c.what), c.sql);
+        const Lookup l = modelList(path, QStringLiteral("Zebra"));
+        EXPECT_FALSE(l.ok) << c.what;
+        EXPECT_TRUE(l.message().startsWith(c.message)) << c.what << ": " << l.message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(tmp.path()).filePath(QStringLiteral("absent"))));
+    // A file that is not a database opens and fails at the select.
+    const QString junk = QDir(tmp.path()).filePath(QStringLiteral("junk"));
+    ASSERT_TRUE(testutil::writeFile(junk, QByteArray(4096, 'x')));
+    const Lookup j = modelLookup(junk, QStringLiteral("GK420d"));
+    EXPECT_TRUE(j.message().startsWith(QStringLiteral("Error: "))) << j.message().toStdString();
+
+    const QString nulls = makeDb(tmp.path(), QStringLiteral("nulls"), shippedSql().left(shippedSql().indexOf("INSERT")) +
+                                                                          "INSERT INTO printers(make, model) VALUES('Zebra','Z1');");
+    const Lookup n = modelLookup(nulls, QStringLiteral("Z1"));
+    ASSERT_TRUE(n.ok);
+    ASSERT_EQ(n.rows.size(), 1);
+    EXPECT_EQ(n.rows.first().resolution, QString());
+    // A value with a quote is bound, not spliced.
+    EXPECT_TRUE(modelLookup(files.db, QStringLiteral("x' OR '1'='1")).rows.isEmpty());
+}
+
+// ---- PPD ----------------------------------------------------------------------------------
+
+TEST(InstallPPD, TalkCodesReadTheQueueTableBackwards)
+{
+    const QList<QPair<const char *, const char *>> cases = {
+        {"Zebra ZPL", "Z"}, {"Zebra EPL", "E"}, {"Datamax", "D"}, {"Korvane", "P"}, {"TEC", "TPCL"},
+        {"TSC", "TSPL"}, {"GODEX EZ Series", "EZ"}, {"DYMO", "DY"}, {"Brady BMP", "BMP"},
+        {"Citizen Z Series", "Z"}, {"Argox PPLZ", "Z"}, {"Argox PPLB", "E"}, {"Citizen", "D"},
+        {"Argox PPLA", "D"}, {"C.ITOH EZ Series", "EZ"}, {"zebra zpl", "Z"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(talkCode(QString::fromLatin1(c.first)), QString::fromLatin1(c.second)) << c.first;
+    // Each code maps back to a make the queue list accepts (or refuses Intermec).
+    for (const auto &c : cases) {
+        const QString back = ThermalDriver::KorvanePrinter::langFromString(
+            QStringLiteral("Talk/Talk: *") + QString::fromLatin1(c.second));
+        if (QByteArray(c.second) != "BMP")
+            EXPECT_NE(back, QStringLiteral("Not Correct")) << c.first;
+    }
+}
+
+TEST_F(InstallTest, OtherModelGetsTheFixedValuesAndPassesCupstestppd)
+{
+    PPDChoices c{QStringLiteral("Other"), QStringLiteral("EPL Printer"), QStringLiteral("300"), true};
+    files.db = QDir(tmp.path()).filePath(QStringLiteral("no database")); // never opened for "Other"
+    const PPDResult r = makePPD(c, files.db, files.templ, files.supportPath);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
+    ASSERT_FALSE(r.path.isEmpty());
+    EXPECT_EQ(QFileInfo(r.path).fileName(), QStringLiteral("KorvaneOtherEPL Printer.ppd"));
+    EXPECT_EQ(QFileInfo(r.path).dir().dirName(), QStringLiteral("PPDs"));
+    EXPECT_EQ(r.language, QStringLiteral("Zebra ZPL"));
+    const QString text = QString::fromLatin1(testutil::readFile(r.path));
+    EXPECT_FALSE(text.contains(QLatin1String("@!")));
+    for (const char *line : {"*Manufacturer: \"Other\"", "*Product: \"(EPL Printer)\"", "*DefaultResolution: 300dpi",
+                             "*DefaultppMeth: 1", "*DefaultppTemp: 10", "(0 to 14)", "*DefaultppSpeed: 12", "(1 to 12)",
+                             "*DefaultppGap: 3", "(1 to 10)", "*DefaultppBarOffset: 0", "(0 to 12)", "*DefaultTalk: Z",
+                             "*Talk Z/Zebra ZPL:", "KorvaneOtherEPL Printer.ppd"})
+        EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
+    EXPECT_TRUE(text.contains(QStringLiteral("*FileVersion: \"%1\"").arg(QStringLiteral(HX_VERSION))));
+    const ToolOut t = run(QStringLiteral("cupstestppd"), {r.path});
+    if (t.code < 0) {
+        HX_MISSING("cupstestppd is not installed");
+    }
+    EXPECT_EQ(t.code, 0) << t.out.toStdString();
+}
+
+TEST_F(InstallTest, AModelOfEachMakePassesCupstestppdWithItsRowAndTalkCode)
+{
+    for (const char *make : {"Zebra", "Korvane", "TSC", "TEC", "Datamax", "Brady", "Godex", "Citizen", "Argox",
+                             "Intermec", "Dymo", "Falconet 5"}) {
+        const Lookup l = modelList(files.db, QString::fromLatin1(make));
+        ASSERT_FALSE(l.rows.isEmpty()) << make;
+        const PrinterRow &row = l.rows.last();
+        PPDChoices c{QString::fromLatin1(make), row.model, row.resolution.section(QLatin1Char(','), 0, 0), false};
+        const PPDResult r = makePPD(c, files.db, files.templ, files.supportPath);
+        ASSERT_FALSE(r.path.isEmpty()) << make;
+        EXPECT_EQ(r.language, row.defLanguage);
+        const QString text = QString::fromLatin1(testutil::readFile(r.path));
+        EXPECT_TRUE(text.contains(QStringLiteral("*DefaultTalk: ") + talkCode(row.defLanguage))) << make;
+        EXPECT_TRUE(text.contains(QStringLiteral("*DefaultppTemp: ") + row.defTemp)) << make;
+        EXPECT_TRUE(text.contains(QStringLiteral("*DefaultppMeth: 0"))) << make;
+        EXPECT_FALSE(text.contains(QLatin1String("@!"))) << make;
+        const ToolOut t = run(QStringLiteral("cupstestppd"), {r.path});
+        if (t.code < 0) {
+            HX_MISSING("cupstestppd is not installed");
+        }
+        EXPECT_EQ(t.code, 0) << make << ": " << t.out.toStdString();
+    }
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(InstallTest, MissingTemplateNamesItWritesNothingAndIsNotKept)
+{
+    const QString moved = QDir(tmp.path()).filePath(QStringLiteral("default.ppd"));
+    PPDChoices c{QStringLiteral("Other"), QStringLiteral("ZPL Printer"), QStringLiteral("203"), false};
+    EXPECT_TRUE(makePPD(c, files.db, moved, files.supportPath).path.isEmpty());
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().contains(QLatin1String("default.ppd")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(files.supportPath).filePath(QStringLiteral("PPDs/KorvaneOtherZPL Printer.ppd"))));
+    // Put back, the next build reads it.
+    ASSERT_TRUE(QFile::copy(files.templ, moved));
+    EXPECT_FALSE(makePPD(c, files.db, moved, files.supportPath).path.isEmpty());
+    // An empty model list is refused.
+    c.model.clear();
+    EXPECT_TRUE(makePPD(c, files.db, moved, files.supportPath).path.isEmpty());
+    EXPECT_EQ(messages().size(), 2);
+}
+
+TEST_F(InstallTest, FailedModelLookupWritesNothing)
+{
+    const QString junk = QDir(tmp.path()).filePath(QStringLiteral("junk"));
+    ASSERT_TRUE(testutil::writeFile(junk, QByteArray(4096, 'x')));
+    PPDChoices c{QStringLiteral("Zebra"), QStringLiteral("GK420d"), QStringLiteral("203"), false};
+    EXPECT_TRUE(makePPD(c, junk, files.templ, files.supportPath).path.isEmpty());
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("Error: ")));
+    // No database: the fixed values, with the message.
+    const PPDResult r = makePPD(c, QDir(tmp.path()).filePath(QStringLiteral("absent")), files.templ, files.supportPath);
+    EXPECT_FALSE(r.path.isEmpty());
+    EXPECT_EQ(r.language, QStringLiteral("Zebra ZPL"));
+    EXPECT_TRUE(messages().last().startsWith(QStringLiteral("The database couldn't be opened. Error: ")));
+}
+
+// ---- Queue name and lpadmin -----------------------------------------------------------------
+
+TEST(InstallQueue, NamesAreCleanedAndRefusedAsCupsWould)
+{
+    EXPECT_EQ(cleanQueueName(QStringLiteral("Dock 3, Line A.1's")), QStringLiteral("Dock3LineA1s"));
+    EXPECT_TRUE(queueNameProblem(QStringLiteral("Dock3LineA1s")).isEmpty());
+    EXPECT_TRUE(queueNameProblem(QString(127, QLatin1Char('a'))).isEmpty());
+    for (const QString &bad : {QString(), QString(128, QLatin1Char('a')), QString(64, QChar(0x00E9)),
+                               QStringLiteral("a/b"), QStringLiteral("a#b"), QStringLiteral("a\\b"),
+                               QStringLiteral("a\tb"), QStringLiteral("a\x7f")})
+        EXPECT_FALSE(queueNameProblem(bad).isEmpty()) << bad.toStdString();
+    EXPECT_EQ(queueDescription(QStringLiteral("Dock 3")), QStringLiteral("Dock 3 \U0001F6AB - Tagora"));
+}
+
+TEST(InstallQueue, LpadminVectorAndDeviceUris)
+{
+    EXPECT_EQ(lpadminArguments(QStringLiteral("Q"), QStringLiteral("usb://K/M?serial=A1"), QStringLiteral("D"),
+                               QStringLiteral("/p/K.ppd")),
+              QStringList({"-p", "Q", "-v", "usb://K/M?serial=A1", "-L", "Location", "-D", "D", "-P", "/p/K.ppd", "-o",
+                           "printer-is-shared=false", "-E"}));
+    EXPECT_EQ(deviceUriFor(QStringLiteral("usb://K/M?serial=A1")), QStringLiteral("usb://K/M?serial=A1"));
+    EXPECT_EQ(deviceUriFor(QStringLiteral("pusb://K/M?serial=A1")), QStringLiteral("pusb://K/M?serial=A1&Opt=BXVG"));
+    EXPECT_EQ(networkUri(0, QStringLiteral(" 10.0.0.5 ")), QStringLiteral("lpd://10.0.0.5/queue1"));
+    EXPECT_EQ(networkUri(1, QStringLiteral("127.0.0.1:1234")), QStringLiteral("socket://127.0.0.1:1234/"));
+    EXPECT_EQ(networkUri(2, QStringLiteral("host")), QStringLiteral("ipp://host/queue1"));
+    EXPECT_EQ(errorLines(QStringLiteral("lpadmin: Printer drivers are deprecated and will stop working.\n"
+                                        "lpadmin: Bad device-uri\n")),
+              QStringLiteral("lpadmin: Bad device-uri"));
+}
+
+TEST(InstallQueue, ConnectionTargetsFollowTheConnectionType)
+{
+    struct Case {
+        const char *address, *type, *host, *port;
+    };
+    const Case cases[] = {
+        {"  ", "TCP-IP LPR/LPD", "", "515"},
+        {"host:", "TCP-IP LPR/LPD", "host", "515"},
+        {"host:abc", "TCP-IP LPR/LPD", "host", "abc"},
+        {" host:600:7 ", "tcp-ip lpr/lpd", "host", "600"},
+        {"127.0.0.1:1234", "Zebra Print Server", "127.0.0.1", "9100"},
+        {"host:1234", "IPP - Internet Printing Protocol", "host", "631"},
+        {"fe80::1", "TCP-IP LPR/LPD", "fe80", "515"},
+    };
+    for (const Case &c : cases) {
+        QString host, port;
+        connectionTarget(QString::fromLatin1(c.address), QString::fromLatin1(c.type), &host, &port);
+        EXPECT_EQ(host, QString::fromLatin1(c.host)) << c.address;
+        EXPECT_EQ(port, QString::fromLatin1(c.port)) << c.address;
+    }
+    // "abc" begins with no number: port 0, which cannot connect.
+    EXPECT_NE(checkconnection(QStringLiteral("127.0.0.1"), QStringLiteral("abc"), 2000), QStringLiteral("Open TCP Port"));
+}
+
+TEST(InstallQueue, ConnectionTestOpenClosedAndFull)
+{
+    QTcpServer open;
+    ASSERT_TRUE(open.listen(QHostAddress::LocalHost));
+    EXPECT_EQ(checkconnection(QStringLiteral("127.0.0.1"), QString::number(open.serverPort())),
+              QStringLiteral("Open TCP Port"));
+    const quint16 closedPort = open.serverPort();
+    open.close();
+    EXPECT_EQ(checkconnection(QStringLiteral("127.0.0.1"), QString::number(closedPort)), QStringLiteral("Socket Error"));
+
+    // A listener whose accept queue is full: backlog 0 and one connection
+    // left unaccepted, so the next handshake is never answered.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+    ASSERT_EQ(::listen(fd, 0), 0);
+    const QString port = QString::number(ntohs(a.sin_port));
+    QTcpSocket first;
+    first.connectToHost(QStringLiteral("127.0.0.1"), ntohs(a.sin_port));
+    first.waitForConnected(2000);
+    QTcpSocket second;
+    second.connectToHost(QStringLiteral("127.0.0.1"), ntohs(a.sin_port));
+    second.waitForConnected(500);
+    EXPECT_EQ(checkconnection(QStringLiteral("127.0.0.1"), port, 1500), QStringLiteral("No connection "));
+    ::close(fd);
+}
+
+// ---- The window's model choices ----------------------------------------------------------
+
+TEST_F(InstallTest, ModelChoicesFollowMakeModelAndUsbName)
+{
+    const QString db = makeDb(tmp.path(), QStringLiteral("models"),
+                              shippedSql().left(shippedSql().indexOf("INSERT")) +
+                                  "INSERT INTO printers VALUES"
+                                  "('Korvane','LX200','DT','300','1','0','2','3','1','4','3','1','9','0','0','9','Korvane'),"
+                                  "('Korvane','LX 200 Plus','DT,TT','203,300','1','0','2','3','1','4','3','1','9','0','0','9','Korvane'),"
+                                  "('Falconet 5','F5','DT','203, 300','1','0','2','3','1','4','3','1','9','0','0','9','Zebra ZPL');");
+    ASSERT_FALSE(db.isEmpty());
+    files.db = db;
+    installPrinterWindow w;
+    w.PrintersPop()->AddRow(QStringLiteral("Printer LX 200 Plus"));
+    w.PrintersPop()->setListIndex(0);
+    w.makePop()->setListIndex(w.makePop()->findText(QStringLiteral("Korvane")));
+    ASSERT_EQ(w.modelPop()->ListCount(), 3);
+    EXPECT_EQ(w.modelPop()->List(0), QStringLiteral("LX200"));
+    EXPECT_EQ(w.modelPop()->List(1), QStringLiteral("LX 200 Plus"));
+    EXPECT_EQ(w.modelPop()->List(2), QStringLiteral("F5"));
+    // Falconet 5's own load chose nothing: row 0 of the whole list.
+    EXPECT_EQ(w.modelPop()->Text(), QStringLiteral("LX200"));
+    EXPECT_FALSE(w.resPop()->isEnabled());
+    EXPECT_EQ(w.resPop()->Text(), QStringLiteral("300"));
+    EXPECT_FALSE(w.ribbonSeg()->isEnabled());
+
+    w.modelPop()->setListIndex(1);
+    EXPECT_TRUE(w.resPop()->isEnabled());
+    ASSERT_EQ(w.resPop()->ListCount(), 2);
+    EXPECT_EQ(w.resPop()->Text(), QStringLiteral("203"));
+    EXPECT_TRUE(w.ribbonSeg()->isEnabled());
+
+    w.modelPop()->setListIndex(2);
+    EXPECT_EQ(w.resPop()->List(1), QStringLiteral(" 300"));
+
+    // "Next" on page 1 loads the make's models and picks the named one.
+    w.makePop()->setListIndex(w.makePop()->findText(QStringLiteral("Other")));
+    EXPECT_EQ(w.modelPop()->ListCount(), 15);
+    EXPECT_EQ(w.resPop()->ListCount(), 3);
+    EXPECT_TRUE(w.resPop()->isEnabled());
+    {
+        const QSignalBlocker quiet(w.makePop());
+        w.makePop()->setListIndex(w.makePop()->findText(QStringLiteral("Korvane")));
+    }
+    w.installBtn_Action();
+    EXPECT_EQ(w.PagePanel1()->value(), 2);
+    EXPECT_EQ(w.modelPop()->ListCount(), 2); // "Next" loads the make alone
+    EXPECT_EQ(w.modelPop()->Text(), QStringLiteral("LX 200 Plus"));
+    EXPECT_EQ(w.nameFld()->text(), QStringLiteral("Printer LX 200 Plus"));
+    EXPECT_EQ(w.installBtn()->text(), QStringLiteral("Install"));
+    w.closeBtn_Action();
+    EXPECT_EQ(w.PagePanel1()->value(), 0);
+    EXPECT_EQ(w.closeBtn()->text(), QStringLiteral("Cancel"));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
+
+    files.db = QDir(tmp.path()).filePath(QStringLiteral("absent"));
+    w.makePop()->setListIndex(w.makePop()->findText(QStringLiteral("Zebra")));
+    EXPECT_EQ(w.modelPop()->ListCount(), 0);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("The database couldn't be opened. Error: ")));
+}
+
+TEST_F(InstallTest, PageChecksShowTheirMessages)
+{
+    installPrinterWindow w;
+    w.PrintersPop()->AddRow(QStringLiteral("No Printers Found"));
+    w.PrintersPop()->setEnabled(false);
+    QTest::keyClick(&w, Qt::Key_Return); // Return acts as "Next"
+    w.TypeTab()->setSelectedCell(1);
+    EXPECT_EQ(w.PagePanel1()->value(), 1);
+    w.ipFld()->setText(QStringLiteral("   "));
+    w.installBtn_Action();
+    QTcpServer s;
+    ASSERT_TRUE(s.listen(QHostAddress::LocalHost));
+    const quint16 port = s.serverPort();
+    s.close();
+    w.ipFld()->setText(QStringLiteral(" 127.0.0.1:%1 ").arg(port));
+    w.installBtn_Action();
+    EXPECT_EQ(messages(), QStringList({"No Printer selected", "No IP Address entered",
+                                       QStringLiteral("Could not connect to printer at 127.0.0.1:%1").arg(port)}));
+    EXPECT_EQ(w.PagePanel1()->value(), 1);
+}
+
+TEST_F(InstallTest, FailedLpadminLeavesPageAndPortAndSendsNothing)
+{
+    // A stand-in lpadmin that fails as CUPS does, with a warning line.
+    const QString fake = QDir(tmp.path()).filePath(QStringLiteral("lpadmin"));
+    ASSERT_TRUE(testutil::writeFile(fake, "#!/bin/sh\necho 'lpadmin: Printer drivers are deprecated and will stop "
+                                          "working in a future version of CUPS.' >&2\necho 'lpadmin: Bad device-uri "
+                                          "scheme \"lpd\".' >&2\nexit 1\n"));
+    QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setLpadminProgram(fake);
+    installPrinterWindow w;
+    w.TypeTab()->setSelectedCell(1);
+    w.makePop()->setListIndex(w.makePop()->findText(QStringLiteral("Other")));
+    w.PagePanel1()->setValue(2);
+    w.nameFld()->setText(QStringLiteral("Dock 3"));
+    w.ipFld()->setText(QStringLiteral("127.0.0.1"));
+    w.installBtn_Action();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages().first(),
+              QStringLiteral("The printer could not be installed: lpadmin: Bad device-uri scheme \"lpd\"."));
+    EXPECT_EQ(w.PagePanel1()->value(), 2);
+    EXPECT_EQ(ThermalPrinter::gport, QStringLiteral("previous"));
+    EXPECT_EQ(ThermalPrinter::glang, QStringLiteral("Datamax"));
+    EXPECT_EQ(w.nameFld()->text(), QStringLiteral("Dock 3"));
+
+    // A missing tool is named.
+    setLpadminProgram(QDir(tmp.path()).filePath(QStringLiteral("no-such-lpadmin")));
+    w.installBtn_Action();
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_TRUE(messages().last().startsWith(QStringLiteral("The printer could not be installed: "))) << messages().last().toStdString();
+    EXPECT_TRUE(messages().last().contains(QLatin1String("no-such-lpadmin")));
+    EXPECT_EQ(ThermalPrinter::gport, QStringLiteral("previous"));
+
+    // A name CUPS refuses is refused before any PPD is written.
+    w.nameFld()->setText(QStringLiteral(" .,'"));
+    w.installBtn_Action();
+    EXPECT_EQ(messages().size(), 3);
+    EXPECT_EQ(QDir(QDir(files.supportPath).filePath(QStringLiteral("PPDs"))).entryList(QDir::Files).size(), 1);
+}
+
+// ---- Whole installs against the test print scheduler ----------------------------------------
+
+namespace {
+
+class CupsInstallTest : public InstallTest {
+protected:
+    void SetUp() override
+    {
+        InstallTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        const QString server = testutil::env("HX_CUPS_SERVER");
+        usbJobs = testutil::env("HX_CUPS_USB_JOBS");
+        if (server.isEmpty() || usbJobs.isEmpty()) {
+            HX_MISSING("the test print scheduler is not running (HX_CUPS_SERVER)");
+        }
+        qputenv("CUPS_SERVER", server.toUtf8());
+        qputenv("HOME", testutil::env("HX_CUPS_HOME").toUtf8());
+    }
+    void TearDown() override
+    {
+        for (const QString &q : made)
+            run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), q});
+        InstallTest::TearDown();
+    }
+    QStringList usbJobFiles() const { return QDir(usbJobs).entryList(QDir::Files, QDir::Name); }
+    QString usbJobs;
+    QStringList made;
+    testutil::SupportFolder prefs;
+};
+
+} // namespace
+
+TEST_F(CupsInstallTest, UsbPrinterBecomesAQueueTheDriverListsAndIsCalibrated)
+{
+    made << QStringLiteral("Dock3LineA1s");
+    const QStringList before = usbJobFiles();
+    installPrinterWindow w;
+    w.Event_Open();
+    ASSERT_TRUE(w.PrintersPop()->isEnabled()) << w.PrintersPop()->Text().toStdString();
+    EXPECT_EQ(w.PrintersPop()->Text(), QStringLiteral("Falconet 5"));
+    w.installBtn_Action(); // Next
+    ASSERT_EQ(w.PagePanel1()->value(), 2);
+    EXPECT_EQ(w.nameFld()->text(), QStringLiteral("Falconet 5"));
+    // Make "Korvane" lists Falconet 5's models after its own and picks the USB printer's.
+    w.makePop()->setListIndex(w.makePop()->findText(QStringLiteral("Korvane")));
+    EXPECT_EQ(w.modelPop()->Text(), QStringLiteral("Falconet 5"));
+    w.nameFld()->setText(QStringLiteral("Dock 3, Line A.1's"));
+    w.installBtn_Action(); // Install
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(ThermalPrinter::gport, QStringLiteral("Dock3LineA1s"));
+    EXPECT_EQ(ThermalPrinter::glang, QStringLiteral("Zebra ZPL"));
+
+    const ToolOut devices = run(QStringLiteral("lpstat"), {QStringLiteral("-v"), QStringLiteral("Dock3LineA1s")});
+    EXPECT_TRUE(devices.out.contains(QLatin1String("usb://Korvane/METAPACE%20L-42DT?serial=A1"))) << devices.out.toStdString();
+    EXPECT_FALSE(devices.out.contains(QLatin1String("Opt=BXVG")));
+    const ToolOut info = run(QStringLiteral("lpoptions"), {QStringLiteral("-p"), QStringLiteral("Dock3LineA1s")});
+    EXPECT_TRUE(info.out.contains(QStringLiteral("printer-info='Dock 3, Line A.1\\'s \U0001F6AB - Tagora'")) ||
+                info.out.contains(QStringLiteral("printer-info='Dock 3, Line A.1's \U0001F6AB - Tagora'")))
+        << info.out.toStdString();
+    EXPECT_TRUE(info.out.contains(QLatin1String("printer-location=Location"))) << info.out.toStdString();
+    EXPECT_TRUE(info.out.contains(QLatin1String("printer-is-shared=false"))) << info.out.toStdString();
+    const ToolOut opts = run(QStringLiteral("lpoptions"), {QStringLiteral("-p"), QStringLiteral("Dock3LineA1s"), QStringLiteral("-l")});
+    EXPECT_TRUE(opts.out.contains(QLatin1String("Talk/Talk: *Z"))) << opts.out.toStdString();
+
+    ThermalDriver::GetInstalledPrinters();
+    bool listed = false;
+    for (const auto &p : ThermalDriver::korvanePrinters)
+        if (p.internalName == QLatin1String("Dock3LineA1s")) {
+            listed = true;
+            EXPECT_EQ(p.language, QStringLiteral("Zebra ZPL"));
+            EXPECT_EQ(p.name.trimmed(), QStringLiteral("Dock 3, Line A.1s"));
+        }
+    EXPECT_TRUE(listed);
+
+    // The calibration reached the printer through the new queue.
+    QByteArray job;
+    for (int i = 0; i < 100 && job.isEmpty(); ++i) {
+        for (const QString &f : usbJobFiles())
+            if (!before.contains(f))
+                job = testutil::readFile(QDir(usbJobs).filePath(f));
+        if (job.isEmpty())
+            QThread::msleep(200);
+    }
+    EXPECT_EQ(job, QByteArray("~JC\r\n"));
+}
+
+TEST_F(CupsInstallTest, NetworkPrinterKeepsTheTypedPortAndContinuousSendsNothing)
+{
+    QTcpServer printer;
+    if (!printer.listen(QHostAddress::LocalHost, 9100)) {
+        HX_MISSING("port 9100 is taken here (./test.sh runs in a network of its own)");
+    }
+    made << QStringLiteral("Net1");
+    const QStringList before = usbJobFiles();
+    installPrinterWindow w;
+    w.TypeTab()->setSelectedCell(1);
+    w.networkTypePop()->setListIndex(1); // Zebra Print Server: tested on 9100
+    w.ipFld()->setText(QStringLiteral(" 127.0.0.1:1234 "));
+    w.installBtn_Action();
+    ASSERT_EQ(w.PagePanel1()->value(), 2) << messages().join(QLatin1Char('|')).toStdString();
+    w.makePop()->setListIndex(w.makePop()->findText(QStringLiteral("Zebra")));
+    w.mediaPop()->setListIndex(1); // Continuous
+    w.nameFld()->setText(QStringLiteral("Net 1"));
+    const QString portBefore = ThermalPrinter::gport;
+    w.installBtn_Action();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ThermalPrinter::gport, QStringLiteral("Net1"));
+    const ToolOut devices = run(QStringLiteral("lpstat"), {QStringLiteral("-v"), QStringLiteral("Net1")});
+    EXPECT_TRUE(devices.out.contains(QLatin1String("socket://127.0.0.1:1234/"))) << devices.out.toStdString();
+    QThread::msleep(500);
+    EXPECT_EQ(usbJobFiles(), before);
+    EXPECT_NE(portBefore, ThermalPrinter::gport);
+}
+
+// The windows as a user sees them, grabbed to PNG in the build tree's
+// installwin/ (run under xvfb-run with QT_QPA_PLATFORM=xcb to see the X
+// server's rendering).
+TEST_F(InstallTest, WindowsAreDrawnAtTheirSizes)
+{
+    const QString out = QDir(testutil::env("HX_BINARY_DIR").isEmpty() ? tmp.path() : testutil::env("HX_BINARY_DIR"))
+                            .filePath(QStringLiteral("installwin"));
+    QDir().mkpath(out);
+    installPrinterWindow w;
+    w.PrintersPop()->AddRow(QStringLiteral("Falconet 5"));
+    w.show();
+    EXPECT_EQ(w.size(), QSize(428, 403));
+    QPixmap page1 = w.grab();
+    EXPECT_EQ(page1.size() / page1.devicePixelRatio(), QSize(428, 403));
+    EXPECT_TRUE(page1.save(QDir(out).filePath(QStringLiteral("page1.png"))));
+    w.TypeTab()->setSelectedCell(1);
+    EXPECT_TRUE(w.grab().save(QDir(out).filePath(QStringLiteral("page2.png"))));
+    w.TypeTab()->setSelectedCell(0);
+    w.installBtn_Action();
+    ASSERT_EQ(w.PagePanel1()->value(), 2);
+    EXPECT_TRUE(w.grab().save(QDir(out).filePath(QStringLiteral("page3.png"))));
+    // On page 1 no control of the other pages shows.
+    w.closeBtn_Action();
+    EXPECT_FALSE(w.modelPop()->isVisible());
+    EXPECT_FALSE(w.ipFld()->isVisible());
+    EXPECT_TRUE(w.PrintersPop()->isVisible());
+    EXPECT_TRUE(w.buildIssues().isEmpty()) << w.buildIssues().join(QLatin1Char('|')).toStdString();
+
+    PrinterInstall prompt;
+    prompt.show();
+    EXPECT_EQ(prompt.size(), QSize(600, 400));
+    EXPECT_TRUE(prompt.grab().save(QDir(out).filePath(QStringLiteral("prompt.png"))));
+    EXPECT_TRUE(prompt.buildIssues().isEmpty()) << prompt.buildIssues().join(QLatin1Char('|')).toStdString();
+
+    driverDl driver;
+    driver.show();
+    EXPECT_EQ(driver.size(), QSize(635, 266));
+    EXPECT_TRUE(driver.grab().save(QDir(out).filePath(QStringLiteral("driver.png"))));
+    EXPECT_TRUE(driver.buildIssues().isEmpty()) << driver.buildIssues().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(InstallTest, DriverPromptOpensNothingWithoutAnAddressOrOutsideTheLabelEdition)
+{
+    const int edition = init::tagora;
+    for (int tagora : {0, 1}) {
+        init::tagora = tagora;
+        driverDl d;
+        d.show();
+        EXPECT_EQ(d.installBtn_Action(), QString()); // no address set
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    init::prefsdictionary.setValue(QStringLiteral("driverdownloadurl"), QStringLiteral("javascript:alert(1)"));
+    init::tagora = 1;
+    driverDl d;
+    EXPECT_EQ(d.installBtn_Action(), QString()); // not a web page
+    init::prefsdictionary.Remove(QStringLiteral("driverdownloadurl"));
+    init::tagora = edition;
+}
+
+// Where CUPS answers "Forbidden" (a user outside the print administrators),
+// the device listing and the queue go once through the printer helper.
+TEST_F(InstallTest, ForbiddenGoesOnceThroughThePrinterHelper)
+{
+    const QString bin = QDir(tmp.path()).filePath(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    for (const char *tool : {"lpinfo", "lpadmin"}) {
+        const QString path = QDir(bin).filePath(QString::fromLatin1(tool));
+        ASSERT_TRUE(testutil::writeFile(path, QByteArray("#!/bin/sh\necho '") + tool + ": Forbidden' >&2\nexit 1\n"));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ':' + oldPath);
+    setLpadminProgram(QDir(bin).filePath(QStringLiteral("lpadmin")));
+    QList<QStringList> commands;
+    platform::privileged::setRunner([&commands](const QStringList &command) {
+        commands << command;
+        platform::privileged::Result r;
+        r.started = true;
+        r.exitCode = command.contains(QStringLiteral("addqueue")) ? 126 : 0;
+        r.output = QStringLiteral("Device: uri = usb://Korvane/LX200?serial=7\n"
+                                  "        class = direct\n"
+                                  "        info = LX200\n"
+                                  "        make-and-model = Korvane LX200 (203dpi)\n");
+        return r;
+    });
+    listUsbPrinters();
+    const QueueResult q = addQueue(QStringLiteral("Q1"), QStringLiteral("usb://K/M"), QStringLiteral("Q 1"),
+                                   QStringLiteral("/x/PPDs/KorvaneZebraGK420d.ppd"));
+    platform::privileged::setRunner({});
+    qputenv("PATH", oldPath);
+    ASSERT_EQ(ThermalDriver::availablePrinters.size(), 1);
+    EXPECT_EQ(ThermalDriver::availablePrinters.first().url, QStringLiteral("usb://Korvane/LX200?serial=7"));
+    ASSERT_EQ(commands.size(), 2);
+    EXPECT_EQ(commands.at(0).last(), QStringLiteral("listusb"));
+    EXPECT_EQ(commands.at(1).mid(commands.at(1).indexOf(QStringLiteral("addqueue"))),
+              QStringList({"addqueue", "Q1", "usb://K/M", "Q 1", "/x/PPDs/KorvaneZebraGK420d.ppd"}));
+    EXPECT_FALSE(q.ok);
+    EXPECT_EQ(q.error, QStringLiteral("not authorised"));
+}
+
+TEST_F(InstallTest, AHangingLpadminIsStoppedAndNamed)
+{
+    const QString fake = QDir(tmp.path()).filePath(QStringLiteral("lpadmin"));
+    ASSERT_TRUE(testutil::writeFile(fake, "#!/bin/sh\nexec sleep 30\n"));
+    QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setLpadminProgram(fake);
+    QElapsedTimer t;
+    t.start();
+    const QueueResult r = addQueue(QStringLiteral("Q"), QStringLiteral("lpd://h/queue1"), QStringLiteral("Q"),
+                                   QStringLiteral("/x/PPDs/Korvane.ppd"), 500);
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QLatin1String("did not finish in time"))) << r.error.toStdString();
+}
