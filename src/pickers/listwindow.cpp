@@ -10,6 +10,7 @@
 #include "layout/labelmodel.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "personality/personalityfiles.h"
 #include "prefs/prefslinks.h"
 #include "records/datastore.h"
 #include "records/itemlookup.h"
@@ -26,7 +27,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -491,7 +491,8 @@ bool ListWindow::readItemColumns()
 {
     m_dataTexts.clear();
     const QString folder = datastore::GetLabelTemplatesFolder();
-    const QString path = folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("Item List"));
+    // Found as a macOS folder finds it, letter case aside.
+    const QString path = folder.isEmpty() ? QString() : personality::entryPath(folder, QStringLiteral("Item List"));
     // Read apart from the layout engine, whose current layout (the one the
     // main window shows) stays as it is.
     const LabelManager::LayoutPtr layout =

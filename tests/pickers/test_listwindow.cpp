@@ -199,7 +199,15 @@ TEST_P(PickerTest, ItemListShowsTheItemListLayoutsColumns)
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
     p->close();
 
-    QFile::remove(itemListPath());
+    // Found whatever the letter case of its file name.
+    const QString upper = QFileInfo(itemListPath()).path() + "/ITEM LIST";
+    ASSERT_TRUE(QFile::rename(itemListPath(), upper));
+    p = open("halvxitem");
+    EXPECT_EQ(p->ListBox1()->ListCountDOD(), 3);
+    EXPECT_EQ(p->ListBox1()->columnCount(), 6);
+    p->close();
+
+    QFile::remove(upper);
     p = open("halvxitem");
     EXPECT_EQ(p->ListBox1()->ListCountDOD(), 0);
     ASSERT_EQ(messages().size(), 1);
