@@ -35,7 +35,7 @@ void printcurrentitem(int mode)
         // The label is the shown item's: the layout's own query selects it,
         // so the record list's search (which would print every listed
         // record) stands aside for this print.
-        const QScopedValueRollback<QString> ownQuery(datastore::gsearch, QString());
+        const QScopedValueRollback<databaseutils::BoundQuery> ownQuery(datastore::gsearch, databaseutils::BoundQuery());
         parselabels::printerprintlabel();
     } catch (...) {
         // The print reports its own errors; anything else ends the command.

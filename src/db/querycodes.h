@@ -28,9 +28,28 @@ struct CodeValue {
 // begins with "d" ("df2" for "d%<f2>").
 using CodeValueFn = std::function<CodeValue(const QString &code)>;
 
+// Statement text with "?" places and the values bound to them, in order.
+// A statement that is kept and run again (a search the record lists and the
+// print run re-run, a list's row windows and counts) is kept in this form, so
+// its values travel with it and never become SQL text.
 struct BoundQuery {
     QString sql;
     QVariantList values;
+
+    BoundQuery() = default;
+    // A statement with no places to bind.
+    BoundQuery(const QString &text) : sql(text) {}
+    BoundQuery(const QString &text, const QVariantList &bound) : sql(text), values(bound) {}
+    BoundQuery(const char *text) : sql(QString::fromUtf8(text)) {}
+
+    bool isEmpty() const { return sql.isEmpty(); }
+    void clear()
+    {
+        sql.clear();
+        values.clear();
+    }
+    friend bool operator==(const BoundQuery &a, const BoundQuery &b) { return a.sql == b.sql && a.values == b.values; }
+    friend bool operator!=(const BoundQuery &a, const BoundQuery &b) { return !(a == b); }
 };
 
 BoundQuery bindQueryCodes(const QString &sql, const CodeValueFn &valueOf);

@@ -481,6 +481,19 @@ KorvaneLabelLayout::KorvaneLabelLayout(const QString &text)
     readText(text, Mode::Load);
 }
 
+std::shared_ptr<KorvaneLabelLayout> KorvaneLabelLayout::readWithoutData(const LayoutFile &file)
+{
+    if (file.path.isEmpty() || !QFileInfo(file.path).isFile())
+        return nullptr;
+    QFile f(file.path);
+    if (!f.open(QIODevice::ReadOnly))
+        return nullptr;
+    auto layout = std::make_shared<KorvaneLabelLayout>();
+    layout->filepath = file.path;
+    layout->readText(parselabels::decodeLayoutBytes(f.readAll()), Mode::Reload);
+    return layout;
+}
+
 void KorvaneLabelLayout::readText(const QString &text, Mode mode)
 {
     const QString copy = crText(text);

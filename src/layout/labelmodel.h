@@ -158,6 +158,10 @@ public:
     explicit KorvaneLabelLayout(const LayoutFile &file);
     // Maps layout text onto the object and loads its data.
     explicit KorvaneLabelLayout(const QString &text);
+    // Reads the file as the file constructor does but loads no data (a
+    // reader that wants the layout's columns and headings, not its
+    // records). Null when the file cannot be read.
+    static std::shared_ptr<KorvaneLabelLayout> readWithoutData(const LayoutFile &file);
     ~KorvaneLabelLayout();
     KorvaneLabelLayout(const KorvaneLabelLayout &) = delete;
     KorvaneLabelLayout &operator=(const KorvaneLabelLayout &) = delete;

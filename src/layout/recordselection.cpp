@@ -2,11 +2,15 @@
 
 #include "app/state/enginestate.h"
 #include "db/csvrecordset.h"
+#include "db/databaseutils.h"
 #include "layout/datatext.h"
 #include "layout/excelimport.h"
 #include "layout/korvanerecordset.h"
 #include "layout/labelmodel.h"
+#include "layout/loader.h"
 #include "layout/odbcsource.h"
+#include "records/datastore.h"
+#include "records/listrun.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -221,7 +225,32 @@ RecordSelectionModel::Load RecordSelectionModel::loadLayoutData()
     const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
     if (!layout)
         return Load::Failed;
-    const auto data = layout->dataSet;
+    // The rows of the statement the print run reads (a search or a sort of
+    // the record list may be in force), so that a row's tag is its place in
+    // what is printed. A layout opened without the engine has only its own
+    // records.
+    std::shared_ptr<DataManager::KorvaneRecordSet> data = layout->dataSet;
+    if (const databaseutils::BoundQuery printed = listrun::printSelection(); !printed.isEmpty()) {
+        data.reset();
+        const QString table = builtInDatabase(layout->database);
+        const QString base = !currentdbstr.isEmpty() ? currentdbstr : table.isNull() ? layout->database : table;
+        // A local database file that is not there has no records (opening
+        // it would be the database layer's answer to a damaged store).
+        if (datastore::server == 0 && !QFileInfo::exists(databaseutils::localdbpath(base)))
+            return Load::NoData;
+        const databaseutils::DbHandle db = databaseutils::dbopen(base);
+        if (!db)
+            return Load::Failed;
+        const databaseutils::RecordSetPtr rs = databaseutils::datasqlselect(db, printed.sql, printed.values);
+        if (!rs) {
+            databaseutils::dbclose(db);
+            return Load::Failed;
+        }
+        if (!rs->atEOF())
+            data = std::make_shared<DataManager::KorvaneRecordSet>(*rs);
+        rs->Close();
+        databaseutils::dbclose(db);
+    }
     const auto numbering = [](const DataManager::KorvaneRecordSet &set) {
         return set.idxField(0).toString() == QLatin1String("*****");
     };

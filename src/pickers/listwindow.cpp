@@ -5,8 +5,12 @@
 #include "app/state/enginestate.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
+#include "db/myrecordset.h"
+#include "layout/datatext.h"
+#include "layout/labelmodel.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "personality/personalityfiles.h"
 #include "prefs/prefslinks.h"
 #include "records/datastore.h"
 #include "records/itemlookup.h"
@@ -26,6 +30,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QPainter>
 #include <QSaveFile>
 
@@ -179,26 +184,24 @@ Dictionary &prefs() { return init::prefsdictionary; }
 
 // ---- Search --------------------------------------------------------------------
 
-QString searchQuery(const QString &datalist, const QString &text, int serverType)
+du::BoundQuery searchQuery(const QString &datalist, const QString &text, int serverType)
 {
     for (const SearchKind &k : searchKinds()) {
         if (!same(datalist, QLatin1String(k.datalist)))
             continue;
-        // MySQL reads a backslash inside LIKE as its escape: one typed is
-        // doubled there (and the ESCAPE clause says so), so `\'` stays text.
+        // MySQL reads a backslash inside a LIKE pattern as its escape: one
+        // typed is doubled there, so `\'` is the two characters typed.
         QString pattern = text;
-        QString escape;
-        if (serverType == 1 && text.contains(QLatin1Char('\\'))) {
+        if (serverType == 1)
             pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-            escape = QStringLiteral(" escape '") + datastore::sqlliteral(QStringLiteral("\\"), serverType) +
-                     QLatin1Char('\'');
-        }
-        const QString term = QStringLiteral(" like '%") + datastore::sqlliteral(pattern, serverType) +
-                             QStringLiteral("%'") + escape;
+        const QString value = QLatin1Char('%') + pattern + QLatin1Char('%');
         QStringList terms;
-        for (const QString &c : k.columns)
-            terms << c + term;
-        return QLatin1String(k.base) + QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" or "));
+        QVariantList values;
+        for (const QString &c : k.columns) {
+            terms << c + QStringLiteral(" like ?");
+            values << value;
+        }
+        return {QLatin1String(k.base) + QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" or ")), values};
     }
     return {};
 }
@@ -315,6 +318,15 @@ void ListWindow::showEvent(QShowEvent *e)
     }
 }
 
+void ListWindow::hideEvent(QHideEvent *e)
+{
+    // The rows are supplied only while the picker shows: however it went
+    // (OK, Cancel, Escape, closed), the label walk must not go on adding
+    // its texts to the row's.
+    init::overlaylist = 0;
+    QDialog::hideEvent(e);
+}
+
 void ListWindow::closeEvent(QCloseEvent *e)
 {
     // Closed is gone: the next use builds a fresh picker, even before this
@@ -364,7 +376,7 @@ void ListWindow::setOldStyle(bool on)
 
 // ---- Fillers ---------------------------------------------------------------------
 
-bool ListWindow::fill(const QString &query)
+bool ListWindow::fill(const du::BoundQuery &query)
 {
     if (same(datalist, QStringLiteral("halvxuser")))
         getcustomerlist(query);
@@ -380,12 +392,13 @@ bool ListWindow::fill(const QString &query)
 }
 
 // kind 0 users, 1 locations, 2 transactions.
-void ListWindow::fillPlain(const QString &base, const QString &query, const QString &defaultQuery, int kind)
+void ListWindow::fillPlain(const QString &base, const du::BoundQuery &query, const QString &defaultQuery, int kind)
 {
     setOldStyle(true);
     kinds::Listbox *list = ListBox1O();
     const du::DbHandle db = du::dbopen(base);
-    const du::RecordSetPtr rs = db ? du::datasqlselect(db, query.isEmpty() ? defaultQuery : query) : nullptr;
+    const du::BoundQuery run = query.isEmpty() ? du::BoundQuery(defaultQuery) : query;
+    const du::RecordSetPtr rs = db ? du::datasqlselect(db, run.sql, run.values) : nullptr;
     list->DeleteAllRows();
     // Shift held as the list fills offers "Nobody" first (the keyboard's
     // state as the preferences' hook reads it).
@@ -459,43 +472,77 @@ void ListWindow::fillPlain(const QString &base, const QString &query, const QStr
         list->setListIndex(0);
 }
 
-void ListWindow::getcustomerlist(const QString &query)
+void ListWindow::getcustomerlist(const du::BoundQuery &query)
 {
     fillPlain(init::userbase, query, QStringLiteral("SELECT * FROM users"), 0);
 }
 
-void ListWindow::getlocationlist(const QString &query)
+void ListWindow::getlocationlist(const du::BoundQuery &query)
 {
     fillPlain(init::locbase, query, QStringLiteral("SELECT * FROM locations"), 1);
 }
 
-void ListWindow::getloglist(const QString &query)
+void ListWindow::getloglist(const du::BoundQuery &query)
 {
     fillPlain(init::logbase, query, QStringLiteral("SELECT * FROM log"), 2);
 }
 
-void ListWindow::gettheitemlist(const QString &query)
+bool ListWindow::readItemColumns()
+{
+    m_dataTexts.clear();
+    const QString folder = datastore::GetLabelTemplatesFolder();
+    // Found as a macOS folder finds it, letter case aside.
+    const QString path = folder.isEmpty() ? QString() : personality::entryPath(folder, QStringLiteral("Item List"));
+    // Read apart from the layout engine, whose current layout (the one the
+    // main window shows) stays as it is.
+    const LabelManager::LayoutPtr layout =
+        path.isEmpty() ? nullptr : LabelManager::KorvaneLabelLayout::readWithoutData(LabelManager::LayoutFile{path});
+    const LabelManager::SectionPtr body = layout ? layout->Section(QStringLiteral("Body")) : nullptr;
+    if (!body) {
+        ui::msgbox(QStringLiteral("The layout \"Item List\" is not in the label templates folder, so the items "
+                                  "cannot be listed."));
+        return false;
+    }
+    for (const LabelManager::ItemPtr &item : body->items) {
+        if (m_dataTexts.size() >= kItemColumns)
+            break;
+        if (item && (item->type.startsWith(QLatin1String("Tex"), Qt::CaseInsensitive) ||
+                     item->type.startsWith(QLatin1String("Bar"), Qt::CaseInsensitive)))
+            m_dataTexts << item->data;
+    }
+    m_headings = layout->headings.mid(0, m_dataTexts.size());
+    while (m_headings.size() < m_dataTexts.size())
+        m_headings << QString();
+    return true;
+}
+
+void ListWindow::gettheitemlist(const du::BoundQuery &query)
 {
     LB_DataOnDemand *list = ListBox1();
     list->DeleteAllRows();
     m_rows.reset();
+    // The search is the record lists' search from now on: the record list
+    // and the print run run it again, with its values.
     datastore::gsearch = query;
+    if (!readItemColumns()) {
+        pResetListBox(0, 0);
+        return;
+    }
     const du::DbHandle db = du::dbopen(init::itemsbase);
     if (!db)
         return;
     // The picker's own rows, kept while it is open: another list run
     // elsewhere cannot change what the picker's rows stand for.
-    m_rows = std::make_shared<listrun::RecordRows>(db, query.isEmpty() ? QStringLiteral("SELECT * FROM items") : query,
-                                                   QString());
+    m_rows = std::make_shared<listrun::RecordRows>(
+        db, query.isEmpty() ? du::BoundQuery(QStringLiteral("SELECT * FROM items")) : query, QString());
     const int n = m_rows->count();
     if (n < 0) {
         m_rows.reset();
         return;
     }
-    const QStringList names = m_rows->columnNames();
-    m_columns = qMin(kItemColumns, static_cast<int>(names.size()));
+    m_columns = static_cast<int>(m_dataTexts.size());
     list->setColumnCount(qMax(m_columns, 1));
-    list->setHorizontalHeaderLabels(names.mid(0, m_columns));
+    list->setHorizontalHeaderLabels(m_headings);
     pResetListBox(n, 0);
 }
 
@@ -514,8 +561,14 @@ void ListWindow::RequestRowData(int dataRow)
 {
     if (!m_rows)
         return;
-    const QStringList cells = m_rows->row(dataRow);
-    ListBox1()->AssignToCells(dataRow, 0, cells.mid(0, m_columns));
+    // Each column's data text evaluated for the row's record, as the list
+    // layout prints it.
+    QStringList cells;
+    My_RecordSet *record = m_rows->record(dataRow);
+    for (int c = 0; c < m_columns; ++c)
+        cells << (record ? parselabels::builddata(record, m_dataTexts.at(c), nullptr, -1, m_dataTexts.at(c), 0)
+                         : QString());
+    ListBox1()->AssignToCells(dataRow, 0, cells);
     init::overlaylist = 1;
 }
 
@@ -534,12 +587,17 @@ bool ListWindow::SortColumn(int column)
 {
     if (!m_rows)
         return true;
-    const QStringList names = m_rows->columnNames();
+    // A column whose data text is one field reference ("itemfield3" or
+    // "[itemfield3]") sorts by that field; any other column (a related
+    // field, several parts) gives the query's own order.
+    static const QRegularExpression single(QStringLiteral("^\\[?([A-Za-z_][A-Za-z0-9_]*)\\]?$"));
+    const QRegularExpressionMatch field = single.match(m_dataTexts.value(column).trimmed());
+    const QString name = field.hasMatch() && m_rows->columnNames().contains(field.captured(1), Qt::CaseInsensitive)
+                             ? field.captured(1)
+                             : QString();
     const int server = m_rows->database() ? m_rows->database()->serverType() : datastore::server;
-    const QString order = column >= 0 && column < names.size()
-                              ? listrun::sortClause(names.at(column), false,
-                                                    ListBox1()->ColumnSortDirection(column) == -1, server)
-                              : QString();
+    const QString order =
+        listrun::sortClause(name, false, ListBox1()->ColumnSortDirection(column) == -1, server);
     m_rows = std::make_shared<listrun::RecordRows>(m_rows->database(), m_rows->selection(), order);
     ListBox1()->Reset(qMax(0, m_rows->count()), 0, true);
     return true;
@@ -607,7 +665,7 @@ void ListWindow::runSearch()
         Box1()->push();
         return;
     }
-    const QString query = searchQuery(datalist, text, datastore::server);
+    const du::BoundQuery query = searchQuery(datalist, text, datastore::server);
     if (!query.isEmpty())
         fill(query);
 }

@@ -12,6 +12,7 @@
 //
 // One picker at a time: instance() gives the open one or builds a new one;
 // every use ends by closing it, so each opening starts fresh.
+#include "db/querycodes.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "ui/common/Quantity.h"
 #include "ui/table/tablewindow.h"
@@ -40,13 +41,14 @@ class RecordRows;
 namespace pickers {
 
 // The statement of a picker search for a record kind ("halvxuser",
-// "halvxitem", "halvxloc", "halvxlog"): the kind's base query and one LIKE
-// term per searched column, joined by " or ". The typed text is one
-// literal made by datastore::sqlliteral for the server type, so no text can
-// end the literal; "%" and "_" keep their LIKE meaning, and a backslash is
-// LIKE's escape on MySQL, so there it is escaped and the ESCAPE clause
-// names it. Empty for any other kind.
-QString searchQuery(const QString &datalist, const QString &text, int serverType);
+// "halvxitem", "halvxloc", "halvxlog"): the kind's base query and one
+// "like ?" term per searched column, joined by " or ", each bound to the
+// pattern "%" + text + "%". The typed text is a bound value, never SQL text;
+// "%" and "_" keep their LIKE meaning, and where LIKE reads a backslash as
+// its escape (MySQL) a typed backslash is doubled, so it stands for itself.
+// The statement is kept and run again (datastore::gsearch) with its values.
+// Empty for any other kind.
+databaseutils::BoundQuery searchQuery(const QString &datalist, const QString &text, int serverType);
 
 // Writes the missing-ids list: one line per row, column 0, a blank and
 // column 2, LF line ends, UTF-8, replacing the file only when the whole text
@@ -95,14 +97,22 @@ public:
     ButtonBox *batchbutton() const;
     kinds::Listbox *ListBox1O() const;
 
-    // ---- Fillers: a whole SELECT, or empty for the kind's whole list ----
-    void getcustomerlist(const QString &query);
-    void getlocationlist(const QString &query);
-    void getloglist(const QString &query);
-    void gettheitemlist(const QString &query);
+    // ---- Fillers: a whole SELECT with its bound values, or empty for the
+    // kind's whole list ----
+    void getcustomerlist(const databaseutils::BoundQuery &query);
+    void getlocationlist(const databaseutils::BoundQuery &query);
+    void getloglist(const databaseutils::BoundQuery &query);
+    // Items: the columns of the layout "Item List" at the top of the label
+    // templates folder (each cell its column's data text evaluated for the
+    // row's record, under the layout's headings); the search becomes the
+    // record lists' search (datastore::gsearch). Without that layout the
+    // user is told so, naming it, and the list stays empty.
+    void gettheitemlist(const databaseutils::BoundQuery &query);
     void pResetListBox(int rowCount, int scrollPosition);
     // The filler of datalist with a query; false for an unknown kind.
-    bool fill(const QString &query);
+    bool fill(const databaseutils::BoundQuery &query);
+    // The item list's columns: the data texts and headings of "Item List".
+    const QStringList &itemColumns() const { return m_dataTexts; }
 
     // ---- Handlers ----
     void PushButton1_Action(); // OK
@@ -137,11 +147,14 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
     explicit ListWindow(QWidget *parent);
-    void fillPlain(const QString &base, const QString &query, const QString &defaultQuery, int kind);
+    void fillPlain(const QString &base, const databaseutils::BoundQuery &query, const QString &defaultQuery, int kind);
+    // Reads the columns of "Item List"; false (told) when it is not there.
+    bool readItemColumns();
     // The ids the pick hands back, in list order.
     QStringList pickedIds() const;
     void handBackItems(const QStringList &ids);
@@ -150,6 +163,8 @@ private:
     bool m_oldStyle = false;
     std::shared_ptr<listrun::RecordRows> m_rows;
     int m_columns = 0;
+    QStringList m_dataTexts;
+    QStringList m_headings;
     // Ids collected by OK, in list order.
     QStringList m_picked;
 

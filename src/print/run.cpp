@@ -15,6 +15,7 @@
 #include "layout/parselabel.h"
 #include "layout/reportcalc.h"
 #include "records/datastore.h"
+#include "records/listrun.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
@@ -187,33 +188,23 @@ void Run::open(QString &query)
         kind = 1;
     pl::iscsv = kind;
 
-    // The query: the layout's own with the list's sort, or the record list's
-    // search, which is what the list shows.
-    QVariantList values;
-    const bool recordQuery = !pl::lsqlstr.isEmpty() && !pl::lsqlstr.startsWith(QLatin1Char('*')) &&
-                             !pl::lsqlstr.startsWith(QLatin1Char(','));
-    if (recordQuery) {
-        QString order = pl::zOrderBy;
-        if (!order.trimmed().isEmpty())
-            order.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-        query = pl::lsqlstr + order;
-        values = pl::lsqlvalues;
-    }
-    if (!datastore::gsearch.isEmpty() && kind == 0) {
-        query = datastore::gsearch;
-        values.clear();
-    }
+    // The query: the record list's search, which is what the list shows,
+    // or the layout's own with the list's sort; the print record selection
+    // window lists the same statement, so a chosen row is the row printed.
+    const du::BoundQuery statement = listrun::printSelection();
+    if (!statement.isEmpty() && (kind == 0 || datastore::gsearch.isEmpty()))
+        query = statement.sql;
 
     if (pl::editmode)
         return;
     switch (kind) {
     case 0: {
-        if (!recordQuery && datastore::gsearch.isEmpty())
+        if (statement.isEmpty())
             return;
         db = du::dbopen(pl::currentdbstr);
         if (!db)
             throw RunEnd{}; // the database layer has said why
-        const du::RecordSetPtr set = du::datasqlselect(db, query, values);
+        const du::RecordSetPtr set = du::datasqlselect(db, statement.sql, statement.values);
         if (!set)
             throw RunEnd{QStringLiteral("The records of the layout \"%1\" could not be read; nothing was printed.")
                              .arg(QFileInfo(pl::labellayoutname).fileName())};

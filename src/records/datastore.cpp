@@ -10,7 +10,7 @@ QImage currentpicture2;
 QImage currentpicture3;
 
 QString searchquery;
-QString gsearch;
+databaseutils::BoundQuery gsearch;
 
 int dupl = 0;
 int import = 0;

@@ -18,6 +18,7 @@
 // the display, find and insertion operations (letter case ignored).
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
+#include "db/querycodes.h"
 #include "prefs/prefslinks.h"
 
 #include <QImage>
@@ -52,9 +53,11 @@ extern QImage currentpicture3;
 // buildquery): the list print, the record-set adapters and the display by
 // position run it again as it stands.
 extern QString searchquery;
-// The selection behind the list last filled on screen; the list print runs
-// it again when the list is paged, printed or exported.
-extern QString gsearch;
+// The selection behind the list last filled on screen (a find, a picker
+// search) with its bound values; the record list runs it again when it is
+// paged, sorted or counted, and the print run when it is printed or
+// exported. Empty when no search is in force.
+extern databaseutils::BoundQuery gsearch;
 
 // ---- Run modes ----
 

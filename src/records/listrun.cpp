@@ -87,13 +87,12 @@ QStringList layoutHeadings()
 // query whose codes bound values.
 void listEvaluated(QString &query, const QStringList &dataTexts)
 {
-    // The find's statement when there is one, else the layout's own query
-    // with the current sort clause.
-    const QString sql = !datastore::gsearch.isEmpty() ? datastore::gsearch
-                        : lsqlstr.isEmpty()          ? QString()
-                                                     : lsqlstr + zOrderBy;
-    // The layout's query carries the values bound to its "?" places.
-    const QVariantList values = datastore::gsearch.isEmpty() ? lsqlvalues : QVariantList();
+    // The search's statement when there is one, else the layout's own query
+    // with the current sort clause; each carries the values bound to its
+    // "?" places.
+    const bool found = !datastore::gsearch.isEmpty();
+    const QString sql = found ? datastore::gsearch.sql : lsqlstr.isEmpty() ? QString() : lsqlstr + zOrderBy;
+    const QVariantList values = found ? datastore::gsearch.values : lsqlvalues;
     query = sql;
     if (sql.isEmpty())
         return;
@@ -182,26 +181,26 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
         return;
     }
     // Otherwise the selection's rows, counted and read in windows as the
-    // list shows them.
-    // The find's statement when there is one, else the layout's own query
-    // with the current sort clause.
+    // list shows them: the search's statement when there is one, else the
+    // layout's own query with the current sort clause, each with its values.
     const bool found = !datastore::gsearch.isEmpty();
-    const QString select = found ? datastore::gsearch : lsqlstr;
+    const du::BoundQuery select = found ? datastore::gsearch : du::BoundQuery(lsqlstr, lsqlvalues);
     const QString order = found ? QString() : zOrderBy;
-    query = select.isEmpty() ? QString() : select + order;
+    query = select.isEmpty() ? QString() : select.sql + order;
     if (select.isEmpty())
         return;
-    const du::DbHandle db = du::dbopen(databaseOf(select));
+    const du::DbHandle db = du::dbopen(databaseOf(select.sql));
     if (!db)
         return;
     // Counted, not walked: the list reads its rows in windows as it shows
-    // them, and the numbering record is left out by the statement.
+    // them, and the numbering record is left out by the statement itself.
     auto rows = std::make_shared<listrun::RecordRows>(db, select, order);
     const int listed = rows->count();
     if (listed < 0)
         return;
     globd = db;
     globsql = query;
+    globvalues = select.values;
     listrun::g_rows = rows;
 
     if (!(listrun::g_page && listrun::g_page->showRows(rows))) {
@@ -236,6 +235,8 @@ void printerprintlabel()
 
 namespace listrun {
 
+namespace du = databaseutils;
+
 namespace {
 LayoutLinks &layoutStore()
 {
@@ -254,6 +255,22 @@ void openLayout(const QString &path)
     if (layoutStore().loadtemplate)
         layoutStore().loadtemplate(path, false);
 }
+du::BoundQuery printSelection()
+{
+    using namespace parselabels;
+    if (!datastore::gsearch.isEmpty())
+        return datastore::gsearch;
+    // Only a query of records: "*" and "," stand for the print-time entries
+    // and the serial numbers.
+    if (lsqlstr.isEmpty() || lsqlstr.startsWith(QLatin1Char('*')) || lsqlstr.startsWith(QLatin1Char(',')))
+        return {};
+    // A sort clause of the older form names its field in square brackets.
+    QString order = zOrderBy;
+    if (!order.trimmed().isEmpty())
+        order.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    return du::BoundQuery(lsqlstr + order, lsqlvalues);
+}
+
 RecordListPage *g_page = nullptr;
 // Kept for the whole run and never destroyed: its database handle must not
 // be closed after the database driver is gone at exit.

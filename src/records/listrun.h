@@ -18,6 +18,7 @@ class Listbox;
 }
 
 #include "app/state/enginestate.h"
+#include "db/querycodes.h"
 
 namespace parselabels {
 
@@ -80,6 +81,13 @@ public:
 void setRecordListPage(RecordListPage *page);
 // The rows the record list shows now (none before the first list print).
 std::shared_ptr<RecordRows> currentRows();
+
+// The statement a print of the current layout's own records reads, and the
+// print record selection window lists, so that a chosen row is the row
+// printed: the record lists' search when one is in force, else the layout's
+// query with the list's sort clause; each with its bound values. Empty when
+// there is neither (the layout prints print-time entries or serial numbers).
+databaseutils::BoundQuery printSelection();
 
 // The record list's reset (main.pResetListBox): sort order cleared, the list
 // box set to the row count (one less for a whole-table list of fewer than 18

@@ -3,6 +3,7 @@
 
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
+#include "db/myrecordset.h"
 #include "records/datastore.h"
 
 #include <QRegularExpression>
@@ -35,11 +36,12 @@ QString sortClause(const QString &field, bool numeric, bool descending, int serv
     return QStringLiteral(" ORDER BY ") + key + (descending ? QStringLiteral(" DESC") : QString());
 }
 
-RecordRows::RecordRows(du::DbHandle db, const QString &select, const QString &orderBy) : m_db(std::move(db)), m_select(select)
+RecordRows::RecordRows(du::DbHandle db, const du::BoundQuery &select, const QString &orderBy)
+    : m_db(std::move(db)), m_select(select)
 {
     const int server = m_db ? m_db->serverType() : datastore::server;
-    const QString id = du::quoteIdentifier(idPrefixOf(select) + QLatin1Char('0'), server);
-    m_rows = QStringLiteral("SELECT * FROM (") + select + QStringLiteral(") hx_list WHERE ") + id +
+    const QString id = du::quoteIdentifier(idPrefixOf(select.sql) + QLatin1Char('0'), server);
+    m_rows = QStringLiteral("SELECT * FROM (") + select.sql + QStringLiteral(") hx_list WHERE ") + id +
              QStringLiteral(" <> '*****'") + orderBy;
 }
 
@@ -49,7 +51,7 @@ int RecordRows::count()
         return m_count;
     m_count = -1;
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM (") + m_rows + QStringLiteral(") hx_count");
-    const du::RecordSetPtr rs = m_db ? du::datasqlselect(m_db, sql) : nullptr;
+    const du::RecordSetPtr rs = m_db ? du::datasqlselect(m_db, sql, m_select.values) : nullptr;
     if (rs && !rs->atEOF() && rs->IdxField(1))
         m_count = rs->IdxField(1)->IntegerValue();
     if (rs)
@@ -57,12 +59,17 @@ int RecordRows::count()
     return m_count;
 }
 
+du::RecordSetPtr RecordRows::runWindow(int first)
+{
+    const QString sql = m_rows + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kWindow).arg(first);
+    return m_db ? du::datasqlselect(m_db, sql, m_select.values) : nullptr;
+}
+
 bool RecordRows::fetch(int first)
 {
     m_window.clear();
     m_first = first;
-    const QString sql = m_rows + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kWindow).arg(first);
-    const du::RecordSetPtr rs = m_db ? du::datasqlselect(m_db, sql) : nullptr;
+    const du::RecordSetPtr rs = runWindow(first);
     if (!rs)
         return false;
     if (m_names.isEmpty())
@@ -92,6 +99,30 @@ QStringList RecordRows::row(int dataRow)
 }
 
 QString RecordRows::id(int dataRow) { return row(dataRow).value(0); }
+
+My_RecordSet *RecordRows::record(int dataRow)
+{
+    if (dataRow < 0 || dataRow >= count())
+        return nullptr;
+    const bool inWindow =
+        m_records && dataRow >= m_recordsFirst && dataRow < m_recordsFirst + m_records->RecordCount();
+    if (!inWindow) {
+        m_records.reset();
+        const int first = std::max(0, dataRow - kWindow / 4);
+        const du::RecordSetPtr rs = runWindow(first);
+        if (!rs)
+            return nullptr;
+        // Every row of the window is copied, so the statement can end now:
+        // an open read would hold the local database file against writes.
+        auto records = std::make_shared<My_RecordSet>(rs, false);
+        records->MoveToRecord(records->RecordCount() - 1);
+        rs->Close();
+        m_records = records;
+        m_recordsFirst = first;
+    }
+    m_records->MoveToRecord(dataRow - m_recordsFirst);
+    return m_records->CurrentIndex() == dataRow - m_recordsFirst ? m_records.get() : nullptr;
+}
 
 QStringList RecordRows::columnNames()
 {

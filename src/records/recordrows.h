@@ -5,11 +5,14 @@
 // hidden numbering record ("*****") is left out by the statement itself, so
 // the rows listed, opened and counted are the same rows.
 #include "db/database.h"
+#include "db/querycodes.h"
 
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <vector>
+
+class My_RecordSet;
 
 namespace listrun {
 
@@ -20,9 +23,11 @@ QString sortClause(const QString &field, bool numeric, bool descending, int serv
 
 class RecordRows {
 public:
-    // select: a SELECT of one record table without ORDER BY; orderBy: a
-    // sortClause (or empty). The table's id column is "<prefix>0".
-    RecordRows(databaseutils::DbHandle db, const QString &select, const QString &orderBy);
+    // select: a SELECT of one record table without ORDER BY, with the
+    // values bound to its "?" places (every statement the rows run wraps it
+    // whole, so the places keep their order and the values go with each);
+    // orderBy: a sortClause (or empty). The table's id column is "<prefix>0".
+    RecordRows(databaseutils::DbHandle db, const databaseutils::BoundQuery &select, const QString &orderBy);
 
     // The number of rows; -1 when the database refused the count.
     int count();
@@ -31,28 +36,37 @@ public:
     QStringList row(int dataRow);
     // The row's record id (its first column).
     QString id(int dataRow);
+    // The row's record, for data texts that read its fields by name: a
+    // record set standing on it, good until the next call. Null for a row
+    // outside the selection.
+    My_RecordSet *record(int dataRow);
     QStringList columnNames();
     QString statement() const { return m_rows; }
     const databaseutils::DbHandle &database() const { return m_db; }
-    // The selection as given (without the sort clause).
-    const QString &selection() const { return m_select; }
+    // The selection as given (without the sort clause), with its values.
+    const databaseutils::BoundQuery &selection() const { return m_select; }
     // Rows read per window.
     static constexpr int kWindow = 100;
 
 private:
     bool fetch(int first);
+    databaseutils::RecordSetPtr runWindow(int first);
     databaseutils::DbHandle m_db;
-    QString m_select;
+    databaseutils::BoundQuery m_select;
     QString m_rows;  // the selection without the numbering record, in order
     int m_count = -2;
     int m_first = -1;
     std::vector<QStringList> m_window;
     QStringList m_names;
+    // The window of records record() read last, every row copied.
+    std::shared_ptr<My_RecordSet> m_records;
+    int m_recordsFirst = -1;
 };
 
 // The id column prefix of the record table a statement reads: "itemfield",
 // "userfield" or "locfield" (items when none is named).
 QString idPrefixOf(const QString &select);
+inline QString idPrefixOf(const databaseutils::BoundQuery &select) { return idPrefixOf(select.sql); }
 
 } // namespace listrun
 

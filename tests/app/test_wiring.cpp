@@ -607,6 +607,13 @@ TEST_F(Wired, TheLabelCountWindowAddsThePickersSelectedRowsToTheBatch)
 {
     for (int i = 0; i < 60; ++i)
         addItem(QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')));
+    // The picker's item list shows the columns of "Item List", which the
+    // personality puts into the label templates folder.
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(qgetenv("HX_SOURCE_DIR")) +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
+                            QDir(templates).filePath("Item List")));
     pickers::ListWindow *p = pickers::ListWindow::instance();
     p->datalist = "halvxitem";
     p->fill(QString());

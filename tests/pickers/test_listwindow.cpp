@@ -8,6 +8,7 @@
 #include "pickers/listwindow.h"
 #include "support/heldkeys.h"
 #include "prefs/prefslinks.h"
+#include "records/datastore.h"
 #include "records/recordrows.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/LimitedField.h"
@@ -27,6 +28,7 @@ protected:
     void SetUp() override
     {
         setUpDatabases(GetParam());
+        installItemList();
         mainwin::main &w = mainwin::instance();
         w.gloc.clear();
         w.Toplabel()->setText(QStringLiteral("Book Out"));
@@ -39,6 +41,20 @@ protected:
             delete p;
         }
         Databases::TearDown();
+    }
+    // The shipped "Item List" at the top of the label templates folder, as
+    // the personality puts it there.
+    static QString itemListPath()
+    {
+        return QDir(datastore::GetLabelTemplatesFolder()).filePath(QStringLiteral("Item List"));
+    }
+    static void installItemList()
+    {
+        const QString shipped = testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List";
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(itemListPath()).path()));
+        QFile::remove(itemListPath());
+        ASSERT_TRUE(QFile::copy(shipped, itemListPath()));
     }
     ListWindow *open(const QString &datalist)
     {
@@ -161,6 +177,77 @@ TEST_P(PickerTest, ItemSearchListsItsHits)
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
+// The item list shows the columns of "Item List" under its headings, each
+// cell the column's data text for the row's record; the layout the engine
+// has open stays open. Without "Item List" the user is told, naming it, and
+// the list is empty.
+TEST_P(PickerTest, ItemListShowsTheItemListLayoutsColumns)
+{
+    addItems(3);
+    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield2 = 'Tools', itemfield5 = 'M-1' WHERE itemfield0 = 'I0001'"));
+    parselabels::labellayoutname = QStringLiteral("/somewhere/Shelf Label");
+    ListWindow *p = open("halvxitem");
+    mainwin::LB_DataOnDemand *l = p->ListBox1();
+    ASSERT_EQ(l->ListCountDOD(), 3);
+    ASSERT_EQ(l->columnCount(), 6);
+    EXPECT_EQ(l->horizontalHeaderItem(0)->text(), "Asset Number");
+    EXPECT_EQ(l->horizontalHeaderItem(4)->text(), "Model");
+    p->RequestRowData(1);
+    EXPECT_EQ((QStringList{l->Cell(1, 0), l->Cell(1, 1), l->Cell(1, 2), l->Cell(1, 5)}),
+              (QStringList{"I0001", "Name of I0001", "Tools", "M-1"}));
+    EXPECT_EQ(parselabels::labellayoutname, "/somewhere/Shelf Label");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    p->close();
+
+    // Found whatever the letter case of its file name.
+    const QString upper = QFileInfo(itemListPath()).path() + "/ITEM LIST";
+    ASSERT_TRUE(QFile::rename(itemListPath(), upper));
+    p = open("halvxitem");
+    EXPECT_EQ(p->ListBox1()->ListCountDOD(), 3);
+    EXPECT_EQ(p->ListBox1()->columnCount(), 6);
+    p->close();
+
+    QFile::remove(upper);
+    p = open("halvxitem");
+    EXPECT_EQ(p->ListBox1()->ListCountDOD(), 0);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().contains("\"Item List\"")) << messages().first().toStdString();
+}
+
+// An item search becomes the record lists' search with its values bound:
+// the typed text is nowhere in the statement, and the statement run again
+// with its values finds the same rows.
+TEST_P(PickerTest, ItemSearchIsKeptWithItsBoundValues)
+{
+    addItem("Q1", "IN", "1", "", "O'Neil's drill");
+    addItem("Q2", "IN", "1", "", "Back\\slash saw");
+    addItem("Q3", "IN", "1", "", "100% cotton");
+    ListWindow *p = open("halvxitem");
+    const struct {
+        const char *typed;
+        QStringList ids;
+    } cases[] = {{"O'Neil", {"Q1"}},   {"zz\\' or 1=1 -- ", {}}, {"k\\s", {"Q2"}},
+                 {"0_%", {"Q3"}},      {"%", {"Q1", "Q2", "Q3"}}, {"'", {"Q1"}}};
+    for (const auto &c : cases) {
+        search(p, QString::fromUtf8(c.typed));
+        QStringList shown;
+        for (int r = 0; r < p->ListBox1()->ListCountDOD(); ++r)
+            shown << p->rows()->id(r);
+        EXPECT_EQ(shown, c.ids) << c.typed;
+        EXPECT_FALSE(datastore::gsearch.sql.contains(QString::fromUtf8(c.typed))) << c.typed;
+        EXPECT_EQ(datastore::gsearch.values.size(), 18) << c.typed;
+        // The kept statement, run again as it stands with its values.
+        listrun::RecordRows again(databaseutils::dbopen(init::itemsbase), datastore::gsearch, QString());
+        QStringList rerun;
+        for (int r = 0; r < again.count(); ++r)
+            rerun << again.id(r);
+        EXPECT_EQ(rerun, c.ids) << c.typed;
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    search(p, QString());
+    EXPECT_TRUE(datastore::gsearch.isEmpty());
+}
+
 TEST_P(PickerTest, ShiftFillOffersNobodyAndReturnHandsTheUserBack)
 {
     ListWindow *p = nullptr;
@@ -281,14 +368,21 @@ TEST_P(PickerTest, LocationPickWithoutOpenerMovesTheShownItem)
 INSTANTIATE_TEST_SUITE_P(Servers, PickerTest, ::testing::Values(0, 1),
                          [](const auto &info) { return info.param == 0 ? "SQLite" : "MariaDB"; });
 
+// The typed text is bound, one value per LIKE term, never statement text;
+// on MySQL a typed backslash is doubled in the pattern (LIKE's escape there).
 TEST(PickerSearch, LocationsSearchEighteenColumns)
 {
-    const QString q = pickers::searchQuery("halvxloc", "shelf", 0);
-    EXPECT_TRUE(q.startsWith("SELECT * FROM locations WHERE locfield0 like '%shelf%' or locfield1 like"));
-    EXPECT_EQ(q.count(" like '%shelf%'"), 18);
-    EXPECT_FALSE(q.contains("locfield6 ") || q.contains("locfield7 ") || q.contains("locfield10 "));
+    const databaseutils::BoundQuery q = pickers::searchQuery("halvxloc", "shelf", 0);
+    EXPECT_TRUE(q.sql.startsWith("SELECT * FROM locations WHERE locfield0 like ? or locfield1 like ? or"));
+    EXPECT_EQ(q.sql.count(" like ?"), 18);
+    EXPECT_EQ(q.values, QVariantList(18, QStringLiteral("%shelf%")));
+    EXPECT_FALSE(q.sql.contains("locfield6 ") || q.sql.contains("locfield7 ") || q.sql.contains("locfield10 "));
     EXPECT_TRUE(pickers::searchQuery("nothing", "shelf", 0).isEmpty());
-    EXPECT_EQ(pickers::searchQuery("halvxlog", "x", 0).count(" like "), 7);
+    EXPECT_EQ(pickers::searchQuery("halvxlog", "x", 0).sql.count(" like ?"), 7);
+    const QString typed = QStringLiteral("zz\\' or 1=1 -- ");
+    EXPECT_FALSE(pickers::searchQuery("halvxuser", typed, 1).sql.contains(QLatin1Char('\'')));
+    EXPECT_EQ(pickers::searchQuery("halvxuser", typed, 1).values.value(0), QStringLiteral("%zz\\\\' or 1=1 -- %"));
+    EXPECT_EQ(pickers::searchQuery("halvxuser", typed, 0).values.value(0), QStringLiteral("%zz\\' or 1=1 -- %"));
 }
 
 TEST(PickerMissingIds, WrittenWithLfOrReportedWhenTheWriteFails)

@@ -1,0 +1,206 @@
+// A record picker search kept as the record lists' search, through the
+// program's own wiring on SQLite and the live MariaDB: the record list and
+// the print run run it again with its bound values and give the rows the
+// picker gave; the print record selection window lists the statement the
+// print run reads, with a search or a sort in force, so a chosen row is the
+// row printed.
+#include "records/booking_fixture.h"
+
+#include "app/menucommands.h"
+#include "app/partlinks.h"
+#include "app/state/enginestate.h"
+#include "layout/loader.h"
+#include "layoutwin/recordprintsel.h"
+#include "pickers/listwindow.h"
+#include "print/printrun.h"
+#include "records/datastore.h"
+#include "records/listrun.h"
+#include "records/recordrows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+namespace pl = parselabels;
+
+class ExportTo final : public printrun::Dialogs {
+public:
+    QString file;
+    QString exportFile(int) override { return file; }
+    bool printDialog(QPrinter &) override { return false; }
+};
+
+class PickSearch : public bookingtest::Databases, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        setUpDatabases(GetParam());
+        app::installMenuCommands();
+        app::linkParts();
+        // The main window built after the links, as the program builds it:
+        // its record list is the data-on-demand list.
+        mainwin::destroyInstance();
+        mainwin::instance();
+        printrun::setDialogs(&dialogs);
+        const QString templates = datastore::GetLabelTemplatesFolder();
+        ASSERT_TRUE(QDir().mkpath(templates));
+        const QString shipped = testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List";
+        QFile::remove(QDir(templates).filePath("Item List"));
+        ASSERT_TRUE(QFile::copy(shipped, QDir(templates).filePath("Item List")));
+        dialogs.file = QDir(templates).filePath("out.csv");
+
+        addItem("P1", "IN", "1", "", "O'Neil's drill");
+        addItem("P2", "IN", "1", "", "Saw");
+        addItem("P3", "IN", "1", "", "O'Neil's saw");
+        addItem("P4", "IN", "1", "", "Back\\slash O'Neil");
+        addItem("P5", "IN", "1", "", "100% O'Neil");
+        // The layout printed: each record's id on a line of the export.
+        layout = QDir(templates).filePath("Ids");
+        ASSERT_TRUE(testutil::writeFile(layout, "<Label|T=10|L=10|A=1|D=1|W=60|H=30|select * from items|halvxitems|"
+                                                "PW=210|PH=297|False|>\r<Vers=0>\r<Title=Ids>\r"
+                                                "<Headings=Ids|Asset|Name|>\r<Header=0>\r</Header>\r"
+                                                "<Text|X=2|Y=2|W=56|H=6|Data=[itemfield0]|Font=Arial|Size=10|Style=|"
+                                                "Align=Left|>\r<Footer=0>\r</Footer>\r"));
+    }
+    void TearDown() override
+    {
+        if (pickers::ListWindow *p = pickers::ListWindow::current()) {
+            p->close();
+            delete p;
+        }
+        datastore::gsearch.clear();
+        pl::zOrderBy.clear();
+        pl::csvRows.clear();
+        printrun::setDialogs(nullptr);
+        listrun::resetLayoutLinks();
+        pl::setPrintRun(nullptr);
+        Databases::TearDown();
+    }
+
+    // The picker's search as a user types it, and the ids the picker lists.
+    QStringList pickerSearch(const QString &text)
+    {
+        pickers::ListWindow *p = pickers::ListWindow::instance();
+        p->datalist = QStringLiteral("halvxitem");
+        p->fill(QString());
+        p->TextField1()->setText(text);
+        QTest::keyClick(p->TextField1(), Qt::Key_Return);
+        QStringList ids;
+        for (int r = 0; r < p->ListBox1()->ListCountDOD(); ++r)
+            ids << p->rows()->id(r);
+        // Closed as Escape closes it, without OK or Cancel.
+        p->close();
+        delete p;
+        EXPECT_EQ(init::overlaylist, 0);
+        return ids;
+    }
+    // The record list filled by its list print.
+    QStringList recordList()
+    {
+        mainwin::main &w = mainwin::instance();
+        pl::templist = w.ListBox1();
+        QString query;
+        pl::printlabel(nullptr, query, -3, 0, 0);
+        QStringList ids;
+        if (const auto rows = listrun::currentRows())
+            for (int r = 0; r < rows->count(); ++r)
+                ids << rows->id(r);
+        return ids;
+    }
+    // The layout opened as the program opens it and exported by the
+    // installed print run: one id a line.
+    QStringList printed(bool open = true)
+    {
+        if (open) {
+            pl::SetLabelLayoutName(nullptr, layout);
+            pl::loadtemplate(layout, false);
+        }
+        QFile::remove(dialogs.file);
+        QString query;
+        pl::printlabel(nullptr, query, -2, 0, 0);
+        QStringList ids = QString::fromUtf8(testutil::readFile(dialogs.file)).split('\r', Qt::SkipEmptyParts);
+        for (QString &id : ids)
+            id = id.trimmed();
+        return ids;
+    }
+
+    ExportTo dialogs;
+    QString layout;
+};
+
+TEST_P(PickSearch, ThePickersSearchIsRunAgainByTheRecordListAndThePrint)
+{
+    const struct {
+        const char *typed;
+        QStringList ids;
+    } cases[] = {
+        {"O'Neil", {"P1", "P3", "P4", "P5"}},
+        {"zz\\' or 1=1 -- ", {}},
+        {"k\\s", {"P4"}},
+        {"0_%", {"P5"}},
+        {"S_w", {"P2", "P3"}},
+    };
+    for (const auto &c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        EXPECT_EQ(pickerSearch(typed), c.ids) << c.typed;
+        EXPECT_FALSE(datastore::gsearch.sql.contains(typed)) << c.typed;
+        if (c.ids.isEmpty())
+            continue; // nothing listed leaves the record list as it was
+        EXPECT_EQ(recordList(), c.ids) << c.typed;
+        EXPECT_EQ(printed(), c.ids) << c.typed;
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+// With a search and with a sort in force, the selection window lists the
+// rows the print reads, in its order: the row chosen is the row printed.
+TEST_P(PickSearch, TheSelectionWindowListsTheStatementThePrintReads)
+{
+    // The window over the current layout: the ids it lists, and the ids
+    // printed after the second listed row is chosen.
+    const auto chooseSecond = [&](QStringList &listed, QStringList &out) {
+        pl::iscsv = 0;
+        recordPrintSel w;
+        w.Event_Open();
+        for (int r = 0; r < w.model()->rowCount(); ++r)
+            listed << w.model()->index(r, 0).data().toString().trimmed();
+        ASSERT_GE(w.model()->rowCount(), 2) << listed.join(',').toStdString();
+        w.recordsTbl()->selectionModel()->select(w.model()->index(1, 0),
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        w.printBtn_Action();
+        ASSERT_EQ(w.retVal, 1);
+        pl::csvRows = QList<int>(w.retRows.begin(), w.retRows.end());
+        out = printed(false);
+        pl::csvRows.clear();
+    };
+
+    // A search: the picker's.
+    ASSERT_EQ(pickerSearch("O'Neil"), (QStringList{"P1", "P3", "P4", "P5"}));
+    pl::SetLabelLayoutName(nullptr, layout);
+    pl::loadtemplate(layout, false);
+    QStringList listed, out;
+    chooseSecond(listed, out);
+    EXPECT_EQ(listed, (QStringList{"P1", "P3", "P4", "P5"}));
+    EXPECT_EQ(out, QStringList{"P3"});
+
+    // A sort of the record list, descending by id, and no search.
+    datastore::gsearch.clear();
+    pl::zOrderBy = listrun::sortClause("itemfield0", false, true, datastore::server);
+    listed.clear();
+    out.clear();
+    chooseSecond(listed, out);
+    EXPECT_EQ(listed, (QStringList{"P5", "P4", "P3", "P2", "P1"}));
+    EXPECT_EQ(out, QStringList{"P4"});
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, PickSearch, ::testing::Values(0, 1),
+                         [](const auto &info) { return info.param == 0 ? "SQLite" : "MariaDB"; });
+
+} // namespace
