@@ -1281,11 +1281,7 @@ void settings::runAction(int index)
         closeWindow();
         break;
     case Act::OK:
-        if (init::firsttime == 1) {
-            if (mainwin::exists())
-                mainwin::instance().TabPanel1()->setValue(init::mainscreen);
-            init::firsttime = 0;
-        }
+        endFirstRun();
         // A save that failed has said why; the window stays open so nothing
         // typed is lost.
         if (!storePreferences())
@@ -1874,6 +1870,16 @@ void settings::setupDatabase()
         init::initialsetup = -1;
 }
 
+void settings::endFirstRun()
+{
+    // The main window turns to its opening page as the first run ends.
+    if (init::firsttime != 1)
+        return;
+    if (mainwin::exists())
+        mainwin::instance().TabPanel1()->setValue(init::mainscreen);
+    init::firsttime = 0;
+}
+
 void settings::useDefaultSettings()
 {
     fillDatabasePage(true);
@@ -1885,11 +1891,7 @@ void settings::useDefaultSettings()
             showPage(7);
         return;
     }
-    if (init::firsttime == 1) {
-        if (mainwin::exists())
-            mainwin::instance().TabPanel1()->setValue(init::mainscreen);
-        init::firsttime = 0;
-    }
+    endFirstRun();
     if (!storePreferences())
         return;
     if (mainwin::exists())

@@ -216,6 +216,7 @@ private:
     bool storePreferences();
     void setupDatabase();
     void useDefaultSettings();
+    void endFirstRun();
     // Personalities: the menu's rows, the switch, and the two buttons that
     // act on the current one.
     void readpersonalities();

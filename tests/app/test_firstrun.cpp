@@ -46,6 +46,19 @@ protected:
     }
     static int page() { return settings::instance()->prefpanel()->value(); }
 
+    // A statement on the live MariaDB server of the test run.
+    static void mariadb(const QString &sql, QByteArray *out)
+    {
+        const QString host = testutil::env("HX_MYSQL_HOST");
+        QByteArray err;
+        const int rc = testutil::run(QStringLiteral("mariadb"),
+                                     {"--no-defaults", "--protocol=TCP", "-h", host.section(':', 0, 0), "-P",
+                                      host.section(':', 1, 1), "-u", testutil::env("HX_MYSQL_USER"),
+                                      "--password=" + testutil::env("HX_MYSQL_PASSWORD"), "-N", "-B", "-e", sql},
+                                     out, &err);
+        EXPECT_EQ(rc, 0) << err.toStdString();
+    }
+
     // Welcome, "Setup Halvex", the database page with the kind row and
     // names given, "Setup Database".
     void setUpDatabases(int kind, const QString &host, const QString &user, const QString &password,
@@ -185,15 +198,6 @@ TEST_F(FirstRun, MariaDB)
     // credential store out of reach).
     EXPECT_EQ(datastore::dbpassword, password);
     // The databases are on the server (and go again after the test).
-    auto mariadb = [&](const QString &sql, QByteArray *out) {
-        QByteArray err;
-        const int rc = testutil::run(QStringLiteral("mariadb"),
-                                     {"--no-defaults", "--protocol=TCP", "-h", host.section(':', 0, 0), "-P",
-                                      host.section(':', 1, 1), "-u", testutil::env("HX_MYSQL_USER"),
-                                      "--password=" + password, "-N", "-B", "-e", sql},
-                                     out, &err);
-        EXPECT_EQ(rc, 0) << err.toStdString();
-    };
     QByteArray out;
     mariadb("SHOW DATABASES LIKE '" + tag + "%'", &out);
     EXPECT_TRUE(QString::fromUtf8(out).contains(tag + "items")) << out.toStdString();
@@ -279,17 +283,11 @@ TEST_F(LabelFirstRun, MariaDB)
     const QString tag = QStringLiteral("hxlabel%1_").arg(QCoreApplication::applicationPid());
     run(1, host, testutil::env("HX_MYSQL_USER"), password, tag);
     EXPECT_EQ(datastore::server, 1);
-    QByteArray out, err;
-    const QStringList login = {"--no-defaults", "--protocol=TCP", "-h", host.section(':', 0, 0), "-P",
-                               host.section(':', 1, 1), "-u", testutil::env("HX_MYSQL_USER"),
-                               "--password=" + password, "-N", "-B", "-e"};
-    ASSERT_EQ(testutil::run(QStringLiteral("mariadb"), login + QStringList{"SHOW DATABASES LIKE '" + tag + "%'"}, &out,
-                            &err),
-              0)
-        << err.toStdString();
+    QByteArray out;
+    mariadb("SHOW DATABASES LIKE '" + tag + "%'", &out);
     EXPECT_TRUE(QString::fromUtf8(out).contains(tag + "items")) << out.toStdString();
     for (const QString &db : QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts))
-        testutil::run(QStringLiteral("mariadb"), login + QStringList{"DROP DATABASE `" + db + "`"}, nullptr, &err);
+        mariadb("DROP DATABASE `" + db + "`", nullptr);
 }
 
 } // namespace
