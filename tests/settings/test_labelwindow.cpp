@@ -4,6 +4,7 @@
 // run on each.
 #include <gtest/gtest.h>
 
+#include "app/state/appstate.h"
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 #include "prefs/prefs.h"
@@ -52,6 +53,7 @@ protected:
             if (settings::isOpen(label))
                 delete settings::instance(label);
         init::tagora = 0;
+        init::mainscreen = 0;
         init::firsttime = 0;
         init::initialsetup = 0;
         PrefsTest::TearDown();
@@ -355,6 +357,38 @@ INSTANTIATE_TEST_SUITE_P(BothWindows, SharedBehaviour, ::testing::Values(kAsset,
                          [](const ::testing::TestParamInfo<EditionCase> &i) {
                              return std::string(i.param.label ? "label" : "asset");
                          });
+
+TEST_F(EditionWindow, LabelBookingSelectorsAndTheMoneyBoxWalk)
+{
+    useEdition(true);
+    AppState::tickets = 1;
+    settings *w = settings::showStep(2, nullptr);
+    AppState::tickets = 0;
+    auto *booking = qobject_cast<kinds::PagePanel *>(w->control(QStringLiteral("bookingsettings")));
+    ASSERT_NE(booking, nullptr);
+    release(w->Box2(36));
+    EXPECT_EQ(booking->value(), 1);
+    release(w->Box2(37));
+    EXPECT_EQ(booking->value(), 0);
+    // The label window always lists the booking modes, the ticket edition too.
+    EXPECT_EQ(w->prefpop(4)->count(), 14);
+    delete w;
+    // The money-box edition's first run leaves out the serial numbers.
+    init::mainscreen = 8;
+    init::firsttime = 1;
+    w = settings::showStep(8, nullptr);
+    QList<int> walked = {init::preflayer};
+    for (int i = 0; i < 10 && walked.last() != 9; ++i) {
+        w->Box2_MouseUp(24);
+        walked << init::preflayer;
+    }
+    EXPECT_EQ(walked, (QList<int>{8, 7, 0, 2, 3, 9}));
+    w->Box2_MouseUp(25);
+    EXPECT_EQ(init::preflayer, 3);
+    w->Box2_MouseUp(25);
+    w->Box2_MouseUp(25);
+    EXPECT_EQ(init::preflayer, 0);
+}
 
 TEST_F(EditionWindow, LabelCloseBoxClosesWithoutStoring)
 {
