@@ -1862,12 +1862,17 @@ void settings::setupDatabase()
         ui::msgbox(QStringLiteral("Please select a database type."));
         return;
     }
-    if (!g_setupAction || g_setupAction->setupdatabases(0) != 1)
-        return;
-    // The set-up made here is the first run's: the opener of the label
-    // window must not run it again with the settings in force.
-    if (init::initialsetup == 1)
+    runDatabaseSetup();
+}
+
+int settings::runDatabaseSetup()
+{
+    const int ok = g_setupAction ? g_setupAction->setupdatabases(0) : 0;
+    // A set-up made here completes the database settings: the opener of the
+    // label window must not run it again with the settings in force.
+    if (ok == 1 && init::initialsetup == 1)
         init::initialsetup = -1;
+    return ok;
 }
 
 void settings::endFirstRun()
@@ -1883,7 +1888,7 @@ void settings::endFirstRun()
 void settings::useDefaultSettings()
 {
     fillDatabasePage(true);
-    const int ok = g_setupAction ? g_setupAction->setupdatabases(0) : 0;
+    const int ok = runDatabaseSetup();
     // A failed set-up keeps the window on the database page with the first
     // run still on, so the user can correct the settings.
     if (ok != 1) {

@@ -217,6 +217,8 @@ private:
     void setupDatabase();
     void useDefaultSettings();
     void endFirstRun();
+    // The database set-up from the window's page; 1 when it succeeded.
+    int runDatabaseSetup();
     // Personalities: the menu's rows, the switch, and the two buttons that
     // act on the current one.
     void readpersonalities();

@@ -275,6 +275,24 @@ TEST_F(LabelFirstRun, LocalFiles)
         EXPECT_TRUE(QFileInfo::exists(dataHome() + QStringLiteral("/Tagora/") + QString::fromLatin1(f))) << f;
 }
 
+TEST_F(LabelFirstRun, UseDefaultSettingsEndsItAtOnce)
+{
+    runOpenEvent();
+    ASSERT_TRUE(settings::isOpen(true));
+    QPointer<settings> w = settings::instance(true);
+    EXPECT_EQ(page(), 7);
+    release(w->Box2(33));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(init::firsttime, 0);
+    EXPECT_TRUE(QFileInfo::exists(dataHome() + QStringLiteral("/Tagora/") + init::itemsbase + QStringLiteral(".hdb")))
+        << init::itemsbase.toStdString();
+    // Preferences afterwards shows the window; the set-up does not run again.
+    init::showprefs(1);
+    ASSERT_TRUE(settings::isOpen(true));
+    EXPECT_EQ(page(), 0);
+}
+
 TEST_F(LabelFirstRun, MariaDB)
 {
     const QString host = testutil::env("HX_MYSQL_HOST");
