@@ -14,6 +14,7 @@
 // control, so a design value never overwrites a stored one.
 #include "app/state/wiring.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,15 @@ namespace init {
 void showprefs(int page);
 // The label editions' twin of showprefs.
 void showprefsvendrix(int page);
+
+// The steps of both settings windows: the page panel value that shows a
+// step (0 to 9) in the edition's window, -1 for none; and the steps
+// "Next >" and "< Back" walk, in order. The label window's steps 0 to 5
+// are its sections; 6 to 9 (mobile settings, databases, welcome, set-up
+// done) complete its first run. The money-box edition (main screen 8)
+// leaves out the label window's serial numbers.
+int settingsPageOfStep(int step, bool labelEdition);
+QList<int> settingsStepSequence(bool labelEdition);
 
 // Fills the open settings window of the edition from the preferences.
 void screenloadprefs();

@@ -19,7 +19,7 @@ namespace {
 
 // Page numbers 0 to 9 against the pages of the window's page panel.
 constexpr int kAssetPages[] = {1, 9, 4, 0, 2, 3, 5, 6, 7, 8};
-constexpr int kLabelPages[] = {2, 0, 1, 4, 7, 8};
+constexpr int kLabelPages[] = {2, 0, 1, 4, 7, 8, 5, 6, 7, 8};
 constexpr int kDatabasePage = 6;
 
 bool isImportPage(int page) { return page == 88 || page == 98 || page == 108; }
@@ -103,10 +103,10 @@ void turnto(SettingsSurface &w, int page, bool label)
     if (isImportPage(page)) {
         settingsapplication()->importWizard(page);
     } else if (page >= 0 && page <= 80) {
-        const int count = label ? int(std::size(kLabelPages)) : int(std::size(kAssetPages));
         // A page the edition's table does not list leaves the panel as it is.
-        if (page < count)
-            setValue(w.control(QStringLiteral("prefpanel")), label ? kLabelPages[page] : kAssetPages[page]);
+        const int value = settingsPageOfStep(page, label);
+        if (value >= 0)
+            setValue(w.control(QStringLiteral("prefpanel")), value);
     }
     preflayer = page;
     w.redraw();
@@ -142,6 +142,22 @@ void guarded(F &&body)
 
 } // namespace
 
+int settingsPageOfStep(int step, bool labelEdition)
+{
+    if (step < 0 || step >= 10)
+        return -1;
+    return labelEdition ? kLabelPages[step] : kAssetPages[step];
+}
+
+QList<int> settingsStepSequence(bool labelEdition)
+{
+    if (!labelEdition)
+        return {8, 7, 0, 1, 2, 3, 4, 5, 6, 9};
+    if (mainscreen == 8)
+        return {8, 7, 0, 2, 3, 9};
+    return {8, 7, 0, 1, 2, 3, 9};
+}
+
 void showprefs(int page)
 {
     if (!settingsstartup()->allowed())
@@ -173,7 +189,12 @@ void showprefsvendrix(int page)
         return;
     if (!settingsstartup()->allowed())
         return;
-    if (initialsetup == 1) {
+    // Database settings still to be completed: the set-up runs with the
+    // settings in force instead of showing a page. The first run's welcome
+    // page (8) still shows: it offers that same set-up ("Use Default
+    // Settings") beside the guided one, whose own set-up then leaves this
+    // state.
+    if (initialsetup == 1 && page != 8) {
         first = 1;
         settingsapplication()->setupdatabases(1);
         if (firsttime == 1) {

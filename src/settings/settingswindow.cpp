@@ -46,7 +46,34 @@
 
 namespace settingsui {
 
-QPointer<settings> settings::s_window;
+QPointer<settings> settings::s_window[2];
+
+namespace style {
+// The design every button of the two windows shares.
+const tablewin::PropList button = {
+    {QStringLiteral("textFont"), QStringLiteral("Arial")}, {QStringLiteral("textSize"), 12},
+    {QStringLiteral("UseDefaultColors"), true},           {QStringLiteral("UseDefaultFont"), true},
+    {QStringLiteral("textAlign"), 1},                     {QStringLiteral("textPlacement"), 1},
+    {QStringLiteral("cornerWidth"), 5},                   {QStringLiteral("cornerHeight"), 5},
+    {QStringLiteral("borderWidth"), 1},                   {QStringLiteral("showsMouseOver"), true},
+    {QStringLiteral("showsMouseDown"), true},             {QStringLiteral("mIndex"), -1}};
+
+const tablewin::PropList title = {{QStringLiteral("TextFont"), QStringLiteral("Helvetica")},
+                                  {QStringLiteral("TextSize"), 18},
+                                  {QStringLiteral("Bold"), true},
+                                  {QStringLiteral("TextColor"), QColor(Qt::white)},
+                                  {QStringLiteral("Transparent"), true}};
+
+const tablewin::PropList text = {{QStringLiteral("TextFont"), QStringLiteral("System")},
+                                 {QStringLiteral("TextSize"), 13},
+                                 {QStringLiteral("Multiline"), true},
+                                 {QStringLiteral("Transparent"), true}};
+
+const tablewin::PropList arial12 = {{QStringLiteral("TextFont"), QStringLiteral("Arial")},
+                                    {QStringLiteral("TextSize"), 12}};
+
+const QStringList buttonEvents = {QStringLiteral("MouseDown"), QStringLiteral("MouseUp")};
+} // namespace style
 
 namespace {
 
@@ -80,30 +107,10 @@ FileChooser &fileChooser()
 // The largest logo held: far beyond any well, small enough to keep.
 constexpr int kMaxPictureSide = 10000;
 
-// Step of the settings request -> panel value.
-constexpr int kPageOfStep[10] = {1, 9, 4, 0, 2, 3, 5, 6, 7, 8};
-
-// The design every button of the window shares.
-const tablewin::PropList buttonStyle = {
-    {QStringLiteral("textFont"), QStringLiteral("Arial")}, {QStringLiteral("textSize"), 12},
-    {QStringLiteral("UseDefaultColors"), true},           {QStringLiteral("UseDefaultFont"), true},
-    {QStringLiteral("textAlign"), 1},                     {QStringLiteral("textPlacement"), 1},
-    {QStringLiteral("cornerWidth"), 5},                   {QStringLiteral("cornerHeight"), 5},
-    {QStringLiteral("borderWidth"), 1},                   {QStringLiteral("showsMouseOver"), true},
-    {QStringLiteral("showsMouseDown"), true},             {QStringLiteral("mIndex"), -1}};
-
-const tablewin::PropList titleStyle = {{QStringLiteral("TextFont"), QStringLiteral("Helvetica")},
-                                       {QStringLiteral("TextSize"), 18},
-                                       {QStringLiteral("Bold"), true},
-                                       {QStringLiteral("TextColor"), QColor(Qt::white)},
-                                       {QStringLiteral("Transparent"), true}};
-
-const tablewin::PropList textStyle = {{QStringLiteral("TextFont"), QStringLiteral("System")},
-                                      {QStringLiteral("TextSize"), 13},
-                                      {QStringLiteral("Multiline"), true},
-                                      {QStringLiteral("Transparent"), true}};
-
-const QStringList buttonEvents = {QStringLiteral("MouseDown"), QStringLiteral("MouseUp")};
+const tablewin::PropList &buttonStyle = style::button;
+const tablewin::PropList &titleStyle = style::title;
+const tablewin::PropList &textStyle = style::text;
+const QStringList &buttonEvents = style::buttonEvents;
 
 constexpr int kPanelLeft = 158, kPanelTop = 12, kPanelWidth = 655, kPanelHeight = 420;
 constexpr int kBandHeight = 40;
@@ -186,8 +193,7 @@ tablewin::LayoutTable frameTable()
     };
 }
 
-const tablewin::PropList arial12 = {{QStringLiteral("TextFont"), QStringLiteral("Arial")},
-                                    {QStringLiteral("TextSize"), 12}};
+const tablewin::PropList &arial12 = style::arial12;
 
 tablewin::ControlRecord text(int index, int page, int x, int y, int w, int h, const QString &t)
 {
@@ -844,7 +850,66 @@ tablewin::LayoutTable parkedTable()
     };
 }
 
+// The asset window's tables, in the order they are built.
+tablewin::LayoutTable assetTable()
+{
+    tablewin::LayoutTable t;
+    for (tablewin::LayoutTable (*part)() :
+         {frameTable, databaseTable, personalitiesTable, serialTable, defaultsTable, organisationTable,
+          organisationDetailsTable, passwordsTable, internetTable, emailTable, mobileTable, parkedTable})
+        t << part();
+    return t;
+}
+
 } // namespace
+
+QList<Box2Action> sharedBox2Actions()
+{
+    return {{0, Act::Cancel},
+            {1, Act::OK},
+            {24, Act::Next},
+            {25, Act::Back},
+            {26, Act::SetupDatabase},
+            {27, Act::DatabaseStep},
+            {33, Act::UseDefaults},
+            {11, Act::RemoveLogo},
+            {38, Act::CreatePersonality},
+            {6, Act::ExportForUpgrade},
+            {7, Act::ImportUpgrade},
+            {8, Act::HandheldFolder},
+            {9, Act::BackupFolder},
+            {15, Act::HeaderPicture},
+            {22, Act::DatabaseFolder},
+            {28, Act::ImportInstructions, 88},
+            {29, Act::ImportInstructions, 98},
+            {30, Act::ImportInstructions, 108}};
+}
+
+const WindowDesign &assetDesign()
+{
+    static const WindowDesign d{
+        "settings",
+        settings::DesignWidth,
+        settings::DesignHeight,
+        false,
+        false,
+        assetTable,
+        sharedBox2Actions() +
+            QList<Box2Action>{{14, Act::DeletePersonality}, {39, Act::EditPersonality}, {40, Act::Logon}},
+        {{8, false, false, false, true, true},
+         {7, true, true, false, false, false},
+         {6, true, true, false, false, false},
+         {5, false, false, true, false, false}},
+        {{"sectionBtn", 0}, {"sectionBtn", 1}, {"sectionBtn", 2}, {"sectionBtn", 3}, {"sectionBtn", 4},
+         {"sectionBtn", 5}, {"sectionBtn", 6}, {"sectionBtn", 7}, {"sectionBtn", 8}, {"sectionBtn", 9},
+         {"Box2", 0},       {"Box2", 1}},
+        {},
+        {0, 1, 4, 6, 7, 8, 9, 10, 11},
+        false,
+        nullptr,
+    };
+    return d;
+}
 
 QString FileChooser::openFolder(QWidget *parent) { return QFileDialog::getExistingDirectory(parent); }
 
@@ -900,10 +965,15 @@ QString settings::padded(const QString &text, int width)
 }
 SetupAction *setupAction() { return g_setupAction; }
 
-settings *settings::instance()
+bool settings::labelEditionRunning() { return init::tagora != 0; }
+
+settings *settings::instance() { return instance(labelEditionRunning()); }
+
+settings *settings::instance(bool labelEdition)
 {
+    QPointer<settings> &s_window = s_window_of(labelEdition);
     if (!s_window) {
-        s_window = new settings();
+        s_window = new settings(labelEdition ? labelDesign() : assetDesign());
         // The settings binding reaches the window through its interface.
         if (!init::settingsWindows())
             init::setSettingsWindows(&settingsWindows());
@@ -917,41 +987,43 @@ settings *settings::instance()
     return s_window;
 }
 
-bool settings::isOpen() { return !s_window.isNull(); }
+bool settings::isOpen() { return isOpen(labelEditionRunning()); }
+bool settings::isOpen(bool labelEdition) { return !s_window_of(labelEdition).isNull(); }
 
 void settings::switchPersonality(const QString &name)
 {
-    if (s_window)
+    if (QPointer<settings> &s_window = s_window_of(labelEditionRunning()))
         s_window->loadPersonality(name);
     else
         personality::usePersonality(name);
 }
 
-settings::settings() : QDialog(nullptr), TableWindow(QStringLiteral("settings"), QSize(DesignWidth, DesignHeight))
+settings::settings(const WindowDesign &design)
+    : QDialog(nullptr),
+      TableWindow(QString::fromLatin1(design.name), QSize(design.width, design.height)),
+      m_design(design)
 {
-    setObjectName(QStringLiteral("settings"));
+    setObjectName(QString::fromLatin1(design.name));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString());
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint);
-    setFixedSize(DesignWidth, DesignHeight);
-    setProperty("hxDesignSize", QSize(DesignWidth, DesignHeight));
+    const QSize size(design.width, design.height);
+    if (design.resizable) {
+        // The label window: a sheet with a close box that the user may resize.
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint |
+                       Qt::WindowMinMaxButtonsHint);
+        setMinimumSize(64, 64);
+        resize(size);
+    } else {
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint);
+        setFixedSize(size);
+    }
+    setProperty("hxDesignSize", size);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
     setAutoFillBackground(true);
     registerTabStrip();
-    build(frameTable());
-    build(databaseTable());
-    build(personalitiesTable());
-    build(serialTable());
-    build(defaultsTable());
-    build(organisationTable());
-    build(organisationDetailsTable());
-    build(passwordsTable());
-    build(internetTable());
-    build(emailTable());
-    build(mobileTable());
-    build(parkedTable());
+    build(design.table());
     prefpop(3)->AddRow(QStringLiteral("Off"));
     prefpop(3)->AddRow(QStringLiteral("On"));
     installHandlers();
@@ -959,27 +1031,45 @@ settings::settings() : QDialog(nullptr), TableWindow(QStringLiteral("settings"),
     // the tab strips show the page of their tab.
     PopupMenu11_Open();
     const QStringList queues = init::printQueues();
-    for (int i : {0, 1, 4, 6, 7, 8, 9, 10, 11})
+    for (int i : design.filledPopups)
         prefpop_Open(i, queues);
-    defaultTabs_TabChanged(single<Tabbar>(QStringLiteral("defaultTabs"))->selectedTab());
+    if (auto *tabs = single<Tabbar>(QStringLiteral("defaultTabs")))
+        defaultTabs_TabChanged(tabs->selectedTab());
     organisationTabs_TabChanged(0);
+    if (design.arrange)
+        design.arrange(*this);
     mainprefs(2)->setText(init::prefsdictionary.Lookup(QStringLiteral("personality"), QString()).toString());
     static SettingsPersonalitySwitch personalitySwitch;
     personality::personalityswitch().install(&personalitySwitch);
     // During the first run only the first-run pages' own buttons and
     // "< Back"/"Next >" move the user on.
+    const auto widgetOf = [this](const ControlRef &r) {
+        return qobject_cast<QWidget *>(control(QString::fromLatin1(r.first), r.second));
+    };
     if (init::firsttime == 1) {
-        for (int i = 0; i <= 9; ++i)
-            if (ButtonBox *b = sectionBtn(i))
-                b->hide();
-        Box2(0)->hide();
-        Box2(1)->hide();
+        for (const ControlRef &r : design.firstRunHidden)
+            if (QWidget *w = widgetOf(r))
+                w->hide();
+    } else {
+        for (const ControlRef &r : design.shownOutsideFirstRun)
+            if (QWidget *w = widgetOf(r))
+                w->show();
     }
 }
 
+QPointer<settings> &settings::s_window_of(bool labelEdition) { return s_window[labelEdition ? 1 : 0]; }
+
 void settings::installHandlers()
 {
-    setHandler(QStringLiteral("sectionBtn_MouseUp"), [this](tablewin::ControlEvent &e) { sectionBtn_MouseUp(e.index); });
+    // Controls only one of the two windows has: their handlers go in only
+    // where the control is there.
+    const auto optional = [this](const char *handlerName, tablewin::Handler h) {
+        const QString n = QString::fromLatin1(handlerName);
+        const int cut = n.lastIndexOf(QLatin1Char('_'));
+        if (catalogueHas(n.left(cut), n.mid(cut + 1)))
+            setHandler(n, std::move(h));
+    };
+
     setHandler(QStringLiteral("Box2_MouseUp"), [this](tablewin::ControlEvent &e) { Box2_MouseUp(e.index); });
     setHandler(QStringLiteral("prefpanel_Change"), [this](tablewin::ControlEvent &) { prefpanel_Change(); });
     setHandler(QStringLiteral("PopupMenu11_Change"), [this](tablewin::ControlEvent &) { PopupMenu11_Change(); });
@@ -991,14 +1081,21 @@ void settings::installHandlers()
     PopupMenu12_Open();
     portload();
     // The e-mail page.
-    setHandler(QStringLiteral("CheckBox27_Action"), [this](tablewin::ControlEvent &) {
+    optional("sectionBtn_MouseUp", [this](tablewin::ControlEvent &e) { sectionBtn_MouseUp(e.index); });
+    optional("CheckBox27_Action", [this](tablewin::ControlEvent &) {
         const bool on = single<kinds::CheckBox>(QStringLiteral("CheckBox27"))->isChecked();
         mainprefs(202)->setEnabled(on);
         mainprefs(203)->setEnabled(on);
     });
-    setHandler(QStringLiteral("sendNowbtn_Action"), [this](tablewin::ControlEvent &) { sendNowbtn_Action(); });
-    setHandler(QStringLiteral("testbtn1_Action"), [this](tablewin::ControlEvent &) { testbtn1_Action(); });
-    setHandler(QStringLiteral("tagsbtn_Action"), [](tablewin::ControlEvent &) { tagswin::instance()->show(); });
+    optional("sendNowbtn_Action", [this](tablewin::ControlEvent &) { sendNowbtn_Action(); });
+    optional("testbtn1_Action", [this](tablewin::ControlEvent &) { testbtn1_Action(); });
+    optional("tagsbtn_Action", [](tablewin::ControlEvent &) { tagswin::instance()->show(); });
+    // The label window's frame: the section strip, the band and the
+    // separator of the button row.
+    optional("Rectangle1_Paint", [this](tablewin::ControlEvent &e) {
+        if (e.g)
+            Rectangle1_Paint(*e.g);
+    });
     // The logo well.
     setHandler(QStringLiteral("Canvas1_MouseDown"), [](tablewin::ControlEvent &e) { e.result = true; });
     setHandler(QStringLiteral("Canvas1_MouseUp"), [this](tablewin::ControlEvent &) { Canvas1_MouseUp(); });
@@ -1007,14 +1104,13 @@ void settings::installHandlers()
             Canvas1_Paint(*e.g);
     });
     // The default settings and organisation pages.
-    setHandler(QStringLiteral("defaultTabs_TabChanged"),
-               [this](tablewin::ControlEvent &e) { defaultTabs_TabChanged(e.code); });
+    optional("defaultTabs_TabChanged", [this](tablewin::ControlEvent &e) { defaultTabs_TabChanged(e.code); });
     setHandler(QStringLiteral("organisationTabs_TabChanged"),
                [this](tablewin::ControlEvent &e) { organisationTabs_TabChanged(e.code); });
     setHandler(QStringLiteral("prefpop_Change"), [this](tablewin::ControlEvent &e) { prefpop_Change(e.index); });
-    setHandler(QStringLiteral("BackupNowBtn_Action"), [this](tablewin::ControlEvent &) { BackupNowBtn_Action(); });
+    optional("BackupNowBtn_Action", [this](tablewin::ControlEvent &) { BackupNowBtn_Action(); });
     // The terms and conditions take the Tab key as a character.
-    setHandler(QStringLiteral("CompanyInfo_KeyDown"), [this](tablewin::ControlEvent &e) {
+    optional("CompanyInfo_KeyDown", [this](tablewin::ControlEvent &e) {
         if (e.index != 14 || e.text != QStringLiteral("\t"))
             return;
         member<kinds::TextField>(QStringLiteral("CompanyInfo"), 14)->insert(QStringLiteral("\t"));
@@ -1022,8 +1118,8 @@ void settings::installHandlers()
     });
     // The backup periods take up to three digits.
     for (const char *name : {"backupEveryFld", "backupKeepFld"})
-        single<kinds::TextField>(QString::fromLatin1(name))
-            ->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this));
+        if (auto *f = single<kinds::TextField>(QString::fromLatin1(name)))
+            f->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this));
     // The two count fields take digits only, typed or pasted.
     for (const char *name : {"serialdigits", "labdigits1"}) {
         const QString n = QString::fromLatin1(name);
@@ -1076,40 +1172,33 @@ void settings::showAsSheet(QWidget *mainWindow)
 }
 
 namespace {
-class AssetSettingsWindows : public init::SettingsWindows {
+class BothSettingsWindows : public init::SettingsWindows {
 public:
     init::SettingsSurface *openWindow(bool labelEdition) override
     {
-        return !labelEdition && settings::isOpen() ? settings::instance() : nullptr;
+        return settings::isOpen(labelEdition) ? settings::instance(labelEdition) : nullptr;
     }
-    init::SettingsSurface *window(bool labelEdition) override
-    {
-        return labelEdition ? nullptr : settings::instance();
-    }
+    init::SettingsSurface *window(bool labelEdition) override { return settings::instance(labelEdition); }
 };
 } // namespace
 
 init::SettingsWindows &settingsWindows()
 {
-    static AssetSettingsWindows windows;
+    static BothSettingsWindows windows;
     return windows;
 }
 
-int settings::pageOfStep(int step) { return step >= 0 && step < 10 ? kPageOfStep[step] : -1; }
+int settings::pageOfStep(int step) { return init::settingsPageOfStep(step, labelEditionRunning()); }
 
 int settings::stepOfPage(int page)
 {
     for (int s = 0; s < 10; ++s)
-        if (kPageOfStep[s] == page)
+        if (pageOfStep(s) == page)
             return s;
     return -1;
 }
 
-const QList<int> &settings::stepOrder()
-{
-    static const QList<int> order = {8, 7, 0, 1, 2, 3, 4, 5, 6, 9};
-    return order;
-}
+QList<int> settings::stepOrder() { return init::settingsStepSequence(labelEditionRunning()); }
 
 QObject *settings::control(const QString &name, int index) const
 {
@@ -1126,7 +1215,11 @@ QObject *settings::control(const QString &name, int index) const
 ButtonBox *settings::sectionBtn(int index) const { return member<ButtonBox>(QStringLiteral("sectionBtn"), index); }
 ButtonBox *settings::Box2(int index) const { return member<ButtonBox>(QStringLiteral("Box2"), index); }
 kinds::PagePanel *settings::prefpanel() const { return single<kinds::PagePanel>(QStringLiteral("prefpanel")); }
-kinds::Label *settings::screentext(int index) const { return member<kinds::Label>(QStringLiteral("screentext"), index); }
+// "screentext" in the asset window, "ScreenText" in the label window: one set.
+kinds::Label *settings::screentext(int index) const
+{
+    return qobject_cast<kinds::Label *>(control(QStringLiteral("screentext"), index));
+}
 kinds::PopupMenu *settings::PopupMenu11() const { return single<kinds::PopupMenu>(QStringLiteral("PopupMenu11")); }
 kinds::TextField *settings::mainprefs(int index) const
 {
@@ -1152,7 +1245,7 @@ void settings::sectionBtn_MouseUp(int index)
 void settings::showPage(int step)
 {
     init::preflayer = step;
-    prefpanel()->setValue(pageOfStep(step));
+    prefpanel()->setValue(init::settingsPageOfStep(step, m_design.label));
     if (step == 7)
         fillDatabasePage(false);
 }
@@ -1170,19 +1263,25 @@ void settings::Box2_MouseUp(int index)
 
 void settings::runAction(int index)
 {
+    Act act = Act::None;
+    int arg = 0;
+    for (const Box2Action &a : m_design.actions)
+        if (a.index == index) {
+            act = a.act;
+            arg = a.arg;
+            break;
+        }
     const int p = init::preflayer;
-    switch (index) {
-    case 0: // Cancel: stores the window only once a set-up has connected
+    switch (act) {
+    case Act::None:
+        break;
+    case Act::Cancel: // stores the window only once a set-up has connected
         if (init::initialsetup == -1 && !storePreferences())
             break;
         closeWindow();
         break;
-    case 1: // OK
-        if (init::firsttime == 1) {
-            if (mainwin::exists())
-                mainwin::instance().TabPanel1()->setValue(init::mainscreen);
-            init::firsttime = 0;
-        }
+    case Act::OK:
+        endFirstRun();
         // A save that failed has said why; the window stays open so nothing
         // typed is lost.
         if (!storePreferences())
@@ -1192,89 +1291,94 @@ void settings::runAction(int index)
         if (mainwin::exists())
             mainwin::instance().QWidget::update();
         break;
-    case 24: // Next >
+    case Act::Next: {
+        // One sequence per window; after its last step, or after a step
+        // outside it (the import instructions), the set-up is over.
+        const QList<int> order = init::settingsStepSequence(m_design.label);
+        const int at = order.indexOf(p);
+        if (at >= 0 && at + 1 < order.size()) {
+            showPage(order.at(at + 1));
+            break;
+        }
+        init::initialsetup = 0;
+        if (mainwin::exists())
+            mainwin::instance().TabPanel1()->setValue(init::mainscreen);
+        prefpanel()->setValue(1);
+        if (!storePreferences())
+            break;
+        closeWindow();
+        break;
+    }
+    case Act::Back: { // walks back down to the database step and stops there
+        const QList<int> order = init::settingsStepSequence(m_design.label);
+        const int at = order.indexOf(p);
         if (p == 8)
             showPage(7);
-        else if (p >= 0 && p <= 5)
-            showPage(p + 1);
         else if (p == 7)
-            showPage(0);
-        else if (p == 6)
-            showPage(9);
-        else {
-            init::initialsetup = 0;
-            if (mainwin::exists())
-                mainwin::instance().TabPanel1()->setValue(init::mainscreen);
-            prefpanel()->setValue(1);
-            if (!storePreferences())
-                break;
-            closeWindow();
-        }
-        break;
-    case 25: // < Back: walks back down to the database page and stops there
-        if (p <= 0)
+            break;
+        else if (at > 0)
+            showPage(order.at(at - 1));
+        else
             showPage(7);
-        else if (p == 9)
-            showPage(6);
-        else if (p == 8)
-            showPage(7);
-        else if (p != 7)
-            showPage(p - 1);
         break;
-    case 26:
+    }
+    case Act::SetupDatabase:
         setupDatabase();
         break;
-    case 27: // Setup Halvex
+    case Act::DatabaseStep: // "Setup Halvex" / "Setup Tagora"
         showPage(7);
         break;
-    case 33:
+    case Act::UseDefaults:
         useDefaultSettings();
         break;
-    case 11: // Remove the logo: the stored path goes at once
+    case Act::RemoveLogo: // the stored path goes at once
         logopicture = QImage();
         init::prefsdictionary.setValue(QStringLiteral("companyinfo(20)"), QString());
         member<kinds::TextField>(QStringLiteral("CompanyInfo"), 20)->clear();
         single<QWidget>(QStringLiteral("Canvas1"))->update();
         break;
-    case 14:
+    case Act::DeletePersonality:
         deleteCurrentPersonality();
         break;
-    case 38: // Create New
+    case Act::CreatePersonality:
         newPers::openNew(this);
         break;
-    case 39:
+    case Act::EditPersonality:
         editCurrentPersonality();
         break;
-    case 6: // Export Databases For Upgrade: the items export reads the ISBN box
+    case Act::ExportForUpgrade: // the items export reads the ISBN box
         databaseutils::convertoldisbns = single<kinds::CheckBox>(QStringLiteral("CheckBox20"))->isChecked();
         databaseutils::exportforimport();
         break;
-    case 7:
+    case Act::ImportUpgrade:
         databaseutils::importforimport();
         break;
-    case 8: // the handheld exchange folder
+    case Act::HandheldFolder:
         chooseFolderInto(9);
         break;
-    case 9: // the backup folder
+    case Act::BackupFolder:
         chooseFolderInto(1);
         break;
-    case 15:
+    case Act::HeaderPicture:
         setHeaderPicture();
         break;
-    case 22: // the database folder: OK applies it, and says a restart is needed
+    case Act::DatabaseFolder: // OK applies it, and says a restart is needed
         chooseFolderInto(22);
         break;
-    case 28: // the import instructions for items, users, locations
-    case 29:
-    case 30:
-        init::showprefs(88 + (index - 28) * 10);
+    case Act::ImportInstructions:
+        init::showprefs(arg);
         closeWindow();
         break;
-    case 40: // Logon
+    case Act::Logon:
         if (g_setupAction)
             g_setupAction->setupdatabases(100);
         break;
-    default:
+    case Act::Section: // the section through the edition's opener
+        init::showprefs(arg);
+        break;
+    case Act::BookingPage:
+        if (auto *panel = single<kinds::PagePanel>(QStringLiteral("bookingsettings")))
+            panel->setValue(arg);
         break;
     }
 }
@@ -1380,8 +1484,23 @@ void settings::prefpop_Open(int index, const QStringList &queues)
     case 1:
         rows = {"All Dates", "Weekends excluded", "Saturdays excluded", "Sundays excluded"};
         break;
+    case 2: {
+        // The label window's fine period, in days kept as text: 0 to 31,
+        // and a stored whole number beyond them so that it loads and saves
+        // unchanged.
+        for (int d = 0; d <= 31; ++d)
+            rows << QString::number(d);
+        bool whole = false;
+        const QString stored =
+            init::prefsdictionary.Lookup(QStringLiteral("fineperiod"), QString()).toString().trimmed();
+        const int days = stored.toInt(&whole);
+        if (whole && days >= 0 && !rows.contains(stored))
+            rows << stored;
+        break;
+    }
     case 4:
-        if (AppState::tickets == 1)
+        // The label window always offers the booking modes.
+        if (AppState::tickets == 1 && !m_design.label)
             rows = {"Ticket Match"};
         else
             rows = {"Book In/Out",
@@ -1613,10 +1732,14 @@ void settings::Canvas1_Paint(QPainter &g)
     if (!logopicture.isNull()) {
         g.setRenderHint(QPainter::SmoothPixmapTransform);
         g.drawImage(fittedRect(logopicture.size(), size), logopicture);
-        return;
     }
-    g.setPen(Qt::black);
-    g.drawRect(QRect(0, 0, size.width() - 1, size.height() - 1));
+    // The label window frames its well whether or not it shows a logo.
+    if (logopicture.isNull() || m_design.framedLogo) {
+        g.setPen(Qt::black);
+        g.drawRect(QRect(0, 0, size.width() - 1, size.height() - 1));
+    }
+    if (!logopicture.isNull())
+        return;
     if (init::userlevel < 5) {
         QFont f(QStringLiteral("Arial"));
         f.setPixelSize(10);
@@ -1659,7 +1782,20 @@ void settings::readpersonalities()
 
 void settings::loadPersonality(const QString &name)
 {
-    personality::usePersonality(name);
+    // Putting a personality in use copies folders and yields to the event
+    // loop; the window must outlive it (closeEvent waits).
+    ++m_busy;
+    const QPointer<settings> self(this);
+    try {
+        personality::usePersonality(name);
+    } catch (...) {
+        if (self)
+            --m_busy;
+        throw;
+    }
+    if (!self)
+        return;
+    --m_busy;
     mainprefs(2)->setText(name);
 }
 
@@ -1726,26 +1862,41 @@ void settings::setupDatabase()
         ui::msgbox(QStringLiteral("Please select a database type."));
         return;
     }
-    if (g_setupAction)
-        g_setupAction->setupdatabases(0);
+    runDatabaseSetup();
+}
+
+int settings::runDatabaseSetup()
+{
+    const int ok = g_setupAction ? g_setupAction->setupdatabases(0) : 0;
+    // A set-up made here completes the database settings: the opener of the
+    // label window must not run it again with the settings in force.
+    if (ok == 1 && init::initialsetup == 1)
+        init::initialsetup = -1;
+    return ok;
+}
+
+void settings::endFirstRun()
+{
+    // The main window turns to its opening page as the first run ends.
+    if (init::firsttime != 1)
+        return;
+    if (mainwin::exists())
+        mainwin::instance().TabPanel1()->setValue(init::mainscreen);
+    init::firsttime = 0;
 }
 
 void settings::useDefaultSettings()
 {
     fillDatabasePage(true);
-    const int ok = g_setupAction ? g_setupAction->setupdatabases(0) : 0;
+    const int ok = runDatabaseSetup();
     // A failed set-up keeps the window on the database page with the first
     // run still on, so the user can correct the settings.
     if (ok != 1) {
-        if (s_window == this && !m_closing)
+        if (s_window_of(m_design.label) == this && !m_closing)
             showPage(7);
         return;
     }
-    if (init::firsttime == 1) {
-        if (mainwin::exists())
-            mainwin::instance().TabPanel1()->setValue(init::mainscreen);
-        init::firsttime = 0;
-    }
+    endFirstRun();
     if (!storePreferences())
         return;
     if (mainwin::exists())
@@ -1865,53 +2016,86 @@ void settings::prefpanel_Change()
     back->show();
     if (first)
         Box2(0)->hide();
-    switch (prefpanel()->value()) {
-    case 8: // set-up done
-        next->hide();
-        if (first)
+    const int page = prefpanel()->value();
+    for (const PageRule &r : m_design.pageRules) {
+        if (r.page != page)
+            continue;
+        if (r.hideBack)
+            back->hide();
+        if (r.hideNext || (first && r.hideNextInFirstRun) || (!first && r.hideNextOutsideFirstRun))
+            next->hide();
+        if (first && r.showOkInFirstRun)
             Box2(1)->show();
-        break;
-    case 7: // welcome
-    case 6: // database settings
-        back->hide();
-        if (first)
-            next->hide();
-        break;
-    case 5: // mobile settings
-        if (!first)
-            next->hide();
-        break;
-    case 2: // the organisation section always opens on its first tab
-        organisationTabs_TabChanged(0);
-        break;
-    default:
-        break;
     }
+    // The organisation section always opens on its first tab.
+    if (page == 2)
+        organisationTabs_TabChanged(0);
     update();
 }
 
 void settings::closeWindow()
 {
     m_closing = true;
+    forget();
     // done() hides the window and, as it is deleted on close, deletes it.
     done(QDialog::Rejected);
 }
 
 void settings::closeEvent(QCloseEvent *e)
 {
-    if (!m_closing) {
+    // The asset window closes only through its own buttons. The label
+    // window's close box closes it without storing, except while a
+    // personality is being put in use: the window then stays until that ends.
+    if (m_busy > 0 || (!m_closing && !m_design.resizable)) {
         e->ignore();
         return;
     }
+    m_closing = true;
+    forget();
     e->accept();
+}
+
+void settings::forget()
+{
+    // The window goes once control returns to the event loop; from now on
+    // the next reference builds a fresh one.
+    QPointer<settings> &registered = s_window_of(m_design.label);
+    if (registered == this)
+        registered = nullptr;
 }
 
 void settings::paintEvent(QPaintEvent *e)
 {
     QDialog::paintEvent(e);
+    if (m_design.label)
+        return; // Rectangle1 paints the label window's frame
     // The band across the top of the page area that the page titles sit on.
     QPainter g(this);
     g.fillRect(QRect(kPanelLeft, kPanelTop, kPanelWidth, kBandHeight), QColor(58, 110, 165));
+}
+
+void settings::Rectangle1_Paint(QPainter &g)
+{
+    const QWidget *canvas = single<QWidget>(QStringLiteral("Rectangle1"));
+    const int w = canvas->width(), h = canvas->height();
+    g.fillRect(QRect(0, 0, w, h), Qt::white);
+    // The section strip.
+    g.fillRect(QRect(0, 0, 165, h), QColor(240, 240, 240));
+    const QColor white75(255, 255, 255, 64), black75(0, 0, 0, 64);
+    g.setPen(white75);
+    g.drawLine(165, 0, 165, h - 1);
+    g.setPen(black75);
+    g.drawLine(166, 0, 166, h - 1);
+    // The separator of the button row, 68 above the bottom edge.
+    g.drawLine(166, h - 68, w - 1, h - 68);
+    // The band the page titles sit on.
+    g.fillRect(QRect(167, 0, w - 167, 50), QColor(0, 103, 186));
+    g.setPen(black75);
+    g.drawLine(167, 0, w - 1, 0);
+    g.drawLine(167, 49, w - 1, 49);
+    g.setPen(white75);
+    g.drawLine(167, 1, w - 1, 1);
+    g.drawLine(167, 48, w - 1, 48);
 }
 
 } // namespace settingsui

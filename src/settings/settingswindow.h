@@ -1,5 +1,12 @@
 #pragma once
-// The asset edition's settings window `settings`: 813 x 501, fixed, shown
+// The settings window. One class runs both editions' windows on their own
+// tables (settingsdesign.h): the asset editions' `settings` and the label
+// editions' `settingsVendrix` (labeltables.cpp: 813 x 493, resizable, a
+// painted section strip, a close box; the pages serial numbers, other
+// settings, organisation, passwords, personalities, mobile settings,
+// databases, welcome, set-up done, internet settings).
+//
+// The asset edition's window `settings`: 813 x 501, fixed, shown
 // window-modal over the main window. A column of section buttons down the
 // left, the page panel `prefpanel` (eleven pages, each titled on a band
 // across its top) and, at the bottom right, "< Back" and "Next >" above
@@ -17,6 +24,7 @@
 #include <QPointer>
 
 #include "prefs/settingssurface.h"
+#include "settings/settingsdesign.h"
 #include "ui/table/tablewindow.h"
 
 class ButtonBox;
@@ -87,9 +95,15 @@ class settings : public QDialog, public tablewin::TableWindow, public init::Sett
 public:
     static constexpr int DesignWidth = 813, DesignHeight = 501;
 
-    // The one settings window: the open one, or a new one from the design.
+    // The one settings window of the running edition (the label editions'
+    // while init::tagora is set): the open one, or a new one from the design.
     static settings *instance();
     static bool isOpen();
+    // The window of an edition: false the asset window, true the label window.
+    static settings *instance(bool labelEdition);
+    static bool isOpen(bool labelEdition);
+    static bool labelEditionRunning();
+    const WindowDesign &design() const { return m_design; }
     // Shows the window for a step of the start-up's settings request (the
     // page of that step), as a sheet over the main window when there is one.
     static settings *showStep(int step, QWidget *mainWindow);
@@ -139,8 +153,8 @@ public:
     static bool countKey(const QString &key);
     // The text with zeros in front up to the width; a longer text stays whole.
     static QString padded(const QString &text, int width);
-    // The pages "Next >" walks through, as steps.
-    static const QList<int> &stepOrder();
+    // The steps "Next >" walks through, in order (the running edition's).
+    static QList<int> stepOrder();
 
     // Handlers.
     void sectionBtn_MouseUp(int index);
@@ -158,6 +172,8 @@ public:
     void testbtn1_Action();
     void Canvas1_MouseUp();
     void Canvas1_Paint(QPainter &g);
+    // The label window's frame painted on Rectangle1.
+    void Rectangle1_Paint(QPainter &g);
     void PopupMenu11_Open();
     void PopupMenu11_Change();
     // The default settings and organisation pages' tab strips.
@@ -183,9 +199,12 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
-    settings();
+    explicit settings(const WindowDesign &design);
+    static QPointer<settings> &s_window_of(bool labelEdition);
     void installHandlers();
     void closeWindow();
+    // Leaves the edition's registration: a closing window is no longer "the" window.
+    void forget();
     void runAction(int index);
     // Window-modal over the main window when there is one.
     void showAsSheet(QWidget *mainWindow);
@@ -197,6 +216,9 @@ private:
     bool storePreferences();
     void setupDatabase();
     void useDefaultSettings();
+    void endFirstRun();
+    // The database set-up from the window's page; 1 when it succeeded.
+    int runDatabaseSetup();
     // Personalities: the menu's rows, the switch, and the two buttons that
     // act on the current one.
     void readpersonalities();
@@ -210,12 +232,13 @@ private:
     // The folder of a personality when the name is a direct child of the
     // personalities folder that exists; empty otherwise.
     static QString personalityFolder(const QString &name);
+    const WindowDesign &m_design;
     bool m_closing = false;
-    static QPointer<settings> s_window;
+    int m_busy = 0;
+    static QPointer<settings> s_window[2];
 };
 
-// The asset edition's settings window as init::SettingsWindows offers it
-// (the label edition's window is not built: it answers none).
+// The two editions' settings windows as init::SettingsWindows offers them.
 init::SettingsWindows &settingsWindows();
 
 } // namespace settingsui

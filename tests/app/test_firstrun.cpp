@@ -4,6 +4,7 @@
 // server), "Next >" through the pages to "Halvex Is Setup", then OK.
 #include "appfixture.h"
 
+#include "prefsui/settingsbinding.h"
 #include "settings/settingswindow.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/table/kinds.h"
@@ -31,8 +32,9 @@ protected:
     }
     void TearDown() override
     {
-        if (settings::isOpen())
-            delete settings::instance();
+        for (bool label : {false, true})
+            if (settings::isOpen(label))
+                delete settings::instance(label);
         AppTest::TearDown();
     }
     static void release(ButtonBox *b)
@@ -43,6 +45,19 @@ protected:
         QTest::mouseRelease(b, Qt::LeftButton);
     }
     static int page() { return settings::instance()->prefpanel()->value(); }
+
+    // A statement on the live MariaDB server of the test run.
+    static void mariadb(const QString &sql, QByteArray *out)
+    {
+        const QString host = testutil::env("HX_MYSQL_HOST");
+        QByteArray err;
+        const int rc = testutil::run(QStringLiteral("mariadb"),
+                                     {"--no-defaults", "--protocol=TCP", "-h", host.section(':', 0, 0), "-P",
+                                      host.section(':', 1, 1), "-u", testutil::env("HX_MYSQL_USER"),
+                                      "--password=" + testutil::env("HX_MYSQL_PASSWORD"), "-N", "-B", "-e", sql},
+                                     out, &err);
+        EXPECT_EQ(rc, 0) << err.toStdString();
+    }
 
     // Welcome, "Setup Halvex", the database page with the kind row and
     // names given, "Setup Database".
@@ -58,6 +73,14 @@ protected:
             EXPECT_FALSE(w->sectionBtn(i)->isVisible()) << i;
         EXPECT_FALSE(w->Box2(0)->isVisible());
         EXPECT_FALSE(w->Box2(1)->isVisible());
+        setUpFromTheDatabasePage(w, kind, host, user, password, namePrefix);
+    }
+
+    // "Setup Halvex" / "Setup Tagora", the database page with the kind row
+    // and names given, "Setup Database".
+    void setUpFromTheDatabasePage(settings *w, int kind, const QString &host, const QString &user,
+                                  const QString &password, const QString &namePrefix)
+    {
         release(w->Box2(27));
         EXPECT_EQ(page(), 6); // "Database Settings"
         w->PopupMenu11()->setListIndex(kind);
@@ -175,20 +198,112 @@ TEST_F(FirstRun, MariaDB)
     // credential store out of reach).
     EXPECT_EQ(datastore::dbpassword, password);
     // The databases are on the server (and go again after the test).
-    auto mariadb = [&](const QString &sql, QByteArray *out) {
-        QByteArray err;
-        const int rc = testutil::run(QStringLiteral("mariadb"),
-                                     {"--no-defaults", "--protocol=TCP", "-h", host.section(':', 0, 0), "-P",
-                                      host.section(':', 1, 1), "-u", testutil::env("HX_MYSQL_USER"),
-                                      "--password=" + password, "-N", "-B", "-e", sql},
-                                     out, &err);
-        EXPECT_EQ(rc, 0) << err.toStdString();
-    };
     QByteArray out;
     mariadb("SHOW DATABASES LIKE '" + tag + "%'", &out);
     EXPECT_TRUE(QString::fromUtf8(out).contains(tag + "items")) << out.toStdString();
     // The walk's OK stores the numbering rows there; the databases go after.
     walkToTheEnd();
+    for (const QString &db : QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts))
+        mariadb("DROP DATABASE `" + db + "`", nullptr);
+}
+
+// The label editions' first run, with the label product's constants: the
+// label window's welcome page, "Setup Tagora", "Setup Database", then
+// "Next >" through organisation, serial numbers, other settings and
+// personalities to "Tagora Is Setup", and OK.
+class LabelFirstRun : public FirstRun {
+protected:
+    void SetUp() override
+    {
+        FirstRun::SetUp();
+        edition::current().labelEdition = true;
+    }
+    void run(int kind, const QString &host, const QString &user, const QString &password, const QString &prefix)
+    {
+        runOpenEvent();
+        ASSERT_EQ(init::tagora, 1);
+        ASSERT_TRUE(settings::isOpen(true)) << events.join(QLatin1Char('|')).toStdString() << " / "
+                                            << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(settings::isOpen(false));
+        settings *w = settings::instance(true);
+        EXPECT_EQ(w->objectName(), QStringLiteral("settingsVendrix"));
+        EXPECT_EQ(init::firsttime, 1);
+        EXPECT_EQ(page(), 7);
+        EXPECT_EQ(w->screentext(34)->text(), QStringLiteral("Welcome To Tagora"));
+        for (int i : {0, 1, 2, 3, 16, 17, 18, 19, 20, 21, 23, 28, 29, 30})
+            EXPECT_FALSE(w->Box2(i)->isVisible()) << i;
+        setUpFromTheDatabasePage(w, kind, host, user, password, prefix);
+        ASSERT_TRUE(settings::isOpen(true)) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+        // The set-up moves on to the organisation, whose "< Back" is gone.
+        EXPECT_EQ(page(), 2) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(w->Box2(25)->isVisible());
+        QList<int> steps = {init::preflayer};
+        while (steps.last() != 9 && steps.size() < 12) {
+            release(w->Box2(24));
+            steps << init::preflayer;
+        }
+        EXPECT_EQ(steps, (QList<int>{0, 1, 2, 3, 9}));
+        EXPECT_EQ(page(), 8); // "Tagora Is Setup"
+        QPointer<settings> p = w;
+        release(w->Box2(1));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(p.isNull()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(init::firsttime, 0);
+        ASSERT_TRUE(mainwin::exists());
+        EXPECT_TRUE(mainwin::instance().isVisible());
+        // Preferences afterwards: the window at the organisation page; the
+        // set-up made in the first run does not run again.
+        init::showprefs(0);
+        ASSERT_TRUE(settings::isOpen(true));
+        EXPECT_EQ(page(), 2);
+        settings *prefs = settings::instance(true);
+        EXPECT_EQ(prefs->size(), QSize(813, 493));
+        // A picture of it to look at (HX_SCREENSHOT_DIR or the build folder).
+        QString dir = qEnvironmentVariable("HX_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            dir = qEnvironmentVariable("HX_BINARY_DIR", QDir::tempPath());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(prefs->grab().save(QDir(dir).filePath(QStringLiteral("settingsVendrix-preferences.png")), "PNG"));
+    }
+};
+
+TEST_F(LabelFirstRun, LocalFiles)
+{
+    run(0, QString(), QString(), QString(), QStringLiteral("tagx"));
+    // The label editions keep their own support folder.
+    for (const char *f : {"tagxitems.hdb", "tagxusers.hdb", "tagxloc.hdb", "tagxlog.hdb"})
+        EXPECT_TRUE(QFileInfo::exists(dataHome() + QStringLiteral("/Tagora/") + QString::fromLatin1(f))) << f;
+}
+
+TEST_F(LabelFirstRun, UseDefaultSettingsEndsItAtOnce)
+{
+    runOpenEvent();
+    ASSERT_TRUE(settings::isOpen(true));
+    QPointer<settings> w = settings::instance(true);
+    EXPECT_EQ(page(), 7);
+    release(w->Box2(33));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(init::firsttime, 0);
+    EXPECT_TRUE(QFileInfo::exists(dataHome() + QStringLiteral("/Tagora/") + init::itemsbase + QStringLiteral(".hdb")))
+        << init::itemsbase.toStdString();
+    // Preferences afterwards shows the window; the set-up does not run again.
+    init::showprefs(1);
+    ASSERT_TRUE(settings::isOpen(true));
+    EXPECT_EQ(page(), 0);
+}
+
+TEST_F(LabelFirstRun, MariaDB)
+{
+    const QString host = testutil::env("HX_MYSQL_HOST");
+    ASSERT_FALSE(host.isEmpty()) << "no MariaDB server (HX_MYSQL_HOST)";
+    const QString password = testutil::env("HX_MYSQL_PASSWORD");
+    const QString tag = QStringLiteral("hxlabel%1_").arg(QCoreApplication::applicationPid());
+    run(1, host, testutil::env("HX_MYSQL_USER"), password, tag);
+    EXPECT_EQ(datastore::server, 1);
+    QByteArray out;
+    mariadb("SHOW DATABASES LIKE '" + tag + "%'", &out);
+    EXPECT_TRUE(QString::fromUtf8(out).contains(tag + "items")) << out.toStdString();
     for (const QString &db : QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts))
         mariadb("DROP DATABASE `" + db + "`", nullptr);
 }

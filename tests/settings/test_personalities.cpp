@@ -11,6 +11,7 @@
 #include <QMenu>
 #include "ui/table/kinds.h"
 
+#include <QPointer>
 #include <QTest>
 
 using namespace perstest;
@@ -32,8 +33,10 @@ protected:
     {
         if (newPers::isOpen())
             delete newPers::instance();
-        if (settings::isOpen())
-            delete settings::instance();
+        for (bool label : {false, true})
+            if (settings::isOpen(label))
+                delete settings::instance(label);
+        init::tagora = 0;
         PersonalityTest::TearDown();
     }
     settings *open(const QString &current)
@@ -146,6 +149,32 @@ TEST_F(PersonalitiesPage, MenuListsThePersonalitiesAndSwitches)
     QTest::keyClick(w->mainprefs(2), Qt::Key_A);
     EXPECT_EQ(rec.ui.messages(), QStringList{"You cannot type into this field select from the popup list"});
     EXPECT_EQ(w->mainprefs(2)->text(), QStringLiteral("Shop"));
+}
+
+TEST_F(PersonalitiesPage, LabelCloseBoxWhileAPersonalityIsPutInUse)
+{
+    // The label window's close box, pressed while a personality is being
+    // put in use: the close waits for the event loop, the switch ends
+    // whole, then the window goes.
+    init::tagora = 1;
+    makePersonality(QStringLiteral("Works"),
+                    {{QStringLiteral("fieldnames.fil"),
+                      cr("<User>\nName\nAddress\n<Item>\nTitle\nMaker\n<Location>\nRoom\n<End>")},
+                     {QStringLiteral("LabelTemplates/Shelf Label"), QByteArray("layout")}});
+    init::prefsdictionary.setValue(QStringLiteral("personality"), QStringLiteral("Default"));
+    settings *w = settings::showStep(3, nullptr);
+    ASSERT_EQ(w->objectName(), QStringLiteral("settingsVendrix"));
+    QPointer<settings> p = w;
+    QMetaObject::invokeMethod(w, "close", Qt::QueuedConnection);
+    w->navlistchoice = 12;
+    w->NavMenu_Action(QStringLiteral("Works"));
+    ASSERT_FALSE(p.isNull());
+    EXPECT_EQ(w->mainprefs(2)->text(), QStringLiteral("Works"));
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("personality"), QString()).toString(), QStringLiteral("Works"));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(p.isNull());
+    EXPECT_FALSE(settings::isOpen(true));
 }
 
 } // namespace

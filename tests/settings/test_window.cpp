@@ -368,7 +368,16 @@ TEST(SettingsSurface, TheBindingReachesTheControlsByName)
     init::SettingsSurface *s = windows.window(false);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(windows.openWindow(false), s);
-    EXPECT_EQ(windows.window(true), nullptr);
+    // The label editions' window is the other one, with its own controls.
+    EXPECT_EQ(windows.openWindow(true), nullptr);
+    init::SettingsSurface *label = windows.window(true);
+    ASSERT_NE(label, nullptr);
+    EXPECT_NE(label, s);
+    EXPECT_EQ(label->widget()->objectName(), QStringLiteral("settingsVendrix"));
+    EXPECT_EQ(windows.openWindow(true), label);
+    EXPECT_NE(label->control(QStringLiteral("Box2"), 2), nullptr);
+    delete label->widget();
+    EXPECT_EQ(windows.openWindow(true), nullptr);
     EXPECT_NE(s->control(QStringLiteral("ScreenText"), 34), nullptr);
     EXPECT_EQ(s->control(QStringLiteral("screentext"), 34), s->control(QStringLiteral("ScreenText"), 34));
     EXPECT_NE(s->control(QStringLiteral("ITEMPREFIX")), nullptr);
