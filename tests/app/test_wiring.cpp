@@ -101,7 +101,6 @@ const std::map<std::string, std::string> kStandIns = {
     {"app::commandlinks.installPrinterWindow", "the label printer installation"},
     {"app::commandlinks.mobileimport", "the reader batch window"},
     {"app::commandlinks.ilookup", "the internet search"},
-    {"datastore::recordlinks.doitemslayer", "the item page's detail panels"},
 };
 
 // ---- The interfaces (app/state/wiring.h) ---------------------------------------
