@@ -722,4 +722,55 @@ TEST_F(DetailHandlers, ValueListsFillTheirFieldWhateverTheLineEnds)
     setPref("readonly", false);
 }
 
+
+// Under an X server: the item page in caption-editing mode with a picture
+// in its well, and the booking page with an overdue row, grabbed to PNG and
+// read back by ImageMagick.
+TEST_F(DetailHandlers, ScreenshotsX11)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        HX_MISSING("the page screenshots need an X server");
+    }
+    mainwin::main &m = w();
+    m.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m, 3000));
+    const QDir out(QDir(testutil::env("HX_BINARY_DIR")).filePath(QStringLiteral("pages")));
+    QDir().mkpath(out.path());
+    auto pixel = [](const QString &png, const QPoint &p) {
+        QByteArray text;
+        testutil::run("convert", {png, "-format", QStringLiteral("%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]"),
+                                  "-crop", QStringLiteral("1x1+%1+%2").arg(p.x()).arg(p.y()), "info:"},
+                      &text);
+        return QString::fromLatin1(text).trimmed();
+    };
+
+    showItem("A7");
+    chooser.path = twoColours("well.png", 300, 200);
+    m.ItemImageFileBtn()->push();
+    mainwin::ControlEvent details;
+    details.name = "Box5";
+    details.event = "MouseUp";
+    details.index = 0;
+    m.raiseEvent(details);
+    ASSERT_TRUE(app::startCaptionEditing("Set Item Field Names"));
+    QTest::qWait(100);
+    const QString items = out.filePath("details-items.png");
+    ASSERT_TRUE(m.content()->grab().save(items, "PNG"));
+    const QPoint banner = m.itemlabels()->mapTo(m.content(), QPoint(6, 14));
+    EXPECT_EQ(pixel(items, banner), "200,200,200");
+    const QPoint well = m.Canvas8()->mapTo(m.content(), QPoint(54, 61));
+    EXPECT_EQ(pixel(items, well), "255,0,0");
+
+    m.TabPanel1()->setValue(1);
+    MainMod::getuseritemscurrent("U1", m.ListBox9());
+    m.ListBox9()->clearSelection();
+    QTest::qWait(100);
+    const QString booking = out.filePath("details-booking.png");
+    ASSERT_TRUE(m.content()->grab().save(booking, "PNG"));
+    kinds::Listbox *list = m.ListBox9();
+    const QRect cell = list->visualItemRect(list->item(0, 1));
+    const QPoint row = list->viewport()->mapTo(m.content(), cell.topLeft() + QPoint(cell.width() - 4, 2));
+    EXPECT_EQ(pixel(booking, row), "255,203,211");
+}
+
 } // namespace
