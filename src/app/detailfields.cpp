@@ -213,6 +213,9 @@ void itemArrow(int index)
     mainwin::main &w = win();
     try {
         if (index == 15) {
+            // The picked location is written into the page: not while read-only.
+            if (datastore::readonlymode())
+                return;
             w.imposcre = 0;
             pickers::openPicker(QStringLiteral("halvxloc"), 0);
             return;

@@ -86,11 +86,20 @@ public:
     // The table the listing's query reads: "items", "users", "locations",
     // or empty when it is none of them.
     virtual QString table() = 0;
+    // The first selected data row, -1 for none.
+    virtual int ListIndexDOD() = 0;
+    // Selects the row in place of the one selected and scrolls it to the top.
+    virtual void moveSelection(int from, int to) = 0;
 };
 // nullptr puts the record list page's own list back.
 void setRecordListSelection(RecordListSelection *list);
 // main.groupdelete: deletes the records of the selected rows of the record
 // list after two questions, then lists the kind again.
 void groupdelete();
+// The details pages' "Previous" (step -1) and "Next" (step 1) on the page of
+// that kind ("items", "users", "locations"): the record shown is committed
+// when edited, then the record of the neighbouring row of the record list
+// is shown. Nothing more at either end or without a selected row.
+void browse(const QString &table, int step);
 
 } // namespace app

@@ -13,6 +13,8 @@
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/mainwindow.h"
 #include "records/count.h"
+#include "records/datastore.h"
+#include "ui/common/Canvas.h"
 #include "records/delete.h"
 #include "records/listrun.h"
 #include "records/recordrows.h"
@@ -57,6 +59,22 @@ public:
                                              QRegularExpression::CaseInsensitiveOption);
         const auto m = from.match(rows->selection());
         return m.hasMatch() ? m.captured(1).toLower() : QString();
+    }
+
+    int ListIndexDOD() override
+    {
+        auto *l = list();
+        return l ? l->ListIndexDOD() : -1;
+    }
+    void moveSelection(int from, int to) override
+    {
+        auto *l = list();
+        if (!l)
+            return;
+        // The new row is selected before the old one is cleared.
+        l->setSelected(to, true);
+        l->setSelected(from, false);
+        l->setScrollPositionDataRow(to);
     }
 
 private:
@@ -138,8 +156,42 @@ void groupdelete()
     }
 }
 
+void browse(const QString &table, int step)
+{
+    mainwin::main &w = mainwin::instance();
+    if (table == QLatin1String("items"))
+        mainwin::buttonitems(12); // the reset of the item with the Option key, else the commit
+    mainwin::buttonlayers(26);
+    RecordListSelection &list = selection();
+    const int from = list.ListIndexDOD();
+    const int to = from + step;
+    if (from < 0 || to < 0 || to >= list.ListCountDOD())
+        return;
+    list.moveSelection(from, to);
+    const QString id = list.recordId(to);
+    if (id.isEmpty())
+        return;
+    if (table == QLatin1String("items"))
+        datastore::CurrentPicture = QImage();
+    datastore::dbitemgoto(id, table, to);
+    if (table == QLatin1String("items") && w.Canvas8())
+        w.Canvas8()->update();
+}
+
 void installGroupDelete(mainwin::main &w)
 {
+    struct Step {
+        const char *name, *table;
+        int step;
+    };
+    for (const Step &s : {Step{"itemDetPrev", "items", -1}, Step{"itemDetNext", "items", 1},
+                          Step{"userDetPrev", "users", -1}, Step{"userDetNext", "users", 1},
+                          Step{"locDetPrev", "locations", -1}, Step{"locDetNext", "locations", 1}}) {
+        const QString table = QString::fromLatin1(s.table);
+        const int step = s.step;
+        w.setHandler(QString::fromLatin1(s.name) + QStringLiteral("_Action"),
+                     [table, step](mainwin::ControlEvent &) { browse(table, step); });
+    }
     // The list page's "Delete" button: the shown record is committed first.
     w.setHandler(QStringLiteral("listDelete_Action"), [](mainwin::ControlEvent &) { mainwin::buttonitems(6); });
 }

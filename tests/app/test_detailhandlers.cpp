@@ -23,6 +23,7 @@
 #include "ui/common/uicommon.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -462,6 +463,12 @@ public:
     bool Selected(int row) override { return selected.contains(row); }
     QString recordId(int row) override { return ids.value(row); }
     QString table() override { return kind; }
+    int ListIndexDOD() override { return selected.isEmpty() ? -1 : *std::min_element(selected.begin(), selected.end()); }
+    void moveSelection(int from, int to) override
+    {
+        selected.removeAll(from);
+        selected << to;
+    }
 };
 
 class GroupDelete : public DetailHandlers, public ::testing::WithParamInterface<int> {
@@ -771,6 +778,36 @@ TEST_F(DetailHandlers, ScreenshotsX11)
     const QRect cell = list->visualItemRect(list->item(0, 1));
     const QPoint row = list->viewport()->mapTo(m.content(), cell.topLeft() + QPoint(cell.width() - 4, 2));
     EXPECT_EQ(pixel(booking, row), "255,203,211");
+}
+
+
+TEST_F(DetailHandlers, PreviousAndNextStepThroughTheRecordListSavingOnlyAnEditedRecord)
+{
+    mainwin::main &m = w();
+    TenRows list;
+    list.ids = {"A7", "B2"};
+    list.selected = {0};
+    app::setRecordListSelection(&list);
+    showItem("A7");
+    // Another station changes the item: an unedited page does not write over it.
+    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield2 = 'Blue' WHERE itemfield0 = 'A7'"));
+    m.itemDetNext()->push();
+    EXPECT_EQ(m.Itemfield(0)->text(), "B2");
+    EXPECT_EQ(list.selected, QList<int>{1});
+    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield2 FROM items WHERE itemfield0 = 'A7'"), "Blue");
+    // The last row: nothing more.
+    m.itemDetNext()->push();
+    EXPECT_EQ(m.Itemfield(0)->text(), "B2");
+    // An edit is saved before the step back.
+    m.Itemfield(1)->setText("Lamp Two");
+    m.update = 1;
+    m.itemDetPrev()->push();
+    EXPECT_EQ(m.Itemfield(0)->text(), "A7");
+    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'B2'"), "Lamp Two");
+    // No selected row: nothing.
+    list.selected.clear();
+    m.itemDetNext()->push();
+    EXPECT_EQ(m.Itemfield(0)->text(), "A7");
 }
 
 } // namespace
