@@ -107,11 +107,15 @@ void noteTyping(QObject *box, const QString &k)
         box->setProperty(kTyped, true);
 }
 
-void gotFocus(QObject *box)
+bool shownBanner(QWidget *banner) { return banner && !banner->isHidden(); }
+
+// Read-only pages, and a page in caption-editing mode (whose commit stores
+// nothing), take no typing: the box gives the focus up at once.
+void gotFocus(QObject *box, QWidget *banner)
 {
     if (box)
         box->setProperty(kTyped, false);
-    if (datastore::readonlymode())
+    if (datastore::readonlymode() || shownBanner(banner))
         if (auto *w = qobject_cast<QWidget *>(box))
             w->clearFocus();
 }
@@ -237,7 +241,8 @@ void installDetailFields(mainwin::main &w)
     w.setHandler(QStringLiteral("Itemfield_TextChange"), [](ControlEvent &e) { itemTextChange(e.index); });
     w.setHandler(QStringLiteral("Itemfield_KeyDown"),
                  [](ControlEvent &e) { e.result = itemKeyDown(e.index, e.text, e.control); });
-    w.setHandler(QStringLiteral("Itemfield_GotFocus"), [](ControlEvent &e) { gotFocus(e.control); });
+    w.setHandler(QStringLiteral("Itemfield_GotFocus"),
+                 [](ControlEvent &e) { gotFocus(e.control, win().itemlabels()); });
     w.setHandler(QStringLiteral("Itemfield_LostFocus"), [](ControlEvent &e) { lostFocus(e.control); });
     w.setHandler(QStringLiteral("Userfield_KeyDown"),
                  [](ControlEvent &e) { e.result = userKeyDown(e.index, e.text, e.control); });
@@ -250,7 +255,9 @@ void installDetailFields(mainwin::main &w)
         if (m.copycat9())
             m.copycat9()->setText(QStringLiteral("Last updated ") + date + QStringLiteral(" @ ") + time);
     });
-    w.setHandler(QStringLiteral("Userfield_GotFocus"), [](ControlEvent &e) { gotFocus(e.control); });
+    w.setHandler(QStringLiteral("Userfield_GotFocus"), [](ControlEvent &e) {
+        gotFocus(e.control, e.index >= 75 ? static_cast<QWidget *>(win().locationlabels()) : win().userlabels());
+    });
     w.setHandler(QStringLiteral("Userfield_LostFocus"), [](ControlEvent &e) { lostFocus(e.control); });
     w.setHandler(QStringLiteral("Userfield_MouseDown"), [](ControlEvent &e) { e.result = e.index == 24; });
     w.setHandler(QStringLiteral("Userfield_MouseUp"), [](ControlEvent &e) {

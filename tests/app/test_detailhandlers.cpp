@@ -327,6 +327,18 @@ TEST_F(DetailHandlers, TheItemTabsAndTheHistoryMenuFillThePanelAndTheList)
     QTest::keyClick(m.datesearchend(), Qt::Key_Return);
     EXPECT_EQ(m.ListBox2()->Cell(0, 2), "U1");
 
+    // The user page's "History" offers three lists.
+    offered.clear();
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText("", &offered));
+        mainwin::ControlEvent down;
+        down.name = "Box5";
+        down.event = "MouseDown";
+        down.index = 5;
+        m.raiseEvent(down);
+    }
+    EXPECT_EQ(offered, (QStringList{"User Booking History", "User Current", "User Reservations"}));
+
     // A booking-history row opens the user.
     m.ListBox2()->setListIndex(0);
     Q_EMIT m.ListBox2()->DoubleClick();
@@ -439,7 +451,37 @@ TEST_F(DetailHandlers, CaptionsAreEditedInPlaceUnderTheBanner)
     EXPECT_TRUE(m.hoverfield()->isHidden());
     EXPECT_EQ(m.editfiid, -1);
 
-    // Under the banner the tabs do nothing.
+    // Under the banner the boxes take no typing and the tabs do nothing.
+    m.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m, 3000));
+    m.activateWindow();
+    QTest::qWait(20);
+    m.Itemfield(3)->setFocus();
+    QTest::qWait(20);
+    EXPECT_NE(m.focusWidget(), m.Itemfield(3));
+    m.itemlabels()->hide();
+    m.Itemfield(3)->setFocus();
+    QTest::qWait(20);
+    EXPECT_EQ(m.focusWidget(), m.Itemfield(3)) << "out of the mode the box keeps the focus";
+    m.Itemfield(4)->setFocus();
+    init::userlevel = 5;
+    m.Itemfield(3)->setFocus();
+    QTest::qWait(20);
+    EXPECT_NE(m.focusWidget(), m.Itemfield(3)) << "level 5";
+    init::userlevel = 0;
+    m.itemlabels()->show();
+    // In the mode an arrow opens its list's editor and marks nothing.
+    m.PopupArrow1(2)->show();
+    m.update = 0;
+    mainwin::ControlEvent arrowDown;
+    arrowDown.name = "PopupArrow1";
+    arrowDown.index = 2;
+    arrowDown.event = "MouseDown";
+    m.raiseEvent(arrowDown);
+    ASSERT_NE(ChoiceWindow::instance(), nullptr);
+    EXPECT_EQ(ChoiceWindow::instance()->listchoice, 3);
+    ChoiceWindow::instance()->close();
+    EXPECT_EQ(m.update, 0);
     m.DetailPanel()->setValue(0);
     mainwin::ControlEvent up;
     up.name = "Box5";
