@@ -852,4 +852,53 @@ TEST_F(DetailHandlers, PreviousAndNextStepThroughTheRecordListSavingOnlyAnEdited
     EXPECT_EQ(m.Itemfield(0)->text(), "A7");
 }
 
+
+// A picture taken into a well is stored with the record when it is saved:
+// read back from the database by ImageMagick's identify.
+namespace du = databaseutils;
+
+TEST_F(DetailHandlers, AWellsPictureIsStoredWithItsRecord)
+{
+    mainwin::main &m = w();
+    auto stored = [this](const QString &base, const QString &table, const QString &id) {
+        du::DbHandle db = du::dbopen(base);
+        du::RecordSetPtr rs = du::datasqlselect(db, "SELECT Picture FROM " + table + " WHERE ID = ?", {id});
+        QByteArray bytes;
+        if (rs && !rs->atEOF())
+            bytes = rs->IdxField(1)->Value().toByteArray();
+        if (rs)
+            rs->Close();
+        du::dbclose(db);
+        const QString path = dir.filePath(QFileInfo(base).fileName() + table + ".jpg");
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        f.write(bytes);
+        f.close();
+        QByteArray out;
+        testutil::run("identify", {"-format", "%wx%h", path}, &out);
+        return QString::fromLatin1(out).trimmed();
+    };
+    showItem("A7");
+    chooser.path = twoColours("item.png", 300, 200);
+    m.ItemImageFileBtn()->push();
+    datastore::updateornot();
+    EXPECT_EQ(stored(init::itemsbase, "Pictures", "A7"), "150x150");
+
+    datastore::dbitemgoto("U1", "users", 0);
+    m.TabPanel1()->setValue(5);
+    chooser.path = twoColours("user.png", 300, 200);
+    QTest::mouseClick(m.Canvas11(), Qt::LeftButton);
+    datastore::updateornot();
+    EXPECT_EQ(stored(init::userbase, "Pictures", "U1"), "150x100");
+
+    // Removed, the stored picture goes with the next save.
+    m.TabPanel1()->setValue(4);
+    datastore::dbitemgoto("A7", "items", 0);
+    ASSERT_FALSE(datastore::CurrentPicture.isNull());
+    m.ItemImgRemBtn()->push();
+    datastore::updateornot();
+    EXPECT_EQ(count(init::itemsbase, "Pictures"), 0);
+}
+
 } // namespace
