@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "app/captions.h"
+#include "app/detailpages.h"
 #include "app/drawutils.h"
 #include "app/navigation.h"
 #include "app/neighbours.h"
@@ -17,6 +18,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/menubar.h"
 #include "prefs/prefs.h"
+#include "records/commit.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/Canvas.h"
 #include "ui/common/LimitedField.h"
@@ -61,6 +63,8 @@ CommandLinks defaults()
     l.dopreferences = [](const QString &command) {
         if (command == QLatin1String("General Preferences"))
             init::showprefs(0);
+        else
+            app::startCaptionEditing(command);
     };
     l.editmode = [] { return 0; };
     l.getoverduenew = [](const QString &) { showPage(ListPage); };
@@ -252,15 +256,19 @@ bool App::_EditPaste_Action()
     const QImage pasted = app::links().clipboardImage ? app::links().clipboardImage() : QImage();
     if (pasted.isNull())
         return false;
-    // The read-only levels keep the record's picture as it is.
-    if (userlevels::allows(userlevels::Group::PictureRemoval, init::userlevel) && init::userlevel < 5) {
+    // The read-only levels keep the record's picture as it is, and the
+    // read-only pages (level 5 or the "readonly" preference) keep the record
+    // unmarked: nothing was changed that a save should write.
+    const bool readOnlyPages = datastore::readonlymode();
+    if (userlevels::allows(userlevels::Group::PictureRemoval, init::userlevel) && !readOnlyPages) {
         const QImage fitted = MainMod::ResizeToFit(pasted, 150, 150);
         if (app::links().setCurrentPicture)
             app::links().setCurrentPicture(fitted);
         if (fitted.isNull())
             ui::msgbox(QStringLiteral("This format is not supported"));
     }
-    w.update = 1;
+    if (!readOnlyPages)
+        w.update = 1;
     if (app::links().redrawPicture)
         app::links().redrawPicture();
     return false;

@@ -1,5 +1,7 @@
 #include "app/navigation.h"
 
+#include "app/detailpages.h"
+
 #include "app/bookingpage.h"
 #include "app/menucommands.h"
 #include "app/recordlistpage.h"
@@ -36,6 +38,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QFileInfo>
 #include <QLocale>
 #include <QScopedValueRollback>
@@ -589,7 +592,10 @@ void buttonitems(int code)
         break;
     }
     case 6:
+        if (datastore::refuseReadOnly())
+            break;
         commit();
+        app::groupdelete();
         break;
     case 7:
         dobuttons(8);
@@ -986,9 +992,16 @@ void valueListArrow(const char *kind, int member)
         return;
     const QString folder = datastore::GetDataListFolder(QString());
     QFile file(QDir(folder).filePath(QLatin1String(kind) + QString::number(w.popuplistchoice)));
-    if (folder.isEmpty() || !file.open(QIODevice::ReadOnly))
+    // A value list is a short text: a file too large for one, or one that is
+    // not text (a NUL byte, or no valid UTF-8), offers nothing.
+    constexpr qint64 kMostBytes = 1 << 20;
+    if (folder.isEmpty() || file.size() > kMostBytes || !file.open(QIODevice::ReadOnly))
         return;
-    QString text = QString::fromUtf8(file.read(1 << 20));
+    const QByteArray bytes = file.read(kMostBytes);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (bytes.contains('\0') || utf8.hasError())
+        return;
     text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
     if (text.trimmed().isEmpty())
         return;
@@ -1182,9 +1195,9 @@ void installNavigation(mainwin::main &w)
     w.setHandler(QStringLiteral("handle_MouseDown"), [](ControlEvent &e) { e.result = true; });
     w.setHandler(QStringLiteral("handle_MouseDrag"), [](ControlEvent &) {});
     w.setHandler(QStringLiteral("PopupArrow1_MouseDown"), [](ControlEvent &e) {
-        // Member 15 picks the item's location; the others open their list.
-        if (e.index != 15)
-            mainwin::valueListArrow("datalist", e.index);
+        // Member 15 picks the item's location; the others open their list
+        // (or its editor while the captions are being edited).
+        app::itemArrow(e.index);
     });
     w.setHandler(QStringLiteral("usrPopupData_MouseDown"),
                  [](ControlEvent &e) { mainwin::valueListArrow("userlist", e.index); });

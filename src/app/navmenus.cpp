@@ -462,11 +462,12 @@ void otherRow(int menu, const QString &row)
         break;
     }
     case 41: {
+        // The menu's rows carry the word in title case: compared ignoring case.
         const QString word = init::data1title;
-        const int list = row == word + QLatin1String(" Booking History")  ? 11
-                         : row == word + QLatin1String(" Component List")   ? 13
-                         : row == word + QLatin1String(" Reservation List") ? 14
-                                                                             : 12;
+        auto is = [&row, &word](const char *tail) {
+            return row.compare(word + QLatin1String(tail), Qt::CaseInsensitive) == 0;
+        };
+        const int list = is(" Booking History") ? 11 : is(" Component List") ? 13 : is(" Reservation List") ? 14 : 12;
         if (datastore::recordlinks().doitemslayer)
             datastore::recordlinks().doitemslayer(list);
         break;
@@ -482,11 +483,11 @@ void otherRow(int menu, const QString &row)
             if (w.ScreenText(9))
                 w.ScreenText(9)->setText(text);
         };
-        if (row == word + QLatin1String(" Booking History")) {
+        if (row.compare(word + QLatin1String(" Booking History"), Qt::CaseInsensitive) == 0) {
             caption(items + " This " + user + " Has Had");
             MainMod::getuseritems(id);
             init::prefsdictionary.setValue(QStringLiteral("userdefault"), QStringLiteral("0"));
-        } else if (row == word + QLatin1String(" Current")) {
+        } else if (row.compare(word + QLatin1String(" Current"), Qt::CaseInsensitive) == 0) {
             caption(items + (person ? " Currently With This " : " Currently At This ") + user);
             MainMod::getuseritemscurrent(id, w.ListBox4());
             init::prefsdictionary.setValue(QStringLiteral("userdefault"), QStringLiteral("1"));

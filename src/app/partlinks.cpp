@@ -11,6 +11,7 @@
 #include "app/partlinks.h"
 
 #include "app/App.h"
+#include "app/detailpages.h"
 #include "app/layoutcommands.h"
 #include "app/menucommands.h"
 #include "app/navigation.h"
@@ -262,6 +263,7 @@ public:
         mainwin::installBookingPage(w);
         app::installRecordListHandlers(w);
         app::installFindField(w);
+        app::installDetailPages(w);
     }
 };
 } // namespace
@@ -343,6 +345,8 @@ void linkParts()
     r.getuseritems = MainMod::getuseritems;
     r.getuseritemscurrent = MainMod::getuseritemscurrent;
     r.getlocitems = MainMod::getlocitems;
+    // The item page's detail panel, as a record is shown.
+    r.doitemslayer = app::doitemslayer;
     // The booking engine clears the booking page through the page's own reset.
     static BookingPageReset bookingPage;
     lookuputil::bookingpage().install(&bookingPage);
@@ -357,7 +361,11 @@ void linkParts()
     CommandLinks &m = commandlinks();
     m.getoverduenew = MainMod::getoverduenew;
     m.printcurrentitem = app::printcurrentitem;
-    m.setCurrentPicture = [](const QImage &picture) { datastore::CurrentPicture = picture; };
+    // A pasted picture goes into the item well as any other picture does.
+    m.setCurrentPicture = [](const QImage &picture) {
+        if (!picture.isNull())
+            app::takeItemPicture(picture);
+    };
 
     // The thermal printer window: the live thermal settings, and the layout
     // commands' thermal print, which shows it within the main window; the

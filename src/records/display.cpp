@@ -67,7 +67,14 @@ QString columnText(const du::RecordSetPtr &rs, const RecordKind &k, int n)
 
 void fillBox(const du::RecordSetPtr &rs, const RecordKind &k, int n, bool dropCircumflexA, bool yield = true)
 {
-    k.box(n)->setText(shownText(columnText(rs, k, n), dropCircumflexA));
+    // Every fill raises the box's text change, also when the text is the one
+    // shown before: the pages' status lines follow each fill.
+    QLineEdit *box = k.box(n);
+    const QString text = shownText(columnText(rs, k, n), dropCircumflexA);
+    if (box->text() == text)
+        Q_EMIT box->textChanged(text);
+    else
+        box->setText(text);
     if (yield)
         yieldToEvents();
 }

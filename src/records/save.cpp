@@ -78,7 +78,9 @@ void userColumns(Assignments &a, const Kind &k, const QDateTime &moment)
     a.set(QStringLiteral("userfield21"), bookingforms::shortdate(moment.date()));
     a.set(QStringLiteral("userfield22"), bookingforms::shorttime(moment.time()));
     a.set(QStringLiteral("userfield23"), bookingforms::secondstext(moment));
-    boxes(a, k, 24, 26);
+    // The deposit balance (field 24) is the deposits' own: a page shown
+    // before a deposit must not write the old balance back over it.
+    boxes(a, k, 25, 26);
 }
 
 void locationColumns(Assignments &a, const Kind &k, const QDateTime &moment)

@@ -123,6 +123,8 @@ bool parsesqldate(const QString &text, QDate &date)
     return true;
 }
 
+bool isoverdue(const QString &due) { return overdue(due, lu::now().date()); }
+
 void getuseritemscurrent(const QString &userId, kinds::Listbox *list) { fill(userId, list, false); }
 
 void getuseritems(const QString &userId) { fill(userId, mainwin::instance().ListBox4(), true); }

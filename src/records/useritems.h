@@ -28,6 +28,10 @@ void getuseritems(const QString &userId);
 // Sets year, month and day from a "yyyy-MM-dd" text (each field's leading
 // number) on the date; always true.
 bool parsesqldate(const QString &text, QDate &date);
+// Whether a list's due-back text lies before today, read as the row tagging
+// reads it: a text holding "-" as an SQL date, any other as a typed date. A
+// text that reads as no date is not overdue.
+bool isoverdue(const QString &due);
 
 // The items that stand at the location (itemfield35) into the location
 // page's list main.ListBox3.

@@ -101,7 +101,6 @@ const std::map<std::string, std::string> kStandIns = {
     {"app::commandlinks.layoutOperation", "the layouts"},
     {"app::commandlinks.mobileimport", "the reader batch window"},
     {"app::commandlinks.ilookup", "the internet search"},
-    {"datastore::recordlinks.doitemslayer", "the item page's detail panels"},
 };
 
 // ---- The interfaces (app/state/wiring.h) ---------------------------------------

@@ -142,3 +142,109 @@ TEST_F(Numbering, CountingLeavesTheNumberingRowOutUnlessTheListIsFiltered)
 }
 
 } // namespace
+
+// serialinc's cases: the row's counter (items) or this computer's body
+// (users, locations) plus one, padded, into memory, preference and row.
+class SerialInc : public Numbering, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        setUpDatabases(GetParam());
+        datastore::nextitembody.clear();
+        datastore::nextuserbody.clear();
+        datastore::nextlocbody.clear();
+        datastore::import = 0;
+    }
+};
+
+TEST_P(SerialInc, MovesTheCounterOnAsEachKindCounts)
+{
+    struct Case {
+        const char *kind;
+        QStringList row; // digits, counter, prefix, suffix; empty: no row
+        QString memory;  // the body in memory before
+        QString after;
+    };
+    const std::vector<Case> cases{
+        {"item", {"3", "041", "", ""}, "037", "042"},
+        {"user", {"3", "041", "", ""}, "037", "038"},
+        {"loc", {"3", "041", "", ""}, "037", "038"},
+        {"item", {"3", "999", "", ""}, "", "000"},
+        {"item", {"30", "4", "", ""}, "", QString(21, '0') + "5"},
+        {"item", {"3", "ABC", "", ""}, "", "001"},
+        {"user", {"3", "1", "", ""}, "ABC", "001"},
+        {"item", {"x", "5", "", ""}, "", ""},
+        {"item", {"-1", "5", "", ""}, "", ""},
+        {"item", {"3", "-1", "", ""}, "", "000"},
+    };
+    for (const Case &c : cases) {
+        const bool item = QLatin1String(c.kind) == QLatin1String("item");
+        const QString base = item ? init::itemsbase : QLatin1String(c.kind) == QLatin1String("user") ? init::userbase
+                                                                                                      : init::locbase;
+        const QString table = item ? "items" : QLatin1String(c.kind) == QLatin1String("user") ? "users" : "locations";
+        const QString stem = item ? "item" : QLatin1String(c.kind) == QLatin1String("user") ? "user" : "loc";
+        numberingRow(base, table, stem, c.row);
+        (item ? datastore::nextitembody
+              : QLatin1String(c.kind) == QLatin1String("user") ? datastore::nextuserbody : datastore::nextlocbody) =
+            c.memory;
+        datastore::serialinc(c.kind);
+        const std::string where = std::string(c.kind) + " " + c.row.join(',').toStdString() + " " + c.memory.toStdString();
+        EXPECT_EQ(pref((stem + "serialstart").toLatin1().constData()), c.after) << where;
+        EXPECT_EQ(item ? datastore::nextitembody
+                       : QLatin1String(c.kind) == QLatin1String("user") ? datastore::nextuserbody
+                                                                         : datastore::nextlocbody,
+                  c.after)
+            << where;
+        // An empty body is stored as the database layer stores empty text.
+        EXPECT_EQ(value(base, QStringLiteral("SELECT %1field2 FROM %2 WHERE %1field0 = '*****'").arg(stem, table)),
+                  c.after.isEmpty() ? QStringLiteral("NULL") : c.after)
+            << where;
+    }
+
+    // No numbering row: made from this computer's settings, a quote in the
+    // prefix kept as it is.
+    exec(init::locbase, "DELETE FROM locations");
+    setPref("serialdigits", "3");
+    setPref("locprefix", "O'L-");
+    setPref("locsuffix", "");
+    datastore::nextlocbody = "009";
+    datastore::serialinc("loc");
+    EXPECT_EQ(value(init::locbase, "SELECT locfield1, locfield2, locfield3 FROM locations"), "3|010|O'L-");
+
+    // Another kind changes nothing.
+    const QString before = itemRow();
+    datastore::serialinc("items");
+    datastore::serialinc("");
+    EXPECT_EQ(itemRow(), before);
+}
+
+TEST_P(SerialInc, TwoStationsOnOneDatabaseFollowTheSharedItemCounter)
+{
+    numberingRow(init::itemsbase, "items", "item", {"3", "041", "", ""});
+    // Each station on its own connection, one after the other.
+    for (int station = 0; station < 2; ++station) {
+        databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
+        ASSERT_TRUE(db);
+        datastore::serialinc("item", db);
+        EXPECT_TRUE(db->isOpen()) << "a handle passed in stays open";
+        databaseutils::dbclose(db);
+    }
+    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield2 FROM items WHERE itemfield0 = '*****'"), "043");
+
+    // With no database at all only memory and the preference move on.
+    const QString base = init::itemsbase;
+    init::itemsbase = QStringLiteral("nosuchbase");
+    datastore::server = 0;
+    QList<int> quits;
+    init::setQuitHandler([&quits](int code) { quits << code; });
+    datastore::serialinc("item");
+    init::setQuitHandler({});
+    init::itemsbase = base;
+    EXPECT_EQ(quits, QList<int>{1}) << "the database layer ends a run without its database";
+    datastore::server = GetParam();
+    EXPECT_EQ(datastore::nextitembody, "044");
+    EXPECT_EQ(pref("itemserialstart"), "044");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SerialInc, ::testing::Values(0, 1),
+                         [](const auto &info) { return info.param == 0 ? "SQLite" : "MariaDB"; });

@@ -1,0 +1,283 @@
+// The field boxes of the details pages: the item page's status lines, the
+// edited mark, Return, Tab and Escape, the automatic capitals, the
+// read-only focus rule, the user's deposit box and last-updated line, the
+// holder line, and the item page's value-list and location arrows.
+#include "app/detailpages.h"
+
+#include "app/state/dictionary.h"
+#include "app/state/runstate.h"
+#include "app/state/wordforms.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "app/navigation.h"
+#include "pickers/listwindow.h"
+#include "prefs/prefs.h"
+#include "records/commit.h"
+#include "records/creditdebit.h"
+#include "ui/common/Canvas.h"
+#include "ui/common/ChoiceWindow.h"
+#include "ui/common/LimitedField.h"
+#include "ui/common/uicommon.h"
+
+#include <QLineEdit>
+
+namespace app {
+
+namespace {
+
+mainwin::main &win() { return mainwin::instance(); }
+
+QString Item() { return wordforms::titleCase(init::data1title); }
+QString User() { return wordforms::titleCase(init::data2title); }
+
+bool key(const QString &text, char16_t code) { return text == QString(QChar(code)); }
+
+bool prefOn(const char *name, bool fallback)
+{
+    return Dictionary::boolOf(init::prefsdictionary.Lookup(QLatin1String(name), fallback));
+}
+
+int prefNumber(const char *name, int fallback)
+{
+    return Dictionary::intOf(init::prefsdictionary.Lookup(QLatin1String(name), fallback));
+}
+
+void setLine(int index, const QString &text)
+{
+    if (kinds::Label *l = win().copycat(index))
+        l->setText(text);
+}
+
+QString itemBox(int n)
+{
+    LimitedField *box = win().Itemfield(n);
+    return box ? box->text() : QString();
+}
+
+// The status line ends in "IN" or "NEW": the item is not out.
+bool notOut()
+{
+    kinds::Label *status = win().copycat(9);
+    const QString s = status ? status->text() : QString();
+    return s.right(2).compare(QLatin1String("IN"), Qt::CaseInsensitive) == 0 ||
+           s.right(3).compare(QLatin1String("NEW"), Qt::CaseInsensitive) == 0;
+}
+
+void itemTextChange(int n)
+{
+    switch (n) {
+    case 7:
+        setLine(9, QStringLiteral("Status - This ") + init::data1title + QStringLiteral(" is ") + itemBox(7));
+        break;
+    case 9:
+        setLine(6, notOut() ? QString() : QStringLiteral("Due Back - ") + itemBox(9));
+        break;
+    case 10:
+    case 11:
+        setLine(1, QStringLiteral("Booked on - ") + itemBox(10) + QLatin1Char('@') + itemBox(11));
+        break;
+    case 12:
+        setLine(7, notOut() ? QString() : User() + QStringLiteral(" ID - ") + itemBox(12));
+        break;
+    case 13:
+    case 14:
+        setLine(8, QStringLiteral("Last updated - ") + itemBox(13) + QStringLiteral(" @ ") + itemBox(14));
+        break;
+    case 35:
+        setLine(10, QStringLiteral("Location - ") + itemBox(35));
+        break;
+    default:
+        break;
+    }
+}
+
+// A box typed into since it took the focus: only that text is title-cased
+// when the focus leaves, so a Tab through a stored id or e-mail address
+// leaves it as it is.
+const char *const kTyped = "hxTypedSinceFocus";
+
+// A key that changes the text: a printable character, Backspace or Delete
+// (not Tab, Return, Escape or the moving keys).
+void noteTyping(QObject *box, const QString &k)
+{
+    if (!box || k.isEmpty())
+        return;
+    const char16_t c = k.at(0).unicode();
+    if (c >= 32 || c == uicommon::key::Backspace)
+        box->setProperty(kTyped, true);
+}
+
+bool shownBanner(QWidget *banner) { return banner && !banner->isHidden(); }
+
+// Read-only pages, and a page in caption-editing mode (whose commit stores
+// nothing), take no typing: the box gives the focus up at once.
+void gotFocus(QObject *box, QWidget *banner)
+{
+    if (box)
+        box->setProperty(kTyped, false);
+    if (datastore::readonlymode() || shownBanner(banner))
+        if (auto *w = qobject_cast<QWidget *>(box))
+            w->clearFocus();
+}
+
+void lostFocus(QObject *box)
+{
+    auto *edit = qobject_cast<QLineEdit *>(box);
+    if (!edit || !edit->property(kTyped).toBool())
+        return;
+    edit->setProperty(kTyped, false);
+    const QString text = edit->text();
+    if (text != text.toUpper() && prefOn("autocap", true))
+        edit->setText(wordforms::titleCase(text));
+}
+
+void focusItemBox(int n)
+{
+    if (LimitedField *box = win().Itemfield(n))
+        box->setFocus(Qt::TabFocusReason);
+}
+
+// The item page's value-list editor for list m, just right of its arrow.
+void openListEditor(int m)
+{
+    mainwin::main &w = win();
+    kinds::PopupArrow *arrow = w.PopupArrow1(m - 1);
+    if (!arrow || arrow->isHidden())
+        return;
+    const QPoint topLeft = arrow->mapToGlobal(QPoint(arrow->width(), 0));
+    ChoiceWindow::instance()->openList(m, topLeft, &w);
+}
+
+bool itemKeyDown(int n, const QString &k, QObject *box)
+{
+    mainwin::main &w = win();
+    w.update = 1;
+    noteTyping(box, k);
+    if (key(k, uicommon::key::Return) || key(k, uicommon::key::Enter)) {
+        if (n == prefNumber("ilookupfield", 0)) {
+            focusItemBox(n + 1);
+            return true;
+        }
+        switch (n) {
+        case 8:
+            return false;
+        case 6:
+            focusItemBox(16);
+            break;
+        case 16:
+        case 29:
+            focusItemBox(36);
+            break;
+        case 25:
+            focusItemBox(1);
+            break;
+        case 36:
+            focusItemBox(19);
+            break;
+        default:
+            focusItemBox(n + 1);
+            break;
+        }
+        return true;
+    }
+    if (key(k, uicommon::key::Escape) && ((n >= 1 && n <= 7) || n == 16))
+        openListEditor(n == 16 ? 7 : n);
+    return false;
+}
+
+bool userKeyDown(int n, const QString &k, QObject *box)
+{
+    mainwin::main &w = win();
+    w.update = 1;
+    if (n == 24)
+        return true; // the balance is kept by the deposits alone
+    noteTyping(box, k);
+    const bool ret = key(k, uicommon::key::Return), tab = key(k, uicommon::key::Tab);
+    if (!ret && !tab)
+        return false;
+    int to = n + 1;
+    if (n == 20) {
+        if (ret)
+            return false;
+        to = 1;
+    } else if (n == 5) {
+        to = 8;
+    } else if (n == 9) {
+        to = 11;
+    }
+    if (QWidget *next = w.Userfield(to))
+        next->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+} // namespace
+
+void itemArrow(int index)
+{
+    mainwin::main &w = win();
+    try {
+        if (index == 15) {
+            // The picked location is written into the page: not while read-only.
+            if (datastore::readonlymode())
+                return;
+            w.imposcre = 0;
+            pickers::openPicker(QStringLiteral("halvxloc"), 0);
+            return;
+        }
+        Canvas *banner = w.itemlabels();
+        if (banner && !banner->isHidden()) {
+            openListEditor(index + 1);
+            return;
+        }
+        mainwin::valueListArrow("datalist", index);
+    } catch (...) {
+        // An arrow ends quietly.
+    }
+}
+
+void installDetailFields(mainwin::main &w)
+{
+    using mainwin::ControlEvent;
+    w.setHandler(QStringLiteral("Itemfield_TextChange"), [](ControlEvent &e) { itemTextChange(e.index); });
+    w.setHandler(QStringLiteral("Itemfield_KeyDown"),
+                 [](ControlEvent &e) { e.result = itemKeyDown(e.index, e.text, e.control); });
+    w.setHandler(QStringLiteral("Itemfield_GotFocus"),
+                 [](ControlEvent &e) { gotFocus(e.control, win().itemlabels()); });
+    w.setHandler(QStringLiteral("Itemfield_LostFocus"), [](ControlEvent &e) { lostFocus(e.control); });
+    w.setHandler(QStringLiteral("Userfield_KeyDown"),
+                 [](ControlEvent &e) { e.result = userKeyDown(e.index, e.text, e.control); });
+    w.setHandler(QStringLiteral("Userfield_TextChange"), [](ControlEvent &e) {
+        if (e.index != 21 && e.index != 22)
+            return;
+        mainwin::main &m = win();
+        const QString date = m.Userfield(21) ? m.Userfield(21)->text() : QString();
+        const QString time = m.Userfield(22) ? m.Userfield(22)->text() : QString();
+        if (m.copycat9())
+            m.copycat9()->setText(QStringLiteral("Last updated ") + date + QStringLiteral(" @ ") + time);
+    });
+    w.setHandler(QStringLiteral("Userfield_GotFocus"), [](ControlEvent &e) {
+        gotFocus(e.control, e.index >= 75 ? static_cast<QWidget *>(win().locationlabels()) : win().userlabels());
+    });
+    w.setHandler(QStringLiteral("Userfield_LostFocus"), [](ControlEvent &e) { lostFocus(e.control); });
+    w.setHandler(QStringLiteral("Userfield_MouseDown"), [](ControlEvent &e) { e.result = e.index == 24; });
+    w.setHandler(QStringLiteral("Userfield_MouseUp"), [](ControlEvent &e) {
+        if (e.index != 24 || datastore::readonlymode())
+            return;
+        mainwin::main &m = win();
+        m.update = 1;
+        mainwin::buttonlayers(6);
+        m.update = 1;
+        Creditdebit::openFor(m.Userfield(0) ? m.Userfield(0)->text() : QString());
+    });
+    w.setHandler(QStringLiteral("superuser_TextChange"), [](ControlEvent &) {
+        mainwin::main &m = win();
+        setLine(5, m.superuser() ? m.superuser()->text() : QString());
+    });
+    w.setHandler(QStringLiteral("PopupArrow2_MouseDown"), [](ControlEvent &e) { e.result = true; });
+    w.setHandler(QStringLiteral("PopupArrow2_MouseUp"), [](ControlEvent &) {
+        datastore::updateornot();
+        itemArrow(15);
+    });
+}
+
+} // namespace app

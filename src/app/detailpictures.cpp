@@ -1,0 +1,269 @@
+// The picture wells of the details pages: the item well (Canvas8) with its
+// buttons, menu, keys, drop and the Edit menu's Paste; the user and location
+// wells (Canvas11, Canvas12), which take a picture from a file when clicked.
+// A well draws its record's picture slot afresh at every paint; a change
+// marks the record edited and is stored with the record when it is saved.
+#include "app/detailpages.h"
+
+#include "app/drawutils.h"
+#include "app/state/runstate.h"
+#include "mainwindow/mainwindow.h"
+#include "app/navigation.h"
+#include "records/commit.h"
+#include "records/datastore.h"
+#include "ui/common/Canvas.h"
+#include "ui/common/uicommon.h"
+#include "ui/uiservice.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QMenu>
+#include <QPainter>
+
+namespace app {
+
+namespace {
+
+class OpenDialog : public PictureFileChooser {
+public:
+    QString choosePicture() override
+    {
+        // Every file type: whatever the toolkit cannot read is said to be
+        // unsupported afterwards.
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString());
+    }
+};
+
+PictureFileChooser *g_chooser = nullptr;
+
+PictureFileChooser &chooser()
+{
+    static OpenDialog dialog;
+    return g_chooser ? *g_chooser : dialog;
+}
+
+// Pictures beyond this many dots are refused before they are decoded: a
+// header may claim any size.
+constexpr qint64 kMostDots = qint64(12000) * 12000;
+
+const QString kUnsupported = QStringLiteral("This format is not supported");
+
+mainwin::main &win() { return mainwin::instance(); }
+
+void redraw(QWidget *well)
+{
+    if (well)
+        well->update();
+}
+
+// Level 5 or the "readonly" preference: the pictures are not changed.
+bool readOnly() { return datastore::readonlymode(); }
+
+void emptyItemWell()
+{
+    if (readOnly())
+        return;
+    datastore::CurrentPicture = QImage();
+    win().update = 1;
+    redraw(win().Canvas8());
+}
+
+void itemFromFile()
+{
+    if (readOnly())
+        return;
+    const QString path = chooser().choosePicture();
+    if (path.isEmpty())
+        return;
+    takeItemPicture(readPicture(path));
+}
+
+// The user (slot 2) or location (slot 3) well's click: a picture from a file.
+void userFromFile(QImage &slot, QWidget *well)
+{
+    if (readOnly())
+        return;
+    const QString path = chooser().choosePicture();
+    if (path.isEmpty())
+        return;
+    const QImage picture = userPicture(readPicture(path));
+    if (picture.isNull()) {
+        ui::msgbox(kUnsupported);
+        return;
+    }
+    slot = picture;
+    win().update = 1;
+    redraw(well);
+}
+
+void drawCentred(QPainter &g, const QSize &size, const QString &text, int baseline)
+{
+    const int width = g.fontMetrics().horizontalAdvance(text);
+    g.drawText((size.width() - width) / 2, baseline, text);
+}
+
+} // namespace
+
+void setPictureFileChooser(PictureFileChooser *c) { g_chooser = c; }
+
+QImage readPicture(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {};
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMostDots)
+        return {};
+    QImage picture = reader.read();
+    if (picture.isNull() || picture.width() < 1 || picture.height() < 1)
+        return {};
+    return picture;
+}
+
+bool takeItemPicture(const QImage &source)
+{
+    if (readOnly())
+        return false;
+    const QImage fitted = source.isNull() ? QImage() : MainMod::ResizeToFit(source, 150, 150);
+    if (fitted.isNull()) {
+        // The stored picture stays: an unreadable file is no reason to lose it.
+        ui::msgbox(kUnsupported);
+        return false;
+    }
+    datastore::CurrentPicture = fitted;
+    win().update = 1;
+    redraw(win().Canvas8());
+    return true;
+}
+
+QImage userPicture(const QImage &source)
+{
+    if (source.isNull())
+        return {};
+    QSize target = source.size();
+    if (target.width() > 150) {
+        const double f = target.width() / 150.0;
+        target = QSize(int(target.width() / f), qMax(1, int(target.height() / f)));
+    }
+    QImage picture(target, QImage::Format_RGB16);
+    picture.fill(Qt::white);
+    QPainter g(&picture);
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    g.drawImage(QRect(QPoint(0, 0), target), source);
+    g.end();
+    return picture;
+}
+
+void drawWell(QPainter &g, const QSize &size, const QImage &picture, bool item)
+{
+    g.save();
+    g.setCompositionMode(QPainter::CompositionMode_Source);
+    g.fillRect(QRect(QPoint(0, 0), size), Qt::transparent);
+    g.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (!picture.isNull()) {
+        const QImage fitted = MainMod::ResizeToFit(picture, size.width(), size.height());
+        g.drawImage((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2, fitted);
+    } else {
+        g.setPen(Qt::black);
+        g.setBrush(Qt::NoBrush);
+        g.drawRect(0, 0, size.width() - 1, size.height() - 1);
+        if (init::userlevel < 5) {
+            QFont font(QStringLiteral("Arial"));
+            font.setPixelSize(10);
+            g.setFont(font);
+            if (item) {
+                drawCentred(g, size, QStringLiteral("No Image"), 25);
+            } else {
+                drawCentred(g, size, QStringLiteral("Click here to"), 25);
+                drawCentred(g, size, QStringLiteral("add a picture"), 40);
+            }
+        }
+    }
+    g.restore();
+}
+
+void installPictureWells(mainwin::main &w)
+{
+    using mainwin::ControlEvent;
+    w.setHandler(QStringLiteral("Canvas8_Open"), [](ControlEvent &e) {
+        if (auto *c = qobject_cast<QWidget *>(e.control))
+            c->setAcceptDrops(true);
+    });
+    w.setHandler(QStringLiteral("Canvas8_MouseDown"), [](ControlEvent &e) {
+        if (auto *c = qobject_cast<QWidget *>(e.control))
+            c->setFocus(Qt::MouseFocusReason);
+        e.result = false;
+    });
+    w.setHandler(QStringLiteral("Canvas8_Paint"), [](ControlEvent &e) {
+        if (auto *c = qobject_cast<QWidget *>(e.control); c && e.g)
+            drawWell(*e.g, c->size(), datastore::CurrentPicture, true);
+    });
+    w.setHandler(QStringLiteral("Canvas8_ConstructContextualMenu"), [](ControlEvent &e) {
+        if (!e.menu)
+            return;
+        for (const char *row : {"Image From File", "Image From Camera", "Paste Image", "Remove Image"})
+            e.menu->addAction(QString::fromLatin1(row));
+        e.result = true;
+    });
+    w.setHandler(QStringLiteral("Canvas8_ContextualMenuAction"), [](ControlEvent &e) {
+        e.result = true;
+        if (!e.item)
+            return;
+        const QString chosen = e.item->text();
+        if (chosen.compare(QLatin1String("Image From File"), Qt::CaseInsensitive) == 0) {
+            itemFromFile();
+        } else if (chosen.compare(QLatin1String("Paste Image"), Qt::CaseInsensitive) == 0) {
+            const QImage pasted = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->image() : QImage();
+            if (!pasted.isNull())
+                takeItemPicture(pasted);
+        } else if (chosen.compare(QLatin1String("Image From Camera"), Qt::CaseInsensitive) == 0) {
+            if (!readOnly())
+                mainwin::pageCommandParts().camera();
+        } else if (chosen.compare(QLatin1String("Remove Image"), Qt::CaseInsensitive) == 0) {
+            emptyItemWell();
+        }
+    });
+    w.setHandler(QStringLiteral("Canvas8_KeyDown"), [](ControlEvent &e) {
+        // Every key stops at the well; only the removal keys change it.
+        e.result = true;
+        if (e.text == QString(QChar(uicommon::key::Backspace)) || e.text == QString(QChar(uicommon::key::Delete)))
+            emptyItemWell();
+    });
+    w.setHandler(QStringLiteral("Canvas8_DropObject"), [](ControlEvent &e) {
+        const QString path = e.text.section(QLatin1Char('\n'), 0, 0).trimmed();
+        if (path.isEmpty() || !QFileInfo::exists(path) || readOnly())
+            return;
+        takeItemPicture(readPicture(path));
+    });
+    w.setHandler(QStringLiteral("ItemImageFileBtn_Action"), [](ControlEvent &) { itemFromFile(); });
+    w.setHandler(QStringLiteral("ItemImgCamBtn_Action"), [](ControlEvent &) {
+        if (!readOnly())
+            mainwin::pageCommandParts().camera();
+    });
+    w.setHandler(QStringLiteral("ItemImgRemBtn_Action"), [](ControlEvent &) { emptyItemWell(); });
+
+    struct UserWell {
+        const char *name;
+        QImage *slot;
+    };
+    for (const UserWell &well : {UserWell{"Canvas11", &datastore::currentpicture2},
+                                 UserWell{"Canvas12", &datastore::currentpicture3}}) {
+        const QString name = QString::fromLatin1(well.name);
+        QImage *slot = well.slot;
+        w.setHandler(name + QStringLiteral("_MouseDown"), [](ControlEvent &e) { e.result = true; });
+        w.setHandler(name + QStringLiteral("_MouseUp"), [slot](ControlEvent &e) {
+            userFromFile(*slot, qobject_cast<QWidget *>(e.control));
+        });
+        w.setHandler(name + QStringLiteral("_Paint"), [slot](ControlEvent &e) {
+            if (auto *c = qobject_cast<QWidget *>(e.control); c && e.g)
+                drawWell(*e.g, c->size(), *slot, false);
+        });
+    }
+}
+
+} // namespace app

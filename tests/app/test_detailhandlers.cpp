@@ -1,0 +1,904 @@
+// The details pages' own controls as the program's wiring leaves them: the
+// picture wells (fixtures made by ImageMagick), the item page's tabs,
+// history menu, date range and history list, the current-item lists' row
+// colours and double-click, caption editing and the record list's group
+// delete (SQLite files and the live MariaDB server).
+#include "records/booking_fixture.h"
+
+#include "app/detailpages.h"
+#include "app/menucommands.h"
+#include "app/navigation.h"
+#include "app/partlinks.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "records/datastore.h"
+#include "records/useritems.h"
+#include "personality/personalityfiles.h"
+#include "records/commit.h"
+#include "records/creditdebit.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/ChoiceWindow.h"
+#include "ui/common/Canvas.h"
+#include "ui/common/LimitedField.h"
+#include "ui/common/uicommon.h"
+
+#include <QDir>
+#include <algorithm>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class Chooser : public app::PictureFileChooser {
+public:
+    QString path;
+    int asked = 0;
+    QString choosePicture() override
+    {
+        ++asked;
+        return path;
+    }
+};
+
+class DetailHandlers : public bookingtest::Databases {
+protected:
+    void SetUp() override { start(0); }
+    void start(int server)
+    {
+        mainwin::destroyInstance();
+        app::installMenuCommands();
+        app::linkParts();
+        setUpDatabases(server);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        init::data3title = "location";
+        init::userlevel = 0;
+        app::setPictureFileChooser(&chooser);
+        addUser("U1", "Ann", "Lee");
+        addItem("A7", "OUT", "1", "U1", "Kettle");
+        addLoan("A7", "U1", 1, "2026-03-01");
+        addItem("B2", "IN", "1", "", "Lamp");
+        ASSERT_TRUE(exec(init::locbase, "INSERT INTO locations (locfield0, locfield1) VALUES (?, ?)", {"L1", "Store"}));
+        ASSERT_TRUE(exec(init::logbase,
+                         "INSERT INTO log (date, time, seconds, itemid, userid, username, status, units, dispnum) "
+                         "VALUES ('2026-03-01', '10:00', ?, 'A7', 'U1', 'Ann', 'OUT', 1, 'T1')",
+                         {QString::number(QDateTime(QDate(2026, 3, 1), QTime(10, 0)).toSecsSinceEpoch())}));
+        ASSERT_TRUE(exec(init::logbase,
+                         "INSERT INTO loclist (date, time, seconds, itemid, locid, username) "
+                         "VALUES ('2026-03-02', '11:00', '0', 'A7', 'L1', 'Ann')"));
+    }
+    void TearDown() override
+    {
+        app::setPictureFileChooser(nullptr);
+        app::setRecordListSelection(nullptr);
+        init::userlevel = 0;
+        bookingtest::Databases::TearDown();
+        mainwin::destroyInstance();
+    }
+
+    mainwin::main &w() { return mainwin::instance(); }
+
+    // A picture file made by ImageMagick.
+    QString picture(const QString &name, const QStringList &args)
+    {
+        const QString path = dir.filePath(name);
+        const int rc = testutil::run(QStringLiteral("convert"), args + QStringList{path});
+        EXPECT_EQ(rc, 0) << name.toStdString();
+        return path;
+    }
+    QString twoColours(const QString &name, int width, int height)
+    {
+        return picture(name, {"-size", QStringLiteral("%1x%2").arg(width).arg(height), "xc:red"});
+    }
+
+    void showItem(const QString &id)
+    {
+        w().TabPanel1()->setValue(4);
+        datastore::dbitemgoto(id, "items", 0);
+        w().update = 0;
+    }
+
+    Chooser chooser;
+    QTemporaryDir dir;
+};
+
+// ---- Picture wells ----------------------------------------------------------------
+
+TEST_F(DetailHandlers, TheItemWellFitsAFilePictureAndKeepsItsPictureForAnUnreadableFile)
+{
+    mainwin::main &m = w();
+    showItem("A7");
+    chooser.path = twoColours("wide.png", 300, 200);
+    m.ItemImageFileBtn()->push();
+    const QImage stored = datastore::CurrentPicture;
+    ASSERT_EQ(stored.size(), QSize(150, 150));
+    EXPECT_EQ(stored.pixelColor(75, 75), QColor(Qt::red));
+    EXPECT_EQ(stored.pixelColor(75, 20).alpha(), 0) << "150 x 100, centred";
+    EXPECT_EQ(stored.pixelColor(75, 30), QColor(Qt::red));
+    EXPECT_EQ(m.update, 1);
+
+    // Unreadable: a text file, a truncated JPEG, a folder, a header claiming
+    // 30,000 x 30,000: the well keeps its picture, says so, marks nothing.
+    const QString jpeg = picture("cut.jpg", {"-size", "300x200", "gradient:blue-yellow"});
+    QFile cut(jpeg);
+    ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+    cut.resize(200);
+    cut.close();
+    QFile text(dir.filePath("notes.png"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture\n");
+    text.close();
+    // A PNG signature and header of 30000 x 30000 and nothing more.
+    QFile huge(dir.filePath("huge.png"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write(QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200007530000075300806000000"));
+    huge.close();
+    for (const QString &bad : {text.fileName(), jpeg, dir.path(), huge.fileName()}) {
+        m.update = 0;
+        rec.ui.clear();
+        chooser.path = bad;
+        m.ItemImageFileBtn()->push();
+        if (datastore::CurrentPicture.cacheKey() != stored.cacheKey()) {
+            // A truncated JPEG may decode in part: then it is a picture.
+            EXPECT_EQ(bad, jpeg);
+            EXPECT_EQ(datastore::CurrentPicture.size(), QSize(150, 150));
+            datastore::CurrentPicture = stored;
+            continue;
+        }
+        EXPECT_EQ(rec.ui.messages(), QStringList{"This format is not supported"}) << bad.toStdString();
+        EXPECT_EQ(m.update, 0) << bad.toStdString();
+    }
+
+    // Cancelled: nothing at all.
+    chooser.path.clear();
+    rec.ui.clear();
+    m.ItemImageFileBtn()->push();
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+    EXPECT_EQ(datastore::CurrentPicture.cacheKey(), stored.cacheKey());
+}
+
+TEST_F(DetailHandlers, TheItemWellsKeysRemoveAndSwallowAndReadOnlyChangesNothing)
+{
+    mainwin::main &m = w();
+    showItem("A7");
+    QImage red(150, 150, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    datastore::CurrentPicture = red;
+    m.Canvas8()->setFocus();
+
+    // Read-only, by level or by preference: no key, button, menu or drop
+    // changes the picture or marks the record.
+    for (int pass = 0; pass < 2; ++pass) {
+        init::userlevel = pass == 0 ? 5 : 0;
+        setPref("readonly", pass == 1);
+        m.update = 0;
+        QTest::keyClick(m.Canvas8(), Qt::Key_Backspace);
+        m.ItemImgRemBtn()->push();
+        chooser.path = twoColours("other.png", 40, 40);
+        m.ItemImageFileBtn()->push();
+        mainwin::ControlEvent drop;
+        drop.control = m.Canvas8();
+        drop.name = "Canvas8";
+        drop.event = "DropObject";
+        drop.text = chooser.path;
+        m.raiseEvent(drop);
+        EXPECT_EQ(datastore::CurrentPicture.cacheKey(), red.cacheKey()) << pass;
+        EXPECT_EQ(m.update, 0) << pass;
+    }
+    init::userlevel = 0;
+    setPref("readonly", false);
+
+    // A letter is swallowed, Delete empties the well.
+    m.update = 0;
+    QTest::keyClick(m.Canvas8(), Qt::Key_A);
+    EXPECT_EQ(datastore::CurrentPicture.cacheKey(), red.cacheKey());
+    QTest::keyClick(m.Canvas8(), Qt::Key_Delete);
+    EXPECT_TRUE(datastore::CurrentPicture.isNull());
+    EXPECT_EQ(m.update, 1);
+
+    // The empty well: its frame and "No Image".
+    QImage drawn(108, 123, QImage::Format_ARGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter g(&drawn);
+        app::drawWell(g, drawn.size(), QImage(), true);
+    }
+    EXPECT_EQ(drawn.pixelColor(0, 60), QColor(Qt::black));
+    int dark = 0;
+    for (int x = 20; x < 90; ++x)
+        for (int y = 14; y < 27; ++y)
+            dark += drawn.pixelColor(x, y).lightness() < 128;
+    EXPECT_GT(dark, 20) << "No Image";
+
+    // A dropped picture file is taken like a chosen one.
+    mainwin::ControlEvent drop;
+    drop.control = m.Canvas8();
+    drop.name = "Canvas8";
+    drop.event = "DropObject";
+    drop.text = twoColours("dropped.png", 100, 80);
+    m.raiseEvent(drop);
+    ASSERT_EQ(datastore::CurrentPicture.size(), QSize(150, 150));
+    EXPECT_EQ(datastore::CurrentPicture.pixelColor(75, 75), QColor(Qt::red));
+    EXPECT_EQ(datastore::CurrentPicture.pixelColor(20, 75).alpha(), 0) << "100 x 80 unscaled, centred";
+}
+
+TEST_F(DetailHandlers, TheUserWellTakesAClickedFileAt150WideInSixteenBitColour)
+{
+    mainwin::main &m = w();
+    m.TabPanel1()->setValue(5);
+    datastore::dbitemgoto("U1", "users", 0);
+    struct Case {
+        int width, height;
+        QSize stored;
+    };
+    for (const Case &c : {Case{300, 200, {150, 100}}, Case{120, 400, {120, 400}}, Case{151, 10, {150, 9}}}) {
+        chooser.path = twoColours(QStringLiteral("u%1.png").arg(c.width), c.width, c.height);
+        m.update = 0;
+        QTest::mouseClick(m.Canvas11(), Qt::LeftButton);
+        EXPECT_EQ(datastore::currentpicture2.size(), c.stored) << c.width;
+        EXPECT_EQ(datastore::currentpicture2.format(), QImage::Format_RGB16);
+        EXPECT_EQ(m.update, 1);
+    }
+    // The location well the same way; an unreadable file keeps the picture.
+    m.TabPanel1()->setValue(7);
+    chooser.path = twoColours("l.png", 300, 200);
+    QTest::mouseClick(m.Canvas12(), Qt::LeftButton);
+    EXPECT_EQ(datastore::currentpicture3.size(), QSize(150, 100));
+    const qint64 kept = datastore::currentpicture3.cacheKey();
+    chooser.path = dir.path();
+    m.update = 0;
+    rec.ui.clear();
+    QTest::mouseClick(m.Canvas12(), Qt::LeftButton);
+    EXPECT_EQ(datastore::currentpicture3.cacheKey(), kept);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"This format is not supported"});
+    EXPECT_EQ(m.update, 0);
+}
+
+// ---- Item tabs and history ------------------------------------------------------------
+
+TEST_F(DetailHandlers, TheItemTabsAndTheHistoryMenuFillThePanelAndTheList)
+{
+    mainwin::main &m = w();
+    // "itemdefault" 1 ("Status") shows the booking history with the item.
+    setPref("itemdefault", 1);
+    showItem("A7");
+    EXPECT_EQ(m.historytag()->text(), "Booking History");
+    EXPECT_EQ(m.DetailPanel()->value(), 0);
+    EXPECT_EQ(m.ListBox2()->Cell(0, 2), "U1");
+
+    // "Details" shows the holders on the stock page.
+    mainwin::ControlEvent up;
+    up.name = "Box5";
+    up.event = "MouseUp";
+    up.index = 0;
+    up.control = m.Box5(0);
+    m.raiseEvent(up);
+    EXPECT_EQ(m.DetailPanel()->value(), 1);
+    EXPECT_EQ(m.ListBox2()->Cell(0, 2), "U1");
+
+    // "History" offers four lists; the location history, chosen.
+    QStringList offered;
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText("Item Location History", &offered));
+        mainwin::ControlEvent down;
+        down.name = "Box5";
+        down.event = "MouseDown";
+        down.index = 1;
+        down.control = m.Box5(1);
+        m.raiseEvent(down);
+        EXPECT_FALSE(down.result);
+    }
+    EXPECT_EQ(offered, (QStringList{"Item Booking History", "Item Location History", "Item Component List",
+                                    "Item Reservation List"}));
+    EXPECT_EQ(m.historytag()->text(), "Location History");
+    EXPECT_EQ(m.ListBox2()->Cell(0, 2), "L1");
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText("Item Booking History"));
+        mainwin::ControlEvent down;
+        down.name = "Box5";
+        down.event = "MouseDown";
+        down.index = 1;
+        down.control = m.Box5(1);
+        m.raiseEvent(down);
+    }
+    EXPECT_EQ(m.historytag()->text(), "Booking History");
+
+    // The date range: Return in the start field with no end leaves the key.
+    m.datesearchstart()->setText("02/03/2026");
+    m.datesearchend()->clear();
+    mainwin::ControlEvent key;
+    key.name = "datesearchstart";
+    key.event = "KeyDown";
+    key.control = m.datesearchstart();
+    key.text = QString(QChar(uicommon::key::Return));
+    m.raiseEvent(key);
+    EXPECT_FALSE(key.result);
+    // A range after the booking lists nothing (one blank row); a date that
+    // does not exist lists without harm.
+    m.datesearchend()->setText("09/03/2026");
+    QTest::keyClick(m.datesearchend(), Qt::Key_Return);
+    EXPECT_TRUE(m.ListBox2()->Cell(0, 2).trimmed().isEmpty());
+    m.datesearchstart()->setText("31/02/2026");
+    QTest::keyClick(m.datesearchend(), Qt::Key_Return);
+    EXPECT_EQ(m.historytag()->text(), "Booking History");
+    m.datesearchstart()->clear();
+    m.datesearchend()->clear();
+    QTest::keyClick(m.datesearchend(), Qt::Key_Return);
+    EXPECT_EQ(m.ListBox2()->Cell(0, 2), "U1");
+
+    // The user page's "History" offers three lists.
+    offered.clear();
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText("", &offered));
+        mainwin::ControlEvent down;
+        down.name = "Box5";
+        down.event = "MouseDown";
+        down.index = 5;
+        m.raiseEvent(down);
+    }
+    EXPECT_EQ(offered, (QStringList{"User Booking History", "User Current", "User Reservations"}));
+
+    // A booking-history row opens the user.
+    m.ListBox2()->setListIndex(0);
+    Q_EMIT m.ListBox2()->DoubleClick();
+    EXPECT_EQ(m.TabPanel1()->value(), 5);
+    EXPECT_EQ(m.Toplabel()->text(), "User Details");
+    EXPECT_EQ(m.Userfield(0)->text(), "U1");
+}
+
+TEST_F(DetailHandlers, CurrentItemListsPaintOverdueRowsAndOpenTheirItem)
+{
+    mainwin::main &m = w();
+    m.TabPanel1()->setValue(5);
+    datastore::dbitemgoto("U1", "users", 0);
+    kinds::Listbox *list = m.ListBox4();
+    ASSERT_EQ(list->Cell(0, 2), "A7");
+    // Due 1 March, today 10 March: red text on the user page.
+    auto textColour = [&m](kinds::Listbox *l, const char *name) {
+        QImage cell(40, 15, QImage::Format_ARGB32);
+        QPainter g(&cell);
+        g.setPen(Qt::black);
+        mainwin::ControlEvent e;
+        e.control = l;
+        e.name = name;
+        e.event = "CellTextPaint";
+        e.g = &g;
+        e.code = 0;
+        e.x = 1;
+        m.raiseEvent(e);
+        return g.pen().color();
+    };
+    EXPECT_EQ(textColour(list, "ListBox4"), QColor(255, 0, 0));
+    setPref("bookingmode", 6);
+    EXPECT_EQ(textColour(list, "ListBox4"), QColor(Qt::black));
+    setPref("bookingmode", 0);
+
+    // The booking page's list: the overdue row pink.
+    w().TabPanel1()->setValue(1);
+    MainMod::getuseritemscurrent("U1", m.ListBox9());
+    ASSERT_EQ(m.ListBox9()->RowTag(0).toString(), "O");
+    m.ListBox9()->clearSelection();
+    QImage cell(40, 15, QImage::Format_ARGB32);
+    cell.fill(Qt::white);
+    {
+        QPainter g(&cell);
+        mainwin::ControlEvent e;
+        e.control = m.ListBox9();
+        e.name = "ListBox9";
+        e.event = "CellBackgroundPaint";
+        e.g = &g;
+        e.code = 0;
+        e.x = 1;
+        m.raiseEvent(e);
+        EXPECT_TRUE(e.result);
+    }
+    EXPECT_EQ(cell.pixelColor(m.ListBox9()->columnWidth(1) / 2, 5), QColor(255, 203, 211));
+
+    // A double-click on a row opens the item; a blank cell opens nothing.
+    m.ListBox9()->setListIndex(0);
+    Q_EMIT m.ListBox9()->DoubleClick();
+    EXPECT_EQ(m.TabPanel1()->value(), 4);
+    EXPECT_EQ(m.Toplabel()->text(), "Item Details");
+    EXPECT_EQ(m.Itemfield(0)->text(), "A7");
+    m.TabPanel1()->setValue(5);
+    list->setCell(0, 2, "   ");
+    list->setListIndex(0);
+    Q_EMIT list->DoubleClick();
+    EXPECT_EQ(m.TabPanel1()->value(), 5);
+}
+
+// ---- Caption editing ----------------------------------------------------------------
+
+TEST_F(DetailHandlers, CaptionsAreEditedInPlaceUnderTheBanner)
+{
+    mainwin::main &m = w();
+    showItem("A7");
+    // An edit pending when the mode starts is stored first.
+    m.Itemfield(1)->setText("Kettle Two");
+    m.update = 1;
+    ASSERT_TRUE(app::startCaptionEditing("Set Item Field Names"));
+    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'A7'"), "Kettle Two");
+    EXPECT_FALSE(m.itemlabels()->isHidden());
+    EXPECT_EQ(m.TabPanel1()->value(), 4);
+    EXPECT_EQ(m.Toplabel()->text(), "Set Item Field Names");
+
+    auto click = [&m](int i) {
+        mainwin::ControlEvent e;
+        e.control = m.Fieldlabel(i);
+        e.name = "Fieldlabel";
+        e.index = i;
+        e.event = "MouseUp";
+        m.raiseEvent(e);
+    };
+    for (int i : {30, 35}) {
+        click(i);
+        EXPECT_TRUE(m.hoverfield()->isHidden()) << i;
+        EXPECT_EQ(m.editfiid, -1) << i;
+    }
+    const QString a = m.Fieldlabel(119)->text();
+    click(119);
+    EXPECT_FALSE(m.hoverfield()->isHidden());
+    EXPECT_EQ(m.hoverfield()->text(), a);
+    m.hoverfield()->setText("Changed");
+    click(2);
+    EXPECT_EQ(m.Fieldlabel(119)->text(), a) << "A then B restores A";
+    EXPECT_FALSE(m.Fieldlabel(119)->isHidden());
+    EXPECT_EQ(m.editfiid, 2);
+    m.hoverfield()->setText("Colour");
+    QTest::keyClick(m.hoverfield(), Qt::Key_Return);
+    EXPECT_EQ(m.Fieldlabel(2)->text(), "Colour");
+    EXPECT_TRUE(m.hoverfield()->isHidden());
+    EXPECT_EQ(m.editfiid, -1);
+
+    // Under the banner the boxes take no typing and the tabs do nothing.
+    m.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m, 3000));
+    m.activateWindow();
+    QTest::qWait(20);
+    m.Itemfield(3)->setFocus();
+    QTest::qWait(20);
+    EXPECT_NE(m.focusWidget(), m.Itemfield(3));
+    m.itemlabels()->hide();
+    m.Itemfield(3)->setFocus();
+    QTest::qWait(20);
+    EXPECT_EQ(m.focusWidget(), m.Itemfield(3)) << "out of the mode the box keeps the focus";
+    m.Itemfield(4)->setFocus();
+    init::userlevel = 5;
+    m.Itemfield(3)->setFocus();
+    QTest::qWait(20);
+    EXPECT_NE(m.focusWidget(), m.Itemfield(3)) << "level 5";
+    init::userlevel = 0;
+    m.itemlabels()->show();
+    // In the mode an arrow opens its list's editor and marks nothing.
+    m.PopupArrow1(2)->show();
+    m.update = 0;
+    mainwin::ControlEvent arrowDown;
+    arrowDown.name = "PopupArrow1";
+    arrowDown.index = 2;
+    arrowDown.event = "MouseDown";
+    m.raiseEvent(arrowDown);
+    ASSERT_NE(ChoiceWindow::instance(), nullptr);
+    EXPECT_EQ(ChoiceWindow::instance()->listchoice, 3);
+    ChoiceWindow::instance()->close();
+    EXPECT_EQ(m.update, 0);
+    m.DetailPanel()->setValue(0);
+    mainwin::ControlEvent up;
+    up.name = "Box5";
+    up.event = "MouseUp";
+    up.index = 0;
+    up.control = m.Box5(0);
+    m.raiseEvent(up);
+    EXPECT_EQ(m.DetailPanel()->value(), 0);
+    EXPECT_FALSE(app::startCaptionEditing("Set Nothing Field Names"));
+}
+
+// ---- Group delete ----------------------------------------------------------------
+
+class TenRows : public app::RecordListSelection {
+public:
+    QStringList ids;
+    QList<int> selected;
+    QString kind = "items";
+    int ListCountDOD() override { return int(ids.size()); }
+    int SelCountDOD() override { return int(selected.size()); }
+    bool Selected(int row) override { return selected.contains(row); }
+    QString recordId(int row) override { return ids.value(row); }
+    QString table() override { return kind; }
+    int ListIndexDOD() override { return selected.isEmpty() ? -1 : *std::min_element(selected.begin(), selected.end()); }
+    void moveSelection(int from, int to) override
+    {
+        selected.removeAll(from);
+        selected << to;
+    }
+};
+
+class GroupDelete : public DetailHandlers, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override { start(GetParam()); }
+};
+
+TEST_P(GroupDelete, DeletesTheSelectedRowsFromTheBottomUpAndKeepsLinkedRowsOnNo)
+{
+    for (int i = 0; i < 8; ++i)
+        addItem(QStringLiteral("G%1").arg(i));
+    TenRows list;
+    for (int i = 0; i < 8; ++i)
+        list.ids << QStringLiteral("G%1").arg(i);
+    list.ids[2] = "A7"; // has a loan and a log row
+    app::setRecordListSelection(&list);
+
+    // Nothing selected.
+    app::groupdelete();
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Nothing Selected\rPlease select one or more items from the list"});
+
+    // No to the first question: nothing.
+    list.selected = {2, 7};
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::No};
+    app::groupdelete();
+    EXPECT_EQ(rec.ui.questions().size(), 1);
+    EXPECT_EQ(count(init::itemsbase, "items"), 10);
+
+    // Yes, then No to the linked rows: the records go, the log stays.
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
+    app::groupdelete();
+    EXPECT_EQ(rec.ui.questions(), (QStringList{"Are you sure you wish to delete these records?\rYou cannot undo deleted items",
+                                               "Delete Linked Items List and Log List As Well?"}));
+    QStringList captions;
+    for (const auto &e : rec.ui.events)
+        if (e.kind == "progress-caption")
+            captions << e.text;
+    ASSERT_EQ(captions.size(), 2);
+    EXPECT_EQ(captions[0], "Deleting In Progress...\rDeleting item 7");
+    EXPECT_EQ(captions[1], "Deleting In Progress...\rDeleting item 2");
+    EXPECT_FALSE(rec.ui.progressOpen);
+    EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 IN ('A7', 'G7')"), QStringList{});
+    EXPECT_EQ(count(init::itemsbase, "items"), 8);
+    EXPECT_EQ(init::numitems, 8);
+    EXPECT_EQ(count(init::logbase, "log"), 1);
+    EXPECT_EQ(count(init::logbase, "curlist"), 1);
+
+    // A listing of no record table deletes nothing and says so; the
+    // numbering row or an empty id is never deleted.
+    ASSERT_TRUE(exec(init::itemsbase, "INSERT INTO items (itemfield0, itemfield36) VALUES ('*****', '')"));
+    list.ids = {"*****", "", "G0"};
+    list.selected = {0, 1, 2};
+    list.kind.clear();
+    rec.ui.clear();
+    app::groupdelete();
+    EXPECT_EQ(count(init::itemsbase, "items"), 9);
+    EXPECT_EQ(rec.ui.lastMessage(), "These records cannot be deleted from this list");
+    list.kind = "items";
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
+    app::groupdelete();
+    EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 IN ('*****', 'G0')"),
+              QStringList{"*****"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, GroupDelete, ::testing::Values(0, 1),
+                         [](const auto &info) { return info.param == 0 ? "SQLite" : "MariaDB"; });
+
+
+// ---- Field boxes ----------------------------------------------------------------
+
+TEST_F(DetailHandlers, TheItemBoxesWriteTheStatusLinesAndWalkOnReturn)
+{
+    mainwin::main &m = w();
+    init::data1title = "book";
+    showItem("A7");
+    EXPECT_EQ(m.copycat(9)->text(), "Status - This book is OUT");
+    EXPECT_EQ(m.copycat(7)->text(), "User ID - U1");
+    m.Itemfield(13)->setText("01/02/2026");
+    m.Itemfield(14)->setText("10:15");
+    EXPECT_EQ(m.copycat(8)->text(), "Last updated - 01/02/2026 @ 10:15");
+    showItem("B2");
+    EXPECT_EQ(m.copycat(9)->text(), "Status - This book is IN");
+    EXPECT_TRUE(m.copycat(6)->text().isEmpty());
+    EXPECT_TRUE(m.copycat(7)->text().isEmpty());
+
+    // Return walks the column; box 8 keeps it.
+    setPref("ilookupfield", 40);
+    struct Step {
+        int from, to;
+    };
+    for (const Step &s : {Step{6, 16}, Step{16, 36}, Step{36, 19}, Step{25, 1}, Step{29, 36}, Step{3, 4}}) {
+        mainwin::ControlEvent e;
+        e.control = m.Itemfield(s.from);
+        e.name = "Itemfield";
+        e.index = s.from;
+        e.event = "KeyDown";
+        e.text = QString(QChar(uicommon::key::Return));
+        m.update = 0;
+        m.raiseEvent(e);
+        EXPECT_TRUE(e.result) << s.from;
+        EXPECT_EQ(m.update, 1);
+        EXPECT_EQ(m.focusWidget(), m.Itemfield(s.to)) << s.from;
+    }
+    mainwin::ControlEvent eight;
+    eight.name = "Itemfield";
+    eight.index = 8;
+    eight.event = "KeyDown";
+    eight.text = QString(QChar(uicommon::key::Return));
+    m.raiseEvent(eight);
+    EXPECT_FALSE(eight.result);
+
+    // Escape in box 16 opens value list 7's editor beside arrow 6.
+    m.PopupArrow1(6)->show();
+    mainwin::ControlEvent esc;
+    esc.control = m.Itemfield(16);
+    esc.name = "Itemfield";
+    esc.index = 16;
+    esc.event = "KeyDown";
+    esc.text = QString(QChar(uicommon::key::Escape));
+    m.raiseEvent(esc);
+    EXPECT_FALSE(esc.result);
+    ASSERT_NE(ChoiceWindow::instance(), nullptr);
+    EXPECT_EQ(ChoiceWindow::instance()->listchoice, 7);
+    ChoiceWindow::instance()->close();
+
+    // Capitals only for text typed since the box took the focus.
+    setPref("autocap", true);
+    auto focusEvent = [&m](const char *event, const QString &key = {}) {
+        mainwin::ControlEvent e;
+        e.control = m.Itemfield(2);
+        e.name = "Itemfield";
+        e.index = 2;
+        e.event = event;
+        e.text = key;
+        m.raiseEvent(e);
+    };
+    m.Itemfield(2)->setText("ann@example.org");
+    focusEvent("GotFocus");
+    focusEvent("KeyDown", QString(QChar(uicommon::key::Tab)));
+    focusEvent("LostFocus");
+    EXPECT_EQ(m.Itemfield(2)->text(), "ann@example.org") << "a Tab through is no typing";
+    focusEvent("GotFocus");
+    focusEvent("LostFocus");
+    EXPECT_EQ(m.Itemfield(2)->text(), "ann@example.org");
+    m.Itemfield(2)->setText("hello wORLD");
+    focusEvent("GotFocus");
+    focusEvent("KeyDown", "D");
+    focusEvent("LostFocus");
+    EXPECT_EQ(m.Itemfield(2)->text(), "Hello World");
+    m.Itemfield(2)->setText("ABC-123");
+    focusEvent("GotFocus");
+    focusEvent("KeyDown", "3");
+    focusEvent("LostFocus");
+    EXPECT_EQ(m.Itemfield(2)->text(), "ABC-123");
+}
+
+TEST_F(DetailHandlers, TheUserBoxesTabOnAndTheDepositBoxOpensTheDepositWindow)
+{
+    mainwin::main &m = w();
+    m.TabPanel1()->setValue(5);
+    datastore::dbitemgoto("U1", "users", 0);
+    for (const auto &[from, to] : {std::pair{20, 1}, std::pair{5, 8}, std::pair{9, 11}}) {
+        mainwin::ControlEvent e;
+        e.control = m.Userfield(from);
+        e.name = "Userfield";
+        e.index = from;
+        e.event = "KeyDown";
+        e.text = QString(QChar(uicommon::key::Tab));
+        m.raiseEvent(e);
+        EXPECT_TRUE(e.result);
+        EXPECT_EQ(m.focusWidget(), m.Userfield(to)) << from;
+    }
+    m.Userfield(22)->clear();
+    m.Userfield(21)->setText("01/02/2026");
+    EXPECT_EQ(m.copycat9()->text(), "Last updated 01/02/2026 @ ");
+
+    // The deposit box: the user is stored first, edited or not, and stays
+    // marked; the window has the id in both panels.
+    m.Userfield(2)->setText("Anne");
+    m.update = 0;
+    QTest::mouseClick(m.Userfield(24), Qt::LeftButton);
+    EXPECT_EQ(value(init::userbase, "SELECT userfield2 FROM users WHERE userfield0 = 'U1'"), "Anne");
+    EXPECT_EQ(m.update, 1);
+    ASSERT_TRUE(Creditdebit::exists());
+    EXPECT_EQ(Creditdebit::instance().EditField1()->text(), "U1");
+    EXPECT_EQ(Creditdebit::instance().EditField6()->text(), "U1");
+    Creditdebit::instance().close();
+
+    // A page loaded before a deposit does not write the old balance back.
+    ASSERT_TRUE(exec(init::userbase, "UPDATE users SET userfield24 = '25.00' WHERE userfield0 = 'U1'"));
+    m.update = 1;
+    datastore::updateornot();
+    EXPECT_EQ(value(init::userbase, "SELECT userfield24 FROM users WHERE userfield0 = 'U1'"), "25.00");
+}
+
+TEST_F(DetailHandlers, ValueListsFillTheirFieldWhateverTheLineEnds)
+{
+    mainwin::main &m = w();
+    const QString folder = datastore::GetDataListFolder(QString());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto write = [&folder](const QString &name, const QByteArray &bytes) {
+        QFile f(QDir(folder).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    auto arrow = [&m](const char *set, int index, const QString &choose, QStringList *offered) {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText(choose, offered));
+        mainwin::ControlEvent e;
+        e.name = set;
+        e.index = index;
+        e.event = "MouseDown";
+        m.raiseEvent(e);
+    };
+    showItem("A7");
+    for (const QByteArray &ends : {QByteArray("\r"), QByteArray("\n"), QByteArray("\r\n")}) {
+        write("datalist3", " Red " + ends + ends + "Green" + ends + "  " + ends + "Blue" + ends);
+        QStringList offered;
+        m.update = 0;
+        arrow("PopupArrow1", 2, "Green", &offered);
+        EXPECT_EQ(offered, (QStringList{"Red", "Green", "Blue"}));
+        EXPECT_EQ(m.Itemfield(3)->text(), "Green");
+        EXPECT_EQ(m.update, 1);
+    }
+    // Only blank lines, binary, a file too large: no menu at all.
+    QByteArray big(11 << 20, 'a');
+    for (const QByteArray &bad : {QByteArray("\r\n  \n"), QByteArray("ab\0cd\xff\xfe", 7), big}) {
+        write("datalist3", bad);
+        QStringList offered;
+        arrow("PopupArrow1", 2, "Red", &offered);
+        EXPECT_TRUE(offered.isEmpty());
+    }
+
+    datastore::dbitemgoto("U1", "users", 0);
+    m.TabPanel1()->setValue(5);
+    write("userlist6", "North\nSouth\n");
+    arrow("usrPopupData", 5, "South", nullptr);
+    EXPECT_EQ(m.Userfield(8)->text(), "South");
+    init::numlocations = 1;
+    datastore::dbitemgoto("L1", "locations", 0);
+    m.TabPanel1()->setValue(7);
+    EXPECT_EQ(m.TabPanel1()->value(), 7) << rec.ui.messages().join("|").toStdString();
+    write("loclist2", "Shelf\n");
+    QStringList offeredHere;
+    arrow("locPopupData", 1, "Shelf", &offeredHere);
+    EXPECT_EQ(offeredHere, QStringList{"Shelf"}) << m.TabPanel1()->value() << " " << m.popuplistchoice;
+    EXPECT_EQ(m.Userfield(77)->text(), "Shelf");
+
+    // Read-only: the arrows change nothing.
+    setPref("readonly", true);
+    m.Userfield(77)->clear();
+    m.update = 0;
+    arrow("locPopupData", 1, "Shelf", nullptr);
+    EXPECT_TRUE(m.Userfield(77)->text().isEmpty());
+    EXPECT_EQ(m.update, 0);
+    setPref("readonly", false);
+}
+
+
+// Under an X server: the item page in caption-editing mode with a picture
+// in its well, and the booking page with an overdue row, grabbed to PNG and
+// read back by ImageMagick.
+TEST_F(DetailHandlers, ScreenshotsX11)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        HX_MISSING("the page screenshots need an X server");
+    }
+    mainwin::main &m = w();
+    m.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m, 3000));
+    const QDir out(QDir(testutil::env("HX_BINARY_DIR")).filePath(QStringLiteral("pages")));
+    QDir().mkpath(out.path());
+    auto pixel = [](const QString &png, const QPoint &p) {
+        QByteArray text;
+        testutil::run("convert", {png, "-format", QStringLiteral("%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]"),
+                                  "-crop", QStringLiteral("1x1+%1+%2").arg(p.x()).arg(p.y()), "info:"},
+                      &text);
+        return QString::fromLatin1(text).trimmed();
+    };
+
+    showItem("A7");
+    chooser.path = twoColours("well.png", 300, 200);
+    m.ItemImageFileBtn()->push();
+    mainwin::ControlEvent details;
+    details.name = "Box5";
+    details.event = "MouseUp";
+    details.index = 0;
+    m.raiseEvent(details);
+    ASSERT_TRUE(app::startCaptionEditing("Set Item Field Names"));
+    QTest::qWait(100);
+    const QString items = out.filePath("details-items.png");
+    ASSERT_TRUE(m.content()->grab().save(items, "PNG"));
+    const QPoint banner = m.itemlabels()->mapTo(m.content(), QPoint(6, 14));
+    EXPECT_EQ(pixel(items, banner), "200,200,200");
+    const QPoint well = m.Canvas8()->mapTo(m.content(), QPoint(54, 61));
+    EXPECT_EQ(pixel(items, well), "255,0,0");
+
+    m.TabPanel1()->setValue(1);
+    MainMod::getuseritemscurrent("U1", m.ListBox9());
+    m.ListBox9()->clearSelection();
+    QTest::qWait(100);
+    const QString booking = out.filePath("details-booking.png");
+    ASSERT_TRUE(m.content()->grab().save(booking, "PNG"));
+    kinds::Listbox *list = m.ListBox9();
+    const QRect cell = list->visualItemRect(list->item(0, 1));
+    const QPoint row = list->viewport()->mapTo(m.content(), cell.topLeft() + QPoint(cell.width() - 4, 2));
+    EXPECT_EQ(pixel(booking, row), "255,203,211");
+}
+
+
+TEST_F(DetailHandlers, PreviousAndNextStepThroughTheRecordListSavingOnlyAnEditedRecord)
+{
+    mainwin::main &m = w();
+    TenRows list;
+    list.ids = {"A7", "B2"};
+    list.selected = {0};
+    app::setRecordListSelection(&list);
+    showItem("A7");
+    // Another station changes the item: an unedited page does not write over it.
+    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield2 = 'Blue' WHERE itemfield0 = 'A7'"));
+    m.itemDetNext()->push();
+    EXPECT_EQ(m.Itemfield(0)->text(), "B2");
+    EXPECT_EQ(list.selected, QList<int>{1});
+    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield2 FROM items WHERE itemfield0 = 'A7'"), "Blue");
+    // The last row: nothing more.
+    m.itemDetNext()->push();
+    EXPECT_EQ(m.Itemfield(0)->text(), "B2");
+    // An edit is saved before the step back.
+    m.Itemfield(1)->setText("Lamp Two");
+    m.update = 1;
+    m.itemDetPrev()->push();
+    EXPECT_EQ(m.Itemfield(0)->text(), "A7");
+    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'B2'"), "Lamp Two");
+    // No selected row: nothing.
+    list.selected.clear();
+    m.itemDetNext()->push();
+    EXPECT_EQ(m.Itemfield(0)->text(), "A7");
+}
+
+
+// A picture taken into a well is stored with the record when it is saved:
+// read back from the database by ImageMagick's identify.
+namespace du = databaseutils;
+
+TEST_F(DetailHandlers, AWellsPictureIsStoredWithItsRecord)
+{
+    mainwin::main &m = w();
+    auto stored = [this](const QString &base, const QString &table, const QString &id) {
+        du::DbHandle db = du::dbopen(base);
+        du::RecordSetPtr rs = du::datasqlselect(db, "SELECT Picture FROM " + table + " WHERE ID = ?", {id});
+        QByteArray bytes;
+        if (rs && !rs->atEOF())
+            bytes = rs->IdxField(1)->Value().toByteArray();
+        if (rs)
+            rs->Close();
+        du::dbclose(db);
+        const QString path = dir.filePath(QFileInfo(base).fileName() + table + ".jpg");
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        f.write(bytes);
+        f.close();
+        QByteArray out;
+        testutil::run("identify", {"-format", "%wx%h", path}, &out);
+        return QString::fromLatin1(out).trimmed();
+    };
+    showItem("A7");
+    chooser.path = twoColours("item.png", 300, 200);
+    m.ItemImageFileBtn()->push();
+    datastore::updateornot();
+    EXPECT_EQ(stored(init::itemsbase, "Pictures", "A7"), "150x150");
+
+    datastore::dbitemgoto("U1", "users", 0);
+    m.TabPanel1()->setValue(5);
+    chooser.path = twoColours("user.png", 300, 200);
+    QTest::mouseClick(m.Canvas11(), Qt::LeftButton);
+    datastore::updateornot();
+    EXPECT_EQ(stored(init::userbase, "Pictures", "U1"), "150x100");
+
+    // Removed, the stored picture goes with the next save.
+    m.TabPanel1()->setValue(4);
+    datastore::dbitemgoto("A7", "items", 0);
+    ASSERT_FALSE(datastore::CurrentPicture.isNull());
+    m.ItemImgRemBtn()->push();
+    datastore::updateornot();
+    EXPECT_EQ(count(init::itemsbase, "Pictures"), 0);
+}
+
+} // namespace
