@@ -4,7 +4,10 @@
 #include "app/App.h"
 #include "app/menucommands.h"
 #include "app/state/runstate.h"
+#include "app/state/wordforms.h"
 #include "db/databaseutils.h"
+#include "layout/loader.h"
+#include "personality/personalitylinks.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/mainwindow.h"
@@ -17,6 +20,7 @@
 #include "ui/uiservice.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMenu>
 
@@ -107,7 +111,8 @@ public:
                                                         m_list->ColumnSortDirection(column) == -1, server)
                                   : QString();
         parselabels::zOrderBy = order;
-        m_rows = std::make_shared<listrun::RecordRows>(m_rows->database(), m_rows->selection(), order);
+        m_rows = std::make_shared<listrun::RecordRows>(m_rows->database(), m_rows->selection(), order,
+                                                        m_rows->values());
         m_list->Reset(m_rows->count(), 0, true);
         return true;
     }
@@ -184,8 +189,120 @@ void exportCSV(const QString &separator)
     showItemList();
 }
 
+void newFromList()
+{
+    mainwin::main &w = mainwin::instance();
+    const QString title = w.repTitleLbl() ? w.repTitleLbl()->text().toLower() : QString();
+    // The first kind whose word the list's title holds; the page shows
+    // before the new record is started on it.
+    const struct {
+        QString word;
+        int page, command;
+    } kinds[] = {{init::data1title, 4, 4}, {init::data2title, 5, 6}, {init::data3title, 7, 13}};
+    for (const auto &k : kinds) {
+        if (k.word.isEmpty() || !title.contains(k.word.toLower()))
+            continue;
+        w.TabPanel1()->setValue(k.page);
+        if (commandlinks().dobuttons)
+            commandlinks().dobuttons(k.command);
+        return;
+    }
+}
+
+namespace {
+
+// Value field N pairs with caption M: the start position (0, 1), the hidden
+// print values (2 to 4, 8 to 10) and the record list's criteria (5 to 7).
+constexpr struct {
+    int caption, field;
+} kPairs[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {9, 8}, {13, 9}, {14, 10}, {10, 5}, {11, 6}, {12, 7}};
+
+// Lets the user edit a value field's text in the larger text dialog; Cancel
+// keeps it.
+void editValue(kinds::TextField *field)
+{
+    if (!field)
+        return;
+    if (const std::optional<QString> text =
+            personality::textentry()->editText(QStringLiteral("Enter Value Below"), field->text(), &mainwin::instance()))
+        field->setText(*text);
+}
+
+void redrawLabel()
+{
+    if (QWidget *canvas = mainwin::instance().canvas6())
+        canvas->update();
+}
+
+// The tick count (sixtieths of a second) of the run's clock.
+qint64 ticks()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed() * 60 / 1000;
+}
+
+} // namespace
+
+void commitCriteria()
+{
+    // Never a list run inside another.
+    if (parselabels::indraw)
+        return;
+    mainwin::main &w = mainwin::instance();
+    if (w.TabPanel1()->value() != 3) {
+        redrawLabel();
+        return;
+    }
+    w.ListBox1()->DeleteAllRows();
+    // The layout's query is bound again, so its criteria codes take the
+    // values now typed; they stay bound values.
+    parselabels::rebindlayoutquery();
+    QString query;
+    parselabels::printlabel(nullptr, query, -3, 0, 0);
+}
+
 void installRecordListHandlers(mainwin::main &w)
 {
+    if (ButtonBox *newButton = w.listNewBtn())
+        QObject::connect(newButton, &ButtonBox::Action, newButton, [] { newFromList(); });
+    for (const auto &pair : kPairs) {
+        kinds::Label *caption = w.startlabel(pair.caption);
+        kinds::TextField *field = w.labstart(pair.field);
+        if (!field)
+            continue;
+        if (caption) {
+            QObject::connect(caption, &kinds::Label::MouseDown, caption, [](int, int, bool *accept) {
+                if (accept)
+                    *accept = true;
+            });
+            QObject::connect(caption, &kinds::Label::MouseUp, caption, [field](int, int) {
+                editValue(field);
+                redrawLabel();
+            });
+        }
+        // Return, Tab or Enter commits the value; the key still reaches the
+        // field.
+        QObject::connect(field, &kinds::TextField::KeyDown, field, [](const QString &key, bool *) {
+            if (key == QString(QChar(13)) || key == QString(QChar(9)) || key == QString(QChar(3)))
+                commitCriteria();
+        });
+        // A second press within 20 ticks of the last opens the text dialog.
+        QObject::connect(field, &kinds::TextField::MouseDown, field, [field](int, int, bool *handled) {
+            static qint64 last = 0;
+            if (handled)
+                *handled = true;
+            const qint64 now = ticks();
+            if (now - last < 20) {
+                last = 0;
+                editValue(field);
+                redrawLabel();
+                return;
+            }
+            last = now;
+        });
+    }
     ButtonBox *button = w.listExportBtn();
     if (!button)
         return;

@@ -170,14 +170,15 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
         return;
     }
     // A list layout that was read gives the columns' data texts, and a layout
-    // query may carry bound values: those lists are evaluated record by record.
-    // The data-on-demand record list reads its rows in windows and shows the
-    // selection's columns; a plain list box gets the evaluated cells.
+    // query may carry bound values: into a plain list box those lists are
+    // evaluated record by record. The data-on-demand record list reads its
+    // rows in windows (with the query's bound values) and shows the
+    // selection's columns.
     const QObject *listBox = templist.data();
     const bool onDemand = listBox && listBox->inherits("mainwin::LB_DataOnDemand");
     const QStringList dataTexts = listrun::layoutlinks().builddata ? layoutColumns() : QStringList();
     const bool boundValues = datastore::gsearch.isEmpty() && !lsqlvalues.isEmpty();
-    if (boundValues || (!onDemand && !dataTexts.isEmpty())) {
+    if (!onDemand && (boundValues || !dataTexts.isEmpty())) {
         listEvaluated(query, dataTexts);
         return;
     }
@@ -195,8 +196,9 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
     if (!db)
         return;
     // Counted, not walked: the list reads its rows in windows as it shows
-    // them, and the numbering record is left out by the statement.
-    auto rows = std::make_shared<listrun::RecordRows>(db, select, order);
+    // them, and the numbering record is left out by the statement. A list
+    // layout's criteria stay bound values for the count and every window.
+    auto rows = std::make_shared<listrun::RecordRows>(db, select, order, found ? QVariantList() : lsqlvalues);
     const int listed = rows->count();
     if (listed < 0)
         return;

@@ -35,7 +35,8 @@ QString sortClause(const QString &field, bool numeric, bool descending, int serv
     return QStringLiteral(" ORDER BY ") + key + (descending ? QStringLiteral(" DESC") : QString());
 }
 
-RecordRows::RecordRows(du::DbHandle db, const QString &select, const QString &orderBy) : m_db(std::move(db)), m_select(select)
+RecordRows::RecordRows(du::DbHandle db, const QString &select, const QString &orderBy, const QVariantList &values)
+    : m_db(std::move(db)), m_select(select), m_values(values)
 {
     const int server = m_db ? m_db->serverType() : datastore::server;
     const QString id = du::quoteIdentifier(idPrefixOf(select) + QLatin1Char('0'), server);
@@ -49,7 +50,7 @@ int RecordRows::count()
         return m_count;
     m_count = -1;
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM (") + m_rows + QStringLiteral(") hx_count");
-    const du::RecordSetPtr rs = m_db ? du::datasqlselect(m_db, sql) : nullptr;
+    const du::RecordSetPtr rs = m_db ? du::datasqlselect(m_db, sql, m_values) : nullptr;
     if (rs && !rs->atEOF() && rs->IdxField(1))
         m_count = rs->IdxField(1)->IntegerValue();
     if (rs)
@@ -62,7 +63,7 @@ bool RecordRows::fetch(int first)
     m_window.clear();
     m_first = first;
     const QString sql = m_rows + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kWindow).arg(first);
-    const du::RecordSetPtr rs = m_db ? du::datasqlselect(m_db, sql) : nullptr;
+    const du::RecordSetPtr rs = m_db ? du::datasqlselect(m_db, sql, m_values) : nullptr;
     if (!rs)
         return false;
     if (m_names.isEmpty())

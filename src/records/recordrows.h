@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <memory>
 #include <vector>
 
@@ -21,8 +22,11 @@ QString sortClause(const QString &field, bool numeric, bool descending, int serv
 class RecordRows {
 public:
     // select: a SELECT of one record table without ORDER BY; orderBy: a
-    // sortClause (or empty). The table's id column is "<prefix>0".
-    RecordRows(databaseutils::DbHandle db, const QString &select, const QString &orderBy);
+    // sortClause (or empty). The table's id column is "<prefix>0". values:
+    // the values bound to the selection's "?" places (a list layout's
+    // criteria), bound again for the count and every window.
+    RecordRows(databaseutils::DbHandle db, const QString &select, const QString &orderBy,
+               const QVariantList &values = {});
 
     // The number of rows; -1 when the database refused the count.
     int count();
@@ -36,6 +40,7 @@ public:
     const databaseutils::DbHandle &database() const { return m_db; }
     // The selection as given (without the sort clause).
     const QString &selection() const { return m_select; }
+    const QVariantList &values() const { return m_values; }
     // Rows read per window.
     static constexpr int kWindow = 100;
 
@@ -43,6 +48,7 @@ private:
     bool fetch(int first);
     databaseutils::DbHandle m_db;
     QString m_select;
+    QVariantList m_values;
     QString m_rows;  // the selection without the numbering record, in order
     int m_count = -2;
     int m_first = -1;
