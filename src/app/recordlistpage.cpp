@@ -6,7 +6,10 @@
 #include "app/state/runstate.h"
 #include "app/state/wordforms.h"
 #include "db/databaseutils.h"
+#include "layout/labelmodel.h"
 #include "layout/loader.h"
+#include "layout/rtf.h"
+#include "personality/fieldlists.h"
 #include "personality/personalitylinks.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/lb_dataondemand.h"
@@ -25,6 +28,7 @@
 #include <QMenu>
 
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace app {
 
@@ -44,6 +48,47 @@ QString tableOf(const QString &idPrefix)
     return QStringLiteral("items");
 }
 
+// Whether a column sorts as a number: the field number n is every digit of
+// its data text; the item kind's field type at k (16 → 8, 36 → 9, below 10
+// → n, else n - 9) is "Numeric".
+bool numericColumn(const QString &dataText)
+{
+    static const QRegularExpression nonDigits(QStringLiteral("\\D+"));
+    const int n = QString(dataText).remove(nonDigits).toInt();
+    const int k = n == 16 ? 8 : n == 36 ? 9 : n < 10 ? n : n - 9;
+    const QStringList types = importstuff::fieldTypesFromPersonality(QStringLiteral("Item"));
+    return k >= 0 && k < types.size() && types.at(k).trimmed() == QLatin1String("Numeric");
+}
+
+// The current list layout's columns, when each element of its "Body"
+// section names one field of the rows ("[itemfield7]"): the field's place
+// among the row's columns, in element order (at most 30), with the layout's
+// headings. Empty when the layout has no such body.
+struct LayoutColumns {
+    QList<int> at;
+    QStringList headings;
+};
+LayoutColumns layoutColumns(const QStringList &names)
+{
+    LayoutColumns out;
+    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
+    if (!layout || layout->filepath != parselabels::labellayoutname || !layout->HasSection(QStringLiteral("Body")))
+        return {};
+    for (const auto &item : layout->Section(QStringLiteral("Body"))->items) {
+        if (out.at.size() == 30)
+            break;
+        const QString field = rtf::plainText(item->data).remove(QLatin1Char('[')).remove(QLatin1Char(']')).trimmed();
+        const int column = static_cast<int>(names.indexOf(QRegularExpression(
+            QLatin1Char('^') + QRegularExpression::escape(field) + QLatin1Char('$'),
+            QRegularExpression::CaseInsensitiveOption)));
+        if (field.isEmpty() || column < 0)
+            return {};
+        out.at << column;
+        out.headings << layout->headings.value(out.headings.size(), field);
+    }
+    return out;
+}
+
 class Page final : public listrun::RecordListPage, public LB_DataOnDemand::Owner {
 public:
     bool showRows(const std::shared_ptr<listrun::RecordRows> &rows) override
@@ -61,9 +106,19 @@ public:
             list->setOwner(this);
         }
         const QStringList names = rows->columnNames();
-        m_columns = qMin(kListColumns, static_cast<int>(names.size()));
+        // The list layout's body gives the columns; without one the list
+        // shows the selection's first columns.
+        const LayoutColumns fromLayout = layoutColumns(names);
+        m_at = fromLayout.at;
+        if (m_at.isEmpty())
+            for (int c = 0; c < qMin(kListColumns, static_cast<int>(names.size())); ++c)
+                m_at << c;
+        m_columns = static_cast<int>(m_at.size());
         list->setColumnCount(m_columns);
-        list->setHorizontalHeaderLabels(names.mid(0, m_columns));
+        QStringList headings = fromLayout.headings;
+        for (int c = static_cast<int>(headings.size()); c < m_columns; ++c)
+            headings << names.value(m_at.at(c));
+        list->setHorizontalHeaderLabels(headings);
         list->setSortedColumn(-1);
         list->Reset(rows->count(), 0, true);
         return true;
@@ -85,7 +140,7 @@ public:
     {
         const QStringList cells = m_rows ? m_rows->row(dataRow) : QStringList();
         for (int c = 0; c < m_columns; ++c)
-            m_list->setCell(dataRow, c, cells.value(c));
+            m_list->setCell(dataRow, c, cells.value(m_at.value(c, -1)));
     }
 
     bool KeyDown(const QString &key) override
@@ -106,10 +161,10 @@ public:
             return true;
         const QStringList names = m_rows->columnNames();
         const int server = m_rows->database() ? m_rows->database()->serverType() : datastore::server;
-        const QString order = column >= 0 && column < names.size()
-                                  ? listrun::sortClause(names.at(column), false,
-                                                        m_list->ColumnSortDirection(column) == -1, server)
-                                  : QString();
+        const QString field = names.value(m_at.value(column, -1));
+        const QString order = field.isEmpty() ? QString()
+                                              : listrun::sortClause(field, numericColumn(field),
+                                                                    m_list->ColumnSortDirection(column) == -1, server);
         parselabels::zOrderBy = order;
         m_rows = std::make_shared<listrun::RecordRows>(m_rows->database(), m_rows->selection(), order,
                                                         m_rows->values());
@@ -136,6 +191,8 @@ private:
     std::shared_ptr<listrun::RecordRows> m_rows;
     QPointer<LB_DataOnDemand> m_list;
     QPointer<QScrollBar> m_bar;
+    // The row's column shown in each list column.
+    QList<int> m_at;
     int m_columns = 0;
 };
 

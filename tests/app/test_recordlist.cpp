@@ -11,6 +11,8 @@
 #include "layout/labelmodel.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/services.h"
+#include "personality/personalityfiles.h"
+#include "ui/common/LimitedField.h"
 #include "records/listrun.h"
 #include "records/userlist.h"
 #include "ui/common/ButtonBox.h"
@@ -224,6 +226,63 @@ TEST_P(RecordList, ACriterionListsTheItemsItNames)
     list()->Sort();
     EXPECT_EQ(ids(), (QStringList{"P2", "P1"}));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
+// The item list through its layout: the Body elements' fields are the
+// columns under the layout's headings, the numbering row is not a row, and
+// a sort on a field the item kind types "Numeric" orders as the database's
+// CAST does.
+TEST_P(RecordList, TheItemListShowsItsLayoutsColumnsAndSortsNumbersAsNumbers)
+{
+    const QString english = QDir(datastore::GetPersonalitiesFolder()).filePath("Default/English");
+    ASSERT_TRUE(QDir().mkpath(english));
+    QString types = "<Item>\r";
+    for (int k = 0; k < 20; ++k)
+        types += k == 8 ? "Numeric\r" : "Any\r";
+    ASSERT_TRUE(testutil::writeFile(english + "/fieldtypes.fil", (types + "<User>\rAny\r<Location>\rAny\r<End>\r").toUtf8()));
+    ASSERT_TRUE(testutil::writeFile(
+        QDir(datastore::GetLabelTemplatesFolder()).filePath("Item List"),
+        "<Label|T=10|L=10|A=1|D=40|W=190|H=6|select * from items|halvxitems|PW=210|PH=297|>\r<Vers=0>\r"
+        "<Title=Item List>\r<OSF|>\r<Headings=List of Items|Asset Number|Count|Name|>\r<Header=0>\r</Header>\r"
+        "<Body=6>\r<Text|X=0|Y=0|W=30|H=6|Data=[itemfield0]|>\r<Text|X=30|Y=0|W=30|H=6|Data=[itemfield16]|>\r"
+        "<Text|X=60|Y=0|W=30|H=6|Data=[itemfield1]|>\r</Body>\r"));
+    const char *counts[] = {"10", "9", "100", "", "-3"};
+    addItem("*****");
+    for (int i = 0; i < 5; ++i) {
+        const QString id = QStringLiteral("N%1").arg(i);
+        addItem(id);
+        ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield16 = ? WHERE itemfield0 = ?", {counts[i], id}));
+    }
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(3);
+    MainMod::getitemlist("SELECT * FROM items");
+    ASSERT_EQ(list()->ListCountDOD(), 5);
+    ASSERT_EQ(list()->columnCount(), 3);
+    EXPECT_EQ(list()->horizontalHeaderItem(1)->text(), "Count");
+    EXPECT_EQ(list()->Cell(0, 2), "Name of N0");
+
+    list()->setColumnSortDirection(1, 1);
+    list()->setSortedColumn(1);
+    list()->Sort();
+    QStringList shown;
+    for (int r = 0; r < 5; ++r)
+        shown << list()->Cell(r, 1);
+    // The database's own CAST order of the same values.
+    const QString cast = GetParam() == 1 ? "SIGNED" : "INTEGER";
+    QString reference;
+    if (GetParam() == 0)
+        reference = testutil::sqlite3(support.file(init::itemsbase + ".hdb"),
+                                      "SELECT itemfield16 FROM items WHERE itemfield0 <> '*****' ORDER BY CAST(itemfield16 AS " +
+                                          cast + ")");
+    else
+        reference = mysql("SELECT itemfield16 FROM `" + init::itemsbase +
+                          "`.items WHERE itemfield0 <> '*****' ORDER BY CAST(itemfield16 AS SIGNED)");
+    EXPECT_EQ(shown.join("\n"), reference.trimmed());
+    EXPECT_EQ(shown.join(","), "-3,,9,10,100");
+    // Return on a sorted row opens the record it shows.
+    list()->setListIndexDOD(false, 3);
+    QTest::keyClick(list(), Qt::Key_Return);
+    EXPECT_EQ(w().Itemfield(0)->text(), "N0");
 }
 
 // The page with a criterion and its rows, grabbed to
