@@ -36,7 +36,11 @@ protected:
             return;
         app::installMenuCommands();
         app::linkParts();
+        // The window is made as the program makes it: after the links, so
+        // its record list is the data-on-demand list box.
+        mainwin::destroyInstance();
         mainwin::application()->installHandlers(w());
+        ASSERT_NE(list(), nullptr);
         w().TabPanel1()->setValue(0);
         init::data3title = "location";
         init::tagora = 0;
@@ -311,6 +315,8 @@ TEST_P(RecordList, ThePageToLookAt)
     m.show();
     m.TabPanel1()->setValue(3);
     MainMod::getoverduenew("Items At");
+    ASSERT_NE(list(), nullptr);
+    ASSERT_NE(m.labstart(5), nullptr);
     m.labstart(5)->setText("Store Room");
     QTest::keyClick(m.labstart(5), Qt::Key_Return);
     QTest::qWait(50);
