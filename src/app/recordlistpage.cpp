@@ -145,6 +145,13 @@ public:
 
     bool KeyDown(const QString &key) override
     {
+        // Backspace and Delete start the group delete of the selected rows
+        // (the list command 6, which commits a shown record first).
+        if (key == QString(QChar(8)) || key == QString(QChar(127))) {
+            if (commandlinks().buttonitems)
+                commandlinks().buttonitems(6);
+            return true;
+        }
         if (key != QString(QChar(13)) && key != QString(QChar(3)))
             return false;
         openSelected();

@@ -289,6 +289,23 @@ TEST_P(RecordList, TheItemListShowsItsLayoutsColumnsAndSortsNumbersAsNumbers)
     EXPECT_EQ(w().Itemfield(0)->text(), "N0");
 }
 
+// Backspace and Delete in the list reach the list command 6 (the group
+// delete); other keys stay the list's.
+TEST_P(RecordList, BackspaceAndDeleteStartTheGroupDelete)
+{
+    QList<int> codes;
+    app::commandlinks().buttonitems = [&codes](int code) { codes << code; };
+    addItem("D1");
+    w().TabPanel1()->setValue(3);
+    list()->resize(967, 424);
+    MainMod::getitemlist("SELECT * FROM items");
+    ASSERT_EQ(list()->ListCountDOD(), 1);
+    list()->setListIndexDOD(false, 0);
+    for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_X})
+        QTest::keyClick(list(), key);
+    EXPECT_EQ(codes, (QList<int>{6, 6}));
+}
+
 // The page with a criterion and its rows, grabbed to
 // HX_BINARY_DIR/pages/app-recordlist.png to look at (under an X server when
 // run by hand with QT_QPA_PLATFORM=xcb).
