@@ -3,18 +3,64 @@
 
 #include "app/menucommands.h"
 #include "app/state/runstate.h"
+#include "app/state/wordforms.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "personality/fieldlists.h"
 #include "records/datastore.h"
 #include "records/datastorelinks.h"
 #include "records/lookuputil.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/popmenu.h"
 #include "ui/common/uicommon.h"
 #include "ui/uiservice.h"
 
 #include <QTimer>
 
 namespace app {
+
+QStringList findModeTexts()
+{
+    const QString words[3] = {init::data1title, init::data2title, init::data3title};
+    const char *const ways[3] = {"'s Containing", "'s Equal To", "'s Starting"};
+    QStringList texts;
+    for (const QString &word : words)
+        for (const char *way : ways)
+            texts << QStringLiteral("Find ") + wordforms::titleCase(word) + QLatin1String(way);
+    return texts;
+}
+
+void chooseFindMode(const QString &text)
+{
+    mainwin::main &w = mainwin::instance();
+    // The first equal text wins, so two kinds sharing a word give the
+    // earlier kind's code; the caption shows the row picked all the same.
+    const QStringList texts = findModeTexts();
+    const int row = static_cast<int>(texts.indexOf(text));
+    if (row >= 0)
+        w.findctrl = (row / 3 + 1) * 10 + row % 3;
+    if (kinds::Label *caption = w.findtext())
+        caption->setText(text);
+    if (kinds::TextField *field = w.Search()) {
+        field->setText(QString());
+        field->setFocus();
+    }
+}
+
+void openFindModeMenu()
+{
+    mainwin::main &w = mainwin::instance();
+    popmenu *menu = w.Contextualfind();
+    if (!menu)
+        return;
+    menu->DeleteAllRows();
+    const QStringList texts = findModeTexts();
+    // The label edition finds items only.
+    const int rows = init::tagora == 1 ? 3 : static_cast<int>(texts.size());
+    for (int r = 0; r < rows; ++r)
+        menu->Addrow(texts.at(r));
+    menu->open(&w);
+}
 
 void dofind()
 {
@@ -46,6 +92,10 @@ void dofind()
 
 void installFindField(mainwin::main &w)
 {
+    if (ButtonBox *modes = w.Canvas2())
+        QObject::connect(modes, &ButtonBox::MouseDown, modes, [] { openFindModeMenu(); });
+    if (popmenu *menu = w.Contextualfind())
+        QObject::connect(menu, &popmenu::Action, menu, [](const QString &text) { chooseFindMode(text); });
     kinds::TextField *field = w.Search();
     if (!field)
         return;

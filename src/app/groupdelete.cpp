@@ -57,7 +57,7 @@ public:
             return {};
         static const QRegularExpression from(QStringLiteral("\\bfrom\\s+[`\"\\[]?(items|users|locations)\\b"),
                                              QRegularExpression::CaseInsensitiveOption);
-        const auto m = from.match(rows->selection());
+        const auto m = from.match(rows->selection().sql);
         return m.hasMatch() ? m.captured(1).toLower() : QString();
     }
 

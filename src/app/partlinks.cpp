@@ -479,7 +479,14 @@ void linkLayoutEngine()
     static EngineTemplates templates;
     init::labeltemplates().install(&templates);
     // The record list's list run reads its list layouts through the engine.
-    listrun::layoutlinks().loadtemplate = parselabels::loadtemplate;
+    listrun::layoutlinks().loadtemplate = [](const QString &path, bool bodyOnly) {
+        parselabels::loadtemplate(path, bodyOnly);
+        // On the record list page the list layout's header is read too: its
+        // record query and the criteria rows it names.
+        if (mainwin::exists() && mainwin::instance().TabPanel1()->value() == 3 &&
+            QFileInfo(parselabels::labellayoutname).isFile() && !parselabels::savetemplate.isEmpty())
+            parselabels::parselabellayout(parselabels::savetemplate.section(QLatin1Char('\r'), 0, 0));
+    };
     listrun::layoutlinks().builddata = [](My_RecordSet *record, const QString &dataText, int column) {
         return parselabels::builddata(record, dataText, nullptr, column, dataText, 0);
     };

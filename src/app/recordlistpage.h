@@ -14,8 +14,18 @@ namespace app {
 
 // Makes the page the list print's record list page. Safe to call more than once.
 void installRecordListPage();
-// The page's buttons: "Export File" offers the CSV and TSV exports.
+// The page's buttons and criteria: "New" starts a record of the listed
+// kind, "Export File" offers the CSV and TSV exports; Return, Tab or Enter
+// in a value field (labstart) commits it, a click on its caption or a double
+// press in it edits it in the text dialog.
 void installRecordListHandlers(mainwin::main &w);
+// The page's "New": the first record kind whose word the list's title holds
+// (items, users, locations) gets its details page and a new record.
+void newFromList();
+// A committed criterion: on the record list page the list layout runs again
+// with its query bound to the values now typed; elsewhere the label editor's
+// canvas is redrawn. Nothing while a label or list is being drawn.
+void commitCriteria();
 // Exports the listed records: "," a CSV file, any other separator a TSV
 // file. Asks which columns (and whether a heading line) through the export
 // field chooser, then for the file; shows the item list again afterwards.

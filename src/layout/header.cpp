@@ -72,7 +72,10 @@ void criteriaRows(const QStringList &fields)
         const QString name = field(def, QLatin1Char('^'), 1);
         const QString caption = QStringLiteral("startlabel");
         const QString entry = QStringLiteral("labstart");
-        if (name.isEmpty() || shown(caption, captions[r]))
+        // A definition holds its parts joined by "^"; a lone word there is
+        // the invoice flag ("True", "False") of the layouts the editor
+        // writes, not a criterion.
+        if (name.isEmpty() || !def.contains(QLatin1Char('^')) || shown(caption, captions[r]))
             continue;
         setTextOf(caption, captions[r], name);
         // The entry starts with the definition's default value.
@@ -92,6 +95,23 @@ void criteriaRows(const QStringList &fields)
     if (shown(QStringLiteral("labstart"), 7))
         height = 306, top = 217;
     links().placeRecordList(top, height);
+}
+
+// The layout's record query with its codes bound as values (lsqlstr and
+// lsqlvalues); a query that is not one read-only SELECT is refused, named.
+void bindQuery(const QString &query)
+{
+    const databaseutils::BoundQuery bound =
+        databaseutils::bindQueryCodes(query, [](const QString &code) { return currentfieldformat(code); });
+    const QString problem = databaseutils::readOnlySelectProblem(bound.sql);
+    if (problem.isEmpty()) {
+        lsqlstr = bound.sql;
+        lsqlvalues = bound.values;
+    } else {
+        lsqlstr.clear();
+        lsqlvalues.clear();
+        ui::msgbox(QStringLiteral("The query of the layout \"%1\" cannot be run: %2.").arg(layoutName(), problem));
+    }
 }
 
 void parse(const QString &line)
@@ -119,18 +139,8 @@ void parse(const QString &line)
             serialnumbermode = 10;
             if (onscreen)
                 labelno = 0;
-            if (!query.startsWith(QLatin1Char(','))) {
-                const databaseutils::BoundQuery bound = databaseutils::bindQueryCodes(
-                    query, [](const QString &code) { return currentfieldformat(code); });
-                const QString problem = databaseutils::readOnlySelectProblem(bound.sql);
-                if (problem.isEmpty()) {
-                    lsqlstr = bound.sql;
-                    lsqlvalues = bound.values;
-                } else {
-                    lsqlstr.clear();
-                    ui::msgbox(QStringLiteral("The query of the layout \"%1\" cannot be run: %2.").arg(layoutName(), problem));
-                }
-            }
+            if (!query.startsWith(QLatin1Char(',')))
+                bindQuery(query);
         }
     }
 
@@ -209,6 +219,16 @@ QString builtInDatabase(const QString &source)
         if (source.compare(QLatin1String(a.alias), Qt::CaseInsensitive) == 0)
             return a.table->isNull() ? QStringLiteral("") : *a.table;
     return {};
+}
+
+void rebindlayoutquery()
+{
+    const QString header = savetemplate.section(QLatin1Char('\r'), 0, 0);
+    if (!header.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive))
+        return;
+    const QString query = header.section(QLatin1Char('|'), 7, 7);
+    if (!query.isEmpty() && !query.startsWith(QLatin1Char('*')) && !query.startsWith(QLatin1Char(',')))
+        bindQuery(query);
 }
 
 databaseutils::CodeValue currentfieldformat(const QString &code)

@@ -24,6 +24,11 @@ void reloadtemplate();
 QString convertTextElement(const QString &line);
 // The header line into the sheet geometry, query and data source.
 void parselabellayout(const QString &headerLine);
+// Binds the current layout's record query again (its header line in
+// savetemplate), so its codes take the values they have now: the record
+// list's criteria after the user changed one. Nothing else of the header is
+// read again.
+void rebindlayoutquery();
 // A number written with "." whatever the locale; 0 when there is none.
 double cdblg(const QString &text);
 // The logical database a layout's data-source name stands for

@@ -843,6 +843,9 @@ void LB_DataOnDemand::keyPressEvent(QKeyEvent *e)
     case Qt::Key_Down: code = 31; break;
     case Qt::Key_Return: code = 13; break;
     case Qt::Key_Enter: code = 3; break;
+    // Not every platform gives these two keys a text.
+    case Qt::Key_Backspace: code = 8; break;
+    case Qt::Key_Delete: code = 127; break;
     default: break;
     }
     const QString key = code ? QString(QChar(code)) : e->text();

@@ -8,9 +8,11 @@
 #include "records/datastore.h"
 #include "records/listrun.h"
 #include "records/lookuputil.h"
+#include "records/recordrows.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 
 namespace MainMod {
@@ -26,7 +28,12 @@ namespace {
 void loadAndRun(const QString &layoutPath, QString &query, const QString &table)
 {
     auto &m = mainwin::instance();
-    listrun::openLayout(layoutPath);
+    {
+        // The list page is a screen: a list layout that names criteria shows
+        // their captions and entries beside the list.
+        QScopedValueRollback<bool> screen(parselabels::onscreen, true);
+        listrun::openLayout(layoutPath);
+    }
     parselabels::cfield = -1;
     parselabels::cfield2 = -1;
     parselabels::selection = -1;
@@ -50,39 +57,50 @@ QString listLayoutPath(const QString &name)
     return parselabels::lpath2 + name;
 }
 
-// The whole-table listing of items or locations: the count label, then the
-// kind's list layout run over the table. The users' listing counts its
-// numbering row out; these count every row, as the layouts' own lists do.
+// The records of a table other than its hidden numbering row ("*****"):
+// the count the page shows is exact whether the table has that row or not.
+// -1 when the count could not be read.
+int countRecords(const DbHandle &db, const QString &table, const QString &idColumn)
+{
+    RecordSetPtr rs = datasqlselect(db,
+                                    QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") +
+                                        idColumn + QStringLiteral(" is null or ") + idColumn + QStringLiteral(" <> ?"),
+                                    {QStringLiteral("*****")});
+    const int n = lu::hasRow(rs) && rs->IdxField(1) ? rs->IdxField(1)->IntegerValue() : -1;
+    lu::close(rs);
+    return n;
+}
+
+// The whole-table listing of items, users or locations: the count label
+// ("Number of " the kind's word "s: " the records, the numbering row not
+// counted) and the scroll bar's maximum, then the kind's list layout run
+// over the table. Users and locations switch to the record list page first.
 void listWholeTable(const QString &base, const QString &table, const QString &word, const QString &layout,
-                    bool locations)
+                    bool showPage)
 {
     DbHandle db;
-    RecordSetPtr rs;
     try {
         auto &m = mainwin::instance();
         m.ListBox1()->DeleteAllRows();
-        if (locations)
+        if (showPage)
             m.countfiel()->clear();
         db = dbopen(base);
         if (!db)
             return;
-        rs = datasqlselect(db, QStringLiteral("select count(*) from ") + table);
-        if (lu::hasRow(rs)) {
-            const int n = rs->IdxField(1) ? rs->IdxField(1)->IntegerValue() : 0;
+        const int n = countRecords(db, table, listrun::idPrefixOf(QStringLiteral("from ") + table) + QLatin1Char('0'));
+        if (n >= 0) {
             m.countfiel()->setText(QStringLiteral("Number of ") + lu::title(word) + QStringLiteral("s: ") +
                                    QString::number(n));
             m.ScrollBar4()->setMaximum(n);
         }
-        lu::close(rs);
         lu::close(db);
         QString path = listLayoutPath(layout);
-        if (locations)
+        if (showPage)
             m.TabPanel1()->setValue(3);
-        if (locations)
+        if (showPage)
             m.ListBox1()->DeleteAllRows();
         loadAndRun(path, path, table);
     } catch (...) {
-        lu::close(rs);
         lu::close(db);
     }
 }
@@ -92,32 +110,7 @@ void listWholeTable(const QString &base, const QString &table, const QString &wo
 void getuserlist(const QString &query)
 {
     Q_UNUSED(query);
-    DbHandle db;
-    RecordSetPtr rs;
-    try {
-        auto &m = mainwin::instance();
-        m.ListBox1()->DeleteAllRows();
-        m.countfiel()->clear();
-        db = dbopen(init::userbase);
-        if (!db)
-            return;
-        rs = datasqlselect(db, QStringLiteral("select count(*) from users"));
-        if (lu::hasRow(rs)) {
-            const int n = std::max(0, (rs->IdxField(1) ? rs->IdxField(1)->IntegerValue() : 0) - 1);
-            m.countfiel()->setText(QStringLiteral("Number of ") + lu::title(init::data2title) + QStringLiteral("s: ") +
-                                   QString::number(n));
-            m.ScrollBar4()->setMaximum(n);
-        }
-        lu::close(rs);
-        lu::close(db);
-
-        QString path = listLayoutPath(QStringLiteral("User List"));
-        m.TabPanel1()->setValue(3);
-        loadAndRun(path, path, QStringLiteral("users"));
-    } catch (...) {
-        lu::close(rs);
-        lu::close(db);
-    }
+    listWholeTable(init::userbase, QStringLiteral("users"), init::data2title, QStringLiteral("User List"), true);
 }
 
 void getitemlist(const QString &query)
@@ -150,9 +143,10 @@ void getoverduenew(const QString &report)
         const QString path = parselabels::lpath2 + report;
         if (!QFileInfo(path).isAbsolute())
             return;
+        // The page shows first, so the layout's criteria rows appear on it.
+        m.TabPanel1()->setValue(3);
         QString query;
         loadAndRun(path, query, QString());
-        m.TabPanel1()->setValue(3);
     } catch (...) {
     }
 }

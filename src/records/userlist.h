@@ -14,8 +14,8 @@ namespace MainMod {
 // the list is always "SELECT * FROM users".
 void getuserlist(const QString &query);
 
-// Lists every item ("Item List", "Number of Items: N", every row counted)
-// or every location ("Location List"; the page switches to the record list
+// Lists every item ("Item List", "Number of Items: N", the numbering row not
+// counted either) or every location ("Location List"; the page switches to the record list
 // first) on the record list page. The query argument is not read: the lists
 // are always "SELECT * FROM items" and "SELECT * FROM locations". Items
 // leave the page as it is: the callers show the record list page.

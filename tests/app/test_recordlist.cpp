@@ -1,0 +1,350 @@
+// The record list page as the program wires it (the menu commands bound, the
+// parts linked, the window's handlers installed), on SQLite files and on the
+// live MariaDB server: the find mode menu, the page's "New", the count of a
+// whole-table listing and a list layout's criteria.
+#include "records/booking_fixture.h"
+
+#include "app/menucommands.h"
+#include "app/partlinks.h"
+#include "app/startuplinks.h"
+#include "app/state/wiring.h"
+#include "layout/labelmodel.h"
+#include "mainwindow/lb_dataondemand.h"
+#include "mainwindow/services.h"
+#include "personality/personalityfiles.h"
+#include "ui/common/LimitedField.h"
+#include "records/listrun.h"
+#include "records/userlist.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/commondialogs.h"
+#include "ui/common/uicommon.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace bookingtest;
+
+namespace {
+
+class RecordList : public Databases, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        mainwin::destroyInstance();
+        setUpDatabases(GetParam());
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        app::installMenuCommands();
+        app::linkParts();
+        // The window is made as the program makes it: after the links, so
+        // its record list is the data-on-demand list box.
+        mainwin::destroyInstance();
+        mainwin::application()->installHandlers(w());
+        ASSERT_NE(list(), nullptr);
+        w().TabPanel1()->setValue(0);
+        init::data3title = "location";
+        init::tagora = 0;
+        setPref("readonly", false);
+        rec.ui.clear();
+    }
+    void TearDown() override
+    {
+        app::resetStartupLinks();
+        app::resetCommandLinks();
+        datastore::resetRecordLinks();
+        commondialogs::uninstall();
+        listrun::resetLayoutLinks();
+        wiring::uninstallAll();
+        LabelManager::setCurrentLabelLayout(nullptr);
+        parselabels::dataSet.reset();
+        parselabels::globd.reset();
+        mainwin::destroyInstance();
+        init::tagora = 0;
+        Databases::TearDown();
+    }
+    static mainwin::main &w() { return mainwin::instance(); }
+    static mainwin::LB_DataOnDemand *list() { return dynamic_cast<mainwin::LB_DataOnDemand *>(w().ListBox1()); }
+    static void press(QWidget *button)
+    {
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(4, 4));
+    }
+    // The ids of the listed rows, in order.
+    static QStringList ids()
+    {
+        QStringList out;
+        for (int r = 0; r < list()->ListCountDOD(); ++r)
+            out << list()->Cell(r, 0);
+        return out;
+    }
+};
+
+// The mode button's menu: nine rows from the current words (three in the
+// label edition); a pick sets the mode, the caption over the find field
+// and empties the field.
+TEST_P(RecordList, TheFindModeMenuSetsTheModeAndItsCaption)
+{
+    init::data1title = "asset";
+    w().Canvas2()->show();
+    const struct {
+        int tagora;
+        QString pick;
+        int rows, mode;
+    } cases[] = {
+        {0, "Find User's Starting", 9, 22},
+        {0, "Find Location's Equal To", 9, 31},
+        {1, "Find Asset's Containing", 3, 10},
+        {1, "Find User's Starting", 3, 10}, // not offered: nothing changes
+    };
+    for (const auto &c : cases) {
+        init::tagora = c.tagora;
+        w().findctrl = 10;
+        w().Search()->setText("typed");
+        QStringList offered;
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(c.pick, &offered));
+            press(w().Canvas2());
+        }
+        EXPECT_EQ(offered.size(), c.rows) << offered.join(" / ").toStdString();
+        EXPECT_EQ(w().findctrl, c.mode) << c.pick.toStdString();
+        if (offered.contains(c.pick)) {
+            EXPECT_EQ(w().findtext()->text(), c.pick);
+            EXPECT_EQ(w().Search()->text(), "");
+        }
+    }
+}
+
+TEST_P(RecordList, TheFindModeMenuRowsReadInOrder)
+{
+    init::data1title = "asset";
+    w().findctrl = 21;
+    QStringList offered;
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("\x01none", &offered));
+        press(w().Canvas2());
+    }
+    EXPECT_EQ(offered.join("|"), "Find Asset's Containing|Find Asset's Equal To|Find Asset's Starting|"
+                                 "Find User's Containing|Find User's Equal To|Find User's Starting|"
+                                 "Find Location's Containing|Find Location's Equal To|Find Location's Starting");
+    // Dismissed: the mode stays.
+    EXPECT_EQ(w().findctrl, 21);
+}
+
+// "New" on the record list page: the first kind whose word the list's
+// title holds gets its details page and a new record; no kind, nothing.
+TEST_P(RecordList, NewStartsARecordOfTheListedKind)
+{
+    const struct {
+        QString title;
+        int page;
+    } cases[] = {
+        {"Popular", 3},
+        {"Item and User List", 4},
+        {"User Details", 5},
+        {"Location List", 7},
+    };
+    for (const auto &c : cases) {
+        w().newrec = 0;
+        w().TabPanel1()->setValue(3);
+        ASSERT_EQ(w().TabPanel1()->value(), 3);
+        w().repTitleLbl()->setText(c.title);
+        w().listNewBtn()->push();
+        EXPECT_EQ(w().TabPanel1()->value(), c.page) << c.title.toStdString();
+        EXPECT_EQ(w().newrec, c.page == 3 ? 0 : 1) << c.title.toStdString();
+    }
+}
+
+// The whole-table listing counts its records exactly: a table holding only
+// its numbering row has none.
+TEST_P(RecordList, TheItemListCountsItsRecordsWithoutTheNumberingRow)
+{
+    init::data1title = "asset";
+    addItem("*****");
+    w().TabPanel1()->setValue(3);
+    MainMod::getitemlist("SELECT * FROM items");
+    EXPECT_EQ(w().countfiel()->text(), "Number of Assets: 0");
+    EXPECT_EQ(w().ScrollBar4()->maximum(), 0);
+    EXPECT_EQ(list()->ListCountDOD(), 0);
+
+    for (int i = 1; i <= 7; ++i)
+        addItem(QStringLiteral("C%1").arg(i));
+    MainMod::getitemlist("SELECT * FROM items");
+    // The list run then writes what it listed.
+    EXPECT_EQ(w().countfiel()->text(), "7 Listed");
+    EXPECT_EQ(list()->ListCountDOD(), 7);
+}
+
+// A list layout's criterion: its header names the caption, its query reads
+// the entry through a code; Return in the entry lists the matching items,
+// the entry's text a bound value whatever it holds.
+TEST_P(RecordList, ACriterionListsTheItemsItNames)
+{
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
+    ASSERT_TRUE(QDir().mkpath(group));
+    ASSERT_TRUE(testutil::writeFile(
+        group + "/Items At",
+        "<Label|T=10|L=10|A=1|D=40|W=190|H=6|SELECT * FROM items WHERE itemfield35 = '%<f2>'|halvxitems|PW=210|"
+        "PH=297|Location^halvxloc~SELECT * FROM locations|>\r<Vers=0>\r<Title=Items At>\r<OSF|>\r"
+        "<Headings=Items At|Asset Number|>\r<Header=0>\r</Header>\r<Body=6>\r"
+        "<Text|X=0|Y=0|W=30|H=6|Data=[itemfield0]|>\r</Body>\r"));
+    const QString places[] = {"O'Brien\\", "O'Brien", "Store"};
+    int n = 0;
+    for (const QString &place : places) {
+        for (int i = 0; i < 2; ++i) {
+            const QString id = QStringLiteral("P%1").arg(++n);
+            addItem(id);
+            ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield35 = ? WHERE itemfield0 = ?", {place, id}));
+        }
+    }
+    addItem("*****");
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(3);
+    MainMod::getoverduenew("Items At");
+    EXPECT_EQ(w().startlabel(10)->text(), "Location");
+    EXPECT_TRUE(w().startlabel(10)->isVisibleTo(&w()));
+    ASSERT_TRUE(w().labstart(5)->isVisibleTo(&w()));
+    EXPECT_EQ(list()->ListCountDOD(), 0);
+
+    const struct {
+        QString entry;
+        QStringList ids;
+    } cases[] = {
+        {"O'Brien\\", {"P1", "P2"}},
+        {"Store", {"P5", "P6"}},
+        {"%<f3>", {}},
+        {"' OR '1'='1", {}},
+        {QString(10000, 'x') + "\"", {}},
+    };
+    for (const auto &c : cases) {
+        w().labstart(5)->setText(c.entry);
+        QTest::keyClick(w().labstart(5), Qt::Key_Return);
+        QStringList got = ids();
+        got.sort();
+        EXPECT_EQ(got, c.ids) << c.entry.left(20).toStdString();
+    }
+    // A sort keeps the criterion's value.
+    w().labstart(5)->setText("O'Brien\\");
+    QTest::keyClick(w().labstart(5), Qt::Key_Return);
+    list()->setColumnSortDirection(0, -1);
+    list()->setSortedColumn(0);
+    list()->Sort();
+    EXPECT_EQ(ids(), (QStringList{"P2", "P1"}));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
+// The item list through its layout: the Body elements' fields are the
+// columns under the layout's headings, the numbering row is not a row, and
+// a sort on a field the item kind types "Numeric" orders as the database's
+// CAST does.
+TEST_P(RecordList, TheItemListShowsItsLayoutsColumnsAndSortsNumbersAsNumbers)
+{
+    const QString english = QDir(datastore::GetPersonalitiesFolder()).filePath("Default/English");
+    ASSERT_TRUE(QDir().mkpath(english));
+    QString types = "<Item>\r";
+    for (int k = 0; k < 20; ++k)
+        types += k == 8 ? "Numeric\r" : "Any\r";
+    ASSERT_TRUE(testutil::writeFile(english + "/fieldtypes.fil", (types + "<User>\rAny\r<Location>\rAny\r<End>\r").toUtf8()));
+    ASSERT_TRUE(testutil::writeFile(
+        QDir(datastore::GetLabelTemplatesFolder()).filePath("Item List"),
+        "<Label|T=10|L=10|A=1|D=40|W=190|H=6|select * from items|halvxitems|PW=210|PH=297|>\r<Vers=0>\r"
+        "<Title=Item List>\r<OSF|>\r<Headings=List of Items|Asset Number|Count|Name|>\r<Header=0>\r</Header>\r"
+        "<Body=6>\r<Text|X=0|Y=0|W=30|H=6|Data=[itemfield0]|>\r<Text|X=30|Y=0|W=30|H=6|Data=[itemfield16]|>\r"
+        "<Text|X=60|Y=0|W=30|H=6|Data=[itemfield1]|>\r</Body>\r"));
+    const char *counts[] = {"10", "9", "100", "", "-3"};
+    addItem("*****");
+    for (int i = 0; i < 5; ++i) {
+        const QString id = QStringLiteral("N%1").arg(i);
+        addItem(id);
+        ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield16 = ? WHERE itemfield0 = ?", {counts[i], id}));
+    }
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(3);
+    MainMod::getitemlist("SELECT * FROM items");
+    ASSERT_EQ(list()->ListCountDOD(), 5);
+    ASSERT_EQ(list()->columnCount(), 3);
+    EXPECT_EQ(list()->horizontalHeaderItem(1)->text(), "Count");
+    EXPECT_EQ(list()->Cell(0, 2), "Name of N0");
+
+    list()->setColumnSortDirection(1, 1);
+    list()->setSortedColumn(1);
+    list()->Sort();
+    QStringList shown;
+    for (int r = 0; r < 5; ++r)
+        shown << list()->Cell(r, 1);
+    // The database's own CAST order of the same values.
+    const QString cast = GetParam() == 1 ? "SIGNED" : "INTEGER";
+    QString reference;
+    if (GetParam() == 0)
+        reference = testutil::sqlite3(support.file(init::itemsbase + ".hdb"),
+                                      "SELECT itemfield16 FROM items WHERE itemfield0 <> '*****' ORDER BY CAST(itemfield16 AS " +
+                                          cast + ")");
+    else
+        reference = mysql("SELECT itemfield16 FROM `" + init::itemsbase +
+                          "`.items WHERE itemfield0 <> '*****' ORDER BY CAST(itemfield16 AS SIGNED)");
+    EXPECT_EQ(shown.join("\n"), reference.trimmed());
+    EXPECT_EQ(shown.join(","), "-3,,9,10,100");
+    // Return on a sorted row opens the record it shows.
+    list()->setListIndexDOD(false, 3);
+    QTest::keyClick(list(), Qt::Key_Return);
+    EXPECT_EQ(w().Itemfield(0)->text(), "N0");
+}
+
+// Backspace and Delete in the list reach the list command 6 (the group
+// delete); other keys stay the list's.
+TEST_P(RecordList, BackspaceAndDeleteStartTheGroupDelete)
+{
+    QList<int> codes;
+    app::commandlinks().buttonitems = [&codes](int code) { codes << code; };
+    addItem("D1");
+    w().TabPanel1()->setValue(3);
+    list()->resize(967, 424);
+    MainMod::getitemlist("SELECT * FROM items");
+    ASSERT_EQ(list()->ListCountDOD(), 1);
+    list()->setListIndexDOD(false, 0);
+    for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_X})
+        QTest::keyClick(list(), key);
+    EXPECT_EQ(codes, (QList<int>{6, 6}));
+}
+
+// The page with a criterion and its rows, grabbed to
+// HX_BINARY_DIR/pages/app-recordlist.png to look at (under an X server when
+// run by hand with QT_QPA_PLATFORM=xcb).
+TEST_P(RecordList, ThePageToLookAt)
+{
+    if (GetParam() != 0)
+        return;
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
+    ASSERT_TRUE(QDir().mkpath(group));
+    ASSERT_TRUE(testutil::writeFile(
+        group + "/Items At",
+        "<Label|T=10|L=10|A=1|D=40|W=190|H=6|SELECT itemfield0, itemfield1, itemfield7, itemfield35 FROM items "
+        "WHERE itemfield35 = '%<f2>'|halvxitems|PW=210|PH=297|Location^halvxloc~SELECT * FROM locations|>\r"
+        "<Vers=0>\r<Title=Items At>\r<OSF|>\r<Headings=Items At|Asset Number|>\r<Header=0>\r</Header>\r"
+        "<Body=6>\r<Text|X=0|Y=0|W=30|H=6|Data=[itemfield0]|>\r</Body>\r"));
+    for (int i = 1; i <= 30; ++i) {
+        const QString id = QStringLiteral("A-%1").arg(1000 + i);
+        addItem(id, i % 3 ? "IN" : "OUT", "1", "", QStringLiteral("Drill %1").arg(i));
+        ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield35 = ? WHERE itemfield0 = ?",
+                         {i % 2 ? "Store Room" : "Workshop", id}));
+    }
+    mainwin::main &m = w();
+    m.resize(1023, 600);
+    m.show();
+    m.TabPanel1()->setValue(3);
+    MainMod::getoverduenew("Items At");
+    ASSERT_NE(list(), nullptr);
+    ASSERT_NE(m.labstart(5), nullptr);
+    m.labstart(5)->setText("Store Room");
+    QTest::keyClick(m.labstart(5), Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(list()->ListCountDOD(), 15);
+    const QDir dir(QDir(testutil::env("HX_BINARY_DIR")).filePath(QStringLiteral("pages")));
+    QDir().mkpath(dir.path());
+    const QString path = dir.filePath(QStringLiteral("app-recordlist.png"));
+    EXPECT_TRUE(m.content()->grab().save(path, "PNG")) << path.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RecordList, ::testing::Values(0, 1),
+                         [](const auto &info) { return info.param == 0 ? "SQLite" : "MariaDB"; });
+
+} // namespace
