@@ -210,7 +210,11 @@ TEST_F(ImportWizard, TheKindIsTheOneTheWizardWasOpenedFor)
     choose(file("people.csv", "U9,Ann\n"));
     rec.ui.clear();
     w().BevelButton1(17)->push();
-    EXPECT_EQ(rec.ui.messages(), QStringList{"Importing records is not available yet."});
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    // Into the users, not the items.
+    EXPECT_EQ(rows(init::userbase, "SELECT userfield0, userfield1 FROM users WHERE userfield0 = 'U9'"),
+              QStringList{"U9|Ann"});
+    EXPECT_EQ(count(init::itemsbase, "items"), 0);
 }
 
 } // namespace
