@@ -165,6 +165,15 @@ private:
     // The record's id; empty when it has none and is not written.
     QString recordId()
     {
+        const QString id = fileId();
+        // That row holds the kind's numbering, not a record.
+        if (id == savekinds::numberingRowId())
+            throw Stop{stopAt(QStringLiteral("the id \"%1\" is kept for the numbering.").arg(id))};
+        return id;
+    }
+
+    QString fileId()
+    {
         const QString idColumn = m_run.fileColumns.value(0).trimmed();
         if (idColumn.isEmpty() || idColumn == QLatin1String("B"))
             return automaticId();
@@ -361,9 +370,19 @@ QString importdate(const QString &seconds, bool swap)
 ImportResult dbimport2(const QString &kind, const ImportRun &run)
 {
     ImportResult result;
+    // The run lets the window redraw while it works: an Import pressed
+    // meanwhile returns at once.
+    static bool running = false;
+    if (running)
+        return result;
     const savekinds::Kind *k = savekinds::bytable(kind);
     if (!k || !readable(run))
         return result;
+    running = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{running};
     if (run.lookup && k->number == 0)
         ui::msgbox(QStringLiteral("Looking items up online is not available yet: the items are imported from the "
                                   "columns of the file."));

@@ -213,6 +213,37 @@ TEST_P(Import, ATabFileKeepsItsQuotesAndCommas)
     EXPECT_EQ(items(), QStringList({"T1|Smith, \"\"Jo\"\"|Oak", "T2||Pine"}));
 }
 
+TEST_P(Import, LoanedToSetsTheStatusNamesAreTurnedRoundAndDatesConverted)
+{
+    startpages::openImportWizard("items");
+    chooser.path = file("loans.csv", "L1,John Smith,Ann Lee,86400\nL2,Cher,,0\n");
+    w().Box4(19)->push();
+    w().PopupMenu10()->setListIndex(1); // names in field 1
+    // The map: id, field 1, then Loaned To (row 20) and Due Back (row 21).
+    kinds::Listbox *map = w().ListBox5();
+    ASSERT_EQ(w().ListBox8()->Cell(20, 1), "43");
+    ASSERT_EQ(w().ListBox8()->Cell(21, 1), "40");
+    for (int r = 2; r < 24; ++r)
+        map->setCell(r, 1, "B");
+    map->setCell(20, 1, "3");
+    map->setCell(21, 1, "4");
+    rec.ui.clear();
+    w().BevelButton1(17)->push();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    const QString day = QLocale::system().toString(QDate(1904, 1, 2), QLocale::ShortFormat);
+    EXPECT_EQ(items("itemfield0, itemfield1, itemfield7, itemfield12, itemfield9"),
+              QStringList({"L1|Smith, John |OUT|Ann Lee|" + day, "L2|Cher, |NEW||"}));
+}
+
+TEST_P(Import, TheNumberingRowIsNoRecord)
+{
+    const QString before = snapshot();
+    import("items", file("stars.csv", "S1,Fine\n*****,Numbering\n"));
+    EXPECT_EQ(rec.ui.lastMessage(), "The import stopped. Line 2 of the file: the id \"*****\" is kept for the "
+                                    "numbering. Nothing was imported.");
+    EXPECT_EQ(snapshot(), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, Import, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int> &i) {
                              return i.param == 0 ? std::string("SQLite") : std::string("MariaDB");
