@@ -3,6 +3,7 @@
 #include "app/state/runstate.h"
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
+#include "prefs/prefslinks.h"
 #include "records/count.h"
 #include "records/datastore.h"
 #include "records/numbering.h"
@@ -14,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <climits>
 
 namespace datastore {
@@ -52,11 +52,7 @@ QString cellValue(const CSVRecordSet &rs, int column)
     return v;
 }
 
-bool controlHeld()
-{
-    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
-           (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
-}
+bool controlHeld() { return init::keyboardandscreens()->controlDown(); }
 
 // Lets the window redraw about every 15 ms of work.
 class Yield {

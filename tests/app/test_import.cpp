@@ -9,6 +9,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/startpages/importwizard.h"
 #include "records/dbimport.h"
+#include "support/heldkeys.h"
 #include "ui/common/ButtonBox.h"
 
 #include <QFile>
@@ -233,6 +234,33 @@ TEST_P(Import, LoanedToSetsTheStatusNamesAreTurnedRoundAndDatesConverted)
     const QString day = QLocale::system().toString(QDate(1904, 1, 2), QLocale::ShortFormat);
     EXPECT_EQ(items("itemfield0, itemfield1, itemfield7, itemfield12, itemfield9"),
               QStringList({"L1|Smith, John |OUT|Ann Lee|" + day, "L2|Cher, |NEW||"}));
+}
+
+TEST_P(Import, HoldingControlCancelsAfterTheRecordInHandAndKeepsIt)
+{
+    const QString path = file("long.csv", "C1,One\nC2,Two\nC3,Three\n");
+    {
+        testutil::HeldKeys control(false, false, true);
+        import("items", path);
+    }
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Import cancelled"});
+    EXPECT_EQ(items("itemfield0, itemfield1"), QStringList{"C1|One"});
+    EXPECT_EQ(init::numitems, 1);
+    EXPECT_EQ(datastore::import, 0);
+    EXPECT_FALSE(rec.ui.progressOpen);
+}
+
+TEST_P(Import, TheLookupOptionSaysItIsNotBuiltAndImportsTheColumns)
+{
+    startpages::openImportWizard("items");
+    chooser.path = file("codes.csv", "9780140449136,Odyssey\n");
+    w().Box4(19)->push();
+    w().CheckBox8()->setChecked(true);
+    rec.ui.clear();
+    w().BevelButton1(17)->push();
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Looking items up online is not available yet: the items are imported "
+                                             "from the columns of the file."});
+    EXPECT_EQ(items("itemfield0, itemfield1"), QStringList{"9780140449136|Odyssey"});
 }
 
 TEST_P(Import, TheNumberingRowIsNoRecord)
