@@ -263,6 +263,22 @@ TEST_P(Import, TheLookupOptionSaysItIsNotBuiltAndImportsTheColumns)
     EXPECT_EQ(items("itemfield0, itemfield1"), QStringList{"9780140449136|Odyssey"});
 }
 
+TEST_P(Import, TheRunShowsItsProgressAndGoesOnToTheSetUpStepItCameFrom)
+{
+    // Opened from the first-use set-up (step above 7): back to its step 5.
+    w().preflayer = 9;
+    import("locations", file("rooms.csv", "R1,Lab\nR2,Hall\n"));
+    EXPECT_EQ(w().TabPanel1()->value(), 11);
+    EXPECT_EQ(w().preflayer, 5);
+    QStringList progress;
+    for (const auto &e : rec.ui.events)
+        if (e.kind.startsWith("progress"))
+            progress << e.kind + ": " + e.text;
+    EXPECT_EQ(progress, QStringList({"progress: Importing In Progress...",
+                                     "progress-caption: Importing In Progress...\rNow importing location 2",
+                                     "progress-close: "}));
+}
+
 TEST_P(Import, TheNumberingRowIsNoRecord)
 {
     const QString before = snapshot();
