@@ -554,7 +554,9 @@ public:
 
 class NotBuiltPointOfSale : public BookingPointOfSale, public wiring::StandIn {
 public:
-    void pointOfSale() override {}
+    // Booking mode 8 books only through that window: saying so, rather
+    // than leaving the command without an answer.
+    void pointOfSale() override { ui::msgbox(QStringLiteral("The point of sale is not available yet.")); }
     const char *part() const override { return "point of sale"; }
 };
 

@@ -11,6 +11,7 @@
 #include "app/state/wordforms.h"
 #include "db/backup.h"
 #include "db/databaseutils.h"
+#include "mainwindow/startpages/importwizard.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "personality/fieldlists.h"
@@ -454,7 +455,10 @@ void act(int code)
         if (refusedReadOnly())
             break;
         setPage(6);
-        setTitle(QStringLiteral("Import"));
+        // The wizard imports the kind it was opened for: without one its
+        // Import could do nothing, so the main menu's Import opens it for
+        // the items (the navigation menu names the other kinds).
+        startpages::openImportWizard(QStringLiteral("items"));
         break;
     case 10:
         init::quitApplication(0);

@@ -16,6 +16,7 @@
 #include "app/startup.h"
 #include "layout/templates.h"
 #include "layoutwin/librarywindows.h"
+#include "mainwindow/startpages/importwizard.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "personality/importmapping.h"
@@ -149,24 +150,13 @@ void leaveEditMode()
         app::commandlinks().doeditlayouts(30, QStringLiteral("Save Layout"));
 }
 
-// The import wizard page for a table; reverse 1 shows the reverse-names
-// option, 0 hides it, -1 leaves it.
-void importWizard(const char *table, int reverse)
+// The import wizard page for a table: the wizard opens for that kind (its
+// title, field list and, for items only, the reverse-names option).
+void importWizard(const char *table)
 {
     if (datastore::refuseReadOnly())
         return;
-    main &w = win();
-    const QString kind = QLatin1String(table);
-    const QString word = kind == QLatin1String("items") ? Item() : kind == QLatin1String("users") ? User() : Location();
-    w.TabPanel1()->setValue(6);
-    if (w.Toplabel())
-        w.Toplabel()->setText(word + QStringLiteral(" Data Import Instructions"));
-    if (auto *list = qobject_cast<QTableWidget *>(w.ControlByName(QStringLiteral("ListBox8"))))
-        importstuff::fillimportlist(list, kind);
-    if (reverse >= 0)
-        for (QObject *c : {w.ControlByNameIndex(QStringLiteral("ScreenText"), 16), w.ControlByName(QStringLiteral("PopupMenu10"))})
-            if (auto *widget = qobject_cast<QWidget *>(c))
-                widget->setVisible(reverse == 1);
+    startpages::openImportWizard(QLatin1String(table));
 }
 
 void pressHome()
@@ -317,13 +307,13 @@ const QList<MenuRow> &table()
          [](const QString &) { code(106); }},
 
         // 6: import and export.
-        {6, Both, always, [] { return "Import " + Items(); }, [](const QString &) { importWizard("items", 1); }},
+        {6, Both, always, [] { return "Import " + Items(); }, [](const QString &) { importWizard("items"); }},
         {6, Both, [](const Ctx &c) { return !c.labels; }, [] { return "Import " + Users(); },
-         [](const QString &) { importWizard("users", 0); }},
+         [](const QString &) { importWizard("users"); }},
         {6, Both, [](const Ctx &c) { return !c.labels; }, [] { return "Import " + Locations(); },
-         [](const QString &) { importWizard("locations", 0); }},
+         [](const QString &) { importWizard("locations"); }},
         {6, Toolbar, [](const Ctx &c) { return !c.labels; }, [] { return "Import " + Items() + " and lookup on internet"; },
-         [](const QString &) { importWizard("items", -1); }},
+         [](const QString &) { importWizard("items"); }},
         {6, Toolbar, always, nullptr, nullptr},
         {6, MainPage, [](const Ctx &c) { return c.mobile; }, nullptr, nullptr},
         {6, MainPage, [](const Ctx &c) { return c.mobile && !c.readOnly; }, [] { return "Import Mobile Data to " + Items(); },
@@ -634,7 +624,7 @@ void Box3_MouseUp(int index)
             app::commandlinks().dopreferences(QStringLiteral("General Preferences"));
         break;
     case 14:
-        importWizard("users", 0);
+        importWizard("users");
         break;
     case 9:
     case 15:

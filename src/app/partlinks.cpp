@@ -376,6 +376,8 @@ void linkParts()
     m.doeditlayouts = [](int code, const QString &command) {
         if (code == 32 && command == QLatin1String("Print To Thermal Printer"))
             showThermalWindow();
+        else if (command == QLatin1String("Create or Edit QuickReport/Label"))
+            startpages::openReportWizard(); // the layout options' report wizard (asset editions)
         else if (code != 30 && !(code >= 33 && code <= 36))
             runLayoutCommand(command); // "Print", "View As List", "Export As CSV File"
     };

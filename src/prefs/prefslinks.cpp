@@ -17,6 +17,7 @@ class QtKeyboardAndScreens : public KeyboardAndScreens {
 public:
     bool shiftDown() override { return held(Qt::ShiftModifier); }
     bool altDown() override { return held(Qt::AltModifier); }
+    bool controlDown() override { return held(Qt::ControlModifier); }
     int screenCount() override
     {
         if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))

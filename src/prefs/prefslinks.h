@@ -75,6 +75,8 @@ public:
     virtual ~KeyboardAndScreens() = default;
     virtual bool shiftDown() = 0;
     virtual bool altDown() = 0;
+    // Held down to cancel a long run (the record import).
+    virtual bool controlDown() = 0;
     virtual int screenCount() = 0;
 };
 // Answered by the toolkit; tests install their own keys and screens.

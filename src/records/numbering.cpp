@@ -123,6 +123,10 @@ QString compose(const Kind &k, const QString &source)
 // made, under the condition on which the database layer commits statements.
 void settleAfterInsert(const du::DbHandle &db)
 {
+    // Inside a caller's transaction (a bulk import) the caller commits or
+    // rolls back the numbering with its own records.
+    if (db->inTransaction())
+        return;
     if (datastore::server != 2 && du::servertype == 0) {
         db->Commit();
         if (QCoreApplication::instance())

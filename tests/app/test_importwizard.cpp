@@ -2,7 +2,9 @@
 // pushed, its menus chosen, real CSV, tab and ".txt" files previewed.
 #include "records/booking_fixture.h"
 
+#include "app/App.h"
 #include "app/menucommands.h"
+#include "app/navigation.h"
 #include "app/partlinks.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace {
 
@@ -210,7 +213,35 @@ TEST_F(ImportWizard, TheKindIsTheOneTheWizardWasOpenedFor)
     choose(file("people.csv", "U9,Ann\n"));
     rec.ui.clear();
     w().BevelButton1(17)->push();
-    EXPECT_EQ(rec.ui.messages(), QStringList{"Importing records is not available yet."});
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    // Into the users, not the items.
+    EXPECT_EQ(rows(init::userbase, "SELECT userfield0, userfield1 FROM users WHERE userfield0 = 'U9'"),
+              QStringList{"U9|Ann"});
+    EXPECT_EQ(count(init::itemsbase, "items"), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImportWizard, EveryOpenerOpensTheWizardForAKind)
+{
+    // The main menu's Import (code 9) and the application menu's command.
+    for (const auto &open : {std::function<void()>([] { mainwin::dobuttons(9); }),
+                             std::function<void()>([] { App::menuCommand(QStringLiteral("NavigationImport")); })}) {
+        startpages::openImportWizard("users");
+        w().MenuButton()->push();
+        open();
+        EXPECT_EQ(w().TabPanel1()->value(), 6);
+        EXPECT_EQ(startpages::importKind(), "items");
+        EXPECT_EQ(w().Toplabel()->text(), "Item Data Import Instructions");
+        EXPECT_GT(w().ListBox8()->rowCount(), 20);
+    }
+    // The layout options' report command opens the report wizard.
+    app::commandlinks().doeditlayouts(0, QStringLiteral("Create or Edit QuickReport/Label"));
+    EXPECT_EQ(w().TabPanel1()->value(), 12);
+    EXPECT_EQ(w().Toplabel()->text(), "QuickReport Editor");
+    EXPECT_EQ(w().PopupMenu4()->count(), 3);
 }
 
 } // namespace

@@ -94,6 +94,7 @@ private:
 struct Keys : init::KeyboardAndScreens {
     bool shiftDown() override { return shift; }
     bool altDown() override { return alt; }
+    bool controlDown() override { return false; }
     int screenCount() override { return screens; }
     bool shift = false, alt = false;
     int screens = 1;

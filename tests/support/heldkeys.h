@@ -8,15 +8,17 @@ namespace testutil {
 
 class HeldKeys : public init::KeyboardAndScreens {
 public:
-    explicit HeldKeys(bool alt = false, bool shift = false)
-        : alt(alt), shift(shift), m_installed(init::keyboardandscreens(), this)
+    explicit HeldKeys(bool alt = false, bool shift = false, bool control = false)
+        : alt(alt), shift(shift), control(control), m_installed(init::keyboardandscreens(), this)
     {
     }
     bool shiftDown() override { return shift; }
     bool altDown() override { return alt; }
+    bool controlDown() override { return control; }
     int screenCount() override { return 1; }
     bool alt;
     bool shift;
+    bool control;
 
 private:
     wiring::Installing<init::KeyboardAndScreens> m_installed;

@@ -10,6 +10,7 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "personality/importmapping.h"
+#include "records/dbimport.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/uiservice.h"
 
@@ -116,6 +117,63 @@ void scrollLists(mainwin::main &w)
     }
 }
 
+// The column map, row by row: column 1 of each row of the list.
+QStringList numbersOf(kinds::Listbox *list)
+{
+    QStringList out;
+    for (int r = 0; r < list->rowCount(); ++r)
+        out << list->Cell(r, 1);
+    return out;
+}
+
+// Import: the wizard's controls as the import run reads them, the run, and
+// the page the program goes on to.
+void runImport(mainwin::main &w)
+{
+    const QString kind = importKind();
+    datastore::ImportRun run;
+    run.chosenFile = chosenFile(w);
+    if (run.chosenFile.isEmpty()) {
+        ui::msgbox(QStringLiteral("Import cancelled no file chosen"));
+        w.TabPanel1()->setValue(init::mainscreen);
+        return;
+    }
+    run.readFile = run.chosenFile;
+    if (tabFile(w)) {
+        // Converted again, so a file changed since it was chosen is read as it is now.
+        run.readFile = importstuff::tempCsvPath();
+        if (QFileInfo(run.chosenFile).isFile() && !importstuff::tabconvert(run.chosenFile))
+            return;
+    }
+    const QString padding = w.PopupMenu3()->currentText();
+    if (padding.startsWith(QLatin1String("To ")))
+        run.padding = qBound(0, padding.mid(3).section(QLatin1Char(' '), 0, 0).toInt(), 10);
+    run.skipFirstLine = w.CheckBox5()->isChecked();
+    const bool items = kind == QLatin1String("items");
+    run.lookup = items && w.CheckBox8()->isChecked();
+    run.reverseField = items ? qMax(0, w.PopupMenu10()->listIndex()) : 0;
+    run.swapDates = items && !w.PopupMenu2()->currentText().isEmpty() &&
+                    w.PopupMenu2()->currentText().compare(QLatin1String("Don't convert date format"),
+                                                          Qt::CaseInsensitive) != 0;
+    run.fieldNumbers = numbersOf(w.ListBox8());
+    run.fileColumns = numbersOf(w.ListBox5());
+
+    const datastore::ImportResult done = datastore::dbimport2(kind, run);
+    if (done.committed) {
+        if (items)
+            w.currentitem += done.written;
+        else if (kind == QLatin1String("users"))
+            w.currentperson += done.read;
+    }
+    if (w.preflayer > 7) {
+        w.preflayer = 5;
+        w.TabPanel1()->setValue(11);
+    } else {
+        w.TabPanel1()->setValue(init::mainscreen);
+    }
+    w.setFocus();
+}
+
 void stepButton(mainwin::main &w, int index)
 {
     kinds::PagePanel *steps = w.PagePanel2();
@@ -137,11 +195,7 @@ void stepButton(mainwin::main &w, int index)
         // Opened without a kind (by a page switch alone) nothing is imported.
         if (importKind().isEmpty())
             break;
-        if (chosenFile(w).isEmpty()) {
-            ui::msgbox(QStringLiteral("Import cancelled no file chosen"));
-            break;
-        }
-        ui::msgbox(QStringLiteral("Importing records is not available yet."));
+        runImport(w);
         break;
     default:
         break;

@@ -1,0 +1,103 @@
+// Opening the booking page through the program's commands: what the page
+// shows when it is entered, a quick quote typed through its fields, and the
+// point-of-sale mode while its window is not there.
+#include "records/booking_fixture.h"
+
+#include "app/bookingpage.h"
+#include "app/menucommands.h"
+#include "app/navigation.h"
+#include "app/partlinks.h"
+#include "app/state/appstate.h"
+#include "ui/common/ButtonBox.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+class BookingEntry : public bookingtest::Databases {
+protected:
+    void SetUp() override
+    {
+        mainwin::destroyInstance();
+        AppState::supportLoc() = support.path();
+        app::installMenuCommands();
+        app::linkParts();
+        setUpDatabases(0);
+        if (HasFatalFailure())
+            return;
+        init::data1title = "item";
+        init::data2title = "user";
+        init::data3title = "location";
+        addUser("U1");
+        addItem("A1");
+        init::numusers = 1;
+        init::numitems = 1;
+        mainwin::main &w = mainwin::instance();
+        setPref("dispnumpre", "T");
+        setPref("dispnumbody", "7");
+        w.TabPanel1()->setValue(0);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        rec.ui.clear();
+    }
+    void TearDown() override
+    {
+        bookingtest::Databases::TearDown();
+        mainwin::destroyInstance();
+    }
+    mainwin::main &w() { return mainwin::instance(); }
+    void type(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        field->setText(text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+};
+
+TEST_F(BookingEntry, EnteringThePageShowsNoDesignTexts)
+{
+    for (int code : {0, 62, 61}) {
+        w().MenuButton()->push();
+        // What a booking left on the page, and the texts of the page's design.
+        w().ItemStatus()->setText("Item Status");
+        w().copycat(12)->setText("User Details\rtest");
+        w().comment()->setText("User Comment");
+        mainwin::dobuttons(code);
+        EXPECT_EQ(w().TabPanel1()->value(), 1) << code;
+        EXPECT_EQ(w().ItemStatus()->text(), "") << code;
+        EXPECT_EQ(w().copycat(12)->text(), "") << code;
+        EXPECT_EQ(w().comment()->text(), "") << code;
+        EXPECT_EQ(w().transactionid()->text(), "Transaction ID: T7") << code;
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
+TEST_F(BookingEntry, AQuickQuoteRecordsAQuoteAndLendsNothing)
+{
+    mainwin::dobuttons(62);
+    ASSERT_EQ(w().Toplabel()->text(), "Quick Quote");
+    setPref("skipdueback", true);
+    type(w().userid(), "U1");
+    type(w().itemid(), "A1");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(rows(init::logbase, "SELECT itemid, userid FROM quotes"), QStringList{"A1|U1"});
+    EXPECT_EQ(count(init::logbase, "curlist"), 0);
+    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'A1'"), "IN");
+}
+
+TEST_F(BookingEntry, PointOfSaleModeSaysItIsNotAvailable)
+{
+    setPref("bookingmode", 8);
+    const QString before = snapshot();
+    for (int code : {0, 61, 62}) {
+        rec.ui.clear();
+        mainwin::dobuttons(code);
+        EXPECT_EQ(rec.ui.messages(), QStringList{"The point of sale is not available yet."}) << code;
+        // The page is not changed and nothing is booked.
+        EXPECT_EQ(w().TabPanel1()->value(), 0) << code;
+    }
+    EXPECT_EQ(snapshot(), before);
+}
+
+} // namespace

@@ -1,0 +1,320 @@
+// Importing records through the import wizard as the program wires it: real
+// CSV and tab files chosen, the column map as the wizard shows it, the Import
+// button pushed, the rows read back from SQLite files and the live MariaDB.
+#include "records/booking_fixture.h"
+
+#include "app/menucommands.h"
+#include "app/partlinks.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/startpages/importwizard.h"
+#include "records/dbimport.h"
+#include "support/heldkeys.h"
+#include "ui/common/ButtonBox.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class FixedChooser : public startpages::ImportFileChooser {
+public:
+    QString chooseImportFile() override { return path; }
+    QString path;
+};
+
+class Import : public bookingtest::Databases, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        mainwin::destroyInstance();
+        app::installMenuCommands();
+        app::linkParts();
+        setUpDatabases(GetParam());
+        if (HasFatalFailure())
+            return;
+        init::data1title = "item";
+        init::data2title = "user";
+        init::data3title = "location";
+        init::mainscreen = 0;
+        startpages::setImportFileChooser(&chooser);
+        rec.ui.clear();
+    }
+    void TearDown() override
+    {
+        startpages::setImportFileChooser(nullptr);
+        bookingtest::Databases::TearDown();
+        mainwin::destroyInstance();
+    }
+
+    mainwin::main &w() { return mainwin::instance(); }
+    QString file(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    // Opens the wizard for a kind, chooses the file (tab separated when
+    // asked), sets the options and pushes Import.
+    void import(const QString &kind, const QString &path, bool tab = false, int padding = 0, bool skipFirst = false)
+    {
+        startpages::openImportWizard(kind);
+        w().PopupMenu1()->setListIndex(0);
+        w().PopupMenu3()->setListIndex(0);
+        w().PopupMenu2()->setListIndex(0);
+        w().CheckBox5()->setChecked(skipFirst);
+        w().CheckBox8()->setChecked(false);
+        chooser.path = path;
+        w().Box4(19)->push();
+        if (tab)
+            w().PopupMenu1()->setListIndex(1);
+        w().PopupMenu3()->setListIndex(padding == 0 ? 0 : padding - 1);
+        // What the preview said is not the import's to answer for.
+        rec.ui.clear();
+        w().BevelButton1(17)->push();
+    }
+    QStringList items(const QString &columns = "itemfield0, itemfield1, itemfield2")
+    {
+        return rows(init::itemsbase,
+                    "SELECT " + columns + " FROM items WHERE itemfield0 <> '*****' ORDER BY itemfield0");
+    }
+
+    QTemporaryDir dir;
+    FixedChooser chooser;
+};
+
+TEST_P(Import, ACsvFileBecomesItemsAndASecondImportUpdatesThem)
+{
+    // UTF-8, quoted commas, doubled quotes, a single quote in an id, a line
+    // end inside a quoted value (stored up to it), CRLF, LF and CR line ends,
+    // a heading line and a blank last line.
+    const QByteArray csv = "Code,Name,Maker\r\n"
+                           "A1,\"Kettle, steel\",Caf\xc3\xa9 M\xc3\xbcller\r\n"
+                           "12'A,\"5\"\" pan\",\"two\r\nlines\"\n"
+                           "A3,Desk,Oak\r"
+                           "\r\n";
+    import("items", file("items.csv", csv), false, 0, true);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(items("itemfield0, itemfield1, itemfield2, itemfield36"),
+              QStringList({"12'A|5\"\" pan|two|", "A1|Kettle, steel|Caf\u00e9 M\u00fcller|", "A3|Desk|Oak|"}));
+    EXPECT_EQ(init::numitems, 3);
+    EXPECT_EQ(w().TabPanel1()->value(), 0);
+    EXPECT_EQ(datastore::import, 0);
+    EXPECT_FALSE(rec.ui.progressOpen);
+
+    // The same ids again: updated in place, no new rows, unmapped fields kept.
+    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield5 = 'kept' WHERE itemfield0 = 'A1'"));
+    import("items", file("again.csv", "A1,Kettle,Tefal\n12'A,Pan,\n"));
+    EXPECT_EQ(items(), QStringList({"12'A|Pan|", "A1|Kettle|Tefal", "A3|Desk|Oak"}));
+    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield5 FROM items WHERE itemfield0 = 'A1'"), "kept");
+    EXPECT_EQ(init::numitems, 3);
+}
+
+TEST_P(Import, UsersAndLocationsTakeTheirFieldsInMapOrderAndIdsArePadded)
+{
+    import("users", file("people.csv", "7,Mr,Lee,Ann\n12345,Ms,Kim,Bo\n"), false, 5);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(rows(init::userbase, "SELECT userfield0, userfield1, userfield2, userfield3 FROM users "
+                                   "WHERE userfield0 <> '*****' ORDER BY userfield0"),
+              QStringList({"00007|Mr|Lee|Ann", "12345|Ms|Kim|Bo"}));
+    EXPECT_EQ(init::numusers, 2);
+
+    import("locations", file("rooms.csv", "R1,Lab,North\n,Empty id,\n"));
+    EXPECT_EQ(rows(init::locbase, "SELECT locfield0, locfield1, locfield2 FROM locations "
+                                  "WHERE locfield0 <> '*****' ORDER BY locfield0"),
+              QStringList({"R1|Lab|North"}));
+}
+
+TEST_P(Import, ABlankIdRowGivesEveryRecordAnAutomaticId)
+{
+    setPref("serialdigits", 6);
+    setPref("itemserialstart", "000041");
+    setPref("itemprefix", "");
+    setPref("itemsuffix", "");
+    datastore::nextitembody = "000041"; // as start-up reads it from the preferences
+    startpages::openImportWizard("items");
+    chooser.path = file("names.csv", "Lamp,Red\nChair,Blue\n");
+    w().Box4(19)->push();
+    // The user drags a blank row up against the id field.
+    kinds::Listbox *map = w().ListBox5();
+    const int rowsBefore = map->rowCount();
+    for (int r = rowsBefore - 1; r >= 1; --r) {
+        map->setCell(r, 0, map->Cell(r - 1, 0));
+        map->setCell(r, 1, map->Cell(r - 1, 1));
+    }
+    map->setCell(0, 0, "-Blank Line-");
+    map->setCell(0, 1, "B");
+    w().BevelButton1(17)->push();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(items(), QStringList({"000041|Lamp|Red", "000042|Chair|Blue"}));
+    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield2 FROM items WHERE itemfield0 = '*****'"), "000043");
+}
+
+TEST_P(Import, ABadRowImportsNothing)
+{
+    addItem("OLD");
+    const QString before = snapshot();
+    // The id is in column 2; the third record has no second column.
+    startpages::openImportWizard("items");
+    chooser.path = file("short.csv", "x,B1,one\ny,B2,two\nz\nw,B4,four\n");
+    w().Box4(19)->push();
+    kinds::Listbox *map = w().ListBox5();
+    map->setCell(0, 1, "2");
+    map->setCell(1, 1, "3");
+    map->setCell(2, 1, "B");
+    w().BevelButton1(17)->push();
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The import stopped. Line 3 of the file: it has no column 2 for the id. "
+                                             "Nothing was imported."});
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(w().TabPanel1()->value(), 0);
+    EXPECT_EQ(datastore::import, 0);
+    EXPECT_FALSE(rec.ui.progressOpen);
+}
+
+TEST_P(Import, BadFilesAreRefusedWithAMessage)
+{
+    addItem("OLD");
+    const QString before = snapshot();
+    const QString moved = file("moved.csv", "M1,Moved\n");
+    const struct {
+        QString path;
+        bool tab;
+        QString message;
+    } cases[] = {
+        {file("empty.csv", ""), false, "No records could be read from \"empty.csv\". Nothing was imported."},
+        {file("blank.csv", "\r\n\n"), false, "No records could be read from \"blank.csv\". Nothing was imported."},
+        {file("picture.csv", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), false,
+         "\"picture.csv\" is not a text file. Nothing was imported."},
+        {file("list.txt", "T1,Text\n"), false,
+         "Only files ending in \".csv\" are read as comma separated, and \"list.txt\" does not (choose \"Tab "
+         "Seperated\" for a tab separated file). Nothing was imported."},
+        {moved, false, "Import cancelled no file chosen"},
+    };
+    for (const auto &c : cases) {
+        startpages::openImportWizard("items");
+        w().PopupMenu1()->setListIndex(0);
+        chooser.path = c.path;
+        w().Box4(19)->push();
+        if (c.path == moved)
+            QFile::rename(moved, dir.filePath("elsewhere.csv"));
+        rec.ui.clear();
+        w().BevelButton1(17)->push();
+        EXPECT_EQ(rec.ui.lastMessage(), c.message) << c.path.toStdString();
+        EXPECT_EQ(snapshot(), before) << c.path.toStdString();
+        EXPECT_EQ(datastore::import, 0);
+    }
+}
+
+TEST_P(Import, ATabFileKeepsItsQuotesAndCommas)
+{
+    import("items", file("tabs.txt", "T1\tSmith, \"Jo\"\tOak\r\nT2\t\tPine\n"), true);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(items(), QStringList({"T1|Smith, \"\"Jo\"\"|Oak", "T2||Pine"}));
+}
+
+TEST_P(Import, LoanedToSetsTheStatusNamesAreTurnedRoundAndDatesConverted)
+{
+    startpages::openImportWizard("items");
+    chooser.path = file("loans.csv", "L1,John Smith,Ann Lee,86400\nL2,Cher,,0\n");
+    w().Box4(19)->push();
+    w().PopupMenu10()->setListIndex(1); // names in field 1
+    // The map: id, field 1, then Loaned To (row 20) and Due Back (row 21).
+    kinds::Listbox *map = w().ListBox5();
+    ASSERT_EQ(w().ListBox8()->Cell(20, 1), "43");
+    ASSERT_EQ(w().ListBox8()->Cell(21, 1), "40");
+    for (int r = 2; r < 24; ++r)
+        map->setCell(r, 1, "B");
+    map->setCell(20, 1, "3");
+    map->setCell(21, 1, "4");
+    rec.ui.clear();
+    w().BevelButton1(17)->push();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    const QString day = QLocale::system().toString(QDate(1904, 1, 2), QLocale::ShortFormat);
+    EXPECT_EQ(items("itemfield0, itemfield1, itemfield7, itemfield12, itemfield9"),
+              QStringList({"L1|Smith, John |OUT|Ann Lee|" + day, "L2|Cher, |NEW||"}));
+}
+
+TEST_P(Import, HoldingControlCancelsAfterTheRecordInHandAndKeepsIt)
+{
+    const QString path = file("long.csv", "C1,One\nC2,Two\nC3,Three\n");
+    {
+        testutil::HeldKeys control(false, false, true);
+        import("items", path);
+    }
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Import cancelled"});
+    EXPECT_EQ(items("itemfield0, itemfield1"), QStringList{"C1|One"});
+    EXPECT_EQ(init::numitems, 1);
+    EXPECT_EQ(datastore::import, 0);
+    EXPECT_FALSE(rec.ui.progressOpen);
+}
+
+TEST_P(Import, TheLookupOptionSaysItIsNotBuiltAndImportsTheColumns)
+{
+    startpages::openImportWizard("items");
+    chooser.path = file("codes.csv", "9780140449136,Odyssey\n");
+    w().Box4(19)->push();
+    w().CheckBox8()->setChecked(true);
+    rec.ui.clear();
+    w().BevelButton1(17)->push();
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Looking items up online is not available yet: the items are imported "
+                                             "from the columns of the file."});
+    EXPECT_EQ(items("itemfield0, itemfield1"), QStringList{"9780140449136|Odyssey"});
+}
+
+TEST_P(Import, TheRunShowsItsProgressAndGoesOnToTheSetUpStepItCameFrom)
+{
+    // Opened from the first-use set-up (step above 7): back to its step 5.
+    w().preflayer = 9;
+    import("locations", file("rooms.csv", "R1,Lab\nR2,Hall\n"));
+    EXPECT_EQ(w().TabPanel1()->value(), 11);
+    EXPECT_EQ(w().preflayer, 5);
+    QStringList progress;
+    for (const auto &e : rec.ui.events)
+        if (e.kind.startsWith("progress"))
+            progress << e.kind + ": " + e.text;
+    EXPECT_EQ(progress, QStringList({"progress: Importing In Progress...",
+                                     "progress-caption: Importing In Progress...\rNow importing location 2",
+                                     "progress-close: "}));
+}
+
+TEST_P(Import, TheNumberingRowIsNoRecord)
+{
+    const QString before = snapshot();
+    import("items", file("stars.csv", "S1,Fine\n*****,Numbering\n"));
+    EXPECT_EQ(rec.ui.lastMessage(), "The import stopped. Line 2 of the file: the id \"*****\" is kept for the "
+                                    "numbering. Nothing was imported.");
+    EXPECT_EQ(snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, Import, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &i) {
+                             return i.param == 0 ? std::string("SQLite") : std::string("MariaDB");
+                         });
+
+TEST(ImportValues, NamesAreTurnedRound)
+{
+    const struct {
+        const char *in, *out;
+    } cases[] = {
+        {"John Smith", "Smith, John "},       {"Anna van Dyke", "van Dyke, Anna "},
+        {"Ludwig Van Beethoven", "Van Beethoven, Ludwig "},
+        {"Jean De La Fontaine", "De La Fontaine, Jean "},
+        {"Cher", "Cher, "},                   {"", ", "},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(datastore::reversename(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(ImportValues, DatesAreSecondsSince1904)
+{
+    EXPECT_EQ(datastore::importdate("0", false), "");
+    const QString day = QLocale::system().toString(QDate(1904, 1, 2), QLocale::ShortFormat);
+    EXPECT_EQ(datastore::importdate("86400", false), day);
+    const QStringList parts = day.split('/');
+    if (parts.size() == 3)
+        EXPECT_EQ(datastore::importdate("86400", true), parts[1] + "/" + parts[0] + "/" + parts[2]);
+}
+
+} // namespace
