@@ -169,14 +169,15 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
         return;
     }
     // A list layout that was read gives the columns' data texts, and a layout
-    // query may carry bound values: those lists are evaluated record by record.
-    // The data-on-demand record list reads its rows in windows and shows the
-    // selection's columns; a plain list box gets the evaluated cells.
+    // query may carry bound values: into a plain list box those lists are
+    // evaluated record by record. The data-on-demand record list reads its
+    // rows in windows (with the query's bound values) and shows the
+    // selection's columns.
     const QObject *listBox = templist.data();
     const bool onDemand = listBox && listBox->inherits("mainwin::LB_DataOnDemand");
     const QStringList dataTexts = listrun::layoutlinks().builddata ? layoutColumns() : QStringList();
     const bool boundValues = datastore::gsearch.isEmpty() && !lsqlvalues.isEmpty();
-    if (boundValues || (!onDemand && !dataTexts.isEmpty())) {
+    if (!onDemand && (boundValues || !dataTexts.isEmpty())) {
         listEvaluated(query, dataTexts);
         return;
     }

@@ -6,12 +6,15 @@
 
 #include "prefsui/settingsbinding.h"
 #include "settings/settingswindow.h"
+#include "thermal/install/installwindow.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/table/kinds.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QTest>
+#include <QTimer>
 
 using namespace apptest;
 using settingsui::settings;
@@ -217,7 +220,15 @@ protected:
     {
         FirstRun::SetUp();
         edition::current().labelEdition = true;
+        // A label edition without a label printer offers to install one when
+        // the main window opens: the user answers "Not Now".
+        QObject::connect(&m_prompts, &QTimer::timeout, [] {
+            if (auto *p = qobject_cast<printerinstall::PrinterInstall *>(QApplication::activeModalWidget()))
+                p->closeBtn()->push();
+        });
+        m_prompts.start(50);
     }
+    QTimer m_prompts;
     void run(int kind, const QString &host, const QString &user, const QString &password, const QString &prefix)
     {
         runOpenEvent();
