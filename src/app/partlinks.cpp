@@ -171,33 +171,23 @@ class SettingsSetup : public settingsui::SetupAction {
 public:
     int setupdatabases(int mode) override
     {
-        auto &hook = MainMod::databasePage();
-        const auto before = hook;
-        hook = [] {
-            MainMod::DatabasePage p;
-            if (!settingsui::settings::isOpen())
-                return MainMod::currentDatabaseSettings();
-            const settingsui::DatabasePageValues v = settingsui::settings::instance()->databasePage();
-            p.kind = v.kind;
-            p.host = v.host;
-            p.host2 = v.host2;
-            p.host3 = v.host3;
-            p.host5 = v.host5;
-            p.user = v.user;
-            p.password = v.password;
-            p.items = v.items;
-            p.users = v.users;
-            p.locations = v.locations;
-            p.log = v.log;
-            p.dispatch = v.dispatch;
-            return p;
-        };
-        struct Restore {
-            std::function<MainMod::DatabasePage()> &hook;
-            std::function<MainMod::DatabasePage()> before;
-            ~Restore() { hook = before; }
-        } restore{hook, before};
-        return MainMod::setupdatabases(mode);
+        if (!settingsui::settings::isOpen())
+            return MainMod::setupdatabases(mode);
+        const settingsui::DatabasePageValues v = settingsui::settings::instance()->databasePage();
+        MainMod::DatabasePage p;
+        p.kind = v.kind;
+        p.host = v.host;
+        p.host2 = v.host2;
+        p.host3 = v.host3;
+        p.host5 = v.host5;
+        p.user = v.user;
+        p.password = v.password;
+        p.items = v.items;
+        p.users = v.users;
+        p.locations = v.locations;
+        p.log = v.log;
+        p.dispatch = v.dispatch;
+        return MainMod::setupdatabases(mode, p);
     }
 };
 // The main window's import wizard for items (88), users (98) or locations
