@@ -109,7 +109,7 @@ void App::Event_Open()
 
     step(4, "supportLoc");
     app::linkParts();
-    setSupportLocator(&App::locateSupportFolder);
+    setSupportLocator(App::supportFolderLocator());
     setSupportLoc(QString());
     if (supportLoc().isEmpty()) {
         ui::msgbox(supportProblem().isEmpty() ? QStringLiteral("The support folder could not be made.")

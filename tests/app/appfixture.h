@@ -176,7 +176,7 @@ protected:
     // set-up leaves it; the run-wide values are reset afterwards.
     void prepareDatabaseSettings()
     {
-        App::setSupportLocator(&App::locateSupportFolder);
+        App::setSupportLocator(App::supportFolderLocator());
         ASSERT_FALSE(App::supportLoc().isEmpty());
         init::preffolder();
         testutil::defaultDatabaseNames();

@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        App::setSupportLocator(&App::locateSupportFolder);
+        App::setSupportLocator(App::supportFolderLocator());
         ASSERT_FALSE(App::supportLoc().isEmpty());
         init::preffolder();
         // The delivered edition's flags, as the open event sets them.

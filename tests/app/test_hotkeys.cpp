@@ -100,7 +100,7 @@ TEST_F(HotKeys, UnknownKeyCodesAreNotRegistered)
 // window opens with the label's width (labels across times width) and length.
 TEST_F(HotKeys, ThePrintKeyLoadsTheShownRecordsItemLabelAndOpensTheThermalWindow)
 {
-    App::setSupportLocator(&App::locateSupportFolder);
+    App::setSupportLocator(App::supportFolderLocator());
     ASSERT_FALSE(App::supportLoc().isEmpty());
     init::preffolder();
     app::resetStartupLinks();

@@ -144,7 +144,7 @@ TEST_F(PartLinks, MissingBackupsFolderComesFromTheBundledCopy)
     QDir().mkpath(stock);
     ASSERT_TRUE(testutil::writeFile(stock + QStringLiteral("/README.txt"), "backups land here\n"));
     App::setBundleresources(bundle.path());
-    App::setSupportLocator(&App::locateSupportFolder);
+    App::setSupportLocator(App::supportFolderLocator());
     ASSERT_FALSE(App::supportLoc().isEmpty());
     app::linkParts();
 

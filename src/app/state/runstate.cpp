@@ -185,7 +185,7 @@ int servertype = 0;
 
 namespace {
 QString g_supportLoc;
-std::function<QString()> g_supportLocator;
+AppState::SupportLocator *g_supportLocator = nullptr;
 
 // A cached support folder stays in use while it exists and holds something.
 bool usableFolder(const QString &path)
@@ -211,7 +211,7 @@ QString AppState::supportLoc()
         return g_supportLoc;
     // Nothing usable is cached (first read, or the folder vanished or was
     // emptied during the run): find, make, fill and repair it again.
-    return g_supportLocator();
+    return g_supportLocator->locate();
 }
 
 void AppState::setSupportLoc(const QString &path)
@@ -221,4 +221,4 @@ void AppState::setSupportLoc(const QString &path)
         g_supportLoc.chop(1);
 }
 
-void AppState::setSupportLocator(std::function<QString()> locator) { g_supportLocator = std::move(locator); }
+void AppState::setSupportLocator(SupportLocator *locator) { g_supportLocator = locator; }
