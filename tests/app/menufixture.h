@@ -74,8 +74,7 @@ protected:
     void TearDown() override
     {
         app::resetCommandLinks();
-        mainwin::setMenuCommandDispatcher(nullptr);
-        mainwin::setMenuEnabler(nullptr);
+        mainwin::menucommands().install(nullptr);
         AppTest::TearDown();
     }
 
