@@ -7,7 +7,7 @@
 #include "mainwindow/mainwindow.h"
 #include "personality/fieldlists.h"
 #include "records/datastore.h"
-#include "records/datastorelinks.h"
+#include "records/commit.h"
 #include "records/lookuputil.h"
 #include "ui/common/uicommon.h"
 #include "ui/uiservice.h"
@@ -59,8 +59,8 @@ void installFindField(mainwin::main &w)
             *handled = true;
         // Edits on a details page are saved before the page is replaced.
         const int page = w.TabPanel1()->value();
-        if ((page == 4 || page == 5 || page == 7) && datastore::recordlinks().updateornot)
-            datastore::recordlinks().updateornot();
+        if (page == 4 || page == 5 || page == 7)
+            datastore::updateornot();
         w.currentitem = w.currentperson = w.currentlocation = 0;
         importstuff::currentstartrecord = 0;
         if (commandlinks().editmode && commandlinks().editmode() && commandlinks().doeditlayouts)

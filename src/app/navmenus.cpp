@@ -467,8 +467,7 @@ void otherRow(int menu, const QString &row)
                          : row == word + QLatin1String(" Component List")   ? 13
                          : row == word + QLatin1String(" Reservation List") ? 14
                                                                              : 12;
-        if (datastore::recordlinks().doitemslayer)
-            datastore::recordlinks().doitemslayer(list);
+        datastore::itemdetailpanels()->doitemslayer(list);
         break;
     }
     case 42: {

@@ -327,21 +327,13 @@ void linkParts()
     static SettingsSetup settingsSetup;
     settingsui::setSetupAction(&settingsSetup);
 
-    // The record layer: the history lists of the user, booking and location
-    // pages, and the commit of the shown record when a page is left.
-    datastore::RecordLayerLinks &r = datastore::recordlinks();
-    r.getuseritems = MainMod::getuseritems;
-    r.getuseritemscurrent = MainMod::getuseritemscurrent;
-    r.getlocitems = MainMod::getlocitems;
+    // The record layer: the commit of the shown record when a page is left.
     // The booking engine clears the booking page through the page's own reset.
     static BookingPageReset bookingPage;
     lookuputil::bookingpage().install(&bookingPage);
     static BookingRecordPicker bookingPicker;
     mainwin::bookingpicker().install(&bookingPicker);
-    startuplinks().commitShownRecord = [] {
-        if (datastore::recordlinks().updateornot)
-            datastore::recordlinks().updateornot();
-    };
+    startuplinks().commitShownRecord = [] { datastore::updateornot(); };
 
     // The menu commands: the ready-made report and the pasted item picture.
     CommandLinks &m = commandlinks();

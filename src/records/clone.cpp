@@ -7,6 +7,8 @@
 #include "mainwindow/mainwindow.h"
 #include "prefs/prefs.h"
 #include "records/datastorelinks.h"
+#include "records/numbering.h"
+#include "records/commit.h"
 #include "records/displaykinds.h"
 #include "ui/common/LimitedField.h"
 #include "ui/uiservice.h"
@@ -26,12 +28,10 @@ void cloneitemonscreen()
     const QDateTime now = QDateTime::currentDateTime();
     const QString date = stampdate(now);
     const QString time = stamptime(now);
-    RecordLayerLinks &links = recordlinks();
     // The source item is stored as shown before its boxes are overwritten.
-    if (links.updateornot)
-        links.updateornot();
+    updateornot();
     mainwin::main &w = mainwin::instance();
-    w.Itemfield(0)->setText(links.getserialnumber ? links.getserialnumber(QStringLiteral("item"), nullptr) : QString());
+    w.Itemfield(0)->setText(getserialnumber(QStringLiteral("item"), nullptr));
     w.Itemfield(29)->setText(QStringLiteral("1"));
     w.Itemfield(15)->setText(QStringLiteral("0"));
     w.Itemfield(35)->setText(QString());

@@ -95,7 +95,6 @@ protected:
     {
         app::resetStartupLinks();
         app::resetCommandLinks();
-        datastore::resetRecordLinks();
         commondialogs::uninstall();
         listrun::resetLayoutLinks();
         wiring::uninstallAll();
