@@ -384,41 +384,41 @@ public:
         return d.selectedFiles().first();
     }
 };
-} // namespace
-
-void linkLayoutEngine()
-{
-    // The layout engine's file side: the templates folder, the main window's
-    // page and controls (only once the window exists: asking must not build
-    // it), and the default layout that the preference load opens.
-    parselabels::Links &l = parselabels::links();
-    l.templatesFolder = [] { return datastore::GetLabelTemplatesFolder(); };
-    l.currentPage = [] { return mainwin::exists() ? mainwin::instance().TabPanel1()->value() : 0; };
-    l.controlText = [](const QString &name, int index) {
+// The main window's page and controls as the layout engine reads them,
+// only once the window exists (asking must not build it).
+class MainWindowPageControls : public parselabels::WindowControls {
+public:
+    int currentPage() override { return mainwin::exists() ? mainwin::instance().TabPanel1()->value() : 0; }
+    QString controlText(const QString &name, int index) override
+    {
         QObject *o = mainWindowControl(name, index);
         if (auto *t = qobject_cast<QTextEdit *>(o))
             return t->toPlainText();
         return o ? o->property("text").toString() : QString();
-    };
-    l.setControlText = [](const QString &name, int index, const QString &text) {
+    }
+    void setControlText(const QString &name, int index, const QString &text) override
+    {
         QObject *o = mainWindowControl(name, index);
         if (auto *t = qobject_cast<QTextEdit *>(o))
             t->setPlainText(text);
         else if (o)
             o->setProperty("text", text);
-    };
+    }
     // A control's own flag: one on a page not shown still counts as set visible.
-    l.controlShown = [](const QString &name, int index) {
+    bool controlShown(const QString &name, int index) override
+    {
         auto *w = qobject_cast<QWidget *>(mainWindowControl(name, index));
         return w && !w->isHidden();
-    };
-    l.showControl = [](const QString &name, int index, bool shown) {
+    }
+    void showControl(const QString &name, int index, bool shown) override
+    {
         if (auto *w = qobject_cast<QWidget *>(mainWindowControl(name, index))) {
             w->setVisible(shown);
             w->update();
         }
-    };
-    l.placeRecordList = [](int top, int height) {
+    }
+    void placeRecordList(int top, int height) override
+    {
         auto place = [](const char *name, int y, int h) {
             if (auto *w = qobject_cast<QWidget *>(mainWindowControl(QString::fromLatin1(name), -1)))
                 w->setGeometry(w->x(), y, w->width(), h < 0 ? w->height() : h);
@@ -426,22 +426,46 @@ void linkLayoutEngine()
         place("ListBox1", top, height);
         place("ScrollBar4", top + 1, -1);
         place("ScrollBack", top, -1);
-    };
-    l.chooseLayoutFile = [] {
+    }
+};
+
+// The open dialog for one layout file and the import's folder chooser.
+class LayoutFileChoosers : public parselabels::LayoutFileDialogs {
+public:
+    QString chooseLayoutFile() override
+    {
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), QStringLiteral("Select a Label file"), QString(),
                                             FileTypes::Label().filter());
-    };
-    l.chooseLayoutFolder = [] { return QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString()); };
-    // Opening a layout builds its object from the same file, with its
-    // records, and makes it the current layout.
+    }
+    QString chooseLayoutFolder() override { return QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString()); }
+};
+
+// The list run's list layouts, read and evaluated by the engine.
+class ListLayoutEngine : public listrun::LayoutEngine {
+public:
+    void loadtemplate(const QString &path, bool bodyOnly) override { parselabels::loadtemplate(path, bodyOnly); }
+    QString builddata(My_RecordSet *record, const QString &dataText, int column) override
+    {
+        return parselabels::builddata(record, dataText, nullptr, column, dataText, 0);
+    }
+};
+} // namespace
+
+void linkLayoutEngine()
+{
+    // The layout engine's file side: the main window's page and controls
+    // (only once the window exists: asking must not build it) and the layout
+    // file dialogs. Opening a layout builds its object from the same file,
+    // with its records, and makes it the current layout; a CSV layout asks
+    // for its data file, a workbook or ODBC layout for its source.
+    static MainWindowPageControls windowControls;
+    parselabels::windowcontrols().install(&windowControls);
+    static LayoutFileChoosers layoutDialogs;
+    parselabels::layoutfiledialogs().install(&layoutDialogs);
     static CsvDataDialog csvDialog;
     LabelManager::setCsvFileChooser(&csvDialog);
     static DataSourceDialogs dataSourceDialogs;
     parselabels::setDataSourceWindows(&dataSourceDialogs);
-    l.layoutOpened = [](const QString &path) {
-        LabelManager::setCurrentLabelLayout(
-            std::make_shared<LabelManager::KorvaneLabelLayout>(LabelManager::LayoutFile{path}));
-    };
     // The current layout holds a database handle: it goes while the
     // toolkit's database drivers are still there.
     static QMetaObject::Connection releaseAtQuit;
@@ -452,10 +476,8 @@ void linkLayoutEngine()
     static EngineTemplates templates;
     init::labeltemplates().install(&templates);
     // The record list's list run reads its list layouts through the engine.
-    listrun::layoutlinks().loadtemplate = parselabels::loadtemplate;
-    listrun::layoutlinks().builddata = [](My_RecordSet *record, const QString &dataText, int column) {
-        return parselabels::builddata(record, dataText, nullptr, column, dataText, 0);
-    };
+    static ListLayoutEngine listLayouts;
+    listrun::layoutengine().install(&listLayouts);
 }
 
 } // namespace app

@@ -53,7 +53,7 @@ void yieldSliced()
 
 QString controlText(const char *name, int index)
 {
-    return pl::links().controlText ? pl::links().controlText(QString::fromLatin1(name), index) : QString();
+    return pl::windowcontrols()->controlText(QString::fromLatin1(name), index);
 }
 
 // A run that cannot go on: the message is shown and nothing more is placed.

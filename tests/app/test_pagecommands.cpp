@@ -96,7 +96,6 @@ protected:
         app::resetStartupLinks();
         app::resetCommandLinks();
         commondialogs::uninstall();
-        listrun::resetLayoutLinks();
         wiring::uninstallAll();
         LabelManager::setCurrentLabelLayout(nullptr);
         mainwin::destroyInstance();

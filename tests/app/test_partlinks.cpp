@@ -46,7 +46,6 @@ protected:
     {
         wiring::uninstallAll();
         commondialogs::uninstall();
-        parselabels::resetLinks();
         AppTest::TearDown();
     }
 };
@@ -194,8 +193,8 @@ TEST_F(PartLinks, ThePreferenceLoadOpensTheDefaultLayout)
     ASSERT_EQ(parselabels::labelitems.size(), 2);
     EXPECT_TRUE(parselabels::labelitems[1].contains(QLatin1String("{\\rtf1")));
     // The engine reads the running window's page.
-    ASSERT_TRUE(parselabels::links().currentPage);
-    EXPECT_EQ(parselabels::links().currentPage(), mainwin::instance().TabPanel1()->value());
+    ASSERT_TRUE(parselabels::windowcontrols().installed());
+    EXPECT_EQ(parselabels::windowcontrols()->currentPage(), mainwin::instance().TabPanel1()->value());
 }
 
 TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheOpenedLayout)

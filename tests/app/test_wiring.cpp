@@ -117,6 +117,7 @@ const std::map<std::string, std::string> kNotBuilt = {
     {"datastore::NotBuiltPointOfSale", "point of sale"},
     {"datastore::NotBuiltReaderBatchWindow", "the reader batch window"},
     {"datastore::NotBuiltItemDetailPanels", "the item page's detail panels"},
+    {"parselabels::NotBuiltLayoutEditor", "the layouts"},
 };
 
 // Interfaces whose lower area's own default is the real procedure, so start-up
@@ -228,11 +229,6 @@ std::vector<LinkState> walkEveryLink()
         HX_LINK(w, S, clipboardImage), HX_LINK(w, S, focusedControl), HX_LINK(w, S, setCurrentPicture);
         HX_LINK(w, S, redrawPicture);
     }
-    {
-        using S = listrun::LayoutLinks;
-        Walk<S> w("listrun::layoutlinks", listrun::layoutlinks, listrun::resetLayoutLinks, out);
-        HX_LINK(w, S, loadtemplate), HX_LINK(w, S, builddata);
-    }
     return out;
 }
 
@@ -243,7 +239,6 @@ void resetEveryLink()
     app::resetCommandLinks();
     commondialogs::uninstall();
     init::installPrefsMainWindow(nullptr);
-    listrun::resetLayoutLinks();
     parselabels::setPrintRun(nullptr);
     printrun::setDialogs(nullptr);
     parselabels::setThermalCommands(nullptr);

@@ -67,11 +67,12 @@ protected:
         for (int i = 0; i < names.size(); ++i)
             ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("INSERT INTO items VALUES (?, ?, ?)"),
                                            {names[i], QStringLiteral("b%1").arg(i), i}));
-        parselabels::links().codeValue = [this](const QString &code) {
-            du::CodeValue v;
-            v.parts << (code == QLatin1String("f2") || code == QLatin1String("df2") ? typed : QString());
-            return v;
+        // The criteria entry of print-time field 2 on the record list page.
+        windows.page = [] { return 3; };
+        windows.text = [this](const QString &name, int index) {
+            return name == QLatin1String("labstart") && index == 5 ? typed : QString();
         };
+        windows.installControls();
     }
     void TearDown() override
     {
