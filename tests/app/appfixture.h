@@ -141,7 +141,7 @@ protected:
         l.applicationFolder = [this] { return appFolder(); };
         l.applicationFileName = [] { return QStringLiteral("HalvexPro.app"); };
         l.printHotKey = [this](int index) { hotKeys << index; };
-        init::setQuitHandler([this](int code) { quitCodes << code; });
+        testutil::onQuit([this](int code) { quitCodes << code; });
     }
 
     void TearDown() override
@@ -154,7 +154,7 @@ protected:
         if (App *a = App::instance())
             a->Event_Close();
         databaseutils::closeSharedConnections();
-        init::setQuitHandler(nullptr);
+        testutil::onQuit(nullptr);
         App::setSupportLocator(nullptr);
         App::setSupportLoc(QString());
         App::setBundleresources(QString());

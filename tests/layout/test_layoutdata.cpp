@@ -137,8 +137,9 @@ TEST_P(LayoutDataTest, QueryCodesAreBoundAndCountsAreExact)
     // A data source that names no database file loads nothing and ends nothing.
     if (GetParam() == 0) {
         QList<int> quits;
-        const auto handler = init::quitHandler();
-        init::setQuitHandler([&](int code) { quits << code; });
+        init::QuitHandler *const handler = init::quitHandler();
+        testutil::QuitTo noting([&](int code) { quits << code; });
+        init::setQuitHandler(&noting);
         const KorvaneLabelLayout unknown(layoutText(QStringLiteral("SELECT * FROM items"), QStringLiteral("nosuchdb")));
         init::setQuitHandler(handler);
         EXPECT_TRUE(quits.isEmpty());

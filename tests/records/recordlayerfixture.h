@@ -127,7 +127,7 @@ protected:
         init::prefsdictionary.Clear();
         datastore::resetDatastoreState();
         resetRecordLinks();
-        init::setQuitHandler([](int) {});
+        testutil::onQuit([](int) {});
         init::mainscreen = 0;
         init::data1title = QStringLiteral("item");
         init::data2title = QStringLiteral("user");
@@ -150,7 +150,7 @@ protected:
         mainwin::destroyInstance();
         resetRecordLinks();
         datastore::resetDatastoreState();
-        init::setQuitHandler(nullptr);
+        testutil::onQuit(nullptr);
         init::prefsdictionary.Clear();
         init::bundledcopy().install(savedBundle);
         for (const QString &db : serverDatabases)

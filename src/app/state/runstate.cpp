@@ -54,14 +54,14 @@ QString ppath;
 int quitcode = -1;
 
 namespace {
-std::function<void(int)> g_quit;
+QuitHandler *g_quit = nullptr;
 }
 
 void quitApplication(int code)
 {
     quitcode = code;
     if (g_quit) {
-        g_quit(code);
+        g_quit->quit(code);
         return;
     }
     // A fatal start-up or database failure: nothing more can be done in this run.
@@ -69,8 +69,8 @@ void quitApplication(int code)
     std::exit(code);
 }
 
-void setQuitHandler(std::function<void(int)> handler) { g_quit = std::move(handler); }
-std::function<void(int)> quitHandler() { return g_quit; }
+void setQuitHandler(QuitHandler *handler) { g_quit = handler; }
+QuitHandler *quitHandler() { return g_quit; }
 
 void resetRunState()
 {
