@@ -18,7 +18,7 @@
 #include "records/commit.h"
 #include "records/datastore.h"
 #include "records/delete.h"
-#include "records/extendall.h"
+#include "mainwindow/startpages/extendall.h"
 #include "records/listrun.h"
 #include "records/locmove.h"
 #include "records/useritems.h"
