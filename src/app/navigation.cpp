@@ -17,7 +17,7 @@
 #include "prefs/prefslinks.h"
 #include "records/commit.h"
 #include "records/datastore.h"
-#include "records/delete.h"
+#include "mainwindow/startpages/delete.h"
 #include "mainwindow/startpages/extendall.h"
 #include "records/listrun.h"
 #include "records/locmove.h"

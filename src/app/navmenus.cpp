@@ -25,7 +25,7 @@
 #include "records/commit.h"
 #include "records/datastore.h"
 #include "records/datastorelinks.h"
-#include "records/itemtabs.h"
+#include "mainwindow/startpages/itemtabs.h"
 #include "records/useritems.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/LimitedField.h"
