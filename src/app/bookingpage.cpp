@@ -10,6 +10,7 @@
 #include "mainwindow/mainwindow.h"
 #include "records/booking.h"
 #include "records/datastore.h"
+#include "mainwindow/startpages/clone.h"
 #include "records/deposit.h"
 #include "mainwindow/startpages/extendall.h"
 #include "records/itemlookup.h"

@@ -43,6 +43,7 @@
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
+#include "mainwindow/startpages/clone.h"
 #include "mainwindow/startpages/depositpage.h"
 #include "mainwindow/startpages/importwizard.h"
 #include "mainwindow/startpages/reportwizard.h"

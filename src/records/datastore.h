@@ -170,14 +170,6 @@ bool readStoredPicture(const databaseutils::DbHandle &db, int kind, const QStrin
 void dbaddrecord(const QString &kind);
 // Starts a new record on the details page the main window shows.
 void addnewrecord();
-// Copies the item on the item page into a new item under the next id.
-void cloneitemonscreen();
-// Creates a bare item for an id scanned on the booking page. True when the
-// item's row is stored (a booking goes on only then).
-bool createnewitem(const QString &id);
-// Registers the item boxes' contextual menu on the main window: "Copy" and
-// "Paste", and on the id box also "Clone <Item> With Next Serial Number".
-void installCloneMenu(mainwin::main &w);
 
 } // namespace datastore
 

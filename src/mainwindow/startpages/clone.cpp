@@ -1,6 +1,5 @@
-// Making an item outside the new-record flow: a clone of the item shown,
-// stored at once under the next automatic id, and a bare item for an id
-// scanned on the booking page that names none.
+#include "mainwindow/startpages/clone.h"
+
 #include "records/datastore.h"
 
 #include "ui/table/kinds.h"
