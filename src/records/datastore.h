@@ -135,12 +135,6 @@ QString buildquery(int kind);
 // Runs the quick find over "items", "users" or "locations" and lists its hits.
 void dbsearch(const QString &kind);
 
-// ---- Column heading maps (columns.cpp) ----
-
-QString itemfieldMap(const QString &heading);
-QString userfieldMap(const QString &heading);
-QString locfieldMap(const QString &heading);
-
 // ---- Details page clearing (clearscreen.cpp) ----
 
 // Empties a details page: 4 item, 6 user, 5 location; other codes nothing.
