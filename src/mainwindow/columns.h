@@ -6,8 +6,15 @@
 
 namespace datastore {
 
+// An item heading: one of the personality's item fields, else a stock or
+// price caption of the item page (location, cost, price, re-order level,
+// units in stock).
 QString itemfieldMap(const QString &heading);
+
+// A user heading: one of the personality's user fields.
 QString userfieldMap(const QString &heading);
+
+// A location heading: one of the personality's location fields.
 QString locfieldMap(const QString &heading);
 
 } // namespace datastore
