@@ -55,6 +55,16 @@ constexpr qsizetype kMaxQueuedDocuments = 100;
 constexpr int kKeyF5 = 96;
 constexpr int kKeyF6 = 97;
 
+// A print hot key runs the start-up's print action.
+class PrintHotKeys : public HotKeyMethods::HotKeyAction {
+public:
+    void hotKey(int index) override
+    {
+        if (app::startuplinks().printHotKey)
+            app::startuplinks().printHotKey(index);
+    }
+};
+
 void step(int number, const char *name)
 {
     app::steplog() << QString::number(number) + QLatin1Char(' ') + QString::fromLatin1(name);
@@ -99,7 +109,7 @@ void App::Event_Open()
 
     step(4, "supportLoc");
     app::linkParts();
-    setSupportLocator(&App::locateSupportFolder);
+    setSupportLocator(App::supportFolderLocator());
     setSupportLoc(QString());
     if (supportLoc().isEmpty()) {
         ui::msgbox(supportProblem().isEmpty() ? QStringLiteral("The support folder could not be made.")
@@ -112,10 +122,8 @@ void App::Event_Open()
     init::preffolder();
 
     step(6, "hot keys");
-    HotKeyMethods::setHandler([](int index) {
-        if (app::startuplinks().printHotKey)
-            app::startuplinks().printHotKey(index);
-    });
+    static PrintHotKeys printHotKeys;
+    HotKeyMethods::setHandler(&printHotKeys);
     hotkeyref[0] = HotKeyMethods::RegisterHotKey(kKeyF5, false, false, false, false, 0);
     hotkeyref[1] = HotKeyMethods::RegisterHotKey(kKeyF6, false, false, false, false, 1);
 

@@ -36,6 +36,8 @@ public:
     // support folder of the running edition, and caches it. Empty (and
     // supportProblem() tells why) when the folder cannot be made or used.
     static QString locateSupportFolder();
+    // That search as AppState's support locator.
+    static SupportLocator *supportFolderLocator();
     static QString supportProblem();
     // The support folder's name: the application identifier of the edition.
     static QString supportIdentifier();

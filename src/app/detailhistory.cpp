@@ -15,7 +15,7 @@
 #include "records/commit.h"
 #include "records/datastore.h"
 #include "app/state/wordforms.h"
-#include "records/itemtabs.h"
+#include "mainwindow/startpages/itemtabs.h"
 #include "records/lookuputil.h"
 #include "records/useritems.h"
 #include "ui/common/ButtonBox.h"

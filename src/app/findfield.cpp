@@ -8,7 +8,7 @@
 #include "mainwindow/mainwindow.h"
 #include "personality/fieldlists.h"
 #include "records/datastore.h"
-#include "records/datastorelinks.h"
+#include "records/commit.h"
 #include "records/lookuputil.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/popmenu.h"
@@ -109,8 +109,8 @@ void installFindField(mainwin::main &w)
             *handled = true;
         // Edits on a details page are saved before the page is replaced.
         const int page = w.TabPanel1()->value();
-        if ((page == 4 || page == 5 || page == 7) && datastore::recordlinks().updateornot)
-            datastore::recordlinks().updateornot();
+        if (page == 4 || page == 5 || page == 7)
+            datastore::updateornot();
         w.currentitem = w.currentperson = w.currentlocation = 0;
         importstuff::currentstartrecord = 0;
         if (commandlinks().editmode && commandlinks().editmode() && commandlinks().doeditlayouts)

@@ -15,7 +15,7 @@
 #include "records/count.h"
 #include "records/datastore.h"
 #include "ui/common/Canvas.h"
-#include "records/delete.h"
+#include "mainwindow/startpages/delete.h"
 #include "records/listrun.h"
 #include "records/recordrows.h"
 #include "ui/uiservice.h"

@@ -24,8 +24,7 @@ namespace {
 
 void setControl(const char *name, int index, const QString &text)
 {
-    if (pl::links().setControlText)
-        pl::links().setControlText(QString::fromLatin1(name), index, text);
+    pl::windowcontrols()->setControlText(QString::fromLatin1(name), index, text);
 }
 
 // The print and list runs start at the first label position, one copy each.

@@ -49,14 +49,19 @@ int main(int argc, char **argv)
     // The ordinary quit leaves the event loop, so the close event runs; a
     // failure code ends the program at once, so nothing after the failed
     // step runs.
-    init::setQuitHandler([](int code) {
-        if (code == init::ExitNormal) {
-            QCoreApplication::exit(0);
-            return;
+    struct ProgramQuit : init::QuitHandler {
+        void quit(int code) override
+        {
+            if (code == init::ExitNormal) {
+                QCoreApplication::exit(0);
+                return;
+            }
+            std::fflush(nullptr);
+            std::exit(code);
         }
-        std::fflush(nullptr);
-        std::exit(code);
-    });
+    };
+    static ProgramQuit programQuit;
+    init::setQuitHandler(&programQuit);
 
     QTimer::singleShot(0, &app, [&app] { app.Event_Open(); });
     const int rc = app.exec();

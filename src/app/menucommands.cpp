@@ -161,10 +161,19 @@ CommandLinks &commandlinks()
 
 void resetCommandLinks() { commandlinks() = defaults(); }
 
+namespace {
+// The menus run the application's menu handlers and its enabling event.
+class ApplicationMenuCommands : public mainwin::MenuCommands {
+public:
+    bool runCommand(const QString &command) override { return App::menuCommand(command); }
+    void enableMenuItems(QMenuBar *bar) override { App::Event_EnableMenuItems(bar); }
+};
+} // namespace
+
 void installMenuCommands()
 {
-    mainwin::setMenuCommandDispatcher([](const QString &name) { return App::menuCommand(name); });
-    mainwin::setMenuEnabler([](QMenuBar *bar) { App::Event_EnableMenuItems(bar); });
+    static ApplicationMenuCommands menuCommands;
+    mainwin::menucommands().install(&menuCommands);
     StartupLinks &s = startuplinks();
     s.setstartupcaptions = init::setstartupcaptions;
     s.setpagingcaptions = init::setpagingcaptions;

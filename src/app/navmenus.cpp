@@ -26,7 +26,7 @@
 #include "records/commit.h"
 #include "records/datastore.h"
 #include "records/datastorelinks.h"
-#include "records/itemtabs.h"
+#include "mainwindow/startpages/itemtabs.h"
 #include "records/useritems.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/LimitedField.h"
@@ -458,8 +458,7 @@ void otherRow(int menu, const QString &row)
             return row.compare(word + QLatin1String(tail), Qt::CaseInsensitive) == 0;
         };
         const int list = is(" Booking History") ? 11 : is(" Component List") ? 13 : is(" Reservation List") ? 14 : 12;
-        if (datastore::recordlinks().doitemslayer)
-            datastore::recordlinks().doitemslayer(list);
+        datastore::itemdetailpanels()->doitemslayer(list);
         break;
     }
     case 42: {

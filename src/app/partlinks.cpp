@@ -44,6 +44,7 @@
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
+#include "mainwindow/startpages/clone.h"
 #include "mainwindow/startpages/depositpage.h"
 #include "mainwindow/startpages/importwizard.h"
 #include "mainwindow/startpages/reportwizard.h"
@@ -122,6 +123,12 @@ public:
 };
 
 // The booking page's own reset.
+// The item page's detail panel a shown item opens on.
+class ItemDetailPanels : public datastore::ItemDetailPanels {
+public:
+    void doitemslayer(int code) override { app::doitemslayer(code); }
+};
+
 class BookingPageReset : public lookuputil::BookingPage {
 public:
     void resetbookingscreen() override { mainwin::resetbookingscreen(); }
@@ -172,33 +179,23 @@ class SettingsSetup : public settingsui::SetupAction {
 public:
     int setupdatabases(int mode) override
     {
-        auto &hook = MainMod::databasePage();
-        const auto before = hook;
-        hook = [] {
-            MainMod::DatabasePage p;
-            if (!settingsui::settings::isOpen())
-                return MainMod::currentDatabaseSettings();
-            const settingsui::DatabasePageValues v = settingsui::settings::instance()->databasePage();
-            p.kind = v.kind;
-            p.host = v.host;
-            p.host2 = v.host2;
-            p.host3 = v.host3;
-            p.host5 = v.host5;
-            p.user = v.user;
-            p.password = v.password;
-            p.items = v.items;
-            p.users = v.users;
-            p.locations = v.locations;
-            p.log = v.log;
-            p.dispatch = v.dispatch;
-            return p;
-        };
-        struct Restore {
-            std::function<MainMod::DatabasePage()> &hook;
-            std::function<MainMod::DatabasePage()> before;
-            ~Restore() { hook = before; }
-        } restore{hook, before};
-        return MainMod::setupdatabases(mode);
+        if (!settingsui::settings::isOpen())
+            return MainMod::setupdatabases(mode);
+        const settingsui::DatabasePageValues v = settingsui::settings::instance()->databasePage();
+        MainMod::DatabasePage p;
+        p.kind = v.kind;
+        p.host = v.host;
+        p.host2 = v.host2;
+        p.host3 = v.host3;
+        p.host5 = v.host5;
+        p.user = v.user;
+        p.password = v.password;
+        p.items = v.items;
+        p.users = v.users;
+        p.locations = v.locations;
+        p.log = v.log;
+        p.dispatch = v.dispatch;
+        return MainMod::setupdatabases(mode, p);
     }
 };
 // The main window's import wizard for items (88), users (98) or locations
@@ -339,23 +336,16 @@ void linkParts()
     static SettingsSetup settingsSetup;
     settingsui::setSetupAction(&settingsSetup);
 
-    // The record layer: the history lists of the user, booking and location
-    // pages, and the commit of the shown record when a page is left.
-    datastore::RecordLayerLinks &r = datastore::recordlinks();
-    r.getuseritems = MainMod::getuseritems;
-    r.getuseritemscurrent = MainMod::getuseritemscurrent;
-    r.getlocitems = MainMod::getlocitems;
+    // The record layer: the commit of the shown record when a page is left.
     // The item page's detail panel, as a record is shown.
-    r.doitemslayer = app::doitemslayer;
+    static ItemDetailPanels itemPanels;
+    datastore::itemdetailpanels().install(&itemPanels);
     // The booking engine clears the booking page through the page's own reset.
     static BookingPageReset bookingPage;
     lookuputil::bookingpage().install(&bookingPage);
     static BookingRecordPicker bookingPicker;
     mainwin::bookingpicker().install(&bookingPicker);
-    startuplinks().commitShownRecord = [] {
-        if (datastore::recordlinks().updateornot)
-            datastore::recordlinks().updateornot();
-    };
+    startuplinks().commitShownRecord = [] { datastore::updateornot(); };
 
     // The menu commands: the ready-made report and the pasted item picture.
     CommandLinks &m = commandlinks();
@@ -413,41 +403,41 @@ public:
         return d.selectedFiles().first();
     }
 };
-} // namespace
-
-void linkLayoutEngine()
-{
-    // The layout engine's file side: the templates folder, the main window's
-    // page and controls (only once the window exists: asking must not build
-    // it), and the default layout that the preference load opens.
-    parselabels::Links &l = parselabels::links();
-    l.templatesFolder = [] { return datastore::GetLabelTemplatesFolder(); };
-    l.currentPage = [] { return mainwin::exists() ? mainwin::instance().TabPanel1()->value() : 0; };
-    l.controlText = [](const QString &name, int index) {
+// The main window's page and controls as the layout engine reads them,
+// only once the window exists (asking must not build it).
+class MainWindowPageControls : public parselabels::WindowControls {
+public:
+    int currentPage() override { return mainwin::exists() ? mainwin::instance().TabPanel1()->value() : 0; }
+    QString controlText(const QString &name, int index) override
+    {
         QObject *o = mainWindowControl(name, index);
         if (auto *t = qobject_cast<QTextEdit *>(o))
             return t->toPlainText();
         return o ? o->property("text").toString() : QString();
-    };
-    l.setControlText = [](const QString &name, int index, const QString &text) {
+    }
+    void setControlText(const QString &name, int index, const QString &text) override
+    {
         QObject *o = mainWindowControl(name, index);
         if (auto *t = qobject_cast<QTextEdit *>(o))
             t->setPlainText(text);
         else if (o)
             o->setProperty("text", text);
-    };
+    }
     // A control's own flag: one on a page not shown still counts as set visible.
-    l.controlShown = [](const QString &name, int index) {
+    bool controlShown(const QString &name, int index) override
+    {
         auto *w = qobject_cast<QWidget *>(mainWindowControl(name, index));
         return w && !w->isHidden();
-    };
-    l.showControl = [](const QString &name, int index, bool shown) {
+    }
+    void showControl(const QString &name, int index, bool shown) override
+    {
         if (auto *w = qobject_cast<QWidget *>(mainWindowControl(name, index))) {
             w->setVisible(shown);
             w->update();
         }
-    };
-    l.placeRecordList = [](int top, int height) {
+    }
+    void placeRecordList(int top, int height) override
+    {
         auto place = [](const char *name, int y, int h) {
             if (auto *w = qobject_cast<QWidget *>(mainWindowControl(QString::fromLatin1(name), -1)))
                 w->setGeometry(w->x(), y, w->width(), h < 0 ? w->height() : h);
@@ -455,22 +445,54 @@ void linkLayoutEngine()
         place("ListBox1", top, height);
         place("ScrollBar4", top + 1, -1);
         place("ScrollBack", top, -1);
-    };
-    l.chooseLayoutFile = [] {
+    }
+};
+
+// The open dialog for one layout file and the import's folder chooser.
+class LayoutFileChoosers : public parselabels::LayoutFileDialogs {
+public:
+    QString chooseLayoutFile() override
+    {
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), QStringLiteral("Select a Label file"), QString(),
                                             FileTypes::Label().filter());
-    };
-    l.chooseLayoutFolder = [] { return QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString()); };
-    // Opening a layout builds its object from the same file, with its
-    // records, and makes it the current layout.
+    }
+    QString chooseLayoutFolder() override { return QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString()); }
+};
+
+// The list run's list layouts, read and evaluated by the engine.
+class ListLayoutEngine : public listrun::LayoutEngine {
+public:
+    void loadtemplate(const QString &path, bool bodyOnly) override
+    {
+        parselabels::loadtemplate(path, bodyOnly);
+        // On the record list page the list layout's header is read too: its
+        // record query and the criteria rows it names.
+        if (mainwin::exists() && mainwin::instance().TabPanel1()->value() == 3 &&
+            QFileInfo(parselabels::labellayoutname).isFile() && !parselabels::savetemplate.isEmpty())
+            parselabels::parselabellayout(parselabels::savetemplate.section(QLatin1Char('\r'), 0, 0));
+    }
+    QString builddata(My_RecordSet *record, const QString &dataText, int column) override
+    {
+        return parselabels::builddata(record, dataText, nullptr, column, dataText, 0);
+    }
+};
+} // namespace
+
+void linkLayoutEngine()
+{
+    // The layout engine's file side: the main window's page and controls
+    // (only once the window exists: asking must not build it) and the layout
+    // file dialogs. Opening a layout builds its object from the same file,
+    // with its records, and makes it the current layout; a CSV layout asks
+    // for its data file, a workbook or ODBC layout for its source.
+    static MainWindowPageControls windowControls;
+    parselabels::windowcontrols().install(&windowControls);
+    static LayoutFileChoosers layoutDialogs;
+    parselabels::layoutfiledialogs().install(&layoutDialogs);
     static CsvDataDialog csvDialog;
     LabelManager::setCsvFileChooser(&csvDialog);
     static DataSourceDialogs dataSourceDialogs;
     parselabels::setDataSourceWindows(&dataSourceDialogs);
-    l.layoutOpened = [](const QString &path) {
-        LabelManager::setCurrentLabelLayout(
-            std::make_shared<LabelManager::KorvaneLabelLayout>(LabelManager::LayoutFile{path}));
-    };
     // The current layout holds a database handle: it goes while the
     // toolkit's database drivers are still there.
     static QMetaObject::Connection releaseAtQuit;
@@ -481,17 +503,8 @@ void linkLayoutEngine()
     static EngineTemplates templates;
     init::labeltemplates().install(&templates);
     // The record list's list run reads its list layouts through the engine.
-    listrun::layoutlinks().loadtemplate = [](const QString &path, bool bodyOnly) {
-        parselabels::loadtemplate(path, bodyOnly);
-        // On the record list page the list layout's header is read too: its
-        // record query and the criteria rows it names.
-        if (mainwin::exists() && mainwin::instance().TabPanel1()->value() == 3 &&
-            QFileInfo(parselabels::labellayoutname).isFile() && !parselabels::savetemplate.isEmpty())
-            parselabels::parselabellayout(parselabels::savetemplate.section(QLatin1Char('\r'), 0, 0));
-    };
-    listrun::layoutlinks().builddata = [](My_RecordSet *record, const QString &dataText, int column) {
-        return parselabels::builddata(record, dataText, nullptr, column, dataText, 0);
-    };
+    static ListLayoutEngine listLayouts;
+    listrun::layoutengine().install(&listLayouts);
 }
 
 } // namespace app

@@ -159,9 +159,9 @@ bool connect(int mode, const DatabasePage &page, Settings &s)
     }
 }
 
-int steps(int mode)
+int steps(int mode, const DatabasePage *shown)
 {
-    const DatabasePage page = databasePage() ? databasePage()() : currentDatabaseSettings();
+    const DatabasePage page = shown ? *shown : currentDatabaseSettings();
     Settings s = held();
     // A refused name leaves everything as it was, the kind included.
     if ((mode == 0 || mode == 100) && !readPage(page, s))
@@ -202,12 +202,6 @@ int steps(int mode)
 
 } // namespace
 
-std::function<DatabasePage()> &databasePage()
-{
-    static std::function<DatabasePage()> page;
-    return page;
-}
-
 DatabasePage currentDatabaseSettings()
 {
     DatabasePage p;
@@ -226,15 +220,21 @@ DatabasePage currentDatabaseSettings()
     return p;
 }
 
-int setupdatabases(int mode)
+namespace {
+int guardedSteps(int mode, const DatabasePage *page)
 {
     try {
-        return steps(mode);
+        return steps(mode, page);
     } catch (...) {
         ui::msgbox(QStringLiteral("Database settings error"));
         ui::service().progressClose();
         return 0;
     }
 }
+} // namespace
+
+int setupdatabases(int mode) { return guardedSteps(mode, nullptr); }
+
+int setupdatabases(int mode, const DatabasePage &page) { return guardedSteps(mode, &page); }
 
 } // namespace MainMod

@@ -3,7 +3,6 @@
 // reads the page, checks the names, tests the server connection, saves the
 // database settings and (unless it only logs on) runs the start-up sequence.
 #include <QString>
-#include <functional>
 
 namespace MainMod {
 
@@ -16,9 +15,7 @@ struct DatabasePage {
     QString items, users, locations, log, dispatch;  // the database names
 };
 
-// The page as the settings window shows it now. The settings window sets
-// this; the default answers the connection values in use.
-std::function<DatabasePage()> &databasePage();
+// The connection values in use, as the page would show them.
 DatabasePage currentDatabaseSettings();
 
 // Mode 0 sets up, 100 only logs on (no start-up sequence, no success
@@ -26,7 +23,9 @@ DatabasePage currentDatabaseSettings();
 // again with the values held (reading only the logon and kind from the page).
 // Returns 1 when the set-up succeeded, 0 otherwise. A refused name or a
 // failed connection changes none of the connection values in use and saves
-// nothing.
+// nothing. The first form reads the connection values in use as the page;
+// the settings window's set-up buttons pass the page it shows.
 int setupdatabases(int mode);
+int setupdatabases(int mode, const DatabasePage &page);
 
 } // namespace MainMod

@@ -31,12 +31,18 @@ bool askForLogon(app::StartupLinks &links)
 {
     if (!links.askForLogon)
         return false;
-    const std::function<void(int)> saved = quitHandler();
-    int held = -1;
-    setQuitHandler([&held](int code) {
-        if (held < 0)
-            held = code;
-    });
+    QuitHandler *const saved = quitHandler();
+    // The first code asked for is held until the window has closed.
+    struct Hold : QuitHandler {
+        int held = -1;
+        void quit(int code) override
+        {
+            if (held < 0)
+                held = code;
+        }
+    } hold;
+    const int &held = hold.held;
+    setQuitHandler(&hold);
     bool connected = false;
     try {
         connected = links.askForLogon();

@@ -114,6 +114,15 @@ void App::setBundleresources(const QString &path)
 
 QString App::supportProblem() { return g_problem; }
 
+App::SupportLocator *App::supportFolderLocator()
+{
+    struct Search : SupportLocator {
+        QString locate() override { return App::locateSupportFolder(); }
+    };
+    static Search search;
+    return &search;
+}
+
 QString App::locateSupportFolder()
 {
     g_problem.clear();

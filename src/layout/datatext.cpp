@@ -102,18 +102,16 @@ QString dateTotalSeconds(const QDateTime &t)
     return QString::number(du::totalseconds(t.date(), t.time().hour(), t.time().minute(), t.time().second()));
 }
 
-// The text of a main window control, through the engine's links.
-QString windowText(const QString &name, int index)
-{
-    return links().controlText ? links().controlText(name, index) : QString();
-}
+// The text of a main window control.
+QString windowText(const QString &name, int index) { return windowcontrols()->controlText(name, index); }
 
-// A control the code names must be there: a missing field box fails the code.
+// A control the code names must be there: without the main window's
+// controls the code fails.
 QString controlText(const QString &name, int index)
 {
-    if (!links().controlShown || !links().controlText)
+    if (!windowcontrols().installed())
         throw Failure(QStringLiteral("no control %1(%2)").arg(name).arg(index).toStdString());
-    return links().controlText(name, index);
+    return windowcontrols()->controlText(name, index);
 }
 
 QString pref(const QString &key)
@@ -155,7 +153,7 @@ My_FieldPtr fieldByRule(My_RecordSet *record, const QString &name)
 // on that page, else the sidebar's row of that field.
 QString printTimeEntry(int n)
 {
-    if (links().currentPage && links().currentPage() == 3)
+    if (windowcontrols()->currentPage() == 3)
         return windowText(QStringLiteral("labstart"), n + 3);
     const int row = n <= 4 ? n - 2 : n - 5;
     if (row < 0 || row >= customFldLst.size() || customFldLst[row].size() < 2)

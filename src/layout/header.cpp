@@ -26,22 +26,17 @@ QString valueOf(const QString &f) { return field(f, QLatin1Char('='), 2); }
 
 QString textOf(const QString &name, int index)
 {
-    return links().controlText ? links().controlText(name, index) : QString();
+    return windowcontrols()->controlText(name, index);
 }
 
 void setTextOf(const QString &name, int index, const QString &text)
 {
-    if (links().setControlText)
-        links().setControlText(name, index, text);
+    windowcontrols()->setControlText(name, index, text);
 }
 
-bool shown(const QString &name, int index) { return links().controlShown && links().controlShown(name, index); }
+bool shown(const QString &name, int index) { return windowcontrols()->controlShown(name, index); }
 
-void show(const QString &name, int index, bool visible)
-{
-    if (links().showControl)
-        links().showControl(name, index, visible);
-}
+void show(const QString &name, int index, bool visible) { windowcontrols()->showControl(name, index, visible); }
 
 QString titleCase(const QString &text)
 {
@@ -85,7 +80,7 @@ void criteriaRows(const QStringList &fields)
             show(entry, 5 + r, true);
         }
     }
-    if (!onscreen || !links().placeRecordList)
+    if (!onscreen)
         return;
     int height = 389, top = 132;
     if (shown(QStringLiteral("labstart"), 5))
@@ -94,7 +89,7 @@ void criteriaRows(const QStringList &fields)
         height = 341, top = 183;
     if (shown(QStringLiteral("labstart"), 7))
         height = 306, top = 217;
-    links().placeRecordList(top, height);
+    windowcontrols()->placeRecordList(top, height);
 }
 
 // The layout's record query with its codes bound as values (lsqlstr and
@@ -166,10 +161,7 @@ void parse(const QString &line)
             label_type[0] = 1;
             if (gdbstr.isEmpty()) {
                 csvopen = 0;
-                if (links().chooseCsvFile)
-                    links().chooseCsvFile();
-                else
-                    setcsvfile();
+                setcsvfile();
             }
             currentdbstr = gdbstr;
             if (onscreen)
@@ -187,7 +179,7 @@ void parse(const QString &line)
     pageheight = int(num(11));
     label_type[1] = 0;
 
-    if (links().currentPage && links().currentPage() == 3)
+    if (windowcontrols()->currentPage() == 3)
         criteriaRows(fields);
 }
 
@@ -233,8 +225,6 @@ void rebindlayoutquery()
 
 databaseutils::CodeValue currentfieldformat(const QString &code)
 {
-    if (links().codeValue)
-        return links().codeValue(code);
     databaseutils::CodeValue v;
     const QString c = code.trimmed();
     if (c.startsWith(QLatin1String("search"), Qt::CaseInsensitive)) {
@@ -269,7 +259,7 @@ databaseutils::CodeValue currentfieldformat(const QString &code)
         return v;
     // On the record list page: the criteria entry of that number.
     QString typed;
-    if (links().currentPage && links().currentPage() == 3)
+    if (windowcontrols()->currentPage() == 3)
         typed = textOf(QStringLiteral("labstart"), n + 3);
     v.parts = typed.split(QLatin1String("\\,"));
     if (date && v.parts.size() == 1) {

@@ -65,7 +65,7 @@ void importLabel(const QString &file, int mode, const QString &group)
     if (mode == 1) {
         QString folder = file;
         if (folder.isEmpty())
-            folder = parselabels::links().chooseLayoutFolder ? parselabels::links().chooseLayoutFolder() : QString();
+            folder = parselabels::layoutfiledialogs()->chooseLayoutFolder();
         if (folder.isEmpty())
             return;
         const QFileInfoList items = QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
@@ -78,7 +78,7 @@ void importLabel(const QString &file, int mode, const QString &group)
     } else {
         QString chosen = file;
         if (chosen.isEmpty())
-            chosen = parselabels::links().chooseLayoutFile ? parselabels::links().chooseLayoutFile() : QString();
+            chosen = parselabels::layoutfiledialogs()->chooseLayoutFile();
         if (chosen.isEmpty())
             return;
         if (!QFileInfo(chosen).isFile() || !hasLblExtension(QFileInfo(chosen))) {
@@ -114,8 +114,7 @@ void importLabel(const QString &file, int mode, const QString &group)
     }
 
     init::loadTemplatesArray();
-    if (parselabels::links().importGroupsChanged)
-        parselabels::links().importGroupsChanged();
+    parselabels::layoutlistwindows()->importGroupsChanged();
     if (!failed.isEmpty())
         ui::msgbox(QStringLiteral("These files could not be imported: ") + failed.join(QStringLiteral(", ")));
     if (failed.size() < candidates.size() || candidates.isEmpty())

@@ -1,31 +1,68 @@
 #include "layout/layoutlinks.h"
 
-#include "layout/loader.h"
-
-#include "app/state/appstate.h"
-
-#include <QDir>
+#include "records/datastore.h"
 
 namespace parselabels {
 
 namespace {
-Links &store()
-{
-    static Links l;
-    return l;
-}
+
+// No main window: page 0, no text, nothing shown.
+class NoMainWindow : public WindowControls {
+public:
+    int currentPage() override { return 0; }
+    QString controlText(const QString &, int) override { return {}; }
+    void setControlText(const QString &, int, const QString &) override {}
+    bool controlShown(const QString &, int) override { return false; }
+    void showControl(const QString &, int, bool) override {}
+    void placeRecordList(int, int) override {}
+};
+
+// No dialogs: every choice is cancelled.
+class NoFileDialogs : public LayoutFileDialogs {
+public:
+    QString chooseLayoutFile() override { return {}; }
+    QString chooseLayoutFolder() override { return {}; }
+};
+
+// No library windows open: nothing to refresh.
+class NoLibraryWindows : public LayoutListWindows {
+public:
+    void layoutListChanged(bool) override {}
+    void importGroupsChanged() override {}
+};
+
+class NotBuiltLayoutEditor : public LayoutEditor, public wiring::StandIn {
+public:
+    void resizeCanvas() override {}
+    void enableLayoutMenus() override {}
+    const char *part() const override { return "the layouts"; }
+};
+
+// Registered when the program loads, so the start-up walk sees the slots.
+const bool kRegistered = (windowcontrols(), layoutfiledialogs(), layoutlistwindows(), layouteditor(), true);
+
 } // namespace
 
-Links &links() { return store(); }
-
-void resetLinks() { store() = Links{}; }
-
-QString templatesFolder()
+wiring::Slot<WindowControls> &windowcontrols()
 {
-    if (store().templatesFolder)
-        return store().templatesFolder();
-    const QString support = AppState::supportLoc();
-    return support.isEmpty() ? QString() : QDir(support).filePath(QStringLiteral("LabelTemplates"));
+    return wiring::slotOf<WindowControls, NoMainWindow>("parselabels::WindowControls");
 }
+
+wiring::Slot<LayoutFileDialogs> &layoutfiledialogs()
+{
+    return wiring::slotOf<LayoutFileDialogs, NoFileDialogs>("parselabels::LayoutFileDialogs");
+}
+
+wiring::Slot<LayoutListWindows> &layoutlistwindows()
+{
+    return wiring::slotOf<LayoutListWindows, NoLibraryWindows>("parselabels::LayoutListWindows");
+}
+
+wiring::Slot<LayoutEditor> &layouteditor()
+{
+    return wiring::slotOf<LayoutEditor, NotBuiltLayoutEditor>("parselabels::LayoutEditor");
+}
+
+QString templatesFolder() { return datastore::GetLabelTemplatesFolder(); }
 
 } // namespace parselabels

@@ -4,6 +4,7 @@
 
 #include "app/state/enginestate.h"
 #include "layout/excelimport.h"
+#include "layout/labelmodel.h"
 #include "layout/layoutlinks.h"
 #include "layout/macroman.h"
 #include "layout/rtf.h"
@@ -28,7 +29,7 @@ QString field(const QString &text, QChar sep, int n)
 // The value of a keyed field: the text between its first and second "=".
 QString valueOf(const QString &f) { return field(f, QLatin1Char('='), 2); }
 
-int page() { return links().currentPage ? links().currentPage() : 0; }
+int page() { return windowcontrols()->currentPage(); }
 
 // Every line end as one CR: a CR LF pair is one line end, not two.
 QString crLines(QString text)
@@ -119,14 +120,12 @@ void keepBodyLines()
 void editorPage()
 {
     parselabellayout(savetemplate.section(QLatin1Char('\r'), 0, 0));
-    if (links().resizeCanvas)
-        links().resizeCanvas();
+    layouteditor()->resizeCanvas();
 }
 
 void finish()
 {
-    if (links().enableLayoutMenus)
-        links().enableLayoutMenus();
+    layouteditor()->enableLayoutMenus();
     lmarg = 0;
     tmarg = 0;
 }
@@ -150,8 +149,10 @@ void loadtemplate(const QString &name, bool bodyOnly)
     // The workbook is chosen again for the layout; its loaded sheet stays
     // until another replaces it.
     excelimport::excelfile.clear();
-    if (links().layoutOpened)
-        links().layoutOpened(labellayoutname);
+    // The layout object is made from the same file, with its records, and
+    // becomes the current layout.
+    LabelManager::setCurrentLabelLayout(
+        std::make_shared<LabelManager::KorvaneLabelLayout>(LabelManager::LayoutFile{labellayoutname}));
 
     const QFileInfo info(labellayoutname);
     if (labellayoutname.isEmpty() || info.fileName().isEmpty() || !info.isFile())

@@ -55,8 +55,8 @@ void setheadings(const QString &header, int mode, QIODevice *out)
     if (mode != -3)
         return;
     const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
-    if (layout && !(links().currentPage && links().currentPage() == 1) && links().setControlText)
-        links().setControlText(QStringLiteral("repTitleLbl"), -1, layout->title);
+    if (layout && windowcontrols()->currentPage() != 1)
+        windowcontrols()->setControlText(QStringLiteral("repTitleLbl"), -1, layout->title);
     if (auto *list = qobject_cast<QTableWidget *>(templist.data())) {
         const QStringList headings = layout ? layout->headings : QStringList();
         for (int c = 0; c < list->columnCount(); ++c)

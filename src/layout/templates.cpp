@@ -67,8 +67,7 @@ void sortCells(QStringList &cells)
 
 void layoutListChanged(bool hide)
 {
-    if (parselabels::links().layoutListChanged)
-        parselabels::links().layoutListChanged(hide);
+    parselabels::layoutlistwindows()->layoutListChanged(hide);
 }
 
 } // namespace

@@ -227,15 +227,24 @@ void readlayoutsnew(int requester, int target)
         g_library->closeWindow();
 }
 
-void linkLibraryWindows()
-{
-    Links &l = links();
-    l.layoutListChanged = [](bool hide) {
+namespace {
+// The layout library's layout list and the import/export window's groups.
+class LibraryWindowLists : public LayoutListWindows {
+public:
+    void layoutListChanged(bool hide) override
+    {
         readlayoutsnew(1, 0);
         if (hide)
             openLabel::instance()->hide();
-    };
-    l.importGroupsChanged = [] { readlayoutsfolders(3); };
+    }
+    void importGroupsChanged() override { readlayoutsfolders(3); }
+};
+} // namespace
+
+void linkLibraryWindows()
+{
+    static LibraryWindowLists lists;
+    layoutlistwindows().install(&lists);
 }
 
 } // namespace parselabels

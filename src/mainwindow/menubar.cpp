@@ -21,18 +21,6 @@ struct Item {
 
 constexpr const char *kAutoEnable = "AutoEnable";
 
-MenuCommandDispatcher &dispatcher()
-{
-    static MenuCommandDispatcher d;
-    return d;
-}
-
-MenuEnabler &enabler()
-{
-    static MenuEnabler e;
-    return e;
-}
-
 QAction *addItem(QMenu *menu, const Item &it)
 {
     QAction *a = nullptr;
@@ -255,15 +243,27 @@ QStringList boundCommandNames()
             QStringLiteral("ViewQuickStart")};
 }
 
-void setMenuCommandDispatcher(MenuCommandDispatcher d) { dispatcher() = std::move(d); }
+namespace {
+// Before the application installs its side: no command, no enabling event.
+class NoMenuCommands : public MenuCommands {
+public:
+    bool runCommand(const QString &) override { return false; }
+    void enableMenuItems(QMenuBar *) override {}
+};
+// Registered when the program loads, so the start-up walk sees the slot.
+const bool kRegistered = (menucommands(), true);
+} // namespace
+
+wiring::Slot<MenuCommands> &menucommands()
+{
+    return wiring::slotOf<MenuCommands, NoMenuCommands>("mainwin::MenuCommands");
+}
 
 bool runMenuCommand(const QString &command)
 {
-    if (command.isEmpty() || !dispatcher())
+    if (command.isEmpty())
         return false;
-    // A copy, so that a command may install another dispatcher.
-    const MenuCommandDispatcher d = dispatcher();
-    return d(command);
+    return menucommands()->runCommand(command);
 }
 
 void chooseMenuItem(QAction *item)
@@ -292,8 +292,6 @@ void chooseMenuItem(QAction *item)
         editFocusedText(name);
 }
 
-void setMenuEnabler(MenuEnabler e) { enabler() = std::move(e); }
-
 bool autoEnable(const QAction *item) { return item && item->property(kAutoEnable).toBool(); }
 
 void refreshMenuEnabling(QMenuBar *bar)
@@ -305,10 +303,7 @@ void refreshMenuEnabling(QMenuBar *bar)
             return; // the menus themselves stay available
         a->setEnabled(autoEnable(a));
     });
-    if (enabler()) {
-        const MenuEnabler e = enabler();
-        e(bar);
-    }
+    menucommands()->enableMenuItems(bar);
 }
 
 } // namespace mainwin

@@ -16,8 +16,9 @@
 // "AutoEnable"). Whenever a menu is about to open (and whenever
 // refreshMenuEnabling is called) items with the flag are enabled, those
 // without are disabled, and then the installed enabler runs.
+#include "app/state/wiring.h"
+
 #include <QString>
-#include <functional>
 
 class QAction;
 class QMenuBar;
@@ -35,18 +36,26 @@ QString commandNameOf(const QString &itemName);
 // Every command name the bar binds, and the commands that have no item.
 QStringList boundCommandNames();
 
-// The dispatcher: runs the command of that name and returns the handler's
-// result (true: handled).
-using MenuCommandDispatcher = std::function<bool(const QString &command)>;
-void setMenuCommandDispatcher(MenuCommandDispatcher dispatcher);
+// The application's side of the menus, installed at start-up
+// (app::installMenuCommands); until then a command does nothing and no
+// enabling event runs.
+class MenuCommands {
+public:
+    virtual ~MenuCommands() = default;
+    // The dispatcher: runs the command of that name and returns the
+    // handler's result (true: handled).
+    virtual bool runCommand(const QString &command) = 0;
+    // The application's enabling event, run after the automatic enabling.
+    virtual void enableMenuItems(QMenuBar *bar) = 0;
+};
+wiring::Slot<MenuCommands> &menucommands();
+
 // Runs a command through the dispatcher; false when none is installed.
 bool runMenuCommand(const QString &command);
 // Chooses an item as the user would (its command, or Quit/Clear).
 void chooseMenuItem(QAction *item);
 
-// The application's enabling event, run after the automatic enabling.
-using MenuEnabler = std::function<void(QMenuBar *bar)>;
-void setMenuEnabler(MenuEnabler enabler);
+// The automatic enabling, then the application's enabling event.
 void refreshMenuEnabling(QMenuBar *bar);
 bool autoEnable(const QAction *item);
 

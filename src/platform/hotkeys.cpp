@@ -127,12 +127,12 @@ class Dispatcher : public QObject, public QAbstractNativeEventFilter {
 public:
     QHash<int, Entry> entries;
     int nextRef = 1;
-    std::function<void(int)> handler;
+    HotKeyAction *handler = nullptr;
 
     void fire(int index)
     {
         if (handler)
-            handler(index);
+            handler->hotKey(index);
     }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
@@ -189,9 +189,9 @@ Dispatcher *dispatcher()
     return d;
 }
 
-std::function<void(int)> &pendingHandler()
+HotKeyAction *&pendingHandler()
 {
-    static std::function<void(int)> h;
+    static HotKeyAction *h = nullptr;
     return h;
 }
 
@@ -287,11 +287,11 @@ void UnregisterHotKey(int reference)
         ungrab(e);
 }
 
-void setHandler(std::function<void(int index)> handler)
+void setHandler(HotKeyAction *action)
 {
-    pendingHandler() = handler;
+    pendingHandler() = action;
     if (Dispatcher *d = dispatcher())
-        d->handler = std::move(handler);
+        d->handler = action;
 }
 
 bool isSystemWide(int reference)

@@ -8,9 +8,15 @@
 // Key codes are the classic Mac virtual key codes the program's callers use
 // (96 F5, 97 F6 ...); modifier flags: command is Control, option is Alt,
 // control is Meta, shift is Shift.
-#include <functional>
 
 namespace HotKeyMethods {
+
+// What a hot key does: the program installs its action at start-up.
+class HotKeyAction {
+public:
+    virtual ~HotKeyAction() = default;
+    virtual void hotKey(int index) = 0;
+};
 
 // Registers a hot key and returns its reference (> 0), or 0 when it could
 // not be registered (an unknown key code, or another program holds the key).
@@ -20,8 +26,9 @@ int RegisterHotKey(int keyCode, bool command, bool option, bool control, bool sh
 // Releases a hot key; an unknown reference or 0 is ignored.
 void UnregisterHotKey(int reference);
 
-// The handler that every registered hot key reaches with its index.
-void setHandler(std::function<void(int index)> handler);
+// The action that every registered hot key reaches with its index (not
+// owned); nullptr: the keys do nothing.
+void setHandler(HotKeyAction *action);
 
 // True when the reference is held as a system-wide (X11) hot key, false when
 // it works as an application shortcut or is unknown.

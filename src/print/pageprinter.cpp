@@ -117,9 +117,9 @@ void runJob(PageJob &job)
         while (cell.size() < 2)
             cell << QString();
         cell[1] = layout && layout->invoice ? datastore::gdisp : value;
-        if (quantity != QLatin1String("*") && pl::links().setControlText)
-            pl::links().setControlText(QStringLiteral("repeatlabel"), -1,
-                                       quantity.isEmpty() ? QStringLiteral("1") : quantity);
+        if (quantity != QLatin1String("*"))
+            pl::windowcontrols()->setControlText(QStringLiteral("repeatlabel"), -1,
+                                                 quantity.isEmpty() ? QStringLiteral("1") : quantity);
         run(job.painter(), query, 2, 0, 0, &job);
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
@@ -132,7 +132,7 @@ void writeBack()
 {
     if (pl::hasupdated != 1 || pl::onscreen || pl::labellayoutname.isEmpty())
         return;
-    if (pl::links().currentPage && pl::links().currentPage() == 3)
+    if (pl::windowcontrols()->currentPage() == 3)
         return;
     QSaveFile file(pl::labellayoutname);
     const QByteArray bytes = pl::layoutFileBytes();

@@ -13,6 +13,7 @@
 #include "layout/odbcsource.h"
 #include "layout/datatext.h"
 #include "layout/parselabel.h"
+#include "layout/render.h"
 #include "layout/reportcalc.h"
 #include "records/datastore.h"
 #include "records/listrun.h"
@@ -36,25 +37,13 @@ namespace {
 int g_pages = 0;
 Dialogs *g_dialogs = nullptr;
 
-// One event-loop turn at most every 15 ms: a long run stays responsive
-// without paying for a turn after every label.
-void yieldSliced()
-{
-    static QElapsedTimer since;
-    if (!since.isValid()) {
-        since.start();
-        return;
-    }
-    if (since.elapsed() < 15)
-        return;
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-    since.restart();
-}
+// One event-loop turn at most every 15 ms (the walk's own slicing): a long
+// run stays responsive without paying for a turn after every label.
+using parselabels::yieldSliced;
 
 QString controlText(const char *name, int index)
 {
-    return pl::links().controlText ? pl::links().controlText(QString::fromLatin1(name), index) : QString();
+    return pl::windowcontrols()->controlText(QString::fromLatin1(name), index);
 }
 
 // A run that cannot go on: the message is shown and nothing more is placed.

@@ -138,12 +138,6 @@ QString buildquery(int kind);
 // Runs the quick find over "items", "users" or "locations" and lists its hits.
 void dbsearch(const QString &kind);
 
-// ---- Column heading maps (columns.cpp) ----
-
-QString itemfieldMap(const QString &heading);
-QString userfieldMap(const QString &heading);
-QString locfieldMap(const QString &heading);
-
 // ---- Details page clearing (clearscreen.cpp) ----
 
 // Empties a details page: 4 item, 6 user, 5 location; other codes nothing.
@@ -173,14 +167,6 @@ bool readStoredPicture(const databaseutils::DbHandle &db, int kind, const QStrin
 void dbaddrecord(const QString &kind);
 // Starts a new record on the details page the main window shows.
 void addnewrecord();
-// Copies the item on the item page into a new item under the next id.
-void cloneitemonscreen();
-// Creates a bare item for an id scanned on the booking page. True when the
-// item's row is stored (a booking goes on only then).
-bool createnewitem(const QString &id);
-// Registers the item boxes' contextual menu on the main window: "Copy" and
-// "Paste", and on the id box also "Clone <Item> With Next Serial Number".
-void installCloneMenu(mainwin::main &w);
 
 } // namespace datastore
 

@@ -1,13 +1,14 @@
 #include "records/datastorelinks.h"
 
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 #include "records/commit.h"
 #include "records/datastore.h"
 #include "records/displaykinds.h"
 #include "records/insertnumbering.h"
 #include "records/numbering.h"
 #include "records/save.h"
+#include "records/useritems.h"
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 #include "ui/common/Canvas.h"
@@ -83,8 +84,8 @@ void commitWith(PageNow pageNow)
         const QString kind = QLatin1String(kindOfPage(page));
         if (adding)
             dbaddrecord(kind);
-        else if (recordlinks().dbupdate)
-            recordlinks().dbupdate(kind);
+        else
+            dbupdate(kind);
     }
     // A new record's commit leaves update as it was: typed into before its
     // first store, it is written once more as an update by the next commit.
@@ -118,30 +119,52 @@ void commitpage(int page)
 
 namespace {
 
-RecordLayerLinks defaults()
-{
-    RecordLayerLinks l;
-    l.doitemslayer = [](int) {};
-    l.getuseritems = [](const QString &) {};
-    l.getuseritemscurrent = [](const QString &, kinds::Listbox *) {};
-    l.getlocitems = [](const QString &) {};
-    l.updateornot = updateornot;
-    l.dbupdate = [](const QString &table) { dbupdate(table); };
-    l.getserialnumber = getserialnumber;
-    l.recordalreadyexists = recordalreadyexists;
-    l.serialinc = serialinc;
-    l.AddPictureToDatabase = standin::AddPictureToDatabase;
-    return l;
-}
+class NotBuiltItemDetailPanels : public ItemDetailPanels, public wiring::StandIn {
+public:
+    void doitemslayer(int) override {}
+    const char *part() const override { return "the item page's detail panels"; }
+};
+
+class OwnHistoryLists : public HistoryLists {
+public:
+    void getuseritems(const QString &userId) override { MainMod::getuseritems(userId); }
+    void getuseritemscurrent(const QString &userId, kinds::Listbox *list) override
+    {
+        MainMod::getuseritemscurrent(userId, list);
+    }
+    void getlocitems(const QString &locationId) override { MainMod::getlocitems(locationId); }
+};
+
+class OwnInsertSteps : public InsertSteps {
+public:
+    bool recordalreadyexists(const QString &table, const QString &id, int mode) override
+    {
+        return datastore::recordalreadyexists(table, id, mode);
+    }
+    void serialinc(const QString &counter, const databaseutils::DbHandle &db) override
+    {
+        datastore::serialinc(counter, db);
+    }
+};
+
+// Registered when the program loads, so the start-up walk sees the slots.
+const bool kRegistered = (itemdetailpanels(), historylists(), insertsteps(), true);
 
 } // namespace
 
-RecordLayerLinks &recordlinks()
+wiring::Slot<ItemDetailPanels> &itemdetailpanels()
 {
-    static RecordLayerLinks links = defaults();
-    return links;
+    return wiring::slotOf<ItemDetailPanels, NotBuiltItemDetailPanels>("datastore::ItemDetailPanels");
 }
 
-void resetRecordLinks() { recordlinks() = defaults(); }
+wiring::Slot<HistoryLists> &historylists()
+{
+    return wiring::slotOf<HistoryLists, OwnHistoryLists>("datastore::HistoryLists");
+}
+
+wiring::Slot<InsertSteps> &insertsteps()
+{
+    return wiring::slotOf<InsertSteps, OwnInsertSteps>("datastore::InsertSteps");
+}
 
 } // namespace datastore

@@ -173,29 +173,25 @@ int detailPanelCode(int itemdefault)
 void afterLoad(const RecordKind &k)
 {
     mainwin::main &w = mainwin::instance();
-    RecordLayerLinks &links = recordlinks();
     const QString id = k.idBox()->text();
     if (k.number == 0) {
         currentitemdbindex = id;
         const int code = detailPanelCode(intPreference(QStringLiteral("itemdefault"), QStringLiteral("1")));
-        if (code >= 0 && links.doitemslayer)
-            links.doitemslayer(code);
+        if (code >= 0)
+            itemdetailpanels()->doitemslayer(code);
     } else if (k.number == 1) {
         const QString item = recordkinds::titlecase(init::data1title) + w.ending;
         const QString user = recordkinds::titlecase(init::data2title);
         if (intPreference(QStringLiteral("userdefault"), QStringLiteral("1")) == 0) {
             w.ScreenText(9)->setText(item + QStringLiteral(" This ") + user + QStringLiteral(" Has Had"));
-            if (links.getuseritems)
-                links.getuseritems(id);
+            historylists()->getuseritems(id);
         } else {
             w.ScreenText(9)->setText(item + QStringLiteral(" Currently With This ") + user);
-            if (links.getuseritemscurrent)
-                links.getuseritemscurrent(id, w.ListBox4());
+            historylists()->getuseritemscurrent(id, w.ListBox4());
         }
         currentuserdbindex = id;
     } else {
-        if (links.getlocitems)
-            links.getlocitems(id);
+        historylists()->getlocitems(id);
         currentlocdbindex = id;
     }
 }

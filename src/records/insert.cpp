@@ -13,6 +13,7 @@
 #include "mainwindow/mainwindow.h"
 #include "prefs/prefs.h"
 #include "records/datastorelinks.h"
+#include "records/insertnumbering.h"
 #include "records/displaykinds.h"
 #include "ui/uiservice.h"
 
@@ -137,9 +138,8 @@ void dbaddrecord(const QString &kindWord)
             return;
         }
         mainwin::main &w = mainwin::instance();
-        RecordLayerLinks &links = recordlinks();
         const QString id = k->idBox()->text();
-        const bool taken = links.recordalreadyexists && links.recordalreadyexists(k->tableName(), id, 0);
+        const bool taken = insertsteps()->recordalreadyexists(k->tableName(), id, 0);
         if (taken || id.trimmed().isEmpty()) {
             // A taken id was reported by the test; a blank one is said here,
             // so the typed record is not dropped without a word.
@@ -185,9 +185,9 @@ void dbaddrecord(const QString &kindWord)
                                     QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                                         .arg(k->tableName(), a.sets.join(QStringLiteral(", ")), k->column(0)),
                                     values);
-            if (ok && links.AddPictureToDatabase) {
+            if (ok) {
                 db->clearError();
-                links.AddPictureToDatabase(db, id, k->picture(), k->number, QString());
+                AddPictureToDatabase(db, id, k->picture(), k->number, QString());
                 ok = !db->Error();
             }
         }
@@ -198,8 +198,8 @@ void dbaddrecord(const QString &kindWord)
                     "Duplicated ID number. Could not add record. Please check serial number settings."));
             else if (!db->ErrorMessage().isEmpty())
                 ui::msgbox(db->ErrorMessage());
-        } else if (id == k->proposedId() && links.serialinc) {
-            links.serialinc(QLatin1String(k->counter), db);
+        } else if (id == k->proposedId()) {
+            insertsteps()->serialinc(QLatin1String(k->counter), db);
         }
         du::dbclose(db);
         init::saveprefs();

@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace datastore::standin {
+namespace datastore {
 
 namespace du = databaseutils;
 
@@ -50,4 +50,4 @@ void AddPictureToDatabase(const du::DbHandle &db, const QString &id, const QImag
         du::datasqlexecute(db, QStringLiteral("INSERT INTO %1 (ID, Picture) VALUES (?, ?)").arg(table), {id, value});
 }
 
-} // namespace datastore::standin
+} // namespace datastore

@@ -5,7 +5,7 @@
 #include "db/databaseutils.h"
 #include "db/myrecordset.h"
 #include "db/printrunstate.h"
-#include "mainwindow/kinds.h"
+#include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/datastore.h"
 #include "records/displaykinds.h"
@@ -138,7 +138,7 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
             QStringList cells;
             for (int c = 1; c <= columns; ++c)
                 cells << (!dataTexts.isEmpty()
-                              ? listrun::layoutlinks().builddata(dataSet.get(), dataTexts[c - 1], c)
+                              ? listrun::layoutengine()->builddata(dataSet.get(), dataTexts[c - 1], c)
                               : datastore::sqlunescape(
                                     dataSet->IdxField(c) ? dataSet->IdxField(c)->StringValue().trimmed() : QString()));
             list->AddRow(cells);
@@ -175,7 +175,8 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
     // selection's columns.
     const QObject *listBox = templist.data();
     const bool onDemand = listBox && listBox->inherits("mainwin::LB_DataOnDemand");
-    const QStringList dataTexts = listrun::layoutlinks().builddata ? layoutColumns() : QStringList();
+    // Without the engine no list layout was read: the selection's columns.
+    const QStringList dataTexts = listrun::layoutengine().installed() ? layoutColumns() : QStringList();
     const bool boundValues = datastore::gsearch.isEmpty() && !lsqlvalues.isEmpty();
     if (!onDemand && (boundValues || !dataTexts.isEmpty())) {
         listEvaluated(query, dataTexts);
@@ -239,22 +240,25 @@ namespace listrun {
 namespace du = databaseutils;
 
 namespace {
-LayoutLinks &layoutStore()
-{
-    static LayoutLinks l;
-    return l;
-}
+// Before start-up installs the engine: no layout is read.
+class NoLayoutEngine : public LayoutEngine {
+public:
+    void loadtemplate(const QString &, bool) override {}
+    QString builddata(My_RecordSet *, const QString &, int) override { return {}; }
+};
+// Registered when the program loads, so the start-up walk sees the slot.
+const bool kRegistered = (layoutengine(), true);
 } // namespace
 
-LayoutLinks &layoutlinks() { return layoutStore(); }
-
-void resetLayoutLinks() { layoutStore() = LayoutLinks{}; }
+wiring::Slot<LayoutEngine> &layoutengine()
+{
+    return wiring::slotOf<LayoutEngine, NoLayoutEngine>("listrun::LayoutEngine");
+}
 
 void openLayout(const QString &path)
 {
     parselabels::labellayoutname = path;
-    if (layoutStore().loadtemplate)
-        layoutStore().loadtemplate(path, false);
+    layoutengine()->loadtemplate(path, false);
 }
 du::BoundQuery printSelection()
 {

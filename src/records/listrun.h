@@ -5,9 +5,10 @@
 // keep its records, fill the record list, set the count label). The layout
 // files and the print issue grow this into the full engine; until then the
 // list shows the selection's first columns under their column names.
+#include "app/state/wiring.h"
+
 #include <QPointer>
 #include <QString>
-#include <functional>
 #include <memory>
 
 class QPainter;
@@ -52,17 +53,17 @@ namespace listrun {
 
 // What the list run needs of the layout engine, which sits above the record
 // layer: reading a layout file into the engine's line arrays and values
-// (parselabels::loadtemplate). Start-up points it at the engine; the default
-// reads nothing, and the list then shows the selection's first columns.
-struct LayoutLinks {
-    std::function<void(const QString &path, bool bodyOnly)> loadtemplate;
-    // One cell: a list column's stored data text evaluated for the record
-    // the list's record set stands on (parselabels::builddata). The default
-    // gives nothing, and the list falls back to the selection's columns.
-    std::function<QString(My_RecordSet *record, const QString &dataText, int column)> builddata;
+// (parselabels::loadtemplate), and one cell, a list column's stored data
+// text evaluated for the record the list's record set stands on
+// (parselabels::builddata). Start-up installs the engine; until then
+// nothing is read, and the list shows the selection's first columns.
+class LayoutEngine {
+public:
+    virtual ~LayoutEngine() = default;
+    virtual void loadtemplate(const QString &path, bool bodyOnly) = 0;
+    virtual QString builddata(My_RecordSet *record, const QString &dataText, int column) = 0;
 };
-LayoutLinks &layoutlinks();
-void resetLayoutLinks();
+wiring::Slot<LayoutEngine> &layoutengine();
 
 // Makes the layout at path the current one (parselabels::labellayoutname)
 // and reads it through the link.

@@ -9,6 +9,7 @@
 #include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/datastorelinks.h"
+#include "records/numbering.h"
 #include "records/displaykinds.h"
 
 #include <QDateTime>
@@ -42,10 +43,9 @@ void addnewrecord()
     const RecordKind *k = recordkinds::byPage(w.TabPanel1()->value());
     if (!k)
         return;
-    RecordLayerLinks &links = recordlinks();
     const du::DbHandle db = du::dbopen(k->base());
     clearscreen(k->clearCode);
-    k->idBox()->setText(links.getserialnumber ? links.getserialnumber(QLatin1String(k->counter), db) : QString());
+    k->idBox()->setText(getserialnumber(QLatin1String(k->counter), db));
     if (k->number == 0) {
         k->box(29)->setText(QStringLiteral("1"));
         k->box(15)->setText(QStringLiteral("0"));
@@ -54,7 +54,7 @@ void addnewrecord()
         k->box(13)->setText(date);
         k->box(14)->setText(stamptime(now));
     }
-    if (links.recordalreadyexists && links.recordalreadyexists(k->tableName(), k->idBox()->text(), 0)) {
+    if (insertsteps()->recordalreadyexists(k->tableName(), k->idBox()->text(), 0)) {
         w.newrec = 0;
         w.TabPanel1()->setValue(init::mainscreen);
         du::dbclose(db);

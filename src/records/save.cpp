@@ -4,6 +4,7 @@
 #include "records/bookingforms.h"
 #include "records/datastore.h"
 #include "records/datastorelinks.h"
+#include "records/insertnumbering.h"
 #include "records/savekinds.h"
 #include "ui/uiservice.h"
 
@@ -174,8 +175,7 @@ void dbupdate(const QString &kind)
                                .arg(k->tableName(), sets.join(QStringLiteral(", ")), k->idColumn()),
                            values);
         // The picture follows the record, whether or not the update went through.
-        if (recordlinks().AddPictureToDatabase)
-            recordlinks().AddPictureToDatabase(db, key, k->picture(), k->number, QString());
+        AddPictureToDatabase(db, key, k->picture(), k->number, QString());
         du::dbclose(db);
     } catch (...) {
         du::dbclose(db);

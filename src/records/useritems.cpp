@@ -5,7 +5,6 @@
 #include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/bookingforms.h"
-#include "records/datastorelinks.h"
 #include "records/lookuputil.h"
 
 namespace useritems {
@@ -160,16 +159,5 @@ void getlocitems(const QString &locationId)
     lu::close(rs);
     lu::close(db);
 }
-
-namespace {
-// The record display reaches these lists through its links.
-const bool s_linked = [] {
-    auto &l = datastore::recordlinks();
-    l.getuseritemscurrent = &getuseritemscurrent;
-    l.getuseritems = &getuseritems;
-    l.getlocitems = &getlocitems;
-    return true;
-}();
-} // namespace
 
 } // namespace MainMod

@@ -5,19 +5,34 @@ namespace ThermalPrinter {
 
 namespace {
 
-ThermalWinProvider *&provider()
-{
-    static ThermalWinProvider *p = nullptr;
-    return p;
-}
-
 bool &standInOpened()
 {
     static bool o = false;
     return o;
 }
 
+// Before the window installs itself: the fresh texts, opened on first use.
+class StandInProvider : public ThermalWinProvider {
+public:
+    LiveSettings &thermalWin() override
+    {
+        if (!standInOpened()) {
+            standInOpened() = true;
+            opened();
+        }
+        return standInThermalWin();
+    }
+};
+
+// Registered when the program loads, so the start-up walk sees the slot.
+const bool kRegistered = (thermalwinprovider(), true);
+
 } // namespace
+
+wiring::Slot<ThermalWinProvider> &thermalwinprovider()
+{
+    return wiring::slotOf<ThermalWinProvider, StandInProvider>("ThermalPrinter::ThermalWinProvider");
+}
 
 StandInThermalWin::StandInThermalWin() { reset(); }
 
@@ -62,18 +77,19 @@ StandInThermalWin &standInThermalWin()
 
 LiveSettings &thermalWin()
 {
-    if (provider())
-        return provider()->thermalWin();
-    if (!standInOpened()) {
-        standInOpened() = true;
-        opened();
+    // Whenever the window is installed or taken away, the stand-in opens
+    // afresh on its next use.
+    static const ThermalWinProvider *last = nullptr;
+    if (thermalwinprovider().installed() != last) {
+        last = thermalwinprovider().installed();
+        standInOpened() = false;
     }
-    return standInThermalWin();
+    return thermalwinprovider()->thermalWin();
 }
 
 void setThermalWin(ThermalWinProvider *p)
 {
-    provider() = p;
+    thermalwinprovider().install(p);
     standInOpened() = false;
 }
 

@@ -3,6 +3,8 @@
 // text of a control of the thermal printer settings window, at the moment a
 // command needs it, never copied. The output sees the window only through
 // this interface, so tests set texts and the window plugs itself in.
+#include "app/state/wiring.h"
+
 #include <QHash>
 #include <QString>
 
@@ -49,6 +51,9 @@ public:
     virtual LiveSettings &thermalWin() = 0;
 };
 
+// The window's slot: until the window installs itself, the fresh texts of
+// the stand-in (opened on first use).
+wiring::Slot<ThermalWinProvider> &thermalwinprovider();
 // Points the accessor at the window (installed at start-up; the window's
 // opening must call opened()). nullptr goes back to the fresh texts.
 void setThermalWin(ThermalWinProvider *provider);

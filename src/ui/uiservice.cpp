@@ -34,24 +34,77 @@ void QtUi::message(const QString &text, const QString &title)
     box.exec();
 }
 
+namespace {
+
+// The plain windows: a QMessageBox question and a small frameless progress
+// window.
+class PlainWindows : public ProgramWindows {
+public:
+    Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
+    {
+        QMessageBox box(parent ? parent : QApplication::activeWindow());
+        box.setWindowTitle(title.isEmpty() ? QStringLiteral("HalvexPro") : title);
+        box.setText(text);
+        auto *yes = box.addButton(QMessageBox::Yes);
+        auto *no = box.addButton(QMessageBox::No);
+        if (withCancel)
+            box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(yes);
+        box.exec();
+        if (box.clickedButton() == yes)
+            return Answer::Yes;
+        if (box.clickedButton() == no)
+            return Answer::No;
+        return withCancel ? Answer::Cancel : Answer::No;
+    }
+    void progressShow(const QString &caption) override
+    {
+        if (!m_progress) {
+            m_progress = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+            auto *lay = new QVBoxLayout(m_progress);
+            auto *label = new QLabel(m_progress);
+            label->setObjectName(QStringLiteral("Canvas1"));
+            label->setAlignment(Qt::AlignCenter);
+            lay->addWidget(label);
+            m_progress->resize(360, 90);
+        }
+        progressSetCaption(caption);
+        m_progress->show();
+        QCoreApplication::processEvents();
+    }
+    void progressSetCaption(const QString &caption) override
+    {
+        if (!m_progress)
+            return;
+        QString shown = caption;
+        shown.replace(QChar('\r'), QChar('\n'));
+        m_progress->findChild<QLabel *>(QStringLiteral("Canvas1"))->setText(shown);
+        m_progress->repaint();
+    }
+    void progressClose() override
+    {
+        if (m_progress)
+            m_progress->hide();
+    }
+    bool progressVisible() override { return m_progress && m_progress->isVisible(); }
+
+private:
+    QWidget *m_progress = nullptr;
+};
+
+// Registered when the program loads, so the start-up walk sees the slot.
+const bool kRegistered = (programwindows(), true);
+
+} // namespace
+
+wiring::Slot<ProgramWindows> &programwindows()
+{
+    return wiring::slotOf<ProgramWindows, PlainWindows>("ui::ProgramWindows");
+}
+
 Answer QtUi::question(const QString &text, const QString &title, bool withCancel, QWidget *parent)
 {
-    if (questionHook)
-        return questionHook(text, title, withCancel, parent);
-    QMessageBox box(parent ? parent : QApplication::activeWindow());
-    box.setWindowTitle(title.isEmpty() ? QStringLiteral("HalvexPro") : title);
-    box.setText(text);
-    auto *yes = box.addButton(QMessageBox::Yes);
-    auto *no = box.addButton(QMessageBox::No);
-    if (withCancel)
-        box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(yes);
-    box.exec();
-    if (box.clickedButton() == yes)
-        return Answer::Yes;
-    if (box.clickedButton() == no)
-        return Answer::No;
-    return withCancel ? Answer::Cancel : Answer::No;
+    return programwindows()->question(text, title, withCancel, parent);
 }
 
 bool QtUi::prompt(const QString &text, const QString &title, QString &value, bool password)
@@ -64,56 +117,13 @@ bool QtUi::prompt(const QString &text, const QString &title, QString &value, boo
     return ok;
 }
 
-void QtUi::progressShow(const QString &caption)
-{
-    if (progressShowHook) {
-        progressShowHook(caption);
-        return;
-    }
-    if (!m_progress) {
-        m_progress = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        auto *lay = new QVBoxLayout(m_progress);
-        auto *label = new QLabel(m_progress);
-        label->setObjectName(QStringLiteral("Canvas1"));
-        label->setAlignment(Qt::AlignCenter);
-        lay->addWidget(label);
-        m_progress->resize(360, 90);
-    }
-    progressSetCaption(caption);
-    m_progress->show();
-    QCoreApplication::processEvents();
-}
+void QtUi::progressShow(const QString &caption) { programwindows()->progressShow(caption); }
 
-void QtUi::progressSetCaption(const QString &caption)
-{
-    if (progressCaptionHook) {
-        progressCaptionHook(caption);
-        return;
-    }
-    if (!m_progress)
-        return;
-    QString shown = caption;
-    shown.replace(QChar('\r'), QChar('\n'));
-    m_progress->findChild<QLabel *>(QStringLiteral("Canvas1"))->setText(shown);
-    m_progress->repaint();
-}
+void QtUi::progressSetCaption(const QString &caption) { programwindows()->progressSetCaption(caption); }
 
-void QtUi::progressClose()
-{
-    if (progressCloseHook) {
-        progressCloseHook();
-        return;
-    }
-    if (m_progress)
-        m_progress->hide();
-}
+void QtUi::progressClose() { programwindows()->progressClose(); }
 
-bool QtUi::progressVisible() const
-{
-    if (progressVisibleHook)
-        return progressVisibleHook();
-    return m_progress && m_progress->isVisible();
-}
+bool QtUi::progressVisible() const { return programwindows()->progressVisible(); }
 
 // ---- RecordingUi ----
 

@@ -3,6 +3,8 @@
 // progress window of the program. The running program installs a service
 // that shows real windows; tests install a RecordingUi that records what
 // would have been shown and answers from a script, so nothing blocks.
+#include "app/state/wiring.h"
+
 #include <QString>
 #include <QStringList>
 #include <QList>
@@ -46,9 +48,22 @@ inline bool askYesNo(const QString &text, const QString &title = {}, QWidget *pa
     return service().question(text, title, false, parent) == Answer::Yes;
 }
 
-// The service of the running program: QMessageBox, QInputDialog and a small
-// frameless progress window. The common-dialogs module may replace the
-// progress and question windows with its own through the hooks below.
+// The question and progress windows of the running program. The plain ones
+// (QMessageBox, a small frameless progress window) answer until the
+// common-dialogs module installs the program's own (commondialogs::install).
+class ProgramWindows {
+public:
+    virtual ~ProgramWindows() = default;
+    virtual Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) = 0;
+    virtual void progressShow(const QString &caption) = 0;
+    virtual void progressSetCaption(const QString &caption) = 0;
+    virtual void progressClose() = 0;
+    virtual bool progressVisible() = 0;
+};
+wiring::Slot<ProgramWindows> &programwindows();
+
+// The service of the running program: QMessageBox, QInputDialog, and the
+// question and progress windows of programwindows().
 class QtUi : public UiService {
 public:
     void message(const QString &text, const QString &title) override;
@@ -58,20 +73,9 @@ public:
     void progressSetCaption(const QString &caption) override;
     void progressClose() override;
     bool progressVisible() const override;
-
-    // Hooks for the program's own windows (set by the dialogs module).
-    std::function<Answer(const QString &, const QString &, bool, QWidget *)> questionHook;
-    std::function<void(const QString &)> progressShowHook;
-    std::function<void(const QString &)> progressCaptionHook;
-    std::function<void()> progressCloseHook;
-    std::function<bool()> progressVisibleHook;
-
-private:
-    QWidget *m_progress = nullptr;
 };
 
-// The program's own QtUi: the service in use when none is installed. The
-// common-dialogs module sets its hooks at start (commondialogs::install).
+// The program's own QtUi: the service in use when none is installed.
 QtUi &defaultQtUi();
 
 // The test service: records every message, question and progress caption,

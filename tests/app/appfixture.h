@@ -141,7 +141,7 @@ protected:
         l.applicationFolder = [this] { return appFolder(); };
         l.applicationFileName = [] { return QStringLiteral("HalvexPro.app"); };
         l.printHotKey = [this](int index) { hotKeys << index; };
-        init::setQuitHandler([this](int code) { quitCodes << code; });
+        testutil::onQuit([this](int code) { quitCodes << code; });
     }
 
     void TearDown() override
@@ -154,7 +154,7 @@ protected:
         if (App *a = App::instance())
             a->Event_Close();
         databaseutils::closeSharedConnections();
-        init::setQuitHandler(nullptr);
+        testutil::onQuit(nullptr);
         App::setSupportLocator(nullptr);
         App::setSupportLoc(QString());
         App::setBundleresources(QString());
@@ -176,7 +176,7 @@ protected:
     // set-up leaves it; the run-wide values are reset afterwards.
     void prepareDatabaseSettings()
     {
-        App::setSupportLocator(&App::locateSupportFolder);
+        App::setSupportLocator(App::supportFolderLocator());
         ASSERT_FALSE(App::supportLoc().isEmpty());
         init::preffolder();
         testutil::defaultDatabaseNames();

@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        App::setSupportLocator(&App::locateSupportFolder);
+        App::setSupportLocator(App::supportFolderLocator());
         ASSERT_FALSE(App::supportLoc().isEmpty());
         init::preffolder();
         // The delivered edition's flags, as the open event sets them.
@@ -74,8 +74,7 @@ protected:
     void TearDown() override
     {
         app::resetCommandLinks();
-        mainwin::setMenuCommandDispatcher(nullptr);
-        mainwin::setMenuEnabler(nullptr);
+        mainwin::menucommands().install(nullptr);
         AppTest::TearDown();
     }
 

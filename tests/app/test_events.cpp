@@ -47,7 +47,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        App::setSupportLocator(&App::locateSupportFolder);
+        App::setSupportLocator(App::supportFolderLocator());
         ASSERT_EQ(App::supportLoc(), supportPath());
     }
 };

@@ -20,10 +20,16 @@ using namespace apptest;
 
 class HotKeys : public AppTest {
 protected:
+    // Notes each hot key's index in hotKeys.
+    struct Recorder : HotKeyMethods::HotKeyAction {
+        explicit Recorder(QList<int> &keys) : keys(keys) {}
+        void hotKey(int index) override { keys << index; }
+        QList<int> &keys;
+    } recorder{hotKeys};
     void SetUp() override
     {
         AppTest::SetUp();
-        HotKeyMethods::setHandler([this](int index) { hotKeys << index; });
+        HotKeyMethods::setHandler(&recorder);
         widget.resize(200, 100);
         widget.show();
         widget.activateWindow();
@@ -94,7 +100,7 @@ TEST_F(HotKeys, UnknownKeyCodesAreNotRegistered)
 // window opens with the label's width (labels across times width) and length.
 TEST_F(HotKeys, ThePrintKeyLoadsTheShownRecordsItemLabelAndOpensTheThermalWindow)
 {
-    App::setSupportLocator(&App::locateSupportFolder);
+    App::setSupportLocator(App::supportFolderLocator());
     ASSERT_FALSE(App::supportLoc().isEmpty());
     init::preffolder();
     app::resetStartupLinks();

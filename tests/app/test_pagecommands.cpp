@@ -95,9 +95,7 @@ protected:
     {
         app::resetStartupLinks();
         app::resetCommandLinks();
-        datastore::resetRecordLinks();
         commondialogs::uninstall();
-        listrun::resetLayoutLinks();
         wiring::uninstallAll();
         LabelManager::setCurrentLabelLayout(nullptr);
         mainwin::destroyInstance();

@@ -46,7 +46,6 @@ protected:
     {
         wiring::uninstallAll();
         commondialogs::uninstall();
-        parselabels::resetLinks();
         AppTest::TearDown();
     }
 };
@@ -144,7 +143,7 @@ TEST_F(PartLinks, MissingBackupsFolderComesFromTheBundledCopy)
     QDir().mkpath(stock);
     ASSERT_TRUE(testutil::writeFile(stock + QStringLiteral("/README.txt"), "backups land here\n"));
     App::setBundleresources(bundle.path());
-    App::setSupportLocator(&App::locateSupportFolder);
+    App::setSupportLocator(App::supportFolderLocator());
     ASSERT_FALSE(App::supportLoc().isEmpty());
     app::linkParts();
 
@@ -194,8 +193,8 @@ TEST_F(PartLinks, ThePreferenceLoadOpensTheDefaultLayout)
     ASSERT_EQ(parselabels::labelitems.size(), 2);
     EXPECT_TRUE(parselabels::labelitems[1].contains(QLatin1String("{\\rtf1")));
     // The engine reads the running window's page.
-    ASSERT_TRUE(parselabels::links().currentPage);
-    EXPECT_EQ(parselabels::links().currentPage(), mainwin::instance().TabPanel1()->value());
+    ASSERT_TRUE(parselabels::windowcontrols().installed());
+    EXPECT_EQ(parselabels::windowcontrols()->currentPage(), mainwin::instance().TabPanel1()->value());
 }
 
 TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheOpenedLayout)

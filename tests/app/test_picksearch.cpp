@@ -78,7 +78,6 @@ protected:
         pl::zOrderBy.clear();
         pl::csvRows.clear();
         printrun::setDialogs(nullptr);
-        listrun::resetLayoutLinks();
         pl::setPrintRun(nullptr);
         Databases::TearDown();
     }

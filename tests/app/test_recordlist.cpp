@@ -51,9 +51,7 @@ protected:
     {
         app::resetStartupLinks();
         app::resetCommandLinks();
-        datastore::resetRecordLinks();
         commondialogs::uninstall();
-        listrun::resetLayoutLinks();
         wiring::uninstallAll();
         LabelManager::setCurrentLabelLayout(nullptr);
         parselabels::dataSet.reset();

@@ -20,13 +20,9 @@ protected:
         init::initialsetup = 0;
         init::numdbs = 3;
         page = MainMod::currentDatabaseSettings();
-        MainMod::databasePage() = [this] { return page; };
     }
-    void TearDown() override
-    {
-        MainMod::databasePage() = nullptr;
-        MenuTest::TearDown();
-    }
+    // The set-up as the settings window's buttons run it, reading page.
+    int setup(int mode) { return MainMod::setupdatabases(mode, page); }
     QString settingsFile() const { return QDir(init::prefolder).filePath(QStringLiteral("HXdbase.prf")); }
     QStringList progress() const
     {
@@ -70,7 +66,7 @@ TEST_F(SetupDatabases, RefusedNamesChangeNothing)
         c.edit(page);
         rec.ui.clear();
         const QStringList before = held();
-        EXPECT_EQ(MainMod::setupdatabases(0), 0);
+        EXPECT_EQ(setup(0), 0);
         EXPECT_EQ(rec.ui.messages(), QStringList{QLatin1String(c.message)});
         EXPECT_EQ(held(), before);
         EXPECT_EQ(init::initialsetup, 0);
@@ -82,7 +78,7 @@ TEST_F(SetupDatabases, RefusedNamesChangeNothing)
 TEST_F(SetupDatabases, LocalFilesNeedNoConnectionAndStartUp)
 {
     page.dispatch.clear(); // an empty dispatch name passes
-    EXPECT_EQ(MainMod::setupdatabases(0), 1);
+    EXPECT_EQ(setup(0), 1);
     EXPECT_EQ(progress(), (QStringList{"Trying to connect to database",
                                        "Connection to Halvex Databases established now creating tables"}));
     EXPECT_TRUE(QFile::exists(settingsFile()));
@@ -96,7 +92,7 @@ TEST_F(SetupDatabases, LocalFilesNeedNoConnectionAndStartUp)
     // first page, and the database page still to be completed.
     events.clear();
     datastore::startingup = true;
-    EXPECT_EQ(MainMod::setupdatabases(0), 1);
+    EXPECT_EQ(setup(0), 1);
     EXPECT_EQ(events, (QStringList{"closeSplash", "settings 0", "settings 0"}));
     EXPECT_EQ(init::initialsetup, 1);
     EXPECT_FALSE(datastore::startingup);
@@ -113,7 +109,7 @@ TEST_F(SetupDatabases, OdbcKindsCopyTheItemsNameAndSetTheDialect)
         datastore::host4 = QStringLiteral("older-dsn");
         datastore::dbusername = QStringLiteral("someone");
         rec.ui.clear();
-        EXPECT_EQ(MainMod::setupdatabases(100), 1);
+        EXPECT_EQ(setup(100), 1);
         EXPECT_EQ(datastore::server, 2);
         EXPECT_EQ(databaseutils::servertype, kind == 2 ? 1 : 0);
         for (const QString &name : {init::itemsbase, init::userbase, init::logbase, init::locbase, init::dispbase})
@@ -132,7 +128,7 @@ TEST_F(SetupDatabases, OwnServerNeedsAHost)
     page.kind = 3;
     page.host = QStringLiteral("  ");
     const QStringList before = held();
-    EXPECT_EQ(MainMod::setupdatabases(100), 0);
+    EXPECT_EQ(setup(100), 0);
     EXPECT_EQ(rec.ui.messages(), QStringList{"A host address must be entered."});
     EXPECT_EQ(init::initialsetup, 1);
     EXPECT_EQ(held(), before);
@@ -150,7 +146,7 @@ TEST_F(SetupDatabases, MySQLOnAClosedPortChangesNothing)
     page.user = QStringLiteral("hxtest");
     page.password = QStringLiteral("secret");
     const QStringList before = held();
-    EXPECT_EQ(MainMod::setupdatabases(0), 0);
+    EXPECT_EQ(setup(0), 0);
     const QStringList messages = rec.ui.messages();
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_EQ(messages.last(), QStringLiteral("No connection to MySQL server established"));
@@ -175,7 +171,7 @@ TEST_F(SetupDatabases, MySQLLogOnAndSetUpAgainstTheLiveServer)
     page.password = testutil::env("HX_MYSQL_PASSWORD");
 
     // Log on only: the connection is tested and saved, no start-up.
-    EXPECT_EQ(MainMod::setupdatabases(100), 1);
+    EXPECT_EQ(setup(100), 1);
     EXPECT_EQ(rec.ui.messages(), QStringList());
     EXPECT_EQ(progress(), QStringList{"Trying to connect to database"});
     EXPECT_EQ(datastore::server, 1);
@@ -194,7 +190,7 @@ TEST_F(SetupDatabases, MySQLLogOnAndSetUpAgainstTheLiveServer)
     page.locations = tag + "loc";
     page.dispatch = tag + "disp";
     rec.ui.clear();
-    const int result = MainMod::setupdatabases(0);
+    const int result = setup(0);
     auto mariadb = [this](const QString &sql, QByteArray *out) {
         QByteArray err;
         const int rc = testutil::run(QStringLiteral("mariadb"),

@@ -311,7 +311,7 @@ TEST_F(Startup, Introduction)
 
 TEST_F(Startup, CrashLogIsOfferedAfterTheSplashAndBeforeTheServer)
 {
-    App::setSupportLocator(&App::locateSupportFolder);
+    App::setSupportLocator(App::supportFolderLocator());
     ASSERT_FALSE(App::supportLoc().isEmpty());
     ASSERT_TRUE(testutil::writeFile(support(QStringLiteral("crashlog.txt")),
                                     "RuntimeException: NilObjectException\nNilObjectException\n\n\nframe\n\nError\n"));

@@ -42,7 +42,7 @@ class SupportFolder : public AppTest {
 protected:
     QString locate()
     {
-        App::setSupportLocator(&App::locateSupportFolder);
+        App::setSupportLocator(App::supportFolderLocator());
         return App::supportLoc();
     }
 };

@@ -88,9 +88,6 @@ const std::set<std::string> kDefaultIsReal = {
     "app::commandlinks.dopreferences", "app::commandlinks.dbbackup", "app::commandlinks.openUrl",
     "app::commandlinks.started", "app::commandlinks.wellcome", "app::commandlinks.about",
     "app::commandlinks.clipboardImage", "app::commandlinks.focusedControl", "app::commandlinks.redrawPicture",
-    "datastore::recordlinks.updateornot", "datastore::recordlinks.dbupdate",
-    "datastore::recordlinks.getserialnumber", "datastore::recordlinks.recordalreadyexists",
-    "datastore::recordlinks.serialinc", "datastore::recordlinks.AddPictureToDatabase",
 };
 
 // Link -> the part it stands in for, as README names it.
@@ -118,6 +115,7 @@ const std::map<std::string, std::string> kNotBuilt = {
     {"mainwin::NotBuiltComponentList", "the component list"},
     {"datastore::NotBuiltPointOfSale", "point of sale"},
     {"datastore::NotBuiltReaderBatchWindow", "the reader batch window"},
+    {"parselabels::NotBuiltLayoutEditor", "the layouts"},
 };
 
 // Interfaces whose lower area's own default is the real procedure, so start-up
@@ -130,6 +128,9 @@ const std::set<std::string> kOwnDefault = {
     "personality::PersonalitySwitch",
     // The program's own mail client.
     "datastore::ReminderMail",
+    // The record layer's own history lists, id check and numbering step.
+    "datastore::HistoryLists",
+    "datastore::InsertSteps",
 };
 
 // The class name without the anonymous namespace ("init::NotBuiltX").
@@ -226,19 +227,6 @@ std::vector<LinkState> walkEveryLink()
         HX_LINK(w, S, clipboardImage), HX_LINK(w, S, focusedControl), HX_LINK(w, S, setCurrentPicture);
         HX_LINK(w, S, redrawPicture);
     }
-    {
-        using S = datastore::RecordLayerLinks;
-        Walk<S> w("datastore::recordlinks", datastore::recordlinks, datastore::resetRecordLinks, out);
-        HX_LINK(w, S, doitemslayer), HX_LINK(w, S, getuseritems), HX_LINK(w, S, getuseritemscurrent);
-        HX_LINK(w, S, getlocitems), HX_LINK(w, S, updateornot), HX_LINK(w, S, dbupdate);
-        HX_LINK(w, S, getserialnumber), HX_LINK(w, S, recordalreadyexists), HX_LINK(w, S, serialinc);
-        HX_LINK(w, S, AddPictureToDatabase);
-    }
-    {
-        using S = listrun::LayoutLinks;
-        Walk<S> w("listrun::layoutlinks", listrun::layoutlinks, listrun::resetLayoutLinks, out);
-        HX_LINK(w, S, loadtemplate), HX_LINK(w, S, builddata);
-    }
     return out;
 }
 
@@ -247,10 +235,8 @@ void resetEveryLink()
 {
     app::resetStartupLinks();
     app::resetCommandLinks();
-    datastore::resetRecordLinks();
     commondialogs::uninstall();
     init::installPrefsMainWindow(nullptr);
-    listrun::resetLayoutLinks();
     parselabels::setPrintRun(nullptr);
     printrun::setDialogs(nullptr);
     parselabels::setThermalCommands(nullptr);

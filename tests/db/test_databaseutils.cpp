@@ -17,9 +17,9 @@ namespace {
 struct QuitRecorder {
     QuitRecorder()
     {
-        init::setQuitHandler([this](int code) { codes.push_back(code); });
+        testutil::onQuit([this](int code) { codes.push_back(code); });
     }
-    ~QuitRecorder() { init::setQuitHandler(nullptr); }
+    ~QuitRecorder() { testutil::onQuit(nullptr); }
     std::vector<int> codes;
 };
 

@@ -87,7 +87,7 @@ protected:
                                    .arg(QCoreApplication::applicationPid())
                                    .arg(++serial);
         platform::credentials::resetAvailability();
-        init::setQuitHandler([this](int code) { quits.append(code); });
+        testutil::onQuit([this](int code) { quits.append(code); });
         host.test = this;
         dbaseconnecthost().install(&host);
     }
@@ -101,7 +101,7 @@ protected:
             secretToolClear(init::dblogonservice, QStringLiteral("username"));
             secretToolClear(init::dblogonservice, QStringLiteral("password"));
         }
-        init::setQuitHandler(nullptr);
+        testutil::onQuit(nullptr);
         dbaseconnecthost().install(nullptr);
         databaseutils::hxserver::dropConnection();
         databaseutils::hxserver::resetSettings();

@@ -22,14 +22,14 @@ class SchemaLocal : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        init::setQuitHandler([this](int code) { quitCodes << code; });
+        testutil::onQuit([this](int code) { quitCodes << code; });
         datastore::server = 0;
         init::itemsbase = "halvxitems";
         init::userbase = "halvxusers";
         init::locbase = "halvxloc";
         init::logbase = "halvxlog";
     }
-    void TearDown() override { init::setQuitHandler({}); }
+    void TearDown() override { testutil::onQuit(nullptr); }
 
     QString file(const QString &db) const { return support.file(db + ".hdb"); }
     // A database file holding one table made of the first n expected columns.

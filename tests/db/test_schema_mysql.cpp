@@ -25,7 +25,7 @@ protected:
             HX_MISSING("no MySQL server");
         server = MariaDb::fromEnv();
         prefix = QStringLiteral("hxschema_%1_%2_").arg(QCoreApplication::applicationPid()).arg(++counter);
-        init::setQuitHandler([this](int code) { quitCodes << code; });
+        testutil::onQuit([this](int code) { quitCodes << code; });
         du::setCommandKeyProbe([this] { return controlDown; });
         datastore::server = 1;
         datastore::startingup = true;
@@ -40,7 +40,7 @@ protected:
     void TearDown() override
     {
         du::setCommandKeyProbe({});
-        init::setQuitHandler({});
+        testutil::onQuit(nullptr);
         if (prefix.isEmpty())
             return;
         for (const char *db : {"items", "users", "loc", "log"})

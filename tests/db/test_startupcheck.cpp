@@ -22,7 +22,7 @@ class StartupCheck : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        init::setQuitHandler([this](int code) { quitCodes << code; });
+        testutil::onQuit([this](int code) { quitCodes << code; });
         du::setCommandKeyProbe([this] { return controlDown; });
         datastore::server = 0;
         datastore::startingup = true;
@@ -35,7 +35,7 @@ protected:
     void TearDown() override
     {
         du::setCommandKeyProbe({});
-        init::setQuitHandler({});
+        testutil::onQuit(nullptr);
     }
     QString file(const QString &db) const { return support.file(db + ".hdb"); }
     bool exists(const QString &db) const { return QFileInfo::exists(file(db)); }

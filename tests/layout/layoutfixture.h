@@ -2,7 +2,7 @@
 // A support folder with a label templates folder, the recording UI, and the
 // layout engine's values and links reset around each test.
 #include "app/state/enginestate.h"
-#include "layout/layoutlinks.h"
+#include "support/enginewindows.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
@@ -15,14 +15,12 @@ protected:
     void SetUp() override
     {
         parselabels::resetEngineState();
-        parselabels::resetLinks();
+        // The support folder's templates folder, which the engine finds.
         templates = support.file(QStringLiteral("LabelTemplates"));
         QDir().mkpath(templates);
-        parselabels::links().templatesFolder = [this] { return templates; };
     }
     void TearDown() override
     {
-        parselabels::resetLinks();
         parselabels::resetEngineState();
     }
 
@@ -39,6 +37,7 @@ protected:
     QStringList messages() const { return rec.ui.messages(); }
 
     testutil::SupportFolder support;
+    testutil::EngineWindows windows;
     ui::ScopedRecordingUi rec;
     QString templates;
 };

@@ -53,25 +53,26 @@ protected:
     {
         LayoutTest::SetUp();
         init::itemsbase = QStringLiteral("hxitems");
-        links().controlText = [this](const QString &n, int i) {
+        windows.text = [this](const QString &n, int i) {
             if (n == QLatin1String("Search"))
                 return findText;
             QWidget *w = criteria.get(n, i);
             return w ? w->property("text").toString() : QString();
         };
-        links().setControlText = [this](const QString &n, int i, const QString &t) {
+        windows.setText = [this](const QString &n, int i, const QString &t) {
             if (QWidget *w = criteria.get(n, i))
                 w->setProperty("text", t);
         };
-        links().controlShown = [this](const QString &n, int i) {
+        windows.shown = [this](const QString &n, int i) {
             QWidget *w = criteria.get(n, i);
             return w && !w->isHidden();
         };
-        links().showControl = [this](const QString &n, int i, bool v) {
+        windows.show = [this](const QString &n, int i, bool v) {
             if (QWidget *w = criteria.get(n, i))
                 w->setVisible(v);
         };
-        links().placeRecordList = [this](int top, int height) { listPlace = {top, height}; };
+        windows.place = [this](int top, int height) { listPlace = {top, height}; };
+        windows.installControls();
     }
     Criteria criteria;
     QPair<int, int> listPlace;
@@ -154,7 +155,7 @@ TEST_F(HeaderTest, RefusedLinesAndQueries)
 
 TEST_F(HeaderTest, CriteriaRowsOnTheRecordListPage)
 {
-    links().currentPage = [] { return 3; };
+    windows.page = [] { return 3; };
     onscreen = true;
     parselabellayout(kF1Header);
     auto *caption = qobject_cast<QLabel *>(criteria.get(QStringLiteral("startlabel"), 10));
@@ -203,7 +204,7 @@ void findsTheItem(HeaderTest *t, QLineEdit *entry)
 TEST_F(HeaderTest, QuotedEntryFindsItsItemOnSqlite)
 {
     datastore::server = 0;
-    links().currentPage = [] { return 3; };
+    windows.page = [] { return 3; };
     onscreen = true;
     parselabellayout(kF1Header); // sets the criteria row up
     findsTheItem(this, qobject_cast<QLineEdit *>(criteria.get(QStringLiteral("labstart"), 5)));
@@ -218,7 +219,7 @@ TEST_F(HeaderTest, QuotedEntryFindsItsItemOnMariaDB)
     datastore::dbusername = testutil::env("HX_MYSQL_USER");
     datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");
     init::itemsbase = QStringLiteral("hxhdr_%1").arg(QCoreApplication::applicationPid());
-    links().currentPage = [] { return 3; };
+    windows.page = [] { return 3; };
     onscreen = true;
     parselabellayout(kF1Header);
     findsTheItem(this, qobject_cast<QLineEdit *>(criteria.get(QStringLiteral("labstart"), 5)));

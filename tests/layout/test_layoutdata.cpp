@@ -67,11 +67,12 @@ protected:
         for (int i = 0; i < names.size(); ++i)
             ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("INSERT INTO items VALUES (?, ?, ?)"),
                                            {names[i], QStringLiteral("b%1").arg(i), i}));
-        parselabels::links().codeValue = [this](const QString &code) {
-            du::CodeValue v;
-            v.parts << (code == QLatin1String("f2") || code == QLatin1String("df2") ? typed : QString());
-            return v;
+        // The criteria entry of print-time field 2 on the record list page.
+        windows.page = [] { return 3; };
+        windows.text = [this](const QString &name, int index) {
+            return name == QLatin1String("labstart") && index == 5 ? typed : QString();
         };
+        windows.installControls();
     }
     void TearDown() override
     {
@@ -136,8 +137,9 @@ TEST_P(LayoutDataTest, QueryCodesAreBoundAndCountsAreExact)
     // A data source that names no database file loads nothing and ends nothing.
     if (GetParam() == 0) {
         QList<int> quits;
-        const auto handler = init::quitHandler();
-        init::setQuitHandler([&](int code) { quits << code; });
+        init::QuitHandler *const handler = init::quitHandler();
+        testutil::QuitTo noting([&](int code) { quits << code; });
+        init::setQuitHandler(&noting);
         const KorvaneLabelLayout unknown(layoutText(QStringLiteral("SELECT * FROM items"), QStringLiteral("nosuchdb")));
         init::setQuitHandler(handler);
         EXPECT_TRUE(quits.isEmpty());

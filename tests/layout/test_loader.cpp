@@ -125,7 +125,8 @@ TEST_F(LayoutTest, CsvLayoutFromFileAndFromMemory)
     EXPECT_EQ(csvrepeat, 4);
 
     // On the record list page only the body stays.
-    links().currentPage = [] { return 3; };
+    windows.page = [] { return 3; };
+    windows.installControls();
     reloadtemplate();
     ASSERT_EQ(labelitems.size(), 1);
     EXPECT_TRUE(labelitems[0].startsWith(QLatin1String("<Barcode")));

@@ -69,7 +69,8 @@ TEST_F(ReportCalcTest, HeadingLines)
                        "<Header>\r<Headings=Stock|Id|Qty|>\r</Header>\r"));
     LabelManager::setCurrentLabelLayout(layout);
     QString title;
-    links().setControlText = [&](const QString &name, int, const QString &text) {
+    windows.installControls();
+    windows.setText = [&](const QString &name, int, const QString &text) {
         if (name == QLatin1String("repTitleLbl"))
             title = text;
     };

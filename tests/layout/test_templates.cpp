@@ -36,7 +36,7 @@ TEST_F(LayoutTest, IndexByGroup)
     EXPECT_TRUE(layoutNames(QString()).isEmpty());
 
     int refreshed = 0;
-    links().layoutListChanged = [&](bool) { ++refreshed; };
+    windows.listChanged = [&](bool) { ++refreshed; };
     init::insertingroupsarray(QStringLiteral("Racks"));
     EXPECT_EQ(groupNames(), (QStringList{"Main", "Assets", "Bins", "Racks"}));
     EXPECT_EQ(layoutNames(QStringLiteral("Bins")), (QStringList{"B1", "B2"}));

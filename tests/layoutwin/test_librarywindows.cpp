@@ -3,7 +3,7 @@
 // back, opening a hit, and an import that refreshes the groups.
 #include "app/state/runstate.h"
 #include "app/state/enginestate.h"
-#include "layout/layoutlinks.h"
+#include "support/enginewindows.h"
 #include "layout/templates.h"
 #include "layoutwin/librarywindows.h"
 #include "support/testutil.h"
@@ -42,7 +42,6 @@ protected:
     void SetUp() override
     {
         resetEngineState();
-        resetLinks();
         templates = support.file(QStringLiteral("LabelTemplates"));
         QDir t(templates);
         t.mkpath(QStringLiteral("Assets"));
@@ -50,7 +49,6 @@ protected:
         for (const char *f : {"Shelf", "Assets/Asset Tag", "Assets/Asset List", "Bins/Bin Label"})
             testutil::writeFile(t.filePath(QString::fromLatin1(f)),
                                 "<Label|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Header>\r</Header>\r");
-        links().templatesFolder = [this] { return templates; };
         linkLibraryWindows();
         init::loadTemplatesArray();
     }
@@ -60,10 +58,10 @@ protected:
             delete openLabel::instance();
         if (impexpLabels::isOpen())
             delete impexpLabels::instance();
-        resetLinks();
         resetEngineState();
     }
     testutil::SupportFolder support;
+    testutil::EngineWindows windows;
     ui::ScopedRecordingUi rec;
     QString templates;
 };
@@ -111,7 +109,7 @@ TEST_F(LibraryWindows, ImportRefreshesTheGroupsAndNewLayoutsAreListed)
     QTemporaryDir outside;
     const QString file = outside.filePath(QStringLiteral("New Tag.lbl"));
     testutil::writeFile(file, "<Label=|T=0|>\r");
-    links().chooseLayoutFile = [file] { return file; };
+    windows.layoutFile = [file] { return file; };
     openLabel::instance();
     impexpLabels *w = impexpLabels::instance();
     EXPECT_EQ(rows(w->groupsLst()), (QStringList{"Main", "Assets", "Bins"}));

@@ -33,7 +33,7 @@ protected:
         mainwin::application().install(&outside);
         mainwin::keycodes().install(&outside);
         mainwin::printerinstall().install(&outside);
-        init::setQuitHandler([this](int code) { calls << QStringLiteral("quit %1").arg(code); });
+        testutil::onQuit([this](int code) { calls << QStringLiteral("quit %1").arg(code); });
         // The tests need no print system: the queue listing finds no tool.
         qputenv("PATH", QByteArray("/nonexistent-hx-path"));
     }
@@ -42,7 +42,7 @@ protected:
     {
         mainwin::destroyInstance();
         wiring::uninstallAll();
-        init::setQuitHandler(nullptr);
+        testutil::onQuit(nullptr);
         init::prefsdictionary.Clear();
         qputenv("PATH", savedPath);
     }

@@ -3,7 +3,7 @@
 // layouts written as files and opened as the program opens them.
 #include "app/state/dictionary.h"
 #include "app/state/enginestate.h"
-#include "layout/layoutlinks.h"
+#include "support/enginewindows.h"
 #include "layout/loader.h"
 #include "print/printrun.h"
 #include "support/testutil.h"
@@ -36,7 +36,8 @@ protected:
     void SetUp() override
     {
         parselabels::resetEngineState();
-        parselabels::resetLinks();
+        // The support folder's templates folder, which the engine finds.
+        QDir().mkpath(support.file(QStringLiteral("LabelTemplates")));
         for (const char *k : {"itemprefix", "itemsuffix", "userprefix", "usersuffix", "labelprefix", "labelsuffix"})
             init::prefsdictionary.setValue(QString::fromLatin1(k), QString());
         init::prefsdictionary.setValue(QStringLiteral("serialdigits"), QStringLiteral("6"));
@@ -47,7 +48,6 @@ protected:
     void TearDown() override
     {
         printrun::setDialogs(nullptr);
-        parselabels::resetLinks();
         parselabels::resetEngineState();
     }
 
@@ -96,6 +96,7 @@ protected:
     }
 
     testutil::SupportFolder support;
+    testutil::EngineWindows windows;
     ui::ScopedRecordingUi rec;
     Answers answers;
 };

@@ -140,7 +140,8 @@ TEST_F(Pages, AThreeByTwoSheetFromTheSecondColumnAndRow)
     // Four records; the start fields say column 2, row 2.
     const QString data = csv(QStringLiteral("four.csv"), "R1\r\nR2\r\nR3\r\nR4\r\n");
     open(layout(QStringLiteral("Four"), data, QString(), {QStringLiteral("~CSV Column Item 1~")}, 3, 2));
-    pl::links().controlText = [](const QString &name, int index) {
+    windows.installControls();
+    windows.text = [](const QString &name, int index) {
         return name == QLatin1String("labstart") && index <= 1 ? QStringLiteral("2") : QString();
     };
     const QString pdf = support.file(QStringLiteral("four.pdf"));

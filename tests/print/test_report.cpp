@@ -58,7 +58,8 @@ TEST_F(Report, ASumAddsEachRecordOnceWhateverItsCopies)
 {
     open(report({QStringLiteral("<Calculations|||sum(itemfield7)|itemfield7*2|>")},
                 {QStringLiteral("[itemfield0]"), QStringLiteral("\"/v1\""), QStringLiteral("\"/v2\"")}));
-    pl::links().controlText = [](const QString &name, int) {
+    windows.installControls();
+    windows.text = [](const QString &name, int) {
         return name == QLatin1String("repeatlabel") ? QStringLiteral("2") : QString();
     };
     EXPECT_EQ(exportRun(), QByteArray("A1,2.00,4.00\rA1,2.00,4.00\rA2,5.00,6.00\rA2,5.00,6.00\r"));
@@ -71,8 +72,9 @@ TEST_F(Report, ASumAddsEachRecordOnceWhateverItsCopies)
 TEST_F(Report, CountAndTotalQueriesBindTheirCodesAsValues)
 {
     QString typed;
-    pl::links().currentPage = [] { return 3; };
-    pl::links().controlText = [&](const QString &name, int index) {
+    windows.installControls();
+    windows.page = [] { return 3; };
+    windows.text = [&](const QString &name, int index) {
         return name == QLatin1String("labstart") && index == 5 ? typed : QString();
     };
     open(report({QStringLiteral("<Count|SELECT COUNT(*) FROM items WHERE itemfield0 = '%<f2>'|halvxitems|>"),

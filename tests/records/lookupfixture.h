@@ -30,7 +30,7 @@ protected:
         mainwin::destroyInstance();
         // A database file that cannot be opened ends the program; here the
         // code is only noted.
-        init::setQuitHandler([this](int code) { quits << code; });
+        testutil::onQuit([this](int code) { quits << code; });
         datastore::server = 0;
         datastore::datalocation = support.path() + QLatin1Char('/');
         init::itemsbase = QStringLiteral("halvxitems");
@@ -66,7 +66,7 @@ protected:
         lookuputil::bookingpage().install(nullptr);
         mainwin::destroyInstance();
         init::prefsdictionary.Clear();
-        init::setQuitHandler(nullptr);
+        testutil::onQuit(nullptr);
     }
 
     QString file(const QString &db) const { return support.file(db + QStringLiteral(".hdb")); }

@@ -69,6 +69,21 @@ struct MariaDbClient {
     }
 };
 
+// The record layer's interfaces back at their defaults, but for the history
+// lists: a shown record fills none, so a test needs no log database.
+inline void resetRecordLinks()
+{
+    struct NoLists : datastore::HistoryLists {
+        void getuseritems(const QString &) override {}
+        void getuseritemscurrent(const QString &, kinds::Listbox *) override {}
+        void getlocitems(const QString &) override {}
+    };
+    static NoLists noLists;
+    datastore::itemdetailpanels().install(nullptr);
+    datastore::historylists().install(&noLists);
+    datastore::insertsteps().install(nullptr);
+}
+
 class RecordLayerTest : public ::testing::Test {
 protected:
     // Sets up the databases of the backend; false (and the test skipped)
@@ -111,8 +126,8 @@ protected:
         mainwin::application().install(nullptr);
         init::prefsdictionary.Clear();
         datastore::resetDatastoreState();
-        datastore::resetRecordLinks();
-        init::setQuitHandler([](int) {});
+        resetRecordLinks();
+        testutil::onQuit([](int) {});
         init::mainscreen = 0;
         init::data1title = QStringLiteral("item");
         init::data2title = QStringLiteral("user");
@@ -133,9 +148,9 @@ protected:
         parselabels::dataSet.reset();
         parselabels::globd.reset();
         mainwin::destroyInstance();
-        datastore::resetRecordLinks();
+        resetRecordLinks();
         datastore::resetDatastoreState();
-        init::setQuitHandler(nullptr);
+        testutil::onQuit(nullptr);
         init::prefsdictionary.Clear();
         init::bundledcopy().install(savedBundle);
         for (const QString &db : serverDatabases)

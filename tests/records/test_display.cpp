@@ -20,16 +20,22 @@ protected:
         RecordLayerOnBackends::SetUp();
         if (IsSkipped())
             return;
-        auto &l = datastore::recordlinks();
-        l.doitemslayer = [this](int code) { calls << QStringLiteral("doitemslayer %1").arg(code); };
-        l.getuseritems = [this](const QString &id) { calls << "getuseritems " + id; };
-        l.getuseritemscurrent = [this](const QString &id, kinds::Listbox *list) {
-            calls << "getuseritemscurrent " + id + (list == w().ListBox4() ? " ListBox4" : " ?");
-        };
-        l.getlocitems = [this](const QString &id) { calls << "getlocitems " + id; };
+        datastore::itemdetailpanels().install(&watch);
+        datastore::historylists().install(&watch);
     }
     mainwin::main &w() { return mainwin::instance(); }
-    QStringList calls;
+    // Notes the detail panel and history lists the display asks for.
+    struct Watch : datastore::ItemDetailPanels, datastore::HistoryLists {
+        void doitemslayer(int code) override { calls << QStringLiteral("doitemslayer %1").arg(code); }
+        void getuseritems(const QString &id) override { calls << "getuseritems " + id; }
+        void getuseritemscurrent(const QString &id, kinds::Listbox *list) override
+        {
+            calls << "getuseritemscurrent " + id + (list == mainwin::instance().ListBox4() ? " ListBox4" : " ?");
+        }
+        void getlocitems(const QString &id) override { calls << "getlocitems " + id; }
+        QStringList calls;
+    } watch;
+    QStringList &calls = watch.calls;
 };
 
 TEST_P(Display, StoredTextIsShownTrimmedAndUnquoted)

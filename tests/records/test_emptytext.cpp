@@ -3,7 +3,7 @@
 // otherwise), and run against NOT NULL text columns on the live MariaDB
 // server, where a NULL is refused outright.
 #include "records/booking_fixture.h"
-#include "records/extendall.h"
+#include "mainwindow/startpages/extendall.h"
 #include "records/locmove.h"
 #include "records/numbering.h"
 #include "records/reserve.h"

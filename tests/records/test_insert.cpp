@@ -6,6 +6,8 @@
 #include "recordlayerfixture.h"
 
 #include "mainwindow/kinds.h"
+#include "records/commit.h"
+#include "records/numbering.h"
 #include "ui/common/LimitedField.h"
 
 #include <QDate>
@@ -60,7 +62,7 @@ TEST_P(Insert, ANewItemUnderTheProposedIdMovesTheNumberingRowAndThePreference)
 
     w().Itemfield(1)->setText("O'Brien \"big\" drill");
     w().Itemfield(29)->setText("3");
-    datastore::recordlinks().updateornot();  // the page is left: the commit step stores it
+    datastore::updateornot();  // the page is left: the commit step stores it
     EXPECT_EQ(w().newrec, 0);
     EXPECT_TRUE(messages().isEmpty()) << messages();
 
@@ -161,7 +163,15 @@ TEST_P(Insert, ARowTheDatabaseRefusesChangesNeitherCountNorCurrentIdNorNumbering
     // the table's key catches it.
     numberingRow("000007");
     putRow("items", {{"itemfield0", "INV-000007/A"}, {"itemfield1", "theirs"}});
-    datastore::recordlinks().recordalreadyexists = [](const QString &, const QString &, int) { return false; };
+    // The check finds nothing: the other workstation stores after it.
+    struct LateCheck : datastore::InsertSteps {
+        bool recordalreadyexists(const QString &, const QString &, int) override { return false; }
+        void serialinc(const QString &counter, const databaseutils::DbHandle &db) override
+        {
+            datastore::serialinc(counter, db);
+        }
+    } lateCheck;
+    const wiring::Installing<datastore::InsertSteps> installed(datastore::insertsteps(), &lateCheck);
     init::numitems = 2;
     datastore::currentitemdbindex = "OLD";
     w().Itemfield(0)->setText("INV-000007/A");

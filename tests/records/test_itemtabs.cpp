@@ -1,7 +1,7 @@
 // The item details page's lists, on real SQLite files.
 #include "lookupfixture.h"
 
-#include "records/itemtabs.h"
+#include "mainwindow/startpages/itemtabs.h"
 #include "records/reserve.h"
 #include "ui/common/LimitedField.h"
 

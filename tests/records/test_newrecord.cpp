@@ -5,6 +5,7 @@
 #include "recordlayerfixture.h"
 
 #include "mainwindow/kinds.h"
+#include "mainwindow/startpages/clone.h"
 #include "ui/common/LimitedField.h"
 
 #include <QAction>

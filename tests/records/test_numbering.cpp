@@ -91,9 +91,9 @@ TEST_F(Numbering, TheCounterMovesOnAndTheSettingsAreWrittenBack)
     datastore::serialinc("item");
     EXPECT_EQ(itemRow(), "6|000043|INV-|/A");
     EXPECT_EQ(datastore::nextitembody, "000043");
-    // Record insertion reaches the same numbering through its link.
-    EXPECT_EQ(datastore::recordlinks().getserialnumber("item", nullptr), "INV-000043/A");
-    datastore::recordlinks().serialinc("ITEM", nullptr);
+    // Record insertion reaches the same numbering through its step.
+    EXPECT_EQ(datastore::getserialnumber("item", nullptr), "INV-000043/A");
+    datastore::insertsteps()->serialinc("ITEM", nullptr);
     EXPECT_EQ(itemRow(), "6|000044|INV-|/A");
 
     setPref("serialdigits", "4");
@@ -120,7 +120,7 @@ TEST_F(Numbering, TheDuplicateTestReportsOutsideABatchAndMarksTheBatchInside)
     EXPECT_FALSE(datastore::recordalreadyexists("log", "I1", 0));
     datastore::import = 1;
     EXPECT_TRUE(datastore::recordalreadyexists("items", "I1", 0));
-    EXPECT_TRUE(datastore::recordlinks().recordalreadyexists("items", "I1", 0));
+    EXPECT_TRUE(datastore::insertsteps()->recordalreadyexists("items", "I1", 0));
     EXPECT_EQ(datastore::import, 2);
     EXPECT_TRUE(messages().isEmpty());
     datastore::import = 0;
@@ -236,9 +236,9 @@ TEST_P(SerialInc, TwoStationsOnOneDatabaseFollowTheSharedItemCounter)
     init::itemsbase = QStringLiteral("nosuchbase");
     datastore::server = 0;
     QList<int> quits;
-    init::setQuitHandler([&quits](int code) { quits << code; });
+    testutil::onQuit([&quits](int code) { quits << code; });
     datastore::serialinc("item");
-    init::setQuitHandler({});
+    testutil::onQuit(nullptr);
     init::itemsbase = base;
     EXPECT_EQ(quits, QList<int>{1}) << "the database layer ends a run without its database";
     datastore::server = GetParam();

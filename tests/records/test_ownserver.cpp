@@ -74,9 +74,7 @@ protected:
         datastore::host = QStringLiteral("127.0.0.1");
         datastore::dbusername = QStringLiteral("hxuser");
         init::itemsbase = QStringLiteral("halvxitems");
-        auto &l = datastore::recordlinks();
-        l.recordalreadyexists = [](const QString &, const QString &, int) { return false; };
-        l.serialinc = [this](const QString &counter, const databaseutils::DbHandle &) { moved << counter; };
+        datastore::insertsteps().install(&steps);
     }
     void TearDown() override
     {
@@ -84,8 +82,14 @@ protected:
         databaseutils::hxserver::resetSettings();
         RecordLayerTest::TearDown();
     }
+    // The id check finds nothing; the numbering steps are noted.
+    struct Steps : datastore::InsertSteps {
+        bool recordalreadyexists(const QString &, const QString &, int) override { return false; }
+        void serialinc(const QString &counter, const databaseutils::DbHandle &) override { moved << counter; }
+        QStringList moved;
+    } steps;
+    QStringList &moved = steps.moved;
     Peer peer;
-    QStringList moved;
 };
 
 TEST_F(OwnServer, ARefusedInsertIsReportedAndMovesNothing)

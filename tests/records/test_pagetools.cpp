@@ -3,6 +3,7 @@
 // column heading maps.
 #include "recordlayerfixture.h"
 
+#include "mainwindow/columns.h"
 #include "mainwindow/kinds.h"
 #include "ui/common/LimitedField.h"
 

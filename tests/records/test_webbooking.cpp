@@ -2,8 +2,8 @@
 // the real booking transaction on SQLite files; extend all and reset item.
 #include "lookupfixture.h"
 
-#include "records/extendall.h"
-#include "records/webbooking.h"
+#include "mainwindow/startpages/extendall.h"
+#include "mainwindow/startpages/webbooking.h"
 #include "ui/common/LimitedField.h"
 
 namespace {

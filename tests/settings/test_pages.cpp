@@ -6,6 +6,7 @@
 #include "app/state/wiring.h"
 
 #include "app/state/appstate.h"
+#include "support/testutil.h"
 #include "db/interchange.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
@@ -381,14 +382,14 @@ TEST_F(Pages, BackupNowRunsTheBackup)
     // The upgrade export reads the ISBN box of the window (without databases
     // it ends in the program's quit, recorded here).
     QList<int> quits;
-    init::setQuitHandler([&quits](int code) { quits << code; });
+    testutil::onQuit([&quits](int code) { quits << code; });
     check("CheckBox20")->setChecked(true);
     w->Box2_MouseUp(6);
     EXPECT_TRUE(databaseutils::convertoldisbns);
     check("CheckBox20")->setChecked(false);
     w->Box2_MouseUp(6);
     EXPECT_FALSE(databaseutils::convertoldisbns);
-    init::setQuitHandler(nullptr);
+    testutil::onQuit(nullptr);
     EXPECT_FALSE(quits.isEmpty());
 }
 

@@ -10,6 +10,13 @@
 
 namespace testutil {
 
+void onQuit(std::function<void(int)> f)
+{
+    static QuitTo shared;
+    shared.f = std::move(f);
+    init::setQuitHandler(shared.f ? &shared : nullptr);
+}
+
 int run(const QString &program, const QStringList &args, QByteArray *out, QByteArray *err, const QByteArray &input,
         int timeoutMs)
 {

@@ -1,11 +1,29 @@
 #pragma once
 // Helpers shared by the tests.
+#include "app/state/runstate.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace testutil {
+
+// Ending the application in a test: the code goes to a function.
+class QuitTo : public init::QuitHandler {
+public:
+    explicit QuitTo(std::function<void(int)> f = {}) : f(std::move(f)) {}
+    void quit(int code) override
+    {
+        if (f)
+            f(code);
+    }
+    std::function<void(int)> f;
+};
+// Installs a shared QuitTo running f; nullptr installs no handler.
+void onQuit(std::function<void(int)> f);
 
 // Runs a program with an argument vector; returns its exit code (-1 when it
 // could not start) and fills out/err when given.

@@ -10,6 +10,7 @@
 #include "ui/common/commondialogs.h"
 #include "ui/common/started.h"
 #include "ui/common/wellcome.h"
+#include "support/testutil.h"
 
 using dialogtest::child;
 
@@ -42,7 +43,7 @@ protected:
         commondialogs::navigation().install(&rest);
         commondialogs::layoutwindows().install(&rest);
     }
-    void TearDown() override { init::setQuitHandler(nullptr); }
+    void TearDown() override { testutil::onQuit(nullptr); }
 };
 } // namespace
 
@@ -148,7 +149,7 @@ TEST_F(Welcome, TheHiddenControlsWorkWhenShown)
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("choicesscreen")), QStringLiteral("true"));
 
     int quitCode = -1;
-    init::setQuitHandler([&](int code) { quitCode = code; });
+    testutil::onQuit([&](int code) { quitCode = code; });
     w->btnQuit_Action();
     EXPECT_EQ(quitCode, 0);
     EXPECT_EQ(wellcome::openWindow(), nullptr);

@@ -18,9 +18,16 @@ public:
     static QString supportLoc();
     // Sets the cached folder (tests point it at a folder of their own).
     static void setSupportLoc(const QString &path);
-    // Installs the search that supportLoc() runs when nothing usable is
-    // cached; without one, supportLoc() only returns the cached value.
-    static void setSupportLocator(std::function<QString()> locator);
+    // The search that supportLoc() runs when nothing usable is cached (the
+    // application's, App::locateSupportFolder).
+    class SupportLocator {
+    public:
+        virtual ~SupportLocator() = default;
+        virtual QString locate() = 0;
+    };
+    // Installs the search (not owned); without one, supportLoc() only
+    // returns the cached value.
+    static void setSupportLocator(SupportLocator *locator);
 
     static QString Name;                  // the product name of the running edition
     static int tickets;                   // 1 in the ticketing edition

@@ -54,14 +54,14 @@ QString ppath;
 int quitcode = -1;
 
 namespace {
-std::function<void(int)> g_quit;
+QuitHandler *g_quit = nullptr;
 }
 
 void quitApplication(int code)
 {
     quitcode = code;
     if (g_quit) {
-        g_quit(code);
+        g_quit->quit(code);
         return;
     }
     // A fatal start-up or database failure: nothing more can be done in this run.
@@ -69,8 +69,8 @@ void quitApplication(int code)
     std::exit(code);
 }
 
-void setQuitHandler(std::function<void(int)> handler) { g_quit = std::move(handler); }
-std::function<void(int)> quitHandler() { return g_quit; }
+void setQuitHandler(QuitHandler *handler) { g_quit = handler; }
+QuitHandler *quitHandler() { return g_quit; }
 
 void resetRunState()
 {
@@ -185,7 +185,7 @@ int servertype = 0;
 
 namespace {
 QString g_supportLoc;
-std::function<QString()> g_supportLocator;
+AppState::SupportLocator *g_supportLocator = nullptr;
 
 // A cached support folder stays in use while it exists and holds something.
 bool usableFolder(const QString &path)
@@ -211,7 +211,7 @@ QString AppState::supportLoc()
         return g_supportLoc;
     // Nothing usable is cached (first read, or the folder vanished or was
     // emptied during the run): find, make, fill and repair it again.
-    return g_supportLocator();
+    return g_supportLocator->locate();
 }
 
 void AppState::setSupportLoc(const QString &path)
@@ -221,4 +221,4 @@ void AppState::setSupportLoc(const QString &path)
         g_supportLoc.chop(1);
 }
 
-void AppState::setSupportLocator(std::function<QString()> locator) { g_supportLocator = std::move(locator); }
+void AppState::setSupportLocator(SupportLocator *locator) { g_supportLocator = locator; }

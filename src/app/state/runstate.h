@@ -93,10 +93,17 @@ extern int quitcode;
 
 // Ends the application with an exit code. The program's handler quits the
 // event loop and the process; tests install one that records the code.
+// Without a handler the process ends at once with the code.
 void quitApplication(int code);
-void setQuitHandler(std::function<void(int)> handler);
-// The handler in use (empty when none is installed).
-std::function<void(int)> quitHandler();
+class QuitHandler {
+public:
+    virtual ~QuitHandler() = default;
+    virtual void quit(int code) = 0;
+};
+// Installs the handler (not owned); nullptr: none.
+void setQuitHandler(QuitHandler *handler);
+// The handler in use (nullptr when none is installed).
+QuitHandler *quitHandler();
 
 // Restores every value above to its value at start (tests).
 void resetRunState();

@@ -107,13 +107,16 @@ QWidget *mainWindow() { return mainwindowhost()->mainWindow(); }
 
 // ---- UI service routing -------------------------------------------------
 
-void install()
-{
-    ui::QtUi &q = ui::defaultQtUi();
-    q.questionHook = [](const QString &text, const QString &title, bool withCancel, QWidget *parent) {
+namespace {
+// The program's own question window and the "booking" progress window.
+class CommonWindows : public ui::ProgramWindows {
+public:
+    ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
+    {
         return yesno::ask(text, title, withCancel, parent);
-    };
-    q.progressShowHook = [](const QString &caption) {
+    }
+    void progressShow(const QString &caption) override
+    {
         // The operation closes the window itself: timer off, placed at the
         // main window's top edge, drawn before the work goes on.
         booking *b = booking::instance();
@@ -123,34 +126,36 @@ void install()
         b->show();
         b->update();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    };
-    q.progressCaptionHook = [](const QString &caption) {
+    }
+    void progressSetCaption(const QString &caption) override
+    {
         booking *b = booking::openWindow();
         if (!b)
             return;
         b->setCaption(caption);
         b->Canvas1()->update();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    };
-    q.progressCloseHook = [] {
+    }
+    void progressClose() override
+    {
         if (booking *b = booking::openWindow())
             b->closeWindow();
-    };
-    q.progressVisibleHook = [] {
+    }
+    bool progressVisible() override
+    {
         booking *b = booking::openWindow();
         return b && b->isVisible();
-    };
+    }
+};
+} // namespace
+
+void install()
+{
+    static CommonWindows windows;
+    ui::programwindows().install(&windows);
 }
 
-void uninstall()
-{
-    ui::QtUi &q = ui::defaultQtUi();
-    q.questionHook = nullptr;
-    q.progressShowHook = nullptr;
-    q.progressCaptionHook = nullptr;
-    q.progressCloseHook = nullptr;
-    q.progressVisibleHook = nullptr;
-}
+void uninstall() { ui::programwindows().install(nullptr); }
 
 // ---- Folders ------------------------------------------------------------
 

@@ -1,12 +1,13 @@
-// Making an item outside the new-record flow: a clone of the item shown,
-// stored at once under the next automatic id, and a bare item for an id
-// scanned on the booking page that names none.
+#include "mainwindow/startpages/clone.h"
+
 #include "records/datastore.h"
 
 #include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "prefs/prefs.h"
 #include "records/datastorelinks.h"
+#include "records/numbering.h"
+#include "records/commit.h"
 #include "records/displaykinds.h"
 #include "ui/common/LimitedField.h"
 #include "ui/uiservice.h"
@@ -26,12 +27,10 @@ void cloneitemonscreen()
     const QDateTime now = QDateTime::currentDateTime();
     const QString date = stampdate(now);
     const QString time = stamptime(now);
-    RecordLayerLinks &links = recordlinks();
     // The source item is stored as shown before its boxes are overwritten.
-    if (links.updateornot)
-        links.updateornot();
+    updateornot();
     mainwin::main &w = mainwin::instance();
-    w.Itemfield(0)->setText(links.getserialnumber ? links.getserialnumber(QStringLiteral("item"), nullptr) : QString());
+    w.Itemfield(0)->setText(getserialnumber(QStringLiteral("item"), nullptr));
     w.Itemfield(29)->setText(QStringLiteral("1"));
     w.Itemfield(15)->setText(QStringLiteral("0"));
     w.Itemfield(35)->setText(QString());

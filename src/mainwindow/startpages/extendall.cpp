@@ -1,4 +1,4 @@
-#include "records/extendall.h"
+#include "mainwindow/startpages/extendall.h"
 
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"

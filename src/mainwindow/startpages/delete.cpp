@@ -1,4 +1,4 @@
-#include "records/delete.h"
+#include "mainwindow/startpages/delete.h"
 
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"

@@ -1,4 +1,4 @@
-#include "records/webbooking.h"
+#include "mainwindow/startpages/webbooking.h"
 
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"

@@ -2,7 +2,7 @@
 // personality (and, for items, the item page's captions) names it, to the
 // table column that holds it. Used when the record picker returns one field
 // of a picked record.
-#include "records/datastore.h"
+#include "mainwindow/columns.h"
 
 #include "app/state/appstate.h"
 #include "app/state/dictionary.h"

@@ -1,4 +1,4 @@
-#include "records/itemtabs.h"
+#include "mainwindow/startpages/itemtabs.h"
 
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
