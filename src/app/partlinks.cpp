@@ -87,7 +87,7 @@ QWidget *mainWindowIfBuilt() { return mainwin::exists() ? &mainwin::instance() :
 class ThermalOutput : public parselabels::ThermalCommands {
 public:
     void dotext(const QString &params) override { ThermalPrinter::dotext(params); }
-    void dobarcode(const QString &params) override { ThermalPrinter::dobarcode(params); }
+    void dobarcode(const QString &params) override { ThermalPrinter::dolayoutbarcode(params); }
 };
 
 QObject *mainControl(const QString &name, int index)
@@ -365,10 +365,10 @@ void linkParts()
     // the CSV export are app/layoutcommands.*.
     linkThermalWindow();
     m.doeditlayouts = [](int code, const QString &command) {
-        if (code == 32 && command == QLatin1String("Print To Thermal Printer"))
-            showThermalWindow();
-        else if (code != 30 && !(code >= 33 && code <= 36))
-            runLayoutCommand(command); // "Print", "View As List", "Export As CSV File"
+        // "Print", "Print to Falconet 4", "Print To Thermal Printer", "Page
+        // SetUp", "View As List", "Export As CSV File".
+        if (code != 30 && !(code >= 33 && code <= 36))
+            runLayoutCommand(command);
     };
 
     linkLayoutEngine();
