@@ -87,8 +87,13 @@ bool printThermal(const QString &queue, const QString &dpi, const QString &make,
     ThermalPrinter::gport = queue;
     w.setText(QStringLiteral("make"), make);
     w.setText(QStringLiteral("resolution"), dpi);
-    w.setText(QStringLiteral("width1"), QString::number(parselabels::lacross * parselabels::lwidth));
-    w.setText(QStringLiteral("FeedLength"), QString::number(parselabels::lheight));
+    // The label's size from the layout's header line (labels across times
+    // the label width, and the label height, in mm), as the hot keys give it
+    // from the loaded layout.
+    const QStringList header = parselabels::savetemplate.section(QLatin1Char('\r'), 0, 0).split(QLatin1Char('|'));
+    auto mm = [&](int i) { return parselabels::cdblg(header.value(i).section(QLatin1Char('='), -1)); };
+    w.setText(QStringLiteral("width1"), QString::number(qMax(1, int(mm(3))) * mm(5)));
+    w.setText(QStringLiteral("FeedLength"), QString::number(mm(6)));
     w.setText(QStringLiteral("labelnum(0)"), QStringLiteral("1"));
     w.setText(QStringLiteral("labelnum(1)"), QStringLiteral("1"));
     w.setText(QStringLiteral("copies"), QStringLiteral("1"));

@@ -269,3 +269,24 @@ TEST_F(ThermalRun, NativeCommandsPrintOneLabelPerRowThatDecodes)
     EXPECT_EQ(decodeLabels(job), (QStringList{"TR-0001", "TR-0002", "TR-0003"}));
     EXPECT_EQ(parselabels::thermalout, 0);
 }
+
+// The development tool's thermal run: a three-row CSV layout reaches the raw
+// queue as three labels that decode in the rows' order, in label pictures
+// and in the printer's own commands.
+TEST_F(ThermalRun, ThePrintRunToolSendsAThreeRowLayoutToTheRawQueue)
+{
+    openCsvLayout("TR-0001,Alpha\r\nTR-0002,Beta\r\nTR-0003,Gamma\r\n");
+    const QString layout = parselabels::labellayoutname;
+    const QString data = support.file(QStringLiteral("rows.csv"));
+    for (const bool native : {false, true}) {
+        QStringList args{QStringLiteral("--layout"), layout, QStringLiteral("--data"), data,
+                         QStringLiteral("--thermal"), QStringLiteral("hxwin")};
+        if (native)
+            args << QStringLiteral("--native");
+        QByteArray err;
+        ASSERT_EQ(testutil::run(QStringLiteral(HX_PRINTRUN), args, nullptr, &err), 0) << err.toStdString();
+        const QByteArray job = queue.nextJob();
+        EXPECT_EQ(downloads(job).size(), native ? 0 : 3) << native;
+        EXPECT_EQ(decodeLabels(job), (QStringList{"TR-0001", "TR-0002", "TR-0003"})) << native;
+    }
+}
