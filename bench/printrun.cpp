@@ -3,6 +3,14 @@
 //
 //   printrun --layout LAYOUT --output OUT.pdf|OUT.png [--data FILE.csv|FILE.xlsx [--sheet NAME]] [--dpi N]
 //   printrun --layout LAYOUT --queue QUEUE [--data FILE.csv|FILE.xlsx [--sheet NAME]] [--dpi N]
+//   printrun --layout LAYOUT --thermal QUEUE [--dpi N] [--make MAKE] [--native] [--data ...]
+//
+// --thermal runs the thermal print run on the thermal printer window, filled
+// as the print hot keys fill it (the layout's label width and length), one
+// label or a label a row, one duplicate, at --dpi (203, 300 or 600; default
+// 203) for the printer make --make (default "Zebra ZPL"), in label pictures
+// or, with --native, in the printer's own commands (default make "Zebra"). Its settings and spool
+// file live in a temporary preferences folder.
 //
 // A workbook stands for the one chosen in the worksheet chooser: its first
 // sheet, or the sheet named by --sheet, is loaded for an "Excel" layout.
@@ -12,14 +20,20 @@
 // Messages the run would show go to standard error; the exit status is 1
 // when any was shown or the job failed.
 #include "app/state/enginestate.h"
+#include "app/state/runstate.h"
 #include "layout/excelimport.h"
 #include "layout/loader.h"
+#include "layout/render.h"
 #include "print/printrun.h"
+#include "thermal/thermalprinter.h"
+#include "thermal/window/thermallinks.h"
+#include "thermal/window/thermalwin.h"
 #include "ui/uiservice.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -49,6 +63,48 @@ public:
     bool progressVisible() const override { return false; }
 };
 
+// The label walk's texts and barcodes in the printer's own commands.
+class NativeCommands final : public parselabels::ThermalCommands {
+public:
+    void dotext(const QString &params) override { ThermalPrinter::dotext(params); }
+    void dobarcode(const QString &params) override { ThermalPrinter::dolayoutbarcode(params); }
+};
+
+// The thermal print run from the thermal printer window; false when the
+// window could not be set up.
+bool printThermal(const QString &queue, const QString &dpi, const QString &make, bool native)
+{
+    QTemporaryDir prefs;
+    if (!prefs.isValid())
+        return false;
+    init::prefolder = prefs.path();
+    thermalwin::install();
+    static thermalwin::LayoutThermalPrintRun run;
+    thermalwin::setPrintRun(&run);
+    static NativeCommands commands;
+    parselabels::setThermalCommands(&commands);
+    thermalwin::ThermalWin &w = thermalwin::ThermalWin::instance();
+    ThermalPrinter::gport = queue;
+    w.setText(QStringLiteral("make"), make);
+    w.setText(QStringLiteral("resolution"), dpi);
+    // The label's size from the layout's header line (labels across times
+    // the label width, and the label height, in mm), as the hot keys give it
+    // from the loaded layout.
+    const QStringList header = parselabels::savetemplate.section(QLatin1Char('\r'), 0, 0).split(QLatin1Char('|'));
+    auto mm = [&](int i) { return parselabels::cdblg(header.value(i).section(QLatin1Char('='), -1)); };
+    w.setText(QStringLiteral("width1"), QString::number(qMax(1, int(mm(3))) * mm(5)));
+    w.setText(QStringLiteral("FeedLength"), QString::number(mm(6)));
+    w.setText(QStringLiteral("labelnum(0)"), QStringLiteral("1"));
+    w.setText(QStringLiteral("labelnum(1)"), QStringLiteral("1"));
+    w.setText(QStringLiteral("copies"), QStringLiteral("1"));
+    parselabels::gthermal = 2;
+    thermalwin::printRun().thermalprintlabel(native ? 1 : 0);
+    parselabels::gthermal = 0;
+    w.close();
+    init::prefolder.clear();
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -67,10 +123,16 @@ int main(int argc, char **argv)
     const QCommandLineOption sheet(QStringLiteral("sheet"), QStringLiteral("The workbook's sheet (default: the first)."),
                                    QStringLiteral("NAME"));
     const QCommandLineOption dpi(QStringLiteral("dpi"), QStringLiteral("Output resolution."), QStringLiteral("N"));
-    p.addOptions({layout, output, queue, data, sheet, dpi});
+    const QCommandLineOption thermal(QStringLiteral("thermal"), QStringLiteral("A thermal printer's raw queue."),
+                                     QStringLiteral("QUEUE"));
+    const QCommandLineOption make(QStringLiteral("make"), QStringLiteral("The thermal printer make (Zebra ZPL; Zebra with --native)."),
+                                  QStringLiteral("MAKE"));
+    const QCommandLineOption native(QStringLiteral("native"), QStringLiteral("The printer's own commands."));
+    p.addOptions({layout, output, queue, data, sheet, dpi, thermal, make, native});
     p.process(app);
-    if (!p.isSet(layout) || p.isSet(output) == p.isSet(queue)) {
-        std::fprintf(stderr, "usage: printrun --layout LAYOUT (--output OUT.pdf|OUT.png | --queue QUEUE) "
+    if (!p.isSet(layout) || int(p.isSet(output)) + int(p.isSet(queue)) + int(p.isSet(thermal)) != 1) {
+        std::fprintf(stderr, "usage: printrun --layout LAYOUT (--output OUT.pdf|OUT.png | --queue QUEUE | "
+                             "--thermal QUEUE [--make MAKE] [--native]) "
                              "[--data FILE.csv|FILE.xlsx [--sheet NAME]] [--dpi N]\n");
         return 2;
     }
@@ -102,6 +164,17 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "printrun: %s\n", qPrintable(problem));
             return 1;
         }
+    }
+
+    if (p.isSet(thermal)) {
+        const bool ok = printThermal(p.value(thermal), p.isSet(dpi) ? p.value(dpi) : QStringLiteral("203"),
+                                     p.isSet(make) ? p.value(make) : p.isSet(native) ? QStringLiteral("Zebra") : QStringLiteral("Zebra ZPL"), p.isSet(native));
+        ui::install(nullptr);
+        if (!ok) {
+            std::fprintf(stderr, "printrun: no temporary preferences folder\n");
+            return 1;
+        }
+        return console.messages > 0 ? 1 : 0;
     }
 
     QString error;

@@ -4,13 +4,17 @@
 #include "app/state/enginestate.h"
 #include "db/csvrecordset.h"
 #include "layout/korvanerecordset.h"
+#include "layout/excelimport.h"
 #include "layout/labelmodel.h"
 #include "layout/layoutlinks.h"
+#include "layout/odbcsource.h"
 #include "layoutwin/recordprintsel.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "personality/fieldlists.h"
+#include "print/printrun.h"
 #include "records/listrun.h"
+#include "thermal/window/thermalwin.h"
 #include "ui/common/Quantity.h"
 #include "ui/uiservice.h"
 
@@ -105,6 +109,58 @@ void print()
     pl::csvRows.clear();
 }
 
+// Whether a layout fed from data has rows to print on the thermal printer,
+// by the tests of its kind; a workbook or ODBC layout counts its rows here.
+bool hasThermalRows(const LabelManager::KorvaneLabelLayout &layout)
+{
+    if (layout.dataSet && layout.dataSet->Count() >= 1)
+        return true;
+    if (layout.csvLabel && layout.dataSetCSV && layout.dataSetCSV->RecordCount() >= 1)
+        return true;
+    if (layout.excelLabel && excelimport::excelmaxlines >= 1)
+        return true;
+    return (layout.odbcLabel || layout.filemakerLabel) && odbcfilemaker::gmrecordcount >= 1;
+}
+
+// "Print To Thermal Printer": the rows to print chosen first for a layout
+// fed from data, then the thermal printer window with the label count and
+// the label's size; its Print makes the run.
+void printToThermalPrinter()
+{
+    if (!needLayout())
+        return;
+    int count = 0;
+    if (!pl::label_type.isEmpty() && pl::label_type.at(0) != 0) {
+        const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
+        if (!layout || !hasThermalRows(*layout)) {
+            ui::msgbox(QStringLiteral("No data found."));
+            return;
+        }
+        pl::iscsv = sourceKind(*layout);
+        if (pl::chooseRecordsToPrint() == -1)
+            return; // cancelled: no window, nothing printed
+        count = int(pl::csvRows.size());
+    }
+    if (count == 0)
+        count = 1;
+    thermalwin::ThermalWin &w = thermalwin::ThermalWin::instance();
+    w.ShowWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
+    if (mainwin::exists() && mainwin::instance().therwinopen == 1) {
+        w.setText(QStringLiteral("labelnum(1)"), QString::number(count));
+        w.setText(QStringLiteral("width1"), QString::number(pl::lacross * pl::lwidth));
+        w.setText(QStringLiteral("FeedLength"), QString::number(pl::lheight));
+    }
+}
+
+// "Print to Falconet 4": the page-printer job on the label printer that is
+// installed as a page printer, at its 203 dots per inch.
+void printToFalconet()
+{
+    pl::gthermal = 1;
+    pl::printerprintlabel();
+    pl::gthermal = 0;
+}
+
 void viewAsList()
 {
     if (!needLayout())
@@ -150,6 +206,18 @@ bool runLayoutCommand(const QString &command)
     }
     if (command.compare(QLatin1String("Print"), Qt::CaseInsensitive) == 0) {
         print();
+        return true;
+    }
+    if (command.compare(QLatin1String("Print to Falconet 4"), Qt::CaseInsensitive) == 0) {
+        printToFalconet();
+        return true;
+    }
+    if (command.compare(QLatin1String("Print To Thermal Printer"), Qt::CaseInsensitive) == 0) {
+        printToThermalPrinter();
+        return true;
+    }
+    if (command.compare(QLatin1String("Page SetUp"), Qt::CaseInsensitive) == 0) {
+        printrun::doprintersetup();
         return true;
     }
     return false;

@@ -1,9 +1,11 @@
 #pragma once
 // The layout page's print, list and export commands (the layout commands'
-// "Print", "View As List" and "Export As CSV File"): the layout check, the
-// print record selection window before a print of a layout fed from data,
-// the list run into the record list, and the export run followed by the
-// list run.
+// "Print", "Print to Falconet 4", "Print To Thermal Printer", "Page SetUp",
+// "View As List" and "Export As CSV File"): the layout check, the print
+// record selection window before a print of a layout fed from data, the
+// thermal printer window filled with the label count and size, the page
+// set-up dialog, the list run into the record list, and the export run
+// followed by the list run.
 #include <QString>
 
 namespace app {

@@ -89,7 +89,7 @@ QWidget *mainWindowIfBuilt() { return mainwin::exists() ? &mainwin::instance() :
 class ThermalOutput : public parselabels::ThermalCommands {
 public:
     void dotext(const QString &params) override { ThermalPrinter::dotext(params); }
-    void dobarcode(const QString &params) override { ThermalPrinter::dobarcode(params); }
+    void dobarcode(const QString &params) override { ThermalPrinter::dolayoutbarcode(params); }
 };
 
 QObject *mainControl(const QString &name, int index)
@@ -364,12 +364,13 @@ void linkParts()
     linkThermalWindow();
     linkPrinterInstall();
     m.doeditlayouts = [](int code, const QString &command) {
-        if (code == 32 && command == QLatin1String("Print To Thermal Printer"))
-            showThermalWindow();
-        else if (command == QLatin1String("Create or Edit QuickReport/Label"))
-            startpages::openReportWizard(); // the layout options' report wizard (asset editions)
+        // "Print", "Print to Falconet 4", "Print To Thermal Printer", "Page
+        // SetUp", "View As List", "Export As CSV File"; the layout options'
+        // report wizard (asset editions).
+        if (command.compare(QLatin1String("Create or Edit QuickReport/Label"), Qt::CaseInsensitive) == 0)
+            startpages::openReportWizard();
         else if (code != 30 && !(code >= 33 && code <= 36))
-            runLayoutCommand(command); // "Print", "View As List", "Export As CSV File"
+            runLayoutCommand(command);
     };
 
     linkLayoutEngine();

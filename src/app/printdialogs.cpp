@@ -6,6 +6,7 @@
 #include "records/listrun.h"
 
 #include <QFileDialog>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -32,6 +33,11 @@ public:
     bool printDialog(QPrinter &printer) override
     {
         QPrintDialog dialog(&printer, parentWindow());
+        return dialog.exec() == QDialog::Accepted;
+    }
+    bool pageSetup(QPrinter &printer) override
+    {
+        QPageSetupDialog dialog(&printer, parentWindow());
         return dialog.exec() == QDialog::Accepted;
     }
 };

@@ -103,19 +103,6 @@ void linkThermalWindow()
     thermalwin::install();
 }
 
-void showThermalWindow()
-{
-    thermalwin::ThermalWin &w = thermalwin::ThermalWin::instance();
-    w.ShowWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
-    // A layout loaded gives the label's size; without one the saved size
-    // stands.
-    if (mainwin::exists() && mainwin::instance().therwinopen == 1 && parselabels::lwidth > 0 &&
-        parselabels::lheight > 0) {
-        w.setText(QStringLiteral("width1"), QString::number(parselabels::lacross * parselabels::lwidth));
-        w.setText(QStringLiteral("FeedLength"), QString::number(parselabels::lheight));
-    }
-}
-
 } // namespace app
 
 namespace app {

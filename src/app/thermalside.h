@@ -1,7 +1,7 @@
 #pragma once
 // The thermal printer window's ties to the program: the main window's side
-// of it (thermalwin::MainSide) and the layout commands' thermal print, which
-// shows the window attached to the main window.
+// of it (thermalwin::MainSide) and the print hot keys. The layout commands'
+// "Print To Thermal Printer" is app/layoutcommands.*.
 namespace app {
 
 // Installs the window as the live thermal settings and the main window's
@@ -13,11 +13,6 @@ void linkThermalWindow();
 // program's resources, the support folder), the main window's and the
 // thermal printer window's prompt, and File → "Add Label Printer".
 void linkPrinterInstall();
-
-// The layout commands' thermal print: the window shown within the main
-// window; while it is open there, the current layout's label width (labels
-// across times label width) and height go into it.
-void showThermalWindow();
 
 // The print hot keys F5 and F6 (index 0 and 1, the same action): on the
 // label editor page, the shown record's "ItemLabel" layout of its group is

@@ -126,9 +126,13 @@ void runJob(PageJob &job)
     }
 }
 
-// A serial number moved on in the layout's text during the job: the layout
-// file is written again, whole or not at all.
-void writeBack()
+void setScale(double dpi) { pl::scaler = pl::gthermal == 2 ? kThermalScale : dpi / 72.0; }
+
+} // namespace
+
+QString printsettings;
+
+void writeBackLayout()
 {
     if (pl::hasupdated != 1 || pl::onscreen || pl::labellayoutname.isEmpty())
         return;
@@ -141,9 +145,61 @@ void writeBack()
                        .arg(QFileInfo(pl::labellayoutname).fileName(), file.errorString()));
 }
 
-void setScale(double dpi) { pl::scaler = pl::gthermal == 2 ? kThermalScale : dpi / 72.0; }
+QString pageSetupText(const QPrinter &printer)
+{
+    const QPageLayout layout = printer.pageLayout();
+    const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+    return QStringLiteral("size=%1;orientation=%2;margins=%3,%4,%5,%6")
+        .arg(layout.pageSize().key())
+        .arg(layout.orientation() == QPageLayout::Landscape ? 1 : 0)
+        .arg(m.left())
+        .arg(m.top())
+        .arg(m.right())
+        .arg(m.bottom());
+}
 
-} // namespace
+bool applyPageSetup(QPrinter &printer, const QString &text)
+{
+    QString size, orientation;
+    QStringList margins;
+    for (const QString &part : text.split(QLatin1Char(';'))) {
+        const QString key = part.section(QLatin1Char('='), 0, 0), value = part.section(QLatin1Char('='), 1);
+        if (key == QLatin1String("size"))
+            size = value;
+        else if (key == QLatin1String("orientation"))
+            orientation = value;
+        else if (key == QLatin1String("margins"))
+            margins = value.split(QLatin1Char(','));
+    }
+    QPageSize page;
+    for (int id = 0; id <= int(QPageSize::LastPageSize) && !page.isValid(); ++id)
+        if (QPageSize::key(QPageSize::PageSizeId(id)) == size)
+            page = QPageSize(QPageSize::PageSizeId(id));
+    if (!page.isValid() || margins.size() != 4)
+        return false;
+    QMarginsF m;
+    bool ok[4];
+    m.setLeft(margins[0].toDouble(&ok[0]));
+    m.setTop(margins[1].toDouble(&ok[1]));
+    m.setRight(margins[2].toDouble(&ok[2]));
+    m.setBottom(margins[3].toDouble(&ok[3]));
+    if (!(ok[0] && ok[1] && ok[2] && ok[3]))
+        return false;
+    const QPageLayout layout(page, orientation == QLatin1String("1") ? QPageLayout::Landscape : QPageLayout::Portrait,
+                             m, QPageLayout::Millimeter);
+    return printer.setPageLayout(layout);
+}
+
+void doprintersetup()
+{
+    // A dialog that fails or is cancelled leaves the set-up in use.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    if (!printsettings.isEmpty())
+        applyPageSetup(printer, printsettings);
+    if (dialogs() && dialogs()->pageSetup(printer))
+        printsettings = pageSetupText(printer);
+}
 
 void printerprintlabel()
 {
@@ -151,6 +207,8 @@ void printerprintlabel()
         QPrinter printer(QPrinter::HighResolution);
         printer.setFullPage(true);
         printer.setPageSize(QPageSize(QPageSize::A4));
+        // The label printer installed as a page printer prints at its own
+        // 203 dots per inch.
         if (pl::gthermal == 1)
             printer.setResolution(203);
         // The job goes to the queue the preferences name; the system's own
@@ -162,6 +220,10 @@ void printerprintlabel()
             if (printer.printerName() != queue)
                 throw std::runtime_error(QStringLiteral("there is no print queue \"%1\"").arg(queue).toStdString());
         }
+        // The page set-up chosen in the session (choosing the queue above
+        // puts the queue's own defaults in place).
+        if (!printsettings.isEmpty())
+            applyPageSetup(printer, printsettings);
         const bool hide = init::prefsdictionary.Lookup(QStringLiteral("hideprintdialog"), false).toBool();
         const bool alt = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
         bool open = true;
@@ -186,7 +248,7 @@ void printerprintlabel()
                                              .toStdString());
             pl::scaler = kThermalScale;
         }
-        writeBack();
+        writeBackLayout();
     } catch (const std::exception &e) {
         ui::msgbox(QStringLiteral("Error in print function P ") + QString::fromUtf8(e.what()));
     }
@@ -209,7 +271,7 @@ bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QS
         if (!job.finish() || !job.error.isEmpty())
             return fail(job.error);
         pl::scaler = kThermalScale;
-        writeBack();
+        writeBackLayout();
         return true;
     }
     QPrinter printer(QPrinter::HighResolution);
@@ -234,7 +296,7 @@ bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QS
     if (!job.finish())
         return fail(QStringLiteral("The job did not reach \"%1\"").arg(queue.isEmpty() ? target : queue));
     pl::scaler = kThermalScale;
-    writeBack();
+    writeBackLayout();
     return true;
 }
 

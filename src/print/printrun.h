@@ -95,6 +95,10 @@ public:
     // The job's page range (0 for "all pages", as QPrinter gives it).
     virtual int fromPage() const = 0;
     virtual int toPage() const = 0;
+    // A page begins; printed is false for a page of the run laid out before
+    // the job's first page (its records and counters advance, nothing is
+    // drawn). A thermal job opens its label here.
+    virtual void pageBegins(bool printed) { (void)printed; }
 };
 
 // The dialogs of a run, installed by the program (tests install their own):
@@ -107,6 +111,13 @@ public:
     virtual QString exportFile(int mode) = 0;
     // The print dialog for the job's printer; false when cancelled.
     virtual bool printDialog(QPrinter &printer) = 0;
+    // The page set-up dialog, started from the printer's page layout; false
+    // when cancelled (the printer's layout is then not to be used).
+    virtual bool pageSetup(QPrinter &printer)
+    {
+        (void)printer;
+        return false;
+    }
 };
 // Without dialogs an export run writes nothing and a page job opens
 // without a dialog.
@@ -130,6 +141,25 @@ void printerprintlabel();
 // dpi 0 keeps the device's own resolution. Answers false, with the reason,
 // when the job could not be opened or written.
 bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QString *error);
+
+// The page set-up of the page printer's jobs, as pageSetupText writes it;
+// empty (the printer's default set-up) until the page set-up dialog is
+// confirmed once. Kept for the session only.
+extern QString printsettings;
+// The page set-up dialog (parselabels::doprintersetup), started from
+// printsettings; OK stores the new set-up, Cancel leaves it as it was.
+void doprintersetup();
+// A page layout as text ("size=A4;orientation=1;margins=0,0,0,0" with
+// millimetre margins) and back; applyPageSetup answers false, leaving the
+// printer alone, for a text it cannot read.
+QString pageSetupText(const QPrinter &printer);
+bool applyPageSetup(QPrinter &printer, const QString &text);
+
+// A serial number moved on in the layout's text during a job
+// (parselabels::hasupdated), outside the record list page and not on the
+// screen: the layout file is written again with its mark, whole or not at
+// all; a failure is shown.
+void writeBackLayout();
 
 // Pages the last run made (laid out, in range or not).
 int lastRunPages();

@@ -426,6 +426,12 @@ void Run::page()
     const bool inRange = !(mode == 2 && (pl::ipage < spage || pl::ipage > epage));
     QPainter *p = inRange ? g : nullptr;
     ++g_pages;
+    // The drawers send a thermal printer's own commands only on the pages of
+    // the run's range.
+    pl::spage = spage;
+    pl::epage = epage;
+    if (mode == 2 && job)
+        job->pageBegins(inRange);
     const int width = pl::toPoints(pl::lwidth), height = pl::toPoints(pl::lheight);
     if (headerEnd >= 1 && mode >= -1)
         walk(p, pl::lmarg, pl::tmarg, 1, headerStart, headerEnd);

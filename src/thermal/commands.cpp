@@ -475,6 +475,30 @@ void dobarcode(const BarcodeFields &f)
 
 void dobarcode(const QString &params) { dobarcode(BarcodeFields::parse(params)); }
 
+QString commandSymbology(const QString &layoutName)
+{
+    static const struct {
+        const char *layout, *command;
+    } names[] = {
+        {"Code 39", "CODE39"}, {"Code 93", "CODE93"}, {"Code 128", "COD128"}, {"EAN 13", "EAN_13"},
+        {"GS1 13", "EAN_13"},  {"JAN 13", "EAN_13"},  {"EAN 8", "EAN__8"},    {"GS1 8", "EAN__8"},
+        {"ITF", "ITF_14"},     {"ITF 14", "ITF_14"},  {"GS1 14", "ITF_14"},   {"UPC A", "UPC_12"},
+        {"GS1 12", "UPC_12"},
+    };
+    const QString name = layoutName.trimmed();
+    for (const auto &n : names)
+        if (name.compare(QLatin1String(n.layout), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(n.command);
+    return layoutName;
+}
+
+void dolayoutbarcode(const QString &params)
+{
+    BarcodeFields f = BarcodeFields::parse(params);
+    f.type = commandSymbology(f.type);
+    dobarcode(f);
+}
+
 // ---- Print command ------------------------------------------------------------------------
 
 void doprin(const QString &quantity)

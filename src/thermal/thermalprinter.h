@@ -219,6 +219,12 @@ void dotext(const TextFields &f);
 void dotext(const QString &params);
 void dobarcode(const BarcodeFields &f);
 void dobarcode(const QString &params);
+// A layout's barcode element in the printer's own commands: the layout's
+// symbology name (and its aliases) becomes the name the command tables know
+// ("Code 128" → "COD128", "EAN 13" → "EAN_13" …), so the barcode is not
+// lost on makes that know only those; other names are handed on as given.
+QString commandSymbology(const QString &layoutName);
+void dolayoutbarcode(const QString &params);
 // Print command with the copy count as typed.
 void doprin(const QString &quantity);
 

@@ -48,6 +48,8 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
@@ -880,6 +882,21 @@ TEST_F(Wired, PrintThermalShowsTheThermalPrinterWindowAsTheLiveSettings)
     mainwin::destroyInstance();
     mainwin::main &w = mainwin::instance();
     w.TabPanel1()->setValue(2); // the layout page
+    // Without a layout there is nothing to print.
+    parselabels::labellayoutname.clear();
+    App::_FilePrintToThermalPrinter_Action();
+    EXPECT_EQ(rec.ui.lastMessage(), "You need to select a layout");
+    EXPECT_FALSE(thermalwin::ThermalWin::exists());
+    // A layout without data: one label, two across of 50.8 mm, 25.4 mm long.
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    const QString layout = templates + "/Two Across";
+    ASSERT_TRUE(testutil::writeFile(layout, "<Label|T=0|L=0|A=2|D=1|W=50.8|H=25.4|||PW=101.6|PH=25.4|False|>\r"
+                                            "<Vers=0>\r<Title=Two Across>\r<Header=0>\r</Header>\r"
+                                            "<Text|X=2|Y=2|W=40|H=8|Data=Fixed|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                                            "<Footer=0>\r</Footer>\r"));
+    parselabels::SetLabelLayoutName(nullptr, layout);
+    parselabels::loadtemplate(layout, false);
     App::_FilePrintToThermalPrinter_Action();
     ASSERT_TRUE(thermalwin::ThermalWin::exists());
     thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
@@ -887,6 +904,9 @@ TEST_F(Wired, PrintThermalShowsTheThermalPrinterWindowAsTheLiveSettings)
     EXPECT_EQ(t.parentWidget(), &w);
     EXPECT_EQ(w.therwinopen, 1);
     EXPECT_EQ(&ThermalPrinter::thermalWin(), static_cast<ThermalPrinter::LiveSettings *>(&t));
+    EXPECT_EQ(ThermalPrinter::setting("labelnum(1)"), "1");
+    EXPECT_EQ(ThermalPrinter::setting("width1"), "101.6");
+    EXPECT_EQ(ThermalPrinter::setting("FeedLength"), "25.4");
     t.combo(QStringLiteral("make"))->setEditText(QStringLiteral("Zebra ZPL"));
     EXPECT_EQ(ThermalPrinter::setting("make"), "Zebra ZPL");
     t.close();
@@ -1088,3 +1108,101 @@ TEST_F(Wired, TheShippedItemListPrintsItsRecordsOnOnePage)
         EXPECT_TRUE(text.contains(name)) << name << "\n" << text.toStdString();
     EXPECT_EQ(text.count('\f'), 1) << text.toStdString();
 }
+
+namespace {
+
+// The layout page's other print commands through the program's wiring:
+// "Print To Thermal Printer" on a layout fed from data asks for the rows and
+// puts their number into the thermal printer window; "Page SetUp" keeps the
+// confirmed set-up for the page printer's jobs and a cancelled one changes
+// nothing; "Print to Falconet 4" prints through the page printer and leaves
+// no thermal state behind.
+TEST_F(Wired, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
+{
+    testutil::CupsQueue queue;
+    if (!queue.open("hxraw")) {
+        HX_MISSING("the private cupsd with its raw queue hxraw");
+    }
+    for (const char *id : {"B", "C", "D"})
+        addItem(id);
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    const QString stock = templates + "/Stock Labels";
+    ASSERT_TRUE(testutil::writeFile(stock, "<Label|T=10|L=10|A=1|D=4|W=80|H=30|SELECT * FROM items ORDER BY itemfield0|"
+                                           "halvxitems|PW=210|PH=297|False|>\r<Vers=0>\r<Title=Stock Labels>\r"
+                                           "<Header=0>\r<Headings=Stock|Id|>\r</Header>\r"
+                                           "<Text|X=2|Y=2|W=70|H=8|Data=[itemfield0]|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                                           "<Footer=0>\r</Footer>\r"));
+    const QString plain = templates + "/Plain";
+    ASSERT_TRUE(testutil::writeFile(plain, "<Label|T=10|L=10|A=1|D=1|W=80|H=30|||PW=210|PH=297|False|>\r<Vers=0>\r"
+                                           "<Title=Plain>\r<Header=0>\r</Header>\r"
+                                           "<Text|X=2|Y=2|W=70|H=8|Data=Plain|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                                           "<Footer=0>\r</Footer>\r"));
+    datastore::gsearch.clear();
+    mainwin::destroyInstance();
+    mainwin::main &w = mainwin::instance();
+    w.TabPanel1()->setValue(2); // the layout page
+    parselabels::SetLabelLayoutName(nullptr, stock);
+    parselabels::loadtemplate(stock, false);
+
+    enum { Landscape, Cancel } setUp = Landscape;
+    QStringList seen;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget *top = QApplication::activeModalWidget();
+        if (auto *sel = qobject_cast<recordPrintSel *>(top)) {
+            // Every record but the first.
+            for (int r = 1; r < sel->model()->rowCount(); ++r)
+                sel->recordsTbl()->selectionModel()->select(sel->model()->index(r, 0),
+                                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            seen << QStringLiteral("rows %1").arg(sel->model()->rowCount());
+            Q_EMIT sel->printBtn()->Action();
+        } else if (auto *d = qobject_cast<QPageSetupDialog *>(top)) {
+            seen << "page set-up";
+            auto *landscape = d->findChild<QRadioButton *>(QStringLiteral("landscape"));
+            if (setUp == Landscape && landscape) {
+                landscape->click();
+                d->accept();
+            } else {
+                d->reject();
+            }
+        }
+    });
+    driver.start(50);
+
+    app::commandlinks().doeditlayouts(32, QStringLiteral("Print To Thermal Printer"));
+    ASSERT_TRUE(thermalwin::ThermalWin::exists());
+    EXPECT_EQ(ThermalPrinter::setting("labelnum(1)"), "3");
+    EXPECT_EQ(parselabels::csvRows.size(), 3);
+    thermalwin::ThermalWin::instance().close();
+    // The page prints go to the raw queue without their dialog.
+    setPref("defaultprinter", "hxraw");
+    setPref("hideprintdialog", true);
+
+    parselabels::SetLabelLayoutName(nullptr, plain);
+    parselabels::loadtemplate(plain, false);
+    app::commandlinks().doeditlayouts(32, QStringLiteral("Page SetUp"));
+    const QString kept = printrun::printsettings;
+    EXPECT_TRUE(kept.contains("orientation=1")) << kept.toStdString();
+    setUp = Cancel;
+    app::commandlinks().doeditlayouts(32, QStringLiteral("page setup"));
+    EXPECT_EQ(printrun::printsettings, kept);
+    app::commandlinks().doeditlayouts(32, QStringLiteral("Print"));
+    app::commandlinks().doeditlayouts(32, QStringLiteral("Print to Falconet 4"));
+    driver.stop();
+    EXPECT_EQ(seen, QStringList({"rows 4", "page set-up", "page set-up"}));
+    EXPECT_EQ(parselabels::gthermal, 0);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+
+    // Both jobs reach the queue (the orientation goes to the print system
+    // as the job's option, not into the PDF's page boxes).
+    for (int job = 0; job < 2; ++job) {
+        const QByteArray bytes = queue.nextJob();
+        EXPECT_TRUE(bytes.startsWith("%PDF")) << job << bytes.left(40).toStdString();
+    }
+    printrun::printsettings.clear();
+    LabelManager::setCurrentLabelLayout(nullptr);
+}
+
+} // namespace
+

@@ -69,6 +69,11 @@ protected:
     // Prints from the window as a user does: queue, make, size, count.
     void print(const QString &count)
     {
+        fill(count);
+        win().PushButton10_Action();
+    }
+    void fill(const QString &count)
+    {
         ThermalWin &w = win();
         ThermalPrinter::gport = QStringLiteral("hxwin");
         w.setText("make", "Zebra ZPL");
@@ -77,7 +82,6 @@ protected:
         w.setText("copies", "1");
         w.combo("resolution")->setCurrentIndex(0); // 203
         w.labelnum(1)->setText(count);
-        w.PushButton10_Action();
     }
 
     // The job with every download as plain hex, rendered; the symbols the
@@ -216,4 +220,73 @@ TEST_F(ThermalRun, ThePictureFollowsTheResolutionAndTheScaleIsPutBack)
         EXPECT_EQ(downloads(queue.nextJob()).size(), 1) << c.resolution;
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
+// The window's label range, "From Label" to "Number of Labels To Print":
+// the labels before it are laid out (their counters move on) but not sent.
+// A serial number that moved on is written back into the layout file, with
+// its mark, as a page print does.
+TEST_F(ThermalRun, TheLabelRangeStartsAtFromLabelAndAMovedSerialIsKept)
+{
+    const QByteArray serial = "^\xC2\xA7S.5..99.1.4\xC2\xA7";
+    openLayout(QString(), serial, serial);
+    const QString path = parselabels::labellayoutname;
+    win().labelnum(0)->setText(QStringLiteral("2"));
+    print(QStringLiteral("3"));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    const QByteArray job = queue.nextJob();
+    EXPECT_EQ(downloads(job).size(), 2);
+    EXPECT_EQ(decodeLabels(job), (QStringList{"S0006", "S0007"}));
+    const QByteArray saved = testutil::readFile(path);
+    EXPECT_TRUE(saved.startsWith("\xEF\xBB\xBF<Label|")) << saved.left(20).toStdString();
+    EXPECT_TRUE(saved.contains("S.8..99.1.4")) << saved.toStdString();
+
+    // A range that starts past its end prints nothing.
+    win().labelnum(0)->setText(QStringLiteral("4"));
+    print(QStringLiteral("3"));
+    EXPECT_TRUE(queue.nextJob(2500).isEmpty());
+    win().labelnum(0)->setText(QStringLiteral("1"));
+}
+
+// The printer's own commands in place of label pictures (the run asked for
+// them with mode 1): one label header, the texts and barcodes as commands
+// and the print command a row, the record data escaped so it stays data;
+// the labels render and their symbols decode in the rows' order.
+TEST_F(ThermalRun, NativeCommandsPrintOneLabelPerRowThatDecodes)
+{
+    openCsvLayout("TR-0001,Alpha\r\nTR-0002,Be^ta\r\nTR-0003,Gamma\r\n");
+    fill(QStringLiteral("1"));
+    win().setText("make", "Zebra"); // the ZPL printers' own commands
+    win().setText("copies", "2");
+    thermalwin::printRun().thermalprintlabel(1);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    const QByteArray job = queue.nextJob();
+    ASSERT_FALSE(job.isEmpty());
+    EXPECT_TRUE(downloads(job).isEmpty()) << "no label pictures";
+    EXPECT_EQ(job.count("^XA"), 3) << job.toStdString();
+    EXPECT_EQ(job.count("^PQ2^XZ"), 3) << job.toStdString();
+    EXPECT_TRUE(job.contains("Be_5Eta")) << job.toStdString();
+    EXPECT_EQ(decodeLabels(job), (QStringList{"TR-0001", "TR-0002", "TR-0003"}));
+    EXPECT_EQ(parselabels::thermalout, 0);
+}
+
+// The development tool's thermal run: a three-row CSV layout reaches the raw
+// queue as three labels that decode in the rows' order, in label pictures
+// and in the printer's own commands.
+TEST_F(ThermalRun, ThePrintRunToolSendsAThreeRowLayoutToTheRawQueue)
+{
+    openCsvLayout("TR-0001,Alpha\r\nTR-0002,Beta\r\nTR-0003,Gamma\r\n");
+    const QString layout = parselabels::labellayoutname;
+    const QString data = support.file(QStringLiteral("rows.csv"));
+    for (const bool native : {false, true}) {
+        QStringList args{QStringLiteral("--layout"), layout, QStringLiteral("--data"), data,
+                         QStringLiteral("--thermal"), QStringLiteral("hxwin")};
+        if (native)
+            args << QStringLiteral("--native");
+        QByteArray err;
+        ASSERT_EQ(testutil::run(QStringLiteral(HX_PRINTRUN), args, nullptr, &err), 0) << err.toStdString();
+        const QByteArray job = queue.nextJob();
+        EXPECT_EQ(downloads(job).size(), native ? 0 : 3) << native;
+        EXPECT_EQ(decodeLabels(job), (QStringList{"TR-0001", "TR-0002", "TR-0003"})) << native;
+    }
 }

@@ -47,11 +47,15 @@ public:
 // The thermal print run of the current layout: a label picture sized from
 // the window's resolution, width and length, the layout's labels drawn into
 // it one at a time by the print run (each record or data row once, or the
-// window's label count for a layout without data, or a pass a line of a list
-// of chosen records) and each sent through the bitmap output with the
-// window's duplicates, one job to the chosen queue.
-// The label serial number moves on once the run can start; the run's own
-// faults show once as "Error in print function T ".
+// window's label range "From Label" to "Number of Labels To Print" for a
+// layout without data, or a pass a line of a list of chosen records) and
+// each sent through the bitmap output with the window's duplicates, one job
+// to the chosen queue. Mode 1 writes the labels in the printer's own
+// commands instead (label header, the walk's texts and barcodes, print
+// command). The label serial number moves on once the run can start; a
+// serial number that moved on in the layout is written back into its file
+// (not after a list). The run's own faults show once as "Error in print
+// function T ".
 class LayoutThermalPrintRun : public PrintRun {
 public:
     void thermalprintlabel(int mode) override;

@@ -36,45 +36,71 @@ void startPainting(QPainter &painter)
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
 }
 
-// The print run's pages, each one label in picout: a finished page is sent
-// through the bitmap output and the picture cleared for the next.
+// The print run's pages, each one label: in bitmap output drawn into picout
+// and sent through the bitmap output when the page ends; in the printer's
+// own commands opened with the label header (the walk writes its texts and
+// barcodes) and ended with the print command. The label range is the
+// window's "From Label" to "Number of Labels To Print".
 class LabelPages final : public printrun::PageJob {
 public:
-    LabelPages(QPainter &painter, int count) : m_painter(painter), m_count(count) {}
+    explicit LabelPages(QPainter &painter) : m_painter(painter) {}
     QPainter *painter() override { return &m_painter; }
+    void pageBegins(bool printed) override
+    {
+        using namespace ThermalPrinter;
+        open = printed;
+        if (printed && pl::thermalout == 2)
+            dostart(QStringLiteral("%1|%2|0").arg(setting("width1"), setting("FeedLength")));
+    }
     bool newPage() override
     {
-        send();
+        if (open)
+            send();
         return true;
     }
-    // A layout without data makes the label count's pages; a layout fed
-    // from data makes one a record, whatever this says.
-    int fromPage() const override { return 1; }
-    int toPage() const override { return m_count; }
+    // A layout without data makes the range's pages; a layout fed from data
+    // makes one a record from the first label of the range on.
+    int fromPage() const override { return qMax(1, rangeEnd(0)); }
+    int toPage() const override { return qBound(1, rangeEnd(1), 65535); }
 
-    // Sends the label drawn since the last one.
+    // Ends the label begun last.
     void send()
     {
         using namespace ThermalPrinter;
+        open = false;
         m_painter.end();
         if (init::keyboardandscreens()->altDown()) {
             PrintPreview &preview = PrintPreview::instance();
             preview.show();
             preview.drawLabel(picout);
         }
-        // Native command output has written the label's own commands.
-        if (pl::thermalout == 1)
+        if (pl::thermalout == 1) {
             sendcanvas(picout);
+        } else {
+            // A record's own copy count (its copies column) before the
+            // window's duplicates, as the bitmap output takes it.
+            QString copies = setting("copies");
+            if (pl::grepeats >= 0) {
+                copies = QString::number(pl::grepeats);
+                pl::grepeats = -1;
+            }
+            doprin(copies);
+        }
         ++sent;
         picout.fill(Qt::white);
         startPainting(m_painter);
     }
 
     int sent = 0;
+    bool open = false; // a label of the range is begun and not yet sent
 
 private:
+    static int rangeEnd(int index)
+    {
+        return ThermalPrinter::whole(
+            ThermalPrinter::val(ThermalPrinter::setting(index == 0 ? "labelnum(0)" : "labelnum(1)")));
+    }
     QPainter &m_painter;
-    int m_count;
 };
 
 } // namespace
@@ -92,6 +118,9 @@ void LayoutThermalPrintRun::thermalprintlabel(int mode)
         pl::scaler = keptScaler;
         pl::lmarg = 0;
         pl::tmarg = 0;
+        // The rows chosen for this print: left behind they would limit the
+        // next run of any layout to rows of another source.
+        pl::csvRows.clear();
     });
     pl::thermalout = mode == 1 ? 2 : 1;
     try {
@@ -121,7 +150,6 @@ void LayoutThermalPrintRun::thermalprintlabel(int mode)
         picout.fill(Qt::white);
         if (pl::labellayoutname.isEmpty())
             throw std::runtime_error("no layout is open");
-        const int count = qBound(1, whole(val(setting("labelnum(1)"))), 65535);
 
         if (openport() != 1)
             return; // the port has said why
@@ -133,14 +161,13 @@ void LayoutThermalPrintRun::thermalprintlabel(int mode)
         pl::scaler = dpi / 72.0;
         QPainter painter;
         startPainting(painter);
-        LabelPages pages(painter, count);
-        // One pass of the print run; its last page is not followed by a
-        // next one, so it is sent here.
+        LabelPages pages(painter);
+        // One pass of the print run; its last label is not followed by a
+        // next page, so it is ended here.
         auto pass = [&] {
-            const int before = pages.sent;
             QString query;
             printrun::run(&painter, query, 2, 0, 0, &pages);
-            if (printrun::lastRunPages() > pages.sent - before)
+            if (pages.open)
                 pages.send();
         };
         // A list of chosen records (the picker's or the quantity window's
@@ -165,6 +192,9 @@ void LayoutThermalPrintRun::thermalprintlabel(int mode)
             }
         } else {
             pass();
+            // A serial number that moved on in the layout's text is kept
+            // (after a list of chosen records the layout is left as it is).
+            printrun::writeBackLayout();
         }
         painter.end();
         closeport();
