@@ -161,10 +161,10 @@ QImage userPicture(const QImage &source)
 
 void drawWell(QPainter &g, const QSize &size, const QImage &picture, bool item)
 {
+    // The well paints over the page's own background, which Qt has already
+    // drawn: clearing it to transparent would show as black on a window
+    // without an alpha channel.
     g.save();
-    g.setCompositionMode(QPainter::CompositionMode_Source);
-    g.fillRect(QRect(QPoint(0, 0), size), Qt::transparent);
-    g.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (!picture.isNull()) {
         const QImage fitted = MainMod::ResizeToFit(picture, size.width(), size.height());
         g.drawImage((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2, fitted);

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -794,13 +795,19 @@ TEST_F(DetailHandlers, ScreenshotsX11)
     };
 
     showItem("A7");
-    chooser.path = twoColours("well.png", 300, 200);
-    m.ItemImageFileBtn()->push();
     mainwin::ControlEvent details;
     details.name = "Box5";
     details.event = "MouseUp";
     details.index = 0;
     m.raiseEvent(details);
+    // An empty well shows the page behind its frame and caption, not black:
+    // read from the X server's own picture of the window, as a user sees it.
+    QTest::qWait(200);
+    const QString empty = out.filePath("details-emptywell.png");
+    ASSERT_TRUE(m.screen()->grabWindow(m.winId()).save(empty, "PNG"));
+    EXPECT_NE(pixel(empty, m.Canvas8()->mapTo(&m, QPoint(10, 10))), "0,0,0");
+    chooser.path = twoColours("well.png", 300, 200);
+    m.ItemImageFileBtn()->push();
     ASSERT_TRUE(app::startCaptionEditing("Set Item Field Names"));
     QTest::qWait(100);
     const QString items = out.filePath("details-items.png");
