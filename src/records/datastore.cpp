@@ -9,7 +9,7 @@ QImage CurrentPicture;
 QImage currentpicture2;
 QImage currentpicture3;
 
-QString searchquery;
+databaseutils::BoundQuery searchquery;
 databaseutils::BoundQuery gsearch;
 
 int dupl = 0;

@@ -48,11 +48,9 @@ extern QImage currentpicture3;
 
 // ---- Find and list state ----
 
-// The statement of the last find that had hits; empty after a find without.
-// It is whole statement text (its find value a quoted literal, see
-// buildquery): the list print, the record-set adapters and the display by
-// position run it again as it stands.
-extern QString searchquery;
+// The statement of the last find that had hits, with its bound values;
+// empty after a find without. The display by position runs it again.
+extern databaseutils::BoundQuery searchquery;
 // The selection behind the list last filled on screen (a find, a picker
 // search) with its bound values; the record list runs it again when it is
 // paged, sorted or counted, and the print run when it is printed or
@@ -96,10 +94,6 @@ QString sqlescape(const QString &text);
 // Turns each pair of single quotes into one, then each pair of double quotes
 // into one, scanning left to right without looking again at what it made.
 QString sqlunescape(const QString &text);
-// The literal for a statement whose text is kept and run again: sqlescape,
-// and each backslash doubled when the server reads backslashes as escapes
-// (MySQL). Without the enclosing quotes.
-QString sqlliteral(const QString &text, int serverType);
 
 // The stored text form of a value typed on a page: each double quote
 // doubled, single quotes as typed (what a literal made by sqlescape leaves
@@ -132,9 +126,9 @@ void dbgoto(int position, const QString &kind, int flag);
 
 // The statement of a find over kind 0 items, 1 users, 2 locations, from the
 // find field's text and the find mode; empty for another kind. The find
-// value stands in it as one literal made by sqlliteral for the configured
-// server, so no find text can end the literal or add to the statement.
-QString buildquery(int kind);
+// text is only a bound value (one per searched column), never statement
+// text; on MySQL a LIKE value escapes its backslashes.
+databaseutils::BoundQuery buildquery(int kind);
 // Runs the quick find over "items", "users" or "locations" and lists its hits.
 void dbsearch(const QString &kind);
 

@@ -267,13 +267,14 @@ void dbgoto(int position, const QString &kind, int flag)
         return;
     const du::DbHandle db = du::dbopen(k->base());
     const bool lastFind = flag == 1;
-    const QString sql = lastFind ? searchquery : QStringLiteral("SELECT * FROM ") + k->tableName();
+    const du::BoundQuery query =
+        lastFind ? searchquery : du::BoundQuery(QStringLiteral("SELECT * FROM ") + k->tableName());
     positionOf(*k) = position;
     if (!db)
         return;
     du::RecordSetPtr rs;
     try {
-        rs = du::datasqlselect(db, sql);
+        rs = du::datasqlselect(db, query.sql, query.values);
         if (rs && !rs->atEOF()) {
             rs->MoveFirst();
             // The hidden numbering row is skipped only when it comes first.

@@ -1,14 +1,12 @@
 // The quick find: the statement built from the find field's text and the
 // find mode, the find run and its hit list on the record list page.
 //
-// The find statement is kept as text (datastore::searchquery, gsearch) and
-// run again later by the list print, the record-set adapters (which re-run
-// the print run's statement on a server) and the display by position, none
-// of which carries bound values. So the find value stands in the text as one
-// single-quoted literal made by sqlliteral: single and double quotes doubled
-// (the stored text form, so a value typed with quotes matches the field
-// stored from the same text) and, where the server reads backslashes as
-// escapes, backslashes doubled. Nothing typed can end the literal.
+// The find statement is kept (datastore::searchquery, gsearch) and run again
+// later by the record list, the list print, the print run and the display by
+// position, each with its bound values. The typed text is only ever a bound
+// value, in the stored text form (double quotes doubled, single quotes as
+// typed, so a value typed with quotes matches the field stored from the same
+// text); the statement text holds "?" places and nothing typed.
 #include "records/datastore.h"
 
 #include "ui/table/kinds.h"
@@ -48,7 +46,7 @@ const char *const kListLayouts[] = {"Item List", "User List", "Location List"};
 
 } // namespace
 
-QString buildquery(int kind)
+du::BoundQuery buildquery(int kind)
 {
     if (kind < 0 || kind > 2)
         return {};
@@ -62,38 +60,47 @@ QString buildquery(int kind)
     if (form < 0 || form > 2)
         return head;
 
-    // Inside LIKE, "%" and "_" are wildcards and MySQL also reads the
-    // backslash as LIKE's own escape; a text holding any of them has them
-    // escaped with a backslash, which the ESCAPE clause names on every server.
+    const QString stored = storedform(text);
+    // Inside LIKE, "%" and "_" are wildcards and the backslash is MySQL's
+    // LIKE escape: each one typed is escaped with a backslash, so a typed
+    // backslash is doubled. MySQL reads the backslash as LIKE's escape by
+    // itself; SQLite has no LIKE escape unless the statement names one.
     QString pattern;
-    QString escape;
-    for (const QChar c : text) {
+    bool escaped = false;
+    for (const QChar c : stored) {
         if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) {
             pattern += QLatin1Char('\\');
-            escape = QStringLiteral(" escape '") + sqlliteral(QStringLiteral("\\"), server) + QLatin1Char('\'');
+            escaped = true;
         }
         pattern += c;
     }
+    const QString escape = escaped && server != 1 ? QStringLiteral(" escape '\\'") : QString();
     QString comparison;
+    QString value;
     switch (form) {
     case 0: // containing
-        comparison = QStringLiteral(" like '%") + sqlliteral(pattern, server) + QStringLiteral("%'") + escape;
+        comparison = QStringLiteral(" like ?") + escape;
+        value = QLatin1Char('%') + pattern + QLatin1Char('%');
         break;
     case 1: // equal to
-        comparison = QStringLiteral(" = '") + sqlliteral(text, server) + QStringLiteral("'");
+        comparison = QStringLiteral(" = ?");
+        value = stored;
         break;
     default: // starting with
-        comparison = QStringLiteral(" like '") + sqlliteral(pattern, server) + QStringLiteral("%'") + escape;
+        comparison = QStringLiteral(" like ?") + escape;
+        value = pattern + QLatin1Char('%');
         break;
     }
     QString sql = head + QStringLiteral(" WHERE (");
+    QVariantList values;
     for (int i = 0; i < t.columns.size(); ++i) {
         if (i > 0)
             sql += QStringLiteral(" or ");
         sql += QLatin1String(t.prefix) + QString::number(t.columns.at(i)) + comparison;
+        values << value;
     }
     sql += QStringLiteral(") and ") + QLatin1String(t.prefix) + QStringLiteral("0<>'*****'");
-    return sql;
+    return {sql, values};
 }
 
 void dbsearch(const QString &kind)
@@ -120,7 +127,7 @@ void dbsearch(const QString &kind)
             listrun::openLayout(parselabels::labellayoutname);
             parselabels::cfield = parselabels::cfield2 = parselabels::selection = -1;
 
-            rs = du::datasqlselect(db, searchquery);
+            rs = du::datasqlselect(db, searchquery.sql, searchquery.values);
             const bool hits = rs && !rs->atEOF();
             if (rs) {
                 rs->Close();
@@ -146,7 +153,7 @@ void dbsearch(const QString &kind)
         // Whether the list's statement has field conditions: a whole-table
         // list also holds the hidden numbering row.
         parselabels::isWhere = true;
-        const QString q = searchquery;
+        const QString q = searchquery.sql;
         if (q.contains(QLatin1Char('*')) && !q.contains(QLatin1String("where"), Qt::CaseInsensitive) &&
             (q.contains(QLatin1String("items"), Qt::CaseInsensitive) ||
              q.contains(QLatin1String("users"), Qt::CaseInsensitive) ||

@@ -1,16 +1,32 @@
 // The quick find: the statement built from the find field and the find
-// mode, checked word for word and run by the database's own client with the
-// same hits as the program finds; the find run's hit list, its "no hits"
-// message and the state it leaves behind. On a SQLite file and on MariaDB.
+// mode, checked word for word with its bound values (the typed text is never
+// statement text) and run by the database's own client, binding the same
+// values, with the same hits as the program finds; the find run's hit list,
+// its "no hits" message and the state it leaves behind. On a SQLite file and
+// on MariaDB.
 #include "recordlayerfixture.h"
 
 #include "mainwindow/kinds.h"
 #include "records/listrun.h"
 #include "ui/common/LimitedField.h"
 
+#include <ostream>
+
 using namespace recordtest;
 
+namespace databaseutils {
+// Readable failures: the statement and its values.
+inline void PrintTo(const BoundQuery &q, std::ostream *os)
+{
+    *os << '"' << q.sql.toStdString() << '"';
+    for (const QVariant &v : q.values)
+        *os << " [" << v.toString().toStdString() << ']';
+}
+} // namespace databaseutils
+
 namespace {
+
+using databaseutils::BoundQuery;
 
 const QStringList kItemColumns{"itemfield0",  "itemfield1",  "itemfield2",  "itemfield3",
                                "itemfield4",  "itemfield5",  "itemfield6",  "itemfield16",
@@ -21,15 +37,22 @@ const QStringList kUserColumns{"userfield0",  "userfield1",  "userfield2",  "use
                                "userfield13", "userfield14", "userfield15", "userfield16", "userfield17",
                                "userfield18", "userfield19", "userfield20"};
 
-// The statement a find should be, written out independently of the program.
-QString expected(const QString &table, const QStringList &columns, const QString &comparison)
+// The statement a find should be, written out independently of the program:
+// each column's comparison, and the value bound once per column.
+BoundQuery expected(const QString &table, const QStringList &columns, const QString &comparison, const QString &value)
 {
     QStringList parts;
-    for (const QString &c : columns)
+    QVariantList values;
+    for (const QString &c : columns) {
         parts << c + comparison;
-    return QStringLiteral("SELECT * FROM %1 WHERE (%2) and %3<>'*****'")
-        .arg(table, parts.join(QStringLiteral(" or ")), columns.first());
+        values << value;
+    }
+    return {QStringLiteral("SELECT * FROM %1 WHERE (%2) and %3<>'*****'")
+                .arg(table, parts.join(QStringLiteral(" or ")), columns.first()),
+            values};
 }
+
+QString hex(const QString &text) { return QString::fromLatin1(text.toUtf8().toHex()); }
 
 class Find : public RecordLayerOnBackends {
 protected:
@@ -54,30 +77,65 @@ protected:
 
     mainwin::main &w() { return mainwin::instance(); }
 
-    QString build(int kind, const QString &text, int mode)
+    BoundQuery build(int kind, const QString &text, int mode)
     {
         w().Search()->setText(text);
         w().findctrl = mode;
         return datastore::buildquery(kind);
     }
 
-    // The ids (column 0) that a statement gives, through the database's own
-    // client and through the program's database layer.
-    QStringList idsByClient(const QString &table, const QString &statement)
+    // The LIKE comparison of the backend for a value holding an escape: on
+    // MariaDB the backslash is LIKE's own escape; SQLite is told.
+    QString likeEscaped() const
     {
-        QString s = statement;
+        return backend == Backend::MariaDB ? QStringLiteral(" like ?") : QStringLiteral(" like ? escape '\\'");
+    }
+
+    // The ids (column 0) that a statement gives, through the database's own
+    // client binding the same values (each handed over in hex, so the
+    // client's own command text never holds a value either) and through the
+    // program's database layer.
+    QStringList idsByClient(const QString &table, const BoundQuery &statement)
+    {
+        QString s = statement.sql;
         s.replace(QStringLiteral("SELECT *"), QStringLiteral("SELECT ") + table.left(table.size() - 1)
                                                   .replace(QStringLiteral("location"), QStringLiteral("loc")) +
                                                   QStringLiteral("field0"));
-        QStringList ids = sqlOn(table, s).split('\n', Qt::SkipEmptyParts);
+        QString out;
+        if (backend == Backend::Local) {
+            QStringList args;
+            for (int i = 0; i < statement.values.size(); ++i)
+                args << QStringLiteral("-cmd")
+                     << QStringLiteral(".parameter set ?%1 \"CAST(x'%2' AS TEXT)\"")
+                            .arg(i + 1)
+                            .arg(hex(statement.values.at(i).toString()));
+            args << support.file(baseOf(table) + QStringLiteral(".hdb")) << s;
+            QByteArray bytes, err;
+            EXPECT_EQ(testutil::run(QStringLiteral("sqlite3"), args, &bytes, &err), 0) << err.toStdString();
+            EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+            out = QString::fromUtf8(bytes);
+        } else {
+            QString script = QStringLiteral("SET @q = _utf8mb4 X'%1';").arg(hex(s));
+            QStringList names;
+            for (int i = 0; i < statement.values.size(); ++i) {
+                script += QStringLiteral(" SET @v%1 = _utf8mb4 X'%2';").arg(i).arg(hex(statement.values.at(i).toString()));
+                names << QStringLiteral("@v%1").arg(i);
+            }
+            script += QStringLiteral(" PREPARE s FROM @q; EXECUTE s");
+            if (!names.isEmpty())
+                script += QStringLiteral(" USING ") + names.join(QLatin1Char(','));
+            script += QLatin1Char(';');
+            out = sqlOn(table, script);
+        }
+        QStringList ids = out.split('\n', Qt::SkipEmptyParts);
         ids.sort();
         return ids;
     }
-    QStringList idsByProgram(const QString &table, const QString &statement)
+    QStringList idsByProgram(const QString &table, const BoundQuery &statement)
     {
         QStringList ids;
         const auto db = databaseutils::dbopen(baseOf(table));
-        auto rs = databaseutils::datasqlselect(db, statement);
+        auto rs = databaseutils::datasqlselect(db, statement.sql, statement.values);
         while (rs && !rs->atEOF()) {
             ids << rs->IdxField(1)->StringValue();
             rs->MoveNext();
@@ -96,49 +154,61 @@ TEST_P(Find, StatementsAreExactAndTheClientFindsTheSameRows)
         int kind;
         QString text;
         int mode;
-        QString statement;
+        BoundQuery statement;
         QStringList hits;
     };
-    const QString star = QStringLiteral("SELECT * FROM items");
+    const BoundQuery star("SELECT * FROM items");
     const Case cases[] = {
-        {0, "abc", 11, expected("items", kItemColumns, " = 'abc'"), {"A3"}},
-        {0, "abc", 10, expected("items", kItemColumns, " like '%abc%'"), {"A3", "A4"}},
-        {0, "O'Hara", 12, expected("items", kItemColumns, " like 'O''Hara%'"), {"A1"}},
-        {0, "\"hi\"", 10, expected("items", kItemColumns, " like '%\"\"hi\"\"%'"), {"A2"}},
-        {1, "abc", 22, expected("users", kUserColumns, " like 'abc%'"), {"U1"}},
+        {0, "abc", 11, expected("items", kItemColumns, " = ?", "abc"), {"A3"}},
+        {0, "abc", 10, expected("items", kItemColumns, " like ?", "%abc%"), {"A3", "A4"}},
+        {0, "O'Hara", 12, expected("items", kItemColumns, " like ?", "O'Hara%"), {"A1"}},
+        {0, "\"hi\"", 10, expected("items", kItemColumns, " like ?", "%\"\"hi\"\"%"), {"A2"}},
+        {1, "abc", 22, expected("users", kUserColumns, " like ?", "abc%"), {"U1"}},
         // Two asterisks: an ordinary find, which never gives the numbering row.
-        {0, "**", 10, expected("items", kItemColumns, " like '%**%'"), {}},
-        // A find text that tries to leave its literal finds nothing.
-        {0, "x' or '1'='1", 11, expected("items", kItemColumns, " = 'x'' or ''1''=''1'"), {}},
+        {0, "**", 10, expected("items", kItemColumns, " like ?", "%**%"), {}},
+        // Find texts written to end a literal or an escape find nothing and
+        // stay values.
+        {0, "x' or '1'='1", 11, expected("items", kItemColumns, " = ?", "x' or '1'='1"), {}},
+        {0, "O'Brien\\", 10, expected("items", kItemColumns, likeEscaped(), "%O'Brien\\\\%"), {}},
+        {0, "O'Brien\\", 11, expected("items", kItemColumns, " = ?", "O'Brien\\"), {}},
+        {0, "zz\\' or 1=1 -- ", 11, expected("items", kItemColumns, " = ?", "zz\\' or 1=1 -- "), {}},
+        {0, "zz\\' or 1=1 -- ", 12, expected("items", kItemColumns, likeEscaped(), "zz\\\\' or 1=1 -- %"), {}},
         {0, "*", 11, star, {"*****", "A1", "A2", "A3", "A4", "A5", "A6"}},
         // A find mode of another kind: the whole table.
         {0, "abc", 21, star, {"*****", "A1", "A2", "A3", "A4", "A5", "A6"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString() + " mode " + std::to_string(c.mode));
-        const QString got = build(c.kind, c.text, c.mode);
+        const BoundQuery got = build(c.kind, c.text, c.mode);
         EXPECT_EQ(got, c.statement);
+        if (!c.text.contains(QLatin1Char('*')))
+            EXPECT_FALSE(got.sql.contains(c.text)) << got.sql.toStdString();
         const QString table = c.kind == 0 ? QStringLiteral("items") : QStringLiteral("users");
         EXPECT_EQ(idsByClient(table, got), c.hits);
         EXPECT_EQ(idsByProgram(table, got), c.hits);
     }
-    EXPECT_EQ(build(1, "*", 20), QStringLiteral("SELECT * FROM users"));
-    EXPECT_EQ(build(2, "*", 30), QStringLiteral("SELECT * FROM locations"));
-    EXPECT_EQ(build(3, "abc", 10), QString());
-    EXPECT_EQ(build(-1, "abc", 10), QString());
+    EXPECT_EQ(build(1, "*", 20), BoundQuery("SELECT * FROM users"));
+    EXPECT_EQ(build(2, "*", 30), BoundQuery("SELECT * FROM locations"));
+    EXPECT_EQ(build(3, "abc", 10), BoundQuery());
+    EXPECT_EQ(build(-1, "abc", 10), BoundQuery());
     EXPECT_TRUE(messages().isEmpty()) << messages();
 }
 
 TEST_P(Find, BackslashesStayPartOfTheValue)
 {
-    // MariaDB reads a backslash in a literal as an escape: the find doubles it.
-    const QString got = build(0, "C:\\tools", 11);
-    EXPECT_EQ(got, expected("items", kItemColumns,
-                            backend == Backend::MariaDB ? " = 'C:\\\\tools'" : " = 'C:\\tools'"));
+    // A bound value is the text as typed; only a LIKE value escapes its
+    // backslash, on every server.
+    const BoundQuery got = build(0, "C:\\tools", 11);
+    EXPECT_EQ(got, expected("items", kItemColumns, " = ?", "C:\\tools"));
     EXPECT_EQ(idsByClient("items", got), QStringList{"A5"});
     EXPECT_EQ(idsByProgram("items", got), QStringList{"A5"});
-    // A trailing backslash cannot swallow the closing quote.
-    const QString tail = build(0, "tools\\", 10);
+    const BoundQuery like = build(0, "C:\\tools", 12);
+    EXPECT_EQ(like, expected("items", kItemColumns, likeEscaped(), "C:\\\\tools%"));
+    EXPECT_EQ(idsByClient("items", like), QStringList{"A5"});
+    EXPECT_EQ(idsByProgram("items", like), QStringList{"A5"});
+    // A trailing backslash escapes nothing after it.
+    const BoundQuery tail = build(0, "tools\\", 10);
+    EXPECT_EQ(idsByClient("items", tail), QStringList());
     EXPECT_EQ(idsByProgram("items", tail), QStringList());
     EXPECT_TRUE(messages().isEmpty()) << messages();
 }
@@ -158,6 +228,8 @@ TEST_P(Find, EveryModeFindsSpecialCharactersAsData)
     putRow("items", {{"itemfield0", "B7"}, {"itemfield5", "end\\"}});
     putRow("items", {{"itemfield0", "B8"}, {"itemfield6", "it's \"\"q\"\""}});
     putRow("items", {{"itemfield0", "B9"}, {"itemfield6", "\\%_'\"\""}});
+    putRow("items", {{"itemfield0", "B10"}, {"itemfield1", "O'Brien\\"}});
+    putRow("items", {{"itemfield0", "B11"}, {"itemfield2", "zz\\' or 1=1 -- end"}});
     struct Case {
         QString text;
         int mode;  // 10 containing, 11 equal to, 12 starting with
@@ -165,21 +237,25 @@ TEST_P(Find, EveryModeFindsSpecialCharactersAsData)
     };
     const Case cases[] = {
         {"C:\\tools", 10, {"A5", "B1"}}, {"C:\\tools", 11, {"A5", "B1"}}, {"C:\\tools", 12, {"A5", "B1"}},
-        {"\\t", 10, {"A5", "B1"}},      {"\\", 10, {"A5", "B1", "B7", "B9"}}, {"\\", 12, {"B9"}},
+        {"\\t", 10, {"A5", "B1"}},      {"\\", 10, {"A5", "B1", "B7", "B9", "B10", "B11"}}, {"\\", 12, {"B9"}},
         {"end\\", 10, {"B7"}},          {"end\\", 11, {"B7"}},           {"end\\", 12, {"B7"}},
         {"50%", 10, {"B3"}},             {"50%", 12, {"B3"}},              {"50% off", 11, {"B3"}},
         {"a_b", 10, {"B5"}},             {"a_", 12, {"B5"}},               {"a_b", 11, {"B5"}},
         {"%", 10, {"B3", "B9"}},         {"_", 10, {"B5", "B9"}},          {"%", 11, {}},
         {"'s \"q\"", 10, {"B8"}},        {"it's \"q\"", 11, {"B8"}},       {"it'", 12, {"B8"}},
         {"\\%_'\"", 10, {"B9"}},        {"\\%_'\"", 11, {"B9"}},         {"\\%_'\"", 12, {"B9"}},
+        {"O'Brien\\", 10, {"B10"}},      {"O'Brien\\", 11, {"B10"}},      {"O'Brien\\", 12, {"B10"}},
+        {"zz\\' or 1=1 -- ", 10, {"B11"}}, {"zz\\' or 1=1 -- ", 12, {"B11"}}, {"zz\\' or 1=1 -- ", 11, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString() + " mode " + std::to_string(c.mode));
-        const QString got = build(0, c.text, c.mode);
+        const BoundQuery got = build(0, c.text, c.mode);
+        // Beyond the named LIKE escape, nothing typed is statement text.
+        EXPECT_FALSE(QString(got.sql).remove(QStringLiteral(" escape '\\'")).contains(c.text)) << got.sql.toStdString();
         QStringList hits = c.hits;
         hits.sort();
-        EXPECT_EQ(idsByClient("items", got), hits) << got;
-        EXPECT_EQ(idsByProgram("items", got), hits) << got;
+        EXPECT_EQ(idsByClient("items", got), hits) << got.sql.toStdString();
+        EXPECT_EQ(idsByProgram("items", got), hits) << got.sql.toStdString();
     }
     EXPECT_TRUE(messages().isEmpty()) << messages();
 }
@@ -196,7 +272,7 @@ TEST_P(Find, HitsAreListedOnTheRecordListPage)
     EXPECT_EQ(w().repTitleLbl()->text(), QStringLiteral("Items Found"));
     EXPECT_EQ(w().Toplabel()->text(), QString());
     EXPECT_EQ(w().Search()->text(), QString());
-    EXPECT_EQ(datastore::searchquery, expected("items", kItemColumns, " like '%abc%'"));
+    EXPECT_EQ(datastore::searchquery, expected("items", kItemColumns, " like ?", "%abc%"));
     EXPECT_EQ(datastore::gsearch, datastore::searchquery);
     EXPECT_TRUE(parselabels::isWhere);
     EXPECT_EQ(parselabels::labellayoutname, QDir(support.path()).filePath("LabelTemplates/Item List"));
@@ -211,7 +287,7 @@ TEST_P(Find, HitsAreListedOnTheRecordListPage)
     // WHERE flag.
     w().Search()->setText("*");
     datastore::dbsearch("Items");
-    EXPECT_EQ(datastore::searchquery, QStringLiteral("SELECT * FROM items"));
+    EXPECT_EQ(datastore::searchquery, BoundQuery("SELECT * FROM items"));
     EXPECT_FALSE(parselabels::isWhere);
     EXPECT_EQ(w().ListBox1()->ListCount(), 6);
     EXPECT_EQ(w().countfiel()->text(), QStringLiteral("6 Listed"));
@@ -228,9 +304,9 @@ TEST_P(Find, NoHitsSaysSoAndLeavesThePage)
     EXPECT_EQ(messages(), QStringList{"Unable to find Member Of Staff"});
     EXPECT_EQ(w().TabPanel1()->value(), 5);
     EXPECT_EQ(w().Search()->text(), QString());
-    EXPECT_EQ(datastore::searchquery, QString());
+    EXPECT_EQ(datastore::searchquery, BoundQuery());
     // The list's statement is the one built from the emptied field.
-    EXPECT_EQ(datastore::gsearch, expected("users", kUserColumns, " like '%%'"));
+    EXPECT_EQ(datastore::gsearch, expected("users", kUserColumns, " like ?", "%%"));
     EXPECT_TRUE(parselabels::isWhere);
 
     rec.ui.clear();

@@ -28,8 +28,6 @@ TEST(Quoting, EscapeAndUnescape)
         EXPECT_EQ(datastore::sqlunescape(c.in), c.out) << c.in.toStdString();
 
     EXPECT_EQ(datastore::storedform("O'Brien \"x\""), QStringLiteral("O'Brien \"\"x\"\""));
-    EXPECT_EQ(datastore::sqlliteral("a'\\", 0), QStringLiteral("a''\\"));
-    EXPECT_EQ(datastore::sqlliteral("a'\\", 1), QStringLiteral("a''\\\\"));
 }
 
 class PageTools : public RecordLayerTest {
