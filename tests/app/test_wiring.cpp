@@ -605,12 +605,16 @@ TEST_F(Wired, TheLabelCountWindowAddsThePickersSelectedRowsToTheBatch)
     p->datalist = "halvxitem";
     p->fill(QString());
     p->ListBox1()->setSelectedRows(true, {2, 58});
+    p->ListBox1()->setScrollPositionDataRow(20);
+    const int top = p->ListBox1()->ScrollPositionDataRow();
     parselabels::globquant.clear();
     Quantity *q = Quantity::instance();
     ASSERT_NE(q, nullptr);
     q->TextField1()->setText("4");
     EXPECT_TRUE(q->BevelButton1_Action());
     EXPECT_EQ(parselabels::globquant, "C01,4\rC57,4\r");
+    // Read without scrolling: the list shows what it showed before.
+    EXPECT_EQ(p->ListBox1()->ScrollPositionDataRow(), top);
     p->close();
 }
 
