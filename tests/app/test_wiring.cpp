@@ -918,6 +918,40 @@ TEST_F(Wired, PrintThermalShowsTheThermalPrinterWindowAsTheLiveSettings)
     EXPECT_FALSE(thermalwin::ThermalWin::exists());
 }
 
+// The thermal printer window keeps its own settings file: opening and
+// closing it leaves the program's preferences, in memory and on disk, as
+// they were.
+TEST_F(Wired, TheThermalWindowLeavesTheProgramsPreferencesAlone)
+{
+    mainwin::destroyInstance();
+    mainwin::main &w = mainwin::instance();
+    w.TabPanel1()->setValue(2);
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    const QString layout = templates + "/One";
+    ASSERT_TRUE(testutil::writeFile(layout, "<Label|T=0|L=0|A=1|D=1|W=50.8|H=25.4|||PW=50.8|PH=25.4|False|>\r"
+                                            "<Vers=0>\r<Title=One>\r<Header=0>\r</Header>\r<Footer=0>\r</Footer>\r"));
+    parselabels::SetLabelLayoutName(nullptr, layout);
+    parselabels::loadtemplate(layout, false);
+    setPref("hideprintdialog", true);
+    const QDir prefsDir(init::prefolder);
+    std::map<QString, QByteArray> before;
+    for (const QString &f : prefsDir.entryList(QDir::Files))
+        if (f != "ThermPrefs.prf")
+            before[f] = testutil::readFile(prefsDir.filePath(f));
+    App::_FilePrintToThermalPrinter_Action();
+    ASSERT_TRUE(thermalwin::ThermalWin::exists());
+    thermalwin::ThermalWin::instance().close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(init::prefsdictionary.Lookup("hideprintdialog", false).toBool());
+    EXPECT_TRUE(QFileInfo::exists(prefsDir.filePath("ThermPrefs.prf")));
+    std::map<QString, QByteArray> after;
+    for (const QString &f : prefsDir.entryList(QDir::Files))
+        if (f != "ThermPrefs.prf")
+            after[f] = testutil::readFile(prefsDir.filePath(f));
+    EXPECT_EQ(after, before);
+}
+
 // File > "Add Label Printer" and the label-printer prompt open the real
 // windows, modally, over the main window.
 TEST_F(Wired, AddLabelPrinterAndThePromptOpenTheInstallationWindows)
