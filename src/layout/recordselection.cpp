@@ -263,6 +263,15 @@ RecordSelectionModel::Load RecordSelectionModel::loadLayoutData()
     if (!any)
         return Load::NoData;
     m_headings = layout->headings;
+    if (m_headings.isEmpty()) {
+        // A layout without column headings still lists its records: the
+        // columns are the data's own, under their column names, so that the
+        // rows can be seen and chosen.
+        if (data->Values && !data->Values->empty())
+            m_headings = data->Values->front().Keys();
+        for (int c = int(m_headings.size()); c < data->FieldCount; ++c)
+            m_headings << QString::number(c + 1);
+    }
     const int columns = int(m_headings.size());
     data->MoveFirst();
     Yield yield;

@@ -1,6 +1,8 @@
 // The record picker (see listwindow.h).
 #include "pickers/listwindow.h"
 
+#include <algorithm>
+
 #include "app/state/dictionary.h"
 #include "app/state/enginestate.h"
 #include "app/state/runstate.h"
@@ -609,6 +611,13 @@ int ListWindow::ListIndexDOD() const { return ListBox1()->ListIndexDOD(); }
 int ListWindow::ListCountDOD() const { return ListBox1()->ListCountDOD(); }
 void ListWindow::ScrollPositionDataRow(int row) { ListBox1()->setScrollPositionDataRow(row); }
 bool ListWindow::Selected(int row) const { return ListBox1()->Selected(row); }
+
+QList<int> ListWindow::SelectedDataRows() const
+{
+    QList<int> rows = ListBox1()->SelectedRows();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
 
 QString ListWindow::Cell(int row, int column) const
 {

@@ -134,6 +134,7 @@ public:
     int ListCountDOD() const override;
     void ScrollPositionDataRow(int row) override;
     bool Selected(int row) const override;
+    QList<int> SelectedDataRows() const override;
     QString Cell(int row, int column) const override;
 
     // ---- LB_DataOnDemand::Owner ----

@@ -605,12 +605,16 @@ TEST_F(Wired, TheLabelCountWindowAddsThePickersSelectedRowsToTheBatch)
     p->datalist = "halvxitem";
     p->fill(QString());
     p->ListBox1()->setSelectedRows(true, {2, 58});
+    p->ListBox1()->setScrollPositionDataRow(20);
+    const int top = p->ListBox1()->ScrollPositionDataRow();
     parselabels::globquant.clear();
     Quantity *q = Quantity::instance();
     ASSERT_NE(q, nullptr);
     q->TextField1()->setText("4");
     EXPECT_TRUE(q->BevelButton1_Action());
     EXPECT_EQ(parselabels::globquant, "C01,4\rC57,4\r");
+    // Read without scrolling: the list shows what it showed before.
+    EXPECT_EQ(p->ListBox1()->ScrollPositionDataRow(), top);
     p->close();
 }
 
@@ -912,6 +916,40 @@ TEST_F(Wired, PrintThermalShowsTheThermalPrinterWindowAsTheLiveSettings)
     t.close();
     EXPECT_EQ(w.therwinopen, 0);
     EXPECT_FALSE(thermalwin::ThermalWin::exists());
+}
+
+// The thermal printer window keeps its own settings file: opening and
+// closing it leaves the program's preferences, in memory and on disk, as
+// they were.
+TEST_F(Wired, TheThermalWindowLeavesTheProgramsPreferencesAlone)
+{
+    mainwin::destroyInstance();
+    mainwin::main &w = mainwin::instance();
+    w.TabPanel1()->setValue(2);
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    const QString layout = templates + "/One";
+    ASSERT_TRUE(testutil::writeFile(layout, "<Label|T=0|L=0|A=1|D=1|W=50.8|H=25.4|||PW=50.8|PH=25.4|False|>\r"
+                                            "<Vers=0>\r<Title=One>\r<Header=0>\r</Header>\r<Footer=0>\r</Footer>\r"));
+    parselabels::SetLabelLayoutName(nullptr, layout);
+    parselabels::loadtemplate(layout, false);
+    setPref("hideprintdialog", true);
+    const QDir prefsDir(init::prefolder);
+    std::map<QString, QByteArray> before;
+    for (const QString &f : prefsDir.entryList(QDir::Files))
+        if (f != "ThermPrefs.prf")
+            before[f] = testutil::readFile(prefsDir.filePath(f));
+    App::_FilePrintToThermalPrinter_Action();
+    ASSERT_TRUE(thermalwin::ThermalWin::exists());
+    thermalwin::ThermalWin::instance().close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(init::prefsdictionary.Lookup("hideprintdialog", false).toBool());
+    EXPECT_TRUE(QFileInfo::exists(prefsDir.filePath("ThermPrefs.prf")));
+    std::map<QString, QByteArray> after;
+    for (const QString &f : prefsDir.entryList(QDir::Files))
+        if (f != "ThermPrefs.prf")
+            after[f] = testutil::readFile(prefsDir.filePath(f));
+    EXPECT_EQ(after, before);
 }
 
 // File > "Add Label Printer" and the label-printer prompt open the real

@@ -207,6 +207,40 @@ TEST_F(PrintSelection, LayoutRecordsSkipTheNumberingRow)
     LabelManager::setCurrentLabelLayout(nullptr);
 }
 
+// A layout without column headings lists its records under the data's own
+// column names, and a row can be chosen and printed.
+TEST_F(PrintSelection, LayoutWithoutHeadingsShowsTheDataColumns)
+{
+    datastore::server = 0;
+    init::itemsbase = QStringLiteral("rpsplain");
+    databaseutils::createnewdb(init::itemsbase);
+    const databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(databaseutils::datasqlexecute(db, QStringLiteral("CREATE TABLE items (itemfield0 TEXT, itemfield1 TEXT)")));
+    for (const auto &[id, name] : {std::pair{"*****", "numbers"}, std::pair{"P1", "Drill"}, std::pair{"P2", "Saw"}})
+        ASSERT_TRUE(databaseutils::datasqlexecute(db, QStringLiteral("INSERT INTO items VALUES (?, ?)"),
+                                                  {QString::fromLatin1(id), QString::fromLatin1(name)}));
+    databaseutils::dbclose(db);
+    parselabels::iscsv = 0;
+    parselabels::labellayoutname = dir.filePath(QStringLiteral("Plain"));
+    LabelManager::setCurrentLabelLayout(std::make_shared<LabelManager::KorvaneLabelLayout>(QStringLiteral(
+        "<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=50|PH=25|>\r"
+        "<Header>\r</Header>\r")));
+    recordPrintSel w;
+    w.Event_Open();
+    EXPECT_FALSE(w.ended());
+    EXPECT_EQ(shownTags(w), QList<qint32>({1, 2}));
+    ASSERT_EQ(w.model()->columnCount(), 2);
+    EXPECT_EQ(w.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("itemfield0"));
+    EXPECT_EQ(w.model()->index(1, 1).data().toString(), QStringLiteral("Saw"));
+    selectTag(w, 2, true);
+    Q_EMIT w.printBtn()->Action();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w.retVal, 1);
+    EXPECT_EQ(w.retRows, QList<qint32>{2});
+    LabelManager::setCurrentLabelLayout(nullptr);
+}
+
 // An ODBC table (the SQLite source of the test run): queried again at the
 // load, headed by its column names, tagged from 0, no heading choice.
 TEST_F(PrintSelection, OdbcTableRows)

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <algorithm>
 
 #include "dialogtest.h"
 #include "ui/common/Quantity.h"
@@ -25,6 +26,12 @@ public:
     int ListCountDOD() const override { return int(ids.size()); }
     void ScrollPositionDataRow(int row) override { scrolled << row; }
     bool Selected(int row) const override { return selected.contains(row); }
+    QList<int> SelectedDataRows() const override
+    {
+        QList<int> rows = selected;
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
     QString Cell(int row, int column) const override { return column == 0 ? ids.at(row) : QString(); }
 };
 
@@ -60,14 +67,14 @@ protected:
 
 TEST_F(LabelCount, BatchAppendsOneLinePerSelectedRecordInListOrder)
 {
-    picker.selected = {1, 3, 4};
+    picker.selected = {4, 1, 3};
     Quantity *w = batch("5");
     EXPECT_EQ(w->StaticText1()->text(), QStringLiteral("How Many Of This Item Do You Want To Print?"));
     ASSERT_TRUE(dialogtest::clickButton(w, "BevelButton1"));
     EXPECT_EQ(parselabels::globquant, QStringLiteral("1002,5\r1004,5\r1005,5\r"));
     EXPECT_EQ(Quantity::openWindow(), nullptr);
-    // Every row was brought on screen to be read, then the selected one again.
-    EXPECT_EQ(picker.scrolled, (QList<int>{0, 1, 2, 3, 4, 1}));
+    // The ids are read from the picker's rows: the list is not scrolled.
+    EXPECT_TRUE(picker.scrolled.isEmpty());
     dialogtest::flush();
 
     // The batch button again with the same selection appends again.

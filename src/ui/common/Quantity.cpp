@@ -1,6 +1,5 @@
 #include "ui/common/Quantity.h"
 
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,15 +94,11 @@ bool Quantity::BevelButton1_Action()
         if (selected < 0) {
             ui::msgbox(QStringLiteral("You need to choose an item to print"));
         } else {
+            // The ids come from the picker's row mapping, so the list is not
+            // scrolled through to read them and stays where the user left it.
             const QString line = QLatin1Char(',') + QString::number(count) + QLatin1Char('\r');
-            const int rows = picker->ListCountDOD();
-            for (int i = 0; i < rows; ++i) {
-                picker->ScrollPositionDataRow(i);
-                if (picker->Selected(i))
-                    parselabels::globquant += picker->Cell(i, 0) + line;
-                QCoreApplication::processEvents();
-            }
-            picker->ScrollPositionDataRow(selected);
+            for (int row : picker->SelectedDataRows())
+                parselabels::globquant += picker->Cell(row, 0) + line;
         }
     }
     closeWindow();

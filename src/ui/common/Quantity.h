@@ -30,6 +30,9 @@ public:
     // Scrolls so that a data row is on screen (and can be read).
     virtual void ScrollPositionDataRow(int row) = 0;
     virtual bool Selected(int row) const = 0;
+    // The selected data rows in ascending order, read from the list's own
+    // selection: no row has to be on screen.
+    virtual QList<int> SelectedDataRows() const = 0;
     virtual QString Cell(int row, int column) const = 0;
 };
 
