@@ -81,6 +81,7 @@ QPoint LabelCanvas::scrollValues()
 void LabelCanvas::paintLayout(QPainter *g)
 {
     g->fillRect(rect(), QColor(222, 222, 222));
+    const QPoint scroll = scrollValues();
     if (parselabels::labellayoutname.isEmpty()) {
         drawNoLayout(g);
         return;
@@ -93,7 +94,6 @@ void LabelCanvas::paintLayout(QPainter *g)
 
     // The page's origin on the canvas is minus the scroll; it stays set for
     // the canvas's mouse handling until the next paint.
-    const QPoint scroll = scrollValues();
     parselabels::lmarg = -scroll.x();
     parselabels::tmarg = -scroll.y();
     // A layout read without the editor page (the one opened at start-up)
