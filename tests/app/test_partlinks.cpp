@@ -296,6 +296,35 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheScrolledSheetAndTheSectionTabs)
     EXPECT_GT(ink, 200);
 }
 
+// A one-label layout's sheet is the label itself at its left and top (10 mm
+// and 5 mm: 28 and 14 units); a footer gets its tab at its top.
+TEST_F(PartLinks, TheLabelEditorCanvasDrawsAOneLabelSheetAndTheFooterTab)
+{
+    const QString folder = support(QStringLiteral("LabelTemplates"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(testutil::writeFile(folder + QStringLiteral("/Default Layout"),
+                                    "<Label|T=5|L=10|A=1|D=1|W=50|H=25||halvxitems|PW=60|PH=40|>\r<Header>\r</Header>\r"
+                                    "<Rectangle|X=2|Y=2|W=20|H=10|WW=1|Fill=0,0,255||>\r<Footer=10=>\r</Footer>\r"));
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    auto *canvas = dynamic_cast<app::LabelCanvas *>(mainwin::instance().canvas6());
+    ASSERT_NE(canvas, nullptr);
+    canvas->resize(500, 300);
+    parselabels::editmode = true;
+    const QImage a = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    parselabels::editmode = false;
+    const QRgb white = qRgb(255, 255, 255), grey = qRgb(222, 222, 222), blue = qRgb(0, 0, 255);
+    EXPECT_EQ(a.pixel(30, 50), white);
+    EXPECT_EQ(a.pixel(168, 83), white);       // the label's far corner (141 x 70 units)
+    EXPECT_LT(qRed(a.pixel(26, 50)), 215);    // its shadow
+    EXPECT_EQ(a.pixel(21, 50), grey);
+    EXPECT_EQ(a.pixel(250, 60), grey);        // no page sheet beyond the label
+    EXPECT_EQ(a.pixel(28, 60), qRgb(200, 200, 200)); // the margin line at 10 mm
+    EXPECT_EQ(a.pixel(300, 14), blue);        // the header and body tabs' line
+    EXPECT_EQ(a.pixel(300, 85), blue);        // the footer's, at 40 - 10 mm
+    EXPECT_EQ(a.pixel(35, 30), blue);         // the label's rectangle at 10 + 2, 5 + 2 mm
+}
+
 // The report wizard's "Create" writes the report from the page's settings,
 // and a workbook or ODBC layout asks through the data-source windows.
 TEST_F(PartLinks, TheWizardsCreateWritesTheReportAndDataSourcesHaveTheirWindows)
