@@ -1,15 +1,20 @@
 #include "app/labelcanvas.h"
 
 #include "app/state/enginestate.h"
+#include "app/state/runstate.h"
 #include "db/printrunstate.h"
 #include "layout/labelmodel.h"
 #include "layout/loader.h"
 #include "layout/parselabel.h"
 #include "layout/render.h"
+#include "layout/screenframe.h"
+#include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "ui/table/controlfactory.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <QScrollBar>
 #include <QScopedValueRollback>
 
 namespace app {
@@ -28,19 +33,16 @@ public:
     }
 };
 
-// The label's width and height in mm: the sheet geometry once the header
-// has been parsed, else the header line's own fields 6 and 7.
-QSizeF labelSize()
+// The layout's header line: the saved text's first line, else the layout's
+// "<Label" line.
+QString headerLine()
 {
-    if (parselabels::lwidth > 0 && parselabels::lheight > 0)
-        return {parselabels::lwidth, parselabels::lheight};
-    for (const QString &line : std::as_const(parselabels::labellayout)) {
-        if (!line.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive))
-            continue;
-        const QStringList f = line.split(QLatin1Char('|'));
-        auto mm = [&](int i) { return i < f.size() ? parselabels::cdblg(f[i].section(QLatin1Char('='), 1, 1)) : 0.0; };
-        return {mm(5), mm(6)};
-    }
+    const QString saved = parselabels::savetemplate.section(QLatin1Char('\r'), 0, 0);
+    if (saved.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive))
+        return saved;
+    for (const QString &line : std::as_const(parselabels::labellayout))
+        if (line.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive))
+            return line;
     return {};
 }
 
@@ -59,25 +61,121 @@ void LabelCanvas::setZoom(double zoom)
     }
 }
 
+// The editor's scroll values (vertical, horizontal): 0 where the main
+// window has no scroll bars.
+QPoint LabelCanvas::scrollValues()
+{
+    if (!mainwin::exists())
+        return {};
+    mainwin::main &w = mainwin::instance();
+    QScrollBar *v = w.ScrollBar2(), *h = w.ScrollBar3();
+    // Scrolling moves the sheet: the canvas draws again whenever either bar moves.
+    for (QScrollBar *bar : {v, h})
+        if (bar && !m_watched.contains(bar)) {
+            m_watched << bar;
+            connect(bar, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+        }
+    return {h ? h->value() : 0, v ? v->value() : 0};
+}
+
 void LabelCanvas::paintLayout(QPainter *g)
 {
-    g->fillRect(rect(), QColor(0xDD, 0xDD, 0xDD));
+    g->fillRect(rect(), QColor(222, 222, 222));
+    const QPoint scroll = scrollValues();
+    if (parselabels::labellayoutname.isEmpty()) {
+        drawNoLayout(g);
+        return;
+    }
     // A print run is drawing: the canvas waits for its next paint.
     if (parselabels::indraw || parselabels::labelitems.isEmpty())
         return;
     QScopedValueRollback<double> scale(parselabels::scaler, m_zoom);
     QScopedValueRollback<bool> screen(parselabels::onscreen, true);
-    const QSizeF mm = labelSize();
-    const int w = mm.width() > 0 ? parselabels::toPoints(mm.width()) : width() - 2 * kMargin;
-    const int h = mm.height() > 0 ? parselabels::toPoints(mm.height()) : height() - 2 * kMargin;
-    g->fillRect(QRect(kMargin, kMargin, w, h), Qt::white);
+
+    // The page's origin on the canvas is minus the scroll; it stays set for
+    // the canvas's mouse handling until the next paint.
+    parselabels::lmarg = -scroll.x();
+    parselabels::tmarg = -scroll.y();
+    // A layout read without the editor page (the one opened at start-up)
+    // has its sheet in its header line alone, as a print run reads it.
+    if (parselabels::pagewidth <= 0 || parselabels::lwidth <= 0) {
+        const QString header = headerLine();
+        if (!header.isEmpty())
+            parselabels::parselabellayout(header);
+    }
+    const QRect frame = parselabels::screenFrame(parselabels::WalkScreen);
+    setProperty("offsetX", -frame.x());
+    setProperty("offsetY", -frame.y());
+    parselabels::drawScreenSheet(g, frame);
+    parselabels::drawEditMarks(g);
+
+    // The sections of the layout: the header at the page's top left, one
+    // label at the first position, the footer at the page's bottom.
+    int headerStart = 0, headerEnd = 0, footerStart = 0, footerEnd = 0;
+    const QStringList &items = parselabels::labelitems;
+    for (int i = 0; i < items.size(); ++i) {
+        const QString head = items[i].trimmed().left(4);
+        if (head.compare(QLatin1String("<Hea"), Qt::CaseInsensitive) == 0)
+            headerStart = i;
+        else if (head.compare(QLatin1String("</He"), Qt::CaseInsensitive) == 0)
+            headerEnd = i;
+        else if (head.compare(QLatin1String("<Foo"), Qt::CaseInsensitive) == 0)
+            footerStart = i;
+        else if (head.compare(QLatin1String("</Fo"), Qt::CaseInsensitive) == 0)
+            footerEnd = i;
+    }
+    const int bodyEnd = footerStart > 0 ? footerStart : int(items.size()) - 1;
+    const auto layout = LabelManager::CurrentLabelLayout();
+    const bool tabs = parselabels::editmode && init::tagora == 0;
+    const double lm = parselabels::lmarg, tm = parselabels::tmarg;
+
     g->save();
     g->setRenderHint(QPainter::TextAntialiasing);
     My_RecordSet *rs = parselabels::dataSet.get();
-    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
-    parselabels::parselabel(g, rs, kMargin, kMargin, QString(), 0, 0, parselabels::WalkScreen, nullptr, 1,
-                            parselabels::globd.get(), layout ? layout->dataSetCSV.get() : nullptr, 0,
-                            int(parselabels::labelitems.size()) - 1);
+    CSVRecordSet *csv = layout ? layout->dataSetCSV.get() : nullptr;
+    auto walk = [&](double x, double y, int section, int first, int last) {
+        parselabels::parselabel(g, rs, x, y, QString(), 0, 0, parselabels::WalkScreen, nullptr, section,
+                                parselabels::globd.get(), csv, first, last);
+    };
+    if (tabs && layout && layout->topMargin().value > 0)
+        parselabels::drawtabline(g, int(layout->topMarginPx().value * m_zoom) - scroll.y(), width(),
+                                 QStringLiteral("Header"));
+    if (headerEnd >= 1)
+        walk(lm, tm, 1, headerStart, headerEnd);
+    const double bodyX = parselabels::toPoints(parselabels::lleft) + lm;
+    const double bodyY = parselabels::toPoints(parselabels::ltop) + tm;
+    if (tabs)
+        parselabels::drawtabline(g, int(bodyY), width(), QStringLiteral("Body"));
+    walk(bodyX, bodyY, 0, headerEnd, bodyEnd);
+    if (footerStart > 0) {
+        const double footerY = parselabels::toPoints(parselabels::pageheight - parselabels::foothei) + tm;
+        const auto footer = layout ? layout->Section(QStringLiteral("Footer")) : nullptr;
+        if (parselabels::editmode && footer && footer->HeightPx().value >= 1)
+            parselabels::drawtabline(g, int(footerY), width(), QStringLiteral("Footer"));
+        walk(parselabels::toPoints(0) + lm, footerY, 2, footerStart, footerEnd);
+    }
+    g->restore();
+}
+
+// "No Layout Selected" centred in large half-transparent letters, black
+// over a white copy one unit lower.
+void LabelCanvas::drawNoLayout(QPainter *g)
+{
+    const QString text = QStringLiteral("No Layout Selected");
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(40);
+    f.setBold(true);
+    g->save();
+    g->setFont(f);
+    const QFontMetrics fm(f);
+    const int x = int((width() - fm.horizontalAdvance(text)) * 0.5);
+    const int sh = fm.boundingRect(QRect(0, 0, width(), 0), Qt::TextWordWrap, text).height();
+    const int top = int((height() - sh) * 0.5);
+    g->setOpacity(0.5);
+    g->setPen(Qt::white);
+    g->drawText(x, top + 1 + fm.ascent(), text);
+    g->setPen(Qt::black);
+    g->drawText(x, top + fm.ascent(), text);
     g->restore();
 }
 

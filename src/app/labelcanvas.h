@@ -1,9 +1,15 @@
 #pragma once
-// The label editor's canvas (canvas6, kind "labelcanvas"): it draws the
-// current layout's label through the label walk in screen mode at the
-// editor's scale, on the grey backdrop of the drawing area; the walk asks it
-// to draw again after it wrote into the layout.
+// The label editor's canvas (canvas6, kind "labelcanvas"): on the grey
+// backdrop of the drawing area it draws the current layout's sheet (the page,
+// or the label of a one-label layout) with its shadow, moved by the editor's
+// scroll bars, and through the label walk in screen mode the header, one
+// label and the footer at the editor's scale; in edit mode the section tabs
+// too. With no layout it says so. The walk asks it to draw again after it
+// wrote into the layout.
 #include "ui/common/Canvas.h"
+
+#include <QList>
+#include <QPoint>
 
 namespace app {
 
@@ -13,11 +19,12 @@ public:
     // Output units per point on the screen (1: one pixel a point).
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);
-    // The label's top-left corner on the canvas.
-    static constexpr int kMargin = 10;
 
 private:
     void paintLayout(QPainter *g);
+    void drawNoLayout(QPainter *g);
+    QPoint scrollValues();
+    QList<QObject *> m_watched; // scroll bars already redrawing the canvas
     double m_zoom = 1.0;
 };
 

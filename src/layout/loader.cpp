@@ -7,6 +7,7 @@
 #include "layout/labelmodel.h"
 #include "layout/layoutlinks.h"
 #include "layout/macroman.h"
+#include "layout/render.h"
 #include "layout/rtf.h"
 #include "ui/uiservice.h"
 
@@ -128,6 +129,9 @@ void finish()
     layouteditor()->enableLayoutMenus();
     lmarg = 0;
     tmarg = 0;
+    // The editor's canvas shows the layout just read.
+    if (CanvasRedraw *c = canvasRedraw())
+        c->redraw();
 }
 
 } // namespace

@@ -211,11 +211,14 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheOpenedLayout)
     ASSERT_NE(canvas, nullptr) << "canvas6 is not the label canvas";
     canvas->resize(400, 200);
     const QImage shot = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const int m = app::LabelCanvas::kMargin;
+    // The sheet stands at the page's origin, the canvas's top left corner
+    // while the editor is not scrolled (no margin of its own: scrolling
+    // moves it by exactly the scroll values); the backdrop is grey 222.
+    const int m = 0;
     EXPECT_EQ(shot.pixel(m + 1, m + 1), qRgb(255, 255, 255));          // the label
     EXPECT_EQ(shot.pixel(m + 20, m + 15), qRgb(0, 0, 255));            // the rectangle's fill
     EXPECT_EQ(shot.pixel(m + 5, m + 5), qRgb(0, 0, 0));                // its outline
-    EXPECT_EQ(shot.pixel(m + 150, m + 40), qRgb(0xDD, 0xDD, 0xDD));    // the backdrop beyond 50 mm
+    EXPECT_EQ(shot.pixel(m + 150, m + 40), qRgb(222, 222, 222));       // the backdrop beyond 50 mm
     int ink = 0;                                                       // the text, 25 mm in
     for (int y = m + 5; y < m + 30; ++y)
         for (int x = m + 70; x < m + 127; ++x)
@@ -224,6 +227,102 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheOpenedLayout)
     // The walk's redraw link reaches it, and the thermal output is the real one.
     EXPECT_NE(parselabels::canvasRedraw(), nullptr);
     EXPECT_NE(&parselabels::thermalCommands(), static_cast<parselabels::ThermalCommands *>(&parselabels::recordedThermalCommands()));
+}
+
+// The editor draws the page sheet with its shadow where the scroll bars put
+// it, the section tabs in edit mode, and says so when no layout is open.
+TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheScrolledSheetAndTheSectionTabs)
+{
+    const QString folder = support(QStringLiteral("LabelTemplates"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // A 120 x 80 mm page of 2 x 2 labels from 40 mm across and 30 mm down,
+    // with a header.
+    ASSERT_TRUE(testutil::writeFile(folder + QStringLiteral("/Default Layout"),
+                                    "<Label|T=30|L=40|A=2|D=2|W=50|H=25||halvxitems|PW=120|PH=80|>\r<Header>\r</Header>\r"
+                                    "<Rectangle|X=2|Y=2|W=20|H=10|WW=1|Fill=0,0,255||>\r"));
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    mainwin::main &w = mainwin::instance();
+    auto *canvas = dynamic_cast<app::LabelCanvas *>(w.canvas6());
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_NE(w.ScrollBar2(), nullptr);
+    ASSERT_NE(w.ScrollBar3(), nullptr);
+    canvas->resize(500, 300);
+    parselabels::editmode = true;
+    auto shot = [&] { return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QRgb white = qRgb(255, 255, 255), grey = qRgb(222, 222, 222), blue = qRgb(0, 0, 255),
+               tab = qRgb(224, 224, 224), edge = qRgb(100, 100, 100);
+
+    // Not scrolled: the page (340 x 226 units) at 0, 0; the tabs at 30 mm
+    // (85 units) on the left edge, their blue line across the canvas.
+    QImage a = shot();
+    EXPECT_EQ(a.pixel(1, 1), white);
+    EXPECT_EQ(a.pixel(338, 224), white);
+    EXPECT_LT(qRed(a.pixel(341, 100)), 215); // the shadow just outside
+    EXPECT_EQ(a.pixel(347, 100), grey);      // none six units out
+    EXPECT_EQ(a.pixel(480, 85), blue);
+    EXPECT_EQ(a.pixel(2, 82), tab);          // the tab's opened bottom
+    EXPECT_EQ(a.pixel(0, 75), edge);         // its left edge
+    EXPECT_EQ(a.pixel(113 + 20, 85 + 15), blue); // the label's rectangle, the label at 40 mm, 30 mm
+    EXPECT_EQ(canvas->property("offsetX").toInt(), 0);
+    EXPECT_EQ(canvas->property("offsetY").toInt(), 0);
+
+    // Scrolled by 100 across and 50 down: the sheet at -100, -50, the
+    // offsets 100 and 50; the tab leaves with the scroll, its line stays.
+    w.ScrollBar3()->setValue(100);
+    w.ScrollBar2()->setValue(50);
+    QImage b = shot();
+    EXPECT_EQ(canvas->property("offsetX").toInt(), 100);
+    EXPECT_EQ(canvas->property("offsetY").toInt(), 50);
+    EXPECT_EQ(b.pixel(0, 0), white);
+    EXPECT_EQ(b.pixel(238, 174), white);
+    EXPECT_EQ(b.pixel(247, 100), grey);
+    EXPECT_EQ(b.pixel(100, 183), grey);
+    EXPECT_EQ(b.pixel(2, 35), blue);   // the line at 85 - 50, no tab over it
+    EXPECT_EQ(b.pixel(2, 32), white);  // the tab went left with the scroll
+    EXPECT_EQ(b.pixel(113 - 100 + 20, 85 - 50 + 15), blue); // the label moved with the sheet
+    w.ScrollBar3()->setValue(0);
+    w.ScrollBar2()->setValue(0);
+
+    // No layout: grey with "No Layout Selected" in the middle.
+    parselabels::editmode = false;
+    parselabels::labellayoutname.clear();
+    QImage c = shot();
+    EXPECT_EQ(c.pixel(5, 5), grey);
+    int ink = 0;
+    for (int y = 120; y < 180; ++y)
+        for (int x = 50; x < 450; ++x)
+            ink += qGray(c.pixel(x, y)) < 180;
+    EXPECT_GT(ink, 200);
+}
+
+// A one-label layout's sheet is the label itself at its left and top (10 mm
+// and 5 mm: 28 and 14 units); a footer gets its tab at its top.
+TEST_F(PartLinks, TheLabelEditorCanvasDrawsAOneLabelSheetAndTheFooterTab)
+{
+    const QString folder = support(QStringLiteral("LabelTemplates"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(testutil::writeFile(folder + QStringLiteral("/Default Layout"),
+                                    "<Label|T=5|L=10|A=1|D=1|W=50|H=25||halvxitems|PW=60|PH=40|>\r<Header>\r</Header>\r"
+                                    "<Rectangle|X=2|Y=2|W=20|H=10|WW=1|Fill=0,0,255||>\r<Footer=10=>\r</Footer>\r"));
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    auto *canvas = dynamic_cast<app::LabelCanvas *>(mainwin::instance().canvas6());
+    ASSERT_NE(canvas, nullptr);
+    canvas->resize(500, 300);
+    parselabels::editmode = true;
+    const QImage a = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    parselabels::editmode = false;
+    const QRgb white = qRgb(255, 255, 255), grey = qRgb(222, 222, 222), blue = qRgb(0, 0, 255);
+    EXPECT_EQ(a.pixel(30, 50), white);
+    EXPECT_EQ(a.pixel(168, 83), white);       // the label's far corner (141 x 70 units)
+    EXPECT_LT(qRed(a.pixel(26, 50)), 215);    // its shadow
+    EXPECT_EQ(a.pixel(21, 50), grey);
+    EXPECT_EQ(a.pixel(250, 60), grey);        // no page sheet beyond the label
+    EXPECT_EQ(a.pixel(28, 60), qRgb(200, 200, 200)); // the margin line at 10 mm
+    EXPECT_EQ(a.pixel(300, 14), blue);        // the header and body tabs' line
+    EXPECT_EQ(a.pixel(300, 85), blue);        // the footer's, at 40 - 10 mm
+    EXPECT_EQ(a.pixel(35, 30), blue);         // the label's rectangle at 10 + 2, 5 + 2 mm
 }
 
 // The report wizard's "Create" writes the report from the page's settings,

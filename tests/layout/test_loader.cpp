@@ -5,6 +5,7 @@
 #include "layout/loader.h"
 #include "layout/rtf.h"
 #include "layout/macroman.h"
+#include "layout/render.h"
 #include "layoutfixture.h"
 
 #include <QElapsedTimer>
@@ -130,6 +131,22 @@ TEST_F(LayoutTest, CsvLayoutFromFileAndFromMemory)
     reloadtemplate();
     ASSERT_EQ(labelitems.size(), 1);
     EXPECT_TRUE(labelitems[0].startsWith(QLatin1String("<Barcode")));
+}
+
+// The editor's canvas is told to draw again after every read, so a layout
+// opened from a window shows at once.
+TEST_F(LayoutTest, EveryReadAsksTheCanvasToDrawAgain)
+{
+    struct Counter : CanvasRedraw {
+        int n = 0;
+        void redraw() override { ++n; }
+    } canvas;
+    setCanvasRedraw(&canvas);
+    load(put(QStringLiteral("F2"), fixture("F2")));
+    EXPECT_EQ(canvas.n, 1);
+    reloadtemplate();
+    EXPECT_EQ(canvas.n, 2);
+    setCanvasRedraw(nullptr);
 }
 
 TEST_F(LayoutTest, OlderTextElementsConverted)
