@@ -3,26 +3,43 @@
 // Dark here is blue 130 or below.
 #include "thermal/bitmap/bitmap.h"
 
+#include <QtEndian>
+
+#include <cstring>
+
 namespace ThermalPrinter {
 
 namespace {
 
 // The first dot at or after x whose bit differs from dark, or w (dots past
-// w are white bits, so a dark run stops there by itself).
+// w are white bits, so a dark run stops there by itself). Long runs are
+// passed over eight bytes at a time.
 int runEnd(const uchar *row, int x, int w, bool dark)
 {
     const int bytes = (w + 7) / 8;
     int k = x >> 3;
     if (k >= bytes)
         return w;
+    const unsigned flip = dark ? 0xFFu : 0u;
     // Bits that end the run, with those before x cleared.
-    unsigned v = (dark ? ~unsigned(row[k]) : unsigned(row[k])) & 0xFFu & (0xFFu >> (x & 7));
-    while (!v) {
-        if (++k >= bytes)
-            return w;
-        v = (dark ? ~unsigned(row[k]) : unsigned(row[k])) & 0xFFu;
+    unsigned v = (unsigned(row[k]) ^ flip) & (0xFFu >> (x & 7));
+    if (v)
+        return std::min(w, k * 8 + (__builtin_clz(v) - 24));
+    ++k;
+    const quint64 flip64 = dark ? ~quint64(0) : 0;
+    for (; k + 8 <= bytes; k += 8) {
+        quint64 q;
+        std::memcpy(&q, row + k, 8);
+        q = qFromBigEndian(q) ^ flip64; // the leftmost dot in the top bit
+        if (q)
+            return std::min(w, k * 8 + __builtin_clzll(q));
     }
-    return std::min(w, k * 8 + (__builtin_clz(v) - 24));
+    for (; k < bytes; ++k) {
+        v = unsigned(row[k]) ^ flip;
+        if (v)
+            return std::min(w, k * 8 + (__builtin_clz(v) - 24));
+    }
+    return w;
 }
 
 // 127 for every 127 dots while more than 127 remain, then the rest with
