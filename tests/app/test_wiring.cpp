@@ -87,8 +87,6 @@ const std::set<std::string> kDefaultIsReal = {
 
 // Link -> the part it stands in for, as README names it.
 const std::map<std::string, std::string> kStandIns = {
-    {"app::startuplinks.checkreorders", "the re-order list"},
-    {"app::startuplinks.updateCheck", "the update checker"},
 };
 
 // ---- The interfaces (app/state/wiring.h) ---------------------------------------
@@ -110,6 +108,8 @@ const std::map<std::string, std::string> kNotBuilt = {
     {"app::NotBuiltLayoutEditing", "the layouts"},
     {"app::NotBuiltReaderBatchImport", "the reader batch window"},
     {"app::NotBuiltInternetLookup", "the internet search"},
+    {"app::NotBuiltReorderList", "the re-order list"},
+    {"app::NotBuiltUpdateChecker", "the update checker"},
 };
 
 // Interfaces whose lower area's own default is the real procedure, so start-up
@@ -203,9 +203,9 @@ std::vector<LinkState> walkEveryLink()
         Walk<S> w("app::startuplinks", app::startuplinks, app::resetStartupLinks, out);
         HX_LINK(w, S, mainWindow), HX_LINK(w, S, mainSurface), HX_LINK(w, S, splash), HX_LINK(w, S, closeSplash);
         HX_LINK(w, S, started), HX_LINK(w, S, wellcome), HX_LINK(w, S, settingsWindow), HX_LINK(w, S, bugReport);
-        HX_LINK(w, S, commitShownRecord), HX_LINK(w, S, checkreorders), HX_LINK(w, S, openingPage);
+        HX_LINK(w, S, commitShownRecord), HX_LINK(w, S, openingPage);
         HX_LINK(w, S, setstartupcaptions), HX_LINK(w, S, setpagingcaptions), HX_LINK(w, S, askForLogon);
-        HX_LINK(w, S, setuserlevel), HX_LINK(w, S, printHotKey), HX_LINK(w, S, updateCheck);
+        HX_LINK(w, S, setuserlevel), HX_LINK(w, S, printHotKey);
         HX_LINK(w, S, controlKeyDown), HX_LINK(w, S, applicationFolder), HX_LINK(w, S, applicationFileName);
     }
     return out;
