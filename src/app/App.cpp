@@ -244,8 +244,7 @@ void App::Event_Open()
         const QVersionNumber v = QVersionNumber::fromString(applicationVersion());
         const QString version =
             QStringLiteral("%1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion());
-        if (links.updateCheck)
-            links.updateCheck(edition::updateFeedPath(), version, checkNow);
+        app::updatechecker()->updateCheck(edition::updateFeedPath(), version, checkNow);
     }
 
     step(27, "crash log");

@@ -195,13 +195,11 @@ void setpagingcaptions()
 
 void openingscreen()
 {
-    app::CommandLinks &links = app::commandlinks();
     auto dobuttons = [](int code) { app::gotoPage(code); };
     const int mode = app::bookingmode();
     switch (Dictionary::intOf(prefsdictionary.Lookup(QStringLiteral("openingscreen"), -1))) {
     case 1:
-        if (links.getoverduenew)
-            links.getoverduenew(QStringLiteral("Show Overdue Items"));
+        app::menuparts()->getoverduenew(QStringLiteral("Show Overdue Items"));
         break;
     case 2:
         dobuttons(app::splitBookingMode(mode) ? 61 : 0);

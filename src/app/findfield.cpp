@@ -113,8 +113,8 @@ void installFindField(mainwin::main &w)
             datastore::updateornot();
         w.currentitem = w.currentperson = w.currentlocation = 0;
         importstuff::currentstartrecord = 0;
-        if (commandlinks().editmode && commandlinks().editmode() && commandlinks().doeditlayouts)
-            commandlinks().doeditlayouts(30, QStringLiteral("Save Layout"));
+        if (layoutediting()->editmode())
+            menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
         dofind();
     });
 }

@@ -54,39 +54,27 @@ void showPage(int page)
         panel->setValue(page);
 }
 
-CommandLinks defaults()
-{
-    CommandLinks l;
-    l.dobuttons = mainwin::dobuttons;
-    l.buttonitems = mainwin::buttonitems;
-    l.buttonlayers = mainwin::buttonlayers;
-    l.dopreferences = [](const QString &command) {
-        if (command == QLatin1String("General Preferences"))
-            init::showprefs(0);
-        else
-            app::startCaptionEditing(command);
-    };
-    l.editmode = [] { return 0; };
-    l.getoverduenew = [](const QString &) { showPage(ListPage); };
-    l.dbbackup = [](const QString &name) { databaseutils::dbbackup(name); };
-    l.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-    l.started = [] { started::showWindow(); };
-    l.wellcome = [] {
-        wellcome *w = wellcome::showWithinMain();
-        if (w && w->CheckBox1())
-            w->CheckBox1()->setChecked(true);
-    };
-    l.about = [] { splashscreen::showAbout(); };
-    l.clipboardImage = [] { return QGuiApplication::clipboard()->image(); };
-    l.focusedControl = []() -> QWidget * { return mainwin::instance().focusWidget(); };
-    l.redrawPicture = [] {
-        if (Canvas *well = mainwin::instance().Canvas8())
-            well->update();
-    };
-    return l;
-}
+// Stand-ins for the parts the menus reach that are not built yet: they do
+// nothing, as the menus did before those parts existed.
+class NotBuiltLayoutEditing : public LayoutEditing, public wiring::StandIn {
+public:
+    const char *part() const override { return "the layouts"; }
+    int editmode() override { return 0; }
+    void layoutOperation(const QString &) override {}
+};
+class NotBuiltReaderBatchImport : public ReaderBatchImport, public wiring::StandIn {
+public:
+    const char *part() const override { return "the reader batch window"; }
+    void mobileimport(int) override {}
+};
+class NotBuiltInternetLookup : public InternetLookup, public wiring::StandIn {
+public:
+    const char *part() const override { return "the internet search"; }
+    void ilookup(const QString &, const QString &, int) override {}
+};
 
-CommandLinks &links() { return commandlinks(); }
+MenuParts &links() { return menuparts().get(); }
+
 
 int page()
 {
@@ -108,22 +96,20 @@ public:
 
 void doeditlayouts(int code, const QString &command)
 {
-    if (links().doeditlayouts)
-        links().doeditlayouts(code, command);
+    links().doeditlayouts(code, command);
 }
 
-bool editing() { return links().editmode && links().editmode() != 0; }
+bool editing() { return layoutediting()->editmode() != 0; }
 
 bool focusIs(QWidget *control)
 {
-    QWidget *focus = links().focusedControl ? links().focusedControl() : nullptr;
+    QWidget *focus = links().focusedControl();
     return control && focus == control;
 }
 
 void layoutOperation(const char *operation)
 {
-    if (links().layoutOperation)
-        links().layoutOperation(QString::fromLatin1(operation));
+    layoutediting()->layoutOperation(QString::fromLatin1(operation));
 }
 
 // Cut, Copy, Bring To Front and Send To Back belong to the label editor's
@@ -149,17 +135,57 @@ void setItemText(QAction *item, const QString &text) { mainwin::main::setItemTex
 
 void gotoPage(int code)
 {
-    if (userlevels::pageAllowed(code) && commandlinks().dobuttons)
-        commandlinks().dobuttons(code);
+    if (userlevels::pageAllowed(code))
+        menuparts()->dobuttons(code);
 }
 
-CommandLinks &commandlinks()
+void OwnMenuParts::dobuttons(int code) { mainwin::dobuttons(code); }
+void OwnMenuParts::buttonitems(int code) { mainwin::buttonitems(code); }
+void OwnMenuParts::buttonlayers(int code) { mainwin::buttonlayers(code); }
+void OwnMenuParts::dopreferences(const QString &command)
 {
-    static CommandLinks l = defaults();
-    return l;
+    if (command == QLatin1String("General Preferences"))
+        init::showprefs(0);
+    else
+        app::startCaptionEditing(command);
+}
+void OwnMenuParts::getoverduenew(const QString &) { showPage(ListPage); }
+void OwnMenuParts::dbbackup(const QString &name) { databaseutils::dbbackup(name); }
+bool OwnMenuParts::openUrl(const QUrl &url) { return QDesktopServices::openUrl(url); }
+void OwnMenuParts::started() { started::showWindow(); }
+void OwnMenuParts::wellcome()
+{
+    ::wellcome *w = ::wellcome::showWithinMain();
+    if (w && w->CheckBox1())
+        w->CheckBox1()->setChecked(true);
+}
+void OwnMenuParts::about() { splashscreen::showAbout(); }
+QImage OwnMenuParts::clipboardImage() { return QGuiApplication::clipboard()->image(); }
+QWidget *OwnMenuParts::focusedControl() { return mainwin::instance().focusWidget(); }
+void OwnMenuParts::redrawPicture()
+{
+    if (Canvas *well = mainwin::instance().Canvas8())
+        well->update();
 }
 
-void resetCommandLinks() { commandlinks() = defaults(); }
+wiring::Slot<MenuParts> &menuparts() { return wiring::slotOf<MenuParts, OwnMenuParts>("app::MenuParts"); }
+wiring::Slot<LayoutEditing> &layoutediting()
+{
+    return wiring::slotOf<LayoutEditing, NotBuiltLayoutEditing>("app::LayoutEditing");
+}
+wiring::Slot<ReaderBatchImport> &readerbatchimport()
+{
+    return wiring::slotOf<ReaderBatchImport, NotBuiltReaderBatchImport>("app::ReaderBatchImport");
+}
+wiring::Slot<InternetLookup> &internetlookup()
+{
+    return wiring::slotOf<InternetLookup, NotBuiltInternetLookup>("app::InternetLookup");
+}
+
+namespace {
+// Registered when the program loads, so the start-up walk sees the slots.
+const bool kRegistered = (menuparts(), layoutediting(), readerbatchimport(), internetlookup(), true);
+} // namespace
 
 namespace {
 // The menus run the application's menu handlers and its enabling event.
@@ -207,8 +233,7 @@ bool App::_FileUser_Action()
 
 bool App::_FileAddLabelPrinter_Action()
 {
-    if (app::links().installPrinterWindow)
-        app::links().installPrinterWindow();
+    app::links().installPrinterWindow();
     return true;
 }
 
@@ -219,8 +244,7 @@ bool App::_FilePrint_Action()
         app::doeditlayouts(32, init::tagora != 0 && init::thermal != 0 ? QStringLiteral("Print To Thermal Printer")
                                                                        : QStringLiteral("Print"));
     } else if (p == app::ItemPage) {
-        if (app::links().printcurrentitem)
-            app::links().printcurrentitem(0);
+        app::links().printcurrentitem(0);
     }
     return false;
 }
@@ -239,7 +263,7 @@ bool App::_FileBackup_Action()
 {
     // Before the database start-up has named the databases there is nothing
     // to back up.
-    if (init::numdbs != 3 || !app::links().dbbackup)
+    if (init::numdbs != 3)
         return false;
     for (const QString &name : {init::itemsbase, init::userbase, init::logbase, init::dispbase, init::locbase})
         app::links().dbbackup(name);
@@ -262,7 +286,7 @@ bool App::_EditPaste_Action()
     mainwin::main &w = mainwin::instance();
     if (!app::focusIs(w.Canvas8()))
         return false;
-    const QImage pasted = app::links().clipboardImage ? app::links().clipboardImage() : QImage();
+    const QImage pasted = app::links().clipboardImage();
     if (pasted.isNull())
         return false;
     // The read-only levels keep the record's picture as it is, and the
@@ -271,15 +295,13 @@ bool App::_EditPaste_Action()
     const bool readOnlyPages = datastore::readonlymode();
     if (userlevels::allows(userlevels::Group::PictureRemoval, init::userlevel) && !readOnlyPages) {
         const QImage fitted = MainMod::ResizeToFit(pasted, 150, 150);
-        if (app::links().setCurrentPicture)
-            app::links().setCurrentPicture(fitted);
+        app::links().setCurrentPicture(fitted);
         if (fitted.isNull())
             ui::msgbox(QStringLiteral("This format is not supported"));
     }
     if (!readOnlyPages)
         w.update = 1;
-    if (app::links().redrawPicture)
-        app::links().redrawPicture();
+    app::links().redrawPicture();
     return false;
 }
 
@@ -317,23 +339,20 @@ bool App::_edititem_Action()
 
 bool App::_saveitem_Action()
 {
-    auto &l = app::links();
+    app::MenuParts &l = app::links();
     switch (app::page()) {
     case app::LayoutPage:
         if (app::editing())
             app::doeditlayouts(30, QStringLiteral("Save Layout"));
         break;
     case app::ItemPage:
-        if (l.buttonitems)
-            l.buttonitems(12);
+        l.buttonitems(12);
         break;
     case app::UserPage:
-        if (l.buttonlayers)
-            l.buttonlayers(6);
+        l.buttonlayers(6);
         break;
     case app::LocationPage:
-        if (l.buttonlayers)
-            l.buttonlayers(26);
+        l.buttonlayers(26);
         break;
     default:
         break;
@@ -364,8 +383,7 @@ bool App::_NavigationBookInOut_Action()
     const QString caption = mainwin::main::itemText(item);
     const bool mobile = app::pref("mobilereaderscreen", false);
     auto batch = [](int mode) {
-        if (app::links().mobileimport)
-            app::links().mobileimport(mode);
+        app::readerbatchimport()->mobileimport(mode);
     };
     if (caption == app::bookInCaption()) {
         if (mobile)
@@ -387,8 +405,7 @@ bool App::_navBookout_Action()
     const QString caption = mainwin::main::itemText(mainwin::instance().NavBookout());
     if (caption == app::bookOutCaption()) {
         if (app::pref("mobilereaderscreen", false)) {
-            if (app::links().mobileimport)
-                app::links().mobileimport(1);
+            app::readerbatchimport()->mobileimport(1);
         } else {
             app::dobuttons(61);
         }
@@ -416,7 +433,7 @@ bool App::_NavigationUserDetails_Action()
 
 bool App::_NavigationPreferences_Action()
 {
-    if (!app::refused("NavigationPreferences") && app::links().dopreferences)
+    if (!app::refused("NavigationPreferences"))
         app::links().dopreferences(QStringLiteral("General Preferences"));
     return false;
 }
@@ -482,27 +499,23 @@ bool App::_SearchSearchforitemoninternet_Action()
     const int index = Dictionary::intOf(init::prefsdictionary.Lookup(QStringLiteral("ilookupfield"), 0));
     LimitedField *field = mainwin::instance().Itemfield(index);
     const QString code = field ? field->text() : QString();
-    if (app::links().ilookup)
-        app::links().ilookup(QString(), code, 0);
+    app::internetlookup()->ilookup(QString(), code, 0);
     return false;
 }
 
 namespace {
 void pageThrough(bool next)
 {
-    auto &l = app::links();
+    app::MenuParts &l = app::links();
     switch (app::page()) {
     case app::ListPage:
-        if (l.buttonitems)
-            l.buttonitems(next ? 8 : 9);
+        l.buttonitems(next ? 8 : 9);
         break;
     case app::ItemPage:
-        if (l.buttonitems)
-            l.buttonitems(next ? 1 : 0);
+        l.buttonitems(next ? 1 : 0);
         break;
     case app::UserPage:
-        if (l.buttonlayers)
-            l.buttonlayers(next ? 1 : 0);
+        l.buttonlayers(next ? 1 : 0);
         break;
     default:
         break;
@@ -526,10 +539,9 @@ bool App::_SearchShowPreviousSetOfRecords_Action()
 
 bool App::_HelpPDFmanual_Action()
 {
-    auto &l = app::links();
+    app::MenuParts &l = app::links();
     if (init::tagora != 0) {
-        if (l.openUrl)
-            l.openUrl(QUrl(QString::fromLatin1(app::kLabelManualAddress)));
+        l.openUrl(QUrl(QString::fromLatin1(app::kLabelManualAddress)));
         return false;
     }
     const QString bundle = App::bundleresources();
@@ -539,18 +551,16 @@ bool App::_HelpPDFmanual_Action()
         return false;
     }
     QString path = QFileInfo(manual).absoluteFilePath();
-    if (l.openUrl)
-        l.openUrl(QUrl(QStringLiteral("file://") + path.replace(QLatin1Char(' '), QLatin1String("%20"))));
+    l.openUrl(QUrl(QStringLiteral("file://") + path.replace(QLatin1Char(' '), QLatin1String("%20"))));
     return false;
 }
 
 bool App::_ViewQuickStart_Action()
 {
-    auto &l = app::links();
+    app::MenuParts &l = app::links();
     if (init::tagora != 0) {
-        if (l.wellcome)
-            l.wellcome();
-    } else if (l.started) {
+        l.wellcome();
+    } else {
         l.started();
     }
     init::prefsdictionary.setValue(QStringLiteral("startedg"), true);
@@ -572,8 +582,7 @@ bool App::_deactivatequickstart_Action()
 
 bool App::_about_Action()
 {
-    if (app::links().about)
-        app::links().about();
+    app::links().about();
     return false;
 }
 

@@ -1,15 +1,17 @@
 #pragma once
-// What the menu commands reach in parts of the program that other areas
-// build: the main window's page dispatcher and its record and layout
-// commands, the layout engine's clipboard, the label-printer installer, the
-// handheld-reader batch window, the online lookup. Each member has a default
-// that does the least the command needs (see menucommands.cpp); the owners of
-// those parts set the members to their real procedures, and tests set them to
-// record what happened.
+// What the menu commands reach in parts of the program other files of this
+// area build: the main window's page dispatcher and its record and layout
+// commands, the settings window, the label-printer installer, the item
+// picture, the quick-start and About windows; and, as stand-ins until they
+// are built, the layout editor's clipboard, the handheld-reader batch window
+// and the online lookup. Each is an interface with one slot
+// (app/state/wiring.h); start-up installs the program's parts
+// (src/app/partlinks.cpp), tests install recorders.
+#include "app/state/wiring.h"
+
 #include <QImage>
 #include <QString>
 #include <QUrl>
-#include <functional>
 
 namespace mainwin {
 class main;
@@ -19,54 +21,100 @@ class QWidget;
 
 namespace app {
 
-struct CommandLinks {
+class MenuParts {
+public:
+    virtual ~MenuParts() = default;
     // main.dobuttons: switches the main window to a page by command code.
-    // Default: mainwin::dobuttons (navigation.cpp).
-    std::function<void(int code)> dobuttons;
+    virtual void dobuttons(int code) = 0;
     // main.buttonitems and main.buttonlayers: item, list, user and location
-    // commands. Default: mainwin::buttonitems, mainwin::buttonlayers.
-    std::function<void(int code)> buttonitems;
-    std::function<void(int code)> buttonlayers;
+    // commands.
+    virtual void buttonitems(int code) = 0;
+    virtual void buttonlayers(int code) = 0;
     // main.doeditlayouts: layout commands by code and command text.
-    std::function<void(int code, const QString &command)> doeditlayouts;
-    // main.dopreferences: "General Preferences" opens the settings window.
-    std::function<void(const QString &command)> dopreferences;
+    virtual void doeditlayouts(int code, const QString &command) = 0;
+    // main.dopreferences: "General Preferences" opens the settings window,
+    // other rows start the caption editing.
+    virtual void dopreferences(const QString &command) = 0;
     // main.printcurrentitem: prints the shown item's label.
-    std::function<void(int mode)> printcurrentitem;
-    // The layout engine's edit flag and its clipboard and stacking commands
-    // ("itemcut", "itemcopy", "itempaste", "movetofront", "movetoback").
-    std::function<int()> editmode;
-    std::function<void(const QString &operation)> layoutOperation;
+    virtual void printcurrentitem(int mode) = 0;
     // The label-printer installation window, shown modally.
-    std::function<void()> installPrinterWindow;
-    // The handheld-reader batch window: 0 booking in, 1 booking out.
-    std::function<void(int mode)> mobileimport;
-    // The online product lookup (first, code, mode).
-    std::function<void(const QString &first, const QString &code, int mode)> ilookup;
+    virtual void installPrinterWindow() = 0;
     // The ready-made report layout listed on the record list page.
-    std::function<void(const QString &layout)> getoverduenew;
+    virtual void getoverduenew(const QString &layout) = 0;
     // Backs up one logical database or settings file.
-    std::function<void(const QString &name)> dbbackup;
+    virtual void dbbackup(const QString &name) = 0;
     // Asks the desktop to open an address.
-    std::function<bool(const QUrl &url)> openUrl;
+    virtual bool openUrl(const QUrl &url) = 0;
     // The quick-start windows and the About window.
-    std::function<void()> started;
-    std::function<void()> wellcome;
-    std::function<void()> about;
+    virtual void started() = 0;
+    virtual void wellcome() = 0;
+    virtual void about() = 0;
     // The picture on the clipboard (a null image when there is none).
-    std::function<QImage()> clipboardImage;
+    virtual QImage clipboardImage() = 0;
     // The main window's focused control.
-    std::function<QWidget *()> focusedControl;
-    // Stores the item's new picture (datastore::CurrentPicture; a null
-    // picture empties it).
-    std::function<void(const QImage &picture)> setCurrentPicture;
+    virtual QWidget *focusedControl() = 0;
+    // Stores the item's new picture (a null picture empties it).
+    virtual void setCurrentPicture(const QImage &picture) = 0;
     // Redraws the item picture well.
-    std::function<void()> redrawPicture;
+    virtual void redrawPicture() = 0;
 };
 
-CommandLinks &commandlinks();
-// Puts every member back to its default.
-void resetCommandLinks();
+// This area's own answers, the slot's default: the page dispatcher and page
+// commands of the main window, the settings window and caption editing, the
+// record list page for a report, the database backup, the desktop, the
+// quick-start and About windows, the clipboard, the focus and the picture
+// well. The layout commands, the item print, the printer installation and
+// the pasted picture's store do nothing until start-up installs the
+// program's parts (app::linkParts).
+class OwnMenuParts : public MenuParts {
+public:
+    void dobuttons(int code) override;
+    void buttonitems(int code) override;
+    void buttonlayers(int code) override;
+    void doeditlayouts(int, const QString &) override {}
+    void dopreferences(const QString &command) override;
+    void printcurrentitem(int) override {}
+    void installPrinterWindow() override {}
+    void getoverduenew(const QString &layout) override;
+    void dbbackup(const QString &name) override;
+    bool openUrl(const QUrl &url) override;
+    void started() override;
+    void wellcome() override;
+    void about() override;
+    QImage clipboardImage() override;
+    QWidget *focusedControl() override;
+    void setCurrentPicture(const QImage &) override {}
+    void redrawPicture() override;
+};
+
+wiring::Slot<MenuParts> &menuparts();
+
+// The label editor's edit flag and its clipboard and stacking commands
+// ("itemcut", "itemcopy", "itempaste", "movetofront", "movetoback").
+class LayoutEditing {
+public:
+    virtual ~LayoutEditing() = default;
+    virtual int editmode() = 0;
+    virtual void layoutOperation(const QString &operation) = 0;
+};
+wiring::Slot<LayoutEditing> &layoutediting();
+
+// The handheld-reader batch window: 0 booking in, 1 booking out.
+class ReaderBatchImport {
+public:
+    virtual ~ReaderBatchImport() = default;
+    virtual void mobileimport(int mode) = 0;
+};
+wiring::Slot<ReaderBatchImport> &readerbatchimport();
+
+// The online product lookup (first, code, mode).
+class InternetLookup {
+public:
+    virtual ~InternetLookup() = default;
+    virtual void ilookup(const QString &first, const QString &code, int mode) = 0;
+};
+wiring::Slot<InternetLookup> &internetlookup();
+
 // Asks the page dispatcher (the dobuttons link) for a page, unless the user
 // level refuses it (userlevels::pageAllowed). Every route into a page goes
 // through here.

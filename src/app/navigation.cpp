@@ -779,8 +779,7 @@ void TabPanel1_Change()
         datastore::commitpage(left);
     // 3. The label editor's edit mode ends through its save.
     if (parselabels::editmode) {
-        if (app::commandlinks().doeditlayouts)
-            app::commandlinks().doeditlayouts(30, QStringLiteral("Save Layout"));
+        app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
         for (QStringList *lines : {&parselabels::labellayout, &parselabels::labelitems})
             if (lines->size() > 1)
                 *lines = lines->mid(0, 1);
@@ -1070,8 +1069,7 @@ void Box2_MouseUp(int index)
     case 5:
         if (init::tagora == 1) {
             init::initialsetup = -1;
-            if (app::commandlinks().dopreferences)
-                app::commandlinks().dopreferences(QStringLiteral("Settings"));
+            app::menuparts()->dopreferences(QStringLiteral("Settings"));
         }
         break;
     case 7: {
@@ -1152,8 +1150,7 @@ void recordCommandButton(int mIndex)
     case 36:
         // The label editor page's "Print": the current layout on the page
         // printer, after the choice of records for a layout fed from data.
-        if (app::commandlinks().doeditlayouts)
-            app::commandlinks().doeditlayouts(32, QStringLiteral("Print"));
+        app::menuparts()->doeditlayouts(32, QStringLiteral("Print"));
         break;
     default:
         break;

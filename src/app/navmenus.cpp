@@ -94,8 +94,7 @@ bool prefBool(const char *key)
 
 void mobileimport(int mode)
 {
-    if (app::commandlinks().mobileimport)
-        app::commandlinks().mobileimport(mode);
+    app::readerbatchimport()->mobileimport(mode);
 }
 
 void code(int c) { dobuttons(c); }
@@ -138,16 +137,15 @@ void saveEditedLayout()
 {
     if (!parselabels::editmode)
         return;
-    if (app::commandlinks().doeditlayouts)
-        app::commandlinks().doeditlayouts(30, QStringLiteral("Save Layout"));
+    app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
     parselabels::labellayout = QStringList{QString()};
     parselabels::labelitems = QStringList{QString()};
 }
 
 void leaveEditMode()
 {
-    if (parselabels::editmode && app::commandlinks().doeditlayouts)
-        app::commandlinks().doeditlayouts(30, QStringLiteral("Save Layout"));
+    if (parselabels::editmode)
+        app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
 }
 
 // The import wizard page for a table: the wizard opens for that kind (its
@@ -168,8 +166,7 @@ void pressHome()
 void preferences(const QString &row)
 {
     init::initialsetup = -1;
-    if (app::commandlinks().dopreferences)
-        app::commandlinks().dopreferences(row);
+    app::menuparts()->dopreferences(row);
 }
 
 void layoutLibrary(const QString &)
@@ -416,10 +413,9 @@ void otherRow(int menu, const QString &row)
 {
     main &w = win();
     if (menu >= 30 && menu <= 36) {
-        if (menu == 32 && parselabels::editmode && row.contains(QLatin1String("Print")) && app::commandlinks().doeditlayouts)
-            app::commandlinks().doeditlayouts(30, QStringLiteral("Save Layout"));
-        if (app::commandlinks().doeditlayouts)
-            app::commandlinks().doeditlayouts(menu, row);
+        if (menu == 32 && parselabels::editmode && row.contains(QLatin1String("Print")))
+            app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
+        app::menuparts()->doeditlayouts(menu, row);
         return;
     }
     switch (menu) {
@@ -447,8 +443,7 @@ void otherRow(int menu, const QString &row)
               "Reset Default " + Location() + " List", "Reset " + Item() + " Field Names",
               "Reset " + User() + " Field Names", "Reset " + Location() + " Field Names",
               QStringLiteral("Reset Default Overdue List")})
-            if (app::commandlinks().dopreferences)
-                app::commandlinks().dopreferences(command);
+            app::menuparts()->dopreferences(command);
         break;
     }
     case 41: {
@@ -488,15 +483,15 @@ void otherRow(int menu, const QString &row)
         break;
     }
     case 62:
-        if (row == QLatin1String("Lookup this item on the internet") && app::commandlinks().ilookup) {
+        if (row == QLatin1String("Lookup this item on the internet")) {
             const int n = Dictionary::intOf(init::prefsdictionary.Lookup(QStringLiteral("ilookupfield"), 0));
             LimitedField *field = w.Itemfield(n);
-            app::commandlinks().ilookup(QString(), field ? field->text() : QString(), 0);
+            app::internetlookup()->ilookup(QString(), field ? field->text() : QString(), 0);
         }
         break;
     case 63:
-        if (row == QLatin1String("Print A Label For This Item") && app::commandlinks().printcurrentitem)
-            app::commandlinks().printcurrentitem(0);
+        if (row == QLatin1String("Print A Label For This Item"))
+            app::menuparts()->printcurrentitem(0);
         break;
     default:
         break;
@@ -614,13 +609,11 @@ void Box3_MouseUp(int index)
         if (std::exchange(g_menuPress5, false))
             break;
         init::initialsetup = -1;
-        if (app::commandlinks().dopreferences)
-            app::commandlinks().dopreferences(QStringLiteral("Settings"));
+        app::menuparts()->dopreferences(QStringLiteral("Settings"));
         break;
     case 8:
         init::initialsetup = -1;
-        if (app::commandlinks().dopreferences)
-            app::commandlinks().dopreferences(QStringLiteral("General Preferences"));
+        app::menuparts()->dopreferences(QStringLiteral("General Preferences"));
         break;
     case 14:
         importWizard("users");
@@ -692,8 +685,7 @@ void mainLayoutsBtn_Action()
         return false;
     };
     auto layouts = [](int c, const QString &text) {
-        if (app::commandlinks().doeditlayouts)
-            app::commandlinks().doeditlayouts(c, text);
+        app::menuparts()->doeditlayouts(c, text);
     };
     if (is({"Show Label Screen", "Show Report/Label Screen"})) {
         leaveEditMode();

@@ -66,6 +66,7 @@
 #include "records/userlist.h"
 #include "records/useritems.h"
 #include "settings/settingswindow.h"
+#include "thermal/install/installwindow.h"
 #include "thermal/thermalprinter.h"
 #include "records/numbering.h"
 #include "ui/common/commondialogs.h"
@@ -289,6 +290,37 @@ public:
 };
 } // namespace
 
+namespace {
+// The menu commands' parts as the program has them: the area's own answers,
+// with the ready-made report, the item's label, the pasted picture, the
+// label-printer installation and the layout commands.
+class ProgramMenuParts : public OwnMenuParts {
+public:
+    void getoverduenew(const QString &layout) override { MainMod::getoverduenew(layout); }
+    void printcurrentitem(int mode) override { app::printcurrentitem(mode); }
+    // A pasted picture goes into the item well as any other picture does.
+    void setCurrentPicture(const QImage &picture) override
+    {
+        if (!picture.isNull())
+            app::takeItemPicture(picture);
+    }
+    void installPrinterWindow() override
+    {
+        printerinstall::showInstallPrinterWindow(mainwin::exists() ? &mainwin::instance() : nullptr);
+    }
+    // "Print", "Print to Falconet 4", "Print To Thermal Printer", "Page
+    // SetUp", "View As List", "Export As CSV File"; the layout options'
+    // report wizard (asset editions).
+    void doeditlayouts(int code, const QString &command) override
+    {
+        if (command.compare(QLatin1String("Create or Edit QuickReport/Label"), Qt::CaseInsensitive) == 0)
+            startpages::openReportWizard();
+        else if (code != 30 && !(code >= 33 && code <= 36))
+            runLayoutCommand(command);
+    }
+};
+} // namespace
+
 void linkParts()
 {
     linkMainWindowServices();
@@ -347,15 +379,10 @@ void linkParts()
     mainwin::bookingpicker().install(&bookingPicker);
     startuplinks().commitShownRecord = [] { datastore::updateornot(); };
 
-    // The menu commands: the ready-made report and the pasted item picture.
-    CommandLinks &m = commandlinks();
-    m.getoverduenew = MainMod::getoverduenew;
-    m.printcurrentitem = app::printcurrentitem;
-    // A pasted picture goes into the item well as any other picture does.
-    m.setCurrentPicture = [](const QImage &picture) {
-        if (!picture.isNull())
-            app::takeItemPicture(picture);
-    };
+    // The menu commands: the ready-made report, the item's label, the pasted
+    // item picture, the printer installation and the layout commands.
+    static ProgramMenuParts menuParts;
+    menuparts().install(&menuParts);
 
     // The thermal printer window: the live thermal settings, and the layout
     // commands' thermal print, which shows it within the main window; the
@@ -363,15 +390,6 @@ void linkParts()
     // the CSV export are app/layoutcommands.*.
     linkThermalWindow();
     linkPrinterInstall();
-    m.doeditlayouts = [](int code, const QString &command) {
-        // "Print", "Print to Falconet 4", "Print To Thermal Printer", "Page
-        // SetUp", "View As List", "Export As CSV File"; the layout options'
-        // report wizard (asset editions).
-        if (command.compare(QLatin1String("Create or Edit QuickReport/Label"), Qt::CaseInsensitive) == 0)
-            startpages::openReportWizard();
-        else if (code != 30 && !(code >= 33 && code <= 36))
-            runLayoutCommand(command);
-    };
 
     linkLayoutEngine();
 }

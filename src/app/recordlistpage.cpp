@@ -148,8 +148,7 @@ public:
         // Backspace and Delete start the group delete of the selected rows
         // (the list command 6, which commits a shown record first).
         if (key == QString(QChar(8)) || key == QString(QChar(127))) {
-            if (commandlinks().buttonitems)
-                commandlinks().buttonitems(6);
+            app::menuparts()->buttonitems(6);
             return true;
         }
         if (key != QString(QChar(13)) && key != QString(QChar(3)))
@@ -208,8 +207,7 @@ void exportCSV(const QString &separator)
 {
     mainwin::main &w = mainwin::instance();
     auto showItemList = [] {
-        if (commandlinks().dobuttons)
-            commandlinks().dobuttons(3);
+        app::menuparts()->dobuttons(3);
     };
     if (parselabels::labellayoutname.isEmpty()) {
         ui::msgbox(QStringLiteral("You need to select a layout"));
@@ -266,8 +264,7 @@ void newFromList()
         if (k.word.isEmpty() || !title.contains(k.word.toLower()))
             continue;
         w.TabPanel1()->setValue(k.page);
-        if (commandlinks().dobuttons)
-            commandlinks().dobuttons(k.command);
+        app::menuparts()->dobuttons(k.command);
         return;
     }
 }

@@ -78,6 +78,35 @@ StartupLinks defaults()
 
 } // namespace
 
+namespace {
+// The parts of the start-up not built yet: no re-order list (the start-up
+// goes on to the opening page) and no update check.
+class NotBuiltReorderList : public ReorderList, public wiring::StandIn {
+public:
+    const char *part() const override { return "the re-order list"; }
+    bool checkreorders() override { return false; }
+};
+class NotBuiltUpdateChecker : public UpdateChecker, public wiring::StandIn {
+public:
+    const char *part() const override { return "the update checker"; }
+    void updateCheck(const QString &, const QString &, bool) override {}
+};
+} // namespace
+
+wiring::Slot<ReorderList> &reorderlist()
+{
+    return wiring::slotOf<ReorderList, NotBuiltReorderList>("app::ReorderList");
+}
+wiring::Slot<UpdateChecker> &updatechecker()
+{
+    return wiring::slotOf<UpdateChecker, NotBuiltUpdateChecker>("app::UpdateChecker");
+}
+
+namespace {
+// Registered when the program loads, so the start-up walk sees the slots.
+const bool kRegistered = (reorderlist(), updatechecker(), true);
+} // namespace
+
 StartupLinks &startuplinks()
 {
     static StartupLinks links = defaults();

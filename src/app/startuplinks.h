@@ -8,6 +8,8 @@
 //
 // The start-up also keeps a log of the steps of the open event, in order, so
 // that their sequence can be checked.
+#include "app/state/wiring.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -43,9 +45,6 @@ struct StartupLinks {
     std::function<void(const QString &summary, const QString &location, const QString &details)> bugReport;
     // Commits the record shown on the item, user or location page.
     std::function<void()> commitShownRecord;
-    // Lists the items due for re-ordering on the record list page; true when
-    // there were any (the start-up then ends there).
-    std::function<bool()> checkreorders;
     // Opens the page the preference "openingscreen" chooses (start-up finish).
     std::function<void()> openingPage;
     // Sets the start-up and paging captions of the main window and menus.
@@ -57,8 +56,6 @@ struct StartupLinks {
     std::function<void(int level)> setuserlevel;
     // What a print hot key does (index 0 F5, 1 F6).
     std::function<void(int index)> printHotKey;
-    // The update checker of the editions that check for updates.
-    std::function<void(const QString &feedPath, const QString &version, bool checkNow)> updateCheck;
     // Whether the Control key is held down now.
     std::function<bool()> controlKeyDown;
     // The folder that holds the application (where the marker file
@@ -68,6 +65,23 @@ struct StartupLinks {
 };
 
 StartupLinks &startuplinks();
+
+// The re-order list: lists the items due for re-ordering on the record list
+// page; true when there were any (the start-up then ends there).
+class ReorderList {
+public:
+    virtual ~ReorderList() = default;
+    virtual bool checkreorders() = 0;
+};
+wiring::Slot<ReorderList> &reorderlist();
+
+// The update checker of the editions that check for updates.
+class UpdateChecker {
+public:
+    virtual ~UpdateChecker() = default;
+    virtual void updateCheck(const QString &feedPath, const QString &version, bool checkNow) = 0;
+};
+wiring::Slot<UpdateChecker> &updatechecker();
 // Puts every member back to its default.
 void resetStartupLinks();
 

@@ -130,7 +130,7 @@ void steps(int flag)
         showprefs(0);
     } else {
         if (Dictionary::boolOf(prefsdictionary.Lookup(QStringLiteral("reorderwarning"), false)) &&
-            links.checkreorders && links.checkreorders())
+            app::reorderlist()->checkreorders())
             return;
         if (links.openingPage)
             links.openingPage();

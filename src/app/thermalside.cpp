@@ -89,9 +89,6 @@ void linkPrinterInstall()
     printerinstall::folders().install(&files);
     static ShowPrinterInstall prompt;
     mainwin::printerinstall().install(&prompt);
-    commandlinks().installPrinterWindow = [] {
-        printerinstall::showInstallPrinterWindow(mainwin::exists() ? &mainwin::instance() : nullptr);
-    };
 }
 
 void linkThermalWindow()

@@ -3,6 +3,7 @@
 // made, the default record-kind words, and the menu commands' links set to
 // record what the commands ask of the parts built elsewhere.
 #include "appfixture.h"
+#include "menurecorder.h"
 
 #include "app/menucommands.h"
 #include "app/userlevels.h"
@@ -15,6 +16,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <memory>
 
 namespace apptest {
 
@@ -34,9 +37,9 @@ protected:
         init::data1title = QStringLiteral("item");
         init::data2title = QStringLiteral("user");
         init::data3title = QStringLiteral("location");
-        app::resetCommandLinks();
         app::installMenuCommands();
-        app::CommandLinks &l = app::commandlinks();
+        recorder = std::make_unique<MenuRecorder>();
+        MenuHooks &l = recorder->on;
         l.dobuttons = [this](int code) { calls << QStringLiteral("dobuttons %1").arg(code); };
         l.buttonitems = [this](int code) { calls << QStringLiteral("buttonitems %1").arg(code); };
         l.buttonlayers = [this](int code) { calls << QStringLiteral("buttonlayers %1").arg(code); };
@@ -73,7 +76,7 @@ protected:
 
     void TearDown() override
     {
-        app::resetCommandLinks();
+        recorder.reset();
         mainwin::menucommands().install(nullptr);
         AppTest::TearDown();
     }
@@ -100,6 +103,7 @@ protected:
         ASSERT_EQ(w->TabPanel1()->value(), page);
     }
 
+    std::unique_ptr<MenuRecorder> recorder;
     mainwin::main *w = nullptr;
     QStringList calls;
     int editmode = 0;

@@ -6,6 +6,7 @@
 // mode on every refused route, back after an edit, the user deletion
 // refused while the user holds items, and the value-list choice.
 #include "records/booking_fixture.h"
+#include "menurecorder.h"
 
 #include "app/App.h"
 #include "app/menucommands.h"
@@ -94,7 +95,6 @@ protected:
     void TearDown() override
     {
         app::resetStartupLinks();
-        app::resetCommandLinks();
         commondialogs::uninstall();
         wiring::uninstallAll();
         LabelManager::setCurrentLabelLayout(nullptr);
@@ -776,8 +776,9 @@ TEST_P(PageMenus, EveryRowOfEveryMenuRunsItsCommand)
     PartsRecorder parts;
     mainwin::setPageCommandParts(&parts);
     QStringList links;
-    app::commandlinks().mobileimport = [&](int mode) { links << QStringLiteral("reader %1").arg(mode); };
-    app::commandlinks().dopreferences = [&](const QString &row) { links << "preferences " + row; };
+    apptest::MenuRecorder menu;
+    menu.on.mobileimport = [&](int mode) { links << QStringLiteral("reader %1").arg(mode); };
+    menu.on.dopreferences = [&](const QString &row) { links << "preferences " + row; };
     testutil::HeldKeys alt(true);
 
     // What each row leads to: the page and title, a question, or a call.
@@ -914,7 +915,8 @@ TEST_P(PageMenus, APopularReportRunsAsThatLayoutWhateverItsName)
     PartsRecorder parts;
     mainwin::setPageCommandParts(&parts);
     QStringList layouts;
-    app::commandlinks().doeditlayouts = [&](int c, const QString &t) { layouts << QStringLiteral("%1 %2").arg(c).arg(t); };
+    apptest::MenuRecorder menu;
+    menu.on.doeditlayouts = [&](int c, const QString &t) { layouts << QStringLiteral("%1 %2").arg(c).arg(t); };
     {
         uicommon::ScopedMenuChooser chooser(chooseInSubmenu("Popular Reports", "Edit Layout"));
         QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));

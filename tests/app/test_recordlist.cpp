@@ -3,6 +3,7 @@
 // live MariaDB server: the find mode menu, the page's "New", the count of a
 // whole-table listing and a list layout's criteria.
 #include "records/booking_fixture.h"
+#include "menurecorder.h"
 
 #include "app/menucommands.h"
 #include "app/partlinks.h"
@@ -50,7 +51,6 @@ protected:
     void TearDown() override
     {
         app::resetStartupLinks();
-        app::resetCommandLinks();
         commondialogs::uninstall();
         wiring::uninstallAll();
         LabelManager::setCurrentLabelLayout(nullptr);
@@ -292,7 +292,8 @@ TEST_P(RecordList, TheItemListShowsItsLayoutsColumnsAndSortsNumbersAsNumbers)
 TEST_P(RecordList, BackspaceAndDeleteStartTheGroupDelete)
 {
     QList<int> codes;
-    app::commandlinks().buttonitems = [&codes](int code) { codes << code; };
+    apptest::MenuRecorder menu;
+    menu.on.buttonitems = [&codes](int code) { codes << code; };
     addItem("D1");
     w().TabPanel1()->setValue(3);
     list()->resize(967, 424);

@@ -346,21 +346,27 @@ TEST_F(Startup, StartEditionKeepsToLocalFiles)
 
 TEST_F(Startup, UpdateCheckOnlyInEditionsConfiguredForIt)
 {
-    QStringList feeds;
-    app::startuplinks().updateCheck = [&](const QString &feed, const QString &version, bool) {
-        feeds << feed + QLatin1Char(' ') + version;
-    };
-    runOpenEvent();
-    EXPECT_TRUE(feeds.isEmpty());
+    struct Feeds : app::UpdateChecker {
+        QStringList seen;
+        void updateCheck(const QString &feed, const QString &version, bool) override
+        {
+            seen << feed + QLatin1Char(' ') + version;
+        }
+    } feeds;
+    {
+        wiring::Installing<app::UpdateChecker> checker(app::updatechecker(), &feeds);
+        runOpenEvent();
+    }
+    EXPECT_TRUE(feeds.seen.isEmpty());
 
     TearDown();
     SetUp();
     edition::current().updateChecks = true;
-    app::startuplinks().updateCheck = [&](const QString &feed, const QString &version, bool) {
-        feeds << feed + QLatin1Char(' ') + version;
-    };
-    runOpenEvent();
-    EXPECT_EQ(feeds, QStringList{QStringLiteral("/UD/HX/v7.xml ") + QCoreApplication::applicationVersion()});
+    {
+        wiring::Installing<app::UpdateChecker> checker(app::updatechecker(), &feeds);
+        runOpenEvent();
+    }
+    EXPECT_EQ(feeds.seen, QStringList{QStringLiteral("/UD/HX/v7.xml ") + QCoreApplication::applicationVersion()});
 }
 
 TEST_F(Startup, CloseAppCommitsSavesBacksUpWhenDueAndQuitsWithZero)

@@ -83,23 +83,10 @@ const std::set<std::string> kDefaultIsReal = {
     "app::startuplinks.applicationFolder", "app::startuplinks.applicationFileName",
     // The asset settings window itself, opened at a step.
     "app::startuplinks.settingsWindow",
-    // "General Preferences" goes to init::showprefs, which opens the settings
-    // window through its own start-up link.
-    // The page dispatcher and the item, user and location page commands.
-    "app::commandlinks.dobuttons", "app::commandlinks.buttonitems", "app::commandlinks.buttonlayers",
-    "app::commandlinks.dopreferences", "app::commandlinks.dbbackup", "app::commandlinks.openUrl",
-    "app::commandlinks.started", "app::commandlinks.wellcome", "app::commandlinks.about",
-    "app::commandlinks.clipboardImage", "app::commandlinks.focusedControl", "app::commandlinks.redrawPicture",
 };
 
 // Link -> the part it stands in for, as README names it.
 const std::map<std::string, std::string> kStandIns = {
-    {"app::startuplinks.checkreorders", "the re-order list"},
-    {"app::startuplinks.updateCheck", "the update checker"},
-    {"app::commandlinks.editmode", "the layouts"},
-    {"app::commandlinks.layoutOperation", "the layouts"},
-    {"app::commandlinks.mobileimport", "the reader batch window"},
-    {"app::commandlinks.ilookup", "the internet search"},
 };
 
 // ---- The interfaces (app/state/wiring.h) ---------------------------------------
@@ -118,6 +105,11 @@ const std::map<std::string, std::string> kNotBuilt = {
     {"datastore::NotBuiltPointOfSale", "point of sale"},
     {"datastore::NotBuiltReaderBatchWindow", "the reader batch window"},
     {"parselabels::NotBuiltLayoutEditor", "the layouts"},
+    {"app::NotBuiltLayoutEditing", "the layouts"},
+    {"app::NotBuiltReaderBatchImport", "the reader batch window"},
+    {"app::NotBuiltInternetLookup", "the internet search"},
+    {"app::NotBuiltReorderList", "the re-order list"},
+    {"app::NotBuiltUpdateChecker", "the update checker"},
 };
 
 // Interfaces whose lower area's own default is the real procedure, so start-up
@@ -201,8 +193,6 @@ private:
     size_t m_listed = 0;
 };
 
-app::CommandLinks &commandLinks() { return app::commandlinks(); }
-
 #define HX_LINK(walk, S, m) walk(#m, &S::m)
 
 std::vector<LinkState> walkEveryLink()
@@ -213,21 +203,10 @@ std::vector<LinkState> walkEveryLink()
         Walk<S> w("app::startuplinks", app::startuplinks, app::resetStartupLinks, out);
         HX_LINK(w, S, mainWindow), HX_LINK(w, S, mainSurface), HX_LINK(w, S, splash), HX_LINK(w, S, closeSplash);
         HX_LINK(w, S, started), HX_LINK(w, S, wellcome), HX_LINK(w, S, settingsWindow), HX_LINK(w, S, bugReport);
-        HX_LINK(w, S, commitShownRecord), HX_LINK(w, S, checkreorders), HX_LINK(w, S, openingPage);
+        HX_LINK(w, S, commitShownRecord), HX_LINK(w, S, openingPage);
         HX_LINK(w, S, setstartupcaptions), HX_LINK(w, S, setpagingcaptions), HX_LINK(w, S, askForLogon);
-        HX_LINK(w, S, setuserlevel), HX_LINK(w, S, printHotKey), HX_LINK(w, S, updateCheck);
+        HX_LINK(w, S, setuserlevel), HX_LINK(w, S, printHotKey);
         HX_LINK(w, S, controlKeyDown), HX_LINK(w, S, applicationFolder), HX_LINK(w, S, applicationFileName);
-    }
-    {
-        using S = app::CommandLinks;
-        Walk<S> w("app::commandlinks", commandLinks, app::resetCommandLinks, out);
-        HX_LINK(w, S, dobuttons), HX_LINK(w, S, buttonitems), HX_LINK(w, S, buttonlayers);
-        HX_LINK(w, S, doeditlayouts), HX_LINK(w, S, dopreferences), HX_LINK(w, S, printcurrentitem);
-        HX_LINK(w, S, editmode), HX_LINK(w, S, layoutOperation), HX_LINK(w, S, installPrinterWindow);
-        HX_LINK(w, S, mobileimport), HX_LINK(w, S, ilookup), HX_LINK(w, S, getoverduenew), HX_LINK(w, S, dbbackup);
-        HX_LINK(w, S, openUrl), HX_LINK(w, S, started), HX_LINK(w, S, wellcome), HX_LINK(w, S, about);
-        HX_LINK(w, S, clipboardImage), HX_LINK(w, S, focusedControl), HX_LINK(w, S, setCurrentPicture);
-        HX_LINK(w, S, redrawPicture);
     }
     return out;
 }
@@ -236,7 +215,6 @@ std::vector<LinkState> walkEveryLink()
 void resetEveryLink()
 {
     app::resetStartupLinks();
-    app::resetCommandLinks();
     commondialogs::uninstall();
     init::installPrefsMainWindow(nullptr);
     parselabels::setPrintRun(nullptr);
@@ -715,7 +693,7 @@ TEST_F(Wired, PrintingTheShownItemPrintsItsItemLabelOnTheNamedQueue)
     w.Itemfield(0)->setText("0001");
     w.labstart(3)->setText("left over");
     parselabels::labelfolder = "Popular Reports";
-    app::commandlinks().printcurrentitem(0);
+    app::menuparts()->printcurrentitem(0);
     EXPECT_EQ(w.labstart(2)->text(), "0001");
     EXPECT_EQ(w.labstart(3)->text(), "");
     EXPECT_EQ(parselabels::labelfolder, "");
@@ -1064,10 +1042,10 @@ TEST_F(Wired, LayoutPagePrintAsksForTheRecordsAndExportWritesThem)
     });
     driver.start(50);
 
-    app::commandlinks().doeditlayouts(3, QStringLiteral("Export As CSV File"));
+    app::menuparts()->doeditlayouts(3, QStringLiteral("Export As CSV File"));
     EXPECT_EQ(testutil::readFile(exported), QByteArray("A\rB\rC\rD\r"));
     // View As List: the layout's records on the record list page.
-    app::commandlinks().doeditlayouts(3, QStringLiteral("View As List"));
+    app::menuparts()->doeditlayouts(3, QStringLiteral("View As List"));
     EXPECT_EQ(w.TabPanel1()->value(), 3);
     auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
     ASSERT_NE(list, nullptr);
@@ -1080,7 +1058,7 @@ TEST_F(Wired, LayoutPagePrintAsksForTheRecordsAndExportWritesThem)
     App::_FilePrint_Action();
     // The choice does not outlive its print: the next export writes every record.
     QFile::remove(exported);
-    app::commandlinks().doeditlayouts(3, QStringLiteral("Export As CSV File"));
+    app::menuparts()->doeditlayouts(3, QStringLiteral("Export As CSV File"));
     EXPECT_EQ(testutil::readFile(exported), QByteArray("A\rB\rC\rD\r"));
     driver.stop();
     EXPECT_EQ(seen, QStringList({"save: CSV File (*.csv)", "rows: A,B,C,D", "rows: A,B,C,D", "save: CSV File (*.csv)"}));
@@ -1208,7 +1186,7 @@ TEST_F(Wired, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
     });
     driver.start(50);
 
-    app::commandlinks().doeditlayouts(32, QStringLiteral("Print To Thermal Printer"));
+    app::menuparts()->doeditlayouts(32, QStringLiteral("Print To Thermal Printer"));
     ASSERT_TRUE(thermalwin::ThermalWin::exists());
     EXPECT_EQ(ThermalPrinter::setting("labelnum(1)"), "3");
     EXPECT_EQ(parselabels::csvRows.size(), 3);
@@ -1219,14 +1197,14 @@ TEST_F(Wired, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
 
     parselabels::SetLabelLayoutName(nullptr, plain);
     parselabels::loadtemplate(plain, false);
-    app::commandlinks().doeditlayouts(32, QStringLiteral("Page SetUp"));
+    app::menuparts()->doeditlayouts(32, QStringLiteral("Page SetUp"));
     const QString kept = printrun::printsettings;
     EXPECT_TRUE(kept.contains("orientation=1")) << kept.toStdString();
     setUp = Cancel;
-    app::commandlinks().doeditlayouts(32, QStringLiteral("page setup"));
+    app::menuparts()->doeditlayouts(32, QStringLiteral("page setup"));
     EXPECT_EQ(printrun::printsettings, kept);
-    app::commandlinks().doeditlayouts(32, QStringLiteral("Print"));
-    app::commandlinks().doeditlayouts(32, QStringLiteral("Print to Falconet 4"));
+    app::menuparts()->doeditlayouts(32, QStringLiteral("Print"));
+    app::menuparts()->doeditlayouts(32, QStringLiteral("Print to Falconet 4"));
     driver.stop();
     EXPECT_EQ(seen, QStringList({"rows 4", "page set-up", "page set-up"}));
     EXPECT_EQ(parselabels::gthermal, 0);
