@@ -18,6 +18,9 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/pictures.h"
 #include "ui/common/ButtonBox.h"
+#include "ui/common/LimitedField.h"
+
+#include <QTest>
 
 namespace databaseutils {
 extern int timeout;
@@ -238,3 +241,26 @@ TEST_F(Events, TimersDoWhatTheyCarry)
 }
 
 #include "test_events.moc"
+
+// Closing the window while a field has the focus: the focus leaves the
+// field as the widget is torn down, after the window's own part is gone, and
+// no handler may run then (it would reach a window that no longer exists).
+TEST_F(Events, TearingDownTheWindowWithAFocusedFieldRunsNoHandler)
+{
+    mainwin::main &w = mainwin::instance();
+    int calls = 0;
+    w.setHandler(QStringLiteral("Userfield_LostFocus"), [&calls](mainwin::ControlEvent &) { ++calls; });
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.Userfield(1)->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.Userfield(1)->hasFocus());
+    w.Itemfield(1)->setFocus(); // the handler is wired: it runs while the window lives
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+    w.Userfield(1)->setFocus();
+    QCoreApplication::processEvents();
+    mainwin::destroyInstance();
+    EXPECT_EQ(calls, 1);
+}

@@ -18,6 +18,7 @@ namespace tablewin {
 EventRelay::EventRelay(TableWindow &window, QObject *control, const QString &name, int index, const QString &event)
     : QObject(control), m_window(window), m_control(control), m_name(name), m_index(index), m_event(event)
 {
+    window.keepRelay(this);
 }
 
 ControlEvent EventRelay::make() const
@@ -208,6 +209,7 @@ public:
         : QObject(control), m_window(window), m_control(control), m_name(name), m_index(index)
     {
         control->installEventFilter(this);
+        window.keepRelay(this);
     }
 
     QStringList events;

@@ -11,7 +11,12 @@ namespace tablewin {
 
 TableWindow::TableWindow(const QString &name, const QSize &designSize) : m_name(name), m_designSize(designSize) {}
 
-TableWindow::~TableWindow() = default;
+TableWindow::~TableWindow()
+{
+    m_handlers.clear();
+    for (const QPointer<QObject> &relay : std::as_const(m_relays))
+        delete relay.data();
+}
 
 void TableWindow::build(const LayoutTable &table) { LayoutBuilder(*this).build(table); }
 

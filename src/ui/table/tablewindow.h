@@ -102,6 +102,11 @@ public:
     Handler handler(const QString &handlerName) const { return m_handlers.value(handlerName); }
     // Runs the handler "<name>_<event>" for a control event; nothing when none.
     void raiseEvent(ControlEvent &e);
+    // Keeps an object that relays a control's events to this window, so the
+    // window takes it away when it goes: the controls outlive this part of
+    // the window while the widget is torn down, and their focus and hide
+    // events must not reach a window that is no longer there.
+    void keepRelay(QObject *relay) { m_relays << relay; }
 
     // ---- Catalogue and checks ----
     // True when the window has a control of that name that raises the event.
@@ -127,6 +132,7 @@ private:
     QList<QPointer<QObject>> m_order;
     QHash<QString, Handler> m_handlers;
     QHash<QString, QSet<QString>> m_declared;
+    QList<QPointer<QObject>> m_relays;
 };
 
 } // namespace tablewin
