@@ -48,6 +48,18 @@ using tablewin::rgb;
 
 const QString kChange = QStringLiteral("Change");
 
+// The three windows' frame: a fixed-size white dialog with a title bar,
+// close and minimise buttons.
+void setUpDialog(QDialog *d, const QSize &size)
+{
+    d->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    d->setFixedSize(size);
+    QPalette p = d->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    d->setPalette(p);
+    d->setAutoFillBackground(true);
+}
+
 ControlRecord label(const char *name, int page, int x, int y, int w, int h, const char *text, int align)
 {
     ControlRecord r = control(QStringLiteral("Label"), QString::fromLatin1(name))
@@ -178,12 +190,7 @@ installPrinterWindow::installPrinterWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("installPrinterWindow"));
     setWindowTitle(QStringLiteral("Install Printer"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
-    setFixedSize(428, 403);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
-    setAutoFillBackground(true);
+    setUpDialog(this, QSize(428, 403));
     build(installTable());
 
     // Handlers only now, so the layout's own selections reach none.
@@ -551,12 +558,7 @@ PrinterInstall::PrinterInstall(QWidget *parent) : QDialog(parent), TableWindow(Q
 {
     setObjectName(QStringLiteral("PrinterInstall"));
     setWindowTitle(QString());
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
-    setFixedSize(600, 400);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
-    setAutoFillBackground(true);
+    setUpDialog(this, QSize(600, 400));
     const int LT = tablewin::LockLeft | tablewin::LockTop;
     auto button = [&](const char *name, int x, const char *text, bool isDefault) {
         return control(QStringLiteral("ButtonBox"), QString::fromLatin1(name))
@@ -626,12 +628,7 @@ driverDl::driverDl(QWidget *parent) : QDialog(parent), TableWindow(QStringLitera
 {
     setObjectName(QStringLiteral("driverDl"));
     setWindowTitle(QString());
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
-    setFixedSize(635, 266);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
-    setAutoFillBackground(true);
+    setUpDialog(this, QSize(635, 266));
     const int LT = tablewin::LockLeft | tablewin::LockTop;
     auto text = [](const char *name, int y, int h, const QString &t, int size, unsigned colour) {
         return control(QStringLiteral("Label"), QString::fromLatin1(name))
