@@ -86,11 +86,12 @@ ControlRecord popup(const char *name, int page, int x, int y, int w, const QStri
     return r;
 }
 
-ControlRecord bottomButton(const char *name, int x, const char *text, bool isDefault)
+// A push button of the installation windows, 120 × 28 at (x, y).
+ControlRecord pushButton(const char *name, int x, int y, int lock, const char *text, bool isDefault)
 {
     return control(QStringLiteral("ButtonBox"), QString::fromLatin1(name))
-        .at(x, 355, 120, 28)
-        .lock(tablewin::LockRight | tablewin::LockBottom)
+        .at(x, y, 120, 28)
+        .lock(lock)
         .set(QStringLiteral("text"), QString::fromLatin1(text))
         .set(QStringLiteral("isDefault"), isDefault)
         .set(QStringLiteral("UseDefaultColors"), true)
@@ -100,10 +101,15 @@ ControlRecord bottomButton(const char *name, int x, const char *text, bool isDef
         .set(QStringLiteral("borderWidth"), 1)
         .set(QStringLiteral("textAlign"), 1)
         .set(QStringLiteral("textPlacement"), 1)
+        .on({QStringLiteral("Action"), QStringLiteral("MouseDown")});
+}
+
+ControlRecord bottomButton(const char *name, int x, const char *text, bool isDefault)
+{
+    return pushButton(name, x, 355, tablewin::LockRight | tablewin::LockBottom, text, isDefault)
         .set(QStringLiteral("showsMouseOver"), true)
         .set(QStringLiteral("showsMouseDown"), true)
-        .set(QStringLiteral("mIndex"), -1)
-        .on({QStringLiteral("Action"), QStringLiteral("MouseDown")});
+        .set(QStringLiteral("mIndex"), -1);
 }
 
 LayoutTable installTable()
@@ -561,19 +567,7 @@ PrinterInstall::PrinterInstall(QWidget *parent) : QDialog(parent), TableWindow(Q
     setUpDialog(this, QSize(600, 400));
     const int LT = tablewin::LockLeft | tablewin::LockTop;
     auto button = [&](const char *name, int x, const char *text, bool isDefault) {
-        return control(QStringLiteral("ButtonBox"), QString::fromLatin1(name))
-            .at(x, 246, 120, 28)
-            .lock(LT)
-            .set(QStringLiteral("text"), QString::fromLatin1(text))
-            .set(QStringLiteral("isDefault"), isDefault)
-            .set(QStringLiteral("UseDefaultColors"), true)
-            .set(QStringLiteral("UseDefaultFont"), true)
-            .set(QStringLiteral("cornerWidth"), 5)
-            .set(QStringLiteral("cornerHeight"), 5)
-            .set(QStringLiteral("borderWidth"), 1)
-            .set(QStringLiteral("textAlign"), 1)
-            .set(QStringLiteral("textPlacement"), 1)
-            .on({QStringLiteral("Action"), QStringLiteral("MouseDown")});
+        return pushButton(name, x, 246, LT, text, isDefault);
     };
     LayoutTable t;
     t << control(QStringLiteral("Canvas"), QStringLiteral("Canvas1")).at(-237, -36, 512, 500).lock(LT).on({QStringLiteral("Paint")})
