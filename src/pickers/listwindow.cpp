@@ -14,6 +14,7 @@
 #include "mainwindow/mainwindow.h"
 #include "personality/personalityfiles.h"
 #include "prefs/prefslinks.h"
+#include "records/booking.h"
 #include "records/datastore.h"
 #include "records/itemlookup.h"
 #include "records/locmove.h"
@@ -808,11 +809,13 @@ bool ListWindow::returnit()
             m.userid()->setText(id);
             m.itemid()->setFocus();
         }
-    } else if (context == 0 && import != 1) {
+    } else if (context == 3) {
+        handBackPointOfSale(id);
+    } else if (context != 2 && import != 1) {
         handBackLocation(id);
     }
-    // Point of sale (3) and the label editor's print-time fields (2) have
-    // no window yet: the picker closes without handing back there.
+    // The label editor's print-time field list (2) has no window yet: the
+    // picker closes without handing back there.
     close();
     return true;
 }
@@ -849,6 +852,26 @@ void ListWindow::handBackItems(const QStringList &ids)
         m.dueback()->setFocus();
     else if (const int bm = prefs().Lookup(QStringLiteral("bookingmode"), 0).toInt(); bm != 13 && bm != 14)
         m.userid()->setFocus();
+}
+
+void ListWindow::handBackPointOfSale(const QString &id)
+{
+    datastore::PointOfSale &pos = datastore::pointofsale().get();
+    if (same(datalist, QStringLiteral("halvxuser"))) {
+        pos.setposcustomer(id);
+        // Mode 1 reads the customer back from the till's field.
+        if (MainMod::lookupuser(1))
+            pos.focusposproductcode();
+    } else if (same(datalist, QStringLiteral("halvxitem"))) {
+        pos.setposproductcode(id);
+        // The till looks up what its field holds, as if typed there.
+        if (pos.poslookupitem(0, pos.posproductcode())) {
+            pos.booktolist();
+            pos.setposquantity(QStringLiteral("1"));
+            pos.setposproductcode(QString());
+            pos.focusposproductcode();
+        }
+    }
 }
 
 void ListWindow::handBackLocation(const QString &id)

@@ -159,6 +159,7 @@ private:
     // The ids the pick hands back, in list order.
     QStringList pickedIds() const;
     void handBackItems(const QStringList &ids);
+    void handBackPointOfSale(const QString &id);
     void handBackLocation(const QString &id);
 
     bool m_oldStyle = false;

@@ -623,6 +623,13 @@ public:
     QString poscustomer() override { return {}; }
     QString posduedate() override { return {}; }
     void posCustomerAddress(const QString &) override {}
+    void setposcustomer(const QString &) override {}
+    QString posproductcode() override { return {}; }
+    void setposproductcode(const QString &) override {}
+    void setposquantity(const QString &) override {}
+    void focusposproductcode() override {}
+    bool poslookupitem(int, const QString &) override { return false; }
+    void booktolist() override {}
     const char *part() const override { return "point of sale"; }
 };
 

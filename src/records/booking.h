@@ -201,8 +201,24 @@ public:
     // Writes the customer address into the till page (POS.StaticText1
     // member 33).
     virtual void posCustomerAddress(const QString &address) = 0;
+
+    // What the record picker hands back to the till: the customer id
+    // (POS.EditField1), the product code being entered (POS.EditField2) and
+    // the quantity of the line being entered (POS.EditField4).
+    virtual void setposcustomer(const QString &id) = 0;
+    virtual QString posproductcode() = 0;
+    virtual void setposproductcode(const QString &code) = 0;
+    virtual void setposquantity(const QString &quantity) = 0;
+    // Moves the keyboard focus to the product code field.
+    virtual void focusposproductcode() = 0;
+    // POS.poslookupitem: looks the code up among the till's items and shows
+    // it; true when found.
+    virtual bool poslookupitem(int mode, const QString &code) = 0;
+    // POS.booktolist: adds the looked-up item as a line of the transaction.
+    virtual void booktolist() = 0;
 };
-// A stand-in until the point of sale is built: no window, no lines.
+// A stand-in until the point of sale is built: no window, no lines, and
+// nothing handed to it is kept or found.
 wiring::Slot<PointOfSale> &pointofsale();
 
 // The reader batch window: the date and the time of day of the scanned

@@ -9,6 +9,7 @@
 #include "support/heldkeys.h"
 #include "prefs/prefslinks.h"
 #include "records/datastore.h"
+#include "records/booking.h"
 #include "records/recordrows.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/LimitedField.h"
@@ -83,6 +84,27 @@ protected:
         for (int r = 0; r < l->ListCount(); ++r)
             out << l->Cell(r, 0);
         return out;
+    }
+    // MariaDB's general log, kept in its table while a test counts the
+    // statements its own connections run (this test's databases, by name).
+    void logStatements(bool on)
+    {
+        bool ok = false;
+        mysql(on ? "SET GLOBAL log_output = 'TABLE'; SET GLOBAL general_log = 1" : "SET GLOBAL general_log = 0", &ok);
+        ASSERT_TRUE(ok);
+    }
+    // The ids the booking page's item look-up asked the server for, in the
+    // order it asked.
+    QStringList itemLookupsLogged()
+    {
+        const QString out = mysql(
+            "SELECT argument FROM mysql.general_log WHERE command_type IN ('Query', 'Execute') AND argument LIKE "
+            "'select * from items where itemfield0 = %' AND thread_id IN (SELECT thread_id FROM mysql.general_log "
+            "WHERE command_type = 'Connect' AND argument LIKE '% on " + init::itemsbase + " %') ORDER BY event_time");
+        QStringList ids;
+        for (const QString &line : out.split('\n', Qt::SkipEmptyParts))
+            ids << line.section(QStringLiteral("= "), 1).remove(QLatin1Char('\''));
+        return ids;
     }
     // Types the text and presses Return in the search field.
     void search(ListWindow *p, const QString &text)
@@ -288,7 +310,15 @@ TEST_P(PickerTest, ThreeOfAThousandPickedWithTheLastOffScreen)
     p->ListBox1()->setSelectedRows(true, {3, 17, 950});
     ASSERT_FALSE(p->ListBox1()->DataRowIsVisible(950));
     QPointer<ListWindow> guard(p);
+    // The look-ups are counted where they arrive: the statements the server
+    // ran for this test's items database.
+    if (GetParam() == 1)
+        logStatements(true);
     p->PushButton1()->push();
+    if (GetParam() == 1) {
+        logStatements(false);
+        EXPECT_EQ(itemLookupsLogged(), (QStringList{"I0003", "I0017", "I0950", "I0003"}));
+    }
     EXPECT_EQ(w.itemid()->text(), "I0003,I0017,I0950");
     EXPECT_EQ(parselabels::globquant, "I0003,*\rI0017,*\rI0950,*\r");
     EXPECT_EQ(w.recordBrowseLbl()->text(), "1");
@@ -363,6 +393,108 @@ TEST_P(PickerTest, LocationPickWithoutOpenerMovesTheShownItem)
     EXPECT_EQ(w.Itemfield(35)->text(), "L7");
     EXPECT_EQ(value(init::itemsbase, "SELECT itemfield35 FROM items WHERE itemfield0 = 'I1'"), "L7");
     EXPECT_EQ(count(init::logbase, "loclist"), before + 1);
+    if (GetParam() == 0) {
+        // The files as sqlite3 reads them.
+        EXPECT_EQ(testutil::sqlite3(databaseutils::localdbpath(init::itemsbase),
+                                    "SELECT itemfield35 FROM items WHERE itemfield0 = 'I1'")
+                      .trimmed(),
+                  "L7");
+        EXPECT_EQ(testutil::sqlite3(databaseutils::localdbpath(init::logbase), "SELECT count(*) FROM loclist").trimmed(),
+                  QString::number(before + 1));
+    }
+}
+
+// The till as the hand-back reaches it: its three fields and the calls it
+// receives, in order.
+class RecordingTill : public datastore::PointOfSale {
+public:
+    QStringList calls;
+    QStringList known; // the codes its look-up finds
+    QString customer, code, quantity = "5";
+    std::optional<datastore::PosLine> posline(int) override { return std::nullopt; }
+    QString poscustomer() override { return customer; }
+    QString posduedate() override { return {}; }
+    void posCustomerAddress(const QString &) override { calls << "address"; }
+    void setposcustomer(const QString &id) override { calls << "EditField1=" + (customer = id); }
+    QString posproductcode() override { return code; }
+    void setposproductcode(const QString &c) override { calls << "EditField2=" + (code = c); }
+    void setposquantity(const QString &q) override { calls << "EditField4=" + (quantity = q); }
+    void focusposproductcode() override { calls << "focus EditField2"; }
+    bool poslookupitem(int mode, const QString &c) override
+    {
+        calls << QStringLiteral("poslookupitem %1 %2").arg(mode).arg(c);
+        return known.contains(c);
+    }
+    void booktolist() override { calls << "booktolist"; }
+};
+
+// Opened by the till (context 3): a customer goes into its customer field
+// and is looked up; a product is looked up by the till from its product
+// field and, when found, becomes a line; any other kind hands nothing back.
+// The picker closes in every case.
+TEST_P(PickerTest, TillGetsTheCustomerOrTheProduct)
+{
+    addUser("U1", "Pat", "O'Neil");
+    addItems(3);
+    ASSERT_TRUE(exec(init::locbase, "INSERT INTO locations (locfield0, locfield1) VALUES ('L7', 'Shelf seven')"));
+    mainwin::main &w = mainwin::instance();
+    const struct {
+        const char *datalist;
+        int row;
+        QStringList known;
+        QStringList calls;
+        const char *code;
+        const char *quantity;
+        const char *userid; // the booking page's user field after
+    } cases[] = {
+        // The user look-up (mode 1) reads the customer from the till's field.
+        {"halvxuser", 0, {}, {"EditField1=U1", "address", "focus EditField2"}, "", "5", "U1"},
+        {"halvxitem", 2, {"I0002"},
+         {"EditField2=I0002", "poslookupitem 0 I0002", "booktolist", "EditField4=1", "EditField2=",
+          "focus EditField2"},
+         "", "1", "before"},
+        // Not found by the till: the code stays in its field, no line.
+        {"halvxitem", 1, {}, {"EditField2=I0001", "poslookupitem 0 I0001"}, "I0001", "5", "before"},
+        {"halvxloc", 0, {}, {}, "", "5", "before"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.datalist);
+        RecordingTill till;
+        till.known = c.known;
+        wiring::Installing<datastore::PointOfSale> installed(datastore::pointofsale(), &till);
+        w.imposcre = 3;
+        w.userid()->setText("before");
+        w.itemid()->setText("before");
+        ListWindow *p = open(c.datalist);
+        if (p->oldStyle())
+            p->ListBox1O()->setListIndex(c.row);
+        else
+            p->ListBox1()->setSelectedRows(true, {c.row});
+        p->PushButton1()->push();
+        EXPECT_EQ(till.calls, c.calls);
+        EXPECT_EQ(till.code, QLatin1String(c.code));
+        EXPECT_EQ(till.quantity, QLatin1String(c.quantity));
+        EXPECT_EQ(ListWindow::current(), nullptr);
+        EXPECT_EQ(w.userid()->text(), QLatin1String(c.userid));
+        EXPECT_EQ(w.itemid()->text(), "before");
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+// The location search runs the kind's eighteen terms against the table:
+// a word in any searched column finds its row, a column not searched
+// (locfield6) does not.
+TEST_P(PickerTest, LocationSearchRunsItsEighteenTerms)
+{
+    ASSERT_TRUE(exec(init::locbase,
+                     "INSERT INTO locations (locfield0, locfield1, locfield6, locfield20) VALUES "
+                     "('L1', 'Top shelf', '', ''), ('L2', 'Store', 'shelf', ''), ('L3', 'Bay', '', 'lower SHELF'), "
+                     "('L4', 'Yard', '', '')"));
+    ListWindow *p = open("halvxloc");
+    EXPECT_EQ(column0(p->ListBox1O()).size(), 4);
+    search(p, "shelf");
+    EXPECT_EQ(column0(p->ListBox1O()), (QStringList{"L1", "L3"}));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, PickerTest, ::testing::Values(0, 1),
