@@ -344,6 +344,36 @@ TEST_P(PickerTest, PickOnTheLastPageHandsBackThatRow)
     EXPECT_EQ(ListWindow::current(), nullptr);
 }
 
+// In the booking page's component mode the kit's own id (mode 1) goes into
+// the user field, or the picked ids into the item field (mode 0); no item
+// look-up runs (it would first clear the item's description line).
+TEST_P(PickerTest, ComponentModeHandsBackWithoutALookUp)
+{
+    addItems(5);
+    mainwin::main &w = mainwin::instance();
+    w.imposcre = 1;
+    w.Toplabel()->setText("Add Component");
+    const struct {
+        int mode;
+        const char *userid;
+        const char *itemid;
+    } cases[] = {{1, "I0003", "before"}, {0, "before", "I0001,I0003"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        w.userid()->setText("before");
+        w.itemid()->setText("before");
+        w.copycat(3)->setText("description");
+        ListWindow *p = open("halvxitem");
+        p->mode = c.mode;
+        p->ListBox1()->setSelectedRows(true, c.mode == 1 ? QList<int>{3} : QList<int>{1, 3});
+        p->PushButton1()->push();
+        EXPECT_EQ(w.userid()->text(), QLatin1String(c.userid));
+        EXPECT_EQ(w.itemid()->text(), QLatin1String(c.itemid));
+        EXPECT_EQ(w.copycat(3)->text(), "description");
+        EXPECT_EQ(ListWindow::current(), nullptr);
+    }
+}
+
 // After a sort by the id column, descending, a pick is the row as shown.
 TEST_P(PickerTest, SortedListHandsBackTheRowAsShown)
 {
