@@ -430,6 +430,15 @@ createLabel::createLabel(QWidget *parent)
 {
     frame(this, "createLabel", QStringLiteral("Create Label"), QSize(640, 320));
     LayoutTable t = sheetRows("EditField11");
+    // A new layout starts as one 50 by 25 mm label of the items table.
+    const char *starts[][2] = {{"EditField2", "0"},  {"EditField3", "0"},  {"EditField4", "1"},
+                               {"EditField5", "1"},  {"EditField6", "50"}, {"EditField7", "25"},
+                               {"EditField8", "50"}, {"EditField9", "25"}, {"EditField12", "SELECT * FROM items"},
+                               {"EditField13", "halvxitems"}};
+    for (auto &r : t)
+        for (const auto &v : starts)
+            if (r.name == QLatin1String(v[0]))
+                r.set(QStringLiteral("Text"), QString::fromLatin1(v[1]));
     t << button("cancelBtn", "Cancel", 430, 276) << button("saveBtn", "Save", 530, 276);
     build(t);
     connect(single<ButtonBox>(QStringLiteral("cancelBtn")), &ButtonBox::Action, this, [this] { closeWindow(); });

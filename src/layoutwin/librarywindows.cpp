@@ -65,7 +65,9 @@ openLabel::openLabel(QWidget *parent) : CommonWindow(parent), TableWindow(QStrin
     setWindowTitle(QStringLiteral("Open Label"));
     setFixedSize(600, 346);
     build(LayoutTable{
-        control(QStringLiteral("Listbox"), QStringLiteral("groupsLst")).at(12, 44, 180, 250),
+        control(QStringLiteral("Listbox"), QStringLiteral("groupsLst"))
+            .at(12, 44, 180, 250)
+            .set(QStringLiteral("DefaultRowHeight"), 20),
         control(QStringLiteral("TextField"), QStringLiteral("labelsearch"))
             .at(204, 12, 356, 22)
             .set(QStringLiteral("CueText"), QStringLiteral("Search")),
@@ -80,7 +82,8 @@ openLabel::openLabel(QWidget *parent) : CommonWindow(parent), TableWindow(QStrin
         control(QStringLiteral("Listbox"), QStringLiteral("layoutLst"))
             .at(204, 44, 384, 250)
             .set(QStringLiteral("ColumnCount"), 2)
-            .set(QStringLiteral("ColumnWidths"), QStringLiteral("100%")),
+            .set(QStringLiteral("ColumnWidths"), QStringLiteral("100%"))
+            .set(QStringLiteral("DefaultRowHeight"), 20),
         button("openBtn", "Open", 498, 306, 90),
     });
     m_groups = single<kinds::Listbox>(QStringLiteral("groupsLst"));
@@ -164,8 +167,12 @@ impexpLabels::impexpLabels(QWidget *parent)
     setWindowTitle(QStringLiteral("Import/Export"));
     setFixedSize(420, 360);
     build(LayoutTable{
-        control(QStringLiteral("Listbox"), QStringLiteral("groupsLst")).at(12, 12, 190, 290),
-        control(QStringLiteral("Listbox"), QStringLiteral("layoutLst")).at(218, 12, 190, 290),
+        control(QStringLiteral("Listbox"), QStringLiteral("groupsLst"))
+            .at(12, 12, 190, 290)
+            .set(QStringLiteral("DefaultRowHeight"), 20),
+        control(QStringLiteral("Listbox"), QStringLiteral("layoutLst"))
+            .at(218, 12, 190, 290)
+            .set(QStringLiteral("DefaultRowHeight"), 20),
         button("importBtn", "Import Single Layout", 12, 318, 190),
         button("importFolderBtn", "Import Multiple Layouts", 218, 318, 190),
     });

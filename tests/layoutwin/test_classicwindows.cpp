@@ -183,6 +183,25 @@ TEST_F(ClassicWindows, PaperSetupRefusesWhatWouldBreakTheFileAndAsksThePassword)
     EXPECT_TRUE(readAll(shelf).startsWith("\xEF\xBB\xBF<Label=" + stored + "|T=1|"));
 }
 
+TEST_F(ClassicWindows, PaperSetupsBlankLayoutIsSavedIntoTheCurrentGroup)
+{
+    labelfolder = QStringLiteral("Reports");
+    labelsetup *w = labelsetup::instance();
+    w->clearnew();
+    EXPECT_EQ(filePath, QDir(templates).absoluteFilePath(QStringLiteral("Reports")) + QLatin1Char('/'));
+    EXPECT_EQ(w->field("EditField6")->text(), QStringLiteral("50"));
+    EXPECT_EQ(w->field("fieldName", 0)->text(), QStringLiteral("Barcode"));
+    w->EditField1()->setText(QStringLiteral("Fresh"));
+    ASSERT_TRUE(w->processdetails());
+    EXPECT_TRUE(rec.ui.events.empty()); // a new file: nothing to ask
+    EXPECT_EQ(readAll(QDir(templates).filePath(QStringLiteral("Reports/Fresh"))),
+              QByteArray("\xEF\xBB\xBF<Label=|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE itemfield0 = '%<f2>'|"
+                         "halvxitems|PW=50|PH=25|Barcode^halvxitem~SELECT * FROM items^^|>\r<Title=Fresh>\r<Header>\r"
+                         "<Headings=|||||||||||>\r</Header>\r#Layout descriptions start\r"
+                         "#Layout items come after this line\r<Footer=>\r</Footer>\r"));
+    EXPECT_EQ(layoutNames(QStringLiteral("Reports")), QStringList{"Fresh"});
+}
+
 TEST_F(ClassicWindows, TheCreatorWritesANewLayoutIntoTheCurrentGroup)
 {
     const struct {
