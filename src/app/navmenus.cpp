@@ -173,13 +173,13 @@ void layoutLibrary(const QString &)
 {
     leaveEditMode();
     code(8);
-    openLabel::instance();
+    openLabel::instance()->showWithin(&win());
 }
 
 void importExportLayouts(const QString &)
 {
     code(8);
-    impexpLabels::instance();
+    impexpLabels::instance()->showWithin(&win());
 }
 
 // ---- The popular reports ---------------------------------------------------------

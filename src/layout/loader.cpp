@@ -209,6 +209,16 @@ void reloadtemplate()
     finish();
 }
 
+void splitwholetemplate()
+{
+    headlen = 0;
+    footlen = -1;
+    QString work = crLines(savetemplate.trimmed());
+    if (!work.startsWith(QLatin1Char('<')))
+        work.prepend(QLatin1String("<La"));
+    splitLines(work);
+}
+
 QString convertTextElement(const QString &line)
 {
     if (line.startsWith(QLatin1String("<Text|||"), Qt::CaseInsensitive))

@@ -20,6 +20,10 @@ void SetLabelListBox(QObject *list);
 void loadtemplate(const QString &name, bool bodyOnly);
 // The same from savetemplate instead of a file.
 void reloadtemplate();
+// Splits savetemplate into the two arrays again with every band kept,
+// whatever page the main window shows: the classic setup window edits and
+// writes back the whole layout.
+void splitwholetemplate();
 // One older text element line in its current form (styled data text).
 QString convertTextElement(const QString &line);
 // The header line into the sheet geometry, query and data source.
@@ -40,7 +44,8 @@ databaseutils::CodeValue currentfieldformat(const QString &code);
 // The engine save: writes the byte-order mark and the two line arrays,
 // each line followed by CR, to the layout named in the classic windows'
 // name field (flag 0: the setup window's folder, else the current group).
-void savetemplatenow(int flag, const QString &typedName);
+// True when the file was written.
+bool savetemplatenow(int flag, const QString &typedName);
 // The text a save writes, as bytes.
 QByteArray layoutFileBytes();
 // True when a typed layout or group name can stand as a file name.

@@ -33,12 +33,12 @@ QByteArray layoutFileBytes()
     return out;
 }
 
-void savetemplatenow(int flag, const QString &typedName)
+bool savetemplatenow(int flag, const QString &typedName)
 {
     if (!acceptableName(typedName)) {
         ui::msgbox(QStringLiteral("A layout name cannot be empty or hold \"/\", \"\\\", a leading \".\" or control "
                                   "characters."));
-        return;
+        return false;
     }
     QString folderPath;
     if (flag == 0) {
@@ -54,26 +54,27 @@ void savetemplatenow(int flag, const QString &typedName)
     const QString target = folderPath + typedName;
     const QString path = target.compare(savename, Qt::CaseInsensitive) == 0 ? labellayoutname : target;
     const QFileInfo info(path);
-    if (path.isEmpty() || info.fileName().isEmpty() || !info.absoluteDir().exists()) {
+    if (path.isEmpty() || info.isRelative() || info.fileName().isEmpty() || !info.absoluteDir().exists()) {
         ui::msgbox(QStringLiteral("The file could not be created"));
-        return;
+        return false;
     }
     if (info.exists() &&
         !ui::askYesNo(QStringLiteral("Are you sure you want to overwrite the file ") + typedName + QLatin1Char('?'),
                       QStringLiteral("Overwrite?")))
-        return;
+        return false;
     // Written whole or not at all: a failed write keeps the old file.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         ui::msgbox(QStringLiteral("The file could not be created"));
-        return;
+        return false;
     }
     const QByteArray bytes = layoutFileBytes();
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         file.cancelWriting();
         ui::msgbox(QStringLiteral("The file could not be created"));
-        return;
+        return false;
     }
+    return true;
 }
 
 } // namespace parselabels

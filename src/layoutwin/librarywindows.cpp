@@ -6,24 +6,24 @@
 #include "layout/loader.h"
 #include "layout/templates.h"
 #include "ui/common/ButtonBox.h"
+#include "ui/table/kinds.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QTableWidget>
+#include <QSignalBlocker>
 
 namespace {
+
+using tablewin::control;
+using tablewin::LayoutTable;
 
 QPointer<openLabel> g_library;
 QPointer<impexpLabels> g_impexp;
 
-QString selectedText(QListWidget *list)
+QString selectedText(kinds::Listbox *list)
 {
-    QListWidgetItem *item = list ? list->currentItem() : nullptr;
-    return item ? item->text() : QString();
+    const int row = list ? list->listIndex() : -1;
+    return row >= 0 ? list->Cell(row, 0) : QString();
 }
 
 // The one open window of a kind, or a new one shown with its groups and
@@ -36,54 +36,67 @@ template <class W> W *sharedWindow(QPointer<W> &slot, int groupsTarget)
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();
         parselabels::readlayoutsfolders(groupsTarget);
-        if (w->groupsLst()->count() > 0)
-            w->groupsLst()->setCurrentRow(0);
+        if (w->groupsLst()->ListCount() > 0)
+            w->groupsLst()->setListIndex(0);
     }
     return slot;
 }
 
-void fillGroups(QListWidget *list)
+void fillRows(kinds::Listbox *list, const QStringList &names)
 {
-    list->clear();
-    list->addItems(parselabels::groupNames());
+    const QSignalBlocker quiet(list);
+    list->DeleteAllRows();
+    for (const QString &n : names)
+        list->AddRow(n);
+}
+
+tablewin::ControlRecord button(const char *name, const char *caption, int x, int y, int w)
+{
+    return control(QStringLiteral("ButtonBox"), QString::fromLatin1(name))
+        .at(x, y, w, 28)
+        .set(QStringLiteral("text"), QString::fromLatin1(caption));
 }
 
 } // namespace
 
-openLabel::openLabel(QWidget *parent) : CommonWindow(parent)
+openLabel::openLabel(QWidget *parent) : CommonWindow(parent), TableWindow(QStringLiteral("openLabel"), QSize(600, 346))
 {
     setObjectName(QStringLiteral("openLabel"));
-    setWindowTitle(QStringLiteral("Layouts"));
-    resize(520, 400);
-
-    m_groups = new QListWidget(this);
-    m_groups->setObjectName(QStringLiteral("groupsLst"));
-    m_groups->setGeometry(12, 44, 170, 310);
-    m_groups->setSelectionMode(QAbstractItemView::SingleSelection);
-
-    m_layouts = new QTableWidget(0, 2, this);
-    m_layouts->setObjectName(QStringLiteral("layoutLst"));
-    m_layouts->setGeometry(194, 44, 314, 310);
-    m_layouts->horizontalHeader()->hide();
-    m_layouts->verticalHeader()->hide();
-    m_layouts->horizontalHeader()->setStretchLastSection(false);
-    m_layouts->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_layouts->setColumnHidden(1, true); // the hit's folder: kept, not seen
-    m_layouts->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_layouts->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_layouts->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWindowTitle(QStringLiteral("Open Label"));
+    setFixedSize(600, 346);
+    build(LayoutTable{
+        control(QStringLiteral("Listbox"), QStringLiteral("groupsLst"))
+            .at(12, 44, 180, 250)
+            .set(QStringLiteral("DefaultRowHeight"), 20),
+        control(QStringLiteral("TextField"), QStringLiteral("labelsearch"))
+            .at(204, 12, 356, 22)
+            .set(QStringLiteral("CueText"), QStringLiteral("Search")),
+        // The search button: the magnifier, no caption.
+        control(QStringLiteral("ButtonBox"), QStringLiteral("Canvas2"))
+            .image(QStringLiteral("Viduriv"))
+            .at(567, 13, 21, 20)
+            .set(QStringLiteral("text"), QString())
+            .set(QStringLiteral("hasImage"), true)
+            .set(QStringLiteral("hasBackColour"), false),
+        // The folder of a search hit stays in a second column of no width.
+        control(QStringLiteral("Listbox"), QStringLiteral("layoutLst"))
+            .at(204, 44, 384, 250)
+            .set(QStringLiteral("ColumnCount"), 2)
+            .set(QStringLiteral("ColumnWidths"), QStringLiteral("100%"))
+            .set(QStringLiteral("DefaultRowHeight"), 20),
+        button("openBtn", "Open", 498, 306, 90),
+    });
+    m_groups = single<kinds::Listbox>(QStringLiteral("groupsLst"));
+    m_layouts = single<kinds::Listbox>(QStringLiteral("layoutLst"));
+    m_search = single<kinds::TextField>(QStringLiteral("labelsearch"));
+    m_searchButton = single<ButtonBox>(QStringLiteral("Canvas2"));
+    m_open = single<ButtonBox>(QStringLiteral("openBtn"));
+    m_layouts->setColumnHidden(1, true);
     m_layouts->setDragEnabled(true);
 
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("labelsearch"));
-    m_search->setPlaceholderText(QStringLiteral("Search"));
-    m_search->setGeometry(194, 12, 230, 24);
-    m_searchButton = addButton("Canvas2", QStringLiteral("Search"), QRect(432, 12, 76, 24));
-    m_open = addButton("openBtn", QStringLiteral("Open"), QRect(432, 364, 76, 24));
-
-    connect(m_groups, &QListWidget::currentRowChanged, this, [this] { groupsLst_Change(); });
+    connect(m_groups, &kinds::Listbox::Change, this, [this] { groupsLst_Change(); });
     connect(m_search, &QLineEdit::returnPressed, this, [this] { runSearch(); });
-    connect(m_search, &QLineEdit::textChanged, this, [this] { labelsearch_TextChange(); });
+    connect(m_search, &kinds::TextField::TextChange, this, [this] { labelsearch_TextChange(); });
     connect(m_searchButton, &ButtonBox::Action, this, [this] { runSearch(); });
     connect(m_open, &ButtonBox::Action, this, [this] { openBtn_Action(); });
 }
@@ -95,11 +108,11 @@ bool openLabel::isOpen() { return !g_library.isNull(); }
 void openLabel::groupsLst_Change()
 {
     parselabels::labelfolder = selectedText(m_groups);
-    if (m_groups->currentRow() >= 0)
+    if (m_groups->listIndex() >= 0)
         parselabels::readlayoutsnew(1, 0);
-    init::layoutindex = m_groups->currentRow();
-    if (m_layouts->rowCount() > 0)
-        m_layouts->selectRow(0);
+    init::layoutindex = m_groups->listIndex();
+    if (m_layouts->ListCount() > 0)
+        m_layouts->setListIndex(0);
 }
 
 void openLabel::runSearch()
@@ -108,13 +121,10 @@ void openLabel::runSearch()
     const auto hits = parselabels::findlabels(m_search->text());
     if (!hits)
         return; // nothing to change
-    m_layouts->setRowCount(0);
-    for (const auto &h : *hits) {
-        const int r = m_layouts->rowCount();
-        m_layouts->insertRow(r);
-        m_layouts->setItem(r, 0, new QTableWidgetItem(h.first));
-        m_layouts->setItem(r, 1, new QTableWidgetItem(h.second));
-    }
+    const QSignalBlocker quiet(m_layouts);
+    m_layouts->DeleteAllRows();
+    for (const auto &h : *hits)
+        m_layouts->AddRow(QStringList{h.first, h.second});
     m_layouts->clearSelection();
 }
 
@@ -122,20 +132,20 @@ void openLabel::labelsearch_TextChange()
 {
     if (!m_search->text().isEmpty())
         return;
-    if (m_groups->currentRow() >= 0)
+    if (m_groups->listIndex() >= 0)
         parselabels::readlayoutsnew(1, 0);
-    if (m_layouts->rowCount() > 0)
-        m_layouts->selectRow(0);
+    if (m_layouts->ListCount() > 0)
+        m_layouts->setListIndex(0);
     hasSearched = false;
 }
 
 void openLabel::openBtn_Action()
 {
-    const int r = m_layouts->currentRow();
-    if (r < 0 || !m_layouts->item(r, 0))
+    const int r = m_layouts->listIndex();
+    if (r < 0 || r >= m_layouts->ListCount())
         return;
-    const QString name = m_layouts->item(r, 0)->text();
-    const QString folder = m_layouts->item(r, 1) ? m_layouts->item(r, 1)->text() : QString();
+    const QString name = m_layouts->Cell(r, 0);
+    const QString folder = m_layouts->Cell(r, 1);
     if (hasSearched && folder != QLatin1String("LabelTemplates"))
         parselabels::labelfolder = folder;
     // A layout opened from a window starts without a chosen data file.
@@ -150,22 +160,27 @@ void openLabel::openBtn_Action()
     closeWindow();
 }
 
-impexpLabels::impexpLabels(QWidget *parent) : CommonWindow(parent)
+impexpLabels::impexpLabels(QWidget *parent)
+    : CommonWindow(parent), TableWindow(QStringLiteral("impexpLabels"), QSize(420, 360))
 {
     setObjectName(QStringLiteral("impexpLabels"));
     setWindowTitle(QStringLiteral("Import/Export"));
-    resize(420, 360);
-    m_groups = new QListWidget(this);
-    m_groups->setObjectName(QStringLiteral("groupsLst"));
-    m_groups->setGeometry(12, 12, 190, 290);
-    m_layouts = new QListWidget(this);
-    m_layouts->setObjectName(QStringLiteral("layoutLst"));
-    m_layouts->setGeometry(218, 12, 190, 290);
-    ButtonBox *single = addButton("importBtn", QStringLiteral("Import Single Layout"), QRect(12, 318, 190, 26));
-    ButtonBox *many = addButton("importFolderBtn", QStringLiteral("Import Multiple Layouts"), QRect(218, 318, 190, 26));
-    connect(m_groups, &QListWidget::currentRowChanged, this, [this] { groupsLst_Change(); });
-    connect(single, &ButtonBox::Action, this, [this] { import(0); });
-    connect(many, &ButtonBox::Action, this, [this] { import(1); });
+    setFixedSize(420, 360);
+    build(LayoutTable{
+        control(QStringLiteral("Listbox"), QStringLiteral("groupsLst"))
+            .at(12, 12, 190, 290)
+            .set(QStringLiteral("DefaultRowHeight"), 20),
+        control(QStringLiteral("Listbox"), QStringLiteral("layoutLst"))
+            .at(218, 12, 190, 290)
+            .set(QStringLiteral("DefaultRowHeight"), 20),
+        button("importBtn", "Import Single Layout", 12, 318, 190),
+        button("importFolderBtn", "Import Multiple Layouts", 218, 318, 190),
+    });
+    m_groups = single<kinds::Listbox>(QStringLiteral("groupsLst"));
+    m_layouts = single<kinds::Listbox>(QStringLiteral("layoutLst"));
+    connect(m_groups, &kinds::Listbox::Change, this, [this] { groupsLst_Change(); });
+    connect(single<ButtonBox>(QStringLiteral("importBtn")), &ButtonBox::Action, this, [this] { import(0); });
+    connect(single<ButtonBox>(QStringLiteral("importFolderBtn")), &ButtonBox::Action, this, [this] { import(1); });
 }
 
 impexpLabels *impexpLabels::instance() { return sharedWindow(g_impexp, 3); }
@@ -175,18 +190,18 @@ bool impexpLabels::isOpen() { return !g_impexp.isNull(); }
 void impexpLabels::groupsLst_Change()
 {
     parselabels::labelfolder = selectedText(m_groups);
-    if (m_groups->currentRow() >= 0)
+    if (m_groups->listIndex() >= 0)
         parselabels::readlayoutsnew(1, 8);
-    init::layoutindex = m_groups->currentRow();
-    if (m_layouts->count() > 0)
-        m_layouts->setCurrentRow(0);
+    init::layoutindex = m_groups->listIndex();
+    if (m_layouts->ListCount() > 0)
+        m_layouts->setListIndex(0);
 }
 
 void impexpLabels::import(int mode)
 {
     MainMod::importLabel(QString(), mode, selectedText(m_groups));
-    if (g_impexp && m_groups->count() > 0)
-        m_groups->setCurrentRow(0);
+    if (g_impexp && m_groups->ListCount() > 0)
+        m_groups->setListIndex(0);
 }
 
 namespace parselabels {
@@ -194,9 +209,9 @@ namespace parselabels {
 void readlayoutsfolders(int target)
 {
     if (target == 0)
-        fillGroups(openLabel::instance()->groupsLst());
+        fillRows(openLabel::instance()->groupsLst(), groupNames());
     else if (target == 3)
-        fillGroups(impexpLabels::instance()->groupsLst());
+        fillRows(impexpLabels::instance()->groupsLst(), groupNames());
     // The main window's group menu is filled by the main window itself.
 }
 
@@ -205,21 +220,9 @@ void readlayoutsnew(int requester, int target)
     (void)requester;
     if (target != 0 && target != 8)
         return; // the main window's layout menu
-    QListWidget *groups = target == 0 ? openLabel::instance()->groupsLst() : impexpLabels::instance()->groupsLst();
-    const QStringList names = layoutNames(selectedText(groups));
-    if (target == 0) {
-        QTableWidget *list = openLabel::instance()->layoutLst();
-        list->setRowCount(0);
-        for (const QString &n : names) {
-            const int r = list->rowCount();
-            list->insertRow(r);
-            list->setItem(r, 0, new QTableWidgetItem(n));
-        }
-    } else {
-        QListWidget *list = impexpLabels::instance()->layoutLst();
-        list->clear();
-        list->addItems(names);
-    }
+    kinds::Listbox *groups = target == 0 ? openLabel::instance()->groupsLst() : impexpLabels::instance()->groupsLst();
+    fillRows(target == 0 ? openLabel::instance()->layoutLst() : impexpLabels::instance()->layoutLst(),
+             layoutNames(selectedText(groups)));
     const QString folder = groupFolder(labelfolder);
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         lpath2 = QDir(folder).absolutePath() + QLatin1Char('/');

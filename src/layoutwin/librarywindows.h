@@ -5,15 +5,19 @@
 // parselabels::readlayoutsfolders (a group list) and readlayoutsnew (the
 // layouts of the group selected in the window's group list).
 #include "ui/common/dialogsupport.h"
+#include "ui/table/tablewindow.h"
 
 #include <QPointer>
 
 class ButtonBox;
-class QLineEdit;
-class QListWidget;
-class QTableWidget;
+namespace kinds {
+class Listbox;
+class TextField;
+} // namespace kinds
 
-class openLabel : public commondialogs::CommonWindow {
+// Both windows are built from tables; each list is a one-row-selectable
+// list box.
+class openLabel : public commondialogs::CommonWindow, public tablewin::TableWindow {
     Q_OBJECT
 public:
     // Windows are made through instance(): the open window, or a new one
@@ -21,10 +25,15 @@ public:
     explicit openLabel(QWidget *parent = nullptr);
     static openLabel *instance();
     static bool isOpen();
+    QWidget *content() const override { return const_cast<openLabel *>(this); }
+    QObject *windowObject() override { return this; }
 
-    QListWidget *groupsLst() const { return m_groups; }
-    QTableWidget *layoutLst() const { return m_layouts; }
-    QLineEdit *labelsearch() const { return m_search; }
+    // One column of group names.
+    kinds::Listbox *groupsLst() const { return m_groups; }
+    // Two columns: the layout's name and, after a search, the name of the
+    // folder that holds it (kept, not seen).
+    kinds::Listbox *layoutLst() const { return m_layouts; }
+    kinds::TextField *labelsearch() const { return m_search; }
     ButtonBox *Canvas2() const { return m_searchButton; }
     ButtonBox *openBtn() const { return m_open; }
     // A search has run and the field was not emptied since.
@@ -36,30 +45,32 @@ public:
     void openBtn_Action();
 
 private:
-    QListWidget *m_groups = nullptr;
-    QTableWidget *m_layouts = nullptr;
-    QLineEdit *m_search = nullptr;
+    kinds::Listbox *m_groups = nullptr;
+    kinds::Listbox *m_layouts = nullptr;
+    kinds::TextField *m_search = nullptr;
     ButtonBox *m_searchButton = nullptr;
     ButtonBox *m_open = nullptr;
 };
 
-class impexpLabels : public commondialogs::CommonWindow {
+class impexpLabels : public commondialogs::CommonWindow, public tablewin::TableWindow {
     Q_OBJECT
 public:
     explicit impexpLabels(QWidget *parent = nullptr);
     static impexpLabels *instance();
     static bool isOpen();
+    QWidget *content() const override { return const_cast<impexpLabels *>(this); }
+    QObject *windowObject() override { return this; }
 
-    QListWidget *groupsLst() const { return m_groups; }
-    QListWidget *layoutLst() const { return m_layouts; }
+    kinds::Listbox *groupsLst() const { return m_groups; }
+    kinds::Listbox *layoutLst() const { return m_layouts; }
 
     void groupsLst_Change();
     // "Import Single Layout" (mode 0) and "Import Multiple Layouts" (mode 1).
     void import(int mode);
 
 private:
-    QListWidget *m_groups = nullptr;
-    QListWidget *m_layouts = nullptr;
+    kinds::Listbox *m_groups = nullptr;
+    kinds::Listbox *m_layouts = nullptr;
 };
 
 namespace parselabels {

@@ -19,6 +19,7 @@
 #include "layout/loader.h"
 #include "layout/render.h"
 #include "layout/datasources.h"
+#include "layoutwin/classicwindows.h"
 #include "layoutwin/datasourcewindows.h"
 #include "layoutwin/recordprintsel.h"
 #include "mainwindow/kinds.h"
@@ -40,6 +41,8 @@
 #include "ui/common/Options.h"
 #include "ui/common/Quantity.h"
 #include "ui/common/commondialogs.h"
+#include "ui/common/uicommon.h"
+#include "ui/table/kinds.h"
 #include "app/state/wiring.h"
 
 #include <QApplication>
@@ -894,6 +897,38 @@ TEST_F(Wired, PrintThermalShowsTheThermalPrinterWindowAsTheLiveSettings)
     t.close();
     EXPECT_EQ(w.therwinopen, 0);
     EXPECT_FALSE(thermalwin::ThermalWin::exists());
+}
+
+// "Edit Layout Settings" of the layouts menu through the program's wiring:
+// "Paper Setup" shows the open layout within the main window, and its Save
+// writes the form back to the layout's file.
+TEST_F(Wired, EditLayoutSettingsShowsPaperSetupWhichSavesTheLayout)
+{
+    mainwin::destroyInstance();
+    mainwin::main &w = mainwin::instance();
+    w.TabPanel1()->setValue(2); // the layout page
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    const QString layout = templates + "/Bin";
+    ASSERT_TRUE(testutil::writeFile(layout, "<Label|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Header>\r"
+                                            "<Headings=||||||||||>\r</Header>\r<Footer=>\r</Footer>\r"));
+    parselabels::SetLabelLayoutName(nullptr, layout);
+    parselabels::loadtemplate(layout, false);
+    w.StaticText22()->setText("Bin");
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Edit Layout Settings"));
+        w.mainLayoutsBtn()->push();
+    }
+    ASSERT_TRUE(labelsetup::isOpen());
+    labelsetup *s = labelsetup::instance();
+    EXPECT_EQ(s->parentWidget(), &w);
+    EXPECT_EQ(s->EditField1()->text(), "Bin");
+    s->field("EditField7")->setText("30");
+    s->single<ButtonBox>("saveBtn")->push();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(labelsetup::isOpen());
+    EXPECT_TRUE(testutil::readFile(layout).startsWith("\xEF\xBB\xBF<Label=|T=0|L=0|A=1|D=1|W=50|H=30||halvxitems|"))
+        << testutil::readFile(layout).toStdString();
 }
 
 // The thermal printer window keeps its own settings file: opening and

@@ -7,13 +7,11 @@
 #include "layout/templates.h"
 #include "layoutwin/librarywindows.h"
 #include "support/testutil.h"
+#include "ui/table/kinds.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -21,19 +19,12 @@ using namespace parselabels;
 
 namespace {
 
-QStringList rows(QListWidget *l)
+// Each row's name, and "@" and its folder when a search put one there.
+QStringList rows(kinds::Listbox *t)
 {
     QStringList out;
-    for (int i = 0; i < l->count(); ++i)
-        out << l->item(i)->text();
-    return out;
-}
-
-QStringList rows(QTableWidget *t)
-{
-    QStringList out;
-    for (int i = 0; i < t->rowCount(); ++i)
-        out << t->item(i, 0)->text() + (t->item(i, 1) ? QLatin1Char('@') + t->item(i, 1)->text() : QString());
+    for (int i = 0; i < t->ListCount(); ++i)
+        out << t->Cell(i, 0) + (t->Cell(i, 1).isEmpty() ? QString() : QLatin1Char('@') + t->Cell(i, 1));
     return out;
 }
 
@@ -71,11 +62,13 @@ protected:
 TEST_F(LibraryWindows, GroupsLayoutsSearchAndOpen)
 {
     openLabel *w = openLabel::instance();
+    EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Open Label"));
     EXPECT_EQ(rows(w->groupsLst()), (QStringList{"Main", "Assets", "Bins"}));
     EXPECT_EQ(rows(w->layoutLst()), QStringList{"Shelf"});
     EXPECT_EQ(lpath2, QDir(templates).absolutePath() + QLatin1Char('/'));
 
-    w->groupsLst()->setCurrentRow(1);
+    w->groupsLst()->setListIndex(1);
     EXPECT_EQ(labelfolder, QStringLiteral("Assets"));
     EXPECT_EQ(init::layoutindex, 1);
     EXPECT_EQ(rows(w->layoutLst()), (QStringList{"Asset List", "Asset Tag"}));
@@ -83,12 +76,12 @@ TEST_F(LibraryWindows, GroupsLayoutsSearchAndOpen)
 
     // A search in Main reaches every group; emptying the field brings the
     // group's list back.
-    w->groupsLst()->setCurrentRow(0);
+    w->groupsLst()->setListIndex(0);
     w->labelsearch()->setText(QStringLiteral("bin"));
     w->runSearch();
     EXPECT_TRUE(w->hasSearched);
     EXPECT_EQ(rows(w->layoutLst()), (QStringList{"Bins@LabelTemplates", "Bin Label@Bins"}));
-    w->layoutLst()->selectRow(1);
+    w->layoutLst()->setListIndex(1);
     w->openBtn_Action();
     EXPECT_EQ(labelfolder, QStringLiteral("Bins"));
     EXPECT_EQ(labellayoutname, QDir(templates).filePath(QStringLiteral("Bins/Bin Label")));
@@ -112,6 +105,7 @@ TEST_F(LibraryWindows, ImportRefreshesTheGroupsAndNewLayoutsAreListed)
     windows.layoutFile = [file] { return file; };
     openLabel::instance();
     impexpLabels *w = impexpLabels::instance();
+    EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
     EXPECT_EQ(rows(w->groupsLst()), (QStringList{"Main", "Assets", "Bins"}));
     QCoreApplication::processEvents();
     EXPECT_FALSE(openLabel::isOpen()); // the import/export list closes the library

@@ -3,6 +3,9 @@
 // font, and a name outside the group is left to the other appliers.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
 #include <QWidget>
 #include <memory>
 
@@ -51,6 +54,58 @@ TEST(TextStyle, OtherDesignNamesStillReachTheirKind)
     EXPECT_TRUE(label->alignment() & Qt::AlignRight);
     EXPECT_TRUE(label->bold());
     EXPECT_FALSE(mainwin::applyDesignProperty(label, QStringLiteral("NoSuchProperty"), 1));
+}
+
+} // namespace
+
+namespace {
+
+// The first and last columns holding a dark pixel, or (-1, -1).
+QPair<int, int> inkColumns(const QImage &img)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = 0; y < img.height(); ++y)
+            if (qGray(img.pixel(x, y)) < 128) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+// A right-aligned caption a little wider than its box (the item page's
+// "Warranty Expires" in 75 pixels) is drawn smaller so that it is whole;
+// one that fits is drawn as it always was; the label's font is untouched.
+TEST(TextStyle, OneLineCaptionWiderThanItsBoxShowsWhole)
+{
+    QWidget container;
+    auto *label = static_cast<kinds::Label *>(mainwin::makeControl(QStringLiteral("Label"), &container, nullptr));
+    for (const auto &[name, value] : QList<QPair<const char *, QVariant>>{
+             {"TextFont", QStringLiteral("Helvetica")}, {"TextSize", 10.0}, {"Bold", true}, {"TextAlign", 3}})
+        ASSERT_TRUE(mainwin::applyDesignProperty(label, QString::fromLatin1(name), value));
+    label->setGeometry(0, 0, 75, 18);
+    const QFont before = label->font();
+
+    label->setText(QStringLiteral("Warranty Expires"));
+    ASSERT_GT(QFontMetrics(before).horizontalAdvance(label->text()), 75) << "the fixture must overflow";
+    const auto [first, last] = inkColumns(label->grab().toImage());
+    EXPECT_GT(first, 0) << "the caption's first letter is cut";
+    EXPECT_LT(last, 75);
+    EXPECT_EQ(label->font(), before);
+    EXPECT_EQ(label->text(), QStringLiteral("Warranty Expires"));
+
+    // A caption that fits is drawn as any label draws it.
+    label->setText(QStringLiteral("Notes"));
+    QLabel plain;
+    plain.setFont(before);
+    plain.setPalette(label->palette());
+    plain.setAutoFillBackground(label->autoFillBackground());
+    plain.setAlignment(label->alignment());
+    plain.setGeometry(label->geometry());
+    plain.setText(QStringLiteral("Notes"));
+    EXPECT_EQ(inkColumns(label->grab().toImage()), inkColumns(plain.grab().toImage()));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <QAuthenticator>
 #include <QEventLoop>
 #include <QFocusEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,6 +17,7 @@
 #include <QPolygon>
 #include <QRegularExpression>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <functional>
 
 #include "ui/table/anchors.h"
@@ -122,6 +125,46 @@ void Label::restyle()
     setTextColours(this, m_textColor, &m_backColor);
     setAutoFillBackground(m_hasBackColor || !m_transparent);
     setAlignment(horizontalAlignment(m_align) | (wordWrap() ? Qt::AlignTop : Qt::AlignVCenter));
+}
+
+// The designs size one-line captions for a narrower face than the one this
+// desktop maps it to, so a caption can be a few pixels wider than its box
+// ("Warranty Expires" lost its first letter). Such a caption is drawn a
+// little smaller, down to three quarters of its size, rather than cut; the
+// label's font and text stay as set.
+static double captionFitScale(const QFont &font, const QString &text, int room)
+{
+    if (room <= 0 || text.isEmpty() || text.contains(QLatin1Char('\n')))
+        return 1.0;
+    const int wide = QFontMetrics(font).horizontalAdvance(text);
+    if (wide <= room)
+        return 1.0;
+    return std::max(0.75, double(room) / double(wide));
+}
+
+void Label::paintEvent(QPaintEvent *e)
+{
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const double scale = wordWrap() ? 1.0 : captionFitScale(font(), m_shown, room.width());
+    if (scale >= 1.0 || QLabel::text() != m_shown) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    QFont smaller = font();
+    if (smaller.pixelSize() > 0)
+        smaller.setPixelSize(std::max(1, int(smaller.pixelSize() * scale)));
+    else
+        smaller.setPointSizeF(smaller.pointSizeF() * scale);
+    // Shrinking by whole pixels can still leave a sliver over: step down
+    // until the caption fits or the floor is reached.
+    const int floorPx = QFontInfo(font()).pixelSize() * 3 / 4;
+    while (QFontMetrics(smaller).horizontalAdvance(m_shown) > room.width()
+           && QFontInfo(smaller).pixelSize() > floorPx)
+        smaller.setPixelSize(QFontInfo(smaller).pixelSize() - 1);
+    QPainter p(this);
+    p.setFont(smaller);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(room, int(alignment()), m_shown);
 }
 
 void Label::setTextColor(const QColor &c) { m_textColor = c; restyle(); }

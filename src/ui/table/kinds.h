@@ -132,6 +132,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void enterEvent(QEnterEvent *e) override;
     void leaveEvent(QEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     void applyTextStyle() override { restyle(); }

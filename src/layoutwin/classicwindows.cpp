@@ -1,0 +1,502 @@
+#include "layoutwin/classicwindows.h"
+
+#include "app/state/enginestate.h"
+#include "layout/loader.h"
+#include "layout/render.h"
+#include "layout/templates.h"
+#include "prefs/passwordhash.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/table/kinds.h"
+#include "ui/uiservice.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace pl = parselabels;
+
+namespace {
+
+using tablewin::control;
+using tablewin::ControlRecord;
+using tablewin::LayoutTable;
+
+QPointer<labelsetup> g_setup;
+QPointer<createLabel> g_create;
+
+ControlRecord caption(const QString &name, const QString &text, int x, int y, int w, bool right = true)
+{
+    ControlRecord r = control(QStringLiteral("Label"), name).at(x, y, w, 22).set(QStringLiteral("Text"), text);
+    if (right)
+        r.set(QStringLiteral("TextAlign"), 3);
+    return r;
+}
+
+ControlRecord edit(const QString &name, int x, int y, int w, int index = -1)
+{
+    return control(QStringLiteral("TextField"), name, index).at(x, y, w, 22);
+}
+
+// A caption with its field, one row of a form.
+LayoutTable row(const char *label, const char *text, const char *name, int x, int y, int fieldWidth)
+{
+    return {caption(QString::fromLatin1(label), QString::fromLatin1(text), x, y, 110),
+            edit(QString::fromLatin1(name), x + 116, y, fieldWidth)};
+}
+
+// The layout name, the sheet and the data source: the part of the form both
+// windows have. Fields 2 to 9 are the sheet, 10 the footer height, 12 and
+// 13 the query and the source; nameField is the layout name.
+LayoutTable sheetRows(const char *nameField)
+{
+    LayoutTable t = row("nameLbl", "Layout Name:", nameField, 20, 16, 320);
+    const struct {
+        const char *label, *text, *name;
+        int x, y;
+    } rows[] = {
+        {"topLbl", "Top Margin:", "EditField2", 20, 56},     {"leftLbl", "Left Margin:", "EditField3", 20, 84},
+        {"acrossLbl", "Across:", "EditField4", 20, 112},     {"downLbl", "Down:", "EditField5", 20, 140},
+        {"footLbl", "Footer Height:", "EditField10", 20, 168},
+        {"widthLbl", "Label Width:", "EditField6", 250, 56}, {"heightLbl", "Label Height:", "EditField7", 250, 84},
+        {"pageWLbl", "Page Width:", "EditField8", 250, 112}, {"pageHLbl", "Page Height:", "EditField9", 250, 140},
+    };
+    for (const auto &r : rows)
+        t << row(r.label, r.text, r.name, r.x, r.y, 80);
+    t << row("queryLbl", "Query:", "EditField12", 20, 208, 484) << row("sourceLbl", "Source:", "EditField13", 20, 236, 200);
+    return t;
+}
+
+ControlRecord button(const char *name, const char *text, int x, int y)
+{
+    return control(QStringLiteral("ButtonBox"), QString::fromLatin1(name)).at(x, y, 90, 28).set(QStringLiteral("text"),
+                                                                                                  QString::fromLatin1(text));
+}
+
+void frame(QDialog *w, const char *name, const QString &title, const QSize &size)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    w->setWindowTitle(title);
+    w->setFixedSize(size);
+}
+
+// Field n (from 0) of a line split on "|"; empty beyond the end.
+QString part(const QStringList &fields, int n) { return n < fields.size() ? fields[n] : QString(); }
+// The value of a keyed field: the text between its first and a further "=".
+QString value(const QString &f) { return f.section(QLatin1Char('='), 1, 1); }
+// The footer height of a "<Footer=" line: its value without the closing ">".
+QString footerValue(const QString &line)
+{
+    QString v = value(line);
+    if (v.endsWith(QLatin1Char('>')))
+        v.chop(1);
+    return v;
+}
+
+bool startsWith(const QString &line, const char *tag) { return line.startsWith(QLatin1String(tag), Qt::CaseInsensitive); }
+
+template <class W> kinds::TextField *textField(const W *w, const QString &name, int index)
+{
+    return index < 0 ? w->template single<kinds::TextField>(name) : w->template member<kinds::TextField>(name, index);
+}
+
+QString text(kinds::TextField *f) { return f ? f->text() : QString(); }
+void setText(kinds::TextField *f, const QString &t)
+{
+    if (f)
+        f->setText(t);
+}
+
+// The sheet fields of a form.
+template <class W> classicform::Sheet sheetOf(const W *w)
+{
+    auto t = [w](const char *n) { return text(w->field(n)).trimmed(); };
+    return {t("EditField2"), t("EditField3"), t("EditField4"),  t("EditField5"),  t("EditField6"),
+            t("EditField7"), t("EditField12"), t("EditField13"), t("EditField8"), t("EditField9")};
+}
+
+// The name and the sheet of a form must stand in one layout line each.
+bool formRefused(const QStringList &texts)
+{
+    for (const QString &s : texts)
+        if (classicform::breaksLine(s)) {
+            ui::msgbox(QStringLiteral("A layout value cannot hold \"|\" or a line end."));
+            return true;
+        }
+    return false;
+}
+
+QStringList sheetTexts(const classicform::Sheet &s)
+{
+    return {s.top, s.left, s.across, s.down, s.width, s.height, s.query, s.source, s.pageWidth, s.pageHeight};
+}
+
+// An entered password against the one kept in a header: the one-way form
+// ("pbkdf2$" iterations "$" salt "$" key, both in hexadecimal) or an older
+// plain text.
+bool passwordMatches(const QString &stored, const QString &typed)
+{
+    if (!stored.startsWith(QLatin1String("pbkdf2$")))
+        return stored == typed;
+    const QStringList p = stored.split(QLatin1Char('$'));
+    bool ok = false;
+    const int iterations = p.size() == 4 ? p[1].toInt(&ok) : 0;
+    if (!ok || iterations <= 0 || iterations > 10000000)
+        return false;
+    const QByteArray salt = QByteArray::fromHex(p[2].toLatin1());
+    const QByteArray key = QByteArray::fromHex(p[3].toLatin1());
+    if (salt.size() != 16 || key.size() != 32)
+        return false;
+    return passwordhash::constantTimeEquals(passwordhash::pbkdf2(typed.toUtf8(), salt, iterations, 32), key);
+}
+
+// After a save: a new file joins the templates index; the open layout read
+// again when it was the file written.
+void afterSave(const QString &path, bool existed)
+{
+    if (!existed)
+        init::loadTemplatesArray();
+    if (QFileInfo(path) == QFileInfo(pl::labellayoutname))
+        pl::loadtemplate(pl::labellayoutname, false);
+}
+
+} // namespace
+
+// ---- The composed lines ----------------------------------------------------------
+
+namespace classicform {
+
+bool breaksLine(const QString &text)
+{
+    return text.contains(QLatin1Char('|')) || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+QString headerLine(const QString &password, const Sheet &s, const QStringList &specs)
+{
+    // A page narrower (lower) than its labels and margin takes their sum, in
+    // the plain decimal form.
+    auto atLeast = [](const QString &page, const QString &count, const QString &size, const QString &margin) {
+        const double need = pl::cdblg(count) * pl::cdblg(size) + pl::cdblg(margin);
+        return pl::cdblg(page) < need ? QString::number(need, 'g', 7) : page;
+    };
+    QString line = QStringLiteral("<Label=") + password + QStringLiteral("|T=") + s.top + QStringLiteral("|L=") + s.left +
+                   QStringLiteral("|A=") + s.across + QStringLiteral("|D=") + s.down + QStringLiteral("|W=") + s.width +
+                   QStringLiteral("|H=") + s.height + QLatin1Char('|') + s.query + QLatin1Char('|') + s.source +
+                   QStringLiteral("|PW=") + atLeast(s.pageWidth, s.across, s.width, s.left) + QStringLiteral("|PH=") +
+                   atLeast(s.pageHeight, s.down, s.height, s.top) + QLatin1Char('|');
+    for (const QString &spec : specs)
+        line += spec + QLatin1Char('|');
+    return line + QLatin1Char('>');
+}
+
+} // namespace classicform
+
+// ---- Paper Setup ---------------------------------------------------------------
+
+namespace {
+constexpr int kFieldRows = 6;   // print-time fields shown
+constexpr int kHeadings = 10;   // report headings
+} // namespace
+
+labelsetup::labelsetup(QWidget *parent)
+    : CommonWindow(parent), TableWindow(QStringLiteral("labelsetup"), QSize(640, 660))
+{
+    frame(this, "labelsetup", QStringLiteral("Paper Setup"), QSize(640, 660));
+    LayoutTable t = sheetRows("EditField1");
+    // Print-time fields: the prompt, its lookup ("P" a list, or a table key
+    // "~" a query), the list or the returned field, and the default.
+    const char *heads[] = {"On-Screen Field", "Lookup", "List or Field", "Default"};
+    const int xs[] = {20, 166, 362, 508}, ws[] = {140, 190, 140, 112};
+    const char *sets[] = {"fieldName", "fieldSource", "fieldList", "fieldDefault"};
+    for (int c = 0; c < 4; ++c) {
+        t << caption(QStringLiteral("fieldHead%1").arg(c), QString::fromLatin1(heads[c]), xs[c], 276, ws[c], false);
+        for (int r = 0; r < kFieldRows; ++r)
+            t << edit(QString::fromLatin1(sets[c]), xs[c], 300 + r * 26, ws[c], r);
+    }
+    // Report headings with their column widths in per cent, five a row.
+    t << caption(QStringLiteral("headingsLbl"), QStringLiteral("Headings and Widths (%)"), 20, 462, 300, false);
+    for (int i = 0; i < kHeadings; ++i) {
+        const int x = 20 + (i % 5) * 122, y = 486 + (i / 5) * 62;
+        t << edit(QStringLiteral("heading"), x, y, 112, i) << edit(QStringLiteral("colWidth"), x, y + 26, 50, i);
+    }
+    t << button("cancelBtn", "Cancel", 430, 618) << button("saveBtn", "Save", 530, 618);
+    build(t);
+    connect(single<ButtonBox>(QStringLiteral("cancelBtn")), &ButtonBox::Action, this, [this] { closeWindow(); });
+    connect(single<ButtonBox>(QStringLiteral("saveBtn")), &ButtonBox::Action, this, [this] {
+        if (processdetails())
+            closeWindow();
+    });
+}
+
+labelsetup *labelsetup::instance()
+{
+    if (!g_setup) {
+        g_setup = new labelsetup;
+        g_setup->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return g_setup;
+}
+
+bool labelsetup::isOpen() { return !g_setup.isNull(); }
+
+kinds::TextField *labelsetup::field(const char *name, int index) const
+{
+    return textField(this, QString::fromLatin1(name), index);
+}
+
+void labelsetup::editLayoutSettings(QWidget *parent)
+{
+    if (pl::labellayoutname.isEmpty() || !QFileInfo(pl::labellayoutname).isFile()) {
+        ui::msgbox(QStringLiteral("You need to select a layout"));
+        return;
+    }
+    pl::loadtemplate(pl::labellayoutname, false);
+    pl::splitwholetemplate();
+    const QString stored = value(part(pl::labellayout.value(0).split(QLatin1Char('|')), 0));
+    if (!stored.isEmpty()) {
+        QString typed;
+        if (!ui::service().prompt(QStringLiteral("Please enter the password for this layout"), QStringLiteral("Password"),
+                                  typed, true))
+            return;
+        if (!passwordMatches(stored, typed)) {
+            ui::msgbox(QStringLiteral("The password is not correct"));
+            return;
+        }
+    }
+    labelsetup *w = instance();
+    w->loaddetails();
+    w->showWithin(parent);
+}
+
+void labelsetup::fill(const QString &header, const QString &footerHeight)
+{
+    const QStringList f = header.split(QLatin1Char('|'));
+    m_password = value(part(f, 0));
+    const char *keyed[] = {"EditField2", "EditField3", "EditField4", "EditField5", "EditField6", "EditField7"};
+    for (int i = 0; i < 6; ++i)
+        setText(field(keyed[i]), value(part(f, i + 1)));
+    setText(field("EditField12"), part(f, 7));
+    setText(field("EditField13"), part(f, 8));
+    setText(field("EditField8"), value(part(f, 9)));
+    setText(field("EditField9"), value(part(f, 10)));
+    setText(field("EditField10"), footerHeight);
+    // The header tail: print-time fields into the rows, the rest kept.
+    m_keptTail.clear();
+    int r = 0;
+    for (qsizetype i = 11; i < f.size(); ++i) {
+        const QString &spec = f[i];
+        if (spec.isEmpty() || spec.endsWith(QLatin1Char('>')))
+            continue;
+        if (r >= kFieldRows || !spec.contains(QLatin1Char('^'))) {
+            m_keptTail << spec;
+            continue;
+        }
+        const QStringList p = spec.split(QLatin1Char('^'));
+        const char *sets[] = {"fieldName", "fieldSource", "fieldList", "fieldDefault"};
+        for (int c = 0; c < 4; ++c)
+            setText(field(sets[c], r), c < 3 ? p.value(c) : p.mid(3).join(QLatin1Char('^')));
+        ++r;
+    }
+    for (; r < kFieldRows; ++r)
+        for (const char *s : {"fieldName", "fieldSource", "fieldList", "fieldDefault"})
+            setText(field(s, r), QString());
+}
+
+void labelsetup::loaddetails()
+{
+    const QString path = pl::labellayoutname;
+    pl::filePath = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+    pl::savename = path;
+    setText(EditField1(), path.mid(pl::filePath.size()));
+
+    m_kept.clear();
+    QStringList headings, widths;
+    for (qsizetype i = 1; i < pl::labellayout.size(); ++i) {
+        const QString &line = pl::labellayout[i];
+        if (startsWith(line, "<Headings=")) {
+            QString v = line.mid(10);
+            if (v.endsWith(QLatin1Char('>')))
+                v.chop(1);
+            headings = v.split(QLatin1Char('|'));
+        } else if (startsWith(line, "<Colwidths")) {
+            widths = line.split(QLatin1Char('|')).mid(1);
+        } else if (!startsWith(line, "<Title=") && !startsWith(line, "<Header") && !line.isEmpty()) {
+            m_kept << line; // relationships, calculations, totals and the like
+        }
+    }
+    // Widths belong, in order, to the headings that have text.
+    int w = 0;
+    for (int i = 0; i < kHeadings; ++i) {
+        const QString h = headings.value(i);
+        setText(field("heading", i), h);
+        QString width;
+        if (!h.isEmpty() && w < widths.size()) {
+            width = widths[w++];
+            if (width.endsWith(QLatin1Char('>')))
+                width.clear();
+            if (width.endsWith(QLatin1Char('%')))
+                width.chop(1);
+        }
+        setText(field("colWidth", i), width);
+    }
+    QString footer;
+    for (const QString &line : std::as_const(pl::labelitems))
+        if (startsWith(line, "<Footer"))
+            footer = footerValue(line);
+    fill(pl::labellayout.value(0), footer);
+}
+
+void labelsetup::clearnew()
+{
+    const QString folder = pl::groupFolder(pl::labelfolder);
+    pl::filePath = folder.isEmpty() ? QString() : QDir(folder).absolutePath() + QLatin1Char('/');
+    pl::savename = pl::filePath;
+    setText(EditField1(), QString());
+    m_kept.clear();
+    for (int i = 0; i < kHeadings; ++i) {
+        setText(field("heading", i), QString());
+        setText(field("colWidth", i), QString());
+    }
+    pl::labellayout.clear();
+    pl::labelitems = QStringList{QStringLiteral("</Header>"), QStringLiteral("#Layout descriptions start"),
+                                 QStringLiteral("#Layout items come after this line"), QStringLiteral("<Footer=>"),
+                                 QStringLiteral("</Footer>")};
+    fill(QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE itemfield0 = '%<f2>'|halvxitems|"
+                        "PW=50|PH=25|Barcode^halvxitem~SELECT * FROM items|||>"),
+         QString());
+}
+
+bool labelsetup::processdetails()
+{
+    const QString name = text(EditField1());
+    const classicform::Sheet sheet = sheetOf(this);
+    QStringList specs, texts = sheetTexts(sheet);
+    texts << name << text(field("EditField10"));
+    for (int r = 0; r < kFieldRows; ++r) {
+        QStringList p;
+        for (const char *s : {"fieldName", "fieldSource", "fieldList", "fieldDefault"})
+            p << text(field(s, r));
+        texts << p;
+        if (!p.join(QString()).isEmpty())
+            specs << p.join(QLatin1Char('^'));
+    }
+    QStringList headings, widths;
+    for (int i = 0; i < kHeadings; ++i) {
+        headings << text(field("heading", i));
+        QString w = text(field("colWidth", i)).trimmed();
+        if (!headings.last().isEmpty() && !w.isEmpty())
+            widths << (w.endsWith(QLatin1Char('%')) ? w : w + QLatin1Char('%'));
+    }
+    texts << headings << widths;
+    if (formRefused(texts))
+        return false;
+
+    QStringList lines{classicform::headerLine(m_password, sheet, specs + m_keptTail),
+                      QStringLiteral("<Title=") + name + QLatin1Char('>')};
+    if (!widths.isEmpty()) {
+        QString cw = QStringLiteral("<Colwidths|") + widths.join(QLatin1Char('|')) + QLatin1Char('|');
+        cw += widths.size() + 1 > 10 ? QStringLiteral(">") : QStringLiteral("100%|>");
+        lines << cw;
+    }
+    lines << m_kept << QStringLiteral("<Header>");
+    QString h = QStringLiteral("<Headings=");
+    for (const QString &s : std::as_const(headings))
+        h += s + QLatin1Char('|');
+    lines << h + QStringLiteral("|>");
+    pl::labellayout = lines;
+
+    const QString footer = QStringLiteral("<Footer=") + text(field("EditField10")).trimmed() + QLatin1Char('>');
+    bool hasFooter = false;
+    for (QString &line : pl::labelitems)
+        if (startsWith(line, "<Footer")) {
+            line = footer;
+            hasFooter = true;
+        }
+    if (!hasFooter) // a footer height is kept only with a footer band
+        pl::labelitems << footer << QStringLiteral("</Footer>");
+
+    const QString target = pl::filePath + name;
+    const QString path = target.compare(pl::savename, Qt::CaseInsensitive) == 0 ? pl::labellayoutname : target;
+    const bool existed = QFileInfo::exists(path);
+    if (!pl::savetemplatenow(0, name))
+        return false;
+    afterSave(path, existed);
+    return true;
+}
+
+// ---- The classic label creator -----------------------------------------------------
+
+createLabel::createLabel(QWidget *parent)
+    : CommonWindow(parent), TableWindow(QStringLiteral("createLabel"), QSize(640, 320))
+{
+    frame(this, "createLabel", QStringLiteral("Create Label"), QSize(640, 320));
+    LayoutTable t = sheetRows("EditField11");
+    // A new layout starts as one 50 by 25 mm label of the items table.
+    const char *starts[][2] = {{"EditField2", "0"},  {"EditField3", "0"},  {"EditField4", "1"},
+                               {"EditField5", "1"},  {"EditField6", "50"}, {"EditField7", "25"},
+                               {"EditField8", "50"}, {"EditField9", "25"}, {"EditField12", "SELECT * FROM items"},
+                               {"EditField13", "halvxitems"}};
+    for (auto &r : t)
+        for (const auto &v : starts)
+            if (r.name == QLatin1String(v[0]))
+                r.set(QStringLiteral("Text"), QString::fromLatin1(v[1]));
+    t << button("cancelBtn", "Cancel", 430, 276) << button("saveBtn", "Save", 530, 276);
+    build(t);
+    connect(single<ButtonBox>(QStringLiteral("cancelBtn")), &ButtonBox::Action, this, [this] { closeWindow(); });
+    connect(single<ButtonBox>(QStringLiteral("saveBtn")), &ButtonBox::Action, this, [this] {
+        if (processdetails())
+            closeWindow();
+    });
+}
+
+createLabel *createLabel::instance()
+{
+    if (!g_create) {
+        g_create = new createLabel;
+        g_create->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return g_create;
+}
+
+bool createLabel::isOpen() { return !g_create.isNull(); }
+
+kinds::TextField *createLabel::field(const char *name) const { return textField(this, QString::fromLatin1(name), -1); }
+
+bool createLabel::processdetails()
+{
+    const QString name = text(EditField11());
+    const classicform::Sheet sheet = sheetOf(this);
+    const QString footerHeight = text(field("EditField10")).trimmed();
+    if (formRefused(sheetTexts(sheet) << name << footerHeight))
+        return false;
+    pl::labellayout = QStringList{classicform::headerLine(QString(), sheet, {}),
+                                  QStringLiteral("<Title=") + name + QLatin1Char('>'),
+                                  QStringLiteral("<Header>"),
+                                  QStringLiteral("<Headings=||||||||||>"),
+                                  QStringLiteral("</Header>"),
+                                  QStringLiteral("#Layout descriptions start"),
+                                  QStringLiteral("#Layout items come after this line")};
+    // The footer line: its height set, or a footer band added to a layout
+    // that has no items to speak of.
+    // The lines composed above are not written twice.
+    QStringList items;
+    for (const QString &line : std::as_const(pl::labelitems))
+        if (!line.trimmed().isEmpty() && !pl::labellayout.contains(line.trimmed(), Qt::CaseInsensitive))
+            items << line;
+    if (items.size() <= 1) {
+        items << QStringLiteral("<Footer=>") << QStringLiteral("</Footer>");
+    } else {
+        for (QString &line : items)
+            if (startsWith(line, "<Footer"))
+                line = QStringLiteral("<Footer=") + footerHeight + QLatin1Char('>');
+    }
+    pl::labelitems = items;
+
+    const QString target = QDir(pl::groupFolder(pl::labelfolder)).absoluteFilePath(name);
+    const bool existed = QFileInfo::exists(target);
+    if (!pl::savetemplatenow(1, name))
+        return false;
+    afterSave(target, existed);
+    if (pl::CanvasRedraw *c = pl::canvasRedraw())
+        c->redraw();
+    return true;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The two classic single-window layout forms, each one shared instance
+// reached through its accessor and built from tables:
+//   labelsetup  "Paper Setup": a layout's sheet, data source, print-time
+//               fields, report headings and widths and footer height, shown
+//               for the open layout and written back to its folder;
+//   createLabel the older label creator: a new layout's sheet and data
+//               source, written into the current group.
+// Each composes the engine's layout lines from its form, sets the footer
+// line among the item lines and hands the name typed in its name field to
+// the engine save (parselabels::savetemplatenow).
+#include "ui/common/dialogsupport.h"
+#include "ui/table/tablewindow.h"
+
+#include <QStringList>
+
+class ButtonBox;
+namespace kinds {
+class TextField;
+} // namespace kinds
+
+namespace classicform {
+// The sheet and data source both forms share: header fields 1 to 10.
+struct Sheet {
+    QString top, left, across, down, width, height, query, source, pageWidth, pageHeight;
+};
+// The header line "<Label=" password "|T=" ... "|PH=" page height "|", each
+// print-time field specification and "|", and ">". A page smaller than the
+// labels across (down) and the margin is written as that sum.
+QString headerLine(const QString &password, const Sheet &sheet, const QStringList &specs);
+// A text that cannot stand in a layout line: it holds "|" or a line end.
+bool breaksLine(const QString &text);
+} // namespace classicform
+
+class labelsetup : public commondialogs::CommonWindow, public tablewin::TableWindow {
+    Q_OBJECT
+public:
+    explicit labelsetup(QWidget *parent = nullptr);
+    QWidget *content() const override { return const_cast<labelsetup *>(this); }
+    QObject *windowObject() override { return this; }
+
+    // The shared instance, made on first use (not shown).
+    static labelsetup *instance();
+    static bool isOpen();
+    // "Edit Layout Settings": the open layout (after its password, when it
+    // has one) read into the form, and the window shown within parent.
+    static void editLayoutSettings(QWidget *parent);
+
+    kinds::TextField *EditField1() const { return field("EditField1"); }
+    kinds::TextField *field(const char *name, int index = -1) const;
+
+    // The current layout's lines into the form; filePath and savename name
+    // the layout's folder and file.
+    void loaddetails();
+    // The blank layout into the form, in the current group's folder.
+    void clearnew();
+    // The form into the layout lines and the engine save (flag 0); true
+    // when the file was written.
+    bool processdetails();
+
+private:
+    void fill(const QString &header, const QString &footerHeight);
+    // Layout lines the form does not show (relationships, calculations,
+    // totals, print-time fields beyond the rows, the invoice mark), kept
+    // as they were read.
+    QStringList m_kept;
+    QStringList m_keptTail;
+    QString m_password;
+};
+
+class createLabel : public commondialogs::CommonWindow, public tablewin::TableWindow {
+    Q_OBJECT
+public:
+    explicit createLabel(QWidget *parent = nullptr);
+    QWidget *content() const override { return const_cast<createLabel *>(this); }
+    QObject *windowObject() override { return this; }
+
+    // The shared instance, made on first use (not shown). No command of
+    // the program opens this window.
+    static createLabel *instance();
+    static bool isOpen();
+
+    kinds::TextField *EditField11() const { return field("EditField11"); }
+    kinds::TextField *field(const char *name) const;
+
+    // The form into the layout lines and the engine save (flag 1) into the
+    // current group, then the editor's canvas redrawn; true when written.
+    bool processdetails();
+};

@@ -1,0 +1,241 @@
+// The classic forms: "Paper Setup" shows the open layout and writes it back
+// through the engine save with the name typed in its name field, keeping
+// what it does not show; the classic creator writes a new layout into the
+// current group. Both refuse values that would break a layout line.
+#include "app/state/enginestate.h"
+#include "app/state/runstate.h"
+#include "layout/loader.h"
+#include "layout/render.h"
+#include "layout/templates.h"
+#include "layoutwin/classicwindows.h"
+#include "prefs/passwordhash.h"
+#include "support/enginewindows.h"
+#include "support/testutil.h"
+#include "ui/table/kinds.h"
+#include "ui/uiservice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace parselabels;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+struct Redraws : CanvasRedraw {
+    int count = 0;
+    void redraw() override { ++count; }
+};
+
+const char kShelf[] =
+    "<Label=|T=1|L=2|A=2|D=3|W=50|H=25|SELECT * FROM items|halvxitems|PW=90|PH=40|"
+    "Barcode^halvxitem~SELECT * FROM items^itemfield0^|Kind^P^a~b^a|I|>\r"
+    "<Title=Shelf>\r<Colwidths|60%|40%|100%|>\r<Relationship|Loc|SELECT * FROM locations|halvxloc|B|>\r"
+    "<Header>\r<Headings=Name|Place|||||||||>\r</Header>\r#Layout descriptions start\r"
+    "#Layout items come after this line\r<Line|X=1|Y=1|W=10|H=0|LW=1|>\r#Next Item\r<Footer=5>\r</Footer>\r";
+
+class ClassicWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetEngineState();
+        templates = support.file(QStringLiteral("LabelTemplates"));
+        QDir(templates).mkpath(QStringLiteral("Reports"));
+        shelf = QDir(templates).filePath(QStringLiteral("Shelf"));
+        testutil::writeFile(shelf, kShelf);
+        init::loadTemplatesArray();
+        setCanvasRedraw(&redraws);
+    }
+    void TearDown() override
+    {
+        setCanvasRedraw(nullptr);
+        if (labelsetup::isOpen())
+            delete labelsetup::instance();
+        if (createLabel::isOpen())
+            delete createLabel::instance();
+        resetEngineState();
+    }
+    labelsetup *openShelf()
+    {
+        labellayoutname = shelf;
+        labelsetup::editLayoutSettings(nullptr);
+        return labelsetup::isOpen() ? labelsetup::instance() : nullptr;
+    }
+    testutil::SupportFolder support;
+    testutil::EngineWindows windows;
+    ui::ScopedRecordingUi rec;
+    Redraws redraws;
+    QString templates, shelf;
+};
+
+} // namespace
+
+TEST_F(ClassicWindows, PaperSetupShowsTheLayoutAndWritesItBack)
+{
+    labelsetup *w = openShelf();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Paper Setup"));
+    EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
+    EXPECT_EQ(filePath, QDir(templates).absolutePath() + QLatin1Char('/'));
+    EXPECT_EQ(savename, shelf);
+    const struct {
+        const char *name;
+        int index;
+        const char *text;
+    } shown[] = {
+        {"EditField1", -1, "Shelf"},  {"EditField2", -1, "1"},   {"EditField4", -1, "2"},
+        {"EditField6", -1, "50"},     {"EditField9", -1, "40"},  {"EditField10", -1, "5"},
+        {"EditField12", -1, "SELECT * FROM items"},              {"EditField13", -1, "halvxitems"},
+        {"fieldName", 0, "Barcode"},  {"fieldSource", 0, "halvxitem~SELECT * FROM items"},
+        {"fieldList", 0, "itemfield0"}, {"fieldName", 1, "Kind"}, {"fieldSource", 1, "P"},
+        {"fieldList", 1, "a~b"},      {"fieldDefault", 1, "a"},  {"fieldName", 2, ""},
+        {"heading", 0, "Name"},       {"colWidth", 0, "60"},     {"heading", 1, "Place"},
+        {"colWidth", 1, "40"},        {"heading", 2, ""},        {"colWidth", 2, ""},
+    };
+    for (const auto &s : shown) {
+        SCOPED_TRACE(s.name);
+        ASSERT_NE(w->field(s.name, s.index), nullptr);
+        EXPECT_EQ(w->field(s.name, s.index)->text(), QString::fromUtf8(s.text));
+    }
+
+    w->field("EditField6")->setText(QStringLiteral("60"));
+    w->field("heading", 2)->setText(QStringLiteral("Qty"));
+    w->field("colWidth", 2)->setText(QStringLiteral("20"));
+    w->field("fieldName", 2)->setText(QStringLiteral("Lot"));
+    w->field("fieldDefault", 2)->setText(QStringLiteral("7"));
+    w->field("EditField10")->setText(QStringLiteral("8"));
+    ASSERT_TRUE(w->processdetails());
+    // The sheet wider and higher than its page: the page takes the sum.
+    EXPECT_EQ(readAll(shelf),
+              QByteArray("\xEF\xBB\xBF"
+                         "<Label=|T=1|L=2|A=2|D=3|W=60|H=25|SELECT * FROM items|halvxitems|PW=122|PH=76|"
+                         "Barcode^halvxitem~SELECT * FROM items^itemfield0^|Kind^P^a~b^a|Lot^^^7|I|>\r"
+                         "<Title=Shelf>\r<Colwidths|60%|40%|20%|100%|>\r"
+                         "<Relationship|Loc|SELECT * FROM locations|halvxloc|B|>\r<Header>\r"
+                         "<Headings=Name|Place|Qty|||||||||>\r</Header>\r#Layout descriptions start\r"
+                         "#Layout items come after this line\r<Line|X=1|Y=1|W=10|H=0|LW=1|>\r#Next Item\r"
+                         "<Footer=8>\r</Footer>\r"));
+    // Writing over the file is asked first, as every save does.
+    ASSERT_EQ(rec.ui.events.size(), 1);
+    EXPECT_EQ(rec.ui.events[0].title, QStringLiteral("Overwrite?"));
+    EXPECT_EQ(rec.ui.events[0].text, QStringLiteral("Are you sure you want to overwrite the file Shelf?"));
+    // The open layout was read again from what was written.
+    EXPECT_TRUE(labellayout.value(0).contains(QLatin1String("|W=60|")));
+
+    // Another name: a new layout beside it, listed in its group; the first
+    // stays as it was.
+    const QByteArray before = readAll(shelf);
+    w = openShelf();
+    w->EditField1()->setText(QStringLiteral("Shelf Copy"));
+    ASSERT_TRUE(w->processdetails());
+    EXPECT_EQ(readAll(shelf), before);
+    EXPECT_EQ(readAll(QDir(templates).filePath(QStringLiteral("Shelf Copy"))).mid(3, 12), QByteArray("<Label=|T=1|"));
+    EXPECT_EQ(layoutNames(QStringLiteral("Main")), (QStringList{"Shelf", "Shelf Copy"}));
+}
+
+TEST_F(ClassicWindows, PaperSetupRefusesWhatWouldBreakTheFileAndAsksThePassword)
+{
+    // No layout open.
+    labelsetup::editLayoutSettings(nullptr);
+    EXPECT_FALSE(labelsetup::isOpen());
+    EXPECT_EQ(rec.ui.messages(), QStringList{"You need to select a layout"});
+
+    labelsetup *w = openShelf();
+    ASSERT_NE(w, nullptr);
+    const QByteArray before = readAll(shelf);
+    for (const char *bad : {"a|b", "a\nb"}) {
+        rec.ui.clear();
+        w->field("EditField12")->setText(QString::fromLatin1(bad));
+        EXPECT_FALSE(w->processdetails());
+        EXPECT_EQ(rec.ui.messages().size(), 1);
+    }
+    w->field("EditField12")->setText(QStringLiteral("SELECT * FROM items"));
+    for (const char *name : {"../Shelf", "", ".hidden"}) {
+        rec.ui.clear();
+        w->EditField1()->setText(QString::fromLatin1(name));
+        EXPECT_FALSE(w->processdetails());
+        EXPECT_EQ(rec.ui.messages().size(), 1);
+    }
+    EXPECT_EQ(readAll(shelf), before);
+    delete w;
+
+    // A layout with a password opens only with it; the stored form stays.
+    const QByteArray salt = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
+    const QByteArray stored = "pbkdf2$1000$" + salt.toHex() + '$' + passwordhash::pbkdf2("s3cret", salt, 1000).toHex();
+    QByteArray locked(kShelf);
+    locked.replace("<Label=|", "<Label=" + stored + '|');
+    testutil::writeFile(shelf, locked);
+    rec.ui.clear();
+    rec.ui.promptAnswers = {QStringLiteral("wrong"), std::nullopt, QStringLiteral("s3cret")};
+    EXPECT_EQ(openShelf(), nullptr);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The password is not correct"});
+    EXPECT_EQ(openShelf(), nullptr);
+    w = openShelf();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->processdetails());
+    EXPECT_TRUE(readAll(shelf).startsWith("\xEF\xBB\xBF<Label=" + stored + "|T=1|"));
+}
+
+TEST_F(ClassicWindows, PaperSetupsBlankLayoutIsSavedIntoTheCurrentGroup)
+{
+    labelfolder = QStringLiteral("Reports");
+    labelsetup *w = labelsetup::instance();
+    w->clearnew();
+    EXPECT_EQ(filePath, QDir(templates).absoluteFilePath(QStringLiteral("Reports")) + QLatin1Char('/'));
+    EXPECT_EQ(w->field("EditField6")->text(), QStringLiteral("50"));
+    EXPECT_EQ(w->field("fieldName", 0)->text(), QStringLiteral("Barcode"));
+    w->EditField1()->setText(QStringLiteral("Fresh"));
+    ASSERT_TRUE(w->processdetails());
+    EXPECT_TRUE(rec.ui.events.empty()); // a new file: nothing to ask
+    EXPECT_EQ(readAll(QDir(templates).filePath(QStringLiteral("Reports/Fresh"))),
+              QByteArray("\xEF\xBB\xBF<Label=|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE itemfield0 = '%<f2>'|"
+                         "halvxitems|PW=50|PH=25|Barcode^halvxitem~SELECT * FROM items^^|>\r<Title=Fresh>\r<Header>\r"
+                         "<Headings=|||||||||||>\r</Header>\r#Layout descriptions start\r"
+                         "#Layout items come after this line\r<Footer=>\r</Footer>\r"));
+    EXPECT_EQ(layoutNames(QStringLiteral("Reports")), QStringList{"Fresh"});
+}
+
+TEST_F(ClassicWindows, TheCreatorWritesANewLayoutIntoTheCurrentGroup)
+{
+    const struct {
+        const char *group, *file;
+    } cases[] = {{"Reports", "Reports/Tag"}, {"main", "Tag"}, {"", "Tag 2"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        labelfolder = QString::fromLatin1(c.group);
+        labellayout = QStringList{QString()};
+        labelitems = QStringList{QString()};
+        createLabel *w = createLabel::instance();
+        EXPECT_TRUE(w->buildIssues().isEmpty());
+        w->EditField11()->setText(QFileInfo(QString::fromLatin1(c.file)).fileName());
+        const char *values[][2] = {{"EditField2", "0"},  {"EditField3", "0"},  {"EditField4", "1"},
+                                   {"EditField5", "1"},  {"EditField6", "40"}, {"EditField7", "20"},
+                                   {"EditField8", "40"}, {"EditField9", "20"}, {"EditField13", "halvxitems"},
+                                   {"EditField12", "SELECT * FROM items"}};
+        for (const auto &v : values)
+            w->field(v[0])->setText(QString::fromLatin1(v[1]));
+        const int drawn = redraws.count;
+        ASSERT_TRUE(w->processdetails());
+        EXPECT_EQ(redraws.count, drawn + 1);
+        const QString name = w->EditField11()->text();
+        EXPECT_EQ(readAll(QDir(templates).filePath(QString::fromLatin1(c.file))),
+                  "\xEF\xBB\xBF<Label=|T=0|L=0|A=1|D=1|W=40|H=20|SELECT * FROM items|halvxitems|PW=40|PH=20|>\r"
+                  "<Title=" + name.toUtf8() + ">\r<Header>\r<Headings=||||||||||>\r</Header>\r"
+                  "#Layout descriptions start\r#Layout items come after this line\r<Footer=>\r</Footer>\r");
+        delete w;
+    }
+    EXPECT_EQ(lpath2, QDir(templates).absolutePath() + QLatin1Char('/'));
+    EXPECT_EQ(layoutNames(QStringLiteral("Reports")), QStringList{"Tag"});
+    // Read back, the engine takes it as its own.
+    labellayoutname = QDir(templates).filePath(QStringLiteral("Tag"));
+    loadtemplate(labellayoutname, false);
+    EXPECT_EQ(footlen, 3);
+    EXPECT_EQ(labellayout.size(), 4);
+}
