@@ -4,9 +4,15 @@
 // to the last page, (c) a scroll by one row, (d) a header sort.
 //
 // The record list is the data-on-demand list box with an owner that reads
-// its rows as the record list page does: listrun::RecordRows (COUNT(*) and
-// windows of rows, the numbering row left out by the statement) and a sort
-// as one ORDER BY run in the database. The peer runs the same statement.
+// its rows as the record list page does: listrun::RecordRows (windows of
+// rows, the numbering row left out by the statement; the first window shown
+// before the rows are counted, the count taken after the first paint) and a
+// sort as one ORDER BY run in the database, keeping the count. The peer runs
+// the same statement. RecordList_ListingCounted times the listing with its
+// count, which the page takes after the first screen is painted.
+//
+// The items table is made as the program makes it: the id column is its
+// key.
 //
 // Run with QT_QPA_PLATFORM=offscreen. HX_BENCH_DIR keeps the generated
 // files between runs. "rss_growth_mb" is the growth of the process's peak
@@ -56,7 +62,7 @@ QString benchFolder()
 // once and kept.
 QString itemsBase(int rows)
 {
-    const QString base = QStringLiteral("benchlist%1").arg(rows);
+    const QString base = QStringLiteral("benchlistkey%1").arg(rows);
     static std::map<int, bool> made;
     if (made[rows])
         return base;
@@ -70,8 +76,9 @@ QString itemsBase(int rows)
     const du::DbHandle h = du::dbopen(base);
     if (!h)
         qFatal("cannot open the items file: %s", qPrintable(rec.ui.messages().join(QLatin1Char(' '))));
-    du::datasqlexecute(h, QStringLiteral("CREATE TABLE items (itemfield0 TEXT, itemfield1 TEXT, itemfield2 TEXT, "
-                                         "itemfield3 TEXT, itemfield4 TEXT, itemfield5 TEXT, itemfield16 TEXT)"));
+    du::datasqlexecute(h, QStringLiteral("CREATE TABLE items (itemfield0 varchar(50) NOT NULL, itemfield1 TEXT, "
+                                         "itemfield2 TEXT, itemfield3 TEXT, itemfield4 TEXT, itemfield5 TEXT, "
+                                         "itemfield16 TEXT, primary key (itemfield0))"));
     du::datasqlexecute(h, QStringLiteral("INSERT INTO items VALUES ('*****', '', '', '', '', '', '')"));
     if (!du::datasqlexecute(
             h, QStringLiteral("INSERT INTO items WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE "
@@ -127,12 +134,19 @@ struct OurList {
         list->setOwner(&owner);
         QObject::connect(bar, &QScrollBar::valueChanged, list, [this](int v) { list->setScrollPosition(v); });
     }
+    // As the page shows a listing: the rows of the first window at once,
+    // the count later (counted()); a sort reads the same rows in its order,
+    // keeping the count.
     void listing(const QString &order)
     {
-        owner.rows = std::make_shared<listrun::RecordRows>(db, kSelect, order);
+        owner.rows = order.isEmpty() || !owner.rows ? std::make_shared<listrun::RecordRows>(db, kSelect, order)
+                                                    : std::make_shared<listrun::RecordRows>(*owner.rows, order);
         list->setColumnCount(6);
-        list->Reset(owner.rows->count(), 0, true);
+        list->Reset(owner.rows->rowsKnown(), 0, true);
     }
+    // What the page does once the first screen is painted: the rows counted,
+    // the list given their number where it stands.
+    void counted() { list->Reset(owner.rows->count(), list->ScrollPosition(), true, list->SelectedRows()); }
     void paint() { benchmark::DoNotOptimize(list->grab()); }
 };
 
@@ -154,6 +168,7 @@ struct PeerList {
         view.setModel(&model);
     }
     void listing(const QString &order) { model.setQuery(QSqlQuery(kRowsSql + order, db)); }
+    void counted() {}
     void paint() { benchmark::DoNotOptimize(view.grab()); }
 };
 
@@ -166,12 +181,18 @@ void run(benchmark::State &state, int step)
     List l(base);
     l.listing(QString());
     l.paint();
+    l.counted();
     int sortDirection = 0;
     for (auto _ : state) {
         switch (step) {
         case 0: // the listing to its first screen painted
             l.listing(QString());
             l.paint();
+            break;
+        case 4: // the listing to its first screen painted and its rows counted
+            l.listing(QString());
+            l.paint();
+            l.counted();
             break;
         case 1: // to the last page and back to the top
             if constexpr (std::is_same_v<List, PeerList>) {
@@ -186,6 +207,8 @@ void run(benchmark::State &state, int step)
                 l.paint();
                 state.ResumeTiming();
             } else {
+                // The list knows its length: the rows were counted after the
+                // first screen (as the page's event loop does).
                 l.list->setScrollPosition(l.list->ListCountDOD());
                 l.paint();
                 state.PauseTiming();
@@ -215,6 +238,7 @@ void run(benchmark::State &state, int step)
 }
 
 void RecordList_Listing(benchmark::State &s) { run<OurList>(s, 0); }
+void RecordList_ListingCounted(benchmark::State &s) { run<OurList>(s, 4); }
 void Peer_Listing(benchmark::State &s) { run<PeerList>(s, 0); }
 void RecordList_LastPage(benchmark::State &s) { run<OurList>(s, 1); }
 void Peer_LastPage(benchmark::State &s) { run<PeerList>(s, 1); }
@@ -225,6 +249,7 @@ void Peer_Sort(benchmark::State &s) { run<PeerList>(s, 3); }
 
 #define HX_SIZES ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(RecordList_Listing) HX_SIZES;
+BENCHMARK(RecordList_ListingCounted) HX_SIZES;
 BENCHMARK(Peer_Listing) HX_SIZES;
 BENCHMARK(RecordList_LastPage) HX_SIZES;
 BENCHMARK(Peer_LastPage) HX_SIZES;

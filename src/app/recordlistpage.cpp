@@ -120,8 +120,20 @@ public:
             headings << names.value(m_at.at(c));
         list->setHorizontalHeaderLabels(headings);
         list->setSortedColumn(-1);
-        list->Reset(rows->count(), 0, true);
+        m_listing = rows;
+        // The rows known so far: a list longer than the first window learns
+        // its length in rowsCounted.
+        list->Reset(rows->rowsKnown(), 0, true);
         return true;
+    }
+
+    void rowsCounted(const std::shared_ptr<listrun::RecordRows> &rows) override
+    {
+        if (rows != m_listing || !m_rows || !m_list)
+            return;
+        // A sort made meanwhile reads the same selection in its own order.
+        m_rows->adoptCount(rows->count());
+        m_list->Reset(m_rows->rowsKnown(), m_list->ScrollPosition(), true, m_list->SelectedRows());
     }
 
     void Open(QScrollBar *&bar) override
@@ -172,8 +184,8 @@ public:
                                               : listrun::sortClause(field, numericColumn(field),
                                                                     m_list->ColumnSortDirection(column) == -1, server);
         parselabels::zOrderBy = order;
-        m_rows = std::make_shared<listrun::RecordRows>(m_rows->database(), m_rows->selection(), order);
-        m_list->Reset(m_rows->count(), 0, true);
+        m_rows = std::make_shared<listrun::RecordRows>(*m_rows, order);
+        m_list->Reset(m_rows->rowsKnown(), 0, true);
         return true;
     }
 
@@ -194,6 +206,8 @@ private:
     }
 
     std::shared_ptr<listrun::RecordRows> m_rows;
+    // The rows as the list print gave them (m_rows is them or their sort).
+    std::shared_ptr<listrun::RecordRows> m_listing;
     QPointer<LB_DataOnDemand> m_list;
     QPointer<QScrollBar> m_bar;
     // The row's column shown in each list column.

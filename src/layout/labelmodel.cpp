@@ -465,7 +465,8 @@ void setCurrentLabelLayout(const LayoutPtr &layout)
 KorvaneLabelLayout::KorvaneLabelLayout() = default;
 KorvaneLabelLayout::~KorvaneLabelLayout() = default;
 
-KorvaneLabelLayout::KorvaneLabelLayout(const LayoutFile &file)
+KorvaneLabelLayout::KorvaneLabelLayout(const LayoutFile &file, bool withoutRecords)
+    : recordsLeftOut(withoutRecords)
 {
     if (file.path.isEmpty() || !QFileInfo(file.path).isFile())
         return;

@@ -155,7 +155,10 @@ public:
     KorvaneLabelLayout();
     // Reads the file (decoded as the engine decodes layout files) and loads
     // the data; a missing file or an empty path leaves the start values.
-    explicit KorvaneLabelLayout(const LayoutFile &file);
+    // withoutRecords: everything is read as for a load, but the records of
+    // a database query are left out (recordsLeftOut), for a list that reads
+    // its rows itself in windows.
+    explicit KorvaneLabelLayout(const LayoutFile &file, bool withoutRecords = false);
     // Maps layout text onto the object and loads its data.
     explicit KorvaneLabelLayout(const QString &text);
     // Reads the file as the file constructor does but loads no data (a
@@ -187,6 +190,9 @@ public:
     bool OSFLabel = false;
     QString password;
     int recordCount = 0;
+    // The layout was read without the records of its database query:
+    // dataSet and recordCount stay empty until reloadDataSet loads them.
+    bool recordsLeftOut = false;
     std::vector<SectionPtr> sections;
     bool serialNumbersLabel = false;
     QString sqlString;
@@ -227,7 +233,8 @@ public:
     void loadOldLayout(const QString &text);
     // The older form again, without the data and with fewer flags.
     void ReloadOldLayoutWithoutData(const QString &text);
-    // Loads the data again (the print-time entries may have changed).
+    // Loads the data again (the print-time entries may have changed), the
+    // records of a layout read without them too.
     void reloadDataSet();
     // Reads the file again, keeping the data; false (with the message
     // "Error: Layout Moved or Deleted") when the file is gone.

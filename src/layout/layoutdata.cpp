@@ -21,8 +21,10 @@ namespace LabelManager {
 void KorvaneLabelLayout::loadDataSet()
 {
     if (!csvLabel && !serialNumbersLabel && !OSFLabel && !excelLabel && !odbcLabel && !filemakerLabel &&
-        !database.isEmpty())
-        loadFromDatabase();
+        !database.isEmpty()) {
+        if (!recordsLeftOut)
+            loadFromDatabase();
+    }
     else if (csvLabel)
         loadFromCsv();
     // A workbook or an ODBC source is chosen as the layout opens; its rows
@@ -35,6 +37,7 @@ void KorvaneLabelLayout::loadDataSet()
 
 void KorvaneLabelLayout::reloadDataSet()
 {
+    recordsLeftOut = false;
     loadDataSet();
 }
 

@@ -153,10 +153,12 @@ void loadtemplate(const QString &name, bool bodyOnly)
     // The workbook is chosen again for the layout; its loaded sheet stays
     // until another replaces it.
     excelimport::excelfile.clear();
-    // The layout object is made from the same file, with its records, and
-    // becomes the current layout.
+    // The layout object is made from the same file and becomes the current
+    // layout; with its records, except on the record list page, whose list
+    // reads its rows itself in windows (a copy of every record would undo
+    // that on a large table).
     LabelManager::setCurrentLabelLayout(
-        std::make_shared<LabelManager::KorvaneLabelLayout>(LabelManager::LayoutFile{labellayoutname}));
+        std::make_shared<LabelManager::KorvaneLabelLayout>(LabelManager::LayoutFile{labellayoutname}, page() == 3));
 
     const QFileInfo info(labellayoutname);
     if (labellayoutname.isEmpty() || info.fileName().isEmpty() || !info.isFile())

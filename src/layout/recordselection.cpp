@@ -229,8 +229,13 @@ RecordSelectionModel::Load RecordSelectionModel::loadLayoutData()
     // the record list may be in force), so that a row's tag is its place in
     // what is printed. A layout opened without the engine has only its own
     // records.
+    const databaseutils::BoundQuery printed = listrun::printSelection();
+    // A layout read for the record list left its records out: they are
+    // loaded now that they are asked for.
+    if (printed.isEmpty() && layout->recordsLeftOut)
+        layout->reloadDataSet();
     std::shared_ptr<DataManager::KorvaneRecordSet> data = layout->dataSet;
-    if (const databaseutils::BoundQuery printed = listrun::printSelection(); !printed.isEmpty()) {
+    if (!printed.isEmpty()) {
         data.reset();
         const QString table = builtInDatabase(layout->database);
         const QString base = !currentdbstr.isEmpty() ? currentdbstr : table.isNull() ? layout->database : table;

@@ -160,8 +160,10 @@ void dbsearch(const QString &kind)
              q.contains(QLatin1String("locations"), Qt::CaseInsensitive)))
             parselabels::isWhere = false;
 
-        if (const auto rows = listrun::currentRows(); rows && rows->count() > 0) {
-            listrun::pResetListBox(rows->count(), 0);
+        // The rows known so far: a long list is counted after its first
+        // screen is painted.
+        if (const auto rows = listrun::currentRows(); rows && rows->rowsKnown() > 0) {
+            listrun::pResetListBox(rows->rowsKnown(), 0);
             w.ListBox1()->viewport()->update();
         }
         w.QWidget::update();

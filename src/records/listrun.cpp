@@ -19,6 +19,8 @@
 namespace listrun {
 extern RecordListPage *g_page;
 extern std::shared_ptr<RecordRows> &g_rows;
+QString countLine(int listed, const QStringList &parts);
+QStringList countLineParts();
 } // namespace listrun
 
 namespace parselabels {
@@ -150,7 +152,7 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
     // Nothing listed leaves the page's count as its caller set it; a list
     // run into another list (the record picker's) leaves it alone.
     if (listed > 0 && templist.data() == mainwin::instance().ListBox1())
-        mainwin::instance().countfiel()->setText(QString::number(listed) + QStringLiteral(" Listed"));
+        mainwin::instance().countfiel()->setText(listrun::countLine(listed, listrun::countLineParts()));
 }
 
 
@@ -194,11 +196,11 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
     const du::DbHandle db = du::dbopen(databaseOf(select.sql));
     if (!db)
         return;
-    // Counted, not walked: the list reads its rows in windows as it shows
-    // them, and the numbering record is left out by the statement itself.
+    // Not walked: the list reads its rows in windows as it shows them, and
+    // the numbering record is left out by the statement itself. The first
+    // window is read before the rows are counted.
     auto rows = std::make_shared<listrun::RecordRows>(db, select, order);
-    const int listed = rows->count();
-    if (listed < 0)
+    if (rows->rowsKnown() < 0)
         return;
     globd = db;
     globsql = query;
@@ -212,7 +214,7 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
             list->DeleteAllRows();
             list->setColumnCount(columns);
             list->setHorizontalHeaderLabels(names.mid(0, columns));
-            for (int row = 0; row < listed; ++row) {
+            for (int row = 0, listed = rows->count(); row < listed; ++row) {
                 list->AddRow(rows->row(row).mid(0, columns));
                 if (QCoreApplication::instance() && row % 50 == 49)
                     QCoreApplication::processEvents();
@@ -220,8 +222,27 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
         }
     }
     // Nothing listed leaves the page's count as its caller set it.
-    if (listed > 0)
-        mainwin::instance().countfiel()->setText(QString::number(listed) + QStringLiteral(" Listed"));
+    const auto showCount = [parts = listrun::countLineParts()](int listed) {
+        if (listed > 0)
+            mainwin::instance().countfiel()->setText(listrun::countLine(listed, parts));
+    };
+    if (rows->counted()) {
+        showCount(rows->count());
+        return;
+    }
+    // More rows than the first window: the page shows its first screen now
+    // and the rows are counted once that screen is painted (a scan of the
+    // whole selection), posted behind the screen's own paint request. A
+    // listing made meanwhile, or the list gone, drops this count.
+    QObject *list = templist.data() ? templist.data() : QCoreApplication::instance();
+    QMetaObject::invokeMethod(list, [weak = std::weak_ptr(rows), showCount] {
+        const std::shared_ptr<listrun::RecordRows> counted = weak.lock();
+        if (!counted || counted != listrun::g_rows || counted->count() < 0)
+            return;
+        if (listrun::g_page)
+            listrun::g_page->rowsCounted(counted);
+        showCount(counted->count());
+    }, Qt::QueuedConnection);
 }
 
 
@@ -282,6 +303,23 @@ RecordListPage *g_page = nullptr;
 std::shared_ptr<RecordRows> &g_rows = *new std::shared_ptr<RecordRows>;
 
 void setRecordListPage(RecordListPage *page) { g_page = page; }
+
+namespace {
+QStringList g_countLine{QString(), QStringLiteral(" Listed")};
+} // namespace
+
+// The texts around the count that the count line has now.
+QStringList countLineParts() { return g_countLine; }
+QString countLine(int listed, const QStringList &parts)
+{
+    return parts.value(0) + QString::number(listed) + parts.value(1);
+}
+
+CountLine::CountLine(const QString &before, const QString &after) : m_before(g_countLine)
+{
+    g_countLine = {before, after};
+}
+CountLine::~CountLine() { g_countLine = m_before; }
 std::shared_ptr<RecordRows> currentRows() { return g_rows; }
 
 void pResetListBox(int rows, int columns)

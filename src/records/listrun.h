@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QPainter;
@@ -78,8 +79,26 @@ public:
     virtual ~RecordListPage() = default;
     // Shows the rows; false when the page cannot (its list is not there).
     virtual bool showRows(const std::shared_ptr<RecordRows> &rows) = 0;
+    // The rows shown, which were shown before they were counted, are
+    // counted now: the list takes their number, keeping its place.
+    virtual void rowsCounted(const std::shared_ptr<RecordRows> &rows) { (void)rows; }
 };
 void setRecordListPage(RecordListPage *page);
+
+// The count line the list print writes once it has counted its rows: the
+// count followed by " Listed", or while a CountLine lives, the count between
+// the texts a listing asks for (the whole-table listings of items and
+// locations: "Number of Assets: " and nothing).
+class CountLine {
+public:
+    CountLine(const QString &before, const QString &after);
+    ~CountLine();
+    CountLine(const CountLine &) = delete;
+    CountLine &operator=(const CountLine &) = delete;
+
+private:
+    QStringList m_before;
+};
 // The rows the record list shows now (none before the first list print).
 std::shared_ptr<RecordRows> currentRows();
 

@@ -36,13 +36,45 @@ QString sortClause(const QString &field, bool numeric, bool descending, int serv
     return QStringLiteral(" ORDER BY ") + key + (descending ? QStringLiteral(" DESC") : QString());
 }
 
+namespace {
+
+// The record table a selection reads when it is the whole table
+// ("SELECT * FROM items"), else empty.
+QString wholeTable(const du::BoundQuery &select)
+{
+    static const QRegularExpression whole(
+        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+(items|users|locations)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return select.values.isEmpty() ? whole.match(select.sql).captured(1).toLower() : QString();
+}
+
+} // namespace
+
 RecordRows::RecordRows(du::DbHandle db, const du::BoundQuery &select, const QString &orderBy)
     : m_db(std::move(db)), m_select(select)
 {
     const int server = m_db ? m_db->serverType() : datastore::server;
     const QString id = du::quoteIdentifier(idPrefixOf(select.sql) + QLatin1Char('0'), server);
-    m_rows = QStringLiteral("SELECT * FROM (") + select.sql + QStringLiteral(") hx_list WHERE ") + id +
-             QStringLiteral(" <> '*****'") + orderBy;
+    const QString rows =
+        QStringLiteral("SELECT * FROM (") + select.sql + QStringLiteral(") hx_list WHERE ") + id + QStringLiteral(" <> '*****'");
+    m_rows = rows + orderBy;
+    // The count needs no order. A whole table is counted from its id index
+    // (the id is the table's key), less the numbering record and rows
+    // without an id, which the rows leave out: the database counts the index
+    // instead of reading every row.
+    const QString table = wholeTable(select);
+    m_countSql = table.isEmpty()
+                     ? QStringLiteral("SELECT COUNT(*) FROM (") + rows + QStringLiteral(") hx_count")
+                     : QStringLiteral("SELECT (SELECT COUNT(*) FROM %1) - (SELECT COUNT(*) FROM %1 WHERE %2 = '*****')"
+                                      " - (SELECT COUNT(*) FROM %1 WHERE %2 IS NULL)")
+                           .arg(table, id);
+}
+
+RecordRows::RecordRows(const RecordRows &rows, const QString &orderBy)
+    : RecordRows(rows.m_db, rows.m_select, orderBy)
+{
+    if (rows.counted())
+        m_count = rows.m_count;
 }
 
 int RecordRows::count()
@@ -50,13 +82,21 @@ int RecordRows::count()
     if (m_count != -2)
         return m_count;
     m_count = -1;
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM (") + m_rows + QStringLiteral(") hx_count");
-    const du::RecordSetPtr rs = m_db ? du::datasqlselect(m_db, sql, m_select.values) : nullptr;
+    const du::RecordSetPtr rs = m_db ? du::datasqlselect(m_db, m_countSql, m_select.values) : nullptr;
     if (rs && !rs->atEOF() && rs->IdxField(1))
-        m_count = rs->IdxField(1)->IntegerValue();
+        m_count = std::max(0, rs->IdxField(1)->IntegerValue());
     if (rs)
         rs->Close();
     return m_count;
+}
+
+int RecordRows::rowsKnown()
+{
+    if (m_count != -2)
+        return m_count;
+    if (m_first != 0 && !fetch(0))
+        return -1;
+    return counted() ? m_count : static_cast<int>(m_window.size());
 }
 
 du::RecordSetPtr RecordRows::runWindow(int first)
@@ -70,8 +110,12 @@ bool RecordRows::fetch(int first)
     m_window.clear();
     m_first = first;
     const du::RecordSetPtr rs = runWindow(first);
-    if (!rs)
+    if (!rs) {
+        // The first window refused is the selection refused.
+        if (first == 0 && !counted())
+            m_count = -1;
         return false;
+    }
     if (m_names.isEmpty())
         for (int c = 1; c <= rs->FieldCount(); ++c)
             m_names << (rs->IdxField(c) ? rs->IdxField(c)->Name() : QString());
@@ -82,12 +126,16 @@ bool RecordRows::fetch(int first)
         m_window.push_back(cells);
     }
     rs->Close();
+    // A window that ends short ends the selection: the count is known
+    // without counting.
+    if (!counted() && static_cast<int>(m_window.size()) < kWindow && (first == 0 || !m_window.empty()))
+        m_count = first + static_cast<int>(m_window.size());
     return true;
 }
 
 QStringList RecordRows::row(int dataRow)
 {
-    if (dataRow < 0 || dataRow >= count())
+    if (dataRow < 0 || (m_count != -2 && dataRow >= m_count))
         return {};
     const bool inWindow = m_first >= 0 && dataRow >= m_first && dataRow < m_first + static_cast<int>(m_window.size());
     // A window starts a little above the row, so that scrolling back one
@@ -102,7 +150,7 @@ QString RecordRows::id(int dataRow) { return row(dataRow).value(0); }
 
 My_RecordSet *RecordRows::record(int dataRow)
 {
-    if (dataRow < 0 || dataRow >= count())
+    if (dataRow < 0 || (m_count != -2 && dataRow >= m_count))
         return nullptr;
     const bool inWindow =
         m_records && dataRow >= m_recordsFirst && dataRow < m_recordsFirst + m_records->RecordCount();
@@ -117,6 +165,8 @@ My_RecordSet *RecordRows::record(int dataRow)
         auto records = std::make_shared<My_RecordSet>(rs, false);
         records->MoveToRecord(records->RecordCount() - 1);
         rs->Close();
+        if (records->RecordCount() == 0)
+            return nullptr;
         m_records = records;
         m_recordsFirst = first;
     }
@@ -126,7 +176,10 @@ My_RecordSet *RecordRows::record(int dataRow)
 
 QStringList RecordRows::columnNames()
 {
-    if (m_names.isEmpty() && count() > 0)
+    // The names of a selection with no rows stay unknown.
+    if (rowsKnown() <= 0)
+        return {};
+    if (m_names.isEmpty())
         row(0);
     return m_names;
 }

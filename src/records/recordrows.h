@@ -1,7 +1,8 @@
 #pragma once
-// The record list's rows: one selection of a record table, counted with
-// COUNT(*) and read in windows of rows as the list shows them, never walked
-// whole. Data row n is the n-th record of the selection in its order; the
+// The record list's rows: one selection of a record table, read in windows
+// of rows as the list shows them and counted with COUNT(*), never walked
+// whole. The first window can be read before the count: a list shows its
+// first screen at once and learns how many rows follow afterwards. Data row n is the n-th record of the selection in its order; the
 // hidden numbering record ("*****") is left out by the statement itself, so
 // the rows listed, opened and counted are the same rows.
 #include "db/database.h"
@@ -28,9 +29,27 @@ public:
     // whole, so the places keep their order and the values go with each);
     // orderBy: a sortClause (or empty). The table's id column is "<prefix>0".
     RecordRows(databaseutils::DbHandle db, const databaseutils::BoundQuery &select, const QString &orderBy);
+    // The same selection in another order: the count, when known, is kept
+    // (a sort does not change how many rows there are).
+    RecordRows(const RecordRows &rows, const QString &orderBy);
 
-    // The number of rows; -1 when the database refused the count.
+    // The number of rows; -1 when the database refused the count. Counts
+    // when the count is not known yet: a scan of the selection, which on a
+    // large table takes a while.
     int count();
+    // The rows known without counting: reads the first window. The exact
+    // count when it is known or the selection fits in the first window,
+    // otherwise the rows of the first window (more follow); -1 when the
+    // database refused the selection.
+    int rowsKnown();
+    // Whether count() is known (answers without reading).
+    bool counted() const { return m_count >= 0; }
+    // Takes a count made of the same selection in another order.
+    void adoptCount(int count)
+    {
+        if (count >= 0)
+            m_count = count;
+    }
     // The row's columns as text (1 to columns, trimmed and unescaped); empty
     // for a row outside the selection.
     QStringList row(int dataRow);
@@ -54,7 +73,8 @@ private:
     databaseutils::DbHandle m_db;
     databaseutils::BoundQuery m_select;
     QString m_rows;  // the selection without the numbering record, in order
-    int m_count = -2;
+    QString m_countSql;
+    int m_count = -2; // -2 not counted yet, -1 refused
     int m_first = -1;
     std::vector<QStringList> m_window;
     QStringList m_names;

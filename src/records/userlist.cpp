@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QScopedValueRollback>
 
+#include <optional>
+
 
 namespace MainMod {
 
@@ -62,9 +64,12 @@ QString listLayoutPath(const QString &name)
 // -1 when the count could not be read.
 int countRecords(const DbHandle &db, const QString &table, const QString &idColumn)
 {
+    // Every row less the numbering row: both counts come from the id index
+    // (the id is the table's key), so a large table is not read row by row.
     RecordSetPtr rs = datasqlselect(db,
-                                    QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") +
-                                        idColumn + QStringLiteral(" is null or ") + idColumn + QStringLiteral(" <> ?"),
+                                    QStringLiteral("select (select count(*) from ") + table +
+                                        QStringLiteral(") - (select count(*) from ") + table + QStringLiteral(" where ") +
+                                        idColumn + QStringLiteral(" = ?)"),
                                     {QStringLiteral("*****")});
     const int n = lu::hasRow(rs) && rs->IdxField(1) ? rs->IdxField(1)->IntegerValue() : -1;
     lu::close(rs);
@@ -99,6 +104,12 @@ void listWholeTable(const QString &base, const QString &table, const QString &wo
             m.TabPanel1()->setValue(3);
         if (showPage)
             m.ListBox1()->DeleteAllRows();
+        // The item and location listings keep their own count line ("Number
+        // of Assets: 7") when the list print has counted its rows; the user
+        // listing shows the list print's ("7 Listed").
+        std::optional<listrun::CountLine> line;
+        if (table != QLatin1String("users"))
+            line.emplace(QStringLiteral("Number of ") + lu::title(word) + QStringLiteral("s: "), QString());
         loadAndRun(path, path, table);
     } catch (...) {
         lu::close(db);

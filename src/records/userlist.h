@@ -16,7 +16,8 @@ void getuserlist(const QString &query);
 
 // Lists every item ("Item List", "Number of Items: N", the numbering row not
 // counted either) or every location ("Location List"; the page switches to the record list
-// first) on the record list page. The query argument is not read: the lists
+// first) on the record list page; the list print keeps that count line
+// (other list prints write "N Listed"). The query argument is not read: the lists
 // are always "SELECT * FROM items" and "SELECT * FROM locations". Items
 // leave the page as it is: the callers show the record list page.
 void getitemlist(const QString &query);

@@ -15,6 +15,7 @@
 #include "personality/personalityfiles.h"
 #include "ui/common/LimitedField.h"
 #include "records/listrun.h"
+#include "records/recordrows.h"
 #include "records/userlist.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/commondialogs.h"
@@ -167,9 +168,70 @@ TEST_P(RecordList, TheItemListCountsItsRecordsWithoutTheNumberingRow)
     for (int i = 1; i <= 7; ++i)
         addItem(QStringLiteral("C%1").arg(i));
     MainMod::getitemlist("SELECT * FROM items");
-    // The list run then writes what it listed.
-    EXPECT_EQ(w().countfiel()->text(), "7 Listed");
+    // The list run keeps the listing's count line.
+    EXPECT_EQ(w().countfiel()->text(), "Number of Assets: 7");
     EXPECT_EQ(list()->ListCountDOD(), 7);
+    // A list run of its own (a report, a find) writes what it listed.
+    datastore::gsearch = du::BoundQuery("SELECT * FROM items WHERE itemfield0 <> ?", {QStringLiteral("C1")});
+    QString query;
+    parselabels::printlabel(nullptr, query, -3, 0, 0);
+    datastore::gsearch.clear();
+    EXPECT_EQ(w().countfiel()->text(), "6 Listed");
+}
+
+// A listing longer than the first window of rows: the page shows that
+// window at once and takes the count once the first screen is painted; the
+// list layout gives its columns without holding the table's records.
+TEST_P(RecordList, ALongListShowsItsFirstScreenBeforeItIsCounted)
+{
+    init::data1title = "asset";
+    const QString layout = QDir(datastore::GetLabelTemplatesFolder()).filePath("Item List");
+    ASSERT_TRUE(testutil::writeFile(
+        layout, "<Label|T=10|L=10|A=1|D=40|W=190|H=6|select * from items|halvxitems|PW=210|PH=297|>\r<Vers=0>\r"
+                "<Title=Item List>\r<OSF|>\r<Headings=List of Items|Asset Number|Name|>\r<Header=0>\r</Header>\r"
+                "<Body=6>\r<Text|X=0|Y=0|W=30|H=6|Data=[itemfield0]|>\r<Text|X=30|Y=0|W=30|H=6|Data=[itemfield1]|>\r"
+                "</Body>\r"));
+    const int n = listrun::RecordRows::kWindow + 20;
+    addItem("*****");
+    for (int i = 0; i < n; ++i)
+        addItem(QStringLiteral("L%1").arg(i, 4, 10, QLatin1Char('0')));
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(3);
+    MainMod::getitemlist("SELECT * FROM items");
+    EXPECT_EQ(list()->ListCountDOD(), listrun::RecordRows::kWindow);
+    EXPECT_EQ(list()->Cell(0, 1), "Name of L0000");
+    // The layout object has its columns and headings, not the table.
+    const LabelManager::LayoutPtr current = LabelManager::CurrentLabelLayout();
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->headings.value(1), "Name");
+    EXPECT_TRUE(current->recordsLeftOut);
+    EXPECT_FALSE(current->dataSet);
+    // The same layout read for a print holds every record.
+    const LabelManager::KorvaneLabelLayout printed(LabelManager::LayoutFile{layout});
+    ASSERT_TRUE(printed.dataSet);
+    EXPECT_EQ(printed.dataSet->Count(), n + 1);
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list()->ListCountDOD(), n);
+    EXPECT_EQ(w().countfiel()->text(), QStringLiteral("Number of Assets: %1").arg(n));
+    list()->setScrollPosition(n);
+    EXPECT_EQ(list()->Cell(n - 1, 0), QStringLiteral("L%1").arg(n - 1, 4, 10, QLatin1Char('0')));
+
+    // A sort before the count arrives keeps the rows and takes the count.
+    datastore::gsearch = du::BoundQuery("SELECT * FROM items WHERE itemfield7 = ?", {QStringLiteral("IN")});
+    QString query;
+    w().countfiel()->setText(QString());
+    parselabels::printlabel(nullptr, query, -3, 0, 0);
+    datastore::gsearch.clear();
+    EXPECT_EQ(list()->ListCountDOD(), listrun::RecordRows::kWindow);
+    list()->setColumnSortDirection(0, -1);
+    list()->setSortedColumn(0);
+    list()->Sort();
+    EXPECT_EQ(list()->Cell(0, 0), QStringLiteral("L%1").arg(n - 1, 4, 10, QLatin1Char('0')));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list()->ListCountDOD(), n);
+    EXPECT_EQ(w().countfiel()->text(), QStringLiteral("%1 Listed").arg(n));
+    EXPECT_EQ(list()->Cell(0, 0), QStringLiteral("L%1").arg(n - 1, 4, 10, QLatin1Char('0')));
 }
 
 // A list layout's criterion: its header names the caption, its query reads

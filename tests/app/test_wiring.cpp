@@ -809,6 +809,8 @@ TEST_F(Wired, OpeningALayoutMakesItsObjectCurrentWithItsRecords)
     ASSERT_TRUE(testutil::writeFile(path, "<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items|halvxitems|PW=50|PH=25|>\r"
                                           "<Header>\r</Header>\r<Text|X=1|Data=%itemfield0|>\r<Footer=0=>\r</Footer>\r"));
     addItem("B", "IN", "0", "");
+    // Away from the record list page, whose list reads its rows itself.
+    mainwin::instance().TabPanel1()->setValue(0);
     parselabels::SetLabelLayoutName(nullptr, path);
     parselabels::loadtemplate(path, false);
     const LabelManager::LayoutPtr l = LabelManager::CurrentLabelLayout();

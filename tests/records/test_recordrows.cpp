@@ -93,6 +93,51 @@ TEST_P(RecordRowsTest, RowsAreReadInWindowsInTheSelectionsOrder)
     }
 }
 
+// The first window is read before the rows are counted: a selection that
+// fits in it is counted by it, a longer one is counted on request, and the
+// same selection in another order keeps the count. A refused selection
+// shows as -1 at once.
+TEST_P(RecordRowsTest, TheFirstWindowComesBeforeTheCount)
+{
+    const int n = listrun::RecordRows::kWindow + 3;
+    addItem("*****");
+    QStringList numbers;
+    for (int i = 0; i < n; ++i)
+        numbers << QString::number(n - i);
+    items(numbers);
+    du::DbHandle db = du::dbopen(init::itemsbase);
+    const QString byNumber = listrun::sortClause("itemfield16", true, false, GetParam());
+
+    listrun::RecordRows few(db, {"SELECT * FROM items WHERE itemfield0 <= ?", {QStringLiteral("id0003")}}, QString());
+    EXPECT_EQ(few.rowsKnown(), 3);
+    EXPECT_TRUE(few.counted());
+
+    for (const QString &select : {QStringLiteral("SELECT * FROM items"),
+                                  QStringLiteral("SELECT * FROM items WHERE itemfield7 = 'IN'")}) {
+        listrun::RecordRows rows(db, select, QString());
+        EXPECT_EQ(rows.rowsKnown(), listrun::RecordRows::kWindow) << select.toStdString();
+        EXPECT_FALSE(rows.counted());
+        listrun::RecordRows sortedBefore(rows, byNumber);
+        EXPECT_FALSE(sortedBefore.counted());
+        // Rows past the first window read before the count.
+        EXPECT_EQ(rows.row(n - 1).value(0), "id" + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')));
+        EXPECT_TRUE(rows.row(n).isEmpty());
+        EXPECT_EQ(rows.count(), n) << select.toStdString();
+        listrun::RecordRows sorted(rows, byNumber);
+        EXPECT_TRUE(sorted.counted());
+        EXPECT_EQ(sorted.rowsKnown(), n);
+        EXPECT_EQ(sorted.id(0), "id" + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')));
+        sortedBefore.adoptCount(rows.count());
+        EXPECT_EQ(sortedBefore.rowsKnown(), n);
+    }
+
+    listrun::RecordRows refused(db, "SELECT * FROM items WHERE nosuchcolumn = 1", QString());
+    EXPECT_EQ(refused.rowsKnown(), -1);
+    EXPECT_TRUE(refused.row(0).isEmpty());
+    EXPECT_TRUE(refused.columnNames().isEmpty());
+    rec.ui.clear();
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, RecordRowsTest, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int> &i) {
                              return i.param == 0 ? std::string("SQLite") : std::string("MariaDB");
