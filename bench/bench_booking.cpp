@@ -123,6 +123,7 @@ void prepare()
     p.setValue(QStringLiteral("duedatequantity"), QStringLiteral("Do not evaluate"));
     p.setValue(QStringLiteral("multiitem"), false);
     p.setValue(QStringLiteral("confirmbooking"), false);
+    datastore::mainscreenhost().install(&mainwin::screenHost());
     mainwin::instance();
 }
 

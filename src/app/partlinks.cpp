@@ -363,6 +363,9 @@ void linkParts()
     init::bundledcopy().install(&bundledCopy);
     static MainWindowControls mainControls;
     personality::maincontrols().install(&mainControls);
+    // The record layer fills and reads the main window's controls through
+    // its host (built on first use).
+    datastore::mainscreenhost().install(&mainwin::screenHost());
 
     static ConnectionWindowHost connectionHost;
     dbaseconnecthost().install(&connectionHost);

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 
+#include "records/mainscreen.h"
 #include "ui/table/tablewindow.h"
 
 class QAction;
@@ -77,44 +78,39 @@ bool exists();
 void showMainWindow();
 // Closes and deletes the window without running its close event (tests).
 void destroyInstance();
+// The record layer's host of the window (instance(), exists()), which
+// app::linkParts installs behind datastore::mainscreenhost(); tests install
+// it too.
+datastore::MainScreenHost &screenHost();
 
 // The window's events and handlers are those of every table window.
 using tablewin::ControlEvent;
 using tablewin::Handler;
 
-class main : public QMainWindow, public tablewin::TableWindow {
+class main : public QMainWindow, public tablewin::TableWindow, public datastore::MainScreen {
     Q_OBJECT
 public:
     main();
     ~main() override;
 
     // ---- Window properties (initial values as the window is created) ----
+    // Those the record layer shares (currentitem, newrec, update, ...) are
+    // declared in datastore::MainScreen; update there hides QWidget::update.
+    using datastore::MainScreen::update;
     int bookingViewingItem = 0;
     int csvCount = -1;
-    int currentitem = 0;
-    int currentperson = 0;
-    int currentlocation = 0;
     int dataav = 0;
-    int dispctrl = 0;
     int editfiid = 0;
-    QString ending, ending2, ending3;
-    QString extramode;
-    int findctrl = 0;
-    QString gloc;
+    QString ending2, ending3;
     QPointer<QObject> impofield; // the text field that receives a picked value
     int impoind = 0;
-    int imposcre = 0;
     int indrag = 0;
     bool isTagora = false;
     bool isScroll = false;
     int ite = 0;
-    QPixmap itempic;
-    QPixmap userpic;
     int meastype = 0;
     int meni = 0;
     int navlistchoice = 0;
-    int newrec = 0;
-    int update = 0;
     bool overRuler = false;
     int popuplistchoice = 0;
     int preflayer = 0;
@@ -132,6 +128,7 @@ public:
     // size is the window's Width x Height (1023 x 600 at design, at least
     // that, at most 3000 x 3000).
     QWidget *content() const override { return m_content; }
+    QWidget *screenWidget() override { return this; }
     QObject *windowObject() override { return this; }
     int Width() const;
     int Height() const;

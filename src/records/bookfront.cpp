@@ -8,7 +8,7 @@
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "ui/table/kinds.h"
-#include "mainwindow/mainwindow.h"
+#include "records/mainscreen.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
 #include "records/fines.h"
@@ -80,7 +80,7 @@ bool managerMode(int bookingmode)
     return bookingmode == 6 || bookingmode == 9 || bookingmode == 10 || bookingmode == 12;
 }
 
-bool panelShown(mainwin::main &w)
+bool panelShown(datastore::MainScreen &w)
 {
     const QWidget *panel = w.bookquancan();
     return panel && !panel->isHidden();
@@ -153,7 +153,7 @@ QString outFacts(bool questionPath, const QString &status, const QString &stock,
     return QStringLiteral("out:") + holder.toLower();
 }
 
-void limitRefusal(mainwin::main &w)
+void limitRefusal(datastore::MainScreen &w)
 {
     ui::msgbox(QStringLiteral("User already has items booked, cannot allocate more."));
     lookuputil::bookingpage()->resetbookingscreen();
@@ -164,7 +164,7 @@ void limitRefusal(mainwin::main &w)
 
 bool dbbookout(int where, const QString &itemArg)
 {
-    mainwin::main &w = mainwin::instance();
+    datastore::MainScreen &w = datastore::mainScreen();
     try {
         const int bookingmode = prefs().Int(QStringLiteral("bookingmode"));
         std::optional<PosLine> line;
@@ -389,7 +389,7 @@ QString inFacts(bool alreadyInChecked, bool questionChecked, const QString &uid,
 
 bool dbbookin(int where, const QString &itemArg)
 {
-    mainwin::main &w = mainwin::instance();
+    datastore::MainScreen &w = datastore::mainScreen();
     try {
         const int bookingmode = prefs().Int(QStringLiteral("bookingmode"));
         const bool pos = bookingmode == 8 && where != -1;
@@ -515,7 +515,7 @@ bool dbbookin(int where, const QString &itemArg)
 
 bool dbbookallin(const QString &userid)
 {
-    mainwin::main &w = mainwin::instance();
+    datastore::MainScreen &w = datastore::mainScreen();
     bool answer = false;
     try {
         du::DbHandle db = du::dbopen(init::logbase);

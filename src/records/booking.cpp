@@ -6,7 +6,7 @@
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "ui/table/kinds.h"
-#include "mainwindow/mainwindow.h"
+#include "records/mainscreen.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
 #include "records/displaykinds.h"
@@ -128,8 +128,8 @@ void showNotice(const QString &caption)
     booking *notice = booking::instance();
     notice->setCaption(caption);
     notice->Timer1()->setSingleShot(true);
-    if (mainwin::exists())
-        notice->placeOver(&mainwin::instance());
+    if (MainScreen *screen = mainScreenIfBuilt())
+        notice->placeOver(screen->screenWidget());
     notice->show();
     notice->repaint();
 }
@@ -669,7 +669,7 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
                 const QString &serial, const QString &price, const QString &discount, const QString &tax,
                 const QString &holder)
 {
-    mainwin::main &w = mainwin::instance();
+    datastore::MainScreen &w = datastore::mainScreen();
     const QDateTime started = bookingnow();
     QDateTime moment = started;
     QDateTime due = started;
@@ -919,7 +919,7 @@ bool bookinout(const QString &status, const QString &itemid, const QString &user
 
 void bookingnotice(const QString &status, const QString &itemid, const QString &username, int transmode)
 {
-    if (transmode == 0 && prefs().Bool(QStringLiteral("confirmbooking")) && mainwin::instance().dispctrl != 2)
+    if (transmode == 0 && prefs().Bool(QStringLiteral("confirmbooking")) && datastore::mainScreen().dispctrl != 2)
         showNotice(QStringLiteral("Booking ") + itemid + QLatin1Char(' ') + status +
                    (same(status, QStringLiteral("OUT")) ? QStringLiteral(" to ") : QStringLiteral(" from ")) +
                    username);

@@ -5,7 +5,7 @@
 #include "records/datastore.h"
 
 #include "ui/table/kinds.h"
-#include "mainwindow/mainwindow.h"
+#include "records/mainscreen.h"
 #include "records/lookuputil.h"
 #include "ui/common/LimitedField.h"
 
@@ -13,7 +13,7 @@ namespace datastore {
 
 namespace {
 
-void clearItemPage(mainwin::main &w)
+void clearItemPage(datastore::MainScreen &w)
 {
     if (dupl == 0) {
         // 15 (re-order level) and 35 (location) keep their texts.
@@ -33,7 +33,7 @@ void clearItemPage(mainwin::main &w)
         w.copycat(i)->setText(QString());
 }
 
-void clearUserPage(mainwin::main &w)
+void clearUserPage(datastore::MainScreen &w)
 {
     if (dupl == 0) {
         // The user type (25) and the discount (26) keep their texts.
@@ -46,7 +46,7 @@ void clearUserPage(mainwin::main &w)
     w.copycat9()->setText(QString());
 }
 
-void clearLocationPage(mainwin::main &w)
+void clearLocationPage(datastore::MainScreen &w)
 {
     if (dupl == 0) {
         for (int i = 75; i <= 92; ++i) {
@@ -64,7 +64,7 @@ void clearscreen(int pageCode)
     if (pageCode != 4 && pageCode != 5 && pageCode != 6)
         return;
     try {
-        mainwin::main &w = mainwin::instance();
+        datastore::MainScreen &w = datastore::mainScreen();
         if (pageCode == 4)
             clearItemPage(w);
         else if (pageCode == 6)

@@ -1,7 +1,7 @@
 #include "records/creditdebit.h"
 
 #include "app/state/runstate.h"
-#include "mainwindow/mainwindow.h"
+#include "records/mainscreen.h"
 #include "records/deposit.h"
 #include "records/lookuputil.h"
 #include "ui/common/ButtonBox.h"
@@ -58,7 +58,8 @@ Creditdebit::ScreenText::ScreenText(Creditdebit *window) : ScreenText(0, window)
 Creditdebit &Creditdebit::instance()
 {
     if (!s_window) {
-        QWidget *parent = mainwin::exists() ? &mainwin::instance() : nullptr;
+        datastore::MainScreen *screen = datastore::mainScreenIfBuilt();
+        QWidget *parent = screen ? screen->screenWidget() : nullptr;
         s_window = new Creditdebit(parent);
     }
     return *s_window;
@@ -230,7 +231,7 @@ bool Creditdebit::submit(kinds::TextField *userField, kinds::TextField *amountFi
         amountField->setFocus();
         return false;
     }
-    auto &m = mainwin::instance();
+    auto &m = datastore::mainScreen();
     if (code == 21) {
         m.EditField1()->setText(userField->text());
         m.EditField2()->setText(amountField->text());

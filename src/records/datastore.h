@@ -27,10 +27,6 @@
 
 class QDateTime;
 class QWidget;
-namespace mainwin {
-class main;
-}
-
 namespace datastore {
 
 // ---- The records on screen ----

@@ -1,6 +1,6 @@
 #include "records/datastorelinks.h"
 
-#include "mainwindow/mainwindow.h"
+#include "records/mainscreen.h"
 #include "ui/table/kinds.h"
 #include "records/commit.h"
 #include "records/datastore.h"
@@ -27,7 +27,7 @@ namespace {
 // not be shown).
 bool bannerShown(int page)
 {
-    mainwin::main &w = mainwin::instance();
+    datastore::MainScreen &w = datastore::mainScreen();
     QWidget *banner = page == 4 ? static_cast<QWidget *>(w.itemlabels())
                       : page == 5 ? static_cast<QWidget *>(w.userlabels())
                       : page == 7 ? static_cast<QWidget *>(w.locationlabels())
@@ -51,7 +51,7 @@ const char *kindOfPage(int page)
 
 int shownPage()
 {
-    kinds::PagePanel *panel = mainwin::instance().TabPanel1();
+    kinds::PagePanel *panel = datastore::mainScreen().TabPanel1();
     return panel ? panel->value() : -1;
 }
 
@@ -65,7 +65,7 @@ bool committing = false;
 template <class PageNow>
 void commitWith(PageNow pageNow)
 {
-    mainwin::main &w = mainwin::instance();
+    datastore::MainScreen &w = datastore::mainScreen();
     const bool adding = w.newrec == 1;
     if (committing || (!adding && w.update != 1))
         return;

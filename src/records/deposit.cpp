@@ -4,7 +4,7 @@
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "ui/table/kinds.h"
-#include "mainwindow/mainwindow.h"
+#include "records/mainscreen.h"
 #include "records/booking.h"
 #include "records/lookuputil.h"
 #include "ui/uiservice.h"
@@ -64,7 +64,7 @@ std::optional<double> parseAmount(const QString &text)
 void dbwithdraw(int code)
 {
     try {
-        auto &m = mainwin::instance();
+        auto &m = datastore::mainScreen();
         bool refresh = false;
         int c = code;
         if (c >= 20) {

@@ -7,7 +7,7 @@
 #include "app/state/dictionary.h"
 #include "db/schema.h"
 #include "ui/table/kinds.h"
-#include "mainwindow/mainwindow.h"
+#include "records/mainscreen.h"
 #include "records/datastorelinks.h"
 #include "records/displaykinds.h"
 #include "ui/common/Canvas.h"
@@ -82,7 +82,7 @@ void fillBox(const du::RecordSetPtr &rs, const RecordKind &k, int n, bool dropCi
 // The current row of rs into the kind's page.
 void loadFields(const du::RecordSetPtr &rs, const RecordKind &k)
 {
-    mainwin::main &w = mainwin::instance();
+    datastore::MainScreen &w = datastore::mainScreen();
     for (int n = 0; n <= k.lastLoopColumn; ++n)
         fillBox(rs, k, n, true);
     w.ScreenText(k.createdLabel)->setText(createdCaption(columnText(rs, k, k.createdColumn)));
@@ -117,7 +117,7 @@ QByteArray pictureBytes(const du::DatabaseField &f)
 
 QWidget *pictureWell(const RecordKind &k)
 {
-    mainwin::main &w = mainwin::instance();
+    datastore::MainScreen &w = datastore::mainScreen();
     return k.number == 0 ? static_cast<QWidget *>(w.Canvas8())
            : k.number == 1 ? static_cast<QWidget *>(w.Canvas11())
                            : static_cast<QWidget *>(w.Canvas12());
@@ -136,7 +136,7 @@ void loadPicture(const du::DbHandle &db, const RecordKind &k, const QString &id,
 
 int &positionOf(const RecordKind &k)
 {
-    mainwin::main &w = mainwin::instance();
+    datastore::MainScreen &w = datastore::mainScreen();
     return k.number == 0 ? w.currentitem : k.number == 1 ? w.currentperson : w.currentlocation;
 }
 
@@ -172,7 +172,7 @@ int detailPanelCode(int itemdefault)
 // detail panel or the user's or location's item list.
 void afterLoad(const RecordKind &k)
 {
-    mainwin::main &w = mainwin::instance();
+    datastore::MainScreen &w = datastore::mainScreen();
     const QString id = k.idBox()->text();
     if (k.number == 0) {
         currentitemdbindex = id;
@@ -301,7 +301,7 @@ void dbgoto(int position, const QString &kind, int flag)
         }
         du::dbclose(db);
         afterLoad(*k);
-        mainwin::instance().QWidget::update();
+        datastore::mainScreen().screenWidget()->update();
     } catch (...) {
         if (rs)
             rs->Close();

@@ -1,6 +1,6 @@
 #include "records/displaykinds.h"
 
-#include "mainwindow/mainwindow.h"
+#include "records/mainscreen.h"
 #include "app/state/wordforms.h"
 #include "ui/table/kinds.h"
 #include "records/datastore.h"
@@ -45,7 +45,7 @@ QString RecordKind::proposedId() const
 
 QLineEdit *RecordKind::box(int n) const
 {
-    mainwin::main &w = mainwin::instance();
+    datastore::MainScreen &w = datastore::mainScreen();
     if (number == 0)
         return w.Itemfield(n);
     return w.Userfield(boxOffset + n);

@@ -3,7 +3,7 @@
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 #include "ui/table/kinds.h"
-#include "mainwindow/mainwindow.h"
+#include "records/mainscreen.h"
 #include "platform/credentialstore.h"
 #include "prefs/prefs.h"
 #include "ui/uiservice.h"
@@ -399,7 +399,8 @@ bool queueMessage(const QString &recipient, const QString &body, const QString &
         job.recipient = recipient.trimmed();
 
         // The socket shows the settings of the latest call.
-        kinds::SMTPSocket *socket = mainwin::exists() ? mainwin::instance().TCPSocket2() : nullptr;
+        MainScreen *screen = mainScreenIfBuilt();
+        kinds::SMTPSocket *socket = screen ? screen->TCPSocket2() : nullptr;
         if (socket) {
             socket->Address = job.host;
             socket->Port = job.port;

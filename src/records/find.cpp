@@ -10,7 +10,7 @@
 #include "records/datastore.h"
 
 #include "ui/table/kinds.h"
-#include "mainwindow/mainwindow.h"
+#include "records/mainscreen.h"
 #include "records/displaykinds.h"
 #include "records/listrun.h"
 #include "records/recordrows.h"
@@ -52,7 +52,7 @@ du::BoundQuery buildquery(int kind)
         return {};
     const FindTable &t = findTable(kind);
     const QString head = QStringLiteral("SELECT * FROM ") + QLatin1String(t.table);
-    mainwin::main &w = mainwin::instance();
+    datastore::MainScreen &w = datastore::mainScreen();
     const QString text = w.Search()->text();
     if (text == QLatin1String("*"))
         return head;
@@ -107,7 +107,7 @@ void dbsearch(const QString &kind)
 {
     using recordkinds::RecordKind;
     const RecordKind *k = recordkinds::byTable(kind);
-    mainwin::main &w = mainwin::instance();
+    datastore::MainScreen &w = datastore::mainScreen();
     du::DbHandle db;
     du::RecordSetPtr rs;
     QString layout;
@@ -166,7 +166,7 @@ void dbsearch(const QString &kind)
             listrun::pResetListBox(rows->rowsKnown(), 0);
             w.ListBox1()->viewport()->update();
         }
-        w.QWidget::update();
+        w.screenWidget()->update();
         parselabels::labellayoutname = layout;
         du::dbclose(db);
     } catch (...) {

@@ -10,7 +10,7 @@
 #include "records/datastore.h"
 
 #include "ui/table/kinds.h"
-#include "mainwindow/mainwindow.h"
+#include "records/mainscreen.h"
 #include "prefs/prefs.h"
 #include "records/datastorelinks.h"
 #include "records/insertnumbering.h"
@@ -137,7 +137,7 @@ void dbaddrecord(const QString &kindWord)
             init::saveprefs();
             return;
         }
-        mainwin::main &w = mainwin::instance();
+        datastore::MainScreen &w = datastore::mainScreen();
         const QString id = k->idBox()->text();
         const bool taken = insertsteps()->recordalreadyexists(k->tableName(), id, 0);
         if (taken || id.trimmed().isEmpty()) {

@@ -3,7 +3,7 @@
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "ui/table/kinds.h"
-#include "mainwindow/mainwindow.h"
+#include "records/mainscreen.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
 #include "records/lookuputil.h"
@@ -122,7 +122,7 @@ namespace {
 bool contains(const QString &text, const QString &part) { return text.contains(part, Qt::CaseInsensitive); }
 
 // The booking decision and the availability text (mode 0 writes the page).
-void decide(mainwin::main &m, int mode, const QString &status, int quantity, const QString &stockText)
+void decide(datastore::MainScreen &m, int mode, const QString &status, int quantity, const QString &stockText)
 {
     const QString item = init::data1title;
     const int bookingmode = lu::prefInt(QStringLiteral("bookingmode"));
@@ -193,7 +193,7 @@ void decide(mainwin::main &m, int mode, const QString &status, int quantity, con
 }
 
 // The due-back date and the overdue note.
-void duedate(mainwin::main &m, int mode, const QString &status, const QString &dueField)
+void duedate(datastore::MainScreen &m, int mode, const QString &status, const QString &dueField)
 {
     const bool notOnLoan = status.isEmpty() || lu::same(status, QStringLiteral("IN")) ||
                            lu::same(status, QStringLiteral("NEW"));
@@ -219,7 +219,7 @@ void duedate(mainwin::main &m, int mode, const QString &status, const QString &d
 }
 
 // The item's picture on the booking page, through "temp.jpg".
-void picture(mainwin::main &m, const DbHandle &db, const QString &itemId)
+void picture(datastore::MainScreen &m, const DbHandle &db, const QString &itemId)
 {
     QImage image;
     if (!datastore::readStoredPicture(db, 0, itemId, image))
@@ -229,7 +229,7 @@ void picture(mainwin::main &m, const DbHandle &db, const QString &itemId)
 }
 
 // Stock control, mode 0: the quantity panel.
-void quantitypanel(mainwin::main &m)
+void quantitypanel(datastore::MainScreen &m)
 {
     const int bookingmode = lu::prefInt(QStringLiteral("bookingmode"));
     const bool show = (!m.StaticText18()->text().isEmpty() || bookingmode == 7) && bookingmode != 9;
@@ -243,7 +243,7 @@ void quantitypanel(mainwin::main &m)
 
 bool lookupitem(int mode, const QString &itemIdArg)
 {
-    auto &m = mainwin::instance();
+    auto &m = datastore::mainScreen();
     m.copycat(3)->clear();
     m.BookingBox()->setEnabled(true);
 

@@ -6,7 +6,7 @@
 #include "db/myrecordset.h"
 #include "db/printrunstate.h"
 #include "ui/table/kinds.h"
-#include "mainwindow/mainwindow.h"
+#include "records/mainscreen.h"
 #include "records/datastore.h"
 #include "records/displaykinds.h"
 #include "records/recordrows.h"
@@ -151,8 +151,8 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
     dataSet->MoveFirst();
     // Nothing listed leaves the page's count as its caller set it; a list
     // run into another list (the record picker's) leaves it alone.
-    if (listed > 0 && templist.data() == mainwin::instance().ListBox1())
-        mainwin::instance().countfiel()->setText(listrun::countLine(listed, listrun::countLineParts()));
+    if (listed > 0 && templist.data() == datastore::mainScreen().ListBox1())
+        datastore::mainScreen().countfiel()->setText(listrun::countLine(listed, listrun::countLineParts()));
 }
 
 
@@ -224,7 +224,7 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
     // Nothing listed leaves the page's count as its caller set it.
     const auto showCount = [parts = listrun::countLineParts()](int listed) {
         if (listed > 0)
-            mainwin::instance().countfiel()->setText(listrun::countLine(listed, parts));
+            datastore::mainScreen().countfiel()->setText(listrun::countLine(listed, parts));
     };
     if (rows->counted()) {
         showCount(rows->count());
@@ -327,7 +327,7 @@ void pResetListBox(int rows, int columns)
     (void)rows;
     (void)columns;
     parselabels::zOrderBy.clear();
-    if (kinds::Listbox *list = mainwin::instance().ListBox1())
+    if (kinds::Listbox *list = datastore::mainScreen().ListBox1())
         list->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     // The rows themselves were filled by the list print.
 }

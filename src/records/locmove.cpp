@@ -4,7 +4,7 @@
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "ui/table/kinds.h"
-#include "mainwindow/mainwindow.h"
+#include "records/mainscreen.h"
 #include "records/lookuputil.h"
 #include "ui/common/LimitedField.h"
 #include "ui/uiservice.h"
@@ -21,7 +21,7 @@ bool dbchangelocation()
     DbHandle db;
     RecordSetPtr rs;
     try {
-        auto &m = mainwin::instance();
+        auto &m = datastore::mainScreen();
         const QString locId = m.userid()->text();
         const QString itemId = m.itemid()->text();
 

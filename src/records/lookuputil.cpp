@@ -6,7 +6,7 @@
 #include "records/bookingforms.h"
 #include "records/datastore.h"
 #include "ui/table/kinds.h"
-#include "mainwindow/mainwindow.h"
+#include "records/mainscreen.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
@@ -101,7 +101,7 @@ namespace {
 
 void leastReset()
 {
-    auto &m = mainwin::instance();
+    auto &m = datastore::mainScreen();
     m.userid()->clear();
     m.itemid()->clear();
     m.dueback()->clear();

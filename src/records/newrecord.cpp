@@ -7,7 +7,7 @@
 
 #include "app/state/dictionary.h"
 #include "ui/table/kinds.h"
-#include "mainwindow/mainwindow.h"
+#include "records/mainscreen.h"
 #include "records/datastorelinks.h"
 #include "records/numbering.h"
 #include "records/displaykinds.h"
@@ -39,7 +39,7 @@ void addnewrecord()
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QString date = stampdate(now);
-    mainwin::main &w = mainwin::instance();
+    datastore::MainScreen &w = datastore::mainScreen();
     const RecordKind *k = recordkinds::byPage(w.TabPanel1()->value());
     if (!k)
         return;
@@ -79,9 +79,9 @@ void addnewrecord()
             dbaddrecord(k->tableName());
             w.newrec = 0;
         }
-        w.QWidget::update();
+        w.screenWidget()->update();
     } else {
-        w.QWidget::update();
+        w.screenWidget()->update();
         if (!w.gloc.isEmpty()) {
             dbaddrecord(k->tableName());
             w.newrec = 0;

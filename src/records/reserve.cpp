@@ -4,7 +4,7 @@
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "ui/table/kinds.h"
-#include "mainwindow/mainwindow.h"
+#include "records/mainscreen.h"
 #include "records/lookuputil.h"
 #include "ui/uiservice.h"
 
@@ -40,7 +40,7 @@ bool findRow(DbHandle &db, RecordSetPtr &rs, const QString &base, const QString 
 
 // The checks both operations start with: the user (when the field is not
 // blank), then the item. False after the message and the focus move.
-bool checkIds(mainwin::main &m, UserNames &names, DbHandle &db, RecordSetPtr &rs)
+bool checkIds(datastore::MainScreen &m, UserNames &names, DbHandle &db, RecordSetPtr &rs)
 {
     if (!m.userid()->text().trimmed().isEmpty()) {
         if (!findRow(db, rs, init::userbase,
@@ -84,7 +84,7 @@ bool dbreserve(const QString &datetext)
     DbHandle db;
     RecordSetPtr rs;
     try {
-        auto &m = mainwin::instance();
+        auto &m = datastore::mainScreen();
         UserNames names;
         if (!checkIds(m, names, db, rs))
             return false;
@@ -116,7 +116,7 @@ bool dbreserve(const QString &datetext)
                                      QString::number(n - 1) + QStringLiteral(" others") + QLatin1Char('\r') +
                                      QStringLiteral("Waiting is approx ") + lu::plainNumber(wait) +
                                      QStringLiteral(" days. Do you want to reserve?");
-            add = lu::yesno(question, QStringLiteral("Reserve?"), &m);
+            add = lu::yesno(question, QStringLiteral("Reserve?"), m.screenWidget());
         }
         lu::close(rs);
         if (add) {
@@ -152,7 +152,7 @@ bool dbcancelreserveitem()
     DbHandle db;
     RecordSetPtr rs;
     try {
-        auto &m = mainwin::instance();
+        auto &m = datastore::mainScreen();
         UserNames names;
         if (!checkIds(m, names, db, rs))
             return false;

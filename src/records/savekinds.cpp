@@ -2,7 +2,7 @@
 
 #include "app/state/runstate.h"
 #include "ui/table/kinds.h"
-#include "mainwindow/mainwindow.h"
+#include "records/mainscreen.h"
 #include "records/datastore.h"
 #include "records/displaykinds.h"
 #include "ui/common/LimitedField.h"
@@ -36,7 +36,7 @@ QImage &Kind::picture() const { return shown(number).picture(); }
 
 int &Kind::position() const
 {
-    mainwin::main &w = mainwin::instance();
+    datastore::MainScreen &w = datastore::mainScreen();
     return number == 0 ? w.currentitem : number == 1 ? w.currentperson : w.currentlocation;
 }
 

@@ -3,7 +3,7 @@
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "ui/table/kinds.h"
-#include "mainwindow/mainwindow.h"
+#include "records/mainscreen.h"
 #include "records/bookingforms.h"
 #include "records/lookuputil.h"
 
@@ -126,11 +126,11 @@ bool isoverdue(const QString &due) { return overdue(due, lu::now().date()); }
 
 void getuseritemscurrent(const QString &userId, kinds::Listbox *list) { fill(userId, list, false); }
 
-void getuseritems(const QString &userId) { fill(userId, mainwin::instance().ListBox4(), true); }
+void getuseritems(const QString &userId) { fill(userId, datastore::mainScreen().ListBox4(), true); }
 
 void getlocitems(const QString &locationId)
 {
-    kinds::Listbox *list = mainwin::instance().ListBox3();
+    kinds::Listbox *list = datastore::mainScreen().ListBox3();
     DbHandle db;
     RecordSetPtr rs;
     try {

@@ -3,7 +3,7 @@
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "ui/table/kinds.h"
-#include "mainwindow/mainwindow.h"
+#include "records/mainscreen.h"
 #include "personality/fieldlists.h"
 #include "records/datastore.h"
 #include "records/listrun.h"
@@ -29,7 +29,7 @@ namespace {
 // force.
 void loadAndRun(const QString &layoutPath, QString &query, const QString &table)
 {
-    auto &m = mainwin::instance();
+    auto &m = datastore::mainScreen();
     {
         // The list page is a screen: a list layout that names criteria shows
         // their captions and entries beside the list.
@@ -85,7 +85,7 @@ void listWholeTable(const QString &base, const QString &table, const QString &wo
 {
     DbHandle db;
     try {
-        auto &m = mainwin::instance();
+        auto &m = datastore::mainScreen();
         m.ListBox1()->DeleteAllRows();
         if (showPage)
             m.countfiel()->clear();
@@ -140,7 +140,7 @@ void getlocationlist(const QString &query)
 void getoverduenew(const QString &report)
 {
     try {
-        auto &m = mainwin::instance();
+        auto &m = datastore::mainScreen();
         m.ListBox1()->DeleteAllRows();
         if (m.TabPanel1()->value() != 3)
             importstuff::currentstartrecord = 0;

@@ -3,7 +3,7 @@
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "ui/table/kinds.h"
-#include "mainwindow/mainwindow.h"
+#include "records/mainscreen.h"
 #include "records/datastore.h"
 #include "records/booking.h"
 #include "records/lookuputil.h"
@@ -32,7 +32,7 @@ namespace lu = lookuputil;
 
 namespace {
 
-void picture(mainwin::main &m, const DbHandle &db, const QString &userId)
+void picture(datastore::MainScreen &m, const DbHandle &db, const QString &userId)
 {
     QImage image;
     if (!datastore::readStoredPicture(db, 1, userId, image))
@@ -45,7 +45,7 @@ void picture(mainwin::main &m, const DbHandle &db, const QString &userId)
 
 bool lookupuser(int mode)
 {
-    auto &m = mainwin::instance();
+    auto &m = datastore::mainScreen();
     m.copycat(0)->clear();
     if (mode == 1)
         m.userid()->setText(datastore::pointofsale()->poscustomer());

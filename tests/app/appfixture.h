@@ -116,6 +116,9 @@ protected:
         App::setBundleresources(QString());
         edition::resetToDelivered();
         wiring::uninstallAll();
+        // The record layer reaches the main window as the program links it,
+        // also for the tests that drive a page without the open event.
+        datastore::mainscreenhost().install(&mainwin::screenHost());
         databaseutils::setBackupClock(nullptr);
         static int serial = 0;
         const QString tag = QStringLiteral(" apptest %1-%2").arg(QCoreApplication::applicationPid()).arg(++serial);

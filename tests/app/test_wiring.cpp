@@ -24,6 +24,7 @@
 #include "layoutwin/recordprintsel.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/lb_dataondemand.h"
+#include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
 #include "personality/personalitylinks.h"
 #include "pickers/listwindow.h"
@@ -31,6 +32,7 @@
 #include "prefs/prefslinks.h"
 #include "records/emailreminder.h"
 #include "records/listrun.h"
+#include "records/mainscreen.h"
 #include "print/printrun.h"
 #include "support/cupsjobs.h"
 #include "records/userlist.h"
@@ -288,10 +290,16 @@ protected:
 
 TEST_F(AfterOpen, EveryInterfaceIsItsPartOrAListedStandIn)
 {
-    // As main() does: the menu commands, then the open event.
+    // As main() does: the menu commands, then the open event (which installs
+    // what the fixture installs ahead of it).
+    datastore::mainscreenhost().install(nullptr);
     app::installMenuCommands();
     runOpenEvent();
     ASSERT_TRUE(quitCodes.isEmpty());
+    // The record layer fills the main window the open event built.
+    EXPECT_EQ(datastore::mainscreenhost().installed(), &mainwin::screenHost());
+    mainwin::main &window = mainwin::instance();
+    EXPECT_EQ(&datastore::mainScreen(), static_cast<datastore::MainScreen *>(&window));
 
     const QString readme = QString::fromUtf8(testutil::readFile(testutil::env("HX_SOURCE_DIR") + "/README.md"));
     const QString notYet = readme.section(QStringLiteral("## What it does not do yet"), 1).section("\n## ", 0, 0);

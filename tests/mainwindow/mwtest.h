@@ -30,6 +30,9 @@ protected:
         mainwin::destroyInstance();
         init::prefsdictionary.Clear();
         wiring::uninstallAll();
+        // The record procedures the window's handlers run reach it as the
+        // program links them.
+        datastore::mainscreenhost().install(&mainwin::screenHost());
         mainwin::application().install(&outside);
         mainwin::keycodes().install(&outside);
         mainwin::printerinstall().install(&outside);

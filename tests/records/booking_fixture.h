@@ -80,6 +80,7 @@ protected:
         datastore::pointofsale().install(nullptr);
         datastore::readerbatch().install(nullptr);
         datastore::remindermail().install(nullptr);
+        datastore::mainscreenhost().install(&mainwin::screenHost());
         mainwin::main &w = mainwin::instance();
         w.imposcre = 0;
         w.dispctrl = 0;

@@ -45,6 +45,7 @@ protected:
         init::generaldefaults();
         datastore::resetDatastoreState();
         lookuputil::bookingpage().install(&page);
+        datastore::mainscreenhost().install(&mainwin::screenHost());
         datastore::setbookingclock([this] { return now; });
         namespace du = databaseutils;
         const QList<QPair<QString, QStringList>> dbs{

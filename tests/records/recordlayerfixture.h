@@ -70,7 +70,8 @@ struct MariaDbClient {
 };
 
 // The record layer's interfaces back at their defaults, but for the history
-// lists: a shown record fills none, so a test needs no log database.
+// lists (a shown record fills none, so a test needs no log database) and the
+// main window's host, which the program installs at start-up.
 inline void resetRecordLinks()
 {
     struct NoLists : datastore::HistoryLists {
@@ -82,6 +83,7 @@ inline void resetRecordLinks()
     datastore::itemdetailpanels().install(nullptr);
     datastore::historylists().install(&noLists);
     datastore::insertsteps().install(nullptr);
+    datastore::mainscreenhost().install(&mainwin::screenHost());
 }
 
 class RecordLayerTest : public ::testing::Test {

@@ -31,6 +31,7 @@ protected:
         maildir = testutil::env("HX_SMTP_MAILDIR");
         datastore::mail::setExtraCaFile(testutil::env("HX_SMTP_CAFILE"));
         datastore::mail::setTimeouts(10, 30);
+        datastore::mainscreenhost().install(&mainwin::screenHost());
         init::prefsdictionary.Clear();
         configure(testutil::env("HX_SMTP_PORT"), false, true, testutil::env("HX_SMTP_USER"));
         init::prefsdictionary.setValue("emailOutPass", testutil::env("HX_SMTP_PASSWORD"));

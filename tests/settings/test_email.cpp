@@ -41,6 +41,7 @@ protected:
         init::firsttime = 0;
         mainwin::destroyInstance();
         mainwin::application().install(nullptr);
+        datastore::mainscreenhost().install(&mainwin::screenHost());
         mainwin::instance(); // its mail connection tells how a message went
         w = settings::showStep(0, nullptr);
         QTest::mousePress(w->sectionBtn(8), Qt::LeftButton);

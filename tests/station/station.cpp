@@ -138,6 +138,8 @@ int run(int station, int bookings, quint32 randomStart, const QString &journalPa
     if (journal < 0)
         return 2;
     QRandomGenerator rng(randomStart);
+    // The booking page's procedures reach the window as the program links them.
+    datastore::mainscreenhost().install(&mainwin::screenHost());
     mainwin::main &w = mainwin::instance();
     const QString user = station::userOf(station);
     auto pick = [&](const QStringList &from) { return from.at(int(rng.bounded(quint32(from.size())))); };

@@ -1,0 +1,34 @@
+#include "records/mainscreen.h"
+
+#include <stdexcept>
+
+namespace datastore {
+
+namespace {
+
+// The record layer cannot build the window itself: a procedure that needs it
+// before the host is installed is a start-up that forgot the join.
+class NoMainScreen : public MainScreenHost {
+public:
+    MainScreen &screen() override
+    {
+        throw std::logic_error("datastore::MainScreenHost: the main window's host is not installed");
+    }
+    MainScreen *existingScreen() override { return nullptr; }
+};
+
+// Registered when the program loads, so the start-up walk sees the slot.
+const bool kRegistered = (mainscreenhost(), true);
+
+} // namespace
+
+wiring::Slot<MainScreenHost> &mainscreenhost()
+{
+    return wiring::slotOf<MainScreenHost, NoMainScreen>("datastore::MainScreenHost");
+}
+
+MainScreen &mainScreen() { return mainscreenhost()->screen(); }
+
+MainScreen *mainScreenIfBuilt() { return mainscreenhost()->existingScreen(); }
+
+} // namespace datastore
