@@ -95,7 +95,6 @@ App *App::instance() { return qobject_cast<App *>(QCoreApplication::instance());
 
 void App::Event_Open()
 {
-    app::StartupParts &parts = app::startupparts().get();
     app::steplog().clear();
 
     step(1, "UseGDIPlus");  // a drawing setting of another platform; nothing to do here
@@ -163,7 +162,7 @@ void App::Event_Open()
         init::networkable = true;
         if (init::tagora == 1 && (!init::prefsdictionary.HasKey(QStringLiteral("startedg")) ||
                                   init::prefsdictionary.Bool(QStringLiteral("startedg")))) {
-            parts.wellcome();
+            app::startupparts()->wellcome();
         }
     }
 
@@ -207,29 +206,29 @@ void App::Event_Open()
     window.invalidate();
 
     step(23, "splash");
-    parts.splash();
+    app::startupparts()->splash();
     if (quitting())
         return;
 
     step(24, "introduction");
     if (init::prefsdictionary.Bool(QStringLiteral("startedg")) && init::tagora == 0) {
-        const QString folder = parts.applicationFolder();
+        const QString folder = app::startupparts()->applicationFolder();
         const QString marker = QDir(folder).filePath(QStringLiteral("firsttime"));
         if (!folder.isEmpty() && QFileInfo::exists(marker)) {
             QFile::remove(marker);
             if (datastore::yesnobox(QStringLiteral("Do you want Halvex to open an introduction window."),
                                     QStringLiteral("Open Introduction Window?"))) {
-                parts.started();
+                app::startupparts()->started();
             } else {
                 init::prefsdictionary.setValue(QStringLiteral("startedg"), false);
             }
         } else {
-            parts.started();
+            app::startupparts()->started();
         }
     }
 
     step(25, "title");
-    const QString file = parts.applicationFileName();
+    const QString file = app::startupparts()->applicationFileName();
     window.setTitle(file.section(QLatin1Char('.'), 0, 0));
 
     step(26, "update check");

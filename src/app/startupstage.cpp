@@ -28,7 +28,7 @@ void quitWith(int code, const QString &message = QString())
 // program itself during start-up, as an ordinary quit with code 0; that is
 // taken as the user's refusal here, so that the start-up says why it ends
 // and ends with a failure code.
-bool askForLogon(app::StartupParts &parts)
+bool askForLogon()
 {
     QuitHandler *const saved = quitHandler();
     // The first code asked for is held until the window has closed.
@@ -44,7 +44,7 @@ bool askForLogon(app::StartupParts &parts)
     setQuitHandler(&hold);
     bool connected = false;
     try {
-        connected = parts.askForLogon();
+        connected = app::startupparts()->askForLogon();
     } catch (...) {
         setQuitHandler(saved);
         throw;
@@ -60,20 +60,18 @@ bool askForLogon(app::StartupParts &parts)
 
 void steps(int flag)
 {
-    app::StartupParts &parts = app::startupparts().get();
-
     // Naming; the edition without the Pro flag keeps to local database files.
-    parts.setstartupcaptions();
+    app::startupparts()->setstartupcaptions();
     if (proversion == 0)
         datastore::server = 0;
 
     if (datastore::startingup)
-        parts.closeSplash();
+        app::startupparts()->closeSplash();
 
     // A server logon that is missing.
     if (((datastore::startingup && datastore::server == 1) || datastore::server == 5) &&
         (datastore::dbusername.isEmpty() || datastore::dbpassword.isEmpty())) {
-        const bool connected = askForLogon(parts);
+        const bool connected = askForLogon();
         if (quitting())
             return;
         if (!connected) {
@@ -129,7 +127,7 @@ void steps(int flag)
         if (Dictionary::boolOf(prefsdictionary.Lookup(QStringLiteral("reorderwarning"), false)) &&
             app::reorderlist()->checkreorders())
             return;
-        parts.openingPage();
+        app::startupparts()->openingPage();
     }
 }
 

@@ -94,7 +94,7 @@ const std::map<std::string, std::string> kNotBuilt = {
 // text entry window, and the switch to a personality that the settings
 // window installs when it is built (before that, the plain switch).
 const std::set<std::string> kOwnDefault = {
-    // The start-up's own windows and procedures.
+    // The start-up's own windows and procedures (its default is hx_app's own).
     "app::StartupParts",
     "init::KeyboardAndScreens",
     "personality::TextEntry",
