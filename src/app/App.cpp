@@ -7,7 +7,7 @@
 #include "app/neighbours.h"
 #include "app/partlinks.h"
 #include "app/startup.h"
-#include "app/startuplinks.h"
+#include "app/startupparts.h"
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 #include "db/backup.h"
@@ -60,8 +60,7 @@ class PrintHotKeys : public HotKeyMethods::HotKeyAction {
 public:
     void hotKey(int index) override
     {
-        if (app::startuplinks().printHotKey)
-            app::startuplinks().printHotKey(index);
+        app::startupparts()->printHotKey(index);
     }
 };
 
@@ -96,7 +95,6 @@ App *App::instance() { return qobject_cast<App *>(QCoreApplication::instance());
 
 void App::Event_Open()
 {
-    app::StartupLinks &links = app::startuplinks();
     app::steplog().clear();
 
     step(1, "UseGDIPlus");  // a drawing setting of another platform; nothing to do here
@@ -127,7 +125,7 @@ void App::Event_Open()
     hotkeyref[0] = HotKeyMethods::RegisterHotKey(kKeyF5, false, false, false, false, 0);
     hotkeyref[1] = HotKeyMethods::RegisterHotKey(kKeyF6, false, false, false, false, 1);
 
-    edition::Surface &window = links.mainSurface();
+    edition::Surface &window = app::mainSurface();
     step(7, "edition titles");
     edition::applyTitles(window);
 
@@ -164,8 +162,7 @@ void App::Event_Open()
         init::networkable = true;
         if (init::tagora == 1 && (!init::prefsdictionary.HasKey(QStringLiteral("startedg")) ||
                                   init::prefsdictionary.Bool(QStringLiteral("startedg")))) {
-            if (links.wellcome)
-                links.wellcome();
+            app::startupparts()->wellcome();
         }
     }
 
@@ -179,8 +176,7 @@ void App::Event_Open()
     // an earlier step made the window (before step 10 named the kinds, which
     // the load's personality renames), or its opening stopped short.
     const int loadsBefore = init::loadcount();
-    if (links.mainWindow)
-        links.mainWindow();
+    app::mainWindow();
     if (init::loadcount() == loadsBefore)
         init::loadprefs();
     if (quitting())
@@ -210,37 +206,35 @@ void App::Event_Open()
     window.invalidate();
 
     step(23, "splash");
-    if (links.splash)
-        links.splash();
+    app::startupparts()->splash();
     if (quitting())
         return;
 
     step(24, "introduction");
     if (init::prefsdictionary.Bool(QStringLiteral("startedg")) && init::tagora == 0) {
-        const QString folder = links.applicationFolder ? links.applicationFolder() : QString();
+        const QString folder = app::startupparts()->applicationFolder();
         const QString marker = QDir(folder).filePath(QStringLiteral("firsttime"));
         if (!folder.isEmpty() && QFileInfo::exists(marker)) {
             QFile::remove(marker);
             if (datastore::yesnobox(QStringLiteral("Do you want Halvex to open an introduction window."),
                                     QStringLiteral("Open Introduction Window?"))) {
-                if (links.started)
-                    links.started();
+                app::startupparts()->started();
             } else {
                 init::prefsdictionary.setValue(QStringLiteral("startedg"), false);
             }
-        } else if (links.started) {
-            links.started();
+        } else {
+            app::startupparts()->started();
         }
     }
 
     step(25, "title");
-    const QString file = links.applicationFileName ? links.applicationFileName() : applicationName();
+    const QString file = app::startupparts()->applicationFileName();
     window.setTitle(file.section(QLatin1Char('.'), 0, 0));
 
     step(26, "update check");
     if (edition::current().updateChecks) {
         Name = MainMod::productname;
-        const bool checkNow = links.controlKeyDown && links.controlKeyDown();
+        const bool checkNow = queryKeyboardModifiers() & Qt::ControlModifier;
         const QVersionNumber v = QVersionNumber::fromString(applicationVersion());
         const QString version =
             QStringLiteral("%1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion());

@@ -5,7 +5,7 @@
 #include "app/App.h"
 
 #include "app/crashlog.h"
-#include "app/startuplinks.h"
+#include "app/startupparts.h"
 #include "app/state/dictionary.h"
 #include "app/state/exceptions.h"
 #include "app/state/runstate.h"
@@ -287,8 +287,7 @@ void App::checkCrashLog()
     if (remaining > 0)
         details += QStringLiteral("\n[%1 more bytes of the crash log are not shown]\n").arg(remaining);
 
-    if (app::startuplinks().bugReport)
-        app::startuplinks().bugReport(summary, QStringLiteral("Unknown (caught at app level)"), details);
+    app::startupparts()->bugReport(summary, QStringLiteral("Unknown (caught at app level)"), details);
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (!QFile::remove(path))

@@ -2,7 +2,8 @@
 #include "app/startup.h"
 
 #include "app/neighbours.h"
-#include "app/startuplinks.h"
+#include "app/mainwindowlink.h"
+#include "app/startupparts.h"
 #include "app/state/runstate.h"
 #include "db/backup.h"
 #include "db/databaseutils.h"
@@ -51,8 +52,8 @@ void firstRun(bool showWithinMain)
     initialsetup = -1;
     getdbaseprefs();
     datastore::startingup = true;
-    if (showWithinMain && app::startuplinks().mainWindow)
-        app::startuplinks().mainWindow();
+    if (showWithinMain)
+        app::mainWindow();
     showprefs(8);
 }
 
@@ -73,8 +74,7 @@ void steps()
         else
             firstRun(false);
     } else {
-        if (app::startuplinks().closeSplash)
-            app::startuplinks().closeSplash();
+        app::startupparts()->closeSplash();
         if (databaseSettingsPresent())
             normalStart(true);
         else
@@ -111,8 +111,7 @@ void closeapp()
         ~Reset() { closing = false; }
     } reset;
 
-    if (app::startuplinks().commitShownRecord)
-        app::startuplinks().commitShownRecord();
+    app::startupparts()->commitShownRecord();
     saveprefs();
     if (datastore::dbg1)
         databaseutils::closeSharedConnections();

@@ -8,7 +8,6 @@
 #include "app/drawutils.h"
 #include "app/navigation.h"
 #include "app/neighbours.h"
-#include "app/startuplinks.h"
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 #include "app/state/wordforms.h"
@@ -200,11 +199,6 @@ void installMenuCommands()
 {
     static ApplicationMenuCommands menuCommands;
     mainwin::menucommands().install(&menuCommands);
-    StartupLinks &s = startuplinks();
-    s.setstartupcaptions = init::setstartupcaptions;
-    s.setpagingcaptions = init::setpagingcaptions;
-    s.setuserlevel = userlevels::applyuserlevel;
-    s.openingPage = init::openingscreen;
     // The welcome window's "main menu" and the other common windows' page
     // commands go through the same dispatcher as the menus.
     static MenuNavigation navigation;

@@ -3,7 +3,7 @@
 #include "app/App.h"
 #include "app/fileutils.h"
 #include "app/filetypes.h"
-#include "app/startuplinks.h"
+#include "app/startupparts.h"
 #include "app/userlevels.h"
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
@@ -30,8 +30,8 @@ namespace init {
 
 int answer(const QString &message, const QString &caption, const QString &user)
 {
-    if (datastore::startingup && app::startuplinks().closeSplash)
-        app::startuplinks().closeSplash();
+    if (datastore::startingup)
+        app::startupparts()->closeSplash();
     if (diaanswer.size() < 3)
         diaanswer = QStringList{QString(), QString(), QString()};
     if (!user.isEmpty()) {
@@ -50,8 +50,7 @@ int answer(const QString &message, const QString &caption, const QString &user)
 void setuserlevel()
 {
     prefsdictionary.setValue(QStringLiteral("readonly"), userlevel == 3 || userlevel == 5);
-    if (app::startuplinks().setuserlevel)
-        app::startuplinks().setuserlevel(userlevel);
+    userlevels::applyuserlevel(userlevel);
 }
 
 } // namespace init

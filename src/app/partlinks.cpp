@@ -24,7 +24,7 @@
 #include "app/prefswindow.h"
 #include "app/recordlistpage.h"
 #include "app/startup.h"
-#include "app/startuplinks.h"
+#include "app/startupparts.h"
 #include "app/thermalside.h"
 #include "app/userlevels.h"
 #include "app/state/runstate.h"
@@ -236,9 +236,8 @@ void linkSettingsBinding()
 {
     static RecordNumbering numbering;
     init::numbering().install(&numbering);
-    // The stand-in and the splash are tied to the start-up links by
-    // app::startuplinks() itself.
-    startuplinks();
+    // The stand-in window and the splash, through the start-up's parts.
+    installSettingsStartup();
     static SettingsMainWindow mainWindow;
     init::settingsapplication().install(&mainWindow);
 }
@@ -374,8 +373,7 @@ void linkParts()
     static SettingsSetup settingsSetup;
     settingsui::setSetupAction(&settingsSetup);
 
-    // The record layer: the commit of the shown record when a page is left.
-    // The item page's detail panel, as a record is shown.
+    // The record layer: the item page's detail panel, as a record is shown.
     static ItemDetailPanels itemPanels;
     datastore::itemdetailpanels().install(&itemPanels);
     // The booking engine clears the booking page through the page's own reset.
@@ -383,7 +381,6 @@ void linkParts()
     lookuputil::bookingpage().install(&bookingPage);
     static BookingRecordPicker bookingPicker;
     mainwin::bookingpicker().install(&bookingPicker);
-    startuplinks().commitShownRecord = [] { datastore::updateornot(); };
 
     // The menu commands: the ready-made report, the item's label, the pasted
     // item picture, the printer installation and the layout commands.

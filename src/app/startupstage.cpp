@@ -1,8 +1,9 @@
 // The second start-up stage, init::startup.
 #include "app/startup.h"
 
+#include "app/captions.h"
 #include "app/neighbours.h"
-#include "app/startuplinks.h"
+#include "app/startupparts.h"
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 #include "db/startupcheck.h"
@@ -27,10 +28,8 @@ void quitWith(int code, const QString &message = QString())
 // program itself during start-up, as an ordinary quit with code 0; that is
 // taken as the user's refusal here, so that the start-up says why it ends
 // and ends with a failure code.
-bool askForLogon(app::StartupLinks &links)
+bool askForLogon()
 {
-    if (!links.askForLogon)
-        return false;
     QuitHandler *const saved = quitHandler();
     // The first code asked for is held until the window has closed.
     struct Hold : QuitHandler {
@@ -45,7 +44,7 @@ bool askForLogon(app::StartupLinks &links)
     setQuitHandler(&hold);
     bool connected = false;
     try {
-        connected = links.askForLogon();
+        connected = app::startupparts()->askForLogon();
     } catch (...) {
         setQuitHandler(saved);
         throw;
@@ -61,21 +60,18 @@ bool askForLogon(app::StartupLinks &links)
 
 void steps(int flag)
 {
-    app::StartupLinks &links = app::startuplinks();
-
     // Naming; the edition without the Pro flag keeps to local database files.
-    if (links.setstartupcaptions)
-        links.setstartupcaptions();
+    app::startupparts()->setstartupcaptions();
     if (proversion == 0)
         datastore::server = 0;
 
-    if (datastore::startingup && links.closeSplash)
-        links.closeSplash();
+    if (datastore::startingup)
+        app::startupparts()->closeSplash();
 
     // A server logon that is missing.
     if (((datastore::startingup && datastore::server == 1) || datastore::server == 5) &&
         (datastore::dbusername.isEmpty() || datastore::dbpassword.isEmpty())) {
-        const bool connected = askForLogon(links);
+        const bool connected = askForLogon();
         if (quitting())
             return;
         if (!connected) {
@@ -104,8 +100,7 @@ void steps(int flag)
         return;
 
     saveprefs();
-    if (links.setpagingcaptions)
-        links.setpagingcaptions();
+    setpagingcaptions();
 
     if (Dictionary::boolOf(prefsdictionary.Lookup(QStringLiteral("enablepass"), false))) {
         if (answer(QStringLiteral("Type in your Password.\nTo login."), QStringLiteral("PassWord"), QString()) != 1) {
@@ -132,8 +127,7 @@ void steps(int flag)
         if (Dictionary::boolOf(prefsdictionary.Lookup(QStringLiteral("reorderwarning"), false)) &&
             app::reorderlist()->checkreorders())
             return;
-        if (links.openingPage)
-            links.openingPage();
+        app::startupparts()->openingPage();
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A fresh user data folder (XDG_DATA_HOME) for each test, the delivered
-// edition, the start-up links recording what the start-up opens, a recording
+// edition, the start-up's parts recording what the start-up opens, a recording
 // UI and a quit handler that records the exit code instead of ending the
 // test program.
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include "app/App.h"
 #include "app/edition.h"
 #include "app/httpserver.h"
-#include "app/startuplinks.h"
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 #include "db/backup.h"
@@ -18,6 +17,7 @@
 #include "platform/hotkeys.h"
 #include "prefs/prefs.h"
 #include "prefs/prefslinks.h"
+#include "startuprecorder.h"
 #include "support/cleanstate.h"
 #include "support/qtprint.h"
 #include "support/testutil.h"
@@ -125,8 +125,9 @@ protected:
         init::prefssecretservice = QStringLiteral("HalvexPro Preferences") + tag;
         init::dblogonservice = QStringLiteral("HalvexPro Database Logon") + tag;
 
-        app::resetStartupLinks();
-        app::StartupLinks &l = app::startuplinks();
+        resetStartup();
+        startupParts.on = StartupHooks{};
+        StartupHooks &l = startupParts.on;
         l.splash = [this] { events << QStringLiteral("splash"); };
         l.closeSplash = [this] { events << QStringLiteral("closeSplash"); };
         l.started = [this] { events << QStringLiteral("started"); };
@@ -144,6 +145,7 @@ protected:
         l.applicationFolder = [this] { return appFolder(); };
         l.applicationFileName = [] { return QStringLiteral("HalvexPro.app"); };
         l.printHotKey = [this](int index) { hotKeys << index; };
+        app::startupparts().install(&startupParts);
         testutil::onQuit([this](int code) { quitCodes << code; });
     }
 
@@ -161,7 +163,7 @@ protected:
         App::setSupportLocator(nullptr);
         App::setSupportLoc(QString());
         App::setBundleresources(QString());
-        app::resetStartupLinks();
+        resetStartup();
         edition::resetToDelivered();
         databaseutils::setBackupClock(nullptr);
         init::resetRunState();
@@ -208,6 +210,8 @@ protected:
 
     QTemporaryDir home;
     ui::ScopedRecordingUi rec;
+    // What the start-up opens, recorded into events.
+    StartupRecorder startupParts;
     QStringList events;
     QList<int> quitCodes;
     QList<int> hotKeys;

@@ -176,7 +176,7 @@ TEST_F(CrashLog, NoErrorObjectWritesAnEmptyLog)
 
 TEST_F(CrashLog, TheNextStartOffersTheLogToTheBugReporterThenRemovesIt)
 {
-    app::resetStartupLinks();  // the program's own bug reporter
+    resetStartup();  // the program's own bug reporter
     app::linkParts();
     raiseInEvent(hxTestThrowOutOfRange);
     ASSERT_TRUE(QFileInfo::exists(logFile()));

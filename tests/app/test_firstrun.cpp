@@ -27,11 +27,7 @@ protected:
     {
         AppTest::SetUp();
         // The program's own settings window, not the recorder.
-        const app::StartupLinks recording = app::startuplinks();
-        app::resetStartupLinks();
-        const auto real = app::startuplinks().settingsWindow;
-        app::startuplinks() = recording;
-        app::startuplinks().settingsWindow = real;
+        startupParts.on.settingsWindow = nullptr;
     }
     void TearDown() override
     {

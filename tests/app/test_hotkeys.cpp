@@ -103,7 +103,7 @@ TEST_F(HotKeys, ThePrintKeyLoadsTheShownRecordsItemLabelAndOpensTheThermalWindow
     App::setSupportLocator(App::supportFolderLocator());
     ASSERT_FALSE(App::supportLoc().isEmpty());
     init::preffolder();
-    app::resetStartupLinks();
+    resetStartup();
     app::linkParts();
     parselabels::resetEngineState();
     const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath(QStringLiteral("CurrentItem"));
@@ -123,12 +123,12 @@ TEST_F(HotKeys, ThePrintKeyLoadsTheShownRecordsItemLabelAndOpensTheThermalWindow
 
     // Elsewhere than the label editor page: nothing happens.
     w.TabPanel1()->setValue(1);
-    app::startuplinks().printHotKey(0);
+    app::startupparts()->printHotKey(0);
     EXPECT_TRUE(parselabels::labellayoutname.isEmpty());
     EXPECT_FALSE(thermalwin::ThermalWin::exists());
 
     w.TabPanel1()->setValue(2);
-    app::startuplinks().printHotKey(1);
+    app::startupparts()->printHotKey(1);
     EXPECT_EQ(parselabels::labelfolder, "CurrentItem");
     EXPECT_EQ(parselabels::labellayoutname, layout);
     EXPECT_EQ(parselabels::customFldLst.value(0).value(1), "IT-42");

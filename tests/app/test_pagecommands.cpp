@@ -7,6 +7,7 @@
 // refused while the user holds items, and the value-list choice.
 #include "records/booking_fixture.h"
 #include "menurecorder.h"
+#include "startuprecorder.h"
 
 #include "app/App.h"
 #include "app/menucommands.h"
@@ -14,7 +15,7 @@
 #include "support/heldkeys.h"
 #include "app/navigation.h"
 #include "app/partlinks.h"
-#include "app/startuplinks.h"
+#include "app/startupparts.h"
 #include "app/bookingpage.h"
 #include "db/dbaseconnect.h"
 #include "db/fieldnamesfill.h"
@@ -94,7 +95,7 @@ protected:
     }
     void TearDown() override
     {
-        app::resetStartupLinks();
+        apptest::resetStartup();
         commondialogs::uninstall();
         wiring::uninstallAll();
         LabelManager::setCurrentLabelLayout(nullptr);

@@ -165,13 +165,13 @@ TEST_F(PartLinks, MissingBackupsFolderComesFromTheBundledCopy)
 
 TEST_F(PartLinks, TheStartUsesTheRealSplashWhichClosesItselfAfterASecond)
 {
-    app::resetStartupLinks();
+    resetStartup();
     app::linkParts();
     QElapsedTimer t;
     t.start();
     bool seen = false;
     QTimer::singleShot(300, [&] { seen = splashscreen::openWindow() && splashscreen::openWindow()->isVisible(); });
-    app::startuplinks().splash();
+    app::startupparts()->splash();
     const qint64 ms = t.elapsed();
     EXPECT_TRUE(seen);
     EXPECT_GE(ms, 900);

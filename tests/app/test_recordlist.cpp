@@ -4,10 +4,11 @@
 // whole-table listing and a list layout's criteria.
 #include "records/booking_fixture.h"
 #include "menurecorder.h"
+#include "startuprecorder.h"
 
 #include "app/menucommands.h"
 #include "app/partlinks.h"
-#include "app/startuplinks.h"
+#include "app/startupparts.h"
 #include "app/state/wiring.h"
 #include "layout/labelmodel.h"
 #include "mainwindow/lb_dataondemand.h"
@@ -51,7 +52,7 @@ protected:
     }
     void TearDown() override
     {
-        app::resetStartupLinks();
+        apptest::resetStartup();
         commondialogs::uninstall();
         wiring::uninstallAll();
         LabelManager::setCurrentLabelLayout(nullptr);

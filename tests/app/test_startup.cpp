@@ -27,9 +27,9 @@ protected:
         events.clear();
     }
     // A MySQL server without a stored logon, as the start-up stage finds it.
-    static void serverWithoutLogon()
+    void serverWithoutLogon()
     {
-        app::startuplinks().setstartupcaptions = [] {
+        startupParts.on.setstartupcaptions = [] {
             datastore::server = 1;
             datastore::dbusername.clear();
             datastore::dbpassword.clear();
@@ -108,11 +108,7 @@ TEST_F(Startup, FirstStartRunsEveryStepInOrderWithTheDeliveredEdition)
 TEST_F(Startup, FirstStartOpensTheSettingsWindowAtItsWelcomePage)
 {
     // The real settings window this time.
-    const app::StartupLinks recording = app::startuplinks();
-    app::resetStartupLinks();
-    const auto real = app::startuplinks().settingsWindow;
-    app::startuplinks() = recording;
-    app::startuplinks().settingsWindow = real;
+    startupParts.on.settingsWindow = nullptr;
 
     runOpenEvent();
     ASSERT_TRUE(settingsui::settings::isOpen());
@@ -128,7 +124,7 @@ TEST_F(Startup, NormalStartCreatesMissingLocalDatabasesAndOpensTheOpeningPage)
 {
     prepareDatabaseSettings();
     int setupDuringStartup = 99;
-    app::startuplinks().setstartupcaptions = [&] { setupDuringStartup = init::initialsetup; };
+    startupParts.on.setstartupcaptions = [&] { setupDuringStartup = init::initialsetup; };
     const int loadsBefore = init::loadcount();
 
     runOpenEvent();
@@ -177,7 +173,7 @@ TEST_F(Startup, StartUpPassword)
         prepareDatabaseSettings();
         // The switch and the six passwords as the preferences hold them when
         // the start-up stage begins.
-        app::startuplinks().setstartupcaptions = [] {
+        startupParts.on.setstartupcaptions = [] {
             init::prefsdictionary.setValue(QStringLiteral("enablepass"), true);
             const QStringList passwords = {QStringLiteral("Boss-1"), QStringLiteral("Admin-2"),
                                            QStringLiteral("Edit-2"), QStringLiteral("Look-3"),
@@ -209,7 +205,7 @@ TEST_F(Startup, ServerLogonDeclinedEndsTheProgramWithAFailureCode)
 {
     prepareDatabaseSettings();
     serverWithoutLogon();
-    app::startuplinks().askForLogon = [] { return false; };
+    startupParts.on.askForLogon = [] { return false; };
     runOpenEvent();
     EXPECT_EQ(quitCodes, QList<int>{init::ExitDatabase});
     EXPECT_EQ(rec.ui.messages(),
@@ -223,7 +219,7 @@ TEST_F(Startup, CancelInTheConnectionWindowEndsTheProgramWithAFailureCodeAndTheM
     prepareDatabaseSettings();
     serverWithoutLogon();
     // The program's own connection window; its Cancel ends a start-up.
-    app::startuplinks().askForLogon = [] { return dbaseconnect::askForLogon(); };
+    startupParts.on.askForLogon = [] { return dbaseconnect::askForLogon(); };
     bool windowShown = false;
     // Cancel as soon as the window is open, however long the start-up takes
     // to show it (a single early look would leave it waiting for a user).
@@ -252,7 +248,7 @@ TEST_F(Startup, UnusableLocalDatabaseEndsTheProgramWithAFailureCode)
     // The data folder is a file: no database can be made there.
     const QString notAFolder = home.filePath(QStringLiteral("plainfile"));
     ASSERT_TRUE(testutil::writeFile(notAFolder, "x"));
-    app::startuplinks().setstartupcaptions = [notAFolder] { datastore::datalocation = notAFolder; };
+    startupParts.on.setstartupcaptions = [notAFolder] { datastore::datalocation = notAFolder; };
     runOpenEvent();
     ASSERT_FALSE(quitCodes.isEmpty());
     EXPECT_NE(quitCodes.first(), 0);
@@ -262,7 +258,7 @@ TEST_F(Startup, UnusableLocalDatabaseEndsTheProgramWithAFailureCode)
 
 TEST_F(Startup, AFailureInsideTheDatabaseStartEndsTheProgramWithAMessage)
 {
-    app::startuplinks().settingsWindow = [](int) { throw std::runtime_error("no settings window"); };
+    startupParts.on.settingsWindow = [](int) { throw std::runtime_error("no settings window"); };
     runOpenEvent();
     EXPECT_EQ(quitCodes, QList<int>{init::ExitStartupFailed});
     ASSERT_EQ(rec.ui.messages().size(), 1);
@@ -293,7 +289,7 @@ TEST_F(Startup, Introduction)
         if (c.answer) {
             rec.ui.answers.push_back(*c.answer);
         }
-        app::startuplinks().splash = [&] { markerGoneWhenAsked = !QFileInfo::exists(marker); };
+        startupParts.on.splash = [&] { markerGoneWhenAsked = !QFileInfo::exists(marker); };
 
         runOpenEvent();
 
@@ -384,7 +380,7 @@ TEST_F(Startup, CloseAppCommitsSavesBacksUpWhenDueAndQuitsWithZero)
     QDir(support(QStringLiteral("Backups"))).removeRecursively();
     QDir().mkpath(support(QStringLiteral("Backups")));
     // The record on screen is committed before the preferences are saved.
-    app::startuplinks().commitShownRecord = [] {
+    startupParts.on.commitShownRecord = [] {
         init::prefsdictionary.setValue(QStringLiteral("committedMarker"), QStringLiteral("yes-committed"));
     };
 

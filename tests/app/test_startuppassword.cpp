@@ -26,7 +26,7 @@ protected:
         init::setlevelpassword(0, QStringLiteral("Admin1"));
         init::setlevelpassword(3, QStringLiteral("rep"));
         init::setlevelpassword(5, QStringLiteral("ro"));
-        app::startuplinks().openingPage = [this] { events << QStringLiteral("openingPage"); };
+        startupParts.on.openingPage = [this] { events << QStringLiteral("openingPage"); };
     }
     // Runs the start-up sequence answering the prompt (nullopt: Cancel).
     void start(std::optional<QString> typed)

@@ -10,7 +10,7 @@
 #include "app/menucommands.h"
 #include "app/partlinks.h"
 #include "app/recordlistpage.h"
-#include "app/startuplinks.h"
+#include "app/startupparts.h"
 #include "db/dbaseconnect.h"
 #include "db/fieldnamesfill.h"
 #include "db/printrunstate.h"
@@ -71,29 +71,6 @@
 
 namespace {
 
-// ---- Which links may keep their defaults ------------------------------------
-//
-// A link still at its default after the start-up wiring is sound only when
-// the default is the real procedure, or when it stands in for a part that
-// is not built yet. When such a part lands, start-up points the link at it
-// and its entry leaves kStandIns (README's "What it does not do yet" names
-// each stand-in's part with the text given here; the test checks it does).
-
-const std::set<std::string> kDefaultIsReal = {
-    "app::startuplinks.mainWindow", "app::startuplinks.mainSurface", "app::startuplinks.splash",
-    "app::startuplinks.closeSplash", "app::startuplinks.started", "app::startuplinks.wellcome",
-    "app::startuplinks.bugReport", "app::startuplinks.askForLogon", "app::startuplinks.controlKeyDown",
-    // The print hot keys' action (app/thermalside.cpp).
-    "app::startuplinks.printHotKey",
-    "app::startuplinks.applicationFolder", "app::startuplinks.applicationFileName",
-    // The asset settings window itself, opened at a step.
-    "app::startuplinks.settingsWindow",
-};
-
-// Link -> the part it stands in for, as README names it.
-const std::map<std::string, std::string> kStandIns = {
-};
-
 // ---- The interfaces (app/state/wiring.h) ---------------------------------------
 //
 // Every stand-in for a part not built yet, by class, with the part as README's
@@ -122,6 +99,8 @@ const std::map<std::string, std::string> kNotBuilt = {
 // text entry window, and the switch to a personality that the settings
 // window installs when it is built (before that, the plain switch).
 const std::set<std::string> kOwnDefault = {
+    // The start-up's own windows and procedures (its default is hx_app's own).
+    "app::StartupParts",
     "init::KeyboardAndScreens",
     "personality::TextEntry",
     "personality::PersonalitySwitch",
@@ -144,82 +123,10 @@ std::string className(const std::type_info &type)
     return out;
 }
 
-// ---- Walking the link structures ---------------------------------------------
-
-// True when a link holds what its default holds: both empty, or the same
-// callable (the default's own lambda, or the same function).
-template <class R, class... A>
-bool sameAsDefault(const std::function<R(A...)> &link, const std::function<R(A...)> &def)
-{
-    if (!link || !def)
-        return !link && !def;
-    if (link.target_type() != def.target_type())
-        return false;
-    using Fn = R (*)(A...);
-    if (const Fn *f = link.template target<Fn>())
-        return *f == *def.template target<Fn>();
-    return true;
-}
-
-struct LinkState {
-    std::string name;
-    bool atDefault;
-};
-
-// One structure: its links as start-up left them against a fresh default.
-template <class S>
-class Walk {
-public:
-    Walk(const char *name, S &(*get)(), void (*reset)(), std::vector<LinkState> &out)
-        : m_name(name), m_wired(get()), m_out(out)
-    {
-        reset();
-        m_defaults = get();
-        get() = m_wired;
-    }
-    ~Walk()
-    {
-        // Every member of a links structure is a std::function, so the count
-        // of listed links must fill the structure.
-        EXPECT_EQ(sizeof(S), m_listed * sizeof(std::function<void()>)) << m_name << ": a link is not walked";
-    }
-    template <class F>
-    void operator()(const char *member, F S::*link)
-    {
-        ++m_listed;
-        m_out.push_back({m_name + "." + member, sameAsDefault(m_wired.*link, m_defaults.*link)});
-    }
-
-private:
-    std::string m_name;
-    S m_wired;
-    S m_defaults;
-    std::vector<LinkState> &m_out;
-    size_t m_listed = 0;
-};
-
-#define HX_LINK(walk, S, m) walk(#m, &S::m)
-
-std::vector<LinkState> walkEveryLink()
-{
-    std::vector<LinkState> out;
-    {
-        using S = app::StartupLinks;
-        Walk<S> w("app::startuplinks", app::startuplinks, app::resetStartupLinks, out);
-        HX_LINK(w, S, mainWindow), HX_LINK(w, S, mainSurface), HX_LINK(w, S, splash), HX_LINK(w, S, closeSplash);
-        HX_LINK(w, S, started), HX_LINK(w, S, wellcome), HX_LINK(w, S, settingsWindow), HX_LINK(w, S, bugReport);
-        HX_LINK(w, S, commitShownRecord), HX_LINK(w, S, openingPage);
-        HX_LINK(w, S, setstartupcaptions), HX_LINK(w, S, setpagingcaptions), HX_LINK(w, S, askForLogon);
-        HX_LINK(w, S, setuserlevel), HX_LINK(w, S, printHotKey);
-        HX_LINK(w, S, controlKeyDown), HX_LINK(w, S, applicationFolder), HX_LINK(w, S, applicationFileName);
-    }
-    return out;
-}
-
 // The links back at their defaults, so the next test starts clean.
 void resetEveryLink()
 {
-    app::resetStartupLinks();
+    apptest::resetStartup();
     commondialogs::uninstall();
     init::installPrefsMainWindow(nullptr);
     parselabels::setPrintRun(nullptr);
@@ -239,68 +146,10 @@ void wireAsTheProgramDoes()
     app::linkParts();
 }
 
-TEST(Wiring, EveryLinkReachesItsBuiltPartOrIsAKnownStandIn)
+// Every slot is answered by its built part, by its lower area's own real
+// default, or by a listed stand-in that README names; nothing else.
+void expectEverySlotAnswered()
 {
-    wireAsTheProgramDoes();
-    const std::vector<LinkState> links = walkEveryLink();
-    // The label walk's interfaces: the editor canvas and the thermal output.
-    EXPECT_NE(parselabels::canvasRedraw(), nullptr);
-    EXPECT_NE(&parselabels::thermalCommands(),
-              static_cast<parselabels::ThermalCommands *>(&parselabels::recordedThermalCommands()));
-    resetEveryLink();
-
-    const QString readme = QString::fromUtf8(testutil::readFile(testutil::env("HX_SOURCE_DIR") + "/README.md"));
-    const QString notYet = readme.section(QStringLiteral("## What it does not do yet"), 1).section("\n## ", 0, 0);
-    ASSERT_FALSE(notYet.isEmpty()) << "README.md has no \"What it does not do yet\"";
-
-    std::set<std::string> seen;
-    for (const LinkState &l : links) {
-        seen.insert(l.name);
-        const bool real = kDefaultIsReal.count(l.name) > 0;
-        const auto standIn = kStandIns.find(l.name);
-        if (!l.atDefault) {
-            EXPECT_FALSE(real) << l.name << " is set by start-up: it leaves the list of real defaults";
-            EXPECT_TRUE(standIn == kStandIns.end())
-                << l.name << " now reaches its part: it leaves the list of stand-ins (and README's list)";
-            continue;
-        }
-        EXPECT_TRUE(real || standIn != kStandIns.end())
-            << l.name << " is still at its default after start-up: point it at its part, or list it";
-        if (standIn != kStandIns.end())
-            EXPECT_TRUE(notYet.contains(QString::fromStdString(standIn->second), Qt::CaseInsensitive))
-                << "README's \"What it does not do yet\" does not name " << standIn->second << " (" << l.name << ")";
-    }
-    for (const auto &name : kDefaultIsReal)
-        EXPECT_TRUE(seen.count(name)) << name << " is listed but no such link is walked";
-    for (const auto &[name, part] : kStandIns)
-        EXPECT_TRUE(seen.count(name)) << name << " is listed but no such link is walked";
-}
-
-// After the program's own open event, every interface is answered by its
-// built part, by its lower area's own real default, or by a listed stand-in
-// that README names; nothing else.
-class AfterOpen : public apptest::AppTest {
-protected:
-    void TearDown() override
-    {
-        resetEveryLink();
-        apptest::AppTest::TearDown();
-    }
-};
-
-TEST_F(AfterOpen, EveryInterfaceIsItsPartOrAListedStandIn)
-{
-    // As main() does: the menu commands, then the open event (which installs
-    // what the fixture installs ahead of it).
-    datastore::mainscreenhost().install(nullptr);
-    app::installMenuCommands();
-    runOpenEvent();
-    ASSERT_TRUE(quitCodes.isEmpty());
-    // The record layer fills the main window the open event built.
-    EXPECT_EQ(datastore::mainscreenhost().installed(), &mainwin::screenHost());
-    mainwin::main &window = mainwin::instance();
-    EXPECT_EQ(&datastore::mainScreen(), static_cast<datastore::MainScreen *>(&window));
-
     const QString readme = QString::fromUtf8(testutil::readFile(testutil::env("HX_SOURCE_DIR") + "/README.md"));
     const QString notYet = readme.section(QStringLiteral("## What it does not do yet"), 1).section("\n## ", 0, 0);
     ASSERT_FALSE(notYet.isEmpty()) << "README.md has no \"What it does not do yet\"";
@@ -334,6 +183,45 @@ TEST_F(AfterOpen, EveryInterfaceIsItsPartOrAListedStandIn)
         EXPECT_TRUE(seenStandIns.count(standIn)) << standIn << " no longer answers: it leaves the list (and README's)";
     for (const std::string &name : kOwnDefault)
         EXPECT_TRUE(slotNames.count(name)) << name << " is listed but has no slot";
+}
+
+TEST(Wiring, EveryInterfaceReachesItsBuiltPartOrIsAKnownStandIn)
+{
+    wireAsTheProgramDoes();
+    // The label walk's interfaces: the editor canvas and the thermal output.
+    EXPECT_NE(parselabels::canvasRedraw(), nullptr);
+    EXPECT_NE(&parselabels::thermalCommands(),
+              static_cast<parselabels::ThermalCommands *>(&parselabels::recordedThermalCommands()));
+    expectEverySlotAnswered();
+    resetEveryLink();
+}
+
+// After the program's own open event, every interface is answered by its
+// built part, by its lower area's own real default, or by a listed stand-in
+// that README names; nothing else.
+class AfterOpen : public apptest::AppTest {
+protected:
+    void TearDown() override
+    {
+        resetEveryLink();
+        apptest::AppTest::TearDown();
+    }
+};
+
+TEST_F(AfterOpen, EveryInterfaceIsItsPartOrAListedStandIn)
+{
+    // As main() does: the menu commands, then the open event (which installs
+    // what the fixture installs ahead of it).
+    datastore::mainscreenhost().install(nullptr);
+    app::installMenuCommands();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    // The record layer fills the main window the open event built.
+    EXPECT_EQ(datastore::mainscreenhost().installed(), &mainwin::screenHost());
+    mainwin::main &window = mainwin::instance();
+    EXPECT_EQ(&datastore::mainScreen(), static_cast<datastore::MainScreen *>(&window));
+
+    expectEverySlotAnswered();
 }
 
 // ---- The reminder run and the overdue report through the program's wiring --
@@ -801,7 +689,7 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
     parselabels::labellayoutname.clear();
     setPref("openingscreen", 1);
 
-    app::startuplinks().openingPage();
+    app::startupparts()->openingPage();
     EXPECT_EQ(w.TabPanel1()->value(), 3);
     EXPECT_EQ(parselabels::labelfolder, "Popular Reports");
     EXPECT_EQ(parselabels::labellayoutname, QDir(group).absolutePath() + "/Show Overdue Items");

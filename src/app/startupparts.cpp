@@ -1,0 +1,106 @@
+// The start-up's parts: the program's own windows (splash, welcome, getting
+// started, bug reporter, database logon, settings) and procedures, and the
+// stand-ins for the parts not built yet.
+#include "app/startupparts.h"
+
+#include "app/captions.h"
+#include "app/thermalside.h"
+#include "app/userlevels.h"
+#include "db/dbaseconnect.h"
+#include "prefs/settingssurface.h"
+#include "prefsui/settingsbinding.h"
+#include "records/commit.h"
+#include "settings/settingswindow.h"
+#include "ui/common/BugReporter.h"
+#include "ui/common/splashscreen.h"
+#include "ui/common/started.h"
+#include "ui/common/wellcome.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace app {
+
+void OwnStartupParts::splash() { splashscreen::showAtStartup(); }
+void OwnStartupParts::closeSplash() { splashscreen::closeIfOpen(); }
+void OwnStartupParts::started() { started::showWindow(); }
+void OwnStartupParts::wellcome() { wellcome::showWithinMain(); }
+
+void OwnStartupParts::settingsWindow(int page)
+{
+    init::setSettingsWindows(&settingsui::settingsWindows());
+    init::showprefs(page);
+}
+
+void OwnStartupParts::bugReport(const QString &summary, const QString &location, const QString &details)
+{
+    BugReporter w;
+    w.devInfo()->setText(details);
+    w.askToSend(summary, location);
+}
+
+bool OwnStartupParts::askForLogon() { return dbaseconnect::askForLogon(); }
+void OwnStartupParts::setstartupcaptions() { init::setstartupcaptions(); }
+void OwnStartupParts::commitShownRecord() { datastore::updateornot(); }
+void OwnStartupParts::openingPage() { init::openingscreen(); }
+void OwnStartupParts::printHotKey(int index) { app::printHotKey(index); }
+QString OwnStartupParts::applicationFolder() { return QCoreApplication::applicationDirPath(); }
+QString OwnStartupParts::applicationFileName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
+
+namespace {
+
+// The settings binding's start-up: the settings window, the splash, and the
+// user level that every way into the window asks.
+class StartupSettings : public init::SettingsStartup {
+public:
+    void standIn(int page) override { startupparts()->settingsWindow(page); }
+    void closeSplash() override { startupparts()->closeSplash(); }
+    bool allowed() override { return userlevels::settingsAllowed(); }
+};
+
+// The parts of the start-up not built yet: no re-order list (the start-up
+// goes on to the opening page) and no update check.
+class NotBuiltReorderList : public ReorderList, public wiring::StandIn {
+public:
+    const char *part() const override { return "the re-order list"; }
+    bool checkreorders() override { return false; }
+};
+class NotBuiltUpdateChecker : public UpdateChecker, public wiring::StandIn {
+public:
+    const char *part() const override { return "the update checker"; }
+    void updateCheck(const QString &, const QString &, bool) override {}
+};
+
+} // namespace
+
+wiring::Slot<StartupParts> &startupparts()
+{
+    return wiring::slotOf<StartupParts, OwnStartupParts>("app::StartupParts");
+}
+wiring::Slot<ReorderList> &reorderlist()
+{
+    return wiring::slotOf<ReorderList, NotBuiltReorderList>("app::ReorderList");
+}
+wiring::Slot<UpdateChecker> &updatechecker()
+{
+    return wiring::slotOf<UpdateChecker, NotBuiltUpdateChecker>("app::UpdateChecker");
+}
+
+namespace {
+// Registered when the program loads, so the start-up walk sees the slots.
+const bool kRegistered = (startupparts(), reorderlist(), updatechecker(), true);
+} // namespace
+
+void installSettingsStartup()
+{
+    static StartupSettings tie;
+    init::settingsstartup().install(&tie);
+}
+
+QStringList &steplog()
+{
+    static QStringList log;
+    return log;
+}
+
+} // namespace app
