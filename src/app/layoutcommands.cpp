@@ -1,24 +1,36 @@
 // The layout page's print and export commands (see layoutcommands.h).
 #include "app/layoutcommands.h"
 
+#include "app/editmode.h"
 #include "app/state/enginestate.h"
+#include "app/state/runstate.h"
 #include "db/csvrecordset.h"
 #include "layout/korvanerecordset.h"
 #include "layout/excelimport.h"
 #include "layout/labelmodel.h"
 #include "layout/layoutlinks.h"
 #include "layout/odbcsource.h"
+#include "layoutwin/classicwindows.h"
 #include "layoutwin/recordprintsel.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/startpages/reportwizard.h"
+#include "prefs/prefslinks.h"
 #include "personality/fieldlists.h"
 #include "print/printrun.h"
 #include "records/listrun.h"
 #include "thermal/window/thermalwin.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/Canvas.h"
 #include "ui/common/Quantity.h"
+#include "ui/common/commondialogs.h"
 #include "ui/uiservice.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
+#include <QSaveFile>
 
 namespace app {
 
@@ -192,7 +204,130 @@ void exportCsv()
     pl::labellayoutname = layoutName;
 }
 
+// ---- The layout options ---------------------------------------------------------
+
+bool is(const QString &command, const char *caption)
+{
+    return command.compare(QLatin1String(caption), Qt::CaseInsensitive) == 0;
+}
+
+// The Edit/Save button's caption names the command it offers next.
+void setToggleCaption(const QString &caption)
+{
+    if (!mainwin::exists())
+        return;
+    if (ButtonBox *toggle = mainwin::instance().Box4(35)) {
+        toggle->setText(caption);
+        toggle->update();
+    }
+}
+
+// The margin fields or the start position on the label sheet.
+void toggleMargins()
+{
+    if (!needLayout() || !mainwin::exists())
+        return;
+    if (kinds::PagePanel *margins = mainwin::instance().marginc())
+        margins->setValue(margins->value() == 1 ? 0 : 1);
+}
+
+void editLayoutSettings()
+{
+    if (!needLayout())
+        return;
+    // Edit mode ends (with its save) first; the window reads the layout
+    // again from its file.
+    if (pl::editmode) {
+        runLayoutOption(QStringLiteral("Save Layout"));
+        pl::labellayout = pl::labellayout.mid(0, 1);
+        pl::labelitems = pl::labelitems.mid(0, 1);
+    }
+    showLayoutSettings();
+}
+
+void createNewLayout()
+{
+    pl::labelfolder = QStringLiteral("Main");
+    if (init::keyboardandscreens()->altDown()) {
+        showBlankLayoutSettings();
+        return;
+    }
+    commondialogs::LayoutWindows &windows = commondialogs::layoutwindows().get();
+    if (commondialogs::layoutwindows().standIn())
+        ui::msgbox(QStringLiteral("The new layout wizard is not available yet."));
+    else
+        windows.showNewLayoutWizard(); // it opens the layout it wrote in edit mode
+}
+
+// The current layout becomes "Default Layout" in the templates folder,
+// which start-up opens. The copy replaces the old one whole or not at all.
+void setAsDefaultLayout()
+{
+    if (pl::labellayoutname.isEmpty()) {
+        ui::msgbox(QStringLiteral("You have not chosen a layout"));
+        return;
+    }
+    const QFileInfo current(pl::labellayoutname);
+    const QString folder = pl::templatesFolder();
+    if (current.isFile() && !folder.isEmpty()) {
+        QFile in(current.absoluteFilePath());
+        QSaveFile out(QDir(folder).filePath(QStringLiteral("Default Layout")));
+        bool written = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
+        if (written) {
+            const QByteArray bytes = in.readAll();
+            written = in.error() == QFileDevice::NoError && out.write(bytes) == bytes.size() && out.commit();
+        }
+        if (!written)
+            ui::msgbox(QStringLiteral("The default layout could not be written"));
+    }
+    if (mainwin::exists())
+        if (Canvas *status = mainwin::instance().Canvas5())
+            status->update();
+}
+
+void notAvailable(const char *what) { ui::msgbox(QString::fromLatin1(what) + QStringLiteral(" is not available yet.")); }
+
 } // namespace
+
+// The classic layout setup window ("Paper Setup") within the main window.
+// It asks a protected layout's password itself before it shows the layout.
+void showLayoutSettings() { labelsetup::editLayoutSettings(mainwin::exists() ? &mainwin::instance() : nullptr); }
+void showBlankLayoutSettings()
+{
+    labelsetup *setup = labelsetup::instance();
+    setup->showWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
+    setup->clearnew();
+}
+// Not built yet: the password windows.
+void showLayoutPasswordPrompt(int) { notAvailable("The layout password prompt"); }
+void showNewLayoutPassword() { notAvailable("Setting a layout password"); }
+
+void runLayoutOption(const QString &command)
+{
+    if (is(command, "Adjust Margins") || is(command, "Hide Margins")) {
+        toggleMargins();
+    } else if (is(command, "Create or Edit QuickReport/Label")) {
+        startpages::openReportWizard();
+    } else if (is(command, "Edit Layout Settings")) {
+        editLayoutSettings();
+    } else if (is(command, "Create New Layout")) {
+        createNewLayout();
+    } else if (is(command, "Encrypt Layout")) {
+        showNewLayoutPassword();
+    } else if (is(command, "Edit Layout")) {
+        mainwin::InEditMode(true);
+        if (pl::editmode)
+            setToggleCaption(QStringLiteral("Save Layout"));
+    } else if (is(command, "Save Layout")) {
+        mainwin::InEditMode(false);
+        setToggleCaption(QStringLiteral("Edit Layout"));
+    } else if (is(command, "Set As Default Layout")) {
+        setAsDefaultLayout();
+    }
+    // The whole window is drawn again after the command.
+    if (mainwin::exists())
+        static_cast<QWidget &>(mainwin::instance()).update();
+}
 
 bool runLayoutCommand(const QString &command)
 {

@@ -14,4 +14,26 @@ namespace app {
 // false for a caption these commands do not run.
 bool runLayoutCommand(const QString &command);
 
+// The "Layout Options" commands (main.doeditlayouts with code 30), by
+// caption, letter case aside: "Adjust Margins" and "Hide Margins" (the
+// margin fields or the start position), "Create or Edit QuickReport/Label"
+// (the report wizard), "Edit Layout Settings", "Create New Layout",
+// "Encrypt Layout", "Edit Layout" and "Save Layout" (edit mode on and off)
+// and "Set As Default Layout" (the current layout copied over "Default
+// Layout", the one start-up opens). Another caption does nothing.
+void runLayoutOption(const QString &command);
+
+// The classic layout setup window ("Paper Setup", labelsetup):
+// showLayoutSettings fills it from the current layout (loaddetails, after a
+// protected layout's password) and shows it; showBlankLayoutSettings shows
+// it with a new blank layout (clearnew). Both return at once.
+void showLayoutSettings();
+void showBlankLayoutSettings();
+// Not built yet, and each says so: the password prompt of a protected
+// layout (enterPassword; passMode 0 unlocks edit mode, 1 the layout
+// settings) and the set-password window of the current layout
+// (newPassword), over the main window.
+void showLayoutPasswordPrompt(int passMode);
+void showNewLayoutPassword();
+
 } // namespace app

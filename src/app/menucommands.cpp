@@ -9,6 +9,7 @@
 #include "app/navigation.h"
 #include "app/neighbours.h"
 #include "app/state/dictionary.h"
+#include "app/state/enginestate.h"
 #include "app/state/runstate.h"
 #include "app/state/wordforms.h"
 #include "app/userlevels.h"
@@ -54,11 +55,12 @@ void showPage(int page)
 }
 
 // Stand-ins for the parts the menus reach that are not built yet: they do
-// nothing, as the menus did before those parts existed.
+// nothing, as the menus did before those parts existed. The label editor's
+// edit mode is built (app/editmode.*); its clipboard and stacking are not.
 class NotBuiltLayoutEditing : public LayoutEditing, public wiring::StandIn {
 public:
     const char *part() const override { return "the layouts"; }
-    int editmode() override { return 0; }
+    int editmode() override { return parselabels::editmode ? 1 : 0; }
     void layoutOperation(const QString &) override {}
 };
 class NotBuiltReaderBatchImport : public ReaderBatchImport, public wiring::StandIn {

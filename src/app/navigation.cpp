@@ -1170,6 +1170,16 @@ void installNavigation(mainwin::main &w)
         panel->setProperty("hxShownPage", panel->value());
         w.thislayer = panel->value();
     }
+    // The label editor's parked print-settings panels hold their pages (the
+    // margins and the start position; the four element-property pages) and
+    // the Edit/Save button its caption, also before their layout is built:
+    // the layout commands switch them.
+    if (kinds::PagePanel *margins = w.marginc(); margins && margins->panelCount() < 2)
+        margins->setPanelCount(2);
+    if (kinds::PagePanel *properties = w.PagePanel3(); properties && properties->panelCount() < 4)
+        properties->setPanelCount(4);
+    if (ButtonBox *toggle = w.Box4(35); toggle && toggle->text().isEmpty())
+        toggle->setText(QStringLiteral("Edit Layout"));
     w.setHandler(QStringLiteral("TabPanel1_Change"), [](ControlEvent &) { mainwin::TabPanel1_Change(); });
     w.setHandler(QStringLiteral("MenuButton_Action"), [](ControlEvent &) { mainwin::MenuButton_Action(); });
     w.setHandler(QStringLiteral("Box2_MouseUp"), [](ControlEvent &e) { mainwin::Box2_MouseUp(e.index); });
@@ -1177,6 +1187,10 @@ void installNavigation(mainwin::main &w)
         const QVariant number = e.control ? e.control->property("mIndex") : QVariant();
         if (number.isValid())
             mainwin::recordCommandButton(number.toInt());
+    });
+    w.setHandler(QStringLiteral("Box4_MouseDown"), [](ControlEvent &e) {
+        const QVariant number = e.control ? e.control->property("mIndex") : QVariant();
+        e.result = !number.isValid() || mainwin::Box4_MouseDown(number.toInt());
     });
     w.setHandler(QStringLiteral("Box2_MouseDown"), [](ControlEvent &e) { e.result = mainwin::Box2_MouseDown(e.index); });
     w.setHandler(QStringLiteral("Box3_MouseDown"), [](ControlEvent &e) { e.result = mainwin::Box3_MouseDown(e.index); });

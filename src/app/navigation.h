@@ -77,6 +77,10 @@ void recordCommandButton(int mIndex);
 bool Box2_MouseDown(int index);
 bool Box3_MouseDown(int index);
 void Box3_MouseUp(int index);
+// main.Box4_MouseDown by the pressed button's mIndex: 0, the label editor
+// page's "Layout Options", opens its menu (navlistchoice 30) and answers
+// false; every other button answers true, so its release runs it.
+bool Box4_MouseDown(int mIndex);
 void NavMenu_Action(const QString &item);
 // main.mainLayoutsBtn_Action: the toolbar's layouts button builds and runs a
 // menu of its own, with the "Popular Reports" submenu; a report chosen there

@@ -47,11 +47,12 @@ main &win() { return instance(); }
 
 // ---- What a menu looks at when it is built --------------------------------------
 
-enum From { Toolbar = 1, MainPage = 2, Both = 3 };
+// LayoutBox: the label editor page's "Layout Options" button.
+enum From { Toolbar = 1, MainPage = 2, Both = 3, LayoutBox = 4 };
 
 struct Ctx {
     int from;
-    bool pos, labels, mobile, readOnly, alt, glocEmpty;
+    bool pos, labels, mobile, readOnly, alt, glocEmpty, editing, startPosition;
     int level, mode, page, mainscreen;
     bool below5() const { return level < 5 && !readOnly; }
     bool shortMode() const { return mode == 2 || mode == 6 || mode == 9 || mode == 10 || mode == 12; }
@@ -68,6 +69,9 @@ Ctx context(int from)
     c.readOnly = datastore::readonlymode();
     c.alt = init::keyboardandscreens()->altDown();
     c.glocEmpty = win().gloc.isEmpty();
+    c.editing = parselabels::editmode;
+    // The margin panel shows the start position on the sheet (page 1).
+    c.startPosition = win().marginc() && win().marginc()->value() == 1;
     c.level = init::userlevel;
     c.mode = Dictionary::intOf(init::prefsdictionary.Lookup(QStringLiteral("bookingmode"), 0));
     kinds::PagePanel *panel = win().TabPanel1();
@@ -175,6 +179,9 @@ void layoutLibrary(const QString &)
     code(8);
     openLabel::instance()->showWithin(&win());
 }
+
+// A "Layout Options" row: the layout command of that caption.
+void layoutOption(const QString &row) { app::menuparts()->doeditlayouts(30, row); }
 
 void importExportLayouts(const QString &)
 {
@@ -343,6 +350,22 @@ const QList<MenuRow> &table()
          }},
         {3, MainPage, always, [] { return QStringLiteral("Open Label Layouts"); }, layoutLibrary},
         {3, MainPage, always, [] { return QStringLiteral("Manage Label Layouts"); }, layoutLibrary},
+
+        // 30: the label editor page's layout options.
+        {30, LayoutBox, always, [] { return QStringLiteral("Create New Layout"); }, layoutOption},
+        {30, LayoutBox, always, nullptr, nullptr},
+        {30, LayoutBox, always, [] { return QStringLiteral("Edit Layout Settings"); }, layoutOption},
+        {30, LayoutBox, [](const Ctx &c) { return !c.editing; }, [] { return QStringLiteral("Edit Layout"); }, layoutOption},
+        {30, LayoutBox, [](const Ctx &c) { return c.editing; }, [] { return QStringLiteral("Encrypt Layout"); }, layoutOption},
+        {30, LayoutBox, [](const Ctx &c) { return c.editing; }, [] { return QStringLiteral("Save Layout"); }, layoutOption},
+        {30, LayoutBox, always, nullptr, nullptr},
+        {30, LayoutBox, always, [] { return QStringLiteral("Set As Default Layout"); }, layoutOption},
+        {30, LayoutBox, [](const Ctx &c) { return !c.labels; }, [] { return QStringLiteral("Create or Edit QuickReport/Label"); },
+         layoutOption},
+        {30, LayoutBox, [](const Ctx &c) { return c.startPosition; }, [] { return QStringLiteral("Adjust Margins"); },
+         layoutOption},
+        {30, LayoutBox, [](const Ctx &c) { return !c.startPosition; }, [] { return QStringLiteral("Hide Margins"); },
+         layoutOption},
     };
     return rows;
 }
@@ -588,6 +611,15 @@ bool Box3_MouseDown(int index)
     }
 }
 
+bool Box4_MouseDown(int mIndex)
+{
+    if (mIndex == 0) {
+        openMenu(30, 30, LayoutBox);
+        return false;
+    }
+    return true;
+}
+
 void Box3_MouseUp(int index)
 {
     main &w = win();
@@ -698,16 +730,8 @@ void mainLayoutsBtn_Action()
         layoutLibrary(row);
     } else if (is({"View As List", "Export As CSV File"})) {
         layouts(3, row);
-    } else if (is({"Edit Layout"})) {
-        layouts(30, row);
-        if (ButtonBox *toggle = w.Box4(35))
-            toggle->setText(QStringLiteral("Save Layout"));
-    } else if (is({"Edit Layout Settings"})) {
-        if (parselabels::editmode) {
-            layouts(30, QStringLiteral("Save Layout"));
-            parselabels::labellayout = QStringList{QString()};
-            parselabels::labelitems = QStringList{QString()};
-        }
+    } else if (is({"Edit Layout", "Edit Layout Settings"})) {
+        // The commands set the Edit/Save caption and end edit mode themselves.
         layouts(30, row);
     } else if (is({"Import/Export Label Layouts", "Import/Export Layouts"})) {
         importExportLayouts(row);

@@ -37,7 +37,6 @@
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
 #include "layout/render.h"
-#include "layoutwin/classicwindows.h"
 #include "layoutwin/datasourcewindows.h"
 #include "layoutwin/librarywindows.h"
 #include "app/bookingpage.h"
@@ -308,16 +307,13 @@ public:
     {
         printerinstall::showInstallPrinterWindow(mainwin::exists() ? &mainwin::instance() : nullptr);
     }
-    // "Print", "Print to Falconet 4", "Print To Thermal Printer", "Page
-    // SetUp", "View As List", "Export As CSV File"; the layout options'
-    // report wizard (asset editions); "Edit Layout Settings" (Paper Setup).
+    // The layout options (code 30); "Print", "Print to Falconet 4", "Print
+    // To Thermal Printer", "Page SetUp", "View As List", "Export As CSV File".
     void doeditlayouts(int code, const QString &command) override
     {
-        if (command.compare(QLatin1String("Create or Edit QuickReport/Label"), Qt::CaseInsensitive) == 0)
-            startpages::openReportWizard();
-        else if (code == 30 && command.compare(QLatin1String("Edit Layout Settings"), Qt::CaseInsensitive) == 0)
-            labelsetup::editLayoutSettings(mainwin::exists() ? &mainwin::instance() : nullptr);
-        else if (code != 30 && !(code >= 33 && code <= 36))
+        if (code == 30)
+            runLayoutOption(command);
+        else if (!(code >= 33 && code <= 36))
             runLayoutCommand(command);
     }
 };

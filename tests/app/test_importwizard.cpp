@@ -238,7 +238,7 @@ TEST_F(ImportWizard, EveryOpenerOpensTheWizardForAKind)
         EXPECT_GT(w().ListBox8()->rowCount(), 20);
     }
     // The layout options' report command opens the report wizard.
-    app::menuparts()->doeditlayouts(0, QStringLiteral("Create or Edit QuickReport/Label"));
+    app::menuparts()->doeditlayouts(30, QStringLiteral("Create or Edit QuickReport/Label"));
     EXPECT_EQ(w().TabPanel1()->value(), 12);
     EXPECT_EQ(w().Toplabel()->text(), "QuickReport Editor");
     EXPECT_EQ(w().PopupMenu4()->count(), 3);

@@ -1,0 +1,211 @@
+// The label editor's edit and print modes (see editmode.h).
+#include "app/editmode.h"
+
+#include "app/layoutcommands.h"
+#include "app/state/enginestate.h"
+#include "app/state/runstate.h"
+#include "layout/datatext.h"
+#include "layout/loader.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "records/datastore.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/Canvas.h"
+#include "ui/common/GridDisplayListbox.h"
+#include "ui/common/smallcontrols.h"
+#include "ui/uiservice.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace mainwin {
+
+namespace {
+
+namespace pl = parselabels;
+
+// The editor's design places its tool strip and canvas at this height of
+// the window.
+constexpr int kCanvasTop = 88;
+constexpr int kStripParked = -60;
+
+// A top given in the window's design coordinates (its content's), in the
+// control's parent's.
+int topInParent(QWidget *control, main &w, int windowTop)
+{
+    QWidget *parent = control->parentWidget();
+    QWidget *content = w.content();
+    return parent && content && parent != content ? parent->mapFrom(content, QPoint(0, windowTop)).y() : windowTop;
+}
+
+// The bottom of one control as a top in another's parent.
+int bottomInParentOf(QWidget *control, QWidget *other)
+{
+    QWidget *from = control->parentWidget();
+    QWidget *to = other->parentWidget();
+    const QPoint bottom(0, control->y() + control->height());
+    if (!from || !to || from == to)
+        return bottom.y();
+    return to->mapFrom(control->window(), from->mapTo(control->window(), bottom)).y();
+}
+
+// Selects a cell of the Design/Preview strip without its change handler
+// taking it for the user's click.
+void selectTab(main &w, int cell)
+{
+    if (GridDisplayListbox *tabs = w.editPrevTabs()) {
+        tabs->setting = true;
+        tabs->setSelectedCell(cell);
+        tabs->setting = false;
+    }
+}
+
+void clearSelection() { pl::cfield = pl::cfield2 = pl::selection = -1; }
+
+void setTitle(main &w, const QString &title)
+{
+    if (navInfoBar *bar = w.RoundRectangle13()) {
+        bar->title = title;
+        bar->update();
+    }
+}
+
+// The rulers' button runs its own action (the rulers and the canvas fitted
+// to them) as if clicked.
+void rulers(main &w, bool on)
+{
+    Canvas *canvas = w.canvas6();
+    if (canvas && canvas->property("showRulers").toBool() != on)
+        if (ButtonBox *button = w.showRulers())
+            button->push();
+}
+
+// Writes the edited layout over its file: the byte-order mark and the
+// layout in its stored form, whole or not at all.
+void saveLayout()
+{
+    const QFileInfo file(pl::labellayoutname);
+    if (file.fileName().isEmpty() || !file.absoluteDir().exists())
+        return;
+    if (!pl::processText(33))
+        return; // the user was told what the conversion refused
+    QSaveFile out(file.absoluteFilePath());
+    QByteArray bytes("\xEF\xBB\xBF");
+    bytes += pl::savetemplate.toUtf8();
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        ui::msgbox(QStringLiteral("The layout could not be saved: ") + out.errorString());
+        return;
+    }
+    pl::reloadtemplate();
+}
+
+void enterEditMode(main &w)
+{
+    pl::editmode = true;
+    w.templab = w.StaticText22() ? w.StaticText22()->text() : QString();
+    setTitle(w, QStringLiteral("Edit Mode - ") + w.templab);
+    // The tables whose field names the data texts are translated with.
+    if (kinds::PopupMenu *tables = w.tablPop()) {
+        tables->DeleteAllRows();
+        for (const QString &t : {init::data1title, init::data2title, init::data3title, QStringLiteral("On Screen Fields")})
+            tables->AddRow(t);
+    }
+    clearSelection();
+    // The tool strip above the canvas, the canvas and its scroll bar below it.
+    Canvas *strip = w.toolbarCanv();
+    Canvas *canvas = w.canvas6();
+    kinds::ScrollBar *vertical = w.ScrollBar2();
+    kinds::ScrollBar *horizontal = w.ScrollBar3();
+    if (strip && canvas && vertical && horizontal) {
+        strip->setVisible(true);
+        strip->move(strip->x(), topInParent(strip, w, kCanvasTop));
+        const int top = bottomInParentOf(strip, canvas);
+        const int left = horizontal->x();
+        canvas->setGeometry(left, top, vertical->x() - left + 1, horizontal->y() - top + 1);
+        vertical->setGeometry(vertical->x(), top, vertical->width(), horizontal->y() - top);
+    }
+    if (kinds::PagePanel *panel = w.PagePanel3())
+        panel->setValue(2); // the no-selection page
+    rulers(w, true);
+    if (canvas)
+        canvas->update();
+}
+
+void enterPrintMode(main &w)
+{
+    selectTab(w, 1);
+    // The record selection bar goes while the layout shows no database data.
+    if (!pl::databaseOn) {
+        const QList<QWidget *> bar{w.popuphere(9), w.rollovers(9), w.findLbl(), w.equLbl(), w.selRecord(), w.labstart(11)};
+        for (QWidget *c : bar)
+            if (c)
+                c->setVisible(false);
+        for (QWidget *c : bar)
+            if (c)
+                c->setEnabled(false);
+    }
+    rulers(w, false);
+    Canvas *canvas = w.canvas6();
+    ButtonBox *zoom = w.scaleg(0);
+    kinds::ScrollBar *vertical = w.ScrollBar2();
+    kinds::ScrollBar *horizontal = w.ScrollBar3();
+    if (canvas && zoom && vertical && horizontal) {
+        const int top = topInParent(canvas, w, kCanvasTop);
+        vertical->setGeometry(vertical->x(), top, vertical->width(), horizontal->y() - top);
+        canvas->setGeometry(zoom->x(), top, vertical->x() - zoom->x() + 1, horizontal->y() - top + 1);
+    }
+    if (Canvas *strip = w.toolbarCanv()) {
+        strip->setVisible(false);
+        strip->move(strip->x(), topInParent(strip, w, kStripParked));
+    }
+    if (kinds::PagePanel *panel = w.PagePanel3())
+        panel->setValue(0); // the layout margins page
+    const bool wasEditing = pl::editmode;
+    if (wasEditing && !pl::labellayoutname.isEmpty() &&
+        datastore::yesnobox(QStringLiteral("Save any changes to the layout?"), QStringLiteral("Save Changes?")))
+        saveLayout();
+    clearSelection();
+    pl::editmode = false;
+    if (ButtonBox *toggle = w.Box4(35)) {
+        toggle->setText(QStringLiteral("Edit Layout"));
+        toggle->update();
+    }
+    // The caption saved when edit mode began comes back; a call made in
+    // print mode keeps the caption of the layout shown now (a caption saved
+    // for another layout would name the wrong one).
+    if (wasEditing && w.StaticText22())
+        w.StaticText22()->setText(w.templab);
+    setTitle(w, QStringLiteral("Print Mode - ") + (w.StaticText22() ? w.StaticText22()->text() : w.templab));
+    if (canvas)
+        canvas->update();
+    pl::changes = false;
+    pl::inmove = 0;
+}
+
+} // namespace
+
+void InEditMode(bool on, bool passwordAccepted)
+{
+    if (!exists())
+        return;
+    main &w = instance();
+    if (!on) {
+        enterPrintMode(w);
+        return;
+    }
+    if (pl::labellayoutname.isEmpty()) {
+        ui::msgbox(QStringLiteral("You need to select a layout to edit it"));
+        selectTab(w, 1);
+        return;
+    }
+    if (pl::passExists && !passwordAccepted)
+        app::showLayoutPasswordPrompt(0); // it calls again once the password matched
+    else
+        enterEditMode(w);
+    // The strip shows the mode the editor is in: a prompt closed without
+    // the password leaves print mode, and "Preview" with it.
+    if (pl::editmode)
+        selectTab(w, 0);
+}
+
+} // namespace mainwin

@@ -1,0 +1,364 @@
+// The label editor page's "Layout Options" button as the program's start-up
+// wires it: the press pops the menu for the editor's state, and each row
+// runs its layout command: the report wizard, edit mode on and off (with
+// the save of the edited layout), the margins, the default layout, and the
+// messages for what needs a layout or is not available yet.
+#include "appfixture.h"
+
+#include "app/state/enginestate.h"
+#include "app/menucommands.h"
+#include "app/neighbours.h"
+#include "layout/loader.h"
+#include "layoutwin/classicwindows.h"
+#include "layoutwin/librarywindows.h"
+#include "mainwindow/kinds.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/Canvas.h"
+#include "ui/common/GridDisplayListbox.h"
+#include "ui/common/commondialogs.h"
+#include "ui/common/smallcontrols.h"
+#include "ui/common/uicommon.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+using namespace apptest;
+namespace pl = parselabels;
+
+namespace {
+
+const QByteArray kShelf = "<Label|T=30|L=40|A=2|D=2|W=50|H=25||halvxitems|PW=120|PH=80|>\r<Header>\r</Header>\r"
+                          "<Rectangle|X=2|Y=2|W=20|H=10|WW=1|Fill=0,0,255||>\r";
+const QByteArray kBin = "<Label|T=5|L=10|A=1|D=1|W=50|H=25||halvxitems|PW=60|PH=40|>\r<Header>\r</Header>\r";
+
+class LayoutOptions : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        templates = support(QStringLiteral("LabelTemplates"));
+        ASSERT_TRUE(QDir().mkpath(templates));
+        ASSERT_TRUE(testutil::writeFile(path("Shelf"), kShelf));
+        ASSERT_TRUE(testutil::writeFile(path("Bin"), kBin));
+        // As the program starts: main() binds the menu commands, the open
+        // event ties the parts and builds the main window.
+        app::installMenuCommands();
+        runOpenEvent();
+        ASSERT_TRUE(quitCodes.isEmpty());
+        init::data1title = QStringLiteral("item");
+        init::data2title = QStringLiteral("user");
+        init::data3title = QStringLiteral("location");
+        w().TabPanel1()->setValue(2);
+        open("Shelf");
+        rec.ui.clear();
+    }
+    void TearDown() override
+    {
+        pl::editmode = false;
+        init::tagora = 0;
+        wiring::uninstallAll();
+        commondialogs::uninstall();
+        AppTest::TearDown();
+    }
+    static mainwin::main &w() { return mainwin::instance(); }
+    QString path(const char *name) const { return templates + QLatin1Char('/') + QLatin1String(name); }
+    // The layout the library's open would make current, and its caption.
+    void open(const char *name)
+    {
+        pl::SetLabelLayoutName(nullptr, path(name));
+        pl::loadtemplate(pl::labellayoutname, false);
+        w().StaticText22()->setText(QStringLiteral("Main > ") + QLatin1String(name));
+    }
+    // A press on "Layout Options" with the row given chosen ("\x01none"
+    // dismisses the menu); the rows it offered.
+    QStringList press(const QString &row = QStringLiteral("\x01none"))
+    {
+        QStringList offered;
+        ButtonBox *button = w().Box4(0);
+        EXPECT_NE(button, nullptr);
+        if (!button)
+            return offered;
+        w().navlistchoice = 0;
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(row, &offered));
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(w().navlistchoice, 30);
+        return offered;
+    }
+    static QString toggle() { return w().Box4(35)->text(); }
+    static QString title() { return w().RoundRectangle13()->title; }
+    QString templates;
+};
+
+TEST_F(LayoutOptions, ThePressOffersTheRowsOfTheEditorsState)
+{
+    const QString printMode = "Create New Layout|-|Edit Layout Settings|Edit Layout|-|Set As Default Layout|"
+                              "Create or Edit QuickReport/Label|";
+    const QString editMode = "Create New Layout|-|Edit Layout Settings|Encrypt Layout|Save Layout|-|"
+                             "Set As Default Layout|Create or Edit QuickReport/Label|";
+    const struct {
+        bool editing;
+        int margins, tagora;
+        QString rows;
+    } cases[] = {
+        {false, 0, 0, printMode + "Hide Margins"},
+        {false, 1, 0, printMode + "Adjust Margins"},
+        {true, 0, 0, editMode + "Hide Margins"},
+        {true, 1, 0, editMode + "Adjust Margins"},
+        {false, 0, 1, "Create New Layout|-|Edit Layout Settings|Edit Layout|-|Set As Default Layout|Hide Margins"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rows.toStdString());
+        pl::editmode = c.editing;
+        w().marginc()->setValue(c.margins);
+        init::tagora = c.tagora;
+        EXPECT_EQ(press().join('|'), c.rows);
+    }
+    pl::editmode = false;
+    init::tagora = 0;
+    EXPECT_TRUE(rec.ui.events.isEmpty());
+    // The other buttons of the page still take their release.
+    w().Box4(34)->push();
+    EXPECT_TRUE(openLabel::isOpen());
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (qobject_cast<openLabel *>(top))
+            top->close();
+}
+
+TEST_F(LayoutOptions, TheButtonShowsOnlyAtLevelsZeroAndOne)
+{
+    for (int level = 0; level <= 5; ++level) {
+        init::userlevel = level;
+        init::setuserlevel();
+        EXPECT_EQ(w().Box4(0)->isHidden(), level > 1) << level;
+    }
+    init::userlevel = 0;
+    init::setuserlevel();
+}
+
+TEST_F(LayoutOptions, TheQuickReportRowOpensTheReportWizard)
+{
+    press("Create or Edit QuickReport/Label");
+    EXPECT_EQ(w().TabPanel1()->value(), 12);
+    EXPECT_EQ(w().Toplabel()->text(), "QuickReport Editor");
+    QStringList kinds;
+    for (int i = 0; i < w().PopupMenu4()->ListCount(); ++i)
+        kinds << w().PopupMenu4()->List(i);
+    EXPECT_EQ(kinds, QStringList({"Items", "Users", "Locations"}));
+    EXPECT_EQ(w().PopupMenu4()->listIndex(), 0);
+    EXPECT_GT(w().ListBox6()->rowCount(), 3); // the items' fields
+    EXPECT_TRUE(rec.ui.events.isEmpty());
+}
+
+TEST_F(LayoutOptions, EditAndSaveLayoutSwitchTheModeAndSaveOnYes)
+{
+    Canvas *canvas = w().canvas6();
+    const QRect printFrame = canvas->geometry();
+    press("Edit Layout");
+    EXPECT_TRUE(pl::editmode);
+    EXPECT_EQ(toggle(), "Save Layout");
+    EXPECT_EQ(title(), "Edit Mode - Main > Shelf");
+    EXPECT_EQ(w().templab, "Main > Shelf");
+    Canvas *strip = w().toolbarCanv();
+    EXPECT_FALSE(strip->isHidden());
+    // The canvas under the strip (design coordinates: the window's content).
+    auto top = [](QWidget *c) { return c->mapTo(mainwin::instance().content(), QPoint(0, 0)).y(); };
+    EXPECT_EQ(top(strip), 88);
+    EXPECT_EQ(top(canvas), top(strip) + strip->height());
+    EXPECT_EQ(canvas->x(), w().ScrollBar3()->x());
+    EXPECT_EQ(canvas->x() + canvas->width() - 1, w().ScrollBar2()->x());
+    EXPECT_EQ(w().ScrollBar2()->y(), canvas->y());
+    EXPECT_EQ(w().editPrevTabs()->selectedCell(), 0);
+    EXPECT_EQ(w().PagePanel3()->value(), 2);
+    EXPECT_EQ(w().tablPop()->ListCount(), 4);
+    EXPECT_TRUE(rec.ui.events.isEmpty());
+    // The application menu's toggle and the menu agree on the mode.
+    EXPECT_TRUE(press().contains("Save Layout"));
+
+    // An edit, then "Save Layout" answered Yes: the file holds it after the
+    // byte-order mark, and the editor is back in print mode.
+    pl::labelitems << QStringLiteral("<Rectangle|X=5|Y=5|W=9|H=9|WW=1|Fill=255,0,0||>");
+    rec.ui.answers = {ui::Answer::Yes};
+    press("Save Layout");
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+    EXPECT_FALSE(pl::editmode);
+    EXPECT_EQ(toggle(), "Edit Layout");
+    EXPECT_EQ(title(), "Print Mode - Main > Shelf");
+    EXPECT_EQ(w().StaticText22()->text(), "Main > Shelf");
+    EXPECT_TRUE(strip->isHidden());
+    EXPECT_EQ(canvas->geometry(), printFrame);
+    // The scroll bar beside the canvas, its design top (86) given up for
+    // the canvas's.
+    EXPECT_EQ(top(w().ScrollBar2()), 88);
+    EXPECT_EQ(w().ScrollBar2()->y() + w().ScrollBar2()->height(), w().ScrollBar3()->y());
+    EXPECT_EQ(w().editPrevTabs()->selectedCell(), 1);
+    EXPECT_EQ(w().PagePanel3()->value(), 0);
+    const QByteArray saved = testutil::readFile(path("Shelf"));
+    EXPECT_TRUE(saved.startsWith("\xEF\xBB\xBF<Label|")) << saved.constData();
+    EXPECT_TRUE(saved.contains("<Rectangle|X=5|Y=5|W=9|H=9|WW=1|Fill=255,0,0||>\r")) << saved.constData();
+    EXPECT_TRUE(saved.contains("<Rectangle|X=2|Y=2|")) << saved.constData();
+
+    // Answered No: nothing is written.
+    press("Edit Layout");
+    ASSERT_TRUE(pl::editmode);
+    pl::labelitems << QStringLiteral("<Rectangle|X=7|Y=7|W=9|H=9|WW=1|Fill=255,0,0||>");
+    rec.ui.answers = {ui::Answer::No};
+    press("Save Layout");
+    EXPECT_FALSE(pl::editmode);
+    EXPECT_EQ(testutil::readFile(path("Shelf")), saved);
+
+    // The application menu's Edit Layout item runs the same commands.
+    App::menuCommand(QStringLiteral("edititem"));
+    EXPECT_TRUE(pl::editmode);
+    EXPECT_EQ(toggle(), "Save Layout");
+    rec.ui.answers = {ui::Answer::No};
+    App::menuCommand(QStringLiteral("edititem"));
+    EXPECT_FALSE(pl::editmode);
+    EXPECT_EQ(toggle(), "Edit Layout");
+}
+
+TEST_F(LayoutOptions, WithoutALayoutTheCommandsSaySoAndChangeNothing)
+{
+    pl::labellayoutname.clear();
+    w().marginc()->setValue(0);
+    const struct {
+        const char *row, *message;
+    } cases[] = {
+        {"Hide Margins", "You need to select a layout"},
+        {"Edit Layout Settings", "You need to select a layout"},
+        {"Set As Default Layout", "You have not chosen a layout"},
+        {"Edit Layout", "You need to select a layout to edit it"},
+        // Not built yet, layout or none: said, not silently nothing.
+        {"Encrypt Layout", "Setting a layout password is not available yet."},
+        {"Create New Layout", "The new layout wizard is not available yet."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        rec.ui.clear();
+        pl::editmode = QLatin1String(c.row) == QLatin1String("Encrypt Layout");
+        pl::labelfolder = QStringLiteral("CurrentItem");
+        press(QLatin1String(c.row));
+        EXPECT_EQ(rec.ui.messages(), QStringList{QLatin1String(c.message)});
+        EXPECT_TRUE(rec.ui.questions().isEmpty());
+        EXPECT_EQ(toggle(), "Edit Layout");
+        EXPECT_EQ(w().marginc()->value(), 0);
+        if (QLatin1String(c.row) == QLatin1String("Create New Layout"))
+            EXPECT_EQ(pl::labelfolder, "Main");
+    }
+    pl::editmode = false;
+    EXPECT_FALSE(QFileInfo::exists(path("Default Layout")));
+}
+
+TEST_F(LayoutOptions, MarginsSettingsAndAProtectedLayout)
+{
+    w().marginc()->setValue(0);
+    press("Hide Margins");
+    EXPECT_EQ(w().marginc()->value(), 1);
+    press("Adjust Margins");
+    EXPECT_EQ(w().marginc()->value(), 0);
+    EXPECT_TRUE(rec.ui.events.isEmpty());
+
+    // The settings window of the layout, from edit mode: edit mode ends
+    // through its save question first.
+    press("Edit Layout");
+    ASSERT_TRUE(pl::editmode);
+    rec.ui.answers = {ui::Answer::No};
+    press("Edit Layout Settings");
+    EXPECT_FALSE(pl::editmode);
+    EXPECT_EQ(toggle(), "Edit Layout");
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+    // Then "Paper Setup" shows the layout within the main window.
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
+    ASSERT_TRUE(labelsetup::isOpen());
+    EXPECT_EQ(labelsetup::instance()->parentWidget(), static_cast<QWidget *>(&w()));
+    labelsetup::instance()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A protected layout asks for its password before edit mode, and that
+    // prompt is not built: no edit mode without it. (Paper Setup asks for
+    // the password itself.)
+    pl::passExists = true;
+    rec.ui.clear();
+    press(QStringLiteral("Edit Layout"));
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The layout password prompt is not available yet."});
+    EXPECT_FALSE(pl::editmode);
+    EXPECT_EQ(toggle(), "Edit Layout");
+    EXPECT_EQ(w().editPrevTabs()->selectedCell(), 1);
+    pl::passExists = false;
+}
+
+TEST_F(LayoutOptions, SetAsDefaultLayoutCopiesTheCurrentLayout)
+{
+    press("Set As Default Layout");
+    EXPECT_EQ(testutil::readFile(path("Default Layout")), kShelf);
+    open("Bin");
+    press("Set As Default Layout");
+    EXPECT_EQ(testutil::readFile(path("Default Layout")), kBin);
+    EXPECT_TRUE(rec.ui.events.isEmpty());
+}
+
+// Under an X server: a real press pops the real menu over the page (its
+// picture kept in the build tree), and the row chosen with the keys runs.
+class LayoutOptionsX11 : public LayoutOptions {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            HX_MISSING("an X server");
+        LayoutOptions::SetUp();
+    }
+};
+
+TEST_F(LayoutOptionsX11, TheRealMenuPopsOverThePageAndItsRowRuns)
+{
+    mainwin::main &m = w();
+    m.setGeometry(0, 0, 1023, 600);
+    m.show();
+    m.raise();
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    QTest::qWait(200);
+    QStringList rows;
+    bool shot = false;
+    // While the menu is open: its rows and a picture of the screen, then
+    // Down to the seventh row ("Create or Edit QuickReport/Label") and Return.
+    QTimer::singleShot(600, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *a : menu->actions())
+            rows << (a->isSeparator() ? QStringLiteral("-") : uicommon::menuRowText(a));
+        const QString out = testutil::env("HX_BINARY_DIR");
+        if (!out.isEmpty())
+            shot = QGuiApplication::primaryScreen()->grabWindow(0).save(out + QStringLiteral("/layoutoptions-menu.png"));
+        for (int i = 0; i < 5; ++i) // the separators are passed over
+            QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mouseClick(m.Box4(0), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::qWait(100);
+    EXPECT_EQ(rows.join('|').toStdString(),
+              "Create New Layout|-|Edit Layout Settings|Edit Layout|-|Set As Default Layout|"
+              "Create or Edit QuickReport/Label|Adjust Margins");
+    EXPECT_TRUE(shot);
+    EXPECT_EQ(m.TabPanel1()->value(), 12);
+    EXPECT_EQ(m.Toplabel()->text(), "QuickReport Editor");
+    // The page in edit mode, pictured too.
+    m.TabPanel1()->setValue(2);
+    open("Shelf");
+    press("Edit Layout");
+    EXPECT_TRUE(pl::editmode);
+    QTest::qWait(300);
+    const QString out = testutil::env("HX_BINARY_DIR");
+    if (!out.isEmpty())
+        EXPECT_TRUE(m.grab().save(out + QStringLiteral("/layoutoptions-edit.png")));
+    rec.ui.answers = {ui::Answer::No};
+    press("Save Layout");
+    EXPECT_FALSE(pl::editmode);
+    m.hide();
+}
+
+} // namespace
