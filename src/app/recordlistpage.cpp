@@ -215,7 +215,7 @@ public:
     // row, black otherwise.
     bool CellTextPaint(QPainter &g, const QSize &cell, int row, int column, int, int) override
     {
-        if (!m_list || row < 0)
+        if (!m_list || row < 0 || !m_list->DataRowIsVisible(row))
             return true;
         g.setFont(m_list->font());
         g.setPen(m_list->Selected(row) ? QColor(255, 255, 255) : QColor(0, 0, 0));

@@ -543,6 +543,17 @@ TEST_P(RecordList, ThePageToLookAt)
     QDir().mkpath(dir.path());
     const QString path = dir.filePath(QStringLiteral("app-recordlist.png"));
     EXPECT_TRUE(m.content()->grab().save(path, "PNG")) << path.toStdString();
+
+    // The shipped item list over a few items: its title, headings and the
+    // stripes below the rows; to app-recordlist-items.png.
+    exec(init::itemsbase, "DELETE FROM items WHERE itemfield0 > 'A-1006'");
+    m.TabPanel1()->setValue(3);
+    MainMod::getitemlist("SELECT * FROM items");
+    EXPECT_EQ(list()->ListCountDOD(), 6);
+    list()->setListIndexDOD(false, 1);
+    QTest::qWait(50);
+    const QString items = dir.filePath(QStringLiteral("app-recordlist-items.png"));
+    EXPECT_TRUE(m.content()->grab().save(items, "PNG")) << items.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RecordList, ::testing::Values(0, 1),
