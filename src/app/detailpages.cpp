@@ -5,6 +5,8 @@
 // userlabels, locationlabels) shows. A grey marker follows the mouse over
 // the captions that can be edited; a click puts the in-place editor
 // (hoverfield) over the caption, and Return or Tab writes its text back.
+// The record list page's banner (listlabels), shown while the default lists
+// are chosen, is drawn the same way.
 #include "app/detailpages.h"
 
 #include "app/state/runstate.h"
@@ -129,6 +131,9 @@ void installCaptionEditing(mainwin::main &w)
         {"itemlabels", "Currently Editing Labels and Popups Click Items To Return To Entry Mode"},
         {"userlabels", "Currently Editing Labels Click Menu To Return To Entry Mode"},
         {"locationlabels", "Currently Editing Labels Click Locations To Return To Entry Mode"},
+        // The record list page's banner while the default lists are chosen.
+        {"listlabels", "Currently Setting Default Lists - Choose the List and then click Set List - Click Menu to "
+                       "return to normal mode"},
     };
     for (const auto &b : banners) {
         const QString text = QString::fromLatin1(b.text);

@@ -512,6 +512,10 @@ QString fieldText(QLineEdit *field) { return field ? field->text() : QString(); 
 void pageList(int code)
 {
     int &start = importstuff::currentstartrecord;
+    // A page moves from the row the list shows at the top now, however the
+    // list was scrolled since the last page.
+    if (kinds::ScrollBar *bar = win().ScrollBar4())
+        start = bar->value();
     if (code == 8)
         start += importstuff::grecordlimit + MainMod::globbox;
     else if (code == 9)

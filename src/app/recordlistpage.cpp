@@ -2,10 +2,13 @@
 #include "app/recordlistpage.h"
 
 #include "app/App.h"
+#include "app/drawutils.h"
 #include "app/menucommands.h"
 #include "app/state/runstate.h"
 #include "app/state/wordforms.h"
 #include "db/databaseutils.h"
+#include "db/myrecordset.h"
+#include "layout/datatext.h"
 #include "layout/labelmodel.h"
 #include "layout/loader.h"
 #include "layout/rtf.h"
@@ -25,6 +28,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QPainter>
 #include <QMenu>
 
 #include <QPointer>
@@ -60,33 +64,64 @@ bool numericColumn(const QString &dataText)
     return k >= 0 && k < types.size() && types.at(k).trimmed() == QLatin1String("Numeric");
 }
 
-// The current list layout's columns, when each element of its "Body"
-// section names one field of the rows ("[itemfield7]"): the field's place
-// among the row's columns, in element order (at most 30), with the layout's
-// headings. Empty when the layout has no such body.
-struct LayoutColumns {
-    QList<int> at;
+// The listing's layout as the page shows it: one column per element of the
+// layout's "Body" section (at most 30), each cell the element's data text
+// evaluated for the row's record, under the layout's headings and title.
+struct ListLayout {
+    bool current = false;
+    QStringList dataTexts;
     QStringList headings;
+    QString title;
 };
-LayoutColumns layoutColumns(const QStringList &names)
+constexpr int kMaxColumns = 30;
+
+ListLayout listLayout()
 {
-    LayoutColumns out;
+    ListLayout out;
     const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
-    if (!layout || layout->filepath != parselabels::labellayoutname || !layout->HasSection(QStringLiteral("Body")))
-        return {};
-    for (const auto &item : layout->Section(QStringLiteral("Body"))->items) {
-        if (out.at.size() == 30)
-            break;
-        const QString field = rtf::plainText(item->data).remove(QLatin1Char('[')).remove(QLatin1Char(']')).trimmed();
-        const int column = static_cast<int>(names.indexOf(QRegularExpression(
-            QLatin1Char('^') + QRegularExpression::escape(field) + QLatin1Char('$'),
-            QRegularExpression::CaseInsensitiveOption)));
-        if (field.isEmpty() || column < 0)
-            return {};
-        out.at << column;
-        out.headings << layout->headings.value(out.headings.size(), field);
+    if (!layout || parselabels::labellayoutname.isEmpty() || layout->filepath != parselabels::labellayoutname)
+        return out;
+    out.current = true;
+    out.headings = layout->headings;
+    out.title = layout->title;
+    if (const LabelManager::SectionPtr body = layout->Section(QStringLiteral("Body"))) {
+        for (const auto &item : body->items) {
+            if (out.dataTexts.size() == kMaxColumns)
+                break;
+            out.dataTexts << (item ? rtf::plainText(item->data) : QString());
+        }
+        return out;
     }
+    // A label layout listed (it has no body): its texts and barcodes, as
+    // the list run gives them to any other list box.
+    for (const QString &data : parselabels::layoutColumns().mid(0, kMaxColumns))
+        out.dataTexts << rtf::plainText(data);
     return out;
+}
+
+// A column's data text with its square brackets taken out: a field name, a
+// related field ("<" table "." field ">") or nothing.
+QString bareName(const QString &dataText) { return QString(dataText).remove(QLatin1Char('[')).remove(QLatin1Char(']')); }
+
+// One cell: the column's data text evaluated for the record. A related
+// field through its relationship; otherwise the text names a field of the
+// records, and a record whose field is missing or empty shows nothing.
+QString cellText(My_RecordSet *record, const QString &dataText, int column)
+{
+    const QString name = bareName(dataText);
+    if (!record || name.trimmed().isEmpty())
+        return {};
+    if (name.startsWith(QLatin1Char('<'))) {
+        try {
+            return parselabels::relatedfieldformat(name.mid(1), record);
+        } catch (...) {
+            return {};
+        }
+    }
+    const My_FieldPtr field = record->Field(name);
+    if (!field || field->StringValue().isEmpty())
+        return {};
+    return parselabels::builddata(record, dataText, nullptr, column, dataText, 0);
 }
 
 class Page final : public listrun::RecordListPage, public LB_DataOnDemand::Owner {
@@ -105,25 +140,35 @@ public:
             list->setHasHeading(true);
             list->setOwner(this);
         }
-        const QStringList names = rows->columnNames();
-        // The list layout's body gives the columns; without one the list
-        // shows the selection's first columns.
-        const LayoutColumns fromLayout = layoutColumns(names);
-        m_at = fromLayout.at;
-        if (m_at.isEmpty())
-            for (int c = 0; c < qMin(kListColumns, static_cast<int>(names.size())); ++c)
-                m_at << c;
-        m_columns = static_cast<int>(m_at.size());
-        list->setColumnCount(m_columns);
-        QStringList headings = fromLayout.headings;
-        for (int c = static_cast<int>(headings.size()); c < m_columns; ++c)
-            headings << names.value(m_at.at(c));
-        list->setHorizontalHeaderLabels(headings);
         list->setSortedColumn(-1);
+        const ListLayout layout = listLayout();
+        m_layout = layout.current;
+        m_dataTexts = layout.dataTexts;
+        QStringList headings;
+        if (m_layout) {
+            // A layout without a body still shows its headings, over empty
+            // cells.
+            m_columns = m_dataTexts.isEmpty() ? qBound(1, static_cast<int>(layout.headings.size()), kMaxColumns)
+                                              : static_cast<int>(m_dataTexts.size());
+            for (int c = 0; c < m_columns; ++c)
+                headings << layout.headings.value(c);
+            mainwin::main &w = mainwin::instance();
+            // The booking page keeps its own title.
+            if (w.repTitleLbl() && w.TabPanel1()->value() != 1)
+                w.repTitleLbl()->setText(layout.title);
+        } else {
+            // A listing without a list layout: the selection's first columns.
+            const QStringList names = rows->columnNames();
+            m_columns = qMin(kListColumns, static_cast<int>(names.size()));
+            headings = names.mid(0, m_columns);
+        }
+        list->setColumnCount(m_columns);
+        list->setHorizontalHeaderLabels(headings);
         m_listing = rows;
         // The rows known so far: a list longer than the first window learns
         // its length in rowsCounted.
         list->Reset(rows->rowsKnown(), 0, true);
+        updatePaging();
         return true;
     }
 
@@ -144,15 +189,51 @@ public:
             QObject::connect(bar, &QScrollBar::valueChanged, bar, [this](int v) {
                 if (m_list)
                     m_list->setScrollPosition(v);
+                updatePaging();
             });
+            QObject::connect(bar, &QScrollBar::rangeChanged, bar, [this] { updatePaging(); });
         }
     }
 
     void RequestRowData(int dataRow) override
     {
-        const QStringList cells = m_rows ? m_rows->row(dataRow) : QStringList();
+        if (!m_list)
+            return;
+        if (!m_layout) {
+            const QStringList cells = m_rows ? m_rows->row(dataRow) : QStringList();
+            for (int c = 0; c < m_columns; ++c)
+                m_list->setCell(dataRow, c, cells.value(c));
+            return;
+        }
+        // Rows are reused as the list scrolls: a cell with nothing to show
+        // is emptied.
+        My_RecordSet *record = m_rows ? m_rows->record(dataRow) : nullptr;
         for (int c = 0; c < m_columns; ++c)
-            m_list->setCell(dataRow, c, cells.value(m_at.value(c, -1)));
+            m_list->setCell(dataRow, c, cellText(record, m_dataTexts.value(c), c));
+    }
+
+    // Every other row tinted, selected rows in the selection colour, to the
+    // foot of the list. The painter draws the selection itself, so the list
+    // adds none of its own over it (and over the text drawn next).
+    bool CellBackgroundPaint(QPainter &g, const QSize &cell, int row, int, bool blankRow) override
+    {
+        if (!m_list || m_list->ListCount() <= 0)
+            return false;
+        init::drawcellline(g, cell, row, !blankRow && m_list->Selected(row));
+        return true;
+    }
+
+    // The cell's text at the left, centred on the row: white on a selected
+    // row, black otherwise.
+    bool CellTextPaint(QPainter &g, const QSize &cell, int row, int column, int, int) override
+    {
+        if (!m_list || row < 0 || !m_list->DataRowIsVisible(row))
+            return true;
+        g.setFont(m_list->font());
+        g.setPen(m_list->Selected(row) ? QColor(255, 255, 255) : QColor(0, 0, 0));
+        const int ascent = g.fontMetrics().ascent();
+        g.drawText(2, ascent + (cell.height() - ascent) / 2, m_list->Cell(row, column));
+        return true;
     }
 
     bool KeyDown(const QString &key) override
@@ -172,14 +253,24 @@ public:
     void DoubleClick(int, int) override { openSelected(); }
 
     // The page sorts: the rows are read again in the column's order, so the
-    // sort runs once in the database, not once per window.
+    // sort runs once in the database, not once per window. Only a column
+    // that names a field of the records sorts; any other lists unsorted.
     bool SortColumn(int column) override
     {
         if (!m_rows || !m_list)
             return true;
         const QStringList names = m_rows->columnNames();
+        QString field;
+        if (!m_layout) {
+            field = names.value(column);
+        } else if (const QString name = bareName(m_dataTexts.value(column)); !name.startsWith(QLatin1Char('<'))) {
+            const qsizetype at = names.indexOf(QRegularExpression(
+                QLatin1Char('^') + QRegularExpression::escape(name) + QLatin1Char('$'),
+                QRegularExpression::CaseInsensitiveOption));
+            if (!name.isEmpty() && at >= 0)
+                field = names.at(at);
+        }
         const int server = m_rows->database() ? m_rows->database()->serverType() : datastore::server;
-        const QString field = names.value(m_at.value(column, -1));
         const QString order = field.isEmpty() ? QString()
                                               : listrun::sortClause(field, numericColumn(field),
                                                                     m_list->ColumnSortDirection(column) == -1, server);
@@ -190,6 +281,20 @@ public:
     }
 
 private:
+    // The paging buttons: First and Prev while the list does not show its
+    // first row at the top, Next while rows follow the last one shown.
+    void updatePaging()
+    {
+        mainwin::main &w = mainwin::instance();
+        const bool back = m_bar && m_bar->value() > 0;
+        const bool more = m_bar && m_bar->value() < m_bar->maximum();
+        for (int i : {24, 25})
+            if (QWidget *button = w.Box4(i))
+                button->setEnabled(back);
+        if (QWidget *button = w.Box4(26))
+            button->setEnabled(more);
+    }
+
     // Opens the record of the selected row: the row as shown, wherever the
     // list is scrolled and however it is sorted.
     void openSelected()
@@ -210,8 +315,10 @@ private:
     std::shared_ptr<listrun::RecordRows> m_listing;
     QPointer<LB_DataOnDemand> m_list;
     QPointer<QScrollBar> m_bar;
-    // The row's column shown in each list column.
-    QList<int> m_at;
+    // The list layout gives the columns (its elements' data texts); without
+    // one the list shows the selection's first columns.
+    bool m_layout = false;
+    QStringList m_dataTexts;
     int m_columns = 0;
 };
 

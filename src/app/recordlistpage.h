@@ -1,9 +1,13 @@
 #pragma once
 // The record list page's owner of its list box (ListBox1, the data-on-demand
-// list box): it shows the list print's rows, fills the rows on screen from
-// the windows the rows read, hands over the page's scroll bar (ScrollBar4),
-// sorts by re-reading the rows in the pressed column's order, and opens the
-// record of the selected row on Return or a double-click.
+// list box): it shows the list print's rows through the list layout's
+// columns (each Body element's data text evaluated for the row's record,
+// under the layout's headings and title), fills the rows on screen from the
+// windows the rows read, paints them (striped, the selection in its
+// colour), hands over the page's scroll bar (ScrollBar4) and keeps the
+// paging buttons' states, sorts by re-reading the rows in the pressed
+// column's order, and opens the record of the selected row on Return or a
+// double-click. A listing whose layout is missing or empty says so.
 namespace mainwin {
 class main;
 }

@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -46,6 +47,8 @@ LB_DataOnDemand::LB_DataOnDemand(QWidget *parent) : kinds::Listbox(parent)
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setSortIndicatorShown(false);
     connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int column) { onHeaderPressed(column); });
+    connect(this, &kinds::Listbox::CellBackgroundPaint, this, &LB_DataOnDemand::onCellBackgroundPaint);
+    connect(this, &kinds::Listbox::CellTextPaint, this, &LB_DataOnDemand::onCellTextPaint);
 }
 
 LB_DataOnDemand::~LB_DataOnDemand()
@@ -825,6 +828,67 @@ void LB_DataOnDemand::resizeEvent(QResizeEvent *e)
     kinds::Listbox::resizeEvent(e);
     if (m_owner && height() != zLastHeight)
         RefreshData(true);
+}
+
+// ---- Painting ---------------------------------------------------------------
+// The list draws nothing of its own while its rows are rebuilt, and hands
+// every other cell to the owner by data row.
+
+void LB_DataOnDemand::onCellBackgroundPaint(QPainter *g, int v, int column, bool *handled)
+{
+    if (zAdjustingRows) {
+        *handled = true;
+        return;
+    }
+    const int d = VisibleRowToDataRow(v);
+    if (!m_owner || !g || d < 0)
+        return;
+    *handled = m_owner->CellBackgroundPaint(*g, QSize(columnWidth(column), rowHeight(v)), d, column, false);
+}
+
+void LB_DataOnDemand::onCellTextPaint(QPainter *g, int v, int column, bool *handled)
+{
+    if (zAdjustingRows) {
+        *handled = true;
+        return;
+    }
+    if (!m_owner || !g)
+        return;
+    const QSize cell(columnWidth(column), rowHeight(v));
+    const QFontMetrics metrics(font());
+    const int x = 2;
+    const int y = metrics.ascent() + (cell.height() - metrics.ascent()) / 2;
+    *handled = m_owner->CellTextPaint(*g, cell, VisibleRowToDataRow(v), column, x, y);
+}
+
+void LB_DataOnDemand::paintEvent(QPaintEvent *e)
+{
+    kinds::Listbox::paintEvent(e);
+    if (!UseBlankCellBkgdPaint || !m_owner || zAdjustingRows || rowCount() >= zAllVisibleRowCount)
+        return;
+    // The framework rows are the data rows on screen; the rows that would
+    // fit below them are painted by the owner, so its stripes fill the list.
+    const int last = rowCount() - 1;
+    const int top = last >= 0 ? rowViewportPosition(last) + rowHeight(last) : 0;
+    const int h = defaultRowHeight() > 0 ? defaultRowHeight() : 22;
+    QPainter g(viewport());
+    for (int v = rowCount(); v < zAllVisibleRowCount; ++v) {
+        const int y = top + (v - rowCount()) * h;
+        if (y >= viewport()->height())
+            break;
+        for (int c = 0; c < columnCount(); ++c) {
+            if (isColumnHidden(c) || columnWidth(c) <= 0)
+                continue;
+            const QRect cell(columnViewportPosition(c), y, columnWidth(c), h);
+            if (!cell.intersects(e->rect()))
+                continue;
+            g.save();
+            g.translate(cell.topLeft());
+            g.setClipRect(QRect(QPoint(0, 0), cell.size()));
+            m_owner->CellBackgroundPaint(g, cell.size(), v, c, true);
+            g.restore();
+        }
+    }
 }
 
 // ---- Keys -------------------------------------------------------------------

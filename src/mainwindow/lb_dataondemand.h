@@ -15,6 +15,7 @@
 #include "mainwindow/kinds.h"
 
 #include <QList>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QString>
@@ -53,6 +54,20 @@ public:
         virtual void GotFocus() {}
         virtual void LostFocus() {}
         virtual void Close() {}
+        // A cell's background, g's origin at the cell's top left and clipped
+        // to it: row is a data row, or with blankRow a visible row below the
+        // data (only while UseBlankCellBkgdPaint is set). True: the owner
+        // painted all of it, the list adds no selection of its own.
+        virtual bool CellBackgroundPaint(QPainter &g, const QSize &cell, int row, int column, bool blankRow)
+        {
+            return (void)g, (void)cell, (void)row, (void)column, (void)blankRow, false;
+        }
+        // A cell's text; (x, y) is where the list would draw it (left edge,
+        // baseline). True: the owner drew it and the list draws none.
+        virtual bool CellTextPaint(QPainter &g, const QSize &cell, int dataRow, int column, int x, int y)
+        {
+            return (void)g, (void)cell, (void)dataRow, (void)column, (void)x, (void)y, false;
+        }
     };
 
     explicit LB_DataOnDemand(QWidget *parent = nullptr);
@@ -160,8 +175,12 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    // The rows below the data, offered to the owner's background painting.
+    void paintEvent(QPaintEvent *e) override;
 
 private:
+    void onCellBackgroundPaint(QPainter *g, int visibleRow, int column, bool *handled);
+    void onCellTextPaint(QPainter *g, int visibleRow, int column, bool *handled);
     // Events of the table in the list's own coordinates.
     bool onMouseDown(int x, int y, bool contextual);
     void onMouseDrag(int x, int y);

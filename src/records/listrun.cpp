@@ -13,6 +13,7 @@
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 
@@ -47,9 +48,8 @@ QString databaseOf(const QString &sql)
     return init::itemsbase;
 }
 
-// The list layout's columns: the data texts of its text and barcode
-// elements in line order (at most 100). A list layout without a header
-// section holds them among the header lines the loader keeps.
+} // namespace
+
 QStringList layoutColumns()
 {
     QStringList lines = labellayout.mid(1);
@@ -67,6 +67,8 @@ QStringList layoutColumns()
     }
     return columns;
 }
+
+namespace {
 
 // The column headings of the layout's "<Headings" line (its first field is
 // the list's title), empty where it names none.
@@ -281,6 +283,16 @@ void openLayout(const QString &path)
     parselabels::labellayoutname = path;
     layoutengine()->loadtemplate(path, false);
 }
+bool missingListLayout(const QString &path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && !file.readAll().trimmed().isEmpty())
+        return false;
+    ui::msgbox(QStringLiteral("The list layout \"") + QFileInfo(path).fileName() +
+               QStringLiteral("\" is missing or empty, so nothing can be listed."));
+    return true;
+}
+
 du::BoundQuery printSelection()
 {
     using namespace parselabels;

@@ -47,6 +47,10 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b);
 // without one it tells the user so, never reporting a print that did not
 // happen. The other modes of printlabel likewise go to the installed run.
 void printerprintlabel();
+// The loaded layout's columns: the data texts of its text and barcode
+// elements in line order (at most 100). A list layout without a header
+// section holds them among the header lines the loader keeps.
+QStringList layoutColumns();
 
 } // namespace parselabels
 
@@ -69,6 +73,9 @@ wiring::Slot<LayoutEngine> &layoutengine();
 // Makes the layout at path the current one (parselabels::labellayoutname)
 // and reads it through the link.
 void openLayout(const QString &path);
+// True, after telling the user which, when the list layout file at path is
+// missing or holds nothing: the listing then lists nothing.
+bool missingListLayout(const QString &path);
 class RecordRows;
 
 // The record list page that shows the list print's rows; installed at

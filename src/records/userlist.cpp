@@ -30,6 +30,10 @@ namespace {
 void loadAndRun(const QString &layoutPath, QString &query, const QString &table)
 {
     auto &m = datastore::mainScreen();
+    if (listrun::missingListLayout(layoutPath)) {
+        m.ListBox1()->DeleteAllRows();
+        return;
+    }
     {
         // The list page is a screen: a list layout that names criteria shows
         // their captions and entries beside the list.

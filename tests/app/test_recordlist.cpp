@@ -6,6 +6,8 @@
 #include "menurecorder.h"
 #include "startuprecorder.h"
 
+#include "app/navigation.h"
+
 #include "app/menucommands.h"
 #include "app/partlinks.h"
 #include "app/startupparts.h"
@@ -23,6 +25,8 @@
 #include "ui/common/uicommon.h"
 
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QTest>
 
 using namespace bookingtest;
@@ -45,6 +49,11 @@ protected:
         mainwin::application()->installHandlers(w());
         ASSERT_NE(list(), nullptr);
         w().TabPanel1()->setValue(0);
+        // The item list layout as a personality puts it in place.
+        const QString shipped = testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List";
+        QFile::remove(itemListPath());
+        ASSERT_TRUE(QFile::copy(shipped, itemListPath()));
         init::data3title = "location";
         init::tagora = 0;
         setPref("readonly", false);
@@ -63,6 +72,29 @@ protected:
         Databases::TearDown();
     }
     static mainwin::main &w() { return mainwin::instance(); }
+    static QString itemListPath() { return QDir(datastore::GetLabelTemplatesFolder()).filePath("Item List"); }
+    // An "Item List" of that title, headings and Body elements (data texts).
+    static void writeItemList(const QString &title, const QStringList &headings, const QStringList &dataTexts,
+                              bool body = true)
+    {
+        QString text = "<Label|T=10|L=10|A=1|D=40|W=190|H=6|select * from items|halvxitems|PW=210|PH=297|>\r<Vers=0>\r"
+                       "<Title=" + title + ">\r<OSF|>\r<Headings=" + title + "|" + headings.join('|') +
+                       "|>\r<Header=0>\r</Header>\r";
+        if (body) {
+            text += "<Body=6>\r";
+            for (const QString &data : dataTexts)
+                text += "<Text|X=0|Y=0|W=30|H=6|Data=" + data + "|>\r";
+            text += "</Body>\r";
+        }
+        ASSERT_TRUE(testutil::writeFile(itemListPath(), text.toUtf8()));
+    }
+    static QStringList rowCells(int row)
+    {
+        QStringList out;
+        for (int c = 0; c < list()->columnCount(); ++c)
+            out << list()->Cell(row, c);
+        return out;
+    }
     static mainwin::LB_DataOnDemand *list() { return dynamic_cast<mainwin::LB_DataOnDemand *>(w().ListBox1()); }
     static void press(QWidget *button)
     {
@@ -350,6 +382,174 @@ TEST_P(RecordList, TheItemListShowsItsLayoutsColumnsAndSortsNumbersAsNumbers)
     EXPECT_EQ(w().Itemfield(0)->text(), "N0");
 }
 
+// Each Body element's data text evaluated for the row's record: a field and
+// a related field of the record; a text of several fields, "[]", a field the
+// records do not have and a field empty for the record give empty cells.
+// The list's title and headings are the layout's.
+TEST_P(RecordList, TheListLayoutsDataTextsAreEvaluatedForEachRecord)
+{
+    writeItemList("Asset Register", {"Id", "Name", "Where", "Both", "Blank", "Unknown", "Count"},
+                  {"[itemfield0]", "[itemfield1]", "<main.itemfield35>", "[itemfield0] [itemfield1]", "[]",
+                   "[nosuchfield]", "[itemfield16]"});
+    addItem("*****");
+    addItem("E1");
+    addItem("E2", "IN", "1", "", "Saw");
+    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield35 = ?, itemfield16 = ? WHERE itemfield0 = ?",
+                     {"Store", "4", "E2"}));
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(3);
+    MainMod::getitemlist("SELECT * FROM items");
+    ASSERT_EQ(list()->ListCountDOD(), 2);
+    ASSERT_EQ(list()->columnCount(), 7);
+    EXPECT_EQ(w().repTitleLbl()->text(), "Asset Register");
+    EXPECT_EQ(list()->horizontalHeaderItem(2)->text(), "Where");
+    EXPECT_EQ(rowCells(0), (QStringList{"E1", "Name of E1", "", "", "", "", ""}));
+    EXPECT_EQ(rowCells(1), (QStringList{"E2", "Saw", "Store", "", "", "", "4"}));
+    // Sorting by the related column lists in the query's own order; by a
+    // field, in the field's.
+    list()->setColumnSortDirection(1, -1);
+    list()->setSortedColumn(1);
+    list()->Sort();
+    EXPECT_EQ(rowCells(0).at(0), "E2");
+    list()->setSortedColumn(2);
+    list()->Sort();
+    EXPECT_EQ(rowCells(0).at(0), "E1");
+
+    // More than 30 elements: 30 columns. No body: the headings over empty
+    // cells, a row for each record all the same.
+    writeItemList("Item List", {"A"}, QStringList(32, "[itemfield0]"));
+    MainMod::getitemlist("SELECT * FROM items");
+    EXPECT_EQ(list()->columnCount(), 30);
+    EXPECT_EQ(list()->Cell(1, 29), "E2");
+    writeItemList("Item List", {"A", "B"}, {}, false);
+    MainMod::getitemlist("SELECT * FROM items");
+    EXPECT_EQ(list()->ListCountDOD(), 2);
+    EXPECT_EQ(rowCells(1), (QStringList{"", ""}));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
+// A missing or empty "Item List": a message naming it and an empty list.
+TEST_P(RecordList, AMissingOrEmptyItemListSaysSoAndListsNothing)
+{
+    addItem("M1");
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(3);
+    for (const char *content : std::initializer_list<const char *>{"", " \r\r", nullptr}) {
+        QFile::remove(itemListPath());
+        if (content)
+            ASSERT_TRUE(testutil::writeFile(itemListPath(), QByteArray(content)));
+        rec.ui.clear();
+        MainMod::getitemlist("SELECT * FROM items");
+        EXPECT_EQ(rec.ui.messages(),
+                  QStringList{"The list layout \"Item List\" is missing or empty, so nothing can be listed."});
+        EXPECT_EQ(list()->ListCountDOD(), 0);
+    }
+}
+
+// The rows as the page paints them: every other row tinted down to the foot
+// of the list, below the data too; the selected row in the selection colour
+// with its text in white, the others' text in black.
+TEST_P(RecordList, RowsAreStripedToTheFootAndTheSelectedRowStandsOut)
+{
+    if (GetParam() != 0)
+        return;
+    for (int i = 1; i <= 3; ++i)
+        addItem(QStringLiteral("P%1").arg(i));
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(3);
+    MainMod::getitemlist("SELECT * FROM items");
+    ASSERT_EQ(list()->ListCountDOD(), 3);
+    list()->setListIndexDOD(false, 1);
+    const QImage image = list()->grab().toImage();
+    auto at = [&image](int row, int x) {
+        return image.pixelColor(x, mainwin::LB_DataOnDemand::kHeaderHeight + row * 22 + 11).rgb();
+    };
+    const QRgb tint = QColor(232, 235, 255).rgb(), chosen = QColor(66, 82, 255).rgb(), white = qRgb(255, 255, 255);
+    EXPECT_EQ(at(0, 90), tint);
+    EXPECT_EQ(at(1, 90), chosen);
+    EXPECT_EQ(at(2, 90), tint);
+    EXPECT_EQ(at(3, 90), white);
+    EXPECT_EQ(at(4, 90), tint);
+    EXPECT_EQ(at(10, 90), tint);
+    // The ids' text: dark on row 0, white on the selected row.
+    auto inks = [&](int row, auto test) {
+        int n = 0;
+        for (int x = 2; x < 40; ++x)
+            for (int y = 4; y < 18; ++y)
+                n += test(QColor(image.pixelColor(x, mainwin::LB_DataOnDemand::kHeaderHeight + row * 22 + y)));
+        return n;
+    };
+    EXPECT_GT(inks(0, [](const QColor &c) { return c.lightness() < 80; }), 10);
+    EXPECT_GT(inks(1, [](const QColor &c) { return c.lightness() > 240; }), 10);
+    EXPECT_EQ(inks(1, [](const QColor &c) { return c.lightness() < 80; }), 0);
+}
+
+// The paging commands of the buttons First, Prev and Next: Next moves the
+// list down by the page limit and the rows kept between pages (168), Prev
+// up by the limit (150), First to the top, each from the row at the top
+// now; First and Prev can be used only below the top, Next only while rows
+// follow.
+TEST_P(RecordList, ThePagingButtonsMoveTheListAndShowWhereItCanGo)
+{
+    if (GetParam() != 0)
+        return;
+    importstuff::grecordlimit = 150;
+    ASSERT_TRUE(exec(init::itemsbase,
+                     "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 399) "
+                     "INSERT INTO items (itemfield0, itemfield1, itemfield36) SELECT printf('G%03d', i), 'x', '' FROM n"));
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(3);
+    MainMod::getitemlist("SELECT * FROM items");
+    ASSERT_EQ(list()->ListCountDOD(), 400);
+    auto enabled = [] {
+        QString out;
+        for (int i : {24, 25, 26})
+            out += w().Box4(i)->isEnabled() ? '1' : '0';
+        return out;
+    };
+    const int last = 400 - list()->VisibleRowCount();
+    const struct {
+        int button, top;
+        QString enabled;
+    } steps[] = {{26, 168, "111"}, {25, 18, "111"}, {24, 0, "001"}, {26, 168, "111"}, {26, 336, "111"},
+                 {26, last, "110"}, {25, last - 150, "111"}};
+    EXPECT_EQ(enabled(), "001");
+    for (const auto &step : steps) {
+        mainwin::recordCommandButton(step.button);
+        EXPECT_EQ(list()->ScrollPosition(), step.top) << step.button;
+        EXPECT_EQ(list()->Cell(step.top, 0), QStringLiteral("G%1").arg(step.top, 3, 10, QLatin1Char('0')));
+        EXPECT_EQ(enabled(), step.enabled) << step.button << " to " << step.top;
+    }
+    // Scrolled by hand, Prev moves up from the row now at the top.
+    w().ScrollBar4()->setValue(200);
+    mainwin::recordCommandButton(25);
+    EXPECT_EQ(list()->ScrollPosition(), 50);
+}
+
+// The default-list banner: a grey rounded strip with its text in white,
+// centred.
+TEST_P(RecordList, TheDefaultListBannerIsAGreyStripWithWhiteText)
+{
+    if (GetParam() != 0)
+        return;
+    w().TabPanel1()->setValue(3);
+    QWidget *banner = w().listlabels();
+    ASSERT_NE(banner, nullptr);
+    banner->show();
+    const QImage image = banner->grab().toImage();
+    EXPECT_EQ(image.pixelColor(10, banner->height() / 2).rgb(), qRgb(200, 200, 200));
+    int whiteLeft = 0, whiteMiddle = 0;
+    // The rows clear of the rounded corners.
+    for (int y = 6; y < banner->height() - 6; ++y) {
+        for (int x = 0; x < 40; ++x)
+            whiteLeft += image.pixelColor(x, y).lightness() > 250;
+        for (int x = banner->width() / 2 - 100; x < banner->width() / 2 + 100; ++x)
+            whiteMiddle += image.pixelColor(x, y).lightness() > 250;
+    }
+    EXPECT_EQ(whiteLeft, 0);
+    EXPECT_GT(whiteMiddle, 100);
+}
+
 // Backspace and Delete in the list reach the list command 6 (the group
 // delete); other keys stay the list's.
 TEST_P(RecordList, BackspaceAndDeleteStartTheGroupDelete)
@@ -400,10 +600,23 @@ TEST_P(RecordList, ThePageToLookAt)
     QTest::keyClick(m.labstart(5), Qt::Key_Return);
     QTest::qWait(50);
     EXPECT_EQ(list()->ListCountDOD(), 15);
+    list()->setListIndexDOD(false, 2);
+    QTest::qWait(50);
     const QDir dir(QDir(testutil::env("HX_BINARY_DIR")).filePath(QStringLiteral("pages")));
     QDir().mkpath(dir.path());
     const QString path = dir.filePath(QStringLiteral("app-recordlist.png"));
     EXPECT_TRUE(m.content()->grab().save(path, "PNG")) << path.toStdString();
+
+    // The shipped item list over a few items: its title, headings and the
+    // stripes below the rows; to app-recordlist-items.png.
+    exec(init::itemsbase, "DELETE FROM items WHERE itemfield0 > 'A-1006'");
+    m.TabPanel1()->setValue(3);
+    MainMod::getitemlist("SELECT * FROM items");
+    EXPECT_EQ(list()->ListCountDOD(), 6);
+    list()->setListIndexDOD(false, 1);
+    QTest::qWait(50);
+    const QString items = dir.filePath(QStringLiteral("app-recordlist-items.png"));
+    EXPECT_TRUE(m.content()->grab().save(items, "PNG")) << items.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RecordList, ::testing::Values(0, 1),

@@ -376,6 +376,14 @@ TEST_F(Wired, TheRecordListOpensTheRecordOfTheSelectedRow)
 // line unticked, then the save dialog with its format's texts.
 TEST_F(Wired, TheListedRecordsExportToTheChosenFile)
 {
+    // The item list the export shows again afterwards, as a personality
+    // puts it in place.
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    QFile::remove(QDir(templates).filePath("Item List"));
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
+                            QDir(templates).filePath("Item List")));
     exec(init::itemsbase, "DELETE FROM items");
     addItem("*****");
     addItem("0001", "OUT", "1", "", "Drill");
@@ -681,6 +689,10 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
 {
     const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
     ASSERT_TRUE(QDir().mkpath(group));
+    // The report as a personality puts it in place.
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Show Overdue Items",
+                            QDir(group).filePath("Show Overdue Items")));
     mainwin::main &w = mainwin::instance();
     while (w.TabPanel1()->count() < 8)
         w.TabPanel1()->addWidget(new QWidget);

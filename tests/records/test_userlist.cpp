@@ -8,6 +8,7 @@
 #include "records/userlist.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -22,6 +23,15 @@ protected:
         w().TabPanel1()->setValue(0);
         ASSERT_EQ(w().TabPanel1()->value(), 0) << w().TabPanel1()->count();
     }
+    // The shipped list layout of that name put where the listing reads it.
+    static void ship(const QString &name, const QString &folder)
+    {
+        const QString shipped =
+            testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/" + name;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile::remove(QDir(folder).filePath(name));
+        ASSERT_TRUE(QFile::copy(shipped, QDir(folder).filePath(name)));
+    }
     void TearDown() override
     {
         // The list print keeps its records and database; they go before the
@@ -34,6 +44,7 @@ protected:
 
 TEST_F(UserList, CountsUsersWithoutTheNumberingRowAndLeavesNoSearch)
 {
+    ship("User List", datastore::GetLabelTemplatesFolder());
     addUser("*****");
     datastore::gsearch = "select * from items where itemfield1 = 'x'";
     importstuff::currentstartrecord = 40;
@@ -63,7 +74,7 @@ TEST_F(UserList, CountsUsersWithoutTheNumberingRowAndLeavesNoSearch)
 TEST_F(UserList, ReportsComeFromThePopularReportsGroupAndKeepTheSearch)
 {
     const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
-    QDir().mkpath(group);
+    ship("Show Overdue Items", group);
     datastore::gsearch = "select * from items";
     MainMod::getoverduenew("Show Overdue Items");
     EXPECT_EQ(parselabels::labelfolder, "Popular Reports");
@@ -72,6 +83,23 @@ TEST_F(UserList, ReportsComeFromThePopularReportsGroupAndKeepTheSearch)
     EXPECT_EQ(w().TabPanel1()->value(), 3);
     EXPECT_EQ(datastore::gsearch, "select * from items");
     EXPECT_EQ(importstuff::currentstartrecord, 0);
+}
+
+// A list layout that is missing or empty: a message naming it, and nothing
+// listed.
+TEST_F(UserList, AMissingOrEmptyListLayoutIsNamedAndNothingIsListed)
+{
+    addUser("U1");
+    ASSERT_TRUE(QDir().mkpath(datastore::GetLabelTemplatesFolder()));
+    const QString path = QDir(datastore::GetLabelTemplatesFolder()).filePath("User List");
+    for (const char *content : {"", "\r \r"}) {
+        ASSERT_TRUE(testutil::writeFile(path, QByteArray(content)));
+        rec.ui.clear();
+        MainMod::getuserlist("SELECT * FROM users");
+        EXPECT_EQ(rec.ui.messages(),
+                  QStringList{"The list layout \"User List\" is missing or empty, so nothing can be listed."});
+        EXPECT_EQ(w().ListBox1()->rowCount(), 0);
+    }
 }
 
 } // namespace

@@ -196,8 +196,9 @@ void EventRelay::onPainterCellBool(QPainter *g, int row, int column, bool *resul
     e.code = row;
     e.x = column;
     raise(e);
+    // A cell another receiver has drawn already (a list's owner) stays drawn.
     if (result)
-        *result = e.result;
+        *result = *result || e.result;
 }
 
 namespace {
