@@ -176,6 +176,13 @@ public:
     {
         if (rows != m_listing || !m_rows || !m_list)
             return;
+        // The count can arrive while the list is rebuilding its rows (a row
+        // read lets events through), when a Reset would be ignored and the
+        // list stay at its first window: it is taken once that is done.
+        if (m_list->isResetting()) {
+            QMetaObject::invokeMethod(m_list, [this, rows] { rowsCounted(rows); }, Qt::QueuedConnection);
+            return;
+        }
         // A sort made meanwhile reads the same selection in its own order.
         m_rows->adoptCount(rows->count());
         m_list->Reset(m_rows->rowsKnown(), m_list->ScrollPosition(), true, m_list->SelectedRows());

@@ -98,6 +98,8 @@ public:
     void RefreshData(bool adjustRows);
 
     int ListCountDOD() const { return zDataRowCount; }
+    // True while Reset rebuilds the rows; a Reset asked meanwhile is ignored.
+    bool isResetting() const { return zResetting; }
     int ListIndexDOD();
     void setListIndexDOD(bool noScroll, int dataRow);
     int SelCountDOD();

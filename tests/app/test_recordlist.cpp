@@ -500,6 +500,8 @@ TEST_P(RecordList, ThePagingButtonsMoveTheListAndShowWhereItCanGo)
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
     MainMod::getitemlist("SELECT * FROM items");
+    // More rows than the first window: they are counted once it is shown.
+    QCoreApplication::processEvents();
     ASSERT_EQ(list()->ListCountDOD(), 400);
     auto enabled = [] {
         QString out;
