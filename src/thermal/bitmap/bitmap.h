@@ -208,5 +208,7 @@ void zplCompressRow(const char *digits, int n, QByteArray &out);
 // ZPL compressed hex; a row equal to lastscanline is ":". dots is the row
 // width in dots (8 × B). The unused argument is kept for the callers' form.
 QString zebraencode(const QImage &picture, int unused, int dots, const QImage &surface);
+// The same as bytes, for the job (no text copy of the image data).
+QByteArray zebraencodeBytes(const QImage &picture, int dots, const QImage &surface);
 
 } // namespace ThermalPrinter
