@@ -249,6 +249,8 @@ TEST_F(Bitmap, BmpWorkedCase)
     } cases[] = {
         {127, 127, "\x7e\xfe"}, {128, 0, ""}, {128, 1, QByteArray("\x7f\0\x80", 3)}, {300, 300, "\x7f\x7f\x2d\x7f\x7f\xad"},
         {0, 3, "\x82"},
+        // Dark to the row's last dot, at the end of a 64-dot word.
+        {600, 40, "\x7f\x7f\x7f\x7f\x5b\xa7"}, {0, 640, "\x7f\x7f\x7f\x7f\x7f\x84"},
     };
     set("sensing", "Plain Paper");
     for (const Case &c : cases) {
