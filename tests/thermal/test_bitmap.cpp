@@ -550,6 +550,42 @@ TEST_F(Bitmap, FailedLabelIsTakenBackWhole)
     }
 }
 
+TEST_F(Bitmap, JobEndedWhileALabelIsWrittenKeepsOnlyWholeLabels)
+{
+    // An event handled in the pause after label 2's graphic data ends the
+    // job: the spool file gets label 1 alone, and the failure shows.
+    class Closer : public LiveSettings {
+    public:
+        QString text(const QString &control) const override
+        {
+            if (control == QLatin1String("copies"))
+                ++labels;
+            if (control == QLatin1String("Pauselength") && labels == 2)
+                closeport();
+            return standInThermalWin().text(control);
+        }
+        void setText(const QString &control, const QString &value) override
+        {
+            standInThermalWin().setText(control, value);
+        }
+        mutable int labels = 0;
+    } closer;
+    set("make", "Zebra ZPL");
+    picout = blank({304, 144});
+    const QByteArray one = label(picout);
+    rec.ui.clear();
+    SettingsProvider closerProvider(closer);
+    setThermalWin(&closerProvider);
+    ASSERT_EQ(openport(), 1);
+    sendcanvas(picout);
+    sendcanvas(picout);
+    setThermalWin(nullptr);
+    thermalWin();
+    EXPECT_FALSE(spoolfiler.isOpen());
+    EXPECT_EQ(testutil::readFile(spoolPath()), one);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Exception in thermal loop"});
+}
+
 TEST_F(Bitmap, LoggedJobsGoWholeToPrintlog)
 {
     set("logit", "Log ('Printlog')");
