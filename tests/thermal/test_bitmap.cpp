@@ -329,10 +329,12 @@ TEST_F(Bitmap, LuminanceShortcutOnEveryColour)
         for (int x = 0; x < 4096; ++x)
             line[x] = 0xFF000000u | unsigned(y * 4096 + x);
     }
-    // Every test, sixteen dots at a time and in the tail of a width that is
-    // not a multiple of 16 or 8.
+    // Every test, 32 and 16 dots at a time (with and without the 256-bit
+    // loops) and in the tail of a width that is not a multiple of 16 or 8.
     const QImage odd = all.copy(0, 0, 4083, 64);
+    for (const bool wide : {true, false})
     for (const Darkness test : {Darkness::Luminance, Darkness::Blue, Darkness::BlueUpTo}) {
+        wideVectors() = wide;
         for (const QImage *pic : {static_cast<const QImage *>(&all), &odd}) {
             const LabelBitmap bits(*pic, test);
             QByteArray row;
@@ -346,9 +348,10 @@ TEST_F(Bitmap, LuminanceShortcutOnEveryColour)
                     wrong += bool(uchar(row[x / 8]) & (0x80 >> (x % 8))) != dark;
                 }
             }
-            EXPECT_EQ(wrong, 0) << int(test) << " " << pic->width();
+            EXPECT_EQ(wrong, 0) << int(test) << " " << pic->width() << (wide ? " wide" : "");
         }
     }
+    wideVectors() = true;
 }
 
 TEST_F(Bitmap, OneBitAndOddWidthPictures)

@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace ThermalPrinter {
 
@@ -31,6 +34,12 @@ bool isDark(Darkness test, QRgb c)
         return luminanceDark(c);
     }
     return false;
+}
+
+bool &wideVectors()
+{
+    static bool on = true;
+    return on;
 }
 
 namespace {
@@ -118,10 +127,64 @@ inline unsigned darkMask16(const QRgb *p)
 }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define HX_WIDE_VECTORS 1
+// Thirty-two 32-bit dots under the luminance test in 256-bit vectors, on
+// processors with AVX2 (the rest of the program is built for any x86-64):
+// one bit each, set for a dark dot, dot 0 in bit 0. The blue tests gain
+// nothing from it (they are bound by reading the picture).
+__attribute__((target("avx2"))) inline unsigned luminanceMask32(const QRgb *p)
+{
+    __m256i q[4];
+    for (int i = 0; i < 4; ++i)
+        q[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 8 * i));
+    // As darkMask16: all white skips the arithmetic, then 114 b + 299 r and
+    // 587 g as two pmaddwd products per dot.
+    const __m256i all = _mm256_or_si256(_mm256_and_si256(_mm256_and_si256(q[0], q[1]), _mm256_and_si256(q[2], q[3])),
+                                        _mm256_set1_epi32(int(0xFF000000u)));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(all, _mm256_set1_epi32(-1))) == -1)
+        return 0;
+    const __m256i low = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i wBR = _mm256_set1_epi32((299 << 16) | 114);
+    const __m256i wG = _mm256_set1_epi32(587);
+    const __m256i limit = _mm256_set1_epi32(kThreshold * 1000);
+    unsigned m = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m256i br = _mm256_madd_epi16(_mm256_and_si256(q[i], low), wBR);
+        const __m256i g = _mm256_madd_epi16(_mm256_and_si256(_mm256_srli_epi32(q[i], 8), low), wG);
+        const __m256i dark = _mm256_cmpgt_epi32(limit, _mm256_add_epi32(br, g));
+        m |= unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(dark))) << (8 * i);
+    }
+    return m;
+}
+
+// Packs the row's whole groups of 32 dots; returns how many dots it packed.
+__attribute__((target("avx2"))) int packLuminanceWide(const QRgb *line, int w, uchar *out)
+{
+    int done = 0;
+    for (; done + 32 <= w; done += 32) {
+        const unsigned m = luminanceMask32(line + done);
+        uchar *o = out + done / 8;
+        o[0] = kReversed.v[m & 0xFF];
+        o[1] = kReversed.v[(m >> 8) & 0xFF];
+        o[2] = kReversed.v[(m >> 16) & 0xFF];
+        o[3] = kReversed.v[m >> 24];
+    }
+    return done;
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 template <Darkness T>
 void packRow32(const QRgb *line, int w, uchar *out)
 {
     int done = 0;
+#if defined(HX_WIDE_VECTORS)
+    if constexpr (T == Darkness::Luminance)
+        if (kHaveAvx2 && wideVectors())
+            done = packLuminanceWide(line, w, out);
+#endif
 #if defined(__SSE2__)
     for (; done + 16 <= w; done += 16) {
         const unsigned m = darkMask16<T>(line + done);
