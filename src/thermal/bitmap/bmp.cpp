@@ -66,8 +66,16 @@ void bmpJob(const CanvasInput &in, LabelJob &job)
             const quint64 q = qFromBigEndian(packed[size_t(k)]); // the leftmost dot in the top bit
             for (quint64 ends = q ^ ((q >> 1) | before); ends; ends &= ~(quint64(1) << 63 >> __builtin_clzll(ends))) {
                 const int x = 64 * k + __builtin_clzll(ends);
-                if (x > runStart) // a row that starts dark has no white run first
-                    o = appendRun(o, x - runStart, dark ? 127 : -1);
+                const int length = x - runStart;
+                const int bias = dark ? 127 : -1;
+                if (length > 127) {
+                    o = appendRun(o, length, bias);
+                } else {
+                    // Without a branch: a row that starts dark has an empty
+                    // white run first, written over by the next.
+                    *o = char(length + bias);
+                    o += length != 0;
+                }
                 runStart = x;
                 dark = !dark;
             }
