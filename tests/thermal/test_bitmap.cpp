@@ -476,6 +476,8 @@ TEST_F(Bitmap, TooBigIsRefusedWholeOnce)
         fine.setPixel(x, 1, qRgb(0, 0, 0));
     QImage wideLead = blank({2056, 1}); // a dot past byte 255
     wideLead.setPixel(2050, 0, qRgb(0, 0, 0));
+    QImage wideRow = wideLead; // and one in byte 0: 257 bytes to send
+    wideRow.setPixel(0, 0, qRgb(0, 0, 0));
     struct Case {
         const char *make;
         QImage picture;
@@ -483,6 +485,7 @@ TEST_F(Bitmap, TooBigIsRefusedWholeOnce)
     } cases[] = {
         {"GODEX EZ Series", blank({2048, 1}), "", ""},   // a row of 256 bytes
         {"DYMO", wideLead, "", ""},                       // a lead of 256 bytes
+        {"DYMO", wideRow, "", ""},                        // a row length of 257 bytes
         {"DYMO", blank({8, 1}), "FeedLength", "8200"},    // 65,748 dots at 203
         {"Brady BMP", fine, "", ""},                      // 512 runs in a row
         {"TEC", blank({8, 1}), "FeedLength", "1000"},     // 10,000 tenths
