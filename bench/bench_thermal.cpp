@@ -12,6 +12,8 @@
 #include "layout/parselabel.h"
 #include "thermal/bitmap/bitmap.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -153,6 +155,18 @@ void encode(benchmark::State &s, const char *make, bool oneBit)
         const qsizetype before = spoolfiler.bytes().size();
         sendcanvas(picout);
         bytes = spoolfiler.bytes().size() - before;
+        droplabel();
+    }
+    // HX_BENCH_JOBS names a folder that gets each family's label job, to
+    // compare the bytes of two builds of the encoders.
+    if (qEnvironmentVariableIsSet("HX_BENCH_JOBS")) {
+        marklabel();
+        const qsizetype before = spoolfiler.bytes().size();
+        sendcanvas(picout);
+        QFile out(QDir(qEnvironmentVariable("HX_BENCH_JOBS"))
+                      .filePath(QString::fromLatin1(make) + (oneBit ? QLatin1String(".1bit") : QLatin1String(""))));
+        if (!out.open(QIODevice::WriteOnly) || out.write(spoolfiler.bytes().mid(before)) < 0)
+            qFatal("cannot write the job");
         droplabel();
     }
     closeport();

@@ -150,6 +150,11 @@ void closeport()
     if (!s.m_open)
         return;
     s.m_open = false;
+    // A job ended from an event handled while a bitmap label is written
+    // (in a write's pause) keeps the labels before it: the printer never
+    // gets half a label.
+    if (formingLabel)
+        droplabel();
     if (s.m_logged) {
         updatelog(s.m_job);
     } else if (s.m_file.write(s.m_job) != s.m_job.size() || !s.m_file.flush()) {

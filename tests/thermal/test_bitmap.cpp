@@ -249,6 +249,8 @@ TEST_F(Bitmap, BmpWorkedCase)
     } cases[] = {
         {127, 127, "\x7e\xfe"}, {128, 0, ""}, {128, 1, QByteArray("\x7f\0\x80", 3)}, {300, 300, "\x7f\x7f\x2d\x7f\x7f\xad"},
         {0, 3, "\x82"},
+        // Dark to the row's last dot, at the end of a 64-dot word.
+        {600, 40, "\x7f\x7f\x7f\x7f\x5b\xa7"}, {0, 640, "\x7f\x7f\x7f\x7f\x7f\x84"},
     };
     set("sensing", "Plain Paper");
     for (const Case &c : cases) {
@@ -327,10 +329,12 @@ TEST_F(Bitmap, LuminanceShortcutOnEveryColour)
         for (int x = 0; x < 4096; ++x)
             line[x] = 0xFF000000u | unsigned(y * 4096 + x);
     }
-    // Every test, sixteen dots at a time and in the tail of a width that is
-    // not a multiple of 16 or 8.
+    // Every test, 32 and 16 dots at a time (with and without the 256-bit
+    // loops) and in the tail of a width that is not a multiple of 16 or 8.
     const QImage odd = all.copy(0, 0, 4083, 64);
+    for (const bool wide : {true, false})
     for (const Darkness test : {Darkness::Luminance, Darkness::Blue, Darkness::BlueUpTo}) {
+        wideVectors() = wide;
         for (const QImage *pic : {static_cast<const QImage *>(&all), &odd}) {
             const LabelBitmap bits(*pic, test);
             QByteArray row;
@@ -344,9 +348,10 @@ TEST_F(Bitmap, LuminanceShortcutOnEveryColour)
                     wrong += bool(uchar(row[x / 8]) & (0x80 >> (x % 8))) != dark;
                 }
             }
-            EXPECT_EQ(wrong, 0) << int(test) << " " << pic->width();
+            EXPECT_EQ(wrong, 0) << int(test) << " " << pic->width() << (wide ? " wide" : "");
         }
     }
+    wideVectors() = true;
 }
 
 TEST_F(Bitmap, OneBitAndOddWidthPictures)
@@ -471,6 +476,8 @@ TEST_F(Bitmap, TooBigIsRefusedWholeOnce)
         fine.setPixel(x, 1, qRgb(0, 0, 0));
     QImage wideLead = blank({2056, 1}); // a dot past byte 255
     wideLead.setPixel(2050, 0, qRgb(0, 0, 0));
+    QImage wideRow = wideLead; // and one in byte 0: 257 bytes to send
+    wideRow.setPixel(0, 0, qRgb(0, 0, 0));
     struct Case {
         const char *make;
         QImage picture;
@@ -478,6 +485,7 @@ TEST_F(Bitmap, TooBigIsRefusedWholeOnce)
     } cases[] = {
         {"GODEX EZ Series", blank({2048, 1}), "", ""},   // a row of 256 bytes
         {"DYMO", wideLead, "", ""},                       // a lead of 256 bytes
+        {"DYMO", wideRow, "", ""},                        // a row length of 257 bytes
         {"DYMO", blank({8, 1}), "FeedLength", "8200"},    // 65,748 dots at 203
         {"Brady BMP", fine, "", ""},                      // 512 runs in a row
         {"TEC", blank({8, 1}), "FeedLength", "1000"},     // 10,000 tenths
@@ -546,6 +554,42 @@ TEST_F(Bitmap, FailedLabelIsTakenBackWhole)
         EXPECT_EQ(three, one + one) << c.make << " " << c.control;
         EXPECT_EQ(rec.ui.messages(), QStringList{"Exception in thermal loop"}) << c.make;
     }
+}
+
+TEST_F(Bitmap, JobEndedWhileALabelIsWrittenKeepsOnlyWholeLabels)
+{
+    // An event handled in the pause after label 2's graphic data ends the
+    // job: the spool file gets label 1 alone, and the failure shows.
+    class Closer : public LiveSettings {
+    public:
+        QString text(const QString &control) const override
+        {
+            if (control == QLatin1String("copies"))
+                ++labels;
+            if (control == QLatin1String("Pauselength") && labels == 2)
+                closeport();
+            return standInThermalWin().text(control);
+        }
+        void setText(const QString &control, const QString &value) override
+        {
+            standInThermalWin().setText(control, value);
+        }
+        mutable int labels = 0;
+    } closer;
+    set("make", "Zebra ZPL");
+    picout = blank({304, 144});
+    const QByteArray one = label(picout);
+    rec.ui.clear();
+    SettingsProvider closerProvider(closer);
+    setThermalWin(&closerProvider);
+    ASSERT_EQ(openport(), 1);
+    sendcanvas(picout);
+    sendcanvas(picout);
+    setThermalWin(nullptr);
+    thermalWin();
+    EXPECT_FALSE(spoolfiler.isOpen());
+    EXPECT_EQ(testutil::readFile(spoolPath()), one);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Exception in thermal loop"});
 }
 
 TEST_F(Bitmap, LoggedJobsGoWholeToPrintlog)

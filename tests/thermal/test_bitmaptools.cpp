@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -187,6 +188,24 @@ TEST_F(Tools, ZplDecoderRoundTripsEveryRunLength)
         }
     }
     EXPECT_EQ(checked, 3 * 2 * int(lengths.size()));
+
+    // Rows of many short and long runs of a few digits, so that runs begin
+    // and end at every place of the compressor's 16- and 64-digit blocks.
+    QRandomGenerator rng(34);
+    for (int r = 0; r < 3000; ++r) {
+        const int bytes = 1 + int(rng.bounded(160));
+        QByteArray row;
+        while (row.size() < 2 * bytes)
+            row += QByteArray(1 + int(rng.bounded(rng.bounded(2) ? 4 : 90)), "0F7A"[rng.bounded(4)]);
+        row.truncate(2 * bytes);
+        QByteArray out;
+        zplCompressRow(row.constData(), int(row.size()), out);
+        Rows rows;
+        ASSERT_TRUE(decodeZpl(out, bytes, &rows, &why)) << why.toStdString() << " " << row.toStdString();
+        ASSERT_EQ(rows.size(), 1);
+        ASSERT_EQ(rows[0].toHex().toUpper(), row);
+        EXPECT_LE(out.size(), row.size());
+    }
 
     // Two labels in a row, with repeated rows (":"): each download decodes
     // to its own picture; the second label's first row is not ":".

@@ -136,7 +136,7 @@ TEST(ThermalDriverListings, DriverOptionsGiveTheQueueRecord)
                        "ppPeelRew/Peel: 0 1 *2\n"
                        "ppGap/Gap Resolution: *7\n"
                        "Resolution/Resolution: 203dpi *300dpi\n"
-                       "Talk/Talk: D *Z E"));
+                       "Talk/Talk: D E *Z"));
     EXPECT_EQ(p.printMode, QStringLiteral("Thermal Transfer"));
     EXPECT_EQ(p.stockType, QStringLiteral("Mark"));
     EXPECT_EQ(p.peelRew, QStringLiteral("Ignore"));
@@ -148,8 +148,14 @@ TEST(ThermalDriverListings, DriverOptionsGiveTheQueueRecord)
     EXPECT_EQ(p.orientation, QStringLiteral("0"));
     struct {
         const char *line, *make;
-    } talk[] = {{"Talk/Talk: *Z", "Zebra ZPL"}, {"Talk/Talk: D *e1", "Zebra EPL"}, {"Talk/Talk: D Z", "Not Correct"},
-                {"Talk/Talk: *I", "Not Correct"}, {"Talk/Talk: *TSPL", "TSC"}};
+    } talk[] = {{"Talk/Talk: *Z", "Zebra ZPL"},       {"talk/talk: *z", "Zebra ZPL"},
+                {"Talk/Talk: D *e1", "Zebra EPL"},    {"Talk/Talk: D Z", "Not Correct"},
+                {"Talk/Talk: *I", "Not Correct"},     {"Talk/Talk: *S", "Not Correct"},
+                {"Talk/Talk: *TSPL", "TSC"},
+                // The value runs to the line's end: a default followed by
+                // further choices, or by a blank, names no make.
+                {"Talk/Talk: D *Z E", "Not Correct"}, {"Talk/Talk: *Z *E", "Not Correct"},
+                {"Talk/Talk: D *Z ", "Not Correct"}};
     for (const auto &t : talk)
         EXPECT_EQ(ThermalDriver::KorvanePrinter::langFromString(QString::fromLatin1(t.line)), QString::fromLatin1(t.make))
             << t.line;

@@ -186,7 +186,7 @@ TEST_F(WindowTest, AFolderInThePlaceOfTheFileIsPassedOverAndTheSaveSaysItFailed)
 
 TEST_F(WindowTest, TheSavedQueueIsTheCurrentQueueOnlyWhenTheListHasIt)
 {
-    tool("lpoptions", "echo 'Talk/Talk: D *Z E'\n");
+    tool("lpoptions", "echo 'Talk/Talk: D E *Z'\n");
     struct Case {
         QStringList listed;
         QByteArray saved;
@@ -210,7 +210,7 @@ TEST_F(WindowTest, TheSavedQueueIsTheCurrentQueueOnlyWhenTheListHasIt)
     }
 }
 
-TEST_F(WindowTest, TheMakeOfAQueueComesFromItsStarredTalkWordAndAFailedReadIsNoMake)
+TEST_F(WindowTest, TheMakeOfAQueueComesFromItsTalkDefaultAndAFailedReadIsNoMake)
 {
     queues({"q"});
     struct Case {
@@ -218,7 +218,12 @@ TEST_F(WindowTest, TheMakeOfAQueueComesFromItsStarredTalkWordAndAFailedReadIsNoM
         QByteArray lpoptions;
         const char *answer;
     } cases[] = {
-        {"starred word alone", "echo 'PageSize/Media Size: *w288h432'\necho 'Talk/Talk: D *Z E'\n", "Zebra ZPL"},
+        {"starred last", "echo 'PageSize/Media Size: *w288h432'\necho 'Talk/Talk: D E *Z'\n", "Zebra ZPL"},
+        {"lower case", "echo 'talk/talk: d *z'\n", "Zebra ZPL"},
+        {"further choice after the star", "echo 'Talk/Talk: D *Z E'\n", "Not Correct"},
+        {"trailing blank", "echo 'Talk/Talk: D *Z '\n", "Not Correct"},
+        {"up to a second star", "echo 'Talk/Talk: D *Z *E'\n", "Zebra ZPL"},
+        {"first line naming talk", "echo 'ppTalkBack/Back: *E'\necho 'Talk/Talk: *Z'\n", "Zebra EPL"},
         {"starred e1", "echo 'Talk/Talk: D *e1'\n", "Zebra EPL"},
         {"no star", "echo 'Talk/Talk: D Z'\n", "Not Correct"},
         {"starred I", "echo 'Talk/Talk: *I'\n", "Not Correct"},

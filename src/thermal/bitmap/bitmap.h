@@ -65,6 +65,10 @@ private:
     uchar m_darkIfSet = 0, m_darkIfClear = 0; // 1-bit: which index is dark (0 or 0xFF)
 };
 
+// The luminance loop uses 256-bit vectors (AVX2) where the processor has them;
+// the tests turn this off to check the 128-bit loops on the same machine.
+bool &wideVectors();
+
 // ---- Failures ---------------------------------------------------------------
 
 // A label that cannot be formed: shows "Exception in thermal loop".
@@ -208,5 +212,7 @@ void zplCompressRow(const char *digits, int n, QByteArray &out);
 // ZPL compressed hex; a row equal to lastscanline is ":". dots is the row
 // width in dots (8 × B). The unused argument is kept for the callers' form.
 QString zebraencode(const QImage &picture, int unused, int dots, const QImage &surface);
+// The same as bytes, for the job (no text copy of the image data).
+QByteArray zebraencodeBytes(const QImage &picture, int dots, const QImage &surface);
 
 } // namespace ThermalPrinter

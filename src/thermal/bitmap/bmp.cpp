@@ -6,41 +6,11 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <vector>
 
 namespace ThermalPrinter {
 
 namespace {
-
-// The first dot at or after x whose bit differs from dark, or w (dots past
-// w are white bits, so a dark run stops there by itself). Long runs are
-// passed over eight bytes at a time.
-int runEnd(const uchar *row, int x, int w, bool dark)
-{
-    const int bytes = (w + 7) / 8;
-    int k = x >> 3;
-    if (k >= bytes)
-        return w;
-    const unsigned flip = dark ? 0xFFu : 0u;
-    // Bits that end the run, with those before x cleared.
-    unsigned v = (unsigned(row[k]) ^ flip) & (0xFFu >> (x & 7));
-    if (v)
-        return std::min(w, k * 8 + (__builtin_clz(v) - 24));
-    ++k;
-    const quint64 flip64 = dark ? ~quint64(0) : 0;
-    for (; k + 8 <= bytes; k += 8) {
-        quint64 q;
-        std::memcpy(&q, row + k, 8);
-        q = qFromBigEndian(q) ^ flip64; // the leftmost dot in the top bit
-        if (q)
-            return std::min(w, k * 8 + __builtin_clzll(q));
-    }
-    for (; k < bytes; ++k) {
-        v = unsigned(row[k]) ^ flip;
-        if (v)
-            return std::min(w, k * 8 + (__builtin_clz(v) - 24));
-    }
-    return w;
-}
 
 // 127 for every 127 dots while more than 127 remain, then the rest with
 // its bias (-1 for white, +127 for dark).
@@ -66,11 +36,15 @@ void bmpJob(const CanvasInput &in, LabelJob &job)
     else
         job.spool(QByteArray("\x1bX\0", 3));
 
-    QByteArray packed(bits.rowBytes(), '\0');
-    const uchar *row = reinterpret_cast<const uchar *>(packed.constData());
+    // The packed row in whole 64-bit words; the bytes past the row stay 0
+    // (white), as do the dots past the width in its last byte.
+    const int words = (bits.rowBytes() + 7) / 8;
+    std::vector<quint64> packed(size_t(words), 0);
+    uchar *row = reinterpret_cast<uchar *>(packed.data());
     QByteArray rows;
+    rows.reserve(qsizetype(bits.height()) * 8);
     for (int y = 0; y < bits.height(); ++y) {
-        bits.packRow(y, reinterpret_cast<uchar *>(packed.data()));
+        bits.packRow(y, row);
         // The row command's head, its run count filled in below; a row
         // never needs more run bytes than it has dots.
         const qsizetype head = rows.size();
@@ -80,17 +54,35 @@ void bmpJob(const CanvasInput &in, LabelJob &job)
         start[1] = 'h';
         start[2] = start[3] = '\0';
         char *o = start + 4;
-        int x = 0;
-        while (x < w) {
-            const int white = runEnd(row, x, w, false);
-            if (white == w)
-                break; // white to the row's end is not sent
-            if (white > x)
-                o = appendRun(o, white - x, -1);
-            const int dark = runEnd(row, white, w, true);
-            o = appendRun(o, dark - white, 127);
-            x = dark;
+        // Runs end where a dot differs from the one before it: the set bits
+        // of each word against itself moved one dot on (the dot before the
+        // first is white). Dots past the width are white, so a dark run
+        // ends at the width at the latest, and white to the row's end is
+        // not sent.
+        int runStart = 0;
+        bool dark = false;
+        quint64 before = 0; // the last dot of the previous word, in the top bit
+        for (int k = 0; k < words; ++k) {
+            const quint64 q = qFromBigEndian(packed[size_t(k)]); // the leftmost dot in the top bit
+            for (quint64 ends = q ^ ((q >> 1) | before); ends; ends &= ~(quint64(1) << 63 >> __builtin_clzll(ends))) {
+                const int x = 64 * k + __builtin_clzll(ends);
+                const int length = x - runStart;
+                const int bias = dark ? 127 : -1;
+                if (length > 127) {
+                    o = appendRun(o, length, bias);
+                } else {
+                    // Without a branch: a row that starts dark has an empty
+                    // white run first, written over by the next.
+                    *o = char(length + bias);
+                    o += length != 0;
+                }
+                runStart = x;
+                dark = !dark;
+            }
+            before = q << 63;
         }
+        if (dark) // dark to the last word's end
+            o = appendRun(o, 64 * words - runStart, 127);
         const qsizetype runs = o - start - 4;
         rows.truncate(head + 4 + runs);
         if (runs == 0) {

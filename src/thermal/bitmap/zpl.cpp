@@ -77,7 +77,7 @@ void zplJob(const CanvasInput &in, LabelJob &job)
     // Each label starts afresh: its first row is never a repeat of the last
     // label's last row.
     lastscanline.clear();
-    job.port(latin1(zebraencode(*in.picture, 0, 8 * b, *in.picture)));
+    job.port(zebraencodeBytes(*in.picture, 8 * b, *in.picture));
 
     QByteArray tail;
     auto tline = [&tail](const QString &text) { tail += latin1(text) + "\r\n"; };

@@ -191,8 +191,11 @@ int leadingNumber(const QString &text)
 
 QString KorvanePrinter::langFromString(const QString &line)
 {
-    // The starred word alone: "*Z E" names Z.
-    const QString v = defaultWord(line);
+    // The whole text after the star, to the end of the line: the default is
+    // read as the driver's option listing ends it, so "D *Z" names Z while
+    // "*Z E" (a default followed by further choices) names no make.
+    const qsizetype at = line.indexOf(QLatin1String(" *"));
+    const QString v = at < 0 ? QString() : line.mid(at + 2);
     static const QList<QPair<const char *, const char *>> codes = {
         {"D", "Datamax"},  {"E", "Zebra EPL"}, {"E1", "Zebra EPL"}, {"Z", "Zebra ZPL"},
         {"I", "Not Correct"}, {"S", "Not Correct"}, {"P", "Korvane"}, {"TPCL", "TEC"},

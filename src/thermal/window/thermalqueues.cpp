@@ -91,9 +91,16 @@ QString ThermalWin::getprinteroptions(const QString &queue)
                 talk = l;
                 break;
             }
-        // The default choice is the starred word alone: "*Z E" is Z.
+        // The text after the star up to a further star or the line's end:
+        // "D *Z" is Z, while "*Z E" holds both choices and names no make.
         const qsizetype at = talk.indexOf(QLatin1String(" *"));
-        const QString value = at < 0 ? QString() : talk.mid(at + 2).section(QLatin1Char(' '), 0, 0);
+        QString value;
+        if (at >= 0) {
+            value = talk.mid(at + 2);
+            const qsizetype next = value.indexOf(QLatin1String(" *"));
+            if (next >= 0)
+                value.truncate(next);
+        }
         static const QList<QPair<QStringList, const char *>> table = {
             {{"D", "Datamax"}, "Datamax"},         {{"E", "EPL", "E1"}, "Zebra EPL"},
             {{"Z", "ZPL"}, "Zebra ZPL"},           {{"I"}, "Not Correct"},
