@@ -2,6 +2,7 @@
 // kind change, field buttons, step buttons and Create's checks.
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 
 #include "records/booking_fixture.h"
 
@@ -45,6 +46,23 @@ protected:
     }
     void select(kinds::Listbox *list, int row) { list->selectRow(row); }
 };
+
+// The chosen kind can be read on the menu's face: nothing made later on
+// the step covers the start of the menu, where its text is drawn.
+TEST_F(ReportWizard, TheChosenKindShowsOnTheMenu)
+{
+    startpages::openReportWizard();
+    kinds::PopupMenu *menu = w().PopupMenu4();
+    QWidget *page = menu->parentWidget();
+    page->resize(page->size().expandedTo(QSize(600, 400)));
+    const QRect face = menu->geometry();
+    const QImage shot = page->grab(face).toImage();
+    int dark = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < 40 && x < shot.width(); ++x)
+            dark += qGray(shot.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 10) << "the start of the menu's face shows no text";
+}
 
 TEST_F(ReportWizard, OpeningsKeepThreeKindsAndRunTheKindChange)
 {

@@ -192,6 +192,11 @@ void openReportWizard()
 
 void installReportWizard(mainwin::main &w)
 {
+    // The caption before the kind menu is made after it and its opaque box
+    // reaches 35 pixels under the menu's left end, where the chosen kind is
+    // written: the menu stays on top so that the choice can be read.
+    if (w.PopupMenu4())
+        w.PopupMenu4()->raise();
     w.setHandler(QStringLiteral("PopupMenu4_Change"), [&w](mainwin::ControlEvent &) { kindChanged(w); });
     const mainwin::Handler bevelBefore = w.handler(QStringLiteral("BevelButton1_Action"));
     w.setHandler(QStringLiteral("BevelButton1_Action"), [&w, bevelBefore](mainwin::ControlEvent &e) {
