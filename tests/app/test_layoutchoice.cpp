@@ -211,3 +211,45 @@ TEST_F(LayoutChoice, ANameThatLeavesTheGroupsFolderOpensNothing)
 }
 
 } // namespace
+
+namespace {
+
+class AnswerCsv : public LabelManager::CsvFileChooser {
+public:
+    QString chooseCsvFile() override
+    {
+        ++asked;
+        return answer;
+    }
+    QString answer;
+    int asked = 0;
+};
+
+// A layout fed from a CSV file asks for its file when opened for the label
+// page, and the file becomes its data source; opened as the record list's
+// list it asks nothing of that kind.
+TEST_F(LayoutChoice, OnlyTheLabelPageAsksForALayoutsDataFile)
+{
+    const QString csv = support(QStringLiteral("prices.csv"));
+    ASSERT_TRUE(testutil::writeFile(csv, "id,price\r\nA1,3\r\n"));
+    ASSERT_TRUE(testutil::writeFile(templates + "/Bins/Prices",
+                                    "<Label|T=5|L=5|A=1|D=1|W=80|H=50||~|PW=90|PH=60|>\r<Header>\r</Header>\r"));
+    AnswerCsv chooser;
+    chooser.answer = csv;
+    LabelManager::setCsvFileChooser(&chooser);
+    pl::lpath2 = templates + "/Bins/";
+
+    chooseRow(36, QStringLiteral("Prices"));
+    EXPECT_EQ(pl::iscsv, -1);
+
+    w().TabPanel1()->setValue(2);
+    app::menuparts()->doeditlayouts(34, QStringLiteral("Prices"));
+    EXPECT_EQ(pl::iscsv, 1);
+    EXPECT_EQ(pl::currentdbstr, QFileInfo(csv).absoluteFilePath());
+    EXPECT_EQ(pl::currentdbstr, pl::gdbstr);
+    EXPECT_EQ(pl::csvopen, 1);
+    EXPECT_GE(chooser.asked, 1);
+    LabelManager::setCsvFileChooser(nullptr);
+}
+
+} // namespace
