@@ -23,6 +23,23 @@ bool runLayoutCommand(const QString &command);
 // Layout", the one start-up opens). Another caption does nothing.
 void runLayoutOption(const QString &command);
 
+// The layout choice of main.doeditlayouts: codes 33 and 35 make the text
+// the current layout group (its folder where the next choice looks a name
+// up, the caption group + ">", the drop-down menu refilled with the group's
+// layouts; the open layout stays); 34 opens the layout of that name for
+// the label page (its data source asked for, the criteria rows hidden, the
+// caption group " > " name), 36 as the record list's list, filled from its
+// first record. False for another code. A name holding a folder separator
+// opens nothing.
+bool runLayoutChoice(int code, const QString &text);
+// The label editor page's "Choose Layout" button: edit mode left, the
+// print settings back to one copy from the first position, the criteria
+// rows hidden, the start-position fields shown, the page without a layout
+// and the layout library over it, from which the user opens one (code 34).
+void chooseLayoutButton();
+// Ties the layout library's Open to the layout choice (start-up).
+void installLayoutChoice();
+
 // The classic layout setup window ("Paper Setup", labelsetup):
 // showLayoutSettings fills it from the current layout (loaddetails, after a
 // protected layout's password) and shows it; showBlankLayoutSettings shows

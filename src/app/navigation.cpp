@@ -1,4 +1,5 @@
 #include "app/navigation.h"
+#include "app/layoutcommands.h"
 
 #include "app/detailpages.h"
 
@@ -1149,7 +1150,7 @@ void recordCommandButton(int mIndex)
         break;
     case 34:
         // The label editor page's "Choose Layout": the layout library.
-        openLabel::instance();
+        app::chooseLayoutButton();
         break;
     case 36:
         // The label editor page's "Print": the current layout on the page

@@ -313,7 +313,7 @@ public:
     {
         if (code == 30)
             runLayoutOption(command);
-        else if (!(code >= 33 && code <= 36))
+        else if (!runLayoutChoice(code, command))
             runLayoutCommand(command);
     }
 };
@@ -518,6 +518,7 @@ void linkLayoutEngine()
         releaseAtQuit = QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp,
                                          [] { LabelManager::setCurrentLabelLayout(nullptr); });
     parselabels::linkLibraryWindows();
+    app::installLayoutChoice();
     static EngineTemplates templates;
     init::labeltemplates().install(&templates);
     // The record list's list run reads its list layouts through the engine.

@@ -148,17 +148,36 @@ void openLabel::openBtn_Action()
     const QString folder = m_layouts->Cell(r, 1);
     if (hasSearched && folder != QLatin1String("LabelTemplates"))
         parselabels::labelfolder = folder;
+    // The name is looked up in the folder of the group it was listed in
+    // (a search hit may lie in another group than the one selected).
+    const QString groupPath = parselabels::groupFolder(parselabels::labelfolder);
+    if (!groupPath.isEmpty())
+        parselabels::lpath2 = QDir(groupPath).absolutePath() + QLatin1Char('/');
     // A layout opened from a window starts without a chosen data file.
     parselabels::iscsv = 0;
     parselabels::csvopen = 0;
     parselabels::gdbstr.clear();
     parselabels::serialflag = false;
-    const QString path = QDir(parselabels::groupFolder(parselabels::labelfolder)).filePath(name);
-    parselabels::SetLabelLayoutName(nullptr, path);
-    parselabels::loadtemplate(parselabels::labellayoutname, false);
-    parselabels::cfield = parselabels::cfield2 = parselabels::selection = -1;
+    libraryopen()->openLayout(name);
     closeWindow();
 }
+
+namespace {
+// Without the main window: the layout becomes current and nothing is
+// selected.
+class LoadInPlace : public LibraryOpen {
+public:
+    void openLayout(const QString &name) override
+    {
+        parselabels::SetLabelLayoutName(nullptr, parselabels::lpath2 + name);
+        parselabels::loadtemplate(parselabels::labellayoutname, false);
+        parselabels::cfield = parselabels::cfield2 = parselabels::selection = -1;
+    }
+};
+const bool kRegistered = (libraryopen(), true);
+} // namespace
+
+wiring::Slot<LibraryOpen> &libraryopen() { return wiring::slotOf<LibraryOpen, LoadInPlace>("LibraryOpen"); }
 
 impexpLabels::impexpLabels(QWidget *parent)
     : CommonWindow(parent), TableWindow(QStringLiteral("impexpLabels"), QSize(420, 360))

@@ -4,6 +4,7 @@
 // and the lists that fill them from the templates index:
 // parselabels::readlayoutsfolders (a group list) and readlayoutsnew (the
 // layouts of the group selected in the window's group list).
+#include "app/state/wiring.h"
 #include "ui/common/dialogsupport.h"
 #include "ui/table/tablewindow.h"
 
@@ -72,6 +73,17 @@ private:
     kinds::Listbox *m_groups = nullptr;
     kinds::Listbox *m_layouts = nullptr;
 };
+
+// Opening the layout chosen in the library: the main window's layout choice
+// for the label page (main.doeditlayouts with code 34 and the layout's
+// name, looked up in the folder lpath2 names), installed at start-up.
+// Until then the window makes the layout current itself.
+class LibraryOpen {
+public:
+    virtual ~LibraryOpen() = default;
+    virtual void openLayout(const QString &name) = 0;
+};
+wiring::Slot<LibraryOpen> &libraryopen();
 
 namespace parselabels {
 // Fills a group list: target 0 the library's, 3 the import/export window's.

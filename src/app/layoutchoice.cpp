@@ -1,0 +1,265 @@
+// The layout group and layout choice of the layout commands, and the label
+// editor page's "Choose Layout" button (see layoutcommands.h).
+#include "app/layoutcommands.h"
+
+#include "app/editmode.h"
+#include "app/navigation.h"
+#include "app/state/enginestate.h"
+#include "layout/datasources.h"
+#include "layout/datatext.h"
+#include "layout/labelmodel.h"
+#include "layout/layoutlinks.h"
+#include "layout/loader.h"
+#include "layout/templates.h"
+#include "layoutwin/librarywindows.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "personality/fieldlists.h"
+#include "personality/personalityfiles.h"
+#include "records/datastore.h"
+#include "records/listrun.h"
+#include "ui/common/Canvas.h"
+#include "ui/common/popmenu.h"
+#include "ui/common/smallcontrols.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace app {
+
+namespace pl = parselabels;
+
+namespace {
+
+mainwin::main *window() { return mainwin::exists() ? &mainwin::instance() : nullptr; }
+
+template <class C> void setText(C *control, const QString &text)
+{
+    if (control)
+        control->setText(text);
+}
+
+template <class C> void hide(C *control)
+{
+    if (control)
+        control->setVisible(false);
+}
+
+// A name from a layout list names one file of the group's folder; a text
+// that would reach outside it opens nothing.
+bool plainName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
+// The layouts of the current group as the rows of the drop-down menu.
+void fillMenuWithGroupLayouts(mainwin::main &w)
+{
+    popmenu *nav = w.NavMenu();
+    if (!nav)
+        return;
+    nav->DeleteAllRows();
+    for (const QString &name : pl::layoutNames(pl::labelfolder))
+        nav->Addrow(name);
+}
+
+// The layout's data source is asked for again (step by the kind its header
+// named), each chooser starting with no source open.
+void chooseDataSource()
+{
+    switch (pl::iscsv) {
+    case -1:
+        pl::currentdbstr.clear();
+        pl::gdbstr.clear();
+        pl::csvopen = 0;
+        pl::setcsvfile();
+        pl::iscsv = 1;
+        pl::currentdbstr = pl::gdbstr;
+        break;
+    case -2:
+        pl::currentdbstr = pl::gdbstr = QStringLiteral("Excel");
+        pl::csvopen = 0;
+        pl::setexcelfile();
+        pl::iscsv = 2;
+        pl::currentdbstr = pl::gdbstr;
+        break;
+    case -3:
+    case -4: {
+        const QString kind = pl::iscsv == -3 ? QStringLiteral("Filemaker") : QStringLiteral("ODBC");
+        pl::csvopen = 0;
+        pl::setodbcconnection();
+        pl::currentdbstr = pl::gdbstr = kind;
+        pl::iscsv = 3;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Code 34: the label page's criteria rows hidden (the values of criteria 4
+// to 6 kept), the canvas at its top, and the caption group " > " name.
+void showOnLabelPage(mainwin::main &w, const QString &name)
+{
+    chooseDataSource();
+    if (kinds::ScrollBar *scroll = w.ScrollBar2())
+        scroll->setValue(0);
+    for (int i = 0; i <= 5; ++i)
+        hide(w.reportfind(i));
+    hide(w.startlabel(2));
+    hide(w.labstart(2));
+    for (int i : {2, 3, 4})
+        setText(w.labstart(i), QString());
+    hide(w.startlabel(3));
+    hide(w.labstart(3));
+    hide(w.startlabel(4));
+    hide(w.labstart(4));
+    hide(w.startlabel(9));
+    hide(w.labstart(8));
+    hide(w.startlabel(13));
+    hide(w.labstart(9));
+    hide(w.startlabel(14));
+    hide(w.labstart(10));
+    setText(w.StaticText22(), pl::labelfolder + QStringLiteral(" > ") + name);
+}
+
+// Code 36: the layout becomes the record list's list, filled from its
+// first record.
+void showAsRecordList(mainwin::main &w, const QString &path, const QString &name)
+{
+    setText(w.Toplabel(), QString());
+    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
+    setText(w.repTitleLbl(), layout ? layout->title : QString());
+    setText(w.countfiel(), QString());
+    setText(w.layoutname(), name);
+    for (int i : {10, 11, 12})
+        hide(w.startlabel(i));
+    for (int i : {5, 6, 7}) {
+        setText(w.labstart(i), QString());
+        hide(w.labstart(i));
+    }
+    pl::windowcontrols()->placeRecordList(132, 389);
+    pl::SetLabelListBox(w.ListBox1());
+    importstuff::currentstartrecord = 0;
+    if (w.ListBox1())
+        w.ListBox1()->DeleteAllRows();
+    QString query;
+    pl::printlabel(nullptr, query, -3, 0, 0);
+    pl::labellayoutname = path;
+}
+
+void chooseLayout(int code, const QString &name)
+{
+    if (!plainName(name))
+        return;
+    datastore::gsearch.clear();
+    pl::editmode = false;
+    pl::changes = false;
+    pl::inmove = 0;
+    // Looked up as a folder of this system's would: letter case aside when
+    // no file has the exact name.
+    const QString folder = pl::lpath2;
+    const QString path = folder.isEmpty() ? name : personality::entryPath(QDir(folder).path(), name);
+    pl::SetLabelLayoutName(nullptr, path);
+    pl::onscreen = true;
+    pl::loadtemplate(pl::labellayoutname, false);
+    pl::cfield = pl::cfield2 = pl::selection = -1;
+    mainwin::main *w = window();
+    if (w) {
+        if (kinds::PagePanel *properties = w->PagePanel3())
+            properties->setValue(0);
+        static_cast<QWidget *>(w)->setFocus();
+        if (navInfoBar *bar = w->RoundRectangle13()) {
+            bar->title = QStringLiteral("Print Mode - ") + name;
+            bar->update();
+        }
+        if (code == 36)
+            showAsRecordList(*w, path, name);
+        else
+            showOnLabelPage(*w, name);
+    }
+    pl::onscreen = false;
+}
+
+// Codes 33 and 35 alike: the open layout stays; the group's folder is where
+// the next layout choice looks its name up.
+void chooseGroup(const QString &group)
+{
+    pl::labelfolder = group;
+    const QString folder = pl::groupFolder(group);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        pl::lpath2 = QDir(folder).absolutePath() + QLatin1Char('/');
+    if (mainwin::main *w = window()) {
+        setText(w->StaticText22(), group + QLatin1Char('>'));
+        fillMenuWithGroupLayouts(*w);
+    }
+}
+
+} // namespace
+
+bool runLayoutChoice(int code, const QString &text)
+{
+    if (code == 33 || code == 35)
+        chooseGroup(text);
+    else if (code == 34 || code == 36)
+        chooseLayout(code, text);
+    else
+        return false;
+    // Pending events run before the window is drawn again whole.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    if (mainwin::main *w = window())
+        static_cast<QWidget *>(w)->update();
+    return true;
+}
+
+void chooseLayoutButton()
+{
+    mainwin::main *w = window();
+    if (!w)
+        return;
+    mainwin::InEditMode(false);
+    setText(w->repeatlabel(), QStringLiteral("1"));
+    setText(w->labstart(0), QStringLiteral("1"));
+    setText(w->labstart(1), QStringLiteral("1"));
+    if (kinds::ScrollBar *scroll = w->ScrollBar2())
+        scroll->setValue(0);
+    hide(w->startlabel(2));
+    hide(w->startlabel(3));
+    hide(w->labstart(3));
+    hide(w->startlabel(4));
+    hide(w->labstart(4));
+    hide(w->startlabel(9));
+    hide(w->labstart(8));
+    hide(w->startlabel(13));
+    hide(w->labstart(9));
+    hide(w->startlabel(14));
+    hide(w->labstart(10));
+    for (int i = 0; i <= 5; ++i)
+        hide(w->reportfind(i));
+    if (kinds::PagePanel *margins = w->marginc())
+        margins->setValue(1);
+    w->csvCount = -1;
+    mainwin::dobuttons(8);
+    openLabel::instance()->showWithin(w);
+}
+
+// The library's Open: the layout of the group it was listed in, for the
+// label page.
+class LibraryOpenOnLabelPage : public LibraryOpen {
+public:
+    void openLayout(const QString &name) override { runLayoutChoice(34, name); }
+};
+
+void installLayoutChoice()
+{
+    static LibraryOpenOnLabelPage open;
+    libraryopen().install(&open);
+}
+
+} // namespace app

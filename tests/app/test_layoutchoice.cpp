@@ -1,0 +1,255 @@
+// Choosing a layout group and a layout as the program's start-up wires it:
+// the drop-down menu's group rows (codes 33 and 35) make a group current
+// and list its layouts; the label editor page's "Choose Layout" opens the
+// layout library within the main window, and its Open loads the layout
+// into the engine and onto the canvas (code 34); a layout chosen as the
+// record list's list (code 36) sets up that page.
+#include "appfixture.h"
+
+#include "app/editmode.h"
+#include "app/menucommands.h"
+#include "app/navigation.h"
+#include "app/state/enginestate.h"
+#include "layout/labelmodel.h"
+#include "layout/loader.h"
+#include "layout/templates.h"
+#include "layoutwin/librarywindows.h"
+#include "mainwindow/kinds.h"
+#include "personality/fieldlists.h"
+#include "records/datastore.h"
+#include "ui/common/ButtonBox.h"
+#include "ui/common/Canvas.h"
+#include "ui/common/commondialogs.h"
+#include "ui/common/popmenu.h"
+#include "ui/common/smallcontrols.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTest>
+
+using namespace apptest;
+namespace pl = parselabels;
+
+namespace {
+
+const QByteArray kShelf = "<Label|T=30|L=40|A=2|D=2|W=50|H=25||halvxitems|PW=120|PH=80|>\r<Header>\r</Header>\r";
+// A blue block that covers most of the label, to be found on the canvas.
+const QByteArray kCrate = "<Label|T=5|L=5|A=1|D=1|W=80|H=50||halvxitems|PW=90|PH=60|>\r<Vers=0>\r<Title=Crate List>\r"
+                          "<Header=0>\r</Header>\r<Rectangle|X=2|Y=2|W=70|H=40|WW=1|Fill=0,0,255||>\r";
+
+class LayoutChoice : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        templates = support(QStringLiteral("LabelTemplates"));
+        ASSERT_TRUE(QDir().mkpath(templates + QStringLiteral("/Bins")));
+        ASSERT_TRUE(testutil::writeFile(templates + QStringLiteral("/Shelf"), kShelf));
+        ASSERT_TRUE(testutil::writeFile(templates + QStringLiteral("/Bins/Bin"), kShelf));
+        ASSERT_TRUE(testutil::writeFile(templates + QStringLiteral("/Bins/Crate"), kCrate));
+        app::installMenuCommands();
+        runOpenEvent();
+        ASSERT_TRUE(quitCodes.isEmpty());
+        init::loadTemplatesArray();
+        w().TabPanel1()->setValue(2);
+        pl::labelfolder = QStringLiteral("Main");
+        pl::lpath2 = templates + QLatin1Char('/');
+        pl::SetLabelLayoutName(nullptr, templates + QStringLiteral("/Shelf"));
+        pl::loadtemplate(pl::labellayoutname, false);
+        rec.ui.clear();
+    }
+    void TearDown() override
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (qobject_cast<openLabel *>(top))
+                top->close();
+        pl::editmode = false;
+        wiring::uninstallAll();
+        commondialogs::uninstall();
+        AppTest::TearDown();
+    }
+    static mainwin::main &w() { return mainwin::instance(); }
+    // A row chosen from the drop-down menu opened for the menu number.
+    static void chooseRow(int menu, const QString &row)
+    {
+        w().navlistchoice = menu;
+        mainwin::NavMenu_Action(row);
+    }
+    static QString title() { return w().RoundRectangle13()->title; }
+    QString templates;
+};
+
+TEST_F(LayoutChoice, AGroupRowMakesTheGroupCurrentAndListsItsLayouts)
+{
+    const QString shelf = pl::labellayoutname;
+    for (int menu : {33, 35}) {
+        SCOPED_TRACE(menu);
+        pl::labelfolder = QStringLiteral("Main");
+        w().StaticText22()->setText(QStringLiteral("Main > Shelf"));
+        w().NavMenu()->DeleteAllRows();
+        chooseRow(menu, QStringLiteral("Bins"));
+        EXPECT_EQ(pl::labelfolder, "Bins");
+        EXPECT_EQ(w().StaticText22()->text(), "Bins>");
+        EXPECT_EQ(w().NavMenu()->items, QStringList({"Bin", "Crate"}));
+        EXPECT_EQ(pl::lpath2, templates + "/Bins/");
+        // The open layout stays open.
+        EXPECT_EQ(pl::labellayoutname, shelf);
+        EXPECT_FALSE(pl::labellayout.isEmpty());
+    }
+    // A layout row of that group then opens from the group's folder, its
+    // name matched as the folder would match it.
+    app::menuparts()->doeditlayouts(34, QStringLiteral("crate"));
+    EXPECT_EQ(QFileInfo(pl::labellayoutname).canonicalFilePath(), QFileInfo(templates + "/Bins/Crate").canonicalFilePath());
+    EXPECT_EQ(w().StaticText22()->text(), "Bins > crate");
+    EXPECT_EQ(LabelManager::CurrentLabelLayout()->title, "Crate List");
+    EXPECT_TRUE(rec.ui.events.isEmpty());
+}
+
+TEST_F(LayoutChoice, ChooseLayoutOpensTheLibraryWhoseOpenShowsTheLayout)
+{
+    mainwin::InEditMode(true);
+    ASSERT_TRUE(pl::editmode);
+    rec.ui.answers = {ui::Answer::No};
+    w().repeatlabel()->setText("4");
+    w().labstart(0)->setText("3");
+    w().labstart(1)->setText("2");
+    w().labstart(3)->setText("kept out");
+    w().labstart(8)->setText("criterion 4");
+    w().startlabel(3)->setVisible(true);
+    w().labstart(3)->setVisible(true);
+    w().marginc()->setValue(0);
+    w().csvCount = 7;
+    pl::changes = true;
+
+    w().Box4(34)->push();
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+    EXPECT_FALSE(pl::editmode);
+    EXPECT_EQ(w().repeatlabel()->text(), "1");
+    EXPECT_EQ(w().labstart(0)->text(), "1");
+    EXPECT_EQ(w().labstart(1)->text(), "1");
+    EXPECT_TRUE(w().startlabel(3)->isHidden());
+    EXPECT_TRUE(w().labstart(3)->isHidden());
+    EXPECT_EQ(w().marginc()->value(), 1);
+    EXPECT_EQ(w().csvCount, -1);
+    EXPECT_EQ(w().TabPanel1()->value(), 2);
+    EXPECT_TRUE(pl::labellayoutname.isEmpty());
+    ASSERT_TRUE(openLabel::isOpen());
+    openLabel *library = openLabel::instance();
+    // Within the main window, as its other library windows show.
+    EXPECT_EQ(library->parentWidget() ? library->parentWidget()->window() : nullptr, static_cast<QWidget *>(&w()));
+
+    library->groupsLst()->setListIndex(1);
+    ASSERT_EQ(library->groupsLst()->Cell(1, 0), "Bins");
+    ASSERT_EQ(library->layoutLst()->Cell(1, 0), "Crate");
+    library->layoutLst()->setListIndex(1);
+    library->openBtn()->push();
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(openLabel::isOpen());
+    EXPECT_EQ(QFileInfo(pl::labellayoutname).canonicalFilePath(), QFileInfo(templates + "/Bins/Crate").canonicalFilePath());
+    EXPECT_EQ(w().StaticText22()->text(), "Bins > Crate");
+    EXPECT_EQ(title(), "Print Mode - Crate");
+    EXPECT_EQ(w().PagePanel3()->value(), 0);
+    EXPECT_EQ(pl::cfield, -1);
+    EXPECT_FALSE(pl::changes);
+    EXPECT_FALSE(pl::onscreen);
+    // Criteria 1 to 3 emptied, 4 to 6 kept.
+    EXPECT_TRUE(w().labstart(3)->text().isEmpty());
+    EXPECT_EQ(w().labstart(8)->text(), "criterion 4");
+    // The canvas draws the chosen layout: its blue block is on screen.
+    Canvas *canvas = w().canvas6();
+    ASSERT_NE(canvas, nullptr);
+    const QImage shot = canvas->grab().toImage();
+    int blue = 0;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2) {
+            const QColor c = shot.pixelColor(x, y);
+            blue += c.blue() > 200 && c.red() < 60 && c.green() < 60;
+        }
+    EXPECT_GT(blue, 100);
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+}
+
+TEST_F(LayoutChoice, ALayoutChosenAsTheListSetsUpTheRecordList)
+{
+    pl::labelfolder = QStringLiteral("Bins");
+    pl::lpath2 = templates + "/Bins/";
+    w().Toplabel()->setText("Items");
+    w().ListBox1()->setGeometry(20, 300, 900, 100);
+    for (int i : {5, 6, 7}) {
+        w().labstart(i)->setText("x");
+        w().labstart(i)->setVisible(true);
+        w().startlabel(i + 5)->setVisible(true);
+    }
+    importstuff::currentstartrecord = 200;
+    chooseRow(36, QStringLiteral("Crate"));
+    EXPECT_EQ(QFileInfo(pl::labellayoutname).canonicalFilePath(), QFileInfo(templates + "/Bins/Crate").canonicalFilePath());
+    EXPECT_TRUE(w().Toplabel()->text().isEmpty());
+    EXPECT_EQ(w().repTitleLbl()->text(), "Crate List");
+    EXPECT_EQ(w().layoutname()->text(), "Crate");
+    EXPECT_EQ(title(), "Print Mode - Crate");
+    for (int i : {5, 6, 7}) {
+        EXPECT_TRUE(w().labstart(i)->text().isEmpty());
+        EXPECT_TRUE(w().labstart(i)->isHidden());
+        EXPECT_TRUE(w().startlabel(i + 5)->isHidden());
+    }
+    EXPECT_EQ(w().ListBox1()->y(), 132);
+    EXPECT_EQ(w().ListBox1()->height(), 389);
+    EXPECT_EQ(w().ScrollBar4()->y(), 133);
+    EXPECT_EQ(importstuff::currentstartrecord, 0);
+    EXPECT_EQ(pl::templist.data(), static_cast<QObject *>(w().ListBox1()));
+}
+
+TEST_F(LayoutChoice, ANameThatLeavesTheGroupsFolderOpensNothing)
+{
+    const QString shelf = pl::labellayoutname;
+    pl::lpath2 = templates + "/Bins/";
+    for (const char *name : {"../Shelf", "", "..", "a\\b"}) {
+        app::menuparts()->doeditlayouts(34, QString::fromLatin1(name));
+        EXPECT_EQ(pl::labellayoutname, shelf) << name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+class AnswerCsv : public LabelManager::CsvFileChooser {
+public:
+    QString chooseCsvFile() override
+    {
+        ++asked;
+        return answer;
+    }
+    QString answer;
+    int asked = 0;
+};
+
+// A layout fed from a CSV file asks for its file when opened for the label
+// page, and the file becomes its data source; opened as the record list's
+// list it asks nothing of that kind.
+TEST_F(LayoutChoice, OnlyTheLabelPageAsksForALayoutsDataFile)
+{
+    const QString csv = support(QStringLiteral("prices.csv"));
+    ASSERT_TRUE(testutil::writeFile(csv, "id,price\r\nA1,3\r\n"));
+    ASSERT_TRUE(testutil::writeFile(templates + "/Bins/Prices",
+                                    "<Label|T=5|L=5|A=1|D=1|W=80|H=50||~|PW=90|PH=60|>\r<Header>\r</Header>\r"));
+    AnswerCsv chooser;
+    chooser.answer = csv;
+    LabelManager::setCsvFileChooser(&chooser);
+    pl::lpath2 = templates + "/Bins/";
+
+    chooseRow(36, QStringLiteral("Prices"));
+    EXPECT_EQ(pl::iscsv, -1);
+
+    w().TabPanel1()->setValue(2);
+    app::menuparts()->doeditlayouts(34, QStringLiteral("Prices"));
+    EXPECT_EQ(pl::iscsv, 1);
+    EXPECT_EQ(pl::currentdbstr, QFileInfo(csv).absoluteFilePath());
+    EXPECT_EQ(pl::currentdbstr, pl::gdbstr);
+    EXPECT_EQ(pl::csvopen, 1);
+    EXPECT_GE(chooser.asked, 1);
+    LabelManager::setCsvFileChooser(nullptr);
+}
+
+} // namespace
