@@ -396,10 +396,16 @@ void placeRecordList(int top)
     QWidget *list = w.ListBox1();
     if (!list)
         return;
-    // Each keeps its own bottom edge, which follows the window's height.
-    auto placeTop = [](QWidget *control, int y) {
-        if (control)
-            control->setGeometry(control->x(), y, control->width(), qMax(0, control->geometry().bottom() + 1 - y));
+    // The tops are the window's; the controls lie on the page, which
+    // starts lower. Each keeps its own bottom edge, which follows the
+    // window's height.
+    QWidget *page = list->parentWidget();
+    const int offset = page && page != w.content() ? page->mapTo(w.content(), QPoint(0, 0)).y() : 0;
+    auto placeTop = [offset](QWidget *control, int y) {
+        if (!control)
+            return;
+        y -= offset;
+        control->setGeometry(control->x(), y, control->width(), qMax(0, control->geometry().bottom() + 1 - y));
     };
     placeTop(list, top);
     placeTop(w.ScrollBar4(), top + 1);

@@ -677,12 +677,15 @@ TEST_P(RecordList, TheListStaysBetweenTheCriteriaAndTheButtons)
             }
             for (int f = 5 + rows; f <= 7; ++f)
                 EXPECT_FALSE(m.labstart(f)->isVisible()) << at << " entry " << f;
-            EXPECT_EQ(list.top(), rows == 0 ? 132 : rows == 1 ? 158 : 183) << at;
+            // The list's top in the window.
+            EXPECT_EQ(m.ListBox1()->mapTo(m.content(), QPoint(0, 0)).y(), rows == 0 ? 132 : rows == 1 ? 158 : 183)
+                << at;
             EXPECT_GE(list.top(), below) << at;
             for (QWidget *button : {static_cast<QWidget *>(m.listDelete()), static_cast<QWidget *>(m.listExportBtn()),
                                     static_cast<QWidget *>(m.listNewBtn())})
                 EXPECT_LT(list.bottom(), button->geometry().top()) << at << " " << button->objectName().toStdString();
             EXPECT_LE(m.listDelete()->geometry().bottom(), page.bottom()) << at;
+            EXPECT_LE(m.ListBox1()->mapTo(m.content(), QPoint(0, list.height())).y(), m.content()->height()) << at;
             EXPECT_EQ(bar.top(), list.top() + 1) << at;
             // The bar lies inside its one-pixel backing, level with the list.
             EXPECT_NEAR(bar.bottom(), list.bottom(), 2) << at;
