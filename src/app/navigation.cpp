@@ -860,13 +860,7 @@ void TabPanel1_Change()
                 setShown(w.startlabel(member), false);
             for (int member : {5, 6, 7})
                 setShown(w.labstart(member), false);
-            if (QWidget *list = w.ListBox1()) {
-                list->move(list->x(), 132);
-                if (QWidget *bar = w.ScrollBar4())
-                    bar->move(bar->x(), list->y() + 1);
-                if (QWidget *back = w.ScrollBack())
-                    back->move(back->x(), list->y());
-            }
+            app::placeRecordList(132);
             break;
         }
         case 4:

@@ -454,15 +454,12 @@ public:
             w->update();
         }
     }
-    void placeRecordList(int top, int height) override
+    // The list keeps its bottom edge above the page's buttons, whatever the
+    // window's height: the height follows from the top.
+    void placeRecordList(int top, int) override
     {
-        auto place = [](const char *name, int y, int h) {
-            if (auto *w = qobject_cast<QWidget *>(mainWindowControl(QString::fromLatin1(name), -1)))
-                w->setGeometry(w->x(), y, w->width(), h < 0 ? w->height() : h);
-        };
-        place("ListBox1", top, height);
-        place("ScrollBar4", top + 1, -1);
-        place("ScrollBack", top, -1);
+        if (mainwin::exists())
+            app::placeRecordList(top);
     }
 };
 
@@ -484,10 +481,13 @@ public:
     {
         parselabels::loadtemplate(path, bodyOnly);
         // On the record list page the list layout's header is read too: its
-        // record query and the criteria rows it names.
+        // record query and the criteria rows it names (none left over from
+        // the listing before).
         if (mainwin::exists() && mainwin::instance().TabPanel1()->value() == 3 &&
-            QFileInfo(parselabels::labellayoutname).isFile() && !parselabels::savetemplate.isEmpty())
+            QFileInfo(parselabels::labellayoutname).isFile() && !parselabels::savetemplate.isEmpty()) {
+            app::hideListCriteria();
             parselabels::parselabellayout(parselabels::savetemplate.section(QLatin1Char('\r'), 0, 0));
+        }
     }
     QString builddata(My_RecordSet *record, const QString &dataText, int column) override
     {

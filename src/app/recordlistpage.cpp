@@ -188,6 +188,14 @@ public:
         m_list->Reset(m_rows->rowsKnown(), m_list->ScrollPosition(), true, m_list->SelectedRows());
     }
 
+    void showNoRows() override
+    {
+        m_rows.reset();
+        m_listing.reset();
+        if (m_list)
+            m_list->Reset(0, 0, true);
+    }
+
     void Open(QScrollBar *&bar) override
     {
         bar = mainwin::instance().ScrollBar4();
@@ -355,10 +363,14 @@ void exportCSV(const QString &separator)
         showItemList();
         return;
     }
-    // The list's columns stand for the layout's headings until the list
-    // layouts are read.
-    const QStringList names = rows->columnNames();
-    const QStringList headings = names.mid(0, kListColumns);
+    // A line holds one field per heading of the list layout: the listed
+    // record's fields in the selection's column order (the records
+    // themselves, not the cells as the list shows them), empty past the
+    // selection's last column. A listing without a list layout writes the
+    // columns it shows.
+    const ListLayout layout = listLayout();
+    const QStringList headings =
+        layout.current && !layout.headings.isEmpty() ? layout.headings : rows->columnNames().mid(0, kListColumns);
     const QString text = listrun::exportText(*rows, headings, static_cast<int>(headings.size()),
                                              separator.isEmpty() ? QChar(',') : separator.at(0),
                                              parselabels::exportColumns, parselabels::exportHeadings);
@@ -376,6 +388,40 @@ void exportCSV(const QString &separator)
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         listrun::writeExport(dialog.selectedFiles().first(), text);
     showItemList();
+}
+
+void placeRecordList(int top)
+{
+    mainwin::main &w = mainwin::instance();
+    QWidget *list = w.ListBox1();
+    if (!list)
+        return;
+    // The tops are the window's; the controls lie on the page, which
+    // starts lower. Each keeps its own bottom edge, which follows the
+    // window's height.
+    QWidget *page = list->parentWidget();
+    const int offset = page && page != w.content() ? page->mapTo(w.content(), QPoint(0, 0)).y() : 0;
+    auto placeTop = [offset](QWidget *control, int y) {
+        if (!control)
+            return;
+        y -= offset;
+        control->setGeometry(control->x(), y, control->width(), qMax(0, control->geometry().bottom() + 1 - y));
+    };
+    placeTop(list, top);
+    placeTop(w.ScrollBar4(), top + 1);
+    placeTop(w.ScrollBack(), top);
+}
+
+void hideListCriteria()
+{
+    mainwin::main &w = mainwin::instance();
+    for (int member : {10, 11, 12})
+        if (QWidget *caption = w.startlabel(member))
+            caption->setVisible(false);
+    for (int member : {5, 6, 7})
+        if (QWidget *entry = w.labstart(member))
+            entry->setVisible(false);
+    placeRecordList(132);
 }
 
 void newFromList()

@@ -34,5 +34,13 @@ void commitCriteria();
 // file. Asks which columns (and whether a heading line) through the export
 // field chooser, then for the file; shows the item list again afterwards.
 void exportCSV(const QString &separator);
+// Puts the record list's top edge at top (its scroll bar one pixel lower,
+// the bar's backing level with it), keeping the list's bottom edge where
+// the window's size puts it, above the page's buttons.
+void placeRecordList(int top);
+// A new listing starts without criteria rows: the captions and entries of
+// the criteria are hidden and the list goes back to the top; the list
+// layout then shows those it names.
+void hideListCriteria();
 
 } // namespace app

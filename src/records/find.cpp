@@ -119,6 +119,13 @@ void dbsearch(const QString &kind)
             const QString name = QLatin1String(kListLayouts[k->number]);
             const QString folder = GetLabelTemplatesFolder();
             layout = (!folder.isEmpty() && QFileInfo(folder).isDir()) ? QDir(folder).filePath(name) : name;
+            // Without its list layout a find has no columns to show its hits
+            // in: the user is told which layout, and the list is emptied.
+            if (listrun::missingListLayout(layout)) {
+                listrun::emptyRecordList();
+                du::dbclose(db);
+                return;
+            }
             parselabels::labellayoutname = layout;
             parselabels::templist = w.ListBox1();
 

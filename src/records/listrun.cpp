@@ -333,6 +333,14 @@ CountLine::CountLine(const QString &before, const QString &after) : m_before(g_c
 }
 CountLine::~CountLine() { g_countLine = m_before; }
 std::shared_ptr<RecordRows> currentRows() { return g_rows; }
+void emptyRecordList()
+{
+    g_rows.reset();
+    if (g_page)
+        g_page->showNoRows();
+    else if (kinds::Listbox *list = datastore::mainScreen().ListBox1())
+        list->DeleteAllRows();
+}
 
 void pResetListBox(int rows, int columns)
 {

@@ -89,6 +89,8 @@ public:
     // The rows shown, which were shown before they were counted, are
     // counted now: the list takes their number, keeping its place.
     virtual void rowsCounted(const std::shared_ptr<RecordRows> &rows) { (void)rows; }
+    // Nothing is listed any more: the list shows no rows.
+    virtual void showNoRows() {}
 };
 void setRecordListPage(RecordListPage *page);
 
@@ -108,6 +110,9 @@ private:
 };
 // The rows the record list shows now (none before the first list print).
 std::shared_ptr<RecordRows> currentRows();
+// Empties the record list: no rows shown and none kept (so nothing listed
+// before is exported or opened).
+void emptyRecordList();
 
 // The statement a print of the current layout's own records reads, and the
 // print record selection window lists, so that a chosen row is the row

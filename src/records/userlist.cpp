@@ -31,7 +31,7 @@ void loadAndRun(const QString &layoutPath, QString &query, const QString &table)
 {
     auto &m = datastore::mainScreen();
     if (listrun::missingListLayout(layoutPath)) {
-        m.ListBox1()->DeleteAllRows();
+        listrun::emptyRecordList();
         return;
     }
     {

@@ -6,9 +6,11 @@
 #include "menurecorder.h"
 #include "startuprecorder.h"
 
+#include "app/findfield.h"
 #include "app/navigation.h"
 
 #include "app/menucommands.h"
+#include "app/recordlistpage.h"
 #include "app/partlinks.h"
 #include "app/startupparts.h"
 #include "app/state/wiring.h"
@@ -17,6 +19,7 @@
 #include "mainwindow/services.h"
 #include "personality/personalityfiles.h"
 #include "ui/common/LimitedField.h"
+#include "ui/common/Options.h"
 #include "records/listrun.h"
 #include "records/recordrows.h"
 #include "records/userlist.h"
@@ -24,7 +27,12 @@
 #include "ui/common/commondialogs.h"
 #include "ui/common/uicommon.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QFile>
 #include <QImage>
 #include <QTest>
@@ -428,22 +436,85 @@ TEST_P(RecordList, TheListLayoutsDataTextsAreEvaluatedForEachRecord)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
-// A missing or empty "Item List": a message naming it and an empty list.
+// A missing or empty "Item List": a message naming it and an empty list,
+// for the whole-table listing and for a find, also over a list shown before.
 TEST_P(RecordList, AMissingOrEmptyItemListSaysSoAndListsNothing)
 {
     addItem("M1");
+    init::numitems = 1;
     list()->resize(967, 424);
-    w().TabPanel1()->setValue(3);
-    for (const char *content : std::initializer_list<const char *>{"", " \r\r", nullptr}) {
-        QFile::remove(itemListPath());
-        if (content)
-            ASSERT_TRUE(testutil::writeFile(itemListPath(), QByteArray(content)));
-        rec.ui.clear();
-        MainMod::getitemlist("SELECT * FROM items");
-        EXPECT_EQ(rec.ui.messages(),
-                  QStringList{"The list layout \"Item List\" is missing or empty, so nothing can be listed."});
-        EXPECT_EQ(list()->ListCountDOD(), 0);
+    const QString shipped = QString::fromUtf8(testutil::readFile(itemListPath()));
+    for (bool find : {false, true}) {
+        for (const char *content : std::initializer_list<const char *>{"", " \r\r", nullptr}) {
+            ASSERT_TRUE(testutil::writeFile(itemListPath(), shipped.toUtf8()));
+            w().TabPanel1()->setValue(3);
+            MainMod::getitemlist("SELECT * FROM items");
+            ASSERT_EQ(list()->ListCountDOD(), 1);
+            QFile::remove(itemListPath());
+            if (content)
+                ASSERT_TRUE(testutil::writeFile(itemListPath(), QByteArray(content)));
+            rec.ui.clear();
+            if (find) {
+                w().findctrl = 10;
+                w().Search()->setText("M1");
+                app::dofind();
+            } else {
+                MainMod::getitemlist("SELECT * FROM items");
+            }
+            EXPECT_EQ(rec.ui.messages(),
+                      QStringList{"The list layout \"Item List\" is missing or empty, so nothing can be listed."})
+                << (find ? "find" : "item list");
+            EXPECT_EQ(list()->ListCountDOD(), 0) << (find ? "find" : "item list");
+        }
     }
+}
+
+// The export writes one field per heading of the list layout: the listed
+// records' fields in the selection's column order (not the cells the list
+// shows through the layout's elements), "" past the selection's columns.
+TEST_P(RecordList, TheExportWritesTheRecordsFieldsUnderTheLayoutsHeadings)
+{
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
+    ASSERT_TRUE(QDir().mkpath(group));
+    ASSERT_TRUE(testutil::writeFile(
+        group + "/Export Check",
+        "<Label|T=10|L=10|A=1|D=40|W=190|H=6|SELECT itemfield0, itemfield7, itemfield1 FROM items "
+        "WHERE itemfield0 <> '*****' ORDER BY itemfield0|halvxitems|PW=210|PH=297|>\r<Vers=0>\r"
+        "<Title=Export Check>\r<OSF|>\r<Headings=Export Check|Id|Status|Name|Extra|>\r<Header=0>\r</Header>\r"
+        "<Body=6>\r<Text|X=0|Y=0|W=30|H=6|Data=[itemfield1]|>\r</Body>\r"));
+    addItem("0001", "OUT", "1", "", "Drill");
+    addItem("0002", "IN", "1", "", "Saw");
+    // The record count as the program keeps it (the item list is shown
+    // again after the export).
+    init::numitems = 2;
+    w().TabPanel1()->setValue(3);
+    list()->resize(967, 424);
+    MainMod::getoverduenew("Export Check");
+    ASSERT_EQ(list()->ListCountDOD(), 2);
+    ASSERT_EQ(list()->Cell(0, 0), "Drill");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("check.csv");
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *chooser = qobject_cast<Options *>(top); chooser && chooser->isVisible()) {
+                chooser->headingsChk()->setChecked(false);
+                chooser->OKBtn_Action();
+                return;
+            }
+        }
+        if (auto *save = w().findChild<QFileDialog *>("exportSaveDialog"); save && save->isVisible()) {
+            if (auto *name = save->findChild<QLineEdit *>("fileNameEdit")) {
+                name->setText(path);
+                QMetaObject::invokeMethod(save, "accept");
+            }
+        }
+    });
+    driver.start(20);
+    app::exportCSV(",");
+    driver.stop();
+    EXPECT_EQ(testutil::readFile(path), QByteArray("\"0001\",\"OUT\",\"Drill\",\"\",\r\"0002\",\"IN\",\"Saw\",\"\",\r"));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
 // The rows as the page paints them: every other row tinted down to the foot
@@ -568,6 +639,73 @@ TEST_P(RecordList, BackspaceAndDeleteStartTheGroupDelete)
     for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_X})
         QTest::keyClick(list(), key);
     EXPECT_EQ(codes, (QList<int>{6, 6}));
+}
+
+// The list's place on the page, with and without a layout's criteria rows,
+// at the window's own size and enlarged: the list lies below the criteria
+// shown, its bottom edge above the page's buttons and inside the window,
+// its scroll bar beside it; listing another layout on the page leaves no
+// criteria row of the one before.
+TEST_P(RecordList, TheListStaysBetweenTheCriteriaAndTheButtons)
+{
+    if (GetParam() != 0)
+        return;
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
+    ASSERT_TRUE(QDir().mkpath(group));
+    ASSERT_TRUE(testutil::writeFile(
+        group + "/Two Criteria",
+        "<Label|T=10|L=10|A=1|D=40|W=190|H=6|SELECT * FROM items WHERE itemfield35 = '%<f2>' OR itemfield0 = "
+        "'%<f3>'|halvxitems|PW=210|PH=297|Location^halvxloc~SELECT * FROM locations|Id^^^|>\r"
+        "<Vers=0>\r<Title=Two Criteria>\r<OSF|>\r<Headings=Two Criteria|Asset Number|>\r<Header=0>\r</Header>\r"
+        "<Body=6>\r<Text|X=0|Y=0|W=30|H=6|Data=[itemfield0]|>\r</Body>\r"));
+    addItem("G1");
+    mainwin::main &m = w();
+    m.show();
+    for (const QSize size : {QSize(), QSize(1023, 600), QSize(1400, 900), QSize(1023, 600)}) {
+        if (size.isValid())
+            m.resize(size + (m.size() - m.content()->size()));
+        QTest::qWait(20);
+        const std::string at = std::to_string(m.content()->width()) + "x" + std::to_string(m.content()->height());
+        auto check = [&](int rows) {
+            const QRect list = m.ListBox1()->geometry();
+            const QRect bar = m.ScrollBar4()->geometry();
+            const QRect page = m.ListBox1()->parentWidget()->rect();
+            int below = 0;
+            for (int f = 5; f < 5 + rows; ++f) {
+                ASSERT_TRUE(m.labstart(f)->isVisible()) << at << " entry " << f;
+                below = std::max(below, m.labstart(f)->geometry().bottom() + 1);
+            }
+            for (int f = 5 + rows; f <= 7; ++f)
+                EXPECT_FALSE(m.labstart(f)->isVisible()) << at << " entry " << f;
+            // The list's top in the window.
+            EXPECT_EQ(m.ListBox1()->mapTo(m.content(), QPoint(0, 0)).y(), rows == 0 ? 132 : rows == 1 ? 158 : 183)
+                << at;
+            EXPECT_GE(list.top(), below) << at;
+            for (QWidget *button : {static_cast<QWidget *>(m.listDelete()), static_cast<QWidget *>(m.listExportBtn()),
+                                    static_cast<QWidget *>(m.listNewBtn())})
+                EXPECT_LT(list.bottom(), button->geometry().top()) << at << " " << button->objectName().toStdString();
+            EXPECT_LE(m.listDelete()->geometry().bottom(), page.bottom()) << at;
+            EXPECT_LE(m.ListBox1()->mapTo(m.content(), QPoint(0, list.height())).y(), m.content()->height()) << at;
+            EXPECT_EQ(bar.top(), list.top() + 1) << at;
+            // The bar lies inside its one-pixel backing, level with the list.
+            EXPECT_NEAR(bar.bottom(), list.bottom(), 2) << at;
+            EXPECT_GE(list.height(), 200) << at;
+        };
+        m.TabPanel1()->setValue(0);
+        m.TabPanel1()->setValue(3);
+        check(0);
+        MainMod::getoverduenew("Two Criteria");
+        check(2);
+        // Another layout listed while the page is shown.
+        MainMod::getitemlist("SELECT * FROM items");
+        check(0);
+        MainMod::getoverduenew("Two Criteria");
+        check(2);
+        // Shown again from another page.
+        m.TabPanel1()->setValue(0);
+        m.TabPanel1()->setValue(3);
+        check(0);
+    }
 }
 
 // The page with a criterion and its rows, grabbed to

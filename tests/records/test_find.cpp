@@ -10,6 +10,8 @@
 #include "records/listrun.h"
 #include "ui/common/LimitedField.h"
 
+#include <QDir>
+
 #include <ostream>
 
 using namespace recordtest;
@@ -73,6 +75,13 @@ protected:
         putRow("users", {{"userfield0", "U1"}, {"userfield20", "abcdef"}});
         init::numitems = 6;
         init::numusers = 1;
+        // The kinds' list layouts, which a find lists its hits through.
+        const QDir templates(datastore::GetLabelTemplatesFolder());
+        ASSERT_TRUE(QDir().mkpath(templates.path()));
+        for (const char *name : {"Item List", "User List", "Location List"})
+            ASSERT_TRUE(testutil::writeFile(templates.filePath(QLatin1String(name)),
+                                            QByteArray("<Label|T=10|L=10|A=1|D=40|W=190|H=6|select * from items|"
+                                                       "halvxitems|PW=210|PH=297|>\r<Title=List>\r")));
     }
 
     mainwin::main &w() { return mainwin::instance(); }
