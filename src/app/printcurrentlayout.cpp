@@ -56,11 +56,25 @@ void useGroupFolder(const QString &group)
         pl::lpath2 = folder.absoluteFilePath() + QLatin1Char('/');
 }
 
-void loadFromGroup(const QString &name)
+// A layout offered by the templates index may have gone from its folder
+// since: the engine would then still hold the layout loaded before, and
+// print or list that one in its place.
+bool layoutThere(const QString &path, const QString &name)
+{
+    if (QFileInfo(path).isFile())
+        return true;
+    ui::msgbox(QStringLiteral("The layout \"%1\" cannot be found.").arg(name));
+    return false;
+}
+
+bool loadFromGroup(const QString &name)
 {
     pl::SetLabelLayoutName(nullptr, pl::lpath2 + name);
+    if (!layoutThere(pl::labellayoutname, name))
+        return false;
     pl::loadtemplate(pl::labellayoutname, false);
     pl::cfield = pl::cfield2 = pl::selection = -1;
+    return true;
 }
 
 } // namespace
@@ -87,7 +101,8 @@ void printcurrentlayout(const QString &name, int mode)
     setText(w.labstart(2), id);
     setText(w.labstart(3), QString());
     useGroupFolder(pl::labelfolder);
-    loadFromGroup(name);
+    if (!loadFromGroup(name))
+        return;
 
     if (mode == 0) {
         // The layout's own query selects the shown record, so the record
@@ -149,9 +164,8 @@ void showpopular(const QString &name, int mode)
     pl::gdbstr.clear();
 
     if (mode == 0) {
-        if (name.isEmpty())
+        if (name.isEmpty() || !loadFromGroup(name))
             return;
-        loadFromGroup(name);
         if (w.canvas6())
             w.canvas6()->update();
         return;
@@ -162,6 +176,8 @@ void showpopular(const QString &name, int mode)
     }
     pl::SetLabelLayoutName(nullptr, pl::lpath2 + name);
     const QString layout = pl::labellayoutname;
+    if (!layoutThere(layout, name))
+        return;
     setText(w.countfiel(), QString());
     setText(w.repeatlabel(), QStringLiteral("1"));
     setText(w.labstart(0), QStringLiteral("1"));

@@ -711,6 +711,16 @@ TEST_F(Wired, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordShown)
         EXPECT_FALSE(text.contains(c.other.toUtf8())) << text.toStdString();
     }
 
+    // A layout gone from its folder since the index was read: said, and
+    // nothing printed (not the layout loaded before it).
+    ASSERT_TRUE(QFile::remove(templates + "/CurrentUser/UserLabel"));
+    rec.ui.clear();
+    w.TabPanel1()->setValue(5);
+    w.Toplabel()->setText(init::data2title + " Details");
+    EXPECT_EQ(pressOffering(11, "UserLabel"), QStringList{"UserLabel"});
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The layout \"UserLabel\" cannot be found."});
+    EXPECT_TRUE(queue.nextJob(1500).isEmpty());
+
     // With Alt held the layout is made ready for the thermal printer
     // instead: its window opens with the label's size, nothing is printed.
     {
