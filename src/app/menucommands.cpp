@@ -71,7 +71,12 @@ public:
 class NotBuiltInternetLookup : public InternetLookup, public wiring::StandIn {
 public:
     const char *part() const override { return "the internet search"; }
-    void ilookup(const QString &, const QString &, int) override {}
+    // Said plainly, so a lookup asked for is never met with silence.
+    void ilookup(const QString &, const QString &, int) override { notAvailable(); }
+    void ilookupallnew() override { notAvailable(); }
+
+private:
+    static void notAvailable() { ui::msgbox(QStringLiteral("Looking up items on the internet is not available yet.")); }
 };
 
 MenuParts &links() { return menuparts().get(); }

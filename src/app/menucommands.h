@@ -107,11 +107,13 @@ public:
 };
 wiring::Slot<ReaderBatchImport> &readerbatchimport();
 
-// The online product lookup (first, code, mode).
+// The online product lookup (first, code, mode), and the lookup of every
+// new item.
 class InternetLookup {
 public:
     virtual ~InternetLookup() = default;
     virtual void ilookup(const QString &first, const QString &code, int mode) = 0;
+    virtual void ilookupallnew() = 0;
 };
 wiring::Slot<InternetLookup> &internetlookup();
 

@@ -9,6 +9,7 @@
 #include "app/navigation.h"
 
 #include "app/menucommands.h"
+#include "app/printcurrentlayout.h"
 #include "app/state/dictionary.h"
 #include "app/state/enginestate.h"
 #include "app/state/runstate.h"
@@ -431,6 +432,34 @@ void openPopularMenu()
     nav->open(&w);
 }
 
+// A menu of fixed rows, each chosen row handled by the menu's rule.
+void openRowsMenu(int choice, const QStringList &rows)
+{
+    main &w = win();
+    w.navlistchoice = choice;
+    popmenu *nav = w.NavMenu();
+    if (!nav)
+        return;
+    nav->DeleteAllRows();
+    for (const QString &row : rows)
+        nav->Addrow(row);
+    g_built = {};
+    g_popularChosen.clear();
+    nav->open(&w);
+}
+
+// A details page's "Print": the layouts of the page's record group. The
+// group stays the current one whether or not a layout is chosen.
+void openPrintMenu(const QString &group)
+{
+    parselabels::labelfolder = group;
+    QStringList rows;
+    for (const QString &name : parselabels::layoutNames(group))
+        if (!name.isEmpty())
+            rows << name;
+    openRowsMenu(63, rows);
+}
+
 // A row that is not one the menu offered, by the menu's own rule.
 void otherRow(int menu, const QString &row)
 {
@@ -510,11 +539,17 @@ void otherRow(int menu, const QString &row)
             const int n = Dictionary::intOf(init::prefsdictionary.Lookup(QStringLiteral("ilookupfield"), 0));
             LimitedField *field = w.Itemfield(n);
             app::internetlookup()->ilookup(QString(), field ? field->text() : QString(), 0);
+        } else if (row == QLatin1String("Lookup all new items on the internet")) {
+            // Back to the main menu first, which stores the record shown.
+            MenuButton_Action();
+            app::internetlookup()->ilookupallnew();
         }
         break;
     case 63:
         if (row == QLatin1String("Print A Label For This Item"))
             app::menuparts()->printcurrentitem(0);
+        else
+            app::printcurrentlayout(row, init::keyboardandscreens()->altDown() ? 1 : 0);
         break;
     default:
         break;
@@ -613,11 +648,26 @@ bool Box3_MouseDown(int index)
 
 bool Box4_MouseDown(int mIndex)
 {
-    if (mIndex == 0) {
+    switch (mIndex) {
+    case 0:
         openMenu(30, 30, LayoutBox);
         return false;
+    case 17:
+        openRowsMenu(62, {QStringLiteral("Lookup this item on the internet"),
+                          QStringLiteral("Lookup all new items on the internet")});
+        return false;
+    case 30:
+        openPrintMenu(QStringLiteral("CurrentItem"));
+        return false;
+    case 31:
+        openPrintMenu(QStringLiteral("CurrentUser"));
+        return false;
+    case 32:
+        openPrintMenu(QStringLiteral("CurrentLocation"));
+        return false;
+    default:
+        return true;
     }
-    return true;
 }
 
 void Box3_MouseUp(int index)
@@ -743,7 +793,8 @@ void mainLayoutsBtn_Action()
 namespace {
 // Stands in for the stock counts, the kit audit, the handheld file
 // exchange, the popular-report dialog, the camera window and the
-// supervisor prompt until they are built: each does nothing.
+// supervisor prompt until they are built: each does nothing. A popular
+// report opens or lists through the program's own command.
 class NotBuiltPageCommandParts : public PageCommandParts {
 public:
     void stockCount(bool) override {}
@@ -752,7 +803,7 @@ public:
     void createPopularReport() override {}
     void camera() override {}
     void supervisorPassword() override {}
-    void showPopular(const QString &, int) override {}
+    void showPopular(const QString &layout, int mode) override { app::showpopular(layout, mode); }
 };
 NotBuiltPageCommandParts g_notBuilt;
 PageCommandParts *g_parts = &g_notBuilt;

@@ -24,6 +24,7 @@ struct MenuHooks {
     std::function<void()> installPrinterWindow;
     std::function<void(int mode)> mobileimport;
     std::function<void(const QString &first, const QString &code, int mode)> ilookup;
+    std::function<void()> ilookupallnew;
     std::function<void(const QString &layout)> getoverduenew;
     std::function<void(const QString &name)> dbbackup;
     std::function<bool(const QUrl &url)> openUrl;
@@ -103,6 +104,7 @@ public:
     {
         on.ilookup ? on.ilookup(first, code, mode) : m_lookupBefore.ilookup(first, code, mode);
     }
+    void ilookupallnew() override { on.ilookupallnew ? on.ilookupallnew() : m_lookupBefore.ilookupallnew(); }
 
 private:
     // What answered before this recorder was installed.

@@ -36,6 +36,7 @@
 #include "layoutwin/librarywindows.h"
 #include "layout/templates.h"
 
+#include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
 #include <QTest>
@@ -1018,6 +1019,55 @@ TEST_P(PageMenusX11, ARealPressOpensTheMenuAndTheChosenRowRuns)
             << rows.join('|').toStdString();
         EXPECT_EQ(shown(), c.page);
         EXPECT_EQ(title(), c.title);
+    }
+    m.hide();
+}
+
+// The item page's "Print" and "iLookup" pop their menus up at the press:
+// the group's layouts, the two look-up rows (dismissed, screenshots kept).
+TEST_P(PageMenusX11, TheItemPagesPrintAndILookupPopTheirMenus)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates + "/CurrentItem"));
+    for (const char *name : {"ItemLabel", "Shelf Tag"})
+        if (!QFileInfo::exists(templates + "/CurrentItem/" + name))
+            ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/CurrentItem/ItemLabel",
+                                    templates + "/CurrentItem/" + name));
+    init::loadTemplatesArray();
+    mainwin::main &m = w();
+    m.setGeometry(0, 0, 1023, 600);
+    m.show();
+    m.raise();
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    m.TabPanel1()->setValue(4);
+    m.Toplabel()->setText("Item Details");
+    const struct {
+        ButtonBox *button;
+        QStringList rows;
+    } cases[] = {
+        {m.Box4(14), {"ItemLabel", "Shelf Tag"}},
+        {m.Box4(15), {"Lookup this item on the internet", "Lookup all new items on the internet"}},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        ASSERT_NE(c.button, nullptr);
+        QStringList rows;
+        QTimer::singleShot(600, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *a : menu->actions())
+                rows << (a->isSeparator() ? QStringLiteral("-") : uicommon::menuRowText(a));
+            testutil::run("import", {"-window", "root", support.file(QStringLiteral("itemmenu%1.png").arg(n))});
+            QProcess::execute("xdotool", {"key", "Escape"});
+        });
+        const QPoint at = c.button->mapToGlobal(c.button->rect().center());
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "mousedown", "1"});
+        xdotool({"mouseup", "1"});
+        ++n;
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(shown(), 4);
     }
     m.hide();
 }

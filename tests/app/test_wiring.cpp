@@ -18,6 +18,7 @@
 #include "layout/labelmodel.h"
 #include "layout/loader.h"
 #include "layout/render.h"
+#include "layout/templates.h"
 #include "layout/datasources.h"
 #include "layoutwin/classicwindows.h"
 #include "layoutwin/datasourcewindows.h"
@@ -35,6 +36,7 @@
 #include "records/mainscreen.h"
 #include "print/printrun.h"
 #include "support/cupsjobs.h"
+#include "support/heldkeys.h"
 #include "records/userlist.h"
 #include "thermal/install/installwindow.h"
 #include "thermal/window/thermallinks.h"
@@ -617,6 +619,211 @@ TEST_F(Wired, PrintingTheShownItemPrintsItsItemLabelOnTheNamedQueue)
     EXPECT_TRUE(text.contains("Cordless Drill")) << text.toStdString();
     EXPECT_TRUE(text.contains("0001")) << text.toStdString();
     EXPECT_FALSE(text.contains("Hand Saw")) << text.toStdString();
+}
+
+// The details pages' "Print" buttons: each offers the layouts of its record
+// group (none for an empty group, which prints nothing and stays the
+// current group), and the layout chosen prints for the record shown, on the
+// queue the preferences name, as the bytes that reach the printer show.
+TEST_F(Wired, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordShown)
+{
+    testutil::CupsQueue queue;
+    if (!queue.open("hxraw")) {
+        HX_MISSING("the private cupsd with its raw queue hxraw");
+    }
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_FALSE(templates.isEmpty());
+    const QString shipped = testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/";
+    for (const char *group : {"CurrentItem", "CurrentUser", "CurrentLocation"})
+        ASSERT_TRUE(QDir().mkpath(templates + "/" + group));
+    addItem("*****");
+    addItem("0001", "IN", "1", "", "Cordless Drill");
+    addItem("0002", "IN", "1", "", "Hand Saw");
+    addUser("U2", "Bob", "Ray");
+    ASSERT_TRUE(exec(init::locbase, "INSERT INTO locations (locfield0, locfield1) VALUES ('L1', 'Store Room'), "
+                                    "('L2', 'Workshop')"));
+    setPref("defaultprinter", "hxraw");
+    setPref("hideprintdialog", true);
+    mainwin::main &w = mainwin::instance();
+    auto pressOffering = [&w](int member, const QString &row) {
+        QStringList offered;
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(row, &offered));
+        ButtonBox *button = w.Box4(member);
+        EXPECT_NE(button, nullptr);
+        if (button) {
+            QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        return offered;
+    };
+
+    // The support folder starts from the bundled copy, which ships a label
+    // for each group. An empty group: no rows, nothing printed, the group
+    // current.
+    for (const char *file : {"CurrentItem/ItemLabel", "CurrentUser/UserLabel", "CurrentLocation/LocationLabel"})
+        QFile::remove(templates + "/" + file);
+    init::loadTemplatesArray();
+    w.TabPanel1()->setValue(6);
+    w.Toplabel()->setText(init::data3title + " Details");
+    w.Userfield(75)->setText("L1");
+    parselabels::labelfolder = "Popular Reports";
+    EXPECT_EQ(pressOffering(9, "\x01none"), QStringList{});
+    EXPECT_EQ(w.navlistchoice, 63);
+    EXPECT_EQ(parselabels::labelfolder, "CurrentLocation");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+
+    for (const char *file : {"CurrentItem/ItemLabel", "CurrentUser/UserLabel", "CurrentLocation/LocationLabel"})
+        ASSERT_TRUE(QFile::copy(shipped + file, templates + "/" + file)) << file;
+    init::loadTemplatesArray();
+    const struct {
+        int page, member;
+        QString title;
+        QLineEdit *field;
+        QString id, group, layout, shown, other;
+    } cases[] = {
+        {4, 14, init::data1title + " Details", w.Itemfield(0), "0001", "CurrentItem", "ItemLabel", "Cordless Drill",
+         "0002"},
+        {5, 11, init::data2title + " Details", w.Userfield(0), "U2", "CurrentUser", "UserLabel", "U2", "U1"},
+        {6, 9, init::data3title + " Details", w.Userfield(75), "L2", "CurrentLocation", "LocationLabel", "Workshop",
+         "Store Room"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.layout.toStdString());
+        rec.ui.clear();
+        w.TabPanel1()->setValue(c.page);
+        w.Toplabel()->setText(c.title);
+        ASSERT_NE(c.field, nullptr);
+        c.field->setText(c.id);
+        EXPECT_EQ(pressOffering(c.member, c.layout), QStringList{c.layout});
+        EXPECT_EQ(parselabels::labelfolder, c.group);
+        EXPECT_EQ(w.labstart(2)->text(), c.id.trimmed());
+        EXPECT_EQ(QFileInfo(parselabels::labellayoutname).absoluteFilePath(),
+                  QFileInfo(templates + "/" + c.group + "/" + c.layout).absoluteFilePath());
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+        const QByteArray job = queue.nextJob();
+        ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+        const QString pdf = QDir(templates).filePath("job.pdf");
+        ASSERT_TRUE(testutil::writeFile(pdf, job));
+        QByteArray text;
+        ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+        EXPECT_TRUE(text.contains(c.shown.toUtf8())) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.id.trimmed().toUtf8())) << text.toStdString();
+        EXPECT_FALSE(text.contains(c.other.toUtf8())) << text.toStdString();
+    }
+
+    // A layout gone from its folder since the index was read: said, and
+    // nothing printed (not the layout loaded before it).
+    ASSERT_TRUE(QFile::remove(templates + "/CurrentUser/UserLabel"));
+    rec.ui.clear();
+    w.TabPanel1()->setValue(5);
+    w.Toplabel()->setText(init::data2title + " Details");
+    EXPECT_EQ(pressOffering(11, "UserLabel"), QStringList{"UserLabel"});
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The layout \"UserLabel\" cannot be found."});
+    EXPECT_TRUE(queue.nextJob(1500).isEmpty());
+
+    // With Alt held the layout is made ready for the thermal printer
+    // instead: its window opens with the label's size, nothing is printed.
+    {
+        testutil::HeldKeys alt(true);
+        w.TabPanel1()->setValue(4);
+        w.Toplabel()->setText(init::data1title + " Details");
+        w.Itemfield(0)->setText("0002");
+        EXPECT_EQ(pressOffering(14, "ItemLabel"), QStringList{"ItemLabel"});
+    }
+    ASSERT_TRUE(thermalwin::ThermalWin::exists());
+    EXPECT_EQ(ThermalPrinter::setting("width1"), "60");
+    EXPECT_EQ(ThermalPrinter::setting("FeedLength"), "30");
+    EXPECT_EQ(parselabels::customFldLst.value(0).value(1), "0002");
+    EXPECT_TRUE(queue.nextJob(1500).isEmpty());
+    thermalwin::ThermalWin::instance().close();
+}
+
+// The item page's "iLookup" offers the look-up of the item shown and of
+// every new item; the look-up itself is not built, and says so.
+TEST_F(Wired, TheILookupMenuOffersItsRowsAndSaysTheLookupIsNotAvailable)
+{
+    mainwin::main &w = mainwin::instance();
+    w.TabPanel1()->setValue(4);
+    w.Itemfield(0)->setText("9780141036144");
+    for (const QString row : {"Lookup this item on the internet", "Lookup all new items on the internet"}) {
+        rec.ui.clear();
+        QStringList offered;
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(row, &offered));
+            QTest::mousePress(w.Box4(15), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseRelease(w.Box4(15), Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        EXPECT_EQ(offered, (QStringList{"Lookup this item on the internet", "Lookup all new items on the internet"}));
+        EXPECT_EQ(w.navlistchoice, 62);
+        EXPECT_EQ(rec.ui.messages(), QStringList{"Looking up items on the internet is not available yet."});
+    }
+    // The look-up of all new items starts from the main menu page.
+    EXPECT_EQ(w.TabPanel1()->value(), 0);
+}
+
+// A "Popular Reports" layout chosen from the items menu runs as a list on
+// the record list page; chosen from the main menu page's "Popular" it opens
+// on the label editor page. Either way it is the current layout of the
+// current group "Popular Reports".
+TEST_F(Wired, APopularReportListsOnTheRecordListOrOpensInTheEditor)
+{
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
+    ASSERT_TRUE(QDir().mkpath(group));
+    ASSERT_TRUE(testutil::writeFile(
+        group + "/Items In",
+        "<Label|T=10|L=10|A=1|D=40|W=190|H=6|SELECT * FROM items WHERE itemfield7 = 'IN'|halvxitems|PW=210|PH=297|>\r"
+        "<Vers=0>\r<Title=Items In>\r<OSF|>\r<Headings=Items In|Asset Number|Description|>\r<Header=0>\r</Header>\r"
+        "<Body=6>\r<Text|X=0|Y=0|W=30|H=6|Data=[itemfield0]|>\r<Text|X=30|Y=0|W=60|H=6|Data=[itemfield1]|>\r"
+        "</Body>\r"));
+    init::loadTemplatesArray();
+    addItem("P1", "IN", "1", "", "Ladder");
+    addItem("P2", "IN", "1", "", "Saw");
+    mainwin::main &w = mainwin::instance();
+    auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
+    ASSERT_NE(list, nullptr);
+    list->resize(967, 424);
+    const QString path = QDir(group).absolutePath() + "/Items In";
+
+    // The items menu's submenu: the list run.
+    w.TabPanel1()->setValue(0);
+    {
+        uicommon::ScopedMenuChooser chooser([](QMenu *menu, const QPoint &) -> QAction * {
+            for (QAction *a : menu->actions())
+                if (a->menu() && a->menu()->title() == "Popular Reports")
+                    for (QAction *r : a->menu()->actions())
+                        if (uicommon::menuRowText(r) == "Items In")
+                            return r;
+            return nullptr;
+        });
+        QTest::mousePress(w.Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w.Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    EXPECT_EQ(w.TabPanel1()->value(), 3);
+    EXPECT_EQ(parselabels::labelfolder, "Popular Reports");
+    EXPECT_EQ(parselabels::labellayoutname, path);
+    QStringList ids;
+    for (int r = 0; r < list->ListCountDOD(); ++r)
+        ids << list->Cell(r, 0);
+    EXPECT_EQ(ids, (QStringList{"P1", "P2"}));
+    EXPECT_EQ(w.countfiel()->text(), "2 Listed");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+
+    // The main menu page's "Popular": opened on the label editor page.
+    w.TabPanel1()->setValue(0);
+    parselabels::labellayoutname.clear();
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Items In"));
+        QTest::mousePress(w.Box3(22), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w.Box3(22), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    EXPECT_EQ(w.TabPanel1()->value(), 2);
+    EXPECT_EQ(parselabels::labelfolder, "Popular Reports");
+    EXPECT_EQ(parselabels::labellayoutname, path);
+    EXPECT_FALSE(parselabels::editmode);
+    EXPECT_EQ(w.marginc()->value(), 1);
+    EXPECT_EQ(w.csvCount, -1);
+    parselabels::dataSet.reset();
+    parselabels::globd.reset();
 }
 
 // The "Item List" layout over ten items and the numbering record: ten

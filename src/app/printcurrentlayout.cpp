@@ -1,0 +1,199 @@
+// Printing a layout for the shown record, and the popular reports (see
+// printcurrentlayout.h).
+#include "app/printcurrentlayout.h"
+
+#include "app/editmode.h"
+#include "app/menucommands.h"
+#include "app/state/appstate.h"
+#include "app/state/enginestate.h"
+#include "app/state/runstate.h"
+#include "layout/loader.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "personality/fieldlists.h"
+#include "records/datastore.h"
+#include "records/listrun.h"
+#include "thermal/window/thermalwin.h"
+#include "ui/common/LimitedField.h"
+#include "ui/uiservice.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+
+namespace app {
+
+namespace pl = parselabels;
+
+namespace {
+
+void setText(QWidget *control, const QString &text)
+{
+    if (auto *field = qobject_cast<QLineEdit *>(control))
+        field->setText(text);
+    else if (auto *label = qobject_cast<QLabel *>(control))
+        label->setText(text);
+}
+
+void hide(QObject *control)
+{
+    if (auto *widget = qobject_cast<QWidget *>(control))
+        widget->setVisible(false);
+}
+
+// The group's folder becomes the one layout names are taken from. Without
+// it the previous group's folder stays, and the layout is looked for there
+// (the load then reports a layout it cannot find).
+void useGroupFolder(const QString &group)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    if (templates.isEmpty())
+        return;
+    const QFileInfo folder(QDir(templates).filePath(group));
+    if (folder.isDir())
+        pl::lpath2 = folder.absoluteFilePath() + QLatin1Char('/');
+}
+
+// A layout offered by the templates index may have gone from its folder
+// since: the engine would then still hold the layout loaded before, and
+// print or list that one in its place.
+bool layoutThere(const QString &path, const QString &name)
+{
+    if (QFileInfo(path).isFile())
+        return true;
+    ui::msgbox(QStringLiteral("The layout \"%1\" cannot be found.").arg(name));
+    return false;
+}
+
+bool loadFromGroup(const QString &name)
+{
+    pl::SetLabelLayoutName(nullptr, pl::lpath2 + name);
+    if (!layoutThere(pl::labellayoutname, name))
+        return false;
+    pl::loadtemplate(pl::labellayoutname, false);
+    pl::cfield = pl::cfield2 = pl::selection = -1;
+    return true;
+}
+
+} // namespace
+
+void printcurrentlayout(const QString &name, int mode)
+{
+    if (!mainwin::exists())
+        return;
+    mainwin::main &w = mainwin::instance();
+    const QString title = w.Toplabel() ? w.Toplabel()->text() : QString();
+    auto names = [&title](const QString &word) { return !word.isEmpty() && title.contains(word, Qt::CaseInsensitive); };
+    QString id;
+    if (names(init::data1title)) {
+        id = w.Itemfield(0) ? w.Itemfield(0)->text() : QString();
+        pl::labelfolder = QStringLiteral("CurrentItem");
+    } else if (names(init::data2title)) {
+        id = w.Userfield(0) ? w.Userfield(0)->text() : QString();
+        pl::labelfolder = QStringLiteral("CurrentUser");
+    } else {
+        id = w.Userfield(75) ? w.Userfield(75)->text() : QString();
+        pl::labelfolder = QStringLiteral("CurrentLocation");
+    }
+    id = id.trimmed();
+    setText(w.labstart(2), id);
+    setText(w.labstart(3), QString());
+    useGroupFolder(pl::labelfolder);
+    if (!loadFromGroup(name))
+        return;
+
+    if (mode == 0) {
+        // The layout's own query selects the shown record, so the record
+        // list's search (which would print every listed record) stands
+        // aside for this print.
+        const QScopedValueRollback<databaseutils::BoundQuery> ownQuery(datastore::gsearch, databaseutils::BoundQuery());
+        pl::printerprintlabel();
+        return;
+    }
+
+    // The thermal print runs later from its window, which reads the record
+    // from the first print-time field; the load has just filled those.
+    if (pl::customFldLst.isEmpty())
+        pl::customFldLst.append(QStringList{QString(), QString()});
+    QStringList &cell = pl::customFldLst[0];
+    while (cell.size() < 2)
+        cell << QString();
+    cell[1] = id;
+    if (w.canvas6())
+        w.canvas6()->update();
+    thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
+    t.ShowWithin(&w);
+    t.setText(QStringLiteral("width1"), QString::number(pl::lwidth * pl::lacross));
+    t.setText(QStringLiteral("FeedLength"), QString::number(pl::lheight));
+}
+
+void showpopular(const QString &name, int mode)
+{
+    if (!mainwin::exists())
+        return;
+    mainwin::InEditMode(false);
+    mainwin::main &w = mainwin::instance();
+    setText(w.repeatlabel(), QStringLiteral("1"));
+    setText(w.labstart(0), QStringLiteral("1"));
+    setText(w.labstart(1), QStringLiteral("1"));
+    if (w.ScrollBar2())
+        w.ScrollBar2()->setValue(0);
+    // The selection criteria are hidden, all but the first value field.
+    const std::pair<const char *, int> criteria[] = {
+        {"startlabel", 2}, {"startlabel", 3}, {"labstart", 3}, {"startlabel", 4}, {"labstart", 4}, {"startlabel", 9},
+        {"labstart", 8},   {"startlabel", 13}, {"labstart", 9}, {"startlabel", 14}, {"labstart", 10}};
+    for (const auto &[control, member] : criteria)
+        hide(w.ControlByNameIndex(QLatin1String(control), member));
+    for (int member = 0; member <= 5; ++member)
+        hide(w.reportfind(member));
+    if (w.marginc())
+        w.marginc()->setValue(1);
+    w.csvCount = -1;
+
+    const QString group = QStringLiteral("Popular Reports");
+    pl::labelfolder = group;
+    useGroupFolder(group);
+    menuparts()->dobuttons(8);
+    // A report starts with no data file of its own chosen.
+    pl::labelfolder = group;
+    pl::serialflag = false;
+    pl::iscsv = 0;
+    pl::csvopen = 0;
+    pl::gdbstr.clear();
+
+    if (mode == 0) {
+        if (name.isEmpty() || !loadFromGroup(name))
+            return;
+        if (w.canvas6())
+            w.canvas6()->update();
+        return;
+    }
+    if (name.isEmpty()) {
+        ui::msgbox(QStringLiteral("You need to select a layout"));
+        return;
+    }
+    pl::SetLabelLayoutName(nullptr, pl::lpath2 + name);
+    const QString layout = pl::labellayoutname;
+    if (!layoutThere(layout, name))
+        return;
+    setText(w.countfiel(), QString());
+    setText(w.repeatlabel(), QStringLiteral("1"));
+    setText(w.labstart(0), QStringLiteral("1"));
+    setText(w.labstart(1), QStringLiteral("1"));
+    pl::SetLabelListBox(w.ListBox1());
+    importstuff::currentstartrecord = 0;
+    if (w.ListBox1())
+        w.ListBox1()->DeleteAllRows();
+    pl::loadtemplate(pl::labellayoutname, false);
+    pl::cfield = pl::cfield2 = pl::selection = -1;
+    QString query;
+    pl::printlabel(nullptr, query, -3, 0, 0);
+    if (w.TabPanel1())
+        w.TabPanel1()->setValue(3);
+    // The run may have named another layout; the report stays the current one.
+    pl::labellayoutname = layout;
+}
+
+} // namespace app

@@ -1,0 +1,27 @@
+#pragma once
+// Running a layout chosen from a menu by its name, without opening it in
+// the label editor first: a layout of the shown record's group printed for
+// that record (the details pages' "Print" menus), and a layout of the group
+// "Popular Reports" opened on the label editor page or listed on the record
+// list page.
+#include <QString>
+
+namespace app {
+
+// main.printcurrentlayout: the page title picks the record kind (items
+// first, then users, else locations), whose id goes into labstart(2) and
+// whose group ("CurrentItem", "CurrentUser", "CurrentLocation") becomes the
+// current one; the layout of that name in the group's folder is loaded.
+// Mode 0 prints it on the page printer; any other mode draws it on the
+// editor canvas and opens the thermal printer window with the label's width
+// (times the labels across) and length, to print from there.
+void printcurrentlayout(const QString &name, int mode);
+
+// main.showpopular: leaves edit mode, resets the print fields and the
+// selection criteria, shows the label editor page and makes "Popular
+// Reports" the current group. Mode 0 opens the layout of that name there;
+// any other mode runs it as a list on the record list page ("You need to
+// select a layout" for no name), the layout staying the current one.
+void showpopular(const QString &name, int mode);
+
+} // namespace app
