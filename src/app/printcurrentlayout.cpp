@@ -164,10 +164,8 @@ void showpopular(const QString &name, int mode)
     pl::gdbstr.clear();
 
     if (mode == 0) {
-        if (name.isEmpty() || !loadFromGroup(name))
-            return;
-        if (w.canvas6())
-            w.canvas6()->update();
+        // The layout choice opens the report on the label editor page.
+        menuparts()->doeditlayouts(34, name);
         return;
     }
     if (name.isEmpty()) {
