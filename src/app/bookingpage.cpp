@@ -2,6 +2,7 @@
 
 #include "app/state/dictionary.h"
 #include "app/state/enginestate.h"
+#include "app/state/exceptions.h"
 #include "app/state/runstate.h"
 #include "app/state/wordforms.h"
 #include "layout/loader.h"
@@ -863,6 +864,7 @@ void resetbookingscreen()
             m.Canvas17()->update();
         m.QWidget::update();
     } catch (...) {
+        errors::logCaught("resetbookingscreen");
         ui::msgbox(QStringLiteral("resetbookingscreen exception"));
     }
 }

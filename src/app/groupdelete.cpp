@@ -8,6 +8,7 @@
 #include "app/detailpages.h"
 
 #include "app/navigation.h"
+#include "app/state/exceptions.h"
 #include "app/state/runstate.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/lb_dataondemand.h"
@@ -150,6 +151,7 @@ void groupdelete()
         mainwin::dobuttons(table == QLatin1String("items") ? 3 : table == QLatin1String("users") ? 5 : 12);
     } catch (...) {
         ui.progressClose();
+        errors::logCaught("group delete");
         ui::msgbox(QStringLiteral("Delete exception"));
         if (kinds::PagePanel *pages = mainwin::instance().TabPanel1())
             pages->setValue(init::mainscreen);

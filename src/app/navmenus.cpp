@@ -13,6 +13,7 @@
 #include "app/state/dictionary.h"
 #include "app/state/enginestate.h"
 #include "app/state/runstate.h"
+#include "app/state/wiring.h"
 #include "app/state/wordforms.h"
 #include "app/startup.h"
 #include "layout/templates.h"
@@ -795,8 +796,9 @@ namespace {
 // exchange, the popular-report dialog, the camera window and the
 // supervisor prompt until they are built: each does nothing. A popular
 // report opens or lists through the program's own command.
-class NotBuiltPageCommandParts : public PageCommandParts {
+class NotBuiltPageCommandParts : public PageCommandParts, public wiring::StandIn {
 public:
+    const char *part() const override { return "the stock counts and kit audit"; }
     void stockCount(bool) override {}
     void checkComponents() override {}
     void syncroniseMobile(int) override {}
@@ -805,11 +807,15 @@ public:
     void supervisorPassword() override {}
     void showPopular(const QString &layout, int mode) override { app::showpopular(layout, mode); }
 };
-NotBuiltPageCommandParts g_notBuilt;
-PageCommandParts *g_parts = &g_notBuilt;
+wiring::Slot<PageCommandParts> &pageCommandPartsSlot()
+{
+    return wiring::slotOf<PageCommandParts, NotBuiltPageCommandParts>("mainwin::PageCommandParts");
+}
+// Registered when the program loads, so the start-up walk sees the slot.
+const bool kRegistered = (pageCommandPartsSlot(), true);
 } // namespace
 
-PageCommandParts &pageCommandParts() { return *g_parts; }
-void setPageCommandParts(PageCommandParts *parts) { g_parts = parts ? parts : &g_notBuilt; }
+PageCommandParts &pageCommandParts() { return pageCommandPartsSlot().get(); }
+void setPageCommandParts(PageCommandParts *parts) { pageCommandPartsSlot().install(parts); }
 
 } // namespace mainwin

@@ -2,6 +2,7 @@
 
 #include "app/neighbours.h"
 #include "app/startup.h"
+#include "app/state/exceptions.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "prefs/prefs.h"
@@ -226,6 +227,7 @@ int guardedSteps(int mode, const DatabasePage *page)
     try {
         return steps(mode, page);
     } catch (...) {
+        errors::logCaught("setupdatabases");
         ui::msgbox(QStringLiteral("Database settings error"));
         ui::service().progressClose();
         return 0;

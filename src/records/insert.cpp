@@ -9,6 +9,7 @@
 // they change only once the insert has stored it.
 #include "records/datastore.h"
 
+#include "app/state/exceptions.h"
 #include "ui/table/kinds.h"
 #include "records/mainscreen.h"
 #include "prefs/prefs.h"
@@ -20,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 namespace datastore {
 
@@ -28,7 +30,9 @@ using recordkinds::RecordKind;
 
 namespace {
 
-struct AddFailed {};
+struct AddFailed : std::runtime_error {
+    AddFailed() : std::runtime_error("the database did not open") {}
+};
 
 // The statement's values and assignments, gathered field by field.
 struct Assignments {
@@ -131,8 +135,10 @@ bool isDuplicateKeyError(const du::DbHandle &db)
 void dbaddrecord(const QString &kindWord)
 {
     const RecordKind *k = recordkinds::byTable(kindWord);
-    du::DbHandle db;
     try {
+        du::DbHandle db;
+        // Closed however the insert ends.
+        const auto closeDb = qScopeGuard([&db] { du::dbclose(db); });
         if (!k) {
             init::saveprefs();
             return;
@@ -201,10 +207,9 @@ void dbaddrecord(const QString &kindWord)
         } else if (id == k->proposedId()) {
             insertsteps()->serialinc(QLatin1String(k->counter), db);
         }
-        du::dbclose(db);
         init::saveprefs();
     } catch (...) {
-        du::dbclose(db);
+        errors::logCaught("dbaddrecord");
         ui::msgbox(QStringLiteral("Error adding record"));
         init::saveprefs();
     }

@@ -256,6 +256,7 @@ bool lookupitem(int mode, const QString &itemIdArg)
     DbHandle db;
     RecordSetPtr rs;
     try {
+        const lu::ClosesOnExit closing(rs, db);
         db = dbopen(init::itemsbase);
         rs = db ? datasqlselect(db, QStringLiteral("select * from items where itemfield0 = ?"), {itemId}) : nullptr;
         if (!lu::hasRow(rs)) {
@@ -306,8 +307,6 @@ bool lookupitem(int mode, const QString &itemIdArg)
         MainMod::inlookup = 0;
         return true;
     } catch (...) {
-        lu::close(rs);
-        lu::close(db);
         MainMod::inlookup = 0;
         return false;
     }

@@ -21,6 +21,7 @@ bool dbchangelocation()
     DbHandle db;
     RecordSetPtr rs;
     try {
+        const lu::ClosesOnExit closing(rs, db);
         auto &m = datastore::mainScreen();
         const QString locId = m.userid()->text();
         const QString itemId = m.itemid()->text();
@@ -93,8 +94,6 @@ bool dbchangelocation()
         lu::bookingpage()->resetbookingscreen();
         return true;
     } catch (...) {
-        lu::close(rs);
-        lu::close(db);
         errors::logCaught("dbchange location");
         ui::msgbox(QStringLiteral("dbchange location exception"));
         return false;

@@ -35,6 +35,23 @@ inline bool hasRow(const databaseutils::RecordSetPtr &rs) { return rs && !rs->at
 void close(databaseutils::RecordSetPtr &rs);
 // Closes a database handle when there is one, and forgets it.
 void close(databaseutils::DbHandle &db);
+// Closes a look-up's result and database handle however the block it lives
+// in ends; a handle the block closed itself is already forgotten.
+class ClosesOnExit {
+public:
+    ClosesOnExit(databaseutils::RecordSetPtr &rs, databaseutils::DbHandle &db) : m_rs(rs), m_db(db) {}
+    ~ClosesOnExit()
+    {
+        close(m_rs);
+        close(m_db);
+    }
+    ClosesOnExit(const ClosesOnExit &) = delete;
+    ClosesOnExit &operator=(const ClosesOnExit &) = delete;
+
+private:
+    databaseutils::RecordSetPtr &m_rs;
+    databaseutils::DbHandle &m_db;
+};
 
 // The present moment, from the booking engine's clock (tests set it).
 QDateTime now();

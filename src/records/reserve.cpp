@@ -84,6 +84,7 @@ bool dbreserve(const QString &datetext)
     DbHandle db;
     RecordSetPtr rs;
     try {
+        const lu::ClosesOnExit closing(rs, db);
         auto &m = datastore::mainScreen();
         UserNames names;
         if (!checkIds(m, names, db, rs))
@@ -139,8 +140,6 @@ bool dbreserve(const QString &datetext)
         lu::bookingpage()->resetbookingscreen();
         return true;
     } catch (...) {
-        lu::close(rs);
-        lu::close(db);
         errors::logCaught("dbreserve");
         ui::msgbox(QStringLiteral("dbreserve exception"));
         return false;
@@ -152,6 +151,7 @@ bool dbcancelreserveitem()
     DbHandle db;
     RecordSetPtr rs;
     try {
+        const lu::ClosesOnExit closing(rs, db);
         auto &m = datastore::mainScreen();
         UserNames names;
         if (!checkIds(m, names, db, rs))
@@ -165,8 +165,6 @@ bool dbcancelreserveitem()
         lu::bookingpage()->resetbookingscreen();
         return true;
     } catch (...) {
-        lu::close(rs);
-        lu::close(db);
         errors::logCaught("dbdereserve");
         ui::msgbox(QStringLiteral("dbdereserve exception"));
         return false;

@@ -1,5 +1,6 @@
 #include "records/save.h"
 
+#include "app/state/exceptions.h"
 #include "db/databaseutils.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
@@ -9,6 +10,7 @@
 #include "ui/uiservice.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QVariantList>
 
@@ -99,9 +101,15 @@ bool recordalreadyexists(const QString &kind, const QString &id, int mode)
     const Kind *k = savekinds::bytable(kind);
     if (!k)
         return false;
-    du::DbHandle db;
-    du::RecordSetPtr rs;
     try {
+        du::DbHandle db;
+        du::RecordSetPtr rs;
+        // Closed however the look-up ends.
+        const auto close = qScopeGuard([&db, &rs] {
+            if (rs)
+                rs->Close();
+            du::dbclose(db);
+        });
         db = du::dbopen(k->base());
         rs = du::datasqlselect(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(k->tableName(), k->idColumn()),
                                {id});
@@ -115,12 +123,8 @@ bool recordalreadyexists(const QString &kind, const QString &id, int mode)
             else
                 datastore::import = 2;
         }
-        du::dbclose(db);
         return stored;
     } catch (...) {
-        if (rs)
-            rs->Close();
-        du::dbclose(db);
         return false;
     }
 }
@@ -128,8 +132,10 @@ bool recordalreadyexists(const QString &kind, const QString &id, int mode)
 void dbupdate(const QString &kind)
 {
     const Kind *k = savekinds::bytable(kind);
-    du::DbHandle db;
     try {
+        du::DbHandle db;
+        // Closed however the update ends.
+        const auto closeDb = qScopeGuard([&db] { du::dbclose(db); });
         QString key;
         if (k) {
             key = k->currentId();
@@ -176,9 +182,8 @@ void dbupdate(const QString &kind)
                            values);
         // The picture follows the record, whether or not the update went through.
         AddPictureToDatabase(db, key, k->picture(), k->number, QString());
-        du::dbclose(db);
     } catch (...) {
-        du::dbclose(db);
+        errors::logCaught("dbupdate");
         ui::msgbox(QStringLiteral("Error updating record"));
     }
 }

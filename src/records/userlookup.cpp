@@ -58,6 +58,7 @@ bool lookupuser(int mode)
     DbHandle db;
     RecordSetPtr rs;
     try {
+        const lu::ClosesOnExit closing(rs, db);
         db = dbopen(init::userbase);
         if (!db) {
             // The database layer has reported it; without the user's record
@@ -119,8 +120,6 @@ bool lookupuser(int mode)
         MainMod::inlookup = 0;
         return true;
     } catch (...) {
-        lu::close(rs);
-        lu::close(db);
         MainMod::inlookup = 0;
         return false;
     }

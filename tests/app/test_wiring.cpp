@@ -86,6 +86,7 @@ const std::map<std::string, std::string> kNotBuilt = {
     {"mainwin::NotBuiltNetworkServers", "the network servers"},
     {"mainwin::NotBuiltPointOfSale", "point of sale"},
     {"mainwin::NotBuiltComponentList", "the component list"},
+    {"mainwin::NotBuiltPageCommandParts", "the stock counts and kit audit"},
     {"datastore::NotBuiltPointOfSale", "point of sale"},
     {"datastore::NotBuiltReaderBatchWindow", "the reader batch window"},
     {"parselabels::NotBuiltLayoutEditor", "the layouts"},

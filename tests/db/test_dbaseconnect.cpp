@@ -11,6 +11,7 @@
 #include "db/hxserver.h"
 #include "platform/credentialstore.h"
 #include "prefs/prefs.h"
+#include "support/qtprint.h"
 #include "support/testutil.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/uiservice.h"
@@ -29,12 +30,6 @@
 
 #include <optional>
 #include <stdexcept>
-
-inline std::ostream &operator<<(std::ostream &os, const QString &s) { return os << '"' << s.toStdString() << '"'; }
-inline std::ostream &operator<<(std::ostream &os, const QStringList &l)
-{
-    return os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
-}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "db/fieldnames.h"
 #include "db/fieldnamesfill.h"
 #include "prefs/prefslinks.h"
+#include "support/qtprint.h"
 #include "support/testutil.h"
 #include "ui/common/ButtonBox.h"
 
@@ -14,11 +15,6 @@
 #include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
-
-inline std::ostream &operator<<(std::ostream &os, const QStringList &l)
-{
-    return os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
-}
 
 namespace {
 

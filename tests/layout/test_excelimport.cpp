@@ -10,6 +10,7 @@
 #include "layout/datatext.h"
 #include "layout/excelimport.h"
 #include "layoutfixture.h"
+#include "support/cleansources.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -69,16 +70,6 @@ wb.close()
 
 class ExcelTest : public LayoutTest {
 protected:
-    void SetUp() override
-    {
-        LayoutTest::SetUp();
-        xi::resetState();
-    }
-    void TearDown() override
-    {
-        xi::resetState();
-        LayoutTest::TearDown();
-    }
     // A workbook made by a script; the test ends when Python cannot make it.
     QString workbook(const char *script, const QString &name)
     {
@@ -110,6 +101,8 @@ protected:
     }
 
     QTemporaryDir dir;
+    // Last, so the workbook's values are cleared before its folder goes.
+    testutil::CleanDataSources sources;
 };
 
 const QByteArray kWorkbookPart =

@@ -4,6 +4,7 @@
 // back-quotes, a real login refusal whose message never holds the password).
 #include "layout/odbcsource.h"
 #include "layoutfixture.h"
+#include "support/cleansources.h"
 
 #include <QCoreApplication>
 
@@ -13,16 +14,7 @@ namespace {
 
 class OdbcTest : public LayoutTest {
 protected:
-    void SetUp() override
-    {
-        LayoutTest::SetUp();
-        of::resetState();
-    }
-    void TearDown() override
-    {
-        of::resetState();
-        LayoutTest::TearDown();
-    }
+    testutil::CleanDataSources sources;
     static QString source(const char *variable)
     {
         return testutil::env(variable);

@@ -6,6 +6,7 @@
 #include "layout/excelimport.h"
 #include "layout/odbcsource.h"
 #include "layoutwin/datasourcewindows.h"
+#include "support/cleansources.h"
 #include "support/testutil.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/table/kinds.h"
@@ -19,20 +20,12 @@ namespace {
 
 class Choosers : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        parselabels::resetEngineState();
-        excelimport::resetState();
-        odbcfilemaker::resetState();
-    }
-    void TearDown() override
-    {
-        excelimport::resetState();
-        odbcfilemaker::resetState();
-    }
+    void SetUp() override { parselabels::resetEngineState(); }
     QStringList messages() const { return rec.ui.messages(); }
     ui::ScopedRecordingUi rec;
     QTemporaryDir dir;
+    // Last, so the sources are cleared before the folder goes.
+    testutil::CleanDataSources sources;
 };
 
 } // namespace

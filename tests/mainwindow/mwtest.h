@@ -14,14 +14,9 @@
 #include "app/state/runstate.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
+#include "support/qtprint.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
-
-inline std::ostream &operator<<(std::ostream &os, const QString &s) { return os << '"' << s.toStdString() << '"'; }
-inline std::ostream &operator<<(std::ostream &os, const QStringList &l)
-{
-    return os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']';
-}
 
 class MainWindowTest : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 
 #include "layout/excelimport.h"
 #include "layout/odbcsource.h"
+#include "support/cleansources.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -35,18 +36,7 @@ wb.save(sys.argv[1])
 
 class Sources : public PrintTest {
 protected:
-    void SetUp() override
-    {
-        PrintTest::SetUp();
-        xi::resetState();
-        of::resetState();
-    }
-    void TearDown() override
-    {
-        xi::resetState();
-        of::resetState();
-        PrintTest::TearDown();
-    }
+    testutil::CleanDataSources sources;
     QString book()
     {
         const QString path = support.file(QStringLiteral("stock.xlsx"));

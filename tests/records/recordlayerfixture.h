@@ -23,14 +23,9 @@
 #include "mainwindow/services.h"
 #include "records/datastore.h"
 #include "records/datastorelinks.h"
+#include "support/qtprint.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
-
-inline std::ostream &operator<<(std::ostream &os, const QString &s) { return os << '"' << s.toStdString() << '"'; }
-inline std::ostream &operator<<(std::ostream &os, const QStringList &l)
-{
-    return os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']';
-}
 
 namespace recordtest {
 

@@ -13,6 +13,9 @@
 #include <QDate>
 #include <QLocale>
 #include <QPainter>
+#include <QScopeGuard>
+
+#include <stdexcept>
 
 using namespace recordtest;
 
@@ -185,6 +188,65 @@ TEST_P(Insert, ARowTheDatabaseRefusesChangesNeitherCountNorCurrentIdNorNumbering
     EXPECT_EQ(column("items", "itemfield1", "INV-000007/A"), QStringLiteral("theirs"));
     EXPECT_EQ(column("items", "itemfield2", "*****"), QStringLiteral("000007"));
     EXPECT_EQ(datastore::nextitembody, QStringLiteral("000007"));
+}
+
+// A step that fails after the row is stored: an ordinary error shows the
+// message and is logged with its text, a programming error goes on to the
+// crash log; either way the database is closed.
+TEST_P(Insert, AFailingStepShowsTheMessageOrPassesAProgrammingErrorOnAndClosesTheDatabase)
+{
+    struct FailingCount : datastore::InsertSteps {
+        bool logicError = false;
+        databaseutils::DbHandle seen;
+        bool recordalreadyexists(const QString &, const QString &, int) override { return false; }
+        void serialinc(const QString &, const databaseutils::DbHandle &db) override
+        {
+            seen = db;
+            if (logicError)
+                throw std::out_of_range("no current row");
+            throw std::runtime_error("counter row locked");
+        }
+    };
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { logged << text; });
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+
+    const struct {
+        bool logicError;
+        const char *id;
+        bool passesOn;
+        QStringList shown;
+        QStringList log;
+    } cases[] = {
+        {false, "INV-000042/A", false, {"Error adding record"}, {"dbaddrecord: counter row locked"}},
+        {true, "INV-000043/A", true, {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        FailingCount failing;
+        failing.logicError = c.logicError;
+        const wiring::Installing<datastore::InsertSteps> installed(datastore::insertsteps(), &failing);
+        rec.ui.clear();
+        logged.clear();
+        // The typed id is the proposed one, so the numbering step runs.
+        const QString id = QString::fromLatin1(c.id);
+        idSettings("item", "INV-", id.mid(4, 6), "/A");
+        w().Itemfield(0)->setText(id);
+        bool passedOn = false;
+        try {
+            datastore::dbaddrecord("items");
+        } catch (const std::logic_error &) {
+            passedOn = true;
+        }
+        EXPECT_EQ(passedOn, c.passesOn);
+        EXPECT_EQ(messages(), c.shown);
+        EXPECT_EQ(logged, c.log);
+        ASSERT_TRUE(failing.seen);
+        EXPECT_FALSE(failing.seen->isOpen());
+        EXPECT_EQ(column("items", "itemfield0", id), id);
+    }
 }
 
 TEST_P(Insert, QuantityAndMultiUnitMark)

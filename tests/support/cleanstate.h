@@ -8,16 +8,22 @@
 
 namespace testutil {
 
-// Holds for a test's life: every value of app/state/runstate.h is at its
-// start value when the guard is made and again when it goes, whatever the
-// test changed.
-class CleanState {
+// Holds for a test's life (or a fixture's, as a member): the run-wide values
+// that the given resets clear are at their start values when the guard is
+// made and again when it goes, whatever the test changed. Each area's tests
+// name one guard over its resets rather than listing the resets in SetUp and
+// TearDown.
+template <void (*...Resets)()>
+class Clean {
 public:
-    CleanState() { init::resetRunState(); }
-    ~CleanState() { init::resetRunState(); }
-    CleanState(const CleanState &) = delete;
-    CleanState &operator=(const CleanState &) = delete;
+    Clean() { (Resets(), ...); }
+    ~Clean() { (Resets(), ...); }
+    Clean(const Clean &) = delete;
+    Clean &operator=(const Clean &) = delete;
 };
+
+// Every value of app/state/runstate.h.
+using CleanState = Clean<&init::resetRunState>;
 
 // The local server type and the names the start-up gives the logical
 // databases.

@@ -1,7 +1,10 @@
 #pragma once
-// How GoogleTest prints Qt strings in failure messages: as quoted text
-// rather than as bytes. Found by argument-dependent lookup, so they live in
-// the global namespace with QString and QList.
+// How tests print Qt strings: as quoted text rather than as bytes, both in
+// GoogleTest's value printing (PrintTo) and in the messages a test streams
+// after an assertion (operator<<). Found by argument-dependent lookup, so
+// they live in the global namespace with QString and QList. The one place
+// for these printers: test helpers include this header rather than keep
+// their own.
 #include <QString>
 #include <QStringList>
 #include <ostream>
@@ -10,4 +13,14 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 inline void PrintTo(const QStringList &l, std::ostream *os)
 {
     *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
+}
+inline std::ostream &operator<<(std::ostream &os, const QString &s)
+{
+    PrintTo(s, &os);
+    return os;
+}
+inline std::ostream &operator<<(std::ostream &os, const QStringList &l)
+{
+    PrintTo(l, &os);
+    return os;
 }

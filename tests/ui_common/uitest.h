@@ -11,17 +11,11 @@
 #include <QWidget>
 #include <ostream>
 
+#include "support/qtprint.h"
+
 inline std::ostream &operator<<(std::ostream &os, const QColor &c)
 {
     return os << "(" << c.red() << ", " << c.green() << ", " << c.blue() << ")";
-}
-inline std::ostream &operator<<(std::ostream &os, const QString &s)
-{
-    return os << '"' << s.toStdString() << '"';
-}
-inline std::ostream &operator<<(std::ostream &os, const QStringList &l)
-{
-    return os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']';
 }
 
 namespace uitest {

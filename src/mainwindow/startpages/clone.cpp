@@ -2,6 +2,7 @@
 
 #include "records/datastore.h"
 
+#include "app/state/exceptions.h"
 #include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "prefs/prefs.h"
@@ -17,6 +18,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QMenu>
+#include <QScopeGuard>
 
 namespace datastore {
 
@@ -50,8 +52,10 @@ bool createnewitem(const QString &id)
     const QDateTime now = QDateTime::currentDateTime();
     if (id.trimmed().isEmpty())
         return false;
-    du::DbHandle db;
     try {
+        du::DbHandle db;
+        // Closed however the insert ends.
+        const auto closeDb = qScopeGuard([&db] { du::dbclose(db); });
         db = du::dbopen(init::itemsbase);
         bool stored = false;
         if (db) {
@@ -70,11 +74,10 @@ bool createnewitem(const QString &id)
                                     QStringLiteral("1"), id});
             }
         }
-        du::dbclose(db);
         init::saveprefs();
         return stored;
     } catch (...) {
-        du::dbclose(db);
+        errors::logCaught("createnewitem");
         ui::msgbox(QStringLiteral("Error adding record"));
         init::saveprefs();
         return false;

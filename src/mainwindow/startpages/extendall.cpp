@@ -21,6 +21,7 @@ bool dbextendall(const QString &userId)
     DbHandle db;
     RecordSetPtr rs;
     try {
+        const lu::ClosesOnExit closing(rs, db);
         db = dbopen(init::logbase);
         if (!db)
             return false;
@@ -52,8 +53,6 @@ bool dbextendall(const QString &userId)
         return last;
     } catch (...) {
         ignoredias = 0;
-        lu::close(rs);
-        lu::close(db);
         return last;
     }
 }
@@ -66,6 +65,7 @@ void dbresetitemlog()
     DbHandle db;
     RecordSetPtr rs;
     try {
+        const lu::ClosesOnExit closing(rs, db);
         auto &m = mainwin::instance();
         db = dbopen(init::logbase);
         if (!db)
@@ -93,8 +93,7 @@ void dbresetitemlog()
         }
         dbitemgoto(m.Itemfield(0)->text(), QStringLiteral("items"), 0);
     } catch (...) {
-        lu::close(rs);
-        lu::close(db);
+        // Nothing is reported; the handles are closed.
     }
 }
 
