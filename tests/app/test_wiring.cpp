@@ -109,6 +109,8 @@ const std::set<std::string> kOwnDefault = {
     // The record layer's own history lists, id check and numbering step.
     "datastore::HistoryLists",
     "datastore::InsertSteps",
+    // The picker's print-time field list: the engine's print-time values.
+    "pickers::PrintTimeFieldList",
 };
 
 // The class name without the anonymous namespace ("init::NotBuiltX").
