@@ -297,13 +297,12 @@ ListWindow::ListWindow(QWidget *parent)
     TextField1()->setFocus();
 
     // The print-time field values as they are now: a pick handed back to
-    // one row writes every other row back as it was.
+    // one row writes every other row back as it was. A handful of rows, read
+    // without yielding: nothing else may run while the window is half made.
     OSFVals.clear();
     PrintTimeFieldList &fields = printtimefields().get();
-    for (int r = 0, last = fields.lastIndex(); r <= last; ++r) {
+    for (int r = 0, last = fields.lastIndex(); r <= last; ++r)
         OSFVals << fields.value(r);
-        yieldOnce();
-    }
 }
 
 ListWindow::~ListWindow()
