@@ -10,9 +10,11 @@
 #include "db/myrecordset.h"
 #include "layout/datatext.h"
 #include "layout/labelmodel.h"
+#include "mainwindow/columns.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "personality/personalityfiles.h"
+#include "pickers/printtimefields.h"
 #include "prefs/prefslinks.h"
 #include "records/booking.h"
 #include "records/datastore.h"
@@ -294,9 +296,13 @@ ListWindow::ListWindow(QWidget *parent)
     StaticText1()->setText(QString());
     TextField1()->setFocus();
 
-    // The label editor sidebar's print-time field values are kept so the
-    // hand-back can write them back; that list is not part of this window.
+    // The print-time field values as they are now: a pick handed back to
+    // one row writes every other row back as it was. A handful of rows, read
+    // without yielding: nothing else may run while the window is half made.
     OSFVals.clear();
+    PrintTimeFieldList &fields = printtimefields().get();
+    for (int r = 0, last = fields.lastIndex(); r <= last; ++r)
+        OSFVals << fields.value(r);
 }
 
 ListWindow::~ListWindow()
@@ -811,11 +817,12 @@ bool ListWindow::returnit()
         }
     } else if (context == 3) {
         handBackPointOfSale(id);
-    } else if (context != 2 && import != 1) {
+    } else if (context == 2) {
+        if (!handBackPrintTimeField(id))
+            return false;
+    } else if (import != 1) {
         handBackLocation(id);
     }
-    // The label editor's print-time field list (2) has no window yet: the
-    // picker closes without handing back there.
     close();
     return true;
 }
@@ -872,6 +879,73 @@ void ListWindow::handBackPointOfSale(const QString &id)
             pos.focusposproductcode();
         }
     }
+}
+
+std::optional<QString> ListWindow::printTimeValue(const QString &id) const
+{
+    if (returnField.trimmed().isEmpty())
+        return id;
+    struct Kind {
+        const char *datalist, *table, *key;
+        QString (*column)(const QString &);
+        const QString &base;
+    };
+    const Kind kinds[] = {
+        {"halvxitem", "items", "itemfield0", datastore::itemfieldMap, init::itemsbase},
+        {"halvxuser", "users", "userfield0", datastore::userfieldMap, init::userbase},
+        {"halvxloc", "locations", "locfield0", datastore::locfieldMap, init::locbase},
+    };
+    const auto kind = std::find_if(std::begin(kinds), std::end(kinds),
+                                   [&](const Kind &k) { return same(datalist, QLatin1String(k.datalist)); });
+    if (kind == std::end(kinds))
+        return std::nullopt;
+    // The heading as the row shows it, spaces and all.
+    const QString column = kind->column(returnField);
+    if (column.isEmpty())
+        return std::nullopt;
+    const du::DbHandle db = du::dbopen(kind->base);
+    if (!db)
+        return std::nullopt;
+    const du::RecordSetPtr rs = du::datasqlselect(
+        db,
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+            .arg(du::quoteIdentifier(column, db->serverType()), QLatin1String(kind->table),
+                 QLatin1String(kind->key)),
+        {id});
+    std::optional<QString> value;
+    if (rs) {
+        // No such record: the row gets the picked id.
+        value = id;
+        if (!rs->atEOF())
+            if (const du::FieldPtr f = du::getfield(rs, column))
+                value = f->StringValue();
+    }
+    du::dbclose(db);
+    return value;
+}
+
+bool ListWindow::handBackPrintTimeField(const QString &id)
+{
+    const std::optional<QString> value = printTimeValue(id);
+    if (!value)
+        return false;
+    PrintTimeFieldList &fields = printtimefields().get();
+    const int last = fields.lastIndex();
+    const int row = mainwin::exists() ? mainwin::instance().impoind : -1;
+    // A row the list no longer has: nothing is written and the picker stays
+    // open, rather than leaving the other rows rewritten and the canvas
+    // waiting on indraw.
+    if (row < 0 || row > last)
+        return false;
+    parselabels::indraw = 1;
+    for (int r = 0; r <= last && r < OSFVals.size(); ++r) {
+        fields.setValue(r, OSFVals.at(r));
+        yieldOnce();
+    }
+    fields.setValue(row, *value);
+    fields.redraw();
+    parselabels::indraw = 0;
+    return true;
 }
 
 void ListWindow::handBackLocation(const QString &id)

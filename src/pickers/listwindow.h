@@ -1,8 +1,8 @@
 #pragma once
 // ListWindow, the record picker: a modal dialog that lists users, items,
 // locations or history transactions and hands the picked rows back to the
-// screen that opened it (the booking page, the item details page, the label
-// count window's batch).
+// screen that opened it (the booking page, the item details page, the till,
+// the label editor's print-time field list, the label count window's batch).
 //
 // Items are listed in the data-on-demand list ListBox1 over the shared row
 // → record mapping (records/recordrows.h): only the rows on screen are ever
@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class ButtonBox;
 class Canvas;
@@ -160,6 +161,15 @@ private:
     QStringList pickedIds() const;
     void handBackItems(const QStringList &ids);
     void handBackPointOfSale(const QString &id);
+    // The value a print-time field row receives: the picked id, or with a
+    // returnField the picked record's column under that heading (the id
+    // when there is no such record). None when the heading names no column
+    // of the kind, the kind has no table, or the query gives no result.
+    std::optional<QString> printTimeValue(const QString &id) const;
+    // Writes every row of the print-time field list back as it was when the
+    // picker was made and the value into the row that opened it (impoind);
+    // false, with nothing written, when there is no value or no such row.
+    bool handBackPrintTimeField(const QString &id);
     void handBackLocation(const QString &id);
 
     bool m_oldStyle = false;

@@ -112,6 +112,8 @@ const std::set<std::string> kOwnDefault = {
     // The record layer's own history lists, id check and numbering step.
     "datastore::HistoryLists",
     "datastore::InsertSteps",
+    // The picker's print-time field list: the engine's print-time values.
+    "pickers::PrintTimeFieldList",
 };
 
 // The class name without the anonymous namespace ("init::NotBuiltX").
@@ -474,6 +476,33 @@ TEST_F(Wired, TheItemLookUpButtonOpensThePickerAndTakesItsPick)
     EXPECT_EQ(w.itemid()->text(), "B1");
     EXPECT_EQ(w.imposcre, 0);
     EXPECT_EQ(pickers::ListWindow::current(), nullptr);
+}
+
+// A print-time field row's pick, after the program's own wiring, lands in
+// the print-time values the print reads.
+TEST_F(Wired, APickForAPrintTimeFieldRowLandsInThePrintTimeValues)
+{
+    parselabels::customFldLst = {{"Batch", "b0"}, {"Borrower", ""}};
+    mainwin::main &w = mainwin::instance();
+    w.imposcre = 2;
+    w.impoind = 1;
+    // The pick once the picker is up with its list.
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&pick] {
+        pickers::ListWindow *p = pickers::ListWindow::current();
+        if (!p || !p->isVisible() || p->ListBox1O()->ListCount() < 1)
+            return;
+        pick.stop();
+        p->ListBox1O()->setListIndex(0);
+        p->PushButton1()->push();
+    });
+    pick.start(10);
+    pickers::openPicker("halvxuser", 0);
+    EXPECT_EQ(pickers::ListWindow::current(), nullptr);
+    EXPECT_EQ(parselabels::customFldLst, (QList<QStringList>{{"Batch", "b0"}, {"Borrower", "U1"}}));
+    parselabels::customFldLst.clear();
+    w.impoind = 0;
+    w.imposcre = 0;
 }
 
 // "Add To Batch": the label count window reads the open picker's selected

@@ -5,7 +5,10 @@
 #include "records/booking_fixture.h"
 
 #include "app/state/enginestate.h"
+#include "mainwindow/columns.h"
+#include "personality/fieldlists.h"
 #include "pickers/listwindow.h"
+#include "pickers/printtimefields.h"
 #include "support/heldkeys.h"
 #include "prefs/prefslinks.h"
 #include "records/datastore.h"
@@ -41,6 +44,8 @@ protected:
             p->close();
             delete p;
         }
+        parselabels::customFldLst.clear();
+        mainwin::instance().impoind = 0;
         Databases::TearDown();
     }
     // The shipped "Item List" at the top of the label templates folder, as
@@ -509,6 +514,136 @@ TEST_P(PickerTest, TillGetsTheCustomerOrTheProduct)
         EXPECT_EQ(w.itemid()->text(), "before");
     }
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+// The print-time field list as the hand-back reaches it: the values it
+// holds and, in order, what is done to it with the drawing flag as it was.
+class RecordingFields : public pickers::PrintTimeFieldList {
+public:
+    QStringList values, calls;
+    int lastIndex() override { return int(values.size()) - 1; }
+    QString value(int row) override { return values.value(row); }
+    void setValue(int row, const QString &v) override
+    {
+        calls << QStringLiteral("%1=%2 indraw %3").arg(row).arg(v).arg(parselabels::indraw);
+        values[row] = v;
+    }
+    void redraw() override { calls << QStringLiteral("redraw indraw %1").arg(parselabels::indraw); }
+};
+
+// Opened by a print-time field row (context 2, the row in impoind): that
+// row gets the picked id, or with a returnField the picked record's field
+// under that heading; every other row gets back what it held when the
+// picker was made. The rows are the engine's print-time values, which the
+// print reads.
+TEST_P(PickerTest, PrintTimeFieldRowGetsThePickOrTheRecordsField)
+{
+    addUser("U1", "Pat", "O'Neil");
+    addItems(3);
+    ASSERT_TRUE(exec(init::locbase, "INSERT INTO locations (locfield0, locfield1) VALUES ('L7', 'Shelf seven')"));
+    // The shipped field names head the records' columns.
+    const QString personality = support.file("Personalities/Default/English");
+    ASSERT_TRUE(QDir().mkpath(personality));
+    QFile::remove(personality + "/fieldnames.fil");
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/fieldnames.fil",
+                            personality + "/fieldnames.fil"));
+    const QString surname = importstuff::fieldNamesFromPersonality("User").value(3);
+    const QString itemName = importstuff::fieldNamesFromPersonality("Item").value(1);
+    const QString locName = importstuff::fieldNamesFromPersonality("Location").value(1);
+    ASSERT_EQ(datastore::userfieldMap(surname), "userfield3");
+    ASSERT_EQ(datastore::itemfieldMap(itemName), "itemfield1");
+    ASSERT_EQ(datastore::locfieldMap(locName), "locfield1");
+    mainwin::main &w = mainwin::instance();
+    const struct {
+        const char *datalist;
+        int row;
+        QString returnField;
+        int impoind;
+        QStringList after;
+    } cases[] = {
+        {"halvxuser", 0, "", 1, {"b0", "U1", "s2"}},
+        {"halvxuser", 0, surname, 2, {"b0", "o1", "O'Neil"}},
+        {"halvxitem", 2, itemName, 0, {"Name of I0002", "o1", "s2"}},
+        {"halvxloc", 0, locName, 1, {"b0", "Shelf seven", "s2"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.datalist) + " " + c.returnField.toStdString());
+        parselabels::customFldLst = {{"Batch", "b0"}, {"Owner", "o1"}, {"Size", "s2"}};
+        w.imposcre = 2;
+        w.impoind = c.impoind;
+        ListWindow *p = open(c.datalist);
+        p->returnField = c.returnField;
+        EXPECT_EQ(p->OSFVals, (QStringList{"b0", "o1", "s2"}));
+        // Typed while the picker was open: written back as it was.
+        parselabels::customFldLst[0][1] = "typed since";
+        if (p->oldStyle())
+            p->ListBox1O()->setListIndex(c.row);
+        else
+            p->ListBox1()->setSelectedRows(true, {c.row});
+        p->PushButton1()->push();
+        QStringList values;
+        for (const QStringList &row : parselabels::customFldLst)
+            values << row.value(1);
+        EXPECT_EQ(values, c.after);
+        EXPECT_EQ(parselabels::customFldLst.value(1).value(0), "Owner");
+        EXPECT_EQ(parselabels::indraw, 0);
+        EXPECT_EQ(ListWindow::current(), nullptr);
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+// A returnField that names no column of the kind, or a row the list does
+// not have: nothing is written, nothing is said, the drawing flag is left
+// alone and the picker stays open for another try.
+TEST_P(PickerTest, PrintTimeFieldPickThatCannotBeWrittenKeepsThePickerOpen)
+{
+    addUser("U1", "Pat", "O'Neil");
+    mainwin::main &w = mainwin::instance();
+    const struct {
+        QString returnField;
+        int impoind;
+    } cases[] = {{"No Such Heading", 0}, {"  ", 3}, {"", -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.returnField.toStdString() + " " + std::to_string(c.impoind));
+        parselabels::customFldLst = {{"Batch", "b0"}, {"Owner", "o1"}, {"Size", "s2"}};
+        w.imposcre = 2;
+        w.impoind = c.impoind;
+        ListWindow *p = open("halvxuser");
+        p->returnField = c.returnField;
+        parselabels::customFldLst[0][1] = "typed since";
+        p->ListBox1O()->setListIndex(0);
+        p->PushButton1()->push();
+        EXPECT_EQ(ListWindow::current(), p);
+        EXPECT_EQ(parselabels::customFldLst,
+                  (QList<QStringList>{{"Batch", "typed since"}, {"Owner", "o1"}, {"Size", "s2"}}));
+        EXPECT_EQ(parselabels::indraw, 0);
+        p->close();
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+// Through its link: the list's values are taken when the picker is made;
+// the hand-back writes every row back and then the pick, and asks for the
+// redraw, all while the drawing flag is up, which it lowers afterwards.
+TEST_P(PickerTest, PrintTimeFieldHandBackGoesThroughItsLink)
+{
+    addUser("U1", "Pat", "O'Neil");
+    RecordingFields fields;
+    fields.values = {"x", "y"};
+    wiring::Installing<pickers::PrintTimeFieldList> installed(pickers::printtimefields(), &fields);
+    mainwin::main &w = mainwin::instance();
+    w.imposcre = 2;
+    w.impoind = 1;
+    ListWindow *p = open("halvxuser");
+    EXPECT_EQ(p->OSFVals, (QStringList{"x", "y"}));
+    fields.values = {"typed", "typed"};
+    p->ListBox1O()->setListIndex(0);
+    p->PushButton1()->push();
+    EXPECT_EQ(fields.calls, (QStringList{"0=x indraw 1", "1=y indraw 1", "1=U1 indraw 1", "redraw indraw 1"}));
+    EXPECT_EQ(fields.values, (QStringList{"x", "U1"}));
+    EXPECT_EQ(parselabels::indraw, 0);
+    EXPECT_EQ(ListWindow::current(), nullptr);
 }
 
 // The location search runs the kind's eighteen terms against the table:

@@ -1,0 +1,52 @@
+// The print-time field list the picker reads and writes (see printtimefields.h).
+#include "pickers/printtimefields.h"
+
+#include "app/state/enginestate.h"
+#include "mainwindow/mainwindow.h"
+#include "ui/common/Canvas.h"
+#include "ui/table/kinds.h"
+
+namespace pickers {
+
+namespace {
+
+// The engine's list of print-time fields, which the print reads, and the
+// sidebar's list control and the label canvas drawn again from it.
+class EnginePrintTimeFields final : public PrintTimeFieldList {
+public:
+    int lastIndex() override { return int(parselabels::customFldLst.size()) - 1; }
+    QString value(int row) override { return parselabels::customFldLst.value(row).value(1); }
+    void setValue(int row, const QString &value) override
+    {
+        if (row < 0 || row >= parselabels::customFldLst.size())
+            return;
+        QStringList &cells = parselabels::customFldLst[row];
+        while (cells.size() < 2)
+            cells << QString();
+        cells[1] = value;
+    }
+    void redraw() override
+    {
+        if (!mainwin::exists())
+            return;
+        mainwin::main &w = mainwin::instance();
+        if (kinds::Listbox *list = w.customFldLst())
+            list->viewport()->update();
+        if (QWidget *canvas = w.canvas6())
+            canvas->update();
+    }
+};
+
+} // namespace
+
+wiring::Slot<PrintTimeFieldList> &printtimefields()
+{
+    return wiring::slotOf<PrintTimeFieldList, EnginePrintTimeFields>("pickers::PrintTimeFieldList");
+}
+
+namespace {
+// Registered when the program loads, so the start-up walk sees the slot.
+const bool kRegistered = (printtimefields(), true);
+} // namespace
+
+} // namespace pickers
