@@ -11,6 +11,7 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "personality/fieldlists.h"
+#include "records/commit.h"
 #include "records/datastore.h"
 #include "records/listrun.h"
 #include "thermal/window/thermalwin.h"
@@ -83,6 +84,9 @@ void printcurrentlayout(const QString &name, int mode)
 {
     if (!mainwin::exists())
         return;
+    // The layout reads the record from the database: the record shown is
+    // stored first, so a new record or one just typed into prints as shown.
+    datastore::updateornot();
     mainwin::main &w = mainwin::instance();
     const QString title = w.Toplabel() ? w.Toplabel()->text() : QString();
     auto names = [&title](const QString &word) { return !word.isEmpty() && title.contains(word, Qt::CaseInsensitive); };

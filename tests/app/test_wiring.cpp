@@ -741,6 +741,26 @@ TEST_F(Wired, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordShown)
         EXPECT_FALSE(text.contains(c.other.toUtf8())) << text.toStdString();
     }
 
+    // A new record typed on the page and not stored yet is stored first and
+    // prints as shown.
+    rec.ui.clear();
+    w.TabPanel1()->setValue(4);
+    w.Toplabel()->setText(init::data1title + " Details");
+    w.Itemfield(0)->setText("0003");
+    w.Itemfield(1)->setText("Drill Press");
+    w.newrec = 1;
+    EXPECT_EQ(pressOffering(14, "ItemLabel"), QStringList{"ItemLabel"});
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    {
+        const QByteArray job = queue.nextJob();
+        ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+        const QString pdf = QDir(templates).filePath("job.pdf");
+        ASSERT_TRUE(testutil::writeFile(pdf, job));
+        QByteArray text;
+        ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+        EXPECT_TRUE(text.contains("Drill Press")) << text.toStdString();
+    }
+
     // A layout gone from its folder since the index was read: said, and
     // nothing printed (not the layout loaded before it).
     ASSERT_TRUE(QFile::remove(templates + "/CurrentUser/UserLabel"));
