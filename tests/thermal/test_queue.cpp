@@ -2,6 +2,7 @@
 // that reach the printer's socket, lpr's refusals and a native ZPL label read
 // back from the rendered picture.
 #include "bitmapfixture.h"
+#include "capturedjobs.h"
 #include "testlabel.h"
 
 #include <QDir>
@@ -14,7 +15,7 @@ using namespace ThermalPrinter;
 
 namespace {
 
-class Queue : public BitmapTest {
+class Queue : public BitmapTest, protected thermaltest::CapturedJobs {
 protected:
     void SetUp() override
     {
@@ -27,41 +28,9 @@ protected:
         }
         qputenv("CUPS_SERVER", server.toUtf8());
         qputenv("HOME", testutil::env("HX_CUPS_HOME").toUtf8());
-        jobs = QDir(testutil::env("HX_CUPS_JOBS")).filePath(QString::number(n));
         gport = QStringLiteral("hxraw");
-        before = arrived();
+        watchQueue(n);
     }
-
-    QStringList arrived() const { return QDir(jobs).entryList(QDir::Files, QDir::Name); }
-
-    // The next job that reaches the printer, whole; empty when none comes.
-    QByteArray nextJob(int waitMs = 15000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < waitMs) {
-            for (const QString &f : arrived()) {
-                if (before.contains(f))
-                    continue;
-                // The device connection closes after the job; wait until the file stops growing.
-                QByteArray bytes = testutil::readFile(QDir(jobs).filePath(f)), again;
-                for (;;) {
-                    QThread::msleep(300);
-                    again = testutil::readFile(QDir(jobs).filePath(f));
-                    if (again == bytes)
-                        break;
-                    bytes = again;
-                }
-                before << f;
-                return bytes;
-            }
-            QThread::msleep(100);
-        }
-        return {};
-    }
-
-    QString jobs;
-    QStringList before;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // print scheduler: the label printer queues of its PPDs, the USB printer of
 // its usb backend, and the window's jobs as they reach the printer's socket.
 #include "windowfixture.h"
+#include "capturedjobs.h"
 
 #include "ui/common/popmenu.h"
 
@@ -12,7 +13,7 @@ using thermalwin::ThermalWin;
 
 namespace {
 
-class Cups : public WindowTest {
+class Cups : public WindowTest, protected thermaltest::CapturedJobs {
 protected:
     void SetUp() override
     {
@@ -24,38 +25,10 @@ protected:
         qputenv("PATH", savedPath); // the real CUPS tools
         qputenv("CUPS_SERVER", server.toUtf8());
         qputenv("HOME", testutil::env("HX_CUPS_HOME").toUtf8());
-        jobs = QDir(testutil::env("HX_CUPS_JOBS")).filePath(QString::number(names.indexOf("hxwin")));
-        before = QDir(jobs).entryList(QDir::Files);
+        // The window's own raw queue (the output's tests print to hxraw
+        // at the same time).
+        watchQueue(int(names.indexOf("hxwin")));
     }
-
-    // The next job that reaches the socket of hxwin, the window's own raw
-    // queue (the output's tests print to hxraw at the same time).
-    QByteArray nextJob(int waitMs = 15000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < waitMs) {
-            for (const QString &f : QDir(jobs).entryList(QDir::Files, QDir::Name)) {
-                if (before.contains(f))
-                    continue;
-                QByteArray bytes = testutil::readFile(QDir(jobs).filePath(f)), again;
-                for (;;) {
-                    QThread::msleep(300);
-                    again = testutil::readFile(QDir(jobs).filePath(f));
-                    if (again == bytes)
-                        break;
-                    bytes = again;
-                }
-                before << f;
-                return bytes;
-            }
-            QThread::msleep(100);
-        }
-        return {};
-    }
-
-    QString jobs;
-    QStringList before;
 };
 
 } // namespace
