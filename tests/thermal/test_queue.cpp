@@ -2,7 +2,7 @@
 // that reach the printer's socket, lpr's refusals and a native ZPL label read
 // back from the rendered picture.
 #include "bitmapfixture.h"
-#include "capturedjobs.h"
+#include "support/cupsjobs.h"
 #include "testlabel.h"
 
 #include <QDir>
@@ -15,22 +15,21 @@ using namespace ThermalPrinter;
 
 namespace {
 
-class Queue : public BitmapTest, protected thermaltest::CapturedJobs {
+class Queue : public BitmapTest {
 protected:
     void SetUp() override
     {
         BitmapTest::SetUp();
-        const QString server = testutil::env("HX_CUPS_SERVER");
-        const QStringList queues = testutil::env("HX_CUPS_QUEUES").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        const int n = int(queues.indexOf(QStringLiteral("hxraw")));
-        if (server.isEmpty() || n < 0) {
+        if (!captured.open(QStringLiteral("hxraw"))) {
             HX_MISSING("the private cupsd with its raw queue hxraw");
         }
-        qputenv("CUPS_SERVER", server.toUtf8());
-        qputenv("HOME", testutil::env("HX_CUPS_HOME").toUtf8());
         gport = QStringLiteral("hxraw");
-        watchQueue(n);
     }
+
+    // The next job that reaches the printer, whole; empty when none comes.
+    QByteArray nextJob(int waitMs = 15000) { return captured.nextJob(waitMs); }
+
+    testutil::CupsQueue captured;
 };
 
 } // namespace

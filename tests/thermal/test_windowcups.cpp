@@ -2,7 +2,7 @@
 // print scheduler: the label printer queues of its PPDs, the USB printer of
 // its usb backend, and the window's jobs as they reach the printer's socket.
 #include "windowfixture.h"
-#include "capturedjobs.h"
+#include "support/cupsjobs.h"
 
 #include "ui/common/popmenu.h"
 
@@ -13,22 +13,23 @@ using thermalwin::ThermalWin;
 
 namespace {
 
-class Cups : public WindowTest, protected thermaltest::CapturedJobs {
+class Cups : public WindowTest {
 protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        const QString server = testutil::env("HX_CUPS_SERVER");
         const QStringList names = testutil::env("HX_CUPS_QUEUES").split('\n', Qt::SkipEmptyParts);
-        if (server.isEmpty() || !names.contains("hxtalk") || !names.contains("hxwin"))
+        // The window's own raw queue hxwin is watched (the output's tests
+        // print to hxraw at the same time).
+        if (!names.contains("hxtalk") || !captured.open("hxwin"))
             HX_MISSING("the private cupsd with its label printer queues");
         qputenv("PATH", savedPath); // the real CUPS tools
-        qputenv("CUPS_SERVER", server.toUtf8());
-        qputenv("HOME", testutil::env("HX_CUPS_HOME").toUtf8());
-        // The window's own raw queue (the output's tests print to hxraw
-        // at the same time).
-        watchQueue(int(names.indexOf("hxwin")));
     }
+
+    // The next job that reaches the socket of hxwin; empty when none comes.
+    QByteArray nextJob(int waitMs = 15000) { return captured.nextJob(waitMs); }
+
+    testutil::CupsQueue captured;
 };
 
 } // namespace
