@@ -7,6 +7,7 @@
 
 #include "app/drawutils.h"
 #include "app/state/runstate.h"
+#include "app/state/wiring.h"
 #include "mainwindow/mainwindow.h"
 #include "app/navigation.h"
 #include "records/commit.h"
@@ -39,13 +40,14 @@ public:
     }
 };
 
-PictureFileChooser *g_chooser = nullptr;
-
-PictureFileChooser &chooser()
+wiring::Slot<PictureFileChooser> &chooserSlot()
 {
-    static OpenDialog dialog;
-    return g_chooser ? *g_chooser : dialog;
+    return wiring::slotOf<PictureFileChooser, OpenDialog>("app::PictureFileChooser");
 }
+// Registered when the program loads, so the start-up walk sees the slot.
+const bool kRegistered = (chooserSlot(), true);
+
+PictureFileChooser &chooser() { return chooserSlot().get(); }
 
 // Pictures beyond this many dots are refused before they are decoded: a
 // header may claim any size.
@@ -109,7 +111,7 @@ void drawCentred(QPainter &g, const QSize &size, const QString &text, int baseli
 
 } // namespace
 
-void setPictureFileChooser(PictureFileChooser *c) { g_chooser = c; }
+void setPictureFileChooser(PictureFileChooser *c) { chooserSlot().install(c); }
 
 QImage readPicture(const QString &path)
 {

@@ -10,6 +10,7 @@
 #include "app/navigation.h"
 #include "app/state/exceptions.h"
 #include "app/state/runstate.h"
+#include "app/state/wiring.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/mainwindow.h"
@@ -85,13 +86,14 @@ private:
     }
 };
 
-RecordListSelection *g_list = nullptr;
-
-RecordListSelection &selection()
+wiring::Slot<RecordListSelection> &selectionSlot()
 {
-    static ListPageSelection page;
-    return g_list ? *g_list : page;
+    return wiring::slotOf<RecordListSelection, ListPageSelection>("app::RecordListSelection");
 }
+// Registered when the program loads, so the start-up walk sees the slot.
+const bool kRegistered = (selectionSlot(), true);
+
+RecordListSelection &selection() { return selectionSlot().get(); }
 
 const QString kNothingSelected =
     QStringLiteral("Nothing Selected") + QLatin1Char('\r') + QStringLiteral("Please select one or more items from the list");
@@ -99,7 +101,7 @@ const QString kProgress = QStringLiteral("Deleting In Progress...");
 
 } // namespace
 
-void setRecordListSelection(RecordListSelection *list) { g_list = list; }
+void setRecordListSelection(RecordListSelection *list) { selectionSlot().install(list); }
 
 void groupdelete()
 {

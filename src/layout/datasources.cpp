@@ -1,6 +1,7 @@
 #include "layout/datasources.h"
 
 #include "app/state/enginestate.h"
+#include "app/state/wiring.h"
 #include "layout/excelimport.h"
 #include "layout/odbcsource.h"
 
@@ -10,19 +11,31 @@
 namespace parselabels {
 
 namespace {
-DataSourceWindows *gWindows = nullptr;
+// Until the start-up installs the chooser windows nothing is chosen.
+class NoDataSourceWindows : public DataSourceWindows {
+public:
+    QString chooseWorkbook() override { return {}; }
+    void showExcelSelect() override {}
+    void showODBCSelect() override {}
+};
+wiring::Slot<DataSourceWindows> &dataSourceWindowsSlot()
+{
+    return wiring::slotOf<DataSourceWindows, NoDataSourceWindows>("parselabels::DataSourceWindows");
 }
+// Registered when the program loads, so the start-up walk sees the slot.
+const bool kRegistered = (dataSourceWindowsSlot(), true);
+} // namespace
 
-void setDataSourceWindows(DataSourceWindows *windows) { gWindows = windows; }
-DataSourceWindows *dataSourceWindows() { return gWindows; }
+void setDataSourceWindows(DataSourceWindows *windows) { dataSourceWindowsSlot().install(windows); }
+DataSourceWindows *dataSourceWindows() { return dataSourceWindowsSlot().installed(); }
 
 void setexcelfile()
 {
-    if (csvopen != 0 || showingOpenCSV || !gWindows)
+    if (csvopen != 0 || showingOpenCSV || !dataSourceWindows())
         return;
     // Cleared however the choice ends.
     QScopedValueRollback<bool> showing(showingOpenCSV, true);
-    const QString path = gWindows->chooseWorkbook();
+    const QString path = dataSourceWindows()->chooseWorkbook();
     if (path.isEmpty())
         return;
     const QFileInfo info(path);
@@ -31,18 +44,18 @@ void setexcelfile()
     csvopen = 1;
     excelimport::celldata = std::make_shared<excelimport::CellMap>();
     if (info.isFile())
-        gWindows->showExcelSelect();
+        dataSourceWindows()->showExcelSelect();
     excelimport::excelline = 1;
     excelimport::exceleof = false;
 }
 
 void setodbcconnection()
 {
-    if (csvopen != 0 || showingOpenCSV || !gWindows)
+    if (csvopen != 0 || showingOpenCSV || !dataSourceWindows())
         return;
     QScopedValueRollback<bool> showing(showingOpenCSV, true);
     csvopen = 1;
-    gWindows->showODBCSelect();
+    dataSourceWindows()->showODBCSelect();
     if (odbcfilemaker::gmDB)
         gdbstr = odbcfilemaker::gmsource;
 }

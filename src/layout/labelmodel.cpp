@@ -3,6 +3,7 @@
 // the versioned form. Data loading is in layoutdata.cpp.
 #include "layout/labelmodel.h"
 
+#include "app/state/wiring.h"
 #include "db/databaseutils.h"
 #include "layout/loader.h"
 #include "layout/macroman.h"
@@ -434,7 +435,17 @@ KorvaneOnScreenField::KorvaneOnScreenField(const QString &prompt, const QString 
 // ---- Layout -----------------------------------------------------------------
 
 namespace {
-CsvFileChooser *gChooser = nullptr;
+// Without the open dialog the question is answered "cancelled".
+class NoCsvFileChooser : public CsvFileChooser {
+public:
+    QString chooseCsvFile() override { return {}; }
+};
+wiring::Slot<CsvFileChooser> &csvFileChooserSlot()
+{
+    return wiring::slotOf<CsvFileChooser, NoCsvFileChooser>("LabelManager::CsvFileChooser");
+}
+// Registered when the program loads, so the start-up walk sees the slot.
+const bool kRegistered = (csvFileChooserSlot(), true);
 // Kept for the whole run and never destroyed: the layout's database handle
 // must not be closed after the database drivers are gone at exit.
 LayoutPtr &gCurrent = *new LayoutPtr;
@@ -442,12 +453,12 @@ LayoutPtr &gCurrent = *new LayoutPtr;
 
 void setCsvFileChooser(CsvFileChooser *chooser)
 {
-    gChooser = chooser;
+    csvFileChooserSlot().install(chooser);
 }
 
 CsvFileChooser *csvFileChooser()
 {
-    return gChooser;
+    return csvFileChooserSlot().installed();
 }
 
 LayoutPtr CurrentLabelLayout()

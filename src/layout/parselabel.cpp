@@ -3,6 +3,7 @@
 
 #include "app/state/enginestate.h"
 #include "app/state/runstate.h"
+#include "app/state/wiring.h"
 #include "layout/datatext.h"
 #include "layout/drawers.h"
 #include "layout/loader.h"
@@ -27,8 +28,24 @@ RecordedThermalCommands &recorder()
     static RecordedThermalCommands r;
     return r;
 }
-ThermalCommands *gThermal = nullptr;
-CanvasRedraw *gCanvas = nullptr;
+// Until the start-up installs the thermal output the walk's strings are
+// recorded.
+wiring::Slot<ThermalCommands> &thermalCommandsSlot()
+{
+    static wiring::Slot<ThermalCommands> slot("parselabels::ThermalCommands", recorder());
+    return slot;
+}
+// No editor canvas is open until the label canvas installs itself.
+class NoCanvasRedraw : public CanvasRedraw {
+public:
+    void redraw() override {}
+};
+wiring::Slot<CanvasRedraw> &canvasRedrawSlot()
+{
+    return wiring::slotOf<CanvasRedraw, NoCanvasRedraw>("parselabels::CanvasRedraw");
+}
+// Registered when the program loads, so the start-up walk sees the slots.
+const bool kRegistered = (thermalCommandsSlot(), canvasRedrawSlot(), true);
 
 // True while a walk is under way: a handler that runs during its yields and
 // asks for another walk gets none.
@@ -95,11 +112,11 @@ void writeRow(QTextStream *out, int format)
 
 } // namespace
 
-ThermalCommands &thermalCommands() { return gThermal ? *gThermal : recorder(); }
-void setThermalCommands(ThermalCommands *commands) { gThermal = commands; }
+ThermalCommands &thermalCommands() { return thermalCommandsSlot().get(); }
+void setThermalCommands(ThermalCommands *commands) { thermalCommandsSlot().install(commands); }
 RecordedThermalCommands &recordedThermalCommands() { return recorder(); }
-CanvasRedraw *canvasRedraw() { return gCanvas; }
-void setCanvasRedraw(CanvasRedraw *canvas) { gCanvas = canvas; }
+CanvasRedraw *canvasRedraw() { return canvasRedrawSlot().installed(); }
+void setCanvasRedraw(CanvasRedraw *canvas) { canvasRedrawSlot().install(canvas); }
 
 void yieldSliced()
 {

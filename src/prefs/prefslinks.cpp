@@ -11,7 +11,6 @@ namespace init {
 QString progname;
 
 namespace {
-PrefsMainWindow *g_window = nullptr;
 
 class QtKeyboardAndScreens : public KeyboardAndScreens {
 public:
@@ -72,9 +71,18 @@ PrefsMainWindowRecord &prefsmainwindowrecord()
     return record;
 }
 
-PrefsMainWindow &prefsmainwindow() { return g_window ? *g_window : prefsmainwindowrecord(); }
+namespace {
+// Until the main window is installed the preferences write into the record.
+wiring::Slot<PrefsMainWindow> &prefsMainWindowSlot()
+{
+    static wiring::Slot<PrefsMainWindow> slot("init::PrefsMainWindow", prefsmainwindowrecord());
+    return slot;
+}
+} // namespace
 
-void installPrefsMainWindow(PrefsMainWindow *window) { g_window = window; }
+PrefsMainWindow &prefsmainwindow() { return prefsMainWindowSlot().get(); }
+
+void installPrefsMainWindow(PrefsMainWindow *window) { prefsMainWindowSlot().install(window); }
 
 wiring::Slot<KeyboardAndScreens> &keyboardandscreens()
 {
@@ -101,7 +109,8 @@ wiring::Slot<ReaderPort> &readerport()
 namespace {
 // Registered when the program loads, so the start-up walk sees the slots.
 const bool kRegistered =
-    (keyboardandscreens(), bundledcopy(), labeltemplates(), personalityloader(), readerport(), true);
+    (keyboardandscreens(), bundledcopy(), labeltemplates(), personalityloader(), readerport(),
+     prefsMainWindowSlot(), true);
 } // namespace
 
 } // namespace init

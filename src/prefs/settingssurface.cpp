@@ -1,13 +1,26 @@
 #include "prefs/settingssurface.h"
 
+#include "app/state/wiring.h"
+
 namespace init {
 
 namespace {
-SettingsWindows *g_windows = nullptr;
+// Until the settings area is installed no settings window is open or made.
+class NoSettingsWindows : public SettingsWindows {
+public:
+    SettingsSurface *openWindow(bool) override { return nullptr; }
+    SettingsSurface *window(bool) override { return nullptr; }
+};
+wiring::Slot<SettingsWindows> &settingsWindowsSlot()
+{
+    return wiring::slotOf<SettingsWindows, NoSettingsWindows>("init::SettingsWindows");
 }
+// Registered when the program loads, so the start-up walk sees the slot.
+const bool kRegistered = (settingsWindowsSlot(), true);
+} // namespace
 
-void setSettingsWindows(SettingsWindows *windows) { g_windows = windows; }
+void setSettingsWindows(SettingsWindows *windows) { settingsWindowsSlot().install(windows); }
 
-SettingsWindows *settingsWindows() { return g_windows; }
+SettingsWindows *settingsWindows() { return settingsWindowsSlot().installed(); }
 
 } // namespace init

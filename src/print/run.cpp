@@ -3,6 +3,7 @@
 
 #include "app/state/dictionary.h"
 #include "app/state/enginestate.h"
+#include "app/state/wiring.h"
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
 #include "db/myrecordset.h"
@@ -35,7 +36,16 @@ int printheight = 842;
 namespace {
 
 int g_pages = 0;
-Dialogs *g_dialogs = nullptr;
+// Without dialogs an export run writes nothing and a page job opens
+// without a dialog.
+class NoDialogs : public Dialogs {
+public:
+    QString exportFile(int) override { return {}; }
+    bool printDialog(QPrinter &) override { return true; }
+};
+wiring::Slot<Dialogs> &dialogsSlot() { return wiring::slotOf<Dialogs, NoDialogs>("printrun::Dialogs"); }
+// Registered when the program loads, so the start-up walk sees the slot.
+const bool kRegistered = (dialogsSlot(), true);
 
 // One event-loop turn at most every 15 ms (the walk's own slicing): a long
 // run stays responsive without paying for a turn after every label.
@@ -528,9 +538,9 @@ int startPosition(const QString &field)
     return v < 1 ? 1 : int(v);
 }
 
-void setDialogs(Dialogs *d) { g_dialogs = d; }
+void setDialogs(Dialogs *d) { dialogsSlot().install(d); }
 
-Dialogs *dialogs() { return g_dialogs; }
+Dialogs *dialogs() { return dialogsSlot().installed(); }
 
 int lastRunPages() { return g_pages; }
 
@@ -578,7 +588,7 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
             throw RunEnd{QString::fromLatin1(pl::kInvalidLayout)};
 
         if (r.exporting()) {
-            const QString path = g_dialogs ? g_dialogs->exportFile(mode) : QString();
+            const QString path = dialogs() ? dialogs()->exportFile(mode) : QString();
             if (path.isEmpty())
                 return;
             r.file = std::make_unique<QSaveFile>(path);

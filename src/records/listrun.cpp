@@ -2,6 +2,7 @@
 #include "records/listrun.h"
 
 #include "app/state/runstate.h"
+#include "app/state/wiring.h"
 #include "db/databaseutils.h"
 #include "db/myrecordset.h"
 #include "db/printrunstate.h"
@@ -18,7 +19,8 @@
 #include <QHeaderView>
 
 namespace listrun {
-extern RecordListPage *g_page;
+// The installed record list page, or nullptr.
+RecordListPage *recordListPage();
 extern std::shared_ptr<RecordRows> &g_rows;
 QString countLine(int listed, const QStringList &parts);
 QStringList countLineParts();
@@ -159,17 +161,25 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
 
 
 namespace {
-PrintRun *g_printRun = nullptr;
+// Until the start-up installs the print run nothing is printed.
+class NoPrintRun : public PrintRun {
+public:
+    void printlabel(QPainter *, QString &, int, int, int) override {}
+    void printerprintlabel() override {}
+};
+wiring::Slot<PrintRun> &printRunSlot() { return wiring::slotOf<PrintRun, NoPrintRun>("parselabels::PrintRun"); }
+// Registered when the program loads, so the start-up walk sees the slot.
+const bool kRegistered = (printRunSlot(), true);
 } // namespace
 
-void setPrintRun(PrintRun *run) { g_printRun = run; }
-PrintRun *printRun() { return g_printRun; }
+void setPrintRun(PrintRun *run) { printRunSlot().install(run); }
+PrintRun *printRun() { return printRunSlot().installed(); }
 
 void printlabel(QPainter *g, QString &query, int mode, int a, int b)
 {
     if (mode != -3) {
-        if (g_printRun)
-            g_printRun->printlabel(g, query, mode, a, b);
+        if (PrintRun *run = printRun())
+            run->printlabel(g, query, mode, a, b);
         return;
     }
     // A list layout that was read gives the columns' data texts, and a layout
@@ -209,7 +219,7 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
     globvalues = select.values;
     listrun::g_rows = rows;
 
-    if (!(listrun::g_page && listrun::g_page->showRows(rows))) {
+    if (!(listrun::recordListPage() && listrun::recordListPage()->showRows(rows))) {
         if (auto *list = qobject_cast<kinds::Listbox *>(templist.data())) {
             const QStringList names = rows->columnNames();
             const int columns = qMin(kListColumns, static_cast<int>(names.size()));
@@ -241,8 +251,8 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
         const std::shared_ptr<listrun::RecordRows> counted = weak.lock();
         if (!counted || counted != listrun::g_rows || counted->count() < 0)
             return;
-        if (listrun::g_page)
-            listrun::g_page->rowsCounted(counted);
+        if (listrun::RecordListPage *page = listrun::recordListPage())
+            page->rowsCounted(counted);
         showCount(counted->count());
     }, Qt::QueuedConnection);
 }
@@ -250,8 +260,8 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
 
 void printerprintlabel()
 {
-    if (g_printRun)
-        g_printRun->printerprintlabel();
+    if (PrintRun *run = printRun())
+        run->printerprintlabel();
     else
         ui::msgbox(QStringLiteral("Page printing is not available."));
 }
@@ -269,8 +279,18 @@ public:
     void loadtemplate(const QString &, bool) override {}
     QString builddata(My_RecordSet *, const QString &, int) override { return {}; }
 };
-// Registered when the program loads, so the start-up walk sees the slot.
-const bool kRegistered = (layoutengine(), true);
+// Until the area that owns the record list page installs it, the list
+// print fills the list box row by row.
+class NoRecordListPage : public RecordListPage {
+public:
+    bool showRows(const std::shared_ptr<RecordRows> &) override { return false; }
+};
+wiring::Slot<RecordListPage> &recordListPageSlot()
+{
+    return wiring::slotOf<RecordListPage, NoRecordListPage>("listrun::RecordListPage");
+}
+// Registered when the program loads, so the start-up walk sees the slots.
+const bool kRegistered = (layoutengine(), recordListPageSlot(), true);
 } // namespace
 
 wiring::Slot<LayoutEngine> &layoutengine()
@@ -309,12 +329,12 @@ du::BoundQuery printSelection()
     return du::BoundQuery(lsqlstr + order, lsqlvalues);
 }
 
-RecordListPage *g_page = nullptr;
+RecordListPage *recordListPage() { return recordListPageSlot().installed(); }
 // Kept for the whole run and never destroyed: its database handle must not
 // be closed after the database driver is gone at exit.
 std::shared_ptr<RecordRows> &g_rows = *new std::shared_ptr<RecordRows>;
 
-void setRecordListPage(RecordListPage *page) { g_page = page; }
+void setRecordListPage(RecordListPage *page) { recordListPageSlot().install(page); }
 
 namespace {
 QStringList g_countLine{QString(), QStringLiteral(" Listed")};
@@ -336,8 +356,8 @@ std::shared_ptr<RecordRows> currentRows() { return g_rows; }
 void emptyRecordList()
 {
     g_rows.reset();
-    if (g_page)
-        g_page->showNoRows();
+    if (RecordListPage *page = recordListPage())
+        page->showNoRows();
     else if (kinds::Listbox *list = datastore::mainScreen().ListBox1())
         list->DeleteAllRows();
 }

@@ -21,6 +21,7 @@
 #include "app/state/appstate.h"
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
+#include "app/state/wiring.h"
 #include "db/databaseutils.h"
 #include "db/backup.h"
 #include "db/dbaseconnect.h"
@@ -77,14 +78,26 @@ const QStringList buttonEvents = {QStringLiteral("MouseDown"), QStringLiteral("M
 
 namespace {
 
-SetupAction *g_setupAction = nullptr;
+// Until the start-up installs its database set-up the buttons set nothing
+// up and report no success.
+class NoSetupAction : public SetupAction {
+public:
+    int setupdatabases(int) override { return 0; }
+};
+wiring::Slot<SetupAction> &setupActionSlot()
+{
+    return wiring::slotOf<SetupAction, NoSetupAction>("settingsui::SetupAction");
+}
 
 // The system's open-file chooser.
 class SystemFileChooser : public FileChooser {
 public:
     QString openFile(QWidget *parent) override { return QFileDialog::getOpenFileName(parent); }
 };
-FileChooser *g_fileChooser = nullptr;
+wiring::Slot<FileChooser> &fileChooserSlot()
+{
+    return wiring::slotOf<FileChooser, SystemFileChooser>("settingsui::FileChooser");
+}
 
 class SystemSerialPorts : public SerialPorts {
 public:
@@ -96,13 +109,14 @@ public:
         return names;
     }
 };
-SerialPorts *g_serialPorts = nullptr;
-
-FileChooser &fileChooser()
+wiring::Slot<SerialPorts> &serialPortsSlot()
 {
-    static SystemFileChooser system;
-    return g_fileChooser ? *g_fileChooser : system;
+    return wiring::slotOf<SerialPorts, SystemSerialPorts>("settingsui::SerialPorts");
 }
+// Registered when the program loads, so the start-up walk sees the slots.
+const bool kRegistered = (setupActionSlot(), fileChooserSlot(), serialPortsSlot(), true);
+
+FileChooser &fileChooser() { return fileChooserSlot().get(); }
 
 // The largest logo held: far beyond any well, small enough to keep.
 constexpr int kMaxPictureSide = 10000;
@@ -913,10 +927,10 @@ const WindowDesign &assetDesign()
 
 QString FileChooser::openFolder(QWidget *parent) { return QFileDialog::getExistingDirectory(parent); }
 
-void setSetupAction(SetupAction *action) { g_setupAction = action; }
+void setSetupAction(SetupAction *action) { setupActionSlot().install(action); }
 
-void setFileChooser(FileChooser *chooser) { g_fileChooser = chooser; }
-void setSerialPorts(SerialPorts *ports) { g_serialPorts = ports; }
+void setFileChooser(FileChooser *chooser) { fileChooserSlot().install(chooser); }
+void setSerialPorts(SerialPorts *ports) { serialPortsSlot().install(ports); }
 
 QRect fittedRect(const QSize &picture, const QSize &well)
 {
@@ -963,7 +977,7 @@ QString settings::padded(const QString &text, int width)
 {
     return text.size() >= width ? text : QString(width - text.size(), QLatin1Char('0')) + text;
 }
-SetupAction *setupAction() { return g_setupAction; }
+SetupAction *setupAction() { return setupActionSlot().installed(); }
 
 bool settings::labelEditionRunning() { return init::tagora != 0; }
 
@@ -1370,8 +1384,7 @@ void settings::runAction(int index)
         closeWindow();
         break;
     case Act::Logon:
-        if (g_setupAction)
-            g_setupAction->setupdatabases(100);
+        setupActionSlot()->setupdatabases(100);
         break;
     case Act::Section: // the section through the edition's opener
         init::showprefs(arg);
@@ -1613,8 +1626,7 @@ kinds::PopupMenu *settings::prefpop(int index) const { return member<kinds::Popu
 
 void settings::portload()
 {
-    static SystemSerialPorts system;
-    const QStringList ports = (g_serialPorts ? *g_serialPorts : static_cast<SerialPorts &>(system)).portNames();
+    const QStringList ports = serialPortsSlot()->portNames();
     if (ports.isEmpty())
         return;
     kinds::PopupMenu *terminal = single<kinds::PopupMenu>(QStringLiteral("PopupMenu10"));
@@ -1867,7 +1879,7 @@ void settings::setupDatabase()
 
 int settings::runDatabaseSetup()
 {
-    const int ok = g_setupAction ? g_setupAction->setupdatabases(0) : 0;
+    const int ok = setupActionSlot()->setupdatabases(0);
     // A set-up made here completes the database settings: the opener of the
     // label window must not run it again with the settings in force.
     if (ok == 1 && init::initialsetup == 1)

@@ -2,7 +2,7 @@
 // leaves them: laid out from their tables (no bare stand-in controls), a
 // record shown by the record layer lands in the page's visible fields, and
 // under an X server each page with its record is grabbed to PNG to look at.
-#include "records/booking_fixture.h"
+#include "wiredpages.h"
 
 #include "app/bookingpage.h"
 #include "app/menucommands.h"
@@ -20,33 +20,19 @@
 
 namespace {
 
-class DetailPages : public bookingtest::Databases {
+class DetailPages : public apptest::WiredPages {
 protected:
     void SetUp() override
     {
-        mainwin::destroyInstance();
-        app::installMenuCommands();
-        app::linkParts();
-        setUpDatabases(0);
+        setUpWired(0);
         if (HasFatalFailure())
             return;
-        init::data1title = "item";
-        init::data2title = "user";
-        init::data3title = "location";
         addUser("U1", "Ann", "Lee");
         addItem("A7", "OUT", "3", "U1", "Kettle");
         addLoan("A7", "U1", 1);
         ASSERT_TRUE(exec(init::locbase, "INSERT INTO locations (locfield0, locfield1, locfield17) VALUES (?, ?, ?)",
                          {"L1", "Store", "Top shelf"}));
     }
-    void TearDown() override
-    {
-        bookingtest::Databases::TearDown();
-        mainwin::destroyInstance();
-    }
-
-    mainwin::main &w() { return mainwin::instance(); }
-
     // Shows the page and says whether the control is visible on it, inside
     // the window.
     bool shownOn(int value, QWidget *c)

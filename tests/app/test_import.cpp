@@ -1,7 +1,7 @@
 // Importing records through the import wizard as the program wires it: real
 // CSV and tab files chosen, the column map as the wizard shows it, the Import
 // button pushed, the rows read back from SQLite files and the live MariaDB.
-#include "records/booking_fixture.h"
+#include "wiredpages.h"
 
 #include "app/menucommands.h"
 #include "app/partlinks.h"
@@ -17,44 +17,15 @@
 
 namespace {
 
-class FixedChooser : public startpages::ImportFileChooser {
-public:
-    QString chooseImportFile() override { return path; }
-    QString path;
-};
-
-class Import : public bookingtest::Databases, public ::testing::WithParamInterface<int> {
+class Import : public apptest::WiredImport, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override
     {
-        mainwin::destroyInstance();
-        app::installMenuCommands();
-        app::linkParts();
-        setUpDatabases(GetParam());
+        setUpImport(GetParam());
         if (HasFatalFailure())
             return;
-        init::data1title = "item";
-        init::data2title = "user";
-        init::data3title = "location";
         init::mainscreen = 0;
-        startpages::setImportFileChooser(&chooser);
         rec.ui.clear();
-    }
-    void TearDown() override
-    {
-        startpages::setImportFileChooser(nullptr);
-        bookingtest::Databases::TearDown();
-        mainwin::destroyInstance();
-    }
-
-    mainwin::main &w() { return mainwin::instance(); }
-    QString file(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
     }
     // Opens the wizard for a kind, chooses the file (tab separated when
     // asked), sets the options and pushes Import.
@@ -80,9 +51,6 @@ protected:
         return rows(init::itemsbase,
                     "SELECT " + columns + " FROM items WHERE itemfield0 <> '*****' ORDER BY itemfield0");
     }
-
-    QTemporaryDir dir;
-    FixedChooser chooser;
 };
 
 TEST_P(Import, ACsvFileBecomesItemsAndASecondImportUpdatesThem)

@@ -1,6 +1,6 @@
 // The import wizard driven through the program's own wiring: its buttons
 // pushed, its menus chosen, real CSV, tab and ".txt" files previewed.
-#include "records/booking_fixture.h"
+#include "wiredpages.h"
 
 #include "app/App.h"
 #include "app/menucommands.h"
@@ -19,44 +19,15 @@
 
 namespace {
 
-class FixedChooser : public startpages::ImportFileChooser {
-public:
-    QString chooseImportFile() override { return path; }
-    QString path;
-};
-
-class ImportWizard : public bookingtest::Databases {
+class ImportWizard : public apptest::WiredImport {
 protected:
     void SetUp() override
     {
-        mainwin::destroyInstance();
-        app::installMenuCommands();
-        app::linkParts();
-        setUpDatabases(0);
+        setUpImport(0);
         if (HasFatalFailure())
             return;
-        init::data1title = "item";
-        init::data2title = "user";
-        init::data3title = "location";
-        startpages::setImportFileChooser(&chooser);
         startpages::openImportWizard("items");
         rec.ui.clear();
-    }
-    void TearDown() override
-    {
-        startpages::setImportFileChooser(nullptr);
-        bookingtest::Databases::TearDown();
-        mainwin::destroyInstance();
-    }
-
-    mainwin::main &w() { return mainwin::instance(); }
-    QString file(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
     }
     void choose(const QString &path)
     {
@@ -78,9 +49,6 @@ protected:
             n += w().ListBox5()->Cell(r, 0) == "-Blank Line-" && w().ListBox5()->Cell(r, 1) == "B";
         return n;
     }
-
-    QTemporaryDir dir;
-    FixedChooser chooser;
 };
 
 TEST_F(ImportWizard, AFileMustBeChosenFirst)

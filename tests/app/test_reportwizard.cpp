@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QImage>
 
-#include "records/booking_fixture.h"
+#include "wiredpages.h"
 
 #include "app/menucommands.h"
 #include "records/datastore.h"
@@ -16,27 +16,15 @@
 
 namespace {
 
-class ReportWizard : public bookingtest::Databases {
+class ReportWizard : public apptest::WiredPages {
 protected:
     void SetUp() override
     {
-        mainwin::destroyInstance();
-        app::installMenuCommands();
-        app::linkParts();
-        setUpDatabases(0);
+        setUpWired(0);
         if (HasFatalFailure())
             return;
-        init::data1title = "item";
-        init::data2title = "user";
-        init::data3title = "location";
         rec.ui.clear();
     }
-    void TearDown() override
-    {
-        bookingtest::Databases::TearDown();
-        mainwin::destroyInstance();
-    }
-    mainwin::main &w() { return mainwin::instance(); }
     QStringList rows(kinds::PopupMenu *menu)
     {
         QStringList out;

@@ -114,6 +114,17 @@ const std::set<std::string> kOwnDefault = {
     "datastore::InsertSteps",
     // The picker's print-time field list: the engine's print-time values.
     "pickers::PrintTimeFieldList",
+    // The system's file choosers and serial ports, and the record list's own
+    // selection: tests install theirs.
+    "settingsui::FileChooser",
+    "settingsui::SerialPorts",
+    "app::PictureFileChooser",
+    "app::RecordListSelection",
+    "startpages::ImportFileChooser",
+    // The settings windows install themselves when settings is first
+    // opened (the start-up's settingsWindow, settings::instance); until then
+    // showprefs opens through the start-up's own settings step.
+    "init::SettingsWindows",
 };
 
 // The class name without the anonymous namespace ("init::NotBuiltX").
@@ -133,13 +144,8 @@ void resetEveryLink()
 {
     apptest::resetStartup();
     commondialogs::uninstall();
-    init::installPrefsMainWindow(nullptr);
-    parselabels::setPrintRun(nullptr);
-    printrun::setDialogs(nullptr);
-    parselabels::setThermalCommands(nullptr);
-    parselabels::setCanvasRedraw(nullptr);
+    // The thermal window's stand-in also opens afresh.
     ThermalPrinter::setThermalWin(nullptr);
-    thermalwin::setMainSide(nullptr);
     wiring::uninstallAll();
 }
 

@@ -2,6 +2,7 @@
 // that reach the printer's socket, lpr's refusals and a native ZPL label read
 // back from the rendered picture.
 #include "bitmapfixture.h"
+#include "support/cupsjobs.h"
 #include "testlabel.h"
 
 #include <QDir>
@@ -19,49 +20,16 @@ protected:
     void SetUp() override
     {
         BitmapTest::SetUp();
-        const QString server = testutil::env("HX_CUPS_SERVER");
-        const QStringList queues = testutil::env("HX_CUPS_QUEUES").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        const int n = int(queues.indexOf(QStringLiteral("hxraw")));
-        if (server.isEmpty() || n < 0) {
+        if (!captured.open(QStringLiteral("hxraw"))) {
             HX_MISSING("the private cupsd with its raw queue hxraw");
         }
-        qputenv("CUPS_SERVER", server.toUtf8());
-        qputenv("HOME", testutil::env("HX_CUPS_HOME").toUtf8());
-        jobs = QDir(testutil::env("HX_CUPS_JOBS")).filePath(QString::number(n));
         gport = QStringLiteral("hxraw");
-        before = arrived();
     }
-
-    QStringList arrived() const { return QDir(jobs).entryList(QDir::Files, QDir::Name); }
 
     // The next job that reaches the printer, whole; empty when none comes.
-    QByteArray nextJob(int waitMs = 15000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < waitMs) {
-            for (const QString &f : arrived()) {
-                if (before.contains(f))
-                    continue;
-                // The device connection closes after the job; wait until the file stops growing.
-                QByteArray bytes = testutil::readFile(QDir(jobs).filePath(f)), again;
-                for (;;) {
-                    QThread::msleep(300);
-                    again = testutil::readFile(QDir(jobs).filePath(f));
-                    if (again == bytes)
-                        break;
-                    bytes = again;
-                }
-                before << f;
-                return bytes;
-            }
-            QThread::msleep(100);
-        }
-        return {};
-    }
+    QByteArray nextJob(int waitMs = 15000) { return captured.nextJob(waitMs); }
 
-    QString jobs;
-    QStringList before;
+    testutil::CupsQueue captured;
 };
 
 } // namespace

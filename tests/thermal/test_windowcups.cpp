@@ -2,6 +2,7 @@
 // print scheduler: the label printer queues of its PPDs, the USB printer of
 // its usb backend, and the window's jobs as they reach the printer's socket.
 #include "windowfixture.h"
+#include "support/cupsjobs.h"
 
 #include "ui/common/popmenu.h"
 
@@ -17,45 +18,18 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        const QString server = testutil::env("HX_CUPS_SERVER");
         const QStringList names = testutil::env("HX_CUPS_QUEUES").split('\n', Qt::SkipEmptyParts);
-        if (server.isEmpty() || !names.contains("hxtalk") || !names.contains("hxwin"))
+        // The window's own raw queue hxwin is watched (the output's tests
+        // print to hxraw at the same time).
+        if (!names.contains("hxtalk") || !captured.open("hxwin"))
             HX_MISSING("the private cupsd with its label printer queues");
         qputenv("PATH", savedPath); // the real CUPS tools
-        qputenv("CUPS_SERVER", server.toUtf8());
-        qputenv("HOME", testutil::env("HX_CUPS_HOME").toUtf8());
-        jobs = QDir(testutil::env("HX_CUPS_JOBS")).filePath(QString::number(names.indexOf("hxwin")));
-        before = QDir(jobs).entryList(QDir::Files);
     }
 
-    // The next job that reaches the socket of hxwin, the window's own raw
-    // queue (the output's tests print to hxraw at the same time).
-    QByteArray nextJob(int waitMs = 15000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < waitMs) {
-            for (const QString &f : QDir(jobs).entryList(QDir::Files, QDir::Name)) {
-                if (before.contains(f))
-                    continue;
-                QByteArray bytes = testutil::readFile(QDir(jobs).filePath(f)), again;
-                for (;;) {
-                    QThread::msleep(300);
-                    again = testutil::readFile(QDir(jobs).filePath(f));
-                    if (again == bytes)
-                        break;
-                    bytes = again;
-                }
-                before << f;
-                return bytes;
-            }
-            QThread::msleep(100);
-        }
-        return {};
-    }
+    // The next job that reaches the socket of hxwin; empty when none comes.
+    QByteArray nextJob(int waitMs = 15000) { return captured.nextJob(waitMs); }
 
-    QString jobs;
-    QStringList before;
+    testutil::CupsQueue captured;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "app/state/runstate.h"
+#include "app/state/wiring.h"
 #include "app/state/wordforms.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
@@ -27,13 +28,14 @@ public:
     }
 };
 
-ImportFileChooser *g_chooser = nullptr;
-
-ImportFileChooser &chooser()
+wiring::Slot<ImportFileChooser> &chooserSlot()
 {
-    static DialogChooser dialog;
-    return g_chooser ? *g_chooser : dialog;
+    return wiring::slotOf<ImportFileChooser, DialogChooser>("startpages::ImportFileChooser");
 }
+// Registered when the program loads, so the start-up walk sees the slot.
+const bool kRegistered = (chooserSlot(), true);
+
+ImportFileChooser &chooser() { return chooserSlot().get(); }
 
 const char *const kKindProperty = "hxImportKind";
 const QString kTabType = QStringLiteral("Tab Seperated");
@@ -220,7 +222,7 @@ void paintSeparator(mainwin::ControlEvent &e)
 
 } // namespace
 
-void setImportFileChooser(ImportFileChooser *c) { g_chooser = c; }
+void setImportFileChooser(ImportFileChooser *c) { chooserSlot().install(c); }
 
 QString importKind()
 {

@@ -1,6 +1,7 @@
 #include "thermal/window/thermallinks.h"
 
 #include "app/state/enginestate.h"
+#include "app/state/wiring.h"
 #include "prefs/prefslinks.h"
 #include "thermal/thermalprinter.h"
 #include "thermal/window/printpreview.h"
@@ -12,20 +13,30 @@
 namespace thermalwin {
 
 namespace {
-MainSide *g_side = nullptr;
-PrintRun *g_run = nullptr;
+// Until the start-up installs the main window's side there is no main
+// window: nothing to show within, nothing visible, no prompt.
+class NoMainSide : public MainSide {
+public:
+    QWidget *mainWindow() override { return nullptr; }
+    void setTherwinopen(int) override {}
+    QStringList visibleLabstarts() override { return {}; }
+    void showPrinterInstall() override {}
+};
+wiring::Slot<MainSide> &mainSideSlot() { return wiring::slotOf<MainSide, NoMainSide>("thermalwin::MainSide"); }
+wiring::Slot<PrintRun> &printRunSlot()
+{
+    return wiring::slotOf<PrintRun, NotBuiltThermalPrintRun>("thermalwin::PrintRun");
+}
+// Registered when the program loads, so the start-up walk sees the slots.
+const bool kRegistered = (mainSideSlot(), printRunSlot(), true);
 } // namespace
 
-void setMainSide(MainSide *side) { g_side = side; }
-MainSide *mainSide() { return g_side; }
+void setMainSide(MainSide *side) { mainSideSlot().install(side); }
+MainSide *mainSide() { return mainSideSlot().installed(); }
 
-void setPrintRun(PrintRun *run) { g_run = run; }
+void setPrintRun(PrintRun *run) { printRunSlot().install(run); }
 
-PrintRun &printRun()
-{
-    static NotBuiltThermalPrintRun standIn;
-    return g_run ? *g_run : standIn;
-}
+PrintRun &printRun() { return printRunSlot().get(); }
 
 void NotBuiltThermalPrintRun::thermalprintlabel(int mode)
 {
