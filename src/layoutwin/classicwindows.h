@@ -25,7 +25,7 @@ struct Sheet {
     QString top, left, across, down, width, height, query, source, pageWidth, pageHeight;
 };
 // The header line "<Label=" password "|T=" ... "|PH=" page height "|", each
-// print-time field specification and "|", and ">". A page smaller than the
+// print-time field entry and "|", and ">". A page smaller than the
 // labels across (down) and the margin is written as that sum.
 QString headerLine(const QString &password, const Sheet &sheet, const QStringList &specs);
 // A text that cannot stand in a layout line: it holds "|" or a line end.
