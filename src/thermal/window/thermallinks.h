@@ -35,10 +35,11 @@ public:
     virtual void thermalprintlabel(int mode) = 0;
 };
 
-// Until the layout print run is built: each label of the count goes out as
-// a blank label in the printer's own commands (header, print command with
-// the duplicates), one job, and its blank label picture is what the preview
-// shows while Alt is held. Bitmap sending is not built.
+// The window's print run while none is installed (start-up installs the
+// layout's own; tests that drive the window alone keep this one): each
+// label of the count goes out as a blank label in the printer's own
+// commands (header, print command with the duplicates), one job, and its
+// blank label picture is what the preview shows while Alt is held.
 class NotBuiltThermalPrintRun : public PrintRun {
 public:
     void thermalprintlabel(int mode) override;
