@@ -140,6 +140,21 @@ std::string className(const std::type_info &type)
 }
 
 // The links back at their defaults, so the next test starts clean.
+// The text of a PDF job taken from a captured queue, read by pdftotext
+// through a file in folder; empty, with the reason, when it is no PDF.
+QByteArray pdfJobText(const QByteArray &job, const QString &folder)
+{
+    if (!job.startsWith("%PDF")) {
+        ADD_FAILURE() << "not a PDF job: " << job.left(40).toStdString();
+        return {};
+    }
+    const QString pdf = QDir(folder).filePath("job.pdf");
+    QByteArray text;
+    if (!testutil::writeFile(pdf, job) || testutil::run("pdftotext", {pdf, "-"}, &text) != 0)
+        ADD_FAILURE() << "pdftotext could not read " << pdf.toStdString();
+    return text;
+}
+
 void resetEveryLink()
 {
     apptest::resetStartup();
@@ -645,13 +660,8 @@ TEST_F(Wired, PrintingTheShownItemPrintsItsItemLabelOnTheNamedQueue)
     EXPECT_EQ(QFileInfo(parselabels::labellayoutname).absoluteFilePath(),
               QFileInfo(templates + "/CurrentItem/ItemLabel").absoluteFilePath());
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
-    const QByteArray job = queue.nextJob();
-    ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
     // The label of the shown item, and only of it.
-    const QString pdf = QDir(templates).filePath("job.pdf");
-    ASSERT_TRUE(testutil::writeFile(pdf, job));
-    QByteArray text;
-    ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+    const QByteArray text = pdfJobText(queue.nextJob(), templates);
     EXPECT_TRUE(text.contains("Cordless Drill")) << text.toStdString();
     EXPECT_TRUE(text.contains("0001")) << text.toStdString();
     EXPECT_FALSE(text.contains("Hand Saw")) << text.toStdString();
@@ -736,12 +746,7 @@ TEST_F(Wired, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordShown)
         EXPECT_EQ(QFileInfo(parselabels::labellayoutname).absoluteFilePath(),
                   QFileInfo(templates + "/" + c.group + "/" + c.layout).absoluteFilePath());
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
-        const QByteArray job = queue.nextJob();
-        ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
-        const QString pdf = QDir(templates).filePath("job.pdf");
-        ASSERT_TRUE(testutil::writeFile(pdf, job));
-        QByteArray text;
-        ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+        const QByteArray text = pdfJobText(queue.nextJob(), templates);
         EXPECT_TRUE(text.contains(c.shown.toUtf8())) << text.toStdString();
         EXPECT_TRUE(text.contains(c.id.trimmed().toUtf8())) << text.toStdString();
         EXPECT_FALSE(text.contains(c.other.toUtf8())) << text.toStdString();
@@ -757,15 +762,7 @@ TEST_F(Wired, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordShown)
     w.newrec = 1;
     EXPECT_EQ(pressOffering(14, "ItemLabel"), QStringList{"ItemLabel"});
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
-    {
-        const QByteArray job = queue.nextJob();
-        ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
-        const QString pdf = QDir(templates).filePath("job.pdf");
-        ASSERT_TRUE(testutil::writeFile(pdf, job));
-        QByteArray text;
-        ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
-        EXPECT_TRUE(text.contains("Drill Press")) << text.toStdString();
-    }
+    EXPECT_TRUE(pdfJobText(queue.nextJob(), templates).contains("Drill Press"));
 
     // A layout gone from its folder since the index was read: said, and
     // nothing printed (not the layout loaded before it).
@@ -1322,12 +1319,7 @@ TEST_F(Wired, TheShippedItemListPrintsItsRecordsOnOnePage)
     driver.stop();
     EXPECT_TRUE(parselabels::datafaults.isEmpty()) << parselabels::datafaults.join('\n').toStdString();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
-    const QByteArray job = queue.nextJob();
-    ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
-    const QString pdf = QDir(templates).filePath("list.pdf");
-    ASSERT_TRUE(testutil::writeFile(pdf, job));
-    QByteArray text;
-    ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+    const QByteArray text = pdfJobText(queue.nextJob(), templates);
     for (const char *name : {"Name of B", "Name of C", "Name of D"})
         EXPECT_TRUE(text.contains(name)) << name << "\n" << text.toStdString();
     EXPECT_EQ(text.count('\f'), 1) << text.toStdString();
