@@ -49,20 +49,22 @@ LayoutTable row(const char *label, const char *text, const char *name, int x, in
 // 13 the query and the source; nameField is the layout name.
 LayoutTable sheetRows(const char *nameField)
 {
-    LayoutTable t = row("nameLbl", "Layout Name:", nameField, 20, 16, 320);
+    // Rows 26 pixels apart, so that Paper Setup, the longer of the two
+    // forms, stands within the main window at its first size.
+    LayoutTable t = row("nameLbl", "Layout Name:", nameField, 20, 14, 320);
     const struct {
         const char *label, *text, *name;
         int x, y;
     } rows[] = {
-        {"topLbl", "Top Margin:", "EditField2", 20, 56},     {"leftLbl", "Left Margin:", "EditField3", 20, 84},
-        {"acrossLbl", "Across:", "EditField4", 20, 112},     {"downLbl", "Down:", "EditField5", 20, 140},
-        {"footLbl", "Footer Height:", "EditField10", 20, 168},
-        {"widthLbl", "Label Width:", "EditField6", 250, 56}, {"heightLbl", "Label Height:", "EditField7", 250, 84},
-        {"pageWLbl", "Page Width:", "EditField8", 250, 112}, {"pageHLbl", "Page Height:", "EditField9", 250, 140},
+        {"topLbl", "Top Margin:", "EditField2", 20, 48},     {"leftLbl", "Left Margin:", "EditField3", 20, 74},
+        {"acrossLbl", "Across:", "EditField4", 20, 100},     {"downLbl", "Down:", "EditField5", 20, 126},
+        {"footLbl", "Footer Height:", "EditField10", 250, 152},
+        {"widthLbl", "Label Width:", "EditField6", 250, 48}, {"heightLbl", "Label Height:", "EditField7", 250, 74},
+        {"pageWLbl", "Page Width:", "EditField8", 250, 100}, {"pageHLbl", "Page Height:", "EditField9", 250, 126},
     };
     for (const auto &r : rows)
         t << row(r.label, r.text, r.name, r.x, r.y, 80);
-    t << row("queryLbl", "Query:", "EditField12", 20, 208, 484) << row("sourceLbl", "Source:", "EditField13", 20, 236, 200);
+    t << row("sourceLbl", "Source:", "EditField13", 20, 152, 80) << row("queryLbl", "Query:", "EditField12", 20, 182, 484);
     return t;
 }
 
@@ -198,9 +200,9 @@ constexpr int kHeadings = 10;   // report headings
 } // namespace
 
 labelsetup::labelsetup(QWidget *parent)
-    : CommonWindow(parent), TableWindow(QStringLiteral("labelsetup"), QSize(640, 660))
+    : CommonWindow(parent), TableWindow(QStringLiteral("labelsetup"), QSize(640, 520))
 {
-    frame(this, "labelsetup", QStringLiteral("Paper Setup"), QSize(640, 660));
+    frame(this, "labelsetup", QStringLiteral("Paper Setup"), QSize(640, 520));
     LayoutTable t = sheetRows("EditField1");
     // Print-time fields: the prompt, its lookup ("P" a list, or a table key
     // "~" a query), the list or the returned field, and the default.
@@ -208,17 +210,18 @@ labelsetup::labelsetup(QWidget *parent)
     const int xs[] = {20, 166, 362, 508}, ws[] = {140, 190, 140, 112};
     const char *sets[] = {"fieldName", "fieldSource", "fieldList", "fieldDefault"};
     for (int c = 0; c < 4; ++c) {
-        t << caption(QStringLiteral("fieldHead%1").arg(c), QString::fromLatin1(heads[c]), xs[c], 276, ws[c], false);
+        t << caption(QStringLiteral("fieldHead%1").arg(c), QString::fromLatin1(heads[c]), xs[c], 214, ws[c], false);
         for (int r = 0; r < kFieldRows; ++r)
-            t << edit(QString::fromLatin1(sets[c]), xs[c], 300 + r * 26, ws[c], r);
+            t << edit(QString::fromLatin1(sets[c]), xs[c], 238 + r * 25, ws[c], r);
     }
-    // Report headings with their column widths in per cent, five a row.
-    t << caption(QStringLiteral("headingsLbl"), QStringLiteral("Headings and Widths (%)"), 20, 462, 300, false);
+    // Report headings, each with its column width in per cent beside it,
+    // five a row.
+    t << caption(QStringLiteral("headingsLbl"), QStringLiteral("Headings and Widths (%)"), 20, 392, 300, false);
     for (int i = 0; i < kHeadings; ++i) {
-        const int x = 20 + (i % 5) * 122, y = 486 + (i / 5) * 62;
-        t << edit(QStringLiteral("heading"), x, y, 112, i) << edit(QStringLiteral("colWidth"), x, y + 26, 50, i);
+        const int x = 20 + (i % 5) * 122, y = 416 + (i / 5) * 26;
+        t << edit(QStringLiteral("heading"), x, y, 76, i) << edit(QStringLiteral("colWidth"), x + 80, y, 34, i);
     }
-    t << button("cancelBtn", "Cancel", 430, 618) << button("saveBtn", "Save", 530, 618);
+    t << button("cancelBtn", "Cancel", 430, 478) << button("saveBtn", "Save", 530, 478);
     build(t);
     connect(single<ButtonBox>(QStringLiteral("cancelBtn")), &ButtonBox::Action, this, [this] { closeWindow(); });
     connect(single<ButtonBox>(QStringLiteral("saveBtn")), &ButtonBox::Action, this, [this] {
@@ -426,9 +429,9 @@ bool labelsetup::processdetails()
 // ---- The classic label creator -----------------------------------------------------
 
 createLabel::createLabel(QWidget *parent)
-    : CommonWindow(parent), TableWindow(QStringLiteral("createLabel"), QSize(640, 320))
+    : CommonWindow(parent), TableWindow(QStringLiteral("createLabel"), QSize(640, 262))
 {
-    frame(this, "createLabel", QStringLiteral("Create Label"), QSize(640, 320));
+    frame(this, "createLabel", QStringLiteral("Create Label"), QSize(640, 262));
     LayoutTable t = sheetRows("EditField11");
     // A new layout starts as one 50 by 25 mm label of the items table.
     const char *starts[][2] = {{"EditField2", "0"},  {"EditField3", "0"},  {"EditField4", "1"},
@@ -439,7 +442,7 @@ createLabel::createLabel(QWidget *parent)
         for (const auto &v : starts)
             if (r.name == QLatin1String(v[0]))
                 r.set(QStringLiteral("Text"), QString::fromLatin1(v[1]));
-    t << button("cancelBtn", "Cancel", 430, 276) << button("saveBtn", "Save", 530, 276);
+    t << button("cancelBtn", "Cancel", 430, 220) << button("saveBtn", "Save", 530, 220);
     build(t);
     connect(single<ButtonBox>(QStringLiteral("cancelBtn")), &ButtonBox::Action, this, [this] { closeWindow(); });
     connect(single<ButtonBox>(QStringLiteral("saveBtn")), &ButtonBox::Action, this, [this] {
