@@ -140,6 +140,15 @@ std::string className(const std::type_info &type)
 }
 
 // The links back at their defaults, so the next test starts clean.
+// A four-down sheet of 80 by 30 mm labels, one per item in id order, each
+// showing the item's id.
+const char kStockLabels[] =
+    "<Label|T=10|L=10|A=1|D=4|W=80|H=30|SELECT * FROM items ORDER BY itemfield0|"
+    "halvxitems|PW=210|PH=297|False|>\r<Vers=0>\r<Title=Stock Labels>\r"
+    "<Header=0>\r<Headings=Stock|Id|>\r</Header>\r"
+    "<Text|X=2|Y=2|W=70|H=8|Data=[itemfield0]|Font=Arial|Size=12|Style=|Align=Left|>\r"
+    "<Footer=0>\r</Footer>\r";
+
 // The text of a PDF job taken from a captured queue, read by pdftotext
 // through a file in folder; empty, with the reason, when it is no PDF.
 QByteArray pdfJobText(const QByteArray &job, const QString &folder)
@@ -1204,11 +1213,7 @@ TEST_F(Wired, LayoutPagePrintAsksForTheRecordsAndExportWritesThem)
     const QString templates = datastore::GetLabelTemplatesFolder();
     ASSERT_TRUE(QDir().mkpath(templates));
     const QString layout = templates + "/Stock Labels";
-    ASSERT_TRUE(testutil::writeFile(layout, "<Label|T=10|L=10|A=1|D=4|W=80|H=30|SELECT * FROM items ORDER BY itemfield0|"
-                                            "halvxitems|PW=210|PH=297|False|>\r<Vers=0>\r<Title=Stock Labels>\r"
-                                            "<Header=0>\r<Headings=Stock|Id|>\r</Header>\r"
-                                            "<Text|X=2|Y=2|W=70|H=8|Data=[itemfield0]|Font=Arial|Size=12|Style=|Align=Left|>\r"
-                                            "<Footer=0>\r</Footer>\r"));
+    ASSERT_TRUE(testutil::writeFile(layout, kStockLabels));
     setPref("defaultprinter", "hxraw");
     setPref("hideprintdialog", true);
     datastore::gsearch.clear();
@@ -1344,11 +1349,7 @@ TEST_F(Wired, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
     const QString templates = datastore::GetLabelTemplatesFolder();
     ASSERT_TRUE(QDir().mkpath(templates));
     const QString stock = templates + "/Stock Labels";
-    ASSERT_TRUE(testutil::writeFile(stock, "<Label|T=10|L=10|A=1|D=4|W=80|H=30|SELECT * FROM items ORDER BY itemfield0|"
-                                           "halvxitems|PW=210|PH=297|False|>\r<Vers=0>\r<Title=Stock Labels>\r"
-                                           "<Header=0>\r<Headings=Stock|Id|>\r</Header>\r"
-                                           "<Text|X=2|Y=2|W=70|H=8|Data=[itemfield0]|Font=Arial|Size=12|Style=|Align=Left|>\r"
-                                           "<Footer=0>\r</Footer>\r"));
+    ASSERT_TRUE(testutil::writeFile(stock, kStockLabels));
     const QString plain = templates + "/Plain";
     ASSERT_TRUE(testutil::writeFile(plain, "<Label|T=10|L=10|A=1|D=1|W=80|H=30|||PW=210|PH=297|False|>\r<Vers=0>\r"
                                            "<Title=Plain>\r<Header=0>\r</Header>\r"
