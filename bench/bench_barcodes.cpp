@@ -2,10 +2,9 @@
 // QR codes onto a QImage through makecode and drawcode, against zint's own
 // encode-and-rasterise call (ZBarcode_Encode_and_Buffer) of the same data at
 // the same module size. Each benchmark iteration is the whole batch.
-#include <benchmark/benchmark.h>
-
 #include "app/state/runstate.h"
 #include "barcodes/barcodes.h"
+#include "benchutil.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -77,10 +76,5 @@ BENCHMARK(BM_QR_zint_buffer)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv); // fonts for the human-readable text
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runAll(argc, argv, bench::OtherArguments::Refused);
 }

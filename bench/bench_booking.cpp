@@ -5,10 +5,9 @@
 // files' connection, checked before each reuse) and write a booking in one
 // transaction over the log file with the items file attached.
 // The databases are generated into a temporary folder on first use.
-#include <benchmark/benchmark.h>
-
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
+#include "benchutil.h"
 #include "db/databaseutils.h"
 #include "db/schema.h"
 #include "mainwindow/mainwindow.h"
@@ -22,7 +21,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -31,12 +29,6 @@ namespace du = databaseutils;
 constexpr int kItems = 100000;
 constexpr int kUsers = 10000;
 constexpr int kHistory = 1000000;
-
-QTemporaryDir &tempDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
 
 void batch(QSqlDatabase &db, const QString &sql, int rows, const std::function<QVariantList(int)> &row)
 {
@@ -107,7 +99,7 @@ void prepare()
     datastore::server = 0;
     // HX_BENCH_DIR keeps the generated databases between runs.
     const QString kept = qEnvironmentVariable("HX_BENCH_DIR");
-    datastore::datalocation = kept.isEmpty() ? tempDir().path() : kept;
+    datastore::datalocation = kept.isEmpty() ? bench::tempDir().path() : kept;
     init::itemsbase = QStringLiteral("halvxitems");
     init::userbase = QStringLiteral("halvxusers");
     init::locbase = QStringLiteral("halvxloc");
@@ -218,9 +210,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ui::RecordingUi recording;
     ui::install(&recording);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int rc = bench::runAll(argc, argv);
     ui::install(nullptr);
-    return 0;
+    return rc;
 }

@@ -5,55 +5,35 @@
 //    numbers) read by excelimport, against xlsx2csv converting the same
 //    sheet (one run of the tool each iteration, wall time).
 // The files are generated into a temporary folder on first use.
-#include <benchmark/benchmark.h>
-
 #include "app/state/enginestate.h"
+#include "benchutil.h"
 #include "db/csvrecordset.h"
 #include "layout/excelimport.h"
 #include "layout/recordselection.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 
 namespace {
 
 constexpr int kCsvRows = 100000;
 constexpr int kSheetRows = 50000;
 
-QTemporaryDir &tempDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
 const QString &csvFile()
 {
-    static const QString path = [] {
-        const QString p = tempDir().filePath(QStringLiteral("rows.csv"));
-        QFile f(p);
-        if (!f.open(QIODevice::WriteOnly))
-            qFatal("cannot write %s", qPrintable(p));
-        QByteArray chunk;
-        for (int i = 0; i < kCsvRows; ++i) {
-            chunk += "ITEM-" + QByteArray::number(100000 + i) + ",\"Widget " + QByteArray::number(i % 977) +
-                     ", large\",Room " + QByteArray::number(i % 50) + "," + QByteArray::number(i % 9) + "\r\n";
-            if (chunk.size() >= (1 << 20)) {
-                f.write(chunk);
-                chunk.clear();
-            }
-        }
-        f.write(chunk);
-        return p;
-    }();
+    static const QString path = bench::writeTempFile(QStringLiteral("rows.csv"), [](qint64 i, qint64) -> QByteArray {
+        if (i >= kCsvRows)
+            return {};
+        return "ITEM-" + QByteArray::number(100000 + i) + ",\"Widget " + QByteArray::number(i % 977) + ", large\",Room " +
+               QByteArray::number(i % 50) + "," + QByteArray::number(i % 9) + "\r\n";
+    });
     return path;
 }
 
 const QString &workbook()
 {
     static const QString path = [] {
-        const QString p = tempDir().filePath(QStringLiteral("sheet.xlsx"));
+        const QString p = bench::tempDir().filePath(QStringLiteral("sheet.xlsx"));
         QProcess py;
         py.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"),
@@ -125,8 +105,5 @@ BENCHMARK(BM_Xlsx2csvSheet)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runAll(argc, argv);
 }

@@ -1,19 +1,11 @@
 // The record list's cost per cell: the six column data texts of the "Item
 // List" list layout evaluated for 100,000 records of a My_RecordSet, against
 // reading the same six fields by name with databaseutils::getfield.
-#include <benchmark/benchmark.h>
-
-#include "app/state/runstate.h"
-#include "db/database.h"
-#include "db/databaseutils.h"
+#include "benchutil.h"
 #include "db/myrecordset.h"
 #include "layout/datatext.h"
-#include "ui/uiservice.h"
 
 #include <QCoreApplication>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -22,64 +14,42 @@ const QStringList kNames = {"itemfield0", "itemfield1", "itemfield2", "itemfield
 const QStringList kDataTexts = {"[itemfield0]", "[itemfield1]", "[itemfield2]",
                                 "[itemfield3]", "[itemfield4]", "[itemfield5]"};
 
-QTemporaryDir &tempDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-// A local items file of kRows rows, opened as the program opens it.
-databaseutils::DbHandle items()
-{
-    static const databaseutils::DbHandle db = [] {
-        datastore::server = 0;
-        datastore::datalocation = tempDir().path() + QLatin1Char('/');
-        init::itemsbase = QStringLiteral("benchitems");
-        databaseutils::createnewdb(init::itemsbase);
-        ui::ScopedRecordingUi rec;
-        databaseutils::DbHandle h = databaseutils::dbopen(init::itemsbase);
-        if (!h)
-            qFatal("cannot open the items file: %s", qPrintable(rec.ui.messages().join(QLatin1Char(' '))));
-        databaseutils::datasqlexecute(h, QStringLiteral("CREATE TABLE items (itemfield0 TEXT, itemfield1 TEXT, itemfield2 "
-                                                        "TEXT, itemfield3 TEXT, itemfield4 TEXT, itemfield5 TEXT, "
-                                                        "itemfield6 TEXT)"));
-        // One statement makes the rows.
-        if (!databaseutils::datasqlexecute(
-                h, QStringLiteral("INSERT INTO items WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE "
-                                  "i < %1) SELECT 'ASSET-' || (100000 + i), 'Widget ' || (i % 977) || ', large', 'Tools', "
-                                  "'Acme', 'M-' || (i % 50), 'SN' || i, 'x' FROM c")
-                       .arg(kRows - 1)))
-            qFatal("cannot fill the items file");
-        return h;
-    }();
-    return db;
-}
+// A local items file of kRows rows, opened as the program opens it; one
+// statement makes the rows.
+const QStringList kItemsSql = {
+    QStringLiteral("CREATE TABLE items (itemfield0 TEXT, itemfield1 TEXT, itemfield2 TEXT, itemfield3 TEXT, "
+                   "itemfield4 TEXT, itemfield5 TEXT, itemfield6 TEXT)"),
+    QStringLiteral("INSERT INTO items WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < %1) "
+                   "SELECT 'ASSET-' || (100000 + i), 'Widget ' || (i % 977) || ', large', 'Tools', 'Acme', "
+                   "'M-' || (i % 50), 'SN' || i, 'x' FROM c")
+        .arg(kRows - 1)};
+databaseutils::DbHandle items() { return bench::benchItems(kItemsSql); }
 
 const QString kQuery = QStringLiteral("SELECT * FROM items");
 
 void GetfieldByName(benchmark::State &state)
 {
-    for (auto _ : state) {
+    bench::timePasses(state, [] {
         const databaseutils::RecordSetPtr rs = databaseutils::datasqlselect(items(), kQuery);
         qint64 chars = 0;
         for (; !rs->atEOF(); rs->MoveNext())
             for (const QString &name : kNames)
                 chars += databaseutils::getfield(rs, name)->StringValue().size();
-        benchmark::DoNotOptimize(chars);
-    }
+        return chars;
+    });
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 void DataTextsEvaluated(benchmark::State &state)
 {
-    for (auto _ : state) {
+    bench::timePasses(state, [] {
         My_RecordSet record(databaseutils::datasqlselect(items(), kQuery), true);
         qint64 chars = 0;
         for (; !record.atEOF(); record.MoveNext())
             for (int c = 0; c < kDataTexts.size(); ++c)
                 chars += parselabels::builddata(&record, kDataTexts[c], nullptr, c + 1, kDataTexts[c], 0).size();
-        benchmark::DoNotOptimize(chars);
-    }
+        return chars;
+    });
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
@@ -91,8 +61,5 @@ BENCHMARK(DataTextsEvaluated)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runAll(argc, argv);
 }

@@ -18,13 +18,9 @@
 // files between runs. "rss_growth_mb" is the growth of the process's peak
 // resident memory during the benchmark: run one benchmark per process
 // (--benchmark_filter) to compare it.
-#include <benchmark/benchmark.h>
-
-#include "app/state/runstate.h"
-#include "db/databaseutils.h"
+#include "benchutil.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "records/recordrows.h"
-#include "ui/uiservice.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,7 +30,6 @@
 #include <QSqlDatabase>
 #include <QSqlQueryModel>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QHeaderView>
 #include <QSqlQuery>
 
@@ -51,13 +46,6 @@ const QString kSelect = QStringLiteral("SELECT * FROM items");
 // The statement the record list runs for its rows, and so the peer's.
 const QString kRowsSql = QStringLiteral("SELECT * FROM (SELECT * FROM items) hx_list WHERE itemfield0 <> '*****'");
 
-QString benchFolder()
-{
-    static QTemporaryDir temp;
-    const QByteArray kept = qgetenv("HX_BENCH_DIR");
-    return kept.isEmpty() ? temp.path() : QString::fromLocal8Bit(kept);
-}
-
 // The items file of that many rows (one of them the numbering row), made
 // once and kept.
 QString itemsBase(int rows)
@@ -67,25 +55,18 @@ QString itemsBase(int rows)
     if (made[rows])
         return base;
     made[rows] = true;
-    datastore::server = 0;
-    datastore::datalocation = benchFolder() + QLatin1Char('/');
+    bench::useLocalFolder(bench::keptFolder());
     if (QFile::exists(datastore::datalocation + base + QStringLiteral(".hdb")))
         return base;
-    du::createnewdb(base);
-    ui::ScopedRecordingUi rec;
-    const du::DbHandle h = du::dbopen(base);
-    if (!h)
-        qFatal("cannot open the items file: %s", qPrintable(rec.ui.messages().join(QLatin1Char(' '))));
-    du::datasqlexecute(h, QStringLiteral("CREATE TABLE items (itemfield0 varchar(50) NOT NULL, itemfield1 TEXT, "
-                                         "itemfield2 TEXT, itemfield3 TEXT, itemfield4 TEXT, itemfield5 TEXT, "
-                                         "itemfield16 TEXT, primary key (itemfield0))"));
-    du::datasqlexecute(h, QStringLiteral("INSERT INTO items VALUES ('*****', '', '', '', '', '', '')"));
-    if (!du::datasqlexecute(
-            h, QStringLiteral("INSERT INTO items WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE "
+    bench::makeItemsFile(
+        base, {QStringLiteral("CREATE TABLE items (itemfield0 varchar(50) NOT NULL, itemfield1 TEXT, itemfield2 TEXT, "
+                              "itemfield3 TEXT, itemfield4 TEXT, itemfield5 TEXT, itemfield16 TEXT, "
+                              "primary key (itemfield0))"),
+               QStringLiteral("INSERT INTO items VALUES ('*****', '', '', '', '', '', '')"),
+               QStringLiteral("INSERT INTO items WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE "
                               "i < %1) SELECT 'ASSET-' || (1000000 + i), 'Widget ' || ((i * 7919) % 99991), 'Tools', "
                               "'Acme', 'M-' || (i % 50), 'SN' || i, (i * 31) % 1000 FROM c")
-                   .arg(rows - 1)))
-        qFatal("cannot fill the items file");
+                   .arg(rows - 1)});
     return base;
 }
 
@@ -263,8 +244,5 @@ BENCHMARK(Peer_Sort) HX_SIZES;
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runAll(argc, argv);
 }

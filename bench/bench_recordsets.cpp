@@ -2,10 +2,8 @@
 //  - CSVRecordSet over a 100 MiB CSV file against a plain buffered read of the same file;
 //  - My_RecordSet over a 100,000-row SQLite query against iterating the QSqlQuery directly.
 // The data is generated into a temporary folder on first use.
-#include <benchmark/benchmark.h>
-
+#include "benchutil.h"
 #include "db/csvrecordset.h"
-#include "db/database.h"
 #include "db/myrecordset.h"
 
 #include <QCoreApplication>
@@ -13,7 +11,6 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -23,108 +20,83 @@ constexpr qint64 kCsvBytes = 100LL * 1024 * 1024;
 constexpr int kRows = 100000;
 constexpr int kBlock = 64 * 1024;
 
-QTemporaryDir &tempDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
 // Asset-list-like records: numbers, plain text, quoted text with commas and
 // doubled quotes, CR LF line ends.
 const QString &csvFile()
 {
-    static const QString path = [] {
-        const QString p = tempDir().filePath(QStringLiteral("bench.csv"));
-        QFile f(p);
-        if (!f.open(QIODevice::WriteOnly))
-            qFatal("cannot write %s", qPrintable(p));
-        QByteArray chunk;
-        qint64 written = 0;
-        for (qint64 i = 0; written < kCsvBytes; ++i) {
-            chunk += QByteArray::number(i) + ",ASSET-" + QByteArray::number(100000000 + i) + ",\"Widget " +
-                     QByteArray::number(i % 977) + ", large\",Room " + QByteArray::number(i % 50) +
-                     ",2024-01-05,\"said \"\"ok\"\"\"," + QByteArray::number(i % 1000) + ".50\r\n";
-            if (chunk.size() >= (1 << 20)) {
-                written += f.write(chunk);
-                chunk.clear();
-            }
-        }
-        f.write(chunk);
-        return p;
-    }();
+    static const QString path = bench::writeTempFile(QStringLiteral("bench.csv"), [](qint64 i, qint64 written) -> QByteArray {
+        if (written >= kCsvBytes)
+            return QByteArray();
+        return QByteArray::number(i) + ",ASSET-" + QByteArray::number(100000000 + i) + ",\"Widget " +
+               QByteArray::number(i % 977) + ", large\",Room " + QByteArray::number(i % 50) +
+               ",2024-01-05,\"said \"\"ok\"\"\"," + QByteArray::number(i % 1000) + ".50\r\n";
+    });
     return path;
 }
 
-qint64 fileSize(const QString &path) { return QFileInfo(path).size(); }
+// Times read over the CSV file, per byte of the file.
+template <class Read> void overCsvFile(benchmark::State &state, Read read)
+{
+    const QString path = csvFile();
+    bench::timePasses(state, [&] { return read(path); });
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+}
 
 void BM_PlainBufferedRead(benchmark::State &state)
 {
-    const QString path = csvFile();
     std::unique_ptr<char[]> buf(new char[kBlock]);
-    for (auto _ : state) {
+    overCsvFile(state, [&buf](const QString &path) {
         QFile f(path);
         f.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         qint64 lines = 0;
         for (qint64 n; (n = f.read(buf.get(), kBlock)) > 0;)
             lines += std::count(buf.get(), buf.get() + n, '\n');
-        benchmark::DoNotOptimize(lines);
-    }
-    state.SetBytesProcessed(state.iterations() * fileSize(path));
+        return lines;
+    });
 }
 
 void BM_PlainLineRead(benchmark::State &state)
 {
-    const QString path = csvFile();
-    for (auto _ : state) {
+    overCsvFile(state, [](const QString &path) {
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         qint64 total = 0;
         while (!f.atEnd())
             total += f.readLine().size();
-        benchmark::DoNotOptimize(total);
-    }
-    state.SetBytesProcessed(state.iterations() * fileSize(path));
+        return total;
+    });
 }
 
 // Opening alone: one pass over the file that counts the records.
 void BM_CSVRecordSet_Open(benchmark::State &state)
 {
-    const QString path = csvFile();
-    for (auto _ : state) {
-        CSVRecordSet rs(path);
-        benchmark::DoNotOptimize(rs.RecordCount());
-    }
-    state.SetBytesProcessed(state.iterations() * fileSize(path));
+    overCsvFile(state, [](const QString &path) { return CSVRecordSet(path).RecordCount(); });
 }
 
 // Opening (which counts the records) and reading every record, without
 // touching the fields.
 void BM_CSVRecordSet_Records(benchmark::State &state)
 {
-    const QString path = csvFile();
-    for (auto _ : state) {
+    overCsvFile(state, [](const QString &path) {
         CSVRecordSet rs(path);
         qint64 fields = 0;
         for (; !rs.atEOF(); rs.MoveNext())
             fields += rs.FieldCount();
-        benchmark::DoNotOptimize(fields);
-    }
-    state.SetBytesProcessed(state.iterations() * fileSize(path));
+        return fields;
+    });
 }
 
 // What a caller does: open, then read every field of every record as text.
 void BM_CSVRecordSet_AllFields(benchmark::State &state)
 {
-    const QString path = csvFile();
-    for (auto _ : state) {
+    overCsvFile(state, [](const QString &path) {
         CSVRecordSet rs(path);
         qint64 chars = 0;
         for (; !rs.atEOF(); rs.MoveNext())
             for (int i = 1; i <= rs.FieldCount(); ++i)
                 chars += rs.IdxField(i)->StringValue().size();
-        benchmark::DoNotOptimize(chars);
-    }
-    state.SetBytesProcessed(state.iterations() * fileSize(path));
+        return chars;
+    });
 }
 
 // ---- Query results ----
@@ -135,7 +107,7 @@ constexpr int kColumns = 5;
 const QString &sqliteFile()
 {
     static const QString path = [] {
-        const QString p = tempDir().filePath(QStringLiteral("bench.hdb"));
+        const QString p = bench::tempDir().filePath(QStringLiteral("bench.hdb"));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-make"));
             db.setDatabaseName(p);
@@ -174,29 +146,29 @@ std::shared_ptr<databaseutils::QtDatabase> openBenchDb()
 void BM_QSqlQueryDirect(benchmark::State &state)
 {
     auto db = openBenchDb();
-    for (auto _ : state) {
+    bench::timePasses(state, [&db] {
         QSqlQuery q(db->db());
         q.exec(kSelect);
         qint64 chars = 0;
         while (q.next())
             for (int i = 0; i < kColumns; ++i)
                 chars += q.value(i).toString().size();
-        benchmark::DoNotOptimize(chars);
-    }
+        return chars;
+    });
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 void myRecordSetLoop(benchmark::State &state, bool passThrough)
 {
     auto db = openBenchDb();
-    for (auto _ : state) {
+    bench::timePasses(state, [&db, passThrough] {
         My_RecordSet rs(db->SQLSelect(kSelect), passThrough);
         qint64 chars = 0;
         for (; !rs.atEOF(); rs.MoveNext())
             for (int i = 1; i <= kColumns; ++i)
                 chars += rs.IdxField(i)->StringValue().size();
-        benchmark::DoNotOptimize(chars);
-    }
+        return chars;
+    });
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
@@ -217,10 +189,5 @@ BENCHMARK(BM_MyRecordSet_Cached)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);  // the SQL drivers are plugins
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runAll(argc, argv, bench::OtherArguments::Refused);
 }

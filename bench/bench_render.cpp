@@ -3,21 +3,15 @@
 // 300-dpi QImage through parselabels::parselabel, against drawing the same
 // texts with QPainter::drawText in the same boxes and the same bars from
 // zint with fillRect directly. Each benchmark iteration is the whole batch.
-#include <benchmark/benchmark.h>
-
 #include "app/state/enginestate.h"
-#include "app/state/runstate.h"
-#include "db/database.h"
-#include "db/databaseutils.h"
+#include "benchutil.h"
 #include "db/myrecordset.h"
 #include "layout/loader.h"
 #include "layout/parselabel.h"
-#include "ui/uiservice.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <zint.h>
 
 #include <cmath>
@@ -28,34 +22,12 @@ constexpr int kLabels = 5000;
 constexpr double kDpi = 300;
 constexpr double kScaler = kDpi / 72.0;
 
-QTemporaryDir &tempDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-databaseutils::DbHandle items()
-{
-    static const databaseutils::DbHandle db = [] {
-        datastore::server = 0;
-        datastore::datalocation = tempDir().path() + QLatin1Char('/');
-        init::itemsbase = QStringLiteral("benchitems");
-        databaseutils::createnewdb(init::itemsbase);
-        ui::ScopedRecordingUi rec;
-        databaseutils::DbHandle h = databaseutils::dbopen(init::itemsbase);
-        if (!h)
-            qFatal("cannot open the items file");
-        databaseutils::datasqlexecute(h, QStringLiteral("CREATE TABLE items (itemfield0 TEXT, itemfield1 TEXT)"));
-        if (!databaseutils::datasqlexecute(
-                h, QStringLiteral("INSERT INTO items WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE "
-                                  "i < %1) SELECT 'ITEM-' || (100000 + i), 'Cordless drill ' || (i % 977) || ' with case' "
-                                  "FROM c")
-                       .arg(kLabels - 1)))
-            qFatal("cannot fill the items file");
-        return h;
-    }();
-    return db;
-}
+const QStringList kItemsSql = {
+    QStringLiteral("CREATE TABLE items (itemfield0 TEXT, itemfield1 TEXT)"),
+    QStringLiteral("INSERT INTO items WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < %1) "
+                   "SELECT 'ITEM-' || (100000 + i), 'Cordless drill ' || (i % 977) || ' with case' FROM c")
+        .arg(kLabels - 1)};
+databaseutils::DbHandle items() { return bench::benchItems(kItemsSql); }
 
 const QString kQuery = QStringLiteral("SELECT * FROM items");
 // 60 by 30 mm at 300 dpi.
@@ -133,8 +105,5 @@ BENCHMARK(Walk)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv); // fonts
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runAll(argc, argv);
 }

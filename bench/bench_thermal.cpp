@@ -7,6 +7,7 @@
 #include "app/state/enginestate.h"
 #include "app/state/runstate.h"
 #include "barcodes/barcodes.h"
+#include "benchutil.h"
 #include "db/myrecordset.h"
 #include "layout/loader.h"
 #include "layout/parselabel.h"
@@ -18,8 +19,6 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 using namespace ThermalPrinter;
 
@@ -74,19 +73,13 @@ void drawLabel(QImage &img)
     p.drawImage(226, 800, photo());
 }
 
-QTemporaryDir &tempDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
 // The same label as layout elements, drawn by the label walk the thermal
 // print run uses: eight styled text lines, a Code 128 of the item id and the
 // photo as a picture file (read by the walk at each label, as a run does).
 void walkLabel(QImage &img)
 {
     static const QStringList items = [] {
-        const QString file = tempDir().filePath(QStringLiteral("photo.png"));
+        const QString file = bench::tempDir().filePath(QStringLiteral("photo.png"));
         if (!photo().save(file))
             qFatal("cannot write the photo");
         const char *lines[] = {"HalvexPro Asset", "Item 100234",     "Laptop 14 inch", "Location: Store B",
@@ -209,10 +202,5 @@ HX_FAMILY(BMP, "Brady BMP")
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv); // fonts for the text lines
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runAll(argc, argv, bench::OtherArguments::Refused);
 }

@@ -2,9 +2,8 @@
 // makes per label through the thermal printer window (the implicit instance,
 // its name → control table, the control's text), against 17 QString copies
 // from a plain struct. Run with QT_QPA_PLATFORM=offscreen.
-#include <benchmark/benchmark.h>
-
 #include "app/state/runstate.h"
+#include "benchutil.h"
 #include "thermal/thermalprinter.h"
 #include "thermal/window/thermalwin.h"
 #include "ui/uiservice.h"
@@ -88,8 +87,5 @@ int main(int argc, char **argv)
     ui::ScopedRecordingUi rec;
     thermalwin::install();
     ThermalPrinter::thermalWin(); // the window made and opened once
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runAll(argc, argv);
 }

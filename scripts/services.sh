@@ -5,6 +5,31 @@
 
 hx_mariadb_pid=""
 
+# hx_wait_until PID TRIES DELAY COMMAND...: runs the command (quietly) until it
+# succeeds, at most TRIES times DELAY seconds apart, giving up early once the
+# process PID has ended; returns the command's status at the end.
+hx_wait_until() {
+  local pid="$1" tries="$2" delay="$3" i
+  shift 3
+  for i in $(seq 1 "$tries"); do
+    "$@" >/dev/null 2>&1 && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep "$delay"
+  done
+  "$@" >/dev/null 2>&1
+}
+
+# hx_stop_pid VAR: ends the background process whose pid the variable VAR
+# holds, if any, and empties VAR.
+hx_stop_pid() {
+  local pid="${!1}"
+  if [ -n "$pid" ]; then
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  fi
+  printf -v "$1" '%s' ""
+}
+
 hx_services_start() {
   local dir="$1"
   local failed=()
@@ -77,16 +102,7 @@ hx_mariadb_start() {
     --sql-mode=STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION \
     >"$dir/mariadb.log" 2>&1 &
   hx_mariadb_pid=$!
-  local i ready=""
-  for i in $(seq 1 100); do
-    if mariadb --no-defaults --socket="$data/sock" -uroot -e 'select 1' >/dev/null 2>&1; then
-      ready=1
-      break
-    fi
-    if ! kill -0 "$hx_mariadb_pid" 2>/dev/null; then break; fi
-    sleep 0.2
-  done
-  if [ -z "$ready" ]; then
+  if ! hx_wait_until "$hx_mariadb_pid" 100 0.2 mariadb --no-defaults --socket="$data/sock" -uroot -e 'select 1'; then
     echo "MariaDB did not start (see $dir/mariadb.log)" >&2
     return 1
   fi
@@ -171,13 +187,7 @@ hx_xvfb_start() {
   : >"$dir/display"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
   hx_xvfb_pid=$!
-  local i
-  for i in $(seq 1 100); do
-    if [ -s "$dir/display" ]; then break; fi
-    if ! kill -0 "$hx_xvfb_pid" 2>/dev/null; then break; fi
-    sleep 0.05
-  done
-  if [ ! -s "$dir/display" ]; then
+  if ! hx_wait_until "$hx_xvfb_pid" 100 0.05 test -s "$dir/display"; then
     echo "Xvfb did not start (see $dir/xvfb.log)" >&2
     hx_xvfb_stop
     return 1
@@ -186,22 +196,14 @@ hx_xvfb_start() {
 }
 
 hx_xvfb_stop() {
-  if [ -n "$hx_xvfb_pid" ]; then
-    kill "$hx_xvfb_pid" 2>/dev/null || true
-    wait "$hx_xvfb_pid" 2>/dev/null || true
-    hx_xvfb_pid=""
-  fi
+  hx_stop_pid hx_xvfb_pid
 }
 
 hx_services_stop() {
   hx_cups_stop
   hx_xvfb_stop
   hx_smtp_stop
-  if [ -n "$hx_mariadb_pid" ]; then
-    kill "$hx_mariadb_pid" 2>/dev/null || true
-    wait "$hx_mariadb_pid" 2>/dev/null || true
-    hx_mariadb_pid=""
-  fi
+  hx_stop_pid hx_mariadb_pid
 }
 
 # A mail server on loopback (scripts/smtp_test_server.py, python3-aiosmtpd)
@@ -229,13 +231,7 @@ hx_smtp_start() {
     --port "$port" --tls-port "$tlsport" --plain-port "$plainport" \
     --user hxmail --password hxmailpass >"$dir/ready" 2>"$dir/smtp.log" &
   hx_smtp_pid=$!
-  local i
-  for i in $(seq 1 100); do
-    if grep -q ready "$dir/ready" 2>/dev/null; then break; fi
-    if ! kill -0 "$hx_smtp_pid" 2>/dev/null; then break; fi
-    sleep 0.05
-  done
-  if ! grep -q ready "$dir/ready" 2>/dev/null; then
+  if ! hx_wait_until "$hx_smtp_pid" 100 0.05 grep -q ready "$dir/ready"; then
     echo "smtp test server did not start (see $dir/smtp.log)" >&2
     hx_smtp_stop
     return 1
@@ -251,11 +247,7 @@ hx_smtp_start() {
 }
 
 hx_smtp_stop() {
-  if [ -n "$hx_smtp_pid" ]; then
-    kill "$hx_smtp_pid" 2>/dev/null || true
-    wait "$hx_smtp_pid" 2>/dev/null || true
-    hx_smtp_pid=""
-  fi
+  hx_stop_pid hx_smtp_pid
 }
 
 # A private CUPS scheduler on a loopback TCP port (over a domain socket
@@ -328,13 +320,7 @@ CONF
   export HX_CUPS_SERVER="127.0.0.1:$port"
   export HX_CUPS_HOME="$dir/home"
   export HX_CUPS_JOBS="$dir/jobs"
-  local i up=""
-  for i in $(seq 1 100); do
-    if CUPS_SERVER="$HX_CUPS_SERVER" HOME="$HX_CUPS_HOME" lpstat -r 2>/dev/null | grep -q "is running"; then up=1; break; fi
-    if ! kill -0 "$hx_cups_pid" 2>/dev/null; then break; fi
-    sleep 0.1
-  done
-  if [ -z "$up" ]; then
+  if ! hx_wait_until "$hx_cups_pid" 100 0.1 hx_cups_running; then
     echo "cupsd did not start (see $dir/log)" >&2
     cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
     return 1
@@ -375,6 +361,10 @@ CONF
     qport=$((qport + 1))
   done
   export HX_CUPS_QUEUES
+}
+
+hx_cups_running() {
+  CUPS_SERVER="$HX_CUPS_SERVER" HOME="$HX_CUPS_HOME" lpstat -r 2>/dev/null | grep -q "is running"
 }
 
 # The scheduler's programs: links to the system's, but for a stand-in usb
@@ -460,9 +450,5 @@ hx_cups_stop() {
     wait "$p" 2>/dev/null || true
   done
   hx_cups_socat_pids=""
-  if [ -n "$hx_cups_pid" ]; then
-    kill "$hx_cups_pid" 2>/dev/null || true
-    wait "$hx_cups_pid" 2>/dev/null || true
-    hx_cups_pid=""
-  fi
+  hx_stop_pid hx_cups_pid
 }

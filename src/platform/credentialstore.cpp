@@ -182,45 +182,61 @@ void fail(GError *err, const Watchdog &dog, QString *error)
         g_error_free(err);
 }
 
+// Clears *error; true when the store can be asked.
+bool ready(QString *error)
+{
+    if (error)
+        error->clear();
+    return precheck(error);
+}
+
+// One call about the secret of a service and account: the attributes that
+// name it, the error the call sets and the watchdog that bounds it.
+struct Call {
+    Call(const QString &serviceName, const QString &accountName)
+        : service(serviceName.toUtf8()), account(accountName.toUtf8())
+    {
+    }
+    // True when the call succeeded; otherwise the failure is recorded.
+    bool done(bool ok, QString *error)
+    {
+        if (ok)
+            return true;
+        fail(err, dog, error);
+        return false;
+    }
+    const QByteArray service;
+    const QByteArray account;
+    GError *err = nullptr;
+    Watchdog dog;
+};
+
 } // namespace
 
 bool store(const QString &service, const QString &account, const QString &secret, QString *error)
 {
-    if (error)
-        error->clear();
-    if (!precheck(error))
+    if (!ready(error))
         return false;
-    const QByteArray s = service.toUtf8();
-    const QByteArray a = account.toUtf8();
+    Call call(service, account);
     const QByteArray p = secret.toUtf8();
-    const QByteArray label = "HalvexPro: " + s + " (" + a + ")";
-    GError *err = nullptr;
-    Watchdog dog;
+    const QByteArray label = "HalvexPro: " + call.service + " (" + call.account + ")";
     const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), p.constData(),
-                                                   dog.cancellable(), &err, "service", s.constData(), "account",
-                                                   a.constData(), nullptr);
-    if (ok && !err)
-        return true;
-    fail(err, dog, error);
-    return false;
+                                                   call.dog.cancellable(), &call.err, "service",
+                                                   call.service.constData(), "account", call.account.constData(),
+                                                   nullptr);
+    return call.done(ok && !call.err, error);
 }
 
 std::optional<QString> lookup(const QString &service, const QString &account, QString *error)
 {
-    if (error)
-        error->clear();
-    if (!precheck(error))
+    if (!ready(error))
         return std::nullopt;
-    const QByteArray s = service.toUtf8();
-    const QByteArray a = account.toUtf8();
-    GError *err = nullptr;
-    Watchdog dog;
-    gchar *found = secret_password_lookup_sync(schema(), dog.cancellable(), &err, "service", s.constData(), "account",
-                                               a.constData(), nullptr);
-    if (err || dog.fired()) {
+    Call call(service, account);
+    gchar *found = secret_password_lookup_sync(schema(), call.dog.cancellable(), &call.err, "service",
+                                               call.service.constData(), "account", call.account.constData(), nullptr);
+    if (!call.done(!call.err && !call.dog.fired(), error)) {
         if (found)
             secret_password_free(found);
-        fail(err, dog, error);
         return std::nullopt;
     }
     if (!found)
@@ -232,20 +248,12 @@ std::optional<QString> lookup(const QString &service, const QString &account, QS
 
 bool remove(const QString &service, const QString &account, QString *error)
 {
-    if (error)
-        error->clear();
-    if (!precheck(error))
+    if (!ready(error))
         return false;
-    const QByteArray s = service.toUtf8();
-    const QByteArray a = account.toUtf8();
-    GError *err = nullptr;
-    Watchdog dog;
-    secret_password_clear_sync(schema(), dog.cancellable(), &err, "service", s.constData(), "account", a.constData(),
-                               nullptr);
-    if (!err && !dog.fired())
-        return true;
-    fail(err, dog, error);
-    return false;
+    Call call(service, account);
+    secret_password_clear_sync(schema(), call.dog.cancellable(), &call.err, "service", call.service.constData(),
+                               "account", call.account.constData(), nullptr);
+    return call.done(!call.err && !call.dog.fired(), error);
 }
 
 bool available() { return precheck(nullptr); }

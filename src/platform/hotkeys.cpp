@@ -249,22 +249,22 @@ int RegisterHotKey(int keyCode, bool command, bool option, bool control, bool sh
     Entry e;
     e.index = index;
     e.qtKey = key->qtKey;
-    if (command) {
-        e.qtMods |= Qt::ControlModifier;
-        e.xMods |= kControlMask;
-    }
-    if (option) {
-        e.qtMods |= Qt::AltModifier;
-        e.xMods |= kMod1Mask;
-    }
-    if (control) {
-        e.qtMods |= Qt::MetaModifier;
-        e.xMods |= kMod4Mask;
-    }
-    if (shift) {
-        e.qtMods |= Qt::ShiftModifier;
-        e.xMods |= kShiftMask;
-    }
+    // Each modifier asked for, as Qt and as X11 name it.
+    const struct {
+        bool wanted;
+        Qt::KeyboardModifier qt;
+        unsigned x;
+    } modifiers[] = {
+        {command, Qt::ControlModifier, kControlMask},
+        {option, Qt::AltModifier, kMod1Mask},
+        {control, Qt::MetaModifier, kMod4Mask},
+        {shift, Qt::ShiftModifier, kShiftMask},
+    };
+    for (const auto &m : modifiers)
+        if (m.wanted) {
+            e.qtMods |= m.qt;
+            e.xMods |= m.x;
+        }
     if (x11Display()) {
         // Under X11 the key is system-wide or not at all: a key that another
         // program holds is reported as not registered.

@@ -98,26 +98,23 @@ int walk(int dirfd, gid_t gid, int depth)
     }
     closedir(dir);
 
-    for (const std::string &name : files) {
-        const int fd = openChild(dirfd, name.c_str(), false, kFileMode);
-        if (fd < 0) {
-            keepFirst(first, errno);
-            continue;
+    // Opens each child without following a link and hands it to change.
+    auto eachOpened = [&](const std::vector<std::string> &names, bool folder, mode_t mode, auto change) {
+        for (const std::string &name : names) {
+            const int fd = openChild(dirfd, name.c_str(), folder, mode);
+            if (fd < 0) {
+                keepFirst(first, errno);
+                continue;
+            }
+            keepFirst(first, change(fd));
+            close(fd);
         }
+    };
+    eachOpened(files, false, kFileMode, [gid](int fd) {
         struct stat st {};
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-            keepFirst(first, changeOpened(fd, gid, kFileMode));
-        close(fd);
-    }
-    for (const std::string &name : folders) {
-        const int fd = openChild(dirfd, name.c_str(), true, kFolderMode);
-        if (fd < 0) {
-            keepFirst(first, errno);
-            continue;
-        }
-        keepFirst(first, walk(fd, gid, depth + 1));
-        close(fd);
-    }
+        return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? changeOpened(fd, gid, kFileMode) : 0;
+    });
+    eachOpened(folders, true, kFolderMode, [gid, depth](int fd) { return walk(fd, gid, depth + 1); });
     return first;
 }
 

@@ -115,18 +115,27 @@ int column(const QString &make, std::initializer_list<const char *> makes)
     return -1;
 }
 
-struct Row4 {
+// A key with its code for each make of a table's columns.
+template <size_t Makes> struct CodeRow {
     const char *key;
-    const char *code[4];
+    const char *code[Makes];
 };
 
-struct Row5 {
-    const char *key;
-    const char *code[5];
-};
+// The code of key in column c of the rows; other's, for a key the rows do
+// not hold. Nothing for a make that is no column.
+template <size_t Makes, size_t Rows>
+QString codeOf(const QString &key, int c, const CodeRow<Makes> (&rows)[Rows], const char *const (&other)[Makes])
+{
+    if (c < 0)
+        return {};
+    for (const CodeRow<Makes> &r : rows)
+        if (key == QLatin1String(r.key))
+            return QString::fromLatin1(r.code[c]);
+    return QString::fromLatin1(other[c]);
+}
 
 // Speed codes: "Korvane", "DataMax", "Zebra EPL", "Zebra".
-const Row4 kSpeeds[] = {
+const CodeRow<4> kSpeeds[] = {
     {"1", {"1", "C", "0", "2"}},   {"1.5", {"1", "C", "1", "2"}}, {"2", {"2", "C", "2", "2"}},
     {"2.5", {"2", "D", "2", "3"}}, {"3", {"3", "E", "3", "3"}},   {"3.5", {"3", "F", "3", "4"}},
     {"4", {"3", "G", "4", "4"}},   {"4.5", {"3", "H", "4", "5"}}, {"5", {"3", "I", "5", "5"}},
@@ -136,7 +145,7 @@ const Row4 kSpeeds[] = {
 const char *const kSpeedOther[4] = {"3", "", "", ""};
 
 // Rotation codes: "Korvane", "DataMax", "Intermec C4", "Intermec IPL", "Zebra".
-const Row5 kRotations[] = {
+const CodeRow<5> kRotations[] = {
     {"90", {"3", "4", "3", "f3;", "R"}},
     {"180", {"2", "3", "2", "f2;", "I"}},
     {"270", {"1", "2", "1", "f1;", "B"}},
@@ -147,26 +156,15 @@ const char *const kRotationOther[5] = {"0", "1", "0", "", "N"};
 
 QString convertspeed(const QString &speed, const QString &make)
 {
-    const int c = column(make, {"Korvane", "DataMax", "Zebra EPL", "Zebra"});
-    if (c < 0)
-        return {};
-    for (const Row4 &r : kSpeeds)
-        if (speed == QLatin1String(r.key))
-            return QString::fromLatin1(r.code[c]);
-    return QString::fromLatin1(kSpeedOther[c]);
+    return codeOf(speed, column(make, {"Korvane", "DataMax", "Zebra EPL", "Zebra"}), kSpeeds, kSpeedOther);
 }
 
 QString convertspeed(const QString &speed) { return convertspeed(speed, setting("make")); }
 
 QString convertrot(const QString &degrees, const QString &make)
 {
-    const int c = column(make, {"Korvane", "DataMax", "Intermec C4", "Intermec IPL", "Zebra"});
-    if (c < 0)
-        return {};
-    for (const Row5 &r : kRotations)
-        if (degrees == QLatin1String(r.key))
-            return QString::fromLatin1(r.code[c]);
-    return QString::fromLatin1(kRotationOther[c]);
+    return codeOf(degrees, column(make, {"Korvane", "DataMax", "Intermec C4", "Intermec IPL", "Zebra"}), kRotations,
+                  kRotationOther);
 }
 
 QString convertrot(const QString &degrees) { return convertrot(degrees, setting("make")); }

@@ -127,9 +127,20 @@ protected:
     {
         const QString path = support.file(name + QStringLiteral(".pbm"));
         EXPECT_TRUE(img.convertToFormat(QImage::Format_Mono).save(path, "PBM"));
-        QByteArray out, err;
-        testutil::run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), path}, &out, &err);
-        return QString::fromLatin1(out.trimmed());
+        return QString::fromLatin1(zbarimg(path));
+    }
+    // count rows of 38 bytes from at, of a family whose dark dots are 0
+    // bits, as rows whose dark dots are 1 bits.
+    static Rows darkZeroRows(const QByteArray &job, qsizetype at, int count)
+    {
+        Rows rows;
+        for (int y = 0; y < count; ++y) {
+            QByteArray r = job.mid(at + y * 38, 38);
+            for (char &b : r)
+                b = char(~b);
+            rows.append(r);
+        }
+        return rows;
     }
     // CUPS's label filter on a raster page, with a PPD of its sample driver.
     QByteArray rastertolabel(const char *ppd, const Rows &rows, int width, int resolution)
@@ -332,31 +343,19 @@ TEST_F(Tools, PcxCopiesReadByPcxtoppm)
 
 TEST_F(Tools, ZplRendererReadsPlainHexRewrite)
 {
-    const QString renderer = QStringLiteral(HX_ZPL_RENDERER);
-    if (!QFileInfo::exists(renderer + QStringLiteral("/node_modules/zpl-renderer-js"))) {
+    if (!zplRendererInstalled()) {
         HX_MISSING("zpl-renderer-js (npm ci in tests/thermal/zpl)");
     }
     set("make", "Zebra ZPL");
     QByteArray j = label(picture);
     const QList<Download> dl = downloads(j);
     ASSERT_EQ(dl.size(), 1);
-    Rows rows;
+    ASSERT_EQ(dl[0].bpr, 38);
     QString why;
-    ASSERT_TRUE(decodeZpl(dl[0].data, 38, &rows, &why)) << why.toStdString();
-    // The renderer reads "!" as a run of the digit 1: it gets plain hex.
-    QByteArray plain;
-    for (const QByteArray &r : rows)
-        plain += r.toHex().toUpper();
-    j.replace(j.indexOf(dl[0].data), dl[0].data.size(), plain);
-    const QString path = support.file(QStringLiteral("label.zpl"));
-    ASSERT_TRUE(testutil::writeFile(path, j));
+    ASSERT_TRUE(withPlainHex(j, &why)) << why.toStdString();
     const QString out = support.file(QStringLiteral("png"));
     QByteArray stdoutText, err;
-    ASSERT_EQ(testutil::run(QStringLiteral("node"),
-                            {renderer + QStringLiteral("/render.js"), path, out, QStringLiteral("38"), QStringLiteral("20"),
-                             QStringLiteral("8")},
-                            &stdoutText, &err),
-              0)
+    ASSERT_EQ(renderZpl(j, support.file(QStringLiteral("label.zpl")), out, 38, 20, &stdoutText, &err), 0)
         << err.toStdString();
     const QImage png(out + QStringLiteral("/label-0.png"));
     ASSERT_FALSE(png.isNull());
@@ -370,10 +369,7 @@ TEST_F(Tools, ZplRendererReadsPlainHexRewrite)
             wrong += (qGray(png.pixel(x, y)) < 128) != (inside && luminance(picture.pixel(x - 4, y - 6)) < kThreshold);
         }
     EXPECT_EQ(wrong, 0);
-    QByteArray code;
-    testutil::run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), out + QStringLiteral("/label-0.png")},
-                  &code);
-    EXPECT_EQ(code.trimmed(), "HX-4711");
+    EXPECT_EQ(zbarimg(out + QStringLiteral("/label-0.png")), "HX-4711");
 }
 
 TEST_F(Tools, PicturesDecodeBackForZbarimg)
@@ -393,14 +389,7 @@ TEST_F(Tools, PicturesDecodeBackForZbarimg)
     // TSPL: B × H bytes after BITMAP, dark dots 0 bits.
     set("make", "TSC");
     j = label(picture);
-    const QByteArray tspl = j.mid(j.indexOf(",1,") + 3, 38 * 144);
-    rows.clear();
-    for (int y = 0; y < 144; ++y) {
-        QByteArray r = tspl.mid(y * 38, 38);
-        for (char &b : r)
-            b = char(~b);
-        rows.append(r);
-    }
+    rows = darkZeroRows(j, j.indexOf(",1,") + 3, 144);
     EXPECT_EQ(rows, packed(picture, Darkness::Blue));
     EXPECT_EQ(zbar(toImage(rows, 304), QStringLiteral("tspl")), "HX-4711");
 
@@ -413,12 +402,7 @@ TEST_F(Tools, PicturesDecodeBackForZbarimg)
     for (auto it = gw.globalMatch(text); it.hasNext();) {
         const auto m = it.next();
         EXPECT_EQ(m.captured(1).toInt(), rows.size());
-        for (int y = 0; y < m.captured(3).toInt(); ++y) {
-            QByteArray r = j.mid(m.capturedEnd() + y * 38, 38);
-            for (char &b : r)
-                b = char(~b);
-            rows.append(r);
-        }
+        rows += darkZeroRows(j, m.capturedEnd(), m.captured(3).toInt());
     }
     EXPECT_EQ(rows, packed(picture, Darkness::Luminance));
     EXPECT_EQ(zbar(toImage(rows, 304), QStringLiteral("epl2")), "HX-4711");

@@ -4,6 +4,7 @@
 #include "bitmapfixture.h"
 #include "support/cupsjobs.h"
 #include "testlabel.h"
+#include "zplread.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -112,27 +113,18 @@ TEST_F(Queue, NativeZplLabelReadsBack)
     }
     EXPECT_EQ(fields, 2);
 
-    const QString renderer = QStringLiteral(HX_ZPL_RENDERER);
-    if (!QFileInfo::exists(renderer + QStringLiteral("/node_modules/zpl-renderer-js"))) {
+    if (!zplRendererInstalled()) {
         HX_MISSING("zpl-renderer-js (npm ci in tests/thermal/zpl)");
     }
-    const QString job = support.file(QStringLiteral("label.zpl"));
-    ASSERT_TRUE(testutil::writeFile(job, zpl));
     const QString outDir = support.file(QStringLiteral("png"));
     QByteArray out, err;
-    ASSERT_EQ(testutil::run(QStringLiteral("node"),
-                            {renderer + QStringLiteral("/render.js"), job, outDir, QStringLiteral("50"), QStringLiteral("30"),
-                             QStringLiteral("8")},
-                            &out, &err),
-              0)
+    ASSERT_EQ(renderZpl(zpl, support.file(QStringLiteral("label.zpl")), outDir, 50, 30, &out, &err), 0)
         << err.toStdString();
     EXPECT_EQ(out.trimmed(), "1");
-    QByteArray code;
-    ASSERT_EQ(testutil::run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"),
-                                                        outDir + QStringLiteral("/label-0.png")},
-                            &code),
-              0);
-    EXPECT_EQ(code.trimmed(), "ABC-123^XZ~_");
+    int status = -1;
+    const QByteArray code = zbarimg(outDir + QStringLiteral("/label-0.png"), &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(code, "ABC-123^XZ~_");
 }
 
 TEST_F(Queue, BitmapLabelOfEveryFamilyArrivesAsSpooled)

@@ -28,7 +28,7 @@ protected:
         qputenv("PATH", savedPath); // the real CUPS tools
         if (!queue.open(QStringLiteral("hxwin")))
             HX_MISSING("the private cupsd with its raw queue hxwin");
-        if (!QFileInfo::exists(renderer() + QStringLiteral("/node_modules/zpl-renderer-js")))
+        if (!zplRendererInstalled())
             HX_MISSING("zpl-renderer-js (npm ci in tests/thermal/zpl)");
         if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
             HX_MISSING("zbarimg (zbar-tools)");
@@ -43,7 +43,6 @@ protected:
         parselabels::resetEngineState();
         WindowTest::TearDown();
     }
-    static QString renderer() { return QStringLiteral(HX_ZPL_RENDERER); }
 
     // A 38 × 20 mm label: the first column as a Code 128, the second as text.
     void openCsvLayout(const QByteArray &rows)
@@ -88,41 +87,21 @@ protected:
     // labels carry, in order.
     QStringList decodeLabels(QByteArray job)
     {
-        const QList<Download> dl = downloads(job);
-        int from = 0;
-        for (const Download &d : dl) {
-            Rows rows;
-            QString why;
-            if (!decodeZpl(d.data, d.bpr, &rows, &why)) {
-                ADD_FAILURE() << why.toStdString();
-                return {};
-            }
-            QByteArray plain;
-            for (const QByteArray &r : rows)
-                plain += r.toHex().toUpper();
-            const int at = int(job.indexOf(d.data, job.indexOf("~DG", from)));
-            job.replace(at, d.data.size(), plain);
-            from = at + int(plain.size());
+        QString why;
+        if (!withPlainHex(job, &why)) {
+            ADD_FAILURE() << why.toStdString();
+            return {};
         }
-        const QString path = support.file(QStringLiteral("job.zpl"));
-        EXPECT_TRUE(testutil::writeFile(path, job));
         const QString out = support.file(QStringLiteral("png"));
         QByteArray stdoutText, err;
-        EXPECT_EQ(testutil::run(QStringLiteral("node"),
-                                {renderer() + QStringLiteral("/render.js"), path, out, QStringLiteral("38"),
-                                 QStringLiteral("20"), QStringLiteral("8")},
-                                &stdoutText, &err),
-                  0)
+        EXPECT_EQ(renderZpl(job, support.file(QStringLiteral("job.zpl")), out, 38, 20, &stdoutText, &err), 0)
             << err.toStdString();
         QStringList codes;
         const int labels = stdoutText.trimmed().toInt();
         for (int i = 0; i < labels; ++i) {
-            QByteArray code;
-            testutil::run(QStringLiteral("zbarimg"),
-                          {QStringLiteral("-q"), QStringLiteral("--raw"), out + QStringLiteral("/label-%1.png").arg(i)},
-                          &code);
-            if (!code.trimmed().isEmpty())
-                codes << QString::fromUtf8(code.trimmed());
+            const QByteArray code = zbarimg(out + QStringLiteral("/label-%1.png").arg(i));
+            if (!code.isEmpty())
+                codes << QString::fromUtf8(code);
         }
         return codes;
     }
@@ -152,14 +131,9 @@ TEST_F(ThermalRun, AResolutionOutsideTheTableSendsNothingAndKeepsTheSerial)
 {
     openCsvLayout("TR-0001,Alpha\r\n");
     const double scale = parselabels::scaler;
-    ThermalWin &w = win();
-    ThermalPrinter::gport = QStringLiteral("hxwin");
-    w.setText("make", "Zebra ZPL");
-    w.setText("width1", "38");
-    w.setText("FeedLength", "20");
-    w.setText("resolution", "400");
-    w.labelnum(1)->setText("1");
-    w.PushButton10_Action();
+    fill(QStringLiteral("1"));
+    win().setText("resolution", "400");
+    win().PushButton10_Action();
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.messages().first().startsWith("Error in print function T ")) << rec.ui.messages().first().toStdString();
     EXPECT_EQ(parselabels::scaler, scale);

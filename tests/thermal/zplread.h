@@ -1,7 +1,11 @@
 #pragma once
 // ZPL jobs read back: the compressed-hex decoder written from ZPL's public
-// description, and the graphic downloads of a job.
+// description, the graphic downloads of a job, and the job drawn by
+// zpl-renderer-js (tests/thermal/zpl) with zbarimg reading the drawn labels.
+#include "support/testutil.h"
+
 #include <QByteArray>
+#include <QFileInfo>
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
@@ -83,6 +87,62 @@ inline QList<Download> downloads(const QByteArray &job)
         out.append({job.mid(m.capturedEnd(), end - m.capturedEnd()), m.captured(2).toInt(), m.captured(1).toInt()});
     }
     return out;
+}
+
+// Every graphic download of the job as plain hexadecimal: the renderer reads
+// "!" as a run of the digit 1. False, with why, when a download does not
+// decode.
+inline bool withPlainHex(QByteArray &job, QString *why)
+{
+    int from = 0;
+    for (const Download &d : downloads(job)) {
+        Rows rows;
+        if (!decodeZpl(d.data, d.bpr, &rows, why))
+            return false;
+        QByteArray plain;
+        for (const QByteArray &r : rows)
+            plain += r.toHex().toUpper();
+        const int at = int(job.indexOf(d.data, job.indexOf("~DG", from)));
+        job.replace(at, d.data.size(), plain);
+        from = at + int(plain.size());
+    }
+    return true;
+}
+
+// The renderer's folder; it works once "npm ci" there has installed
+// zpl-renderer-js.
+inline QString zplRenderer() { return QStringLiteral(HX_ZPL_RENDERER); }
+inline bool zplRendererInstalled()
+{
+    return QFileInfo::exists(zplRenderer() + QStringLiteral("/node_modules/zpl-renderer-js"));
+}
+
+// Writes the job to jobFile and draws its labels, widthMm × heightMm at 8
+// dots per mm, into outDir/label-N.png. Returns the renderer's exit status
+// (-1 when the job could not be written); out gets the number of labels,
+// err the renderer's complaints.
+inline int renderZpl(const QByteArray &job, const QString &jobFile, const QString &outDir, int widthMm, int heightMm,
+                     QByteArray *out, QByteArray *err)
+{
+    if (!testutil::writeFile(jobFile, job)) {
+        *err = "cannot write " + jobFile.toUtf8();
+        return -1;
+    }
+    return testutil::run(QStringLiteral("node"),
+                         {zplRenderer() + QStringLiteral("/render.js"), jobFile, outDir, QString::number(widthMm),
+                          QString::number(heightMm), QStringLiteral("8")},
+                         out, err);
+}
+
+// The symbol zbarimg reads in a picture file, trimmed; zbarimg's exit status
+// in status when asked.
+inline QByteArray zbarimg(const QString &picture, int *status = nullptr)
+{
+    QByteArray code;
+    const int rc = testutil::run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), picture}, &code);
+    if (status)
+        *status = rc;
+    return code.trimmed();
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 // symlink included) owned by the user who asked, named "Korvane*.ppd" in a
 // folder "PPDs", at most 1 MiB, beginning "*PPD-Adobe:". lpadmin gets a
 // root-owned copy of the PPD, so the file cannot change under it.
+#include "helpercommon.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,9 +28,10 @@
 
 namespace {
 
-constexpr int kUsage = 64;
-constexpr int kRefused = 65;
-constexpr int kFailed = 1;
+using hxhelper::kFailed;
+using hxhelper::kRefused;
+using hxhelper::kUsage;
+using hxhelper::requester;
 constexpr off_t kMaxPPD = 1024 * 1024;
 
 int refuse(const char *why)
@@ -64,17 +67,6 @@ bool goodUri(const std::string &u)
         if (u.compare(0, std::strlen(s), s) == 0 && u.size() > std::strlen(s))
             return u.find(' ') == std::string::npos;
     return false;
-}
-
-uid_t requester()
-{
-    if (const char *v = std::getenv("PKEXEC_UID"); v && *v) {
-        char *end = nullptr;
-        const unsigned long uid = std::strtoul(v, &end, 10);
-        if (end && *end == '\0')
-            return static_cast<uid_t>(uid);
-    }
-    return getuid();
 }
 
 // Opens the PPD without following a symlink and checks it; returns its

@@ -9,6 +9,7 @@
 // folder names, given as a plain absolute path. The group is decided here,
 // not by the caller: the machine's "users" group when the user who asked
 // (PKEXEC_UID, or the running user) belongs to it, else that user's own group.
+#include "helpercommon.h"
 #include "platform/sharedperms.h"
 
 #include <cerrno>
@@ -23,9 +24,10 @@
 
 namespace {
 
-constexpr int kUsage = 64;
-constexpr int kRefused = 65;
-constexpr int kFailed = 1;
+using hxhelper::kFailed;
+using hxhelper::kRefused;
+using hxhelper::kUsage;
+using hxhelper::requester;
 
 const char *const kFolderNames[] = {"HalvexPro", "Tagora", "Stubwise"};
 
@@ -56,18 +58,6 @@ bool supportFolderName(const std::string &path)
         if (name == allowed)
             return true;
     return false;
-}
-
-// The user on whose behalf the helper runs.
-uid_t requester()
-{
-    if (const char *v = std::getenv("PKEXEC_UID"); v && *v) {
-        char *end = nullptr;
-        const unsigned long uid = std::strtoul(v, &end, 10);
-        if (end && *end == '\0')
-            return static_cast<uid_t>(uid);
-    }
-    return getuid();
 }
 
 bool groupFor(uid_t uid, gid_t &gid)

@@ -48,18 +48,6 @@ using tablewin::rgb;
 
 const QString kChange = QStringLiteral("Change");
 
-// The three windows' frame: a fixed-size white dialog with a title bar,
-// close and minimise buttons.
-void setUpDialog(QDialog *d, const QSize &size)
-{
-    d->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
-    d->setFixedSize(size);
-    QPalette p = d->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    d->setPalette(p);
-    d->setAutoFillBackground(true);
-}
-
 ControlRecord label(const char *name, int page, int x, int y, int w, int h, const char *text, int align)
 {
     ControlRecord r = control(QStringLiteral("Label"), QString::fromLatin1(name))
@@ -191,12 +179,22 @@ namespace {
 const bool kRegistered = (folders(), true);
 } // namespace
 
-installPrinterWindow::installPrinterWindow(QWidget *parent)
-    : QDialog(parent), TableWindow(QStringLiteral("installPrinterWindow"), QSize(428, 403))
+InstallDialog::InstallDialog(QWidget *parent, const QString &name, const QSize &size, const QString &title)
+    : QDialog(parent), TableWindow(name, size)
 {
-    setObjectName(QStringLiteral("installPrinterWindow"));
-    setWindowTitle(QStringLiteral("Install Printer"));
-    setUpDialog(this, QSize(428, 403));
+    setObjectName(name);
+    setWindowTitle(title);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    setFixedSize(size);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
+installPrinterWindow::installPrinterWindow(QWidget *parent)
+    : InstallDialog(parent, QStringLiteral("installPrinterWindow"), QSize(428, 403), QStringLiteral("Install Printer"))
+{
     build(installTable());
 
     // Handlers only now, so the layout's own selections reach none.
@@ -560,11 +558,8 @@ void paintPrinter(QPainter *g)
 
 } // namespace
 
-PrinterInstall::PrinterInstall(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("PrinterInstall"), QSize(600, 400))
+PrinterInstall::PrinterInstall(QWidget *parent) : InstallDialog(parent, QStringLiteral("PrinterInstall"), QSize(600, 400))
 {
-    setObjectName(QStringLiteral("PrinterInstall"));
-    setWindowTitle(QString());
-    setUpDialog(this, QSize(600, 400));
     const int LT = tablewin::LockLeft | tablewin::LockTop;
     auto button = [&](const char *name, int x, const char *text, bool isDefault) {
         return pushButton(name, x, 246, LT, text, isDefault);
@@ -618,11 +613,8 @@ QString driverDownloadAddress()
     return init::prefsdictionary.HasKey(key) ? init::prefsdictionary.Text(key).trimmed() : QString();
 }
 
-driverDl::driverDl(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("driverDl"), QSize(635, 266))
+driverDl::driverDl(QWidget *parent) : InstallDialog(parent, QStringLiteral("driverDl"), QSize(635, 266))
 {
-    setObjectName(QStringLiteral("driverDl"));
-    setWindowTitle(QString());
-    setUpDialog(this, QSize(635, 266));
     const int LT = tablewin::LockLeft | tablewin::LockTop;
     auto text = [](const char *name, int y, int h, const QString &t, int size, unsigned colour) {
         return control(QStringLiteral("Label"), QString::fromLatin1(name))

@@ -41,12 +41,20 @@ public:
 };
 wiring::Slot<Folders> &folders();
 
-class installPrinterWindow : public QDialog, public tablewin::TableWindow {
+// The frame the installation's windows share: a fixed-size white dialog
+// with a title bar, close and minimise buttons, named name, its tables
+// built into itself.
+class InstallDialog : public QDialog, public tablewin::TableWindow {
+public:
+    InstallDialog(QWidget *parent, const QString &name, const QSize &size, const QString &title = QString());
+    QWidget *content() const override { return const_cast<InstallDialog *>(this); }
+    QObject *windowObject() override { return this; }
+};
+
+class installPrinterWindow : public InstallDialog {
     Q_OBJECT
 public:
     explicit installPrinterWindow(QWidget *parent = nullptr);
-    QWidget *content() const override { return const_cast<installPrinterWindow *>(this); }
-    QObject *windowObject() override { return this; }
 
     // ---- Controls ----
     kinds::PagePanel *PagePanel1() const;
@@ -102,12 +110,10 @@ void listUsbPrinters();
 // Shows the installation window modally and scans the USB printers first.
 void showInstallPrinterWindow(QWidget *parent);
 
-class PrinterInstall : public QDialog, public tablewin::TableWindow {
+class PrinterInstall : public InstallDialog {
     Q_OBJECT
 public:
     explicit PrinterInstall(QWidget *parent = nullptr);
-    QWidget *content() const override { return const_cast<PrinterInstall *>(this); }
-    QObject *windowObject() override { return this; }
     ButtonBox *installBtn() const;
     ButtonBox *closeBtn() const;
     void installBtn_Action();
@@ -120,12 +126,10 @@ void showPrinterInstall(QWidget *parent);
 // The driver prompt: offers the maker's thermal printer driver. Its
 // download page is the preference "driverdownloadurl", empty unless set;
 // nothing in the program shows the prompt yet.
-class driverDl : public QDialog, public tablewin::TableWindow {
+class driverDl : public InstallDialog {
     Q_OBJECT
 public:
     explicit driverDl(QWidget *parent = nullptr);
-    QWidget *content() const override { return const_cast<driverDl *>(this); }
-    QObject *windowObject() override { return this; }
     ButtonBox *installBtn() const;
     // Download Now: in the label edition the download page opens (when one
     // is set); the prompt closes in every edition. Returns the address opened.

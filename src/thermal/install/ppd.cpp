@@ -43,18 +43,21 @@ QString fillTemplate(const QString &templ, const PPDChoices &c, const PrinterRow
     put("@!RESOLUTION", c.resolution);
     put("@!THERMALTYPE", c.ribbon ? QStringLiteral("1") : QStringLiteral("0"));
     const QString language = row ? row->defLanguage : QStringLiteral("Zebra ZPL");
-    put("@!DEFTEMP", row ? row->defTemp : QStringLiteral("10"));
-    put("@!MINTEMP", row ? row->minTemp : QStringLiteral("0"));
-    put("@!MAXTEMP", row ? row->maxTemp : QStringLiteral("14"));
-    put("@!DEFSPEED", row ? row->defSpeed : QStringLiteral("12"));
-    put("@!MINSPEED", row ? row->minSpeed : QStringLiteral("1"));
-    put("@!MAXSPEED", row ? row->maxSpeed : QStringLiteral("12"));
-    put("@!DEFGAP", row ? row->defGap : QStringLiteral("3"));
-    put("@!MINGAP", row ? row->minGap : QStringLiteral("1"));
-    put("@!MAXGAP", row ? row->maxGap : QStringLiteral("10"));
-    put("@!DEFBARODFF", row ? row->defBarOff : QStringLiteral("0"));
-    put("@!MINBARODFF", row ? row->minBarOff : QStringLiteral("0"));
-    put("@!MAXBARODFF", row ? row->maxBarOff : QStringLiteral("12"));
+    // The model's ranges, or these without a row of the printer database.
+    static const struct {
+        const char *placeholder;
+        QString PrinterRow::*value;
+        const char *fallback;
+    } ranges[] = {
+        {"@!DEFTEMP", &PrinterRow::defTemp, "10"},      {"@!MINTEMP", &PrinterRow::minTemp, "0"},
+        {"@!MAXTEMP", &PrinterRow::maxTemp, "14"},      {"@!DEFSPEED", &PrinterRow::defSpeed, "12"},
+        {"@!MINSPEED", &PrinterRow::minSpeed, "1"},     {"@!MAXSPEED", &PrinterRow::maxSpeed, "12"},
+        {"@!DEFGAP", &PrinterRow::defGap, "3"},         {"@!MINGAP", &PrinterRow::minGap, "1"},
+        {"@!MAXGAP", &PrinterRow::maxGap, "10"},        {"@!DEFBARODFF", &PrinterRow::defBarOff, "0"},
+        {"@!MINBARODFF", &PrinterRow::minBarOff, "0"}, {"@!MAXBARODFF", &PrinterRow::maxBarOff, "12"},
+    };
+    for (const auto &r : ranges)
+        put(r.placeholder, row ? row->*r.value : QString::fromLatin1(r.fallback));
     put("@!LANGUAGE", language);
     put("@!TALK", talkCode(language));
     put("@!PRNAME", ppdFileName(c.make, c.model));
