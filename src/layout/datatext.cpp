@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QTextEdit>
+#include <iterator>
 #include <stdexcept>
 
 namespace parselabels {
@@ -959,30 +960,21 @@ int checksyntax(const QString &text)
 
 QString checkMessage(int code)
 {
-    switch (code) {
-    case 1:
-        return QStringLiteral("Your relationship has a ] missing");
-    case 2:
-        return QStringLiteral("Your relationship has a } missing");
-    case 3:
-        return QStringLiteral("Your calculation has a \" missing");
-    case 4:
-        return QStringLiteral("You calculation has a & missing");
-    case 5:
-        return QStringLiteral("Your relationship has a . missing");
-    case 6:
-        return QStringLiteral("Your calculation has its opening item missing, ie [ { ~ or \"");
-    case 7:
-        return QStringLiteral("Your serial number has a \u00a7 missing");
-    case 8:
-        return QStringLiteral("Your Mid String needs a start");
-    case 9:
-        return QStringLiteral("Your Mid String needs a length");
-    case 10:
-        return QStringLiteral("Your relationship has a ~ missing");
-    default:
+    static const char16_t *const messages[] = {
+        u"Your relationship has a ] missing",
+        u"Your relationship has a } missing",
+        u"Your calculation has a \" missing",
+        u"You calculation has a & missing",
+        u"Your relationship has a . missing",
+        u"Your calculation has its opening item missing, ie [ { ~ or \"",
+        u"Your serial number has a \u00a7 missing",
+        u"Your Mid String needs a start",
+        u"Your Mid String needs a length",
+        u"Your relationship has a ~ missing",
+    };
+    if (code < 1 || code > int(std::size(messages)))
         return {};
-    }
+    return QString::fromUtf16(messages[code - 1]);
 }
 
 int checkalltext(const QString &text)

@@ -44,17 +44,6 @@ QDate purchaseDate(const QString &text)
     return d;
 }
 
-// The mask "#########.00": two decimals, no zero before the point.
-QString amount(double v)
-{
-    QString s = QString::number(v, 'f', 2);
-    if (s.startsWith(QLatin1String("0.")))
-        s.remove(0, 1);
-    else if (s.startsWith(QLatin1String("-0.")))
-        s.remove(1, 1);
-    return s;
-}
-
 // The record's due-back date as a one-row result, the form the fine
 // calculation reads; the print run's record may be a cached copy that no
 // longer stands on its row.
@@ -122,12 +111,12 @@ QString depreciationTable(My_RecordSet *record)
         const double rate = cdblg(yearly.value(i)) / 100.0;
         if (rate > 0) {
             const double part = value * share * rate;
-            table += QStringLiteral("Year %1 Depreciation: ").arg(bought.year() + i) + currency + amount(part) + cr;
+            table += QStringLiteral("Year %1 Depreciation: ").arg(bought.year() + i) + currency + twoDecimals(part) + cr;
             total += part;
             if (i == years || i + 1 == parts) {
                 // Rates that ran out before today leave nothing to depreciate.
                 const double current = parts < years ? 0.0 : value * share - total;
-                table += QStringLiteral("Current Value: ") + currency + amount(current) + cr;
+                table += QStringLiteral("Current Value: ") + currency + twoDecimals(current) + cr;
                 break;
             }
         }

@@ -473,24 +473,28 @@ bool run(Walk &w, const QByteArray &xml, const char *what, QString *error)
     return setError(error, QStringLiteral("%1 is not well-formed XML (line %2: %3)").arg(QLatin1String(what)).arg(line).arg(why));
 }
 
+// Walks a part that gives a list (the sheet names, the shared strings) into
+// out; out is left as it was when the part cannot be read.
+bool readList(const QByteArray &xml, Walk::Kind kind, QStringList Walk::*list, const char *what, QStringList &out,
+              QString *error)
+{
+    Walk w{kind};
+    if (!run(w, xml, what, error))
+        return false;
+    out = w.*list;
+    return true;
+}
+
 } // namespace
 
 bool readworksheetnames(const QByteArray &xml, QStringList &names, QString *error)
 {
-    Walk w{Walk::Names};
-    if (!run(w, xml, "the workbook part", error))
-        return false;
-    names = w.names;
-    return true;
+    return readList(xml, Walk::Names, &Walk::names, "the workbook part", names, error);
 }
 
 bool readstringtable(const QByteArray &xml, QStringList &strings, QString *error)
 {
-    Walk w{Walk::Strings};
-    if (!run(w, xml, "the shared strings", error))
-        return false;
-    strings = w.strings;
-    return true;
+    return readList(xml, Walk::Strings, &Walk::strings, "the shared strings", strings, error);
 }
 
 bool readworksheet(const QByteArray &xml, const QStringList &strings, Sheet &sheet, QString *error)

@@ -248,86 +248,11 @@ KorvaneLabelItem::KorvaneLabelItem(const QString &kind, Pixels x, Pixels y, Pixe
 void KorvaneLabelItem::refreshRight()
 {
     mright = mx + (turned() ? mheight : mwidth);
-    mrightPx = mxPx + (turned() ? mheightPx : mwidthPx);
 }
 
 void KorvaneLabelItem::refreshBottom()
 {
     mbottom = my + (turned() ? mwidth : mheight);
-    mbottomPx = myPx + (turned() ? mwidthPx : mheightPx);
-}
-
-void KorvaneLabelItem::setX(Millimetres v)
-{
-    mx = v;
-    mxPx = DrawingManager::mmToPx(v);
-    refreshRight();
-}
-void KorvaneLabelItem::setXPx(Pixels p)
-{
-    mxPx = p;
-    mx = DrawingManager::pxToMm(p);
-    refreshRight();
-}
-void KorvaneLabelItem::setWidth(Millimetres v)
-{
-    mwidth = v;
-    mwidthPx = DrawingManager::mmToPx(v);
-    refreshRight();
-}
-void KorvaneLabelItem::setWidthPx(Pixels p)
-{
-    mwidthPx = p;
-    mwidth = DrawingManager::pxToMm(p);
-    refreshRight();
-}
-void KorvaneLabelItem::setY(Millimetres v)
-{
-    my = v;
-    myPx = DrawingManager::mmToPx(v);
-    refreshBottom();
-}
-void KorvaneLabelItem::setYPx(Pixels p)
-{
-    myPx = p;
-    my = DrawingManager::pxToMm(p);
-    refreshBottom();
-}
-void KorvaneLabelItem::setHeight(Millimetres v)
-{
-    mheight = v;
-    mheightPx = DrawingManager::mmToPx(v);
-    refreshBottom();
-}
-void KorvaneLabelItem::setHeightPx(Pixels p)
-{
-    mheightPx = p;
-    mheight = DrawingManager::pxToMm(p);
-    refreshBottom();
-}
-void KorvaneLabelItem::setRight(Millimetres v)
-{
-    mright = v;
-    mrightPx = DrawingManager::mmToPx(v);
-    setWidth(v - mx);
-}
-void KorvaneLabelItem::setRightPx(Pixels p)
-{
-    mrightPx = p;
-    mright = DrawingManager::pxToMm(p);
-    setWidthPx(p - mxPx);
-}
-void KorvaneLabelItem::setBottom(Millimetres v)
-{
-    mbottom = v;
-    mbottomPx = DrawingManager::mmToPx(v);
-    setHeight(v - my);
-}
-void KorvaneLabelItem::setBottomPx(Pixels p)
-{
-    mbottomPx = p;
-    mbottom = DrawingManager::pxToMm(p);
-    setHeightPx(p - myPx);
 }
 
 QString KorvaneLabelItem::GetProperty(const QString &key) const
@@ -337,9 +262,9 @@ QString KorvaneLabelItem::GetProperty(const QString &key) const
 
 QRect KorvaneLabelItem::Rect() const
 {
-    const int w = turned() ? mheightPx.value : mwidthPx.value;
-    const int h = turned() ? mwidthPx.value : mheightPx.value;
-    return QRect(mxPx.value, myPx.value, w, h);
+    const int w = turned() ? mheight.px.value : mwidth.px.value;
+    const int h = turned() ? mwidth.px.value : mheight.px.value;
+    return QRect(mx.px.value, my.px.value, w, h);
 }
 
 void KorvaneLabelItem::SetRect(const QRectF &r)
@@ -361,9 +286,9 @@ void KorvaneLabelItem::SetRect(const QRectF &r)
 
 QString KorvaneLabelItem::StringValue() const
 {
-    QString s = QLatin1Char('<') + type + QLatin1String("|X=") + plainDecimal(mx.value) + QLatin1String("|Y=") +
-                plainDecimal(my.value) + QLatin1String("|W=") + plainDecimal(mwidth.value) + QLatin1String("|H=") +
-                plainDecimal(mheight.value);
+    QString s = QLatin1Char('<') + type + QLatin1String("|X=") + plainDecimal(mx.mm.value) + QLatin1String("|Y=") +
+                plainDecimal(my.mm.value) + QLatin1String("|W=") + plainDecimal(mwidth.mm.value) +
+                QLatin1String("|H=") + plainDecimal(mheight.mm.value);
     if (!data.isEmpty())
         s += QLatin1String("|Data=") + data;
     s += QLatin1Char('|');
@@ -398,21 +323,9 @@ KorvaneLabelSection::KorvaneLabelSection(const QString &text)
     }
 }
 
-void KorvaneLabelSection::setHeight(Millimetres h)
-{
-    mHeightPx = DrawingManager::mmToPx(h);
-    mHeight = h;
-}
-
-void KorvaneLabelSection::setHeightPx(Pixels p)
-{
-    mHeight = DrawingManager::pxToMm(p);
-    mHeightPx = p;
-}
-
 QString KorvaneLabelSection::StringValue() const
 {
-    QString s = QLatin1Char('<') + Title + QLatin1Char('=') + plainDecimal(mHeight.value) + QLatin1Char('>') + kCR;
+    QString s = QLatin1Char('<') + Title + QLatin1Char('=') + plainDecimal(mHeight.mm.value) + QLatin1Char('>') + kCR;
     for (const ItemPtr &item : items)
         s += item->StringValue() + kCR;
     return s + QLatin1String("</") + Title + QLatin1Char('>') + kCR;
@@ -550,6 +463,33 @@ void sourceFlags(KorvaneLabelLayout &l, const QString &field, bool all)
         l.dbLabel = true;
 }
 
+// Reads a header field that both forms keep at the same place: all of the
+// first eleven but the second (the top margin in the versioned form, the
+// header height in the older one). False for any other field.
+bool sharedHeaderField(KorvaneLabelLayout &l, qsizetype i, const QString &field, bool load)
+{
+    const QString v = valueOf(field);
+    switch (i) {
+    case 0: l.password = v; break;
+    case 2: l.setLeftMargin(mm(v)); break;
+    case 3: l.itemsAcross = wholeNumber(v); break;
+    case 4: l.itemsDown = wholeNumber(v); break;
+    case 5: l.setWidth(mm(v)); break;
+    case 6: l.setHeight(mm(v)); break;
+    case 7:
+        if (load)
+            queryFlags(l, field);
+        else
+            l.sqlString = field;
+        break;
+    case 8: sourceFlags(l, field, load); break;
+    case 9: l.setPageWidth(mm(v)); break;
+    case 10: l.setPageHeight(mm(v)); break;
+    default: return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void KorvaneLabelLayout::readVersioned(const QString &copy, Mode mode)
@@ -558,30 +498,12 @@ void KorvaneLabelLayout::readVersioned(const QString &copy, Mode mode)
     const QStringList f = copy.section(kCR, 0, 0).split(QLatin1Char('|'));
     const qsizetype fields = qMin<qsizetype>(f.size(), load ? 13 : 11);
     for (qsizetype i = 0; i < fields; ++i) {
-        const QString v = valueOf(f[i]);
-        switch (i) {
-        case 0: password = v; break;
-        case 1: setTopMargin(mm(v)); break;
-        case 2: setLeftMargin(mm(v)); break;
-        case 3: itemsAcross = wholeNumber(v); break;
-        case 4: itemsDown = wholeNumber(v); break;
-        case 5: setWidth(mm(v)); break;
-        case 6: setHeight(mm(v)); break;
-        case 7:
-            if (load)
-                queryFlags(*this, f[i]);
-            else
-                sqlString = f[i];
-            break;
-        case 8: sourceFlags(*this, f[i], load); break;
-        case 9: setPageWidth(mm(v)); break;
-        case 10: setPageHeight(mm(v)); break;
-        case 12:
-            if (f[i].trimmed().compare(QLatin1String("True"), CI) == 0)
-                invoice = true;
-            break;
-        default: break;
-        }
+        if (sharedHeaderField(*this, i, f[i], load))
+            continue;
+        if (i == 1)
+            setTopMargin(mm(valueOf(f[i])));
+        else if (i == 12 && f[i].trimmed().compare(QLatin1String("True"), CI) == 0)
+            invoice = true;
     }
 
     title = lineValue(copy, QStringLiteral("<Title="));
@@ -653,44 +575,27 @@ void KorvaneLabelLayout::readOld(const QString &source, Mode mode)
     const QStringList f = text.section(kCR, 0, 0).split(QLatin1Char('|'));
     int headerHeight = 0;
     for (qsizetype i = 0; i < f.size(); ++i) {
-        const QString v = valueOf(f[i]);
-        switch (i) {
-        case 0: password = v; break;
-        case 1:
-            headerHeight = wholeNumber(v);
+        if (sharedHeaderField(*this, i, f[i], load))
+            continue;
+        if (i == 1) {
+            headerHeight = wholeNumber(valueOf(f[i]));
             setTopMargin(Millimetres(0));
-            break;
-        case 2: setLeftMargin(mm(v)); break;
-        case 3: itemsAcross = wholeNumber(v); break;
-        case 4: itemsDown = wholeNumber(v); break;
-        case 5: setWidth(mm(v)); break;
-        case 6: setHeight(mm(v)); break;
-        case 7:
-            if (load)
-                queryFlags(*this, f[i]);
-            else
-                sqlString = f[i];
-            break;
-        case 8: sourceFlags(*this, f[i], load); break;
-        case 9: setPageWidth(mm(v)); break;
-        case 10: setPageHeight(mm(v)); break;
-        default: {
-            const QString t = f[i].trimmed();
-            if (load && equalsCI(t, "I")) {
-                invoice = true;
-                break;
-            }
-            if (t.isEmpty() || f[i].endsWith(QLatin1Char('>')))
-                break;
-            const QStringList parts = f[i].split(QLatin1Char('^'));
-            const QString kind = parts.value(1);
-            if (load && equalsCI(kind, "P"))
-                fieldNames.emplace_back(parts.value(0), f[i]);
-            else
-                fieldNames.emplace_back(parts.value(0), kind.section(QLatin1Char('~'), 0, 0),
-                                        kind.section(QLatin1Char('~'), 1, 1), parts.value(2), parts.value(3));
+            continue;
         }
+        const QString t = f[i].trimmed();
+        if (load && equalsCI(t, "I")) {
+            invoice = true;
+            continue;
         }
+        if (t.isEmpty() || f[i].endsWith(QLatin1Char('>')))
+            continue;
+        const QStringList parts = f[i].split(QLatin1Char('^'));
+        const QString kind = parts.value(1);
+        if (load && equalsCI(kind, "P"))
+            fieldNames.emplace_back(parts.value(0), f[i]);
+        else
+            fieldNames.emplace_back(parts.value(0), kind.section(QLatin1Char('~'), 0, 0),
+                                    kind.section(QLatin1Char('~'), 1, 1), parts.value(2), parts.value(3));
     }
 
     title = lineValue(text, QStringLiteral("<Title="));
@@ -766,12 +671,12 @@ QString KorvaneLabelLayout::versionedText() const
     QString s = QLatin1String("<Label");
     if (!password.isEmpty())
         s += QLatin1Char('=') + password;
-    s += QLatin1String("|T=") + plainDecimal(mtopMargin.value) + QLatin1String("|L=") +
-         plainDecimal(mleftMargin.value) + QLatin1String("|A=") + QString::number(itemsAcross) +
-         QLatin1String("|D=") + QString::number(itemsDown) + QLatin1String("|W=") + plainDecimal(mwidth.value) +
-         QLatin1String("|H=") + plainDecimal(mheight.value) + QLatin1Char('|') + sqlString + QLatin1Char('|') +
-         database + QLatin1String("|PW=") + plainDecimal(mpageWidth.value) + QLatin1String("|PH=") +
-         plainDecimal(mpageHeight.value) + QLatin1String("|False|>") + kCR;
+    s += QLatin1String("|T=") + plainDecimal(topMargin().value) + QLatin1String("|L=") +
+         plainDecimal(leftMargin().value) + QLatin1String("|A=") + QString::number(itemsAcross) +
+         QLatin1String("|D=") + QString::number(itemsDown) + QLatin1String("|W=") + plainDecimal(width().value) +
+         QLatin1String("|H=") + plainDecimal(height().value) + QLatin1Char('|') + sqlString + QLatin1Char('|') +
+         database + QLatin1String("|PW=") + plainDecimal(pageWidth().value) + QLatin1String("|PH=") +
+         plainDecimal(pageHeight().value) + QLatin1String("|False|>") + kCR;
     s += QLatin1String("<Vers=") + plainDecimal(labelVersion) + QLatin1Char('>') + kCR;
     s += QLatin1String("<Title=") + title + QLatin1Char('>') + kCR;
     s += QLatin1String("<OSF|");

@@ -25,6 +25,7 @@ class CSVRecordSet;
 
 namespace LabelManager {
 
+using lengths::LengthPair;
 using lengths::Millimetres;
 using lengths::Pixels;
 
@@ -44,33 +45,31 @@ public:
     QString data;
     Dictionary properties;
 
-    Millimetres x() const { return mx; }
-    Millimetres y() const { return my; }
-    Millimetres width() const { return mwidth; }
-    Millimetres height() const { return mheight; }
-    Millimetres right() const { return mright; }
-    Millimetres bottom() const { return mbottom; }
-    Pixels xPx() const { return mxPx; }
-    Pixels yPx() const { return myPx; }
-    Pixels widthPx() const { return mwidthPx; }
-    Pixels heightPx() const { return mheightPx; }
-    Pixels rightPx() const { return mrightPx; }
-    Pixels bottomPx() const { return mbottomPx; }
+    Millimetres x() const { return mx.mm; }
+    Millimetres y() const { return my.mm; }
+    Millimetres width() const { return mwidth.mm; }
+    Millimetres height() const { return mheight.mm; }
+    Millimetres right() const { return mright.mm; }
+    Millimetres bottom() const { return mbottom.mm; }
+    Pixels xPx() const { return mx.px; }
+    Pixels yPx() const { return my.px; }
+    Pixels widthPx() const { return mwidth.px; }
+    Pixels heightPx() const { return mheight.px; }
+    Pixels rightPx() const { return mright.px; }
+    Pixels bottomPx() const { return mbottom.px; }
 
     // x and width refresh right; y and height refresh bottom; right and
-    // bottom set width and height through their setters.
-    void setX(Millimetres v);
-    void setXPx(Pixels p);
-    void setY(Millimetres v);
-    void setYPx(Pixels p);
-    void setWidth(Millimetres v);
-    void setWidthPx(Pixels p);
-    void setHeight(Millimetres v);
-    void setHeightPx(Pixels p);
-    void setRight(Millimetres v);
-    void setRightPx(Pixels p);
-    void setBottom(Millimetres v);
-    void setBottomPx(Pixels p);
+    // bottom set width and height.
+    void setX(Millimetres v) { setAcross(mx, v); }
+    void setXPx(Pixels p) { setAcross(mx, p); }
+    void setY(Millimetres v) { setDown(my, v); }
+    void setYPx(Pixels p) { setDown(my, p); }
+    void setWidth(Millimetres v) { setAcross(mwidth, v); }
+    void setWidthPx(Pixels p) { setAcross(mwidth, p); }
+    void setHeight(Millimetres v) { setDown(mheight, v); }
+    void setHeightPx(Pixels p) { setDown(mheight, p); }
+    void setRight(Millimetres v) { setWidth(v - x()); }
+    void setBottom(Millimetres v) { setHeight(v - y()); }
 
     // The text stored under the key (letter case ignored), else empty.
     QString GetProperty(const QString &key) const;
@@ -84,8 +83,19 @@ private:
     bool turned() const { return rotation == 90 || rotation == 270; }
     void refreshRight();
     void refreshBottom();
-    Millimetres mx, my, mwidth, mheight, mright, mbottom;
-    Pixels mxPx, myPx, mwidthPx, mheightPx, mrightPx, mbottomPx;
+    // A length across the element (x, width) or down it (y, height), and
+    // the end that follows it.
+    template <class Unit> void setAcross(LengthPair &length, Unit v)
+    {
+        length.set(v);
+        refreshRight();
+    }
+    template <class Unit> void setDown(LengthPair &length, Unit v)
+    {
+        length.set(v);
+        refreshBottom();
+    }
+    LengthPair mx, my, mwidth, mheight, mright, mbottom;
 };
 using ItemPtr = std::shared_ptr<KorvaneLabelItem>;
 
@@ -100,17 +110,16 @@ public:
     QString Title;
     std::vector<ItemPtr> items;
 
-    Millimetres Height() const { return mHeight; }
-    Pixels HeightPx() const { return mHeightPx; }
-    void setHeight(Millimetres h);
-    void setHeightPx(Pixels p);
+    Millimetres Height() const { return mHeight.mm; }
+    Pixels HeightPx() const { return mHeight.px; }
+    void setHeight(Millimetres h) { mHeight.set(h); }
+    void setHeightPx(Pixels p) { mHeight.set(p); }
 
     // The block again, every line ended by CR.
     QString StringValue() const;
 
 private:
-    Millimetres mHeight;
-    Pixels mHeightPx;
+    LengthPair mHeight;
 };
 using SectionPtr = std::shared_ptr<KorvaneLabelSection>;
 
@@ -201,18 +210,10 @@ public:
     // Geometry pairs: setting either member stores the other through the
     // conversions.
 #define HX_LENGTH_PAIR(name, Name)                                                                                    \
-    Millimetres name() const { return m##name; }                                                                     \
-    Pixels name##Px() const { return m##name##Px; }                                                                  \
-    void set##Name(Millimetres v)                                                                                    \
-    {                                                                                                                \
-        m##name = v;                                                                                                 \
-        m##name##Px = DrawingManager::mmToPx(v);                                                                     \
-    }                                                                                                                \
-    void set##Name##Px(Pixels p)                                                                                     \
-    {                                                                                                                \
-        m##name##Px = p;                                                                                             \
-        m##name = DrawingManager::pxToMm(p);                                                                         \
-    }
+    Millimetres name() const { return m##name.mm; }                                                                  \
+    Pixels name##Px() const { return m##name.px; }                                                                   \
+    void set##Name(Millimetres v) { m##name.set(v); }                                                                \
+    void set##Name##Px(Pixels p) { m##name.set(p); }
     HX_LENGTH_PAIR(cornerRadius, CornerRadius)
     HX_LENGTH_PAIR(height, Height)
     HX_LENGTH_PAIR(leftMargin, LeftMargin)
@@ -256,8 +257,7 @@ private:
     void loadFromDatabase();
     void loadFromCsv();
 
-    Millimetres mcornerRadius, mheight, mleftMargin, mpageHeight, mpageWidth, mtopMargin, mwidth;
-    Pixels mcornerRadiusPx, mheightPx, mleftMarginPx, mpageHeightPx, mpageWidthPx, mtopMarginPx, mwidthPx;
+    LengthPair mcornerRadius, mheight, mleftMargin, mpageHeight, mpageWidth, mtopMargin, mwidth;
 };
 using LayoutPtr = std::shared_ptr<KorvaneLabelLayout>;
 

@@ -42,3 +42,27 @@ lengths::Pixels mmToPx(lengths::Millimetres mm);
 lengths::Millimetres pxToMm(lengths::Pixels px);
 
 } // namespace DrawingManager
+
+namespace lengths {
+
+// A length in millimetres with its pixel twin: setting either unit stores the
+// other through the conversions.
+struct LengthPair {
+    Millimetres mm;
+    Pixels px;
+    void set(Millimetres v)
+    {
+        mm = v;
+        px = DrawingManager::mmToPx(v);
+    }
+    void set(Pixels p)
+    {
+        px = p;
+        mm = DrawingManager::pxToMm(p);
+    }
+    // Adds each unit on its own, so the pixels of a sum are the sum of the
+    // pixel twins, not the converted millimetre sum.
+    LengthPair operator+(const LengthPair &o) const { return {mm + o.mm, px + o.px}; }
+};
+
+} // namespace lengths

@@ -267,6 +267,42 @@ QString convertTextElement(const QString &line)
     return fields.join(QLatin1Char('|'));
 }
 
+void setFirstPrintTimeValue(const QString &value)
+{
+    if (customFldLst.isEmpty())
+        customFldLst.append(QStringList{QString(), QString()});
+    QStringList &cell = customFldLst[0];
+    while (cell.size() < 2)
+        cell << QString();
+    cell[1] = value;
+}
+
+QString twoDecimals(double value)
+{
+    QString s = QString::number(value, 'f', 2);
+    if (s.startsWith(QLatin1String("0.")))
+        s.remove(0, 1);
+    else if (s.startsWith(QLatin1String("-0.")))
+        s.remove(1, 1);
+    return s;
+}
+
+SectionBounds sectionBounds(const QStringList &lines)
+{
+    SectionBounds b;
+    const std::pair<const char *, int SectionBounds::*> marks[] = {{"<Hea", &SectionBounds::headerStart},
+                                                                   {"</He", &SectionBounds::headerEnd},
+                                                                   {"<Foo", &SectionBounds::footerStart},
+                                                                   {"</Fo", &SectionBounds::footerEnd}};
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString head = lines[i].trimmed().left(4);
+        for (const auto &[mark, bound] : marks)
+            if (head.compare(QLatin1String(mark), Qt::CaseInsensitive) == 0)
+                b.*bound = i;
+    }
+    return b;
+}
+
 double cdblg(const QString &text)
 {
     const QString t = text.trimmed();

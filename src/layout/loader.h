@@ -5,6 +5,7 @@
 #include "db/querycodes.h"
 
 #include <QString>
+#include <QStringList>
 
 class QObject;
 
@@ -35,6 +36,20 @@ void parselabellayout(const QString &headerLine);
 void rebindlayoutquery();
 // A number written with "." whatever the locale; 0 when there is none.
 double cdblg(const QString &text);
+// The value into the first print-time entry (customFldLst[0], its second
+// cell), the entry made first when there is none.
+void setFirstPrintTimeValue(const QString &value);
+// The number with two decimals and no 0 before the point ("#.00": ".50",
+// "-.25", "1234.57").
+QString twoDecimals(double value);
+// Where the header and footer sections stand among layout lines: the
+// indexes of their opening and closing lines ("<Hea", "</He", "<Foo",
+// "</Fo" after leading blanks, letter case ignored), the last one of each
+// when repeated; 0 for a line there is none of.
+struct SectionBounds {
+    int headerStart = 0, headerEnd = 0, footerStart = 0, footerEnd = 0;
+};
+SectionBounds sectionBounds(const QStringList &lines);
 // The logical database a layout's data-source name stands for
 // ("halvxitems" → init::itemsbase ...); a null text when it names none.
 QString builtInDatabase(const QString &source);

@@ -74,11 +74,18 @@ ControlRecord button(const char *name, const char *text, int x, int y)
                                                                                                   QString::fromLatin1(text));
 }
 
-void frame(QDialog *w, const char *name, const QString &title, const QSize &size)
+// The form's table with "Cancel", which closes the window, and "Save",
+// which closes it once the form is written, in a row at buttonsY.
+template <class W> void buildWithButtons(W *w, LayoutTable t, int buttonsY)
 {
-    w->setObjectName(QString::fromLatin1(name));
-    w->setWindowTitle(title);
-    w->setFixedSize(size);
+    t << button("cancelBtn", "Cancel", 430, buttonsY) << button("saveBtn", "Save", 530, buttonsY);
+    w->build(t);
+    QObject::connect(w->template single<ButtonBox>(QStringLiteral("cancelBtn")), &ButtonBox::Action, w,
+                     [w] { w->closeWindow(); });
+    QObject::connect(w->template single<ButtonBox>(QStringLiteral("saveBtn")), &ButtonBox::Action, w, [w] {
+        if (w->processdetails())
+            w->closeWindow();
+    });
 }
 
 // Field n (from 0) of a line split on "|"; empty beyond the end.
@@ -200,9 +207,9 @@ constexpr int kHeadings = 10;   // report headings
 } // namespace
 
 labelsetup::labelsetup(QWidget *parent)
-    : CommonWindow(parent), TableWindow(QStringLiteral("labelsetup"), QSize(640, 520))
+    : Tabled(QStringLiteral("labelsetup"), QSize(640, 520), parent)
 {
-    frame(this, "labelsetup", QStringLiteral("Paper Setup"), QSize(640, 520));
+    fixTitled(QStringLiteral("Paper Setup"));
     LayoutTable t = sheetRows("EditField1");
     // Print-time fields: the prompt, its lookup ("P" a list, or a table key
     // "~" a query), the list or the returned field, and the default.
@@ -221,23 +228,10 @@ labelsetup::labelsetup(QWidget *parent)
         const int x = 20 + (i % 5) * 122, y = 416 + (i / 5) * 26;
         t << edit(QStringLiteral("heading"), x, y, 76, i) << edit(QStringLiteral("colWidth"), x + 80, y, 34, i);
     }
-    t << button("cancelBtn", "Cancel", 430, 478) << button("saveBtn", "Save", 530, 478);
-    build(t);
-    connect(single<ButtonBox>(QStringLiteral("cancelBtn")), &ButtonBox::Action, this, [this] { closeWindow(); });
-    connect(single<ButtonBox>(QStringLiteral("saveBtn")), &ButtonBox::Action, this, [this] {
-        if (processdetails())
-            closeWindow();
-    });
+    buildWithButtons(this, t, 478);
 }
 
-labelsetup *labelsetup::instance()
-{
-    if (!g_setup) {
-        g_setup = new labelsetup;
-        g_setup->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    return g_setup;
-}
+labelsetup *labelsetup::instance() { return layoutwin::sharedInstance(g_setup); }
 
 bool labelsetup::isOpen() { return !g_setup.isNull(); }
 
@@ -429,9 +423,9 @@ bool labelsetup::processdetails()
 // ---- The classic label creator -----------------------------------------------------
 
 createLabel::createLabel(QWidget *parent)
-    : CommonWindow(parent), TableWindow(QStringLiteral("createLabel"), QSize(640, 262))
+    : Tabled(QStringLiteral("createLabel"), QSize(640, 262), parent)
 {
-    frame(this, "createLabel", QStringLiteral("Create Label"), QSize(640, 262));
+    fixTitled(QStringLiteral("Create Label"));
     LayoutTable t = sheetRows("EditField11");
     // A new layout starts as one 50 by 25 mm label of the items table.
     const char *starts[][2] = {{"EditField2", "0"},  {"EditField3", "0"},  {"EditField4", "1"},
@@ -442,23 +436,10 @@ createLabel::createLabel(QWidget *parent)
         for (const auto &v : starts)
             if (r.name == QLatin1String(v[0]))
                 r.set(QStringLiteral("Text"), QString::fromLatin1(v[1]));
-    t << button("cancelBtn", "Cancel", 430, 220) << button("saveBtn", "Save", 530, 220);
-    build(t);
-    connect(single<ButtonBox>(QStringLiteral("cancelBtn")), &ButtonBox::Action, this, [this] { closeWindow(); });
-    connect(single<ButtonBox>(QStringLiteral("saveBtn")), &ButtonBox::Action, this, [this] {
-        if (processdetails())
-            closeWindow();
-    });
+    buildWithButtons(this, t, 220);
 }
 
-createLabel *createLabel::instance()
-{
-    if (!g_create) {
-        g_create = new createLabel;
-        g_create->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    return g_create;
-}
+createLabel *createLabel::instance() { return layoutwin::sharedInstance(g_create); }
 
 bool createLabel::isOpen() { return !g_create.isNull(); }
 

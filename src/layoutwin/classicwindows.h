@@ -9,8 +9,8 @@
 // Each composes the engine's layout lines from its form, sets the footer
 // line among the item lines and hands the name typed in its name field to
 // the engine save (parselabels::savetemplatenow).
+#include "layoutwin/tabledwindow.h"
 #include "ui/common/dialogsupport.h"
-#include "ui/table/tablewindow.h"
 
 #include <QStringList>
 
@@ -32,12 +32,10 @@ QString headerLine(const QString &password, const Sheet &sheet, const QStringLis
 bool breaksLine(const QString &text);
 } // namespace classicform
 
-class labelsetup : public commondialogs::CommonWindow, public tablewin::TableWindow {
+class labelsetup : public layoutwin::Tabled<commondialogs::CommonWindow> {
     Q_OBJECT
 public:
     explicit labelsetup(QWidget *parent = nullptr);
-    QWidget *content() const override { return const_cast<labelsetup *>(this); }
-    QObject *windowObject() override { return this; }
 
     // The shared instance, made on first use (not shown).
     static labelsetup *instance();
@@ -68,12 +66,10 @@ private:
     QString m_password;
 };
 
-class createLabel : public commondialogs::CommonWindow, public tablewin::TableWindow {
+class createLabel : public layoutwin::Tabled<commondialogs::CommonWindow> {
     Q_OBJECT
 public:
     explicit createLabel(QWidget *parent = nullptr);
-    QWidget *content() const override { return const_cast<createLabel *>(this); }
-    QObject *windowObject() override { return this; }
 
     // The shared instance, made on first use (not shown). No command of
     // the program opens this window.

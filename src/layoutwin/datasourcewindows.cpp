@@ -11,6 +11,8 @@
 
 namespace {
 
+using layoutwin::fillRows;
+using layoutwin::selectFirst;
 using tablewin::control;
 using tablewin::ControlRecord;
 using tablewin::LayoutTable;
@@ -40,13 +42,13 @@ ControlRecord caption(const char *name, const char *text, int x, int y, int w, b
     return r;
 }
 
-// Both windows: white, a fixed size, no title-bar buttons but the title.
-void frame(QDialog *w, const char *objectName, int height)
+// Both windows: white, held at their design size, no title-bar buttons but
+// the title (the worksheet chooser's, for both).
+void frame(layoutwin::Tabled<QDialog> *w)
 {
-    w->setObjectName(QString::fromLatin1(objectName));
     w->setWindowTitle(QStringLiteral("Excel Select"));
     w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    w->setFixedSize(600, height);
+    w->setFixedSize(w->designSize());
     QPalette p = w->palette();
     p.setColor(QPalette::Window, Qt::white);
     w->setPalette(p);
@@ -57,9 +59,9 @@ void frame(QDialog *w, const char *objectName, int height)
 
 // ---- Worksheet chooser ------------------------------------------------------
 
-ExcelSelect::ExcelSelect(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("ExcelSelect"), QSize(600, 170))
+ExcelSelect::ExcelSelect(QWidget *parent) : Tabled(QStringLiteral("ExcelSelect"), QSize(600, 170), parent)
 {
-    frame(this, "ExcelSelect", 170);
+    frame(this);
     LayoutTable t = band("Choose the excel worksheet to import from");
     t << caption("Label1", "Choose Worksheet", 129, 72, 160, false)
       << control("PopupMenu", "PopupMenu1").at(297, 71, 156, 20).on({QStringLiteral("Change")})
@@ -82,16 +84,10 @@ void ExcelSelect::Event_Open()
         ui::msgbox(problem);
         return;
     }
-    {
-        const QSignalBlocker quiet(m_menu);
-        m_menu->DeleteAllRows();
-        for (int i = 0; i < names.size(); ++i) {
-            m_menu->AddRow(names.at(i));
-            m_menu->setRowTag(i, QString::number(i + 1));
-        }
-    }
-    if (m_menu->ListCount() > 0)
-        m_menu->setListIndex(0);
+    fillRows(m_menu, names);
+    for (int i = 0; i < names.size(); ++i)
+        m_menu->setRowTag(i, QString::number(i + 1));
+    selectFirst(m_menu);
 }
 
 void ExcelSelect::PopupMenu1_Change()
@@ -106,9 +102,9 @@ void ExcelSelect::PopupMenu1_Change()
 
 // ---- ODBC chooser -----------------------------------------------------------
 
-ODBCSelect::ODBCSelect(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("ODBCSelect"), QSize(600, 322))
+ODBCSelect::ODBCSelect(QWidget *parent) : Tabled(QStringLiteral("ODBCSelect"), QSize(600, 322), parent)
 {
-    frame(this, "ODBCSelect", 322);
+    frame(this);
     LayoutTable t = band("Choose the data source to import from");
     t << caption("Label3", "Choose Datasource", 100, 70, 190, true)
       << control("PopupMenu", "PopupMenu1").at(301, 69, 200, 20).on({QStringLiteral("Change")})
@@ -130,22 +126,17 @@ ODBCSelect::ODBCSelect(QWidget *parent) : QDialog(parent), TableWindow(QStringLi
     m_ok = single<ButtonBox>(QStringLiteral("nextBtn1"));
     connect(m_sources, &kinds::PopupMenu::Change, this, [this] { PopupMenu1_Change(); });
     connect(m_tables, &kinds::PopupMenu::Change, this, [this] { PopupMenu2_Change(); });
-    connect(m_connect, &ButtonBox::Action, this, [this] { nextBtn_Action(); });
-    connect(m_ok, &ButtonBox::Action, this, [this] { nextBtn1_Action(); });
+    layoutwin::connectActions(this, {
+        {"nextBtn", &ODBCSelect::nextBtn_Action},
+        {"nextBtn1", &ODBCSelect::nextBtn1_Action},
+    });
     connect(m_cancel, &ButtonBox::Action, this, [this] { reject(); });
 }
 
 void ODBCSelect::Event_Open()
 {
-    const QStringList names = odbcfilemaker::getodbcsources();
-    {
-        const QSignalBlocker quiet(m_sources);
-        m_sources->DeleteAllRows();
-        for (const QString &n : names)
-            m_sources->AddRow(n);
-    }
-    if (m_sources->ListCount() > 0)
-        m_sources->setListIndex(0);
+    fillRows(m_sources, odbcfilemaker::getodbcsources());
+    selectFirst(m_sources);
 }
 
 void ODBCSelect::PopupMenu1_Change()
@@ -158,15 +149,8 @@ void ODBCSelect::nextBtn_Action()
 {
     if (!odbcfilemaker::openodbcconnection(m_user->text(), m_password->text()))
         return;
-    const QStringList tables = odbcfilemaker::getodbctables();
-    {
-        const QSignalBlocker quiet(m_tables);
-        m_tables->DeleteAllRows();
-        for (const QString &t : tables)
-            m_tables->AddRow(t);
-    }
-    if (m_tables->ListCount() > 0)
-        m_tables->setListIndex(0);
+    fillRows(m_tables, odbcfilemaker::getodbctables());
+    selectFirst(m_tables);
 }
 
 void ODBCSelect::PopupMenu2_Change()

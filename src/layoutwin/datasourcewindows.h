@@ -6,7 +6,7 @@
 // odbcfilemaker. A failure to read the workbook is shown and the window
 // stays open with the sheet loaded before.
 #include "layout/datasources.h"
-#include "ui/table/tablewindow.h"
+#include "layoutwin/tabledwindow.h"
 
 #include <QDialog>
 
@@ -16,12 +16,10 @@ class PopupMenu;
 class TextField;
 } // namespace kinds
 
-class ExcelSelect : public QDialog, public tablewin::TableWindow {
+class ExcelSelect : public layoutwin::Tabled<QDialog> {
     Q_OBJECT
 public:
     explicit ExcelSelect(QWidget *parent = nullptr);
-    QWidget *content() const override { return const_cast<ExcelSelect *>(this); }
-    QObject *windowObject() override { return this; }
 
     kinds::PopupMenu *PopupMenu1() const { return m_menu; }
     ButtonBox *nextBtn() const { return m_ok; }
@@ -37,12 +35,10 @@ private:
     ButtonBox *m_cancel = nullptr;
 };
 
-class ODBCSelect : public QDialog, public tablewin::TableWindow {
+class ODBCSelect : public layoutwin::Tabled<QDialog> {
     Q_OBJECT
 public:
     explicit ODBCSelect(QWidget *parent = nullptr);
-    QWidget *content() const override { return const_cast<ODBCSelect *>(this); }
-    QObject *windowObject() override { return this; }
 
     kinds::PopupMenu *PopupMenu1() const { return m_sources; }
     kinds::TextField *TextField1() const { return m_user; }

@@ -14,6 +14,8 @@
 
 namespace {
 
+using layoutwin::fillRows;
+using layoutwin::selectFirst;
 using tablewin::control;
 using tablewin::LayoutTable;
 
@@ -30,24 +32,20 @@ QString selectedText(kinds::Listbox *list)
 // the first group ("Main") selected.
 template <class W> W *sharedWindow(QPointer<W> &slot, int groupsTarget)
 {
-    if (!slot) {
-        W *w = new W;
-        slot = w;
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->show();
-        parselabels::readlayoutsfolders(groupsTarget);
-        if (w->groupsLst()->ListCount() > 0)
-            w->groupsLst()->setListIndex(0);
-    }
-    return slot;
+    if (slot)
+        return slot;
+    W *w = layoutwin::sharedInstance(slot);
+    w->show();
+    parselabels::readlayoutsfolders(groupsTarget);
+    selectFirst(w->groupsLst());
+    return w;
 }
 
-void fillRows(kinds::Listbox *list, const QStringList &names)
+tablewin::ControlRecord listBox(const char *name, int x, int y, int w, int h)
 {
-    const QSignalBlocker quiet(list);
-    list->DeleteAllRows();
-    for (const QString &n : names)
-        list->AddRow(n);
+    return control(QStringLiteral("Listbox"), QString::fromLatin1(name))
+        .at(x, y, w, h)
+        .set(QStringLiteral("DefaultRowHeight"), 20);
 }
 
 tablewin::ControlRecord button(const char *name, const char *caption, int x, int y, int w)
@@ -59,15 +57,40 @@ tablewin::ControlRecord button(const char *name, const char *caption, int x, int
 
 } // namespace
 
-openLabel::openLabel(QWidget *parent) : CommonWindow(parent), TableWindow(QStringLiteral("openLabel"), QSize(600, 346))
+LayoutGroupsWindow::LayoutGroupsWindow(const QString &name, const QString &title, const QSize &size,
+                                       int layoutsTarget, QWidget *parent)
+    : Tabled(name, size, parent), m_layoutsTarget(layoutsTarget)
 {
-    setObjectName(QStringLiteral("openLabel"));
-    setWindowTitle(QStringLiteral("Open Label"));
-    setFixedSize(600, 346);
-    build(LayoutTable{
-        control(QStringLiteral("Listbox"), QStringLiteral("groupsLst"))
-            .at(12, 44, 180, 250)
-            .set(QStringLiteral("DefaultRowHeight"), 20),
+    fixTitled(title);
+}
+
+void LayoutGroupsWindow::buildWithLists(const LayoutTable &table)
+{
+    build(table);
+    m_groups = single<kinds::Listbox>(QStringLiteral("groupsLst"));
+    m_layouts = single<kinds::Listbox>(QStringLiteral("layoutLst"));
+    connect(m_groups, &kinds::Listbox::Change, this, [this] { groupsLst_Change(); });
+}
+
+void LayoutGroupsWindow::groupsLst_Change()
+{
+    parselabels::labelfolder = selectedText(m_groups);
+    init::layoutindex = m_groups->listIndex();
+    relistLayouts();
+}
+
+void LayoutGroupsWindow::relistLayouts()
+{
+    if (m_groups->listIndex() >= 0)
+        parselabels::readlayoutsnew(1, m_layoutsTarget);
+    selectFirst(m_layouts);
+}
+
+openLabel::openLabel(QWidget *parent)
+    : LayoutGroupsWindow(QStringLiteral("openLabel"), QStringLiteral("Open Label"), QSize(600, 346), 0, parent)
+{
+    buildWithLists(LayoutTable{
+        listBox("groupsLst", 12, 44, 180, 250),
         control(QStringLiteral("TextField"), QStringLiteral("labelsearch"))
             .at(204, 12, 356, 22)
             .set(QStringLiteral("CueText"), QStringLiteral("Search")),
@@ -79,22 +102,17 @@ openLabel::openLabel(QWidget *parent) : CommonWindow(parent), TableWindow(QStrin
             .set(QStringLiteral("hasImage"), true)
             .set(QStringLiteral("hasBackColour"), false),
         // The folder of a search hit stays in a second column of no width.
-        control(QStringLiteral("Listbox"), QStringLiteral("layoutLst"))
-            .at(204, 44, 384, 250)
+        listBox("layoutLst", 204, 44, 384, 250)
             .set(QStringLiteral("ColumnCount"), 2)
-            .set(QStringLiteral("ColumnWidths"), QStringLiteral("100%"))
-            .set(QStringLiteral("DefaultRowHeight"), 20),
+            .set(QStringLiteral("ColumnWidths"), QStringLiteral("100%")),
         button("openBtn", "Open", 498, 306, 90),
     });
-    m_groups = single<kinds::Listbox>(QStringLiteral("groupsLst"));
-    m_layouts = single<kinds::Listbox>(QStringLiteral("layoutLst"));
     m_search = single<kinds::TextField>(QStringLiteral("labelsearch"));
     m_searchButton = single<ButtonBox>(QStringLiteral("Canvas2"));
     m_open = single<ButtonBox>(QStringLiteral("openBtn"));
-    m_layouts->setColumnHidden(1, true);
-    m_layouts->setDragEnabled(true);
+    layoutLst()->setColumnHidden(1, true);
+    layoutLst()->setDragEnabled(true);
 
-    connect(m_groups, &kinds::Listbox::Change, this, [this] { groupsLst_Change(); });
     connect(m_search, &QLineEdit::returnPressed, this, [this] { runSearch(); });
     connect(m_search, &kinds::TextField::TextChange, this, [this] { labelsearch_TextChange(); });
     connect(m_searchButton, &ButtonBox::Action, this, [this] { runSearch(); });
@@ -105,47 +123,34 @@ openLabel *openLabel::instance() { return sharedWindow(g_library, 0); }
 
 bool openLabel::isOpen() { return !g_library.isNull(); }
 
-void openLabel::groupsLst_Change()
-{
-    parselabels::labelfolder = selectedText(m_groups);
-    if (m_groups->listIndex() >= 0)
-        parselabels::readlayoutsnew(1, 0);
-    init::layoutindex = m_groups->listIndex();
-    if (m_layouts->ListCount() > 0)
-        m_layouts->setListIndex(0);
-}
-
 void openLabel::runSearch()
 {
     hasSearched = true;
     const auto hits = parselabels::findlabels(m_search->text());
     if (!hits)
         return; // nothing to change
-    const QSignalBlocker quiet(m_layouts);
-    m_layouts->DeleteAllRows();
+    const QSignalBlocker quiet(layoutLst());
+    layoutLst()->DeleteAllRows();
     for (const auto &h : *hits)
-        m_layouts->AddRow(QStringList{h.first, h.second});
-    m_layouts->clearSelection();
+        layoutLst()->AddRow(QStringList{h.first, h.second});
+    layoutLst()->clearSelection();
 }
 
 void openLabel::labelsearch_TextChange()
 {
     if (!m_search->text().isEmpty())
         return;
-    if (m_groups->listIndex() >= 0)
-        parselabels::readlayoutsnew(1, 0);
-    if (m_layouts->ListCount() > 0)
-        m_layouts->setListIndex(0);
+    relistLayouts();
     hasSearched = false;
 }
 
 void openLabel::openBtn_Action()
 {
-    const int r = m_layouts->listIndex();
-    if (r < 0 || r >= m_layouts->ListCount())
+    const int r = layoutLst()->listIndex();
+    if (r < 0 || r >= layoutLst()->ListCount())
         return;
-    const QString name = m_layouts->Cell(r, 0);
-    const QString folder = m_layouts->Cell(r, 1);
+    const QString name = layoutLst()->Cell(r, 0);
+    const QString folder = layoutLst()->Cell(r, 1);
     if (hasSearched && folder != QLatin1String("LabelTemplates"))
         parselabels::labelfolder = folder;
     // The name is looked up in the folder of the group it was listed in
@@ -180,24 +185,14 @@ const bool kRegistered = (libraryopen(), true);
 wiring::Slot<LibraryOpen> &libraryopen() { return wiring::slotOf<LibraryOpen, LoadInPlace>("LibraryOpen"); }
 
 impexpLabels::impexpLabels(QWidget *parent)
-    : CommonWindow(parent), TableWindow(QStringLiteral("impexpLabels"), QSize(420, 360))
+    : LayoutGroupsWindow(QStringLiteral("impexpLabels"), QStringLiteral("Import/Export"), QSize(420, 360), 8, parent)
 {
-    setObjectName(QStringLiteral("impexpLabels"));
-    setWindowTitle(QStringLiteral("Import/Export"));
-    setFixedSize(420, 360);
-    build(LayoutTable{
-        control(QStringLiteral("Listbox"), QStringLiteral("groupsLst"))
-            .at(12, 12, 190, 290)
-            .set(QStringLiteral("DefaultRowHeight"), 20),
-        control(QStringLiteral("Listbox"), QStringLiteral("layoutLst"))
-            .at(218, 12, 190, 290)
-            .set(QStringLiteral("DefaultRowHeight"), 20),
+    buildWithLists(LayoutTable{
+        listBox("groupsLst", 12, 12, 190, 290),
+        listBox("layoutLst", 218, 12, 190, 290),
         button("importBtn", "Import Single Layout", 12, 318, 190),
         button("importFolderBtn", "Import Multiple Layouts", 218, 318, 190),
     });
-    m_groups = single<kinds::Listbox>(QStringLiteral("groupsLst"));
-    m_layouts = single<kinds::Listbox>(QStringLiteral("layoutLst"));
-    connect(m_groups, &kinds::Listbox::Change, this, [this] { groupsLst_Change(); });
     connect(single<ButtonBox>(QStringLiteral("importBtn")), &ButtonBox::Action, this, [this] { import(0); });
     connect(single<ButtonBox>(QStringLiteral("importFolderBtn")), &ButtonBox::Action, this, [this] { import(1); });
 }
@@ -206,21 +201,11 @@ impexpLabels *impexpLabels::instance() { return sharedWindow(g_impexp, 3); }
 
 bool impexpLabels::isOpen() { return !g_impexp.isNull(); }
 
-void impexpLabels::groupsLst_Change()
-{
-    parselabels::labelfolder = selectedText(m_groups);
-    if (m_groups->listIndex() >= 0)
-        parselabels::readlayoutsnew(1, 8);
-    init::layoutindex = m_groups->listIndex();
-    if (m_layouts->ListCount() > 0)
-        m_layouts->setListIndex(0);
-}
-
 void impexpLabels::import(int mode)
 {
-    MainMod::importLabel(QString(), mode, selectedText(m_groups));
-    if (g_impexp && m_groups->ListCount() > 0)
-        m_groups->setListIndex(0);
+    MainMod::importLabel(QString(), mode, selectedText(groupsLst()));
+    if (g_impexp)
+        selectFirst(groupsLst());
 }
 
 namespace parselabels {

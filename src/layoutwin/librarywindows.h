@@ -5,8 +5,8 @@
 // parselabels::readlayoutsfolders (a group list) and readlayoutsnew (the
 // layouts of the group selected in the window's group list).
 #include "app/state/wiring.h"
+#include "layoutwin/tabledwindow.h"
 #include "ui/common/dialogsupport.h"
-#include "ui/table/tablewindow.h"
 
 #include <QPointer>
 
@@ -16,62 +16,68 @@ class Listbox;
 class TextField;
 } // namespace kinds
 
-// Both windows are built from tables; each list is a one-row-selectable
-// list box.
-class openLabel : public commondialogs::CommonWindow, public tablewin::TableWindow {
+// Both windows are built from tables: a list of the layout groups whose
+// selection fills the list of that group's layouts; each list is a
+// one-row-selectable list box. Windows are made through instance(): the
+// open window, or a new one made and shown.
+class LayoutGroupsWindow : public layoutwin::Tabled<commondialogs::CommonWindow> {
     Q_OBJECT
 public:
-    // Windows are made through instance(): the open window, or a new one
-    // made and shown.
+    // One column of group names.
+    kinds::Listbox *groupsLst() const { return m_groups; }
+    kinds::Listbox *layoutLst() const { return m_layouts; }
+
+    void groupsLst_Change();
+
+protected:
+    // layoutsTarget: the window's target for parselabels::readlayoutsnew.
+    LayoutGroupsWindow(const QString &name, const QString &title, const QSize &size, int layoutsTarget,
+                       QWidget *parent);
+    // Builds the window's table, which holds both lists.
+    void buildWithLists(const tablewin::LayoutTable &table);
+    // The selected group's layouts listed again, and the first selected.
+    void relistLayouts();
+
+private:
+    int m_layoutsTarget;
+    kinds::Listbox *m_groups = nullptr;
+    kinds::Listbox *m_layouts = nullptr;
+};
+
+class openLabel : public LayoutGroupsWindow {
+    Q_OBJECT
+public:
     explicit openLabel(QWidget *parent = nullptr);
     static openLabel *instance();
     static bool isOpen();
-    QWidget *content() const override { return const_cast<openLabel *>(this); }
-    QObject *windowObject() override { return this; }
 
-    // One column of group names.
-    kinds::Listbox *groupsLst() const { return m_groups; }
-    // Two columns: the layout's name and, after a search, the name of the
-    // folder that holds it (kept, not seen).
-    kinds::Listbox *layoutLst() const { return m_layouts; }
+    // The layout list has two columns: the layout's name and, after a
+    // search, the name of the folder that holds it (kept, not seen).
     kinds::TextField *labelsearch() const { return m_search; }
     ButtonBox *Canvas2() const { return m_searchButton; }
     ButtonBox *openBtn() const { return m_open; }
     // A search has run and the field was not emptied since.
     bool hasSearched = false;
 
-    void groupsLst_Change();
     void runSearch();
     void labelsearch_TextChange();
     void openBtn_Action();
 
 private:
-    kinds::Listbox *m_groups = nullptr;
-    kinds::Listbox *m_layouts = nullptr;
     kinds::TextField *m_search = nullptr;
     ButtonBox *m_searchButton = nullptr;
     ButtonBox *m_open = nullptr;
 };
 
-class impexpLabels : public commondialogs::CommonWindow, public tablewin::TableWindow {
+class impexpLabels : public LayoutGroupsWindow {
     Q_OBJECT
 public:
     explicit impexpLabels(QWidget *parent = nullptr);
     static impexpLabels *instance();
     static bool isOpen();
-    QWidget *content() const override { return const_cast<impexpLabels *>(this); }
-    QObject *windowObject() override { return this; }
 
-    kinds::Listbox *groupsLst() const { return m_groups; }
-    kinds::Listbox *layoutLst() const { return m_layouts; }
-
-    void groupsLst_Change();
     // "Import Single Layout" (mode 0) and "Import Multiple Layouts" (mode 1).
     void import(int mode);
-
-private:
-    kinds::Listbox *m_groups = nullptr;
-    kinds::Listbox *m_layouts = nullptr;
 };
 
 // Opening the layout chosen in the library: the main window's layout choice

@@ -107,11 +107,10 @@ LayoutTable chooserTable()
 // ---- A width row --------------------------------------------------------------
 
 colWidthContainer::colWidthContainer(newPopRep *owner, int rowIndex, const QString &title, QWidget *parent)
-    : QWidget(parent), TableWindow(QStringLiteral("colWidthContainer"), QSize(545, kRowHeight)), index(rowIndex),
-      m_owner(owner)
+    : Tabled(QStringLiteral("colWidthContainer"), QSize(545, kRowHeight), parent), index(rowIndex), m_owner(owner)
 {
     registerSlider();
-    resize(545, kRowHeight);
+    resize(designSize());
     build(widthRowTable(title));
     m_slider = single<QSlider>(QStringLiteral("widSlider"));
     m_number = single<kinds::TextField>(QStringLiteral("widLbl"));
@@ -153,11 +152,10 @@ bool colWidthContainer::eventFilter(QObject *watched, QEvent *event)
 
 // ---- The window ---------------------------------------------------------------
 
-newPopRep::newPopRep(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("newPopRep"), QSize(600, 430))
+newPopRep::newPopRep(QWidget *parent) : Tabled(QStringLiteral("newPopRep"), QSize(600, 430), parent)
 {
-    setObjectName(QStringLiteral("newPopRep"));
     setWindowTitle(QStringLiteral("Create Popular Report"));
-    resize(600, 430);
+    resize(designSize());
     build(chooserTable());
     m_kind = single<kinds::PopupMenu>(QStringLiteral("dbSelPop"));
     m_avail = single<kinds::Listbox>(QStringLiteral("availLst"));
@@ -169,13 +167,12 @@ newPopRep::newPopRep(QWidget *parent) : QDialog(parent), TableWindow(QStringLite
     m_cancel = single<ButtonBox>(QStringLiteral("cancelBtn"));
     m_strip->setAttribute(Qt::WA_NoSystemBackground);
     connect(m_kind, &kinds::PopupMenu::Change, this, [this] { dbSelPop_Change(); });
-    connect(single<ButtonBox>(QStringLiteral("addToRepBtn")), &ButtonBox::Action, this, [this] { addToRepBtn_Action(); });
-    connect(single<ButtonBox>(QStringLiteral("remFromRepBtn")), &ButtonBox::Action, this,
-            [this] { remFromRepBtn_Action(); });
-    connect(single<ButtonBox>(QStringLiteral("addAllToRepBtn")), &ButtonBox::Action, this,
-            [this] { addAllToRepBtn_Action(); });
-    connect(single<ButtonBox>(QStringLiteral("remAllFromRepBtn")), &ButtonBox::Action, this,
-            [this] { remAllFromRepBtn_Action(); });
+    layoutwin::connectActions(this, {
+        {"addToRepBtn", &newPopRep::addToRepBtn_Action},
+        {"remFromRepBtn", &newPopRep::remFromRepBtn_Action},
+        {"addAllToRepBtn", &newPopRep::addAllToRepBtn_Action},
+        {"remAllFromRepBtn", &newPopRep::remAllFromRepBtn_Action},
+    });
     connect(m_scroll, &QScrollBar::valueChanged, this, [this] { colWidScroll_ValueChanged(); });
     connect(m_cancel, &ButtonBox::Action, this, [this] { reject(); });
     // OK has no action: nothing reads the choice yet.
@@ -209,14 +206,21 @@ void newPopRep::Event_Open()
     m_kind->setListIndex(0);
 }
 
-void newPopRep::dbSelPop_Change()
+void newPopRep::clearLists()
 {
     m_avail->DeleteAllRows();
     m_report->DeleteAllRows();
     reloadColWidths();
+}
+
+void newPopRep::offerAllFields()
+{
+    clearLists();
     for (const QString &n : sectionFields())
         m_avail->AddRow(n);
 }
+
+void newPopRep::dbSelPop_Change() { offerAllFields(); }
 
 void newPopRep::addToRepBtn_Action()
 {
@@ -246,23 +250,14 @@ void newPopRep::remFromRepBtn_Action()
 
 void newPopRep::addAllToRepBtn_Action()
 {
-    m_avail->DeleteAllRows();
-    m_report->DeleteAllRows();
-    reloadColWidths();
+    clearLists();
     for (const QString &n : sectionFields()) {
         addColWid(n);
         m_report->AddRow(n);
     }
 }
 
-void newPopRep::remAllFromRepBtn_Action()
-{
-    m_avail->DeleteAllRows();
-    m_report->DeleteAllRows();
-    reloadColWidths();
-    for (const QString &n : sectionFields())
-        m_avail->AddRow(n);
-}
+void newPopRep::remAllFromRepBtn_Action() { offerAllFields(); }
 
 void newPopRep::addColWid(const QString &name)
 {

@@ -5,7 +5,7 @@
 // a scrolling strip of width rows (colWidthContainer); moving one width
 // rebalances the others so the total stays 100 (reportcolumns::balance).
 // OK hands nothing on (the choice is read from the window); Cancel closes.
-#include "ui/table/tablewindow.h"
+#include "layoutwin/tabledwindow.h"
 
 #include <QDialog>
 #include <QList>
@@ -26,12 +26,10 @@ class newPopRep;
 
 // One width row: the column's name, a slider of 0 to 100 and the same
 // width as a number.
-class colWidthContainer : public QWidget, public tablewin::TableWindow {
+class colWidthContainer : public layoutwin::Tabled<QWidget> {
     Q_OBJECT
 public:
     colWidthContainer(newPopRep *owner, int index, const QString &title, QWidget *parent);
-    QWidget *content() const override { return const_cast<colWidthContainer *>(this); }
-    QObject *windowObject() override { return this; }
 
     QSlider *widSlider() const { return m_slider; }
     kinds::TextField *widLbl() const { return m_number; }
@@ -53,12 +51,10 @@ private:
     kinds::Label *m_title = nullptr;
 };
 
-class newPopRep : public QDialog, public tablewin::TableWindow {
+class newPopRep : public layoutwin::Tabled<QDialog> {
     Q_OBJECT
 public:
     explicit newPopRep(QWidget *parent = nullptr);
-    QWidget *content() const override { return const_cast<newPopRep *>(this); }
-    QObject *windowObject() override { return this; }
 
     kinds::PopupMenu *dbSelPop() const { return m_kind; }
     kinds::Listbox *availLst() const { return m_avail; }
@@ -86,6 +82,10 @@ public:
 
 private:
     QStringList sectionFields() const;
+    // Both lists and the width rows emptied; then, offering, every field of
+    // the chosen record kind made available.
+    void clearLists();
+    void offerAllFields();
 
     kinds::PopupMenu *m_kind = nullptr;
     kinds::Listbox *m_avail = nullptr;

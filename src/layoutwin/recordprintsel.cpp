@@ -87,11 +87,10 @@ LayoutTable selectionTable()
 } // namespace
 
 recordPrintSel::recordPrintSel(QWidget *parent)
-    : QDialog(parent), TableWindow(QStringLiteral("recordPrintSel"), QSize(kWidth, kHeight))
+    : Tabled(QStringLiteral("recordPrintSel"), QSize(kWidth, kHeight), parent)
 {
-    setObjectName(QStringLiteral("recordPrintSel"));
     setWindowFlags(Qt::Sheet | Qt::Dialog);
-    resize(kWidth, kHeight);
+    resize(designSize());
     setMinimumSize(64, 64);
     static const bool registered = [] {
         tablewin::registerKind(QStringLiteral("recordsTable"), makeRecordsTable, true, QStringLiteral("QTableView"));
@@ -99,43 +98,33 @@ recordPrintSel::recordPrintSel(QWidget *parent)
     }();
     (void)registered;
     build(selectionTable());
-    m_table = single<QTableView>(QStringLiteral("recordsTbl"));
     m_model = new parselabels::RecordSelectionModel(this);
-    m_table->setModel(m_model);
-    m_search = single<kinds::TextField>(QStringLiteral("searchFld"));
-    m_repeat = single<kinds::TextField>(QStringLiteral("colRepFld"));
-    m_firstRow = single<kinds::CheckBox>(QStringLiteral("firstRowChk"));
-    m_info = single<kinds::Label>(QStringLiteral("infoLbl"));
-    m_searchIcon = single<QWidget>(QStringLiteral("searchIcon"));
-    m_searchBtn = single<ButtonBox>(QStringLiteral("searchBtn"));
-    m_print = single<ButtonBox>(QStringLiteral("printBtn"));
-    m_printAll = single<ButtonBox>(QStringLiteral("printAllBtn"));
-    m_cancel = single<ButtonBox>(QStringLiteral("cancelBtn"));
-    m_clear = single<ButtonBox>(QStringLiteral("clearSelectionBtn"));
-    m_help = single<ButtonBox>(QStringLiteral("colRepeatInfoBtn"));
-    for (ButtonBox *b : {m_searchBtn, m_print, m_printAll, m_cancel, m_clear, m_help})
-        b->setFocusPolicy(Qt::NoFocus);
+    recordsTbl()->setModel(m_model);
+    // The buttons take no focus: keys stay with the search field and table.
+    for (const char *b : {"searchBtn", "printBtn", "printAllBtn", "cancelBtn", "clearSelectionBtn", "colRepeatInfoBtn"})
+        single<ButtonBox>(QString::fromLatin1(b))->setFocusPolicy(Qt::NoFocus);
 
-    connect(m_searchBtn, &ButtonBox::Action, this, [this] { searchBtn_Action(); });
-    connect(m_help, &ButtonBox::Action, this, [this] { colRepeatInfoBtn_Action(); });
-    connect(m_print, &ButtonBox::Action, this, [this] { printBtn_Action(); });
-    connect(m_printAll, &ButtonBox::Action, this, [this] { printAllBtn_Action(); });
-    connect(m_cancel, &ButtonBox::Action, this, [this] { cancelBtn_Action(); });
-    connect(m_clear, &ButtonBox::Action, this, [this] { clearSelectionBtn_Action(); });
-    connect(m_firstRow, &kinds::CheckBox::Action, this, [this] { firstRowChk_Action(); });
-    m_search->installEventFilter(this);
-    m_table->installEventFilter(this);
-    m_searchIcon->installEventFilter(this);
+    layoutwin::connectActions(this, {
+        {"searchBtn", &recordPrintSel::searchBtn_Action},
+        {"colRepeatInfoBtn", &recordPrintSel::colRepeatInfoBtn_Action},
+        {"printBtn", &recordPrintSel::printBtn_Action},
+        {"printAllBtn", &recordPrintSel::printAllBtn_Action},
+        {"cancelBtn", &recordPrintSel::cancelBtn_Action},
+        {"clearSelectionBtn", &recordPrintSel::clearSelectionBtn_Action},
+    });
+    connect(firstRowChk(), &kinds::CheckBox::Action, this, [this] { firstRowChk_Action(); });
+    for (QWidget *w : std::initializer_list<QWidget *>{searchFld(), recordsTbl(), searchIcon()})
+        w->installEventFilter(this);
 
     // The box takes the stored choice; its change is not acted on until open.
-    m_firstRow->setChecked(init::prefsdictionary.Lookup(QStringLiteral("ignorecsvline"), false).toBool());
+    firstRowChk()->setChecked(init::prefsdictionary.Lookup(QStringLiteral("ignorecsvline"), false).toBool());
 }
 
 recordPrintSel::~recordPrintSel() = default;
 
 void recordPrintSel::Event_Open()
 {
-    m_info->setText(m_info->text().replace(QLatin1String("<<SYSKEY>>"), QLatin1String("Control")));
+    infoLbl()->setText(infoLbl()->text().replace(QLatin1String("<<SYSKEY>>"), QLatin1String("Control")));
     retRows.clear();
     m_selected.clear();
     if (!m_csv && parselabels::iscsv == 1)
@@ -147,8 +136,8 @@ void recordPrintSel::Event_Open()
 void recordPrintSel::loadDataToTable()
 {
     using Load = parselabels::RecordSelectionModel::Load;
-    const Load result = m_model->load(m_csv.get(), m_firstRow->isChecked());
-    m_firstRow->setVisible(m_model->headingChoiceShown());
+    const Load result = m_model->load(m_csv.get(), firstRowChk()->isChecked());
+    firstRowChk()->setVisible(m_model->headingChoiceShown());
     if (result == Load::NoData) {
         ui::msgbox(QStringLiteral("There is no data for your query"));
         cancelBtn_Action();
@@ -165,12 +154,12 @@ void recordPrintSel::reselect()
     for (int r = 0; r < m_model->rowCount(); ++r)
         if (m_selected.contains(m_model->tagAt(r)))
             chosen.select(m_model->index(r, 0), m_model->index(r, std::max(0, m_model->columnCount() - 1)));
-    m_table->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    recordsTbl()->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void recordPrintSel::saveSelection()
 {
-    const QItemSelectionModel *s = m_table->selectionModel();
+    const QItemSelectionModel *s = recordsTbl()->selectionModel();
     for (int r = 0; r < m_model->rowCount(); ++r) {
         const qint32 tag = m_model->tagAt(r);
         if (s->isRowSelected(r, {}))
@@ -183,7 +172,7 @@ void recordPrintSel::saveSelection()
 void recordPrintSel::searchBtn_Action()
 {
     saveSelection();
-    m_model->setSearch(m_search->text());
+    m_model->setSearch(searchFld()->text());
     reselect();
 }
 
@@ -198,7 +187,7 @@ void recordPrintSel::firstRowChk_Action()
 {
     if (!m_windowOpen)
         return;
-    init::prefsdictionary.setValue(QStringLiteral("ignorecsvline"), m_firstRow->isChecked());
+    init::prefsdictionary.setValue(QStringLiteral("ignorecsvline"), firstRowChk()->isChecked());
     init::saveprefs();
     saveSelection();
     loadDataToTable();
@@ -208,10 +197,10 @@ void recordPrintSel::printBtn_Action()
 {
     const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
     const bool workbook = parselabels::iscsv == 2 || (layout && layout->excelLabel);
-    const int column = parselabels::repeatColumn(m_repeat->text(), workbook);
+    const int column = parselabels::repeatColumn(colRepFld()->text(), workbook);
     if (column < 0 || column > m_model->sourceColumns()) {
         ui::msgbox(QStringLiteral("The column \"%1\" for repeats is not one of the %2 columns of the data.")
-                       .arg(m_repeat->text().trimmed())
+                       .arg(colRepFld()->text().trimmed())
                        .arg(m_model->sourceColumns()));
         return;
     }
@@ -226,17 +215,19 @@ void recordPrintSel::printBtn_Action()
         ui::msgbox(QStringLiteral("Please select at least one row"));
         return;
     }
-    retRows = rows;
-    retVal = 1;
-    m_ended = true;
-    accept();
+    finish(rows, 1);
 }
 
 void recordPrintSel::printAllBtn_Action()
 {
     m_model->setSearch(QString());
-    retRows = m_model->allTags();
-    retVal = 2;
+    finish(m_model->allTags(), 2);
+}
+
+void recordPrintSel::finish(const QList<qint32> &rows, int result)
+{
+    retRows = rows;
+    retVal = result;
     m_ended = true;
     accept();
 }
@@ -256,31 +247,31 @@ void recordPrintSel::clearSelectionBtn_Action()
 
 bool recordPrintSel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_search && event->type() == QEvent::KeyPress) {
+    if (watched == searchFld() && event->type() == QEvent::KeyPress) {
         const auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             searchBtn_Action();
             return true;
         }
         if (k->key() == Qt::Key_Tab) {
-            m_table->setFocus();
+            recordsTbl()->setFocus();
             return true;
         }
-    } else if (watched == m_search && event->type() == QEvent::KeyRelease) {
+    } else if (watched == searchFld() && event->type() == QEvent::KeyRelease) {
         // Clearing the field brings the whole table back.
-        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Backspace && m_search->text().trimmed().isEmpty())
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Backspace && searchFld()->text().trimmed().isEmpty())
             searchBtn_Action();
-    } else if (watched == m_table && event->type() == QEvent::KeyPress) {
+    } else if (watched == recordsTbl() && event->type() == QEvent::KeyPress) {
         const auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_A && (k->modifiers() & Qt::ControlModifier)) {
-            m_table->selectAll();
+            recordsTbl()->selectAll();
             return true;
         }
-    } else if (watched == m_searchIcon && event->type() == QEvent::Paint) {
+    } else if (watched == searchIcon() && event->type() == QEvent::Paint) {
         // The search field's left cap with a magnifier.
-        QPainter g(m_searchIcon);
+        QPainter g(searchIcon());
         g.setRenderHint(QPainter::Antialiasing);
-        const int w = m_searchIcon->width(), h = m_searchIcon->height();
+        const int w = searchIcon()->width(), h = searchIcon()->height();
         QPainterPath cap;
         cap.addRoundedRect(QRectF(0.5, 0.5, 2 * w, h - 1), 5, 5);
         g.fillPath(cap, QColor(240, 240, 240));

@@ -10,28 +10,21 @@
 // row that was deselected), so a row hidden by the search keeps its state.
 // Only tags of rows the source still lists are handed back.
 #include "layout/recordselection.h"
-#include "ui/table/tablewindow.h"
+#include "layoutwin/tabledwindow.h"
+#include "ui/table/kinds.h"
 
 #include <QDialog>
 #include <QSet>
+#include <QTableView>
 #include <memory>
 
-class ButtonBox;
 class CSVRecordSet;
-class QTableView;
-namespace kinds {
-class CheckBox;
-class Label;
-class TextField;
-} // namespace kinds
 
-class recordPrintSel : public QDialog, public tablewin::TableWindow {
+class recordPrintSel : public layoutwin::Tabled<QDialog> {
     Q_OBJECT
 public:
     explicit recordPrintSel(QWidget *parent = nullptr);
     ~recordPrintSel() override;
-    QWidget *content() const override { return const_cast<recordPrintSel *>(this); }
-    QObject *windowObject() override { return this; }
 
     // ---- Results ----
     // -1 nothing chosen, 1 "Print Selected", 2 "Print All".
@@ -40,17 +33,17 @@ public:
     QList<qint32> retRows;
 
     // ---- Controls ----
-    QTableView *recordsTbl() const { return m_table; }
+    QTableView *recordsTbl() const { return single<QTableView>(QStringLiteral("recordsTbl")); }
     parselabels::RecordSelectionModel *model() const { return m_model; }
-    kinds::TextField *searchFld() const { return m_search; }
-    kinds::TextField *colRepFld() const { return m_repeat; }
-    kinds::CheckBox *firstRowChk() const { return m_firstRow; }
-    kinds::Label *infoLbl() const { return m_info; }
-    ButtonBox *searchBtn() const { return m_searchBtn; }
-    ButtonBox *printBtn() const { return m_print; }
-    ButtonBox *printAllBtn() const { return m_printAll; }
-    ButtonBox *cancelBtn() const { return m_cancel; }
-    ButtonBox *clearSelectionBtn() const { return m_clear; }
+    kinds::TextField *searchFld() const { return single<kinds::TextField>(QStringLiteral("searchFld")); }
+    kinds::TextField *colRepFld() const { return single<kinds::TextField>(QStringLiteral("colRepFld")); }
+    kinds::CheckBox *firstRowChk() const { return single<kinds::CheckBox>(QStringLiteral("firstRowChk")); }
+    kinds::Label *infoLbl() const { return single<kinds::Label>(QStringLiteral("infoLbl")); }
+    ButtonBox *searchBtn() const { return single<ButtonBox>(QStringLiteral("searchBtn")); }
+    ButtonBox *printBtn() const { return single<ButtonBox>(QStringLiteral("printBtn")); }
+    ButtonBox *printAllBtn() const { return single<ButtonBox>(QStringLiteral("printAllBtn")); }
+    ButtonBox *cancelBtn() const { return single<ButtonBox>(QStringLiteral("cancelBtn")); }
+    ButtonBox *clearSelectionBtn() const { return single<ButtonBox>(QStringLiteral("clearSelectionBtn")); }
 
     // ---- Handlers ----
     void Event_Open();
@@ -75,15 +68,12 @@ protected:
 private:
     void reselect();
 
-    QTableView *m_table = nullptr;
+    // The search field's left cap, drawn here.
+    QWidget *searchIcon() const { return single<QWidget>(QStringLiteral("searchIcon")); }
+    // Hands back the chosen tags and the result, and closes.
+    void finish(const QList<qint32> &rows, int result);
+
     parselabels::RecordSelectionModel *m_model = nullptr;
-    kinds::TextField *m_search = nullptr;
-    kinds::TextField *m_repeat = nullptr;
-    kinds::CheckBox *m_firstRow = nullptr;
-    kinds::Label *m_info = nullptr;
-    QWidget *m_searchIcon = nullptr;
-    ButtonBox *m_searchBtn = nullptr, *m_print = nullptr, *m_printAll = nullptr, *m_cancel = nullptr,
-              *m_clear = nullptr, *m_help = nullptr;
     std::unique_ptr<CSVRecordSet> m_csv;
     QSet<qint32> m_selected;
     bool m_windowOpen = false;

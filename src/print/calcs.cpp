@@ -64,11 +64,7 @@ void storeSlot(int slot, double value)
 
 QString formatTwoDecimals(double value)
 {
-    QString t = QString::number(value, 'f', 2);
-    if (t.startsWith(QLatin1String("0.")))
-        t.remove(0, 1);
-    else if (t.startsWith(QLatin1String("-0.")))
-        t.remove(1, 1);
+    QString t = pl::twoDecimals(value);
     if (t == QLatin1String("-.00"))
         t = QStringLiteral(".00");
     return t;

@@ -111,12 +111,7 @@ void runJob(PageJob &job)
             job.newPage();
         const QString value = lines[i].section(QLatin1Char(','), 0, 0);
         const QString quantity = lines[i].section(QLatin1Char(','), 1, 1);
-        if (pl::customFldLst.isEmpty())
-            pl::customFldLst.append(QStringList{QString(), QString()});
-        QStringList &cell = pl::customFldLst[0];
-        while (cell.size() < 2)
-            cell << QString();
-        cell[1] = layout && layout->invoice ? datastore::gdisp : value;
+        pl::setFirstPrintTimeValue(layout && layout->invoice ? datastore::gdisp : value);
         if (quantity != QLatin1String("*"))
             pl::windowcontrols()->setControlText(QStringLiteral("repeatlabel"), -1,
                                                  quantity.isEmpty() ? QStringLiteral("1") : quantity);

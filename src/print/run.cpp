@@ -79,7 +79,7 @@ struct Run {
     std::unique_ptr<QSaveFile> file;
     bool progressShown = false;
 
-    int headerStart = 0, headerEnd = 0, footerStart = 0, footerEnd = 0;
+    pl::SectionBounds bounds;
     QString repeatField;
     QString calcLine; // the report's "<Calculations" line
     int copiesLeft = 0;
@@ -113,7 +113,7 @@ struct Run {
 
     // The body runs from the header's end to the footer's start; a layout
     // without a footer section has its body to the last element.
-    int bodyEnd() const { return footerStart > 0 ? footerStart : int(pl::labelitems.size()) - 1; }
+    int bodyEnd() const { return bounds.footerStart > 0 ? bounds.footerStart : int(pl::labelitems.size()) - 1; }
 
     // The numbering row ("*****") is never placed: the source steps over it
     // wherever the sort has put it.
@@ -309,17 +309,7 @@ void Run::readSections()
                  !line.startsWith(QLatin1String("<Colwidths"), Qt::CaseInsensitive))
             break;
     }
-    for (int i = 0; i < pl::labelitems.size(); ++i) {
-        const QString head = pl::labelitems[i].trimmed().left(4);
-        if (head.compare(QLatin1String("<Hea"), Qt::CaseInsensitive) == 0)
-            headerStart = i;
-        else if (head.compare(QLatin1String("</He"), Qt::CaseInsensitive) == 0)
-            headerEnd = i;
-        else if (head.compare(QLatin1String("<Foo"), Qt::CaseInsensitive) == 0)
-            footerStart = i;
-        else if (head.compare(QLatin1String("</Fo"), Qt::CaseInsensitive) == 0)
-            footerEnd = i;
-    }
+    bounds = pl::sectionBounds(pl::labelitems);
 }
 
 // The copies of the current record: its copies column, the layout's repeat
@@ -327,6 +317,16 @@ void Run::readSections()
 // counts as 1.
 int Run::copiesOfRecord()
 {
+    // A count read from a column of the CSV record, or from the record's
+    // repeat field; 1 when the record lacks it.
+    auto csvCount = [this](int column) -> double {
+        const CSVFieldPtr &f = csv->IdxField(column);
+        return f ? pl::cdblg(f->StringValue()) : 1;
+    };
+    auto repeatFieldCount = [this]() -> double {
+        const My_FieldPtr f = records->Field(repeatField);
+        return f ? f->DoubleValue() : 1;
+    };
     if (pl::thermalout != 0) {
         // A thermal printer repeats a label itself: a record's own count
         // becomes the job's copy count (grepeats), otherwise the thermal
@@ -336,11 +336,9 @@ int Run::copiesOfRecord()
             const My_FieldPtr f = records->IdxField(pl::csvrepeat + 1);
             value = f ? f->DoubleValue() : 1;
         } else if (pl::csvrepeat >= 0 && csv) {
-            const CSVFieldPtr &f = csv->IdxField(pl::csvrepeat);
-            value = f ? pl::cdblg(f->StringValue()) : 1;
+            value = csvCount(pl::csvrepeat);
         } else if (!repeatField.isEmpty() && records) {
-            const My_FieldPtr f = records->Field(repeatField);
-            value = f ? f->DoubleValue() : 1;
+            value = repeatFieldCount();
         }
         if (value >= 0)
             pl::grepeats = value < 1 ? 1 : int(value);
@@ -356,11 +354,9 @@ int Run::copiesOfRecord()
         const QString cell = excelimport::getcell(pl::colNumToString(pl::csvrepeat), QString::number(excelimport::excelline));
         value = cell.trimmed().isEmpty() ? 1 : pl::cdblg(cell);
     } else if (pl::csvrepeat >= 0 && csv) {
-        const CSVFieldPtr &f = csv->IdxField(pl::csvrepeat);
-        value = f ? pl::cdblg(f->StringValue()) : 1;
+        value = csvCount(pl::csvrepeat);
     } else if (!repeatField.isEmpty() && records) {
-        const My_FieldPtr f = records->Field(repeatField);
-        value = f ? f->DoubleValue() : 1;
+        value = repeatFieldCount();
     } else if (repeatField.isEmpty()) {
         const QString copies = controlText("repeatlabel", -1).trimmed();
         value = copies.isEmpty() ? 1 : pl::cdblg(copies);
@@ -443,8 +439,8 @@ void Run::page()
     if (mode == 2 && job)
         job->pageBegins(inRange);
     const int width = pl::toPoints(pl::lwidth), height = pl::toPoints(pl::lheight);
-    if (headerEnd >= 1 && mode >= -1)
-        walk(p, pl::lmarg, pl::tmarg, 1, headerStart, headerEnd);
+    if (bounds.headerEnd >= 1 && mode >= -1)
+        walk(p, pl::lmarg, pl::tmarg, 1, bounds.headerStart, bounds.headerEnd);
     if (pl::editmode)
         pl::lacross = pl::ldown = 1;
     // A thermal printer's picture is one label: each label is a page of its
@@ -460,7 +456,7 @@ void Run::page()
                 copiesLeft = copiesOfRecord();
             if (!calcLine.isEmpty() && db)
                 lineCalculations(calcLine, rs, firstCopy);
-            walk(p, originX, originY, 0, headerEnd, bodyEnd());
+            walk(p, originX, originY, 0, bounds.headerEnd, bodyEnd());
             if (exporting())
                 writeExportLine(csvtext::line(pl::itemtext, pl::linenumitems, pl::exportColumns,
                                               mode == -4 ? csvtext::Kind::Tab : csvtext::Kind::Comma));
@@ -483,9 +479,10 @@ void Run::page()
 void Run::endOfPage(QPainter *p)
 {
     nacross = ndown = 0;
-    if (footerStart > 0 && mode >= -1) {
+    if (bounds.footerStart > 0 && mode >= -1) {
         pl::footheight = pl::foothei;
-        walk(p, pl::toPoints(0) + pl::lmarg, pl::toPoints(footerTopMm(mode)) + pl::tmarg, 2, footerStart, footerEnd);
+        walk(p, pl::toPoints(0) + pl::lmarg, pl::toPoints(footerTopMm(mode)) + pl::tmarg, 2, bounds.footerStart,
+             bounds.footerEnd);
     }
     // A layout fed from data, numbering a serial range or counting down a
     // quantity runs until its records, copies or numbers are used up,
@@ -609,11 +606,11 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
         r.selection = !pl::onscreen && !(layout && layout->invoice) && !pl::csvRows.isEmpty();
         r.readSections();
 
-        if (r.exporting() && r.headerEnd >= 1) {
+        if (r.exporting() && r.bounds.headerEnd >= 1) {
             // The header section's headings (when the field chooser asked
             // for them), written by the same writer as the lines below.
             QStringList head;
-            for (int i = r.headerStart; i <= r.headerEnd && i < pl::labelitems.size(); ++i)
+            for (int i = r.bounds.headerStart; i <= r.bounds.headerEnd && i < pl::labelitems.size(); ++i)
                 head << pl::labelitems[i];
             pl::setheadings(head.join(QLatin1Char('\r')), mode, r.file.get());
         }
