@@ -420,7 +420,6 @@ bool App::_NavigationPreferences_Action()
     return false;
 }
 
-
 // ---- Search ----
 
 namespace {
