@@ -9,6 +9,7 @@
 // builds the part (tests/app/test_wiring.cpp walks every link after this and
 // keeps the list of those that still stand in for parts not built yet).
 #include "app/partlinks.h"
+#include "app/controlsteps.h"
 
 #include "app/App.h"
 #include "app/detailpages.h"
@@ -419,8 +420,7 @@ public:
     // A control's own flag: one on a page not shown still counts as set visible.
     bool controlShown(const QString &name, int index) override
     {
-        auto *w = qobject_cast<QWidget *>(mainWindowControl(name, index));
-        return w && !w->isHidden();
+        return controls::shown(qobject_cast<QWidget *>(mainWindowControl(name, index)));
     }
     void showControl(const QString &name, int index, bool shown) override
     {
