@@ -120,7 +120,8 @@ private:
 public:
     // Menu commands
     // One handler per menu command, named after its item; each returns true
-    // when it handled the command. They are static, so that they run without
+    // when it handled the command. The navigation commands that only run a
+    // page's command are a table of menuCommand instead. They are static, so that they run without
     // the application object (tests run under a plain QApplication). A
     // command the user level refuses does nothing and returns false.
     static bool _FileNew_Action();
@@ -140,14 +141,7 @@ public:
     static bool _NavigationGotoMainMenu_Action();
     static bool _NavigationBookInOut_Action();
     static bool _navBookout_Action();
-    static bool _NavigationListOverdueItems_Action();
-    static bool _NavigationItemDetails_Action();
-    static bool _NavigationUserDetails_Action();
     static bool _NavigationPreferences_Action();
-    static bool _NavigationReports_Action();
-    static bool _NavigationLocation_Action();
-    static bool _NavigationSetLocation_Action();
-    static bool _NavigationImport_Action();
     static bool _SearchFindinUsers_Action();
     static bool _SearchFindinItems_Action();
     static bool _SearchSearchforitemoninternet_Action();

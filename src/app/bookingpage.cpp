@@ -1,4 +1,5 @@
 #include "app/bookingpage.h"
+#include "app/controlsteps.h"
 
 #include "app/state/dictionary.h"
 #include "app/state/enginestate.h"
@@ -60,22 +61,9 @@ bool endsWith(const QString &text, const QString &end) { return text.endsWith(en
 
 QString action() { return win().Toplabel() ? win().Toplabel()->text() : QString(); }
 bool onBookingPage() { return win().TabPanel1() && win().TabPanel1()->value() == 1; }
-bool shown(QWidget *w) { return w && !w->isHidden(); }
-void setShown(QWidget *w, bool on)
-{
-    if (w)
-        w->setVisible(on);
-}
-void setText(QLabel *l, const QString &t)
-{
-    if (l)
-        l->setText(t);
-}
-void setText(QLineEdit *f, const QString &t)
-{
-    if (f)
-        f->setText(t);
-}
+using app::controls::setShown;
+using app::controls::setText;
+using app::controls::shown;
 void focus(QWidget *w)
 {
     if (w)

@@ -1,5 +1,6 @@
 // The naming stage of the start-up and the opening page.
 #include "app/captions.h"
+#include "app/controlsteps.h"
 
 #include "app/menucommands.h"
 #include "app/state/dictionary.h"
@@ -17,24 +18,6 @@ namespace app {
 namespace {
 
 int bookingmode() { return Dictionary::intOf(init::prefsdictionary.Lookup(QStringLiteral("bookingmode"), 0)); }
-
-void setButton(ButtonBox *b, const QString &text)
-{
-    if (b)
-        b->setText(text);
-}
-
-void setLabel(kinds::Label *l, const QString &text)
-{
-    if (l)
-        l->setText(text);
-}
-
-void hide(QWidget *w)
-{
-    if (w)
-        w->setVisible(false);
-}
 
 void setItem(QAction *item, const QString &text) { mainwin::main::setItemText(item, text); }
 
@@ -80,10 +63,9 @@ QString bookOutCaption()
 
 namespace init {
 
-using app::hide;
-using app::setButton;
 using app::setItem;
-using app::setLabel;
+using app::controls::hide;
+using app::controls::setText;
 
 void setstartupcaptions()
 {
@@ -117,36 +99,36 @@ void setstartupcaptions()
     const QString I = wordforms::titleCase(i), U = wordforms::titleCase(u), L = wordforms::titleCase(l);
 
     // 3. Button and label captions.
-    setButton(w.Box2(2), I + eI);
-    setButton(w.Box2(1), U + eU);
-    setButton(w.Box3(7), U + eU);
-    setButton(w.Box3(13), QStringLiteral("New ") + U);
-    setButton(w.Box3(9), U + QStringLiteral(" Reports"));
-    setButton(w.Box2(10), L + eL);
-    setButton(w.Box3(2), I + eI);
+    setText(w.Box2(2), I + eI);
+    setText(w.Box2(1), U + eU);
+    setText(w.Box3(7), U + eU);
+    setText(w.Box3(13), QStringLiteral("New ") + U);
+    setText(w.Box3(9), U + QStringLiteral(" Reports"));
+    setText(w.Box2(10), L + eL);
+    setText(w.Box3(2), I + eI);
     if (possoftware == 1)
-        setLabel(w.ScreenText(28), QStringLiteral("Click here to sell ") + i + eI + QStringLiteral(", add ") + i + eI +
-                                       QStringLiteral(", or change the ") + i + eI + QStringLiteral(" location"));
+        setText(w.ScreenText(28), QStringLiteral("Click here to sell ") + i + eI + QStringLiteral(", add ") + i + eI +
+                                      QStringLiteral(", or change the ") + i + eI + QStringLiteral(" location"));
     else
-        setLabel(w.ScreenText(28), QStringLiteral("Click here to book ") + i + eI +
-                                       QStringLiteral(" in and out, or change the ") + i + eI +
-                                       QStringLiteral(" location"));
-    setLabel(w.ScreenText(30), app::viewExplanation(i));
-    setLabel(w.ScreenText(31), app::viewExplanation(u));
-    setLabel(w.ScreenText(32), app::viewExplanation(l));
-    setButton(w.Box3(1), U + eU);
-    setButton(w.Box3(10), L + eL);
-    setLabel(w.Fieldlabel(29), L);
-    setLabel(w.ScreenText(9), I + eI + (app::personWord(U) ? QStringLiteral(" Currently With This ")
-                                                           : QStringLiteral(" Currently At This ")) + U);
-    setLabel(w.ScreenText(14), I + eI + QStringLiteral(" Currently At This ") + L);
-    setLabel(w.ScreenText(15), QStringLiteral("Current ") + U + QStringLiteral("s For This ") + I);
+        setText(w.ScreenText(28), QStringLiteral("Click here to book ") + i + eI +
+                                      QStringLiteral(" in and out, or change the ") + i + eI +
+                                      QStringLiteral(" location"));
+    setText(w.ScreenText(30), app::viewExplanation(i));
+    setText(w.ScreenText(31), app::viewExplanation(u));
+    setText(w.ScreenText(32), app::viewExplanation(l));
+    setText(w.Box3(1), U + eU);
+    setText(w.Box3(10), L + eL);
+    setText(w.Fieldlabel(29), L);
+    setText(w.ScreenText(9), I + eI + (app::personWord(U) ? QStringLiteral(" Currently With This ")
+                                                          : QStringLiteral(" Currently At This ")) + U);
+    setText(w.ScreenText(14), I + eI + QStringLiteral(" Currently At This ") + L);
+    setText(w.ScreenText(15), QStringLiteral("Current ") + U + QStringLiteral("s For This ") + I);
 
     // 4. Booking-mode caption.
     const int mode = app::bookingmode();
     if (mode == 9) {
-        setButton(w.Box2(0), QStringLiteral("Process"));
-        setButton(w.Box3(0), QStringLiteral("Process"));
+        setText(w.Box2(0), QStringLiteral("Process"));
+        setText(w.Box3(0), QStringLiteral("Process"));
     }
 
     // 5. Menu texts.
@@ -188,9 +170,9 @@ void setpagingcaptions()
 {
     mainwin::main &w = mainwin::instance();
     const QString n = QString::number(importstuff::grecordlimit);
-    setButton(w.Box4(26), QStringLiteral("Next ") + n);
-    setButton(w.Box4(25), QStringLiteral("Prev ") + n);
-    setButton(w.Box4(24), QStringLiteral("First ") + n);
+    setText(w.Box4(26), QStringLiteral("Next ") + n);
+    setText(w.Box4(25), QStringLiteral("Prev ") + n);
+    setText(w.Box4(24), QStringLiteral("First ") + n);
 }
 
 void openingscreen()

@@ -164,58 +164,47 @@ void setProfileSource(std::function<QString()> source) { profileSource() = std::
 
 } // namespace crashlog
 
+namespace {
+
+template <class E>
+bool is(const std::exception &e)
+{
+    return dynamic_cast<const E *>(&e) != nullptr;
+}
+
+// The standard errors (and the dictionary's) by the program's kind they are
+// reported as.
+const struct {
+    bool (*matches)(const std::exception &);
+    const char *kind;
+} kStandardKinds[] = {
+    {is<KeyNotFoundException>, "KeyNotFoundException"},
+    {is<std::bad_cast>, "IllegalCastException"},
+    {is<std::out_of_range>, "OutOfBoundsException"},
+    {is<std::bad_alloc>, "OutOfMemoryException"},
+    {is<std::regex_error>, "RegExException"},
+    {is<std::bad_variant_access>, "TypeMismatchException"},
+    {is<std::bad_function_call>, "NilObjectException"},
+    {is<std::bad_weak_ptr>, "NilObjectException"},
+};
+
+} // namespace
+
 QString App::typeOfException(std::exception_ptr error)
 {
     if (!error)
         return {};
     try {
         std::rethrow_exception(error);
-    } catch (const IllegalCastException &) {
-        return QStringLiteral("IllegalCastException");
-    } catch (const std::bad_cast &) {
-        return QStringLiteral("IllegalCastException");
-    } catch (const KeyNotFoundException &) {
-        return QStringLiteral("KeyNotFoundException");
-    } catch (const OutOfBoundsException &) {
-        return QStringLiteral("OutOfBoundsException");
-    } catch (const std::out_of_range &) {
-        return QStringLiteral("OutOfBoundsException");
-    } catch (const OutOfMemoryException &) {
-        return QStringLiteral("OutOfMemoryException");
-    } catch (const std::bad_alloc &) {
-        return QStringLiteral("OutOfMemoryException");
-    } catch (const ScriptAlreadyRunningException &) {
-        return QStringLiteral("ScriptAlreadyRunningException");
-    } catch (const ScriptException &) {
-        return QStringLiteral("ScriptException");
-    } catch (const RegExException &) {
-        return QStringLiteral("RegExException");
-    } catch (const std::regex_error &) {
-        return QStringLiteral("RegExException");
-    } catch (const ShellNotAvailableException &) {
-        return QStringLiteral("ShellNotAvailableException");
-    } catch (const ShellNotRunningException &) {
-        return QStringLiteral("ShellNotRunningException");
-    } catch (const StackOverflowException &) {
-        return QStringLiteral("StackOverflowException");
-    } catch (const TypeMismatchException &) {
-        return QStringLiteral("TypeMismatchException");
-    } catch (const std::bad_variant_access &) {
-        return QStringLiteral("TypeMismatchException");
-    } catch (const UnsupportedFormatException &) {
-        return QStringLiteral("UnsupportedFormatException");
-    } catch (const NoOpenTransportException &) {
-        return QStringLiteral("NoOpenTransportException");
-    } catch (const InvalidParentException &) {
-        return QStringLiteral("InvalidParentException");
-    } catch (const EndException &) {
-        return QStringLiteral("EndException");
-    } catch (const NilObjectException &) {
-        return QStringLiteral("NilObjectException");
-    } catch (const std::bad_function_call &) {
-        return QStringLiteral("NilObjectException");
-    } catch (const std::bad_weak_ptr &) {
-        return QStringLiteral("NilObjectException");
+    } catch (const RuntimeException &e) {
+        // The program's own kinds are named by their class; their base names
+        // no kind.
+        return typeid(e) == typeid(RuntimeException) ? QString() : crashlog::demangle(typeid(e).name());
+    } catch (const std::exception &e) {
+        for (const auto &k : kStandardKinds)
+            if (k.matches(e))
+                return QString::fromLatin1(k.kind);
+        return {};
     } catch (...) {
         return {};
     }

@@ -3,6 +3,7 @@
 // read-only focus rule, the user's deposit box and last-updated line, the
 // holder line, and the item page's value-list and location arrows.
 #include "app/detailpages.h"
+#include "app/controlsteps.h"
 
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
@@ -107,7 +108,7 @@ void noteTyping(QObject *box, const QString &k)
         box->setProperty(kTyped, true);
 }
 
-bool shownBanner(QWidget *banner) { return banner && !banner->isHidden(); }
+using controls::shown;
 
 // Read-only pages, and a page in caption-editing mode (whose commit stores
 // nothing), take no typing: the box gives the focus up at once.
@@ -115,7 +116,7 @@ void gotFocus(QObject *box, QWidget *banner)
 {
     if (box)
         box->setProperty(kTyped, false);
-    if (datastore::readonlymode() || shownBanner(banner))
+    if (datastore::readonlymode() || shown(banner))
         if (auto *w = qobject_cast<QWidget *>(box))
             w->clearFocus();
 }
@@ -224,8 +225,7 @@ void itemArrow(int index)
             pickers::openPicker(QStringLiteral("halvxloc"), 0);
             return;
         }
-        Canvas *banner = w.itemlabels();
-        if (banner && !banner->isHidden()) {
+        if (shown(w.itemlabels())) {
             openListEditor(index + 1);
             return;
         }

@@ -7,6 +7,7 @@
 // history heading (historytag), as the lists are filled by the record
 // layer's history routines.
 #include "app/detailpages.h"
+#include "app/controlsteps.h"
 
 #include "app/drawutils.h"
 #include "app/state/runstate.h"
@@ -202,8 +203,7 @@ void bookingRow(mainwin::ControlEvent &e)
 
 bool captionEditingItems()
 {
-    Canvas *banner = win().itemlabels();
-    return banner && !banner->isHidden();
+    return controls::shown(win().itemlabels());
 }
 
 void openMenu(int choice, const QStringList &rows)

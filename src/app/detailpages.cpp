@@ -8,6 +8,7 @@
 // The record list page's banner (listlabels), shown while the default lists
 // are chosen, is drawn the same way.
 #include "app/detailpages.h"
+#include "app/controlsteps.h"
 
 #include "app/state/runstate.h"
 #include "mainwindow/kinds.h"
@@ -31,18 +32,18 @@ namespace {
 
 mainwin::main &win() { return mainwin::instance(); }
 
-bool bannerShown(QWidget *banner) { return banner && !banner->isHidden(); }
+using controls::shown;
 
 // Whether caption i takes part in the mode shown: the item page's stock and
 // depreciation captions (29 to 35) never do.
 bool editable(int i)
 {
     mainwin::main &w = win();
-    if (bannerShown(w.userlabels()))
+    if (shown(w.userlabels()))
         return true;
-    if (bannerShown(w.itemlabels()) && (i < 29 || i > 100))
+    if (shown(w.itemlabels()) && (i < 29 || i > 100))
         return true;
-    return bannerShown(w.locationlabels());
+    return shown(w.locationlabels());
 }
 
 // The caption's top left in the coordinates of the control's parent.

@@ -1,6 +1,7 @@
 #include "app/labelcanvas.h"
 
 #include "app/state/enginestate.h"
+#include "app/state/labelsections.h"
 #include "app/state/runstate.h"
 #include "db/printrunstate.h"
 #include "layout/labelmodel.h"
@@ -111,19 +112,8 @@ void LabelCanvas::paintLayout(QPainter *g)
 
     // The sections of the layout: the header at the page's top left, one
     // label at the first position, the footer at the page's bottom.
-    int headerStart = 0, headerEnd = 0, footerStart = 0, footerEnd = 0;
     const QStringList &items = parselabels::labelitems;
-    for (int i = 0; i < items.size(); ++i) {
-        const QString head = items[i].trimmed().left(4);
-        if (head.compare(QLatin1String("<Hea"), Qt::CaseInsensitive) == 0)
-            headerStart = i;
-        else if (head.compare(QLatin1String("</He"), Qt::CaseInsensitive) == 0)
-            headerEnd = i;
-        else if (head.compare(QLatin1String("<Foo"), Qt::CaseInsensitive) == 0)
-            footerStart = i;
-        else if (head.compare(QLatin1String("</Fo"), Qt::CaseInsensitive) == 0)
-            footerEnd = i;
-    }
+    const auto [headerStart, headerEnd, footerStart, footerEnd] = labelsections::find(items);
     const int bodyEnd = footerStart > 0 ? footerStart : int(items.size()) - 1;
     const auto layout = LabelManager::CurrentLabelLayout();
     const bool tabs = parselabels::editmode && init::tagora == 0;

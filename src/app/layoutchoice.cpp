@@ -1,10 +1,12 @@
 // The layout group and layout choice of the layout commands, and the label
 // editor page's "Choose Layout" button (see layoutcommands.h).
 #include "app/layoutcommands.h"
+#include "app/controlsteps.h"
 
 #include "app/editmode.h"
 #include "app/navigation.h"
 #include "app/state/enginestate.h"
+#include "app/state/wiring.h"
 #include "layout/datasources.h"
 #include "layout/datatext.h"
 #include "layout/labelmodel.h"
@@ -34,17 +36,8 @@ namespace {
 
 mainwin::main *window() { return mainwin::exists() ? &mainwin::instance() : nullptr; }
 
-template <class C> void setText(C *control, const QString &text)
-{
-    if (control)
-        control->setText(text);
-}
-
-template <class C> void hide(C *control)
-{
-    if (control)
-        control->setVisible(false);
-}
+using controls::hide;
+using controls::setText;
 
 // A name from a layout list names one file of the group's folder; a text
 // that would reach outside it opens nothing.
@@ -258,8 +251,7 @@ public:
 
 void installLayoutChoice()
 {
-    static LibraryOpenOnLabelPage open;
-    libraryopen().install(&open);
+    wiring::installStatic<LibraryOpenOnLabelPage>(libraryopen());
 }
 
 } // namespace app

@@ -331,29 +331,22 @@ void runLayoutOption(const QString &command)
 
 bool runLayoutCommand(const QString &command)
 {
-    if (command.compare(QLatin1String("View As List"), Qt::CaseInsensitive) == 0) {
-        viewAsList();
-        return true;
-    }
-    if (command.compare(QLatin1String("Export As CSV File"), Qt::CaseInsensitive) == 0) {
-        exportCsv();
-        return true;
-    }
-    if (command.compare(QLatin1String("Print"), Qt::CaseInsensitive) == 0) {
-        print();
-        return true;
-    }
-    if (command.compare(QLatin1String("Print to Falconet 4"), Qt::CaseInsensitive) == 0) {
-        printToFalconet();
-        return true;
-    }
-    if (command.compare(QLatin1String("Print To Thermal Printer"), Qt::CaseInsensitive) == 0) {
-        printToThermalPrinter();
-        return true;
-    }
-    if (command.compare(QLatin1String("Page SetUp"), Qt::CaseInsensitive) == 0) {
-        printrun::doprintersetup();
-        return true;
+    static const struct {
+        const char *name;
+        void (*run)();
+    } commands[] = {
+        {"View As List", viewAsList},
+        {"Export As CSV File", exportCsv},
+        {"Print", print},
+        {"Print to Falconet 4", printToFalconet},
+        {"Print To Thermal Printer", printToThermalPrinter},
+        {"Page SetUp", printrun::doprintersetup},
+    };
+    for (const auto &c : commands) {
+        if (command.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0) {
+            c.run();
+            return true;
+        }
     }
     return false;
 }

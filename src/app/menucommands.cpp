@@ -9,6 +9,7 @@
 #include "app/navigation.h"
 #include "app/neighbours.h"
 #include "app/state/dictionary.h"
+#include "app/state/wiring.h"
 #include "app/state/enginestate.h"
 #include "app/state/runstate.h"
 #include "app/state/wordforms.h"
@@ -204,12 +205,10 @@ public:
 
 void installMenuCommands()
 {
-    static ApplicationMenuCommands menuCommands;
-    mainwin::menucommands().install(&menuCommands);
+    wiring::installStatic<ApplicationMenuCommands>(mainwin::menucommands());
     // The welcome window's "main menu" and the other common windows' page
     // commands go through the same dispatcher as the menus.
-    static MenuNavigation navigation;
-    commondialogs::navigation().install(&navigation);
+    wiring::installStatic<MenuNavigation>(commondialogs::navigation());
     if (mainwin::exists())
         mainwin::refreshMenuEnabling(mainwin::instance().Menu());
 }
@@ -414,54 +413,10 @@ bool App::_navBookout_Action()
     return true;
 }
 
-bool App::_NavigationListOverdueItems_Action()
-{
-    app::dobuttons(1);
-    return false;
-}
-
-bool App::_NavigationItemDetails_Action()
-{
-    app::dobuttons(3);
-    return false;
-}
-
-bool App::_NavigationUserDetails_Action()
-{
-    app::dobuttons(5);
-    return false;
-}
-
 bool App::_NavigationPreferences_Action()
 {
     if (!app::refused("NavigationPreferences"))
         app::links().dopreferences(QStringLiteral("General Preferences"));
-    return false;
-}
-
-bool App::_NavigationReports_Action()
-{
-    if (!app::refused("NavigationReports"))
-        app::dobuttons(8);
-    return false;
-}
-
-bool App::_NavigationLocation_Action()
-{
-    app::dobuttons(12);
-    return false;
-}
-
-bool App::_NavigationSetLocation_Action()
-{
-    app::dobuttons(14);
-    return false;
-}
-
-bool App::_NavigationImport_Action()
-{
-    if (!app::refused("NavigationImport"))
-        app::dobuttons(9);
     return false;
 }
 
@@ -591,6 +546,26 @@ bool App::_about_Action()
 
 bool App::menuCommand(const QString &name)
 {
+    // The navigation commands that only run a page's command, the user
+    // level's check first where the command is one it may refuse.
+    struct PageCommand {
+        int code;
+        bool checked;
+    };
+    static const QHash<QString, PageCommand> pageCommands{
+        {QStringLiteral("NavigationListOverdueItems"), {1, false}},
+        {QStringLiteral("NavigationItemDetails"), {3, false}},
+        {QStringLiteral("NavigationUserDetails"), {5, false}},
+        {QStringLiteral("NavigationReports"), {8, true}},
+        {QStringLiteral("NavigationLocation"), {12, false}},
+        {QStringLiteral("NavigationSetLocation"), {14, false}},
+        {QStringLiteral("NavigationImport"), {9, true}},
+    };
+    if (const auto page = pageCommands.constFind(name); page != pageCommands.cend()) {
+        if (!page->checked || userlevels::commandAllowed(name))
+            app::dobuttons(page->code);
+        return false;
+    }
     using Handler = bool (*)();
     static const QHash<QString, Handler> handlers{
         {QStringLiteral("FileNew"), &App::_FileNew_Action},
@@ -610,14 +585,7 @@ bool App::menuCommand(const QString &name)
         {QStringLiteral("NavigationGotoMainMenu"), &App::_NavigationGotoMainMenu_Action},
         {QStringLiteral("NavigationBookInOut"), &App::_NavigationBookInOut_Action},
         {QStringLiteral("navBookout"), &App::_navBookout_Action},
-        {QStringLiteral("NavigationListOverdueItems"), &App::_NavigationListOverdueItems_Action},
-        {QStringLiteral("NavigationItemDetails"), &App::_NavigationItemDetails_Action},
-        {QStringLiteral("NavigationUserDetails"), &App::_NavigationUserDetails_Action},
         {QStringLiteral("NavigationPreferences"), &App::_NavigationPreferences_Action},
-        {QStringLiteral("NavigationReports"), &App::_NavigationReports_Action},
-        {QStringLiteral("NavigationLocation"), &App::_NavigationLocation_Action},
-        {QStringLiteral("NavigationSetLocation"), &App::_NavigationSetLocation_Action},
-        {QStringLiteral("NavigationImport"), &App::_NavigationImport_Action},
         {QStringLiteral("SearchFindinUsers"), &App::_SearchFindinUsers_Action},
         {QStringLiteral("SearchFindinItems"), &App::_SearchFindinItems_Action},
         {QStringLiteral("SearchSearchforitemoninternet"), &App::_SearchSearchforitemoninternet_Action},

@@ -4,6 +4,7 @@
 #include "app/detailpages.h"
 
 #include "app/bookingpage.h"
+#include "app/controlsteps.h"
 #include "app/menucommands.h"
 #include "app/recordlistpage.h"
 #include "app/state/dictionary.h"
@@ -53,21 +54,9 @@ namespace {
 
 main &win() { return instance(); }
 
-template <class T>
-void setText(T *control, const QString &text)
-{
-    if (control)
-        control->setText(text);
-}
-
-void setShown(QWidget *control, bool shown)
-{
-    if (control)
-        control->setVisible(shown);
-}
-
-// A control's own visibility flag: one on a page not shown still counts.
-bool shown(const QWidget *control) { return control && !control->isHidden(); }
+using app::controls::setShown;
+using app::controls::setText;
+using app::controls::shown;
 
 QString title(const QString &word) { return wordforms::titleCase(word); }
 
@@ -239,26 +228,14 @@ void bookingModeCommand(int code)
 {
     main &w = win();
     w.dispctrl = code == 62 ? 2 : 0;
-    switch (code) {
-    case 0:
+    // Codes 60 to 63 in turn; 64 books tickets.
+    static const char *const titles[] = {"Book In", "Book Out", "Quick Quote", "Refund"};
+    if (code == 0)
         setTitle(bookingMode() == 9 || bookingMode() == 10 ? QStringLiteral("Process") : QStringLiteral("Book In/Out"));
-        break;
-    case 60:
-        setTitle(QStringLiteral("Book In"));
-        break;
-    case 61:
-        setTitle(QStringLiteral("Book Out"));
-        break;
-    case 62:
-        setTitle(QStringLiteral("Quick Quote"));
-        break;
-    case 63:
-        setTitle(QStringLiteral("Refund"));
-        break;
-    default:
+    else if (code >= 60 && code <= 63)
+        setTitle(QString::fromLatin1(titles[code - 60]));
+    else
         setTitle(QStringLiteral("Book Tickets"));
-        break;
-    }
     // The set-up creates the first user or item when there is none: not in
     // a read-only database.
     if ((init::numusers == 0 || init::numitems == 0) && datastore::refuseReadOnly())
@@ -491,18 +468,63 @@ bool altDown()
     return init::keyboardandscreens()->altDown();
 }
 
-// The two questions before a record is deleted; -1 on No to the first,
-// else the linked flag.
-int askDelete(const QString &heading, const QString &what, const QString &linkedHeading)
+// The two questions before a record is deleted, then the delete: No to the
+// first keeps the record, the second says whether its linked lists go too.
+void askDelete(const QString &id, const Kind &k, const QString &heading, const QString &what,
+               const QString &linkedHeading)
 {
     const bool yes = datastore::yesnobox(QStringLiteral("Are you sure you wish to delete?") + QChar(13) +
                                              QStringLiteral("You cannot undo a deleted ") + what,
                                          heading, &win());
     if (!yes)
-        return -1;
-    return datastore::yesnobox(QStringLiteral("Delete Linked Items List and Log List As Well?"), linkedHeading, &win())
-               ? 1
-               : 0;
+        return;
+    const bool linked =
+        datastore::yesnobox(QStringLiteral("Delete Linked Items List and Log List As Well?"), linkedHeading, &win());
+    datastore::dbdelete(id, QLatin1String(k.table), linked ? 1 : 0);
+}
+
+// Keeps the edit on show before a change to the records; false, keeping
+// nothing, on a read-only connection.
+bool commitForChange()
+{
+    if (datastore::refuseReadOnly())
+        return false;
+    commit();
+    return true;
+}
+
+// The record before (delta -1) or after (1) the one at current, when there
+// is one, after the edit on show is kept. The last record is the last to
+// show: a step past it would leave the position one beyond the table.
+void stepRecord(int current, int delta, const Kind &k)
+{
+    commit();
+    const int to = current + delta;
+    if (delta < 0 ? to >= 0 : to < k.count())
+        datastore::dbgoto(to, QLatin1String(k.table), 0);
+}
+
+// The commands the item and user pages share: the previous and next record
+// (codes 0, 1), keeping the edit (2) and every record listed afresh with the
+// search emptied (3). False for any other code.
+bool sharedRecordCommand(int code, int current, const Kind &k, void (*list)(const QString &))
+{
+    switch (code) {
+    case 0:
+    case 1:
+        stepRecord(current, code == 0 ? -1 : 1, k);
+        return true;
+    case 2:
+        commit();
+        return true;
+    case 3:
+        commit();
+        emptySearch();
+        list(QStringLiteral("SELECT * FROM ") + QLatin1String(k.table));
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString fieldText(QLineEdit *field) { return field ? field->text() : QString(); }
@@ -550,31 +572,12 @@ void dobuttons(int code)
 void buttonitems(int code)
 {
     main &w = win();
+    if (sharedRecordCommand(code, w.currentitem, kItems, MainMod::getitemlist))
+        return;
     switch (code) {
-    case 0:
-        commit();
-        if (w.currentitem - 1 >= 0)
-            datastore::dbgoto(w.currentitem - 1, QStringLiteral("items"), 0);
-        break;
-    case 1:
-        commit();
-        // The last item is the last to show: a step past it would leave the
-        // position one beyond the table.
-        if (w.currentitem + 1 < init::numitems)
-            datastore::dbgoto(w.currentitem + 1, QStringLiteral("items"), 0);
-        break;
-    case 2:
-        commit();
-        break;
-    case 3:
-        commit();
-        emptySearch();
-        MainMod::getitemlist(QStringLiteral("SELECT * FROM items"));
-        break;
     case 4:
-        if (datastore::refuseReadOnly())
+        if (!commitForChange())
             break;
-        commit();
         if (isDetailsPage(page())) {
             w.newrec = 1;
             datastore::addnewrecord();
@@ -587,24 +590,15 @@ void buttonitems(int code)
         }
         emptySearch();
         break;
-    case 5: {
-        if (datastore::refuseReadOnly())
-            break;
-        commit();
+    case 5:
         // Only the item page shows the item this deletes.
-        if (page() != 4)
-            break;
-        const int linked =
-            askDelete(QStringLiteral("Delete Item?"), QStringLiteral("item"), QStringLiteral("Delete Linked Items List And Log List?"));
-        if (linked >= 0)
-            datastore::dbdelete(fieldText(w.Itemfield(0)), QStringLiteral("items"), linked);
+        if (commitForChange() && page() == 4)
+            askDelete(fieldText(w.Itemfield(0)), kItems, QStringLiteral("Delete Item?"), QStringLiteral("item"),
+                      QStringLiteral("Delete Linked Items List And Log List?"));
         break;
-    }
     case 6:
-        if (datastore::refuseReadOnly())
-            break;
-        commit();
-        app::groupdelete();
+        if (commitForChange())
+            app::groupdelete();
         break;
     case 7:
         dobuttons(8);
@@ -634,34 +628,18 @@ void buttonitems(int code)
 void buttonlayers(int code)
 {
     main &w = win();
+    if (sharedRecordCommand(code, w.currentperson, kUsers, MainMod::getuserlist))
+        return;
     switch (code) {
-    case 0:
-        commit();
-        if (w.currentperson >= 1)
-            datastore::dbgoto(w.currentperson - 1, QStringLiteral("users"), 0);
-        break;
-    case 1:
-        commit();
-        // The last user stays the one shown (and the position on it).
-        if (w.currentperson + 1 < init::numusers)
-            datastore::dbgoto(w.currentperson + 1, QStringLiteral("users"), 0);
-        break;
-    case 2:
     case 6:
     case 8:
     case 26:
         commit();
         break;
-    case 3:
-        commit();
-        emptySearch();
-        MainMod::getuserlist(QStringLiteral("SELECT * FROM users"));
-        break;
     case 4:
     case 24:
-        if (datastore::refuseReadOnly())
+        if (!commitForChange())
             break;
-        commit();
         if (page() == 4 || page() == 5 || (code == 24 && page() == 7)) {
             w.newrec = 1;
             datastore::addnewrecord();
@@ -669,9 +647,8 @@ void buttonlayers(int code)
         emptySearch();
         break;
     case 5: {
-        if (datastore::refuseReadOnly())
+        if (!commitForChange())
             break;
-        commit();
         const QString id = fieldText(w.Userfield(0));
         // A user who still holds items keeps them: deleting the user would
         // leave loans that point at nobody.
@@ -683,12 +660,9 @@ void buttonlayers(int code)
                        QStringLiteral(" booked out and cannot be deleted. Book them in first."));
             break;
         }
-        if (loans < 0)
-            break;
-        const int linked =
-            askDelete(QStringLiteral("Delete Item?"), QStringLiteral("item"), QStringLiteral("Delete Linked Item List And Log List?"));
-        if (linked >= 0)
-            datastore::dbdelete(id, QStringLiteral("users"), linked);
+        if (loans == 0)
+            askDelete(id, kUsers, QStringLiteral("Delete Item?"), QStringLiteral("item"),
+                      QStringLiteral("Delete Linked Item List And Log List?"));
         break;
     }
     case 7:
@@ -699,16 +673,11 @@ void buttonlayers(int code)
         commit();
         setPage(12);
         break;
-    case 25: {
-        if (datastore::refuseReadOnly())
-            break;
-        commit();
-        const int linked = askDelete(QStringLiteral("Delete Location?"), QStringLiteral("location"),
-                                     QStringLiteral("Delete Linked Item List And Log List"));
-        if (linked >= 0)
-            datastore::dbdelete(fieldText(w.Userfield(75)), QStringLiteral("locations"), linked);
+    case 25:
+        if (commitForChange())
+            askDelete(fieldText(w.Userfield(75)), kLocations, QStringLiteral("Delete Location?"),
+                      QStringLiteral("location"), QStringLiteral("Delete Linked Item List And Log List"));
         break;
-    }
     default:
         break;
     }

@@ -8,6 +8,7 @@
 // the record-kind words are. Every plural of a word is wordforms::plural.
 #include "app/navigation.h"
 
+#include "app/controlsteps.h"
 #include "app/menucommands.h"
 #include "app/printcurrentlayout.h"
 #include "app/state/dictionary.h"
@@ -557,6 +558,30 @@ void otherRow(int menu, const QString &row)
     }
 }
 
+// Button 5's menu (the preferences); the label editions leave it chosen and empty instead.
+// True when the menu opened.
+bool openSettingsMenu(From from)
+{
+    if (init::tagora != 0) {
+        win().navlistchoice = 5;
+        if (win().NavMenu())
+            win().NavMenu()->DeleteAllRows();
+        return false;
+    }
+    openMenu(5, 5, from);
+    return true;
+}
+
+// The layouts page under heading, with no layout chosen.
+void showLayoutsPage(const QString &heading)
+{
+    main &w = win();
+    app::controls::setText(w.StaticText22(), QString());
+    parselabels::labellayoutname.clear();
+    w.TabPanel1()->setValue(2);
+    app::controls::setText(w.Toplabel(), heading);
+}
+
 } // namespace
 
 void NavMenu_Action(const QString &item)
@@ -597,13 +622,7 @@ bool Box2_MouseDown(int index)
         openMenu(index, index, Toolbar);
         return false;
     case 5:
-        if (init::tagora != 0) {
-            win().navlistchoice = 5;
-            if (win().NavMenu())
-                win().NavMenu()->DeleteAllRows();
-            return false;
-        }
-        openMenu(5, 5, Toolbar);
+        openSettingsMenu(Toolbar);
         return false;
     case 3:
     case 12:
@@ -629,15 +648,9 @@ bool Box3_MouseDown(int index)
         openMenu(1, 1, MainPage);
         return false;
     case 5:
-        if (init::tagora != 0) {
-            win().navlistchoice = 5;
-            if (win().NavMenu())
-                win().NavMenu()->DeleteAllRows();
-            return false;
-        }
-        openMenu(5, 5, MainPage);
         // The press was finished by its menu: its release opens nothing.
-        g_menuPress5 = true;
+        if (openSettingsMenu(MainPage))
+            g_menuPress5 = true;
         return false;
     case 22:
         openPopularMenu();
@@ -703,21 +716,11 @@ void Box3_MouseUp(int index)
         break;
     case 9:
     case 15:
-        if (w.StaticText22())
-            w.StaticText22()->setText(QString());
-        parselabels::labellayoutname.clear();
-        w.TabPanel1()->setValue(2);
-        if (w.Toplabel())
-            w.Toplabel()->setText(QStringLiteral("Reports"));
+        showLayoutsPage(QStringLiteral("Reports"));
         parselabels::labelfolder = index == 9 ? QStringLiteral("Student") : QStringLiteral("Admin");
         break;
     case 40:
-        if (w.StaticText22())
-            w.StaticText22()->setText(QString());
-        parselabels::labellayoutname.clear();
-        w.TabPanel1()->setValue(2);
-        if (w.Toplabel())
-            w.Toplabel()->setText(init::tagora != 0 ? QStringLiteral("Labels") : QStringLiteral("Reports"));
+        showLayoutsPage(init::tagora != 0 ? QStringLiteral("Labels") : QStringLiteral("Reports"));
         commondialogs::layoutwindows()->showNewLayoutWizard();
         break;
     case 11:

@@ -9,6 +9,7 @@
 // builds the part (tests/app/test_wiring.cpp walks every link after this and
 // keeps the list of those that still stand in for parts not built yet).
 #include "app/partlinks.h"
+#include "app/controlsteps.h"
 
 #include "app/App.h"
 #include "app/detailpages.h"
@@ -28,6 +29,7 @@
 #include "app/thermalside.h"
 #include "app/userlevels.h"
 #include "app/state/runstate.h"
+#include "app/state/wiring.h"
 #include "app/state/wordforms.h"
 #include "db/backup.h"
 #include "db/dbaseconnect.h"
@@ -182,21 +184,7 @@ public:
     {
         if (!settingsui::settings::isOpen())
             return MainMod::setupdatabases(mode);
-        const settingsui::DatabasePageValues v = settingsui::settings::instance()->databasePage();
-        MainMod::DatabasePage p;
-        p.kind = v.kind;
-        p.host = v.host;
-        p.host2 = v.host2;
-        p.host3 = v.host3;
-        p.host5 = v.host5;
-        p.user = v.user;
-        p.password = v.password;
-        p.items = v.items;
-        p.users = v.users;
-        p.locations = v.locations;
-        p.log = v.log;
-        p.dispatch = v.dispatch;
-        return MainMod::setupdatabases(mode, p);
+        return MainMod::setupdatabases(mode, settingsui::settings::instance()->databasePage());
     }
 };
 // The main window's import wizard for items (88), users (98) or locations
@@ -233,12 +221,10 @@ public:
 
 void linkSettingsBinding()
 {
-    static RecordNumbering numbering;
-    init::numbering().install(&numbering);
+    wiring::installStatic<RecordNumbering>(init::numbering());
     // The stand-in window and the splash, through the start-up's parts.
     installSettingsStartup();
-    static SettingsMainWindow mainWindow;
-    init::settingsapplication().install(&mainWindow);
+    wiring::installStatic<SettingsMainWindow>(init::settingsapplication());
 }
 
 } // namespace
@@ -267,8 +253,7 @@ public:
 
 void linkMainWindowServices()
 {
-    static MainWindowApplication application;
-    mainwin::application().install(&application);
+    wiring::installStatic<MainWindowApplication>(mainwin::application());
 }
 
 namespace {
@@ -329,8 +314,7 @@ void linkParts()
     // The print run and the page printer under the record layer's print
     // entry points; the booking page's documents print through them.
     app::installPrinting();
-    static BookingPagePrinter bookingPagePrinter;
-    mainwin::pageprinter().install(&bookingPagePrinter);
+    wiring::installStatic<BookingPagePrinter>(mainwin::pageprinter());
     // The label editor's canvas draws the current layout through the walk.
     app::installLabelCanvas();
     static ThermalOutput thermalOutput;
@@ -339,14 +323,10 @@ void linkParts()
     // The common windows: the main window as the parent of sheets and
     // questions, the personality's value lists, the product name; the
     // question and progress windows of the UI service.
-    static MainWindowIfBuilt mainWindowHost;
-    commondialogs::mainwindowhost().install(&mainWindowHost);
-    static PersonalityDataLists dataLists;
-    commondialogs::datalists().install(&dataLists);
-    static BundledHelp help;
-    commondialogs::builtinhelp().install(&help);
-    static OpenRecordPicker openPicker;
-    commondialogs::recordpicker().install(&openPicker);
+    wiring::installStatic<MainWindowIfBuilt>(commondialogs::mainwindowhost());
+    wiring::installStatic<PersonalityDataLists>(commondialogs::datalists());
+    wiring::installStatic<BundledHelp>(commondialogs::builtinhelp());
+    wiring::installStatic<OpenRecordPicker>(commondialogs::recordpicker());
     commondialogs::install();
 
     // Personalities: applied by every preference load; the bundled copy the
@@ -354,34 +334,27 @@ void linkParts()
     // controls and the text entry window.
     personality::installHooks();
     app::installPrefsWindow();
-    static AppBundledCopy bundledCopy;
-    init::bundledcopy().install(&bundledCopy);
-    static MainWindowControls mainControls;
-    personality::maincontrols().install(&mainControls);
+    wiring::installStatic<AppBundledCopy>(init::bundledcopy());
+    wiring::installStatic<MainWindowControls>(personality::maincontrols());
     // The record layer fills and reads the main window's controls through
     // its host (built on first use).
     datastore::mainscreenhost().install(&mainwin::screenHost());
 
-    static ConnectionWindowHost connectionHost;
-    dbaseconnecthost().install(&connectionHost);
+    wiring::installStatic<ConnectionWindowHost>(dbaseconnecthost());
 
     // The settings window's set-up buttons run the start-up's set-up.
     static SettingsSetup settingsSetup;
     settingsui::setSetupAction(&settingsSetup);
 
     // The record layer: the item page's detail panel, as a record is shown.
-    static ItemDetailPanels itemPanels;
-    datastore::itemdetailpanels().install(&itemPanels);
+    wiring::installStatic<ItemDetailPanels>(datastore::itemdetailpanels());
     // The booking engine clears the booking page through the page's own reset.
-    static BookingPageReset bookingPage;
-    lookuputil::bookingpage().install(&bookingPage);
-    static BookingRecordPicker bookingPicker;
-    mainwin::bookingpicker().install(&bookingPicker);
+    wiring::installStatic<BookingPageReset>(lookuputil::bookingpage());
+    wiring::installStatic<BookingRecordPicker>(mainwin::bookingpicker());
 
     // The menu commands: the ready-made report, the item's label, the pasted
     // item picture, the printer installation and the layout commands.
-    static ProgramMenuParts menuParts;
-    menuparts().install(&menuParts);
+    wiring::installStatic<ProgramMenuParts>(menuparts());
 
     // The thermal printer window: the live thermal settings, and the layout
     // commands' thermal print, which shows it within the main window; the
@@ -394,17 +367,24 @@ void linkParts()
 }
 
 namespace {
+// The open dialog for one existing file; empty when none was chosen.
+QString chooseExistingFile(const QString &caption, const QString &filter, const QString &lookIn)
+{
+    QFileDialog d(QApplication::activeWindow(), caption, QString(), filter);
+    d.setFileMode(QFileDialog::ExistingFile);
+    d.setLabelText(QFileDialog::LookIn, lookIn);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return {};
+    return d.selectedFiles().first();
+}
+
 // A CSV layout's data file: the open dialog for CSV files.
 class CsvDataDialog : public LabelManager::CsvFileChooser {
 public:
     QString chooseCsvFile() override
     {
-        QFileDialog d(QApplication::activeWindow(), QStringLiteral("CSV file"), QString(), FileTypes::TextCsv().filter());
-        d.setFileMode(QFileDialog::ExistingFile);
-        d.setLabelText(QFileDialog::LookIn, QStringLiteral("Select a CSV file"));
-        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-            return {};
-        return d.selectedFiles().first();
+        return chooseExistingFile(QStringLiteral("CSV file"), FileTypes::TextCsv().filter(),
+                                  QStringLiteral("Select a CSV file"));
     }
 };
 // A workbook or ODBC layout's data: the .xlsx open dialog and the two
@@ -413,12 +393,8 @@ class DataSourceDialogs : public parselabels::DataSourceDialogs {
 public:
     QString chooseWorkbook() override
     {
-        QFileDialog d(QApplication::activeWindow(), QStringLiteral("Excel file"), QString(), FileTypes::xlsx().filter());
-        d.setFileMode(QFileDialog::ExistingFile);
-        d.setLabelText(QFileDialog::LookIn, QStringLiteral("Select an Excel file"));
-        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-            return {};
-        return d.selectedFiles().first();
+        return chooseExistingFile(QStringLiteral("Excel file"), FileTypes::xlsx().filter(),
+                                  QStringLiteral("Select an Excel file"));
     }
 };
 // The main window's page and controls as the layout engine reads them,
@@ -444,8 +420,7 @@ public:
     // A control's own flag: one on a page not shown still counts as set visible.
     bool controlShown(const QString &name, int index) override
     {
-        auto *w = qobject_cast<QWidget *>(mainWindowControl(name, index));
-        return w && !w->isHidden();
+        return controls::shown(qobject_cast<QWidget *>(mainWindowControl(name, index)));
     }
     void showControl(const QString &name, int index, bool shown) override
     {
@@ -503,10 +478,8 @@ void linkLayoutEngine()
     // file dialogs. Opening a layout builds its object from the same file,
     // with its records, and makes it the current layout; a CSV layout asks
     // for its data file, a workbook or ODBC layout for its source.
-    static MainWindowPageControls windowControls;
-    parselabels::windowcontrols().install(&windowControls);
-    static LayoutFileChoosers layoutDialogs;
-    parselabels::layoutfiledialogs().install(&layoutDialogs);
+    wiring::installStatic<MainWindowPageControls>(parselabels::windowcontrols());
+    wiring::installStatic<LayoutFileChoosers>(parselabels::layoutfiledialogs());
     static CsvDataDialog csvDialog;
     LabelManager::setCsvFileChooser(&csvDialog);
     static DataSourceDialogs dataSourceDialogs;
@@ -519,11 +492,9 @@ void linkLayoutEngine()
                                          [] { LabelManager::setCurrentLabelLayout(nullptr); });
     parselabels::linkLibraryWindows();
     app::installLayoutChoice();
-    static EngineTemplates templates;
-    init::labeltemplates().install(&templates);
+    wiring::installStatic<EngineTemplates>(init::labeltemplates());
     // The record list's list run reads its list layouts through the engine.
-    static ListLayoutEngine listLayouts;
-    listrun::layoutengine().install(&listLayouts);
+    wiring::installStatic<ListLayoutEngine>(listrun::layoutengine());
 }
 
 } // namespace app

@@ -6,6 +6,8 @@
 // set before the window was made is not lost and reads back the same.
 #include "app/prefswindow.h"
 
+#include "app/controlsteps.h"
+
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "prefs/prefslinks.h"
@@ -19,26 +21,20 @@ public:
     void setFieldLabel(int index, const QString &text) override
     {
         kept().setFieldLabel(index, text);
-        if (kinds::Label *l = window() ? window()->Fieldlabel(index) : nullptr)
-            l->setText(text);
+        controls::setText(control(&mainwin::main::Fieldlabel, index), text);
     }
     QString fieldLabel(int index) const override
     {
-        if (kinds::Label *l = window() ? window()->Fieldlabel(index) : nullptr)
-            return l->text();
-        return kept().fieldLabel(index);
+        return shownOr(control(&mainwin::main::Fieldlabel, index), kept().fieldLabel(index));
     }
     void setMargin(int index, const QString &text) override
     {
         kept().setMargin(index, text);
-        if (kinds::TextField *f = window() ? window()->Margins(index) : nullptr)
-            f->setText(text);
+        controls::setText(control(&mainwin::main::Margins, index), text);
     }
     QString margin(int index) const override
     {
-        if (kinds::TextField *f = window() ? window()->Margins(index) : nullptr)
-            return f->text();
-        return kept().margin(index);
+        return shownOr(control(&mainwin::main::Margins, index), kept().margin(index));
     }
     void setCurrentUserSerialNum(const QString &text) override { kept().setCurrentUserSerialNum(text); }
     void setCurrentItemSerialNum(const QString &text) override { kept().setCurrentItemSerialNum(text); }
@@ -62,6 +58,18 @@ public:
 private:
     static init::PrefsMainWindowRecord &kept() { return init::prefsmainwindowrecord(); }
     static mainwin::main *window() { return mainwin::exists() ? &mainwin::instance() : nullptr; }
+    // The window's control at index, once the window exists.
+    template <class Control>
+    static Control *control(Control *(mainwin::main::*at)(int) const, int index)
+    {
+        return window() ? (window()->*at)(index) : nullptr;
+    }
+    // What the control shows, or what was kept while it is not there.
+    template <class Control>
+    static QString shownOr(const Control *control, const QString &kept)
+    {
+        return control ? control->text() : kept;
+    }
 };
 
 } // namespace

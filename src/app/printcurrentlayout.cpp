@@ -7,6 +7,7 @@
 #include "app/state/appstate.h"
 #include "app/state/enginestate.h"
 #include "app/state/runstate.h"
+#include "app/thermalside.h"
 #include "layout/loader.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
@@ -118,19 +119,10 @@ void printcurrentlayout(const QString &name, int mode)
     }
 
     // The thermal print runs later from its window, which reads the record
-    // from the first print-time field; the load has just filled those.
-    if (pl::customFldLst.isEmpty())
-        pl::customFldLst.append(QStringList{QString(), QString()});
-    QStringList &cell = pl::customFldLst[0];
-    while (cell.size() < 2)
-        cell << QString();
-    cell[1] = id;
+    // from the first print-time field.
     if (w.canvas6())
         w.canvas6()->update();
-    thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
-    t.ShowWithin(&w);
-    t.setText(QStringLiteral("width1"), QString::number(pl::lwidth * pl::lacross));
-    t.setText(QStringLiteral("FeedLength"), QString::number(pl::lheight));
+    showThermalWindowFor(w, id);
 }
 
 void showpopular(const QString &name, int mode)

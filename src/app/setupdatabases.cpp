@@ -12,14 +12,31 @@ namespace MainMod {
 
 namespace {
 
+// Each text field of the page beside the connection value in use it shows.
+template <class Page, class Visit>
+void eachText(Page &page, Visit visit)
+{
+    visit(page.host, datastore::host);
+    visit(page.host2, datastore::host2);
+    visit(page.host3, datastore::host3);
+    visit(page.host5, datastore::host5);
+    visit(page.user, datastore::dbusername);
+    visit(page.password, datastore::dbpassword);
+    visit(page.items, init::itemsbase);
+    visit(page.users, init::userbase);
+    visit(page.log, init::logbase);
+    visit(page.locations, init::locbase);
+    visit(page.dispatch, init::dispbase);
+}
+
+void takeInUse(QString &field, const QString &inUse) { field = inUse; }
+
 // The connection values a set-up works on; they take effect only when the
-// set-up has succeeded.
-struct Settings {
+// set-up has succeeded. The server kind in force is server (with
+// servertype), not the page's kind.
+struct Settings : DatabasePage {
     int server = 0;
     int servertype = 0;
-    QString host, host2, host3, host5;
-    QString user, password;
-    QString items, users, log, locations, dispatch;
 };
 
 Settings held()
@@ -27,17 +44,7 @@ Settings held()
     Settings s;
     s.server = datastore::server;
     s.servertype = databaseutils::servertype;
-    s.host = datastore::host;
-    s.host2 = datastore::host2;
-    s.host3 = datastore::host3;
-    s.host5 = datastore::host5;
-    s.user = datastore::dbusername;
-    s.password = datastore::dbpassword;
-    s.items = init::itemsbase;
-    s.users = init::userbase;
-    s.log = init::logbase;
-    s.locations = init::locbase;
-    s.dispatch = init::dispbase;
+    eachText(s, takeInUse);
     return s;
 }
 
@@ -45,18 +52,8 @@ void putInForce(const Settings &s)
 {
     datastore::server = s.server;
     databaseutils::servertype = s.servertype;
-    datastore::host = s.host;
-    datastore::host2 = s.host2;
-    datastore::host3 = s.host3;
-    datastore::host5 = s.host5;
     datastore::databasename.clear();
-    datastore::dbusername = s.user;
-    datastore::dbpassword = s.password;
-    init::itemsbase = s.items;
-    init::userbase = s.users;
-    init::logbase = s.log;
-    init::locbase = s.locations;
-    init::dispbase = s.dispatch;
+    eachText(s, [](const QString &field, QString &inUse) { inUse = field; });
 }
 
 // Step 1: the page's kind, server fields and names, checked in the order
@@ -69,28 +66,56 @@ bool readPage(const DatabasePage &page, Settings &s)
     s.host2 = page.host2;
     s.host3 = page.host3;
     s.host5 = page.host5;
+    // The ODBC kinds keep every table in the one database named first.
     const bool odbc = s.server == 2 || s.server == 4;
-    s.items = page.items.trimmed();
-    if (s.items.isEmpty()) {
-        ui::msgbox(QStringLiteral("Please enter an ") + init::data1title + QStringLiteral(" database name"));
+    const auto enter = [](const QString &what) {
+        return QStringLiteral("Please enter ") + what + QStringLiteral(" database name");
+    };
+    const struct {
+        QString DatabasePage::*name;
+        QString missing; // empty: the name may be left empty
+    } names[] = {
+        {&DatabasePage::items, enter(QStringLiteral("an ") + init::data1title)},
+        {&DatabasePage::users, enter(QStringLiteral("a ") + init::data2title)},
+        {&DatabasePage::log, enter(QStringLiteral("a log"))},
+        {&DatabasePage::locations, enter(QStringLiteral("a ") + init::data3title)},
+        {&DatabasePage::dispatch, QString()},
+    };
+    for (const auto &n : names) {
+        QString &name = s.*n.name;
+        name = odbc && n.name != &DatabasePage::items ? s.items : (page.*n.name).trimmed();
+        if (name.isEmpty() && !n.missing.isEmpty()) {
+            ui::msgbox(n.missing);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Tells that the connection to what is made and the tables come next.
+void established(const QString &what)
+{
+    ui::service().progressSetCaption(QStringLiteral("Connection to ") + what +
+                                     QStringLiteral(" established now creating tables"));
+}
+
+using Opener = databaseutils::DbHandle (*)(const QString &host, const QString &dbname, const QString &user,
+                                           const QString &password);
+
+// A test connection to the server of s, closed again when it opened; then
+// the progress tells of server (unless empty). When it did not open,
+// refused is said (unless empty: the opening said why itself).
+bool testServer(Opener open, const Settings &s, const QString &refused, const QString &server)
+{
+    const databaseutils::DbHandle db = open(s.host, QString(), s.user, s.password);
+    if (!db) {
+        if (!refused.isEmpty())
+            ui::msgbox(refused);
         return false;
     }
-    s.users = odbc ? s.items : page.users.trimmed();
-    if (s.users.isEmpty()) {
-        ui::msgbox(QStringLiteral("Please enter a ") + init::data2title + QStringLiteral(" database name"));
-        return false;
-    }
-    s.log = odbc ? s.items : page.log.trimmed();
-    if (s.log.isEmpty()) {
-        ui::msgbox(QStringLiteral("Please enter a log database name"));
-        return false;
-    }
-    s.locations = odbc ? s.items : page.locations.trimmed();
-    if (s.locations.isEmpty()) {
-        ui::msgbox(QStringLiteral("Please enter a ") + init::data3title + QStringLiteral(" database name"));
-        return false;
-    }
-    s.dispatch = odbc ? s.items : page.dispatch.trimmed();
+    databaseutils::dbclose(db);
+    if (!server.isEmpty())
+        established(server);
     return true;
 }
 
@@ -99,25 +124,15 @@ bool readPage(const DatabasePage &page, Settings &s)
 bool connect(int mode, const DatabasePage &page, Settings &s)
 {
     const bool logonOnly = mode == 100;
-    auto progress = [](const QString &text) { ui::service().progressSetCaption(text); };
     switch (s.server) {
     case 0:
-        progress(QStringLiteral("Connection to ") + MainMod::productname +
-                 QStringLiteral(" Databases established now creating tables"));
+        established(MainMod::productname + QStringLiteral(" Databases"));
         return true;
-    case 1: {
+    case 1:
         s.user = page.user;
         s.password = page.password;
-        const databaseutils::DbHandle db = databaseutils::openMYSQLDatabase(s.host, QString(), s.user, s.password);
-        if (!db) {
-            ui::msgbox(QStringLiteral("No connection to MySQL server established"));
-            return false;
-        }
-        databaseutils::dbclose(db);
-        if (!logonOnly)
-            progress(QStringLiteral("Connection to MySQL server established now creating tables"));
-        return true;
-    }
+        return testServer(databaseutils::openMYSQLDatabase, s, QStringLiteral("No connection to MySQL server established"),
+                          logonOnly ? QString() : QStringLiteral("MySQL server"));
     case 2:
     case 4:
         if (page.kind == 2) {
@@ -129,32 +144,20 @@ bool connect(int mode, const DatabasePage &page, Settings &s)
         s.user.clear();
         s.password.clear();
         if (!logonOnly)
-            progress(QStringLiteral("Connection to ODBC server established now creating tables"));
+            established(QStringLiteral("ODBC server"));
         return true;
     case 3: {
         if (page.host.trimmed().isEmpty()) {
             ui::msgbox(QStringLiteral("A host address must be entered."));
             return false;
         }
-        const databaseutils::DbHandle db = databaseutils::openHXServDatabase(s.host, QString(), s.user, s.password);
-        if (!db)
-            return false;
-        databaseutils::dbclose(db);
-        progress(QStringLiteral("Connection to Halvex server established now creating tables"));
-        return true;
+        return testServer(databaseutils::openHXServDatabase, s, QString(), QStringLiteral("Halvex server"));
     }
-    case 5: {
+    case 5:
         s.servertype = 0;
-        const databaseutils::DbHandle db = databaseutils::OpenSQLServerDatabase(s.host, QString(), s.user, s.password);
-        if (!db) {
-            ui::msgbox(QStringLiteral("No connection to SQL Server established"));
-            return false;
-        }
-        databaseutils::dbclose(db);
-        if (!logonOnly)
-            progress(QStringLiteral("Connection to SQL Server established now creating tables"));
-        return true;
-    }
+        return testServer(databaseutils::OpenSQLServerDatabase, s,
+                          QStringLiteral("No connection to SQL Server established"),
+                          logonOnly ? QString() : QStringLiteral("SQL Server"));
     default:
         return false;
     }
@@ -207,17 +210,7 @@ DatabasePage currentDatabaseSettings()
 {
     DatabasePage p;
     p.kind = datastore::server == 2 && databaseutils::servertype == 0 ? 4 : datastore::server;
-    p.host = datastore::host;
-    p.host2 = datastore::host2;
-    p.host3 = datastore::host3;
-    p.host5 = datastore::host5;
-    p.user = datastore::dbusername;
-    p.password = datastore::dbpassword;
-    p.items = init::itemsbase;
-    p.users = init::userbase;
-    p.locations = init::locbase;
-    p.log = init::logbase;
-    p.dispatch = init::dispbase;
+    eachText(p, takeInUse);
     return p;
 }
 

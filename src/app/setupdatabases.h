@@ -2,18 +2,15 @@
 // The database set-up action behind the settings window's database page:
 // reads the page, checks the names, tests the server connection, saves the
 // database settings and (unless it only logs on) runs the start-up sequence.
+#include "settings/settingswindow.h"
+
 #include <QString>
 
 namespace MainMod {
 
-// What the settings window's database page holds.
-struct DatabasePage {
-    int kind = 0;        // the database kind list's row: 0 Halvex, 1 mySQL, 2 ODBC,
-                         // 3 Halvex Pro Server, 4 ODBC SQL Server (5 SQL Server from the settings file)
-    QString host, host2, host3, host5;  // the server fields
-    QString user, password;             // the server logon
-    QString items, users, locations, log, dispatch;  // the database names
-};
+// What the settings window's database page holds. The kind is the database
+// kind list's row (5, SQL Server, comes only from the settings file).
+using DatabasePage = settingsui::DatabasePageValues;
 
 // The connection values in use, as the page would show them.
 DatabasePage currentDatabaseSettings();

@@ -5,6 +5,7 @@
 
 #include "app/captions.h"
 #include "app/thermalside.h"
+#include "app/state/wiring.h"
 #include "app/userlevels.h"
 #include "db/dbaseconnect.h"
 #include "prefs/settingssurface.h"
@@ -93,8 +94,7 @@ const bool kRegistered = (startupparts(), reorderlist(), updatechecker(), true);
 
 void installSettingsStartup()
 {
-    static StartupSettings tie;
-    init::settingsstartup().install(&tie);
+    wiring::installStatic<StartupSettings>(init::settingsstartup());
 }
 
 QStringList &steplog()

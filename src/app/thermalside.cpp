@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/menucommands.h"
 #include "app/state/appstate.h"
+#include "app/state/wiring.h"
 #include "app/state/enginestate.h"
 #include "app/state/runstate.h"
 #include "app/state/wordforms.h"
@@ -19,6 +20,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace app {
 
@@ -85,10 +88,8 @@ public:
 
 void linkPrinterInstall()
 {
-    static InstallFolders files;
-    printerinstall::folders().install(&files);
-    static ShowPrinterInstall prompt;
-    mainwin::printerinstall().install(&prompt);
+    wiring::installStatic<InstallFolders>(printerinstall::folders());
+    wiring::installStatic<ShowPrinterInstall>(mainwin::printerinstall());
 }
 
 void linkThermalWindow()
@@ -140,18 +141,23 @@ void printHotKey(int /*index: F5 and F6 do the same*/)
     pl::SetLabelLayoutName(nullptr, pl::lpath2 + QStringLiteral("ItemLabel"));
     pl::loadtemplate(pl::labellayoutname, false);
     pl::cfield = pl::cfield2 = pl::selection = -1;
+    if (w.TabPanel1()->value() == 2 && w.canvas6())
+        w.canvas6()->update();
+    showThermalWindowFor(w, id);
+}
+
+void showThermalWindowFor(QWidget &within, const QString &id)
+{
+    namespace pl = parselabels;
     // The load fills the print-time fields from the layout; the record's id
     // goes into the first one's value only now, so the print uses it.
     if (pl::customFldLst.isEmpty())
-        pl::customFldLst.append(QStringList{QString(), QString()});
+        pl::customFldLst.append(QStringList());
     QStringList &cell = pl::customFldLst[0];
-    while (cell.size() < 2)
-        cell << QString();
+    cell.resize(std::max<qsizetype>(cell.size(), 2));
     cell[1] = id;
-    if (w.TabPanel1()->value() == 2 && w.canvas6())
-        w.canvas6()->update();
     thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
-    t.ShowWithin(&w);
+    t.ShowWithin(&within);
     t.setText(QStringLiteral("width1"), QString::number(pl::lacross * pl::lwidth));
     t.setText(QStringLiteral("FeedLength"), QString::number(pl::lheight));
 }

@@ -2,6 +2,9 @@
 // The thermal printer window's ties to the program: the main window's side
 // of it (thermalwin::MainSide) and the print hot keys. The layout commands'
 // "Print To Thermal Printer" is app/layoutcommands.*.
+class QString;
+class QWidget;
+
 namespace app {
 
 // Installs the window as the live thermal settings and the main window's
@@ -20,5 +23,10 @@ void linkPrinterInstall();
 // print-time cell, and the thermal printer window opened with the label's
 // width and length, to print from there.
 void printHotKey(int index);
+
+// Opens the thermal printer window within a window for the layout just
+// loaded, with the label's width and length, to print the record id: the id
+// goes into the first print-time cell's value, where the print reads it.
+void showThermalWindowFor(QWidget &within, const QString &id);
 
 } // namespace app

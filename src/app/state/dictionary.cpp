@@ -155,21 +155,7 @@ bool Dictionary::boolOf(const QVariant &v)
 
 int Dictionary::intOf(const QVariant &v)
 {
-    if (!v.isValid())
-        return 0;
-    double d;
-    if (isTextKind(v)) {
-        const QString t = v.toString().trimmed();
-        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-            return 1;
-        if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-            return 0;
-        d = leadingNumber(t);
-    } else if (v.metaType().id() == QMetaType::Bool) {
-        return v.toBool() ? 1 : 0;
-    } else {
-        d = v.toDouble();
-    }
+    double d = doubleOf(v);
     if (!std::isfinite(d))
         return 0;
     // Whole numbers only: the fraction is dropped, out-of-range values clamp.

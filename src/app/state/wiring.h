@@ -86,6 +86,15 @@ Slot<I> &slotOf(const char *name)
     return slot;
 }
 
+// Installs a default-made Impl that lasts as long as the program: the
+// start-up's install of a part (one Impl per slot).
+template <class Impl, class I>
+void installStatic(Slot<I> &slot)
+{
+    static Impl impl;
+    slot.install(&impl);
+}
+
 // Installs an implementation for a scope and puts back what was installed
 // before (tests).
 template <class I>
