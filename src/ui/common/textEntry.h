@@ -38,7 +38,6 @@ public:
     void cancelBtn_Action();
 
 protected:
-    void resizeEvent(QResizeEvent *e) override;
     // Escape or the window manager's close: as Cancel.
     void closeRequested() override;
 
@@ -48,5 +47,4 @@ private:
     ButtonBox *m_cancel = nullptr;
     ButtonBox *m_ok = nullptr;
     QWidget *m_grip = nullptr;
-    commondialogs::Anchors m_anchors;
 };

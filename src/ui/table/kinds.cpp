@@ -90,14 +90,7 @@ void setTextColours(QWidget *w, const QColor &text, const QColor *back)
 // go straight to the field); true when a handler kept the key out.
 template <class Field> bool keptByKeyDown(Field *field, QKeyEvent *e)
 {
-    if (uicommon::isEditShortcut(e))
-        return false;
-    const QString key = uicommon::keyString(e);
-    if (key.isEmpty())
-        return false;
-    bool handled = false;
-    Q_EMIT field->KeyDown(key, &handled);
-    return handled;
+    return !uicommon::isEditShortcut(e) && uicommon::keptByKeyDown(field, e);
 }
 } // namespace
 
