@@ -4,7 +4,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
-#include <QSizeGrip>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -82,13 +81,13 @@ Options::Options(QWidget *parent)
     connect(m_ok, &ButtonBox::Action, this, &Options::OKBtn_Action);
     connect(m_cancelBtn, &ButtonBox::Action, this, &Options::CancelBtn_Action);
 
-    m_grip = commondialogs::place<QSizeGrip>(this, "sizeGrip", QRect(476 - 10, 412 - 10, 10, 10));
+    addSizeGrip();
 
     anchors().add(m_panel, Anchors::All);
     anchors().add(m_list, Anchors::All);
     anchors().add(m_headings, Anchors::Left | Anchors::Bottom);
-    for (QWidget *w : std::initializer_list<QWidget *>{m_ok, m_cancelBtn, m_grip})
-        anchors().add(w, Anchors::Right | Anchors::Bottom);
+    anchors().add(m_ok, Anchors::Right | Anchors::Bottom);
+    anchors().add(m_cancelBtn, Anchors::Right | Anchors::Bottom);
 }
 
 QColor Options::rowColour(int row) { return row % 2 == 0 ? QColor(245, 244, 245) : QColor(255, 255, 255); }

@@ -54,5 +54,4 @@ private:
     QCheckBox *m_headings = nullptr;
     ButtonBox *m_ok = nullptr;
     ButtonBox *m_cancelBtn = nullptr;
-    QWidget *m_grip = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QSizeGrip>
 #include <QTimer>
 #include <QWidget>
 
@@ -88,6 +89,12 @@ void CommonWindow::paintEvent(QPaintEvent *e)
         g.setPen(QColor(160, 160, 160));
         g.drawRect(rect().adjusted(0, 0, -1, -1));
     }
+}
+
+void CommonWindow::addSizeGrip()
+{
+    auto *grip = place<QSizeGrip>(this, "sizeGrip", QRect(width() - 10, height() - 10, 10, 10));
+    m_anchors.add(grip, Anchors::Right | Anchors::Bottom);
 }
 
 void CommonWindow::resizeEvent(QResizeEvent *e)

@@ -110,6 +110,9 @@ protected:
     ButtonBox *addButton(const char *name, const QString &caption, const QRect &r, const ButtonRole &role = {});
     // The controls that follow the window's edges when it is resized.
     Anchors &anchors() { return m_anchors; }
+    // A sheet has no frame to drag: a grip in the bottom-right corner
+    // ("sizeGrip", 10 by 10) lets the user resize it.
+    void addSizeGrip();
     // Escape or the window manager's close button. Default: nothing.
     virtual void closeRequested() {}
     // Escape reaches reject() through QDialog; it is routed to closeRequested.

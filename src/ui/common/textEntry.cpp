@@ -1,7 +1,6 @@
 #include "ui/common/textEntry.h"
 
 #include <QLabel>
-#include <QSizeGrip>
 #include <QTextEdit>
 
 #include "ui/common/ButtonBox.h"
@@ -35,13 +34,12 @@ textEntry::textEntry(QWidget *parent)
     connect(m_ok, &ButtonBox::Action, this, &textEntry::okBtn_Action);
     connect(m_cancel, &ButtonBox::Action, this, &textEntry::cancelBtn_Action);
 
-    // A sheet has no frame to drag; the grip lets the user resize it.
-    m_grip = commondialogs::place<QSizeGrip>(this, "sizeGrip", QRect(436 - 10, 260 - 10, 10, 10));
+    addSizeGrip();
 
     anchors().add(m_label, Anchors::Left | Anchors::Top | Anchors::Right);
     anchors().add(m_text, Anchors::All);
-    for (QWidget *w : std::initializer_list<QWidget *>{m_cancel, m_ok, m_grip})
-        anchors().add(w, Anchors::Right | Anchors::Bottom);
+    anchors().add(m_cancel, Anchors::Right | Anchors::Bottom);
+    anchors().add(m_ok, Anchors::Right | Anchors::Bottom);
     setTabOrder(m_text, m_text);
     m_text->setFocus();
 }

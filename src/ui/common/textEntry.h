@@ -46,5 +46,4 @@ private:
     QTextEdit *m_text = nullptr;
     ButtonBox *m_cancel = nullptr;
     ButtonBox *m_ok = nullptr;
-    QWidget *m_grip = nullptr;
 };

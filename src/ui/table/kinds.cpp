@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "ui/table/anchors.h"
+#include "ui/common/dialogsupport.h"
 #include "ui/common/uicommon.h"
 
 namespace kinds {
@@ -106,10 +107,8 @@ Label::Label(QWidget *parent) : QLabel(parent), TextStyled(this)
 void Label::setText(const QString &t)
 {
     m_text = t;
-    QString shown = t;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    m_shown = shown;
-    QLabel::setText(shown);
+    m_shown = commondialogs::linesForDisplay(t);
+    QLabel::setText(m_shown);
 }
 
 void Label::restyle()
