@@ -16,16 +16,11 @@ class Progress : public ::testing::Test {
 protected:
     dialogtest::Fresh fresh;
     QWidget main;
-    struct Host : commondialogs::MainWindowHost {
-        explicit Host(QWidget &w) : window(w) {}
-        QWidget *mainWindow() override { return &window; }
-        QWidget &window;
-    } host{main};
+    dialogtest::MainWindowAt host{&main};
     void SetUp() override
     {
         main.setGeometry(100, 80, 900, 600);
         main.show();
-        commondialogs::mainwindowhost().install(&host);
         commondialogs::install();
     }
     void TearDown() override

@@ -57,61 +57,48 @@ QString cpuType()
 }
 } // namespace
 
-BugReporter::BugReporter(QWidget *parent) : CommonWindow(parent)
+// A movable modal window with a title and no close button.
+BugReporter::BugReporter(QWidget *parent)
+    : CommonWindow(parent, {.name = "BugReporter",
+                            .title = QStringLiteral("Oops! There appears to be a problem"),
+                            .size = {480, 288},
+                            .flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint,
+                            .outline = false})
 {
-    setObjectName(QStringLiteral("BugReporter"));
-    // A movable modal window with a title and no close button.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowTitle(QStringLiteral("Oops! There appears to be a problem"));
-    setFixedSize(480, 288);
-
-    m_icon = new Canvas(this);
-    m_icon->setObjectName(QStringLiteral("iconCanvas"));
-    m_icon->setGeometry(20, 19, 32, 32);
+    m_icon = commondialogs::place<Canvas>(this, "iconCanvas", QRect(20, 19, 32, 32));
     connect(m_icon, &Canvas::Paint, this, [this](QPainter *g) {
         const QIcon caution = style()->standardIcon(QStyle::SP_MessageBoxWarning);
         g->drawPixmap(0, 0, caution.pixmap(32, 32));
     });
 
-    m_intro = new QLabel(this);
-    m_intro->setObjectName(QStringLiteral("Label1"));
-    m_intro->setGeometry(75, 12, 396, 89);
+    m_intro = commondialogs::place<QLabel>(this, "Label1", QRect(75, 12, 396, 89));
     m_intro->setFont(uicommon::font(QStringLiteral("Helvetica"), 12));
     m_intro->setWordWrap(true);
     m_intro->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    m_question = new QLabel(QStringLiteral("What were you doing when the problem occurred? (optional):"), this);
-    m_question->setObjectName(QStringLiteral("Label2"));
-    m_question->setGeometry(20, 91, 440, 27);
+    m_question = commondialogs::place<QLabel>(
+        this, "Label2", QRect(20, 91, 440, 27),
+        QStringLiteral("What were you doing when the problem occurred? (optional):"));
     m_question->setFont(uicommon::font(QStringLiteral("System"), 12));
 
-    m_description = new QTextEdit(this);
-    m_description->setObjectName(QStringLiteral("userDescription"));
-    m_description->setGeometry(20, 120, 440, 121);
+    m_description = commondialogs::place<QTextEdit>(this, "userDescription", QRect(20, 120, 440, 121));
     m_description->setFont(uicommon::font(QStringLiteral("System"), 12));
     m_description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_description->setTabChangesFocus(true);
 
-    m_address = new QLineEdit(QStringLiteral("support@halvexpro.com"), this);
-    m_address->setObjectName(QStringLiteral("DeveloperEmailAddress"));
-    m_address->setGeometry(20, 248, 179, 22);
+    m_address = commondialogs::place<QLineEdit>(this, "DeveloperEmailAddress", QRect(20, 248, 179, 22),
+                                                QStringLiteral("support@halvexpro.com"));
     m_address->setFont(uicommon::font(QStringLiteral("System"), 11));
     m_address->setVisible(false);
     m_address->setEnabled(false);
 
-    m_cancel = new QPushButton(QStringLiteral("Don't Send"), this);
-    m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_cancel->setGeometry(211, 248, 97, 20);
+    m_cancel = commondialogs::place<QPushButton>(this, "cancel", QRect(211, 248, 97, 20), QStringLiteral("Don't Send"));
     m_cancel->setAutoDefault(false);
 
-    m_ok = new QPushButton(QStringLiteral("Send Bug Report"), this);
-    m_ok->setObjectName(QStringLiteral("ok"));
-    m_ok->setGeometry(320, 248, 140, 20);
+    m_ok = commondialogs::place<QPushButton>(this, "ok", QRect(320, 248, 140, 20), QStringLiteral("Send Bug Report"));
     m_ok->setDefault(true);
 
-    m_devInfo = new QLabel(this);
-    m_devInfo->setObjectName(QStringLiteral("devInfo"));
-    m_devInfo->setGeometry(486, 0, 100, 288);
+    m_devInfo = commondialogs::place<QLabel>(this, "devInfo", QRect(486, 0, 100, 288));
     m_devInfo->setVisible(false);
     m_devInfo->setTextFormat(Qt::PlainText);
 

@@ -228,11 +228,7 @@ void ButtonBox::showEvent(QShowEvent *e)
 
 void ButtonBox::keyPressEvent(QKeyEvent *e)
 {
-    const QString key = uicommon::keyString(e);
-    bool handled = false;
-    if (!key.isEmpty()) // a modifier on its own is not a key press
-        Q_EMIT KeyDown(key, &handled);
-    if (!handled)
+    if (!uicommon::keptByKeyDown(this, e))
         QWidget::keyPressEvent(e);
 }
 

@@ -11,21 +11,9 @@
 #include "ui/common/uicommon.h"
 #include "ui/uiservice.h"
 
-QPointer<commondialogs::CommonWindow> ChoiceWindow::s_open;
-
-ChoiceWindow::ChoiceWindow(QWidget *parent) : CommonWindow(parent)
+ChoiceWindow::ChoiceWindow(QWidget *parent) : SingleWindow(parent, {.name = "ChoiceWindow", .size = {304, 251}})
 {
-    setObjectName(QStringLiteral("ChoiceWindow"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setWindowTitle(QString());
-    setFixedSize(304, 251);
-    drawOutline = true;
-    setAttribute(Qt::WA_DeleteOnClose);
-    setInstanceSlot(&s_open);
-
-    m_text = new QPlainTextEdit(this);
-    m_text->setObjectName(QStringLiteral("EditField1"));
-    m_text->setGeometry(20, 16, 260, 180);
+    m_text = commondialogs::place<QPlainTextEdit>(this, "EditField1", QRect(20, 16, 260, 180));
     m_text->setFont(uicommon::font(QStringLiteral("System"), 12));
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -35,15 +23,6 @@ ChoiceWindow::ChoiceWindow(QWidget *parent) : CommonWindow(parent)
     connect(m_save, &ButtonBox::Action, this, [this] { PushButton1_Action(); });
     connect(m_cancel, &ButtonBox::Action, this, &ChoiceWindow::PushButton2_Action);
 }
-
-ChoiceWindow *ChoiceWindow::instance()
-{
-    if (!s_open)
-        s_open = new ChoiceWindow(nullptr);
-    return static_cast<ChoiceWindow *>(s_open.data());
-}
-
-ChoiceWindow *ChoiceWindow::openWindow() { return static_cast<ChoiceWindow *>(s_open.data()); }
 
 QString ChoiceWindow::listFile() const
 {

@@ -9,20 +9,17 @@
 // when it cannot be deleted, created or written the reason is shown, the
 // window stays open with the user's text and the old file stays whole.
 // Cancel closes and leaves the file untouched.
-#include <QPointer>
-
 #include "ui/common/dialogsupport.h"
 
 class ButtonBox;
 class QPlainTextEdit;
 
-class ChoiceWindow : public commondialogs::CommonWindow {
+// instance(): the open editor, or a fresh one with an empty text area.
+class ChoiceWindow : public commondialogs::SingleWindow<ChoiceWindow> {
     Q_OBJECT
-public:
-    // The open editor, or a fresh one with an empty text area.
-    static ChoiceWindow *instance();
-    static ChoiceWindow *openWindow();
+    friend class commondialogs::SingleWindow<ChoiceWindow>;
 
+public:
     // The number of the list being edited; 0 or less: none.
     int listchoice = 0;
 
@@ -53,6 +50,4 @@ private:
     ButtonBox *m_cancel = nullptr;
     // The line end of the loaded file, used again when it is saved.
     QString m_lineEnd = QStringLiteral("\n");
-
-    static QPointer<commondialogs::CommonWindow> s_open;
 };

@@ -10,35 +10,16 @@
 #include "ui/common/commondialogs.h"
 #include "ui/common/uicommon.h"
 
-QPointer<commondialogs::CommonWindow> Choose::s_open;
-
-Choose::Choose(QWidget *parent) : CommonWindow(parent)
+Choose::Choose(QWidget *parent) : SingleWindow(parent, {.name = "Choose", .size = {421, 182}})
 {
-    setObjectName(QStringLiteral("Choose"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setWindowTitle(QString());
-    setFixedSize(421, 182);
-    drawOutline = true;
-    setAttribute(Qt::WA_DeleteOnClose);
-    setInstanceSlot(&s_open);
+    m_band = commondialogs::addPanel(this, "Rectangle1", QRect(-1, -2, 422, 51), QColor(31, 34, 43));
+    m_heading = commondialogs::addLabel(m_band, "StaticText1", QStringLiteral("Choose An Operator Below"),
+                                        QRect(20, 14, 318, 22),
+                                        {.font = uicommon::font(QStringLiteral("Arial"), 18, true),
+                                         .colour = Qt::white,
+                                         .interaction = Qt::LinksAccessibleByMouse});
 
-    m_band = new QWidget(this);
-    m_band->setObjectName(QStringLiteral("Rectangle1"));
-    m_band->setGeometry(-1, -2, 422, 51);
-    m_band->setAutoFillBackground(true);
-    QPalette dark = m_band->palette();
-    dark.setColor(QPalette::Window, QColor(31, 34, 43));
-    m_band->setPalette(dark);
-
-    m_heading = new QLabel(QStringLiteral("Choose An Operator Below"), m_band);
-    m_heading->setObjectName(QStringLiteral("StaticText1"));
-    m_heading->setGeometry(20, 14, 318, 22);
-    m_heading->setFont(uicommon::font(QStringLiteral("Arial"), 18, true));
-    m_heading->setStyleSheet(QStringLiteral("color: rgb(255, 255, 255); background: transparent;"));
-
-    m_list = new QComboBox(this);
-    m_list->setObjectName(QStringLiteral("PopupMenu1"));
-    m_list->setGeometry(52, 80, 317, 23);
+    m_list = commondialogs::place<QComboBox>(this, "PopupMenu1", QRect(52, 80, 317, 23));
     m_list->setEditable(false);
     m_list->installEventFilter(this);
 
@@ -50,15 +31,6 @@ Choose::Choose(QWidget *parent) : CommonWindow(parent)
     PopupMenu1_Open();
     m_list->setFocus();
 }
-
-Choose *Choose::instance()
-{
-    if (!s_open)
-        s_open = new Choose(nullptr);
-    return static_cast<Choose *>(s_open.data());
-}
-
-Choose *Choose::openWindow() { return static_cast<Choose *>(s_open.data()); }
 
 void Choose::PopupMenu1_Open()
 {

@@ -4,22 +4,19 @@
 // Enter hands the shown name to the point-of-sale window
 // (commondialogs::tilloperator()), Cancel or Escape leaves it as it was.
 // Nothing can be typed into the list; Up and Down step through it.
-#include <QPointer>
-
 #include "ui/common/dialogsupport.h"
 
 class ButtonBox;
 class QComboBox;
 class QLabel;
 
-class Choose : public commondialogs::CommonWindow {
+// instance(): the open chooser, or a fresh one with the list filled from
+// the preference.
+class Choose : public commondialogs::SingleWindow<Choose> {
     Q_OBJECT
-public:
-    // The open chooser, or a fresh one with the list filled from the
-    // preference.
-    static Choose *instance();
-    static Choose *openWindow();
+    friend class commondialogs::SingleWindow<Choose>;
 
+public:
     QWidget *Rectangle1() const { return m_band; }
     QLabel *StaticText1() const { return m_heading; }
     QComboBox *PopupMenu1() const { return m_list; }
@@ -52,6 +49,4 @@ private:
     ButtonBox *m_ok = nullptr;
     ButtonBox *m_cancel = nullptr;
     QString m_chosen;
-
-    static QPointer<commondialogs::CommonWindow> s_open;
 };

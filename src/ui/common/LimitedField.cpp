@@ -148,22 +148,23 @@ void LimitedField::contextMenuEvent(QContextMenuEvent *e)
     uicommon::runPopupMenu(menu.get(), e->globalPos());
 }
 
+bool LimitedField::refusesDropped(const QMimeData *data) const
+{
+    return sameType(mfieldType, kNumeric) && data->hasText() && pasteFilter(mfieldType, data->text()) != data->text();
+}
+
 void LimitedField::dragEnterEvent(QDragEnterEvent *e)
 {
-    if (sameType(mfieldType, kNumeric) && e->mimeData()->hasText()
-        && pasteFilter(mfieldType, e->mimeData()->text()) != e->mimeData()->text()) {
+    if (refusesDropped(e->mimeData()))
         e->ignore();
-        return;
-    }
-    QLineEdit::dragEnterEvent(e);
+    else
+        QLineEdit::dragEnterEvent(e);
 }
 
 void LimitedField::dropEvent(QDropEvent *e)
 {
-    if (sameType(mfieldType, kNumeric) && e->mimeData()->hasText()
-        && pasteFilter(mfieldType, e->mimeData()->text()) != e->mimeData()->text()) {
+    if (refusesDropped(e->mimeData()))
         e->ignore();
-        return;
-    }
-    QLineEdit::dropEvent(e);
+    else
+        QLineEdit::dropEvent(e);
 }

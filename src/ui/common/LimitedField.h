@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QStringList>
 
+class QMimeData;
+
 class LimitedField : public QLineEdit {
     Q_OBJECT
 public:
@@ -42,5 +44,7 @@ protected:
 
 private:
     void pasteFiltered();
+    // A numeric field refuses a dragged text it would have to change.
+    bool refusesDropped(const QMimeData *data) const;
     QString mfieldType;
 };

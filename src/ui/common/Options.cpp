@@ -4,7 +4,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
-#include <QSizeGrip>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -42,34 +41,22 @@ public:
 };
 } // namespace
 
-Options::Options(QWidget *parent) : CommonWindow(parent)
+Options::Options(QWidget *parent)
+    : CommonWindow(parent, {.name = "Options",
+                            .title = QStringLiteral("Options"),
+                            .size = {476, 412},
+                            .resizable = true,
+                            .minimum = {200, 160}})
 {
-    setObjectName(QStringLiteral("Options"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setWindowTitle(QStringLiteral("Options"));
-    resize(476, 412);
-    setMinimumSize(200, 160);
-    drawOutline = true;
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(245, 245, 245));
     setPalette(pal);
 
-    m_panel = new QWidget(this);
-    m_panel->setObjectName(QStringLiteral("Rectangle1"));
-    m_panel->setGeometry(0, 0, 476, 356);
-    m_panel->setAutoFillBackground(true);
-    QPalette white = m_panel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    m_panel->setPalette(white);
-
-    m_label = new QLabel(QStringLiteral("Untitled"), m_panel);
-    m_label->setObjectName(QStringLiteral("mainLbl"));
-    m_label->setGeometry(8, 9, 460, 28);
+    m_panel = commondialogs::addPanel(this, "Rectangle1", QRect(0, 0, 476, 356), Qt::white);
+    m_label = commondialogs::place<QLabel>(m_panel, "mainLbl", QRect(8, 9, 460, 28), QStringLiteral("Untitled"));
     m_label->setFont(uicommon::font(QStringLiteral("System"), 16));
 
-    m_list = new QTableWidget(m_panel);
-    m_list->setObjectName(QStringLiteral("optsLst"));
-    m_list->setGeometry(0, 46, 476, 310);
+    m_list = commondialogs::place<QTableWidget>(m_panel, "optsLst", QRect(0, 46, 476, 310));
     m_list->setColumnCount(2);
     m_list->verticalHeader()->hide();
     m_list->verticalHeader()->setDefaultSectionSize(30);
@@ -84,32 +71,23 @@ Options::Options(QWidget *parent) : CommonWindow(parent)
     m_list->setItemDelegate(new OptionsRowDelegate(m_list));
     m_list->setFrameShape(QFrame::NoFrame);
 
-    m_headings = new QCheckBox(QStringLiteral("First Line Headings"), this);
-    m_headings->setObjectName(QStringLiteral("headingsChk"));
-    m_headings->setGeometry(8, 372, 233, 20);
+    m_headings = commondialogs::place<QCheckBox>(this, "headingsChk", QRect(8, 372, 233, 20),
+                                                 QStringLiteral("First Line Headings"));
     m_headings->setChecked(true);
     m_headings->setToolTip(QStringLiteral("Export the first line in the file as the headings."));
 
-    auto button = [this](const char *name, const QString &caption, const QRect &r, bool isDefault) {
-        ButtonBox *b = addButton(name, caption, r);
-        b->isDefault = isDefault;
-        return b;
-    };
-    m_ok = button("OKBtn", QStringLiteral("OK"), QRect(390, 369, 75, 28), true);
-    m_cancelBtn = button("CancelBtn", QStringLiteral("Cancel"), QRect(303, 369, 75, 28), false);
+    m_ok = addButton("OKBtn", QStringLiteral("OK"), QRect(390, 369, 75, 28), {.isDefault = true});
+    m_cancelBtn = addButton("CancelBtn", QStringLiteral("Cancel"), QRect(303, 369, 75, 28));
     connect(m_ok, &ButtonBox::Action, this, &Options::OKBtn_Action);
     connect(m_cancelBtn, &ButtonBox::Action, this, &Options::CancelBtn_Action);
 
-    m_grip = new QSizeGrip(this);
-    m_grip->setObjectName(QStringLiteral("sizeGrip"));
-    m_grip->setGeometry(476 - 10, 412 - 10, 10, 10);
+    addSizeGrip();
 
-    m_anchors.add(m_panel, Anchors::All);
-    m_anchors.add(m_list, Anchors::All);
-    m_anchors.add(m_headings, Anchors::Left | Anchors::Bottom);
-    m_anchors.add(m_ok, Anchors::Right | Anchors::Bottom);
-    m_anchors.add(m_cancelBtn, Anchors::Right | Anchors::Bottom);
-    m_anchors.add(m_grip, Anchors::Right | Anchors::Bottom);
+    anchors().add(m_panel, Anchors::All);
+    anchors().add(m_list, Anchors::All);
+    anchors().add(m_headings, Anchors::Left | Anchors::Bottom);
+    anchors().add(m_ok, Anchors::Right | Anchors::Bottom);
+    anchors().add(m_cancelBtn, Anchors::Right | Anchors::Bottom);
 }
 
 QColor Options::rowColour(int row) { return row % 2 == 0 ? QColor(245, 244, 245) : QColor(255, 255, 255); }
@@ -169,9 +147,3 @@ void Options::CancelBtn_Action()
 }
 
 void Options::closeRequested() { CancelBtn_Action(); }
-
-void Options::resizeEvent(QResizeEvent *e)
-{
-    CommonWindow::resizeEvent(e);
-    m_anchors.apply();
-}

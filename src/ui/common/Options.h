@@ -44,7 +44,6 @@ public:
     static QColor rowColour(int row);
 
 protected:
-    void resizeEvent(QResizeEvent *e) override;
     void closeRequested() override;
 
 private:
@@ -55,6 +54,4 @@ private:
     QCheckBox *m_headings = nullptr;
     ButtonBox *m_ok = nullptr;
     ButtonBox *m_cancelBtn = nullptr;
-    QWidget *m_grip = nullptr;
-    commondialogs::Anchors m_anchors;
 };

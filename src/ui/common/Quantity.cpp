@@ -12,48 +12,26 @@
 
 using commondialogs::Anchors;
 
-QPointer<commondialogs::CommonWindow> Quantity::s_open;
-
-Quantity::Quantity(QWidget *parent) : CommonWindow(parent)
+Quantity::Quantity(QWidget *parent)
+    : SingleWindow(parent,
+                   {.name = "Quantity", .title = QStringLiteral("Untitled"), .size = {397, 95}, .resizable = true})
 {
-    setObjectName(QStringLiteral("Quantity"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setWindowTitle(QStringLiteral("Untitled"));
-    resize(397, 95);
-    drawOutline = true;
-    setAttribute(Qt::WA_DeleteOnClose);
-
-    m_question = new QLabel(QStringLiteral("How Many Of This Item Do You Want To Print?"), this);
-    m_question->setObjectName(QStringLiteral("StaticText1"));
-    m_question->setGeometry(20, 20, 275, 20);
-    m_question->setFont(uicommon::font(QStringLiteral("Arial"), 12, true));
-    m_question->setStyleSheet(QStringLiteral("color: rgb(0, 0, 0); background: transparent;"));
-
-    m_number = new QLineEdit(this);
-    m_number->setObjectName(QStringLiteral("TextField1"));
-    m_number->setGeometry(307, 20, 80, 22);
+    m_question = commondialogs::addLabel(this, "StaticText1",
+                                         QStringLiteral("How Many Of This Item Do You Want To Print?"),
+                                         QRect(20, 20, 275, 20),
+                                         {.font = uicommon::font(QStringLiteral("Arial"), 12, true),
+                                          .interaction = Qt::LinksAccessibleByMouse});
+    m_number = commondialogs::place<QLineEdit>(this, "TextField1", QRect(307, 20, 80, 22));
 
     m_ok = addButton("BevelButton1", QStringLiteral("OK"), QRect(310, 64, 77, 22));
     m_cancel = addButton("BevelButton2", QStringLiteral("Cancel"), QRect(221, 64, 77, 22));
     connect(m_ok, &ButtonBox::Action, this, [this] { BevelButton1_Action(); });
     connect(m_cancel, &ButtonBox::Action, this, &Quantity::BevelButton2_Action);
 
-    m_anchors.add(m_ok, Anchors::Right | Anchors::Bottom);
-    m_anchors.add(m_cancel, Anchors::Right | Anchors::Bottom);
+    anchors().add(m_ok, Anchors::Right | Anchors::Bottom);
+    anchors().add(m_cancel, Anchors::Right | Anchors::Bottom);
     m_number->setFocus();
 }
-
-Quantity *Quantity::instance()
-{
-    if (!s_open) {
-        auto *w = new Quantity(nullptr);
-        w->setInstanceSlot(&s_open);
-        s_open = w;
-    }
-    return static_cast<Quantity *>(s_open.data());
-}
-
-Quantity *Quantity::openWindow() { return static_cast<Quantity *>(s_open.data()); }
 
 Quantity *Quantity::newSerialWindow()
 {
@@ -123,8 +101,3 @@ void Quantity::keyPressEvent(QKeyEvent *e)
     CommonWindow::keyPressEvent(e);
 }
 
-void Quantity::resizeEvent(QResizeEvent *e)
-{
-    CommonWindow::resizeEvent(e);
-    m_anchors.apply();
-}

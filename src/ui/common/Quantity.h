@@ -11,8 +11,6 @@
 // "0", letters, fractions) is refused with a message and the window stays
 // open for a correction, because the print run counts serial labels down to
 // 0 and prints each record's count as given.
-#include <QPointer>
-
 #include "ui/common/dialogsupport.h"
 
 class ButtonBox;
@@ -36,13 +34,12 @@ public:
     virtual QString Cell(int row, int column) const = 0;
 };
 
-class Quantity : public commondialogs::CommonWindow {
+// instance(): the batch-mode window, the open one or a fresh one.
+class Quantity : public commondialogs::SingleWindow<Quantity> {
     Q_OBJECT
-public:
-    // The batch-mode window: the open one or a fresh one.
-    static Quantity *instance();
-    static Quantity *openWindow();
-    // A serial-mode window of its own (question for serial labels, no
+    friend class commondialogs::SingleWindow<Quantity>;
+
+public:    // A serial-mode window of its own (question for serial labels, no
     // Cancel, doingSerials set); the caller shows it.
     static Quantity *newSerialWindow();
 
@@ -64,7 +61,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
     void closeRequested() override;
 
 private:
@@ -74,7 +70,4 @@ private:
     QLineEdit *m_number = nullptr;
     ButtonBox *m_ok = nullptr;
     ButtonBox *m_cancel = nullptr;
-    commondialogs::Anchors m_anchors;
-
-    static QPointer<commondialogs::CommonWindow> s_open;
 };

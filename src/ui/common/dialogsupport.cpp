@@ -6,22 +6,25 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QHideEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QSizeGrip>
+#include <QTimer>
 #include <QWidget>
-
 
 namespace commondialogs {
 
 // ---- CommonWindow -------------------------------------------------------
 
-ButtonBox *CommonWindow::addButton(const char *name, const QString &caption, const QRect &r)
+ButtonBox *CommonWindow::addButton(const char *name, const QString &caption, const QRect &r, const ButtonRole &role)
 {
-    auto *b = new ButtonBox(this);
-    b->setObjectName(QLatin1String(name));
+    auto *b = place<ButtonBox>(this, name, r);
     b->setText(caption);
-    b->setGeometry(r);
     b->cornerWidth = b->cornerHeight = 5;
+    b->isDefault = role.isDefault;
+    if (!role.takesFocus)
+        b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
 
@@ -33,6 +36,21 @@ CommonWindow::CommonWindow(QWidget *parent) : QDialog(parent)
     setPalette(pal);
     // The windows are drawn at fixed coordinates; no layout manager.
     setSizeGripEnabled(false);
+}
+
+CommonWindow::CommonWindow(QWidget *parent, const WindowFrame &frame) : CommonWindow(parent)
+{
+    setObjectName(QLatin1String(frame.name));
+    setWindowFlags(frame.flags);
+    setWindowTitle(frame.title);
+    if (frame.resizable) {
+        resize(frame.size);
+        if (frame.minimum.isValid())
+            setMinimumSize(frame.minimum);
+    } else {
+        setFixedSize(frame.size);
+    }
+    drawOutline = frame.outline;
 }
 
 void CommonWindow::closeWindow()
@@ -71,6 +89,18 @@ void CommonWindow::paintEvent(QPaintEvent *e)
         g.setPen(QColor(160, 160, 160));
         g.drawRect(rect().adjusted(0, 0, -1, -1));
     }
+}
+
+void CommonWindow::addSizeGrip()
+{
+    auto *grip = place<QSizeGrip>(this, "sizeGrip", QRect(width() - 10, height() - 10, 10, 10));
+    m_anchors.add(grip, Anchors::Right | Anchors::Bottom);
+}
+
+void CommonWindow::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    m_anchors.apply();
 }
 
 void CommonWindow::showWithin(QWidget *parent)
@@ -146,6 +176,42 @@ void Anchors::apply()
             r.moveTop(r.top() + dh);
         e.w->setGeometry(r);
     }
+}
+
+// ---- Controls -----------------------------------------------------------
+
+QWidget *addPanel(QWidget *parent, const char *name, const QRect &r, const QColor &fill)
+{
+    auto *w = place<QWidget>(parent, name, r);
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, fill);
+    w->setPalette(p);
+    return w;
+}
+
+QLabel *addLabel(QWidget *parent, const char *name, const QString &text, const QRect &r, const LabelStyle &style)
+{
+    auto *l = place<QLabel>(parent, name, r, text);
+    l->setFont(style.font);
+    l->setStyleSheet(QStringLiteral("color: rgb(%1, %2, %3); background: transparent;")
+                         .arg(style.colour.red())
+                         .arg(style.colour.green())
+                         .arg(style.colour.blue()));
+    l->setAlignment(style.align);
+    l->setWordWrap(style.wrap);
+    l->setTextInteractionFlags(style.interaction);
+    return l;
+}
+
+QTimer *startSingleShot(QObject *parent, const char *name, int ms)
+{
+    auto *t = new QTimer(parent);
+    t->setObjectName(QLatin1String(name));
+    t->setSingleShot(true);
+    t->setInterval(ms);
+    t->start();
+    return t;
 }
 
 // ---- Pictures and texts -------------------------------------------------

@@ -8,82 +8,49 @@
 
 #include "ui/common/uicommon.h"
 
-QPointer<commondialogs::CommonWindow> booking::s_open;
-QPointer<commondialogs::CommonWindow> Waiting::s_open;
+// ---- ActivityWindow -----------------------------------------------------
 
-namespace {
-QLabel *captionLabel(QWidget *parent, const QString &text, const QRect &r)
+void ActivityWindow::addActivity(const QString &caption, const QRect &captionArea, const QRect &barArea)
 {
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QStringLiteral("Canvas1"));
-    l->setGeometry(r);
-    l->setFont(uicommon::font(QStringLiteral("Arial"), 12, true));
-    l->setStyleSheet(QStringLiteral("color: rgb(0, 0, 0); background: transparent;"));
-    l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    l->setWordWrap(true);
-    l->setTextInteractionFlags(Qt::NoTextInteraction);
-    return l;
-}
-
-QProgressBar *activityBar(QWidget *parent, const QRect &r)
-{
-    auto *b = new QProgressBar(parent);
-    b->setObjectName(QStringLiteral("ProgressBar1"));
-    b->setGeometry(r);
+    m_caption = commondialogs::addLabel(this, "Canvas1", caption, captionArea,
+                                        {.font = uicommon::font(QStringLiteral("Arial"), 12, true),
+                                         .align = Qt::AlignHCenter | Qt::AlignTop,
+                                         .wrap = true});
+    m_bar = commondialogs::place<QProgressBar>(this, "ProgressBar1", barArea);
     // No range: the bar only shows that something is going on.
-    b->setRange(0, 0);
-    b->setValue(0);
-    b->setTextVisible(false);
-    return b;
+    m_bar->setRange(0, 0);
+    m_bar->setValue(0);
+    m_bar->setTextVisible(false);
 }
 
-void drawLogo(QWidget *w)
+void ActivityWindow::paintEvent(QPaintEvent *e)
 {
+    CommonWindow::paintEvent(e);
     const QPixmap logo = commondialogs::picture(QStringLiteral("halvexbl.gif"));
     if (logo.isNull())
         return;
-    QPainter g(w);
+    QPainter g(this);
     g.drawPixmap(260, 10, logo);
 }
-} // namespace
 
 // ---- booking ------------------------------------------------------------
 
-booking::booking(QWidget *parent) : CommonWindow(parent)
+booking::booking(QWidget *parent) : SingleWindow(parent, {.name = "booking", .size = {408, 88}})
 {
-    setObjectName(QStringLiteral("booking"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setWindowTitle(QString());
-    setFixedSize(408, 88);
     setWindowModality(Qt::ApplicationModal);
-    drawOutline = true;
-    setAttribute(Qt::WA_DeleteOnClose);
-    setInstanceSlot(&s_open);
 
     m_text = QStringLiteral("Initialising");
-    m_caption = captionLabel(this, m_text, QRect(14, 20, 380, 35));
-    m_bar = activityBar(this, QRect(21, 67, 366, 12));
+    addActivity(m_text, QRect(14, 20, 380, 35), QRect(21, 67, 366, 12));
 
-    m_timer = new QTimer(this);
-    m_timer->setObjectName(QStringLiteral("Timer1"));
-    m_timer->setSingleShot(true);
-    m_timer->setInterval(1000);
+    m_timer = commondialogs::startSingleShot(this, "Timer1", 1000);
     connect(m_timer, &QTimer::timeout, this, &booking::Timer1_Action);
-    m_timer->start();
 }
 
-booking *booking::instance()
+void booking::opened(booking *w)
 {
-    if (!s_open) {
-        auto *w = new booking(nullptr);
-        s_open = w;
-        commondialogs::centreOver(w, QApplication::activeWindow());
-        w->show();
-    }
-    return static_cast<booking *>(s_open.data());
+    commondialogs::centreOver(w, QApplication::activeWindow());
+    w->show();
 }
-
-booking *booking::openWindow() { return static_cast<booking *>(s_open.data()); }
 
 void booking::setCaption(const QString &text)
 {
@@ -106,47 +73,24 @@ void booking::Timer1_Action()
     closeWindow();
 }
 
-void booking::paintEvent(QPaintEvent *e)
-{
-    CommonWindow::paintEvent(e);
-    drawLogo(this);
-}
-
 // ---- Waiting ------------------------------------------------------------
 
-Waiting::Waiting(QWidget *parent) : CommonWindow(parent)
+// Above every window, also other programs', without taking the focus or
+// blocking anything.
+Waiting::Waiting(QWidget *parent)
+    : SingleWindow(parent, {.name = "Waiting",
+                            .size = {408, 88},
+                            .flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                     | Qt::WindowDoesNotAcceptFocus})
 {
-    setObjectName(QStringLiteral("Waiting"));
-    // Above every window, also other programs', without taking the focus or
-    // blocking anything.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
-    setWindowTitle(QString());
-    setFixedSize(408, 88);
     setWindowModality(Qt::NonModal);
-    drawOutline = true;
-    setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setInstanceSlot(&s_open);
 
-    m_caption = captionLabel(this, QStringLiteral("Processing ... Please wait"), QRect(14, 20, 374, 35));
-    m_bar = activityBar(this, QRect(21, 67, 367, 12));
+    addActivity(QStringLiteral("Processing ... Please wait"), QRect(14, 20, 374, 35), QRect(21, 67, 367, 12));
 }
 
-Waiting *Waiting::instance()
+void Waiting::opened(Waiting *w)
 {
-    if (!s_open) {
-        auto *w = new Waiting(nullptr);
-        s_open = w;
-        commondialogs::centreOver(w, nullptr);
-        w->show();
-    }
-    return static_cast<Waiting *>(s_open.data());
-}
-
-Waiting *Waiting::openWindow() { return static_cast<Waiting *>(s_open.data()); }
-
-void Waiting::paintEvent(QPaintEvent *e)
-{
-    CommonWindow::paintEvent(e);
-    drawLogo(this);
+    commondialogs::centreOver(w, nullptr);
+    w->show();
 }

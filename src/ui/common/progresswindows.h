@@ -13,25 +13,36 @@
 //
 // Waiting: the "please wait" window of the handheld-reader batch runs; it
 // floats above every window without blocking anything.
-#include <QPointer>
-
 #include "ui/common/dialogsupport.h"
 
 class QLabel;
 class QProgressBar;
 class QTimer;
 
-class booking : public commondialogs::CommonWindow {
-    Q_OBJECT
+// What both windows show: a caption over a bar that only shows activity,
+// and the logo at the top right.
+class ActivityWindow : public commondialogs::CommonWindow {
 public:
-    // The open window, or a fresh one: shown at once, caption
-    // "Initialising", timer counting.
-    static booking *instance();
-    // The open window; null when none is open.
-    static booking *openWindow();
-
+    using CommonWindow::CommonWindow;
     QLabel *Canvas1() const { return m_caption; }
     QProgressBar *ProgressBar1() const { return m_bar; }
+
+protected:
+    // Makes the caption and the bar at their places.
+    void addActivity(const QString &caption, const QRect &captionArea, const QRect &barArea);
+    void paintEvent(QPaintEvent *e) override;
+
+    QLabel *m_caption = nullptr;
+    QProgressBar *m_bar = nullptr;
+};
+
+// instance(): the open window, or a fresh one, shown at once, caption
+// "Initialising", timer counting; openWindow(): null when none is open.
+class booking : public commondialogs::SingleWindow<booking, ActivityWindow> {
+    Q_OBJECT
+    friend class commondialogs::SingleWindow<booking, ActivityWindow>;
+
+public:
     QTimer *Timer1() const { return m_timer; }
 
     // The caption as the operation gave it (carriage returns kept); the
@@ -45,39 +56,21 @@ public:
     // The timer fired: the window closes.
     void Timer1_Action();
 
-protected:
-    void paintEvent(QPaintEvent *e) override;
-
 private:
     explicit booking(QWidget *parent = nullptr);
+    // Centred over the active window and shown.
+    static void opened(booking *w);
 
-    QLabel *m_caption = nullptr;
-    QProgressBar *m_bar = nullptr;
     QTimer *m_timer = nullptr;
     QString m_text;
-
-    static QPointer<commondialogs::CommonWindow> s_open;
 };
 
-class Waiting : public commondialogs::CommonWindow {
+// instance(): the open window, or a fresh one, shown at once in the centre
+// of the main screen with the caption "Processing ... Please wait".
+class Waiting : public commondialogs::SingleWindow<Waiting, ActivityWindow> {
     Q_OBJECT
-public:
-    // The open window, or a fresh one, shown at once in the centre of the
-    // main screen with the caption "Processing ... Please wait".
-    static Waiting *instance();
-    static Waiting *openWindow();
+    friend class commondialogs::SingleWindow<Waiting, ActivityWindow>;
 
-    QLabel *Canvas1() const { return m_caption; }
-    QProgressBar *ProgressBar1() const { return m_bar; }
-
-protected:
-    void paintEvent(QPaintEvent *e) override;
-
-private:
     explicit Waiting(QWidget *parent = nullptr);
-
-    QLabel *m_caption = nullptr;
-    QProgressBar *m_bar = nullptr;
-
-    static QPointer<commondialogs::CommonWindow> s_open;
+    static void opened(Waiting *w);
 };

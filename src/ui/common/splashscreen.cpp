@@ -10,21 +10,10 @@
 #include "ui/common/Canvas.h"
 #include "ui/common/uicommon.h"
 
-QPointer<commondialogs::CommonWindow> splashscreen::s_open;
-
-splashscreen::splashscreen(QWidget *parent) : CommonWindow(parent)
+splashscreen::splashscreen(QWidget *parent)
+    : SingleWindow(parent, {.name = "splashscreen", .title = QStringLiteral("Halvex Splash"), .size = {435, 331}})
 {
-    setObjectName(QStringLiteral("splashscreen"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setWindowTitle(QStringLiteral("Halvex Splash"));
-    setFixedSize(435, 331);
-    drawOutline = true;
-    setAttribute(Qt::WA_DeleteOnClose);
-    setInstanceSlot(&s_open);
-
-    m_canvas = new Canvas(this);
-    m_canvas->setObjectName(QStringLiteral("Canvas1"));
-    m_canvas->setGeometry(0, 0, 435, 285);
+    m_canvas = commondialogs::place<Canvas>(this, "Canvas1", QRect(0, 0, 435, 285));
     m_canvas->setFocusPolicy(Qt::NoFocus);
     connect(m_canvas, &Canvas::Paint, this, [this](QPainter *g) {
         if (!m_backdrop.isNull())
@@ -34,35 +23,22 @@ splashscreen::splashscreen(QWidget *parent) : CommonWindow(parent)
             [this](int x, int y, bool *accept) { *accept = Canvas1_MouseDown(x, y); });
     connect(m_canvas, &Canvas::MouseUp, this, &splashscreen::Canvas1_MouseUp);
 
-    m_edition = new QLabel(m_canvas);
-    m_edition->setObjectName(QStringLiteral("StaticText2"));
-    m_edition->setGeometry(272, 14, 143, 20);
-    m_edition->setFont(uicommon::font(QStringLiteral("System"), 12));
-    m_edition->setAlignment(Qt::AlignCenter);
-    m_edition->setStyleSheet(QStringLiteral("color: rgb(0, 0, 0); background: transparent;"));
-    m_edition->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_edition = commondialogs::addLabel(m_canvas, "StaticText2", QString(), QRect(272, 14, 143, 20),
+                                        {.font = uicommon::font(QStringLiteral("System"), 12),
+                                         .align = Qt::AlignCenter});
     m_edition->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    m_bar = new QProgressBar(this);
-    m_bar->setObjectName(QStringLiteral("ProgressBar1"));
-    m_bar->setGeometry(39, 290, 364, 12);
+    m_bar = commondialogs::place<QProgressBar>(this, "ProgressBar1", QRect(39, 290, 364, 12));
     m_bar->setRange(0, 0);
     m_bar->setTextVisible(false);
 
-    m_loading = new QLabel(QStringLiteral("Loading Template Data ..."), this);
-    m_loading->setObjectName(QStringLiteral("StaticText1"));
-    m_loading->setGeometry(39, 305, 364, 20);
-    m_loading->setFont(uicommon::font(QStringLiteral("Arial"), 12, true));
-    m_loading->setAlignment(Qt::AlignCenter);
-    m_loading->setStyleSheet(QStringLiteral("color: rgb(0, 0, 0); background: transparent;"));
-    m_loading->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_loading = commondialogs::addLabel(this, "StaticText1",
+                                        QStringLiteral("Loading Template Data ..."), QRect(39, 305, 364, 20),
+                                        {.font = uicommon::font(QStringLiteral("Arial"), 12, true),
+                                         .align = Qt::AlignCenter});
 
-    m_timer = new QTimer(this);
-    m_timer->setObjectName(QStringLiteral("Timer1"));
-    m_timer->setSingleShot(true);
-    m_timer->setInterval(1000);
+    m_timer = commondialogs::startSingleShot(this, "Timer1", 1000);
     connect(m_timer, &QTimer::timeout, this, &splashscreen::Timer1_Action);
-    m_timer->start();
     // A splash closed by a click or a caller is gone: its timer never fires.
     connect(this, &CommonWindow::closed, m_timer, &QTimer::stop);
 
@@ -70,19 +46,12 @@ splashscreen::splashscreen(QWidget *parent) : CommonWindow(parent)
     Event_Open();
 }
 
-splashscreen *splashscreen::instance()
+void splashscreen::opened(splashscreen *w)
 {
-    if (!s_open) {
-        auto *w = new splashscreen(nullptr);
-        s_open = w;
-        commondialogs::centreOver(w, QApplication::activeWindow());
-        w->setWindowModality(Qt::ApplicationModal);
-        w->show();
-    }
-    return static_cast<splashscreen *>(s_open.data());
+    commondialogs::centreOver(w, QApplication::activeWindow());
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
 }
-
-splashscreen *splashscreen::openWindow() { return static_cast<splashscreen *>(s_open.data()); }
 
 QString splashscreen::pictureFile()
 {
@@ -102,12 +71,6 @@ void splashscreen::showAbout()
     instance()->ProgressBar1()->hide();
     instance()->setFixedSize(instance()->width(), 280);
     instance()->show();
-}
-
-void splashscreen::closeIfOpen()
-{
-    if (splashscreen *w = openWindow())
-        w->closeWindow();
 }
 
 void splashscreen::Canvas1_Open() { m_canvas->update(); }

@@ -7,8 +7,6 @@
 // Start-up:   splashscreen::showAtStartup();   // waits until it closes
 // About:      splashscreen::showAbout();       // picture only, until clicked
 // Before another dialog during start-up: splashscreen::closeIfOpen();
-#include <QPointer>
-
 #include "ui/common/dialogsupport.h"
 
 class Canvas;
@@ -16,22 +14,19 @@ class QLabel;
 class QProgressBar;
 class QTimer;
 
-class splashscreen : public commondialogs::CommonWindow {
+// instance(): the open splash, or a fresh one, shown at once, timer
+// counting, picture chosen from the edition flags.
+class splashscreen : public commondialogs::SingleWindow<splashscreen> {
     Q_OBJECT
-public:
-    // The open splash, or a fresh one: shown at once, timer counting,
-    // picture chosen from the edition flags.
-    static splashscreen *instance();
-    static splashscreen *openWindow();
+    friend class commondialogs::SingleWindow<splashscreen>;
 
+public:
     // Shows the splash modally and returns when it has closed (about a
     // second later, or at a click on the picture).
     static void showAtStartup();
     // The About command: timer off, caption and bar hidden, 280 high,
     // shown without waiting; stays until the picture is clicked.
     static void showAbout();
-    // Closes the open splash; nothing when none is open.
-    static void closeIfOpen();
 
     // The edition's picture file: "Wz.gif" in the label editions, "HX1.png"
     // in the asset-tracking Pro edition, "HX.png" in the other editions.
@@ -54,6 +49,8 @@ public:
 
 private:
     explicit splashscreen(QWidget *parent = nullptr);
+    // Centred over the active window, modal to the whole program, shown.
+    static void opened(splashscreen *w);
 
     Canvas *m_canvas = nullptr;
     QLabel *m_edition = nullptr;
@@ -61,6 +58,4 @@ private:
     QLabel *m_loading = nullptr;
     QTimer *m_timer = nullptr;
     QPixmap m_backdrop;
-
-    static QPointer<commondialogs::CommonWindow> s_open;
 };

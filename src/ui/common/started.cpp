@@ -19,8 +19,6 @@
 #include "ui/common/uicommon.h"
 #include "ui/uiservice.h"
 
-QPointer<commondialogs::CommonWindow> started::s_open;
-QPointer<commondialogs::CommonWindow> helpPop::s_open;
 
 namespace {
 // A file of a folder by name, matched ignoring letter case as the help
@@ -40,51 +38,32 @@ QString childIgnoringCase(const QString &folder, const QString &name)
 
 // ---- started ------------------------------------------------------------
 
-started::started(QWidget *parent) : CommonWindow(parent)
+started::started(QWidget *parent)
+    : SingleWindow(parent, {.name = "started",
+                            .title = QStringLiteral("Getting Started"),
+                            .size = {906, 599},
+                            .flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                     | Qt::WindowCloseButtonHint,
+                            .outline = false})
 {
-    setObjectName(QStringLiteral("started"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("Getting Started"));
-    setFixedSize(906, 599);
     setWindowModality(Qt::NonModal);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setInstanceSlot(&s_open);
 
-    m_show = new QCheckBox(QStringLiteral("Show At Startup"), this);
-    m_show->setObjectName(QStringLiteral("CheckBox1"));
-    m_show->setGeometry(43, 560, 174, 24);
+    m_show = commondialogs::place<QCheckBox>(this, "CheckBox1", QRect(43, 560, 174, 24),
+                                             QStringLiteral("Show At Startup"));
     m_show->setFont(uicommon::font(QStringLiteral("Arial"), 10, true));
     m_show->setChecked(false);
 
-    m_viewer = new QTextBrowser(this);
-    m_viewer->setObjectName(QStringLiteral("HTMLViewer1"));
-    m_viewer->setGeometry(20, 33, 886, 514);
+    m_viewer = commondialogs::place<QTextBrowser>(this, "HTMLViewer1", QRect(20, 33, 886, 514));
     m_viewer->setOpenLinks(true);
     m_viewer->setOpenExternalLinks(true);
     m_viewer->setFrameShape(QFrame::NoFrame);
     m_viewer->document()->setDocumentMargin(12);
 
-    m_close = new ButtonBox(this);
-    m_close->setObjectName(QStringLiteral("BevelButton1"));
-    m_close->setText(QStringLiteral("Untitled"));
+    m_close = addButton("BevelButton1", QStringLiteral("Untitled"), QRect(785, 559, 105, 28));
     m_close->setCaption(QStringLiteral("Close"));
-    m_close->setGeometry(785, 559, 105, 28);
-    m_close->cornerWidth = m_close->cornerHeight = 5;
     connect(m_close, &ButtonBox::Action, this, &started::BevelButton1_Action);
     connect(this, &CommonWindow::closed, this, &started::Event_Close);
 }
-
-started *started::instance()
-{
-    if (!s_open) {
-        auto *w = new started(nullptr);
-        s_open = w;
-        w->Event_Open();
-    }
-    return static_cast<started *>(s_open.data());
-}
-
-started *started::openWindow() { return static_cast<started *>(s_open.data()); }
 
 started *started::showWindow()
 {
@@ -186,53 +165,22 @@ void started::paintEvent(QPaintEvent *e)
 
 // ---- helpPop ------------------------------------------------------------
 
-helpPop::helpPop(QWidget *parent) : CommonWindow(parent)
+// Floats over the program's windows without taking the focus.
+helpPop::helpPop(QWidget *parent)
+    : SingleWindow(parent, {.name = "helpPop",
+                            .title = QStringLiteral("Info"),
+                            .size = {233, 152},
+                            .flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                     | Qt::WindowDoesNotAcceptFocus})
 {
-    setObjectName(QStringLiteral("helpPop"));
-    // Floats over the program's windows without taking the focus.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
-    setWindowTitle(QStringLiteral("Info"));
-    setFixedSize(233, 152);
     setWindowModality(Qt::NonModal);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setInstanceSlot(&s_open);
-    drawOutline = true;
 
-    m_panel = new QWidget(this);
-    m_panel->setObjectName(QStringLiteral("Rectangle1"));
-    m_panel->setGeometry(0, 2, 233, 150);
-    m_panel->setAutoFillBackground(true);
-    QPalette white = m_panel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    m_panel->setPalette(white);
-
-    m_text = new QLabel(QStringLiteral("HelpText"), this);
-    m_text->setObjectName(QStringLiteral("helpTxt"));
-    m_text->setGeometry(9, 8, 215, 136);
-    m_text->setFont(uicommon::font(QStringLiteral("Arial"), 14));
-    m_text->setAlignment(Qt::AlignCenter);
-    m_text->setWordWrap(true);
-    m_text->setStyleSheet(QStringLiteral("color: rgb(0, 0, 0); background: transparent;"));
-    m_text->setTextInteractionFlags(Qt::NoTextInteraction);
-}
-
-helpPop *helpPop::instance()
-{
-    if (!s_open) {
-        auto *w = new helpPop(nullptr);
-        s_open = w;
-        w->show();
-    }
-    return static_cast<helpPop *>(s_open.data());
-}
-
-helpPop *helpPop::openWindow() { return static_cast<helpPop *>(s_open.data()); }
-
-void helpPop::closeIfOpen()
-{
-    if (helpPop *w = openWindow())
-        w->closeWindow();
+    m_panel = commondialogs::addPanel(this, "Rectangle1", QRect(0, 2, 233, 150), Qt::white);
+    m_text = commondialogs::addLabel(this, "helpTxt", QStringLiteral("HelpText"), QRect(9, 8, 215, 136),
+                                     {.font = uicommon::font(QStringLiteral("Arial"), 14),
+                                      .align = Qt::AlignCenter,
+                                      .wrap = true});
 }
 
 void helpPop::paintEvent(QPaintEvent *e)

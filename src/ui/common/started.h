@@ -10,8 +10,6 @@
 //
 // helpPop: a small borderless window with one text, floated beside another
 // window to explain a control (the welcome window's "Show At Launch").
-#include <QPointer>
-
 #include "ui/common/dialogsupport.h"
 
 class ButtonBox;
@@ -19,14 +17,13 @@ class QCheckBox;
 class QLabel;
 class QTextBrowser;
 
-class started : public commondialogs::CommonWindow {
+// instance(): the open window, or a fresh one, created hidden, its open
+// event run (tick from "startedg", help page loaded).
+class started : public commondialogs::SingleWindow<started> {
     Q_OBJECT
-public:
-    // The open window, or a fresh one: created hidden, its open event run
-    // (tick from "startedg", help page loaded).
-    static started *instance();
-    static started *openWindow();
-    // Shows the window (the openers: start-up, "View QuickStart Window");
+    friend class commondialogs::SingleWindow<started>;
+
+public:    // Shows the window (the openers: start-up, "View QuickStart Window");
     // an open window only comes to the front.
     static started *showWindow();
     // The start-up's offer: when "startedg" is True, shows the window; but
@@ -52,24 +49,20 @@ protected:
 
 private:
     explicit started(QWidget *parent = nullptr);
+    static void opened(started *w) { w->Event_Open(); }
     void loadhelpSteps();
 
     QCheckBox *m_show = nullptr;
     QTextBrowser *m_viewer = nullptr;
     ButtonBox *m_close = nullptr;
-
-    static QPointer<commondialogs::CommonWindow> s_open;
 };
 
-class helpPop : public commondialogs::CommonWindow {
+// instance(): the open pop-up, or a fresh one (visible from its creation).
+class helpPop : public commondialogs::SingleWindow<helpPop> {
     Q_OBJECT
-public:
-    // The open pop-up, or a fresh one (visible from its creation).
-    static helpPop *instance();
-    static helpPop *openWindow();
-    // Closes the open pop-up; nothing when none is open.
-    static void closeIfOpen();
+    friend class commondialogs::SingleWindow<helpPop>;
 
+public:
     QWidget *Rectangle1() const { return m_panel; }
     QLabel *helpTxt() const { return m_text; }
 
@@ -78,9 +71,8 @@ protected:
 
 private:
     explicit helpPop(QWidget *parent = nullptr);
+    static void opened(helpPop *w) { w->show(); }
 
     QWidget *m_panel = nullptr;
     QLabel *m_text = nullptr;
-
-    static QPointer<commondialogs::CommonWindow> s_open;
 };

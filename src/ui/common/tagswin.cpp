@@ -7,7 +7,6 @@
 
 #include "ui/common/uicommon.h"
 
-QPointer<commondialogs::CommonWindow> tagswin::s_open;
 
 namespace {
 constexpr int kRowHeight = 30;
@@ -97,21 +96,19 @@ const QStringList &tagswin::descriptions()
 
 QColor tagswin::rowTint(int row) { return row % 2 == 0 ? QColor(232, 235, 255) : QColor(); }
 
-tagswin::tagswin(QWidget *parent) : CommonWindow(parent)
+// Floats above every window, also other programs'.
+tagswin::tagswin(QWidget *parent)
+    : SingleWindow(parent, {.name = "tagswin",
+                            .title = QStringLiteral("Available Tags"),
+                            .size = {388, 478},
+                            .flags = Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint
+                                     | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint,
+                            .resizable = true,
+                            .outline = false})
 {
-    setObjectName(QStringLiteral("tagswin"));
-    // Floats above every window, also other programs'.
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowMinMaxButtonsHint);
-    setWindowTitle(QStringLiteral("Available Tags"));
     setWindowModality(Qt::NonModal);
-    resize(388, 478);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setInstanceSlot(&s_open);
 
-    m_list = new TagTable(this);
-    m_list->setObjectName(QStringLiteral("Listbox1"));
-    m_list->setGeometry(0, 0, 388, 478);
+    m_list = commondialogs::place<TagTable>(this, "Listbox1", QRect(0, 0, 388, 478));
     m_list->setColumnCount(2);
     m_list->setHorizontalHeaderLabels({QStringLiteral("Tag"), QStringLiteral("Description")});
     m_list->setColumnWidth(0, 120);
@@ -126,17 +123,9 @@ tagswin::tagswin(QWidget *parent) : CommonWindow(parent)
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list->setItemDelegate(new TagRowDelegate(m_list));
+    anchors().add(m_list, commondialogs::Anchors::All);
     Event_Open();
 }
-
-tagswin *tagswin::instance()
-{
-    if (!s_open)
-        s_open = new tagswin(nullptr);
-    return static_cast<tagswin *>(s_open.data());
-}
-
-tagswin *tagswin::openWindow() { return static_cast<tagswin *>(s_open.data()); }
 
 void tagswin::Event_Open()
 {
@@ -154,9 +143,3 @@ void tagswin::Event_Open()
 }
 
 void tagswin::closeRequested() { closeWindow(); }
-
-void tagswin::resizeEvent(QResizeEvent *e)
-{
-    CommonWindow::resizeEvent(e);
-    m_list->setGeometry(rect());
-}

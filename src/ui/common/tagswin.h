@@ -3,21 +3,19 @@
 // tags the overdue reminder texts may contain ("<Title>" ... "<FineDays>"),
 // each with its description. It only informs; nothing in it can be chosen
 // or changed.
-#include <QPointer>
 #include <QStringList>
 
 #include "ui/common/dialogsupport.h"
 
 class QTableWidget;
 
-class tagswin : public commondialogs::CommonWindow {
+// instance(): the open window, or a fresh one with its list filled; the
+// caller shows it (not modal).
+class tagswin : public commondialogs::SingleWindow<tagswin> {
     Q_OBJECT
-public:
-    // The open window, or a fresh one with its list filled; the caller
-    // shows it (not modal).
-    static tagswin *instance();
-    static tagswin *openWindow();
+    friend class commondialogs::SingleWindow<tagswin>;
 
+public:
     QTableWidget *Listbox1() const { return m_list; }
     // Fills the list from the tag table.
     void Event_Open();
@@ -30,13 +28,10 @@ public:
     static QColor rowTint(int row);
 
 protected:
-    void resizeEvent(QResizeEvent *e) override;
     void closeRequested() override;
 
 private:
     explicit tagswin(QWidget *parent = nullptr);
 
     QTableWidget *m_list = nullptr;
-
-    static QPointer<commondialogs::CommonWindow> s_open;
 };

@@ -38,7 +38,6 @@ public:
     void cancelBtn_Action();
 
 protected:
-    void resizeEvent(QResizeEvent *e) override;
     // Escape or the window manager's close: as Cancel.
     void closeRequested() override;
 
@@ -47,6 +46,4 @@ private:
     QTextEdit *m_text = nullptr;
     ButtonBox *m_cancel = nullptr;
     ButtonBox *m_ok = nullptr;
-    QWidget *m_grip = nullptr;
-    commondialogs::Anchors m_anchors;
 };

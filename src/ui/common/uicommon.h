@@ -76,6 +76,18 @@ QString keyString(const QKeyEvent *e);
 // redo): they work as menu commands and are not keys typed into a field.
 bool isEditShortcut(const QKeyEvent *e);
 
+// Offers a typed key (keyString form; a modifier on its own is no key press)
+// to a control's KeyDown handlers; true when a handler kept the key.
+template <class Control> bool keptByKeyDown(Control *control, const QKeyEvent *e)
+{
+    const QString key = keyString(e);
+    if (key.isEmpty())
+        return false;
+    bool handled = false;
+    Q_EMIT control->KeyDown(key, &handled);
+    return handled;
+}
+
 // ---- Application active flag -------------------------------------------
 // True while the application is the active one; true at start. Follows the
 // platform's application state; setAppActive lets the application object (or

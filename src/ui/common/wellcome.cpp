@@ -13,47 +13,21 @@
 #include "ui/common/started.h"
 #include "ui/common/uicommon.h"
 
-QPointer<commondialogs::CommonWindow> wellcome::s_open;
-
 namespace {
-QWidget *filledBox(QWidget *parent, const char *name, const QRect &r, const QColor &fill)
-{
-    auto *w = new QWidget(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(r);
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, fill);
-    w->setPalette(p);
-    return w;
-}
-
-QLabel *textLabel(QWidget *parent, const char *name, const QRect &r, const QFont &font, const QColor &colour)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setGeometry(r);
-    l->setFont(font);
-    l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    l->setWordWrap(true);
-    l->setTextInteractionFlags(Qt::NoTextInteraction);
-    l->setStyleSheet(QStringLiteral("color: rgb(%1, %2, %3); background: transparent;")
-                         .arg(colour.red())
-                         .arg(colour.green())
-                         .arg(colour.blue()));
-    return l;
-}
-
+// The three ways to begin: caption on the button face, no text of its own.
 ButtonBox *startButton(QWidget *parent, const char *name, const QString &caption, const QRect &r)
 {
-    auto *b = new ButtonBox(parent);
-    b->setObjectName(QLatin1String(name));
+    auto *b = commondialogs::place<ButtonBox>(parent, name, r);
     b->setText(QString());
     b->setCaption(caption);
-    b->setGeometry(r);
     b->borderWidth = 1;
     b->cornerWidth = b->cornerHeight = 5;
     return b;
+}
+
+commondialogs::LabelStyle textStyle(const QFont &font, const QColor &colour)
+{
+    return {.font = font, .colour = colour, .align = Qt::AlignHCenter | Qt::AlignTop, .wrap = true};
 }
 } // namespace
 
@@ -73,24 +47,16 @@ QString wellcome::hoverText(const QString &button)
     return {};
 }
 
-wellcome::wellcome(QWidget *parent) : CommonWindow(parent)
+wellcome::wellcome(QWidget *parent)
+    : SingleWindow(parent, {.name = "wellcome", .size = {564, 396}, .outline = false})
 {
-    setObjectName(QStringLiteral("wellcome"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setWindowTitle(QString());
-    setFixedSize(564, 396);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setInstanceSlot(&s_open);
-
-    m_body = filledBox(this, "Rectangle2", QRect(0, 0, 564, 396), Qt::white);
+    m_body = commondialogs::addPanel(this, "Rectangle2", QRect(0, 0, 564, 396), Qt::white);
 
     m_create = startButton(m_body, "creaBtn", QStringLiteral("Create Label Layout"), QRect(39, 253, 163, 32));
     m_main = startButton(m_body, "mainBtn", QStringLiteral("Main Menu"), QRect(39, 341, 163, 32));
     m_open = startButton(m_body, "openBtn", QStringLiteral("Open Label Layout"), QRect(39, 297, 163, 32));
 
-    m_logo = new Canvas(m_body);
-    m_logo->setObjectName(QStringLiteral("Canvas2"));
-    m_logo->setGeometry(44, 75, 150, 150);
+    m_logo = commondialogs::place<Canvas>(m_body, "Canvas2", QRect(44, 75, 150, 150));
     connect(m_logo, &Canvas::Paint, this, [this](QPainter *g) {
         const QPixmap pic = commondialogs::picture(QStringLiteral("tgIconNewSmall.png"));
         if (pic.isNull())
@@ -100,16 +66,16 @@ wellcome::wellcome(QWidget *parent) : CommonWindow(parent)
     });
 
     const QString cr(QLatin1Char('\r'));
-    m_intro = textLabel(m_body, "Label1", QRect(232, 83, 274, 147), uicommon::font(QStringLiteral("Arial"), 12),
-                        Qt::black);
-    m_intro->setText(commondialogs::linesForDisplay(
-        QStringLiteral("Tagora is a complete labelling solution for the creation and printing of Labels.") + cr + cr
-        + QStringLiteral("Tagora works with thermal label printers.") + cr + cr
-        + QStringLiteral("Please choose an option below to get started.")));
+    const QFont arial12 = uicommon::font(QStringLiteral("Arial"), 12);
+    m_intro = commondialogs::addLabel(
+        m_body, "Label1",
+        commondialogs::linesForDisplay(
+            QStringLiteral("Tagora is a complete labelling solution for the creation and printing of Labels.") + cr
+            + cr + QStringLiteral("Tagora works with thermal label printers.") + cr + cr
+            + QStringLiteral("Please choose an option below to get started.")),
+        QRect(232, 83, 274, 147), textStyle(arial12, Qt::black));
 
-    m_frame = new Canvas(m_body);
-    m_frame->setObjectName(QStringLiteral("RoundRectangle1"));
-    m_frame->setGeometry(232, 245, 294, 131);
+    m_frame = commondialogs::place<Canvas>(m_body, "RoundRectangle1", QRect(232, 245, 294, 131));
     connect(m_frame, &Canvas::Paint, this, [this](QPainter *g) {
         g->setRenderHint(QPainter::Antialiasing);
         const QRect r = m_frame->rect();
@@ -117,18 +83,17 @@ wellcome::wellcome(QWidget *parent) : CommonWindow(parent)
         uicommon::drawRoundRect(*g, r, 16, 16, QColor(125, 175, 236), 2);
     });
 
-    m_hover = textLabel(m_body, "Label2", QRect(252, 264, 254, 98), uicommon::font(QStringLiteral("Arial"), 12),
-                        Qt::black);
+    m_hover = commondialogs::addLabel(m_body, "Label2", QString(), QRect(252, 264, 254, 98),
+                                      textStyle(arial12, Qt::black));
 
-    m_header = filledBox(this, "Rectangle3", QRect(-1, 0, 565, 60), QColor(50, 123, 188));
-    m_title = textLabel(m_header, "StaticText1", QRect(150, 20, 265, 24),
-                        uicommon::font(QStringLiteral("Arial"), 20, true), Qt::white);
-    m_title->setWordWrap(false);
-    m_title->setText(QStringLiteral("Welcome To Tagora"));
+    m_header = commondialogs::addPanel(this, "Rectangle3", QRect(-1, 0, 565, 60), QColor(50, 123, 188));
+    commondialogs::LabelStyle titleStyle = textStyle(uicommon::font(QStringLiteral("Arial"), 20, true), Qt::white);
+    titleStyle.wrap = false;
+    m_title = commondialogs::addLabel(m_header, "StaticText1", QStringLiteral("Welcome To Tagora"),
+                                      QRect(150, 20, 265, 24), titleStyle);
 
-    m_atLaunch = new QCheckBox(QStringLiteral("Show At Launch"), this);
-    m_atLaunch->setObjectName(QStringLiteral("CheckBox1"));
-    m_atLaunch->setGeometry(20, 461, 210, 20);
+    m_atLaunch = commondialogs::place<QCheckBox>(this, "CheckBox1", QRect(20, 461, 210, 20),
+                                                 QStringLiteral("Show At Launch"));
     m_atLaunch->setChecked(true);
     m_atLaunch->setVisible(false);
     m_atLaunch->installEventFilter(this);
@@ -149,15 +114,6 @@ wellcome::wellcome(QWidget *parent) : CommonWindow(parent)
     connect(m_atLaunch, &QCheckBox::toggled, this, &wellcome::CheckBox1_Action);
     connect(m_quit, &ButtonBox::Action, this, &wellcome::btnQuit_Action);
 }
-
-wellcome *wellcome::instance()
-{
-    if (!s_open)
-        s_open = new wellcome(nullptr);
-    return static_cast<wellcome *>(s_open.data());
-}
-
-wellcome *wellcome::openWindow() { return static_cast<wellcome *>(s_open.data()); }
 
 wellcome *wellcome::showWithinMain()
 {

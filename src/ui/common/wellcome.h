@@ -6,8 +6,6 @@
 //
 // The "Show At Launch" tick and the "Quit" button lie below the window's
 // visible area and are hidden, as designed; their handlers work when shown.
-#include <QPointer>
-
 #include "ui/common/dialogsupport.h"
 
 class ButtonBox;
@@ -15,13 +13,13 @@ class Canvas;
 class QCheckBox;
 class QLabel;
 
-class wellcome : public commondialogs::CommonWindow {
+// instance(): the open welcome window, or a fresh one (hover text empty,
+// "Show At Launch" ticked), not shown until the caller shows it.
+class wellcome : public commondialogs::SingleWindow<wellcome> {
     Q_OBJECT
+    friend class commondialogs::SingleWindow<wellcome>;
+
 public:
-    // The open welcome window, or a fresh one (hover text empty, "Show At
-    // Launch" ticked). Not shown until the caller shows it.
-    static wellcome *instance();
-    static wellcome *openWindow();
     // Shows the window within the main window; returns at once.
     static wellcome *showWithinMain();
     // Start-up in the label editions: shows the window when the preferences
@@ -74,6 +72,4 @@ private:
     QLabel *m_title = nullptr;
     QCheckBox *m_atLaunch = nullptr;
     ButtonBox *m_quit = nullptr;
-
-    static QPointer<commondialogs::CommonWindow> s_open;
 };

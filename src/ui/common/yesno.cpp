@@ -12,67 +12,35 @@
 
 using commondialogs::Anchors;
 
-QPointer<commondialogs::CommonWindow> yesno::s_open;
-
-namespace {
-ButtonBox *makeButton(QWidget *parent, const char *name, const QString &caption, const QRect &r, bool isDefault)
+yesno::yesno(QWidget *parent)
+    : SingleWindow(parent, {.name = "yesno", .size = {449, 153}, .resizable = true, .minimum = {64, 64}})
 {
-    auto *b = new ButtonBox(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setGeometry(r);
-    b->cornerWidth = b->cornerHeight = 5;
-    b->borderWidth = 1;
-    b->textAlign = 1;
-    b->isDefault = isDefault;
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-} // namespace
-
-yesno::yesno(QWidget *parent) : CommonWindow(parent)
-{
-    setObjectName(QStringLiteral("yesno"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setWindowTitle(QString());
-    resize(449, 153);
-    setMinimumSize(64, 64);
-    drawOutline = true;
-    setAttribute(Qt::WA_DeleteOnClose);
-    setInstanceSlot(&s_open);
     setFocusPolicy(Qt::StrongFocus);
 
-    m_bar = new Canvas(this);
-    m_bar->setObjectName(QStringLiteral("Rectangle1"));
-    m_bar->setGeometry(0, 0, 449, 39);
+    m_bar = commondialogs::place<Canvas>(this, "Rectangle1", QRect(0, 0, 449, 39));
     connect(m_bar, &Canvas::Paint, this, &yesno::Rectangle1_Paint);
 
-    m_title = new QLabel(QStringLiteral("Save?"), m_bar);
-    m_title->setObjectName(QStringLiteral("notifLbl2"));
-    m_title->setGeometry(22, 9, 427, 20);
-    m_title->setFont(uicommon::font(QStringLiteral("Arial"), 15));
-    m_title->setStyleSheet(QStringLiteral("color: rgb(255, 255, 255); background: transparent;"));
-    m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_title->setWordWrap(false);
+    // The labels keep the toolkit's own link handling for the texts handed in.
+    m_title = commondialogs::addLabel(m_bar, "notifLbl2", QStringLiteral("Save?"), QRect(22, 9, 427, 20),
+                                      {.font = uicommon::font(QStringLiteral("Arial"), 15),
+                                       .colour = Qt::white,
+                                       .interaction = Qt::LinksAccessibleByMouse});
 
-    m_icon = new Canvas(this);
-    m_icon->setObjectName(QStringLiteral("Canvas2"));
-    m_icon->setGeometry(20, 51, 80, 80);
+    m_icon = commondialogs::place<Canvas>(this, "Canvas2", QRect(20, 51, 80, 80));
     connect(m_icon, &Canvas::Paint, this, &yesno::Canvas2_Paint);
     // The icon passes its keys on.
     connect(m_icon, &Canvas::KeyDown, this, [](const QString &, bool *handled) { *handled = false; });
 
-    m_question = new QLabel(QStringLiteral("Untitled"), this);
-    m_question->setObjectName(QStringLiteral("notifLbl"));
-    m_question->setGeometry(104, 51, 335, 57);
-    m_question->setFont(uicommon::font(QStringLiteral("Arial"), 12));
-    m_question->setStyleSheet(QStringLiteral("color: rgb(0, 0, 0); background: transparent;"));
-    m_question->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_question->setWordWrap(true);
+    m_question = commondialogs::addLabel(this, "notifLbl", QStringLiteral("Untitled"), QRect(104, 51, 335, 57),
+                                         {.font = uicommon::font(QStringLiteral("Arial"), 12),
+                                          .align = Qt::AlignHCenter | Qt::AlignTop,
+                                          .wrap = true,
+                                          .interaction = Qt::LinksAccessibleByMouse});
 
-    m_no = makeButton(this, "noBtn", QStringLiteral("No"), QRect(267, 116, 80, 28), false);
-    m_yes = makeButton(this, "yesBtn", QStringLiteral("Yes"), QRect(359, 116, 80, 28), true);
-    m_cancel = makeButton(this, "cancelBtn", QStringLiteral("Cancel"), QRect(175, 116, 80, 28), false);
+    m_no = addButton("noBtn", QStringLiteral("No"), QRect(267, 116, 80, 28), {.takesFocus = false});
+    m_yes = addButton("yesBtn", QStringLiteral("Yes"), QRect(359, 116, 80, 28),
+                      {.isDefault = true, .takesFocus = false});
+    m_cancel = addButton("cancelBtn", QStringLiteral("Cancel"), QRect(175, 116, 80, 28), {.takesFocus = false});
     m_cancel->hide();
     connect(m_yes, &ButtonBox::Action, this, &yesno::yesBtn_Action);
     connect(m_no, &ButtonBox::Action, this, &yesno::noBtn_Action);
@@ -82,22 +50,12 @@ yesno::yesno(QWidget *parent) : CommonWindow(parent)
         *handled = true;
     });
 
-    m_anchors.add(m_bar, Anchors::Left | Anchors::Top);
-    m_anchors.add(m_title, Anchors::Left | Anchors::Top | Anchors::Right);
-    m_anchors.add(m_question, Anchors::All);
-    m_anchors.add(m_no, Anchors::Right | Anchors::Bottom);
-    m_anchors.add(m_yes, Anchors::Right | Anchors::Bottom);
-    m_anchors.add(m_cancel, Anchors::Right | Anchors::Bottom);
+    anchors().add(m_bar, Anchors::Left | Anchors::Top);
+    anchors().add(m_title, Anchors::Left | Anchors::Top | Anchors::Right);
+    anchors().add(m_question, Anchors::All);
+    for (ButtonBox *b : {m_no, m_yes, m_cancel})
+        anchors().add(b, Anchors::Right | Anchors::Bottom);
 }
-
-yesno *yesno::instance()
-{
-    if (!s_open)
-        s_open = new yesno(nullptr);
-    return static_cast<yesno *>(s_open.data());
-}
-
-yesno *yesno::openWindow() { return static_cast<yesno *>(s_open.data()); }
 
 void yesno::setQuestion(const QString &question, const QString &title, bool withCancel)
 {
@@ -155,12 +113,6 @@ void yesno::closeRequested()
     // cancelled takes the window manager's close as Cancel.
     if (m_cancel->isVisible())
         m_cancel->push();
-}
-
-void yesno::resizeEvent(QResizeEvent *e)
-{
-    CommonWindow::resizeEvent(e);
-    m_anchors.apply();
 }
 
 void yesno::Rectangle1_Paint(QPainter *g)

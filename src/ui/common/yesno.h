@@ -8,8 +8,6 @@
 //
 // Questions that may be cancelled (ui::service().question with withCancel)
 // show a third button, Cancel, to the left of No; Escape then presses it.
-#include <QPointer>
-
 #include "ui/common/dialogsupport.h"
 #include "ui/uiservice.h"
 
@@ -17,15 +15,14 @@ class ButtonBox;
 class Canvas;
 class QLabel;
 
-class yesno : public commondialogs::CommonWindow {
+// instance() gives the open question window, or a fresh one in the design
+// state (title "Save?", question "Untitled"), not shown until the caller
+// shows it; openWindow() the open one, null when none is open.
+class yesno : public commondialogs::SingleWindow<yesno> {
     Q_OBJECT
-public:
-    // The open question window, or a fresh one in the design state (title
-    // "Save?", question "Untitled"). Not shown until the caller shows it.
-    static yesno *instance();
-    // The open window; null when none is open.
-    static yesno *openWindow();
+    friend class commondialogs::SingleWindow<yesno>;
 
+public:
     // Asks a question (datastore.yesnobox): puts the texts in, shows the
     // window within the parent (the main window when none is given) and
     // waits for the answer.
@@ -57,7 +54,6 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
     void closeRequested() override;
 
 private:
@@ -75,9 +71,6 @@ private:
     ButtonBox *m_no = nullptr;
     ButtonBox *m_yes = nullptr;
     ButtonBox *m_cancel = nullptr;
-    commondialogs::Anchors m_anchors;
     bool m_hasAnswer = false;
     ui::Answer m_answer = ui::Answer::No;
-
-    static QPointer<commondialogs::CommonWindow> s_open;
 };

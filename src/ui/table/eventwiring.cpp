@@ -1,6 +1,7 @@
 #include "ui/table/eventwiring.h"
 
 #include <QContextMenuEvent>
+#include <QHash>
 #include <QLineEdit>
 #include <QMenu>
 #include <QCoreApplication>
@@ -23,15 +24,17 @@ EventRelay::EventRelay(TableWindow &window, QObject *control, const QString &nam
 
 ControlEvent EventRelay::make() const
 {
-    ControlEvent e;
-    e.control = m_control;
-    e.name = m_name;
-    e.index = m_index;
-    e.event = m_event;
-    return e;
+    return {.control = m_control, .name = m_name, .index = m_index, .event = m_event};
 }
 
 void EventRelay::raise(ControlEvent &e) { m_window.raiseEvent(e); }
+
+void EventRelay::raiseFor(ControlEvent &e, bool *result)
+{
+    raise(e);
+    if (result)
+        *result = e.result;
+}
 
 void EventRelay::onNone()
 {
@@ -44,9 +47,7 @@ void EventRelay::onXYBool(int x, int y, bool *result)
     ControlEvent e = make();
     e.x = x;
     e.y = y;
-    raise(e);
-    if (result)
-        *result = e.result;
+    raiseFor(e, result);
 }
 
 void EventRelay::onXY(int x, int y)
@@ -61,9 +62,7 @@ void EventRelay::onKeyBool(const QString &key, bool *result)
 {
     ControlEvent e = make();
     e.text = key;
-    raise(e);
-    if (result)
-        *result = e.result;
+    raiseFor(e, result);
 }
 
 void EventRelay::onText(const QString &text)
@@ -98,9 +97,7 @@ void EventRelay::onIntText(int code, const QString &text)
 void EventRelay::onBoolOut(bool *result)
 {
     ControlEvent e = make();
-    raise(e);
-    if (result)
-        *result = e.result;
+    raiseFor(e, result);
 }
 
 void EventRelay::onSocket(QTcpSocket **socket)
@@ -142,13 +139,11 @@ void EventRelay::onAuth(const QString &realm, QString *name, QString *password, 
 {
     ControlEvent e = make();
     e.text = realm;
-    raise(e);
+    raiseFor(e, accept);
     if (name)
         *name = e.user;
     if (password)
         *password = e.password;
-    if (accept)
-        *accept = e.result;
 }
 
 void EventRelay::onMenuXYBool(QMenu *menu, int x, int y, bool *result)
@@ -157,18 +152,14 @@ void EventRelay::onMenuXYBool(QMenu *menu, int x, int y, bool *result)
     e.menu = menu;
     e.x = x;
     e.y = y;
-    raise(e);
-    if (result)
-        *result = e.result;
+    raiseFor(e, result);
 }
 
 void EventRelay::onActionBool(QAction *item, bool *result)
 {
     ControlEvent e = make();
     e.item = item;
-    raise(e);
-    if (result)
-        *result = e.result;
+    raiseFor(e, result);
 }
 
 void EventRelay::onTextOut(int code, QString *text)
@@ -184,9 +175,7 @@ void EventRelay::onIntBool(int code, bool *result)
 {
     ControlEvent e = make();
     e.code = code;
-    raise(e);
-    if (result)
-        *result = e.result;
+    raiseFor(e, result);
 }
 
 void EventRelay::onPainterCellBool(QPainter *g, int row, int column, bool *result)
@@ -229,19 +218,16 @@ public:
     {
         if (watched != m_control)
             return false;
+        // The events a widget raises just as they happen, by name.
+        static const QHash<QEvent::Type, QString> plain{{QEvent::FocusIn, QStringLiteral("GotFocus")},
+                                                        {QEvent::FocusOut, QStringLiteral("LostFocus")},
+                                                        {QEvent::Enter, QStringLiteral("MouseEnter")},
+                                                        {QEvent::Leave, QStringLiteral("MouseExit")}};
+        if (const auto it = plain.constFind(ev->type()); it != plain.cend()) {
+            fire(*it);
+            return false;
+        }
         switch (ev->type()) {
-        case QEvent::FocusIn:
-            fire(QStringLiteral("GotFocus"));
-            break;
-        case QEvent::FocusOut:
-            fire(QStringLiteral("LostFocus"));
-            break;
-        case QEvent::Enter:
-            fire(QStringLiteral("MouseEnter"));
-            break;
-        case QEvent::Leave:
-            fire(QStringLiteral("MouseExit"));
-            break;
         case QEvent::Show:
             open();
             break;
@@ -276,12 +262,7 @@ private:
 
     ControlEvent make(const QString &event) const
     {
-        ControlEvent e;
-        e.control = m_control;
-        e.name = m_name;
-        e.index = m_index;
-        e.event = event;
-        return e;
+        return {.control = m_control, .name = m_name, .index = m_index, .event = event};
     }
 
     // The owner fills the menu (ConstructContextualMenu) and, when it says

@@ -59,6 +59,9 @@ public Q_SLOTS:
 
 private:
     ControlEvent make() const;
+    // Raises e, then hands the handler's answer back through result (when
+    // the signal gave one).
+    void raiseFor(ControlEvent &e, bool *result);
     TableWindow &m_window;
     QObject *m_control;
     QString m_name;

@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "ui/table/anchors.h"
+#include "ui/common/dialogsupport.h"
 #include "ui/common/uicommon.h"
 
 namespace kinds {
@@ -90,14 +91,7 @@ void setTextColours(QWidget *w, const QColor &text, const QColor *back)
 // go straight to the field); true when a handler kept the key out.
 template <class Field> bool keptByKeyDown(Field *field, QKeyEvent *e)
 {
-    if (uicommon::isEditShortcut(e))
-        return false;
-    const QString key = uicommon::keyString(e);
-    if (key.isEmpty())
-        return false;
-    bool handled = false;
-    Q_EMIT field->KeyDown(key, &handled);
-    return handled;
+    return !uicommon::isEditShortcut(e) && uicommon::keptByKeyDown(field, e);
 }
 } // namespace
 
@@ -113,10 +107,8 @@ Label::Label(QWidget *parent) : QLabel(parent), TextStyled(this)
 void Label::setText(const QString &t)
 {
     m_text = t;
-    QString shown = t;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    m_shown = shown;
-    QLabel::setText(shown);
+    m_shown = commondialogs::linesForDisplay(t);
+    QLabel::setText(m_shown);
 }
 
 void Label::restyle()

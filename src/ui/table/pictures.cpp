@@ -40,6 +40,21 @@ QImage paper(int w, int h, QColor base, quint32 start)
     return img;
 }
 
+// A transparent picture of w by h pixels, drawn by draw with an
+// antialiasing painter.
+template <class Draw>
+QPixmap drawn(int w, int h, Draw draw)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter g(&img);
+        g.setRenderHint(QPainter::Antialiasing);
+        draw(g);
+    }
+    return QPixmap::fromImage(img);
+}
+
 QPixmap backdrop() { return QPixmap::fromImage(paper(512, 512, QColor(246, 242, 228), 0x51A7u)); }
 
 QPixmap strip()
@@ -57,52 +72,43 @@ QPixmap strip()
 // the find field (the band leaves 74 pixels there at the design width).
 QPixmap logo()
 {
-    QImage img(64, 44, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter g(&img);
-    g.setRenderHint(QPainter::Antialiasing);
-    QPainterPath badge;
-    badge.addRoundedRect(QRectF(1, 1, 62, 42), 8, 8);
-    QLinearGradient fill(0, 0, 0, 44);
-    fill.setColorAt(0, QColor(38, 96, 170));
-    fill.setColorAt(1, QColor(18, 58, 118));
-    g.fillPath(badge, fill);
-    g.setPen(QPen(QColor(255, 255, 255, 140), 1.2));
-    g.drawPath(badge);
-    g.setPen(Qt::white);
-    g.setFont(uicommon::font(QStringLiteral("Arial"), 22, true));
-    g.drawText(QRectF(0, 0, 64, 32), Qt::AlignCenter, QStringLiteral("HX"));
-    g.setFont(uicommon::font(QStringLiteral("Arial"), 9, true));
-    g.drawText(QRectF(0, 27, 64, 14), Qt::AlignCenter, QStringLiteral("HALVEX"));
-    return QPixmap::fromImage(img);
+    return drawn(64, 44, [](QPainter &g) {
+        QPainterPath badge;
+        badge.addRoundedRect(QRectF(1, 1, 62, 42), 8, 8);
+        QLinearGradient fill(0, 0, 0, 44);
+        fill.setColorAt(0, QColor(38, 96, 170));
+        fill.setColorAt(1, QColor(18, 58, 118));
+        g.fillPath(badge, fill);
+        g.setPen(QPen(QColor(255, 255, 255, 140), 1.2));
+        g.drawPath(badge);
+        g.setPen(Qt::white);
+        g.setFont(uicommon::font(QStringLiteral("Arial"), 22, true));
+        g.drawText(QRectF(0, 0, 64, 32), Qt::AlignCenter, QStringLiteral("HX"));
+        g.setFont(uicommon::font(QStringLiteral("Arial"), 9, true));
+        g.drawText(QRectF(0, 27, 64, 14), Qt::AlignCenter, QStringLiteral("HALVEX"));
+    });
 }
 
 QPixmap glass()
 {
-    QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter g(&img);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(QColor(60, 60, 60), 2));
-    g.drawEllipse(QRectF(2, 2, 8.5, 8.5));
-    g.setPen(QPen(QColor(60, 60, 60), 2.6, Qt::SolidLine, Qt::RoundCap));
-    g.drawLine(QPointF(9.6, 9.6), QPointF(14, 14));
-    return QPixmap::fromImage(img);
+    return drawn(16, 16, [](QPainter &g) {
+        g.setPen(QPen(QColor(60, 60, 60), 2));
+        g.drawEllipse(QRectF(2, 2, 8.5, 8.5));
+        g.setPen(QPen(QColor(60, 60, 60), 2.6, Qt::SolidLine, Qt::RoundCap));
+        g.drawLine(QPointF(9.6, 9.6), QPointF(14, 14));
+    });
 }
 
 QPixmap arrow()
 {
-    QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter g(&img);
-    g.setRenderHint(QPainter::Antialiasing);
-    QPolygonF head;
-    head << QPointF(2, 8) << QPointF(8, 2.5) << QPointF(8, 13.5);
-    g.setPen(Qt::NoPen);
-    g.setBrush(QColor(50, 50, 50));
-    g.drawPolygon(head);
-    g.fillRect(QRectF(7, 6, 7, 4), QColor(50, 50, 50));
-    return QPixmap::fromImage(img);
+    return drawn(16, 16, [](QPainter &g) {
+        QPolygonF head;
+        head << QPointF(2, 8) << QPointF(8, 2.5) << QPointF(8, 13.5);
+        g.setPen(Qt::NoPen);
+        g.setBrush(QColor(50, 50, 50));
+        g.drawPolygon(head);
+        g.fillRect(QRectF(7, 6, 7, 4), QColor(50, 50, 50));
+    });
 }
 
 QPixmap sign(bool plus)
