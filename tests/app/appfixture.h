@@ -29,6 +29,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -192,6 +193,24 @@ protected:
         init::prefsdictionary = Dictionary();
     }
 
+    // The built program, and the environment it runs in as a user's: this
+    // test's data and config folders, a runtime folder with no session bus
+    // socket in it, and no session bus address.
+    static QString builtProgram()
+    {
+        return QDir::cleanPath(testutil::env("HX_BINARY_DIR") + QStringLiteral("/src/app/HalvexPro"));
+    }
+    QProcessEnvironment programEnvironment(const QString &platform) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        return env;
+    }
+
     // The step numbers of the open event's log.
     QList<int> stepNumbers() const
     {
@@ -218,6 +237,18 @@ protected:
     QString bugSummary, bugLocation, bugDetails;
     int bugStepCount = -1;
     bool bugLogPresent = false;
+};
+
+// The application fixture with the support folder in the user data folder,
+// located as the program locates it.
+class SupportFolderTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        App::setSupportLocator(App::supportFolderLocator());
+        ASSERT_EQ(App::supportLoc(), supportPath());
+    }
 };
 
 } // namespace apptest

@@ -4,6 +4,7 @@
 // documents of a multi-item transaction, the pictures, and one run under an
 // X server typed by xdotool and read back from a screenshot.
 #include "records/booking_fixture.h"
+#include "x11driver.h"
 
 #include "app/menucommands.h"
 #include "app/partlinks.h"
@@ -593,20 +594,9 @@ class BookingPageX11 : public BookingPage {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (!apptest::onX11())
             HX_MISSING("an X server");
         start(0);
-    }
-    // Runs xdotool while the window takes the events it makes.
-    void xdotool(const QStringList &args)
-    {
-        QProcess p;
-        p.start("xdotool", args);
-        ASSERT_TRUE(p.waitForStarted()) << "xdotool";
-        while (p.state() != QProcess::NotRunning)
-            QTest::qWait(20);
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        QTest::qWait(200);
     }
     // The grey level of a screen pixel read by ImageMagick from a
     // screenshot of the root window.
@@ -640,11 +630,11 @@ TEST_F(BookingPageX11, TypedIdsBookAndThePanelsArePainted)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
     m.userid()->setFocus();
     QTest::qWait(200);
-    xdotool({"type", "--delay", "30", "U1"});
-    xdotool({"key", "Return"});
+    apptest::xdotool({"type", "--delay", "30", "U1"});
+    apptest::xdotool({"key", "Return"});
     EXPECT_EQ(QApplication::focusWidget(), m.itemid());
-    xdotool({"type", "--delay", "30", "A1"});
-    xdotool({"key", "Return"});
+    apptest::xdotool({"type", "--delay", "30", "A1"});
+    apptest::xdotool({"key", "Return"});
     EXPECT_EQ(loans(), "A1|U1|1");
     EXPECT_EQ(QApplication::focusWidget(), m.userid());
 

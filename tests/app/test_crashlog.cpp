@@ -42,19 +42,17 @@ public:
 
 } // namespace
 
-class CrashLog : public AppTest {
+class CrashLog : public SupportFolderTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        App::setSupportLocator(App::supportFolderLocator());
-        ASSERT_EQ(App::supportLoc(), supportPath());
+        SupportFolderTest::SetUp();
         crashlog::setProfileSource([] { return QStringLiteral("Hardware Overview:\n\n  Model: Test Machine"); });
     }
     void TearDown() override
     {
         crashlog::setProfileSource(nullptr);
-        AppTest::TearDown();
+        SupportFolderTest::TearDown();
     }
 
     // Raises an error from inside an event handler, as the running program would.

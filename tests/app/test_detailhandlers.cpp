@@ -4,6 +4,7 @@
 // colours and double-click, caption editing and the record list's group
 // delete (SQLite files and the live MariaDB server).
 #include "records/booking_fixture.h"
+#include "x11driver.h"
 
 #include "app/detailpages.h"
 #include "app/menucommands.h"
@@ -92,6 +93,23 @@ protected:
     {
         return picture(name, {"-size", QStringLiteral("%1x%2").arg(width).arg(height), "xc:red"});
     }
+
+    // A control's event raised on the window as the toolkit raises it: the
+    // control's name and index, the event's name, the control, and the key
+    // typed or the text handed over; the event, for its result.
+    mainwin::ControlEvent raise(const QString &name, int index, const QString &event, QObject *control = nullptr,
+                                const QString &text = QString())
+    {
+        mainwin::ControlEvent e;
+        e.control = control;
+        e.name = name;
+        e.index = index;
+        e.event = event;
+        e.text = text;
+        w().raiseEvent(e);
+        return e;
+    }
+    static QString typed(int key) { return QString(QChar(key)); }
 
     void showItem(const QString &id)
     {
@@ -269,12 +287,7 @@ TEST_F(DetailHandlers, TheItemTabsAndTheHistoryMenuFillThePanelAndTheList)
     EXPECT_EQ(m.ListBox2()->Cell(0, 2), "U1");
 
     // "Details" shows the holders on the stock page.
-    mainwin::ControlEvent up;
-    up.name = "Box5";
-    up.event = "MouseUp";
-    up.index = 0;
-    up.control = m.Box5(0);
-    m.raiseEvent(up);
+    raise("Box5", 0, "MouseUp", m.Box5(0));
     EXPECT_EQ(m.DetailPanel()->value(), 1);
     EXPECT_EQ(m.ListBox2()->Cell(0, 2), "U1");
 
@@ -282,13 +295,7 @@ TEST_F(DetailHandlers, TheItemTabsAndTheHistoryMenuFillThePanelAndTheList)
     QStringList offered;
     {
         uicommon::ScopedMenuChooser pick(uicommon::chooseText("Item Location History", &offered));
-        mainwin::ControlEvent down;
-        down.name = "Box5";
-        down.event = "MouseDown";
-        down.index = 1;
-        down.control = m.Box5(1);
-        m.raiseEvent(down);
-        EXPECT_FALSE(down.result);
+        EXPECT_FALSE(raise("Box5", 1, "MouseDown", m.Box5(1)).result);
     }
     EXPECT_EQ(offered, (QStringList{"Item Booking History", "Item Location History", "Item Component List",
                                     "Item Reservation List"}));
@@ -296,25 +303,14 @@ TEST_F(DetailHandlers, TheItemTabsAndTheHistoryMenuFillThePanelAndTheList)
     EXPECT_EQ(m.ListBox2()->Cell(0, 2), "L1");
     {
         uicommon::ScopedMenuChooser pick(uicommon::chooseText("Item Booking History"));
-        mainwin::ControlEvent down;
-        down.name = "Box5";
-        down.event = "MouseDown";
-        down.index = 1;
-        down.control = m.Box5(1);
-        m.raiseEvent(down);
+        raise("Box5", 1, "MouseDown", m.Box5(1));
     }
     EXPECT_EQ(m.historytag()->text(), "Booking History");
 
     // The date range: Return in the start field with no end leaves the key.
     m.datesearchstart()->setText("02/03/2026");
     m.datesearchend()->clear();
-    mainwin::ControlEvent key;
-    key.name = "datesearchstart";
-    key.event = "KeyDown";
-    key.control = m.datesearchstart();
-    key.text = QString(QChar(uicommon::key::Return));
-    m.raiseEvent(key);
-    EXPECT_FALSE(key.result);
+    EXPECT_FALSE(raise("datesearchstart", -1, "KeyDown", m.datesearchstart(), typed(uicommon::key::Return)).result);
     // A range after the booking lists nothing (one blank row); a date that
     // does not exist lists without harm.
     m.datesearchend()->setText("09/03/2026");
@@ -332,11 +328,7 @@ TEST_F(DetailHandlers, TheItemTabsAndTheHistoryMenuFillThePanelAndTheList)
     offered.clear();
     {
         uicommon::ScopedMenuChooser pick(uicommon::chooseText("", &offered));
-        mainwin::ControlEvent down;
-        down.name = "Box5";
-        down.event = "MouseDown";
-        down.index = 5;
-        m.raiseEvent(down);
+        raise("Box5", 5, "MouseDown");
     }
     EXPECT_EQ(offered, (QStringList{"User Booking History", "User Current", "User Reservations"}));
 
@@ -424,14 +416,7 @@ TEST_F(DetailHandlers, CaptionsAreEditedInPlaceUnderTheBanner)
     EXPECT_EQ(m.TabPanel1()->value(), 4);
     EXPECT_EQ(m.Toplabel()->text(), "Set Item Field Names");
 
-    auto click = [&m](int i) {
-        mainwin::ControlEvent e;
-        e.control = m.Fieldlabel(i);
-        e.name = "Fieldlabel";
-        e.index = i;
-        e.event = "MouseUp";
-        m.raiseEvent(e);
-    };
+    auto click = [&](int i) { raise("Fieldlabel", i, "MouseUp", m.Fieldlabel(i)); };
     for (int i : {30, 35}) {
         click(i);
         EXPECT_TRUE(m.hoverfield()->isHidden()) << i;
@@ -474,22 +459,13 @@ TEST_F(DetailHandlers, CaptionsAreEditedInPlaceUnderTheBanner)
     // In the mode an arrow opens its list's editor and marks nothing.
     m.PopupArrow1(2)->show();
     m.update = 0;
-    mainwin::ControlEvent arrowDown;
-    arrowDown.name = "PopupArrow1";
-    arrowDown.index = 2;
-    arrowDown.event = "MouseDown";
-    m.raiseEvent(arrowDown);
+    raise("PopupArrow1", 2, "MouseDown");
     ASSERT_NE(ChoiceWindow::instance(), nullptr);
     EXPECT_EQ(ChoiceWindow::instance()->listchoice, 3);
     ChoiceWindow::instance()->close();
     EXPECT_EQ(m.update, 0);
     m.DetailPanel()->setValue(0);
-    mainwin::ControlEvent up;
-    up.name = "Box5";
-    up.event = "MouseUp";
-    up.index = 0;
-    up.control = m.Box5(0);
-    m.raiseEvent(up);
+    raise("Box5", 0, "MouseUp", m.Box5(0));
     EXPECT_EQ(m.DetailPanel()->value(), 0);
     EXPECT_FALSE(app::startCaptionEditing("Set Nothing Field Names"));
 }
@@ -606,51 +582,24 @@ TEST_F(DetailHandlers, TheItemBoxesWriteTheStatusLinesAndWalkOnReturn)
         int from, to;
     };
     for (const Step &s : {Step{6, 16}, Step{16, 36}, Step{36, 19}, Step{25, 1}, Step{29, 36}, Step{3, 4}}) {
-        mainwin::ControlEvent e;
-        e.control = m.Itemfield(s.from);
-        e.name = "Itemfield";
-        e.index = s.from;
-        e.event = "KeyDown";
-        e.text = QString(QChar(uicommon::key::Return));
         m.update = 0;
-        m.raiseEvent(e);
-        EXPECT_TRUE(e.result) << s.from;
+        EXPECT_TRUE(raise("Itemfield", s.from, "KeyDown", m.Itemfield(s.from), typed(uicommon::key::Return)).result)
+            << s.from;
         EXPECT_EQ(m.update, 1);
         EXPECT_EQ(m.focusWidget(), m.Itemfield(s.to)) << s.from;
     }
-    mainwin::ControlEvent eight;
-    eight.name = "Itemfield";
-    eight.index = 8;
-    eight.event = "KeyDown";
-    eight.text = QString(QChar(uicommon::key::Return));
-    m.raiseEvent(eight);
-    EXPECT_FALSE(eight.result);
+    EXPECT_FALSE(raise("Itemfield", 8, "KeyDown", nullptr, typed(uicommon::key::Return)).result);
 
     // Escape in box 16 opens value list 7's editor beside arrow 6.
     m.PopupArrow1(6)->show();
-    mainwin::ControlEvent esc;
-    esc.control = m.Itemfield(16);
-    esc.name = "Itemfield";
-    esc.index = 16;
-    esc.event = "KeyDown";
-    esc.text = QString(QChar(uicommon::key::Escape));
-    m.raiseEvent(esc);
-    EXPECT_FALSE(esc.result);
+    EXPECT_FALSE(raise("Itemfield", 16, "KeyDown", m.Itemfield(16), typed(uicommon::key::Escape)).result);
     ASSERT_NE(ChoiceWindow::instance(), nullptr);
     EXPECT_EQ(ChoiceWindow::instance()->listchoice, 7);
     ChoiceWindow::instance()->close();
 
     // Capitals only for text typed since the box took the focus.
     setPref("autocap", true);
-    auto focusEvent = [&m](const char *event, const QString &key = {}) {
-        mainwin::ControlEvent e;
-        e.control = m.Itemfield(2);
-        e.name = "Itemfield";
-        e.index = 2;
-        e.event = event;
-        e.text = key;
-        m.raiseEvent(e);
-    };
+    auto focusEvent = [&](const char *event, const QString &key = {}) { raise("Itemfield", 2, event, m.Itemfield(2), key); };
     m.Itemfield(2)->setText("ann@example.org");
     focusEvent("GotFocus");
     focusEvent("KeyDown", QString(QChar(uicommon::key::Tab)));
@@ -677,14 +626,7 @@ TEST_F(DetailHandlers, TheUserBoxesTabOnAndTheDepositBoxOpensTheDepositWindow)
     m.TabPanel1()->setValue(5);
     datastore::dbitemgoto("U1", "users", 0);
     for (const auto &[from, to] : {std::pair{20, 1}, std::pair{5, 8}, std::pair{9, 11}}) {
-        mainwin::ControlEvent e;
-        e.control = m.Userfield(from);
-        e.name = "Userfield";
-        e.index = from;
-        e.event = "KeyDown";
-        e.text = QString(QChar(uicommon::key::Tab));
-        m.raiseEvent(e);
-        EXPECT_TRUE(e.result);
+        EXPECT_TRUE(raise("Userfield", from, "KeyDown", m.Userfield(from), typed(uicommon::key::Tab)).result);
         EXPECT_EQ(m.focusWidget(), m.Userfield(to)) << from;
     }
     m.Userfield(22)->clear();
@@ -720,13 +662,9 @@ TEST_F(DetailHandlers, ValueListsFillTheirFieldWhateverTheLineEnds)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     };
-    auto arrow = [&m](const char *set, int index, const QString &choose, QStringList *offered) {
+    auto arrow = [this](const char *set, int index, const QString &choose, QStringList *offered) {
         uicommon::ScopedMenuChooser pick(uicommon::chooseText(choose, offered));
-        mainwin::ControlEvent e;
-        e.name = set;
-        e.index = index;
-        e.event = "MouseDown";
-        m.raiseEvent(e);
+        raise(set, index, "MouseDown");
     };
     showItem("A7");
     for (const QByteArray &ends : {QByteArray("\r"), QByteArray("\n"), QByteArray("\r\n")}) {
@@ -778,14 +716,11 @@ TEST_F(DetailHandlers, ValueListsFillTheirFieldWhateverTheLineEnds)
 // read back by ImageMagick.
 TEST_F(DetailHandlers, ScreenshotsX11)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    if (!apptest::onX11())
         HX_MISSING("the page screenshots need an X server");
-    }
     mainwin::main &m = w();
-    m.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m, 3000));
-    const QDir out(QDir(testutil::env("HX_BINARY_DIR")).filePath(QStringLiteral("pages")));
-    QDir().mkpath(out.path());
+    QDir out;
+    ASSERT_TRUE(apptest::showForPictures(m, &out));
     auto pixel = [](const QString &png, const QPoint &p) {
         QByteArray text;
         testutil::run("convert", {png, "-format", QStringLiteral("%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]"),

@@ -3,6 +3,7 @@
 // record shown by the record layer lands in the page's visible fields, and
 // under an X server each page with its record is grabbed to PNG to look at.
 #include "wiredpages.h"
+#include "x11driver.h"
 
 #include "app/bookingpage.h"
 #include "app/menucommands.h"
@@ -15,18 +16,19 @@
 #include "ui/common/LimitedField.h"
 
 #include <QDir>
+#include <QList>
 #include <QPixmap>
 #include <QTest>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
 class DetailPages : public apptest::WiredPages {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        setUpWired(0);
-        if (HasFatalFailure())
-            return;
         addUser("U1", "Ann", "Lee");
         addItem("A7", "OUT", "3", "U1", "Kettle");
         addLoan("A7", "U1", 1);
@@ -74,26 +76,35 @@ TEST_F(DetailPages, EveryControlOfTheFourPagesIsLaidOut)
 TEST_F(DetailPages, ARecordShownFillsThePageItIsShownOn)
 {
     mainwin::main &m = w();
-    datastore::dbitemgoto("A7", "items", 0);
-    EXPECT_EQ(m.Itemfield(0)->text(), "A7");
-    EXPECT_EQ(m.Itemfield(1)->text(), "Kettle");
-    EXPECT_EQ(m.Itemfield(29)->text(), "3");
-    EXPECT_TRUE(shownOn(4, m.Itemfield(1)));
-    EXPECT_FALSE(shownOn(4, m.Itemfield(8)));
-
-    datastore::dbitemgoto("U1", "users", 0);
-    EXPECT_EQ(m.Userfield(0)->text(), "U1");
-    EXPECT_EQ(m.Userfield(2)->text(), "Ann");
-    EXPECT_EQ(m.Userfield(3)->text(), "Lee");
-    EXPECT_TRUE(shownOn(5, m.Userfield(3)));
-    EXPECT_EQ(m.ListBox4()->Cell(0, 2), "A7");
-
-    datastore::dbitemgoto("L1", "locations", 0);
-    EXPECT_EQ(m.Userfield(75)->text(), "L1");
-    EXPECT_EQ(m.Userfield(76)->text(), "Store");
-    EXPECT_EQ(m.Userfield(92)->text(), "Top shelf");
-    EXPECT_TRUE(shownOn(7, m.Userfield(76)));
-    EXPECT_FALSE(shownOn(7, m.Userfield(1)));
+    auto item = [&m](int i) { return std::function<QString()>([&m, i] { return m.Itemfield(i)->text(); }); };
+    auto user = [&m](int i) { return std::function<QString()>([&m, i] { return m.Userfield(i)->text(); }); };
+    // Each kind's record: what its page then reads, a field shown on the
+    // page and one that is not on it.
+    const struct {
+        const char *id, *table;
+        QList<std::pair<std::function<QString()>, QString>> reads;
+        int page;
+        QWidget *onPage, *offPage;
+    } records[] = {
+        {"A7", "items", {{item(0), "A7"}, {item(1), "Kettle"}, {item(29), "3"}}, 4, m.Itemfield(1), m.Itemfield(8)},
+        {"U1",
+         "users",
+         {{user(0), "U1"}, {user(2), "Ann"}, {user(3), "Lee"}, {[&m] { return m.ListBox4()->Cell(0, 2); }, "A7"}},
+         5,
+         m.Userfield(3),
+         nullptr},
+        {"L1", "locations", {{user(75), "L1"}, {user(76), "Store"}, {user(92), "Top shelf"}}, 7, m.Userfield(76),
+         m.Userfield(1)},
+    };
+    for (const auto &r : records) {
+        SCOPED_TRACE(r.table);
+        datastore::dbitemgoto(QLatin1String(r.id), QLatin1String(r.table), 0);
+        for (const auto &[read, expected] : r.reads)
+            EXPECT_EQ(read(), expected);
+        EXPECT_TRUE(shownOn(r.page, r.onPage));
+        if (r.offPage)
+            EXPECT_FALSE(shownOn(r.page, r.offPage));
+    }
 }
 
 TEST_F(DetailPages, TheCommandBarsStayAtTheFootAndApartWhenTheWindowGrows)
@@ -125,14 +136,11 @@ TEST_F(DetailPages, TheCommandBarsStayAtTheFootAndApartWhenTheWindowGrows)
 // HX_BINARY_DIR/pages/app-value<N>.png, to look at.
 TEST_F(DetailPages, ScreenshotsX11)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    if (!apptest::onX11())
         HX_MISSING("the page screenshots need an X server");
-    }
     mainwin::main &m = w();
-    m.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m, 3000));
-    const QDir dir(QDir(testutil::env("HX_BINARY_DIR")).filePath(QStringLiteral("pages")));
-    QDir().mkpath(dir.path());
+    QDir dir;
+    ASSERT_TRUE(apptest::showForPictures(m, &dir));
     const struct {
         int value;
         const char *kind, *id;

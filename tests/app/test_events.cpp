@@ -42,15 +42,7 @@ const QByteArray kLayout = "<Label=Shelf Tag><Size=2x1>\n<Field=item>\n";
 
 } // namespace
 
-class Events : public AppTest {
-protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        App::setSupportLocator(App::supportFolderLocator());
-        ASSERT_EQ(App::supportLoc(), supportPath());
-    }
-};
+class Events : public SupportFolderTest {};
 
 TEST_F(Events, ScannerServerStartsStopsAndStartsTheSameServerAgain)
 {
@@ -312,15 +304,10 @@ TEST_F(Events, TheProgramItselfHandsOverToTheRunningOne)
 {
     // The real program, started twice with the same user data: the second
     // start hands its layout to the first and ends with 0.
-    const QString program = QDir::cleanPath(testutil::env("HX_BINARY_DIR") + QStringLiteral("/src/app/HalvexPro"));
+    const QString program = builtProgram();
     if (!QFileInfo(program).isExecutable())
         HX_MISSING("HalvexPro is not built");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    const QProcessEnvironment env = programEnvironment(QStringLiteral("offscreen"));
 
     QProcess first;
     first.setProcessEnvironment(env);
@@ -495,14 +482,13 @@ FakeSurface *makeWindow()
     return w;
 }
 
+// The edition's steps on a window, in the open event's order.
 void runEditionSteps(edition::Surface &w)
 {
     edition::applyFlags();
-    edition::applyTitles(w);
-    edition::applyMainScreen(w);
-    edition::applyFeatureSwitches(w);
-    edition::applySecondStage(w);
-    edition::removeSwitchedOffMenuEntries(w);
+    for (void (*step)(edition::Surface &) : {edition::applyTitles, edition::applyMainScreen, edition::applyFeatureSwitches,
+                                             edition::applySecondStage, edition::removeSwitchedOffMenuEntries})
+        step(w);
 }
 
 } // namespace

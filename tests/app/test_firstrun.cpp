@@ -58,6 +58,29 @@ protected:
         EXPECT_EQ(rc, 0) << err.toStdString();
     }
 
+    // The live MariaDB server's logon, and names for this run's databases
+    // that begin with a tag of its own; no host when there is no server.
+    struct ServerLogon {
+        QString host, user, password, tag;
+    };
+    static ServerLogon liveServer(const char *tagStart)
+    {
+        return {testutil::env("HX_MYSQL_HOST"), testutil::env("HX_MYSQL_USER"), testutil::env("HX_MYSQL_PASSWORD"),
+                QString::fromLatin1(tagStart) + QStringLiteral("%1_").arg(QCoreApplication::applicationPid())};
+    }
+    // The databases on the live server whose names begin with tag.
+    static QStringList databasesTagged(const QString &tag)
+    {
+        QByteArray out;
+        mariadb("SHOW DATABASES LIKE '" + tag + "%'", &out);
+        return QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+    }
+    static void dropDatabases(const QStringList &names)
+    {
+        for (const QString &db : names)
+            mariadb("DROP DATABASE `" + db + "`", nullptr);
+    }
+
     // Welcome, "Setup Halvex", the database page with the kind row and
     // names given, "Setup Database".
     void setUpDatabases(int kind, const QString &host, const QString &user, const QString &password,
@@ -99,14 +122,28 @@ protected:
         ASSERT_TRUE(settings::isOpen());
         settings *w = settings::instance();
         EXPECT_EQ(page(), 1) << rec.ui.messages().join(QLatin1Char('|')).toStdString(); // "Default Settings"
+        EXPECT_EQ(nextToTheLastStep(w), (QList<int>{0, 1, 2, 3, 4, 5, 6, 9}));
+        EXPECT_EQ(page(), 8); // "Halvex Is Setup"
+        EXPECT_FALSE(w->Box2(24)->isVisible());
+        okEndsTheFirstRun(w);
+    }
+
+    // "Next >" until the last step; the steps passed through, the first
+    // included.
+    QList<int> nextToTheLastStep(settings *w)
+    {
         QList<int> steps = {init::preflayer};
         while (steps.last() != 9 && steps.size() < 12) {
             release(w->Box2(24));
             steps << init::preflayer;
         }
-        EXPECT_EQ(steps, (QList<int>{0, 1, 2, 3, 4, 5, 6, 9}));
-        EXPECT_EQ(page(), 8); // "Halvex Is Setup"
-        EXPECT_FALSE(w->Box2(24)->isVisible());
+        return steps;
+    }
+
+    // OK on the last page: the window goes, the first run is over and the
+    // main window shows.
+    void okEndsTheFirstRun(settings *w)
+    {
         QPointer<settings> p = w;
         release(w->Box2(1));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -178,32 +215,28 @@ TEST_F(FirstRun, SetupDatabaseWithoutAKindAsksForOne)
 
 TEST_F(FirstRun, MariaDB)
 {
-    const QString host = testutil::env("HX_MYSQL_HOST");
-    ASSERT_FALSE(host.isEmpty()) << "no MariaDB server (HX_MYSQL_HOST)";
-    const QString password = testutil::env("HX_MYSQL_PASSWORD");
-    const QString tag = QStringLiteral("hxfirst%1_").arg(QCoreApplication::applicationPid());
-    setUpDatabases(1, host, testutil::env("HX_MYSQL_USER"), password, tag);
+    const ServerLogon server = liveServer("hxfirst");
+    ASSERT_FALSE(server.host.isEmpty()) << "no MariaDB server (HX_MYSQL_HOST)";
+    setUpDatabases(1, server.host, server.user, server.password, server.tag);
     EXPECT_EQ(datastore::server, 1);
-    EXPECT_EQ(datastore::dbusername, testutil::env("HX_MYSQL_USER"));
+    EXPECT_EQ(datastore::dbusername, server.user);
     // The password went to the credential store and to no file.
-    if (!password.isEmpty()) {
+    if (!server.password.isEmpty()) {
         QDirIterator it(supportPath(), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString f = it.next();
-            EXPECT_FALSE(testutil::readFile(f).contains(password.toUtf8())) << f.toStdString();
+            EXPECT_FALSE(testutil::readFile(f).contains(server.password.toUtf8())) << f.toStdString();
         }
     }
     // The logon is in force for this run (the program's tests keep the
     // credential store out of reach).
-    EXPECT_EQ(datastore::dbpassword, password);
+    EXPECT_EQ(datastore::dbpassword, server.password);
     // The databases are on the server (and go again after the test).
-    QByteArray out;
-    mariadb("SHOW DATABASES LIKE '" + tag + "%'", &out);
-    EXPECT_TRUE(QString::fromUtf8(out).contains(tag + "items")) << out.toStdString();
+    const QStringList made = databasesTagged(server.tag);
+    EXPECT_TRUE(made.contains(server.tag + "items")) << made.join(' ').toStdString();
     // The walk's OK stores the numbering rows there; the databases go after.
     walkToTheEnd();
-    for (const QString &db : QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts))
-        mariadb("DROP DATABASE `" + db + "`", nullptr);
+    dropDatabases(made);
 }
 
 // The label editions' first run, with the label product's constants: the
@@ -244,20 +277,11 @@ protected:
         // The set-up moves on to the organisation, whose "< Back" is gone.
         EXPECT_EQ(page(), 2) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
         EXPECT_FALSE(w->Box2(25)->isVisible());
-        QList<int> steps = {init::preflayer};
-        while (steps.last() != 9 && steps.size() < 12) {
-            release(w->Box2(24));
-            steps << init::preflayer;
-        }
-        EXPECT_EQ(steps, (QList<int>{0, 1, 2, 3, 9}));
+        EXPECT_EQ(nextToTheLastStep(w), (QList<int>{0, 1, 2, 3, 9}));
         EXPECT_EQ(page(), 8); // "Tagora Is Setup"
-        QPointer<settings> p = w;
-        release(w->Box2(1));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(p.isNull()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(init::firsttime, 0);
-        ASSERT_TRUE(mainwin::exists());
-        EXPECT_TRUE(mainwin::instance().isVisible());
+        okEndsTheFirstRun(w);
+        if (HasFatalFailure())
+            return;
         // Preferences afterwards: the window at the organisation page; the
         // set-up made in the first run does not run again.
         init::showprefs(0);
@@ -302,17 +326,13 @@ TEST_F(LabelFirstRun, UseDefaultSettingsEndsItAtOnce)
 
 TEST_F(LabelFirstRun, MariaDB)
 {
-    const QString host = testutil::env("HX_MYSQL_HOST");
-    ASSERT_FALSE(host.isEmpty()) << "no MariaDB server (HX_MYSQL_HOST)";
-    const QString password = testutil::env("HX_MYSQL_PASSWORD");
-    const QString tag = QStringLiteral("hxlabel%1_").arg(QCoreApplication::applicationPid());
-    run(1, host, testutil::env("HX_MYSQL_USER"), password, tag);
+    const ServerLogon server = liveServer("hxlabel");
+    ASSERT_FALSE(server.host.isEmpty()) << "no MariaDB server (HX_MYSQL_HOST)";
+    run(1, server.host, server.user, server.password, server.tag);
     EXPECT_EQ(datastore::server, 1);
-    QByteArray out;
-    mariadb("SHOW DATABASES LIKE '" + tag + "%'", &out);
-    EXPECT_TRUE(QString::fromUtf8(out).contains(tag + "items")) << out.toStdString();
-    for (const QString &db : QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts))
-        mariadb("DROP DATABASE `" + db + "`", nullptr);
+    const QStringList made = databasesTagged(server.tag);
+    EXPECT_TRUE(made.contains(server.tag + "items")) << made.join(' ').toStdString();
+    dropDatabases(made);
 }
 
 } // namespace

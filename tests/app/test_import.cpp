@@ -19,11 +19,9 @@ namespace {
 
 class Import : public apptest::WiredImport, public ::testing::WithParamInterface<int> {
 protected:
-    void SetUp() override
+    int backend() override { return GetParam(); }
+    void prepare() override
     {
-        setUpImport(GetParam());
-        if (HasFatalFailure())
-            return;
         init::mainscreen = 0;
         rec.ui.clear();
     }

@@ -21,11 +21,8 @@ namespace {
 
 class ImportWizard : public apptest::WiredImport {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        setUpImport(0);
-        if (HasFatalFailure())
-            return;
         startpages::openImportWizard("items");
         rec.ui.clear();
     }

@@ -4,6 +4,7 @@
 // the save of the edited layout), the margins, the default layout, and the
 // messages for what needs a layout or is not available yet.
 #include "appfixture.h"
+#include "x11driver.h"
 
 #include "app/state/enginestate.h"
 #include "app/menucommands.h"
@@ -306,7 +307,7 @@ class LayoutOptionsX11 : public LayoutOptions {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (!apptest::onX11())
             HX_MISSING("an X server");
         LayoutOptions::SetUp();
     }
@@ -315,22 +316,19 @@ protected:
 TEST_F(LayoutOptionsX11, TheRealMenuPopsOverThePageAndItsRowRuns)
 {
     mainwin::main &m = w();
-    m.setGeometry(0, 0, 1023, 600);
-    m.show();
-    m.raise();
-    m.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    apptest::showActive(m);
+    if (HasFatalFailure())
+        return;
     QTest::qWait(200);
     QStringList rows;
     bool shot = false;
     // While the menu is open: its rows and a picture of the screen, then
     // Down to the seventh row ("Create or Edit QuickReport/Label") and Return.
     QTimer::singleShot(600, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QMenu *menu = apptest::poppedMenu();
         if (!menu)
             return;
-        for (QAction *a : menu->actions())
-            rows << (a->isSeparator() ? QStringLiteral("-") : uicommon::menuRowText(a));
+        rows = apptest::menuRows(menu);
         const QString out = testutil::env("HX_BINARY_DIR");
         if (!out.isEmpty())
             shot = QGuiApplication::primaryScreen()->grabWindow(0).save(out + QStringLiteral("/layoutoptions-menu.png"));

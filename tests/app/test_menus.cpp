@@ -179,11 +179,7 @@ TEST_F(Menus, BackupSavesFiveDatabasesThenTwoSettingsFiles)
     init::numdbs = 0;
     EXPECT_TRUE(choose(QStringLiteral("FileBackup")).isEmpty());
     init::numdbs = 3;
-    init::itemsbase = "halvxitems";
-    init::userbase = "halvxusers";
-    init::logbase = "halvxlog";
-    init::dispbase = "halvxdisp";
-    init::locbase = "halvxloc";
+    testutil::defaultDatabaseNames();
     const QString p = init::prefolder;
     EXPECT_EQ(choose(QStringLiteral("FileBackup")),
               (QStringList{"dbbackup halvxitems", "dbbackup halvxusers", "dbbackup halvxlog", "dbbackup halvxdisp",

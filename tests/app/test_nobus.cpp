@@ -42,7 +42,7 @@ class NoBus : public AppTest {};
 
 TEST_F(NoBus, TheStoreWarnsOnceAndNoBusIsLeftBehind)
 {
-    const QString program = QDir::cleanPath(testutil::env("HX_BINARY_DIR") + QStringLiteral("/src/app/HalvexPro"));
+    const QString program = builtProgram();
     ASSERT_TRUE(QFileInfo(program).isExecutable()) << "HalvexPro is not built";
     prepareDatabaseSettings();
 
@@ -55,13 +55,8 @@ TEST_F(NoBus, TheStoreWarnsOnceAndNoBusIsLeftBehind)
     ASSERT_TRUE(waitFor([&] { return xserver.canReadLine(); }, 10000)) << "Xvfb gives no display";
     const QByteArray display = ':' + xserver.readLine().trimmed();
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());  // no "bus" socket in it
+    QProcessEnvironment env = programEnvironment(QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
 
     QProcess run;
     run.setProcessEnvironment(env);

@@ -6,8 +6,10 @@
 // mode on every refused route, back after an edit, the user deletion
 // refused while the user holds items, and the value-list choice.
 #include "records/booking_fixture.h"
+#include "wiredpages.h"
 #include "menurecorder.h"
 #include "startuprecorder.h"
+#include "x11driver.h"
 
 #include "app/App.h"
 #include "app/menucommands.h"
@@ -56,19 +58,15 @@ struct PickerRecorder : mainwin::BookingPicker {
     QStringList opened;
 };
 
-class PageCommands : public Databases, public ::testing::WithParamInterface<int> {
+class PageCommands : public apptest::WiredWindow {
 protected:
     PickerRecorder pickerRecorder;
     void SetUp() override
     {
-        mainwin::destroyInstance();
-        setUpDatabases(GetParam());
+        // The program's wiring, and the window takes the parts' handlers.
+        setUpWindow();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // The program's wiring: main() binds the menu commands, the open
-        // event links the parts and the window takes their handlers.
-        app::installMenuCommands();
-        app::linkParts();
         mainwin::bookingpicker().install(&pickerRecorder);
         mainwin::application()->installHandlers(w());
         kinds::PagePanel *panel = w().TabPanel1();
@@ -96,16 +94,9 @@ protected:
     }
     void TearDown() override
     {
-        apptest::resetStartup();
-        commondialogs::uninstall();
-        wiring::uninstallAll();
-        LabelManager::setCurrentLabelLayout(nullptr);
-        mainwin::destroyInstance();
         init::userlevel = 0;
-        Databases::TearDown();
+        apptest::WiredWindow::TearDown();
     }
-
-    static mainwin::main &w() { return mainwin::instance(); }
 
     // A statement through the server's own client: sqlite3 on the local
     // file, mariadb on the server.
@@ -947,20 +938,17 @@ class PageMenusX11 : public PageCommands {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (!apptest::onX11())
             HX_MISSING("an X server");
         PageCommands::SetUp();
     }
-    // Runs xdotool while the window takes the events it makes.
-    static void xdotool(const QStringList &args)
+    // A popped menu's rows, with a picture of the screen showing it kept in
+    // the support folder.
+    QStringList rowsPictured(QMenu *menu, const QString &picture)
     {
-        QProcess p;
-        p.start("xdotool", args);
-        ASSERT_TRUE(p.waitForStarted()) << "xdotool";
-        while (p.state() != QProcess::NotRunning)
-            QTest::qWait(20);
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        QTest::qWait(200);
+        const QStringList rows = apptest::menuRows(menu);
+        testutil::run("import", {"-window", "root", support.file(picture)});
+        return rows;
     }
 };
 
@@ -970,11 +958,9 @@ TEST_P(PageMenusX11, ARealPressOpensTheMenuAndTheChosenRowRuns)
     addUser("U1");
     countRecords();
     mainwin::main &m = w();
-    m.setGeometry(0, 0, 1023, 600);
-    m.show();
-    m.raise();
-    m.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    apptest::showActive(m);
+    if (HasFatalFailure())
+        return;
     const struct {
         ButtonBox *button;
         bool alt;
@@ -995,24 +981,16 @@ TEST_P(PageMenusX11, ARealPressOpensTheMenuAndTheChosenRowRuns)
         QStringList rows;
         // While the menu is open: its rows, a screenshot, then Return on the row.
         QTimer::singleShot(600, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QMenu *menu = apptest::poppedMenu();
             if (!menu)
                 return;
-            for (QAction *a : menu->actions())
-                rows << (a->isSeparator() ? QStringLiteral("-") : uicommon::menuRowText(a));
-            testutil::run("import", {"-window", "root", support.file(QStringLiteral("menu%1.png").arg(n))});
+            rows = rowsPictured(menu, QStringLiteral("menu%1.png").arg(n));
             for (QAction *a : menu->actions())
                 if (!a->isSeparator() && uicommon::menuRowText(a) == c.pick)
                     menu->setActiveAction(a);
             QProcess::execute("xdotool", {"key", "Return"});
         });
-        const QPoint at = c.button->mapToGlobal(c.button->rect().center());
-        if (c.alt)
-            xdotool({"keydown", "alt"});
-        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "mousedown", "1"});
-        if (c.alt)
-            xdotool({"keyup", "alt"});
-        xdotool({"mouseup", "1"});
+        apptest::pressWithMouse(c.button, c.alt);
         ++n;
         ASSERT_FALSE(rows.isEmpty()) << "no menu opened";
         EXPECT_EQ(rows.contains(QStringLiteral("Empty ") + (c.button == m.Box3(1) ? "User" : "Item") + " database"), c.alt)
@@ -1035,11 +1013,9 @@ TEST_P(PageMenusX11, TheItemPagesPrintAndILookupPopTheirMenus)
                                     templates + "/CurrentItem/" + name));
     init::loadTemplatesArray();
     mainwin::main &m = w();
-    m.setGeometry(0, 0, 1023, 600);
-    m.show();
-    m.raise();
-    m.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    apptest::showActive(m);
+    if (HasFatalFailure())
+        return;
     m.TabPanel1()->setValue(4);
     m.Toplabel()->setText("Item Details");
     const struct {
@@ -1054,17 +1030,13 @@ TEST_P(PageMenusX11, TheItemPagesPrintAndILookupPopTheirMenus)
         ASSERT_NE(c.button, nullptr);
         QStringList rows;
         QTimer::singleShot(600, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QMenu *menu = apptest::poppedMenu();
             if (!menu)
                 return;
-            for (QAction *a : menu->actions())
-                rows << (a->isSeparator() ? QStringLiteral("-") : uicommon::menuRowText(a));
-            testutil::run("import", {"-window", "root", support.file(QStringLiteral("itemmenu%1.png").arg(n))});
+            rows = rowsPictured(menu, QStringLiteral("itemmenu%1.png").arg(n));
             QProcess::execute("xdotool", {"key", "Escape"});
         });
-        const QPoint at = c.button->mapToGlobal(c.button->rect().center());
-        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "mousedown", "1"});
-        xdotool({"mouseup", "1"});
+        apptest::pressWithMouse(c.button);
         ++n;
         EXPECT_EQ(rows, c.rows);
         EXPECT_EQ(shown(), 4);

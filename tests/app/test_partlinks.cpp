@@ -48,6 +48,17 @@ protected:
         commondialogs::uninstall();
         AppTest::TearDown();
     }
+
+    QString defaultLayoutPath() const { return support(QStringLiteral("LabelTemplates/Default Layout")); }
+    // The program started with this layout as its default layout.
+    void startWithDefaultLayout(const QByteArray &layout)
+    {
+        ASSERT_TRUE(QDir().mkpath(support(QStringLiteral("LabelTemplates"))));
+        ASSERT_TRUE(testutil::writeFile(defaultLayoutPath(), layout));
+        runOpenEvent();
+        ASSERT_TRUE(quitCodes.isEmpty());
+    }
+    static app::LabelCanvas *editorCanvas() { return dynamic_cast<app::LabelCanvas *>(mainwin::instance().canvas6()); }
 };
 
 TEST_F(PartLinks, AfterTheStartThePartsReachEachOther)
@@ -181,13 +192,9 @@ TEST_F(PartLinks, TheStartUsesTheRealSplashWhichClosesItselfAfterASecond)
 
 TEST_F(PartLinks, ThePreferenceLoadOpensTheDefaultLayout)
 {
-    const QString folder = support(QStringLiteral("LabelTemplates"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString path = folder + QStringLiteral("/Default Layout");
-    ASSERT_TRUE(testutil::writeFile(path, "<Label|T=0|L=0|A=2|D=3|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Header>\r"
-                                          "</Header>\r<Text|X=1|Y=1|W=9|H=9|Data=Hi|Font=Arial|Size=9|Style=|Align=>\r"));
-    runOpenEvent();
-    ASSERT_TRUE(quitCodes.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(startWithDefaultLayout("<Label|T=0|L=0|A=2|D=3|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Header>\r"
+                                                   "</Header>\r<Text|X=1|Y=1|W=9|H=9|Data=Hi|Font=Arial|Size=9|Style=|Align=>\r"));
+    const QString path = defaultLayoutPath();
     EXPECT_EQ(parselabels::savename, path);
     EXPECT_EQ(parselabels::labellayoutname, path);
     ASSERT_EQ(parselabels::labelitems.size(), 2);
@@ -199,15 +206,11 @@ TEST_F(PartLinks, ThePreferenceLoadOpensTheDefaultLayout)
 
 TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheOpenedLayout)
 {
-    const QString folder = support(QStringLiteral("LabelTemplates"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(testutil::writeFile(folder + QStringLiteral("/Default Layout"),
-                                    "<Label|T=0|L=0|A=2|D=3|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Header>\r</Header>\r"
-                                    "<Rectangle|X=2|Y=2|W=20|H=10|WW=1|Fill=0,0,255||>\r"
-                                    "<Text|X=25|Y=2|W=20|H=9|Data=\"Hello\"|Font=Arial|Size=12|Style=Bold|Align=Left|>\r"));
-    runOpenEvent();
-    ASSERT_TRUE(quitCodes.isEmpty());
-    auto *canvas = dynamic_cast<app::LabelCanvas *>(mainwin::instance().canvas6());
+    ASSERT_NO_FATAL_FAILURE(
+        startWithDefaultLayout("<Label|T=0|L=0|A=2|D=3|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Header>\r</Header>\r"
+                               "<Rectangle|X=2|Y=2|W=20|H=10|WW=1|Fill=0,0,255||>\r"
+                               "<Text|X=25|Y=2|W=20|H=9|Data=\"Hello\"|Font=Arial|Size=12|Style=Bold|Align=Left|>\r"));
+    auto *canvas = editorCanvas();
     ASSERT_NE(canvas, nullptr) << "canvas6 is not the label canvas";
     canvas->resize(400, 200);
     const QImage shot = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -233,17 +236,13 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheOpenedLayout)
 // it, the section tabs in edit mode, and says so when no layout is open.
 TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheScrolledSheetAndTheSectionTabs)
 {
-    const QString folder = support(QStringLiteral("LabelTemplates"));
-    ASSERT_TRUE(QDir().mkpath(folder));
     // A 120 x 80 mm page of 2 x 2 labels from 40 mm across and 30 mm down,
     // with a header.
-    ASSERT_TRUE(testutil::writeFile(folder + QStringLiteral("/Default Layout"),
-                                    "<Label|T=30|L=40|A=2|D=2|W=50|H=25||halvxitems|PW=120|PH=80|>\r<Header>\r</Header>\r"
-                                    "<Rectangle|X=2|Y=2|W=20|H=10|WW=1|Fill=0,0,255||>\r"));
-    runOpenEvent();
-    ASSERT_TRUE(quitCodes.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(
+        startWithDefaultLayout("<Label|T=30|L=40|A=2|D=2|W=50|H=25||halvxitems|PW=120|PH=80|>\r<Header>\r</Header>\r"
+                               "<Rectangle|X=2|Y=2|W=20|H=10|WW=1|Fill=0,0,255||>\r"));
     mainwin::main &w = mainwin::instance();
-    auto *canvas = dynamic_cast<app::LabelCanvas *>(w.canvas6());
+    auto *canvas = editorCanvas();
     ASSERT_NE(canvas, nullptr);
     ASSERT_NE(w.ScrollBar2(), nullptr);
     ASSERT_NE(w.ScrollBar3(), nullptr);
@@ -300,14 +299,10 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheScrolledSheetAndTheSectionTabs)
 // and 5 mm: 28 and 14 units); a footer gets its tab at its top.
 TEST_F(PartLinks, TheLabelEditorCanvasDrawsAOneLabelSheetAndTheFooterTab)
 {
-    const QString folder = support(QStringLiteral("LabelTemplates"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(testutil::writeFile(folder + QStringLiteral("/Default Layout"),
-                                    "<Label|T=5|L=10|A=1|D=1|W=50|H=25||halvxitems|PW=60|PH=40|>\r<Header>\r</Header>\r"
-                                    "<Rectangle|X=2|Y=2|W=20|H=10|WW=1|Fill=0,0,255||>\r<Footer=10=>\r</Footer>\r"));
-    runOpenEvent();
-    ASSERT_TRUE(quitCodes.isEmpty());
-    auto *canvas = dynamic_cast<app::LabelCanvas *>(mainwin::instance().canvas6());
+    ASSERT_NO_FATAL_FAILURE(
+        startWithDefaultLayout("<Label|T=5|L=10|A=1|D=1|W=50|H=25||halvxitems|PW=60|PH=40|>\r<Header>\r</Header>\r"
+                               "<Rectangle|X=2|Y=2|W=20|H=10|WW=1|Fill=0,0,255||>\r<Footer=10=>\r</Footer>\r"));
+    auto *canvas = editorCanvas();
     ASSERT_NE(canvas, nullptr);
     canvas->resize(500, 300);
     parselabels::editmode = true;

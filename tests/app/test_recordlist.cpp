@@ -3,6 +3,8 @@
 // live MariaDB server: the find mode menu, the page's "New", the count of a
 // whole-table listing and a list layout's criteria.
 #include "records/booking_fixture.h"
+#include "wiredpages.h"
+#include "support/listlayout.h"
 #include "menurecorder.h"
 #include "startuprecorder.h"
 
@@ -41,16 +43,16 @@ using namespace bookingtest;
 
 namespace {
 
-class RecordList : public Databases, public ::testing::WithParamInterface<int> {
+// A list layout's criterion row: a location chosen from the locations.
+const QString kLocationCriterion = QStringLiteral("Location^halvxloc~SELECT * FROM locations|");
+
+class RecordList : public apptest::WiredWindow {
 protected:
     void SetUp() override
     {
-        mainwin::destroyInstance();
-        setUpDatabases(GetParam());
+        setUpWindow();
         if (IsSkipped() || HasFatalFailure())
             return;
-        app::installMenuCommands();
-        app::linkParts();
         // The window is made as the program makes it: after the links, so
         // its record list is the data-on-demand list box.
         mainwin::destroyInstance();
@@ -69,32 +71,21 @@ protected:
     }
     void TearDown() override
     {
-        apptest::resetStartup();
-        commondialogs::uninstall();
-        wiring::uninstallAll();
-        LabelManager::setCurrentLabelLayout(nullptr);
         parselabels::dataSet.reset();
         parselabels::globd.reset();
-        mainwin::destroyInstance();
         init::tagora = 0;
-        Databases::TearDown();
+        apptest::WiredWindow::TearDown();
     }
-    static mainwin::main &w() { return mainwin::instance(); }
     static QString itemListPath() { return QDir(datastore::GetLabelTemplatesFolder()).filePath("Item List"); }
     // An "Item List" of that title, headings and Body elements (data texts).
     static void writeItemList(const QString &title, const QStringList &headings, const QStringList &dataTexts,
                               bool body = true)
     {
-        QString text = "<Label|T=10|L=10|A=1|D=40|W=190|H=6|select * from items|halvxitems|PW=210|PH=297|>\r<Vers=0>\r"
-                       "<Title=" + title + ">\r<OSF|>\r<Headings=" + title + "|" + headings.join('|') +
-                       "|>\r<Header=0>\r</Header>\r";
-        if (body) {
-            text += "<Body=6>\r";
-            for (const QString &data : dataTexts)
-                text += "<Text|X=0|Y=0|W=30|H=6|Data=" + data + "|>\r";
-            text += "</Body>\r";
-        }
-        ASSERT_TRUE(testutil::writeFile(itemListPath(), text.toUtf8()));
+        QStringList columns;
+        for (const QString &data : dataTexts)
+            columns << testutil::listColumn(data);
+        ASSERT_TRUE(testutil::writeFile(itemListPath(), testutil::listLayout("select * from items", "", title,
+                                                                             QStringList{title} + headings, columns, body)));
     }
     static QStringList rowCells(int row)
     {
@@ -226,12 +217,11 @@ TEST_P(RecordList, TheItemListCountsItsRecordsWithoutTheNumberingRow)
 TEST_P(RecordList, ALongListShowsItsFirstScreenBeforeItIsCounted)
 {
     init::data1title = "asset";
-    const QString layout = QDir(datastore::GetLabelTemplatesFolder()).filePath("Item List");
+    const QString layout = itemListPath();
     ASSERT_TRUE(testutil::writeFile(
-        layout, "<Label|T=10|L=10|A=1|D=40|W=190|H=6|select * from items|halvxitems|PW=210|PH=297|>\r<Vers=0>\r"
-                "<Title=Item List>\r<OSF|>\r<Headings=List of Items|Asset Number|Name|>\r<Header=0>\r</Header>\r"
-                "<Body=6>\r<Text|X=0|Y=0|W=30|H=6|Data=[itemfield0]|>\r<Text|X=30|Y=0|W=30|H=6|Data=[itemfield1]|>\r"
-                "</Body>\r"));
+        layout,
+        testutil::listLayout("select * from items", "", "Item List", {"List of Items", "Asset Number", "Name"},
+                             {testutil::listColumn("[itemfield0]"), testutil::listColumn("[itemfield1]", 30)})));
     const int n = listrun::RecordRows::kWindow + 20;
     addItem("*****");
     for (int i = 0; i < n; ++i)
@@ -280,14 +270,10 @@ TEST_P(RecordList, ALongListShowsItsFirstScreenBeforeItIsCounted)
 // the entry's text a bound value whatever it holds.
 TEST_P(RecordList, ACriterionListsTheItemsItNames)
 {
-    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
-    ASSERT_TRUE(QDir().mkpath(group));
-    ASSERT_TRUE(testutil::writeFile(
-        group + "/Items At",
-        "<Label|T=10|L=10|A=1|D=40|W=190|H=6|SELECT * FROM items WHERE itemfield35 = '%<f2>'|halvxitems|PW=210|"
-        "PH=297|Location^halvxloc~SELECT * FROM locations|>\r<Vers=0>\r<Title=Items At>\r<OSF|>\r"
-        "<Headings=Items At|Asset Number|>\r<Header=0>\r</Header>\r<Body=6>\r"
-        "<Text|X=0|Y=0|W=30|H=6|Data=[itemfield0]|>\r</Body>\r"));
+    ASSERT_TRUE(testutil::writeTemplate(
+        "Popular Reports", "Items At",
+        testutil::listLayout("SELECT * FROM items WHERE itemfield35 = '%<f2>'", kLocationCriterion, "Items At",
+                             {"Items At", "Asset Number"}, {testutil::listColumn("[itemfield0]")})));
     const QString places[] = {"O'Brien\\", "O'Brien", "Store"};
     int n = 0;
     for (const QString &place : places) {
@@ -346,11 +332,10 @@ TEST_P(RecordList, TheItemListShowsItsLayoutsColumnsAndSortsNumbersAsNumbers)
         types += k == 8 ? "Numeric\r" : "Any\r";
     ASSERT_TRUE(testutil::writeFile(english + "/fieldtypes.fil", (types + "<User>\rAny\r<Location>\rAny\r<End>\r").toUtf8()));
     ASSERT_TRUE(testutil::writeFile(
-        QDir(datastore::GetLabelTemplatesFolder()).filePath("Item List"),
-        "<Label|T=10|L=10|A=1|D=40|W=190|H=6|select * from items|halvxitems|PW=210|PH=297|>\r<Vers=0>\r"
-        "<Title=Item List>\r<OSF|>\r<Headings=List of Items|Asset Number|Count|Name|>\r<Header=0>\r</Header>\r"
-        "<Body=6>\r<Text|X=0|Y=0|W=30|H=6|Data=[itemfield0]|>\r<Text|X=30|Y=0|W=30|H=6|Data=[itemfield16]|>\r"
-        "<Text|X=60|Y=0|W=30|H=6|Data=[itemfield1]|>\r</Body>\r"));
+        itemListPath(),
+        testutil::listLayout("select * from items", "", "Item List", {"List of Items", "Asset Number", "Count", "Name"},
+                             {testutil::listColumn("[itemfield0]"), testutil::listColumn("[itemfield16]", 30),
+                              testutil::listColumn("[itemfield1]", 60)})));
     const char *counts[] = {"10", "9", "100", "", "-3"};
     addItem("*****");
     for (int i = 0; i < 5; ++i) {
@@ -474,14 +459,12 @@ TEST_P(RecordList, AMissingOrEmptyItemListSaysSoAndListsNothing)
 // shows through the layout's elements), "" past the selection's columns.
 TEST_P(RecordList, TheExportWritesTheRecordsFieldsUnderTheLayoutsHeadings)
 {
-    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
-    ASSERT_TRUE(QDir().mkpath(group));
-    ASSERT_TRUE(testutil::writeFile(
-        group + "/Export Check",
-        "<Label|T=10|L=10|A=1|D=40|W=190|H=6|SELECT itemfield0, itemfield7, itemfield1 FROM items "
-        "WHERE itemfield0 <> '*****' ORDER BY itemfield0|halvxitems|PW=210|PH=297|>\r<Vers=0>\r"
-        "<Title=Export Check>\r<OSF|>\r<Headings=Export Check|Id|Status|Name|Extra|>\r<Header=0>\r</Header>\r"
-        "<Body=6>\r<Text|X=0|Y=0|W=30|H=6|Data=[itemfield1]|>\r</Body>\r"));
+    ASSERT_TRUE(testutil::writeTemplate(
+        "Popular Reports", "Export Check",
+        testutil::listLayout("SELECT itemfield0, itemfield7, itemfield1 FROM items WHERE itemfield0 <> '*****' "
+                             "ORDER BY itemfield0",
+                             "", "Export Check", {"Export Check", "Id", "Status", "Name", "Extra"},
+                             {testutil::listColumn("[itemfield1]")})));
     addItem("0001", "OUT", "1", "", "Drill");
     addItem("0002", "IN", "1", "", "Saw");
     // The record count as the program keeps it (the item list is shown
@@ -494,25 +477,9 @@ TEST_P(RecordList, TheExportWritesTheRecordsFieldsUnderTheLayoutsHeadings)
     ASSERT_EQ(list()->Cell(0, 0), "Drill");
     QTemporaryDir dir;
     const QString path = dir.filePath("check.csv");
-    QTimer driver;
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (auto *chooser = qobject_cast<Options *>(top); chooser && chooser->isVisible()) {
-                chooser->headingsChk()->setChecked(false);
-                chooser->OKBtn_Action();
-                return;
-            }
-        }
-        if (auto *save = w().findChild<QFileDialog *>("exportSaveDialog"); save && save->isVisible()) {
-            if (auto *name = save->findChild<QLineEdit *>("fileNameEdit")) {
-                name->setText(path);
-                QMetaObject::invokeMethod(save, "accept");
-            }
-        }
-    });
-    driver.start(20);
+    apptest::ExportAnswers answers(path);
     app::exportCSV(",");
-    driver.stop();
+    answers.stop();
     EXPECT_EQ(testutil::readFile(path), QByteArray("\"0001\",\"OUT\",\"Drill\",\"\",\r\"0002\",\"IN\",\"Saw\",\"\",\r"));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
@@ -650,14 +617,11 @@ TEST_P(RecordList, TheListStaysBetweenTheCriteriaAndTheButtons)
 {
     if (GetParam() != 0)
         return;
-    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
-    ASSERT_TRUE(QDir().mkpath(group));
-    ASSERT_TRUE(testutil::writeFile(
-        group + "/Two Criteria",
-        "<Label|T=10|L=10|A=1|D=40|W=190|H=6|SELECT * FROM items WHERE itemfield35 = '%<f2>' OR itemfield0 = "
-        "'%<f3>'|halvxitems|PW=210|PH=297|Location^halvxloc~SELECT * FROM locations|Id^^^|>\r"
-        "<Vers=0>\r<Title=Two Criteria>\r<OSF|>\r<Headings=Two Criteria|Asset Number|>\r<Header=0>\r</Header>\r"
-        "<Body=6>\r<Text|X=0|Y=0|W=30|H=6|Data=[itemfield0]|>\r</Body>\r"));
+    ASSERT_TRUE(testutil::writeTemplate(
+        "Popular Reports", "Two Criteria",
+        testutil::listLayout("SELECT * FROM items WHERE itemfield35 = '%<f2>' OR itemfield0 = '%<f3>'",
+                             kLocationCriterion + QStringLiteral("Id^^^|"), "Two Criteria",
+                             {"Two Criteria", "Asset Number"}, {testutil::listColumn("[itemfield0]")})));
     addItem("G1");
     mainwin::main &m = w();
     m.show();
@@ -715,14 +679,12 @@ TEST_P(RecordList, ThePageToLookAt)
 {
     if (GetParam() != 0)
         return;
-    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
-    ASSERT_TRUE(QDir().mkpath(group));
-    ASSERT_TRUE(testutil::writeFile(
-        group + "/Items At",
-        "<Label|T=10|L=10|A=1|D=40|W=190|H=6|SELECT itemfield0, itemfield1, itemfield7, itemfield35 FROM items "
-        "WHERE itemfield35 = '%<f2>'|halvxitems|PW=210|PH=297|Location^halvxloc~SELECT * FROM locations|>\r"
-        "<Vers=0>\r<Title=Items At>\r<OSF|>\r<Headings=Items At|Asset Number|>\r<Header=0>\r</Header>\r"
-        "<Body=6>\r<Text|X=0|Y=0|W=30|H=6|Data=[itemfield0]|>\r</Body>\r"));
+    ASSERT_TRUE(testutil::writeTemplate(
+        "Popular Reports", "Items At",
+        testutil::listLayout("SELECT itemfield0, itemfield1, itemfield7, itemfield35 FROM items "
+                             "WHERE itemfield35 = '%<f2>'",
+                             kLocationCriterion, "Items At", {"Items At", "Asset Number"},
+                             {testutil::listColumn("[itemfield0]")})));
     for (int i = 1; i <= 30; ++i) {
         const QString id = QStringLiteral("A-%1").arg(1000 + i);
         addItem(id, i % 3 ? "IN" : "OUT", "1", "", QStringLiteral("Drill %1").arg(i));

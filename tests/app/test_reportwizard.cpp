@@ -18,13 +18,7 @@ namespace {
 
 class ReportWizard : public apptest::WiredPages {
 protected:
-    void SetUp() override
-    {
-        setUpWired(0);
-        if (HasFatalFailure())
-            return;
-        rec.ui.clear();
-    }
+    void prepare() override { rec.ui.clear(); }
     QStringList rows(kinds::PopupMenu *menu)
     {
         QStringList out;

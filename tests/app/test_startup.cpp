@@ -35,6 +35,26 @@ protected:
             datastore::dbpassword.clear();
         };
     }
+    // The start-up ended at the database step because the user would not log on.
+    void expectEndedForNoLogon()
+    {
+        EXPECT_EQ(quitCodes, QList<int>{init::ExitDatabase}) << "not the ordinary quit's 0";
+        EXPECT_EQ(rec.ui.messages(),
+                  QStringList{QStringLiteral(
+                      "You chose not to log onto a database, Halvex is now quitting, please try again.")});
+        EXPECT_EQ(stepNumbers().last(), 16);
+    }
+    // Today is 15 March 2024; the last backup was on lastDate (dd/MM/yyyy),
+    // one is due every so many days, and the backups folder is empty.
+    void lastBackup(const QString &lastDate, int everyDays)
+    {
+        const QDateTime now(QDate(2024, 3, 15), QTime(10, 0));
+        databaseutils::setBackupClock([now] { return now; });
+        init::prefsdictionary.setValue(QStringLiteral("backupLastDate"), lastDate);
+        init::prefsdictionary.setValue(QStringLiteral("backupEveryPeriod"), everyDays);
+        QDir(support(QStringLiteral("Backups"))).removeRecursively();
+        QDir().mkpath(support(QStringLiteral("Backups")));
+    }
 };
 
 TEST_F(Startup, FirstStartRunsEveryStepInOrderWithTheDeliveredEdition)
@@ -207,11 +227,7 @@ TEST_F(Startup, ServerLogonDeclinedEndsTheProgramWithAFailureCode)
     serverWithoutLogon();
     startupParts.on.askForLogon = [] { return false; };
     runOpenEvent();
-    EXPECT_EQ(quitCodes, QList<int>{init::ExitDatabase});
-    EXPECT_EQ(rec.ui.messages(),
-              QStringList{QStringLiteral(
-                  "You chose not to log onto a database, Halvex is now quitting, please try again.")});
-    EXPECT_EQ(stepNumbers().last(), 16);
+    expectEndedForNoLogon();
 }
 
 TEST_F(Startup, CancelInTheConnectionWindowEndsTheProgramWithAFailureCodeAndTheMessage)
@@ -235,11 +251,7 @@ TEST_F(Startup, CancelInTheConnectionWindowEndsTheProgramWithAFailureCodeAndTheM
     runOpenEvent();
     cancel.stop();
     EXPECT_TRUE(windowShown);
-    EXPECT_EQ(quitCodes, QList<int>{init::ExitDatabase}) << "not the ordinary quit's 0";
-    EXPECT_EQ(rec.ui.messages(),
-              QStringList{QStringLiteral(
-                  "You chose not to log onto a database, Halvex is now quitting, please try again.")});
-    EXPECT_EQ(stepNumbers().last(), 16);
+    expectEndedForNoLogon();
 }
 
 TEST_F(Startup, UnusableLocalDatabaseEndsTheProgramWithAFailureCode)
@@ -373,12 +385,7 @@ TEST_F(Startup, CloseAppCommitsSavesBacksUpWhenDueAndQuitsWithZero)
     ASSERT_TRUE(QFileInfo::exists(support(QStringLiteral("halvxitems.hdb"))));
 
     // The last backup was ten days ago, one a day is due.
-    const QDateTime now(QDate(2024, 3, 15), QTime(10, 0));
-    databaseutils::setBackupClock([now] { return now; });
-    init::prefsdictionary.setValue(QStringLiteral("backupLastDate"), QStringLiteral("05/03/2024"));
-    init::prefsdictionary.setValue(QStringLiteral("backupEveryPeriod"), 1);
-    QDir(support(QStringLiteral("Backups"))).removeRecursively();
-    QDir().mkpath(support(QStringLiteral("Backups")));
+    lastBackup(QStringLiteral("05/03/2024"), 1);
     // The record on screen is committed before the preferences are saved.
     startupParts.on.commitShownRecord = [] {
         init::prefsdictionary.setValue(QStringLiteral("committedMarker"), QStringLiteral("yes-committed"));
@@ -403,12 +410,8 @@ TEST_F(Startup, CloseAppWithoutADueBackupMakesNone)
 {
     prepareDatabaseSettings();
     runOpenEvent();
-    const QDateTime now(QDate(2024, 3, 15), QTime(10, 0));
-    databaseutils::setBackupClock([now] { return now; });
-    init::prefsdictionary.setValue(QStringLiteral("backupLastDate"), QStringLiteral("13/03/2024"));
-    init::prefsdictionary.setValue(QStringLiteral("backupEveryPeriod"), 7);
-    QDir(support(QStringLiteral("Backups"))).removeRecursively();
-    QDir().mkpath(support(QStringLiteral("Backups")));
+    // Two days since the last backup, one a week is due.
+    lastBackup(QStringLiteral("13/03/2024"), 7);
     init::closeapp();
     EXPECT_EQ(quitCodes, QList<int>{0});
     EXPECT_TRUE(QDir(support(QStringLiteral("Backups"))).entryList(QDir::Files).isEmpty());

@@ -12,13 +12,8 @@ protected:
     void SetUp() override
     {
         MenuTest::SetUp();
-        datastore::server = 0;
+        testutil::defaultDatabaseNames();
         datastore::startingup = true;
-        init::itemsbase = QStringLiteral("halvxitems");
-        init::userbase = QStringLiteral("halvxusers");
-        init::logbase = QStringLiteral("halvxlog");
-        init::dispbase = QStringLiteral("halvxdisp");
-        init::locbase = QStringLiteral("halvxloc");
         init::initialsetup = -1;
         init::prefsdictionary.setValue(QStringLiteral("enablepass"), true);
         for (int level = 0; level < 6; ++level)

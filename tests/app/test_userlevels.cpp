@@ -155,12 +155,7 @@ TEST_F(UserLevels, EveryRouteIntoARefusedPageIsRefused)
         QStringList &calls;
     } layouts{calls};
     wiring::Installing<commondialogs::LayoutWindows> installed(commondialogs::layoutwindows(), &layouts);
-    datastore::server = 0;
-    init::itemsbase = QStringLiteral("halvxitems");
-    init::userbase = QStringLiteral("halvxusers");
-    init::logbase = QStringLiteral("halvxlog");
-    init::dispbase = QStringLiteral("halvxdisp");
-    init::locbase = QStringLiteral("halvxloc");
+    testutil::defaultDatabaseNames();
     init::initialsetup = -1;
     struct Route {
         const char *name;

@@ -37,6 +37,9 @@
 #include "print/printrun.h"
 #include "support/cupsjobs.h"
 #include "support/heldkeys.h"
+#include "support/listlayout.h"
+#include "support/mailserver.h"
+#include "wiredpages.h"
 #include "records/userlist.h"
 #include "thermal/install/installwindow.h"
 #include "thermal/window/thermallinks.h"
@@ -59,6 +62,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <functional>
 #include <QTest>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -289,7 +294,93 @@ protected:
         bookingtest::Databases::TearDown();
     }
 
+    // A main window made afresh after the wiring, as the program's is.
+    static mainwin::main &freshWindow()
+    {
+        mainwin::destroyInstance();
+        return mainwin::instance();
+    }
+    // A fresh window's record list, sized as on its page; null when the
+    // list is not the data-on-demand list box.
+    static mainwin::LB_DataOnDemand *freshRecordList()
+    {
+        auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(freshWindow().ListBox1());
+        if (list)
+            list->resize(967, 424);
+        return list;
+    }
+    // A layout written into the label templates folder and opened as the
+    // current layout; its path, empty when it could not be written.
+    static QString openLayout(const QString &name, const QByteArray &text)
+    {
+        if (!testutil::writeTemplate(QString(), name, text))
+            return {};
+        const QString layout = datastore::GetLabelTemplatesFolder() + "/" + name;
+        parselabels::SetLabelLayoutName(nullptr, layout);
+        parselabels::loadtemplate(layout, false);
+        return layout;
+    }
+
     const QString to = QUuid::createUuid().toString(QUuid::Id128) + "@reader.test";
+};
+
+// Answers the modal windows that commands open while it lives (or until
+// stop()): every 50 ms, the active modal window, if any, goes to the answer.
+class ModalAnswers {
+public:
+    explicit ModalAnswers(std::function<void(QWidget *)> answer)
+    {
+        QObject::connect(&m_driver, &QTimer::timeout, [answer] {
+            if (QWidget *top = QApplication::activeModalWidget())
+                answer(top);
+        });
+        m_driver.start(50);
+    }
+    void stop() { m_driver.stop(); }
+
+private:
+    QTimer m_driver;
+};
+
+// Printing through the program's wiring onto the captured raw queue
+// "hxraw", whose jobs the test reads back.
+class WiredPrinting : public Wired {
+protected:
+    void SetUp() override
+    {
+        Wired::SetUp();
+        if (!queue.open("hxraw"))
+            HX_MISSING("the private cupsd with its raw queue hxraw");
+    }
+    // The page prints go to the raw queue, without their dialog.
+    void printOnTheRawQueue()
+    {
+        setPref("defaultprinter", "hxraw");
+        setPref("hideprintdialog", true);
+    }
+    // Items B, C and D besides A.
+    void addStock()
+    {
+        for (const char *id : {"B", "C", "D"})
+            addItem(id);
+    }
+    // The layout opened on a page of the window, no search narrowing its
+    // records.
+    static void openOnPage(mainwin::main &w, int page, const QString &layout)
+    {
+        datastore::gsearch.clear();
+        w.TabPanel1()->setValue(page);
+        parselabels::SetLabelLayoutName(nullptr, layout);
+        parselabels::loadtemplate(layout, false);
+    }
+    // Chooses a row in the print record selection window.
+    static void chooseRow(recordPrintSel *sel, int row)
+    {
+        sel->recordsTbl()->selectionModel()->select(sel->model()->index(row, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    testutil::CupsQueue queue;
 };
 
 // The reminder run against the test mail server.
@@ -298,17 +389,16 @@ protected:
     void SetUp() override
     {
         Wired::SetUp();
-        host = testutil::env("HX_SMTP_HOST");
-        if (host.isEmpty())
+        const testutil::TestMailServer server = testutil::testMailServer();
+        if (server.host.isEmpty())
             HX_MISSING("no test mail server (HX_SMTP_HOST)");
-        maildir = testutil::env("HX_SMTP_MAILDIR");
-        datastore::mail::setExtraCaFile(testutil::env("HX_SMTP_CAFILE"));
-        datastore::mail::setTimeouts(10, 30);
-        setPref("emailOutSrv", host + ":" + testutil::env("HX_SMTP_PORT"));
+        maildir = server.maildir;
+        testutil::trustTestMailServer();
+        setPref("emailOutSrv", server.host + ":" + server.port);
         setPref("emailUseSSL", false);
         setPref("emailUseAuth", true);
-        setPref("emailOutUsr", testutil::env("HX_SMTP_USER"));
-        setPref("emailOutPass", testutil::env("HX_SMTP_PASSWORD"));
+        setPref("emailOutUsr", server.user);
+        setPref("emailOutPass", server.password);
         setPref("emailFromAddr", "desk@halvex.test");
         setPref("emailNotifSubj", "<ItemCount> overdue");
         setPref("emailNotifCCAddr", "");
@@ -334,7 +424,7 @@ protected:
     }
     double sendDate() const { return init::prefsdictionary.Double("emailSendDate"); }
 
-    QString host, maildir;
+    QString maildir;
     double stored = 0;
 };
 
@@ -371,8 +461,7 @@ TEST_F(Wired, TheRecordListIsTheDataOnDemandListBox)
 // record of the selected row however the list is scrolled or sorted.
 TEST_F(Wired, TheRecordListOpensTheRecordOfTheSelectedRow)
 {
-    mainwin::destroyInstance();
-    mainwin::main &w = mainwin::instance();
+    mainwin::main &w = freshWindow();
     auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
     ASSERT_NE(list, nullptr);
     w.TabPanel1()->setValue(3);
@@ -446,32 +535,11 @@ TEST_F(Wired, TheListedRecordsExportToTheChosenFile)
     };
     for (const auto &c : cases) {
         list();
-        QString title, prompt;
-        QTimer driver;
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            for (QWidget *top : QApplication::topLevelWidgets()) {
-                if (auto *chooser = qobject_cast<Options *>(top); chooser && chooser->isVisible()) {
-                    chooser->headingsChk()->setChecked(false);
-                    chooser->OKBtn_Action();
-                    return;
-                }
-            }
-            if (auto *save = mainwin::instance().findChild<QFileDialog *>("exportSaveDialog");
-                save && save->isVisible()) {
-                title = save->windowTitle();
-                prompt = save->labelText(QFileDialog::FileName);
-                // The name typed into the dialog's name field.
-                if (auto *name = save->findChild<QLineEdit *>("fileNameEdit")) {
-                    name->setText(dir.filePath(c.file));
-                    QMetaObject::invokeMethod(save, "accept");
-                }
-            }
-        });
-        driver.start(20);
+        apptest::ExportAnswers answers(dir.filePath(c.file));
         app::exportCSV(c.separator);
-        driver.stop();
-        EXPECT_EQ(title, c.title);
-        EXPECT_EQ(prompt, c.prompt);
+        answers.stop();
+        EXPECT_EQ(answers.title, c.title);
+        EXPECT_EQ(answers.prompt, c.prompt);
         EXPECT_EQ(testutil::readFile(dir.filePath(c.file)), c.text) << c.file.toStdString();
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
@@ -485,8 +553,7 @@ TEST_F(Wired, TheItemLookUpButtonOpensThePickerAndTakesItsPick)
 {
     addItem("B1", "IN", "1", "", "Drill one");
     // A main window built after the wiring, as the program's is.
-    mainwin::destroyInstance();
-    mainwin::main &w = mainwin::instance();
+    mainwin::main &w = freshWindow();
     w.Toplabel()->setText("Book Out");
     w.itemid()->clear();
     int listed = -1;
@@ -567,11 +634,9 @@ TEST_F(Wired, TheLabelCountWindowAddsThePickersSelectedRowsToTheBatch)
 
 TEST_F(Wired, ReturnInTheFindFieldChecksThenListsTheHits)
 {
-    mainwin::destroyInstance();
-    mainwin::main &w = mainwin::instance();
-    auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
+    auto *list = freshRecordList();
     ASSERT_NE(list, nullptr);
-    list->resize(967, 424);
+    mainwin::main &w = mainwin::instance();
     addItem("B1", "IN", "1", "", "Drill one");
     addItem("B2", "IN", "1", "", "Drill two");
     init::data3title = "location";
@@ -599,11 +664,9 @@ TEST_F(Wired, ReturnInTheFindFieldChecksThenListsTheHits)
 // values: they find what holds them and change no statement.
 TEST_F(Wired, FindTextIsAValueNeverPartOfTheStatement)
 {
-    mainwin::destroyInstance();
-    mainwin::main &w = mainwin::instance();
-    auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
+    auto *list = freshRecordList();
     ASSERT_NE(list, nullptr);
-    list->resize(967, 424);
+    mainwin::main &w = mainwin::instance();
     addItem("Q1", "IN", "1", "", "O'Brien\\ tools");
     addItem("Q2", "IN", "1", "", datastore::storedform("50% \"off\" <f3>"));
     addItem("Q3", "IN", "1", "", "plain");
@@ -635,12 +698,8 @@ TEST_F(Wired, FindTextIsAValueNeverPartOfTheStatement)
 // File > Print on the item page: the item's id handed to the layout
 // CurrentItem/ItemLabel, which prints on the queue the preferences name,
 // without the dialog, as the bytes that reach the printer show.
-TEST_F(Wired, PrintingTheShownItemPrintsItsItemLabelOnTheNamedQueue)
+TEST_F(WiredPrinting, PrintingTheShownItemPrintsItsItemLabelOnTheNamedQueue)
 {
-    testutil::CupsQueue queue;
-    if (!queue.open("hxraw")) {
-        HX_MISSING("the private cupsd with its raw queue hxraw");
-    }
     // The item label the program ships in its templates.
     const QString templates = datastore::GetLabelTemplatesFolder();
     ASSERT_FALSE(templates.isEmpty());
@@ -652,8 +711,7 @@ TEST_F(Wired, PrintingTheShownItemPrintsItsItemLabelOnTheNamedQueue)
     addItem("*****");
     addItem("0001", "IN", "1", "", "Cordless Drill");
     addItem("0002", "IN", "1", "", "Hand Saw");
-    setPref("defaultprinter", "hxraw");
-    setPref("hideprintdialog", true);
+    printOnTheRawQueue();
     setPref("labdigits", "10");
     setPref("labserialstart", "0001");
     mainwin::main &w = mainwin::instance();
@@ -680,12 +738,8 @@ TEST_F(Wired, PrintingTheShownItemPrintsItsItemLabelOnTheNamedQueue)
 // group (none for an empty group, which prints nothing and stays the
 // current group), and the layout chosen prints for the record shown, on the
 // queue the preferences name, as the bytes that reach the printer show.
-TEST_F(Wired, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordShown)
+TEST_F(WiredPrinting, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordShown)
 {
-    testutil::CupsQueue queue;
-    if (!queue.open("hxraw")) {
-        HX_MISSING("the private cupsd with its raw queue hxraw");
-    }
     const QString templates = datastore::GetLabelTemplatesFolder();
     ASSERT_FALSE(templates.isEmpty());
     const QString shipped = testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/";
@@ -697,8 +751,7 @@ TEST_F(Wired, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordShown)
     addUser("U2", "Bob", "Ray");
     ASSERT_TRUE(exec(init::locbase, "INSERT INTO locations (locfield0, locfield1) VALUES ('L1', 'Store Room'), "
                                     "('L2', 'Workshop')"));
-    setPref("defaultprinter", "hxraw");
-    setPref("hideprintdialog", true);
+    printOnTheRawQueue();
     mainwin::main &w = mainwin::instance();
     auto pressOffering = [&w](int member, const QString &row) {
         QStringList offered;
@@ -829,14 +882,11 @@ TEST_F(Wired, TheILookupMenuOffersItsRowsAndSaysTheLookupIsNotAvailable)
 // current group "Popular Reports".
 TEST_F(Wired, APopularReportListsOnTheRecordListOrOpensInTheEditor)
 {
-    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
-    ASSERT_TRUE(QDir().mkpath(group));
-    ASSERT_TRUE(testutil::writeFile(
-        group + "/Items In",
-        "<Label|T=10|L=10|A=1|D=40|W=190|H=6|SELECT * FROM items WHERE itemfield7 = 'IN'|halvxitems|PW=210|PH=297|>\r"
-        "<Vers=0>\r<Title=Items In>\r<OSF|>\r<Headings=Items In|Asset Number|Description|>\r<Header=0>\r</Header>\r"
-        "<Body=6>\r<Text|X=0|Y=0|W=30|H=6|Data=[itemfield0]|>\r<Text|X=30|Y=0|W=60|H=6|Data=[itemfield1]|>\r"
-        "</Body>\r"));
+    ASSERT_TRUE(testutil::writeTemplate(
+        "Popular Reports", "Items In",
+        testutil::listLayout("SELECT * FROM items WHERE itemfield7 = 'IN'", "", "Items In",
+                             {"Items In", "Asset Number", "Description"},
+                             {testutil::listColumn("[itemfield0]"), testutil::listColumn("[itemfield1]", 30, 60)})));
     init::loadTemplatesArray();
     addItem("P1", "IN", "1", "", "Ladder");
     addItem("P2", "IN", "1", "", "Saw");
@@ -844,6 +894,7 @@ TEST_F(Wired, APopularReportListsOnTheRecordListOrOpensInTheEditor)
     auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
     ASSERT_NE(list, nullptr);
     list->resize(967, 424);
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
     const QString path = QDir(group).absolutePath() + "/Items In";
 
     // The items menu's submenu: the list run.
@@ -905,8 +956,7 @@ TEST_F(Wired, TheItemListListsAndCountsTenItemsWithOrWithoutASearch)
     parselabels::SetLabelLayoutName(nullptr, layout);
     parselabels::loadtemplate(layout, false);
     parselabels::parselabellayout(parselabels::savetemplate.section('\r', 0, 0));
-    mainwin::destroyInstance();
-    mainwin::main &w = mainwin::instance();
+    mainwin::main &w = freshWindow();
     auto *main = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
     ASSERT_NE(main, nullptr);
     kinds::Listbox other;
@@ -1043,8 +1093,7 @@ TEST_F(Wired, AListLayoutsDataTextsFillTheRecordList)
 // thermal output reads its settings from.
 TEST_F(Wired, PrintThermalShowsTheThermalPrinterWindowAsTheLiveSettings)
 {
-    mainwin::destroyInstance();
-    mainwin::main &w = mainwin::instance();
+    mainwin::main &w = freshWindow();
     w.TabPanel1()->setValue(2); // the layout page
     // Without a layout there is nothing to print.
     parselabels::labellayoutname.clear();
@@ -1052,15 +1101,11 @@ TEST_F(Wired, PrintThermalShowsTheThermalPrinterWindowAsTheLiveSettings)
     EXPECT_EQ(rec.ui.lastMessage(), "You need to select a layout");
     EXPECT_FALSE(thermalwin::ThermalWin::exists());
     // A layout without data: one label, two across of 50.8 mm, 25.4 mm long.
-    const QString templates = datastore::GetLabelTemplatesFolder();
-    ASSERT_TRUE(QDir().mkpath(templates));
-    const QString layout = templates + "/Two Across";
-    ASSERT_TRUE(testutil::writeFile(layout, "<Label|T=0|L=0|A=2|D=1|W=50.8|H=25.4|||PW=101.6|PH=25.4|False|>\r"
-                                            "<Vers=0>\r<Title=Two Across>\r<Header=0>\r</Header>\r"
-                                            "<Text|X=2|Y=2|W=40|H=8|Data=Fixed|Font=Arial|Size=12|Style=|Align=Left|>\r"
-                                            "<Footer=0>\r</Footer>\r"));
-    parselabels::SetLabelLayoutName(nullptr, layout);
-    parselabels::loadtemplate(layout, false);
+    ASSERT_FALSE(openLayout("Two Across", "<Label|T=0|L=0|A=2|D=1|W=50.8|H=25.4|||PW=101.6|PH=25.4|False|>\r"
+                                          "<Vers=0>\r<Title=Two Across>\r<Header=0>\r</Header>\r"
+                                          "<Text|X=2|Y=2|W=40|H=8|Data=Fixed|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                                          "<Footer=0>\r</Footer>\r")
+                     .isEmpty());
     App::_FilePrintToThermalPrinter_Action();
     ASSERT_TRUE(thermalwin::ThermalWin::exists());
     thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
@@ -1083,16 +1128,11 @@ TEST_F(Wired, PrintThermalShowsTheThermalPrinterWindowAsTheLiveSettings)
 // writes the form back to the layout's file.
 TEST_F(Wired, EditLayoutSettingsShowsPaperSetupWhichSavesTheLayout)
 {
-    mainwin::destroyInstance();
-    mainwin::main &w = mainwin::instance();
+    mainwin::main &w = freshWindow();
     w.TabPanel1()->setValue(2); // the layout page
-    const QString templates = datastore::GetLabelTemplatesFolder();
-    ASSERT_TRUE(QDir().mkpath(templates));
-    const QString layout = templates + "/Bin";
-    ASSERT_TRUE(testutil::writeFile(layout, "<Label|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Header>\r"
-                                            "<Headings=||||||||||>\r</Header>\r<Footer=>\r</Footer>\r"));
-    parselabels::SetLabelLayoutName(nullptr, layout);
-    parselabels::loadtemplate(layout, false);
+    const QString layout = openLayout("Bin", "<Label|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Header>\r"
+                                             "<Headings=||||||||||>\r</Header>\r<Footer=>\r</Footer>\r");
+    ASSERT_FALSE(layout.isEmpty());
     w.StaticText22()->setText("Bin");
     {
         uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Edit Layout Settings"));
@@ -1115,41 +1155,35 @@ TEST_F(Wired, EditLayoutSettingsShowsPaperSetupWhichSavesTheLayout)
 // they were.
 TEST_F(Wired, TheThermalWindowLeavesTheProgramsPreferencesAlone)
 {
-    mainwin::destroyInstance();
-    mainwin::main &w = mainwin::instance();
-    w.TabPanel1()->setValue(2);
-    const QString templates = datastore::GetLabelTemplatesFolder();
-    ASSERT_TRUE(QDir().mkpath(templates));
-    const QString layout = templates + "/One";
-    ASSERT_TRUE(testutil::writeFile(layout, "<Label|T=0|L=0|A=1|D=1|W=50.8|H=25.4|||PW=50.8|PH=25.4|False|>\r"
-                                            "<Vers=0>\r<Title=One>\r<Header=0>\r</Header>\r<Footer=0>\r</Footer>\r"));
-    parselabels::SetLabelLayoutName(nullptr, layout);
-    parselabels::loadtemplate(layout, false);
+    freshWindow().TabPanel1()->setValue(2);
+    ASSERT_FALSE(openLayout("One", "<Label|T=0|L=0|A=1|D=1|W=50.8|H=25.4|||PW=50.8|PH=25.4|False|>\r"
+                                   "<Vers=0>\r<Title=One>\r<Header=0>\r</Header>\r<Footer=0>\r</Footer>\r")
+                     .isEmpty());
     setPref("hideprintdialog", true);
     const QDir prefsDir(init::prefolder);
-    std::map<QString, QByteArray> before;
-    for (const QString &f : prefsDir.entryList(QDir::Files))
-        if (f != "ThermPrefs.prf")
-            before[f] = testutil::readFile(prefsDir.filePath(f));
+    // The preference files but the thermal window's own, by name.
+    auto preferenceFiles = [&prefsDir] {
+        std::map<QString, QByteArray> files;
+        for (const QString &f : prefsDir.entryList(QDir::Files))
+            if (f != "ThermPrefs.prf")
+                files[f] = testutil::readFile(prefsDir.filePath(f));
+        return files;
+    };
+    const std::map<QString, QByteArray> before = preferenceFiles();
     App::_FilePrintToThermalPrinter_Action();
     ASSERT_TRUE(thermalwin::ThermalWin::exists());
     thermalwin::ThermalWin::instance().close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(init::prefsdictionary.Lookup("hideprintdialog", false).toBool());
     EXPECT_TRUE(QFileInfo::exists(prefsDir.filePath("ThermPrefs.prf")));
-    std::map<QString, QByteArray> after;
-    for (const QString &f : prefsDir.entryList(QDir::Files))
-        if (f != "ThermPrefs.prf")
-            after[f] = testutil::readFile(prefsDir.filePath(f));
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(preferenceFiles(), before);
 }
 
 // File > "Add Label Printer" and the label-printer prompt open the real
 // windows, modally, over the main window.
 TEST_F(Wired, AddLabelPrinterAndThePromptOpenTheInstallationWindows)
 {
-    mainwin::destroyInstance();
-    mainwin::main &w = mainwin::instance();
+    mainwin::main &w = freshWindow();
     QStringList shown;
     auto closeModal = [&shown] {
         QTimer::singleShot(200, [&shown] {
@@ -1199,36 +1233,24 @@ TEST_F(Wired, AddLabelPrinterAndThePromptOpenTheInstallationWindows)
 // lists them on the record list page; File > Print
 // opens the print record selection window over them, a cancelled choice
 // prints nothing and only the chosen records reach the printer.
-TEST_F(Wired, LayoutPagePrintAsksForTheRecordsAndExportWritesThem)
+TEST_F(WiredPrinting, LayoutPagePrintAsksForTheRecordsAndExportWritesThem)
 {
-    testutil::CupsQueue queue;
-    if (!queue.open("hxraw")) {
-        HX_MISSING("the private cupsd with its raw queue hxraw");
-    }
     if (testutil::run(QStringLiteral("pdftotext"), {QStringLiteral("-v")}) < 0) {
         HX_MISSING("pdftotext (poppler-utils)");
     }
-    for (const char *id : {"B", "C", "D"})
-        addItem(id);
+    addStock();
     const QString templates = datastore::GetLabelTemplatesFolder();
-    ASSERT_TRUE(QDir().mkpath(templates));
+    ASSERT_TRUE(testutil::writeTemplate(QString(), "Stock Labels", kStockLabels));
     const QString layout = templates + "/Stock Labels";
-    ASSERT_TRUE(testutil::writeFile(layout, kStockLabels));
-    setPref("defaultprinter", "hxraw");
-    setPref("hideprintdialog", true);
-    datastore::gsearch.clear();
+    printOnTheRawQueue();
     mainwin::main &w = mainwin::instance();
-    w.TabPanel1()->setValue(2); // the layout page
-    parselabels::SetLabelLayoutName(nullptr, layout);
-    parselabels::loadtemplate(layout, false);
+    openOnPage(w, 2, layout); // the layout page
 
     // The modal windows as a user meets them.
     const QString exported = QDir(templates).filePath("stock.csv");
     enum { Cancel, PickBAndD } choice = Cancel;
     QStringList seen;
-    QTimer driver;
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        QWidget *top = QApplication::activeModalWidget();
+    ModalAnswers driver([&](QWidget *top) {
         if (auto *d = qobject_cast<QFileDialog *>(top)) {
             seen << "save: " + d->nameFilters().join(";");
             if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
@@ -1240,8 +1262,7 @@ TEST_F(Wired, LayoutPagePrintAsksForTheRecordsAndExportWritesThem)
                 const QString id = sel->model()->index(r, 0).data().toString();
                 listed << id;
                 if (id == "B" || id == "D")
-                    sel->recordsTbl()->selectionModel()->select(sel->model()->index(r, 0),
-                                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                    chooseRow(sel, r);
             }
             seen << "rows: " + listed.join(",");
             if (choice == Cancel)
@@ -1250,7 +1271,6 @@ TEST_F(Wired, LayoutPagePrintAsksForTheRecordsAndExportWritesThem)
                 Q_EMIT sel->printBtn()->Action();
         }
     });
-    driver.start(50);
 
     app::menuparts()->doeditlayouts(3, QStringLiteral("Export As CSV File"));
     EXPECT_EQ(testutil::readFile(exported), QByteArray("A\rB\rC\rD\r"));
@@ -1275,26 +1295,16 @@ TEST_F(Wired, LayoutPagePrintAsksForTheRecordsAndExportWritesThem)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 
     // The first job to arrive is the chosen records' (the cancelled one sent none).
-    const QByteArray job = queue.nextJob();
-    ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
-    const QString pdf = QDir(templates).filePath("job.pdf");
-    ASSERT_TRUE(testutil::writeFile(pdf, job));
-    QByteArray text;
-    ASSERT_EQ(testutil::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &text), 0);
+    const QByteArray text = pdfJobText(queue.nextJob(), templates);
     EXPECT_EQ(QString::fromUtf8(text).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts), QStringList({"B", "D"}));
     LabelManager::setCurrentLabelLayout(nullptr);
 }
 
 // The item list the personality brings, printed from the label editor page
 // with every record chosen: one A4 page listing the items in rows.
-TEST_F(Wired, TheShippedItemListPrintsItsRecordsOnOnePage)
+TEST_F(WiredPrinting, TheShippedItemListPrintsItsRecordsOnOnePage)
 {
-    testutil::CupsQueue queue;
-    if (!queue.open("hxraw")) {
-        HX_MISSING("the private cupsd with its raw queue hxraw");
-    }
-    for (const char *id : {"B", "C", "D"})
-        addItem(id);
+    addStock();
     const QString templates = datastore::GetLabelTemplatesFolder();
     ASSERT_TRUE(QDir().mkpath(templates));
     const QString layout = templates + "/Item List";
@@ -1302,22 +1312,16 @@ TEST_F(Wired, TheShippedItemListPrintsItsRecordsOnOnePage)
     ASSERT_TRUE(QFile::copy(qEnvironmentVariable("HX_SOURCE_DIR") +
                                 "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
                             layout));
-    setPref("defaultprinter", "hxraw");
-    setPref("hideprintdialog", true);
-    datastore::gsearch.clear();
+    printOnTheRawQueue();
     mainwin::main &w = mainwin::instance();
-    w.TabPanel1()->setValue(8);
-    parselabels::SetLabelLayoutName(nullptr, layout);
-    parselabels::loadtemplate(layout, false);
+    openOnPage(w, 8, layout);
     ASSERT_FALSE(parselabels::labelitems.isEmpty());
-    QTimer driver;
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        if (auto *sel = qobject_cast<recordPrintSel *>(QApplication::activeModalWidget())) {
+    ModalAnswers driver([](QWidget *top) {
+        if (auto *sel = qobject_cast<recordPrintSel *>(top)) {
             sel->recordsTbl()->selectAll();
             Q_EMIT sel->printBtn()->Action();
         }
     });
-    driver.start(50);
     parselabels::datafaults.clear();
     ASSERT_NE(w.Box4(36), nullptr);
     w.Box4(36)->push(); // the page's "Print"
@@ -1338,40 +1342,26 @@ namespace {
 // confirmed set-up for the page printer's jobs and a cancelled one changes
 // nothing; "Print to Falconet 4" prints through the page printer and leaves
 // no thermal state behind.
-TEST_F(Wired, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
+TEST_F(WiredPrinting, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
 {
-    testutil::CupsQueue queue;
-    if (!queue.open("hxraw")) {
-        HX_MISSING("the private cupsd with its raw queue hxraw");
-    }
-    for (const char *id : {"B", "C", "D"})
-        addItem(id);
+    addStock();
     const QString templates = datastore::GetLabelTemplatesFolder();
-    ASSERT_TRUE(QDir().mkpath(templates));
+    ASSERT_TRUE(testutil::writeTemplate(QString(), "Stock Labels", kStockLabels));
     const QString stock = templates + "/Stock Labels";
-    ASSERT_TRUE(testutil::writeFile(stock, kStockLabels));
     const QString plain = templates + "/Plain";
     ASSERT_TRUE(testutil::writeFile(plain, "<Label|T=10|L=10|A=1|D=1|W=80|H=30|||PW=210|PH=297|False|>\r<Vers=0>\r"
                                            "<Title=Plain>\r<Header=0>\r</Header>\r"
                                            "<Text|X=2|Y=2|W=70|H=8|Data=Plain|Font=Arial|Size=12|Style=|Align=Left|>\r"
                                            "<Footer=0>\r</Footer>\r"));
-    datastore::gsearch.clear();
-    mainwin::destroyInstance();
-    mainwin::main &w = mainwin::instance();
-    w.TabPanel1()->setValue(2); // the layout page
-    parselabels::SetLabelLayoutName(nullptr, stock);
-    parselabels::loadtemplate(stock, false);
+    openOnPage(freshWindow(), 2, stock); // the layout page
 
     enum { Landscape, Cancel } setUp = Landscape;
     QStringList seen;
-    QTimer driver;
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        QWidget *top = QApplication::activeModalWidget();
+    ModalAnswers driver([&](QWidget *top) {
         if (auto *sel = qobject_cast<recordPrintSel *>(top)) {
             // Every record but the first.
             for (int r = 1; r < sel->model()->rowCount(); ++r)
-                sel->recordsTbl()->selectionModel()->select(sel->model()->index(r, 0),
-                                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                chooseRow(sel, r);
             seen << QStringLiteral("rows %1").arg(sel->model()->rowCount());
             Q_EMIT sel->printBtn()->Action();
         } else if (auto *d = qobject_cast<QPageSetupDialog *>(top)) {
@@ -1385,7 +1375,6 @@ TEST_F(Wired, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
             }
         }
     });
-    driver.start(50);
 
     app::menuparts()->doeditlayouts(32, QStringLiteral("Print To Thermal Printer"));
     ASSERT_TRUE(thermalwin::ThermalWin::exists());
@@ -1393,8 +1382,7 @@ TEST_F(Wired, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
     EXPECT_EQ(parselabels::csvRows.size(), 3);
     thermalwin::ThermalWin::instance().close();
     // The page prints go to the raw queue without their dialog.
-    setPref("defaultprinter", "hxraw");
-    setPref("hideprintdialog", true);
+    printOnTheRawQueue();
 
     parselabels::SetLabelLayoutName(nullptr, plain);
     parselabels::loadtemplate(plain, false);

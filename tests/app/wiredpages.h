@@ -4,19 +4,40 @@
 // open event do, the databases of one kind, and the three kinds titled
 // "item", "user" and "location".
 #include "records/booking_fixture.h"
+#include "startuprecorder.h"
 
 #include "app/menucommands.h"
 #include "app/partlinks.h"
+#include "app/state/wiring.h"
+#include "layout/labelmodel.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/startpages/importwizard.h"
+#include "ui/common/Options.h"
+#include "ui/common/commondialogs.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace apptest {
 
 class WiredPages : public bookingtest::Databases {
 protected:
+    // The pages wired over databases of the kind backend() names, then the
+    // test's own preparation, which is passed over when the databases are
+    // missing.
+    void SetUp() override
+    {
+        setUpWired(backend());
+        if (!HasFatalFailure() && !IsSkipped())
+            prepare();
+    }
+    virtual int backend() { return 0; }
+    virtual void prepare() {}
+
     // The databases may be missing: check HasFatalFailure() after it.
     void setUpWired(int databases)
     {
@@ -39,6 +60,70 @@ protected:
     mainwin::main &w() { return mainwin::instance(); }
 };
 
+// A case on SQLite files (parameter 0) or on the live MariaDB server (1),
+// with the menu commands bound and the parts linked as main() and the open
+// event do.
+class WiredWindow : public bookingtest::Databases, public ::testing::WithParamInterface<int> {
+protected:
+    // The databases may be missing: check IsSkipped() and HasFatalFailure()
+    // after it. The window's handlers are the test's to install.
+    void setUpWindow()
+    {
+        mainwin::destroyInstance();
+        setUpDatabases(GetParam());
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        app::installMenuCommands();
+        app::linkParts();
+    }
+    void TearDown() override
+    {
+        apptest::resetStartup();
+        commondialogs::uninstall();
+        wiring::uninstallAll();
+        LabelManager::setCurrentLabelLayout(nullptr);
+        mainwin::destroyInstance();
+        bookingtest::Databases::TearDown();
+    }
+
+    static mainwin::main &w() { return mainwin::instance(); }
+};
+
+// Answers an export's windows as a user does, while it lives (or until
+// stop()): the field chooser with its heading line unticked, then the save
+// dialog with the file name typed in; what the save dialog said is kept.
+class ExportAnswers {
+public:
+    explicit ExportAnswers(const QString &path)
+    {
+        QObject::connect(&m_driver, &QTimer::timeout, [this, path] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *chooser = qobject_cast<Options *>(top); chooser && chooser->isVisible()) {
+                    chooser->headingsChk()->setChecked(false);
+                    chooser->OKBtn_Action();
+                    return;
+                }
+            }
+            if (auto *save = mainwin::instance().findChild<QFileDialog *>("exportSaveDialog");
+                save && save->isVisible()) {
+                title = save->windowTitle();
+                prompt = save->labelText(QFileDialog::FileName);
+                if (auto *name = save->findChild<QLineEdit *>("fileNameEdit")) {
+                    name->setText(path);
+                    QMetaObject::invokeMethod(save, "accept");
+                }
+            }
+        });
+        m_driver.start(20);
+    }
+    void stop() { m_driver.stop(); }
+
+    QString title, prompt;
+
+private:
+    QTimer m_driver;
+};
+
 // The import wizard's file chooser, answering with the path the test set.
 class FixedChooser : public startpages::ImportFileChooser {
 public:
@@ -50,13 +135,10 @@ public:
 // test writes for it.
 class WiredImport : public WiredPages {
 protected:
-    // As setUpWired; check HasFatalFailure() after it.
-    void setUpImport(int databases)
+    void SetUp() override
     {
-        setUpWired(databases);
-        if (HasFatalFailure())
-            return;
         startpages::setImportFileChooser(&chooser);
+        WiredPages::SetUp();
     }
     void TearDown() override
     {
