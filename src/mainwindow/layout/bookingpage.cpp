@@ -189,12 +189,6 @@ void userBlock(LayoutTable &t)
 
 } // namespace
 
-LayoutTable bookingPage()
-{
-    LayoutTable t;
-    itemBlock(t);
-    userBlock(t);
-    return t;
-}
+LayoutTable bookingPage() { return tableOf({itemBlock, userBlock}); }
 
 } // namespace mainwin::layout

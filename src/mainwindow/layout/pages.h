@@ -56,13 +56,32 @@ ControlRecord captionEditingStrip(const QString &name, int page);
 ControlRecord recordStepButton(const QString &name, int page, int left, const QString &text);
 ControlRecord mainDataGroup(const QString &name, int page);
 ControlRecord sideGroup(const QString &name, int page);
-// A button of a details page's command bar, told apart by mIndex; it stays
-// at the foot's left.
-ControlRecord commandButton(int index, int page, int left, const QString &text, int mIndex, bool arrow);
+// The picture corner of a details page's right half: the well, the buttons
+// beside it and the splitter line between them.
+ControlRecord pictureWell(const QString &name, const QString &container, int page = 0);
+ControlRecord pictureButton(const QString &container, int index, int top, const QString &text);
+ControlRecord imageSplitter(const QString &name, const QString &container, int page = 0);
+// The record list under a details page's right half, in the given design.
+ControlRecord historyList(const QString &name, const QString &group, const PropList &design);
+// The value-list arrows of a "Main Data" group's rows 2 to 18, beside the
+// right end of their field; `rowTop` gives a row's top.
+void valueListArrows(LayoutTable &t, const QString &name, const QString &group, int (*rowTop)(int));
+// The buttons of a details page's command bar in creation order, each told
+// apart by mIndex; they stay at the foot's left.
+struct CommandButton {
+    int index, left;
+    const char *text;
+    int mIndex;
+    bool arrow;
+};
+void addCommandBar(LayoutTable &t, int page, std::initializer_list<CommandButton> buttons);
 // The design of a record page's history or item list: a heading row, single
 // selection, resizable columns, scroll bars when needed, no grid.
 PropList recordList(int columns, const QString &widths, const QString &headings, const QString &font, int size,
                     int rowHeight);
+
+// A page's table from its parts, each adding its controls in creation order.
+LayoutTable tableOf(std::initializer_list<void (*)(LayoutTable &)> parts);
 
 // Label alignment codes as the kinds read them.
 enum Align { AlignDefault = 0, AlignLeftEdge = 1, AlignCentre = 2, AlignRightEdge = 3 };

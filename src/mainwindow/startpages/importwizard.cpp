@@ -10,6 +10,7 @@
 #include "app/state/wordforms.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/startpages/sharedsets.h"
 #include "personality/importmapping.h"
 #include "records/dbimport.h"
 #include "ui/common/ButtonBox.h"
@@ -264,34 +265,18 @@ void installImportWizard(mainwin::main &w)
     for (const char *name : {"Seperator_Paint", "Seperator1_Paint", "Seperator2_Paint"})
         w.setHandler(QString::fromLatin1(name), paintSeparator);
 
-    // The wizard's buttons are members of sets other pages share: the
-    // members of other pages go on to the handler already registered.
-    const mainwin::Handler bevelBefore = w.handler(QStringLiteral("BevelButton1_Action"));
-    w.setHandler(QStringLiteral("BevelButton1_Action"), [&w, bevelBefore](mainwin::ControlEvent &e) {
-        if (e.index >= 11 && e.index <= 18)
-            stepButton(w, e.index);
-        else if (bevelBefore)
-            bevelBefore(e);
-    });
+    // The wizard's buttons are members of sets other pages share.
+    handleOwnMembers(
+        w, QStringLiteral("BevelButton1_Action"),
+        [](const mainwin::ControlEvent &e) { return e.index >= 11 && e.index <= 18; },
+        [&w](mainwin::ControlEvent &e) { stepButton(w, e.index); });
     const auto mine = [](const mainwin::ControlEvent &e) {
-        const int code = e.control ? e.control->property("mIndex").toInt() : -1;
+        const int code = mIndexOf(e);
         return code >= 19 && code <= 21;
     };
-    const mainwin::Handler downBefore = w.handler(QStringLiteral("Box4_MouseDown"));
-    w.setHandler(QStringLiteral("Box4_MouseDown"), [mine, downBefore](mainwin::ControlEvent &e) {
-        if (mine(e))
-            e.result = true;
-        else if (downBefore)
-            downBefore(e);
-    });
-    const mainwin::Handler upBefore = w.handler(QStringLiteral("Box4_MouseUp"));
-    w.setHandler(QStringLiteral("Box4_MouseUp"), [&w, mine, upBefore](mainwin::ControlEvent &e) {
-        if (!mine(e)) {
-            if (upBefore)
-                upBefore(e);
-            return;
-        }
-        const int code = e.control->property("mIndex").toInt();
+    handleOwnMembers(w, QStringLiteral("Box4_MouseDown"), mine, [](mainwin::ControlEvent &e) { e.result = true; });
+    handleOwnMembers(w, QStringLiteral("Box4_MouseUp"), mine, [&w](mainwin::ControlEvent &e) {
+        const int code = mIndexOf(e);
         if (code == 19)
             chooseFile(w);
         else

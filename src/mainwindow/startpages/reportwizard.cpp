@@ -7,6 +7,7 @@
 #include "app/state/wordforms.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/startpages/sharedsets.h"
 #include "personality/importmapping.h"
 #include "ui/common/commondialogs.h"
 #include "ui/uiservice.h"
@@ -198,31 +199,17 @@ void installReportWizard(mainwin::main &w)
     if (w.PopupMenu4())
         w.PopupMenu4()->raise();
     w.setHandler(QStringLiteral("PopupMenu4_Change"), [&w](mainwin::ControlEvent &) { kindChanged(w); });
-    const mainwin::Handler bevelBefore = w.handler(QStringLiteral("BevelButton1_Action"));
-    w.setHandler(QStringLiteral("BevelButton1_Action"), [&w, bevelBefore](mainwin::ControlEvent &e) {
-        if (e.index >= 0 && e.index <= 10)
-            stepButton(w, e.index);
-        else if (bevelBefore)
-            bevelBefore(e);
-    });
+    handleOwnMembers(
+        w, QStringLiteral("BevelButton1_Action"),
+        [](const mainwin::ControlEvent &e) { return e.index >= 0 && e.index <= 10; },
+        [&w](mainwin::ControlEvent &e) { stepButton(w, e.index); });
     const auto mine = [](const mainwin::ControlEvent &e) {
-        const int code = e.control ? e.control->property("mIndex").toInt() : -1;
+        const int code = mIndexOf(e);
         return code == 27 || code == 28;
     };
-    const mainwin::Handler downBefore = w.handler(QStringLiteral("Box4_MouseDown"));
-    w.setHandler(QStringLiteral("Box4_MouseDown"), [mine, downBefore](mainwin::ControlEvent &e) {
-        if (mine(e))
-            e.result = true;
-        else if (downBefore)
-            downBefore(e);
-    });
-    const mainwin::Handler upBefore = w.handler(QStringLiteral("Box4_MouseUp"));
-    w.setHandler(QStringLiteral("Box4_MouseUp"), [&w, mine, upBefore](mainwin::ControlEvent &e) {
-        if (mine(e))
-            fieldButton(w, e.control->property("mIndex").toInt());
-        else if (upBefore)
-            upBefore(e);
-    });
+    handleOwnMembers(w, QStringLiteral("Box4_MouseDown"), mine, [](mainwin::ControlEvent &e) { e.result = true; });
+    handleOwnMembers(w, QStringLiteral("Box4_MouseUp"), mine,
+                     [&w](mainwin::ControlEvent &e) { fieldButton(w, mIndexOf(e)); });
     w.setHandler(QStringLiteral("PopupMenu5_Open"),
                  [&w](mainwin::ControlEvent &) { fill(w.PopupMenu5(), {QStringLiteral("No Barcode")}, false); });
     w.setHandler(QStringLiteral("PopupMenu9_Open"), [&w](mainwin::ControlEvent &) {
