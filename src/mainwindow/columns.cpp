@@ -9,6 +9,7 @@
 #include "personality/fieldlists.h"
 #include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "records/lookuputil.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,8 @@
 namespace datastore {
 
 namespace {
+
+using lookuputil::same;
 
 // The kind's field names in the personality in use.
 QStringList personalityNames(const QString &kind) { return importstuff::fieldNamesFromPersonality(kind); }
@@ -30,8 +33,6 @@ int positionOf(const QStringList &names, const QString &heading)
     }
     return -1;
 }
-
-bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // A run of positions in the personality's field list and the column its
 // first one is held in; the others follow on.

@@ -128,8 +128,7 @@ LayoutTable step0()
             .at(0, 67, 1023, 534)
             .lock(LockAll)
             .hidden()
-            .with({{"FillColor", rgb(0xFFFFFF)}, {"BorderWidth", 0}, {"TopLeftColor", rgb(0x000000)},
-                   {"BottomRightColor", rgb(0x000000)}}),
+            .with(filledRect(rgb(0xFFFFFF), 0, rgb(0x000000))),
         control("Canvas", "Canvas16")
             .at(39, 33, 788, 31)
             .lock(LockLeft | LockTop)

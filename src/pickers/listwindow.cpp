@@ -20,6 +20,7 @@
 #include "records/datastore.h"
 #include "records/itemlookup.h"
 #include "records/locmove.h"
+#include "records/lookuputil.h"
 #include "records/recordrows.h"
 #include "records/userlookup.h"
 #include "ui/common/ButtonBox.h"
@@ -44,6 +45,7 @@ namespace pickers {
 namespace du = databaseutils;
 using mainwin::LB_DataOnDemand;
 using tablewin::control;
+using lookuputil::same;
 using tablewin::rgb;
 
 QPointer<ListWindow> ListWindow::s_open;
@@ -54,8 +56,6 @@ constexpr int kWidth = 793;
 constexpr int kHeight = 520;
 // The item list shows at most this many of the table's columns.
 constexpr int kItemColumns = 30;
-
-bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 void yieldOnce()
 {

@@ -46,6 +46,10 @@ PropList filledButton();
 PropList outlinedButton();
 // A plain single-line label of the pages.
 PropList plainLabel(const QString &font, double size, bool bold, int align);
+// A plain label laid over a bar or banner: transparent, its text in `colour`.
+PropList labelOver(const QString &font, double size, bool bold, int align, const QColor &colour);
+// A filled rectangle with a border of `border` pixels in `edge` colour.
+PropList filledRect(const QColor &fill, int border, const QColor &edge);
 // A bordered one-line entry field, black on white.
 PropList entryField(const QString &font, double size);
 
@@ -79,6 +83,17 @@ void addCommandBar(LayoutTable &t, int page, std::initializer_list<CommandButton
 // selection, resizable columns, scroll bars when needed, no grid.
 PropList recordList(int columns, const QString &widths, const QString &headings, const QString &font, int size,
                     int rowHeight);
+
+// A scroll bar of the pages, 0 to `maximum` in steps of 1 and 20, taking
+// the focus; a live one scrolls while its thumb is dragged.
+ControlRecord scrollBar(const QString &name, int maximum, bool live);
+
+// The wizards' pieces on a step (a page) of their page panel: a caption
+// "ScreenText" in Helvetica 12 bold, and a pop-up menu.
+ControlRecord stepCaption(const QString &panel, int index, int step, int l, int t, int w, int h, const QString &text,
+                          int align);
+ControlRecord stepMenu(const QString &panel, const QString &name, int step, int l, int t, int w, int h,
+                       const QString &font, const QStringList &events);
 
 // A page's table from its parts, each adding its controls in creation order.
 LayoutTable tableOf(std::initializer_list<void (*)(LayoutTable &)> parts);

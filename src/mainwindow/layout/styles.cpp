@@ -44,6 +44,23 @@ PropList plainLabel(const QString &font, double size, bool bold, int align)
             {"Selectable", false}, {"Transparent", false}, {"HelpTag", ""}};
 }
 
+PropList labelOver(const QString &font, double size, bool bold, int align, const QColor &colour)
+{
+    PropList p = plainLabel(font, size, bold, align);
+    for (auto &[key, value] : p) {
+        if (key == QLatin1String("TextColor"))
+            value = colour;
+        else if (key == QLatin1String("Transparent"))
+            value = true;
+    }
+    return p;
+}
+
+PropList filledRect(const QColor &fill, int border, const QColor &edge)
+{
+    return {{"FillColor", fill}, {"BorderWidth", border}, {"TopLeftColor", edge}, {"BottomRightColor", edge}};
+}
+
 PropList entryField(const QString &font, double size)
 {
     return {{"Border", true},          {"TextFont", font},   {"TextSize", size},  {"Bold", false},
@@ -134,6 +151,34 @@ void valueListArrows(LayoutTable &t, const QString &name, const QString &group, 
                  .at(405, rowTop(i + 2), 10, 18)
                  .lock(LockTop | LockRight)
                  .set("Facing", 3);
+}
+
+ControlRecord scrollBar(const QString &name, int maximum, bool live)
+{
+    return control("ScrollBar", name)
+        .with({{"Minimum", 0}, {"Maximum", maximum}, {"Value", 0}, {"LineStep", 1}, {"PageStep", 20},
+               {"LiveScroll", live}, {"AcceptFocus", true}})
+        .on({"ValueChanged"});
+}
+
+ControlRecord stepCaption(const QString &panel, int index, int step, int l, int t, int w, int h, const QString &text,
+                          int align)
+{
+    return control("Label", "ScreenText", index)
+        .in(panel, step)
+        .at(l, t, w, h)
+        .with(plainLabel("Helvetica", 12, true, align))
+        .set("Text", text);
+}
+
+ControlRecord stepMenu(const QString &panel, const QString &name, int step, int l, int t, int w, int h,
+                       const QString &font, const QStringList &events)
+{
+    return control("PopupMenu", name)
+        .in(panel, step)
+        .at(l, t, w, h)
+        .with({{"TextFont", font}, {"TextSize", 12}, {"InitialValue", ""}, {"ListIndex", 0}})
+        .on(events);
 }
 
 LayoutTable tableOf(std::initializer_list<void (*)(LayoutTable &)> parts)
