@@ -319,9 +319,9 @@ tablewin::LayoutTable personalitiesTable()
         title("Fieldlabel1", 39, 4, "Personalities"),
         labelIn("Fieldlabel1", 40, "prefpanel", 5, 178, 60, 615, 110,
                 QStringLiteral("A personality names the record kinds and their fields and brings its own value "
-                                        "lists, preferences and layouts. Create a new personality or edit one you "
-                                        "made; the Default personality stays as it is.\n\nChoose a personality "
-                                        "below. Click OK to apply it.")),
+                               "lists, preferences and layouts. Create a new personality or edit one you "
+                               "made; the Default personality stays as it is.\n\nChoose a personality "
+                               "below. Click OK to apply it.")),
         tablewin::control("TextField", "mainprefs", 2)
             .in("prefpanel", 5)
             .at(312, 190, 240, 22)
@@ -689,7 +689,7 @@ tablewin::LayoutTable organisationDetailsTable()
     tablewin::LayoutTable t = {
         labelIn("Fieldlabel1", 26, "prefpanel", 3, 178, 86, 615, 34,
                 QStringLiteral("These are your organisation details, they will be used on reports for the "
-                                        "titles to do with your organisation.")),
+                               "titles to do with your organisation.")),
     };
     for (int i = 0; i < int(std::size(details)); ++i) {
         const Detail &d = details[i];
@@ -732,11 +732,11 @@ tablewin::LayoutTable passwordsTable()
     tablewin::LayoutTable t = {
         labelIn("Fieldlabel1", 25, pp, 4, 178, 58, 615, 120,
                 QStringLiteral("The access passwords allow you to control access for people using the system. "
-                                        "The default is notr to have passwords, which allows everybody using the "
-                                        "system to access any part of Halvex.\n\nThere are various levels of access "
-                                        "from Full access (which allows access to anything and reading and writing to "
-                                        "records) to Read Only Access, (which only allows reading records, not writing "
-                                        "to them)")),
+                               "The default is notr to have passwords, which allows everybody using the "
+                               "system to access any part of Halvex.\n\nThere are various levels of access "
+                               "from Full access (which allows access to anything and reading and writing to "
+                               "records) to Read Only Access, (which only allows reading records, not writing "
+                               "to them)")),
         checkIn("PrefsCheckBox", 0, pp, 4, 178, 186, 300, QStringLiteral("Enable Password Access")),
     };
     const QPair<int, const char *> rows[] = {{5, "Admin (Full) Access"}, {7, "Admin (Reports) Access"},
