@@ -177,34 +177,6 @@ void runImport(mainwin::main &w)
     w.setFocus();
 }
 
-void stepButton(mainwin::main &w, int index)
-{
-    kinds::PagePanel *steps = w.PagePanel2();
-    switch (index) {
-    case 11:
-    case 12:
-    case 13:
-        w.MenuButton()->push();
-        break;
-    case 14:
-    case 15:
-        steps->setValue(steps->value() + 1);
-        break;
-    case 16:
-    case 18:
-        steps->setValue(steps->value() - 1);
-        break;
-    case 17:
-        // Opened without a kind (by a page switch alone) nothing is imported.
-        if (importKind().isEmpty())
-            break;
-        runImport(w);
-        break;
-    default:
-        break;
-    }
-}
-
 // A separator over the step buttons: a black line over a white one, both
 // 70 % transparent.
 void paintSeparator(mainwin::ControlEvent &e)
@@ -265,11 +237,17 @@ void installImportWizard(mainwin::main &w)
     for (const char *name : {"Seperator_Paint", "Seperator1_Paint", "Seperator2_Paint"})
         w.setHandler(QString::fromLatin1(name), paintSeparator);
 
-    // The wizard's buttons are members of sets other pages share.
-    handleOwnMembers(
-        w, QStringLiteral("BevelButton1_Action"),
-        [](const mainwin::ControlEvent &e) { return e.index >= 11 && e.index <= 18; },
-        [&w](mainwin::ControlEvent &e) { stepButton(w, e.index); });
+    // The wizard's buttons are members of sets other pages share; its step
+    // buttons are BevelButton1's members 11 to 18.
+    using enum StepAction;
+    static constexpr StepAction kSteps[] = {Cancel, Cancel, Cancel, Next, Next, Back, Finish, Back};
+    handleStepButtons(
+        w, 11, kSteps, [&w] { return w.PagePanel2(); }, [&w] { w.MenuButton()->push(); },
+        [&w] {
+            // Opened without a kind (by a page switch alone) nothing is imported.
+            if (!importKind().isEmpty())
+                runImport(w);
+        });
     const auto mine = [](const mainwin::ControlEvent &e) {
         const int code = mIndexOf(e);
         return code >= 19 && code <= 21;

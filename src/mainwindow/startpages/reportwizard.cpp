@@ -122,34 +122,6 @@ void create(mainwin::main &w)
     parselabels::createquickreport(readWizard(w));
 }
 
-void stepButton(mainwin::main &w, int index)
-{
-    kinds::PagePanel *steps = w.PagePanel1();
-    switch (index) {
-    case 0:
-    case 3:
-    case 6:
-    case 9:
-        commondialogs::navigation()->dobuttons(8);
-        break;
-    case 1:
-    case 5:
-    case 8:
-        steps->setValue(steps->value() - 1);
-        break;
-    case 4:
-    case 7:
-    case 10:
-        steps->setValue(steps->value() + 1);
-        break;
-    case 2:
-        create(w);
-        break;
-    default:
-        break;
-    }
-}
-
 } // namespace
 
 QString createCheck(const QString &title, int fields)
@@ -199,10 +171,12 @@ void installReportWizard(mainwin::main &w)
     if (w.PopupMenu4())
         w.PopupMenu4()->raise();
     w.setHandler(QStringLiteral("PopupMenu4_Change"), [&w](mainwin::ControlEvent &) { kindChanged(w); });
-    handleOwnMembers(
-        w, QStringLiteral("BevelButton1_Action"),
-        [](const mainwin::ControlEvent &e) { return e.index >= 0 && e.index <= 10; },
-        [&w](mainwin::ControlEvent &e) { stepButton(w, e.index); });
+    // The step buttons are BevelButton1's members 0 to 10.
+    using enum StepAction;
+    static constexpr StepAction kSteps[] = {Cancel, Back, Finish, Cancel, Next, Back, Cancel, Next, Back, Cancel, Next};
+    handleStepButtons(
+        w, 0, kSteps, [&w] { return w.PagePanel1(); }, [] { commondialogs::navigation()->dobuttons(8); },
+        [&w] { create(w); });
     const auto mine = [](const mainwin::ControlEvent &e) {
         const int code = mIndexOf(e);
         return code == 27 || code == 28;
