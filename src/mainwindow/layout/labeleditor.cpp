@@ -45,7 +45,6 @@ ControlRecord ruler(const QString &name, int width, int height, int locks)
         .on({"Paint", "MouseDown", "MouseUp"});
 }
 
-
 } // namespace
 
 LayoutTable labelEditorPage()
