@@ -38,16 +38,12 @@ QString childIgnoringCase(const QString &folder, const QString &name, QDir::Filt
     return {};
 }
 
-void setButtonText(ButtonBox *b, const QString &text)
+// Sets the text of a button or label the window may lack.
+template <typename Control>
+void setTextOf(Control *c, const QString &text)
 {
-    if (b)
-        b->setText(text);
-}
-
-void setLabelText(kinds::Label *l, const QString &text)
-{
-    if (l)
-        l->setText(text);
+    if (c)
+        c->setText(text);
 }
 
 } // namespace
@@ -91,38 +87,38 @@ void main::setdatanames()
     const int bookingmode = Dictionary::intOf(init::prefsdictionary.Lookup(QStringLiteral("bookingmode"), 0));
 
     // Table 1: controls.
-    setButtonText(Box2(2), T1 + p1);
-    setButtonText(Box2(1), T2 + p2);
-    setButtonText(Box2(10), T3 + p3);
-    setButtonText(Box3(2), T1 + p1);
-    setLabelText(ScreenText(28), pos ? QStringLiteral("Click here to sell ") + w1 + p1 + QStringLiteral(", add ") + w1 +
+    setTextOf(Box2(2), T1 + p1);
+    setTextOf(Box2(1), T2 + p2);
+    setTextOf(Box2(10), T3 + p3);
+    setTextOf(Box3(2), T1 + p1);
+    setTextOf(ScreenText(28), pos ? QStringLiteral("Click here to sell ") + w1 + p1 + QStringLiteral(", add ") + w1 +
                                            p1 + QStringLiteral(", or change the ") + w1 + p1 +
                                            QStringLiteral(" location")
                                      : QStringLiteral("Click here to book ") + w1 + p1 +
                                            QStringLiteral(" in and out, or change the ") + w1 + p1 +
                                            QStringLiteral(" location"));
-    setLabelText(ScreenText(30),
+    setTextOf(ScreenText(30),
                  QStringLiteral("Click here to view ") + w1 + QStringLiteral(" details, what is where, or add a new ") + w1);
-    setLabelText(ScreenText(31),
+    setTextOf(ScreenText(31),
                  QStringLiteral("Click here to view ") + w2 + QStringLiteral(" details, what is where, or add a new ") + w2);
-    setLabelText(ScreenText(32),
+    setTextOf(ScreenText(32),
                  QStringLiteral("Click here to view ") + w3 + QStringLiteral(" details, what is where, or add a new ") + w3);
     // The main-menu and money-box plurals take the same ending as the toolbar
     // and the start-up captions.
-    setButtonText(Box3(1), T2 + p2);
-    setButtonText(Box3(10), T3 + p3);
-    setLabelText(findtext(), QStringLiteral("Find ") + T1 + p1 + QStringLiteral("' Containing"));
-    setButtonText(Box3(7), T2 + p2);
-    setButtonText(Box3(13), QStringLiteral("New ") + T2);
-    setButtonText(Box3(9), T2 + QStringLiteral(" Reports"));
+    setTextOf(Box3(1), T2 + p2);
+    setTextOf(Box3(10), T3 + p3);
+    setTextOf(findtext(), QStringLiteral("Find ") + T1 + p1 + QStringLiteral("' Containing"));
+    setTextOf(Box3(7), T2 + p2);
+    setTextOf(Box3(13), QStringLiteral("New ") + T2);
+    setTextOf(Box3(9), T2 + QStringLiteral(" Reports"));
     const QString booking = bookingmode == 9 ? QStringLiteral("Process")
                             : pos            ? QStringLiteral("Sell / Buy")
                                              : QStringLiteral("Book In/Out");
-    setButtonText(Box2(0), booking);
-    setButtonText(Box3(0), booking);
-    setLabelText(ScreenText(9), T1 + p1 + QStringLiteral(" Currently With This ") + T2);
-    setLabelText(ScreenText(14), T1 + p1 + QStringLiteral(" Currently With This ") + T3);
-    setLabelText(ScreenText(15), QStringLiteral("Current ") + T2 + QStringLiteral("s For This ") + T1);
+    setTextOf(Box2(0), booking);
+    setTextOf(Box3(0), booking);
+    setTextOf(ScreenText(9), T1 + p1 + QStringLiteral(" Currently With This ") + T2);
+    setTextOf(ScreenText(14), T1 + p1 + QStringLiteral(" Currently With This ") + T3);
+    setTextOf(ScreenText(15), QStringLiteral("Current ") + T2 + QStringLiteral("s For This ") + T1);
 
     // Table 2: menu items (some only outside the label edition).
     const bool label = init::tagora == 1;

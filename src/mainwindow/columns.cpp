@@ -9,14 +9,18 @@
 #include "personality/fieldlists.h"
 #include "ui/table/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "records/lookuputil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <limits>
 
 namespace datastore {
 
 namespace {
+
+using lookuputil::same;
 
 // The kind's field names in the personality in use.
 QStringList personalityNames(const QString &kind) { return importstuff::fieldNamesFromPersonality(kind); }
@@ -30,24 +34,31 @@ int positionOf(const QStringList &names, const QString &heading)
     return -1;
 }
 
-bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// A run of positions in the personality's field list and the column its
+// first one is held in; the others follow on.
+struct Span {
+    int first, last, column;
+};
+
+// The "<prefix><column>" name of the kind's field with the heading, or an
+// empty text when no span holds its position.
+QString fieldFor(const char *kind, const QString &heading, const char *prefix, std::initializer_list<Span> spans)
+{
+    const int p = positionOf(personalityNames(QLatin1String(kind)), heading);
+    for (const Span &s : spans) {
+        if (p >= s.first && p <= s.last)
+            return QLatin1String(prefix) + QString::number(s.column + p - s.first);
+    }
+    return {};
+}
 
 } // namespace
 
 QString itemfieldMap(const QString &heading)
 {
-    const int p = positionOf(personalityNames(QStringLiteral("Item")), heading);
-    int column = -1;
-    if (p >= 0 && p <= 6)
-        column = p;
-    else if (p == 7)
-        column = 16;
-    else if (p == 8)
-        column = 36;
-    else if (p >= 9 && p <= 15)
-        column = p + 10;
-    if (column >= 0)
-        return QStringLiteral("itemfield") + QString::number(column);
+    const QString named = fieldFor("Item", heading, "itemfield", {{0, 6, 0}, {7, 7, 16}, {8, 8, 36}, {9, 15, 19}});
+    if (!named.isEmpty())
+        return named;
 
     // The item page's stock and price captions, paired with the boxes they
     // stand beside: 29 the location, 30 the cost, 31 the price, 32 the
@@ -79,25 +90,14 @@ QString itemfieldMap(const QString &heading)
 
 QString userfieldMap(const QString &heading)
 {
-    const int p = positionOf(personalityNames(QStringLiteral("User")), heading);
-    int column = -1;
-    if (p >= 0 && p <= 5)
-        column = p;
-    else if (p == 6)
-        column = 8;
-    else if (p == 7)
-        column = 9;
-    else if (p >= 8 && p <= 17)
-        // As the user page shows them, beside the boxes of fields 11 to 20
-        // (the fields the user find searches).
-        column = p + 3;
-    return column >= 0 ? QStringLiteral("userfield") + QString::number(column) : QString();
+    // Positions 8 to 17 as the user page shows them, beside the boxes of
+    // fields 11 to 20 (the fields the user find searches).
+    return fieldFor("User", heading, "userfield", {{0, 5, 0}, {6, 6, 8}, {7, 7, 9}, {8, 17, 11}});
 }
 
 QString locfieldMap(const QString &heading)
 {
-    const int p = positionOf(personalityNames(QStringLiteral("Location")), heading);
-    return p >= 0 ? QStringLiteral("locfield") + QString::number(p) : QString();
+    return fieldFor("Location", heading, "locfield", {{0, std::numeric_limits<int>::max(), 0}});
 }
 
 } // namespace datastore

@@ -4,7 +4,9 @@
 // area (record fields the pages show no box for, texts, menu carriers,
 // command buttons pressed from code); and the non-visual controls: the web
 // client, the mail sender, the serial port, the sockets and three timers.
-#include "mainwindow/layoutrecord.h"
+#include <utility>
+
+#include "mainwindow/layout/pages.h"
 
 namespace mainwin::layout {
 
@@ -39,21 +41,11 @@ ControlRecord toolbarButton(const QString &name, int index, int left, const QStr
         .set("popupMenu", arrow);
 }
 
-// Every colour property of a button, all black (the default scheme paints
-// over them while UseDefaultColors is on).
-PropList blackColours()
-{
-    PropList p;
-    for (const char *c : {"borderColour", "fillColour", "endColour", "overEndColour", "downEndColour",
-                          "highlightColour", "mouseDownColour", "textColour", "textDownColor", "textRolloverColour"})
-        p.append({c, rgb(0x000000)});
-    return p;
-}
-
-// The parked command buttons pressed from code.
+// The parked command buttons pressed from code. Every colour is black: the
+// default scheme paints over them while UseDefaultColors is on.
 ControlRecord commandButton(const QString &name, int index, int l, int t, int w, int h)
 {
-    PropList p = blackColours();
+    PropList p = blackButtonColours();
     p.append({"UseDefaultColors", true});
     p.append({"cornerWidth", 5});
     p.append({"cornerHeight", 5});
@@ -62,6 +54,25 @@ ControlRecord commandButton(const QString &name, int index, int l, int t, int w,
     p.append({"showsMouseOver", true});
     p.append({"showsMouseDown", true});
     return control("ButtonBox", name, index).at(l, t, w, h).lock(LockLeft | LockBottom).with(p);
+}
+
+// A hidden "Untitled" push button in the system font that code presses
+// (its Action runs the command); the caption and help tag are its own.
+ControlRecord pushedFromCode(const QString &name, int l, int t, int w, int h, const QString &caption,
+                             const QString &help = {})
+{
+    ControlRecord r = commandButton(name, -1, l, t, w, h).hidden().with({{"text", "Untitled"}, {"Caption", caption}});
+    if (!help.isEmpty())
+        r.set("HelpTag", help);
+    return r.with({{"textFont", "System"}, {"textInset", false}, {"hasBackColour", false}}).on({"Action"});
+}
+
+// A parked gradient menu button of the record list ("Choose Layout" ...).
+ControlRecord menuButton(int index, int l, int t, int w, const QString &text, int mIndex)
+{
+    return commandButton("Box4", index, l, t, w, 20)
+        .with({{"text", text}, {"Caption", ""}, {"Popup", true}, {"mIndex", mIndex}, {"hasGradient", true},
+               {"hasBackColour", true}, {"textFont", "Arial"}, {"textSize", 12}});
 }
 
 // A hidden record-field holder: the set index is the item's field number,
@@ -117,8 +128,7 @@ LayoutTable step0()
             .at(0, 67, 1023, 534)
             .lock(LockAll)
             .hidden()
-            .with({{"FillColor", rgb(0xFFFFFF)}, {"BorderWidth", 0}, {"TopLeftColor", rgb(0x000000)},
-                   {"BottomRightColor", rgb(0x000000)}}),
+            .with(filledRect(rgb(0xFFFFFF), 0, rgb(0x000000))),
         control("Canvas", "Canvas16")
             .at(39, 33, 788, 31)
             .lock(LockLeft | LockTop)
@@ -142,7 +152,7 @@ LayoutTable step0()
             .image("Viduriv")
             .at(729, 9, 21, 20)
             .lock(LockTop | LockRight)
-            .with(blackColours())
+            .with(blackButtonColours())
             .with({{"text", ""}, {"hasImage", true}, {"hasBackColour", false}, {"UseDefaultColors", true},
                    {"cornerWidth", 0}, {"cornerHeight", 0}, {"textInset", false}, {"EraseBackground", false},
                    {"DoubleBuffer", true}, {"popupMenu", false}, {"textFont", "Arial"}, {"textSize", 12}})
@@ -190,11 +200,7 @@ LayoutTable step0()
             .at(25, 4, 466, 26)
             .with({{"Text", "Menu"}, {"Transparent", true}, {"Multiline", false}, {"TextAlign", 0},
                    {"TextColor", rgb(0x000000)}, {"TextFont", "Helvetica"}, {"TextSize", 18}, {"Bold", true}}),
-        commandButton("MenuButton", -1, 1428, 1017, 60, 29)
-            .hidden()
-            .with({{"text", "Untitled"}, {"Caption", "Menu"}, {"HelpTag", "Return to main index"},
-                   {"textFont", "System"}, {"textInset", false}, {"hasBackColour", false}})
-            .on({"Action"}),
+        pushedFromCode("MenuButton", 1428, 1017, 60, 29, "Menu", "Return to main index"),
         holderLabel("copycat", 1, 1416, 1241, 127, 17, "cc"),
         control("HTTPSocket", "TCPSocket1")
             .with({{"Address", ""}, {"Port", 80}, {"httpProxyAddress", ""}, {"httpProxyPort", 0}, {"yield", false}})
@@ -206,7 +212,7 @@ LayoutTable step0()
 
 LayoutTable step1()
 {
-    return {
+    LayoutTable t = {
         menuCarrier("NavMenu", 1444, 906),
         control("TextField", "hoverfield")
             .at(1596, 784, 80, 16)
@@ -225,11 +231,7 @@ LayoutTable step1()
         holderLabel("Fieldlabel", 27, 1958, 785, 167, 16, "Current Users and Allocation").hidden(),
         control("TCPSocket", "serversock", 0).with({{"Address", ""}, {"Port", 80}}),
         socketServer("mserversocket", 2080),
-        commandButton("PushButton1", -1, 1688, 738, 69, 20)
-            .hidden()
-            .with({{"text", "Untitled"}, {"Caption", "Untitled"}, {"textFont", "System"}, {"textInset", false},
-                   {"hasBackColour", false}})
-            .on({"Action"}),
+        pushedFromCode("PushButton1", 1688, 738, 69, 20, "Untitled"),
         menuCarrier("Contextualfind", 2015, 857),
         socketServer("mServerSocket2", 2081),
         control("ButtonBox", "Box2", 8)
@@ -238,17 +240,14 @@ LayoutTable step1()
             .with(toolbarStyle())
             .with({{"text", ""}, {"hasImage", true}, {"popupMenu", false}})
             .on({"MouseUp"}),
-        commandButton("PushButton2", -1, 1325, 1009, 69, 20)
-            .hidden()
-            .with({{"text", "Untitled"}, {"Caption", "Untitled"}, {"textFont", "System"}, {"textInset", false},
-                   {"hasBackColour", false}})
-            .on({"Action"}),
-        itemHolder(17, 1540, 1175, 72),
-        itemHolder(18, 1540, 1196, 72),
-        itemHolder(26, 1540, 1214, 72),
-        itemHolder(27, 1540, 1234, 72),
-        itemHolder(28, 1540, 1256, 72),
-        itemHolder(30, 1540, 1283, 72),
+        pushedFromCode("PushButton2", 1325, 1009, 69, 20, "Untitled"),
+    };
+    // A column of item-field holders (field number, top).
+    static const std::pair<int, int> kHolders[] = {{17, 1175}, {18, 1196}, {26, 1214},
+                                                   {27, 1234}, {28, 1256}, {30, 1283}};
+    for (const auto &[field, top] : kHolders)
+        t << itemHolder(field, 1540, top, 72);
+    t += {
         control("Canvas", "Canvas5")
             .at(1444, 678, 628, 28)
             .lock(LockLeft | LockBottom)
@@ -260,16 +259,9 @@ LayoutTable step1()
             .with({{"title", "Controls"}, {"colour", rgb(0x939393)}, {"linesize", 3}, {"Transparent", true}}),
         timer("Timer4", 1),
         timer("Timer3", 1000),
-        commandButton("Box4", 4, 1310, 1102, 100, 20)
-            .with({{"text", "Choose Layout"}, {"Caption", ""}, {"Popup", true}, {"mIndex", 4}, {"hasGradient", true},
-                   {"hasBackColour", true}, {"textFont", "Arial"}, {"textSize", 12}}),
-        commandButton("Box4", 3, 1316, 1130, 90, 20)
-            .with({{"text", " Choose Type"}, {"Caption", ""}, {"Popup", true}, {"mIndex", -1}, {"hasGradient", true},
-                   {"hasBackColour", true}, {"textFont", "Arial"}, {"textSize", 12}}),
-        commandButton("Box4", 1, 1310, 1202, 90, 20)
-            .hidden()
-            .with({{"text", "View/Export"}, {"Caption", ""}, {"Popup", true}, {"mIndex", -1}, {"hasGradient", true},
-                   {"hasBackColour", true}, {"textFont", "Arial"}, {"textSize", 12}}),
+        menuButton(4, 1310, 1102, 100, "Choose Layout", 4),
+        menuButton(3, 1316, 1130, 90, " Choose Type", -1),
+        menuButton(1, 1310, 1202, 90, "View/Export", -1).hidden(),
         control("Label", "cscroll")
             .at(1373, 826, 387, 20)
             .lock(LockLeft | LockBottom)
@@ -282,6 +274,7 @@ LayoutTable step1()
             .lock(LockRight | LockBottom)
             .set("Transparent", true),
     };
+    return t;
 }
 
 } // namespace mainwin::layout

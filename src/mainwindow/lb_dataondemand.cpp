@@ -806,9 +806,7 @@ void LB_DataOnDemand::wheelEvent(QWheelEvent *e)
 
 void LB_DataOnDemand::focusInEvent(QFocusEvent *e)
 {
-    zHasFocus = true;
-    if (m_owner)
-        m_owner->GotFocus();
+    focusChanged(true);
     // The table's own focus handling would make a row current.
     QWidget::focusInEvent(e);
     viewport()->update();
@@ -816,11 +814,20 @@ void LB_DataOnDemand::focusInEvent(QFocusEvent *e)
 
 void LB_DataOnDemand::focusOutEvent(QFocusEvent *e)
 {
-    zHasFocus = false;
-    if (m_owner)
-        m_owner->LostFocus();
+    focusChanged(false);
     QWidget::focusOutEvent(e);
     viewport()->update();
+}
+
+void LB_DataOnDemand::focusChanged(bool in)
+{
+    zHasFocus = in;
+    if (!m_owner)
+        return;
+    if (in)
+        m_owner->GotFocus();
+    else
+        m_owner->LostFocus();
 }
 
 void LB_DataOnDemand::resizeEvent(QResizeEvent *e)

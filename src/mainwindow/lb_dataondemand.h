@@ -204,6 +204,8 @@ private:
     void showFrameworkSelection(int visibleRow, bool value);
     void clearFrameworkSelection();
     QPoint toControl(const QPoint &viewportPoint) const;
+    // Keeps the focus flag and tells the owner.
+    void focusChanged(bool in);
 
     Owner *m_owner = nullptr;
     Qt::KeyboardModifiers m_modifiers;

@@ -20,6 +20,7 @@
 #include "records/datastore.h"
 #include "records/itemlookup.h"
 #include "records/locmove.h"
+#include "records/lookuputil.h"
 #include "records/recordrows.h"
 #include "records/userlookup.h"
 #include "ui/common/ButtonBox.h"
@@ -44,6 +45,7 @@ namespace pickers {
 namespace du = databaseutils;
 using mainwin::LB_DataOnDemand;
 using tablewin::control;
+using lookuputil::same;
 using tablewin::rgb;
 
 QPointer<ListWindow> ListWindow::s_open;
@@ -54,8 +56,6 @@ constexpr int kWidth = 793;
 constexpr int kHeight = 520;
 // The item list shows at most this many of the table's columns.
 constexpr int kItemColumns = 30;
-
-bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 void yieldOnce()
 {
@@ -111,12 +111,16 @@ tablewin::LayoutTable pickerTable()
             .set("showsMouseDown", true)
             .set("isDefault", false);
     };
-    return {
-        control("RectBox", "RoundRectangle11")
-            .at(11, 113, 770, 364)
+    // The two orange titled frames: the search above, the list below.
+    const auto frame = [](const char *name, int y, int h, const char *title) {
+        return control("RectBox", name)
+            .at(11, y, 770, h)
             .set("colour", rgb(0xFF6600))
             .set("linesize", 3)
-            .set("title", QStringLiteral("Choose An Item Below")),
+            .set("title", QString::fromLatin1(title));
+    };
+    return {
+        frame("RoundRectangle11", 113, 364, "Choose An Item Below"),
         control("LB_DataOnDemand", "ListBox1")
             .in("RoundRectangle11")
             .at(31, 144, 724, 320)
@@ -147,11 +151,7 @@ tablewin::LayoutTable pickerTable()
             .set("LiveScroll", false),
         button("PushButton1", "OK", 712, 489, 69, 20),
         button("PushButton2", "Cancel", 631, 489, 69, 20),
-        control("RectBox", "RoundRectangle111")
-            .at(11, 10, 770, 94)
-            .set("colour", rgb(0xFF6600))
-            .set("linesize", 3)
-            .set("title", QStringLiteral("To Find A Record Type What You Require Below And Press Return")),
+        frame("RoundRectangle111", 10, 94, "To Find A Record Type What You Require Below And Press Return"),
         control("Label", "StaticText1")
             .in("RoundRectangle111")
             .at(384, 39, 376, 50)

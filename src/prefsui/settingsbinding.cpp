@@ -111,6 +111,15 @@ QObject *controlOf(Pass &p, const QString &name, int index = -1)
 }
 QObject *controlOf(Pass &p, const Row &r) { return controlOf(p, QString::fromLatin1(r.control), r.index); }
 
+// The row's control for the load; a window without it is logged.
+QObject *controlToFill(Pass &p, const Row &r)
+{
+    QObject *c = controlOf(p, r);
+    if (!c)
+        logRow(r, QStringLiteral("the window has no such control"));
+    return c;
+}
+
 // ---- Reading and writing controls ----
 
 QString textOfControl(QObject *c)
@@ -214,11 +223,9 @@ bool loadPlain(const Row &r, Pass &p, const QVariant &value)
         p.surface->widget()->setProperty(r.control, Dictionary::textOf(value));
         return true;
     }
-    QObject *c = controlOf(p, r);
-    if (!c) {
-        logRow(r, QStringLiteral("the window has no such control"));
+    QObject *c = controlToFill(p, r);
+    if (!c)
         return false;
-    }
     switch (r.kind) {
     case Kind::Text:
     case Kind::Caption: {
@@ -309,6 +316,16 @@ bool filledAtLoad(const Row &r)
 // could not fill only when the user changed its control.
 bool shouldStore(const Row &r, QObject *c) { return filledAtLoad(r) || userChanged(r, c); }
 
+// The row's control for the save; a missing one fails the save, saying
+// `failure`, when the load had filled the row.
+QObject *controlToRead(Pass &p, const Row &r, const QString &failure)
+{
+    QObject *c = controlOf(p, r);
+    if (!c && filledAtLoad(r))
+        p.failures << failure;
+    return c;
+}
+
 void savePlain(const Row &r, Pass &p)
 {
     if (r.kind == Kind::Property) {
@@ -319,14 +336,9 @@ void savePlain(const Row &r, Pass &p)
     }
     if (r.kind == Kind::Caption || r.kind == Kind::None)
         return;
-    QObject *c = controlOf(p, r);
-    if (!c) {
-        if (filledAtLoad(r))
-            p.failures << QStringLiteral("the control %1 of \"%2\" could not be read")
-                              .arg(controlName(r), QLatin1String(r.key));
-        return;
-    }
-    if (shouldStore(r, c))
+    QObject *c = controlToRead(
+        p, r, QStringLiteral("the control %1 of \"%2\" could not be read").arg(controlName(r), QLatin1String(r.key)));
+    if (c && shouldStore(r, c))
         prefsdictionary.setValue(QLatin1String(r.key), savedValue(r, c));
 }
 
@@ -339,10 +351,8 @@ void loadSerialCaption(const Row &r, Pass &p)
     // Without a kind word (no personality read yet) the design caption stays.
     if (title.trimmed().isEmpty())
         return;
-    if (QObject *c = controlOf(p, r))
+    if (QObject *c = controlToFill(p, r))
         setTextOfControl(c, QStringLiteral("Next ") + wordforms::titleCase(title) + QStringLiteral(" Serial Number"));
-    else
-        logRow(r, QStringLiteral("the window has no such control"));
 }
 const Rule kSerialCaption{"serial-number caption", loadSerialCaption, nullptr};
 
@@ -443,11 +453,9 @@ const Rule kNumbering{"numbering rows", loadNumbering, saveNumbering};
 // The latest backup's date, shown after a fixed text; never saved.
 void loadLastBackup(const Row &r, Pass &p)
 {
-    QObject *c = controlOf(p, r);
-    if (!c) {
-        logRow(r, QStringLiteral("the window has no such control"));
+    QObject *c = controlToFill(p, r);
+    if (!c)
         return;
-    }
     setTextOfControl(c, QStringLiteral("Latest Backup: ") + prefsdictionary.Text(QLatin1String(r.key)));
     p.filled.insert(rowId(r), true);
 }
@@ -503,25 +511,22 @@ void masked(QObject *c, const QString &placeholder)
         e->setPlaceholderText(placeholder);
     }
 }
-void loadLevelPassword(const Row &r, Pass &p)
+// A secret's field loads empty, saying "unchanged" when a secret is set.
+void loadMasked(const Row &r, Pass &p, bool set)
 {
-    QObject *c = controlOf(p, r);
-    if (!c) {
-        logRow(r, QStringLiteral("the window has no such control"));
+    QObject *c = controlToFill(p, r);
+    if (!c)
         return;
-    }
     setTextOfControl(c, QString());
-    masked(c, haslevelpassword(levelOf(r)) ? QStringLiteral("unchanged") : QString());
+    masked(c, set ? QStringLiteral("unchanged") : QString());
     p.filled.insert(rowId(r), true);
 }
+void loadLevelPassword(const Row &r, Pass &p) { loadMasked(r, p, haslevelpassword(levelOf(r))); }
 void saveLevelPassword(const Row &r, Pass &p)
 {
-    QObject *c = controlOf(p, r);
-    if (!c) {
-        if (filledAtLoad(r))
-            p.failures << QStringLiteral("the password field %1 could not be read").arg(controlName(r));
+    QObject *c = controlToRead(p, r, QStringLiteral("the password field %1 could not be read").arg(controlName(r)));
+    if (!c)
         return;
-    }
     // Typed into: an emptied field removes the password; a field nobody
     // touched keeps it, whatever the load remembered.
     auto *e = qobject_cast<QLineEdit *>(c);
@@ -534,24 +539,13 @@ const Rule kLevelPassword{"level password", loadLevelPassword, saveLevelPassword
 // blanks) replaces the stored hash, an empty field keeps it.
 void loadSupervisor(const Row &r, Pass &p)
 {
-    QObject *c = controlOf(p, r);
-    if (!c) {
-        logRow(r, QStringLiteral("the window has no such control"));
-        return;
-    }
-    setTextOfControl(c, QString());
-    masked(c, prefsdictionary.Lookup(QLatin1String(r.key), QString()).toString().isEmpty() ? QString()
-                                                                                            : QStringLiteral("unchanged"));
-    p.filled.insert(rowId(r), true);
+    loadMasked(r, p, !prefsdictionary.Lookup(QLatin1String(r.key), QString()).toString().isEmpty());
 }
 void saveSupervisor(const Row &r, Pass &p)
 {
-    QObject *c = controlOf(p, r);
-    if (!c) {
-        if (filledAtLoad(r))
-            p.failures << QStringLiteral("the supervisor code field could not be read");
+    QObject *c = controlToRead(p, r, QStringLiteral("the supervisor code field could not be read"));
+    if (!c)
         return;
-    }
     const QString code = textOfControl(c).trimmed();
     if (!code.isEmpty())
         setsupervisor(code);
@@ -572,24 +566,20 @@ const Rule kSecret{"password", loadSecret, nullptr};
 // The lookup field: the stored item field number and the row of the
 // pop-up (rows 0 to 6 fields 0 to 6, 7 field 16, 8 field 36, 9 "Status"
 // (field 7), 10 to 16 fields 19 to 25).
+// The rows 7 to 9 and their fields; the others follow the rules above.
+constexpr QPair<int, int> kLookupRowFields[] = {{7, 16}, {8, 36}, {9, 7}};
 int lookupRowOf(int field)
 {
-    if (field == 7)
-        return 9;
-    if (field == 16)
-        return 7;
-    if (field == 36)
-        return 8;
+    for (const auto &[row, f] : kLookupRowFields)
+        if (f == field)
+            return row;
     return field >= 19 ? field - 9 : field;
 }
 int lookupFieldOf(int row)
 {
-    if (row == 7)
-        return 16;
-    if (row == 8)
-        return 36;
-    if (row == 9)
-        return 7;
+    for (const auto &[r, field] : kLookupRowFields)
+        if (r == row)
+            return field;
     return row >= 10 ? row + 9 : row;
 }
 void loadLookupField(const Row &r, Pass &p)
@@ -658,8 +648,7 @@ void loadPrinter(const Row &r, Pass &p)
     const QVariant v = prefsdictionary.Value(QLatin1String(r.key));
     // No printer chosen shows as no row; a window without the pop-up shows
     // nothing, and the save then keeps the stored value.
-    if (!controlOf(p, r)) {
-        logRow(r, QStringLiteral("the window has no such control"));
+    if (!controlToFill(p, r)) {
         p.filled.insert(rowId(r), false);
         return;
     }

@@ -125,13 +125,19 @@ void standin(int page)
     settingsstartup()->standIn(page);
 }
 
-// A failure while the window is opened ends the opening, reported; the
-// caller goes on.
+// Opens the page through `open` on the installed settings windows; with
+// none installed the stand-in shows it. A failure while the window is
+// opened ends the opening, reported; the caller goes on.
 template <typename F>
-void guarded(F &&body)
+void openOnWindows(int page, F &&open)
 {
+    SettingsWindows *windows = settingsWindows();
+    if (!windows) {
+        standin(page);
+        return;
+    }
     try {
-        body();
+        open(*windows);
     } catch (const std::bad_alloc &) {
         ui::msgbox(QStringLiteral("Memory Conflict!"));
     } catch (const std::exception &e) {
@@ -166,13 +172,8 @@ void showprefs(int page)
         showprefsvendrix(page);
         return;
     }
-    SettingsWindows *windows = settingsWindows();
-    if (!windows) {
-        standin(page);
-        return;
-    }
-    guarded([&] {
-        SettingsSurface *w = windows->window(false);
+    openOnWindows(page, [&](SettingsWindows &windows) {
+        SettingsSurface *w = windows.window(false);
         if (!w)
             return;
         setValue(w->control(QStringLiteral("PagePanel1")), 0);
@@ -206,15 +207,10 @@ void showprefsvendrix(int page)
         first = 0;
         return;
     }
-    SettingsWindows *windows = settingsWindows();
-    if (!windows) {
-        standin(page);
-        return;
-    }
-    guarded([&] {
-        SettingsSurface *w = windows->openWindow(true);
+    openOnWindows(page, [&](SettingsWindows &windows) {
+        SettingsSurface *w = windows.openWindow(true);
         if (!w) {
-            w = windows->window(true);
+            w = windows.window(true);
             if (!w)
                 return;
             w->showWithin();

@@ -209,14 +209,31 @@ tablewin::LayoutTable frameTable()
 
 const tablewin::PropList &arial12 = style::arial12;
 
-tablewin::ControlRecord text(int index, int page, int x, int y, int w, int h, const QString &t)
+// A label of any panel's page in the pages' text style at 12 points; `look`
+// goes over that style before the text is set.
+tablewin::ControlRecord labelIn(const char *set, int index, const QString &panel, int page, int x, int y, int w,
+                                int h, const QString &t, const tablewin::PropList &look = {})
 {
-    return tablewin::control("Label", "screentext", index)
-        .in("prefpanel", page + 1)
+    return tablewin::control("Label", set, index)
+        .in(panel, page)
         .at(x, y, w, h)
         .with(textStyle)
         .set("TextSize", 12)
+        .with(look)
         .set("Text", t);
+}
+
+// A caption on a page of any panel: one line, aligned as asked (1 left,
+// 3 right).
+tablewin::ControlRecord captionIn(const char *set, int index, const QString &panel, int page, int x, int y, int w,
+                                  const QString &t, int align = 3)
+{
+    return labelIn(set, index, panel, page, x, y, w, 22, t, {{"Multiline", false}, {"TextAlign", align}});
+}
+
+tablewin::ControlRecord text(int index, int page, int x, int y, int w, int h, const QString &t)
+{
+    return labelIn("screentext", index, "prefpanel", page + 1, x, y, w, h, t);
 }
 
 // A caption standing left of its field.
@@ -240,7 +257,7 @@ tablewin::LayoutTable databaseTable()
 {
     constexpr int top = 200, row = 28;
     const auto y = [](int r) { return top + r * row; };
-    return {
+    tablewin::LayoutTable t = {
         title("Fieldlabel1", 0, 6, "Database Settings"),
         text(15, 6, 178, 58, 615, 64,
              QStringLiteral("If you are using Halvex for the first time click \"Setup Database\" to start using Halvex "
@@ -260,32 +277,38 @@ tablewin::LayoutTable databaseTable()
              QStringLiteral("2. Set Database Names\n    Names must be the same for ODBC connections")),
         caption(68, 475, y(0), 90, QStringLiteral("c")).hidden(),
         prefField(11, 570, y(0), 220).hidden(),
-        caption(75, 178, y(1), 130, QStringLiteral("Items Database")),
-        prefField(17, 312, y(1), 150),
-        caption(72, 475, y(1), 90, QStringLiteral("c")).hidden(),
-        prefField(15, 570, y(1), 220).hidden(),
-        caption(76, 178, y(2), 130, QStringLiteral("User Database")),
-        prefField(18, 312, y(2), 150),
-        caption(73, 475, y(2), 90, QStringLiteral("c")).hidden(),
-        prefField(16, 570, y(2), 220).set("Password", true).hidden(),
-        caption(77, 178, y(3), 130, QStringLiteral("Location Database")),
-        prefField(19, 312, y(3), 150),
-        caption(69, 475, y(3), 90, QStringLiteral("c")).hidden(),
-        prefField(12, 570, y(3), 220).hidden(),
-        caption(78, 178, y(4), 130, QStringLiteral("Log Database")),
-        prefField(20, 312, y(4), 150),
-        caption(70, 475, y(4), 90, QStringLiteral("c")).hidden(),
-        prefField(13, 570, y(4), 220).hidden(),
-        caption(79, 178, y(5), 130, QStringLiteral("Dispatch Database")),
-        prefField(21, 312, y(5), 150),
-        caption(71, 475, y(5), 90, QStringLiteral("c")).hidden(),
-        prefField(14, 570, y(5), 220).hidden(),
+    };
+    // Each database's row: its name, and its connection caption and field
+    // (shown for the kinds that take them; the users' one hides what is typed).
+    struct NameRow {
+        int captionIndex, nameIndex, connCaptionIndex, connIndex;
+        const char *caption;
+        bool secret;
+    };
+    static const NameRow kRows[] = {
+        {75, 17, 72, 15, "Items Database", false},   {76, 18, 73, 16, "User Database", true},
+        {77, 19, 69, 12, "Location Database", false}, {78, 20, 70, 13, "Log Database", false},
+        {79, 21, 71, 14, "Dispatch Database", false},
+    };
+    int r = 1;
+    for (const NameRow &n : kRows) {
+        t << caption(n.captionIndex, 178, y(r), 130, QString::fromLatin1(n.caption));
+        t << prefField(n.nameIndex, 312, y(r), 150);
+        t << caption(n.connCaptionIndex, 475, y(r), 90, QStringLiteral("c")).hidden();
+        tablewin::ControlRecord conn = prefField(n.connIndex, 570, y(r), 220);
+        if (n.secret)
+            conn.set("Password", true);
+        t << conn.hidden();
+        ++r;
+    }
+    t += {
         text(36, 6, 178, 376, 460, 22,
              QStringLiteral("Click Setup Database to connect to and initialise the database tables.")),
         box2(26, "Setup Database").in("prefpanel", 7).at(653, 372, 140, 28),
         text(54, 6, 178, 406, 460, 22, QStringLiteral("Click Logon to connect to the database.")).hidden(),
         box2(40, "Logon").in("prefpanel", 7).at(653, 402, 140, 26).hidden(),
     };
+    return t;
 }
 
 // The personalities page: the current personality's name (not typed
@@ -294,15 +317,11 @@ tablewin::LayoutTable personalitiesTable()
 {
     return {
         title("Fieldlabel1", 39, 4, "Personalities"),
-        tablewin::control("Label", "Fieldlabel1", 40)
-            .in("prefpanel", 5)
-            .at(178, 60, 615, 110)
-            .with(textStyle)
-            .set("TextSize", 12)
-            .set("Text", QStringLiteral("A personality names the record kinds and their fields and brings its own value "
-                                        "lists, preferences and layouts. Create a new personality or edit one you "
-                                        "made; the Default personality stays as it is.\n\nChoose a personality "
-                                        "below. Click OK to apply it.")),
+        labelIn("Fieldlabel1", 40, "prefpanel", 5, 178, 60, 615, 110,
+                QStringLiteral("A personality names the record kinds and their fields and brings its own value "
+                               "lists, preferences and layouts. Create a new personality or edit one you "
+                               "made; the Default personality stays as it is.\n\nChoose a personality "
+                               "below. Click OK to apply it.")),
         tablewin::control("TextField", "mainprefs", 2)
             .in("prefpanel", 5)
             .at(312, 190, 240, 22)
@@ -380,12 +399,7 @@ tablewin::LayoutTable organisationTable()
 {
     return {
         tablewin::control("PagePanel", "PagePanel1").in("prefpanel", 3).at(158, 124, 655, 308).set("PanelCount", 2),
-        tablewin::control("Label", "Fieldlabel1", 33)
-            .in("PagePanel1", 1)
-            .at(529, 128, 150, 22)
-            .with(textStyle)
-            .set("TextSize", 12)
-            .set("Text", QStringLiteral("Organisation Logo")),
+        labelIn("Fieldlabel1", 33, "PagePanel1", 1, 529, 128, 150, 22, QStringLiteral("Organisation Logo")),
         box2(11, "Remove").in("PagePanel1", 1).at(684, 124, 80, 28),
         tablewin::control("Canvas", "Canvas1")
             .in("PagePanel1", 1)
@@ -445,12 +459,8 @@ tablewin::LayoutTable emailTable()
         field(209, 324, 272, 220, QStringLiteral("office@example.com")),
         tablewin::control("TextField", "subjFld").in("prefpanel", 11).at(170, 302, 374, 22).with(arial12).set(
             "CueText", QStringLiteral("Subject")),
-        tablewin::control("Label", "Label1")
-            .in("prefpanel", 11)
-            .at(170, 328, 400, 20)
-            .with(textStyle)
-            .set("TextSize", 12)
-            .set("Text", QStringLiteral("Message - Enter HTML or Plain text to be sent.")),
+        labelIn("Label1", -1, "prefpanel", 11, 170, 328, 400, 20,
+                QStringLiteral("Message - Enter HTML or Plain text to be sent.")),
         tablewin::control("TextArea", "messageArea").in("prefpanel", 11).at(170, 350, 500, 76),
         button("previewBtn", 680, 330, 110, QStringLiteral("Preview")).hidden(),
         button("tagsbtn", 680, 362, 110, QStringLiteral("Tags List")),
@@ -471,14 +481,7 @@ tablewin::LayoutTable mobileTable()
             .with(arial12)
             .on({QStringLiteral("Open"), QStringLiteral("Change")}),
         tablewin::control("PagePanel", "PagePanel2").in("prefpanel", 6).at(158, 100, 655, 80).set("PanelCount", 2),
-        tablewin::control("Label", "screentext", 8)
-            .in("PagePanel2", 2)
-            .at(178, 110, 160, 22)
-            .with(textStyle)
-            .set("TextSize", 12)
-            .set("Multiline", false)
-            .set("TextAlign", 3)
-            .set("Text", QStringLiteral("Serial Port")),
+        captionIn("screentext", 8, "PagePanel2", 2, 178, 110, 160, QStringLiteral("Serial Port")),
         tablewin::control("PopupMenu", "prefpop", 5)
             .in("PagePanel2", 2)
             .at(342, 110, 200, 22)
@@ -522,21 +525,6 @@ void registerTabStrip()
     (void)once;
 }
 
-// A caption on a page of any panel: one line, aligned as asked (1 left,
-// 3 right).
-tablewin::ControlRecord captionIn(const char *set, int index, const QString &panel, int page, int x, int y, int w,
-                                  const QString &t, int align = 3)
-{
-    return tablewin::control("Label", set, index)
-        .in(panel, page)
-        .at(x, y, w, 22)
-        .with(textStyle)
-        .set("TextSize", 12)
-        .set("Multiline", false)
-        .set("TextAlign", align)
-        .set("Text", t);
-}
-
 tablewin::ControlRecord checkIn(const char *name, int index, const QString &panel, int page, int x, int y, int w,
                                 const QString &t, const QString &help = QString())
 {
@@ -576,7 +564,20 @@ tablewin::LayoutTable defaultsTable()
     const auto cap = [&](int index, int page, int y, const char *t, int x = 178, int w = 200) {
         return captionIn("screentext", index, bs, page, x, y, w, QString::fromLatin1(t), 1);
     };
-    return {
+    // A column of check boxes at the captions' left edge, 26 apart.
+    struct Check {
+        const char *name, *caption, *help;
+    };
+    const auto checks = [&](int page, int y, int w, std::initializer_list<Check> list) {
+        tablewin::LayoutTable out;
+        for (const Check &c : list) {
+            out << checkIn(c.name, -1, bs, page, capX, y, w, QString::fromLatin1(c.caption),
+                           c.help ? QString::fromLatin1(c.help) : QString());
+            y += 26;
+        }
+        return out;
+    };
+    tablewin::LayoutTable t = {
         tablewin::control("Tabbar", "defaultTabs")
             .in("prefpanel", 2)
             .at(178, 58, 615, 24)
@@ -597,11 +598,12 @@ tablewin::LayoutTable defaultsTable()
         popIn(1, bs, 1, ctlX, 160, 200),
         cap(44, 1, 190, "Initial Booking Direction"),
         popIn(10, bs, 1, ctlX, 190, 100),
-        checkIn("CheckBox9", -1, bs, 1, capX, 226, 400, QStringLiteral("Confirm When Booking"),
-                QStringLiteral("Show a confirmation screen when booking.")),
-        checkIn("CheckBox24", -1, bs, 1, capX, 252, 400, QStringLiteral("Book Components Of Items Too")),
-        checkIn("CheckBox25", -1, bs, 1, capX, 278, 400, QStringLiteral("Create Item If Doesn't Exist"),
-                QStringLiteral("Creates items when booking them if they don't exist")),
+    };
+    t += checks(1, 226, 400,
+                {{"CheckBox9", "Confirm When Booking", "Show a confirmation screen when booking."},
+                 {"CheckBox24", "Book Components Of Items Too", nullptr},
+                 {"CheckBox25", "Create Item If Doesn't Exist", "Creates items when booking them if they don't exist"}});
+    t += {
         cap(43, 1, 310, "Limit Number Items Per User To"),
         fieldIn("mainprefs", 32, bs, 1, ctlX, 310, 60, 25),
         checkIn("CheckBox5", -1, bs, 1, capX, 344, 600,
@@ -634,33 +636,34 @@ tablewin::LayoutTable defaultsTable()
         checkIn("CheckBox26", -1, bs, 2, capX, 330, 400, QStringLiteral("Use Shared Location For Databases"))
             .hidden()
             .disabled(),
-        // Receipts.
-        checkIn("despatchnote", -1, bs, 3, capX, 100, 500, QStringLiteral("Print Receipt / Despatch Note When Booking"),
-                QStringLiteral("Print a receipt when booking out.")),
-        checkIn("despatchnote1", -1, bs, 3, capX, 126, 500, QStringLiteral("Print Invoice When Booking"),
-                QStringLiteral("Print an invoice when booking out.")),
-        checkIn("CheckBox1", -1, bs, 3, capX, 152, 500, QStringLiteral("Print Despatch Label When Booking"),
-                QStringLiteral("Print a despatch label when booking out.")),
+    };
+    // Receipts.
+    t += checks(3, 100, 500,
+                {{"despatchnote", "Print Receipt / Despatch Note When Booking", "Print a receipt when booking out."},
+                 {"despatchnote1", "Print Invoice When Booking", "Print an invoice when booking out."},
+                 {"CheckBox1", "Print Despatch Label When Booking", "Print a despatch label when booking out."}});
+    t += {
         cap(40, 3, 190, "Default Printer", capX, 120),
         popIn(8, bs, 3, 302, 190, 320),
         checkIn("CheckBox19", -1, bs, 3, capX, 224, 300, QStringLiteral("Hide Print Dialog")),
         // Screens.
         cap(12, 4, 100, "Opening Screen"),
         popIn(0, bs, 4, ctlX, 100, 220),
-        checkIn("CheckBox7", -1, bs, 4, capX, 134, 400, QStringLiteral("Make Entry Screens Read Only"),
-                QStringLiteral("Make the entry screens read only")),
-        checkIn("CheckBox3", -1, bs, 4, capX, 160, 400, QStringLiteral("Select ID Box on New Record"),
-                QStringLiteral("Select the ID box when creating a new record to allow entry of a new serial number")),
-        checkIn("CheckBox17", -1, bs, 4, capX, 186, 400, QStringLiteral("Auto Capitalise Fields"),
-                QStringLiteral("Capitalise fields automatically")),
-        checkIn("CheckBox18", -1, bs, 4, capX, 212, 400, QStringLiteral("Copy Location Name To Field 2"),
-                QStringLiteral("Copy location field to field 2")),
+    };
+    t += checks(4, 134, 400,
+                {{"CheckBox7", "Make Entry Screens Read Only", "Make the entry screens read only"},
+                 {"CheckBox3", "Select ID Box on New Record",
+                  "Select the ID box when creating a new record to allow entry of a new serial number"},
+                 {"CheckBox17", "Auto Capitalise Fields", "Capitalise fields automatically"},
+                 {"CheckBox18", "Copy Location Name To Field 2", "Copy location field to field 2"}});
+    t += {
         cap(39, 4, 246, "Items Default Layer"),
         popIn(7, bs, 4, ctlX, 246, 220),
         checkIn("CheckBox20", -1, bs, 4, capX, 288, 400, QStringLiteral("Convert Old ISBNs To New")),
         box2(6, "Export Databases For Upgrade").in(bs, 4).at(capX, 318, 240, 28),
         box2(7, "Import Upgrade Databases").in(bs, 4).at(428, 318, 240, 28),
     };
+    return t;
 }
 
 // The organisation page: the tab strip over PagePanel1, the details on
@@ -684,13 +687,9 @@ tablewin::LayoutTable organisationDetailsTable()
         {18, 37, "User Field 2"},            {19, 38, "User Field 3"},
     };
     tablewin::LayoutTable t = {
-        tablewin::control("Label", "Fieldlabel1", 26)
-            .in("prefpanel", 3)
-            .at(178, 86, 615, 34)
-            .with(textStyle)
-            .set("TextSize", 12)
-            .set("Text", QStringLiteral("These are your organisation details, they will be used on reports for the "
-                                        "titles to do with your organisation.")),
+        labelIn("Fieldlabel1", 26, "prefpanel", 3, 178, 86, 615, 34,
+                QStringLiteral("These are your organisation details, they will be used on reports for the "
+                               "titles to do with your organisation.")),
     };
     for (int i = 0; i < int(std::size(details)); ++i) {
         const Detail &d = details[i];
@@ -731,17 +730,13 @@ tablewin::LayoutTable passwordsTable()
 {
     const QString pp = QStringLiteral("prefpanel");
     tablewin::LayoutTable t = {
-        tablewin::control("Label", "Fieldlabel1", 25)
-            .in(pp, 4)
-            .at(178, 58, 615, 120)
-            .with(textStyle)
-            .set("TextSize", 12)
-            .set("Text", QStringLiteral("The access passwords allow you to control access for people using the system. "
-                                        "The default is notr to have passwords, which allows everybody using the "
-                                        "system to access any part of Halvex.\n\nThere are various levels of access "
-                                        "from Full access (which allows access to anything and reading and writing to "
-                                        "records) to Read Only Access, (which only allows reading records, not writing "
-                                        "to them)")),
+        labelIn("Fieldlabel1", 25, pp, 4, 178, 58, 615, 120,
+                QStringLiteral("The access passwords allow you to control access for people using the system. "
+                               "The default is notr to have passwords, which allows everybody using the "
+                               "system to access any part of Halvex.\n\nThere are various levels of access "
+                               "from Full access (which allows access to anything and reading and writing to "
+                               "records) to Read Only Access, (which only allows reading records, not writing "
+                               "to them)")),
         checkIn("PrefsCheckBox", 0, pp, 4, 178, 186, 300, QStringLiteral("Enable Password Access")),
     };
     const QPair<int, const char *> rows[] = {{5, "Admin (Full) Access"}, {7, "Admin (Reports) Access"},

@@ -42,6 +42,14 @@ protected:
         return {w.Box2(2)->text(), w.Box2(1)->text(), w.Box2(10)->text(), w.Box3(1)->text(), w.findtext()->text(),
                 mainwin::main::itemText(w.NavigationBookInOut())};
     }
+    // The buttons' texts, in the order given.
+    static QStringList texts(std::initializer_list<ButtonBox *> buttons)
+    {
+        QStringList out;
+        for (ButtonBox *b : buttons)
+            out << b->text();
+        return out;
+    }
 };
 
 TEST_F(Captions, WordsFileWithAnyLineEnds)
@@ -71,15 +79,10 @@ TEST_F(Captions, EveryCaptionOfTheDefaultWords)
     writeWords(QStringLiteral("Default"), "<User>\ruser\r<Item>\ritem\r<Location>\rlocation\r<End>");
     mainwin::main &w = mainwin::instance();
     w.setdatanames();
-    EXPECT_EQ(w.Box2(2)->text(), QStringLiteral("Items"));
-    EXPECT_EQ(w.Box3(2)->text(), QStringLiteral("Items"));
-    EXPECT_EQ(w.Box3(1)->text(), QStringLiteral("Users"));
-    EXPECT_EQ(w.Box3(10)->text(), QStringLiteral("Locations"));
-    EXPECT_EQ(w.Box3(7)->text(), QStringLiteral("Users"));
-    EXPECT_EQ(w.Box3(13)->text(), QStringLiteral("New User"));
-    EXPECT_EQ(w.Box3(9)->text(), QStringLiteral("User Reports"));
-    EXPECT_EQ(w.Box2(0)->text(), QStringLiteral("Book In/Out"));
-    EXPECT_EQ(w.Box3(0)->text(), QStringLiteral("Book In/Out"));
+    EXPECT_EQ(texts({w.Box2(2), w.Box3(2), w.Box3(1), w.Box3(10), w.Box3(7), w.Box3(13), w.Box3(9), w.Box2(0),
+                     w.Box3(0)}),
+              (QStringList{"Items", "Items", "Users", "Locations", "Users", "New User", "User Reports", "Book In/Out",
+                           "Book In/Out"}));
     EXPECT_EQ(w.ScreenText(28)->text(),
               QStringLiteral("Click here to book items in and out, or change the items location"));
     EXPECT_EQ(w.ScreenText(30)->text(), QStringLiteral("Click here to view item details, what is where, or add a new item"));
@@ -113,12 +116,8 @@ TEST_F(Captions, PluralsFollowOneRuleEverywhere)
     writeWords(QStringLiteral("Default"), "<User>\rclass\r<Item>\rbus\r<Location>\rbox\r<End>");
     mainwin::main &w = mainwin::instance();
     w.setdatanames();
-    EXPECT_EQ(w.Box2(2)->text(), QStringLiteral("Bus"));
-    EXPECT_EQ(w.Box2(1)->text(), QStringLiteral("Class"));
-    EXPECT_EQ(w.Box3(1)->text(), QStringLiteral("Class"));
-    EXPECT_EQ(w.Box3(7)->text(), QStringLiteral("Class"));
-    EXPECT_EQ(w.Box3(10)->text(), QStringLiteral("Boxes"));
-    EXPECT_EQ(w.Box2(10)->text(), QStringLiteral("Boxes"));
+    EXPECT_EQ(texts({w.Box2(2), w.Box2(1), w.Box3(1), w.Box3(7), w.Box3(10), w.Box2(10)}),
+              (QStringList{"Bus", "Class", "Class", "Class", "Boxes", "Boxes"}));
     EXPECT_EQ(w.ScreenText(15)->text(), QStringLiteral("Current Classs For This Bus"));
 }
 

@@ -69,6 +69,14 @@ protected:
         p->fill(QString());
         return p;
     }
+    // The picker opened from the booking page (it hands the pick back to
+    // its item field) on n items.
+    ListWindow *openForBooking(int n)
+    {
+        addItems(n);
+        mainwin::instance().imposcre = 1;
+        return open("halvxitem");
+    }
     // n items "I0000" … in one statement, their names "Name of" the id.
     void addItems(int n)
     {
@@ -305,10 +313,8 @@ TEST_P(PickerTest, ShiftFillOffersNobodyAndReturnHandsTheUserBack)
 
 TEST_P(PickerTest, ThreeOfAThousandPickedWithTheLastOffScreen)
 {
-    addItems(1000);
+    ListWindow *p = openForBooking(1000);
     mainwin::main &w = mainwin::instance();
-    w.imposcre = 1;
-    ListWindow *p = open("halvxitem");
     ASSERT_FALSE(p->oldStyle());
     ASSERT_EQ(p->ListBox1()->ListCountDOD(), 1000);
     p->ListBox1()->setScrollPosition(0);
@@ -335,10 +341,8 @@ TEST_P(PickerTest, ThreeOfAThousandPickedWithTheLastOffScreen)
 
 TEST_P(PickerTest, PickOnTheLastPageHandsBackThatRow)
 {
-    addItems(40);
+    ListWindow *p = openForBooking(40);
     mainwin::main &w = mainwin::instance();
-    w.imposcre = 1;
-    ListWindow *p = open("halvxitem");
     p->ListBox1()->setScrollPosition(39); // clamped to the last full page
     ASSERT_LT(p->ListBox1()->ScrollPosition(), 39);
     p->ListBox1()->setSelectedRows(true, {39});
@@ -382,10 +386,8 @@ TEST_P(PickerTest, ComponentModeHandsBackWithoutALookUp)
 // After a sort by the id column, descending, a pick is the row as shown.
 TEST_P(PickerTest, SortedListHandsBackTheRowAsShown)
 {
-    addItems(40);
+    ListWindow *p = openForBooking(40);
     mainwin::main &w = mainwin::instance();
-    w.imposcre = 1;
-    ListWindow *p = open("halvxitem");
     p->ListBox1()->setColumnSortDirection(0, -1);
     ASSERT_TRUE(p->SortColumn(0));
     p->ListBox1()->setSelectedRows(true, {0, 39});

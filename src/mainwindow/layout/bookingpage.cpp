@@ -179,9 +179,7 @@ void userBlock(LayoutTable &t)
              .in("Canvas10", 0, 0)
              .at(29, 566, 283, 14)
              .lock(LockLeft | LockTop | LockRight)
-             .with(plainLabel("Helvetica", 12, true, AlignDefault))
-             .set("TextColor", rgb(0xFFFFFF))
-             .set("Transparent", true)
+             .with(labelOver("Helvetica", 12, true, AlignDefault, rgb(0xFFFFFF)))
              .set("Text", "Label:");
     t << bookingButton("BookingBox1", "TabPanel1", 729, 505, LockRight | LockBottom, "Change User");
     t << bookingButton("BookingBox2", "TabPanel1", 852, 505, LockRight | LockBottom, "Clear Screen");
@@ -189,12 +187,6 @@ void userBlock(LayoutTable &t)
 
 } // namespace
 
-LayoutTable bookingPage()
-{
-    LayoutTable t;
-    itemBlock(t);
-    userBlock(t);
-    return t;
-}
+LayoutTable bookingPage() { return tableOf({itemBlock, userBlock}); }
 
 } // namespace mainwin::layout

@@ -16,21 +16,12 @@ constexpr int kImport = 7; // Value 6
 
 ControlRecord text(int index, int step, int l, int t, int w, int h, const QString &value, bool multiline = true)
 {
-    return control("Label", "ScreenText", index)
-        .in("PagePanel2", step)
-        .at(l, t, w, h)
-        .with(plainLabel("Helvetica", 12, true, AlignDefault))
-        .set("Multiline", multiline)
-        .set("Text", value);
+    return stepCaption("PagePanel2", index, step, l, t, w, h, value, AlignDefault).set("Multiline", multiline);
 }
 
 ControlRecord menu(const QString &name, int step, int l, int t, int w, int h, const QStringList &events)
 {
-    return control("PopupMenu", name)
-        .in("PagePanel2", step)
-        .at(l, t, w, h)
-        .with({{"TextFont", "System"}, {"TextSize", 12}, {"InitialValue", ""}, {"ListIndex", 0}})
-        .on(events);
+    return stepMenu("PagePanel2", name, step, l, t, w, h, "System", events);
 }
 
 ControlRecord check(const QString &name, int top, int w, const QString &caption)
@@ -90,9 +81,7 @@ ControlRecord title(int index, const QString &bar, const QString &value)
         .in(bar)
         .at(28, 91, 497, 37)
         .lock(LockLeft | LockTop | LockRight)
-        .with(plainLabel("Helvetica", 18, true, AlignDefault))
-        .set("TextColor", rgb(0xFFFFFF))
-        .set("Transparent", true)
+        .with(labelOver("Helvetica", 18, true, AlignDefault, rgb(0xFFFFFF)))
         .set("Text", value);
 }
 
@@ -163,12 +152,7 @@ LayoutTable importWizardPage()
              .set("Transparent", true);
     t << valueList("ListBox8", 517, 162, "163", false);
     t << valueList("ListBox5", 710, 130, "135", true);
-    t << control("ScrollBar", "ScrollBar1")
-             .in("PagePanel2", 2)
-             .at(838, 182, 16, 322)
-             .with({{"Minimum", 0}, {"Maximum", 100}, {"Value", 0}, {"LineStep", 1}, {"PageStep", 20},
-                    {"LiveScroll", false}, {"AcceptFocus", true}})
-             .on({"ValueChanged"});
+    t << scrollBar("ScrollBar1", 100, false).in("PagePanel2", 2).at(838, 182, 16, 322);
     for (const StepButton &b : kButtons) {
         ControlRecord c = control("ButtonBox", "BevelButton1", b.index)
                               .in("PagePanel2", b.step)

@@ -95,11 +95,8 @@ void rightHalf(LayoutTable &t)
              .set("Multiline", true);
     t << panelLabel("Fieldlabel", 32, kStockPage, 475, 165, 75, 13, "Reorder Level", AlignRightEdge);
     t << itemBox(29, kStockPage, 557, 140, 78, 18).set("LimitText", 0);
-    t << control("Canvas", "Canvas8")
-             .in("DetailPanel", kStockPage)
-             .at(869, 141, 108, 123)
-             .with({{"Transparent", true}, {"DoubleBuffer", true}, {"AcceptFocus", true}, {"AcceptTabs", true},
-                    {"UseFocusRing", true}})
+    t << pictureWell("Canvas8", "DetailPanel", kStockPage)
+             .with({{"AcceptTabs", true}, {"UseFocusRing", true}})
              .on({"MouseDown", "Paint", "ConstructContextualMenu", "ContextualMenuAction", "KeyDown", "DropObject",
                   "Open"});
     t << panelButton("ItemImgCamBtn", -1, kStockPage, 782, 191, 80, "Camera").hidden();
@@ -130,20 +127,13 @@ void rightHalf(LayoutTable &t)
     status(7, 467, 179, 212, 17, false);
     status(6, 468, 195, 212, 18, false);
 
-    t << control("Rectangle", "imagesplitter1")
-             .in("DetailPanel", kStockPage)
-             .at(772, 141, 1, 125)
-             .lock(LockTop | LockRight | LockBottom)
-             .with({{"FillColor", rgb(0xDADADA)}, {"BorderWidth", 0}});
+    t << imageSplitter("imagesplitter1", "DetailPanel", kStockPage);
     t << panelButton("ItemImageFileBtn", -1, kStockPage, 782, 166, 80, "From File");
 
     // The list stays in view whatever the panel shows.
-    t << control("Listbox", "ListBox2")
-             .in("RoundRectangle21")
-             .at(466, 276, 518, 262)
-             .lock(LockAll)
-             .with(recordList(8, "65,65,54,120,54,54,54", "Date\tTime\tUser ID\tName\tStatus\t \t \t ", "Helvetica",
-                              10, 15))
+    t << historyList("ListBox2", "RoundRectangle21",
+                     recordList(8, "65,65,54,120,54,54,54", "Date\tTime\tUser ID\tName\tStatus\t \t \t ",
+                                "Helvetica", 10, 15))
              .on({"HeaderPressed", "CellBackgroundPaint", "DoubleClick"});
 
     // The tabs, created right to left.
@@ -262,11 +252,12 @@ void leftHalf(LayoutTable &t)
     }
 
     // The command bar, made in this order.
-    t << commandButton(30, kItems, 264, "New", 14, false);
-    t << commandButton(17, kItems, 183, "Update", 15, false);
-    t << commandButton(16, kItems, 102, "Delete", 16, false);
-    t << commandButton(15, kItems, 20, "iLookup", 17, true);
-    t << commandButton(14, kItems, 345, "Print", 30, true);
+    addCommandBar(t, kItems,
+                  {{30, 264, "New", 14, false},
+                   {17, 183, "Update", 15, false},
+                   {16, 102, "Delete", 16, false},
+                   {15, 20, "iLookup", 17, true},
+                   {14, 345, "Print", 30, true}});
     t << captionEditingStrip("itemlabels", kItems);
     t << recordStepButton("itemDetPrev", kItems, 848, "Previous");
     t << recordStepButton("itemDetNext", kItems, 928, "Next");
@@ -274,12 +265,6 @@ void leftHalf(LayoutTable &t)
 
 } // namespace
 
-LayoutTable itemDetailsPage()
-{
-    LayoutTable t;
-    rightHalf(t);
-    leftHalf(t);
-    return t;
-}
+LayoutTable itemDetailsPage() { return tableOf({rightHalf, leftHalf}); }
 
 } // namespace mainwin::layout

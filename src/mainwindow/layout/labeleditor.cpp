@@ -45,17 +45,6 @@ ControlRecord ruler(const QString &name, int width, int height, int locks)
         .on({"Paint", "MouseDown", "MouseUp"});
 }
 
-ControlRecord scrollBar(const QString &name, int l, int t, int w, int h, int locks, int maximum)
-{
-    return control("ScrollBar", name)
-        .in("TabPanel1", kEditor)
-        .at(l, t, w, h)
-        .lock(locks)
-        .with({{"Minimum", 0}, {"Maximum", maximum}, {"Value", 0}, {"LineStep", 1}, {"PageStep", 20},
-               {"LiveScroll", true}, {"AcceptFocus", true}})
-        .on({"ValueChanged"});
-}
-
 } // namespace
 
 LayoutTable labelEditorPage()
@@ -84,8 +73,14 @@ LayoutTable labelEditorPage()
              .lock(LockTop | LockRight)
              .hidden()
              .with(calendar);
-    t << scrollBar("ScrollBar2", 1006, 86, 16, 499, LockTop | LockRight | LockBottom, 300);
-    t << scrollBar("ScrollBar3", 391, 583, 617, 16, LockLeft | LockRight | LockBottom, 100);
+    t << scrollBar("ScrollBar2", 300, true)
+             .in("TabPanel1", kEditor)
+             .at(1006, 86, 16, 499)
+             .lock(LockTop | LockRight | LockBottom);
+    t << scrollBar("ScrollBar3", 100, true)
+             .in("TabPanel1", kEditor)
+             .at(391, 583, 617, 16)
+             .lock(LockLeft | LockRight | LockBottom);
     t << zoomButton(0, 361, "minus");
     t << zoomButton(1, 375, "plus");
     t << ruler("hRuler", 646, 25, LockLeft | LockTop | LockRight);
@@ -148,8 +143,7 @@ LayoutTable labelEditorPage()
              .in("TabPanel1", kEditor)
              .at(361, 87, 1, 513)
              .lock(LockLeft | LockTop | LockBottom)
-             .with({{"FillColor", rgb(0x817F7F)}, {"BorderWidth", 0}, {"TopLeftColor", rgb(0)},
-                    {"BottomRightColor", rgb(0)}});
+             .with(filledRect(rgb(0x817F7F), 0, rgb(0)));
     return t;
 }
 

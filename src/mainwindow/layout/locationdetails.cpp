@@ -43,13 +43,7 @@ void mainData(LayoutTable &t)
         t << locCaption(i);
     for (int i : {90, 89, 88, 87, 92, 86, 85, 84, 83, 82, 81, 80, 79, 78, 77, 76, 91, 75})
         t << locField(i);
-    // Beside the right end of the widening field (see the user page).
-    for (int i = 0; i <= 16; ++i)
-        t << control("PopupArrow", "locPopupData", i)
-                 .in("RoundRectangle25")
-                 .at(405, rowTop(i + 2), 10, 18)
-                 .lock(LockTop | LockRight)
-                 .set("Facing", 3);
+    valueListArrows(t, "locPopupData", "RoundRectangle25", rowTop);
 }
 
 ControlRecord sideText(int index, int l, int top, int w, int h, const QString &text, int align = AlignDefault)
@@ -61,40 +55,20 @@ ControlRecord sideText(int index, int l, int top, int w, int h, const QString &t
         .set("Text", text);
 }
 
-ControlRecord pictureButton(int index, int top, const QString &text)
-{
-    return control("ButtonBox", "Box2", index)
-        .in("RoundRectangle24")
-        .at(782, top, 80, 20)
-        .with(outlinedButton())
-        .set("text", text);
-}
-
 void sidePanel(LayoutTable &t)
 {
     t << sideGroup("RoundRectangle24", kLocations).set("DoubleBuffer", true);
     t << sideText(25, 466, 118, 236, 16, "Created:");
-    t << pictureButton(14, 189, "Remove");
+    t << pictureButton("RoundRectangle24", 14, 189, "Remove");
     t << sideText(45, 782, 146, 80, 14, "Image", AlignCentre).set("Multiline", true);
-    t << control("Canvas", "Canvas12")
-             .in("RoundRectangle24")
-             .at(869, 141, 108, 123)
-             .with({{"Transparent", true}, {"DoubleBuffer", true}, {"AcceptFocus", true}})
-             .on({"MouseDown", "MouseUp", "Paint"});
+    t << pictureWell("Canvas12", "RoundRectangle24").on({"MouseDown", "MouseUp", "Paint"});
     t << sideText(14, 469, 258, 221, 16, "Items currently allocated to this location");
-    t << control("Listbox", "ListBox3")
-             .in("RoundRectangle24")
-             .at(466, 276, 518, 262)
-             .lock(LockAll)
-             .with(recordList(6, "54,53,54,120,54", "Booked\tTime \tItem ID\tDesc\tDue Back\tDispatch Note",
-                              "Arial", 10, 15))
+    t << historyList("ListBox3", "RoundRectangle24",
+                     recordList(6, "54,53,54,120,54", "Booked\tTime \tItem ID\tDesc\tDue Back\tDispatch Note",
+                                "Arial", 10, 15))
              .on({"CellBackgroundPaint", "CellTextPaint", "DoubleClick"});
-    t << pictureButton(15, 163, "Photograph").hidden();
-    t << control("Rectangle", "imagesplitter111")
-             .in("RoundRectangle24")
-             .at(772, 141, 1, 125)
-             .lock(LockTop | LockRight | LockBottom)
-             .with({{"FillColor", rgb(0xDADADA)}, {"BorderWidth", 0}});
+    t << pictureButton("RoundRectangle24", 15, 163, "Photograph").hidden();
+    t << imageSplitter("imagesplitter111", "RoundRectangle24");
 }
 
 void commandBar(LayoutTable &t)
@@ -102,10 +76,11 @@ void commandBar(LayoutTable &t)
     // Kept at the foot, as on the other details pages: left unlocked they
     // would stay at their design top and stand inside the "Main Data" group
     // once the window grows taller.
-    t << commandButton(9, kLocations, 264, "Print", 32, true);
-    t << commandButton(32, kLocations, 20, "Delete", 9, false);
-    t << commandButton(10, kLocations, 102, "Update", 10, false);
-    t << commandButton(8, kLocations, 183, "New", 8, false);
+    addCommandBar(t, kLocations,
+                  {{9, 264, "Print", 32, true},
+                   {32, 20, "Delete", 9, false},
+                   {10, 102, "Update", 10, false},
+                   {8, 183, "New", 8, false}});
 }
 
 // The record step buttons and the caption-editing strip, made later with
@@ -127,14 +102,6 @@ void footer(LayoutTable &t)
 
 } // namespace
 
-LayoutTable locationDetailsPage()
-{
-    LayoutTable t;
-    mainData(t);
-    sidePanel(t);
-    commandBar(t);
-    footer(t);
-    return t;
-}
+LayoutTable locationDetailsPage() { return tableOf({mainData, sidePanel, commandBar, footer}); }
 
 } // namespace mainwin::layout

@@ -46,6 +46,10 @@ PropList filledButton();
 PropList outlinedButton();
 // A plain single-line label of the pages.
 PropList plainLabel(const QString &font, double size, bool bold, int align);
+// A plain label laid over a bar or banner: transparent, its text in `colour`.
+PropList labelOver(const QString &font, double size, bool bold, int align, const QColor &colour);
+// A filled rectangle with a border of `border` pixels in `edge` colour.
+PropList filledRect(const QColor &fill, int border, const QColor &edge);
 // A bordered one-line entry field, black on white.
 PropList entryField(const QString &font, double size);
 
@@ -56,13 +60,43 @@ ControlRecord captionEditingStrip(const QString &name, int page);
 ControlRecord recordStepButton(const QString &name, int page, int left, const QString &text);
 ControlRecord mainDataGroup(const QString &name, int page);
 ControlRecord sideGroup(const QString &name, int page);
-// A button of a details page's command bar, told apart by mIndex; it stays
-// at the foot's left.
-ControlRecord commandButton(int index, int page, int left, const QString &text, int mIndex, bool arrow);
+// The picture corner of a details page's right half: the well, the buttons
+// beside it and the splitter line between them.
+ControlRecord pictureWell(const QString &name, const QString &container, int page = 0);
+ControlRecord pictureButton(const QString &container, int index, int top, const QString &text);
+ControlRecord imageSplitter(const QString &name, const QString &container, int page = 0);
+// The record list under a details page's right half, in the given design.
+ControlRecord historyList(const QString &name, const QString &group, const PropList &design);
+// The value-list arrows of a "Main Data" group's rows 2 to 18, beside the
+// right end of their field; `rowTop` gives a row's top.
+void valueListArrows(LayoutTable &t, const QString &name, const QString &group, int (*rowTop)(int));
+// The buttons of a details page's command bar in creation order, each told
+// apart by mIndex; they stay at the foot's left.
+struct CommandButton {
+    int index, left;
+    const char *text;
+    int mIndex;
+    bool arrow;
+};
+void addCommandBar(LayoutTable &t, int page, std::initializer_list<CommandButton> buttons);
 // The design of a record page's history or item list: a heading row, single
 // selection, resizable columns, scroll bars when needed, no grid.
 PropList recordList(int columns, const QString &widths, const QString &headings, const QString &font, int size,
                     int rowHeight);
+
+// A scroll bar of the pages, 0 to `maximum` in steps of 1 and 20, taking
+// the focus; a live one scrolls while its thumb is dragged.
+ControlRecord scrollBar(const QString &name, int maximum, bool live);
+
+// The wizards' pieces on a step (a page) of their page panel: a caption
+// "ScreenText" in Helvetica 12 bold, and a pop-up menu.
+ControlRecord stepCaption(const QString &panel, int index, int step, int l, int t, int w, int h, const QString &text,
+                          int align);
+ControlRecord stepMenu(const QString &panel, const QString &name, int step, int l, int t, int w, int h,
+                       const QString &font, const QStringList &events);
+
+// A page's table from its parts, each adding its controls in creation order.
+LayoutTable tableOf(std::initializer_list<void (*)(LayoutTable &)> parts);
 
 // Label alignment codes as the kinds read them.
 enum Align { AlignDefault = 0, AlignLeftEdge = 1, AlignCentre = 2, AlignRightEdge = 3 };

@@ -84,24 +84,18 @@ LayoutTable recordListPage()
              .in("RoundRectangle17")
              .at(411, 68, 201, 20)
              .lock(LockLeft | LockTop | LockRight)
-             .with(plainLabel("Helvetica", 12, false, AlignCentre))
-             .set("TextColor", rgb(0xFFFFFF))
-             .set("Transparent", true)
+             .with(labelOver("Helvetica", 12, false, AlignCentre, rgb(0xFFFFFF)))
              .set("Text", "0 Items Listed");
     t << control("Label", "ScreenText", 4)
              .in("RoundRectangle17")
              .at(841, 68, 170, 17)
              .lock(LockTop | LockRight)
-             .with(plainLabel("Helvetica", 12, false, AlignRightEdge))
-             .set("TextColor", rgb(0xFFFFFF))
-             .set("Transparent", true)
+             .with(labelOver("Helvetica", 12, false, AlignRightEdge, rgb(0xFFFFFF)))
              .set("Text", "Double-click to view record");
     t << control("Label", "layoutname")
              .in("TabPanel1", kRecordList)
              .at(244, 102, 212, 18)
-             .with(plainLabel("Helvetica", 10, true, AlignDefault))
-             .set("TextColor", rgb(0x666666))
-             .set("Transparent", true)
+             .with(labelOver("Helvetica", 10, true, AlignDefault, rgb(0x666666)))
              .set("Text", "");
 
     // The list draws no scroll bar of its own: ScrollBar4 serves it, and
@@ -143,15 +137,11 @@ LayoutTable recordListPage()
              .in("TabPanel1", kRecordList)
              .at(986, 131, 17, 424)
              .lock(LockTop | LockRight | LockBottom)
-             .with({{"FillColor", rgb(0xFFFFFF)}, {"BorderWidth", 1}, {"TopLeftColor", rgb(0xBFBFBF)},
-                    {"BottomRightColor", rgb(0xBFBFBF)}});
-    t << control("ScrollBar", "ScrollBar4")
+             .with(filledRect(rgb(0xFFFFFF), 1, rgb(0xBFBFBF)));
+    t << scrollBar("ScrollBar4", 100, false)
              .in("TabPanel1", kRecordList)
              .at(986, 132, 16, 422)
-             .lock(LockTop | LockRight | LockBottom)
-             .with({{"Minimum", 0}, {"Maximum", 100}, {"Value", 0}, {"LineStep", 1}, {"PageStep", 20},
-                    {"LiveScroll", false}, {"AcceptFocus", true}})
-             .on({"ValueChanged"});
+             .lock(LockTop | LockRight | LockBottom);
     // "New" starts a record of the listed kind; the banner covers the
     // foot's buttons while the default lists are being chosen.
     t << control("ButtonBox", "listNewBtn")

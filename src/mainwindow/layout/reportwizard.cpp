@@ -15,11 +15,7 @@ constexpr int kReportWizard = 13; // Value 12
 // A caption of the steps, Helvetica 12 bold.
 ControlRecord caption(int index, int step, int l, int t, int w, int h, const QString &text, int align = AlignDefault)
 {
-    return control("Label", "ScreenText", index)
-        .in("PagePanel1", step)
-        .at(l, t, w, h)
-        .with(plainLabel("Helvetica", 12, true, align))
-        .set("Text", text);
+    return stepCaption("PagePanel1", index, step, l, t, w, h, text, align);
 }
 
 ControlRecord multiline(ControlRecord r)
@@ -39,11 +35,7 @@ ControlRecord entry(int index, int step, int l, int t, const QString &text, int 
 
 ControlRecord menu(const QString &name, int step, int l, int t, int w, int h, const QStringList &events)
 {
-    return control("PopupMenu", name)
-        .in("PagePanel1", step)
-        .at(l, t, w, h)
-        .with({{"TextFont", "Helvetica"}, {"TextSize", 12}, {"InitialValue", ""}, {"ListIndex", 0}})
-        .on(events);
+    return stepMenu("PagePanel1", name, step, l, t, w, h, "Helvetica", events);
 }
 
 ControlRecord fieldList(const QString &name, int l, int t, const QString &widths, bool reorder)
@@ -67,9 +59,7 @@ void banner(LayoutTable &t, const QString &rect, int titleIndex, int step, int t
     t << control("Label", "ScreenText", titleIndex)
              .in(rect)
              .at(81, 122, titleWidth, 37)
-             .with(plainLabel("Arial", 18, true, AlignDefault))
-             .set("TextColor", rgb(0xFFFFFF))
-             .set("Transparent", true)
+             .with(labelOver("Arial", 18, true, AlignDefault, rgb(0xFFFFFF)))
              .set("Text", title);
 }
 

@@ -44,6 +44,23 @@ PropList plainLabel(const QString &font, double size, bool bold, int align)
             {"Selectable", false}, {"Transparent", false}, {"HelpTag", ""}};
 }
 
+PropList labelOver(const QString &font, double size, bool bold, int align, const QColor &colour)
+{
+    PropList p = plainLabel(font, size, bold, align);
+    for (auto &[key, value] : p) {
+        if (key == QLatin1String("TextColor"))
+            value = colour;
+        else if (key == QLatin1String("Transparent"))
+            value = true;
+    }
+    return p;
+}
+
+PropList filledRect(const QColor &fill, int border, const QColor &edge)
+{
+    return {{"FillColor", fill}, {"BorderWidth", border}, {"TopLeftColor", edge}, {"BottomRightColor", edge}};
+}
+
 PropList entryField(const QString &font, double size)
 {
     return {{"Border", true},          {"TextFont", font},   {"TextSize", size},  {"Bold", false},
@@ -93,16 +110,96 @@ ControlRecord sideGroup(const QString &name, int page)
         .with({{"title", ""}, {"colour", rgb(0x939393)}, {"linesize", 3}, {"Transparent", true}});
 }
 
-ControlRecord commandButton(int index, int page, int left, const QString &text, int mIndex, bool arrow)
+ControlRecord pictureWell(const QString &name, const QString &container, int page)
 {
-    return control("ButtonBox", "Box4", index)
-        .in("TabPanel1", page)
-        .at(left, 568, 74, 20)
-        .lock(LockLeft | LockBottom)
+    return control("Canvas", name)
+        .in(container, page)
+        .at(869, 141, 108, 123)
+        .with({{"Transparent", true}, {"DoubleBuffer", true}, {"AcceptFocus", true}});
+}
+
+ControlRecord pictureButton(const QString &container, int index, int top, const QString &text)
+{
+    return control("ButtonBox", "Box2", index)
+        .in(container)
+        .at(782, top, 80, 20)
         .with(outlinedButton())
-        .set("text", text)
-        .set("mIndex", mIndex)
-        .set("Popup", arrow);
+        .set("text", text);
+}
+
+ControlRecord imageSplitter(const QString &name, const QString &container, int page)
+{
+    return control("Rectangle", name)
+        .in(container, page)
+        .at(772, 141, 1, 125)
+        .lock(LockTop | LockRight | LockBottom)
+        .with({{"FillColor", rgb(0xDADADA)}, {"BorderWidth", 0}});
+}
+
+ControlRecord historyList(const QString &name, const QString &group, const PropList &design)
+{
+    return control("Listbox", name).in(group).at(466, 276, 518, 262).lock(LockAll).with(design);
+}
+
+void valueListArrows(LayoutTable &t, const QString &name, const QString &group, int (*rowTop)(int))
+{
+    // The fields widen with the window: anchored left, the arrows would end
+    // up over the fields' text.
+    for (int i = 0; i <= 16; ++i)
+        t << control("PopupArrow", name, i)
+                 .in(group)
+                 .at(405, rowTop(i + 2), 10, 18)
+                 .lock(LockTop | LockRight)
+                 .set("Facing", 3);
+}
+
+ControlRecord scrollBar(const QString &name, int maximum, bool live)
+{
+    return control("ScrollBar", name)
+        .with({{"Minimum", 0}, {"Maximum", maximum}, {"Value", 0}, {"LineStep", 1}, {"PageStep", 20},
+               {"LiveScroll", live}, {"AcceptFocus", true}})
+        .on({"ValueChanged"});
+}
+
+ControlRecord stepCaption(const QString &panel, int index, int step, int l, int t, int w, int h, const QString &text,
+                          int align)
+{
+    return control("Label", "ScreenText", index)
+        .in(panel, step)
+        .at(l, t, w, h)
+        .with(plainLabel("Helvetica", 12, true, align))
+        .set("Text", text);
+}
+
+ControlRecord stepMenu(const QString &panel, const QString &name, int step, int l, int t, int w, int h,
+                       const QString &font, const QStringList &events)
+{
+    return control("PopupMenu", name)
+        .in(panel, step)
+        .at(l, t, w, h)
+        .with({{"TextFont", font}, {"TextSize", 12}, {"InitialValue", ""}, {"ListIndex", 0}})
+        .on(events);
+}
+
+LayoutTable tableOf(std::initializer_list<void (*)(LayoutTable &)> parts)
+{
+    LayoutTable t;
+    for (const auto part : parts)
+        part(t);
+    return t;
+}
+
+void addCommandBar(LayoutTable &t, int page, std::initializer_list<CommandButton> buttons)
+{
+    for (const CommandButton &b : buttons)
+        t << control("ButtonBox", "Box4", b.index)
+                 .in("TabPanel1", page)
+                 .at(b.left, 568, 74, 20)
+                 .lock(LockLeft | LockBottom)
+                 .with(outlinedButton())
+                 .set("text", QString::fromLatin1(b.text))
+                 .set("mIndex", b.mIndex)
+                 .set("Popup", b.arrow);
 }
 
 PropList recordList(int columns, const QString &widths, const QString &headings, const QString &font, int size,

@@ -58,15 +58,7 @@ void mainData(LayoutTable &t)
         t << rowCaption(caption - 8);
     for (int column : {18, 17, 16, 15, 20, 14, 13, 12, 11, 9, 8, 5, 4, 3, 2, 1, 19})
         t << userField(column);
-    // The arrows keep their place beside the right end of their field,
-    // which widens with the window; anchored left they would end up over
-    // the field's text.
-    for (int i = 0; i <= 16; ++i)
-        t << control("PopupArrow", "usrPopupData", i)
-                 .in("RoundRectangle28")
-                 .at(405, rowTop(i + 2), 10, 18)
-                 .lock(LockTop | LockRight)
-                 .set("Facing", 3);
+    valueListArrows(t, "usrPopupData", "RoundRectangle28", rowTop);
 }
 
 ControlRecord sideField(int column, int top)
@@ -98,15 +90,6 @@ ControlRecord sideText(const QString &name, int index, int l, int top, int w, in
         .set("Text", text);
 }
 
-ControlRecord sideButton(int index, int top, const QString &text)
-{
-    return control("ButtonBox", "Box2", index)
-        .in("RoundRectangle27")
-        .at(782, top, 80, 20)
-        .with(outlinedButton())
-        .set("text", text);
-}
-
 void sidePanel(LayoutTable &t)
 {
     t << sideGroup("RoundRectangle27", kUsers);
@@ -115,27 +98,21 @@ void sidePanel(LayoutTable &t)
     t << sideCaption(37, 187, "Discount");
     t << sideCaption(36, 165, "User Type");
     t << sideText("ScreenText", 9, 549, 255, 225, 16, "Items this person has processed").set("TextFont", "System");
-    t << control("Canvas", "Canvas11")
-             .in("RoundRectangle27")
-             .at(869, 141, 108, 123)
-             .with({{"Transparent", true}, {"DoubleBuffer", true}, {"AcceptFocus", true}, {"AcceptTabs", false},
-                    {"UseFocusRing", true}})
+    t << pictureWell("Canvas11", "RoundRectangle27")
+             .with({{"AcceptTabs", false}, {"UseFocusRing", true}})
              .on({"MouseDown", "MouseUp", "Paint"});
     t << sideText("ScreenText", 44, 782, 146, 80, 14, "Image")
              .set("TextFont", "System")
              .set("TextAlign", AlignCentre)
              .set("Multiline", true);
-    t << sideButton(13, 189, "Remove");
-    t << sideButton(9, 163, "Photograph").hidden();
+    t << pictureButton("RoundRectangle27", 13, 189, "Remove");
+    t << pictureButton("RoundRectangle27", 9, 163, "Photograph").hidden();
     t << sideField(24, 140);
     t << sideCaption(28, 143, "Deposit Held");
     t << sideText("ScreenText", 24, 466, 221, 168, 16, "Created:").lock(LockTop | LockRight);
-    t << control("Listbox", "ListBox4")
-             .in("RoundRectangle27")
-             .at(466, 276, 518, 262)
-             .lock(LockAll)
-             .with(recordList(10, "54,53,54,120,54,54,54,54",
-                              "Date \tTime \tItem ID\tDesc\tDue Back\tTransaction\tQuant\t \t \t ", "Arial", 10, 15))
+    t << historyList("ListBox4", "RoundRectangle27",
+                     recordList(10, "54,53,54,120,54,54,54,54",
+                                "Date \tTime \tItem ID\tDesc\tDue Back\tTransaction\tQuant\t \t \t ", "Arial", 10, 15))
              .on({"CellBackgroundPaint", "CellTextPaint", "DoubleClick"});
     t << sideText("copycat9", -1, 466, 113, 324, 16, "").set("Transparent", true);
     t << control("ButtonBox", "Box5", 5)
@@ -144,11 +121,7 @@ void sidePanel(LayoutTable &t)
              .with(outlinedButton())
              .set("text", "History")
              .set("Popup", true);
-    t << control("Rectangle", "imagesplitter11")
-             .in("RoundRectangle27")
-             .at(772, 141, 1, 125)
-             .lock(LockTop | LockRight | LockBottom)
-             .with({{"FillColor", rgb(0xDADADA)}, {"BorderWidth", 0}});
+    t << imageSplitter("imagesplitter11", "RoundRectangle27");
 }
 
 void commandBar(LayoutTable &t)
@@ -156,10 +129,11 @@ void commandBar(LayoutTable &t)
     // All four keep their place at the left of the foot, as on the item
     // page; locked to the right, three of them would slide over "Print"
     // when the window widens.
-    t << commandButton(31, kUsers, 183, "New", 11, false);
-    t << commandButton(13, kUsers, 102, "Update", 12, false);
-    t << commandButton(12, kUsers, 20, "Delete", 13, false);
-    t << commandButton(11, kUsers, 264, "Print", 31, true);
+    addCommandBar(t, kUsers,
+                  {{31, 183, "New", 11, false},
+                   {13, 102, "Update", 12, false},
+                   {12, 20, "Delete", 13, false},
+                   {11, 264, "Print", 31, true}});
     t << recordStepButton("userDetPrev", kUsers, 848, "Previous").set("textFont", "System").set("textSize", 0);
     t << recordStepButton("userDetNext", kUsers, 928, "Next").set("textFont", "System").set("textSize", 0);
     t << captionEditingStrip("userlabels", kUsers);
@@ -167,13 +141,6 @@ void commandBar(LayoutTable &t)
 
 } // namespace
 
-LayoutTable userDetailsPage()
-{
-    LayoutTable t;
-    mainData(t);
-    sidePanel(t);
-    commandBar(t);
-    return t;
-}
+LayoutTable userDetailsPage() { return tableOf({mainData, sidePanel, commandBar}); }
 
 } // namespace mainwin::layout

@@ -114,50 +114,40 @@ void followUpPage(const Kind &k, int position)
     follow(7, init::numlocations);
 }
 
-} // namespace
-
-void dbdelete(const QString &id, const QString &kind, int linked)
+// The frame both deletions share: for a known kind (its table name) opens
+// its database and, for a linked deletion, the history database; when `proceed` agrees runs
+// `statements` over both as one unit (runDeletion), then on success
+// `recount`, saves the preferences and on success `show`. Preferences are
+// saved whenever the database was reached, also when a step throws.
+template <typename Proceed, typename Statements, typename Recount, typename Show>
+void deleteFrom(const QString &kind, int linked, Proceed proceed, Statements statements, Recount recount, Show show)
 {
-    const Kind *k = savekinds::bytable(kind);
-    if (!k)
+    const Kind *found = savekinds::bytable(kind);
+    if (!found)
         return;
+    const Kind &k = *found;
     du::DbHandle db, log;
     bool reached = false;
     try {
-        db = du::dbopen(k->base());
+        db = du::dbopen(k.base());
         if (!db)
             return;
         reached = true;
-        if (!recordExists(db, *k, id)) {
+        if (!proceed(k, db)) {
             du::dbclose(db);
             init::saveprefs();
             return;
         }
         if (linked == 1) {
-            // Without the history database the record still goes; its rows stay.
-            log = k->base() == init::logbase ? db : du::dbopen(init::logbase);
+            // Without the history database the records still go; their rows stay.
+            log = k.base() == init::logbase ? db : du::dbopen(init::logbase);
         }
-        const bool ok = runDeletion(db, log, [&] {
-            if (log) {
-                for (const auto &[table, column] : linkedRows(*k))
-                    exec(log, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, column), {id});
-            }
-            exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(k->tableName(), k->idColumn()), {id});
-            exec(db,
-                 QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(du::picturetablename(k->number)) +
-                     keepOthersPictures(*k),
-                 {id});
-        });
-        if (ok) {
-            int &position = k->position();
-            if (position > 0)
-                position -= 1;
-            if (k->count() > 0)
-                k->count() -= 1;
-        }
+        const bool ok = runDeletion(db, log, [&] { statements(k, db, log); });
+        if (ok)
+            recount(k);
         init::saveprefs();
         if (ok)
-            followUpPage(*k, k->position());
+            show(k);
     } catch (...) {
         if (log && log != db)
             du::dbclose(log);
@@ -167,24 +157,41 @@ void dbdelete(const QString &id, const QString &kind, int linked)
     }
 }
 
+} // namespace
+
+void dbdelete(const QString &id, const QString &kind, int linked)
+{
+    deleteFrom(
+        kind, linked, [&](const Kind &k, const du::DbHandle &db) { return recordExists(db, k, id); },
+        [&](const Kind &k, const du::DbHandle &db, const du::DbHandle &log) {
+            if (log) {
+                for (const auto &[table, column] : linkedRows(k))
+                    exec(log, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, column), {id});
+            }
+            exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(k.tableName(), k.idColumn()), {id});
+            exec(db,
+                 QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(du::picturetablename(k.number)) +
+                     keepOthersPictures(k),
+                 {id});
+        },
+        [](const Kind &k) {
+            int &position = k.position();
+            if (position > 0)
+                position -= 1;
+            if (k.count() > 0)
+                k.count() -= 1;
+        },
+        [](const Kind &k) { followUpPage(k, k.position()); });
+}
+
 void dbdeleteall(const QString &keep, const QString &kind, int linked)
 {
-    const Kind *k = savekinds::bytable(kind);
-    if (!k)
-        return;
-    du::DbHandle db, log;
-    bool reached = false;
-    try {
-        db = du::dbopen(k->base());
-        if (!db)
-            return;
-        reached = true;
-        if (linked == 1)
-            log = k->base() == init::logbase ? db : du::dbopen(init::logbase);
-        const bool ok = runDeletion(db, log, [&] {
+    deleteFrom(
+        kind, linked, [](const Kind &, const du::DbHandle &) { return true; },
+        [&](const Kind &k, const du::DbHandle &db, const du::DbHandle &log) {
             if (log) {
                 QStringList tables;
-                for (const auto &row : linkedRows(*k))
+                for (const auto &row : linkedRows(k))
                     if (!tables.contains(row.first))
                         tables << row.first;
                 for (const QString &t : tables)
@@ -192,31 +199,22 @@ void dbdeleteall(const QString &keep, const QString &kind, int linked)
             }
             // Pictures first, while the records they belong to are still there
             // to tell them from the other kinds' pictures.
-            const QString pictures = du::picturetablename(k->number);
-            if (sharingPictures(*k).isEmpty())
+            const QString pictures = du::picturetablename(k.number);
+            if (sharingPictures(k).isEmpty())
                 exec(db, QStringLiteral("DELETE FROM %1 WHERE ID <> ?").arg(pictures), {keep});
             else
                 exec(db,
                      QStringLiteral("DELETE FROM %1 WHERE ID <> ? AND ID IN (SELECT %2 FROM %3)")
-                             .arg(pictures, k->idColumn(), k->tableName()) +
-                         keepOthersPictures(*k),
+                             .arg(pictures, k.idColumn(), k.tableName()) +
+                         keepOthersPictures(k),
                      {keep});
-            exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 <> ?").arg(k->tableName(), k->idColumn()), {keep});
-        });
-        if (ok) {
-            k->position() = 0;
-            k->count() = 0;
-        }
-        init::saveprefs();
-        if (ok)
-            mainwin::instance().TabPanel1()->setValue(init::mainscreen);
-    } catch (...) {
-        if (log && log != db)
-            du::dbclose(log);
-        du::dbclose(db);
-        if (reached)
-            init::saveprefs();
-    }
+            exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 <> ?").arg(k.tableName(), k.idColumn()), {keep});
+        },
+        [](const Kind &k) {
+            k.position() = 0;
+            k.count() = 0;
+        },
+        [](const Kind &) { mainwin::instance().TabPanel1()->setValue(init::mainscreen); });
 }
 
 } // namespace datastore

@@ -10,6 +10,7 @@
 #include "app/state/wordforms.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/startpages/sharedsets.h"
 #include "personality/importmapping.h"
 #include "records/dbimport.h"
 #include "ui/common/ButtonBox.h"
@@ -176,34 +177,6 @@ void runImport(mainwin::main &w)
     w.setFocus();
 }
 
-void stepButton(mainwin::main &w, int index)
-{
-    kinds::PagePanel *steps = w.PagePanel2();
-    switch (index) {
-    case 11:
-    case 12:
-    case 13:
-        w.MenuButton()->push();
-        break;
-    case 14:
-    case 15:
-        steps->setValue(steps->value() + 1);
-        break;
-    case 16:
-    case 18:
-        steps->setValue(steps->value() - 1);
-        break;
-    case 17:
-        // Opened without a kind (by a page switch alone) nothing is imported.
-        if (importKind().isEmpty())
-            break;
-        runImport(w);
-        break;
-    default:
-        break;
-    }
-}
-
 // A separator over the step buttons: a black line over a white one, both
 // 70 % transparent.
 void paintSeparator(mainwin::ControlEvent &e)
@@ -264,34 +237,24 @@ void installImportWizard(mainwin::main &w)
     for (const char *name : {"Seperator_Paint", "Seperator1_Paint", "Seperator2_Paint"})
         w.setHandler(QString::fromLatin1(name), paintSeparator);
 
-    // The wizard's buttons are members of sets other pages share: the
-    // members of other pages go on to the handler already registered.
-    const mainwin::Handler bevelBefore = w.handler(QStringLiteral("BevelButton1_Action"));
-    w.setHandler(QStringLiteral("BevelButton1_Action"), [&w, bevelBefore](mainwin::ControlEvent &e) {
-        if (e.index >= 11 && e.index <= 18)
-            stepButton(w, e.index);
-        else if (bevelBefore)
-            bevelBefore(e);
-    });
+    // The wizard's buttons are members of sets other pages share; its step
+    // buttons are BevelButton1's members 11 to 18.
+    using enum StepAction;
+    static constexpr StepAction kSteps[] = {Cancel, Cancel, Cancel, Next, Next, Back, Finish, Back};
+    handleStepButtons(
+        w, 11, kSteps, [&w] { return w.PagePanel2(); }, [&w] { w.MenuButton()->push(); },
+        [&w] {
+            // Opened without a kind (by a page switch alone) nothing is imported.
+            if (!importKind().isEmpty())
+                runImport(w);
+        });
     const auto mine = [](const mainwin::ControlEvent &e) {
-        const int code = e.control ? e.control->property("mIndex").toInt() : -1;
+        const int code = mIndexOf(e);
         return code >= 19 && code <= 21;
     };
-    const mainwin::Handler downBefore = w.handler(QStringLiteral("Box4_MouseDown"));
-    w.setHandler(QStringLiteral("Box4_MouseDown"), [mine, downBefore](mainwin::ControlEvent &e) {
-        if (mine(e))
-            e.result = true;
-        else if (downBefore)
-            downBefore(e);
-    });
-    const mainwin::Handler upBefore = w.handler(QStringLiteral("Box4_MouseUp"));
-    w.setHandler(QStringLiteral("Box4_MouseUp"), [&w, mine, upBefore](mainwin::ControlEvent &e) {
-        if (!mine(e)) {
-            if (upBefore)
-                upBefore(e);
-            return;
-        }
-        const int code = e.control->property("mIndex").toInt();
+    handleOwnMembers(w, QStringLiteral("Box4_MouseDown"), mine, [](mainwin::ControlEvent &e) { e.result = true; });
+    handleOwnMembers(w, QStringLiteral("Box4_MouseUp"), mine, [&w](mainwin::ControlEvent &e) {
+        const int code = mIndexOf(e);
         if (code == 19)
             chooseFile(w);
         else

@@ -7,6 +7,7 @@
 #include "app/state/wordforms.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/startpages/sharedsets.h"
 #include "personality/importmapping.h"
 #include "ui/common/commondialogs.h"
 #include "ui/uiservice.h"
@@ -121,34 +122,6 @@ void create(mainwin::main &w)
     parselabels::createquickreport(readWizard(w));
 }
 
-void stepButton(mainwin::main &w, int index)
-{
-    kinds::PagePanel *steps = w.PagePanel1();
-    switch (index) {
-    case 0:
-    case 3:
-    case 6:
-    case 9:
-        commondialogs::navigation()->dobuttons(8);
-        break;
-    case 1:
-    case 5:
-    case 8:
-        steps->setValue(steps->value() - 1);
-        break;
-    case 4:
-    case 7:
-    case 10:
-        steps->setValue(steps->value() + 1);
-        break;
-    case 2:
-        create(w);
-        break;
-    default:
-        break;
-    }
-}
-
 } // namespace
 
 QString createCheck(const QString &title, int fields)
@@ -198,31 +171,19 @@ void installReportWizard(mainwin::main &w)
     if (w.PopupMenu4())
         w.PopupMenu4()->raise();
     w.setHandler(QStringLiteral("PopupMenu4_Change"), [&w](mainwin::ControlEvent &) { kindChanged(w); });
-    const mainwin::Handler bevelBefore = w.handler(QStringLiteral("BevelButton1_Action"));
-    w.setHandler(QStringLiteral("BevelButton1_Action"), [&w, bevelBefore](mainwin::ControlEvent &e) {
-        if (e.index >= 0 && e.index <= 10)
-            stepButton(w, e.index);
-        else if (bevelBefore)
-            bevelBefore(e);
-    });
+    // The step buttons are BevelButton1's members 0 to 10.
+    using enum StepAction;
+    static constexpr StepAction kSteps[] = {Cancel, Back, Finish, Cancel, Next, Back, Cancel, Next, Back, Cancel, Next};
+    handleStepButtons(
+        w, 0, kSteps, [&w] { return w.PagePanel1(); }, [] { commondialogs::navigation()->dobuttons(8); },
+        [&w] { create(w); });
     const auto mine = [](const mainwin::ControlEvent &e) {
-        const int code = e.control ? e.control->property("mIndex").toInt() : -1;
+        const int code = mIndexOf(e);
         return code == 27 || code == 28;
     };
-    const mainwin::Handler downBefore = w.handler(QStringLiteral("Box4_MouseDown"));
-    w.setHandler(QStringLiteral("Box4_MouseDown"), [mine, downBefore](mainwin::ControlEvent &e) {
-        if (mine(e))
-            e.result = true;
-        else if (downBefore)
-            downBefore(e);
-    });
-    const mainwin::Handler upBefore = w.handler(QStringLiteral("Box4_MouseUp"));
-    w.setHandler(QStringLiteral("Box4_MouseUp"), [&w, mine, upBefore](mainwin::ControlEvent &e) {
-        if (mine(e))
-            fieldButton(w, e.control->property("mIndex").toInt());
-        else if (upBefore)
-            upBefore(e);
-    });
+    handleOwnMembers(w, QStringLiteral("Box4_MouseDown"), mine, [](mainwin::ControlEvent &e) { e.result = true; });
+    handleOwnMembers(w, QStringLiteral("Box4_MouseUp"), mine,
+                     [&w](mainwin::ControlEvent &e) { fieldButton(w, mIndexOf(e)); });
     w.setHandler(QStringLiteral("PopupMenu5_Open"),
                  [&w](mainwin::ControlEvent &) { fill(w.PopupMenu5(), {QStringLiteral("No Barcode")}, false); });
     w.setHandler(QStringLiteral("PopupMenu9_Open"), [&w](mainwin::ControlEvent &) {
