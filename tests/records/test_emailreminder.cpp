@@ -7,6 +7,7 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/emailreminder.h"
+#include "records/mailserver.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
@@ -25,12 +26,10 @@ class EmailReminder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        host = testutil::env("HX_SMTP_HOST");
+        host = mailtest::useTestMailServer();
         if (host.isEmpty())
             HX_MISSING("no test mail server (HX_SMTP_HOST)");
         maildir = testutil::env("HX_SMTP_MAILDIR");
-        datastore::mail::setExtraCaFile(testutil::env("HX_SMTP_CAFILE"));
-        datastore::mail::setTimeouts(10, 30);
         datastore::mainscreenhost().install(&mainwin::screenHost());
         init::prefsdictionary.Clear();
         configure(testutil::env("HX_SMTP_PORT"), false, true, testutil::env("HX_SMTP_USER"));
