@@ -226,8 +226,7 @@ TEST_P(LayoutDataTest, RecordSetHoldsTheRowsWithItsCursor)
     EXPECT_TRUE(rs->atEOF());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, LayoutDataTest, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int> &i) { return i.param ? "MariaDB" : "SQLite"; });
+INSTANTIATE_TEST_SUITE_P(Servers, LayoutDataTest, ::testing::Values(0, 1), testutil::serverName);
 
 TEST_F(LayoutTest, CsvLayoutAsksUntilAFileHoldsRecords)
 {

@@ -201,4 +201,17 @@ protected:
     static inline int counter = 0;
 };
 
+// The same tests on SQLite files (0) and on the live MariaDB server (1).
+class DatabasesOnServers : public Databases, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        setUpDatabases(GetParam());
+        if (!IsSkipped() && !HasFatalFailure())
+            setUpOnServer();
+    }
+    // What a group of tests adds once its databases are there.
+    virtual void setUpOnServer() {}
+};
+
 } // namespace bookingtest

@@ -7,6 +7,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
+
+#include <string>
 
 namespace testutil {
 
@@ -62,5 +65,12 @@ struct MariaDbClient {
         return QString::fromUtf8(out).trimmed();
     }
 };
+
+// The name of a case run on local SQLite files (server type 0) or on the
+// test server (1), for a test parameterised by the server type.
+inline std::string serverName(const ::testing::TestParamInfo<int> &info)
+{
+    return info.param == 1 ? "MariaDB" : "SQLite";
+}
 
 } // namespace testutil
