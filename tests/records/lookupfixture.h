@@ -22,6 +22,7 @@
 #include "ui/uiservice.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QStringList>
 #include <ostream>
 
@@ -143,4 +144,15 @@ protected:
         int &resets;
     } page{resets};
     QList<int> quits;
+};
+
+// The deposit account of user U1, its amounts written in the C locale.
+class DepositTest : public LookupTest {
+protected:
+    void SetUp() override
+    {
+        LookupTest::SetUp();
+        QLocale::setDefault(QLocale::c());
+        addUser(QStringLiteral("U1"));
+    }
 };
