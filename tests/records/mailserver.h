@@ -4,7 +4,14 @@
 #include "records/emailreminder.h"
 #include "support/testutil.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
+#include <QThread>
 
 namespace mailtest {
 
@@ -19,6 +26,41 @@ inline QString useTestMailServer()
         datastore::mail::setTimeouts(10, 30);
     }
     return host;
+}
+
+// Runs the event loop until the mail queue is idle; false when it is not
+// within `ms`.
+inline bool waitIdle(int ms = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (datastore::mail::pending() > 0 && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+    return datastore::mail::pending() == 0;
+}
+
+// The message the server stored for the recipient `to` (it keeps each as
+// JSON in HX_SMTP_MAILDIR); empty when there is none.
+inline QJsonObject storedMessage(const QString &to)
+{
+    const QDir maildir(testutil::env("HX_SMTP_MAILDIR"));
+    for (const QString &name : maildir.entryList({"*.json"}, QDir::Files)) {
+        const QJsonObject o = QJsonDocument::fromJson(testutil::readFile(maildir.filePath(name))).object();
+        if (o["rcpt_tos"].toArray().contains(to))
+            return o;
+    }
+    return {};
+}
+
+// A header of a stored message by its name, in any letter case.
+inline QString header(const QJsonObject &msg, const QString &name)
+{
+    for (const auto &h : msg["headers"].toArray())
+        if (h.toArray().at(0).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return h.toArray().at(1).toString();
+    return QString();
 }
 
 } // namespace mailtest
