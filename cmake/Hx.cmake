@@ -39,6 +39,22 @@ function(hx_add_area_folders)
   endforeach()
 endfunction()
 
+# hx_add_area_tests(<prefix> [SOURCES ...] LIBS ...): one test executable
+# <prefix>_test_<topic> for each test_<topic>.cpp of the current folder, each
+# with the shared SOURCES (fixture headers); HX_AREA_TESTS names them for the
+# caller's further settings.
+function(hx_add_area_tests prefix)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  set(_names)
+  foreach(_t ${_tests})
+    get_filename_component(_n ${_t} NAME_WE)
+    hx_add_test(${prefix}_${_n} SOURCES ${_t} ${A_SOURCES} LIBS ${A_LIBS})
+    list(APPEND _names ${prefix}_${_n})
+  endforeach()
+  set(HX_AREA_TESTS ${_names} PARENT_SCOPE)
+endfunction()
+
 # hx_add_library(<area-name> [NO_WIDGETS] SOURCES ... [LIBS ...])
 # NO_WIDGETS: the library compiles against hx_qt_core only, so a widget
 # header it includes by mistake fails its build.
