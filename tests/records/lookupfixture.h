@@ -68,6 +68,13 @@ protected:
         testutil::onQuit(nullptr);
     }
 
+    // Preferences over the defaults, key and value.
+    static void setPrefs(std::initializer_list<std::pair<const char *, QVariant>> prefs)
+    {
+        for (const auto &[key, value] : prefs)
+            init::prefsdictionary.setValue(QLatin1String(key), value);
+    }
+
     QString file(const QString &db) const { return support.file(db + QStringLiteral(".hdb")); }
     QString sql(const QString &db, const QString &statement) { return testutil::sqlite3(file(db), statement); }
 
