@@ -27,6 +27,34 @@ target_precompile_headers(hx_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
 # What GoogleTest prints for a skipped case.
 set(HX_GTEST_SKIPPED "\\[  SKIPPED \\]")
 
+# hx_add_area_folders(): adds every folder below the current one, and every
+# folder below those, that holds a CMakeLists.txt, in name order.
+function(hx_add_area_folders)
+  file(GLOB _areas CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt ${CMAKE_CURRENT_SOURCE_DIR}/*/*/CMakeLists.txt)
+  list(SORT _areas)
+  foreach(_f ${_areas})
+    get_filename_component(_d ${_f} DIRECTORY)
+    add_subdirectory(${_d})
+  endforeach()
+endfunction()
+
+# hx_add_area_tests(<prefix> [SOURCES ...] LIBS ...): one test executable
+# <prefix>_test_<topic> for each test_<topic>.cpp of the current folder, each
+# with the shared SOURCES (fixture headers); HX_AREA_TESTS names them for the
+# caller's further settings.
+function(hx_add_area_tests prefix)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  set(_names)
+  foreach(_t ${_tests})
+    get_filename_component(_n ${_t} NAME_WE)
+    hx_add_test(${prefix}_${_n} SOURCES ${_t} ${A_SOURCES} LIBS ${A_LIBS})
+    list(APPEND _names ${prefix}_${_n})
+  endforeach()
+  set(HX_AREA_TESTS ${_names} PARENT_SCOPE)
+endfunction()
+
 # hx_add_library(<area-name> [NO_WIDGETS] SOURCES ... [LIBS ...])
 # NO_WIDGETS: the library compiles against hx_qt_core only, so a widget
 # header it includes by mistake fails its build.

@@ -4,6 +4,7 @@
 
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
+#include "support/mariadb.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
@@ -237,12 +238,8 @@ class MySqlLive : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (testutil::env("HX_MYSQL_HOST").isEmpty())
+        if (!testutil::useMariaDb())
             HX_MISSING("MariaDB not running");
-        datastore::server = 1;
-        datastore::host = testutil::env("HX_MYSQL_HOST");
-        datastore::dbusername = testutil::env("HX_MYSQL_USER");
-        datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");
         dbname = QStringLiteral("hxt_dbu_%1").arg(QCoreApplication::applicationPid());
     }
     void TearDown() override

@@ -11,7 +11,9 @@
 #include "db/hxserver.h"
 #include "platform/credentialstore.h"
 #include "prefs/prefs.h"
+#include "support/cleanstate.h"
 #include "support/qtprint.h"
+#include "support/secrettool.h"
 #include "support/testutil.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/uiservice.h"
@@ -33,26 +35,9 @@
 
 namespace {
 
-bool keyringPresent() { return !testutil::env("DBUS_SESSION_BUS_ADDRESS").isEmpty(); }
-
-std::optional<QString> secretTool(const QString &service, const QString &account)
-{
-    QByteArray out;
-    const int rc = testutil::run(QStringLiteral("secret-tool"),
-                                 {QStringLiteral("lookup"), QStringLiteral("service"), service,
-                                  QStringLiteral("account"), account},
-                                 &out, nullptr, {}, 20000);
-    if (rc != 0)
-        return std::nullopt;
-    return QString::fromUtf8(out);
-}
-
-void secretToolClear(const QString &service, const QString &account)
-{
-    testutil::run(QStringLiteral("secret-tool"),
-                  {QStringLiteral("clear"), QStringLiteral("service"), service, QStringLiteral("account"), account},
-                  nullptr, nullptr, {}, 20000);
-}
+using testutil::keyringPresent;
+using testutil::secretTool;
+using testutil::secretToolClear;
 
 // The settings file as the reader will see it: the 14 values in order.
 QByteArray settingsText(const QStringList &lines) { return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(); }
@@ -66,11 +51,7 @@ protected:
         init::data1title = QStringLiteral("item");
         init::data2title = QStringLiteral("user");
         init::data3title = QStringLiteral("fire extinguisher");
-        init::itemsbase = QStringLiteral("halvxitems");
-        init::userbase = QStringLiteral("halvxusers");
-        init::locbase = QStringLiteral("halvxloc");
-        init::logbase = QStringLiteral("halvxlog");
-        init::dispbase = QStringLiteral("halvxdisp");
+        testutil::defaultDatabaseNames();
         datastore::host2 = QStringLiteral("old2");
         datastore::host3 = QStringLiteral("old3");
         datastore::host4 = QStringLiteral("halvxitems");

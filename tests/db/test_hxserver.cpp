@@ -7,6 +7,7 @@
 #include "db/databaseutils.h"
 #include "db/hxserver.h"
 #include "support/testutil.h"
+#include "hxserverpeer.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
@@ -20,91 +21,9 @@
 #include <functional>
 
 using namespace databaseutils;
+using namespace hxservertest;
 
 namespace {
-
-const QByteArray kEnd = QByteArrayLiteral("\r\n\r\n");
-const QByteArray kOk = QByteArrayLiteral("OK\r\n\r\n");
-
-// What the peer does with one request.
-struct Answer {
-    QList<QByteArray> chunks;  // sent one after another
-    int delayMs = 0;           // before the first chunk
-    int gapMs = 20;            // between chunks
-    bool closeAfter = false;   // close the connection once the chunks are out
-    bool silent = false;       // send nothing at all
-};
-
-// A server on a free loopback port. Requests carry no terminator, so a
-// request is what arrived before a short quiet spell.
-class Peer : public QObject {
-public:
-    explicit Peer(QByteArray greetingBytes = QByteArrayLiteral("OK Halvex Server 1.0") + kEnd)
-        : greeting(std::move(greetingBytes))
-    {
-        EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = server.nextPendingConnection())
-                accept(s);
-        });
-    }
-    quint16 port() const { return server.serverPort(); }
-
-    QByteArray greeting;          // empty: say nothing
-    bool closeOnConnect = false;  // hang up at once
-    std::function<Answer(const QByteArray &request, int index)> answer;
-
-    int connections = 0;
-    QList<QByteArray> requests;
-
-private:
-    void accept(QTcpSocket *s)
-    {
-        ++connections;
-        s->setParent(this);
-        if (closeOnConnect) {
-            s->disconnectFromHost();
-            return;
-        }
-        if (!greeting.isEmpty())
-            s->write(greeting);
-        auto *quiet = new QTimer(s);
-        quiet->setSingleShot(true);
-        quiet->setInterval(25);
-        auto *buffer = new QByteArray;
-        connect(s, &QObject::destroyed, [buffer] { delete buffer; });
-        connect(s, &QTcpSocket::readyRead, quiet, [s, quiet, buffer] {
-            *buffer += s->readAll();
-            quiet->start();
-        });
-        connect(quiet, &QTimer::timeout, s, [this, s, buffer] {
-            const QByteArray request = *buffer;
-            buffer->clear();
-            requests << request;
-            const Answer a = answer ? answer(request, int(requests.size()) - 1) : Answer{{kOk}};
-            if (!a.silent)
-                send(s, a, 0, a.delayMs);
-        });
-    }
-
-    void send(QTcpSocket *s, const Answer &a, int i, int after)
-    {
-        QPointer<QTcpSocket> sock(s);
-        QTimer::singleShot(after, this, [this, sock, a, i] {
-            if (!sock)
-                return;
-            if (i < a.chunks.size()) {
-                sock->write(a.chunks.at(i));
-                sock->flush();
-                send(sock, a, i + 1, a.gapMs);
-            } else if (a.closeAfter) {
-                sock->disconnectFromHost();
-            }
-        });
-    }
-
-    QTcpServer server;
-};
 
 // Runs the event loop until the condition holds or the time is up.
 bool spinUntil(const std::function<bool()> &cond, int ms = 3000)

@@ -11,6 +11,7 @@
 #include "db/schema.h"
 #include "support/cleanstate.h"
 #include "support/qtprint.h"
+#include "support/mariadb.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
@@ -257,8 +258,7 @@ TEST_F(Interchange, RoundTripThroughFreshDatabases)
 // again into local files comes back row for row.
 TEST_F(Interchange, ThroughMariaDbAndBack)
 {
-    const QString host = testutil::env("HX_MYSQL_HOST");
-    if (host.isEmpty())
+    if (testutil::env("HX_MYSQL_HOST").isEmpty())
         HX_MISSING("no MySQL server");
     const QString prefix = QStringLiteral("hxinterchange_%1_").arg(QCoreApplication::applicationPid());
     init::itemsbase = prefix + "items";
@@ -284,10 +284,7 @@ TEST_F(Interchange, ThroughMariaDbAndBack)
     fillSample(false);
     exportforimport();
 
-    datastore::server = 1;
-    datastore::host = host;
-    datastore::dbusername = testutil::env("HX_MYSQL_USER");
-    datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");
+    ASSERT_TRUE(testutil::useMariaDb());
     makeDatabases();
     importforimport();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.lastMessage().toStdString();

@@ -7,6 +7,7 @@
 #include "db/databaseutils.h"
 #include "db/myrecordset.h"
 #include "db/printrunstate.h"
+#include "support/mariadb.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
@@ -273,12 +274,8 @@ TEST_F(MyRecordSetTest, ServerPathOverALocalHandle)
 
 TEST_F(MyRecordSetTest, ServerPathOnMariaDb)
 {
-    if (testutil::env("HX_MYSQL_HOST").isEmpty())
+    if (!testutil::useMariaDb())
         HX_MISSING("MariaDB not running");
-    datastore::server = 1;
-    datastore::host = testutil::env("HX_MYSQL_HOST");
-    datastore::dbusername = testutil::env("HX_MYSQL_USER");
-    datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");
     const QString dbname = QStringLiteral("hxt_myrs_%1").arg(QCoreApplication::applicationPid());
     createnewdb(dbname);
     DbHandle my = dbopen(dbname);

@@ -4,6 +4,7 @@
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/querycodes.h"
+#include "support/mariadb.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
@@ -130,14 +131,10 @@ TEST(QueryCodes, TypedQuotesAndBackslashesFindTheirRowOnSqlite)
 
 TEST(QueryCodes, TypedQuotesAndBackslashesFindTheirRowOnMariaDB)
 {
-    if (testutil::env("HX_MYSQL_HOST").isEmpty())
-        HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
     testutil::SupportFolder support;
     ui::ScopedRecordingUi rec;
-    datastore::server = 1;
-    datastore::host = testutil::env("HX_MYSQL_HOST");
-    datastore::dbusername = testutil::env("HX_MYSQL_USER");
-    datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");
+    if (!testutil::useMariaDb())
+        HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
     fillAndCheck(QStringLiteral("hxqc_%1").arg(QCoreApplication::applicationPid()));
     datastore::server = 0;
 }

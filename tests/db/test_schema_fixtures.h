@@ -4,6 +4,7 @@
 // and a recording database handle for the SQL Server form, which has no live
 // server here.
 #include "db/database.h"
+#include "support/mariadb.h"
 #include "support/qtprint.h"
 #include "support/testutil.h"
 
@@ -151,35 +152,10 @@ inline QStringList sqliteTables(const QString &file)
     return t;
 }
 
-// The MariaDB client, run against the live test server.
-struct MariaDb {
-    QString host;
-    QString port;
-    QString user;
-    QString password;
-
-    static MariaDb fromEnv()
-    {
-        MariaDb m;
-        const QString h = testutil::env("HX_MYSQL_HOST");
-        m.host = h.section(':', 0, 0);
-        m.port = h.contains(':') ? h.section(':', 1, 1) : QStringLiteral("3306");
-        m.user = testutil::env("HX_MYSQL_USER");
-        m.password = testutil::env("HX_MYSQL_PASSWORD");
-        return m;
-    }
-    // Runs SQL; the rows come back tab-separated, one a line. ok is false on an error.
-    QString run(const QString &sql, bool *ok = nullptr) const
-    {
-        QByteArray out, err;
-        const int rc = testutil::run(QStringLiteral("mariadb"),
-                                     {"--no-defaults", "--protocol=TCP", "-h", host, "-P", port, "-u", user,
-                                      "--password=" + password, "-N", "-B", "-e", sql},
-                                     &out, &err);
-        if (ok)
-            *ok = rc == 0;
-        return QString::fromUtf8(out).trimmed();
-    }
+// The MariaDB client, run against the live test server, reading the
+// schema back from information_schema.
+struct MariaDb : testutil::MariaDbClient {
+    static MariaDb fromEnv() { return MariaDb{MariaDbClient::fromEnv()}; }
     Table columns(const QString &db, const QString &table) const
     {
         Table t;

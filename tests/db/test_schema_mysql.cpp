@@ -8,6 +8,7 @@
 #include "app/state/runstate.h"
 #include "ui/uiservice.h"
 #include "support/testutil.h"
+#include "startupfixture.h"
 #include "test_schema_fixtures.h"
 
 #include <QCoreApplication>
@@ -17,21 +18,15 @@ namespace du = databaseutils;
 
 namespace {
 
-class SchemaMySql : public ::testing::Test {
+class SchemaMySql : public StartupFixture {
 protected:
     void SetUp() override
     {
-        if (testutil::env("HX_MYSQL_HOST").isEmpty())
+        StartupFixture::SetUp();
+        if (!testutil::useMariaDb())
             HX_MISSING("no MySQL server");
         server = MariaDb::fromEnv();
         prefix = QStringLiteral("hxschema_%1_%2_").arg(QCoreApplication::applicationPid()).arg(++counter);
-        testutil::onQuit([this](int code) { quitCodes << code; });
-        du::setCommandKeyProbe([this] { return controlDown; });
-        datastore::server = 1;
-        datastore::startingup = true;
-        datastore::host = testutil::env("HX_MYSQL_HOST");
-        datastore::dbusername = server.user;
-        datastore::dbpassword = server.password;
         init::itemsbase = prefix + "items";
         init::userbase = prefix + "users";
         init::locbase = prefix + "loc";
@@ -39,22 +34,16 @@ protected:
     }
     void TearDown() override
     {
-        du::setCommandKeyProbe({});
-        testutil::onQuit(nullptr);
+        StartupFixture::TearDown();
         if (prefix.isEmpty())
             return;
         for (const char *db : {"items", "users", "loc", "log"})
             server.run(QStringLiteral("DROP DATABASE IF EXISTS `%1%2`").arg(prefix, db));
     }
-    QString messages() const { return rec.ui.messages().join("\n"); }
 
     static inline int counter = 0;
-    testutil::SupportFolder support;
-    ui::ScopedRecordingUi rec;
     MariaDb server;
     QString prefix;
-    QList<int> quitCodes;
-    bool controlDown = false;
 };
 
 TEST_F(SchemaMySql, SetUpCreatesEveryDatabaseAndTableAndControlLaterChangesNothing)

@@ -8,6 +8,8 @@
 #include "app/state/runstate.h"
 #include "ui/uiservice.h"
 #include "support/testutil.h"
+#include "startupfixture.h"
+#include "support/cleanstate.h"
 #include "test_schema_fixtures.h"
 
 #include <QFileInfo>
@@ -18,33 +20,15 @@ namespace du = databaseutils;
 
 namespace {
 
-class StartupCheck : public ::testing::Test {
+class StartupCheck : public StartupFixture {
 protected:
     void SetUp() override
     {
-        testutil::onQuit([this](int code) { quitCodes << code; });
-        du::setCommandKeyProbe([this] { return controlDown; });
-        datastore::server = 0;
-        datastore::startingup = true;
-        init::itemsbase = "halvxitems";
-        init::userbase = "halvxusers";
-        init::locbase = "halvxloc";
-        init::logbase = "halvxlog";
-        init::dispbase = "halvxdisp";
-    }
-    void TearDown() override
-    {
-        du::setCommandKeyProbe({});
-        testutil::onQuit(nullptr);
+        StartupFixture::SetUp();
+        testutil::defaultDatabaseNames();
     }
     QString file(const QString &db) const { return support.file(db + ".hdb"); }
     bool exists(const QString &db) const { return QFileInfo::exists(file(db)); }
-    QString messages() const { return rec.ui.messages().join("\n"); }
-
-    testutil::SupportFolder support;
-    ui::ScopedRecordingUi rec;
-    QList<int> quitCodes;
-    bool controlDown = false;
 };
 
 TEST_F(StartupCheck, SetUpCreatesEveryLocalDatabaseWithItsTables)

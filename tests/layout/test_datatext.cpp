@@ -9,7 +9,9 @@
 #include "db/databaseutils.h"
 #include "db/myrecordset.h"
 #include "layout/datatext.h"
-#include "layoutfixture.h"
+#include "datatextfixture.h"
+#include "support/mariadb.h"
+#include "support/sqltables.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -20,26 +22,34 @@
 using namespace parselabels;
 namespace du = databaseutils;
 
-class DataTextTest : public LayoutTest {
+namespace {
+
+// A text and what it comes to.
+struct TextCase {
+    const char *text;
+    QString want;
+};
+
+// Each case's text, read as UTF-8, comes to its wanted value through `f`.
+template <typename F>
+void expectEach(std::initializer_list<TextCase> cases, F f)
+{
+    for (const TextCase &c : cases)
+        EXPECT_EQ(f(QString::fromUtf8(c.text)), c.want) << c.text;
+}
+
+} // namespace
+
+class DataTextTest : public DataTextFixture {
 protected:
     void SetUp() override
     {
-        LayoutTest::SetUp();
-        datastore::server = 0;
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        DataTextFixture::SetUp();
         init::itemsbase = QStringLiteral("dtitems");
         init::userbase = QStringLiteral("dtusers");
         for (const char *k : {"labelprefix", "labelsuffix", "itemprefix", "itemsuffix"})
             init::prefsdictionary.setValue(QLatin1String(k), QString());
         init::prefsdictionary.setValue(QStringLiteral("labserialstart"), QStringLiteral("0001"));
-        setDataTextClock([] { return QDateTime(QDate(2026, 3, 14), QTime(9, 30)); });
-    }
-    void TearDown() override
-    {
-        setDataTextClock({});
-        record.reset();
-        QLocale::setDefault(QLocale::system());
-        LayoutTest::TearDown();
     }
 
     // One item row: itemfield0 to itemfield3, itemfield12 and seconds.
@@ -61,8 +71,6 @@ protected:
     {
         return builddata(record.get(), text, csv, element, text, mode);
     }
-
-    std::shared_ptr<My_RecordSet> record;
 };
 
 TEST_F(DataTextTest, TokenFamiliesOnARecord)
@@ -71,10 +79,7 @@ TEST_F(DataTextTest, TokenFamiliesOnARecord)
     customFldLst = {{"Batch", "77"}};
     init::prefsdictionary.setValue(QStringLiteral("loanperiod"), QStringLiteral("14"));
     const QString today = QLocale().toString(QDate(2026, 3, 14), QLocale::ShortFormat);
-    const struct {
-        const char *text;
-        QString want;
-    } cases[] = {
+    expectEach({
         {"", ""},
         {"Box^ 12", "Box 12"},
         {"Name: [itemfield3]!", "Name: O'Brien!"},
@@ -105,9 +110,7 @@ TEST_F(DataTextTest, TokenFamiliesOnARecord)
         {"\u00a7", "0"},
         {"{Mid(", "Mid("},
         {"%<f2", "%"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(eval(QString::fromUtf8(c.text)), c.want) << c.text;
+    }, [this](const QString &text) { return eval(text); });
     EXPECT_TRUE(databaseOn);
     EXPECT_TRUE(datafaults.isEmpty()) << datafaults.join('\n').toStdString();
 }
@@ -234,13 +237,12 @@ TEST_F(DataTextTest, ValuesInStyledTextAreEscaped)
 // as a value whatever quotes or backslashes it holds.
 static void ownerRelationship(DataTextTest *t, std::shared_ptr<My_RecordSet> &record)
 {
-    du::createnewdb(init::userbase);
-    const du::DbHandle u = du::dbopen(init::userbase);
-    ASSERT_TRUE(u);
-    ASSERT_TRUE(du::datasqlexecute(u, QStringLiteral("CREATE TABLE users (userfield0 VARCHAR(40), userfield1 VARCHAR(40))")));
-    for (const auto &[id, name] : {std::pair{"O'Brien", "Owen"}, std::pair{"x\\' or 1=1 --", "Mallory"}, std::pair{"other", "Zed"}})
-        ASSERT_TRUE(du::datasqlexecute(u, QStringLiteral("INSERT INTO users VALUES (?, ?)"),
-                                       {QString::fromLatin1(id), QString::fromLatin1(name)}));
+    ASSERT_NO_FATAL_FAILURE(testutil::makeTable(
+        init::userbase, QStringLiteral("CREATE TABLE users (userfield0 VARCHAR(40), userfield1 VARCHAR(40))"),
+        QStringLiteral("INSERT INTO users VALUES (?, ?)"),
+        {{QStringLiteral("O'Brien"), QStringLiteral("Owen")},
+         {QStringLiteral("x\\' or 1=1 --"), QStringLiteral("Mallory")},
+         {QStringLiteral("other"), QStringLiteral("Zed")}}));
     relationships[0] = QStringLiteral("<Relationship|owner|SELECT * FROM users WHERE userfield0 = '%<<main.itemfield12>'|halvxusers");
     relationships[1] = QStringLiteral("<Relationship|wipe|UPDATE users SET userfield1 = 'gone'|halvxusers");
     for (const auto &[owner, want] : {std::pair{"O'Brien", "Owen"}, std::pair{"x\\' or 1=1 --", "Mallory"}, std::pair{"nobody", ""}}) {
@@ -264,6 +266,7 @@ static void ownerRelationship(DataTextTest *t, std::shared_ptr<My_RecordSet> &re
     du::dbclose(items);
     // Only one read-only SELECT runs: the UPDATE is refused, the rows stay.
     EXPECT_EQ(builddata(record.get(), QStringLiteral("<wipe.userfield1>"), nullptr, 0, {}, 2), QString());
+    const du::DbHandle u = du::dbopen(init::userbase);
     const du::RecordSetPtr rs = du::datasqlselect(u, QStringLiteral("SELECT COUNT(*) FROM users WHERE userfield1 = 'gone'"));
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->IdxField(1)->StringValue(), QStringLiteral("0"));
@@ -275,12 +278,8 @@ TEST_F(DataTextTest, RelationshipOnSqlite) { ownerRelationship(this, record); }
 
 TEST_F(DataTextTest, RelationshipOnMariaDB)
 {
-    if (testutil::env("HX_MYSQL_HOST").isEmpty())
+    if (!testutil::useMariaDb())
         HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
-    datastore::server = 1;
-    datastore::host = testutil::env("HX_MYSQL_HOST");
-    datastore::dbusername = testutil::env("HX_MYSQL_USER");
-    datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");
     init::itemsbase = QStringLiteral("hxdti_%1").arg(QCoreApplication::applicationPid());
     init::userbase = QStringLiteral("hxdtu_%1").arg(QCoreApplication::applicationPid());
     ownerRelationship(this, record);
@@ -301,10 +300,7 @@ TEST_F(DataTextTest, DateTimeAndCounterCodes)
     setDataTextClock([] { return QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)); });
     ipage = 12;
     const QString shortDate = QLocale().toString(QDate(2024, 3, 7), QLocale::ShortFormat);
-    const struct {
-        const char *text;
-        QString want;
-    } cases[] = {
+    expectEach({
         {"a/r/r/rb", "a\r\rb"},
         {"a/rb", "a\rb"},
         {"a/Rb", "a\r\rb"},
@@ -332,9 +328,7 @@ TEST_F(DataTextTest, DateTimeAndCounterCodes)
         {"//date", shortDate},
         {"//DATEN", datetonum(shortDate)},
         {"/c", "/c"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(dospecialchars(QString::fromUtf8(c.text)), c.want) << c.text;
+    }, dospecialchars);
     setDataTextClock([] { return QDateTime(QDate(2024, 1, 31), QTime(12, 30)); });
     EXPECT_EQ(dospecialchars(QStringLiteral("///+M01DD/MM/YYYY///")), QStringLiteral("02/03/2024"));
     EXPECT_EQ(dospecialchars(QStringLiteral("///hh:mm///|///HH:mm///")), QStringLiteral("00:30|12:30"));

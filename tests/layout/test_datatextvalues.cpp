@@ -14,7 +14,7 @@
 #include "layout/loader.h"
 #include "layout/render.h"
 #include "layout/odbcsource.h"
-#include "layoutfixture.h"
+#include "datatextfixture.h"
 #include "records/bookingforms.h"
 
 #include <QCoreApplication>
@@ -30,16 +30,13 @@ namespace {
 const QChar kCr(13);
 }
 
-class DataTextValuesTest : public LayoutTest {
+class DataTextValuesTest : public DataTextFixture {
 protected:
     void SetUp() override
     {
-        LayoutTest::SetUp();
-        datastore::server = 0;
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        DataTextFixture::SetUp();
         init::itemsbase = QStringLiteral("dvitems");
-        setDataTextClock([] { return QDateTime(QDate(2026, 3, 14), QTime(9, 30)); });
-        datastore::setbookingclock([] { return QDateTime(QDate(2026, 3, 14), QTime(9, 30)); });
+        datastore::setbookingclock(now);
         du::createnewdb(init::itemsbase);
         db = du::dbopen(init::itemsbase);
         ASSERT_TRUE(db);
@@ -48,11 +45,8 @@ protected:
     }
     void TearDown() override
     {
-        setDataTextClock({});
         datastore::setbookingclock({});
-        record.reset();
-        QLocale::setDefault(QLocale::system());
-        LayoutTest::TearDown();
+        DataTextFixture::TearDown();
     }
     // The one item: due back, cost, rates and purchase date.
     void item(const QString &due, const QString &cost, const QString &rates, const QString &bought)
@@ -66,7 +60,6 @@ protected:
     QString eval(const QString &text) { return builddata(record.get(), text, nullptr, 0, text, 2); }
 
     du::DbHandle db;
-    std::shared_ptr<My_RecordSet> record;
 };
 
 TEST_F(DataTextValuesTest, DepreciationLines)

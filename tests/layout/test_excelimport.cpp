@@ -68,6 +68,16 @@ wb.add_worksheet("Numbers").write_number("A1", 7)
 wb.close()
 )";
 
+const QByteArray kWorkbookPart =
+    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets>"
+    "<sheet name=\"Only\" sheetId=\"1\"/></sheets></workbook>";
+
+QByteArray sheetPart(const QByteArray &rows)
+{
+    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + rows +
+           "</sheetData></worksheet>";
+}
+
 class ExcelTest : public LayoutTest {
 protected:
     // A workbook made by a script; the test ends when Python cannot make it.
@@ -92,6 +102,15 @@ protected:
         EXPECT_TRUE(python(script, path, &why)) << why.toStdString();
         return path;
     }
+    // A workbook of one sheet holding `rows`, with shared strings when given.
+    QString oneSheet(const QString &name, const QByteArray &rows, const QByteArray &strings = {})
+    {
+        QList<QPair<QString, QByteArray>> parts{{QStringLiteral("xl/workbook.xml"), kWorkbookPart}};
+        if (!strings.isEmpty())
+            parts.append({QStringLiteral("xl/sharedStrings.xml"), strings});
+        parts.append({QStringLiteral("xl/worksheets/sheet1.xml"), sheetPart(rows)});
+        return archive(name, parts);
+    }
     void loadFirstSheet(const QString &path)
     {
         xi::excelfile = path;
@@ -104,16 +123,6 @@ protected:
     // Last, so the workbook's values are cleared before its folder goes.
     testutil::CleanDataSources sources;
 };
-
-const QByteArray kWorkbookPart =
-    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets>"
-    "<sheet name=\"Only\" sheetId=\"1\"/></sheets></workbook>";
-
-QByteArray sheetPart(const QByteArray &rows)
-{
-    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + rows +
-           "</sheetData></worksheet>";
-}
 
 } // namespace
 
@@ -283,21 +292,12 @@ TEST_F(ExcelTest, BadWorkbooksKeepTheSheetBefore)
         {"encrypted", encrypted, "it is encrypted"},
         {"no worksheet", archive(QStringLiteral("nosheet.xlsx"), {{QStringLiteral("xl/workbook.xml"), kWorkbookPart}}),
          "no worksheet part xl/worksheets/sheet1.xml"},
-        {"malformed XML",
-         archive(QStringLiteral("broken.xlsx"),
-                 {{QStringLiteral("xl/workbook.xml"), kWorkbookPart},
-                  {QStringLiteral("xl/worksheets/sheet1.xml"), sheetPart("<row><c r=\"A1\"><v>1</v></row>")}}),
+        {"malformed XML", oneSheet(QStringLiteral("broken.xlsx"), "<row><c r=\"A1\"><v>1</v></row>"),
          "not well-formed XML"},
         {"shared string out of range",
-         archive(QStringLiteral("range.xlsx"),
-                 {{QStringLiteral("xl/workbook.xml"), kWorkbookPart},
-                  {QStringLiteral("xl/sharedStrings.xml"), strings},
-                  {QStringLiteral("xl/worksheets/sheet1.xml"), sheetPart("<row><c r=\"A1\" t=\"s\"><v>1</v></c></row>")}}),
+         oneSheet(QStringLiteral("range.xlsx"), "<row><c r=\"A1\" t=\"s\"><v>1</v></c></row>", strings),
          "shared string 1, which does not exist"},
-        {"row past 2^31",
-         archive(QStringLiteral("rows.xlsx"),
-                 {{QStringLiteral("xl/workbook.xml"), kWorkbookPart},
-                  {QStringLiteral("xl/worksheets/sheet1.xml"), sheetPart("<row><c r=\"A2147483648\"><v>1</v></c></row>")}}),
+        {"row past 2^31", oneSheet(QStringLiteral("rows.xlsx"), "<row><c r=\"A2147483648\"><v>1</v></c></row>"),
          "row number of cell A2147483648 is out of range"},
         {"inflates past the bound", bomb, "is larger than 256 MB"},
     };

@@ -1,6 +1,7 @@
 // The header line into the engine's geometry, query and source: the worked
 // header, refused lines and queries, and a criteria entry holding a quote
 // and a backslash that finds its item on SQLite and MariaDB.
+#include "support/mariadb.h"
 #include "support/testutil.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
@@ -212,12 +213,8 @@ TEST_F(HeaderTest, QuotedEntryFindsItsItemOnSqlite)
 
 TEST_F(HeaderTest, QuotedEntryFindsItsItemOnMariaDB)
 {
-    if (testutil::env("HX_MYSQL_HOST").isEmpty())
+    if (!testutil::useMariaDb())
         HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
-    datastore::server = 1;
-    datastore::host = testutil::env("HX_MYSQL_HOST");
-    datastore::dbusername = testutil::env("HX_MYSQL_USER");
-    datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");
     init::itemsbase = QStringLiteral("hxhdr_%1").arg(QCoreApplication::applicationPid());
     windows.page = [] { return 3; };
     onscreen = true;

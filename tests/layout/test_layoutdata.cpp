@@ -9,6 +9,7 @@
 #include "layout/excelimport.h"
 #include "layout/labelmodel.h"
 #include "layoutfixture.h"
+#include "support/mariadb.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,13 +51,8 @@ protected:
         LayoutTest::SetUp();
         datastore::server = GetParam();
         init::itemsbase = QStringLiteral("hxdata_%1").arg(QCoreApplication::applicationPid());
-        if (GetParam() == 1) {
-            if (testutil::env("HX_MYSQL_HOST").isEmpty())
-                HX_MISSING("MariaDB not running");
-            datastore::host = testutil::env("HX_MYSQL_HOST");
-            datastore::dbusername = testutil::env("HX_MYSQL_USER");
-            datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");
-        }
+        if (GetParam() == 1 && !testutil::useMariaDb())
+            HX_MISSING("MariaDB not running");
         du::createnewdb(init::itemsbase);
         db = du::dbopen(init::itemsbase);
         ASSERT_TRUE(db);
@@ -230,8 +226,7 @@ TEST_P(LayoutDataTest, RecordSetHoldsTheRowsWithItsCursor)
     EXPECT_TRUE(rs->atEOF());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, LayoutDataTest, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int> &i) { return i.param ? "MariaDB" : "SQLite"; });
+INSTANTIATE_TEST_SUITE_P(Servers, LayoutDataTest, ::testing::Values(0, 1), testutil::serverName);
 
 TEST_F(LayoutTest, CsvLayoutAsksUntilAFileHoldsRecords)
 {

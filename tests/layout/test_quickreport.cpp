@@ -8,6 +8,7 @@
 #include "layout/labelmodel.h"
 #include "layout/quickreport.h"
 #include "layoutfixture.h"
+#include "support/datatitles.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,9 +54,7 @@ protected:
     void SetUp() override
     {
         LayoutTest::SetUp();
-        init::data1title = QStringLiteral("item");
-        init::data2title = QStringLiteral("user");
-        init::data3title = QStringLiteral("location");
+        testutil::defaultDataTitles();
         init::itemsbase = QStringLiteral("halvxitems");
         init::locbase = QStringLiteral("halvxlocations");
     }

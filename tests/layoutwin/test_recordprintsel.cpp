@@ -11,6 +11,7 @@
 #include "layout/odbcsource.h"
 #include "layout/labelmodel.h"
 #include "layoutwin/recordprintsel.h"
+#include "support/sqltables.h"
 #include "support/testutil.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/table/kinds.h"
@@ -60,6 +61,36 @@ protected:
             (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
     }
     QStringList messages() const { return rec.ui.messages(); }
+    // A data base `base` holding the numbering row and two items, and the
+    // current layout `name` reading it in item order, with `header` after
+    // the label line.
+    void useItemsLayout(const QString &base, const QString &name, const QString &header)
+    {
+        datastore::server = 0;
+        init::itemsbase = base;
+        ASSERT_NO_FATAL_FAILURE(testutil::makeTable(
+            init::itemsbase, QStringLiteral("CREATE TABLE items (itemfield0 TEXT, itemfield1 TEXT)"),
+            QStringLiteral("INSERT INTO items VALUES (?, ?)"),
+            {{QStringLiteral("*****"), QStringLiteral("numbers")},
+             {QStringLiteral("P1"), QStringLiteral("Drill")},
+             {QStringLiteral("P2"), QStringLiteral("Saw")}}));
+        parselabels::iscsv = 0;
+        parselabels::labellayoutname = dir.filePath(name);
+        LabelManager::setCurrentLabelLayout(std::make_shared<LabelManager::KorvaneLabelLayout>(
+            QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=50|PH=25|>\r")
+            + header));
+    }
+    // Opens `w` on that layout: the two items, not the numbering row, tagged
+    // by their place in the data set, with `heading` over column `column`.
+    void openItems(recordPrintSel &w, int column, const QString &heading)
+    {
+        w.Event_Open();
+        EXPECT_FALSE(w.ended());
+        EXPECT_EQ(shownTags(w), QList<qint32>({1, 2}));
+        ASSERT_EQ(w.model()->columnCount(), 2);
+        EXPECT_EQ(w.model()->headerData(column, Qt::Horizontal).toString(), heading);
+        EXPECT_EQ(w.model()->index(1, 1).data().toString(), QStringLiteral("Saw"));
+    }
 
     // The "First Row Headings" choice is saved with the preferences: into
     // a support folder of the test's own.
@@ -178,67 +209,33 @@ TEST_F(PrintSelection, LayoutWithoutRecordsEndsTheChoice)
 }
 
 // The layout's own records: every record but the numbering row, tagged by
-// its place in the data set, with the layout's headings.
+// its place in the data set, under the layout's headings or, for a layout
+// without column headings, the data's own column names; no heading choice,
+// and a row can be chosen and printed.
 TEST_F(PrintSelection, LayoutRecordsSkipTheNumberingRow)
 {
-    datastore::server = 0;
-    init::itemsbase = QStringLiteral("rpsitems");
-    databaseutils::createnewdb(init::itemsbase);
-    const databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
-    ASSERT_TRUE(db);
-    ASSERT_TRUE(databaseutils::datasqlexecute(db, QStringLiteral("CREATE TABLE items (itemfield0 TEXT, itemfield1 TEXT)")));
-    for (const auto &[id, name] : {std::pair{"*****", "numbers"}, std::pair{"P1", "Drill"}, std::pair{"P2", "Saw"}})
-        ASSERT_TRUE(databaseutils::datasqlexecute(db, QStringLiteral("INSERT INTO items VALUES (?, ?)"),
-                                                  {QString::fromLatin1(id), QString::fromLatin1(name)}));
-    databaseutils::dbclose(db);
-    parselabels::iscsv = 0;
-    parselabels::labellayoutname = dir.filePath(QStringLiteral("Stock"));
-    LabelManager::setCurrentLabelLayout(std::make_shared<LabelManager::KorvaneLabelLayout>(QStringLiteral(
-        "<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=50|PH=25|>\r"
-        "<Header>\r<Headings=Stock|Asset|Name|>\r</Header>\r")));
-    recordPrintSel w;
-    w.Event_Open();
-    EXPECT_FALSE(w.ended());
-    EXPECT_FALSE(w.firstRowChk()->isVisible());
-    EXPECT_EQ(shownTags(w), QList<qint32>({1, 2}));
-    ASSERT_EQ(w.model()->columnCount(), 2);
-    EXPECT_EQ(w.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Name"));
-    EXPECT_EQ(w.model()->index(1, 1).data().toString(), QStringLiteral("Saw"));
-    LabelManager::setCurrentLabelLayout(nullptr);
-}
-
-// A layout without column headings lists its records under the data's own
-// column names, and a row can be chosen and printed.
-TEST_F(PrintSelection, LayoutWithoutHeadingsShowsTheDataColumns)
-{
-    datastore::server = 0;
-    init::itemsbase = QStringLiteral("rpsplain");
-    databaseutils::createnewdb(init::itemsbase);
-    const databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
-    ASSERT_TRUE(db);
-    ASSERT_TRUE(databaseutils::datasqlexecute(db, QStringLiteral("CREATE TABLE items (itemfield0 TEXT, itemfield1 TEXT)")));
-    for (const auto &[id, name] : {std::pair{"*****", "numbers"}, std::pair{"P1", "Drill"}, std::pair{"P2", "Saw"}})
-        ASSERT_TRUE(databaseutils::datasqlexecute(db, QStringLiteral("INSERT INTO items VALUES (?, ?)"),
-                                                  {QString::fromLatin1(id), QString::fromLatin1(name)}));
-    databaseutils::dbclose(db);
-    parselabels::iscsv = 0;
-    parselabels::labellayoutname = dir.filePath(QStringLiteral("Plain"));
-    LabelManager::setCurrentLabelLayout(std::make_shared<LabelManager::KorvaneLabelLayout>(QStringLiteral(
-        "<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=50|PH=25|>\r"
-        "<Header>\r</Header>\r")));
-    recordPrintSel w;
-    w.Event_Open();
-    EXPECT_FALSE(w.ended());
-    EXPECT_EQ(shownTags(w), QList<qint32>({1, 2}));
-    ASSERT_EQ(w.model()->columnCount(), 2);
-    EXPECT_EQ(w.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("itemfield0"));
-    EXPECT_EQ(w.model()->index(1, 1).data().toString(), QStringLiteral("Saw"));
-    selectTag(w, 2, true);
-    Q_EMIT w.printBtn()->Action();
-    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(w.retVal, 1);
-    EXPECT_EQ(w.retRows, QList<qint32>{2});
-    LabelManager::setCurrentLabelLayout(nullptr);
+    const struct {
+        const char *base, *layout, *header;
+        int column;
+        const char *heading;
+    } cases[] = {
+        {"rpsitems", "Stock", "<Header>\r<Headings=Stock|Asset|Name|>\r</Header>\r", 1, "Name"},
+        {"rpsplain", "Plain", "<Header>\r</Header>\r", 0, "itemfield0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.layout);
+        rec.ui.events.clear();
+        ASSERT_NO_FATAL_FAILURE(useItemsLayout(QLatin1String(c.base), QLatin1String(c.layout), QLatin1String(c.header)));
+        recordPrintSel w;
+        ASSERT_NO_FATAL_FAILURE(openItems(w, c.column, QLatin1String(c.heading)));
+        EXPECT_FALSE(w.firstRowChk()->isVisible());
+        selectTag(w, 2, true);
+        Q_EMIT w.printBtn()->Action();
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(w.retVal, 1);
+        EXPECT_EQ(w.retRows, QList<qint32>{2});
+        LabelManager::setCurrentLabelLayout(nullptr);
+    }
 }
 
 // An ODBC table (the SQLite source of the test run): queried again at the

@@ -4,12 +4,15 @@
 // only, removed again at the end.
 #include <gtest/gtest.h>
 
+#include "app/state/appstate.h"
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
+#include "platform/credentialstore.h"
 #include "prefs/prefs.h"
 #include "prefs/prefslinks.h"
 #include "prefs/prefsio.h"
 #include "support/fakebundle.h"
+#include "support/secrettool.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
@@ -23,34 +26,58 @@
 
 namespace prefstest {
 
-inline bool keyringPresent() { return !testutil::env("DBUS_SESSION_BUS_ADDRESS").isEmpty(); }
+using testutil::keyringPresent;
+using testutil::secretTool;
+using testutil::secretToolClear;
+using testutil::secretToolStore;
 
-// secret-tool's view of an item: nullopt when it has none.
-inline std::optional<QString> secretTool(const QString &service, const QString &account)
+// The values the settings read at their start, as after an ordinary start
+// of the standard edition: no first run, no set-up, nothing starting up.
+inline void ordinaryStartValues()
+{
+    init::tagora = 0;
+    init::mainscreen = 0;
+    init::firsttime = 0;
+    init::initialsetup = 0;
+    AppState::tickets = 0;
+    datastore::startingup = false;
+}
+
+// Hides the session bus, and with it the keyring, from the credential store
+// while it lives; restore() brings it back earlier.
+class HiddenSessionBus {
+public:
+    HiddenSessionBus() : m_address(qgetenv("DBUS_SESSION_BUS_ADDRESS"))
+    {
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        platform::credentials::resetAvailability();
+    }
+    ~HiddenSessionBus() { restore(); }
+    HiddenSessionBus(const HiddenSessionBus &) = delete;
+    HiddenSessionBus &operator=(const HiddenSessionBus &) = delete;
+    void restore()
+    {
+        if (m_address.isEmpty())
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        else
+            qputenv("DBUS_SESSION_BUS_ADDRESS", m_address);
+        platform::credentials::resetAvailability();
+    }
+
+private:
+    QByteArray m_address;
+};
+
+// A file of length-prefixed records (a length byte, then the bytes), first
+// record first, as the older preference files are written.
+inline QByteArray recordsFile(const QList<QByteArray> &records)
 {
     QByteArray out;
-    const int rc = testutil::run(QStringLiteral("secret-tool"),
-                                 {QStringLiteral("lookup"), QStringLiteral("service"), service,
-                                  QStringLiteral("account"), account},
-                                 &out, nullptr, {}, 20000);
-    if (rc != 0)
-        return std::nullopt;
-    return QString::fromUtf8(out);
-}
-
-inline void secretToolClear(const QString &service, const QString &account)
-{
-    testutil::run(QStringLiteral("secret-tool"),
-                  {QStringLiteral("clear"), QStringLiteral("service"), service, QStringLiteral("account"), account},
-                  nullptr, nullptr, {}, 20000);
-}
-
-inline void secretToolStore(const QString &service, const QString &account, const QString &secret)
-{
-    testutil::run(QStringLiteral("secret-tool"),
-                  {QStringLiteral("store"), QStringLiteral("--label=test"), QStringLiteral("service"), service,
-                   QStringLiteral("account"), account},
-                  nullptr, nullptr, secret.toUtf8(), 20000);
+    for (const QByteArray &r : records) {
+        out.append(char(static_cast<unsigned char>(r.size())));
+        out.append(r);
+    }
+    return out;
 }
 
 // Collects the debug output (where the preference-file failures go besides

@@ -5,6 +5,25 @@
 
 using namespace prefstest;
 
+namespace {
+
+// The names the file holds from its fourth line on, in the file's order,
+// each with the value the tests write and the one an empty line gives.
+struct Name {
+    QString *value;
+    const char *written;
+    const char *empty;
+};
+const Name kNames[] = {
+    {&init::itemsbase, "it", "halvxitems"}, {&init::userbase, "us", "halvxusers"},
+    {&init::logbase, "lg", "halvxlog"},     {&init::dispbase, "dp", "halvxdisp"},
+    {&datastore::host2, "h2", "halvxusers"}, {&datastore::host3, "h3", "halvxlog"},
+    {&datastore::host4, "h4", "halvxitems"}, {&datastore::host5, "h5", "halvxloc"},
+    {&init::locbase, "lc", "halvxloc"},
+};
+
+} // namespace
+
 class DbasePrefs : public PrefsTest {
 protected:
     void SetUp() override
@@ -18,15 +37,8 @@ protected:
         datastore::host = QStringLiteral("db.example:3307");
         datastore::server = 2;
         datastore::databasename = QStringLiteral("dsnname");
-        init::itemsbase = QStringLiteral("it");
-        init::userbase = QStringLiteral("us");
-        init::logbase = QStringLiteral("lg");
-        init::dispbase = QStringLiteral("dp");
-        datastore::host2 = QStringLiteral("h2");
-        datastore::host3 = QStringLiteral("h3");
-        datastore::host4 = QStringLiteral("h4");
-        datastore::host5 = QStringLiteral("h5");
-        init::locbase = QStringLiteral("lc");
+        for (const Name &n : kNames)
+            *n.value = QString::fromLatin1(n.written);
         datastore::datalocation = QStringLiteral("/data/hx dbs");
         databaseutils::servertype = 1;
     }
@@ -49,15 +61,8 @@ TEST_F(DbasePrefs, WrittenFileReadsBackToTheSameValues)
     EXPECT_EQ(datastore::host, QStringLiteral("db.example:3307"));
     EXPECT_EQ(datastore::server, 2);
     EXPECT_EQ(datastore::databasename, QStringLiteral("dsnname"));
-    EXPECT_EQ(init::itemsbase, QStringLiteral("it"));
-    EXPECT_EQ(init::userbase, QStringLiteral("us"));
-    EXPECT_EQ(init::logbase, QStringLiteral("lg"));
-    EXPECT_EQ(init::dispbase, QStringLiteral("dp"));
-    EXPECT_EQ(datastore::host2, QStringLiteral("h2"));
-    EXPECT_EQ(datastore::host3, QStringLiteral("h3"));
-    EXPECT_EQ(datastore::host4, QStringLiteral("h4"));
-    EXPECT_EQ(datastore::host5, QStringLiteral("h5"));
-    EXPECT_EQ(init::locbase, QStringLiteral("lc"));
+    for (const Name &n : kNames)
+        EXPECT_EQ(*n.value, QString::fromLatin1(n.written)) << n.written;
     EXPECT_EQ(datastore::datalocation, QStringLiteral("/data/hx dbs"));
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("datalocation")), QStringLiteral("/data/hx dbs"));
     EXPECT_EQ(databaseutils::servertype, 1);
@@ -97,15 +102,8 @@ TEST_F(DbasePrefs, EmptyLinesTakeTheDefaultNames)
     init::getdbaseprefs();
     EXPECT_EQ(datastore::host, QString());
     EXPECT_EQ(datastore::server, 0);
-    EXPECT_EQ(init::itemsbase, QStringLiteral("halvxitems"));
-    EXPECT_EQ(init::userbase, QStringLiteral("halvxusers"));
-    EXPECT_EQ(init::logbase, QStringLiteral("halvxlog"));
-    EXPECT_EQ(init::dispbase, QStringLiteral("halvxdisp"));
-    EXPECT_EQ(datastore::host2, QStringLiteral("halvxusers"));
-    EXPECT_EQ(datastore::host3, QStringLiteral("halvxlog"));
-    EXPECT_EQ(datastore::host4, QStringLiteral("halvxitems"));
-    EXPECT_EQ(datastore::host5, QStringLiteral("halvxloc"));
-    EXPECT_EQ(init::locbase, QStringLiteral("halvxloc"));
+    for (const Name &n : kNames)
+        EXPECT_EQ(*n.value, QString::fromLatin1(n.empty)) << n.written;
 }
 
 TEST_F(DbasePrefs, TooFewLinesReadWhatIsThere)

@@ -5,17 +5,6 @@ using namespace prefstest;
 
 namespace {
 
-// A file of length-prefixed records, entry 1 first.
-QByteArray legacyFile(const QList<QByteArray> &records)
-{
-    QByteArray out;
-    for (const QByteArray &r : records) {
-        out.append(char(static_cast<unsigned char>(r.size())));
-        out.append(r);
-    }
-    return out;
-}
-
 // n records "v1", "v2"..., with some entries replaced.
 QList<QByteArray> entries(int n, const QHash<int, QByteArray> &set = {})
 {
@@ -23,6 +12,20 @@ QList<QByteArray> entries(int n, const QHash<int, QByteArray> &set = {})
     for (int i = 1; i <= n; ++i)
         list.append(set.contains(i) ? set.value(i) : "v" + QByteArray::number(i));
     return list;
+}
+
+// Indexes `first` to `last` of a list read entries `entry` onwards, each
+// value followed by `end`.
+struct Run {
+    int first, last, entry;
+    const char *end = "";
+};
+template <typename F>
+void expectRuns(std::initializer_list<Run> runs, F valueAt)
+{
+    for (const Run &r : runs)
+        for (int i = r.first; i <= r.last; ++i)
+            EXPECT_EQ(valueAt(i), QStringLiteral("v%1").arg(r.entry + i - r.first) + QLatin1String(r.end)) << i;
 }
 
 const int kTrueEntries[] = {66, 77, 78, 80, 83, 84, 85, 116, 120, 121, 126, 133, 134, 139,
@@ -71,7 +74,7 @@ TEST_F(Legacy, EveryEntryLandsOnItsKey)
     set.insert(144, "45");
     for (int e = 150; e <= 157; ++e)
         set.insert(e, "v" + QByteArray::number(e) + "\\n");
-    ASSERT_TRUE(readFile(legacyFile(entries(190, set))));
+    ASSERT_TRUE(readFile(recordsFile(entries(190, set))));
 
     struct Text {
         int entry;
@@ -95,13 +98,11 @@ TEST_F(Legacy, EveryEntryLandsOnItsKey)
     };
     for (const Text &t : texts)
         EXPECT_EQ(text(t.key), QStringLiteral("v%1").arg(t.entry)) << t.key;
-    for (int i = 0; i <= 9; ++i)
-        EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("companyinfo(%1)").arg(i)), QStringLiteral("v%1").arg(67 + i));
-    for (int i = 10; i <= 12; ++i)
-        EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("companyinfo(%1)").arg(i)), QStringLiteral("v%1").arg(119 + i));
-    for (int i = 13; i <= 20; ++i)
-        EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("companyinfo(%1)").arg(i)),
-                  QStringLiteral("v%1\n").arg(137 + i));
+    // The company lines come from three runs of entries; the last run's
+    // lines keep their line ends.
+    expectRuns({{0, 9, 67}, {10, 12, 129}, {13, 20, 150, "\n"}}, [](int i) {
+        return init::prefsdictionary.Text(QStringLiteral("companyinfo(%1)").arg(i));
+    });
 
     const char *flags[] = {"PrintAddressNote", "receipt",        "multiitem",      "selectid",      "showoverdue",
                            "autollookup",      "readonly",       "confirmbooking", "enablewebshare", "enableipshare",
@@ -122,13 +123,8 @@ TEST_F(Legacy, EveryEntryLandsOnItsKey)
     EXPECT_EQ(init::progname, QStringLiteral("v1"));
     EXPECT_EQ(mw().currentuserserialnum, QStringLiteral("v2"));
     EXPECT_EQ(mw().currentitemserialnum, QStringLiteral("v3"));
-    for (int i = 0; i <= 25; ++i)
-        EXPECT_EQ(mw().fieldLabel(i), QStringLiteral("v%1").arg(4 + i));
+    expectRuns({{0, 25, 4}, {119, 125, 87}, {75, 92, 94}}, [this](int i) { return mw().fieldLabel(i); });
     EXPECT_FALSE(mw().labels.contains(26));
-    for (int i = 119; i <= 125; ++i)
-        EXPECT_EQ(mw().fieldLabel(i), QStringLiteral("v%1").arg(i - 32));
-    for (int i = 75; i <= 92; ++i)
-        EXPECT_EQ(mw().fieldLabel(i), QStringLiteral("v%1").arg(i + 19));
     EXPECT_EQ(mw().margin(0), QStringLiteral("v81"));
     EXPECT_EQ(mw().margin(1), QStringLiteral("v82"));
     EXPECT_EQ(mw().left(), 120);
@@ -191,14 +187,14 @@ TEST_F(Legacy, AnEmptyFileSuppressesTheGeneralDefaultsInALoad)
 TEST_F(Legacy, ShortFilesStopAtTheirEnd)
 {
     // 83 records: everything up to 83 from the file, the rest as for an empty file.
-    ASSERT_TRUE(readFile(legacyFile(entries(83, {{83, "true"}}))));
+    ASSERT_TRUE(readFile(recordsFile(entries(83, {{83, "true"}}))));
     EXPECT_TRUE(flag("showoverdue"));
     EXPECT_FALSE(has("autollookup"));
     EXPECT_EQ(text("vatrate"), QStringLiteral("20"));
 
     // Ends after 112: the location prefix only.
     init::prefsdictionary.Clear();
-    ASSERT_TRUE(readFile(legacyFile(entries(112))));
+    ASSERT_TRUE(readFile(recordsFile(entries(112))));
     EXPECT_EQ(text("locprefix"), QStringLiteral("v112"));
     EXPECT_EQ(text("locserialstart"), QString());
     EXPECT_EQ(text("locsuffix"), QString());
@@ -208,7 +204,7 @@ TEST_F(Legacy, ShortFilesStopAtTheirEnd)
 
     // Ends between 137 and 164: fines from 135 and 136.
     init::prefsdictionary.Clear();
-    ASSERT_TRUE(readFile(legacyFile(entries(150))));
+    ASSERT_TRUE(readFile(recordsFile(entries(150))));
     EXPECT_EQ(text("fineamount"), QStringLiteral("v135"));
     EXPECT_EQ(text("fineperiod"), QStringLiteral("v136"));
     // A file that ends inside a group gives the rest of the group empty records.
@@ -218,7 +214,7 @@ TEST_F(Legacy, ShortFilesStopAtTheirEnd)
 
     // Reaching 165: fines from 164 and 165.
     init::prefsdictionary.Clear();
-    ASSERT_TRUE(readFile(legacyFile(entries(165))));
+    ASSERT_TRUE(readFile(recordsFile(entries(165))));
     EXPECT_EQ(text("fineamount"), QStringLiteral("v164"));
     EXPECT_EQ(text("fineperiod"), QStringLiteral("v165"));
 
@@ -228,7 +224,7 @@ TEST_F(Legacy, ShortFilesStopAtTheirEnd)
 
     // 200 records: the extra ten are not read.
     init::prefsdictionary.Clear();
-    ASSERT_TRUE(readFile(legacyFile(entries(200, {{190, "TRUE"}}))));
+    ASSERT_TRUE(readFile(recordsFile(entries(200, {{190, "TRUE"}}))));
     EXPECT_TRUE(flag("emailUseSSL"));
     EXPECT_EQ(value("choicesscreen"), QVariant(QStringLiteral("v178")));
 }
@@ -243,7 +239,7 @@ TEST_F(Legacy, RecordConversions)
                               {"", false},    {" true", false}};
     for (const Case &c : trueTests) {
         init::prefsdictionary.Clear();
-        ASSERT_TRUE(readFile(legacyFile(entries(66, {{66, c.record}}))));
+        ASSERT_TRUE(readFile(recordsFile(entries(66, {{66, c.record}}))));
         EXPECT_EQ(flag("PrintAddressNote"), c.expected) << c.record.constData();
     }
 
@@ -259,14 +255,14 @@ TEST_F(Legacy, RecordConversions)
                               {122, "x", "loanoptions", 0}};
     for (const Number &n : numbers) {
         init::prefsdictionary.Clear();
-        ASSERT_TRUE(readFile(legacyFile(entries(190, {{n.entry, n.record}}))));
+        ASSERT_TRUE(readFile(recordsFile(entries(190, {{n.entry, n.record}}))));
         EXPECT_EQ(number(n.key), n.expected) << n.key << " " << n.record.constData();
     }
 
     // Length 0, 255 bytes, CR and LF inside, bytes that are not UTF-8.
     init::prefsdictionary.Clear();
     const QByteArray longRecord(255, 'L');
-    ASSERT_TRUE(readFile(legacyFile(entries(190, {{39, ""}, {41, longRecord}, {63, "a\r\nb"}, {86, "\xE9t\xE9"},
+    ASSERT_TRUE(readFile(recordsFile(entries(190, {{39, ""}, {41, longRecord}, {63, "a\r\nb"}, {86, "\xE9t\xE9"},
                                                   {67, "a\\nb"}, {150, "a\\nb\\rc"}, {178, "true"}}))));
     EXPECT_EQ(text("serialdigits"), QString());
     EXPECT_EQ(text("dispnumpre"), QString(longRecord));
@@ -281,7 +277,7 @@ TEST_F(Legacy, RecordConversions)
 TEST_F(Legacy, WithoutTheProFlagTwoEntriesAreSkippedInPlace)
 {
     init::proversion = 0;
-    ASSERT_TRUE(readFile(legacyFile(entries(190, {{78, "true"}, {83, "true"}, {80, "true"}, {84, "true"}}))));
+    ASSERT_TRUE(readFile(recordsFile(entries(190, {{78, "true"}, {83, "true"}, {80, "true"}, {84, "true"}}))));
     EXPECT_FALSE(flag("multiitem"));
     EXPECT_FALSE(flag("showoverdue"));
     EXPECT_TRUE(flag("selectid"));
@@ -307,7 +303,7 @@ TEST_F(Legacy, WindowPosition)
         keys.screens = c.screens;
         keys.shift = c.shift;
         init::prefsmainwindowrecord() = init::PrefsMainWindowRecord();
-        ASSERT_TRUE(readFile(legacyFile(entries(62, {{61, c.left}, {62, c.top}}))));
+        ASSERT_TRUE(readFile(recordsFile(entries(62, {{61, c.left}, {62, c.top}}))));
         EXPECT_EQ(mw().left(), c.expectLeft) << c.left.constData();
         EXPECT_EQ(mw().top(), c.expectTop) << c.top.constData();
     }
@@ -323,17 +319,17 @@ TEST_F(Legacy, TheReaderPortOpensOnlyForANamedPort)
         seen = init::prefsdictionary.Text(QStringLiteral("pellory"));
     };
     init::readerport().install(&reader);
-    ASSERT_TRUE(readFile(legacyFile(entries(190, {{128, "ttyUSB0"}}))));
+    ASSERT_TRUE(readFile(recordsFile(entries(190, {{128, "ttyUSB0"}}))));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(seen, QStringLiteral("ttyUSB0"));
-    ASSERT_TRUE(readFile(legacyFile(entries(190, {{128, ""}}))));
+    ASSERT_TRUE(readFile(recordsFile(entries(190, {{128, ""}}))));
     EXPECT_EQ(calls, 1);
 }
 
 TEST_F(Legacy, BadLengthPrefixesReadWhatIsThere)
 {
     // The last record promises 200 bytes and holds 5.
-    QByteArray bytes = legacyFile(entries(100));
+    QByteArray bytes = recordsFile(entries(100));
     bytes.append(char(200));
     bytes.append("short");
     ASSERT_TRUE(readFile(bytes));
@@ -352,7 +348,7 @@ TEST_F(Legacy, BadLengthPrefixesReadWhatIsThere)
 
 TEST_F(Legacy, KeyValueFileStillWinsAndLegacyValuesReachIt)
 {
-    write(QStringLiteral("HXPrefs.prf"), legacyFile(entries(190)));
+    write(QStringLiteral("HXPrefs.prf"), recordsFile(entries(190)));
     write(QStringLiteral("HXEPrefs.prf"), "<!!!vatrate!!!>5");
     init::loadprefs();
     EXPECT_EQ(text("vatrate"), QStringLiteral("5"));
@@ -362,8 +358,8 @@ TEST_F(Legacy, KeyValueFileStillWinsAndLegacyValuesReachIt)
     EXPECT_TRUE(file.contains("<!!!vatrate!!!>5"));
     // The legacy file stays where it was; with a credential store to keep
     // them, its three password records are emptied and nothing else changes.
-    const QByteArray expected = keyringPresent() ? legacyFile(entries(190, {{125, ""}, {173, ""}, {188, ""}}))
-                                                 : legacyFile(entries(190));
+    const QByteArray expected = keyringPresent() ? recordsFile(entries(190, {{125, ""}, {173, ""}, {188, ""}}))
+                                                 : recordsFile(entries(190));
     EXPECT_EQ(read(QStringLiteral("HXPrefs.prf")), expected);
 }
 

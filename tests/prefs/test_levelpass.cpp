@@ -10,16 +10,6 @@ using namespace prefstest;
 
 namespace {
 QByteArray stored(const QString &text) { return init::encpass(text).toLatin1(); }
-
-QByteArray levelFile(const QList<QByteArray> &records)
-{
-    QByteArray out;
-    for (const QByteArray &r : records) {
-        out.append(char(static_cast<unsigned char>(r.size())));
-        out.append(r);
-    }
-    return out;
-}
 } // namespace
 
 TEST(PasswordHash, Pbkdf2MatchesPublishedVectors)
@@ -67,7 +57,7 @@ TEST_F(LevelPasswords, TheStoredFormOfTrueSwitchesThePasswordOn)
     EXPECT_EQ(init::encpass(init::encpass(QStringLiteral("any \u00E9"))), QStringLiteral("any \u00E9"));
 
     write(QStringLiteral("HXPrpss.prf"),
-          levelFile({stored("true"), stored("admin"), "", stored("edit"), stored("rep"), stored("imp"), stored("ro")}));
+          recordsFile({stored("true"), stored("admin"), "", stored("edit"), stored("rep"), stored("imp"), stored("ro")}));
     init::newloadprefs();
     EXPECT_TRUE(init::prefsdictionary.Bool(QStringLiteral("enablepass")));
     EXPECT_TRUE(init::checklevelpassword(0, QStringLiteral("admin")));
@@ -85,7 +75,7 @@ TEST_F(LevelPasswords, TheStoredFormOfTrueSwitchesThePasswordOn)
 
 TEST_F(LevelPasswords, AnOlderFileIsRewrittenWithHashesOnce)
 {
-    write(QStringLiteral("HXPrpss.prf"), levelFile({stored("true"), stored("admin"), stored("boss")}));
+    write(QStringLiteral("HXPrpss.prf"), recordsFile({stored("true"), stored("admin"), stored("boss")}));
     init::newloadprefs();
     const QByteArray after = read(QStringLiteral("HXPrpss.prf"));
     EXPECT_FALSE(after.contains(stored("admin")));
@@ -108,7 +98,7 @@ TEST_F(LevelPasswords, OtherSwitchesLeaveThePasswordOff)
 {
     const QByteArray switches[] = {stored("TRUE"), stored("yes"), QByteArray(), QByteArray("true"), stored("true ")};
     for (const QByteArray &s : switches) {
-        write(QStringLiteral("HXPrpss.prf"), levelFile({s}));
+        write(QStringLiteral("HXPrpss.prf"), recordsFile({s}));
         init::newloadprefs();
         EXPECT_FALSE(init::prefsdictionary.Bool(QStringLiteral("enablepass"))) << s.toHex().constData();
     }
@@ -130,7 +120,7 @@ TEST_F(LevelPasswords, MissingOrUnreadableFileGivesNoPasswords)
 
 TEST_F(LevelPasswords, KeyValueFileWinsAndATypedPasswordThereIsHashed)
 {
-    write(QStringLiteral("HXPrpss.prf"), levelFile({stored("true"), stored("fromfile")}));
+    write(QStringLiteral("HXPrpss.prf"), recordsFile({stored("true"), stored("fromfile")}));
     write(QStringLiteral("HXEPrefs.prf"), "<!!!fullaccess!!!>fromkv<!!!editing!!!>edit2");
     init::loadprefs();
     EXPECT_TRUE(init::prefsdictionary.Bool(QStringLiteral("enablepass")));
@@ -240,7 +230,7 @@ TEST_F(LevelPasswords, HashesOfAnotherCostOrLengthOpenNothing)
     ASSERT_TRUE(passwordhash::isHash(hashText("60000", salt16, passwordhash::pbkdf2("pw", salt16, 60000))));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray file = levelFile({stored("true"), c.text});
+        const QByteArray file = recordsFile({stored("true"), c.text});
         write(QStringLiteral("HXPrpss.prf"), file);
         init::prefsdictionary.Clear();
         init::newloadprefs();

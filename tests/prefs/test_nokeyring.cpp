@@ -10,19 +10,27 @@
 
 using namespace prefstest;
 
-class NoKeyring : public PrefsTest {};
+class NoKeyring : public PrefsTest {
+protected:
+    // A store is refused with a reason, and a look-up finds nothing.
+    static void expectRefused()
+    {
+        QString error;
+        EXPECT_FALSE(platform::credentials::store(QStringLiteral("s"), QStringLiteral("a"), QStringLiteral("x"), &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(platform::credentials::lookup(QStringLiteral("s"), QStringLiteral("a")).has_value());
+    }
+    // The bus as each test leaves it is put back at its end.
+    HiddenSessionBus hiddenBus;
+};
 
 TEST_F(NoKeyring, NoSessionBus)
 {
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("XDG_RUNTIME_DIR", support.path().toUtf8());
     platform::credentials::resetAvailability();
     QElapsedTimer t;
     t.start();
-    QString error;
-    EXPECT_FALSE(platform::credentials::store(QStringLiteral("s"), QStringLiteral("a"), QStringLiteral("x"), &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(platform::credentials::lookup(QStringLiteral("s"), QStringLiteral("a")).has_value());
+    expectRefused();
     EXPECT_FALSE(platform::credentials::remove(QStringLiteral("s"), QStringLiteral("a")));
     EXPECT_FALSE(platform::credentials::available());
 
@@ -67,9 +75,7 @@ TEST_F(NoKeyring, ABusWithoutASecretService)
 
     QElapsedTimer t;
     t.start();
-    QString error;
-    EXPECT_FALSE(platform::credentials::store(QStringLiteral("s"), QStringLiteral("a"), QStringLiteral("x"), &error));
-    EXPECT_FALSE(error.isEmpty());
+    expectRefused();
     EXPECT_LT(t.elapsed(), 6000);
     // Later calls do not wait again.
     t.restart();

@@ -6,9 +6,12 @@
 
 #include "platform/credentialstore.h"
 #include "prefs/prefsio.h"
+#include "support/datatitles.h"
 
 #include <QFile>
 #include <QImage>
+
+#include <optional>
 
 using namespace bindtest;
 using prefstest::PrefsTest;
@@ -22,22 +25,13 @@ protected:
         PrefsTest::SetUp();
         // Only the tests of the passwords use the keyring; the others leave
         // it alone (each save writes every secret key).
-        bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        platform::credentials::resetAvailability();
+        hiddenBus.emplace();
         init::setSettingsWindows(&windows);
-        init::tagora = 0;
-        init::mainscreen = 0;
-        init::firsttime = 0;
-        init::initialsetup = 0;
-        App::tickets = 0;
-        datastore::startingup = false;
+        prefstest::ordinaryStartValues();
         init::numbering().install(&around);
         init::settingsstartup().install(&around);
         init::settingsapplication().install(&around);
-        init::data1title = "item";
-        init::data2title = "user";
-        init::data3title = "location";
+        testutil::defaultDataTitles();
         init::preffolder();
     }
     void TearDown() override
@@ -50,12 +44,7 @@ protected:
         useKeyring();
         PrefsTest::TearDown();
     }
-    void useKeyring()
-    {
-        if (!bus.isEmpty())
-            qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
-        platform::credentials::resetAvailability();
-    }
+    void useKeyring() { hiddenBus.reset(); }
 
     // Every key as text (a flag read from the file as "true" and one stored
     // as a flag read alike).
@@ -78,7 +67,7 @@ protected:
     bool save() { return init::screensaveprefs(); }
     void setPref(const char *key, const QVariant &v) { init::prefsdictionary.setValue(QString::fromLatin1(key), v); }
 
-    QByteArray bus;
+    std::optional<prefstest::HiddenSessionBus> hiddenBus;
     FakeWindows windows;
     QStringList numbering;
     bool refuseNumbering = false;

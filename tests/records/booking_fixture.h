@@ -13,6 +13,7 @@
 #include "mainwindow/mainwindow.h"
 #include "prefs/prefs.h"
 #include "records/booking.h"
+#include "records/bookingtables.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
 #include "records/datastorelinks.h"
@@ -20,6 +21,7 @@
 #include "records/lookuputil.h"
 #include "records/userlookup.h"
 #include "support/qtprint.h"
+#include "support/mariadb.h"
 #include "support/testutil.h"
 #include "ui/common/Canvas.h"
 #include "ui/uiservice.h"
@@ -41,11 +43,8 @@ protected:
     {
         datastore::server = server;
         if (server == 1) {
-            if (testutil::env("HX_MYSQL_HOST").isEmpty())
+            if (!testutil::useMariaDb())
                 HX_MISSING("no MariaDB server");
-            datastore::host = testutil::env("HX_MYSQL_HOST");
-            datastore::dbusername = testutil::env("HX_MYSQL_USER");
-            datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");
             prefix = QStringLiteral("hxbook_%1_%2_").arg(QCoreApplication::applicationPid()).arg(++counter);
         }
         init::itemsbase = prefix + "halvxitems";
@@ -53,13 +52,7 @@ protected:
         init::locbase = prefix + "halvxloc";
         init::logbase = prefix + "halvxlog";
         datastore::startingup = true;
-        for (const QString &db : {init::itemsbase, init::userbase, init::locbase, init::logbase})
-            du::createnewdb(db);
-        du::dbcreatetablesB(init::itemsbase, "items");
-        du::dbcreatetablesB(init::userbase, "users");
-        du::dbcreatetablesB(init::locbase, "locations");
-        for (const char *t : {"log", "curlist", "loclist", "reservelist", "complist"})
-            du::dbcreatetablesB(init::logbase, t);
+        bookingdb::createTables();
         datastore::startingup = false;
         ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 
@@ -104,33 +97,18 @@ protected:
         datastore::server = 0;
     }
 
+    static mainwin::main &w() { return mainwin::instance(); }
     static void setPref(const char *key, const QVariant &v) { init::prefsdictionary.setValue(QLatin1String(key), v); }
 
     // Runs a statement on a logical database; true when it went through.
     bool exec(const QString &base, const QString &sql, const QVariantList &values = {})
     {
-        du::DbHandle db = du::dbopen(base);
-        const bool ok = du::datasqlexecute(db, sql, values);
-        du::dbclose(db);
-        return ok;
+        return bookingdb::exec(base, sql, values);
     }
     // The rows of a select, each row's columns joined by "|".
     QStringList rows(const QString &base, const QString &sql, const QVariantList &values = {})
     {
-        QStringList out;
-        du::DbHandle db = du::dbopen(base);
-        du::RecordSetPtr rs = du::datasqlselect(db, sql, values);
-        while (rs && !rs->atEOF()) {
-            QStringList cols;
-            for (int i = 1; i <= rs->FieldCount(); ++i)
-                cols << (rs->IdxField(i)->IsNull() ? QStringLiteral("NULL") : rs->IdxField(i)->StringValue());
-            out << cols.join('|');
-            rs->MoveNext();
-        }
-        if (rs)
-            rs->Close();
-        du::dbclose(db);
-        return out;
+        return bookingdb::rows(base, sql, values, QStringLiteral("NULL"));
     }
     QString value(const QString &base, const QString &sql, const QVariantList &values = {})
     {
@@ -197,17 +175,22 @@ protected:
 
     QString mysql(const QString &sql, bool *ok = nullptr)
     {
-        const QString h = testutil::env("HX_MYSQL_HOST");
-        QByteArray out, err;
-        const int rc = testutil::run(
-            "mariadb",
-            {"--no-defaults", "--protocol=TCP", "-h", h.section(':', 0, 0), "-P",
-             h.contains(':') ? h.section(':', 1, 1) : QStringLiteral("3306"), "-u", testutil::env("HX_MYSQL_USER"),
-             "--password=" + testutil::env("HX_MYSQL_PASSWORD"), "-N", "-B", "-e", sql},
-            &out, &err);
-        if (ok)
-            *ok = rc == 0;
-        return QString::fromUtf8(out).trimmed();
+        return testutil::MariaDbClient::fromEnv().run(sql, ok);
+    }
+
+    // The first booking of the stock: user U1 books item I1 out until 17
+    // March at 2.50 with the given discount and tax, without a message.
+    void firstBookOut(const QString &discount, const QString &tax)
+    {
+        addUser("U1");
+        addItem("I1", "IN", "1");
+        page("U1", "I1");
+        mainwin::instance().dueback()->setText("2026-03-17");
+        init::gprice = "2.50";
+        init::gdiscount = discount;
+        init::gtax = tax;
+        ASSERT_TRUE(datastore::dbbookout(0, ""));
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
     }
 
     QStringList messages() const { return rec.ui.messages(); }
@@ -216,6 +199,19 @@ protected:
     ui::ScopedRecordingUi rec;
     QString prefix;
     static inline int counter = 0;
+};
+
+// The same tests on SQLite files (0) and on the live MariaDB server (1).
+class DatabasesOnServers : public Databases, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        setUpDatabases(GetParam());
+        if (!IsSkipped() && !HasFatalFailure())
+            setUpOnServer();
+    }
+    // What a group of tests adds once its databases are there.
+    virtual void setUpOnServer() {}
 };
 
 } // namespace bookingtest

@@ -15,11 +15,14 @@
 #include "records/bookingforms.h"
 #include "records/datastore.h"
 #include "records/lookuputil.h"
+#include "support/datatitles.h"
+#include "support/cleanstate.h"
 #include "support/qtprint.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QStringList>
 #include <ostream>
 
@@ -33,13 +36,8 @@ protected:
         testutil::onQuit([this](int code) { quits << code; });
         datastore::server = 0;
         datastore::datalocation = support.path() + QLatin1Char('/');
-        init::itemsbase = QStringLiteral("halvxitems");
-        init::userbase = QStringLiteral("halvxusers");
-        init::locbase = QStringLiteral("halvxloc");
-        init::logbase = QStringLiteral("halvxlog");
-        init::data1title = QStringLiteral("item");
-        init::data2title = QStringLiteral("user");
-        init::data3title = QStringLiteral("location");
+        testutil::defaultDatabaseNames();
+        testutil::defaultDataTitles();
         init::prefsdictionary.Clear();
         init::setDefaultPrefs();
         init::generaldefaults();
@@ -70,6 +68,13 @@ protected:
         testutil::onQuit(nullptr);
     }
 
+    // Preferences over the defaults, key and value.
+    static void setPrefs(std::initializer_list<std::pair<const char *, QVariant>> prefs)
+    {
+        for (const auto &[key, value] : prefs)
+            init::prefsdictionary.setValue(QLatin1String(key), value);
+    }
+
     QString file(const QString &db) const { return support.file(db + QStringLiteral(".hdb")); }
     QString sql(const QString &db, const QString &statement) { return testutil::sqlite3(file(db), statement); }
 
@@ -82,33 +87,30 @@ protected:
         databaseutils::dbclose(h);
     }
 
-    // An item row with the given fields (number -> text); the rest empty.
-    void addItem(const QString &id, const QMap<int, QString> &fields = {})
+    // A row of `table` on `db` with its id in field 0 and the given fields
+    // (number -> text); the rest empty.
+    void addRow(const QString &db, const QString &table, const QString &field, const QString &id,
+                const QMap<int, QString> &fields)
     {
-        QStringList cols{QStringLiteral("itemfield0")};
+        QStringList cols{field + QLatin1Char('0')};
         QVariantList vals{id};
         for (auto it = fields.begin(); it != fields.end(); ++it) {
-            cols << QStringLiteral("itemfield%1").arg(it.key());
+            cols << field + QString::number(it.key());
             vals << it.value();
         }
-        exec(init::itemsbase,
-             QStringLiteral("insert into items (%1) values (%2)")
-                 .arg(cols.join(QLatin1Char(',')), QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+        exec(db,
+             QStringLiteral("insert into %1 (%2) values (%3)")
+                 .arg(table, cols.join(QLatin1Char(',')),
+                      QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(','))),
              vals);
     }
-
+    void addItem(const QString &id, const QMap<int, QString> &fields = {})
+    {
+        addRow(init::itemsbase, QStringLiteral("items"), QStringLiteral("itemfield"), id, fields);
+    }
     void addUser(const QString &id, const QMap<int, QString> &fields = {})
     {
-        QStringList cols{QStringLiteral("userfield0")};
-        QVariantList vals{id};
-        for (auto it = fields.begin(); it != fields.end(); ++it) {
-            cols << QStringLiteral("userfield%1").arg(it.key());
-            vals << it.value();
-        }
-        exec(init::userbase,
-             QStringLiteral("insert into users (%1) values (%2)")
-                 .arg(cols.join(QLatin1Char(',')), QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(','))),
-             vals);
+        addRow(init::userbase, QStringLiteral("users"), QStringLiteral("userfield"), id, fields);
     }
 
     void addLocation(const QString &id, const QString &f1, const QString &f2)
@@ -149,4 +151,15 @@ protected:
         int &resets;
     } page{resets};
     QList<int> quits;
+};
+
+// The deposit account of user U1, its amounts written in the C locale.
+class DepositTest : public LookupTest {
+protected:
+    void SetUp() override
+    {
+        LookupTest::SetUp();
+        QLocale::setDefault(QLocale::c());
+        addUser(QStringLiteral("U1"));
+    }
 };

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QLocale>
 #include <QDir>
 #include <QString>
 #include <QStringList>
@@ -23,7 +25,9 @@
 #include "mainwindow/services.h"
 #include "records/datastore.h"
 #include "records/datastorelinks.h"
+#include "support/datatitles.h"
 #include "support/qtprint.h"
+#include "support/mariadb.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
@@ -35,34 +39,6 @@ inline std::string backendName(const ::testing::TestParamInfo<Backend> &info)
 {
     return info.param == Backend::Local ? "SQLite" : "MariaDB";
 }
-
-// The live MariaDB server of the test script, reached with its own client.
-struct MariaDbClient {
-    QString host, port, user, password;
-
-    static MariaDbClient fromEnv()
-    {
-        MariaDbClient m;
-        const QString h = testutil::env("HX_MYSQL_HOST");
-        m.host = h.section(':', 0, 0);
-        m.port = h.contains(':') ? h.section(':', 1, 1) : QStringLiteral("3306");
-        m.user = testutil::env("HX_MYSQL_USER");
-        m.password = testutil::env("HX_MYSQL_PASSWORD");
-        return m;
-    }
-    // Runs SQL on a database; the rows come back tab-separated, one a line.
-    QString run(const QString &db, const QString &sql) const
-    {
-        QByteArray out, err;
-        QStringList args{"--no-defaults", "--protocol=TCP", "-h", host, "-P", port, "-u", user,
-                         "--password=" + password, "-N", "-B", "-r"};
-        if (!db.isEmpty())
-            args << "-D" << db;
-        args << "-e" << sql;
-        testutil::run(QStringLiteral("mariadb"), args, &out, &err);
-        return QString::fromUtf8(out).trimmed();
-    }
-};
 
 // The record layer's interfaces back at their defaults, but for the history
 // lists (a shown record fills none, so a test needs no log database) and the
@@ -89,20 +65,16 @@ protected:
     {
         backend = b;
         if (b == Backend::MariaDB) {
-            if (testutil::env("HX_MYSQL_HOST").isEmpty())
+            if (!testutil::useMariaDb())
                 return false;
-            maria = MariaDbClient::fromEnv();
+            maria = testutil::MariaDbClient::fromEnv();
             prefix = QStringLiteral("hxrec_%1_%2_").arg(QCoreApplication::applicationPid()).arg(++counter);
-            datastore::server = 1;
-            datastore::host = testutil::env("HX_MYSQL_HOST");
-            datastore::dbusername = maria.user;
-            datastore::dbpassword = maria.password;
             init::itemsbase = prefix + "items";
             init::userbase = prefix + "users";
             init::locbase = prefix + "loc";
             serverDatabases = QStringList{init::itemsbase, init::userbase, init::locbase};
             for (const QString &db : serverDatabases)
-                maria.run(QString(), QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(db));
+                maria.run(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(db), nullptr, {"-r"});
         } else {
             datastore::server = 0;
             init::itemsbase = QStringLiteral("halvxitems");
@@ -126,9 +98,7 @@ protected:
         resetRecordLinks();
         testutil::onQuit([](int) {});
         init::mainscreen = 0;
-        init::data1title = QStringLiteral("item");
-        init::data2title = QStringLiteral("user");
-        init::data3title = QStringLiteral("location");
+        testutil::defaultDataTitles();
         datastore::startingup = false;
         savedBundle = init::bundledcopy().installed();
         bundled.set(bundledSupport());
@@ -151,7 +121,7 @@ protected:
         init::prefsdictionary.Clear();
         init::bundledcopy().install(savedBundle);
         for (const QString &db : serverDatabases)
-            maria.run(QString(), QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
+            maria.run(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db), nullptr, {"-r"});
         datastore::server = 0;
     }
 
@@ -176,7 +146,7 @@ protected:
         if (backend == Backend::Local)
             return testutil::sqlite3(support.file(base + QStringLiteral(".hdb")), statement).trimmed();
         // The client writes a NULL as "NULL"; the SQLite tool writes nothing.
-        QStringList lines = maria.run(base, statement).split(QLatin1Char('\n'));
+        QStringList lines = maria.run(statement, nullptr, {"-r", "-D", base}).split(QLatin1Char('\n'));
         for (QString &line : lines) {
             QStringList cells = line.split(QLatin1Char('\t'));
             for (QString &c : cells)
@@ -187,6 +157,19 @@ protected:
         return lines.join(QLatin1Char('\n'));
     }
     QString sqlOn(const QString &table, const QString &statement) const { return sql(baseOf(table), statement); }
+    // One column of the stored row of `table` whose id (field 0) is `id`.
+    QString column(const QString &table, const QString &col, const QString &id) const
+    {
+        const QString idcol = col.left(col.indexOf(QLatin1String("field")) + 5) + QLatin1Char('0');
+        QString quoted = id;
+        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+        return sqlOn(table, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = '%4'").arg(col, table, idcol, quoted));
+    }
+    int rows(const QString &table) const { return sqlOn(table, "SELECT COUNT(*) FROM " + table).toInt(); }
+
+    static mainwin::main &w() { return mainwin::instance(); }
+    // Today as the record fields show a date.
+    static QString today() { return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat); }
 
     // Stores a row with the given columns (name -> value), the values bound
     // exactly as given, through the program's database layer.
@@ -234,7 +217,7 @@ protected:
     }
 
     Backend backend = Backend::Local;
-    MariaDbClient maria;
+    testutil::MariaDbClient maria;
     QString prefix;
     QStringList serverDatabases;
     // The bundled copy is the project's own.
@@ -256,7 +239,10 @@ protected:
         RecordLayerTest::SetUp();
         if (!useBackend(GetParam()))
             HX_MISSING("no MariaDB server");
+        setUpOnBackend();
     }
+    // What a group of tests adds once the backend's databases are there.
+    virtual void setUpOnBackend() {}
 };
 
 } // namespace recordtest

@@ -15,22 +15,13 @@ namespace {
 class Booking : public Databases {
 protected:
     void SetUp() override { setUpDatabases(0); }
-    mainwin::main &w() { return mainwin::instance(); }
     QString logFile() const { return support.file(init::logbase + ".hdb"); }
     QString itemsFile() const { return support.file(init::itemsbase + ".hdb"); }
 };
 
 TEST_F(Booking, FirstBookOutAndBookInWriteTheHistoryTheLoanAndTheItemFields)
 {
-    addUser("U1");
-    addItem("I1", "IN", "1");
-    page("U1", "I1");
-    w().dueback()->setText("2026-03-17");
-    init::gprice = "2.50";
-    init::gdiscount = "";
-    init::gtax = "0.50";
-    ASSERT_TRUE(datastore::dbbookout(0, ""));
-    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    ASSERT_NO_FATAL_FAILURE(firstBookOut("", "0.50"));
     EXPECT_EQ(datastore::gdisp, "T7");
 
     const QString seconds = datastore::bookingforms::secondstext(kNow);

@@ -14,15 +14,11 @@ namespace {
 class BookingMySql : public Databases {
 protected:
     void SetUp() override { setUpDatabases(1); }
-    mainwin::main &w() { return mainwin::instance(); }
     // The client on a connection of its own, running while the test goes on.
     std::unique_ptr<QProcess> mysqlAside(const QString &sql)
     {
-        const QString h = testutil::env("HX_MYSQL_HOST");
         auto p = std::make_unique<QProcess>();
-        p->start("mariadb", {"--no-defaults", "--protocol=TCP", "-h", h.section(':', 0, 0), "-P",
-                             h.section(':', 1, 1), "-u", testutil::env("HX_MYSQL_USER"),
-                             "--password=" + testutil::env("HX_MYSQL_PASSWORD"), "-N", "-B", "-e", sql});
+        p->start("mariadb", testutil::MariaDbClient::fromEnv().arguments(sql));
         EXPECT_TRUE(p->waitForStarted());
         return p;
     }
@@ -35,15 +31,7 @@ protected:
 
 TEST_F(BookingMySql, FirstBookOutAndBookIn)
 {
-    addUser("U1");
-    addItem("I1", "IN", "1");
-    page("U1", "I1");
-    w().dueback()->setText("2026-03-17");
-    init::gprice = "2.50";
-    init::gdiscount = "0";
-    init::gtax = "0";
-    ASSERT_TRUE(datastore::dbbookout(0, ""));
-    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    ASSERT_NO_FATAL_FAILURE(firstBookOut("0", "0"));
     EXPECT_EQ(rows(init::logbase, "SELECT date, time, itemid, userid, username, status, dispnum, units, price, "
                                   "week, usernamef FROM log"),
               QStringList{"2026-03-10|15:00|I1|U1|Ann|OUT|T7|1|2.50|11|Lee, Dept   Room"});

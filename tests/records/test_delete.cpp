@@ -37,7 +37,6 @@ protected:
                            rows(init::logbase, "SELECT masteritemid FROM complist ORDER BY 1").join(",")}
             .join(" ; ");
     }
-    mainwin::main &w() { return mainwin::instance(); }
 };
 
 TEST_F(Deleting, OneItemGoesWithItsPictureAndOnRequestItsHistory)

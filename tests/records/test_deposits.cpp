@@ -6,14 +6,8 @@
 
 namespace {
 
-class Deposits : public LookupTest {
+class Deposits : public DepositTest {
 protected:
-    void SetUp() override
-    {
-        LookupTest::SetUp();
-        QLocale::setDefault(QLocale::c());
-        addUser(QStringLiteral("U1"));
-    }
     void moneybox(bool deposit, const QString &user, const QString &amount)
     {
         (deposit ? w().EditField1() : w().EditField6())->setText(user);

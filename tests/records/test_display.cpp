@@ -15,15 +15,11 @@ namespace {
 
 class Display : public RecordLayerOnBackends {
 protected:
-    void SetUp() override
+    void setUpOnBackend() override
     {
-        RecordLayerOnBackends::SetUp();
-        if (IsSkipped())
-            return;
         datastore::itemdetailpanels().install(&watch);
         datastore::historylists().install(&watch);
     }
-    mainwin::main &w() { return mainwin::instance(); }
     // Notes the detail panel and history lists the display asks for.
     struct Watch : datastore::ItemDetailPanels, datastore::HistoryLists {
         void doitemslayer(int code) override { calls << QStringLiteral("doitemslayer %1").arg(code); }

@@ -7,17 +7,14 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/emailreminder.h"
+#include "records/mailserver.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
 #include <QUuid>
+
+using namespace mailtest;
 
 namespace {
 
@@ -25,12 +22,9 @@ class EmailReminder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        host = testutil::env("HX_SMTP_HOST");
+        host = useTestMailServer();
         if (host.isEmpty())
             HX_MISSING("no test mail server (HX_SMTP_HOST)");
-        maildir = testutil::env("HX_SMTP_MAILDIR");
-        datastore::mail::setExtraCaFile(testutil::env("HX_SMTP_CAFILE"));
-        datastore::mail::setTimeouts(10, 30);
         datastore::mainscreenhost().install(&mainwin::screenHost());
         init::prefsdictionary.Clear();
         configure(testutil::env("HX_SMTP_PORT"), false, true, testutil::env("HX_SMTP_USER"));
@@ -54,37 +48,7 @@ protected:
     // A recipient nobody else uses, so its stored message is found again.
     static QString recipient() { return QUuid::createUuid().toString(QUuid::Id128) + "@reader.test"; }
 
-    // Lets the event loop run until the queue is idle.
-    bool waitIdle(int ms = 20000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (datastore::mail::pending() > 0 && t.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(5);
-        }
-        return datastore::mail::pending() == 0;
-    }
-
-    // The stored message sent to that recipient; empty when there is none.
-    QJsonObject stored(const QString &to)
-    {
-        for (const QString &name : QDir(maildir).entryList({"*.json"}, QDir::Files)) {
-            const QJsonObject o = QJsonDocument::fromJson(testutil::readFile(QDir(maildir).filePath(name))).object();
-            if (o["rcpt_tos"].toArray().contains(to))
-                return o;
-        }
-        return {};
-    }
-    static QString header(const QJsonObject &msg, const QString &name)
-    {
-        for (const auto &h : msg["headers"].toArray())
-            if (h.toArray().at(0).toString().compare(name, Qt::CaseInsensitive) == 0)
-                return h.toArray().at(1).toString();
-        return QString();
-    }
-
-    QString host, maildir;
+    QString host;
     testutil::SupportFolder support;
     ui::ScopedRecordingUi rec;
 };
@@ -96,7 +60,7 @@ TEST_F(EmailReminder, TestMailGoesOverStartTlsWithLoginOneRecipientAndTheMailerH
     EXPECT_EQ(datastore::mail::pending(), 1); // the call does not wait
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
-    const QJsonObject msg = stored(to);
+    const QJsonObject msg = storedMessage(to);
     ASSERT_FALSE(msg.isEmpty());
     EXPECT_EQ(msg["rcpt_tos"].toArray().size(), 1);
     EXPECT_EQ(msg["mail_from"].toString(), "desk@halvex.test");
@@ -119,7 +83,7 @@ TEST_F(EmailReminder, HtmlBodiesAndImplicitTlsOnItsOwnPort)
     datastore::emailreminder(to, body, "Overdue – Übersicht");
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
-    const QJsonObject msg = stored(to);
+    const QJsonObject msg = storedMessage(to);
     ASSERT_FALSE(msg.isEmpty());
     EXPECT_EQ(msg["listener"].toString(), "tls");
     EXPECT_EQ(msg["content_type"].toString(), "text/html");
@@ -136,7 +100,7 @@ TEST_F(EmailReminder, NoPasswordOverAConnectionThatStaysPlain)
     const QString to = recipient();
     datastore::emailreminder(to, "secret stays home", "S");
     ASSERT_TRUE(waitIdle());
-    EXPECT_TRUE(stored(to).isEmpty());
+    EXPECT_TRUE(storedMessage(to).isEmpty());
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.messages().at(0).startsWith("Error: ")) << rec.ui.messages().at(0).toStdString();
     EXPECT_TRUE(rec.ui.messages().at(0).contains("STARTTLS")) << rec.ui.messages().at(0).toStdString();
@@ -148,7 +112,7 @@ TEST_F(EmailReminder, NoPasswordOverAConnectionThatStaysPlain)
     datastore::emailreminder(to2, "plain", "S");
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
-    const QJsonObject msg = stored(to2);
+    const QJsonObject msg = storedMessage(to2);
     ASSERT_FALSE(msg.isEmpty());
     EXPECT_EQ(msg["login"].toString(), "");
     EXPECT_FALSE(msg["tls"].toBool());

@@ -15,7 +15,6 @@ namespace {
 
 class EmptyText : public Databases {
 protected:
-    mainwin::main &w() { return mainwin::instance(); }
     QString quoted(const QString &base, const QString &sql)
     {
         return testutil::sqlite3(support.file(base + QStringLiteral(".hdb")), sql).trimmed();

@@ -58,11 +58,8 @@ QString hex(const QString &text) { return QString::fromLatin1(text.toUtf8().toHe
 
 class Find : public RecordLayerOnBackends {
 protected:
-    void SetUp() override
+    void setUpOnBackend() override
     {
-        RecordLayerOnBackends::SetUp();
-        if (IsSkipped())
-            return;
         putRow("items", {{"itemfield0", "*****"}, {"itemfield1", "6"}, {"itemfield2", "000001"}});
         // Field text is stored with double quotes doubled, single quotes single.
         putRow("items", {{"itemfield0", "A1"}, {"itemfield1", "O'Hara drill"}});
@@ -84,7 +81,6 @@ protected:
                                                        "halvxitems|PW=210|PH=297|>\r<Title=List>\r")));
     }
 
-    mainwin::main &w() { return mainwin::instance(); }
 
     BoundQuery build(int kind, const QString &text, int mode)
     {

@@ -26,18 +26,7 @@ const QString kDupItem =
 
 class Insert : public RecordLayerOnBackends {
 protected:
-    mainwin::main &w() { return mainwin::instance(); }
-    QString today() const { return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat); }
     QString prefsFile() const { return QString::fromUtf8(testutil::readFile(support.file("Preferences/HXEPrefs.prf"))); }
-    // One column of one stored row.
-    QString column(const QString &table, const QString &col, const QString &id)
-    {
-        QString idcol = col.left(col.indexOf(QLatin1String("field")) + 5) + QLatin1Char('0');
-        QString quoted = id;
-        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-        return sqlOn(table, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = '%4'").arg(col, table, idcol, quoted));
-    }
-    int rows(const QString &table) { return sqlOn(table, "SELECT COUNT(*) FROM " + table).toInt(); }
     void numberingRow(const QString &number)
     {
         putRow("items", {{"itemfield0", "*****"},

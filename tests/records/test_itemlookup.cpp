@@ -71,12 +71,12 @@ protected:
     void SetUp() override
     {
         LookupTest::SetUp();
-        init::prefsdictionary.setValue("vatrate", "20");
-        init::prefsdictionary.setValue("loanperiod", "14");
-        init::prefsdictionary.setValue("loanoptions", 1);
-        init::prefsdictionary.setValue("bookingmode", 0);
-        init::prefsdictionary.setValue("batchmode", false);
-        init::prefsdictionary.setValue("initialbooking", "OUT");
+        setPrefs({{"vatrate", "20"},
+                  {"loanperiod", "14"},
+                  {"loanoptions", 1},
+                  {"bookingmode", 0},
+                  {"batchmode", false},
+                  {"initialbooking", "OUT"}});
         addItem("P1", {{1, "Hall"}, {2, "Rack"}, {3, "Spare"}, {4, "Projector"}, {5, "SN9"}, {7, "IN"},
                        {31, "12.50-10%"}, {36, "Handle with care"}});
         addItem("P2", {{7, "OUT"}, {9, "2026-03-03"}, {31, "12.50-2"}, {36, "note"}});

@@ -8,13 +8,11 @@
 
 namespace {
 
-class MoneyBox : public LookupTest {
+class MoneyBox : public DepositTest {
 protected:
     void SetUp() override
     {
-        LookupTest::SetUp();
-        QLocale::setDefault(QLocale::c());
-        addUser(QStringLiteral("U1"));
+        DepositTest::SetUp();
         startpages::installDepositPage(w());
         w().TabPanel1()->setValue(8);
         w().activateWindow();

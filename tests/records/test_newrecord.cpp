@@ -19,11 +19,8 @@ namespace {
 
 class NewRecord : public RecordLayerOnBackends {
 protected:
-    void SetUp() override
+    void setUpOnBackend() override
     {
-        RecordLayerOnBackends::SetUp();
-        if (IsSkipped())
-            return;
         putRow("items", {{"itemfield0", "*****"}, {"itemfield1", "4"}, {"itemfield2", "0007"},
                          {"itemfield3", "T"}, {"itemfield4", ""}, {"itemfield36", ""}});
         putRow("users", {{"userfield0", "*****"}, {"userfield1", "4"}, {"userfield2", "0003"},
@@ -32,16 +29,6 @@ protected:
         idSettings("item", "T", "0007", "");
         idSettings("user", "U", "0003", "");
     }
-    mainwin::main &w() { return mainwin::instance(); }
-    QString today() const { return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat); }
-    QString column(const QString &table, const QString &col, const QString &id)
-    {
-        const QString idcol = col.left(col.indexOf(QLatin1String("field")) + 5) + QLatin1Char('0');
-        QString q = id;
-        q.replace(QLatin1Char('\''), QStringLiteral("''"));
-        return sqlOn(table, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = '%4'").arg(col, table, idcol, q));
-    }
-    int rows(const QString &table) { return sqlOn(table, "SELECT COUNT(*) FROM " + table).toInt(); }
     void start(int page)
     {
         w().TabPanel1()->setValue(page);

@@ -12,9 +12,11 @@ namespace {
 
 class Numbering : public Databases {
 protected:
+    // SQLite files, unless a group of the tests runs on each server.
+    virtual int server() const { return 0; }
     void SetUp() override
     {
-        setUpDatabases(0);
+        setUpDatabases(server());
         datastore::nextitembody.clear();
         datastore::nextuserbody.clear();
         datastore::nextlocbody.clear();
@@ -147,14 +149,7 @@ TEST_F(Numbering, CountingLeavesTheNumberingRowOutUnlessTheListIsFiltered)
 // (users, locations) plus one, padded, into memory, preference and row.
 class SerialInc : public Numbering, public ::testing::WithParamInterface<int> {
 protected:
-    void SetUp() override
-    {
-        setUpDatabases(GetParam());
-        datastore::nextitembody.clear();
-        datastore::nextuserbody.clear();
-        datastore::nextlocbody.clear();
-        datastore::import = 0;
-    }
+    int server() const override { return GetParam(); }
 };
 
 TEST_P(SerialInc, MovesTheCounterOnAsEachKindCounts)
@@ -246,5 +241,4 @@ TEST_P(SerialInc, TwoStationsOnOneDatabaseFollowTheSharedItemCounter)
     EXPECT_EQ(pref("itemserialstart"), "044");
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, SerialInc, ::testing::Values(0, 1),
-                         [](const auto &info) { return info.param == 0 ? "SQLite" : "MariaDB"; });
+INSTANTIATE_TEST_SUITE_P(Servers, SerialInc, ::testing::Values(0, 1), testutil::serverName);

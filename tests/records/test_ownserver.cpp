@@ -4,62 +4,25 @@
 #include "recordlayerfixture.h"
 
 #include "db/hxserver.h"
+#include "db/hxserverpeer.h"
 #include "records/booking.h"
 #include "ui/common/LimitedField.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTimer>
-
 using namespace recordtest;
+using namespace hxservertest;
 
 namespace {
 
-const QByteArray kEnd = QByteArrayLiteral("\r\n\r\n");
-
-// Answers each request (what arrived before a short quiet spell): a select
-// with no rows, an insert of the id "TAKEN" with the server's key refusal,
-// everything else with OK.
-class Peer : public QObject {
-public:
-    Peer()
-    {
-        EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = server.nextPendingConnection())
-                accept(s);
-        });
-    }
-    QList<QByteArray> requests;
-    QTcpServer server;
-
-private:
-    void accept(QTcpSocket *s)
-    {
-        s->setParent(this);
-        s->write("OK Halvex Server 1.0" + kEnd);
-        auto *quiet = new QTimer(s);
-        quiet->setSingleShot(true);
-        quiet->setInterval(25);
-        auto buffer = std::make_shared<QByteArray>();
-        connect(s, &QTcpSocket::readyRead, quiet, [s, quiet, buffer] {
-            *buffer += s->readAll();
-            quiet->start();
-        });
-        connect(quiet, &QTimer::timeout, s, [this, s, buffer] {
-            const QByteArray request = *buffer;
-            buffer->clear();
-            requests << request;
-            if (request.contains(":SELECT"))
-                s->write("itemfield0\rOK" + kEnd);
-            else if (request.contains("INSERT INTO items") && request.contains("'TAKEN'"))
-                s->write("Insert failed: primary key violation" + kEnd);
-            else
-                s->write("OK" + kEnd);
-            s->flush();
-        });
-    }
-};
+// Answers a select with no rows, an insert of the id "TAKEN" with the
+// server's key refusal, everything else with OK.
+Answer ownServerAnswer(const QByteArray &request, int)
+{
+    if (request.contains(":SELECT"))
+        return {{"itemfield0\rOK" + kEnd}};
+    if (request.contains("INSERT INTO items") && request.contains("'TAKEN'"))
+        return {{"Insert failed: primary key violation" + kEnd}};
+    return {{kOk}};
+}
 
 class OwnServer : public RecordLayerTest {
 protected:
@@ -69,7 +32,8 @@ protected:
         databaseutils::hxserver::resetSettings();
         databaseutils::hxserver::dropConnection();
         databaseutils::hxserver::setReplyTimeoutMs(2000);
-        databaseutils::hxserver::setPort(peer.server.serverPort());
+        peer.answer = ownServerAnswer;
+        databaseutils::hxserver::setPort(peer.port());
         datastore::server = 3;
         datastore::host = QStringLiteral("127.0.0.1");
         datastore::dbusername = QStringLiteral("hxuser");

@@ -30,10 +30,7 @@ TEST(Quoting, EscapeAndUnescape)
     EXPECT_EQ(datastore::storedform("O'Brien \"x\""), QStringLiteral("O'Brien \"\"x\"\""));
 }
 
-class PageTools : public RecordLayerTest {
-protected:
-    mainwin::main &w() { return mainwin::instance(); }
-};
+using PageTools = RecordLayerTest;
 
 TEST_F(PageTools, QuestionsAndTheStatusLine)
 {

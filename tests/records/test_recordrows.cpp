@@ -9,9 +9,8 @@ using namespace bookingtest;
 
 namespace {
 
-class RecordRowsTest : public Databases, public ::testing::WithParamInterface<int> {
+class RecordRowsTest : public DatabasesOnServers {
 protected:
-    void SetUp() override { setUpDatabases(GetParam()); }
     // Items id0001.. with itemfield16 from the list (empty: none given).
     void items(const QStringList &numbers)
     {
@@ -138,10 +137,7 @@ TEST_P(RecordRowsTest, TheFirstWindowComesBeforeTheCount)
     rec.ui.clear();
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, RecordRowsTest, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int> &i) {
-                             return i.param == 0 ? std::string("SQLite") : std::string("MariaDB");
-                         });
+INSTANTIATE_TEST_SUITE_P(Servers, RecordRowsTest, ::testing::Values(0, 1), testutil::serverName);
 
 // ---- Export -------------------------------------------------------------------
 
@@ -149,11 +145,8 @@ namespace {
 
 class ExportTest : public RecordRowsTest {
 protected:
-    void SetUp() override
+    void setUpOnServer() override
     {
-        RecordRowsTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         addItem("*****");
         addItem("0001", "OUT", "1", "", "Drill");
         addItem("0002", "IN", "1", "", "He said \"hi\", then left\\");
@@ -214,6 +207,4 @@ TEST_P(ExportTest, AFileThatCannotBeWrittenIsReportedByName)
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, ExportTest, ::testing::Values(0, 1), [](const ::testing::TestParamInfo<int> &i) {
-    return i.param == 0 ? std::string("SQLite") : std::string("MariaDB");
-});
+INSTANTIATE_TEST_SUITE_P(Servers, ExportTest, ::testing::Values(0, 1), testutil::serverName);

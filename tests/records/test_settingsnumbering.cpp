@@ -11,13 +11,10 @@ using namespace bookingtest;
 
 namespace {
 
-class SettingsNumbering : public Databases, public ::testing::WithParamInterface<int> {
+class SettingsNumbering : public DatabasesOnServers {
 protected:
-    void SetUp() override
+    void setUpOnServer() override
     {
-        setUpDatabases(GetParam());
-        if (IsSkipped())
-            return;
         init::firsttime = 0;
         init::tagora = 0;
         init::numbering().install(&numbering);
@@ -82,7 +79,6 @@ TEST_P(SettingsNumbering, ARefusedRowKeepsTheWindowOpen)
     EXPECT_TRUE(rec.ui.messages().last().contains("numbering row of the items")) << rec.ui.messages().last().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, SettingsNumbering, ::testing::Values(0, 1),
-                         [](const auto &info) { return info.param == 0 ? "SQLite" : "MariaDB"; });
+INSTANTIATE_TEST_SUITE_P(Servers, SettingsNumbering, ::testing::Values(0, 1), testutil::serverName);
 
 } // namespace

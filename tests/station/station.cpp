@@ -24,6 +24,7 @@
 #include "mainwindow/mainwindow.h"
 #include "prefs/prefs.h"
 #include "records/booking.h"
+#include "records/bookingtables.h"
 #include "records/datastore.h"
 #include "records/userlookup.h"
 #include "ui/uiservice.h"
@@ -74,23 +75,11 @@ public:
     bool progressVisible() const override { return false; }
 };
 
-bool exec(const QString &base, const QString &sql, const QVariantList &values = {})
-{
-    du::DbHandle db = du::dbopen(base);
-    const bool ok = du::datasqlexecute(db, sql, values);
-    du::dbclose(db);
-    return ok;
-}
+using bookingdb::exec;
 
 int setup(int stations)
 {
-    for (const QString &db : {init::itemsbase, init::userbase, init::locbase, init::logbase})
-        du::createnewdb(db);
-    du::dbcreatetablesB(init::itemsbase, "items");
-    du::dbcreatetablesB(init::userbase, "users");
-    du::dbcreatetablesB(init::locbase, "locations");
-    for (const char *t : {"log", "curlist", "loclist", "reservelist", "complist"})
-        du::dbcreatetablesB(init::logbase, t);
+    bookingdb::createTables();
     auto item = [](const QString &id, int stock) {
         return exec(init::itemsbase,
                     "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield12, itemfield29, itemfield36) "
@@ -117,17 +106,9 @@ int setup(int stations)
 QStringList heldStock(const QString &user)
 {
     QStringList held;
-    du::DbHandle db = du::dbopen(init::logbase);
-    du::RecordSetPtr rs = du::datasqlselect(db, "SELECT itemid FROM curlist WHERE userid = ?", {user});
-    while (rs && !rs->atEOF()) {
-        const QString id = rs->IdxField(1)->StringValue();
+    for (const QString &id : bookingdb::rows(init::logbase, "SELECT itemid FROM curlist WHERE userid = ?", {user}))
         if (station::isStock(id))
             held << id;
-        rs->MoveNext();
-    }
-    if (rs)
-        rs->Close();
-    du::dbclose(db);
     return held;
 }
 

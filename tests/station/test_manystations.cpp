@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "db/databaseutils.h"
+#include "records/bookingtables.h"
 #include "station/station.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
@@ -32,24 +33,6 @@ int bookingsPerStation()
 {
     const int n = qEnvironmentVariableIntValue("HX_STATION_BOOKINGS");
     return n > 0 ? n : 120;
-}
-
-QStringList rowsOf(const QString &base, const QString &sql)
-{
-    QStringList out;
-    du::DbHandle db = du::dbopen(base);
-    du::RecordSetPtr rs = du::datasqlselect(db, sql);
-    while (rs && !rs->atEOF()) {
-        QStringList cols;
-        for (int i = 1; i <= rs->FieldCount(); ++i)
-            cols << rs->IdxField(i)->StringValue();
-        out << cols.join('|');
-        rs->MoveNext();
-    }
-    if (rs)
-        rs->Close();
-    du::dbclose(db);
-    return out;
 }
 
 struct Journal {
@@ -157,7 +140,7 @@ TEST_P(ManyStations, TablesAgreeWithEachOtherAndWithWhatTheStationsWereTold)
     // The stations were told True for these bookings; each wrote its
     // history row with its own number, and nothing of the refused ones.
     QHash<QString, int> logNumbers;
-    for (const QString &n : rowsOf(init::logbase, "SELECT dispnum FROM log WHERE dispnum <> ''"))
+    for (const QString &n : bookingdb::rows(init::logbase, "SELECT dispnum FROM log WHERE dispnum <> ''"))
         ++logNumbers[n];
     int written = 0;
     for (const QString &tag : tags) {
@@ -180,7 +163,7 @@ TEST_P(ManyStations, TablesAgreeWithEachOtherAndWithWhatTheStationsWereTold)
     EXPECT_EQ(logNumbers.size(), written) << "history rows without a booking a station made";
     EXPECT_GT(written, kStations * bookings / 5);
     // Rows without a number are the book-ins of hand-overs.
-    EXPECT_EQ(rowsOf(init::logbase, "SELECT count(*) FROM log WHERE dispnum = '' AND status <> 'IN'"),
+    EXPECT_EQ(bookingdb::rows(init::logbase, "SELECT count(*) FROM log WHERE dispnum = '' AND status <> 'IN'"),
               QStringList{"0"});
 
     // Per item: the stock and the loans add up to the stock it started
@@ -192,18 +175,18 @@ TEST_P(ManyStations, TablesAgreeWithEachOtherAndWithWhatTheStationsWereTold)
     for (const QString &item : items) {
         const bool stock = station::isStock(item);
         const QStringList row =
-            rowsOf(init::itemsbase, "SELECT itemfield7, itemfield12, itemfield29 FROM items WHERE itemfield0 = '" +
+            bookingdb::rows(init::itemsbase, "SELECT itemfield7, itemfield12, itemfield29 FROM items WHERE itemfield0 = '" +
                                         item + "'")
                 .value(0)
                 .split('|');
         ASSERT_EQ(row.size(), 3) << item.toStdString();
         const QStringList loans =
-            rowsOf(init::logbase, "SELECT userid, units FROM curlist WHERE itemid = '" + item + "'");
+            bookingdb::rows(init::logbase, "SELECT userid, units FROM curlist WHERE itemid = '" + item + "'");
         int onLoan = 0;
         for (const QString &l : loans)
             onLoan += l.section('|', 1, 1).toInt();
         EXPECT_EQ(row[2].toInt() + onLoan, stock ? station::kStockUnits : 1) << item.toStdString();
-        const QString net = rowsOf(init::logbase, "SELECT sum(CASE WHEN status = 'OUT' THEN units ELSE -units END) "
+        const QString net = bookingdb::rows(init::logbase, "SELECT sum(CASE WHEN status = 'OUT' THEN units ELSE -units END) "
                                                   "FROM log WHERE itemid = '" + item + "'")
                                 .value(0);
         EXPECT_EQ(net.toInt(), onLoan) << item.toStdString();
