@@ -620,10 +620,7 @@ wiring::Slot<PagePrinter> &pageprinter()
     return wiring::slotOf<PagePrinter, NotBuiltPagePrinter>("mainwin::PagePrinter");
 }
 
-namespace {
-// Registered when the program loads, so the start-up walk sees the slots.
-const bool kRegistered = (bookingpicker(), bookingpointofsale(), componentlist(), pageprinter(), true);
-} // namespace
+const wiring::AtLoad kRegistered{bookingpicker, bookingpointofsale, componentlist, pageprinter};
 
 bool multiItemMode()
 {

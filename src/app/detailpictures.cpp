@@ -44,8 +44,7 @@ wiring::Slot<PictureFileChooser> &chooserSlot()
 {
     return wiring::slotOf<PictureFileChooser, OpenDialog>("app::PictureFileChooser");
 }
-// Registered when the program loads, so the start-up walk sees the slot.
-const bool kRegistered = (chooserSlot(), true);
+const wiring::AtLoad kRegistered{chooserSlot};
 
 PictureFileChooser &chooser() { return chooserSlot().get(); }
 

@@ -90,8 +90,7 @@ wiring::Slot<RecordListSelection> &selectionSlot()
 {
     return wiring::slotOf<RecordListSelection, ListPageSelection>("app::RecordListSelection");
 }
-// Registered when the program loads, so the start-up walk sees the slot.
-const bool kRegistered = (selectionSlot(), true);
+const wiring::AtLoad kRegistered{selectionSlot};
 
 RecordListSelection &selection() { return selectionSlot().get(); }
 

@@ -189,10 +189,7 @@ wiring::Slot<InternetLookup> &internetlookup()
     return wiring::slotOf<InternetLookup, NotBuiltInternetLookup>("app::InternetLookup");
 }
 
-namespace {
-// Registered when the program loads, so the start-up walk sees the slots.
-const bool kRegistered = (menuparts(), layoutediting(), readerbatchimport(), internetlookup(), true);
-} // namespace
+const wiring::AtLoad kRegistered{menuparts, layoutediting, readerbatchimport, internetlookup};
 
 namespace {
 // The menus run the application's menu handlers and its enabling event.

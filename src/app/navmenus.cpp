@@ -814,8 +814,7 @@ wiring::Slot<PageCommandParts> &pageCommandPartsSlot()
 {
     return wiring::slotOf<PageCommandParts, NotBuiltPageCommandParts>("mainwin::PageCommandParts");
 }
-// Registered when the program loads, so the start-up walk sees the slot.
-const bool kRegistered = (pageCommandPartsSlot(), true);
+const wiring::AtLoad kRegistered{pageCommandPartsSlot};
 } // namespace
 
 PageCommandParts &pageCommandParts() { return pageCommandPartsSlot().get(); }

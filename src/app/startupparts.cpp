@@ -87,10 +87,7 @@ wiring::Slot<UpdateChecker> &updatechecker()
     return wiring::slotOf<UpdateChecker, NotBuiltUpdateChecker>("app::UpdateChecker");
 }
 
-namespace {
-// Registered when the program loads, so the start-up walk sees the slots.
-const bool kRegistered = (startupparts(), reorderlist(), updatechecker(), true);
-} // namespace
+const wiring::AtLoad kRegistered{startupparts, reorderlist, updatechecker};
 
 void installSettingsStartup()
 {

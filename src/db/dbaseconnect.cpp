@@ -69,10 +69,7 @@ wiring::Slot<DbaseConnectHost> &dbaseconnecthost()
     return wiring::slotOf<DbaseConnectHost, DbaseConnectAlone>("DbaseConnectHost");
 }
 
-namespace {
-// Registered when the program loads, so the start-up walk sees the slot.
-const bool kRegistered = (dbaseconnecthost(), true);
-} // namespace
+const wiring::AtLoad kRegistered{dbaseconnecthost};
 
 const QStringList &databaseKindNames()
 {

@@ -18,10 +18,7 @@ wiring::Slot<PersonalityFieldNames> &personalityfieldnames()
     return wiring::slotOf<PersonalityFieldNames, NoFieldNames>("importstuff::PersonalityFieldNames");
 }
 
-namespace {
-// Registered when the program loads, so the start-up walk sees the slot.
-const bool kRegistered = (personalityfieldnames(), true);
-} // namespace
+const wiring::AtLoad kRegistered{personalityfieldnames};
 
 QStringList fieldnamerows(const QString &table)
 {

@@ -22,8 +22,7 @@ wiring::Slot<DataSourceWindows> &dataSourceWindowsSlot()
 {
     return wiring::slotOf<DataSourceWindows, NoDataSourceWindows>("parselabels::DataSourceWindows");
 }
-// Registered when the program loads, so the start-up walk sees the slot.
-const bool kRegistered = (dataSourceWindowsSlot(), true);
+const wiring::AtLoad kRegistered{dataSourceWindowsSlot};
 } // namespace
 
 void setDataSourceWindows(DataSourceWindows *windows) { dataSourceWindowsSlot().install(windows); }

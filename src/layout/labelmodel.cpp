@@ -357,8 +357,7 @@ wiring::Slot<CsvFileChooser> &csvFileChooserSlot()
 {
     return wiring::slotOf<CsvFileChooser, NoCsvFileChooser>("LabelManager::CsvFileChooser");
 }
-// Registered when the program loads, so the start-up walk sees the slot.
-const bool kRegistered = (csvFileChooserSlot(), true);
+const wiring::AtLoad kRegistered{csvFileChooserSlot};
 // Kept for the whole run and never destroyed: the layout's database handle
 // must not be closed after the database drivers are gone at exit.
 LayoutPtr &gCurrent = *new LayoutPtr;

@@ -38,8 +38,7 @@ public:
     const char *part() const override { return "the layouts"; }
 };
 
-// Registered when the program loads, so the start-up walk sees the slots.
-const bool kRegistered = (windowcontrols(), layoutfiledialogs(), layoutlistwindows(), layouteditor(), true);
+const wiring::AtLoad kRegistered{windowcontrols, layoutfiledialogs, layoutlistwindows, layouteditor};
 
 } // namespace
 

@@ -44,8 +44,7 @@ wiring::Slot<CanvasRedraw> &canvasRedrawSlot()
 {
     return wiring::slotOf<CanvasRedraw, NoCanvasRedraw>("parselabels::CanvasRedraw");
 }
-// Registered when the program loads, so the start-up walk sees the slots.
-const bool kRegistered = (thermalCommandsSlot(), canvasRedrawSlot(), true);
+const wiring::AtLoad kRegistered{thermalCommandsSlot, canvasRedrawSlot};
 
 // True while a walk is under way: a handler that runs during its yields and
 // asks for another walk gets none.

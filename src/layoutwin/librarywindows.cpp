@@ -179,7 +179,7 @@ public:
         parselabels::cfield = parselabels::cfield2 = parselabels::selection = -1;
     }
 };
-const bool kRegistered = (libraryopen(), true);
+const wiring::AtLoad kRegistered{libraryopen};
 } // namespace
 
 wiring::Slot<LibraryOpen> &libraryopen() { return wiring::slotOf<LibraryOpen, LoadInPlace>("LibraryOpen"); }

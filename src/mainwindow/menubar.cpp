@@ -250,8 +250,7 @@ public:
     bool runCommand(const QString &) override { return false; }
     void enableMenuItems(QMenuBar *) override {}
 };
-// Registered when the program loads, so the start-up walk sees the slot.
-const bool kRegistered = (menucommands(), true);
+const wiring::AtLoad kRegistered{menucommands};
 } // namespace
 
 wiring::Slot<MenuCommands> &menucommands()

@@ -67,10 +67,7 @@ wiring::Slot<PrinterInstall> &printerinstall()
     return wiring::slotOf<PrinterInstall, NotBuiltPrinterInstall>("mainwin::PrinterInstall");
 }
 
-namespace {
-// Registered when the program loads, so the start-up walk sees the slots.
-const bool kRegistered = (application(), keycodes(), printerinstall(), true);
-} // namespace
+const wiring::AtLoad kRegistered{application, keycodes, printerinstall};
 
 // ---- Open -----------------------------------------------------------------------
 

@@ -66,10 +66,7 @@ wiring::Slot<PersonalitySwitch> &personalityswitch()
 
 wiring::Slot<TextEntry> &textentry() { return wiring::slotOf<TextEntry, TextEntryWindow>("personality::TextEntry"); }
 
-namespace {
-// Registered when the program loads, so the start-up walk sees the slots.
-const bool kRegistered = (maincontrols(), personalityswitch(), textentry(), true);
-} // namespace
+const wiring::AtLoad kRegistered{maincontrols, personalityswitch, textentry};
 
 QObject *mainControl(const QString &name, int index) { return maincontrols()->control(name, index); }
 

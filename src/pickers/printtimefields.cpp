@@ -44,9 +44,6 @@ wiring::Slot<PrintTimeFieldList> &printtimefields()
     return wiring::slotOf<PrintTimeFieldList, EnginePrintTimeFields>("pickers::PrintTimeFieldList");
 }
 
-namespace {
-// Registered when the program loads, so the start-up walk sees the slot.
-const bool kRegistered = (printtimefields(), true);
-} // namespace
+const wiring::AtLoad kRegistered{printtimefields};
 
 } // namespace pickers

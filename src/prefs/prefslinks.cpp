@@ -106,12 +106,8 @@ wiring::Slot<ReaderPort> &readerport()
     return wiring::slotOf<ReaderPort, NotBuiltReaderBatchWindow>("init::ReaderPort");
 }
 
-namespace {
-// Registered when the program loads, so the start-up walk sees the slots.
-const bool kRegistered =
-    (keyboardandscreens(), bundledcopy(), labeltemplates(), personalityloader(), readerport(),
-     prefsMainWindowSlot(), true);
-} // namespace
+const wiring::AtLoad kRegistered{keyboardandscreens, bundledcopy, labeltemplates, personalityloader, readerport,
+                                 prefsMainWindowSlot};
 
 } // namespace init
 

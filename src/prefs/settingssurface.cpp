@@ -15,8 +15,7 @@ wiring::Slot<SettingsWindows> &settingsWindowsSlot()
 {
     return wiring::slotOf<SettingsWindows, NoSettingsWindows>("init::SettingsWindows");
 }
-// Registered when the program loads, so the start-up walk sees the slot.
-const bool kRegistered = (settingsWindowsSlot(), true);
+const wiring::AtLoad kRegistered{settingsWindowsSlot};
 } // namespace
 
 void setSettingsWindows(SettingsWindows *windows) { settingsWindowsSlot().install(windows); }

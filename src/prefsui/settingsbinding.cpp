@@ -1108,9 +1108,6 @@ wiring::Slot<SettingsApplication> &settingsapplication()
     return wiring::slotOf<SettingsApplication, NoApplication>("init::SettingsApplication");
 }
 
-namespace {
-// Registered when the program loads, so the start-up walk sees the slots.
-const bool kRegistered = (numbering(), settingsstartup(), settingsapplication(), true);
-} // namespace
+const wiring::AtLoad kRegistered{numbering, settingsstartup, settingsapplication};
 
 } // namespace init

@@ -44,8 +44,7 @@ public:
     bool printDialog(QPrinter &) override { return true; }
 };
 wiring::Slot<Dialogs> &dialogsSlot() { return wiring::slotOf<Dialogs, NoDialogs>("printrun::Dialogs"); }
-// Registered when the program loads, so the start-up walk sees the slot.
-const bool kRegistered = (dialogsSlot(), true);
+const wiring::AtLoad kRegistered{dialogsSlot};
 
 // One event-loop turn at most every 15 ms (the walk's own slicing): a long
 // run stays responsive without paying for a turn after every label.

@@ -652,10 +652,7 @@ wiring::Slot<ReaderBatch> &readerbatch()
     return wiring::slotOf<ReaderBatch, NotBuiltReaderBatchWindow>("datastore::ReaderBatch");
 }
 
-namespace {
-// Registered when the program loads, so the start-up walk sees the slots.
-const bool kRegistered = (pointofsale(), readerbatch(), true);
-} // namespace
+const wiring::AtLoad kRegistered{pointofsale, readerbatch};
 
 // ---- The transaction ----
 

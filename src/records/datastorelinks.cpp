@@ -147,8 +147,7 @@ public:
     }
 };
 
-// Registered when the program loads, so the start-up walk sees the slots.
-const bool kRegistered = (itemdetailpanels(), historylists(), insertsteps(), true);
+const wiring::AtLoad kRegistered{itemdetailpanels, historylists, insertsteps};
 
 } // namespace
 

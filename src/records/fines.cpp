@@ -84,10 +84,7 @@ wiring::Slot<ReminderMail> &remindermail()
     return wiring::slotOf<ReminderMail, MailConnection>("datastore::ReminderMail");
 }
 
-namespace {
-// Registered when the program loads, so the start-up walk sees the slot.
-const bool kRegistered = (remindermail(), true);
-} // namespace
+const wiring::AtLoad kRegistered{remindermail};
 
 double calcfineforline(const du::RecordSetPtr &rs)
 {

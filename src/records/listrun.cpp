@@ -168,8 +168,7 @@ public:
     void printerprintlabel() override {}
 };
 wiring::Slot<PrintRun> &printRunSlot() { return wiring::slotOf<PrintRun, NoPrintRun>("parselabels::PrintRun"); }
-// Registered when the program loads, so the start-up walk sees the slot.
-const bool kRegistered = (printRunSlot(), true);
+const wiring::AtLoad kRegistered{printRunSlot};
 } // namespace
 
 void setPrintRun(PrintRun *run) { printRunSlot().install(run); }
@@ -289,8 +288,7 @@ wiring::Slot<RecordListPage> &recordListPageSlot()
 {
     return wiring::slotOf<RecordListPage, NoRecordListPage>("listrun::RecordListPage");
 }
-// Registered when the program loads, so the start-up walk sees the slots.
-const bool kRegistered = (layoutengine(), recordListPageSlot(), true);
+const wiring::AtLoad kRegistered{layoutengine, recordListPageSlot};
 } // namespace
 
 wiring::Slot<LayoutEngine> &layoutengine()

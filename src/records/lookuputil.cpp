@@ -130,9 +130,6 @@ wiring::Slot<BookingPage> &bookingpage()
     return wiring::slotOf<BookingPage, LeastBookingReset>("lookuputil::BookingPage");
 }
 
-namespace {
-// Registered when the program loads, so the start-up walk sees the slot.
-const bool kRegistered = (bookingpage(), true);
-} // namespace
+const wiring::AtLoad kRegistered{bookingpage};
 
 } // namespace lookuputil

@@ -17,8 +17,7 @@ public:
     MainScreen *existingScreen() override { return nullptr; }
 };
 
-// Registered when the program loads, so the start-up walk sees the slot.
-const bool kRegistered = (mainscreenhost(), true);
+const wiring::AtLoad kRegistered{mainscreenhost};
 
 } // namespace
 

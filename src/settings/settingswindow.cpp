@@ -113,8 +113,7 @@ wiring::Slot<SerialPorts> &serialPortsSlot()
 {
     return wiring::slotOf<SerialPorts, SystemSerialPorts>("settingsui::SerialPorts");
 }
-// Registered when the program loads, so the start-up walk sees the slots.
-const bool kRegistered = (setupActionSlot(), fileChooserSlot(), serialPortsSlot(), true);
+const wiring::AtLoad kRegistered{setupActionSlot, fileChooserSlot, serialPortsSlot};
 
 FileChooser &fileChooser() { return fileChooserSlot().get(); }
 

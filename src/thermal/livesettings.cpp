@@ -24,8 +24,7 @@ public:
     }
 };
 
-// Registered when the program loads, so the start-up walk sees the slot.
-const bool kRegistered = (thermalwinprovider(), true);
+const wiring::AtLoad kRegistered{thermalwinprovider};
 
 } // namespace
 

@@ -92,8 +92,7 @@ private:
     QWidget *m_progress = nullptr;
 };
 
-// Registered when the program loads, so the start-up walk sees the slot.
-const bool kRegistered = (programwindows(), true);
+const wiring::AtLoad kRegistered{programwindows};
 
 } // namespace
 

@@ -86,6 +86,18 @@ Slot<I> &slotOf(const char *name)
     return slot;
 }
 
+// Makes a file's slots when the program loads, so the start-up walk sees
+// them before anything has asked for them:
+//   const wiring::AtLoad kRegistered{firstSlot, secondSlot};
+class AtLoad {
+public:
+    template <class... Accessor>
+    explicit AtLoad(Accessor &...accessors)
+    {
+        (accessors(), ...);
+    }
+};
+
 // Installs a default-made Impl that lasts as long as the program: the
 // start-up's install of a part (one Impl per slot).
 template <class Impl, class I>

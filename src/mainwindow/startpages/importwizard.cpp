@@ -33,8 +33,7 @@ wiring::Slot<ImportFileChooser> &chooserSlot()
 {
     return wiring::slotOf<ImportFileChooser, DialogChooser>("startpages::ImportFileChooser");
 }
-// Registered when the program loads, so the start-up walk sees the slot.
-const bool kRegistered = (chooserSlot(), true);
+const wiring::AtLoad kRegistered{chooserSlot};
 
 ImportFileChooser &chooser() { return chooserSlot().get(); }
 

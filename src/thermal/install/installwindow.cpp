@@ -175,9 +175,7 @@ LayoutTable installTable()
 
 wiring::Slot<Folders> &folders() { return wiring::slotOf<Folders, NoFolders>("printerinstall::Folders"); }
 
-namespace {
-const bool kRegistered = (folders(), true);
-} // namespace
+const wiring::AtLoad kRegistered{folders};
 
 InstallDialog::InstallDialog(QWidget *parent, const QString &name, const QSize &size, const QString &title)
     : QDialog(parent), TableWindow(name, size)

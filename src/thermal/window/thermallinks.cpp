@@ -27,8 +27,7 @@ wiring::Slot<PrintRun> &printRunSlot()
 {
     return wiring::slotOf<PrintRun, NotBuiltThermalPrintRun>("thermalwin::PrintRun");
 }
-// Registered when the program loads, so the start-up walk sees the slots.
-const bool kRegistered = (mainSideSlot(), printRunSlot(), true);
+const wiring::AtLoad kRegistered{mainSideSlot, printRunSlot};
 } // namespace
 
 void setMainSide(MainSide *side) { mainSideSlot().install(side); }

@@ -97,11 +97,8 @@ wiring::Slot<RecordPicker> &recordpicker()
     return wiring::slotOf<RecordPicker, NotBuiltRecordPicker>("commondialogs::RecordPicker");
 }
 
-namespace {
-// Registered when the program loads, so the start-up walk sees the slots.
-const bool kRegistered = (mainwindowhost(), navigation(), layoutwindows(), datalists(), builtinhelp(),
-                          tilloperator(), recordpicker(), true);
-} // namespace
+const wiring::AtLoad kRegistered{mainwindowhost, navigation, layoutwindows, datalists, builtinhelp, tilloperator,
+                                 recordpicker};
 
 QWidget *mainWindow() { return mainwindowhost()->mainWindow(); }
 
