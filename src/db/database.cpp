@@ -20,30 +20,25 @@ QString DatabaseField::StringValue() const
     return m_value.toString();
 }
 
-int DatabaseField::IntegerValue() const
+namespace {
+
+// A column's number: the value's own conversion when it has one, else the
+// number its text reads as.
+template <class T>
+T numberOf(const DatabaseField &f, T (QVariant::*convert)(bool *) const)
 {
     bool ok = false;
-    int v = m_value.toInt(&ok);
-    if (!ok)
-        v = static_cast<int>(StringValue().trimmed().toDouble());
-    return v;
+    const T v = (f.Value().*convert)(&ok);
+    return ok ? v : static_cast<T>(f.StringValue().trimmed().toDouble());
 }
 
-qint64 DatabaseField::Int64Value() const
-{
-    bool ok = false;
-    qint64 v = m_value.toLongLong(&ok);
-    if (!ok)
-        v = static_cast<qint64>(StringValue().trimmed().toDouble());
-    return v;
-}
+} // namespace
 
-double DatabaseField::DoubleValue() const
-{
-    bool ok = false;
-    double v = m_value.toDouble(&ok);
-    return ok ? v : StringValue().trimmed().toDouble();
-}
+int DatabaseField::IntegerValue() const { return numberOf(*this, &QVariant::toInt); }
+
+qint64 DatabaseField::Int64Value() const { return numberOf(*this, &QVariant::toLongLong); }
+
+double DatabaseField::DoubleValue() const { return numberOf(*this, &QVariant::toDouble); }
 
 bool DatabaseField::BooleanValue() const
 {

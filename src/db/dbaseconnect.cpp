@@ -438,25 +438,22 @@ void dbaseconnect::connectSteps()
     datastore::host5 = m_host5->text();
     datastore::databasename.clear();
 
-    init::itemsbase = m_names[0]->text().trimmed();
-    if (init::itemsbase.isEmpty()) {
-        ui::msgbox(QStringLiteral("Please enter an ") + init::data1title + QStringLiteral(" database name"));
-        return;
-    }
-    init::userbase = m_names[1]->text().trimmed();
-    if (init::userbase.isEmpty()) {
-        ui::msgbox(QStringLiteral("Please enter a ") + init::data2title + QStringLiteral(" database name"));
-        return;
-    }
-    init::logbase = m_names[3]->text().trimmed();
-    if (init::logbase.isEmpty()) {
-        ui::msgbox(QStringLiteral("Please enter a log database name"));
-        return;
-    }
-    init::locbase = m_names[2]->text().trimmed();
-    if (init::locbase.isEmpty()) {
-        ui::msgbox(QStringLiteral("Please enter a ") + init::data3title + QStringLiteral(" database name"));
-        return;
+    // The names a connection needs, in the order they are checked: the
+    // database, its name box and what the message calls it.
+    const struct {
+        QString &base;
+        int box;
+        QString called;
+    } required[] = {{init::itemsbase, 0, QStringLiteral("an ") + init::data1title},
+                    {init::userbase, 1, QStringLiteral("a ") + init::data2title},
+                    {init::logbase, 3, QStringLiteral("a log")},
+                    {init::locbase, 2, QStringLiteral("a ") + init::data3title}};
+    for (const auto &name : required) {
+        name.base = m_names[name.box]->text().trimmed();
+        if (name.base.isEmpty()) {
+            ui::msgbox(QStringLiteral("Please enter ") + name.called + QStringLiteral(" database name"));
+            return;
+        }
     }
     init::dispbase = m_names[4]->text().trimmed();
 
@@ -473,26 +470,18 @@ void dbaseconnect::connectSteps()
         }
         datastore::dbusername = m_user->text();
         datastore::dbpassword = m_password->text();
-        databaseutils::DbHandle db;
-        QString established;
-        if (entry == MySQL) {
-            db = databaseutils::openMYSQLDatabase(datastore::host, QString(), datastore::dbusername,
-                                                  datastore::dbpassword);
-            established = QStringLiteral("Connection to MySQL server established now checking tables");
-        } else if (entry == HXServer) {
-            db = databaseutils::openHXServDatabase(datastore::host, QString(), datastore::dbusername,
-                                                   datastore::dbpassword);
-            established = QStringLiteral("Connection to Halvex server established now checking tables");
-        } else {
-            db = databaseutils::OpenSQLServerDatabase(datastore::host, QString(), datastore::dbusername,
-                                                      datastore::dbpassword);
-            established = QStringLiteral("Connection to SQL Server established now checking tables");
-        }
+        const auto open = entry == MySQL      ? databaseutils::openMYSQLDatabase
+                          : entry == HXServer ? databaseutils::openHXServDatabase
+                                              : databaseutils::OpenSQLServerDatabase;
+        const QString server = entry == MySQL      ? QStringLiteral("MySQL server")
+                               : entry == HXServer ? QStringLiteral("Halvex server")
+                                                   : QStringLiteral("SQL Server");
+        const databaseutils::DbHandle db = open(datastore::host, QString(), datastore::dbusername, datastore::dbpassword);
         // The opener has shown its own message.
         if (!db)
             return;
         databaseutils::dbclose(db);
-        showmessage(established);
+        showmessage(QStringLiteral("Connection to ") + server + QStringLiteral(" established now checking tables"));
         break;
     }
     case ODBC:

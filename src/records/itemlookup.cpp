@@ -252,19 +252,13 @@ bool lookupitem(int mode, const QString &itemIdArg)
         return true;
     }
     const QString itemId = itemIdArg.isEmpty() ? m.itemid()->text() : itemIdArg;
-    MainMod::inlookup = 1;
-    DbHandle db;
-    RecordSetPtr rs;
-    try {
-        const lu::ClosesOnExit closing(rs, db);
+    const lu::InLookup busy;
+    return lu::runOperation(nullptr, [&](DbHandle &db, RecordSetPtr &rs) {
         db = dbopen(init::itemsbase);
         rs = db ? datasqlselect(db, QStringLiteral("select * from items where itemfield0 = ?"), {itemId}) : nullptr;
         if (!lu::hasRow(rs)) {
             if (mode == 0 && !lu::prefBool(QStringLiteral("createitems")))
                 ui::msgbox(QStringLiteral("No such ") + init::data1title);
-            lu::close(rs);
-            lu::close(db);
-            MainMod::inlookup = 0;
             return false;
         }
 
@@ -277,9 +271,6 @@ bool lookupitem(int mode, const QString &itemIdArg)
                 ui::msgbox(QStringLiteral("The discount of this ") + init::data1title +
                            QStringLiteral(" is larger than its price (") + f(31) +
                            QStringLiteral("). Correct the price before booking it."));
-            lu::close(rs);
-            lu::close(db);
-            MainMod::inlookup = 0;
             return false;
         }
         init::gdiscount = p.discount;
@@ -304,12 +295,8 @@ bool lookupitem(int mode, const QString &itemIdArg)
         lu::close(db);
         if (mode == 0)
             quantitypanel(m);
-        MainMod::inlookup = 0;
         return true;
-    } catch (...) {
-        MainMod::inlookup = 0;
-        return false;
-    }
+    });
 }
 
 } // namespace MainMod

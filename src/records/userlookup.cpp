@@ -53,17 +53,13 @@ bool lookupuser(int mode)
         MainMod::inlookup = 0;
         return true;
     }
-    MainMod::inlookup = 1;
+    const lu::InLookup busy;
     const QString userId = m.userid()->text();
-    DbHandle db;
-    RecordSetPtr rs;
-    try {
-        const lu::ClosesOnExit closing(rs, db);
+    return lu::runOperation(nullptr, [&](DbHandle &db, RecordSetPtr &rs) {
         db = dbopen(init::userbase);
         if (!db) {
             // The database layer has reported it; without the user's record
             // no booking may go on.
-            MainMod::inlookup = 0;
             return false;
         }
         rs = datasqlselect(db, QStringLiteral("select * from users where userfield0 = ?"), {userId});
@@ -71,7 +67,6 @@ bool lookupuser(int mode)
             lu::close(rs);
             ui::msgbox(QStringLiteral("No such ") + init::data2title);
             lu::close(db);
-            MainMod::inlookup = 0;
             return false;
         }
         QStringList f(27);
@@ -117,12 +112,8 @@ bool lookupuser(int mode)
             lu::close(rs);
             lu::close(db);
         }
-        MainMod::inlookup = 0;
         return true;
-    } catch (...) {
-        MainMod::inlookup = 0;
-        return false;
-    }
+    });
 }
 
 } // namespace MainMod
