@@ -118,12 +118,14 @@ QtDatabase::~QtDatabase()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
+void QtDatabase::keepError(const QSqlError &e) { setError(errorText(e), errorCode(e)); }
+
 bool QtDatabase::Connect()
 {
     clearError();
     if (m_db.open())
         return true;
-    setError(errorText(m_db.lastError()), errorCode(m_db.lastError()));
+    keepError(m_db.lastError());
     return false;
 }
 
@@ -144,7 +146,7 @@ RecordSetPtr QtDatabase::SQLSelect(const QString &sql, const QVariantList &value
     clearError();
     auto q = std::make_unique<QSqlQuery>(m_db);
     if (!runQuery(*q, sql, values)) {
-        setError(errorText(q->lastError()), errorCode(q->lastError()));
+        keepError(q->lastError());
         return nullptr;
     }
     return std::make_shared<QtRecordSet>(std::move(q));
@@ -156,7 +158,7 @@ bool QtDatabase::SQLExecute(const QString &sql, const QVariantList &values)
     QSqlQuery q(m_db);
     const bool ok = runQuery(q, sql, values);
     if (!ok)
-        setError(errorText(q.lastError()), errorCode(q.lastError()));
+        keepError(q.lastError());
     return ok;
 }
 
@@ -167,7 +169,7 @@ bool QtDatabase::BeginTransaction()
         return true;
     if (m_db.driver() && m_db.driver()->hasFeature(QSqlDriver::Transactions)) {
         if (!m_db.transaction()) {
-            setError(errorText(m_db.lastError()), errorCode(m_db.lastError()));
+            keepError(m_db.lastError());
             return false;
         }
     }
@@ -182,7 +184,7 @@ bool QtDatabase::Commit()
     if (!wasOpen)
         return true;
     if (!m_db.commit()) {
-        setError(errorText(m_db.lastError()), errorCode(m_db.lastError()));
+        keepError(m_db.lastError());
         m_db.rollback();
         return false;
     }

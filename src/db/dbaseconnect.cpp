@@ -5,6 +5,7 @@
 #include "db/databaseutils.h"
 #include "db/hxserver.h"
 #include "db/startupcheck.h"
+#include "db/windowstyle.h"
 #include "prefs/prefs.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/dialogsupport.h"
@@ -129,10 +130,7 @@ dbaseconnect::dbaseconnect(QWidget *parent)
     m_duringStartup = datastore::startingup;
     Layout();
     CreateControls();
-    connect(this, &QDialog::finished, this, [this] {
-        m_closed = true;
-        deleteLater();
-    });
+    windowstyle::goesWhenFinished(this, m_closed);
     // The controls open before their window.
     PopupMenu1_Open();
     Event_Open();
@@ -140,14 +138,7 @@ dbaseconnect::dbaseconnect(QWidget *parent)
 
 void dbaseconnect::Layout()
 {
-    setObjectName(QStringLiteral("dbaseconnect"));
-    setWindowTitle(QStringLiteral(" "));
-    setFixedSize(650, 550);
-    setProperty("hxDesignSize", QSize(650, 550));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    windowstyle::fixedWindow(this, "dbaseconnect", QStringLiteral(" "), QSize(650, 550));
 }
 
 namespace {
@@ -159,62 +150,31 @@ void registerConnectKinds()
     if (done)
         return;
     done = true;
-    using tablewin::registerKind;
     auto label = [](int size, Qt::Alignment align) {
-        return [=](QWidget *parent, QObject *) -> QObject * {
-            auto *l = new QLabel(parent);
+        return [=](QLabel *l) {
             l->setFont(arial(size, true));
             l->setAlignment(align | Qt::AlignVCenter);
             l->setTextInteractionFlags(Qt::NoTextInteraction);
-            return l;
         };
     };
-    registerKind(QStringLiteral("dbaseconnectCaption"), label(10, Qt::AlignRight), true, QStringLiteral("QLabel"));
-    registerKind(QStringLiteral("dbaseconnectNote"), label(10, Qt::AlignLeft), true, QStringLiteral("QLabel"));
-    registerKind(QStringLiteral("dbaseconnectHeading"), label(18, Qt::AlignLeft), true, QStringLiteral("QLabel"));
-    registerKind(
-        QStringLiteral("dbaseconnectField"),
-        [](QWidget *parent, QObject *) -> QObject * {
-            auto *f = new QLineEdit(parent);
-            f->setFont(arial(12, false));
-            f->setFrame(true);
-            QPalette pal = f->palette();
-            pal.setColor(QPalette::Base, Qt::white);
-            f->setPalette(pal);
-            return f;
-        },
-        true, QStringLiteral("QLineEdit"));
-    registerKind(
-        QStringLiteral("dbaseconnectButton"),
-        [](QWidget *parent, QObject *) -> QObject * {
-            auto *b = new ButtonBox(parent);
-            b->textFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-            b->textSize = 12;
-            b->cornerWidth = 5;
-            b->cornerHeight = 5;
-            b->borderWidth = 1;
-            b->UseDefaultColors = true;
-            b->showsMouseOver = true;
-            b->showsMouseDown = true;
-            return b;
-        },
-        true, QStringLiteral("ButtonBox"));
-    registerKind(
-        QStringLiteral("dbaseconnectMenu"),
-        [](QWidget *parent, QObject *) -> QObject * {
-            auto *m = new QComboBox(parent);
-            m->setFont(arial(10, true));
-            return m;
-        },
-        true, QStringLiteral("QComboBox"));
-    registerKind(
-        QStringLiteral("dbaseconnectCheck"),
-        [](QWidget *parent, QObject *) -> QObject * {
-            auto *c = new QCheckBox(parent);
-            c->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-            return c;
-        },
-        true, QStringLiteral("QCheckBox"));
+    windowstyle::addKind<QLabel>("dbaseconnectCaption", label(10, Qt::AlignRight));
+    windowstyle::addKind<QLabel>("dbaseconnectNote", label(10, Qt::AlignLeft));
+    windowstyle::addKind<QLabel>("dbaseconnectHeading", label(18, Qt::AlignLeft));
+    windowstyle::addKind<QLineEdit>("dbaseconnectField", [](QLineEdit *f) {
+        f->setFont(arial(12, false));
+        f->setFrame(true);
+        QPalette pal = f->palette();
+        pal.setColor(QPalette::Base, Qt::white);
+        f->setPalette(pal);
+    });
+    windowstyle::addKind<ButtonBox>("dbaseconnectButton", [](ButtonBox *b) {
+        windowstyle::pushButton(b);
+        b->textFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    });
+    windowstyle::addKind<QComboBox>("dbaseconnectMenu", [](QComboBox *m) { m->setFont(arial(10, true)); });
+    windowstyle::addKind<QCheckBox>("dbaseconnectCheck", [](QCheckBox *c) {
+        c->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    });
 }
 
 // The window's controls in creation order. The database names' captions

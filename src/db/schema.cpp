@@ -83,6 +83,9 @@ const Columns kPriceColumns{{"price", "varchar(10)"}, {"discount", "varchar(10)"
 // The user's surname and the reservation queue stamp, which the log and the
 // loan tables gained together.
 const Columns kSurnameColumns{{"usernamef", "varchar(50)"}, {"gen", "varchar(50)"}};
+// The moment a history row stands for, the first columns of the history
+// tables.
+const Columns kMomentColumns{{"date", "varchar(10)"}, {"time", "varchar(10)"}, {"seconds", "varchar(15)"}};
 
 // Creates a table the probe found missing, and shows the database's error.
 void createIfMissing(const DbHandle &db, const Probe &p, const QString &createStatement)
@@ -477,12 +480,9 @@ void loclistRequest(const DbHandle &db)
 {
     const QString table = QStringLiteral("loclist");
     createIfMissing(db, table,
-                    plainCreateSql(table, {{"date", "varchar(10)"},
-                                           {"time", "varchar(10)"},
-                                           {"seconds", "varchar(15)"},
-                                           {"itemid", "varchar(30)"},
-                                           {"locid", "varchar(30)"},
-                                           {"username", "varchar(90)"}}));
+                    plainCreateSql(table, kMomentColumns + Columns{{"itemid", "varchar(30)"},
+                                                                   {"locid", "varchar(30)"},
+                                                                   {"username", "varchar(90)"}}));
 }
 
 void depositlistRequest(const DbHandle &db)
@@ -500,13 +500,10 @@ void complistRequest(const DbHandle &db)
 {
     const QString table = QStringLiteral("complist");
     createIfMissing(db, table,
-                    plainCreateSql(table, {{"date", "varchar(10)"},
-                                           {"time", "varchar(10)"},
-                                           {"seconds", "varchar(15)"},
-                                           {"masteritemid", "varchar(30)"},
-                                           {"itemid", "varchar(30)"},
-                                           {"username", "varchar(90)"},
-                                           {"itename", "varchar(90)"}}));
+                    plainCreateSql(table, kMomentColumns + Columns{{"masteritemid", "varchar(30)"},
+                                                                   {"itemid", "varchar(30)"},
+                                                                   {"username", "varchar(90)"},
+                                                                   {"itename", "varchar(90)"}}));
     // Quotes are created complete once; an existing quotes table is left alone.
     const QString quotes = QStringLiteral("quotes");
     if (probeTable(db, quotes).missing()) {

@@ -4,6 +4,7 @@
 #include "personality/fieldlists.h"
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
+#include "db/windowstyle.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/smallcontrols.h"
 #include "ui/common/uicommon.h"
@@ -245,17 +246,10 @@ newPers::~newPers()
 
 void newPers::Layout()
 {
-    setObjectName(QStringLiteral("newPers"));
-    setWindowTitle(QStringLiteral("New Personality"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
     setSizeGripEnabled(false);
-    setFixedSize(kWidth, 520);
-    setProperty("hxDesignSize", QSize(kWidth, 520));
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
-    setAutoFillBackground(true);
+    windowstyle::fixedWindow(this, "newPers", QStringLiteral("New Personality"), QSize(kWidth, 520));
 }
 
 namespace {
@@ -269,21 +263,15 @@ void registerEditorKinds()
         return;
     done = true;
     using tablewin::registerKind;
-    registerKind(
-        QStringLiteral("newPersPanel"),
-        [](QWidget *parent, QObject *) -> QObject * {
-            auto *f = new QFrame(parent);
-            f->setFrameShape(QFrame::NoFrame);
-            f->setAutoFillBackground(true);
-            QPalette white = f->palette();
-            white.setColor(QPalette::Window, Qt::white);
-            f->setPalette(white);
-            return f;
-        },
-        true, QStringLiteral("QFrame"));
+    windowstyle::addKind<QFrame>("newPersPanel", [](QFrame *f) {
+        f->setFrameShape(QFrame::NoFrame);
+        f->setAutoFillBackground(true);
+        QPalette white = f->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        f->setPalette(white);
+    });
     auto caption = [](Qt::Alignment align, double size, bool bold, const QColor &colour) {
-        return [=](QWidget *parent, QObject *) -> QObject * {
-            auto *l = new QLabel(parent);
+        return [=](QLabel *l) {
             l->setAlignment(align | Qt::AlignVCenter);
             l->setFont(systemFont(size, bold));
             l->setAttribute(Qt::WA_TranslucentBackground);
@@ -292,40 +280,16 @@ void registerEditorKinds()
                 p.setColor(QPalette::WindowText, colour);
                 l->setPalette(p);
             }
-            return l;
         };
     };
-    registerKind(QStringLiteral("newPersCaption"), caption(Qt::AlignRight, 0, false, QColor()), true,
-                 QStringLiteral("QLabel"));
-    registerKind(QStringLiteral("newPersTitle"), caption(Qt::AlignLeft, 16, true, Qt::white), true,
-                 QStringLiteral("QLabel"));
-    registerKind(
-        QStringLiteral("newPersField"),
-        [](QWidget *parent, QObject *) -> QObject * {
-            auto *f = new QLineEdit(parent);
-            styleField(f);
-            return f;
-        },
-        true, QStringLiteral("QLineEdit"));
+    windowstyle::addKind<QLabel>("newPersCaption", caption(Qt::AlignRight, 0, false, QColor()));
+    windowstyle::addKind<QLabel>("newPersTitle", caption(Qt::AlignLeft, 16, true, Qt::white));
+    windowstyle::addKind<QLineEdit>("newPersField", styleField);
     registerKind(
         QStringLiteral("newPersDbField"),
         [](QWidget *parent, QObject *) -> QObject * { return new newPersDbField(parent); }, true);
-    registerKind(
-        QStringLiteral("newPersStep"),
-        [](QWidget *parent, QObject *) -> QObject * {
-            auto *w = new QWidget(parent);
-            w->setFocusPolicy(Qt::NoFocus);
-            return w;
-        },
-        true, QStringLiteral("QWidget"));
-    registerKind(
-        QStringLiteral("newPersChooser"),
-        [](QWidget *parent, QObject *) -> QObject * {
-            auto *c = new QComboBox(parent);
-            c->setFont(systemFont());
-            return c;
-        },
-        true, QStringLiteral("QComboBox"));
+    windowstyle::addKind<QWidget>("newPersStep", [](QWidget *w) { w->setFocusPolicy(Qt::NoFocus); });
+    windowstyle::addKind<QComboBox>("newPersChooser", [](QComboBox *c) { c->setFont(systemFont()); });
     registerKind(
         QStringLiteral("newPersTable"),
         [](QWidget *parent, QObject *window) -> QObject * {
@@ -336,18 +300,13 @@ void registerEditorKinds()
         QStringLiteral("newPersCreCanBtn"),
         [](QWidget *parent, QObject *) -> QObject * { return new newPersCreCanBtn(parent); }, true,
         QStringLiteral("ButtonBox"));
-    registerKind(
-        QStringLiteral("newPersBubble"),
-        [](QWidget *parent, QObject *) -> QObject * {
-            auto *b = new popupString(parent);
-            b->Text = QStringLiteral("Click to Edit");
-            b->textColour = Qt::white;
-            b->colour = Qt::black;
-            b->transparency = 30;
-            b->setAttribute(Qt::WA_TransparentForMouseEvents);
-            return b;
-        },
-        true, QStringLiteral("popupString"));
+    windowstyle::addKind<popupString>("newPersBubble", [](popupString *b) {
+        b->Text = QStringLiteral("Click to Edit");
+        b->textColour = Qt::white;
+        b->colour = Qt::black;
+        b->transparency = 30;
+        b->setAttribute(Qt::WA_TransparentForMouseEvents);
+    });
 }
 
 // The grey heading bars of steps 2 and 3.
@@ -631,22 +590,14 @@ int newPers::kindIndex() const
 
 Pairs *newPers::pairsOf(int kind)
 {
-    switch (kind) {
-    case 0: return &Items;
-    case 1: return &Users;
-    case 2: return &Locations;
-    }
-    return nullptr;
+    Pairs *const kinds[] = {&Items, &Users, &Locations};
+    return kind >= 0 && kind <= 2 ? kinds[kind] : nullptr;
 }
 
 QStringList *newPers::typesOf(int kind)
 {
-    switch (kind) {
-    case 0: return &ItemTypes;
-    case 1: return &UserTypes;
-    case 2: return &LocationTypes;
-    }
-    return nullptr;
+    QStringList *const kinds[] = {&ItemTypes, &UserTypes, &LocationTypes};
+    return kind >= 0 && kind <= 2 ? kinds[kind] : nullptr;
 }
 
 void newPers::DbChoose_Change()

@@ -218,16 +218,6 @@ void duedate(datastore::MainScreen &m, int mode, const QString &status, const QS
         m.comment1()->setText(QStringLiteral("This ") + init::data1title + QStringLiteral(" is overdue"));
 }
 
-// The item's picture on the booking page, through "temp.jpg".
-void picture(datastore::MainScreen &m, const DbHandle &db, const QString &itemId)
-{
-    QImage image;
-    if (!datastore::readStoredPicture(db, 0, itemId, image))
-        throw std::runtime_error("temp.jpg not written");
-    m.itempic = QPixmap::fromImage(image);
-    m.Canvas17()->update();
-}
-
 // Stock control, mode 0: the quantity panel.
 void quantitypanel(datastore::MainScreen &m)
 {
@@ -291,7 +281,7 @@ bool lookupitem(int mode, const QString &itemIdArg)
         decide(m, mode, status, quantity, stockText);
         duedate(m, mode, status, dueField);
         if (mode == 0)
-            picture(m, db, itemId);
+            lu::showPicture(db, 0, itemId, m.itempic, m.Canvas17());
         lu::close(db);
         if (mode == 0)
             quantitypanel(m);

@@ -12,6 +12,9 @@
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
 #include <QLocale>
 #include <cmath>
 
@@ -67,6 +70,15 @@ bool finish(databaseutils::DbHandle &db, bool ok)
     if (ok)
         bookingpage()->resetbookingscreen();
     return ok;
+}
+
+void showPicture(const databaseutils::DbHandle &db, int kind, const QString &id, QPixmap &picture, QWidget *canvas)
+{
+    QImage image;
+    if (!datastore::readStoredPicture(db, kind, id, image))
+        throw std::runtime_error("temp.jpg not written");
+    picture = QPixmap::fromImage(image);
+    canvas->update();
 }
 
 // One text form with the booking transaction, whose history lists compare

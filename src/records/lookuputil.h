@@ -13,6 +13,7 @@
 #include <functional>
 #include <stdexcept>
 
+class QPixmap;
 class QWidget;
 namespace kinds {
 class Listbox;
@@ -91,6 +92,11 @@ public:
     InLookup(const InLookup &) = delete;
     InLookup &operator=(const InLookup &) = delete;
 };
+
+// Shows a record's stored picture (kind 0 items, 1 users), read through
+// "temp.jpg", in a picture of the booking page and repaints its canvas. A
+// picture that cannot be read fails the look-up (throws).
+void showPicture(const databaseutils::DbHandle &db, int kind, const QString &id, QPixmap &picture, QWidget *canvas);
 
 // Opens the base and selects the row of the id a field of the booking page
 // holds (the sql binds it once). Without one: the message, the focus to that

@@ -30,19 +30,6 @@ namespace MainMod {
 using namespace databaseutils;
 namespace lu = lookuputil;
 
-namespace {
-
-void picture(datastore::MainScreen &m, const DbHandle &db, const QString &userId)
-{
-    QImage image;
-    if (!datastore::readStoredPicture(db, 1, userId, image))
-        throw std::runtime_error("temp.jpg not written");
-    m.userpic = QPixmap::fromImage(image);
-    m.Canvas13()->update();
-}
-
-} // namespace
-
 bool lookupuser(int mode)
 {
     auto &m = datastore::mainScreen();
@@ -92,7 +79,7 @@ bool lookupuser(int mode)
         }
         lu::close(rs);
         if (mode == 0)
-            picture(m, db, userId);
+            lu::showPicture(db, 1, userId, m.userpic, m.Canvas13());
         lu::close(db);
 
         getuseritemscurrent(userId, m.ListBox9());
