@@ -90,6 +90,16 @@ int errorCode(const QSqlError &e)
     return ok ? c : (e.type() == QSqlError::NoError ? 0 : -1);
 }
 
+// Ends a handle's part in a transaction (the one its caller opened and the
+// one a statement opened); true when one was open, which the caller then
+// commits or rolls back on the connection.
+bool leaveTransaction(bool &inTransaction, bool &pending)
+{
+    const bool wasOpen = inTransaction || pending;
+    inTransaction = pending = false;
+    return wasOpen;
+}
+
 // Runs the statement on q, with its values bound to the "?" placeholders
 // when there are any.
 bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &values)
@@ -134,9 +144,8 @@ bool QtDatabase::isOpen() const { return m_db.isOpen(); }
 void QtDatabase::Close()
 {
     if (m_db.isOpen()) {
-        if (m_pendingTransaction || m_inTransaction)
+        if (leaveTransaction(m_inTransaction, m_pendingTransaction))
             m_db.rollback();
-        m_pendingTransaction = m_inTransaction = false;
         m_db.close();
     }
 }
@@ -179,9 +188,7 @@ bool QtDatabase::BeginTransaction()
 
 bool QtDatabase::Commit()
 {
-    const bool wasOpen = m_inTransaction || m_pendingTransaction;
-    m_inTransaction = m_pendingTransaction = false;
-    if (!wasOpen)
+    if (!leaveTransaction(m_inTransaction, m_pendingTransaction))
         return true;
     if (!m_db.commit()) {
         keepError(m_db.lastError());
@@ -193,9 +200,7 @@ bool QtDatabase::Commit()
 
 bool QtDatabase::Rollback()
 {
-    const bool wasOpen = m_inTransaction || m_pendingTransaction;
-    m_inTransaction = m_pendingTransaction = false;
-    if (!wasOpen)
+    if (!leaveTransaction(m_inTransaction, m_pendingTransaction))
         return true;
     return m_db.rollback();
 }
