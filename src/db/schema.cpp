@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace databaseutils {
 
@@ -563,30 +564,21 @@ void dbcreatetablesOn(const DbHandle &db, const QString &table)
 {
     if (!db)
         return;
-    static const RecordTable items{"items", "itemfield", 0};
-    static const RecordTable users{"users", "userfield", 1};
-    static const RecordTable locations{"locations", "locfield", 2};
+    // Each table of the logical databases with its request.
+    static const std::pair<const char *, void (*)(const DbHandle &)> requests[] = {
+        {"items", [](const DbHandle &d) { recordBranch(d, {"items", "itemfield", 0}); }},
+        {"users", [](const DbHandle &d) { recordBranch(d, {"users", "userfield", 1}); }},
+        {"locations", [](const DbHandle &d) { recordBranch(d, {"locations", "locfield", 2}); }},
+        {"log", logRequest}, {"curlist", curlistRequest}, {"loclist", loclistRequest},
+        {"reservelist", reservelistRequest}, {"depositlist", depositlistRequest}, {"complist", complistRequest},
+        {"disp", dispRequest}};
     const QString name = table.toLower();
-    if (name == QLatin1String("items"))
-        recordBranch(db, items);
-    else if (name == QLatin1String("users"))
-        recordBranch(db, users);
-    else if (name == QLatin1String("locations"))
-        recordBranch(db, locations);
-    else if (name == QLatin1String("log"))
-        logRequest(db);
-    else if (name == QLatin1String("curlist"))
-        curlistRequest(db);
-    else if (name == QLatin1String("loclist"))
-        loclistRequest(db);
-    else if (name == QLatin1String("reservelist"))
-        reservelistRequest(db);
-    else if (name == QLatin1String("depositlist"))
-        depositlistRequest(db);
-    else if (name == QLatin1String("complist"))
-        complistRequest(db);
-    else if (name == QLatin1String("disp"))
-        dispRequest(db);
+    for (const auto &[tableName, request] : requests) {
+        if (name == QLatin1String(tableName)) {
+            request(db);
+            return;
+        }
+    }
 }
 
 void dbcreatetablesB(const QString &dbname, const QString &table)
