@@ -20,30 +20,25 @@ QString DatabaseField::StringValue() const
     return m_value.toString();
 }
 
-int DatabaseField::IntegerValue() const
+namespace {
+
+// A column's number: the value's own conversion when it has one, else the
+// number its text reads as.
+template <class T>
+T numberOf(const DatabaseField &f, T (QVariant::*convert)(bool *) const)
 {
     bool ok = false;
-    int v = m_value.toInt(&ok);
-    if (!ok)
-        v = static_cast<int>(StringValue().trimmed().toDouble());
-    return v;
+    const T v = (f.Value().*convert)(&ok);
+    return ok ? v : static_cast<T>(f.StringValue().trimmed().toDouble());
 }
 
-qint64 DatabaseField::Int64Value() const
-{
-    bool ok = false;
-    qint64 v = m_value.toLongLong(&ok);
-    if (!ok)
-        v = static_cast<qint64>(StringValue().trimmed().toDouble());
-    return v;
-}
+} // namespace
 
-double DatabaseField::DoubleValue() const
-{
-    bool ok = false;
-    double v = m_value.toDouble(&ok);
-    return ok ? v : StringValue().trimmed().toDouble();
-}
+int DatabaseField::IntegerValue() const { return numberOf(*this, &QVariant::toInt); }
+
+qint64 DatabaseField::Int64Value() const { return numberOf(*this, &QVariant::toLongLong); }
+
+double DatabaseField::DoubleValue() const { return numberOf(*this, &QVariant::toDouble); }
 
 bool DatabaseField::BooleanValue() const
 {
@@ -95,6 +90,16 @@ int errorCode(const QSqlError &e)
     return ok ? c : (e.type() == QSqlError::NoError ? 0 : -1);
 }
 
+// Ends a handle's part in a transaction (the one its caller opened and the
+// one a statement opened); true when one was open, which the caller then
+// commits or rolls back on the connection.
+bool leaveTransaction(bool &inTransaction, bool &pending)
+{
+    const bool wasOpen = inTransaction || pending;
+    inTransaction = pending = false;
+    return wasOpen;
+}
+
 // Runs the statement on q, with its values bound to the "?" placeholders
 // when there are any.
 bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &values)
@@ -123,12 +128,14 @@ QtDatabase::~QtDatabase()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
+void QtDatabase::keepError(const QSqlError &e) { setError(errorText(e), errorCode(e)); }
+
 bool QtDatabase::Connect()
 {
     clearError();
     if (m_db.open())
         return true;
-    setError(errorText(m_db.lastError()), errorCode(m_db.lastError()));
+    keepError(m_db.lastError());
     return false;
 }
 
@@ -137,9 +144,8 @@ bool QtDatabase::isOpen() const { return m_db.isOpen(); }
 void QtDatabase::Close()
 {
     if (m_db.isOpen()) {
-        if (m_pendingTransaction || m_inTransaction)
+        if (leaveTransaction(m_inTransaction, m_pendingTransaction))
             m_db.rollback();
-        m_pendingTransaction = m_inTransaction = false;
         m_db.close();
     }
 }
@@ -149,7 +155,7 @@ RecordSetPtr QtDatabase::SQLSelect(const QString &sql, const QVariantList &value
     clearError();
     auto q = std::make_unique<QSqlQuery>(m_db);
     if (!runQuery(*q, sql, values)) {
-        setError(errorText(q->lastError()), errorCode(q->lastError()));
+        keepError(q->lastError());
         return nullptr;
     }
     return std::make_shared<QtRecordSet>(std::move(q));
@@ -161,7 +167,7 @@ bool QtDatabase::SQLExecute(const QString &sql, const QVariantList &values)
     QSqlQuery q(m_db);
     const bool ok = runQuery(q, sql, values);
     if (!ok)
-        setError(errorText(q.lastError()), errorCode(q.lastError()));
+        keepError(q.lastError());
     return ok;
 }
 
@@ -172,7 +178,7 @@ bool QtDatabase::BeginTransaction()
         return true;
     if (m_db.driver() && m_db.driver()->hasFeature(QSqlDriver::Transactions)) {
         if (!m_db.transaction()) {
-            setError(errorText(m_db.lastError()), errorCode(m_db.lastError()));
+            keepError(m_db.lastError());
             return false;
         }
     }
@@ -182,12 +188,10 @@ bool QtDatabase::BeginTransaction()
 
 bool QtDatabase::Commit()
 {
-    const bool wasOpen = m_inTransaction || m_pendingTransaction;
-    m_inTransaction = m_pendingTransaction = false;
-    if (!wasOpen)
+    if (!leaveTransaction(m_inTransaction, m_pendingTransaction))
         return true;
     if (!m_db.commit()) {
-        setError(errorText(m_db.lastError()), errorCode(m_db.lastError()));
+        keepError(m_db.lastError());
         m_db.rollback();
         return false;
     }
@@ -196,9 +200,7 @@ bool QtDatabase::Commit()
 
 bool QtDatabase::Rollback()
 {
-    const bool wasOpen = m_inTransaction || m_pendingTransaction;
-    m_inTransaction = m_pendingTransaction = false;
-    if (!wasOpen)
+    if (!leaveTransaction(m_inTransaction, m_pendingTransaction))
         return true;
     return m_db.rollback();
 }

@@ -9,6 +9,8 @@
 #include <QSqlRecord>
 #include <memory>
 
+class QSqlError;
+
 namespace databaseutils {
 
 // One column of the current row: its name and a copy of its value.
@@ -118,6 +120,9 @@ public:
     QString connectionName() const { return m_connectionName; }
 
 private:
+    // Keeps the driver's error on the handle (its own text and code).
+    void keepError(const QSqlError &e);
+
     int m_serverType;
     QString m_connectionName;
     QSqlDatabase m_db;

@@ -166,6 +166,15 @@ FieldPtr getfield(const RecordSetPtr &rs, const QString &name)
     return rs->Field(name);
 }
 
+FieldPtr firstcolumn(const RecordSetPtr &rs)
+{
+    if (!rs)
+        return nullptr;
+    FieldPtr f = rs->atEOF() ? nullptr : rs->IdxField(1);
+    rs->Close();
+    return f;
+}
+
 bool dbdatabaseexists(const QString &name)
 {
     switch (datastore::server) {

@@ -37,6 +37,9 @@ inline QVariant textvalue(const QString &text = {})
 }
 // The named column of the current row (letter case ignored), or none.
 FieldPtr getfield(const RecordSetPtr &rs, const QString &name);
+// The first column of a result's first row, and the result closed; none
+// without a result or a row (the column is a copy, so it outlives it).
+FieldPtr firstcolumn(const RecordSetPtr &rs);
 // True when the logical database of that name can be reached now.
 bool dbdatabaseexists(const QString &name);
 

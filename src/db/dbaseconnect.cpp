@@ -5,6 +5,7 @@
 #include "db/databaseutils.h"
 #include "db/hxserver.h"
 #include "db/startupcheck.h"
+#include "db/windowstyle.h"
 #include "prefs/prefs.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/dialogsupport.h"
@@ -126,10 +127,7 @@ dbaseconnect::dbaseconnect(QWidget *parent)
     m_duringStartup = datastore::startingup;
     Layout();
     CreateControls();
-    connect(this, &QDialog::finished, this, [this] {
-        m_closed = true;
-        deleteLater();
-    });
+    windowstyle::goesWhenFinished(this, m_closed);
     // The controls open before their window.
     PopupMenu1_Open();
     Event_Open();
@@ -137,14 +135,7 @@ dbaseconnect::dbaseconnect(QWidget *parent)
 
 void dbaseconnect::Layout()
 {
-    setObjectName(QStringLiteral("dbaseconnect"));
-    setWindowTitle(QStringLiteral(" "));
-    setFixedSize(650, 550);
-    setProperty("hxDesignSize", QSize(650, 550));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    windowstyle::fixedWindow(this, "dbaseconnect", QStringLiteral(" "), QSize(650, 550));
 }
 
 namespace {
@@ -156,62 +147,31 @@ void registerConnectKinds()
     if (done)
         return;
     done = true;
-    using tablewin::registerKind;
     auto label = [](int size, Qt::Alignment align) {
-        return [=](QWidget *parent, QObject *) -> QObject * {
-            auto *l = new QLabel(parent);
+        return [=](QLabel *l) {
             l->setFont(arial(size, true));
             l->setAlignment(align | Qt::AlignVCenter);
             l->setTextInteractionFlags(Qt::NoTextInteraction);
-            return l;
         };
     };
-    registerKind(QStringLiteral("dbaseconnectCaption"), label(10, Qt::AlignRight), true, QStringLiteral("QLabel"));
-    registerKind(QStringLiteral("dbaseconnectNote"), label(10, Qt::AlignLeft), true, QStringLiteral("QLabel"));
-    registerKind(QStringLiteral("dbaseconnectHeading"), label(18, Qt::AlignLeft), true, QStringLiteral("QLabel"));
-    registerKind(
-        QStringLiteral("dbaseconnectField"),
-        [](QWidget *parent, QObject *) -> QObject * {
-            auto *f = new QLineEdit(parent);
-            f->setFont(arial(12, false));
-            f->setFrame(true);
-            QPalette pal = f->palette();
-            pal.setColor(QPalette::Base, Qt::white);
-            f->setPalette(pal);
-            return f;
-        },
-        true, QStringLiteral("QLineEdit"));
-    registerKind(
-        QStringLiteral("dbaseconnectButton"),
-        [](QWidget *parent, QObject *) -> QObject * {
-            auto *b = new ButtonBox(parent);
-            b->textFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-            b->textSize = 12;
-            b->cornerWidth = 5;
-            b->cornerHeight = 5;
-            b->borderWidth = 1;
-            b->UseDefaultColors = true;
-            b->showsMouseOver = true;
-            b->showsMouseDown = true;
-            return b;
-        },
-        true, QStringLiteral("ButtonBox"));
-    registerKind(
-        QStringLiteral("dbaseconnectMenu"),
-        [](QWidget *parent, QObject *) -> QObject * {
-            auto *m = new QComboBox(parent);
-            m->setFont(arial(10, true));
-            return m;
-        },
-        true, QStringLiteral("QComboBox"));
-    registerKind(
-        QStringLiteral("dbaseconnectCheck"),
-        [](QWidget *parent, QObject *) -> QObject * {
-            auto *c = new QCheckBox(parent);
-            c->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-            return c;
-        },
-        true, QStringLiteral("QCheckBox"));
+    windowstyle::addKind<QLabel>("dbaseconnectCaption", label(10, Qt::AlignRight));
+    windowstyle::addKind<QLabel>("dbaseconnectNote", label(10, Qt::AlignLeft));
+    windowstyle::addKind<QLabel>("dbaseconnectHeading", label(18, Qt::AlignLeft));
+    windowstyle::addKind<QLineEdit>("dbaseconnectField", [](QLineEdit *f) {
+        f->setFont(arial(12, false));
+        f->setFrame(true);
+        QPalette pal = f->palette();
+        pal.setColor(QPalette::Base, Qt::white);
+        f->setPalette(pal);
+    });
+    windowstyle::addKind<ButtonBox>("dbaseconnectButton", [](ButtonBox *b) {
+        windowstyle::pushButton(b);
+        b->textFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    });
+    windowstyle::addKind<QComboBox>("dbaseconnectMenu", [](QComboBox *m) { m->setFont(arial(10, true)); });
+    windowstyle::addKind<QCheckBox>("dbaseconnectCheck", [](QCheckBox *c) {
+        c->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    });
 }
 
 // The window's controls in creation order. The database names' captions
@@ -435,25 +395,22 @@ void dbaseconnect::connectSteps()
     datastore::host5 = m_host5->text();
     datastore::databasename.clear();
 
-    init::itemsbase = m_names[0]->text().trimmed();
-    if (init::itemsbase.isEmpty()) {
-        ui::msgbox(QStringLiteral("Please enter an ") + init::data1title + QStringLiteral(" database name"));
-        return;
-    }
-    init::userbase = m_names[1]->text().trimmed();
-    if (init::userbase.isEmpty()) {
-        ui::msgbox(QStringLiteral("Please enter a ") + init::data2title + QStringLiteral(" database name"));
-        return;
-    }
-    init::logbase = m_names[3]->text().trimmed();
-    if (init::logbase.isEmpty()) {
-        ui::msgbox(QStringLiteral("Please enter a log database name"));
-        return;
-    }
-    init::locbase = m_names[2]->text().trimmed();
-    if (init::locbase.isEmpty()) {
-        ui::msgbox(QStringLiteral("Please enter a ") + init::data3title + QStringLiteral(" database name"));
-        return;
+    // The names a connection needs, in the order they are checked: the
+    // database, its name box and what the message calls it.
+    const struct {
+        QString &base;
+        int box;
+        QString called;
+    } required[] = {{init::itemsbase, 0, QStringLiteral("an ") + init::data1title},
+                    {init::userbase, 1, QStringLiteral("a ") + init::data2title},
+                    {init::logbase, 3, QStringLiteral("a log")},
+                    {init::locbase, 2, QStringLiteral("a ") + init::data3title}};
+    for (const auto &name : required) {
+        name.base = m_names[name.box]->text().trimmed();
+        if (name.base.isEmpty()) {
+            ui::msgbox(QStringLiteral("Please enter ") + name.called + QStringLiteral(" database name"));
+            return;
+        }
     }
     init::dispbase = m_names[4]->text().trimmed();
 
@@ -470,26 +427,18 @@ void dbaseconnect::connectSteps()
         }
         datastore::dbusername = m_user->text();
         datastore::dbpassword = m_password->text();
-        databaseutils::DbHandle db;
-        QString established;
-        if (entry == MySQL) {
-            db = databaseutils::openMYSQLDatabase(datastore::host, QString(), datastore::dbusername,
-                                                  datastore::dbpassword);
-            established = QStringLiteral("Connection to MySQL server established now checking tables");
-        } else if (entry == HXServer) {
-            db = databaseutils::openHXServDatabase(datastore::host, QString(), datastore::dbusername,
-                                                   datastore::dbpassword);
-            established = QStringLiteral("Connection to Halvex server established now checking tables");
-        } else {
-            db = databaseutils::OpenSQLServerDatabase(datastore::host, QString(), datastore::dbusername,
-                                                      datastore::dbpassword);
-            established = QStringLiteral("Connection to SQL Server established now checking tables");
-        }
+        const auto open = entry == MySQL      ? databaseutils::openMYSQLDatabase
+                          : entry == HXServer ? databaseutils::openHXServDatabase
+                                              : databaseutils::OpenSQLServerDatabase;
+        const QString server = entry == MySQL      ? QStringLiteral("MySQL server")
+                               : entry == HXServer ? QStringLiteral("Halvex server")
+                                                   : QStringLiteral("SQL Server");
+        const databaseutils::DbHandle db = open(datastore::host, QString(), datastore::dbusername, datastore::dbpassword);
         // The opener has shown its own message.
         if (!db)
             return;
         databaseutils::dbclose(db);
-        showmessage(established);
+        showmessage(QStringLiteral("Connection to ") + server + QStringLiteral(" established now checking tables"));
         break;
     }
     case ODBC:

@@ -1,6 +1,7 @@
 #include "db/fieldnames.h"
 
 #include "db/fieldnamesfill.h"
+#include "db/windowstyle.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/dialogsupport.h"
 
@@ -54,10 +55,7 @@ fieldnames::fieldnames(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Custo
 {
     Layout();
     CreateControls();
-    connect(this, &QDialog::finished, this, [this] {
-        m_closed = true;
-        deleteLater();
-    });
+    windowstyle::goesWhenFinished(this, m_closed);
     ListBox1_Open();
 }
 
@@ -104,15 +102,9 @@ void fieldnames::CreateControls()
         b->setObjectName(QStringLiteral("Box2_%1").arg(i));
         b->setIndex(i);
         b->setGeometry(lefts[i], 385, 60, 20);
+        windowstyle::pushButton(b);
         b->textFont = QStringLiteral("Arial");
-        b->textSize = 12;
         b->UseDefaultFont = true;
-        b->UseDefaultColors = true;
-        b->cornerWidth = 5;
-        b->cornerHeight = 5;
-        b->borderWidth = 1;
-        b->showsMouseOver = true;
-        b->showsMouseDown = true;
         b->isDefault = false;
         // Nothing in the list is kept anywhere, so both buttons just close.
         connect(b, &ButtonBox::Action, this, [this, i] { done(i == 1 ? QDialog::Accepted : QDialog::Rejected); });

@@ -433,14 +433,14 @@ bool HXServDatabase::BeginTransaction()
     return false;
 }
 
-ExchangePtr HXServDatabase::exchange(const QString &sql, const QVariantList &values, bool showPlaceholderFault)
+ExchangePtr HXServDatabase::exchange(const QString &sql, const QVariantList &values, bool statement)
 {
     clearError();
     QString text;
     QString why;
     if (!hxserver::substituteValues(sql, values, text, &why)) {
         setError(why, hxErrPlaceholders);
-        if (showPlaceholderFault)
+        if (statement)
             ui::msgbox(why);
         return nullptr;
     }
@@ -451,23 +451,24 @@ ExchangePtr HXServDatabase::exchange(const QString &sql, const QVariantList &val
         ui::msgbox(message);
         return nullptr;
     }
+    if (!ex->reply.endsWith(kOkEnd)) {
+        // A refused query is the server's answer to it, not a failed
+        // exchange: it stays on the handle without a message, as on every
+        // other server. A refused statement is shown.
+        QString refusal = refusalText(ex->reply);
+        if (statement && refusal.isEmpty())
+            refusal = QStringLiteral("Halvex Server refused the statement.");
+        setError(refusal, hxErrRefused);
+        if (statement)
+            ui::msgbox(refusal);
+        return nullptr;
+    }
     return ex;
 }
 
 bool HXServDatabase::SQLExecute(const QString &sql, const QVariantList &values)
 {
-    const ExchangePtr ex = exchange(sql, values, true);
-    if (!ex)
-        return false;
-    if (!ex->reply.endsWith(kOkEnd)) {
-        QString refusal = refusalText(ex->reply);
-        if (refusal.isEmpty())
-            refusal = QStringLiteral("Halvex Server refused the statement.");
-        setError(refusal, hxErrRefused);
-        ui::msgbox(refusal);
-        return false;
-    }
-    return true;
+    return exchange(sql, values, true) != nullptr;
 }
 
 RecordSetPtr HXServDatabase::SQLSelect(const QString &sql, const QVariantList &values)
@@ -475,12 +476,6 @@ RecordSetPtr HXServDatabase::SQLSelect(const QString &sql, const QVariantList &v
     const ExchangePtr ex = exchange(sql, values, false);
     if (!ex)
         return nullptr;
-    // A refusal is the server's answer to the query, not a failed exchange:
-    // it stays on the handle without a message, as on every other server.
-    if (!ex->reply.endsWith(kOkEnd)) {
-        setError(refusalText(ex->reply), hxErrRefused);
-        return nullptr;
-    }
     const bool isCount = sql.contains(QLatin1String("count(*)"), Qt::CaseInsensitive);
     if (!isCount && !sql.startsWith(QLatin1String("select"), Qt::CaseInsensitive)) {
         setError(QStringLiteral("Only a select or a count can be read from Halvex Server"), hxErrNotSelect);

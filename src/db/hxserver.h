@@ -107,9 +107,10 @@ public:
 
 private:
     // Writes the values into the statement and exchanges it with the server.
-    // None when that failed, with the error kept and shown (a placeholder
-    // fault only when showPlaceholderFault is set).
-    std::shared_ptr<HXExchange> exchange(const QString &sql, const QVariantList &values, bool showPlaceholderFault);
+    // None when that failed or the server refused it, with the error kept;
+    // a failed exchange is shown, a placeholder fault and a refusal only for
+    // a statement (not a query).
+    std::shared_ptr<HXExchange> exchange(const QString &sql, const QVariantList &values, bool statement);
 
     QString m_host;
     QString m_user;

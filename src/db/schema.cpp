@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace databaseutils {
 
@@ -69,9 +70,31 @@ QString addColumnSql(const QString &table, const QString &column, const QString 
     return QStringLiteral("alter table %1 add column %2 %3 NULL").arg(table, column, type);
 }
 
-void addColumn(const DbHandle &db, const QString &table, const QString &column, const QString &type)
+// Columns by name and type, in their order.
+using Columns = QList<QPair<const char *, const char *>>;
+
+void addColumns(const DbHandle &db, const QString &table, const Columns &columns)
 {
-    exec(db, addColumnSql(table, column, type));
+    for (const auto &c : columns)
+        exec(db, addColumnSql(table, QLatin1String(c.first), QLatin1String(c.second)));
+}
+
+// The price columns the log and the quotes gained together.
+const Columns kPriceColumns{{"price", "varchar(10)"}, {"discount", "varchar(10)"}, {"tax", "varchar(6)"}};
+// The user's surname and the reservation queue stamp, which the log and the
+// loan tables gained together.
+const Columns kSurnameColumns{{"usernamef", "varchar(50)"}, {"gen", "varchar(50)"}};
+// The moment a history row stands for, the first columns of the history
+// tables.
+const Columns kMomentColumns{{"date", "varchar(10)"}, {"time", "varchar(10)"}, {"seconds", "varchar(15)"}};
+
+// Creates a table the probe found missing, and shows the database's error.
+void createIfMissing(const DbHandle &db, const Probe &p, const QString &createStatement)
+{
+    if (p.missing()) {
+        exec(db, createStatement);
+        report(db);
+    }
 }
 
 QString createSql(const QString &table, const QStringList &columns, const QString &separator = QStringLiteral(", "))
@@ -215,7 +238,7 @@ QString unitsSql(const QString &table)
 }
 
 // A table of text columns whose local-file variant drops the widths.
-QString plainCreateSql(const QString &table, const QList<QPair<const char *, const char *>> &cols)
+QString plainCreateSql(const QString &table, const Columns &cols)
 {
     QStringList parts;
     for (const auto &c : cols)
@@ -378,30 +401,20 @@ void logRequest(const DbHandle &db)
 {
     const QString log = QStringLiteral("log");
     const Probe p = probeTable(db, log);
-    if (p.missing()) {
-        exec(db, bookingCreateSql(log));
-        report(db);
-    }
+    createIfMissing(db, p, bookingCreateSql(log));
     if (p.below(9))
         exec(db, unitsSql(log));
-    if (p.below(10)) {
-        addColumn(db, log, QStringLiteral("price"), QStringLiteral("varchar(10)"));
-        addColumn(db, log, QStringLiteral("discount"), QStringLiteral("varchar(10)"));
-        addColumn(db, log, QStringLiteral("tax"), QStringLiteral("varchar(6)"));
-        report(db);
+    // The columns of each later version, each step reporting an error.
+    const QPair<int, Columns> steps[] = {
+        {10, kPriceColumns}, {13, {{"serial", "varchar(50)"}}}, {14, {{"week", "varchar(10)"}}}};
+    for (const auto &step : steps) {
+        if (p.below(step.first)) {
+            addColumns(db, log, step.second);
+            report(db);
+        }
     }
-    if (p.below(13)) {
-        addColumn(db, log, QStringLiteral("serial"), QStringLiteral("varchar(50)"));
-        report(db);
-    }
-    if (p.below(14)) {
-        addColumn(db, log, QStringLiteral("week"), QStringLiteral("varchar(10)"));
-        report(db);
-    }
-    if (p.below(15)) {
-        addColumn(db, log, QStringLiteral("usernamef"), QStringLiteral("varchar(50)"));
-        addColumn(db, log, QStringLiteral("gen"), QStringLiteral("varchar(50)"));
-    }
+    if (p.below(15))
+        addColumns(db, log, kSurnameColumns);
     ensureIndex(db, log, QStringLiteral("log_itemid"), QStringLiteral("itemid"), p.missing());
 
     const QString transdata = QStringLiteral("transdata");
@@ -414,12 +427,9 @@ void logRequest(const DbHandle &db)
         exec(db, createSql(transdata, cols));
     }
     if (t.below(13)) {
-        const QList<QPair<const char *, const char *>> added{{"card", "varchar(10)"}, {"cash", "varchar(10)"},
-                                                             {"date", "varchar(10)"}, {"time", "varchar(10)"},
-                                                             {"week", "varchar(3)"},  {"paydate", "varchar(10)"},
-                                                             {"terms", "varchar(10)"}};
-        for (const auto &c : added)
-            addColumn(db, transdata, QLatin1String(c.first), QLatin1String(c.second));
+        addColumns(db, transdata,
+                   {{"card", "varchar(10)"}, {"cash", "varchar(10)"}, {"date", "varchar(10)"}, {"time", "varchar(10)"},
+                    {"week", "varchar(3)"}, {"paydate", "varchar(10)"}, {"terms", "varchar(10)"}});
         report(db);
     }
 }
@@ -428,24 +438,18 @@ void curlistRequest(const DbHandle &db)
 {
     const QString curlist = QStringLiteral("curlist");
     const Probe p = probeTable(db, curlist);
-    if (p.missing()) {
-        exec(db, loanCreateSql(curlist));
-        report(db);
-    }
+    createIfMissing(db, p, loanCreateSql(curlist));
     if (p.below(10)) {
-        addColumn(db, curlist, QStringLiteral("serial"), QStringLiteral("varchar(50)"));
+        addColumns(db, curlist, {{"serial", "varchar(50)"}});
         report(db);
     }
     if (p.below(12)) {
-        addColumn(db, curlist, QStringLiteral("duesecs"), QStringLiteral("varchar(15)"));
-        addColumn(db, curlist, QStringLiteral("extras"), QStringLiteral("varchar(50)"));
+        addColumns(db, curlist, {{"duesecs", "varchar(15)"}, {"extras", "varchar(50)"}});
         if (datastore::server != 2 && p.hasRows)
             migrateDueSeconds(db);
     }
-    if (p.below(14)) {
-        addColumn(db, curlist, QStringLiteral("usernamef"), QStringLiteral("varchar(50)"));
-        addColumn(db, curlist, QStringLiteral("gen"), QStringLiteral("varchar(50)"));
-    }
+    if (p.below(14))
+        addColumns(db, curlist, kSurnameColumns);
     report(db);
     ensureIndex(db, curlist, QStringLiteral("curlist_itemid_userid"), QStringLiteral("itemid, userid"), p.missing());
 }
@@ -454,44 +458,32 @@ void reservelistRequest(const DbHandle &db)
 {
     const QString table = QStringLiteral("reservelist");
     const Probe p = probeTable(db, table);
-    if (p.missing()) {
-        exec(db, loanCreateSql(table));
-        report(db);
-    }
+    createIfMissing(db, p, loanCreateSql(table));
     if (p.below(10)) {
-        addColumn(db, table, QStringLiteral("rstart"), QStringLiteral("varchar(200)"));
-        addColumn(db, table, QStringLiteral("rend"), QStringLiteral("varchar(200)"));
+        addColumns(db, table, {{"rstart", "varchar(200)"}, {"rend", "varchar(200)"}});
         // As with items.itemfield36, SQL Server needs a default to add a
         // NOT NULL column to a table that holds rows.
         exec(db, sqlServerForm() ? QStringLiteral("alter table reservelist add rextras Text NOT NULL DEFAULT ''")
                                  : QStringLiteral("alter table reservelist add column rextras Text"));
         report(db);
     }
-    if (p.below(13)) {
-        addColumn(db, table, QStringLiteral("usernamef"), QStringLiteral("varchar(50)"));
-        addColumn(db, table, QStringLiteral("gen"), QStringLiteral("varchar(50)"));
-    }
+    if (p.below(13))
+        addColumns(db, table, kSurnameColumns);
     ensureIndex(db, table, QStringLiteral("reservelist_itemid"), QStringLiteral("itemid"), p.missing());
 }
 
 void createIfMissing(const DbHandle &db, const QString &table, const QString &createStatement)
 {
-    if (probeTable(db, table).missing()) {
-        exec(db, createStatement);
-        report(db);
-    }
+    createIfMissing(db, probeTable(db, table), createStatement);
 }
 
 void loclistRequest(const DbHandle &db)
 {
     const QString table = QStringLiteral("loclist");
     createIfMissing(db, table,
-                    plainCreateSql(table, {{"date", "varchar(10)"},
-                                           {"time", "varchar(10)"},
-                                           {"seconds", "varchar(15)"},
-                                           {"itemid", "varchar(30)"},
-                                           {"locid", "varchar(30)"},
-                                           {"username", "varchar(90)"}}));
+                    plainCreateSql(table, kMomentColumns + Columns{{"itemid", "varchar(30)"},
+                                                                   {"locid", "varchar(30)"},
+                                                                   {"username", "varchar(90)"}}));
 }
 
 void depositlistRequest(const DbHandle &db)
@@ -509,22 +501,17 @@ void complistRequest(const DbHandle &db)
 {
     const QString table = QStringLiteral("complist");
     createIfMissing(db, table,
-                    plainCreateSql(table, {{"date", "varchar(10)"},
-                                           {"time", "varchar(10)"},
-                                           {"seconds", "varchar(15)"},
-                                           {"masteritemid", "varchar(30)"},
-                                           {"itemid", "varchar(30)"},
-                                           {"username", "varchar(90)"},
-                                           {"itename", "varchar(90)"}}));
+                    plainCreateSql(table, kMomentColumns + Columns{{"masteritemid", "varchar(30)"},
+                                                                   {"itemid", "varchar(30)"},
+                                                                   {"username", "varchar(90)"},
+                                                                   {"itename", "varchar(90)"}}));
     // Quotes are created complete once; an existing quotes table is left alone.
     const QString quotes = QStringLiteral("quotes");
     if (probeTable(db, quotes).missing()) {
         exec(db, bookingCreateSql(quotes));
         exec(db, unitsSql(quotes));
-        addColumn(db, quotes, QStringLiteral("price"), QStringLiteral("varchar(10)"));
-        addColumn(db, quotes, QStringLiteral("discount"), QStringLiteral("varchar(10)"));
-        addColumn(db, quotes, QStringLiteral("tax"), QStringLiteral("varchar(6)"));
-        addColumn(db, quotes, QStringLiteral("serial"), QStringLiteral("varchar(50)"));
+        addColumns(db, quotes, kPriceColumns);
+        addColumns(db, quotes, {{"serial", "varchar(50)"}});
         report(db);
     }
 }
@@ -577,30 +564,21 @@ void dbcreatetablesOn(const DbHandle &db, const QString &table)
 {
     if (!db)
         return;
-    static const RecordTable items{"items", "itemfield", 0};
-    static const RecordTable users{"users", "userfield", 1};
-    static const RecordTable locations{"locations", "locfield", 2};
+    // Each table of the logical databases with its request.
+    static const std::pair<const char *, void (*)(const DbHandle &)> requests[] = {
+        {"items", [](const DbHandle &d) { recordBranch(d, {"items", "itemfield", 0}); }},
+        {"users", [](const DbHandle &d) { recordBranch(d, {"users", "userfield", 1}); }},
+        {"locations", [](const DbHandle &d) { recordBranch(d, {"locations", "locfield", 2}); }},
+        {"log", logRequest}, {"curlist", curlistRequest}, {"loclist", loclistRequest},
+        {"reservelist", reservelistRequest}, {"depositlist", depositlistRequest}, {"complist", complistRequest},
+        {"disp", dispRequest}};
     const QString name = table.toLower();
-    if (name == QLatin1String("items"))
-        recordBranch(db, items);
-    else if (name == QLatin1String("users"))
-        recordBranch(db, users);
-    else if (name == QLatin1String("locations"))
-        recordBranch(db, locations);
-    else if (name == QLatin1String("log"))
-        logRequest(db);
-    else if (name == QLatin1String("curlist"))
-        curlistRequest(db);
-    else if (name == QLatin1String("loclist"))
-        loclistRequest(db);
-    else if (name == QLatin1String("reservelist"))
-        reservelistRequest(db);
-    else if (name == QLatin1String("depositlist"))
-        depositlistRequest(db);
-    else if (name == QLatin1String("complist"))
-        complistRequest(db);
-    else if (name == QLatin1String("disp"))
-        dispRequest(db);
+    for (const auto &[tableName, request] : requests) {
+        if (name == QLatin1String(tableName)) {
+            request(db);
+            return;
+        }
+    }
 }
 
 void dbcreatetablesB(const QString &dbname, const QString &table)

@@ -4,6 +4,7 @@
 #include "personality/fieldlists.h"
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
+#include "db/windowstyle.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/smallcontrols.h"
 #include "ui/common/uicommon.h"
@@ -245,17 +246,10 @@ newPers::~newPers()
 
 void newPers::Layout()
 {
-    setObjectName(QStringLiteral("newPers"));
-    setWindowTitle(QStringLiteral("New Personality"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
     setSizeGripEnabled(false);
-    setFixedSize(kWidth, 520);
-    setProperty("hxDesignSize", QSize(kWidth, 520));
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
-    setAutoFillBackground(true);
+    windowstyle::fixedWindow(this, "newPers", QStringLiteral("New Personality"), QSize(kWidth, 520));
 }
 
 namespace {
@@ -269,21 +263,15 @@ void registerEditorKinds()
         return;
     done = true;
     using tablewin::registerKind;
-    registerKind(
-        QStringLiteral("newPersPanel"),
-        [](QWidget *parent, QObject *) -> QObject * {
-            auto *f = new QFrame(parent);
-            f->setFrameShape(QFrame::NoFrame);
-            f->setAutoFillBackground(true);
-            QPalette white = f->palette();
-            white.setColor(QPalette::Window, Qt::white);
-            f->setPalette(white);
-            return f;
-        },
-        true, QStringLiteral("QFrame"));
+    windowstyle::addKind<QFrame>("newPersPanel", [](QFrame *f) {
+        f->setFrameShape(QFrame::NoFrame);
+        f->setAutoFillBackground(true);
+        QPalette white = f->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        f->setPalette(white);
+    });
     auto caption = [](Qt::Alignment align, double size, bool bold, const QColor &colour) {
-        return [=](QWidget *parent, QObject *) -> QObject * {
-            auto *l = new QLabel(parent);
+        return [=](QLabel *l) {
             l->setAlignment(align | Qt::AlignVCenter);
             l->setFont(systemFont(size, bold));
             l->setAttribute(Qt::WA_TranslucentBackground);
@@ -292,40 +280,16 @@ void registerEditorKinds()
                 p.setColor(QPalette::WindowText, colour);
                 l->setPalette(p);
             }
-            return l;
         };
     };
-    registerKind(QStringLiteral("newPersCaption"), caption(Qt::AlignRight, 0, false, QColor()), true,
-                 QStringLiteral("QLabel"));
-    registerKind(QStringLiteral("newPersTitle"), caption(Qt::AlignLeft, 16, true, Qt::white), true,
-                 QStringLiteral("QLabel"));
-    registerKind(
-        QStringLiteral("newPersField"),
-        [](QWidget *parent, QObject *) -> QObject * {
-            auto *f = new QLineEdit(parent);
-            styleField(f);
-            return f;
-        },
-        true, QStringLiteral("QLineEdit"));
+    windowstyle::addKind<QLabel>("newPersCaption", caption(Qt::AlignRight, 0, false, QColor()));
+    windowstyle::addKind<QLabel>("newPersTitle", caption(Qt::AlignLeft, 16, true, Qt::white));
+    windowstyle::addKind<QLineEdit>("newPersField", styleField);
     registerKind(
         QStringLiteral("newPersDbField"),
         [](QWidget *parent, QObject *) -> QObject * { return new newPersDbField(parent); }, true);
-    registerKind(
-        QStringLiteral("newPersStep"),
-        [](QWidget *parent, QObject *) -> QObject * {
-            auto *w = new QWidget(parent);
-            w->setFocusPolicy(Qt::NoFocus);
-            return w;
-        },
-        true, QStringLiteral("QWidget"));
-    registerKind(
-        QStringLiteral("newPersChooser"),
-        [](QWidget *parent, QObject *) -> QObject * {
-            auto *c = new QComboBox(parent);
-            c->setFont(systemFont());
-            return c;
-        },
-        true, QStringLiteral("QComboBox"));
+    windowstyle::addKind<QWidget>("newPersStep", [](QWidget *w) { w->setFocusPolicy(Qt::NoFocus); });
+    windowstyle::addKind<QComboBox>("newPersChooser", [](QComboBox *c) { c->setFont(systemFont()); });
     registerKind(
         QStringLiteral("newPersTable"),
         [](QWidget *parent, QObject *window) -> QObject * {
@@ -336,18 +300,13 @@ void registerEditorKinds()
         QStringLiteral("newPersCreCanBtn"),
         [](QWidget *parent, QObject *) -> QObject * { return new newPersCreCanBtn(parent); }, true,
         QStringLiteral("ButtonBox"));
-    registerKind(
-        QStringLiteral("newPersBubble"),
-        [](QWidget *parent, QObject *) -> QObject * {
-            auto *b = new popupString(parent);
-            b->Text = QStringLiteral("Click to Edit");
-            b->textColour = Qt::white;
-            b->colour = Qt::black;
-            b->transparency = 30;
-            b->setAttribute(Qt::WA_TransparentForMouseEvents);
-            return b;
-        },
-        true, QStringLiteral("popupString"));
+    windowstyle::addKind<popupString>("newPersBubble", [](popupString *b) {
+        b->Text = QStringLiteral("Click to Edit");
+        b->textColour = Qt::white;
+        b->colour = Qt::black;
+        b->transparency = 30;
+        b->setAttribute(Qt::WA_TransparentForMouseEvents);
+    });
 }
 
 // The grey heading bars of steps 2 and 3.
@@ -407,59 +366,39 @@ void newPers::CreateControls()
 {
     registerEditorKinds();
     build(editorTable());
-    m_rectangle1 = single<QFrame>(QStringLiteral("Rectangle1"));
-    m_navInfoBar3 = single<navInfoBar>(QStringLiteral("navInfoBar3"));
-    m_label10 = single<QLabel>(QStringLiteral("Label10"));
-    m_nameFld = single<QLineEdit>(QStringLiteral("nameFld"));
-    m_label6 = single<QLabel>(QStringLiteral("Label6"));
-    m_step2Canv = single<QWidget>(QStringLiteral("step2Canv"));
-    for (int i = 0; i < 3; ++i)
-        m_dbField[i] = member<newPersDbField>(QStringLiteral("DbField"), i);
-    m_label3 = single<QLabel>(QStringLiteral("Label3"));
-    m_label2 = single<QLabel>(QStringLiteral("Label2"));
-    m_label1 = single<QLabel>(QStringLiteral("Label1"));
-    m_navInfoBar2 = single<navInfoBar>(QStringLiteral("navInfoBar2"));
-    m_step3Canv = single<QWidget>(QStringLiteral("step3Canv"));
-    m_dbChoose = single<QComboBox>(QStringLiteral("DbChoose"));
-    m_fldTbl = single<newPersTable>(QStringLiteral("fldTbl"));
-    m_label9 = single<QLabel>(QStringLiteral("Label9"));
-    m_navInfoBar1 = single<navInfoBar>(QStringLiteral("navInfoBar1"));
-    for (int i = 0; i < 2; ++i)
-        m_creCanBtn[i] = member<ButtonBox>(QStringLiteral("creCanBtn"), i);
-    m_popupString1 = single<popupString>(QStringLiteral("popupString1"));
-    m_popupString1->raise();
+    popupString1()->raise();
 
     // Events.
-    m_nameFld->installEventFilter(this);
+    nameFld()->installEventFilter(this);
     for (int i = 0; i < 3; ++i) {
-        m_dbField[i]->installEventFilter(this);
-        connect(m_dbField[i], &QLineEdit::textChanged, this, [this, i] {
+        DbField(i)->installEventFilter(this);
+        connect(DbField(i), &QLineEdit::textChanged, this, [this, i] {
             if (!m_opening)
                 DbField_TextChange(i);
         });
     }
-    m_dbChoose->installEventFilter(this);
-    connect(m_dbChoose, &QComboBox::activated, this, [this](int) { DbChoose_Change(); });
-    m_fldTbl->viewport()->installEventFilter(this);
-    m_fldTbl->installEventFilter(this);
-    connect(m_fldTbl, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+    DbChoose()->installEventFilter(this);
+    connect(DbChoose(), &QComboBox::activated, this, [this](int) { DbChoose_Change(); });
+    fldTbl()->viewport()->installEventFilter(this);
+    fldTbl()->installEventFilter(this);
+    connect(fldTbl(), &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
         if (!m_filling && item)
             fldTbl_CellTextChange(item->row(), item->column());
     });
     for (int i = 0; i < 2; ++i)
-        connect(m_creCanBtn[i], &ButtonBox::Action, this, [this, i] { creCanBtn_Action(i); });
+        connect(creCanBtn(i), &ButtonBox::Action, this, [this, i] { creCanBtn_Action(i); });
 
     // Keyboard focus order; the other controls take no focus.
-    setTabOrder(m_nameFld, m_dbField[0]);
-    setTabOrder(m_dbField[0], m_dbField[1]);
-    setTabOrder(m_dbField[1], m_dbField[2]);
-    setTabOrder(m_dbField[2], m_dbChoose);
-    setTabOrder(m_dbChoose, m_fldTbl);
+    setTabOrder(nameFld(), DbField(0));
+    setTabOrder(DbField(0), DbField(1));
+    setTabOrder(DbField(1), DbField(2));
+    setTabOrder(DbField(2), DbChoose());
+    setTabOrder(DbChoose(), fldTbl());
 }
 
-newPersDbField *newPers::DbField(int index) const { return index >= 0 && index < 3 ? m_dbField[index] : nullptr; }
+newPersDbField *newPers::DbField(int index) const { return member<newPersDbField>(QStringLiteral("DbField"), index); }
 
-ButtonBox *newPers::creCanBtn(int index) const { return index >= 0 && index < 2 ? m_creCanBtn[index] : nullptr; }
+ButtonBox *newPers::creCanBtn(int index) const { return member<ButtonBox>(QStringLiteral("creCanBtn"), index); }
 
 void newPers::ShowWithin(QWidget *parent)
 {
@@ -488,7 +427,7 @@ void newPers::closeEvent(QCloseEvent *e)
 bool newPers::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type t = event->type();
-    if (watched == m_nameFld) {
+    if (watched == nameFld()) {
         if (t == QEvent::KeyPress)
             return nameFld_KeyDown(uicommon::keyString(static_cast<QKeyEvent *>(event)));
         if (t == QEvent::FocusOut)
@@ -498,28 +437,28 @@ bool newPers::eventFilter(QObject *watched, QEvent *event)
             return DbField_KeyDown(field->index(), uicommon::keyString(static_cast<QKeyEvent *>(event)));
         if (t == QEvent::FocusOut)
             DbField_LostFocus(field->index());
-    } else if (watched == m_dbChoose) {
+    } else if (watched == DbChoose()) {
         if (t == QEvent::FocusIn)
             DbChoose_GotFocus();
         else if (t == QEvent::FocusOut)
             DbChoose_LostFocus();
-    } else if (watched == m_fldTbl->viewport()) {
+    } else if (watched == fldTbl()->viewport()) {
         if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick) {
             auto *me = static_cast<QMouseEvent *>(event);
             const QPoint p = me->position().toPoint();
-            const int row = m_fldTbl->rowAt(p.y());
-            const int column = m_fldTbl->columnAt(p.x());
-            const QPoint inList = m_fldTbl->viewport()->mapTo(m_fldTbl, p);
-            return fldTbl_CellClick(row < 0 ? m_fldTbl->rowCount() : row, column, inList.x(), inList.y());
+            const int row = fldTbl()->rowAt(p.y());
+            const int column = fldTbl()->columnAt(p.x());
+            const QPoint inList = fldTbl()->viewport()->mapTo(fldTbl(), p);
+            return fldTbl_CellClick(row < 0 ? fldTbl()->rowCount() : row, column, inList.x(), inList.y());
         }
         if (t == QEvent::MouseMove) {
             const QPoint inList =
-                m_fldTbl->viewport()->mapTo(m_fldTbl, static_cast<QMouseEvent *>(event)->position().toPoint());
+                fldTbl()->viewport()->mapTo(fldTbl(), static_cast<QMouseEvent *>(event)->position().toPoint());
             fldTbl_MouseMove(inList.x(), inList.y());
         } else if (t == QEvent::Leave) {
             fldTbl_MouseExit();
         }
-    } else if (watched == m_fldTbl) {
+    } else if (watched == fldTbl()) {
         if (t == QEvent::Leave)
             fldTbl_MouseExit();
     }
@@ -528,43 +467,43 @@ bool newPers::eventFilter(QObject *watched, QEvent *event)
 
 // ---- Name, words and kind chooser ---------------------------------------------
 
-QString newPers::word(int index) const { return m_dbField[index]->text().trimmed(); }
+QString newPers::word(int index) const { return DbField(index)->text().trimmed(); }
 
 void newPers::stepDisplayRule(const Heights &h)
 {
-    if (m_nameFld->text().trimmed().isEmpty()) {
-        m_creCanBtn[0]->setEnabled(false);
-        m_step2Canv->hide();
-        m_step3Canv->hide();
+    if (nameFld()->text().trimmed().isEmpty()) {
+        creCanBtn(0)->setEnabled(false);
+        step2Canv()->hide();
+        step3Canv()->hide();
         setHeight(h.blankName);
         return;
     }
-    m_step2Canv->show();
+    step2Canv()->show();
     setHeight(h.step2);
     // Three word passes, each in full: a given word rebuilds the chooser and
     // shows step 3; an empty one hides it. The last pass (the location word)
     // decides where the window ends.
     for (int i = 0; i < 3; ++i) {
         if (word(i).isEmpty()) {
-            m_creCanBtn[0]->setEnabled(false);
+            creCanBtn(0)->setEnabled(false);
             setHeight(h.emptyWord);
         } else {
             rebuildChooser();
-            m_creCanBtn[0]->setEnabled(true);
+            creCanBtn(0)->setEnabled(true);
             setHeight(h.word);
         }
         yieldOnce();
     }
-    m_step3Canv->setVisible(!word(2).isEmpty());
+    step3Canv()->setVisible(!word(2).isEmpty());
 }
 
 void newPers::rebuildChooser()
 {
     {
-        const QSignalBlocker block(m_dbChoose);
-        m_dbChoose->clear();
+        const QSignalBlocker block(DbChoose());
+        DbChoose()->clear();
         for (int i = 0; i < 3; ++i)
-            m_dbChoose->addItem(word(i));
+            DbChoose()->addItem(word(i));
     }
     selectChooserRow(0);
 }
@@ -572,8 +511,8 @@ void newPers::rebuildChooser()
 void newPers::selectChooserRow(int row)
 {
     {
-        const QSignalBlocker block(m_dbChoose);
-        m_dbChoose->setCurrentIndex(row);
+        const QSignalBlocker block(DbChoose());
+        DbChoose()->setCurrentIndex(row);
     }
     DbChoose_Change();
 }
@@ -591,7 +530,7 @@ void newPers::DbField_Open(int index)
 {
     const QString titles[3] = {init::data1title, init::data2title, init::data3title};
     if (index >= 0 && index < 3)
-        m_dbField[index]->setText(titles[index]);
+        DbField(index)->setText(titles[index]);
 }
 
 bool newPers::DbField_KeyDown(int, const QString &key)
@@ -603,7 +542,7 @@ bool newPers::DbField_KeyDown(int, const QString &key)
         anyWord = anyWord || !word(i).isEmpty();
     if (anyWord)
         rebuildChooser();
-    m_creCanBtn[0]->setEnabled(!word(2).isEmpty());
+    creCanBtn(0)->setEnabled(!word(2).isEmpty());
     return false;
 }
 
@@ -619,60 +558,52 @@ void newPers::DbField_TextChange(int)
             anyWord = true;
     }
     if (!anyWord) {
-        m_creCanBtn[0]->setEnabled(false);
+        creCanBtn(0)->setEnabled(false);
         return;
     }
     rebuildChooser();
     if (anyEmpty) {
-        m_step3Canv->hide();
+        step3Canv()->hide();
         setHeight(CreateHeights.emptyWord);
     }
-    m_creCanBtn[0]->setEnabled(!word(2).isEmpty());
+    creCanBtn(0)->setEnabled(!word(2).isEmpty());
 }
 
 void newPers::DbChoose_Open()
 {
     {
-        const QSignalBlocker block(m_dbChoose);
-        m_dbChoose->clear();
-        m_dbChoose->addItem(init::data1title);
-        m_dbChoose->addItem(init::data2title);
-        m_dbChoose->addItem(init::data3title);
-        m_dbChoose->addItem(QStringLiteral("Extra"));
+        const QSignalBlocker block(DbChoose());
+        DbChoose()->clear();
+        DbChoose()->addItem(init::data1title);
+        DbChoose()->addItem(init::data2title);
+        DbChoose()->addItem(init::data3title);
+        DbChoose()->addItem(QStringLiteral("Extra"));
     }
     selectChooserRow(0);
 }
 
 int newPers::kindIndex() const
 {
-    const int i = m_dbChoose->currentIndex();
+    const int i = DbChoose()->currentIndex();
     return i >= 0 && i <= 2 ? i : -1;
 }
 
 Pairs *newPers::pairsOf(int kind)
 {
-    switch (kind) {
-    case 0: return &Items;
-    case 1: return &Users;
-    case 2: return &Locations;
-    }
-    return nullptr;
+    Pairs *const kinds[] = {&Items, &Users, &Locations};
+    return kind >= 0 && kind <= 2 ? kinds[kind] : nullptr;
 }
 
 QStringList *newPers::typesOf(int kind)
 {
-    switch (kind) {
-    case 0: return &ItemTypes;
-    case 1: return &UserTypes;
-    case 2: return &LocationTypes;
-    }
-    return nullptr;
+    QStringList *const kinds[] = {&ItemTypes, &UserTypes, &LocationTypes};
+    return kind >= 0 && kind <= 2 ? kinds[kind] : nullptr;
 }
 
 void newPers::DbChoose_Change()
 {
     m_filling = true;
-    m_fldTbl->setRowCount(0);
+    fldTbl()->setRowCount(0);
     const int kind = kindIndex();
     const Pairs *pairs = pairsOf(kind);
     const QStringList *types = typesOf(kind);
@@ -681,22 +612,22 @@ void newPers::DbChoose_Change()
         return;
     }
     for (const Pair &p : *pairs) {
-        const int r = m_fldTbl->rowCount();
-        m_fldTbl->insertRow(r);
-        m_fldTbl->setItem(r, 0, new QTableWidgetItem(p.Left));
-        m_fldTbl->setItem(r, 1, new QTableWidgetItem(p.Right));
-        m_fldTbl->setItem(r, 2, new QTableWidgetItem());
-        m_fldTbl->setItem(r, 3, new QTableWidgetItem());
+        const int r = fldTbl()->rowCount();
+        fldTbl()->insertRow(r);
+        fldTbl()->setItem(r, 0, new QTableWidgetItem(p.Left));
+        fldTbl()->setItem(r, 1, new QTableWidgetItem(p.Right));
+        fldTbl()->setItem(r, 2, new QTableWidgetItem());
+        fldTbl()->setItem(r, 3, new QTableWidgetItem());
         yieldOnce();
     }
-    for (int r = 0; r < m_fldTbl->rowCount(); ++r) {
+    for (int r = 0; r < fldTbl()->rowCount(); ++r) {
         // A types list shorter than the names leaves the type blank.
-        m_fldTbl->item(r, 3)->setText(r < types->size() ? types->at(r) : QString());
+        fldTbl()->item(r, 3)->setText(r < types->size() ? types->at(r) : QString());
         yieldOnce();
     }
-    for (int r = 0; r < m_fldTbl->rowCount(); ++r) {
+    for (int r = 0; r < fldTbl()->rowCount(); ++r) {
         for (int c = 0; c < 4; ++c) {
-            QTableWidgetItem *it = m_fldTbl->item(r, c);
+            QTableWidgetItem *it = fldTbl()->item(r, c);
             const Qt::ItemFlags base = Qt::ItemIsEnabled;
             it->setFlags(c == 1 ? base | Qt::ItemIsEditable : base);
         }
@@ -707,7 +638,7 @@ void newPers::DbChoose_Change()
 
 void newPers::DbChoose_GotFocus()
 {
-    if (QApplication::focusWidget() == m_fldTbl)
+    if (QApplication::focusWidget() == fldTbl())
         return;
     bool anyWord = false;
     for (int i = 0; i < 3; ++i)
@@ -717,19 +648,19 @@ void newPers::DbChoose_GotFocus()
     // The location word decides the end state.
     const bool shown = !word(2).isEmpty();
     if (!anyWord || !shown) {
-        m_creCanBtn[0]->setEnabled(false);
-        m_step3Canv->hide();
+        creCanBtn(0)->setEnabled(false);
+        step3Canv()->hide();
         setHeight(CreateHeights.emptyWord);
     } else {
-        m_step3Canv->show();
+        step3Canv()->show();
         setHeight(CreateHeights.word);
-        m_creCanBtn[0]->setEnabled(true);
+        creCanBtn(0)->setEnabled(true);
     }
 }
 
 void newPers::DbChoose_LostFocus()
 {
-    if (QApplication::focusWidget() == m_fldTbl)
+    if (QApplication::focusWidget() == fldTbl())
         return;
     DbChoose_Change();
 }
@@ -738,10 +669,10 @@ void newPers::DbChoose_LostFocus()
 
 bool newPers::fldTbl_CellClick(int row, int column, int, int)
 {
-    const int rows = m_fldTbl->rowCount();
+    const int rows = fldTbl()->rowCount();
     if (column == 1) {
-        if (row >= 0 && row < rows && m_fldTbl->item(row, 1))
-            m_fldTbl->editItem(m_fldTbl->item(row, 1));
+        if (row >= 0 && row < rows && fldTbl()->item(row, 1))
+            fldTbl()->editItem(fldTbl()->item(row, 1));
         return true;
     }
     if (row < 0 || row >= rows)
@@ -770,7 +701,7 @@ bool newPers::fldTbl_CellClick(int row, int column, int, int)
             return true;
         const QString type = uicommon::menuRowText(chosen);
         m_filling = true;
-        m_fldTbl->item(row, 3)->setText(type);
+        fldTbl()->item(row, 3)->setText(type);
         m_filling = false;
         if (QStringList *types = typesOf(kindIndex())) {
             while (types->size() <= row)
@@ -787,11 +718,11 @@ void newPers::fldTbl_CellTextChange(int row, int column)
     if (column != 1)
         return;
     Pairs *pairs = pairsOf(kindIndex());
-    if (!pairs || row < 0 || row >= m_fldTbl->rowCount())
+    if (!pairs || row < 0 || row >= fldTbl()->rowCount())
         return;
     while (pairs->size() <= row)
         pairs->append(Pair{});
-    (*pairs)[row] = Pair{m_fldTbl->item(row, 0)->text(), m_fldTbl->item(row, 1)->text()};
+    (*pairs)[row] = Pair{fldTbl()->item(row, 0)->text(), fldTbl()->item(row, 1)->text()};
 }
 
 QString newPers::valueListText(int kind, int row) const
@@ -804,7 +735,7 @@ QString newPers::valueListText(int kind, int row) const
     // The lists the personality being made will start with: those of the
     // personality of that name when it exists (it keeps them), else those
     // of "Default".
-    const QString name = m_nameFld->text().trimmed();
+    const QString name = nameFld()->text().trimmed();
     QString dataList = personality::validPersonalityName(name) ? datastore::GetDataListFolder(name) : QString();
     if (!QFileInfo(dataList).isDir())
         dataList = datastore::GetDataListFolder(QStringLiteral("Default"));
@@ -814,7 +745,7 @@ QString newPers::valueListText(int kind, int row) const
 
 bool newPers::fldTbl_CellBackgroundPaint(QPainter &g, int row, int column, int w, int h)
 {
-    const int rows = m_fldTbl->rowCount();
+    const int rows = fldTbl()->rowCount();
     if (rows == 0)
         return true;
     g.setRenderHint(QPainter::Antialiasing, false);
@@ -850,7 +781,7 @@ bool newPers::fldTbl_CellBackgroundPaint(QPainter &g, int row, int column, int w
 
 bool newPers::fldTbl_CellTextPaint(QPainter &g, int row, int column, int x, int y)
 {
-    const QTableWidgetItem *it = m_fldTbl->item(row, column);
+    const QTableWidgetItem *it = fldTbl()->item(row, column);
     if (!it)
         return true;
     g.setPen(Qt::black);
@@ -860,23 +791,23 @@ bool newPers::fldTbl_CellTextPaint(QPainter &g, int row, int column, int x, int 
 
 void newPers::fldTbl_MouseMove(int x, int y)
 {
-    const QPoint vp = m_fldTbl->viewport()->mapFrom(m_fldTbl, QPoint(x, y));
-    const bool inside = m_fldTbl->viewport()->rect().contains(vp);
-    const int row = inside ? m_fldTbl->rowAt(vp.y()) : -1;
-    const int column = inside ? m_fldTbl->columnAt(vp.x()) : -1;
+    const QPoint vp = fldTbl()->viewport()->mapFrom(fldTbl(), QPoint(x, y));
+    const bool inside = fldTbl()->viewport()->rect().contains(vp);
+    const int row = inside ? fldTbl()->rowAt(vp.y()) : -1;
+    const int column = inside ? fldTbl()->columnAt(vp.x()) : -1;
     if (row >= 0 && column == 1) {
-        const int listTop = m_fldTbl->mapTo(this, QPoint(0, 0)).y();
-        m_popupString1->move(x, listTop + y + 12);
-        m_popupString1->show();
-        m_popupString1->raise();
-        m_fldTbl->viewport()->setCursor(Qt::IBeamCursor);
+        const int listTop = fldTbl()->mapTo(this, QPoint(0, 0)).y();
+        popupString1()->move(x, listTop + y + 12);
+        popupString1()->show();
+        popupString1()->raise();
+        fldTbl()->viewport()->setCursor(Qt::IBeamCursor);
     } else {
-        m_popupString1->hide();
-        m_fldTbl->viewport()->setCursor(Qt::ArrowCursor);
+        popupString1()->hide();
+        fldTbl()->viewport()->setCursor(Qt::ArrowCursor);
     }
 }
 
-void newPers::fldTbl_MouseExit() { m_popupString1->hide(); }
+void newPers::fldTbl_MouseExit() { popupString1()->hide(); }
 
 // ---- Opening, create and cancel ---------------------------------------------------
 
@@ -902,13 +833,13 @@ void newPers::Event_Open()
     stepDisplayRule(OpeningHeights);
     if (init::tagora == 1) {
         // The label editions edit the item kind only.
-        m_step2Canv->resize(kWidth, 56);
-        m_step3Canv->move(0, m_step2Canv->y() + m_step2Canv->height());
-        for (QWidget *w : std::initializer_list<QWidget *>{m_label2, m_label3, m_dbField[1], m_dbField[2], m_label9,
-                                                           m_dbChoose})
+        step2Canv()->resize(kWidth, 56);
+        step3Canv()->move(0, step2Canv()->y() + step2Canv()->height());
+        for (QWidget *w : std::initializer_list<QWidget *>{Label2(), Label3(), DbField(1), DbField(2), Label9(),
+                                                           DbChoose()})
             w->hide();
-        m_fldTbl->move(m_fldTbl->x(), m_dbChoose->y());
-        m_step3Canv->resize(kWidth, 230);
+        fldTbl()->move(fldTbl()->x(), DbChoose()->y());
+        step3Canv()->resize(kWidth, 230);
         setHeight(482);
     }
 }
@@ -920,7 +851,7 @@ void newPers::creCanBtn_Action(int index)
         return;
     }
     stepDisplayRule(CreateHeights);
-    const QString name = m_nameFld->text().trimmed();
+    const QString name = nameFld()->text().trimmed();
     if (name.isEmpty())
         return;
     // The settings window switches only to a personality that was written.
@@ -931,10 +862,10 @@ void newPers::creCanBtn_Action(int index)
 bool newPers::MakePersonality()
 {
     personality::Definition d;
-    d.name = m_nameFld->text();
-    d.itemWord = m_dbField[0]->text();
-    d.userWord = m_dbField[1]->text();
-    d.locationWord = m_dbField[2]->text();
+    d.name = nameFld()->text();
+    d.itemWord = DbField(0)->text();
+    d.userWord = DbField(1)->text();
+    d.locationWord = DbField(2)->text();
     d.items = Items;
     d.users = Users;
     d.locations = Locations;

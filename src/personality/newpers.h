@@ -9,7 +9,10 @@
 // in use (loaded when it opens) and the value lists edited in the field
 // table are kept in the window and reach the disk only through Create, in
 // the new personality. Cancel leaves every personality as it was.
+#include <QComboBox>
 #include <QDialog>
+#include <QFrame>
+#include <QLabel>
 #include <QMap>
 #include <QPointer>
 #include <QStringList>
@@ -17,16 +20,12 @@
 #include <QTableWidget>
 
 #include "personality/personalitywriter.h"
+#include "ui/common/smallcontrols.h"
 #include "ui/table/tablewindow.h"
 
 class ButtonBox;
-class QComboBox;
-class QFrame;
-class QLabel;
 class QLineEdit;
 class QPainter;
-class navInfoBar;
-class popupString;
 
 class newPers;
 
@@ -89,25 +88,25 @@ public:
     int Height() const { return height(); }
     void setHeight(int h);
 
-    // ---- Controls ----
-    QFrame *Rectangle1() const { return m_rectangle1; }
-    navInfoBar *navInfoBar3() const { return m_navInfoBar3; }
-    QLabel *Label10() const { return m_label10; }
-    QLineEdit *nameFld() const { return m_nameFld; }
-    QLabel *Label6() const { return m_label6; }
-    QWidget *step2Canv() const { return m_step2Canv; }
+    // ---- Controls, as the builder registered them ----
+    QFrame *Rectangle1() const { return single<QFrame>(QStringLiteral("Rectangle1")); }
+    navInfoBar *navInfoBar3() const { return single<navInfoBar>(QStringLiteral("navInfoBar3")); }
+    QLabel *Label10() const { return single<QLabel>(QStringLiteral("Label10")); }
+    QLineEdit *nameFld() const { return single<QLineEdit>(QStringLiteral("nameFld")); }
+    QLabel *Label6() const { return single<QLabel>(QStringLiteral("Label6")); }
+    QWidget *step2Canv() const { return single<QWidget>(QStringLiteral("step2Canv")); }
     newPersDbField *DbField(int index) const;
-    QLabel *Label3() const { return m_label3; }
-    QLabel *Label2() const { return m_label2; }
-    QLabel *Label1() const { return m_label1; }
-    navInfoBar *navInfoBar2() const { return m_navInfoBar2; }
-    QWidget *step3Canv() const { return m_step3Canv; }
-    QComboBox *DbChoose() const { return m_dbChoose; }
-    newPersTable *fldTbl() const { return m_fldTbl; }
-    QLabel *Label9() const { return m_label9; }
-    navInfoBar *navInfoBar1() const { return m_navInfoBar1; }
+    QLabel *Label3() const { return single<QLabel>(QStringLiteral("Label3")); }
+    QLabel *Label2() const { return single<QLabel>(QStringLiteral("Label2")); }
+    QLabel *Label1() const { return single<QLabel>(QStringLiteral("Label1")); }
+    navInfoBar *navInfoBar2() const { return single<navInfoBar>(QStringLiteral("navInfoBar2")); }
+    QWidget *step3Canv() const { return single<QWidget>(QStringLiteral("step3Canv")); }
+    QComboBox *DbChoose() const { return single<QComboBox>(QStringLiteral("DbChoose")); }
+    newPersTable *fldTbl() const { return single<newPersTable>(QStringLiteral("fldTbl")); }
+    QLabel *Label9() const { return single<QLabel>(QStringLiteral("Label9")); }
+    navInfoBar *navInfoBar1() const { return single<navInfoBar>(QStringLiteral("navInfoBar1")); }
     ButtonBox *creCanBtn(int index) const;
-    popupString *popupString1() const { return m_popupString1; }
+    popupString *popupString1() const { return single<popupString>(QStringLiteral("popupString1")); }
 
     // ---- Working copy of the personality's fields ----
     personality::Pairs Items, Users, Locations;
@@ -173,24 +172,6 @@ private:
     QStringList *typesOf(int kind);
     QString word(int index) const;
 
-    QFrame *m_rectangle1 = nullptr;
-    navInfoBar *m_navInfoBar3 = nullptr;
-    QLabel *m_label10 = nullptr;
-    QLineEdit *m_nameFld = nullptr;
-    QLabel *m_label6 = nullptr;
-    QWidget *m_step2Canv = nullptr;
-    newPersDbField *m_dbField[3] = {};
-    QLabel *m_label3 = nullptr;
-    QLabel *m_label2 = nullptr;
-    QLabel *m_label1 = nullptr;
-    navInfoBar *m_navInfoBar2 = nullptr;
-    QWidget *m_step3Canv = nullptr;
-    QComboBox *m_dbChoose = nullptr;
-    newPersTable *m_fldTbl = nullptr;
-    QLabel *m_label9 = nullptr;
-    navInfoBar *m_navInfoBar1 = nullptr;
-    ButtonBox *m_creCanBtn[2] = {};
-    popupString *m_popupString1 = nullptr;
 
     bool m_opening = false;   // word texts set by the opening raise no word change
     bool m_filling = false;   // the table is being filled by code

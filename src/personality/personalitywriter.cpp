@@ -127,31 +127,28 @@ QString rewriteDefaultList(const QString &file, const QString &text, const Defin
     const QString I = titleCase(d.itemWord);
     const QString U = titleCase(d.userWord);
     const QString L = titleCase(d.locationWord);
-    QString out = text;
-    auto replace = [&out](const QString &from, const QString &to) { out.replace(from, to, Qt::CaseInsensitive); };
-    const Pairs *pairs = nullptr;
-    if (file == QLatin1String("Item List")) {
-        replace(QStringLiteral("of Items|"), QStringLiteral("of ") + I + QStringLiteral("s|"));
-        replace(QStringLiteral("Item List"), I + QStringLiteral("s List"));
-        pairs = &d.items;
-    } else if (file == QLatin1String("Item List Locations")) {
-        replace(QStringLiteral("of Items|"), QStringLiteral("of ") + I + QStringLiteral("s|"));
-        replace(QStringLiteral("Item List"), I + QStringLiteral(" List"));
-        pairs = &d.items;
-    } else if (file == QLatin1String("Show Overdue Items")) {
-        replace(QStringLiteral("Overdue Items|"), QStringLiteral("Overdue ") + I + QStringLiteral("s|"));
-        replace(QStringLiteral("Items as"), I + QStringLiteral("s as"));
-        pairs = &d.items;
-    } else if (file == QLatin1String("Location List")) {
-        replace(QStringLiteral("of Locations|"), QStringLiteral("of ") + L + QStringLiteral("s|"));
-        replace(QStringLiteral("Location List"), L + QStringLiteral(" List"));
-        pairs = &d.locations;
-    } else if (file == QLatin1String("User List")) {
-        replace(QStringLiteral("of Users|"), QStringLiteral("of ") + U + QStringLiteral("s|"));
-        replace(QStringLiteral("User List"), U + QStringLiteral(" List"));
-        pairs = &d.users;
+    // Each default list: its file, two texts of its captions that name the
+    // record kind with what they become, and the kind's field names.
+    const struct {
+        QLatin1String file;
+        QString title, newTitle, heading, newHeading;
+        const Pairs &pairs;
+    } lists[] = {
+        {QLatin1String("Item List"), "of Items|", "of " + I + "s|", "Item List", I + "s List", d.items},
+        {QLatin1String("Item List Locations"), "of Items|", "of " + I + "s|", "Item List", I + " List", d.items},
+        {QLatin1String("Show Overdue Items"), "Overdue Items|", "Overdue " + I + "s|", "Items as", I + "s as", d.items},
+        {QLatin1String("Location List"), "of Locations|", "of " + L + "s|", "Location List", L + " List", d.locations},
+        {QLatin1String("User List"), "of Users|", "of " + U + "s|", "User List", U + " List", d.users},
+    };
+    for (const auto &list : lists) {
+        if (file != list.file)
+            continue;
+        QString out = text;
+        out.replace(list.title, list.newTitle, Qt::CaseInsensitive);
+        out.replace(list.heading, list.newHeading, Qt::CaseInsensitive);
+        return Replacefieldnames(out, list.pairs);
     }
-    return pairs ? Replacefieldnames(out, *pairs) : out;
+    return text;
 }
 
 WriteOutcome writePersonality(const Definition &d, QWidget *parent)

@@ -103,6 +103,34 @@ bool readlegacyprefs()
             detail::legacysecrets().append({QString::fromLatin1(key), at, static_cast<int>(rec.size())});
         put(key, prefsio::bytesToText(rec));
     };
+    // The main window's field labels from to last, one record each.
+    auto fieldLabels = [&](int from, int last) {
+        for (int i = from; i <= last; ++i) {
+            mw.setFieldLabel(i, r.text());
+            yield();
+        }
+    };
+    // The company details from to last, one record each; in the later ones
+    // a line break stands as the two characters \n or \r.
+    auto companyInfo = [&](int from, int last, bool escaped) {
+        for (int i = from; i <= last; ++i) {
+            const QString rec = r.text();
+            d.setValue(QStringLiteral("companyinfo(%1)").arg(i), escaped ? escapes(rec) : rec);
+            yield();
+        }
+    };
+    // The next numbers of a record kind: prefix, first serial and suffix.
+    auto numbering = [&](const char *kind, QString &prefix, QString &body, QString &suffix) {
+        const QString k = QLatin1String(kind);
+        const struct {
+            QString &value;
+            const char *key;
+        } parts[] = {{prefix, "prefix"}, {body, "serialstart"}, {suffix, "suffix"}};
+        for (const auto &part : parts) {
+            part.value = r.text();
+            prefsdictionary.setValue(k + QLatin1String(part.key), part.value);
+        }
+    };
 
     put("bookingmode", 0);
     put("pellory", QString());
@@ -112,24 +140,11 @@ bool readlegacyprefs()
     progname = r.text();
     mw.setCurrentUserSerialNum(r.text());
     mw.setCurrentItemSerialNum(r.text());
-    for (int i = 0; i <= 25; ++i) {
-        mw.setFieldLabel(i, r.text());
-        yield();
-    }
+    fieldLabels(0, 25);
     r.next();
     r.next();
-    datastore::nextuserprefix = r.text();
-    put("userprefix", datastore::nextuserprefix);
-    datastore::nextuserbody = r.text();
-    put("userserialstart", datastore::nextuserbody);
-    datastore::nextusersuffix = r.text();
-    put("usersuffix", datastore::nextusersuffix);
-    datastore::nextitemprefix = r.text();
-    put("itemprefix", datastore::nextitemprefix);
-    datastore::nextitembody = r.text();
-    put("itemserialstart", datastore::nextitembody);
-    datastore::nextitemsuffix = r.text();
-    put("itemsuffix", datastore::nextitemsuffix);
+    numbering("user", datastore::nextuserprefix, datastore::nextuserbody, datastore::nextusersuffix);
+    numbering("item", datastore::nextitemprefix, datastore::nextitembody, datastore::nextitemsuffix);
     r.next();
     put("serialdigits", r.text());
     r.next();
@@ -163,10 +178,7 @@ bool readlegacyprefs()
     r.next();
     r.next();
     put("PrintAddressNote", trueTest(r.text()));
-    for (int i = 0; i <= 9; ++i) {
-        d.setValue(QStringLiteral("companyinfo(%1)").arg(i), r.text());
-        yield();
-    }
+    companyInfo(0, 9, false);
     put("receipt", trueTest(r.text()));
     {
         const QString rec = r.text();
@@ -190,26 +202,12 @@ bool readlegacyprefs()
         put("readonly", trueTest(r.text()));
     if (more())
         put("backuplocation", r.text());
-    if (more()) {
-        for (int i = 119; i <= 125; ++i) {
-            mw.setFieldLabel(i, r.text());
-            yield();
-        }
-    }
-    if (more()) {
-        for (int i = 75; i <= 92; ++i) {
-            mw.setFieldLabel(i, r.text());
-            yield();
-        }
-    }
-    if (more()) {
-        datastore::nextlocprefix = r.text();
-        put("locprefix", datastore::nextlocprefix);
-        datastore::nextlocbody = r.text();
-        put("locserialstart", datastore::nextlocbody);
-        datastore::nextlocsuffix = r.text();
-        put("locsuffix", datastore::nextlocsuffix);
-    }
+    if (more())
+        fieldLabels(119, 125);
+    if (more())
+        fieldLabels(75, 92);
+    if (more())
+        numbering("loc", datastore::nextlocprefix, datastore::nextlocbody, datastore::nextlocsuffix);
     if (more()) {
         put("personality", r.text());
         mw.setdatanames();
@@ -242,12 +240,8 @@ bool readlegacyprefs()
         if (!d.Text(QStringLiteral("pellory")).isEmpty())
             readerport()->downloadpellory();
     }
-    if (more()) {
-        for (int i = 10; i <= 12; ++i) {
-            d.setValue(QStringLiteral("companyinfo(%1)").arg(i), r.text());
-            yield();
-        }
-    }
+    if (more())
+        companyInfo(10, 12, false);
     put("ilookupfield", more() ? qMax(0, leadingInt(r.text())) : 0);
     put("reorderwarning", more() ? trueTest(r.text()) : false);
     put("usdollars", more() ? trueTest(r.text()) : false);
@@ -278,12 +272,8 @@ bool readlegacyprefs()
     put("autocap", more() ? trueTest(r.text()) : true);
     put("itemdefault", more() ? r.text() : QStringLiteral("1"));
     put("copyloc", more() ? r.text() : QStringLiteral("1"));
-    if (more()) {
-        for (int i = 13; i <= 20; ++i) {
-            d.setValue(QStringLiteral("companyinfo(%1)").arg(i), escapes(r.text()));
-            yield();
-        }
-    }
+    if (more())
+        companyInfo(13, 20, true);
     if (more())
         put("PrintInvoice", trueTest(r.text()));
     if (more()) {
@@ -342,13 +332,7 @@ bool readlegacyprefs()
         put("emailUseAuth", trueTest(r.text()));
         put("emailUseSSL", trueTest(r.text()));
     } else {
-        put("emailRemDays", QStringLiteral("2"));
-        put("emailOverNotice", QStringLiteral("7"));
-        put("emailOutSrv", QString());
-        put("emailOutUsr", QString());
-        put("emailOutPass", QString());
-        put("emailUseAuth", false);
-        put("emailUseSSL", false);
+        detail::mailaccountdefaults();
     }
     return true;
 }

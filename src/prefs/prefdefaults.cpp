@@ -3,6 +3,7 @@
 // file. The kind of each value (text, flag, integer, double) is part of its
 // default: readers convert, but some of them tell "0" from 0.
 #include "prefs/prefs.h"
+#include "prefs/prefsinternal.h"
 #include "prefs/prefslinks.h"
 
 #include "app/state/dictionary.h"
@@ -198,6 +199,11 @@ void generaldefaults()
     flag("createitems", false);
     flag("shareddata", false);
     flag("ignorecsvline", false);
+    detail::mailaccountdefaults();
+}
+
+void detail::mailaccountdefaults()
+{
     text("emailRemDays", QStringLiteral("2"));
     text("emailOverNotice", QStringLiteral("7"));
     text("emailOutSrv", QString());

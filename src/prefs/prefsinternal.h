@@ -21,6 +21,11 @@ void scrublegacypasswords(const QSet<QString> &keptSafely);
 // The secret keys that the last saveprefs() put into the credential store.
 const QSet<QString> &lastsavedsecrets();
 
+// The outgoing mail account as a fresh install has it (no server, no
+// login; reminders every 2 days, notices after 7), for a positional file
+// that ends before its mail records and for the general defaults.
+void mailaccountdefaults();
+
 // Replaces a plain password in a checked key by its hash.
 void hashcheckedkeys();
 

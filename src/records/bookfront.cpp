@@ -110,13 +110,8 @@ int heldUnits(BookingUnit &unit, const QString &itemid, const QString &userid)
         QStringLiteral("SELECT units FROM %1 WHERE itemid = ? AND userid = ?").arg(unit.table(QStringLiteral("curlist"))),
         {fittedcolumn(QStringLiteral("curlist"), QStringLiteral("itemid"), itemid),
          fittedcolumn(QStringLiteral("curlist"), QStringLiteral("userid"), userid)});
-    int units = 0;
-    if (rs && !rs->atEOF()) {
-        if (const du::FieldPtr f = rs->IdxField(1))
-            units = f->IntegerValue();
-    }
-    if (rs)
-        rs->Close();
+    const du::FieldPtr f = du::firstcolumn(rs);
+    const int units = f ? f->IntegerValue() : 0;
     return units > 0 ? units : 1;
 }
 
@@ -126,14 +121,8 @@ int loansOf(BookingUnit &unit, const QString &userid)
     du::RecordSetPtr rs = unit.query(
         QStringLiteral("SELECT count(*) FROM %1 WHERE userid = ?").arg(unit.table(QStringLiteral("curlist"))),
         {userid});
-    int n = 0;
-    if (rs && !rs->atEOF()) {
-        if (const du::FieldPtr f = rs->IdxField(1))
-            n = f->IntegerValue();
-    }
-    if (rs)
-        rs->Close();
-    return n;
+    const du::FieldPtr f = du::firstcolumn(rs);
+    return f ? f->IntegerValue() : 0;
 }
 
 // A booking's checks and questions are made on the item as read before its

@@ -91,14 +91,10 @@ void lowerLoan(BookingUnit &unit, const QString &itemid, const QString &userid, 
     const QString user = fittedcolumn(QStringLiteral("curlist"), QStringLiteral("userid"), userid);
     du::RecordSetPtr rs =
         unit.query(QStringLiteral("SELECT units FROM %1 WHERE itemid = ? AND userid = ?").arg(curlist), {item, user});
-    if (!rs || rs->atEOF()) {
-        if (rs)
-            rs->Close();
+    const du::FieldPtr f = du::firstcolumn(rs);
+    if (!f)
         return;
-    }
-    const du::FieldPtr f = rs->IdxField(1);
-    const int held = f ? f->IntegerValue() : 0;
-    rs->Close();
+    const int held = f->IntegerValue();
     if (held - units > 0)
         unit.run(QStringLiteral("UPDATE %1 SET units = ? WHERE itemid = ? AND userid = ?").arg(curlist),
                  {held - units, item, user});
@@ -114,12 +110,8 @@ double unitsThereAre(BookingUnit &unit, const QString &itemid, const QString &st
     du::RecordSetPtr rs = unit.query(
         QStringLiteral("SELECT sum(units) FROM %1 WHERE itemid = ?").arg(unit.table(QStringLiteral("curlist"))),
         {fittedcolumn(QStringLiteral("curlist"), QStringLiteral("itemid"), itemid)});
-    if (rs && !rs->atEOF()) {
-        if (const du::FieldPtr f = rs->IdxField(1))
-            total += f->DoubleValue();
-    }
-    if (rs)
-        rs->Close();
+    if (const du::FieldPtr f = du::firstcolumn(rs))
+        total += f->DoubleValue();
     return total;
 }
 
@@ -740,16 +732,19 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
                   fit("log", "price", pr), fit("log", "discount", di), fit("log", "tax", tx),
                   fit("log", "week", bookWeek), fit("log", "usernamef", surname)});
     };
+    // A column of the item's first reservation in the queue; none when the
+    // item has none.
+    auto firstReserver = [&](const QString &column) {
+        return du::firstcolumn(unit.query(
+            QStringLiteral("SELECT %1 FROM %2 WHERE itemid = ?").arg(column, reservelist) +
+                datastore::reservequeueorder(),
+            {logItem}));
+    };
 
     if (same(effective, initial)) {
         // Another user's reservation refuses the booking.
-        du::RecordSetPtr rs = unit.query(QStringLiteral("SELECT userid FROM %1 WHERE itemid = ?").arg(reservelist) +
-                                             datastore::reservequeueorder(),
-                                         {logItem});
-        if (rs && !rs->atEOF()) {
-            const du::FieldPtr f = rs->IdxField(1);
-            const QString reserver = f ? f->StringValue() : QString();
-            rs->Close();
+        if (const du::FieldPtr first = firstReserver(QStringLiteral("userid"))) {
+            const QString reserver = first->StringValue();
             if (!same(reserver, logUser)) {
                 unit.tell(QStringLiteral("This ") + itemWord + QStringLiteral(" is reserved by another ") +
                           recordkinds::titlecase(init::data2title) +
@@ -760,16 +755,12 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
             // Ids compare without regard to case, also the reservations'.
             unit.run(QStringLiteral("DELETE FROM %1 WHERE itemid = ? AND lower(userid) = lower(?)").arg(reservelist),
                      {logItem, logUser});
-        } else if (rs) {
-            rs->Close();
         }
         insertHistory(effective, price, discount, tax);
 
-        rs = unit.query(QStringLiteral("SELECT units FROM %1 WHERE itemid = ? AND userid = ?").arg(curlist),
-                        {logItem, logUser});
-        if (!rs || rs->atEOF()) {
-            if (rs)
-                rs->Close();
+        const du::FieldPtr loan = du::firstcolumn(unit.query(
+            QStringLiteral("SELECT units FROM %1 WHERE itemid = ? AND userid = ?").arg(curlist), {logItem, logUser}));
+        if (!loan) {
             unit.run(QStringLiteral("INSERT INTO %1 (date, time, seconds, itemid, userid, username, status, "
                                     "units, dispnum, serial, usernamef) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                          .arg(curlist),
@@ -777,9 +768,7 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
                       fit("curlist", "status", status), units, fit("curlist", "dispnum", dispnum),
                       fit("curlist", "serial", serial), fit("curlist", "usernamef", surname)});
         } else {
-            const du::FieldPtr f = rs->IdxField(1);
-            const int held = f ? f->IntegerValue() : 0;
-            rs->Close();
+            const int held = loan->IntegerValue();
             unit.run(QStringLiteral("UPDATE %1 SET units = ?, date = ?, time = ?, seconds = ? "
                                     "WHERE itemid = ? AND userid = ?")
                          .arg(curlist),
@@ -793,27 +782,14 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
         auto orZero = [](const QString &a) { return a.trimmed().isEmpty() ? QStringLiteral("0.00") : a; };
         insertHistory(effective, negated(orZero(price)), negated(orZero(discount)), negated(orZero(tax)));
 
-        du::RecordSetPtr rs = unit.query(QStringLiteral("SELECT username FROM %1 WHERE itemid = ?").arg(reservelist) +
-                                             datastore::reservequeueorder(),
-                                         {logItem});
-        if (rs && !rs->atEOF()) {
-            const du::FieldPtr f = rs->IdxField(1);
-            const QString reserver = f ? f->StringValue() : QString();
-            rs->Close();
-            int n = 0;
-            du::RecordSetPtr cnt =
-                unit.query(QStringLiteral("SELECT count(*) FROM %1 WHERE itemid = ?").arg(reservelist), {logItem});
-            if (cnt && !cnt->atEOF()) {
-                if (const du::FieldPtr c = cnt->IdxField(1))
-                    n = c->IntegerValue();
-            }
-            if (cnt)
-                cnt->Close();
+        if (const du::FieldPtr first = firstReserver(QStringLiteral("username"))) {
+            const QString reserver = first->StringValue();
+            const du::FieldPtr count = du::firstcolumn(
+                unit.query(QStringLiteral("SELECT count(*) FROM %1 WHERE itemid = ?").arg(reservelist), {logItem}));
+            const int n = count ? count->IntegerValue() : 0;
             if (bookingmode != 9 && bookingmode != 10)
                 unit.tell(QStringLiteral("This ") + itemWord + QStringLiteral(" is reserved by another ") + reserver +
                           QStringLiteral(" and ") + QString::number(n - 1) + QStringLiteral(" others"));
-        } else if (rs) {
-            rs->Close();
         }
         // A single item that comes back from someone else ends its holder's
         // loan (the hand-over). The units of a stock item are held by

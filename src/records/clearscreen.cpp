@@ -33,27 +33,29 @@ void clearItemPage(datastore::MainScreen &w)
         w.copycat(i)->setText(QString());
 }
 
+// Empties the boxes Userfield(from) to Userfield(last) (the user and the
+// location pages), unless a duplicate command is copying the shown record.
+void clearUserfields(datastore::MainScreen &w, int from, int last)
+{
+    if (dupl != 0)
+        return;
+    for (int i = from; i <= last; ++i) {
+        w.Userfield(i)->setText(QString());
+        lookuputil::yield();
+    }
+}
+
 void clearUserPage(datastore::MainScreen &w)
 {
-    if (dupl == 0) {
-        // The user type (25) and the discount (26) keep their texts.
-        for (int i = 0; i <= 24; ++i) {
-            w.Userfield(i)->setText(QString());
-            lookuputil::yield();
-        }
-    }
+    // The user type (25) and the discount (26) keep their texts.
+    clearUserfields(w, 0, 24);
     w.ListBox4()->DeleteAllRows();
     w.copycat9()->setText(QString());
 }
 
 void clearLocationPage(datastore::MainScreen &w)
 {
-    if (dupl == 0) {
-        for (int i = 75; i <= 92; ++i) {
-            w.Userfield(i)->setText(QString());
-            lookuputil::yield();
-        }
-    }
+    clearUserfields(w, 75, 92);
     w.ListBox3()->DeleteAllRows();
 }
 

@@ -24,6 +24,8 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
+#include <utility>
 
 class QDateTime;
 class QWidget;
@@ -85,6 +87,9 @@ void resetDatastoreState();
 
 // ---- SQL text quoting (sqlescape.cpp) ----
 
+// The text with each replacement (from, to) made in turn, every occurrence
+// from left to right without looking again at what it made.
+QString replacedInTurn(QString text, std::initializer_list<std::pair<const char *, const char *>> replacements);
 // Doubles every single quote and every double quote.
 QString sqlescape(const QString &text);
 // Turns each pair of single quotes into one, then each pair of double quotes

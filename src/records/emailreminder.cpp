@@ -3,6 +3,7 @@
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 #include "ui/table/kinds.h"
+#include "records/datastore.h"
 #include "records/mainscreen.h"
 #include "platform/credentialstore.h"
 #include "prefs/prefs.h"
@@ -51,13 +52,7 @@ struct Job {
     std::function<void(bool)> done;
 };
 
-QString oneLine(const QString &text)
-{
-    QString t = text;
-    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return t;
-}
+QString oneLine(const QString &text) { return datastore::replacedInTurn(text, {{"\r", " "}, {"\n", " "}}); }
 
 bool isAscii(const QString &text)
 {

@@ -218,16 +218,6 @@ void duedate(datastore::MainScreen &m, int mode, const QString &status, const QS
         m.comment1()->setText(QStringLiteral("This ") + init::data1title + QStringLiteral(" is overdue"));
 }
 
-// The item's picture on the booking page, through "temp.jpg".
-void picture(datastore::MainScreen &m, const DbHandle &db, const QString &itemId)
-{
-    QImage image;
-    if (!datastore::readStoredPicture(db, 0, itemId, image))
-        throw std::runtime_error("temp.jpg not written");
-    m.itempic = QPixmap::fromImage(image);
-    m.Canvas17()->update();
-}
-
 // Stock control, mode 0: the quantity panel.
 void quantitypanel(datastore::MainScreen &m)
 {
@@ -252,19 +242,13 @@ bool lookupitem(int mode, const QString &itemIdArg)
         return true;
     }
     const QString itemId = itemIdArg.isEmpty() ? m.itemid()->text() : itemIdArg;
-    MainMod::inlookup = 1;
-    DbHandle db;
-    RecordSetPtr rs;
-    try {
-        const lu::ClosesOnExit closing(rs, db);
+    const lu::InLookup busy;
+    return lu::runOperation(nullptr, [&](DbHandle &db, RecordSetPtr &rs) {
         db = dbopen(init::itemsbase);
         rs = db ? datasqlselect(db, QStringLiteral("select * from items where itemfield0 = ?"), {itemId}) : nullptr;
         if (!lu::hasRow(rs)) {
             if (mode == 0 && !lu::prefBool(QStringLiteral("createitems")))
                 ui::msgbox(QStringLiteral("No such ") + init::data1title);
-            lu::close(rs);
-            lu::close(db);
-            MainMod::inlookup = 0;
             return false;
         }
 
@@ -277,9 +261,6 @@ bool lookupitem(int mode, const QString &itemIdArg)
                 ui::msgbox(QStringLiteral("The discount of this ") + init::data1title +
                            QStringLiteral(" is larger than its price (") + f(31) +
                            QStringLiteral("). Correct the price before booking it."));
-            lu::close(rs);
-            lu::close(db);
-            MainMod::inlookup = 0;
             return false;
         }
         init::gdiscount = p.discount;
@@ -300,16 +281,12 @@ bool lookupitem(int mode, const QString &itemIdArg)
         decide(m, mode, status, quantity, stockText);
         duedate(m, mode, status, dueField);
         if (mode == 0)
-            picture(m, db, itemId);
+            lu::showPicture(db, 0, itemId, m.itempic, m.Canvas17());
         lu::close(db);
         if (mode == 0)
             quantitypanel(m);
-        MainMod::inlookup = 0;
         return true;
-    } catch (...) {
-        MainMod::inlookup = 0;
-        return false;
-    }
+    });
 }
 
 } // namespace MainMod

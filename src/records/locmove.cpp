@@ -1,6 +1,5 @@
 #include "records/locmove.h"
 
-#include "app/state/exceptions.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "ui/table/kinds.h"
@@ -18,43 +17,25 @@ namespace lu = lookuputil;
 
 bool dbchangelocation()
 {
-    DbHandle db;
-    RecordSetPtr rs;
-    try {
-        const lu::ClosesOnExit closing(rs, db);
+    return lu::runOperation("dbchange location", [](DbHandle &db, RecordSetPtr &rs) {
         auto &m = datastore::mainScreen();
         const QString locId = m.userid()->text();
         const QString itemId = m.itemid()->text();
 
         QString name;
         if (!locId.trimmed().isEmpty()) {
-            db = dbopen(init::locbase);
-            rs = db ? datasqlselect(db,
-                                    QStringLiteral("select locfield1, locfield2 from locations where locfield0 = ?"),
-                                    {locId})
-                    : nullptr;
-            if (!lu::hasRow(rs)) {
-                lu::close(rs);
-                ui::msgbox(QStringLiteral("No such Location"));
-                m.userid()->setFocus();
-                lu::close(db);
+            if (!lu::findRow(db, rs, init::locbase,
+                             QStringLiteral("select locfield1, locfield2 from locations where locfield0 = ?"),
+                             m.userid(), QStringLiteral("No such Location")))
                 return false;
-            }
             name = lu::text(rs, QStringLiteral("locfield1")) + QLatin1Char(',') + lu::text(rs, QStringLiteral("locfield2"));
             lu::close(rs);
             lu::close(db);
         }
 
-        db = dbopen(init::itemsbase);
-        rs = db ? datasqlselect(db, QStringLiteral("select itemfield35 from items where itemfield0 = ?"), {itemId})
-                : nullptr;
-        if (!lu::hasRow(rs)) {
-            lu::close(rs);
-            ui::msgbox(QStringLiteral("No such item"));
-            m.itemid()->setFocus();
-            lu::close(db);
+        if (!lu::findRow(db, rs, init::itemsbase, QStringLiteral("select itemfield35 from items where itemfield0 = ?"),
+                         m.itemid(), QStringLiteral("No such item")))
             return false;
-        }
         const QString oldLoc = lu::text(rs, QStringLiteral("itemfield35"));
         lu::close(rs);
         const bool moves = !lu::same(oldLoc, locId);
@@ -70,7 +51,6 @@ bool dbchangelocation()
             if (!endtransaction(db, ok)) {
                 if (ok)
                     ui::msgbox(QStringLiteral("The ") + init::data1title + QStringLiteral(" could not be moved."));
-                lu::close(db);
                 return false;
             }
             if (copy)
@@ -78,26 +58,18 @@ bool dbchangelocation()
         }
         lu::close(db);
 
+        bool ok = true;
         if (moves) {
             const QDateTime now = lu::now();
             db = dbopen(init::logbase);
-            const bool ok =
-                db && datasqlexecute(db,
-                                     QStringLiteral("insert into loclist (date, time, seconds, itemid, locid, username) "
-                                                    "values (?, ?, ?, ?, ?, ?)"),
-                                     {lu::sqlDate(now.date()), lu::shortTime(now.time()), lu::secondsText(now), itemId,
-                                      locId, textvalue(name)});
-            lu::close(db);
-            if (!ok)
-                return false;
+            ok = db && datasqlexecute(db,
+                                      QStringLiteral("insert into loclist (date, time, seconds, itemid, locid, username) "
+                                                     "values (?, ?, ?, ?, ?, ?)"),
+                                      {lu::sqlDate(now.date()), lu::shortTime(now.time()), lu::secondsText(now), itemId,
+                                       locId, textvalue(name)});
         }
-        lu::bookingpage()->resetbookingscreen();
-        return true;
-    } catch (...) {
-        errors::logCaught("dbchange location");
-        ui::msgbox(QStringLiteral("dbchange location exception"));
-        return false;
-    }
+        return lu::finish(db, ok);
+    });
 }
 
 } // namespace datastore

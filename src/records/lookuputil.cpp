@@ -1,15 +1,20 @@
 #include "records/lookuputil.h"
 
 #include "app/state/dictionary.h"
+#include "app/state/exceptions.h"
 #include "app/state/runstate.h"
 #include "app/state/wordforms.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
+#include "db/databaseutils.h"
 #include "ui/table/kinds.h"
 #include "records/mainscreen.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
 #include <QLocale>
 #include <cmath>
 
@@ -37,6 +42,43 @@ void close(databaseutils::DbHandle &db)
     if (db)
         databaseutils::dbclose(db);
     db.reset();
+}
+
+void reportFailure(const char *operation)
+{
+    errors::logCaught(operation);
+    ui::msgbox(QLatin1String(operation) + QStringLiteral(" exception"));
+}
+
+bool findRow(databaseutils::DbHandle &db, databaseutils::RecordSetPtr &rs, const QString &base, const QString &sql,
+             kinds::TextField *field, const QString &missing)
+{
+    db = databaseutils::dbopen(base);
+    rs = db ? databaseutils::datasqlselect(db, sql, {field->text()}) : nullptr;
+    if (hasRow(rs))
+        return true;
+    close(rs);
+    ui::msgbox(missing);
+    field->setFocus();
+    close(db);
+    return false;
+}
+
+bool finish(databaseutils::DbHandle &db, bool ok)
+{
+    close(db);
+    if (ok)
+        bookingpage()->resetbookingscreen();
+    return ok;
+}
+
+void showPicture(const databaseutils::DbHandle &db, int kind, const QString &id, QPixmap &picture, QWidget *canvas)
+{
+    QImage image;
+    if (!datastore::readStoredPicture(db, kind, id, image))
+        throw std::runtime_error("temp.jpg not written");
+    picture = QPixmap::fromImage(image);
+    canvas->update();
 }
 
 // One text form with the booking transaction, whose history lists compare

@@ -1,6 +1,5 @@
 #include "records/reserve.h"
 
-#include "app/state/exceptions.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "ui/table/kinds.h"
@@ -22,38 +21,22 @@ struct UserNames {
     QString surname; // userfield3
 };
 
-// Selects the row of the id in a field of the booking page. Without one:
-// the message, the focus to that field, and false with both closed.
-bool findRow(DbHandle &db, RecordSetPtr &rs, const QString &base, const QString &sql, kinds::TextField *field,
-             const QString &missing)
-{
-    db = dbopen(base);
-    rs = db ? datasqlselect(db, sql, {field->text()}) : nullptr;
-    if (lu::hasRow(rs))
-        return true;
-    lu::close(rs);
-    ui::msgbox(missing);
-    field->setFocus();
-    lu::close(db);
-    return false;
-}
-
 // The checks both operations start with: the user (when the field is not
 // blank), then the item. False after the message and the focus move.
 bool checkIds(datastore::MainScreen &m, UserNames &names, DbHandle &db, RecordSetPtr &rs)
 {
     if (!m.userid()->text().trimmed().isEmpty()) {
-        if (!findRow(db, rs, init::userbase,
-                     QStringLiteral("select userfield2, userfield3 from users where userfield0 = ?"), m.userid(),
-                     QStringLiteral("No such User")))
+        if (!lu::findRow(db, rs, init::userbase,
+                         QStringLiteral("select userfield2, userfield3 from users where userfield0 = ?"), m.userid(),
+                         QStringLiteral("No such User")))
             return false;
         names.first = lu::text(rs, QStringLiteral("userfield2"));
         names.surname = lu::text(rs, QStringLiteral("userfield3"));
         lu::close(rs);
         lu::close(db);
     }
-    if (!findRow(db, rs, init::itemsbase, QStringLiteral("select itemfield0 from items where itemfield0 = ?"),
-                 m.itemid(), QStringLiteral("No such item")))
+    if (!lu::findRow(db, rs, init::itemsbase, QStringLiteral("select itemfield0 from items where itemfield0 = ?"),
+                     m.itemid(), QStringLiteral("No such item")))
         return false;
     lu::close(rs);
     lu::close(db);
@@ -81,10 +64,7 @@ QString reservequeuestamp()
 
 bool dbreserve(const QString &datetext)
 {
-    DbHandle db;
-    RecordSetPtr rs;
-    try {
-        const lu::ClosesOnExit closing(rs, db);
+    return lu::runOperation("dbreserve", [&datetext](DbHandle &db, RecordSetPtr &rs) {
         auto &m = datastore::mainScreen();
         UserNames names;
         if (!checkIds(m, names, db, rs))
@@ -120,38 +100,25 @@ bool dbreserve(const QString &datetext)
             add = lu::yesno(question, QStringLiteral("Reserve?"), m.screenWidget());
         }
         lu::close(rs);
-        if (add) {
-            const bool ok = db && datasqlexecute(
-                                      db,
-                                      QStringLiteral("insert into reservelist (date, time, seconds, itemid, userid, "
-                                                     "username, status, dispnum, units, usernamef, rextras, gen) "
-                                                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                                      {lu::sqlDate(now.date()), lu::shortTime(now.time()), datetext, itemId, userId,
-                                       textvalue(names.surname), QStringLiteral("Res"), QStringLiteral("0"), 1,
-                                       textvalue(names.first), textvalue(), reservequeuestamp()});
-            if (!ok) {
-                // The database layer has shown the server's message (or the
-                // failed open); the page keeps the ids for another try.
-                lu::close(db);
-                return false;
-            }
-        }
-        lu::close(db);
-        lu::bookingpage()->resetbookingscreen();
-        return true;
-    } catch (...) {
-        errors::logCaught("dbreserve");
-        ui::msgbox(QStringLiteral("dbreserve exception"));
-        return false;
-    }
+        // When the insert fails the database layer has shown the server's
+        // message (or the failed open); the page keeps the ids for another
+        // try.
+        const bool ok = !add || (db && datasqlexecute(
+                                           db,
+                                           QStringLiteral("insert into reservelist (date, time, seconds, itemid, userid, "
+                                                          "username, status, dispnum, units, usernamef, rextras, gen) "
+                                                          "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                           {lu::sqlDate(now.date()), lu::shortTime(now.time()), datetext, itemId,
+                                            userId, textvalue(names.surname), QStringLiteral("Res"),
+                                            QStringLiteral("0"), 1, textvalue(names.first), textvalue(),
+                                            reservequeuestamp()}));
+        return lu::finish(db, ok);
+    });
 }
 
 bool dbcancelreserveitem()
 {
-    DbHandle db;
-    RecordSetPtr rs;
-    try {
-        const lu::ClosesOnExit closing(rs, db);
+    return lu::runOperation("dbdereserve", [](DbHandle &db, RecordSetPtr &rs) {
         auto &m = datastore::mainScreen();
         UserNames names;
         if (!checkIds(m, names, db, rs))
@@ -159,16 +126,8 @@ bool dbcancelreserveitem()
         db = dbopen(init::logbase);
         const bool ok = db && datasqlexecute(db, QStringLiteral("delete from reservelist where itemid = ? and userid = ?"),
                                              {m.itemid()->text(), m.userid()->text()});
-        lu::close(db);
-        if (!ok)
-            return false;
-        lu::bookingpage()->resetbookingscreen();
-        return true;
-    } catch (...) {
-        errors::logCaught("dbdereserve");
-        ui::msgbox(QStringLiteral("dbdereserve exception"));
-        return false;
-    }
+        return lu::finish(db, ok);
+    });
 }
 
 } // namespace datastore

@@ -52,6 +52,15 @@ void boxes(Assignments &a, const Kind &k, int from, int to)
         a.set(k.column(n), storedform(boxText(k, n)));
 }
 
+// The moment of the update in columns 21 to 23 of a user or location: date,
+// time and total seconds.
+void updateStamp(Assignments &a, const Kind &k, const QDateTime &moment)
+{
+    a.set(k.column(21), bookingforms::shortdate(moment.date()));
+    a.set(k.column(22), bookingforms::shorttime(moment.time()));
+    a.set(k.column(23), bookingforms::secondstext(moment));
+}
+
 // The columns of the item update in their order. The status and loan
 // columns are left to the booking engine.
 void itemColumns(Assignments &a, const Kind &k, const QDateTime &moment)
@@ -78,9 +87,7 @@ void itemColumns(Assignments &a, const Kind &k, const QDateTime &moment)
 void userColumns(Assignments &a, const Kind &k, const QDateTime &moment)
 {
     boxes(a, k, 0, 20);
-    a.set(QStringLiteral("userfield21"), bookingforms::shortdate(moment.date()));
-    a.set(QStringLiteral("userfield22"), bookingforms::shorttime(moment.time()));
-    a.set(QStringLiteral("userfield23"), bookingforms::secondstext(moment));
+    updateStamp(a, k, moment);
     // The deposit balance (field 24) is the deposits' own: a page shown
     // before a deposit must not write the old balance back over it.
     boxes(a, k, 25, 26);
@@ -89,9 +96,7 @@ void userColumns(Assignments &a, const Kind &k, const QDateTime &moment)
 void locationColumns(Assignments &a, const Kind &k, const QDateTime &moment)
 {
     boxes(a, k, 0, 17);
-    a.set(QStringLiteral("locfield21"), bookingforms::shortdate(moment.date()));
-    a.set(QStringLiteral("locfield22"), bookingforms::shorttime(moment.time()));
-    a.set(QStringLiteral("locfield23"), bookingforms::secondstext(moment));
+    updateStamp(a, k, moment);
 }
 
 } // namespace

@@ -6,29 +6,19 @@
 
 namespace datastore {
 
-QString sqlescape(const QString &text)
+QString replacedInTurn(QString text, std::initializer_list<std::pair<const char *, const char *>> replacements)
 {
-    QString out = text;
-    out.replace(QLatin1Char('\''), QStringLiteral("''"));
-    out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return out;
+    for (const auto &r : replacements)
+        text.replace(QLatin1String(r.first), QLatin1String(r.second));
+    return text;
 }
 
-QString sqlunescape(const QString &text)
-{
-    // QString::replace scans left to right and does not look again at what
-    // it made: four quotes give two, three give two.
-    QString out = text;
-    out.replace(QStringLiteral("''"), QStringLiteral("'"));
-    out.replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    return out;
-}
+QString sqlescape(const QString &text) { return replacedInTurn(text, {{"'", "''"}, {"\"", "\"\""}}); }
 
-QString storedform(const QString &text)
-{
-    QString out = text;
-    out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return out;
-}
+// QString::replace scans left to right and does not look again at what it
+// made: four quotes give two, three give two.
+QString sqlunescape(const QString &text) { return replacedInTurn(text, {{"''", "'"}, {"\"\"", "\""}}); }
+
+QString storedform(const QString &text) { return replacedInTurn(text, {{"\"", "\"\""}}); }
 
 } // namespace datastore

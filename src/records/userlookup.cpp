@@ -30,19 +30,6 @@ namespace MainMod {
 using namespace databaseutils;
 namespace lu = lookuputil;
 
-namespace {
-
-void picture(datastore::MainScreen &m, const DbHandle &db, const QString &userId)
-{
-    QImage image;
-    if (!datastore::readStoredPicture(db, 1, userId, image))
-        throw std::runtime_error("temp.jpg not written");
-    m.userpic = QPixmap::fromImage(image);
-    m.Canvas13()->update();
-}
-
-} // namespace
-
 bool lookupuser(int mode)
 {
     auto &m = datastore::mainScreen();
@@ -53,17 +40,13 @@ bool lookupuser(int mode)
         MainMod::inlookup = 0;
         return true;
     }
-    MainMod::inlookup = 1;
+    const lu::InLookup busy;
     const QString userId = m.userid()->text();
-    DbHandle db;
-    RecordSetPtr rs;
-    try {
-        const lu::ClosesOnExit closing(rs, db);
+    return lu::runOperation(nullptr, [&](DbHandle &db, RecordSetPtr &rs) {
         db = dbopen(init::userbase);
         if (!db) {
             // The database layer has reported it; without the user's record
             // no booking may go on.
-            MainMod::inlookup = 0;
             return false;
         }
         rs = datasqlselect(db, QStringLiteral("select * from users where userfield0 = ?"), {userId});
@@ -71,7 +54,6 @@ bool lookupuser(int mode)
             lu::close(rs);
             ui::msgbox(QStringLiteral("No such ") + init::data2title);
             lu::close(db);
-            MainMod::inlookup = 0;
             return false;
         }
         QStringList f(27);
@@ -97,7 +79,7 @@ bool lookupuser(int mode)
         }
         lu::close(rs);
         if (mode == 0)
-            picture(m, db, userId);
+            lu::showPicture(db, 1, userId, m.userpic, m.Canvas13());
         lu::close(db);
 
         getuseritemscurrent(userId, m.ListBox9());
@@ -117,12 +99,8 @@ bool lookupuser(int mode)
             lu::close(rs);
             lu::close(db);
         }
-        MainMod::inlookup = 0;
         return true;
-    } catch (...) {
-        MainMod::inlookup = 0;
-        return false;
-    }
+    });
 }
 
 } // namespace MainMod
