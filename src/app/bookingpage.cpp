@@ -602,25 +602,23 @@ void raiseFromPlaceholder(main &w, const QString &name, const QStringList &event
 
 wiring::Slot<BookingPicker> &bookingpicker()
 {
-    return wiring::slotOf<BookingPicker, NotBuiltRecordPicker>("mainwin::BookingPicker");
+    return wiring::slotOf<BookingPicker, NotBuiltRecordPicker, "mainwin::BookingPicker">();
 }
 
 wiring::Slot<BookingPointOfSale> &bookingpointofsale()
 {
-    return wiring::slotOf<BookingPointOfSale, NotBuiltPointOfSale>("mainwin::BookingPointOfSale");
+    return wiring::slotOf<BookingPointOfSale, NotBuiltPointOfSale, "mainwin::BookingPointOfSale">();
 }
 
 wiring::Slot<ComponentList> &componentlist()
 {
-    return wiring::slotOf<ComponentList, NotBuiltComponentList>("mainwin::ComponentList");
+    return wiring::slotOf<ComponentList, NotBuiltComponentList, "mainwin::ComponentList">();
 }
 
 wiring::Slot<PagePrinter> &pageprinter()
 {
-    return wiring::slotOf<PagePrinter, NotBuiltPagePrinter>("mainwin::PagePrinter");
+    return wiring::slotOf<PagePrinter, NotBuiltPagePrinter, "mainwin::PagePrinter">();
 }
-
-const wiring::AtLoad kRegistered{bookingpicker, bookingpointofsale, componentlist, pageprinter};
 
 bool multiItemMode()
 {

@@ -42,9 +42,8 @@ public:
 
 wiring::Slot<PictureFileChooser> &chooserSlot()
 {
-    return wiring::slotOf<PictureFileChooser, OpenDialog>("app::PictureFileChooser");
+    return wiring::slotOf<PictureFileChooser, OpenDialog, "app::PictureFileChooser">();
 }
-const wiring::AtLoad kRegistered{chooserSlot};
 
 PictureFileChooser &chooser() { return chooserSlot().get(); }
 

@@ -88,9 +88,8 @@ private:
 
 wiring::Slot<RecordListSelection> &selectionSlot()
 {
-    return wiring::slotOf<RecordListSelection, ListPageSelection>("app::RecordListSelection");
+    return wiring::slotOf<RecordListSelection, ListPageSelection, "app::RecordListSelection">();
 }
-const wiring::AtLoad kRegistered{selectionSlot};
 
 RecordListSelection &selection() { return selectionSlot().get(); }
 

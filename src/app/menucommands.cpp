@@ -82,7 +82,6 @@ private:
 
 MenuParts &links() { return menuparts().get(); }
 
-
 int page()
 {
     kinds::PagePanel *panel = mainwin::instance().TabPanel1();
@@ -175,21 +174,19 @@ void OwnMenuParts::redrawPicture()
         well->update();
 }
 
-wiring::Slot<MenuParts> &menuparts() { return wiring::slotOf<MenuParts, OwnMenuParts>("app::MenuParts"); }
+wiring::Slot<MenuParts> &menuparts() { return wiring::slotOf<MenuParts, OwnMenuParts, "app::MenuParts">(); }
 wiring::Slot<LayoutEditing> &layoutediting()
 {
-    return wiring::slotOf<LayoutEditing, NotBuiltLayoutEditing>("app::LayoutEditing");
+    return wiring::slotOf<LayoutEditing, NotBuiltLayoutEditing, "app::LayoutEditing">();
 }
 wiring::Slot<ReaderBatchImport> &readerbatchimport()
 {
-    return wiring::slotOf<ReaderBatchImport, NotBuiltReaderBatchImport>("app::ReaderBatchImport");
+    return wiring::slotOf<ReaderBatchImport, NotBuiltReaderBatchImport, "app::ReaderBatchImport">();
 }
 wiring::Slot<InternetLookup> &internetlookup()
 {
-    return wiring::slotOf<InternetLookup, NotBuiltInternetLookup>("app::InternetLookup");
+    return wiring::slotOf<InternetLookup, NotBuiltInternetLookup, "app::InternetLookup">();
 }
-
-const wiring::AtLoad kRegistered{menuparts, layoutediting, readerbatchimport, internetlookup};
 
 namespace {
 // The menus run the application's menu handlers and its enabling event.

@@ -812,9 +812,8 @@ public:
 };
 wiring::Slot<PageCommandParts> &pageCommandPartsSlot()
 {
-    return wiring::slotOf<PageCommandParts, NotBuiltPageCommandParts>("mainwin::PageCommandParts");
+    return wiring::slotOf<PageCommandParts, NotBuiltPageCommandParts, "mainwin::PageCommandParts">();
 }
-const wiring::AtLoad kRegistered{pageCommandPartsSlot};
 } // namespace
 
 PageCommandParts &pageCommandParts() { return pageCommandPartsSlot().get(); }

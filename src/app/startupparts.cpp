@@ -76,18 +76,16 @@ public:
 
 wiring::Slot<StartupParts> &startupparts()
 {
-    return wiring::slotOf<StartupParts, OwnStartupParts>("app::StartupParts");
+    return wiring::slotOf<StartupParts, OwnStartupParts, "app::StartupParts">();
 }
 wiring::Slot<ReorderList> &reorderlist()
 {
-    return wiring::slotOf<ReorderList, NotBuiltReorderList>("app::ReorderList");
+    return wiring::slotOf<ReorderList, NotBuiltReorderList, "app::ReorderList">();
 }
 wiring::Slot<UpdateChecker> &updatechecker()
 {
-    return wiring::slotOf<UpdateChecker, NotBuiltUpdateChecker>("app::UpdateChecker");
+    return wiring::slotOf<UpdateChecker, NotBuiltUpdateChecker, "app::UpdateChecker">();
 }
-
-const wiring::AtLoad kRegistered{startupparts, reorderlist, updatechecker};
 
 void installSettingsStartup()
 {

@@ -37,7 +37,6 @@ QFont arial(int size, bool bold)
     return f;
 }
 
-
 // The window without the program around it: no main window, and of the
 // second start-up stage the database part, so that a connection made
 // outside start-up still gets its tables checked.
@@ -67,10 +66,8 @@ enum Entry { Local = 0, MySQL = 1, ODBC = 2, HXServer = 3, ODBCSQLServer = 4, SQ
 
 wiring::Slot<DbaseConnectHost> &dbaseconnecthost()
 {
-    return wiring::slotOf<DbaseConnectHost, DbaseConnectAlone>("DbaseConnectHost");
+    return wiring::slotOf<DbaseConnectHost, DbaseConnectAlone, "DbaseConnectHost">();
 }
-
-const wiring::AtLoad kRegistered{dbaseconnecthost};
 
 const QStringList &databaseKindNames()
 {

@@ -15,10 +15,8 @@ public:
 
 wiring::Slot<PersonalityFieldNames> &personalityfieldnames()
 {
-    return wiring::slotOf<PersonalityFieldNames, NoFieldNames>("importstuff::PersonalityFieldNames");
+    return wiring::slotOf<PersonalityFieldNames, NoFieldNames, "importstuff::PersonalityFieldNames">();
 }
-
-const wiring::AtLoad kRegistered{personalityfieldnames};
 
 QStringList fieldnamerows(const QString &table)
 {

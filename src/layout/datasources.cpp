@@ -20,9 +20,8 @@ public:
 };
 wiring::Slot<DataSourceWindows> &dataSourceWindowsSlot()
 {
-    return wiring::slotOf<DataSourceWindows, NoDataSourceWindows>("parselabels::DataSourceWindows");
+    return wiring::slotOf<DataSourceWindows, NoDataSourceWindows, "parselabels::DataSourceWindows">();
 }
-const wiring::AtLoad kRegistered{dataSourceWindowsSlot};
 } // namespace
 
 void setDataSourceWindows(DataSourceWindows *windows) { dataSourceWindowsSlot().install(windows); }

@@ -355,9 +355,8 @@ public:
 };
 wiring::Slot<CsvFileChooser> &csvFileChooserSlot()
 {
-    return wiring::slotOf<CsvFileChooser, NoCsvFileChooser>("LabelManager::CsvFileChooser");
+    return wiring::slotOf<CsvFileChooser, NoCsvFileChooser, "LabelManager::CsvFileChooser">();
 }
-const wiring::AtLoad kRegistered{csvFileChooserSlot};
 // Kept for the whole run and never destroyed: the layout's database handle
 // must not be closed after the database drivers are gone at exit.
 LayoutPtr &gCurrent = *new LayoutPtr;

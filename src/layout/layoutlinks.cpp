@@ -38,28 +38,26 @@ public:
     const char *part() const override { return "the layouts"; }
 };
 
-const wiring::AtLoad kRegistered{windowcontrols, layoutfiledialogs, layoutlistwindows, layouteditor};
-
 } // namespace
 
 wiring::Slot<WindowControls> &windowcontrols()
 {
-    return wiring::slotOf<WindowControls, NoMainWindow>("parselabels::WindowControls");
+    return wiring::slotOf<WindowControls, NoMainWindow, "parselabels::WindowControls">();
 }
 
 wiring::Slot<LayoutFileDialogs> &layoutfiledialogs()
 {
-    return wiring::slotOf<LayoutFileDialogs, NoFileDialogs>("parselabels::LayoutFileDialogs");
+    return wiring::slotOf<LayoutFileDialogs, NoFileDialogs, "parselabels::LayoutFileDialogs">();
 }
 
 wiring::Slot<LayoutListWindows> &layoutlistwindows()
 {
-    return wiring::slotOf<LayoutListWindows, NoLibraryWindows>("parselabels::LayoutListWindows");
+    return wiring::slotOf<LayoutListWindows, NoLibraryWindows, "parselabels::LayoutListWindows">();
 }
 
 wiring::Slot<LayoutEditor> &layouteditor()
 {
-    return wiring::slotOf<LayoutEditor, NotBuiltLayoutEditor>("parselabels::LayoutEditor");
+    return wiring::slotOf<LayoutEditor, NotBuiltLayoutEditor, "parselabels::LayoutEditor">();
 }
 
 QString templatesFolder() { return datastore::GetLabelTemplatesFolder(); }

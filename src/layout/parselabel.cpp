@@ -42,9 +42,9 @@ public:
 };
 wiring::Slot<CanvasRedraw> &canvasRedrawSlot()
 {
-    return wiring::slotOf<CanvasRedraw, NoCanvasRedraw>("parselabels::CanvasRedraw");
+    return wiring::slotOf<CanvasRedraw, NoCanvasRedraw, "parselabels::CanvasRedraw">();
 }
-const wiring::AtLoad kRegistered{thermalCommandsSlot, canvasRedrawSlot};
+const wiring::AtLoad kRegistered{thermalCommandsSlot};
 
 // True while a walk is under way: a handler that runs during its yields and
 // asks for another walk gets none.

@@ -179,10 +179,9 @@ public:
         parselabels::cfield = parselabels::cfield2 = parselabels::selection = -1;
     }
 };
-const wiring::AtLoad kRegistered{libraryopen};
 } // namespace
 
-wiring::Slot<LibraryOpen> &libraryopen() { return wiring::slotOf<LibraryOpen, LoadInPlace>("LibraryOpen"); }
+wiring::Slot<LibraryOpen> &libraryopen() { return wiring::slotOf<LibraryOpen, LoadInPlace, "LibraryOpen">(); }
 
 impexpLabels::impexpLabels(QWidget *parent)
     : LayoutGroupsWindow(QStringLiteral("impexpLabels"), QStringLiteral("Import/Export"), QSize(420, 360), 8, parent)

@@ -250,12 +250,11 @@ public:
     bool runCommand(const QString &) override { return false; }
     void enableMenuItems(QMenuBar *) override {}
 };
-const wiring::AtLoad kRegistered{menucommands};
 } // namespace
 
 wiring::Slot<MenuCommands> &menucommands()
 {
-    return wiring::slotOf<MenuCommands, NoMenuCommands>("mainwin::MenuCommands");
+    return wiring::slotOf<MenuCommands, NoMenuCommands, "mainwin::MenuCommands">();
 }
 
 bool runMenuCommand(const QString &command)

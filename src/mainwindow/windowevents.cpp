@@ -58,16 +58,17 @@ public:
 
 } // namespace
 
-wiring::Slot<Application> &application() { return wiring::slotOf<Application, NoApplication>("mainwin::Application"); }
+wiring::Slot<Application> &application()
+{
+    return wiring::slotOf<Application, NoApplication, "mainwin::Application">();
+}
 
-wiring::Slot<KeyCodes> &keycodes() { return wiring::slotOf<KeyCodes, NotBuiltNetworkServers>("mainwin::KeyCodes"); }
+wiring::Slot<KeyCodes> &keycodes() { return wiring::slotOf<KeyCodes, NotBuiltNetworkServers, "mainwin::KeyCodes">(); }
 
 wiring::Slot<PrinterInstall> &printerinstall()
 {
-    return wiring::slotOf<PrinterInstall, NotBuiltPrinterInstall>("mainwin::PrinterInstall");
+    return wiring::slotOf<PrinterInstall, NotBuiltPrinterInstall, "mainwin::PrinterInstall">();
 }
-
-const wiring::AtLoad kRegistered{application, keycodes, printerinstall};
 
 // ---- Open -----------------------------------------------------------------------
 

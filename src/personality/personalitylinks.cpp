@@ -56,17 +56,15 @@ const QString kDefaultLists = QStringLiteral("DefaultLists");
 
 wiring::Slot<MainControls> &maincontrols()
 {
-    return wiring::slotOf<MainControls, NoMainWindow>("personality::MainControls");
+    return wiring::slotOf<MainControls, NoMainWindow, "personality::MainControls">();
 }
 
 wiring::Slot<PersonalitySwitch> &personalityswitch()
 {
-    return wiring::slotOf<PersonalitySwitch, PlainSwitch>("personality::PersonalitySwitch");
+    return wiring::slotOf<PersonalitySwitch, PlainSwitch, "personality::PersonalitySwitch">();
 }
 
-wiring::Slot<TextEntry> &textentry() { return wiring::slotOf<TextEntry, TextEntryWindow>("personality::TextEntry"); }
-
-const wiring::AtLoad kRegistered{maincontrols, personalityswitch, textentry};
+wiring::Slot<TextEntry> &textentry() { return wiring::slotOf<TextEntry, TextEntryWindow, "personality::TextEntry">(); }
 
 QObject *mainControl(const QString &name, int index) { return maincontrols()->control(name, index); }
 

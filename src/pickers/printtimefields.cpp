@@ -41,9 +41,7 @@ public:
 
 wiring::Slot<PrintTimeFieldList> &printtimefields()
 {
-    return wiring::slotOf<PrintTimeFieldList, EnginePrintTimeFields>("pickers::PrintTimeFieldList");
+    return wiring::slotOf<PrintTimeFieldList, EnginePrintTimeFields, "pickers::PrintTimeFieldList">();
 }
-
-const wiring::AtLoad kRegistered{printtimefields};
 
 } // namespace pickers

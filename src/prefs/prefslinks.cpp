@@ -86,28 +86,27 @@ void installPrefsMainWindow(PrefsMainWindow *window) { prefsMainWindowSlot().ins
 
 wiring::Slot<KeyboardAndScreens> &keyboardandscreens()
 {
-    return wiring::slotOf<KeyboardAndScreens, QtKeyboardAndScreens>("init::KeyboardAndScreens");
+    return wiring::slotOf<KeyboardAndScreens, QtKeyboardAndScreens, "init::KeyboardAndScreens">();
 }
 
-wiring::Slot<BundledCopy> &bundledcopy() { return wiring::slotOf<BundledCopy, ShareFolderCopy>("init::BundledCopy"); }
+wiring::Slot<BundledCopy> &bundledcopy() { return wiring::slotOf<BundledCopy, ShareFolderCopy, "init::BundledCopy">(); }
 
 wiring::Slot<LabelTemplates> &labeltemplates()
 {
-    return wiring::slotOf<LabelTemplates, NoLabelTemplates>("init::LabelTemplates");
+    return wiring::slotOf<LabelTemplates, NoLabelTemplates, "init::LabelTemplates">();
 }
 
 wiring::Slot<PersonalityLoader> &personalityloader()
 {
-    return wiring::slotOf<PersonalityLoader, NoPersonalityLoader>("init::PersonalityLoader");
+    return wiring::slotOf<PersonalityLoader, NoPersonalityLoader, "init::PersonalityLoader">();
 }
 
 wiring::Slot<ReaderPort> &readerport()
 {
-    return wiring::slotOf<ReaderPort, NotBuiltReaderBatchWindow>("init::ReaderPort");
+    return wiring::slotOf<ReaderPort, NotBuiltReaderBatchWindow, "init::ReaderPort">();
 }
 
-const wiring::AtLoad kRegistered{keyboardandscreens, bundledcopy, labeltemplates, personalityloader, readerport,
-                                 prefsMainWindowSlot};
+const wiring::AtLoad kRegistered{prefsMainWindowSlot};
 
 } // namespace init
 

@@ -13,9 +13,8 @@ public:
 };
 wiring::Slot<SettingsWindows> &settingsWindowsSlot()
 {
-    return wiring::slotOf<SettingsWindows, NoSettingsWindows>("init::SettingsWindows");
+    return wiring::slotOf<SettingsWindows, NoSettingsWindows, "init::SettingsWindows">();
 }
-const wiring::AtLoad kRegistered{settingsWindowsSlot};
 } // namespace
 
 void setSettingsWindows(SettingsWindows *windows) { settingsWindowsSlot().install(windows); }

@@ -1096,18 +1096,16 @@ public:
 
 } // namespace
 
-wiring::Slot<Numbering> &numbering() { return wiring::slotOf<Numbering, NoNumbering>("init::Numbering"); }
+wiring::Slot<Numbering> &numbering() { return wiring::slotOf<Numbering, NoNumbering, "init::Numbering">(); }
 
 wiring::Slot<SettingsStartup> &settingsstartup()
 {
-    return wiring::slotOf<SettingsStartup, NoStartup>("init::SettingsStartup");
+    return wiring::slotOf<SettingsStartup, NoStartup, "init::SettingsStartup">();
 }
 
 wiring::Slot<SettingsApplication> &settingsapplication()
 {
-    return wiring::slotOf<SettingsApplication, NoApplication>("init::SettingsApplication");
+    return wiring::slotOf<SettingsApplication, NoApplication, "init::SettingsApplication">();
 }
-
-const wiring::AtLoad kRegistered{numbering, settingsstartup, settingsapplication};
 
 } // namespace init

@@ -43,8 +43,7 @@ public:
     QString exportFile(int) override { return {}; }
     bool printDialog(QPrinter &) override { return true; }
 };
-wiring::Slot<Dialogs> &dialogsSlot() { return wiring::slotOf<Dialogs, NoDialogs>("printrun::Dialogs"); }
-const wiring::AtLoad kRegistered{dialogsSlot};
+wiring::Slot<Dialogs> &dialogsSlot() { return wiring::slotOf<Dialogs, NoDialogs, "printrun::Dialogs">(); }
 
 // One event-loop turn at most every 15 ms (the walk's own slicing): a long
 // run stays responsive without paying for a turn after every label.

@@ -28,7 +28,6 @@
 
 #include <sys/stat.h>
 
-
 namespace datastore {
 
 namespace du = databaseutils;
@@ -636,15 +635,13 @@ public:
 
 wiring::Slot<PointOfSale> &pointofsale()
 {
-    return wiring::slotOf<PointOfSale, NotBuiltPointOfSale>("datastore::PointOfSale");
+    return wiring::slotOf<PointOfSale, NotBuiltPointOfSale, "datastore::PointOfSale">();
 }
 
 wiring::Slot<ReaderBatch> &readerbatch()
 {
-    return wiring::slotOf<ReaderBatch, NotBuiltReaderBatchWindow>("datastore::ReaderBatch");
+    return wiring::slotOf<ReaderBatch, NotBuiltReaderBatchWindow, "datastore::ReaderBatch">();
 }
-
-const wiring::AtLoad kRegistered{pointofsale, readerbatch};
 
 // ---- The transaction ----
 

@@ -20,7 +20,6 @@ namespace datastore {
 
 // ---- The record commit (commit.h) -------------------------------------------------
 
-
 namespace {
 
 // The caption-editing banner of a details page (its own flag: the page need
@@ -147,23 +146,21 @@ public:
     }
 };
 
-const wiring::AtLoad kRegistered{itemdetailpanels, historylists, insertsteps};
-
 } // namespace
 
 wiring::Slot<ItemDetailPanels> &itemdetailpanels()
 {
-    return wiring::slotOf<ItemDetailPanels, NotBuiltItemDetailPanels>("datastore::ItemDetailPanels");
+    return wiring::slotOf<ItemDetailPanels, NotBuiltItemDetailPanels, "datastore::ItemDetailPanels">();
 }
 
 wiring::Slot<HistoryLists> &historylists()
 {
-    return wiring::slotOf<HistoryLists, OwnHistoryLists>("datastore::HistoryLists");
+    return wiring::slotOf<HistoryLists, OwnHistoryLists, "datastore::HistoryLists">();
 }
 
 wiring::Slot<InsertSteps> &insertsteps()
 {
-    return wiring::slotOf<InsertSteps, OwnInsertSteps>("datastore::InsertSteps");
+    return wiring::slotOf<InsertSteps, OwnInsertSteps, "datastore::InsertSteps">();
 }
 
 } // namespace datastore

@@ -81,10 +81,8 @@ bool sendReminder(const Reminder &r, const QString &cc)
 
 wiring::Slot<ReminderMail> &remindermail()
 {
-    return wiring::slotOf<ReminderMail, MailConnection>("datastore::ReminderMail");
+    return wiring::slotOf<ReminderMail, MailConnection, "datastore::ReminderMail">();
 }
-
-const wiring::AtLoad kRegistered{remindermail};
 
 double calcfineforline(const du::RecordSetPtr &rs)
 {

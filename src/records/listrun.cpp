@@ -28,7 +28,6 @@ QStringList countLineParts();
 
 namespace parselabels {
 
-
 namespace du = databaseutils;
 
 void SetLabelListBox(kinds::Listbox *list) { templist = list; }
@@ -159,7 +158,6 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
         datastore::mainScreen().countfiel()->setText(listrun::countLine(listed, listrun::countLineParts()));
 }
 
-
 namespace {
 // Until the start-up installs the print run nothing is printed.
 class NoPrintRun : public PrintRun {
@@ -167,8 +165,7 @@ public:
     void printlabel(QPainter *, QString &, int, int, int) override {}
     void printerprintlabel() override {}
 };
-wiring::Slot<PrintRun> &printRunSlot() { return wiring::slotOf<PrintRun, NoPrintRun>("parselabels::PrintRun"); }
-const wiring::AtLoad kRegistered{printRunSlot};
+wiring::Slot<PrintRun> &printRunSlot() { return wiring::slotOf<PrintRun, NoPrintRun, "parselabels::PrintRun">(); }
 } // namespace
 
 void setPrintRun(PrintRun *run) { printRunSlot().install(run); }
@@ -256,7 +253,6 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
     }, Qt::QueuedConnection);
 }
 
-
 void printerprintlabel()
 {
     if (PrintRun *run = printRun())
@@ -286,14 +282,13 @@ public:
 };
 wiring::Slot<RecordListPage> &recordListPageSlot()
 {
-    return wiring::slotOf<RecordListPage, NoRecordListPage>("listrun::RecordListPage");
+    return wiring::slotOf<RecordListPage, NoRecordListPage, "listrun::RecordListPage">();
 }
-const wiring::AtLoad kRegistered{layoutengine, recordListPageSlot};
 } // namespace
 
 wiring::Slot<LayoutEngine> &layoutengine()
 {
-    return wiring::slotOf<LayoutEngine, NoLayoutEngine>("listrun::LayoutEngine");
+    return wiring::slotOf<LayoutEngine, NoLayoutEngine, "listrun::LayoutEngine">();
 }
 
 void openLayout(const QString &path)

@@ -169,9 +169,7 @@ public:
 
 wiring::Slot<BookingPage> &bookingpage()
 {
-    return wiring::slotOf<BookingPage, LeastBookingReset>("lookuputil::BookingPage");
+    return wiring::slotOf<BookingPage, LeastBookingReset, "lookuputil::BookingPage">();
 }
-
-const wiring::AtLoad kRegistered{bookingpage};
 
 } // namespace lookuputil

@@ -17,13 +17,11 @@ public:
     MainScreen *existingScreen() override { return nullptr; }
 };
 
-const wiring::AtLoad kRegistered{mainscreenhost};
-
 } // namespace
 
 wiring::Slot<MainScreenHost> &mainscreenhost()
 {
-    return wiring::slotOf<MainScreenHost, NoMainScreen>("datastore::MainScreenHost");
+    return wiring::slotOf<MainScreenHost, NoMainScreen, "datastore::MainScreenHost">();
 }
 
 MainScreen &mainScreen() { return mainscreenhost()->screen(); }

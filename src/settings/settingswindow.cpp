@@ -86,7 +86,7 @@ public:
 };
 wiring::Slot<SetupAction> &setupActionSlot()
 {
-    return wiring::slotOf<SetupAction, NoSetupAction>("settingsui::SetupAction");
+    return wiring::slotOf<SetupAction, NoSetupAction, "settingsui::SetupAction">();
 }
 
 // The system's open-file chooser.
@@ -96,7 +96,7 @@ public:
 };
 wiring::Slot<FileChooser> &fileChooserSlot()
 {
-    return wiring::slotOf<FileChooser, SystemFileChooser>("settingsui::FileChooser");
+    return wiring::slotOf<FileChooser, SystemFileChooser, "settingsui::FileChooser">();
 }
 
 class SystemSerialPorts : public SerialPorts {
@@ -111,9 +111,8 @@ public:
 };
 wiring::Slot<SerialPorts> &serialPortsSlot()
 {
-    return wiring::slotOf<SerialPorts, SystemSerialPorts>("settingsui::SerialPorts");
+    return wiring::slotOf<SerialPorts, SystemSerialPorts, "settingsui::SerialPorts">();
 }
-const wiring::AtLoad kRegistered{setupActionSlot, fileChooserSlot, serialPortsSlot};
 
 FileChooser &fileChooser() { return fileChooserSlot().get(); }
 

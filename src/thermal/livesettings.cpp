@@ -24,13 +24,11 @@ public:
     }
 };
 
-const wiring::AtLoad kRegistered{thermalwinprovider};
-
 } // namespace
 
 wiring::Slot<ThermalWinProvider> &thermalwinprovider()
 {
-    return wiring::slotOf<ThermalWinProvider, StandInProvider>("ThermalPrinter::ThermalWinProvider");
+    return wiring::slotOf<ThermalWinProvider, StandInProvider, "ThermalPrinter::ThermalWinProvider">();
 }
 
 StandInThermalWin::StandInThermalWin() { reset(); }

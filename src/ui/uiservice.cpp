@@ -92,13 +92,11 @@ private:
     QWidget *m_progress = nullptr;
 };
 
-const wiring::AtLoad kRegistered{programwindows};
-
 } // namespace
 
 wiring::Slot<ProgramWindows> &programwindows()
 {
-    return wiring::slotOf<ProgramWindows, PlainWindows>("ui::ProgramWindows");
+    return wiring::slotOf<ProgramWindows, PlainWindows, "ui::ProgramWindows">();
 }
 
 Answer QtUi::question(const QString &text, const QString &title, bool withCancel, QWidget *parent)

@@ -11,6 +11,7 @@
 // class named NotBuilt… that derives from StandIn. Every slot registers
 // itself here when the program loads, so one walk after start-up sees every
 // join and the stand-ins still answering (tests/app/test_wiring.cpp).
+#include <cstddef>
 #include <typeinfo>
 #include <vector>
 
@@ -75,20 +76,41 @@ private:
     I *m_installed = nullptr;
 };
 
+// The name a slot is known by, "namespace::Interface", as a template
+// argument.
+template <std::size_t N>
+struct SlotName {
+    constexpr SlotName(const char (&name)[N])
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            text[i] = name[i];
+    }
+    char text[N];
+};
+
+template <class I, class Default, SlotName Name>
+Slot<I> &slotOf();
+
+// Made when the program loads for every slot an accessor names, so the
+// start-up walk sees the slot before anything has asked for it.
+template <class I, class Default, SlotName Name>
+inline const bool madeAtLoad = (slotOf<I, Default, Name>(), true);
+
 // The slot of interface I whose default is a Default made on first use:
 // one per pair, so a lower area's accessor is
-//   wiring::Slot<I> &name() { return wiring::slotOf<I, Default>("ns::I"); }
-template <class I, class Default>
-Slot<I> &slotOf(const char *name)
+//   wiring::Slot<I> &name() { return wiring::slotOf<I, Default, "ns::I">(); }
+template <class I, class Default, SlotName Name>
+Slot<I> &slotOf()
 {
     static Default fallback;
-    static Slot<I> slot(name, fallback);
+    static Slot<I> slot(Name.text, fallback);
+    (void)madeAtLoad<I, Default, Name>;
     return slot;
 }
 
-// Makes a file's slots when the program loads, so the start-up walk sees
-// them before anything has asked for them:
-//   const wiring::AtLoad kRegistered{firstSlot, secondSlot};
+// Makes slots that are not made through slotOf (their default is not
+// default-made) when the program loads, so the start-up walk sees them:
+//
 class AtLoad {
 public:
     template <class... Accessor>

@@ -31,9 +31,8 @@ public:
 
 wiring::Slot<ImportFileChooser> &chooserSlot()
 {
-    return wiring::slotOf<ImportFileChooser, DialogChooser>("startpages::ImportFileChooser");
+    return wiring::slotOf<ImportFileChooser, DialogChooser, "startpages::ImportFileChooser">();
 }
-const wiring::AtLoad kRegistered{chooserSlot};
 
 ImportFileChooser &chooser() { return chooserSlot().get(); }
 

@@ -173,9 +173,7 @@ LayoutTable installTable()
 
 } // namespace
 
-wiring::Slot<Folders> &folders() { return wiring::slotOf<Folders, NoFolders>("printerinstall::Folders"); }
-
-const wiring::AtLoad kRegistered{folders};
+wiring::Slot<Folders> &folders() { return wiring::slotOf<Folders, NoFolders, "printerinstall::Folders">(); }
 
 InstallDialog::InstallDialog(QWidget *parent, const QString &name, const QSize &size, const QString &title)
     : QDialog(parent), TableWindow(name, size)

@@ -22,12 +22,11 @@ public:
     QStringList visibleLabstarts() override { return {}; }
     void showPrinterInstall() override {}
 };
-wiring::Slot<MainSide> &mainSideSlot() { return wiring::slotOf<MainSide, NoMainSide>("thermalwin::MainSide"); }
+wiring::Slot<MainSide> &mainSideSlot() { return wiring::slotOf<MainSide, NoMainSide, "thermalwin::MainSide">(); }
 wiring::Slot<PrintRun> &printRunSlot()
 {
-    return wiring::slotOf<PrintRun, NotBuiltThermalPrintRun>("thermalwin::PrintRun");
+    return wiring::slotOf<PrintRun, NotBuiltThermalPrintRun, "thermalwin::PrintRun">();
 }
-const wiring::AtLoad kRegistered{mainSideSlot, printRunSlot};
 } // namespace
 
 void setMainSide(MainSide *side) { mainSideSlot().install(side); }

@@ -70,35 +70,38 @@ public:
 
 wiring::Slot<MainWindowHost> &mainwindowhost()
 {
-    return wiring::slotOf<MainWindowHost, ActiveWindow>("commondialogs::MainWindowHost");
+    return wiring::slotOf<MainWindowHost, ActiveWindow, "commondialogs::MainWindowHost">();
 }
 
-wiring::Slot<Navigation> &navigation() { return wiring::slotOf<Navigation, NoNavigation>("commondialogs::Navigation"); }
+wiring::Slot<Navigation> &navigation()
+{
+    return wiring::slotOf<Navigation, NoNavigation, "commondialogs::Navigation">();
+}
 
 wiring::Slot<LayoutWindows> &layoutwindows()
 {
-    return wiring::slotOf<LayoutWindows, NotBuiltLayoutWindows>("commondialogs::LayoutWindows");
+    return wiring::slotOf<LayoutWindows, NotBuiltLayoutWindows, "commondialogs::LayoutWindows">();
 }
 
-wiring::Slot<DataLists> &datalists() { return wiring::slotOf<DataLists, SupportDataLists>("commondialogs::DataLists"); }
+wiring::Slot<DataLists> &datalists()
+{
+    return wiring::slotOf<DataLists, SupportDataLists, "commondialogs::DataLists">();
+}
 
 wiring::Slot<BuiltInHelp> &builtinhelp()
 {
-    return wiring::slotOf<BuiltInHelp, BesideProgramHelp>("commondialogs::BuiltInHelp");
+    return wiring::slotOf<BuiltInHelp, BesideProgramHelp, "commondialogs::BuiltInHelp">();
 }
 
 wiring::Slot<TillOperator> &tilloperator()
 {
-    return wiring::slotOf<TillOperator, NotBuiltPointOfSale>("commondialogs::TillOperator");
+    return wiring::slotOf<TillOperator, NotBuiltPointOfSale, "commondialogs::TillOperator">();
 }
 
 wiring::Slot<RecordPicker> &recordpicker()
 {
-    return wiring::slotOf<RecordPicker, NotBuiltRecordPicker>("commondialogs::RecordPicker");
+    return wiring::slotOf<RecordPicker, NotBuiltRecordPicker, "commondialogs::RecordPicker">();
 }
-
-const wiring::AtLoad kRegistered{mainwindowhost, navigation, layoutwindows, datalists, builtinhelp, tilloperator,
-                                 recordpicker};
 
 QWidget *mainWindow() { return mainwindowhost()->mainWindow(); }
 
