@@ -65,8 +65,8 @@ BugReporter::BugReporter(QWidget *parent)
                             .flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint,
                             .outline = false})
 {
-    m_icon = commondialogs::place<Canvas>(this, "iconCanvas", QRect(20, 19, 32, 32));
-    connect(m_icon, &Canvas::Paint, this, [this](QPainter *g) {
+    auto *icon = commondialogs::place<Canvas>(this, "iconCanvas", QRect(20, 19, 32, 32));
+    connect(icon, &Canvas::Paint, this, [this](QPainter *g) {
         const QIcon caution = style()->standardIcon(QStyle::SP_MessageBoxWarning);
         g->drawPixmap(0, 0, caution.pixmap(32, 32));
     });
@@ -75,11 +75,15 @@ BugReporter::BugReporter(QWidget *parent)
     m_intro->setFont(uicommon::font(QStringLiteral("Helvetica"), 12));
     m_intro->setWordWrap(true);
     m_intro->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_intro->setText(commondialogs::linesForDisplay(
+        AppState::Name + QStringLiteral(" appears to have encountered a problem the last time it was run.") + CR + CR
+        + QStringLiteral("Please e-mail the developer with details of how and where this problem occurred, so that "
+                         "it can be fixed in a future release.")));
 
-    m_question = commondialogs::place<QLabel>(
+    auto *question = commondialogs::place<QLabel>(
         this, "Label2", QRect(20, 91, 440, 27),
         QStringLiteral("What were you doing when the problem occurred? (optional):"));
-    m_question->setFont(uicommon::font(QStringLiteral("System"), 12));
+    question->setFont(uicommon::font(QStringLiteral("System"), 12));
 
     m_description = commondialogs::place<QTextEdit>(this, "userDescription", QRect(20, 120, 440, 121));
     m_description->setFont(uicommon::font(QStringLiteral("System"), 12));
@@ -102,28 +106,15 @@ BugReporter::BugReporter(QWidget *parent)
     m_devInfo->setVisible(false);
     m_devInfo->setTextFormat(Qt::PlainText);
 
-    connect(m_ok, &QPushButton::clicked, this, &BugReporter::ok_Action);
+    connect(m_ok, &QPushButton::clicked, this, [this] {
+        okayToSend = true;
+        hide();
+    });
     connect(m_cancel, &QPushButton::clicked, this, &BugReporter::cancel_Action);
     connect(this, &CommonWindow::closed, this, [this] {
         if (m_waiting)
             finish();
     });
-    Event_Open();
-}
-
-void BugReporter::Event_Open()
-{
-    const QString name = AppState::Name;
-    m_intro->setText(commondialogs::linesForDisplay(
-        name + QStringLiteral(" appears to have encountered a problem the last time it was run.") + CR + CR
-        + QStringLiteral("Please e-mail the developer with details of how and where this problem occurred, so that "
-                         "it can be fixed in a future release.")));
-}
-
-void BugReporter::ok_Action()
-{
-    okayToSend = true;
-    hide();
 }
 
 void BugReporter::cancel_Action()

@@ -12,7 +12,6 @@
 
 #include "ui/common/dialogsupport.h"
 
-class Canvas;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -54,18 +53,15 @@ public:
     // A processor-type code by name ("G3", "G4" ... or "unknown").
     static QString typeOfCPU(int code);
 
-    Canvas *iconCanvas() const { return m_icon; }
     QLabel *Label1() const { return m_intro; }
-    QLabel *Label2() const { return m_question; }
     QTextEdit *userDescription() const { return m_description; }
     QLineEdit *DeveloperEmailAddress() const { return m_address; }
     QPushButton *cancel() const { return m_cancel; }
     QPushButton *ok() const { return m_ok; }
     QLabel *devInfo() const { return m_devInfo; }
 
-    void ok_Action();
+    // "Don't Send".
     void cancel_Action();
-    void Event_Open();
 
 protected:
     void closeRequested() override;
@@ -73,9 +69,7 @@ protected:
 private:
     void finish();
 
-    Canvas *m_icon = nullptr;
     QLabel *m_intro = nullptr;
-    QLabel *m_question = nullptr;
     QTextEdit *m_description = nullptr;
     QLineEdit *m_address = nullptr;
     QPushButton *m_cancel = nullptr;

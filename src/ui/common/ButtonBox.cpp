@@ -90,25 +90,24 @@ void ButtonBox::push()
 
 void ButtonBox::setDefaults()
 {
-    if (isDefault) {
-        textColour = textDownColor = textRolloverColour = QColor(255, 255, 255);
-        fillColour = QColor(45, 148, 250);
-        endColour = QColor(36, 124, 249);
-        mouseDownColour = QColor(36, 124, 249);
-        downEndColour = QColor(45, 148, 250);
-        highlightColour = QColor(45, 148, 250);
-        overEndColour = QColor(45, 148, 250);
-        borderColour = QColor(19, 117, 227);
-    } else {
-        textColour = textDownColor = textRolloverColour = QColor(0, 0, 0);
-        fillColour = QColor(254, 254, 254);
-        endColour = QColor(242, 244, 242);
-        mouseDownColour = QColor(242, 244, 242);
-        downEndColour = QColor(254, 254, 254);
-        highlightColour = QColor(254, 254, 254);
-        overEndColour = QColor(254, 254, 254);
-        borderColour = QColor(153, 153, 153);
-    }
+    // The two looks: white text on blue for the default button, black text
+    // on white for the others.
+    struct Look {
+        QColor text, fill, end, mouseDown, downEnd, highlight, overEnd, border;
+    };
+    static const Look blue{{255, 255, 255}, {45, 148, 250}, {36, 124, 249}, {36, 124, 249},
+                           {45, 148, 250},  {45, 148, 250}, {45, 148, 250}, {19, 117, 227}};
+    static const Look white{{0, 0, 0},       {254, 254, 254}, {242, 244, 242}, {242, 244, 242},
+                            {254, 254, 254}, {254, 254, 254}, {254, 254, 254}, {153, 153, 153}};
+    const Look &look = isDefault ? blue : white;
+    textColour = textDownColor = textRolloverColour = look.text;
+    fillColour = look.fill;
+    endColour = look.end;
+    mouseDownColour = look.mouseDown;
+    downEndColour = look.downEnd;
+    highlightColour = look.highlight;
+    overEndColour = look.overEnd;
+    borderColour = look.border;
     hasBackColour = true;
     hasGradient = true;
     textInset = false;

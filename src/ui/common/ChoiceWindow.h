@@ -25,9 +25,6 @@ public:
 
     // The path of list listchoice's file.
     QString listFile() const;
-    // Loads the list's file into the text area; a file that cannot be read
-    // leaves the text area as it is.
-    void populatelist();
     // How the item page opens the editor: list number, the top-left corner
     // (global) just right of the field's pop-up arrow, then within the main
     // window. Returns at once.
@@ -44,6 +41,9 @@ public:
 
 private:
     explicit ChoiceWindow(QWidget *parent = nullptr);
+    // Loads the list's file into the text area; a file that cannot be read
+    // leaves the text area as it is.
+    void populatelist();
 
     QPlainTextEdit *m_text = nullptr;
     ButtonBox *m_save = nullptr;

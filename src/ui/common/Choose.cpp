@@ -12,8 +12,8 @@
 
 Choose::Choose(QWidget *parent) : SingleWindow(parent, {.name = "Choose", .size = {421, 182}})
 {
-    m_band = commondialogs::addPanel(this, "Rectangle1", QRect(-1, -2, 422, 51), QColor(31, 34, 43));
-    m_heading = commondialogs::addLabel(m_band, "StaticText1", QStringLiteral("Choose An Operator Below"),
+    QWidget *band = commondialogs::addPanel(this, "Rectangle1", QRect(-1, -2, 422, 51), QColor(31, 34, 43));
+    m_heading = commondialogs::addLabel(band, "StaticText1", QStringLiteral("Choose An Operator Below"),
                                         QRect(20, 14, 318, 22),
                                         {.font = uicommon::font(QStringLiteral("Arial"), 18, true),
                                          .colour = Qt::white,
@@ -26,7 +26,7 @@ Choose::Choose(QWidget *parent) : SingleWindow(parent, {.name = "Choose", .size 
     m_ok = addButton("BevelButton1", QStringLiteral("OK"), QRect(283, 133, 86, 22));
     m_cancel = addButton("BevelButton2", QStringLiteral("Cancel"), QRect(185, 133, 86, 22));
     connect(m_ok, &ButtonBox::Action, this, &Choose::BevelButton1_Action);
-    connect(m_cancel, &ButtonBox::Action, this, &Choose::BevelButton2_Action);
+    connect(m_cancel, &ButtonBox::Action, this, &Choose::closeWindow);
 
     PopupMenu1_Open();
     m_list->setFocus();
@@ -55,9 +55,7 @@ void Choose::BevelButton1_Action()
     closeWindow();
 }
 
-void Choose::BevelButton2_Action() { closeWindow(); }
-
-void Choose::closeRequested() { BevelButton2_Action(); }
+void Choose::closeRequested() { closeWindow(); }
 
 void Choose::PopupMenu1_KeyDown(const QString &key)
 {
@@ -65,7 +63,7 @@ void Choose::PopupMenu1_KeyDown(const QString &key)
         return;
     const char16_t c = key.at(0).unicode();
     if (c == uicommon::key::Escape) {
-        BevelButton2_Action();
+        closeWindow();
     } else if (c == uicommon::key::Return || c == uicommon::key::Enter) {
         BevelButton1_Action();
     } else if (c == uicommon::key::Down) {

@@ -17,18 +17,13 @@ class Choose : public commondialogs::SingleWindow<Choose> {
     friend class commondialogs::SingleWindow<Choose>;
 
 public:
-    QWidget *Rectangle1() const { return m_band; }
     QLabel *StaticText1() const { return m_heading; }
     QComboBox *PopupMenu1() const { return m_list; }
     ButtonBox *BevelButton1() const { return m_ok; }
     ButtonBox *BevelButton2() const { return m_cancel; }
 
-    // Fills the list from the preference "operators".
-    void PopupMenu1_Open();
     // Takes the shown name (OK, Return, Enter).
     void BevelButton1_Action();
-    // Closes without a change.
-    void BevelButton2_Action();
 
     // The name handed over by the last OK (also when no link is set).
     QString chosen() const { return m_chosen; }
@@ -40,10 +35,11 @@ protected:
 
 private:
     explicit Choose(QWidget *parent = nullptr);
+    // Fills the list from the preference "operators".
+    void PopupMenu1_Open();
     // The list's keys; all of them count as handled.
     void PopupMenu1_KeyDown(const QString &key);
 
-    QWidget *m_band = nullptr;
     QLabel *m_heading = nullptr;
     QComboBox *m_list = nullptr;
     ButtonBox *m_ok = nullptr;

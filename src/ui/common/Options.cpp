@@ -52,11 +52,11 @@ Options::Options(QWidget *parent)
     pal.setColor(QPalette::Window, QColor(245, 245, 245));
     setPalette(pal);
 
-    m_panel = commondialogs::addPanel(this, "Rectangle1", QRect(0, 0, 476, 356), Qt::white);
-    m_label = commondialogs::place<QLabel>(m_panel, "mainLbl", QRect(8, 9, 460, 28), QStringLiteral("Untitled"));
+    QWidget *panel = commondialogs::addPanel(this, "Rectangle1", QRect(0, 0, 476, 356), Qt::white);
+    m_label = commondialogs::place<QLabel>(panel, "mainLbl", QRect(8, 9, 460, 28), QStringLiteral("Untitled"));
     m_label->setFont(uicommon::font(QStringLiteral("System"), 16));
 
-    m_list = commondialogs::place<QTableWidget>(m_panel, "optsLst", QRect(0, 46, 476, 310));
+    m_list = commondialogs::place<QTableWidget>(panel, "optsLst", QRect(0, 46, 476, 310));
     m_list->setColumnCount(2);
     m_list->verticalHeader()->hide();
     m_list->verticalHeader()->setDefaultSectionSize(30);
@@ -79,11 +79,11 @@ Options::Options(QWidget *parent)
     m_ok = addButton("OKBtn", QStringLiteral("OK"), QRect(390, 369, 75, 28), {.isDefault = true});
     m_cancelBtn = addButton("CancelBtn", QStringLiteral("Cancel"), QRect(303, 369, 75, 28));
     connect(m_ok, &ButtonBox::Action, this, &Options::OKBtn_Action);
-    connect(m_cancelBtn, &ButtonBox::Action, this, &Options::CancelBtn_Action);
+    connect(m_cancelBtn, &ButtonBox::Action, this, &Options::closeRequested);
 
     addSizeGrip();
 
-    anchors().add(m_panel, Anchors::All);
+    anchors().add(panel, Anchors::All);
     anchors().add(m_list, Anchors::All);
     anchors().add(m_headings, Anchors::Left | Anchors::Bottom);
     anchors().add(m_ok, Anchors::Right | Anchors::Bottom);
@@ -140,10 +140,9 @@ void Options::OKBtn_Action()
     closeWindow();
 }
 
-void Options::CancelBtn_Action()
+// Cancel, Escape and the window manager's close.
+void Options::closeRequested()
 {
     Cancelled = true;
     closeWindow();
 }
-
-void Options::closeRequested() { CancelBtn_Action(); }

@@ -26,18 +26,15 @@ public:
     // layout. Setting it rebuilds the list.
     int loadType() const { return mloadType; }
     void setLoadType(int value);
-    // Builds the list for loadType (only 0 has one).
-    void reloadView();
 
-    QWidget *Rectangle1() const { return m_panel; }
     QLabel *mainLbl() const { return m_label; }
     QTableWidget *optsLst() const { return m_list; }
     QCheckBox *headingsChk() const { return m_headings; }
     ButtonBox *OKBtn() const { return m_ok; }
     ButtonBox *CancelBtn() const { return m_cancelBtn; }
 
+    // OK: the ticked columns and the headings tick go to the export.
     void OKBtn_Action();
-    void CancelBtn_Action();
 
     // The row background colour of the list: even rows (245, 244, 245), odd
     // rows white.
@@ -47,8 +44,10 @@ protected:
     void closeRequested() override;
 
 private:
+    // Builds the list for loadType (only 0 has one).
+    void reloadView();
+
     int mloadType = -1;
-    QWidget *m_panel = nullptr;
     QLabel *m_label = nullptr;
     QTableWidget *m_list = nullptr;
     QCheckBox *m_headings = nullptr;

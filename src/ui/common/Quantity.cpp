@@ -26,7 +26,7 @@ Quantity::Quantity(QWidget *parent)
     m_ok = addButton("BevelButton1", QStringLiteral("OK"), QRect(310, 64, 77, 22));
     m_cancel = addButton("BevelButton2", QStringLiteral("Cancel"), QRect(221, 64, 77, 22));
     connect(m_ok, &ButtonBox::Action, this, [this] { BevelButton1_Action(); });
-    connect(m_cancel, &ButtonBox::Action, this, &Quantity::BevelButton2_Action);
+    connect(m_cancel, &ButtonBox::Action, this, &Quantity::closeWindow);
 
     anchors().add(m_ok, Anchors::Right | Anchors::Bottom);
     anchors().add(m_cancel, Anchors::Right | Anchors::Bottom);
@@ -83,13 +83,11 @@ bool Quantity::BevelButton1_Action()
     return true;
 }
 
-void Quantity::BevelButton2_Action() { closeWindow(); }
-
 void Quantity::closeRequested()
 {
     // Escape is Cancel where the window has one.
     if (!doingSerials)
-        BevelButton2_Action();
+        closeWindow();
 }
 
 void Quantity::keyPressEvent(QKeyEvent *e)

@@ -39,7 +39,8 @@ class Quantity : public commondialogs::SingleWindow<Quantity> {
     Q_OBJECT
     friend class commondialogs::SingleWindow<Quantity>;
 
-public:    // A serial-mode window of its own (question for serial labels, no
+public:
+    // A serial-mode window of its own (question for serial labels, no
     // Cancel, doingSerials set); the caller shows it.
     static Quantity *newSerialWindow();
 
@@ -52,8 +53,6 @@ public:    // A serial-mode window of its own (question for serial labels, no
 
     // OK; false when the number was refused (the window stays open).
     bool BevelButton1_Action();
-    // Cancel.
-    void BevelButton2_Action();
 
     // The count the field holds: a whole number from 1 up, or 0 when the
     // text is not one.

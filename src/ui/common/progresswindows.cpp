@@ -42,8 +42,9 @@ booking::booking(QWidget *parent) : SingleWindow(parent, {.name = "booking", .si
     m_text = QStringLiteral("Initialising");
     addActivity(m_text, QRect(14, 20, 380, 35), QRect(21, 67, 366, 12));
 
+    // The timer fires once: the window closes.
     m_timer = commondialogs::startSingleShot(this, "Timer1", 1000);
-    connect(m_timer, &QTimer::timeout, this, &booking::Timer1_Action);
+    connect(m_timer, &QTimer::timeout, this, &booking::closeWindow);
 }
 
 void booking::opened(booking *w)
@@ -65,12 +66,6 @@ void booking::placeOver(QWidget *main)
     const QRect m = main->window()->geometry();
     const double left = m.x() + (m.width() - width()) / 2.0;
     move(int(left), m.y());
-}
-
-void booking::Timer1_Action()
-{
-    m_timer->stop();
-    closeWindow();
 }
 
 // ---- Waiting ------------------------------------------------------------

@@ -53,9 +53,6 @@ public:
     // Moves the window to the main window's top edge, centred on it.
     void placeOver(QWidget *main);
 
-    // The timer fired: the window closes.
-    void Timer1_Action();
-
 private:
     explicit booking(QWidget *parent = nullptr);
     // Centred over the active window and shown.

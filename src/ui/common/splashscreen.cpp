@@ -15,18 +15,21 @@ splashscreen::splashscreen(QWidget *parent)
 {
     m_canvas = commondialogs::place<Canvas>(this, "Canvas1", QRect(0, 0, 435, 285));
     m_canvas->setFocusPolicy(Qt::NoFocus);
+    m_backdrop = commondialogs::picture(pictureFile());
     connect(m_canvas, &Canvas::Paint, this, [this](QPainter *g) {
         if (!m_backdrop.isNull())
             g->drawPixmap(0, 0, m_backdrop);
     });
-    connect(m_canvas, &Canvas::MouseDown, this,
-            [this](int x, int y, bool *accept) { *accept = Canvas1_MouseDown(x, y); });
-    connect(m_canvas, &Canvas::MouseUp, this, &splashscreen::Canvas1_MouseUp);
+    // A click on the picture closes the splash.
+    connect(m_canvas, &Canvas::MouseDown, this, [](int, int, bool *accept) { *accept = true; });
+    connect(m_canvas, &Canvas::MouseUp, this, &splashscreen::closeWindow);
 
     m_edition = commondialogs::addLabel(m_canvas, "StaticText2", QString(), QRect(272, 14, 143, 20),
                                         {.font = uicommon::font(QStringLiteral("System"), 12),
                                          .align = Qt::AlignCenter});
     m_edition->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (init::schools == 1)
+        m_edition->setText(QStringLiteral("Schools Version"));
 
     m_bar = commondialogs::place<QProgressBar>(this, "ProgressBar1", QRect(39, 290, 364, 12));
     m_bar->setRange(0, 0);
@@ -38,12 +41,9 @@ splashscreen::splashscreen(QWidget *parent)
                                          .align = Qt::AlignCenter});
 
     m_timer = commondialogs::startSingleShot(this, "Timer1", 1000);
-    connect(m_timer, &QTimer::timeout, this, &splashscreen::Timer1_Action);
+    connect(m_timer, &QTimer::timeout, this, &splashscreen::closeWindow);
     // A splash closed by a click or a caller is gone: its timer never fires.
     connect(this, &CommonWindow::closed, m_timer, &QTimer::stop);
-
-    Canvas1_Open();
-    Event_Open();
 }
 
 void splashscreen::opened(splashscreen *w)
@@ -71,24 +71,4 @@ void splashscreen::showAbout()
     instance()->ProgressBar1()->hide();
     instance()->setFixedSize(instance()->width(), 280);
     instance()->show();
-}
-
-void splashscreen::Canvas1_Open() { m_canvas->update(); }
-
-void splashscreen::Event_Open()
-{
-    m_backdrop = commondialogs::picture(pictureFile());
-    m_canvas->update();
-    if (init::schools == 1)
-        m_edition->setText(QStringLiteral("Schools Version"));
-}
-
-bool splashscreen::Canvas1_MouseDown(int, int) { return true; }
-
-void splashscreen::Canvas1_MouseUp(int, int) { closeWindow(); }
-
-void splashscreen::Timer1_Action()
-{
-    m_timer->stop();
-    closeWindow();
 }

@@ -38,12 +38,6 @@ public:
     QLabel *StaticText1() const { return m_loading; }
     QTimer *Timer1() const { return m_timer; }
 
-    void Canvas1_Open();
-    bool Canvas1_MouseDown(int x, int y);
-    void Canvas1_MouseUp(int x, int y);
-    void Timer1_Action();
-    void Event_Open();
-
     // The picture the canvas shows.
     QPixmap backdrop() const { return m_backdrop; }
 

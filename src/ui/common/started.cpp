@@ -61,8 +61,16 @@ started::started(QWidget *parent)
 
     m_close = addButton("BevelButton1", QStringLiteral("Untitled"), QRect(785, 559, 105, 28));
     m_close->setCaption(QStringLiteral("Close"));
-    connect(m_close, &ButtonBox::Action, this, &started::BevelButton1_Action);
-    connect(this, &CommonWindow::closed, this, &started::Event_Close);
+    // Only "Close" stores the tick.
+    connect(m_close, &ButtonBox::Action, this, [this] {
+        init::prefsdictionary.setValue(QStringLiteral("startedg"), m_show->isChecked());
+        closeWindow();
+    });
+    // Once closed, the main window is redrawn.
+    connect(this, &CommonWindow::closed, this, [] {
+        if (QWidget *main = commondialogs::mainWindow())
+            main->update();
+    });
 }
 
 started *started::showWindow()
@@ -140,19 +148,7 @@ void started::loadhelpSteps()
     m_viewer->setHtml(html);
 }
 
-void started::BevelButton1_Action()
-{
-    init::prefsdictionary.setValue(QStringLiteral("startedg"), m_show->isChecked());
-    closeWindow();
-}
-
 void started::closeRequested() { closeWindow(); }
-
-void started::Event_Close()
-{
-    if (QWidget *main = commondialogs::mainWindow())
-        main->update();
-}
 
 void started::paintEvent(QPaintEvent *e)
 {
@@ -176,7 +172,7 @@ helpPop::helpPop(QWidget *parent)
     setWindowModality(Qt::NonModal);
     setAttribute(Qt::WA_ShowWithoutActivating);
 
-    m_panel = commondialogs::addPanel(this, "Rectangle1", QRect(0, 2, 233, 150), Qt::white);
+    commondialogs::addPanel(this, "Rectangle1", QRect(0, 2, 233, 150), Qt::white);
     m_text = commondialogs::addLabel(this, "helpTxt", QStringLiteral("HelpText"), QRect(9, 8, 215, 136),
                                      {.font = uicommon::font(QStringLiteral("Arial"), 14),
                                       .align = Qt::AlignCenter,

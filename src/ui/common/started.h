@@ -23,7 +23,8 @@ class started : public commondialogs::SingleWindow<started> {
     Q_OBJECT
     friend class commondialogs::SingleWindow<started>;
 
-public:    // Shows the window (the openers: start-up, "View QuickStart Window");
+public:
+    // Shows the window (the openers: start-up, "View QuickStart Window");
     // an open window only comes to the front.
     static started *showWindow();
     // The start-up's offer: when "startedg" is True, shows the window; but
@@ -36,13 +37,6 @@ public:    // Shows the window (the openers: start-up, "View QuickStart Window")
     QTextBrowser *HTMLViewer1() const { return m_viewer; }
     ButtonBox *BevelButton1() const { return m_close; }
 
-    // Loads the help folder's "index.html" into the viewer.
-    void loadhelp();
-    void Event_Open();
-    void BevelButton1_Action();
-    // The window has closed: the main window is redrawn.
-    void Event_Close();
-
 protected:
     void paintEvent(QPaintEvent *e) override;
     void closeRequested() override;
@@ -50,6 +44,10 @@ protected:
 private:
     explicit started(QWidget *parent = nullptr);
     static void opened(started *w) { w->Event_Open(); }
+    // The tick from "startedg", then the help page.
+    void Event_Open();
+    // Loads the help folder's "index.html" into the viewer.
+    void loadhelp();
     void loadhelpSteps();
 
     QCheckBox *m_show = nullptr;
@@ -63,7 +61,6 @@ class helpPop : public commondialogs::SingleWindow<helpPop> {
     friend class commondialogs::SingleWindow<helpPop>;
 
 public:
-    QWidget *Rectangle1() const { return m_panel; }
     QLabel *helpTxt() const { return m_text; }
 
 protected:
@@ -73,6 +70,5 @@ private:
     explicit helpPop(QWidget *parent = nullptr);
     static void opened(helpPop *w) { w->show(); }
 
-    QWidget *m_panel = nullptr;
     QLabel *m_text = nullptr;
 };

@@ -17,8 +17,6 @@ class tagswin : public commondialogs::SingleWindow<tagswin> {
 
 public:
     QTableWidget *Listbox1() const { return m_list; }
-    // Fills the list from the tag table.
-    void Event_Open();
 
     // The tag table: tags and their descriptions, in list order.
     static const QStringList &tags();
@@ -32,6 +30,8 @@ protected:
 
 private:
     explicit tagswin(QWidget *parent = nullptr);
+    // Fills the list from the tag table.
+    void Event_Open();
 
     QTableWidget *m_list = nullptr;
 };

@@ -32,7 +32,7 @@ textEntry::textEntry(QWidget *parent)
     m_cancel = addButton("cancelBtn", QStringLiteral("Cancel"), QRect(263, 229, 75, 20), {.takesFocus = false});
     m_ok = addButton("okBtn", QStringLiteral("Ok"), QRect(350, 229, 75, 20), {.takesFocus = false});
     connect(m_ok, &ButtonBox::Action, this, &textEntry::okBtn_Action);
-    connect(m_cancel, &ButtonBox::Action, this, &textEntry::cancelBtn_Action);
+    connect(m_cancel, &ButtonBox::Action, this, &textEntry::closeRequested);
 
     addSizeGrip();
 
@@ -52,10 +52,8 @@ void textEntry::okBtn_Action()
     closeWindow();
 }
 
-void textEntry::cancelBtn_Action()
+void textEntry::closeRequested()
 {
     didCancel = true;
     closeWindow();
 }
-
-void textEntry::closeRequested() { cancelBtn_Action(); }

@@ -35,10 +35,9 @@ public:
     QLabel *mainLbl() const { return m_label; }
 
     void okBtn_Action();
-    void cancelBtn_Action();
 
 protected:
-    // Escape or the window manager's close: as Cancel.
+    // Cancel, Escape or the window manager's close.
     void closeRequested() override;
 
 private:

@@ -50,46 +50,46 @@ QString wellcome::hoverText(const QString &button)
 wellcome::wellcome(QWidget *parent)
     : SingleWindow(parent, {.name = "wellcome", .size = {564, 396}, .outline = false})
 {
-    m_body = commondialogs::addPanel(this, "Rectangle2", QRect(0, 0, 564, 396), Qt::white);
+    QWidget *body = commondialogs::addPanel(this, "Rectangle2", QRect(0, 0, 564, 396), Qt::white);
 
-    m_create = startButton(m_body, "creaBtn", QStringLiteral("Create Label Layout"), QRect(39, 253, 163, 32));
-    m_main = startButton(m_body, "mainBtn", QStringLiteral("Main Menu"), QRect(39, 341, 163, 32));
-    m_open = startButton(m_body, "openBtn", QStringLiteral("Open Label Layout"), QRect(39, 297, 163, 32));
+    m_create = startButton(body, "creaBtn", QStringLiteral("Create Label Layout"), QRect(39, 253, 163, 32));
+    m_main = startButton(body, "mainBtn", QStringLiteral("Main Menu"), QRect(39, 341, 163, 32));
+    m_open = startButton(body, "openBtn", QStringLiteral("Open Label Layout"), QRect(39, 297, 163, 32));
 
-    m_logo = commondialogs::place<Canvas>(m_body, "Canvas2", QRect(44, 75, 150, 150));
-    connect(m_logo, &Canvas::Paint, this, [this](QPainter *g) {
+    Canvas *logo = commondialogs::place<Canvas>(body, "Canvas2", QRect(44, 75, 150, 150));
+    connect(logo, &Canvas::Paint, this, [logo](QPainter *g) {
         const QPixmap pic = commondialogs::picture(QStringLiteral("tgIconNewSmall.png"));
         if (pic.isNull())
             return;
         g->setRenderHint(QPainter::SmoothPixmapTransform);
-        g->drawPixmap(QRect(0, 0, m_logo->width(), m_logo->height()), pic, pic.rect());
+        g->drawPixmap(QRect(0, 0, logo->width(), logo->height()), pic, pic.rect());
     });
 
     const QString cr(QLatin1Char('\r'));
     const QFont arial12 = uicommon::font(QStringLiteral("Arial"), 12);
     m_intro = commondialogs::addLabel(
-        m_body, "Label1",
+        body, "Label1",
         commondialogs::linesForDisplay(
             QStringLiteral("Tagora is a complete labelling solution for the creation and printing of Labels.") + cr
             + cr + QStringLiteral("Tagora works with thermal label printers.") + cr + cr
             + QStringLiteral("Please choose an option below to get started.")),
         QRect(232, 83, 274, 147), textStyle(arial12, Qt::black));
 
-    m_frame = commondialogs::place<Canvas>(m_body, "RoundRectangle1", QRect(232, 245, 294, 131));
-    connect(m_frame, &Canvas::Paint, this, [this](QPainter *g) {
+    Canvas *frame = commondialogs::place<Canvas>(body, "RoundRectangle1", QRect(232, 245, 294, 131));
+    connect(frame, &Canvas::Paint, this, [frame](QPainter *g) {
         g->setRenderHint(QPainter::Antialiasing);
-        const QRect r = m_frame->rect();
+        const QRect r = frame->rect();
         uicommon::fillRoundRect(*g, r, 16, 16, Qt::white);
         uicommon::drawRoundRect(*g, r, 16, 16, QColor(125, 175, 236), 2);
     });
 
-    m_hover = commondialogs::addLabel(m_body, "Label2", QString(), QRect(252, 264, 254, 98),
+    m_hover = commondialogs::addLabel(body, "Label2", QString(), QRect(252, 264, 254, 98),
                                       textStyle(arial12, Qt::black));
 
-    m_header = commondialogs::addPanel(this, "Rectangle3", QRect(-1, 0, 565, 60), QColor(50, 123, 188));
+    QWidget *header = commondialogs::addPanel(this, "Rectangle3", QRect(-1, 0, 565, 60), QColor(50, 123, 188));
     commondialogs::LabelStyle titleStyle = textStyle(uicommon::font(QStringLiteral("Arial"), 20, true), Qt::white);
     titleStyle.wrap = false;
-    m_title = commondialogs::addLabel(m_header, "StaticText1", QStringLiteral("Welcome To Tagora"),
+    m_title = commondialogs::addLabel(header, "StaticText1", QStringLiteral("Welcome To Tagora"),
                                       QRect(150, 20, 265, 24), titleStyle);
 
     m_atLaunch = commondialogs::place<QCheckBox>(this, "CheckBox1", QRect(20, 461, 210, 20),
@@ -108,10 +108,19 @@ wellcome::wellcome(QWidget *parent)
         });
         connect(b, &ButtonBox::MouseExit, this, [this] { m_hover->setText(QString()); });
     }
-    connect(m_create, &ButtonBox::Action, this, &wellcome::creaBtn_Action);
-    connect(m_open, &ButtonBox::Action, this, &wellcome::openBtn_Action);
-    connect(m_main, &ButtonBox::Action, this, &wellcome::mainBtn_Action);
-    connect(m_atLaunch, &QCheckBox::toggled, this, &wellcome::CheckBox1_Action);
+    connect(m_create, &ButtonBox::Action, this, [this] {
+        if (leaveForLayouts())
+            commondialogs::layoutwindows()->showNewLayoutWizard();
+    });
+    connect(m_open, &ButtonBox::Action, this, [this] {
+        if (leaveForLayouts())
+            commondialogs::layoutwindows()->showLayoutLibrary();
+    });
+    connect(m_main, &ButtonBox::Action, this, &wellcome::closeWithHelp);
+    connect(m_atLaunch, &QCheckBox::toggled, this, [](bool ticked) {
+        init::prefsdictionary.setValue(QStringLiteral("choicesscreen"),
+                                       ticked ? QStringLiteral("true") : QStringLiteral("false"));
+    });
     connect(m_quit, &ButtonBox::Action, this, &wellcome::btnQuit_Action);
 }
 
@@ -134,27 +143,12 @@ bool wellcome::leaveForLayouts()
     // A level that refuses the layouts page leaves the window as it is.
     if (!commondialogs::navigation()->pageAllowed(8))
         return false;
-    helpPop::closeIfOpen();
-    closeWindow();
+    closeWithHelp();
     commondialogs::navigation()->dobuttons(8);
     return true;
 }
 
-void wellcome::creaBtn_Action()
-{
-    if (!leaveForLayouts())
-        return;
-    commondialogs::layoutwindows()->showNewLayoutWizard();
-}
-
-void wellcome::openBtn_Action()
-{
-    if (!leaveForLayouts())
-        return;
-    commondialogs::layoutwindows()->showLayoutLibrary();
-}
-
-void wellcome::mainBtn_Action()
+void wellcome::closeWithHelp()
 {
     helpPop::closeIfOpen();
     closeWindow();
@@ -171,12 +165,6 @@ void wellcome::CheckBox1_MouseEnter()
 }
 
 void wellcome::CheckBox1_MouseExit() { helpPop::closeIfOpen(); }
-
-void wellcome::CheckBox1_Action()
-{
-    init::prefsdictionary.setValue(QStringLiteral("choicesscreen"),
-                                   m_atLaunch->isChecked() ? QStringLiteral("true") : QStringLiteral("false"));
-}
 
 void wellcome::btnQuit_Action()
 {

@@ -29,25 +29,18 @@ public:
     // The hover texts of the three buttons.
     static QString hoverText(const QString &button);
 
-    QWidget *Rectangle2() const { return m_body; }
     ButtonBox *creaBtn() const { return m_create; }
     ButtonBox *mainBtn() const { return m_main; }
     ButtonBox *openBtn() const { return m_open; }
-    Canvas *Canvas2() const { return m_logo; }
     QLabel *Label1() const { return m_intro; }
-    Canvas *RoundRectangle1() const { return m_frame; }
     QLabel *Label2() const { return m_hover; }
-    QWidget *Rectangle3() const { return m_header; }
     QLabel *StaticText1() const { return m_title; }
     QCheckBox *CheckBox1() const { return m_atLaunch; }
     ButtonBox *btnQuit() const { return m_quit; }
 
-    void creaBtn_Action();
-    void openBtn_Action();
-    void mainBtn_Action();
+    // The pointer enters or leaves "Show At Launch": its help pop-up.
     void CheckBox1_MouseEnter();
     void CheckBox1_MouseExit();
-    void CheckBox1_Action();
     void btnQuit_Action();
 
 protected:
@@ -59,16 +52,14 @@ private:
     // show its layouts page; false (and nothing done) when the user level
     // refuses that page.
     bool leaveForLayouts();
+    // "Main Menu": closes the help pop-up and this window.
+    void closeWithHelp();
 
-    QWidget *m_body = nullptr;
     ButtonBox *m_create = nullptr;
     ButtonBox *m_main = nullptr;
     ButtonBox *m_open = nullptr;
-    Canvas *m_logo = nullptr;
     QLabel *m_intro = nullptr;
-    Canvas *m_frame = nullptr;
     QLabel *m_hover = nullptr;
-    QWidget *m_header = nullptr;
     QLabel *m_title = nullptr;
     QCheckBox *m_atLaunch = nullptr;
     ButtonBox *m_quit = nullptr;

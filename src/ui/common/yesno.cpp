@@ -42,9 +42,9 @@ yesno::yesno(QWidget *parent)
                       {.isDefault = true, .takesFocus = false});
     m_cancel = addButton("cancelBtn", QStringLiteral("Cancel"), QRect(175, 116, 80, 28), {.takesFocus = false});
     m_cancel->hide();
-    connect(m_yes, &ButtonBox::Action, this, &yesno::yesBtn_Action);
-    connect(m_no, &ButtonBox::Action, this, &yesno::noBtn_Action);
-    connect(m_cancel, &ButtonBox::Action, this, &yesno::cancelBtn_Action);
+    for (auto [button, answer] : {std::pair{m_yes, ui::Answer::Yes}, {m_no, ui::Answer::No},
+                                  {m_cancel, ui::Answer::Cancel}})
+        connect(button, &ButtonBox::Action, this, [this, answer] { finish(answer); });
     connect(m_yes, &ButtonBox::KeyDown, this, [this](const QString &key, bool *handled) {
         handleKey(key);
         *handled = true;
@@ -88,10 +88,6 @@ void yesno::finish(ui::Answer a)
     Q_EMIT answered(a);
     closeWindow();
 }
-
-void yesno::yesBtn_Action() { finish(ui::Answer::Yes); }
-void yesno::noBtn_Action() { finish(ui::Answer::No); }
-void yesno::cancelBtn_Action() { finish(ui::Answer::Cancel); }
 
 void yesno::handleKey(const QString &key)
 {

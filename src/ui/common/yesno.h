@@ -33,17 +33,14 @@ public:
     // shows the window (showWithin / showModalWithin).
     void setQuestion(const QString &question, const QString &title, bool withCancel = false);
 
-    Canvas *Rectangle1() const { return m_bar; }
     QLabel *notifLbl2() const { return m_title; }
-    Canvas *Canvas2() const { return m_icon; }
     QLabel *notifLbl() const { return m_question; }
     ButtonBox *noBtn() const { return m_no; }
     ButtonBox *yesBtn() const { return m_yes; }
     ButtonBox *cancelBtn() const { return m_cancel; }
 
-    void yesBtn_Action();
-    void noBtn_Action();
-    void cancelBtn_Action();
+    // Answers No, as the No button does.
+    void noBtn_Action() { finish(ui::Answer::No); }
 
     // The answer given, once a button has been pressed.
     bool hasAnswer() const { return m_hasAnswer; }
