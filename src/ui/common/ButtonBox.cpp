@@ -90,24 +90,14 @@ void ButtonBox::push()
 
 void ButtonBox::setDefaults()
 {
-    // The two looks: white text on blue for the default button, black text
-    // on white for the others.
-    struct Look {
-        QColor text, fill, end, mouseDown, downEnd, highlight, overEnd, border;
-    };
-    static const Look blue{{255, 255, 255}, {45, 148, 250}, {36, 124, 249}, {36, 124, 249},
-                           {45, 148, 250},  {45, 148, 250}, {45, 148, 250}, {19, 117, 227}};
-    static const Look white{{0, 0, 0},       {254, 254, 254}, {242, 244, 242}, {242, 244, 242},
-                            {254, 254, 254}, {254, 254, 254}, {254, 254, 254}, {153, 153, 153}};
-    const Look &look = isDefault ? blue : white;
-    textColour = textDownColor = textRolloverColour = look.text;
-    fillColour = look.fill;
-    endColour = look.end;
-    mouseDownColour = look.mouseDown;
-    downEndColour = look.downEnd;
-    highlightColour = look.highlight;
-    overEndColour = look.overEnd;
-    borderColour = look.border;
+    // White text on blue for the default button, black text on white for the
+    // others; each look has one light and one deeper shade of its colour.
+    const QColor light = isDefault ? QColor(45, 148, 250) : QColor(254, 254, 254);
+    const QColor deeper = isDefault ? QColor(36, 124, 249) : QColor(242, 244, 242);
+    textColour = textDownColor = textRolloverColour = isDefault ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    fillColour = downEndColour = highlightColour = overEndColour = light;
+    endColour = mouseDownColour = deeper;
+    borderColour = isDefault ? QColor(19, 117, 227) : QColor(153, 153, 153);
     hasBackColour = true;
     hasGradient = true;
     textInset = false;
