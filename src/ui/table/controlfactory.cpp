@@ -33,62 +33,61 @@ QColor toColor(const QVariant &v)
     return uicommon::colorFromInt(static_cast<quint32>(v.toLongLong()));
 }
 
-template <class T> ControlMaker visualMaker()
+// A kind made as T: a control in the container, or a non-visual object of
+// the window; its class name is T's own.
+template <class T> KindInfo visualKind()
 {
-    return [](QWidget *container, QObject *) -> QObject * { return new T(container); };
+    return {[](QWidget *container, QObject *) -> QObject * { return new T(container); }, true,
+            QString::fromLatin1(T::staticMetaObject.className())};
 }
 
-template <class T> ControlMaker objectMaker()
+template <class T> KindInfo objectKind()
 {
-    return [](QWidget *, QObject *window) -> QObject * { return new T(window); };
+    return {[](QWidget *, QObject *window) -> QObject * { return new T(window); }, false,
+            QString::fromLatin1(T::staticMetaObject.className())};
 }
 
 QHash<QString, KindInfo> &kindTable()
 {
-    static QHash<QString, KindInfo> t = [] {
-        QHash<QString, KindInfo> t;
-        auto add = [&t](const char *kind, ControlMaker m, bool visual, const char *cls) {
-            t.insert(QString::fromLatin1(kind), KindInfo{std::move(m), visual, QString::fromLatin1(cls)});
-        };
+    static QHash<QString, KindInfo> t = {
         // The program's own controls.
-        add("ButtonBox", visualMaker<ButtonBox>(), true, "ButtonBox");
-        add("Canvas", visualMaker<Canvas>(), true, "Canvas");
-        add("findbox", visualMaker<findbox>(), true, "findbox");
-        add("popmenu", visualMaker<popmenu>(), true, "popmenu");
-        add("LimitedField", visualMaker<LimitedField>(), true, "LimitedField");
-        add("CalBlock", visualMaker<CalBlock>(), true, "CalBlock");
-        add("GridDisplayListbox", visualMaker<GridDisplayListbox>(), true, "GridDisplayListbox");
-        add("navInfoBar", visualMaker<navInfoBar>(), true, "navInfoBar");
-        add("RectBox", visualMaker<RectBox>(), true, "RectBox");
-        add("CustomheiFld", visualMaker<CustomheiFld>(), true, "CustomheiFld");
+        {QStringLiteral("ButtonBox"), visualKind<ButtonBox>()},
+        {QStringLiteral("Canvas"), visualKind<Canvas>()},
+        {QStringLiteral("findbox"), visualKind<findbox>()},
+        {QStringLiteral("popmenu"), visualKind<popmenu>()},
+        {QStringLiteral("LimitedField"), visualKind<LimitedField>()},
+        {QStringLiteral("CalBlock"), visualKind<CalBlock>()},
+        {QStringLiteral("GridDisplayListbox"), visualKind<GridDisplayListbox>()},
+        {QStringLiteral("navInfoBar"), visualKind<navInfoBar>()},
+        {QStringLiteral("RectBox"), visualKind<RectBox>()},
+        {QStringLiteral("CustomheiFld"), visualKind<CustomheiFld>()},
         // Toolkit kinds.
-        add("Label", visualMaker<kinds::Label>(), true, "kinds::Label");
-        add("TextField", visualMaker<kinds::TextField>(), true, "kinds::TextField");
-        add("TextArea", visualMaker<kinds::TextArea>(), true, "kinds::TextArea");
-        add("Rectangle", visualMaker<kinds::Rectangle>(), true, "kinds::Rectangle");
-        add("RoundRectangle", visualMaker<kinds::RoundRectangle>(), true, "kinds::RoundRectangle");
-        add("PopupArrow", visualMaker<kinds::PopupArrow>(), true, "kinds::PopupArrow");
-        add("PagePanel", visualMaker<kinds::PagePanel>(), true, "kinds::PagePanel");
-        add("Listbox", visualMaker<kinds::Listbox>(), true, "kinds::Listbox");
-        add("PopupMenu", visualMaker<kinds::PopupMenu>(), true, "kinds::PopupMenu");
-        add("CheckBox", visualMaker<kinds::CheckBox>(), true, "kinds::CheckBox");
-        add("ScrollBar", visualMaker<kinds::ScrollBar>(), true, "kinds::ScrollBar");
-        add("SegmentedControl", visualMaker<kinds::SegmentedControl>(), true, "kinds::SegmentedControl");
-        add("Separator", visualMaker<kinds::Separator>(), true, "kinds::Separator");
-        add("ContainerControl", visualMaker<kinds::ContainerControl>(), true, "kinds::ContainerControl");
+        {QStringLiteral("Label"), visualKind<kinds::Label>()},
+        {QStringLiteral("TextField"), visualKind<kinds::TextField>()},
+        {QStringLiteral("TextArea"), visualKind<kinds::TextArea>()},
+        {QStringLiteral("Rectangle"), visualKind<kinds::Rectangle>()},
+        {QStringLiteral("RoundRectangle"), visualKind<kinds::RoundRectangle>()},
+        {QStringLiteral("PopupArrow"), visualKind<kinds::PopupArrow>()},
+        {QStringLiteral("PagePanel"), visualKind<kinds::PagePanel>()},
+        {QStringLiteral("Listbox"), visualKind<kinds::Listbox>()},
+        {QStringLiteral("PopupMenu"), visualKind<kinds::PopupMenu>()},
+        {QStringLiteral("CheckBox"), visualKind<kinds::CheckBox>()},
+        {QStringLiteral("ScrollBar"), visualKind<kinds::ScrollBar>()},
+        {QStringLiteral("SegmentedControl"), visualKind<kinds::SegmentedControl>()},
+        {QStringLiteral("Separator"), visualKind<kinds::Separator>()},
+        {QStringLiteral("ContainerControl"), visualKind<kinds::ContainerControl>()},
         // Classes of other parts, made as their base kinds until registered.
-        add("labelcanvas", visualMaker<Canvas>(), true, "Canvas");
-        add("LB_DataOnDemand", visualMaker<kinds::Listbox>(), true, "kinds::Listbox");
-        add("SidebarContainer", visualMaker<kinds::ContainerControl>(), true, "kinds::ContainerControl");
+        {QStringLiteral("labelcanvas"), visualKind<Canvas>()},
+        {QStringLiteral("LB_DataOnDemand"), visualKind<kinds::Listbox>()},
+        {QStringLiteral("SidebarContainer"), visualKind<kinds::ContainerControl>()},
         // Non-visual kinds.
-        add("Timer", objectMaker<kinds::Timer>(), false, "kinds::Timer");
-        add("TCPSocket", objectMaker<kinds::TCPSocket>(), false, "kinds::TCPSocket");
-        add("ServerSocket", objectMaker<kinds::ServerSocket>(), false, "kinds::ServerSocket");
-        add("HTTPSocket", objectMaker<kinds::HTTPSocket>(), false, "kinds::HTTPSocket");
-        add("SMTPSocket", objectMaker<kinds::SMTPSocket>(), false, "kinds::SMTPSocket");
-        add("Serial", objectMaker<kinds::Serial>(), false, "kinds::Serial");
-        return t;
-    }();
+        {QStringLiteral("Timer"), objectKind<kinds::Timer>()},
+        {QStringLiteral("TCPSocket"), objectKind<kinds::TCPSocket>()},
+        {QStringLiteral("ServerSocket"), objectKind<kinds::ServerSocket>()},
+        {QStringLiteral("HTTPSocket"), objectKind<kinds::HTTPSocket>()},
+        {QStringLiteral("SMTPSocket"), objectKind<kinds::SMTPSocket>()},
+        {QStringLiteral("Serial"), objectKind<kinds::Serial>()},
+    };
     return t;
 }
 
