@@ -9,7 +9,6 @@
 #include "ui/common/dialogsupport.h"
 
 class ButtonBox;
-class Canvas;
 class QCheckBox;
 class QLabel;
 
