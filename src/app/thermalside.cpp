@@ -47,7 +47,7 @@ public:
     }
     void showPrinterInstall() override
     {
-        mainwin::printerinstall()->showPrinterInstall();
+        printerinstall::showPrinterInstall(mainWindow());
     }
 };
 
@@ -76,20 +76,11 @@ public:
     QString support() override { return AppState::supportLoc(); }
 };
 
-class ShowPrinterInstall : public mainwin::PrinterInstall {
-public:
-    void showPrinterInstall() override
-    {
-        printerinstall::showPrinterInstall(mainwin::exists() ? &mainwin::instance() : nullptr);
-    }
-};
-
 } // namespace
 
 void linkPrinterInstall()
 {
     wiring::installStatic<InstallFolders>(printerinstall::folders());
-    wiring::installStatic<ShowPrinterInstall>(mainwin::printerinstall());
 }
 
 void linkThermalWindow()
