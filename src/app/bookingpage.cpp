@@ -22,6 +22,7 @@
 #include "records/useritems.h"
 #include "records/userlookup.h"
 #include "mainwindow/startpages/webbooking.h"
+#include "pickers/listwindow.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/CalBlock.h"
 #include "ui/common/Canvas.h"
@@ -536,12 +537,6 @@ void leastPrint(const QString &layout)
         ui::msgbox(QStringLiteral("The document \"") + name + QStringLiteral("\" was not printed: printing is not available"));
 }
 
-class NotBuiltRecordPicker : public BookingPicker, public wiring::StandIn {
-public:
-    void picker(const QString &, int) override {}
-    const char *part() const override { return "the record picker"; }
-};
-
 class NotBuiltPointOfSale : public BookingPointOfSale, public wiring::StandIn {
 public:
     // Booking mode 8 books only through that window: saying so, rather
@@ -599,11 +594,6 @@ void raiseFromPlaceholder(main &w, const QString &name, const QStringList &event
 }
 
 } // namespace
-
-wiring::Slot<BookingPicker> &bookingpicker()
-{
-    return wiring::slotOf<BookingPicker, NotBuiltRecordPicker, "mainwin::BookingPicker">();
-}
 
 wiring::Slot<BookingPointOfSale> &bookingpointofsale()
 {
@@ -1009,21 +999,20 @@ void installBookingPage(main &w)
         main &m = win();
         m.imposcre = 1;
         const QString a = action();
-        BookingPicker &pick = bookingpicker().get();
         if (a.contains(QLatin1String("Component"), Qt::CaseInsensitive)) {
-            pick.picker(QStringLiteral("halvxitem"), 1);
+            pickers::openPicker(QStringLiteral("halvxitem"), 1);
         } else if (m.ScreenText(0) && m.ScreenText(0)->text().contains(init::data3title, Qt::CaseInsensitive) &&
                    !init::data3title.isEmpty()) {
-            pick.picker(QStringLiteral("halvxloc"), 0);
+            pickers::openPicker(QStringLiteral("halvxloc"), 0);
         } else {
             endOpenBatch();
-            pick.picker(QStringLiteral("halvxuser"), 0);
+            pickers::openPicker(QStringLiteral("halvxuser"), 0);
         }
         win().imposcre = 0;
     });
     w.setHandler(QStringLiteral("Canvas14_Action"), [](ControlEvent &) {
         win().imposcre = 1;
-        bookingpicker()->picker(QStringLiteral("halvxitem"), 0);
+        pickers::openPicker(QStringLiteral("halvxitem"), 0);
         win().imposcre = 0;
     });
     w.setHandler(QStringLiteral("Canvas15_Action"), [](ControlEvent &) { openCalendar(); });

@@ -61,15 +61,6 @@ QList<PanelLine> instructionLines(const QString &action, bool dueShown, int book
 // What the page asks of parts not built yet: interfaces (app/state/wiring.h)
 // answered by stand-ins until those parts install themselves.
 
-// Opens the record picker modally for "halvxuser", "halvxloc" or
-// "halvxitem" (mode 1: the master item of a component).
-class BookingPicker {
-public:
-    virtual ~BookingPicker() = default;
-    virtual void picker(const QString &datalist, int mode) = 0;
-};
-wiring::Slot<BookingPicker> &bookingpicker();
-
 // Shows the point-of-sale window modally.
 class BookingPointOfSale {
 public:
