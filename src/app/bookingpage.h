@@ -78,14 +78,4 @@ public:
 };
 wiring::Slot<ComponentList> &componentlist();
 
-// Prints the layout just loaded (named by its path) on the page printer.
-class PagePrinter {
-public:
-    virtual ~PagePrinter() = default;
-    virtual void printerprintlabel(const QString &layout) = 0;
-};
-// Until printing is built, the least print: a missing or empty layout is
-// reported as such, any other as not printed, naming it.
-wiring::Slot<PagePrinter> &pageprinter();
-
 } // namespace mainwin

@@ -262,11 +262,6 @@ class OpenRecordPicker : public commondialogs::RecordPicker {
 public:
     QuantityPicker *picker() override { return pickers::ListWindow::current(); }
 };
-// The booking page's transaction documents go to the page printer.
-class BookingPagePrinter : public mainwin::PagePrinter {
-public:
-    void printerprintlabel(const QString &layout) override { app::printDocumentLayout(layout); }
-};
 } // namespace
 
 namespace {
@@ -309,7 +304,6 @@ void linkParts()
     // The print run and the page printer under the record layer's print
     // entry points; the booking page's documents print through them.
     app::installPrinting();
-    wiring::installStatic<BookingPagePrinter>(mainwin::pageprinter());
     // The label editor's canvas draws the current layout through the walk.
     app::installLabelCanvas();
     static ThermalOutput thermalOutput;
