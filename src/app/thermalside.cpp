@@ -45,10 +45,6 @@ public:
                 texts << f->text();
         return texts;
     }
-    void showPrinterInstall() override
-    {
-        printerinstall::showPrinterInstall(mainWindow());
-    }
 };
 
 class InstallFolders : public printerinstall::Folders {
