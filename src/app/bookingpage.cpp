@@ -16,12 +16,14 @@
 #include "records/deposit.h"
 #include "mainwindow/startpages/extendall.h"
 #include "records/itemlookup.h"
+#include "records/listrun.h"
 #include "records/locmove.h"
 #include "records/reserve.h"
 #include "records/save.h"
 #include "records/useritems.h"
 #include "records/userlookup.h"
 #include "mainwindow/startpages/webbooking.h"
+#include "pickers/listwindow.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/CalBlock.h"
 #include "ui/common/Canvas.h"
@@ -522,26 +524,6 @@ void openCalendar()
     cal->raise();
 }
 
-// The least print until the print run is wired: a document is never
-// reported as printed.
-void leastPrint(const QString &layout)
-{
-    const QString name = QFileInfo(layout).fileName();
-    QFileInfo f(layout);
-    if (!f.isFile())
-        ui::msgbox(QStringLiteral("The layout \"") + name + QStringLiteral("\" cannot be found: the document was not printed"));
-    else if (f.size() == 0)
-        ui::msgbox(QStringLiteral("The layout \"") + name + QStringLiteral("\" is empty: the document was not printed"));
-    else
-        ui::msgbox(QStringLiteral("The document \"") + name + QStringLiteral("\" was not printed: printing is not available"));
-}
-
-class NotBuiltRecordPicker : public BookingPicker, public wiring::StandIn {
-public:
-    void picker(const QString &, int) override {}
-    const char *part() const override { return "the record picker"; }
-};
-
 class NotBuiltPointOfSale : public BookingPointOfSale, public wiring::StandIn {
 public:
     // Booking mode 8 books only through that window: saying so, rather
@@ -554,12 +536,6 @@ class NotBuiltComponentList : public ComponentList, public wiring::StandIn {
 public:
     void dbattachcomponent(int) override {}
     const char *part() const override { return "the component list"; }
-};
-
-class NotBuiltPagePrinter : public PagePrinter, public wiring::StandIn {
-public:
-    void printerprintlabel(const QString &layout) override { leastPrint(layout); }
-    const char *part() const override { return "printing"; }
 };
 
 // A layout file that cannot be a layout: missing, empty, or holding NUL
@@ -600,11 +576,6 @@ void raiseFromPlaceholder(main &w, const QString &name, const QStringList &event
 
 } // namespace
 
-wiring::Slot<BookingPicker> &bookingpicker()
-{
-    return wiring::slotOf<BookingPicker, NotBuiltRecordPicker, "mainwin::BookingPicker">();
-}
-
 wiring::Slot<BookingPointOfSale> &bookingpointofsale()
 {
     return wiring::slotOf<BookingPointOfSale, NotBuiltPointOfSale, "mainwin::BookingPointOfSale">();
@@ -613,11 +584,6 @@ wiring::Slot<BookingPointOfSale> &bookingpointofsale()
 wiring::Slot<ComponentList> &componentlist()
 {
     return wiring::slotOf<ComponentList, NotBuiltComponentList, "mainwin::ComponentList">();
-}
-
-wiring::Slot<PagePrinter> &pageprinter()
-{
-    return wiring::slotOf<PagePrinter, NotBuiltPagePrinter, "mainwin::PagePrinter">();
 }
 
 bool multiItemMode()
@@ -963,7 +929,9 @@ void shippinglabel(int type)
         parselabels::cfield = -1;
         parselabels::cfield2 = -1;
         parselabels::selection = -1;
-        pageprinter()->printerprintlabel(layout);
+        // The page printer's job of the current layout (the record layer's
+        // print entry point, which says so when printing is not installed).
+        parselabels::printerprintlabel();
     } catch (const std::exception &e) {
         ui::msgbox(QStringLiteral("The document \"") + QFileInfo(parselabels::labellayoutname).fileName() +
                    QStringLiteral("\" was not printed: ") + QString::fromLocal8Bit(e.what()));
@@ -1009,21 +977,20 @@ void installBookingPage(main &w)
         main &m = win();
         m.imposcre = 1;
         const QString a = action();
-        BookingPicker &pick = bookingpicker().get();
         if (a.contains(QLatin1String("Component"), Qt::CaseInsensitive)) {
-            pick.picker(QStringLiteral("halvxitem"), 1);
+            pickers::openPicker(QStringLiteral("halvxitem"), 1);
         } else if (m.ScreenText(0) && m.ScreenText(0)->text().contains(init::data3title, Qt::CaseInsensitive) &&
                    !init::data3title.isEmpty()) {
-            pick.picker(QStringLiteral("halvxloc"), 0);
+            pickers::openPicker(QStringLiteral("halvxloc"), 0);
         } else {
             endOpenBatch();
-            pick.picker(QStringLiteral("halvxuser"), 0);
+            pickers::openPicker(QStringLiteral("halvxuser"), 0);
         }
         win().imposcre = 0;
     });
     w.setHandler(QStringLiteral("Canvas14_Action"), [](ControlEvent &) {
         win().imposcre = 1;
-        bookingpicker()->picker(QStringLiteral("halvxitem"), 0);
+        pickers::openPicker(QStringLiteral("halvxitem"), 0);
         win().imposcre = 0;
     });
     w.setHandler(QStringLiteral("Canvas15_Action"), [](ControlEvent &) { openCalendar(); });

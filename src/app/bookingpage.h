@@ -61,15 +61,6 @@ QList<PanelLine> instructionLines(const QString &action, bool dueShown, int book
 // What the page asks of parts not built yet: interfaces (app/state/wiring.h)
 // answered by stand-ins until those parts install themselves.
 
-// Opens the record picker modally for "halvxuser", "halvxloc" or
-// "halvxitem" (mode 1: the master item of a component).
-class BookingPicker {
-public:
-    virtual ~BookingPicker() = default;
-    virtual void picker(const QString &datalist, int mode) = 0;
-};
-wiring::Slot<BookingPicker> &bookingpicker();
-
 // Shows the point-of-sale window modally.
 class BookingPointOfSale {
 public:
@@ -86,15 +77,5 @@ public:
     virtual void dbattachcomponent(int remove) = 0;
 };
 wiring::Slot<ComponentList> &componentlist();
-
-// Prints the layout just loaded (named by its path) on the page printer.
-class PagePrinter {
-public:
-    virtual ~PagePrinter() = default;
-    virtual void printerprintlabel(const QString &layout) = 0;
-};
-// Until printing is built, the least print: a missing or empty layout is
-// reported as such, any other as not printed, naming it.
-wiring::Slot<PagePrinter> &pageprinter();
 
 } // namespace mainwin

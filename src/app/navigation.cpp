@@ -16,6 +16,7 @@
 #include "mainwindow/startpages/importwizard.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "pickers/listwindow.h"
 #include "personality/fieldlists.h"
 #include "personality/personalityfiles.h"
 #include "prefs/prefs.h"
@@ -217,7 +218,7 @@ void addMultiple()
     win().gloc = QStringLiteral("mode");
     datastore::addnewrecord();
     // The location every new item takes is picked from the locations.
-    mainwin::bookingpicker()->picker(QStringLiteral("halvxloc"), 0);
+    pickers::openPicker(QStringLiteral("halvxloc"), 0);
     emptySearch();
 }
 

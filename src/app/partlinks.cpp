@@ -262,16 +262,6 @@ class OpenRecordPicker : public commondialogs::RecordPicker {
 public:
     QuantityPicker *picker() override { return pickers::ListWindow::current(); }
 };
-// The booking page's look-up buttons open the record picker.
-class BookingRecordPicker : public mainwin::BookingPicker {
-public:
-    void picker(const QString &datalist, int mode) override { pickers::openPicker(datalist, mode); }
-};
-// The booking page's transaction documents go to the page printer.
-class BookingPagePrinter : public mainwin::PagePrinter {
-public:
-    void printerprintlabel(const QString &layout) override { app::printDocumentLayout(layout); }
-};
 } // namespace
 
 namespace {
@@ -314,7 +304,6 @@ void linkParts()
     // The print run and the page printer under the record layer's print
     // entry points; the booking page's documents print through them.
     app::installPrinting();
-    wiring::installStatic<BookingPagePrinter>(mainwin::pageprinter());
     // The label editor's canvas draws the current layout through the walk.
     app::installLabelCanvas();
     static ThermalOutput thermalOutput;
@@ -350,7 +339,6 @@ void linkParts()
     wiring::installStatic<ItemDetailPanels>(datastore::itemdetailpanels());
     // The booking engine clears the booking page through the page's own reset.
     wiring::installStatic<BookingPageReset>(lookuputil::bookingpage());
-    wiring::installStatic<BookingRecordPicker>(mainwin::bookingpicker());
 
     // The menu commands: the ready-made report, the item's label, the pasted
     // item picture, the printer installation and the layout commands.

@@ -3,7 +3,6 @@
 
 #include "mainwindow/mainwindow.h"
 #include "print/printrun.h"
-#include "records/listrun.h"
 
 #include <QFileDialog>
 #include <QPageSetupDialog>
@@ -49,12 +48,6 @@ void installPrinting()
     printrun::install();
     static ProgramDialogs dialogs;
     printrun::setDialogs(&dialogs);
-}
-
-void printDocumentLayout(const QString &layout)
-{
-    (void)layout; // loaded by the booking page as the current layout
-    parselabels::printerprintlabel();
 }
 
 } // namespace app

@@ -7,8 +7,5 @@ namespace app {
 
 // Installs the print run under the record layer and its dialogs.
 void installPrinting();
-// The booking page's transaction documents: the loaded layout printed on
-// the page printer.
-void printDocumentLayout(const QString &layout);
 
 } // namespace app

@@ -45,10 +45,6 @@ public:
                 texts << f->text();
         return texts;
     }
-    void showPrinterInstall() override
-    {
-        mainwin::printerinstall()->showPrinterInstall();
-    }
 };
 
 class InstallFolders : public printerinstall::Folders {
@@ -76,20 +72,11 @@ public:
     QString support() override { return AppState::supportLoc(); }
 };
 
-class ShowPrinterInstall : public mainwin::PrinterInstall {
-public:
-    void showPrinterInstall() override
-    {
-        printerinstall::showPrinterInstall(mainwin::exists() ? &mainwin::instance() : nullptr);
-    }
-};
-
 } // namespace
 
 void linkPrinterInstall()
 {
     wiring::installStatic<InstallFolders>(printerinstall::folders());
-    wiring::installStatic<ShowPrinterInstall>(mainwin::printerinstall());
 }
 
 void linkThermalWindow()

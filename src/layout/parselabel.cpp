@@ -23,17 +23,15 @@ namespace parselabels {
 
 namespace {
 
-RecordedThermalCommands &recorder()
-{
-    static RecordedThermalCommands r;
-    return r;
-}
-// Until the start-up installs the thermal output the walk's strings are
-// recorded.
+// No thermal printer output until the start-up installs it.
+class NoThermalOutput : public ThermalCommands {
+public:
+    void dotext(const QString &) override {}
+    void dobarcode(const QString &) override {}
+};
 wiring::Slot<ThermalCommands> &thermalCommandsSlot()
 {
-    static wiring::Slot<ThermalCommands> slot("parselabels::ThermalCommands", recorder());
-    return slot;
+    return wiring::slotOf<ThermalCommands, NoThermalOutput, "parselabels::ThermalCommands">();
 }
 // No editor canvas is open until the label canvas installs itself.
 class NoCanvasRedraw : public CanvasRedraw {
@@ -44,7 +42,6 @@ wiring::Slot<CanvasRedraw> &canvasRedrawSlot()
 {
     return wiring::slotOf<CanvasRedraw, NoCanvasRedraw, "parselabels::CanvasRedraw">();
 }
-const wiring::AtLoad kRegistered{thermalCommandsSlot};
 
 // True while a walk is under way: a handler that runs during its yields and
 // asks for another walk gets none.
@@ -113,7 +110,6 @@ void writeRow(QTextStream *out, int format)
 
 ThermalCommands &thermalCommands() { return thermalCommandsSlot().get(); }
 void setThermalCommands(ThermalCommands *commands) { thermalCommandsSlot().install(commands); }
-RecordedThermalCommands &recordedThermalCommands() { return recorder(); }
 CanvasRedraw *canvasRedraw() { return canvasRedrawSlot().installed(); }
 void setCanvasRedraw(CanvasRedraw *canvas) { canvasRedrawSlot().install(canvas); }
 

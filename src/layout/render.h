@@ -27,20 +27,11 @@ public:
     virtual void dobarcode(const QString &params) = 0;
 };
 
-// The stand-in until the start-up installs the thermal output: it keeps the
-// strings it is given.
-class RecordedThermalCommands : public ThermalCommands {
-public:
-    void dotext(const QString &params) override { texts << params; }
-    void dobarcode(const QString &params) override { barcodes << params; }
-    QStringList texts;
-    QStringList barcodes;
-};
-
+// Until the start-up installs the thermal printer's output the walk's
+// commands go nowhere.
 ThermalCommands &thermalCommands();
-// nullptr puts the stand-in back. The object is not owned.
+// nullptr puts that default back. The object is not owned.
 void setThermalCommands(ThermalCommands *commands);
-RecordedThermalCommands &recordedThermalCommands();
 
 // The label editor's canvas, asked to draw itself again after the walk wrote
 // into the layout (a measured barcode width).

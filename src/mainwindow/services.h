@@ -2,7 +2,7 @@
 // What the main window's events reach above its own area, through
 // interfaces (app/state/wiring.h) that the application's start-up installs.
 // What lies below the window (the backup scheduler, the personalities
-// folder, the welcome window) it calls directly; the preference load goes
+// folder, the welcome window, the label-printer prompt) it calls directly; the preference load goes
 // through the application, which owns when the preferences are read.
 #include "app/state/wiring.h"
 
@@ -37,15 +37,5 @@ public:
 };
 // A stand-in until the network servers are built.
 wiring::Slot<KeyCodes> &keycodes();
-
-// Label edition: the "No Thermal Printers Found" prompt, shown modally,
-// then closed with the installer window.
-class PrinterInstall {
-public:
-    virtual ~PrinterInstall() = default;
-    virtual void showPrinterInstall() = 0;
-};
-// A stand-in until the label printer installation is built.
-wiring::Slot<PrinterInstall> &printerinstall();
 
 } // namespace mainwin

@@ -20,6 +20,7 @@
 #include "mainwindow/pictures.h"
 #include "mainwindow/services.h"
 #include "thermal/driver/thermaldriver.h"
+#include "thermal/install/installwindow.h"
 #include "db/backup.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/wellcome.h"
@@ -50,12 +51,6 @@ public:
     const char *part() const override { return "the network servers"; }
 };
 
-class NotBuiltPrinterInstall : public PrinterInstall, public wiring::StandIn {
-public:
-    void showPrinterInstall() override {}
-    const char *part() const override { return "the label printer installation"; }
-};
-
 } // namespace
 
 wiring::Slot<Application> &application()
@@ -64,11 +59,6 @@ wiring::Slot<Application> &application()
 }
 
 wiring::Slot<KeyCodes> &keycodes() { return wiring::slotOf<KeyCodes, NotBuiltNetworkServers, "mainwin::KeyCodes">(); }
-
-wiring::Slot<PrinterInstall> &printerinstall()
-{
-    return wiring::slotOf<PrinterInstall, NotBuiltPrinterInstall, "mainwin::PrinterInstall">();
-}
 
 // ---- Open -----------------------------------------------------------------------
 
@@ -124,7 +114,7 @@ void main::Event_Open()
         ThermalDriver::GetInstalledPrinters();
         // 12. Label edition without a thermal printer: offer to install one.
         if (init::tagora == 1 && ThermalDriver::korvanePrinters.isEmpty())
-            printerinstall()->showPrinterInstall();
+            printerinstall::showPrinterInstall(this);
     } catch (...) {
         errors::logCaught("main window open stopped");
     }

@@ -11,6 +11,7 @@
 #include "app/state/appstate.h"
 #include "app/state/enginestate.h"
 #include "app/bookingpage.h"
+#include "records/listrun.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/CalBlock.h"
 #include "ui/common/smallcontrols.h"
@@ -354,17 +355,21 @@ TEST_F(BookingPage, EndOfATransactionPrintsItsDocuments)
         f.write("<header>\r");
     }
     QStringList printed, custom;
-    struct Printer : mainwin::PagePrinter {
+    // The page printer's job, as the record layer's print entry point
+    // starts it: the layout loaded and the page's fields as they are then.
+    struct Printer : parselabels::PrintRun {
         Printer(QStringList &p, QStringList &c) : printed(p), custom(c) {}
-        void printerprintlabel(const QString &layout) override
+        void printlabel(QPainter *, QString &, int, int, int) override {}
+        void printerprintlabel() override
         {
             mainwin::main &m = mainwin::instance();
-            printed << QFileInfo(layout).fileName();
+            printed << QFileInfo(parselabels::labellayoutname).fileName();
             custom << m.labstart(2)->text() + "|" + m.labstart(3)->text();
         }
         QStringList &printed, &custom;
     } printer{printed, custom};
-    wiring::Installing<mainwin::PagePrinter> installed(mainwin::pageprinter(), &printer);
+    parselabels::PrintRun *const runBefore = parselabels::printRun();
+    parselabels::setPrintRun(&printer);
     setPref("dispnumpre", "D-");
     setPref("dispnumbody", "41");
     setPref("receipt", true);
@@ -379,7 +384,7 @@ TEST_F(BookingPage, EndOfATransactionPrintsItsDocuments)
 
     // A missing, an empty and a binary layout: one message each, the page
     // still cleared.
-    mainwin::pageprinter().install(nullptr);
+    parselabels::setPrintRun(runBefore);
     QFile::remove(QDir(templates).filePath("Shipping Receipt"));
     QFile(QDir(templates).filePath("Address Label")).open(QIODevice::WriteOnly);
     {

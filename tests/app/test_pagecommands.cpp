@@ -37,6 +37,7 @@
 #include "ui/common/uicommon.h"
 #include "layoutwin/librarywindows.h"
 #include "layout/templates.h"
+#include "pickers/listwindow.h"
 
 #include <QFileInfo>
 #include <QMenu>
@@ -52,9 +53,21 @@ using namespace bookingtest;
 namespace {
 
 // The record picker a new item's location is chosen from, which would wait
-// for a user: the tests note what it was opened for.
-struct PickerRecorder : mainwin::BookingPicker {
-    void picker(const QString &datalist, int mode) override { opened << QStringLiteral("%1 %2").arg(datalist).arg(mode); }
+// for a user: the tests note what it was opened for and close it.
+struct PickerRecorder {
+    PickerRecorder()
+    {
+        watch.setInterval(50);
+        QObject::connect(&watch, &QTimer::timeout, [this] {
+            pickers::ListWindow *p = pickers::ListWindow::current();
+            if (!p || !p->isVisible())
+                return;
+            opened << QStringLiteral("%1 %2").arg(p->datalist).arg(p->mode);
+            p->reject();
+        });
+        watch.start();
+    }
+    QTimer watch;
     QStringList opened;
 };
 
@@ -67,7 +80,6 @@ protected:
         setUpWindow();
         if (IsSkipped() || HasFatalFailure())
             return;
-        mainwin::bookingpicker().install(&pickerRecorder);
         mainwin::application()->installHandlers(w());
         kinds::PagePanel *panel = w().TabPanel1();
         ASSERT_GE(panel->panelCount(), 13);

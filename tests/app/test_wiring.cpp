@@ -230,8 +230,7 @@ TEST(Wiring, EveryInterfaceReachesItsBuiltPartOrIsAKnownStandIn)
     wireAsTheProgramDoes();
     // The label walk's interfaces: the editor canvas and the thermal output.
     EXPECT_NE(parselabels::canvasRedraw(), nullptr);
-    EXPECT_NE(&parselabels::thermalCommands(),
-              static_cast<parselabels::ThermalCommands *>(&parselabels::recordedThermalCommands()));
+    EXPECT_EQ(className(typeid(parselabels::thermalCommands())), "app::ThermalOutput");
     expectEverySlotAnswered();
     resetEveryLink();
 }
@@ -1207,7 +1206,7 @@ TEST_F(Wired, AddLabelPrinterAndThePromptOpenTheInstallationWindows)
     closeModal();
     EXPECT_TRUE(App::_FileAddLabelPrinter_Action());
     closeModal();
-    mainwin::printerinstall()->showPrinterInstall();
+    printerinstall::showPrinterInstall(&w);
     EXPECT_EQ(shown, QStringList({"installPrinterWindow|Install Printer", "PrinterInstall|",
                                   "installPrinterWindow|Install Printer"}));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -40,8 +40,6 @@ struct Walk {
         ui::install(nullptr);
         setThermalCommands(nullptr);
         setCanvasRedraw(nullptr);
-        recordedThermalCommands().texts.clear();
-        recordedThermalCommands().barcodes.clear();
     }
 };
 
@@ -345,11 +343,15 @@ TEST(Render, ThermalCommandsAndReentry)
     spage = 2;
     walkOn(nullptr, {QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data=\"Hello\"|Font=Arial|Size=10|Style=|Align=Left|>")});
     EXPECT_EQ(t.texts.size(), 1);
-    // The stand-in keeps what it is given.
-    setThermalCommands(nullptr);
+    // Back on the run's pages, at the origin.
     spage = 1;
-    walkOn(nullptr, {QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data=\"Hi\"|Font=Arial|Size=10|Style=|Align=Left|>")});
-    EXPECT_EQ(recordedThermalCommands().texts, QStringList{QStringLiteral("0|0|10||Hi|0|")});
+    const QStringList hi{QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data=\"Hi\"|Font=Arial|Size=10|Style=|Align=Left|>")};
+    walkOn(nullptr, hi);
+    EXPECT_EQ(t.texts.mid(1), QStringList{QStringLiteral("0|0|10||Hi|0|")});
+    // Until an output is installed the walk's commands go nowhere.
+    setThermalCommands(nullptr);
+    walkOn(nullptr, hi);
+    EXPECT_EQ(t.texts.size(), 2);
 }
 
 TEST(Render, BadInputNeverCrashes)

@@ -4,16 +4,19 @@
 // recorders, and no window left behind.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <ostream>
 
 #include "app/state/dictionary.h"
 #include "app/state/runstate.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
+#include "thermal/install/installwindow.h"
 #include "support/qtprint.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
@@ -30,7 +33,15 @@ protected:
         datastore::mainscreenhost().install(&mainwin::screenHost());
         mainwin::application().install(&outside);
         mainwin::keycodes().install(&outside);
-        mainwin::printerinstall().install(&outside);
+        // The label-printer prompt, which waits for a user: noted and closed.
+        promptWatch.setInterval(50);
+        QObject::connect(&promptWatch, &QTimer::timeout, [this] {
+            if (auto *p = qobject_cast<printerinstall::PrinterInstall *>(QApplication::activeModalWidget())) {
+                calls << QStringLiteral("printerinstall");
+                p->reject();
+            }
+        });
+        promptWatch.start();
         testutil::onQuit([this](int code) { calls << QStringLiteral("quit %1").arg(code); });
         // The tests need no print system: the queue listing finds no tool.
         qputenv("PATH", QByteArray("/nonexistent-hx-path"));
@@ -38,6 +49,7 @@ protected:
 
     void TearDown() override
     {
+        promptWatch.stop();
         mainwin::destroyInstance();
         wiring::uninstallAll();
         testutil::onQuit(nullptr);
@@ -61,7 +73,9 @@ protected:
     bool startingUpAtLoad = false;
 
     // What the window reaches above it, recorded.
-    struct Outside : mainwin::Application, mainwin::KeyCodes, mainwin::PrinterInstall {
+    QTimer promptWatch;
+
+    struct Outside : mainwin::Application, mainwin::KeyCodes {
         explicit Outside(MainWindowTest &t) : test(t) {}
         void loadprefs() override
         {
@@ -71,7 +85,6 @@ protected:
         void closeapp() override { test.calls << QStringLiteral("closeapp"); }
         void installHandlers(mainwin::main &) override {}
         void initkeycodes() override { test.calls << QStringLiteral("initkeycodes"); }
-        void showPrinterInstall() override { test.calls << QStringLiteral("printerinstall"); }
         MainWindowTest &test;
     } outside{*this};
 };

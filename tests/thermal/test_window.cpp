@@ -302,10 +302,8 @@ public:
     QWidget *mainWindow() override { return nullptr; }
     void setTherwinopen(int v) override { therwinopen = v; }
     QStringList visibleLabstarts() override { return texts; }
-    void showPrinterInstall() override { ++installs; }
     QStringList texts;
     int therwinopen = -1;
-    int installs = 0;
 };
 } // namespace
 

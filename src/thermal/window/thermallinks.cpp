@@ -14,13 +14,12 @@ namespace thermalwin {
 
 namespace {
 // Until the start-up installs the main window's side there is no main
-// window: nothing to show within, nothing visible, no prompt.
+// window: nothing to show within, nothing visible.
 class NoMainSide : public MainSide {
 public:
     QWidget *mainWindow() override { return nullptr; }
     void setTherwinopen(int) override {}
     QStringList visibleLabstarts() override { return {}; }
-    void showPrinterInstall() override {}
 };
 wiring::Slot<MainSide> &mainSideSlot() { return wiring::slotOf<MainSide, NoMainSide, "thermalwin::MainSide">(); }
 wiring::Slot<PrintRun> &printRunSlot()

@@ -2,8 +2,8 @@
 // What the thermal printer window needs from above it, through interfaces
 // the start-up installs (app::linkParts): the main window's side (the window
 // it is shown within, its therwinopen, the on-screen entry fields of the
-// print log, the label printer installation prompt) and the thermal print
-// run. Tests install their own.
+// print log) and the thermal print run. Tests install their own. The label
+// printer installation prompt lies below the window and is called directly.
 #include <QString>
 #include <QStringList>
 
@@ -20,8 +20,6 @@ public:
     // The texts of the main window's labstart 2, 3, 4, 8, 9 and 10 that are
     // visible, in that order.
     virtual QStringList visibleLabstarts() = 0;
-    // The prompt to install a label printer, shown modally.
-    virtual void showPrinterInstall() = 0;
 };
 // nullptr (the default): no main window.
 void setMainSide(MainSide *side);

@@ -3,6 +3,7 @@
 #include "thermal/window/thermalwin.h"
 
 #include "thermal/driver/thermaldriver.h"
+#include "thermal/install/installwindow.h"
 #include "thermal/thermalprinter.h"
 #include "thermal/window/thermallinks.h"
 #include "ui/common/popmenu.h"
@@ -37,8 +38,9 @@ void ThermalWin::fillprintmenu(popmenu *menu)
     menu->DeleteAllRows();
     ThermalDriver::GetInstalledPrinters();
     if (ThermalDriver::korvanePrinters.isEmpty()) {
-        if (MainSide *m = mainSide())
-            m->showPrinterInstall();
+        // No label printer yet: the prompt to install one, within the main window.
+        MainSide *m = mainSide();
+        printerinstall::showPrinterInstall(m ? m->mainWindow() : nullptr);
         return;
     }
     for (const ThermalDriver::KorvanePrinter &p : ThermalDriver::korvanePrinters) {

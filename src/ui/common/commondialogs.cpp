@@ -60,10 +60,9 @@ public:
     const char *part() const override { return "point of sale"; }
 };
 
-class NotBuiltRecordPicker : public RecordPicker, public wiring::StandIn {
+class NoRecordPicker : public RecordPicker {
 public:
     QuantityPicker *picker() override { return nullptr; }
-    const char *part() const override { return "the record picker"; }
 };
 
 } // namespace
@@ -100,7 +99,7 @@ wiring::Slot<TillOperator> &tilloperator()
 
 wiring::Slot<RecordPicker> &recordpicker()
 {
-    return wiring::slotOf<RecordPicker, NotBuiltRecordPicker, "commondialogs::RecordPicker">();
+    return wiring::slotOf<RecordPicker, NoRecordPicker, "commondialogs::RecordPicker">();
 }
 
 QWidget *mainWindow() { return mainwindowhost()->mainWindow(); }

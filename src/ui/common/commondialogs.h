@@ -92,7 +92,7 @@ public:
     // None when no picker is open.
     virtual QuantityPicker *picker() = 0;
 };
-// A stand-in until the record picker is built.
+// Until the record picker installs itself: none open.
 wiring::Slot<RecordPicker> &recordpicker();
 
 // The main window as installed (may be null).
