@@ -1,10 +1,10 @@
 #include "app/fileutils.h"
 
+#include "app/state/runstate.h"
 #include "platform/privileged.h"
 #include "platform/sharedperms.h"
 #include "ui/uiservice.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,12 +17,6 @@
 namespace MainMod {
 
 namespace {
-
-void yield()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 
 QDir::Filters allEntries() { return QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System; }
 
@@ -41,7 +35,7 @@ void copyTree(const QString &source, const QString &destination, const QString &
         const QFileInfoList entries = QDir(source).entryInfoList(allEntries(), QDir::Name);
         for (const QFileInfo &e : entries) {
             copyTree(e.filePath(), target, QString(), seen);
-            yield();
+            yieldEvents();
         }
         seen.remove(canonical);
     } else if (src.exists()) {
@@ -110,7 +104,7 @@ int DeleteEntireFolder(const QString &folder, bool goOn)
             folders << path;
         else
             files << path;
-        yield();
+        yieldEvents();
     }
     int firstError = 0;
     // Keeps the first error; true when the deletion stops at this one.
@@ -122,12 +116,12 @@ int DeleteEntireFolder(const QString &folder, bool goOn)
     for (const QString &f : std::as_const(files)) {
         if (stopsAt(removeOne(f, false)))
             return firstError;
-        yield();
+        yieldEvents();
     }
     for (const QString &sub : std::as_const(folders)) {
         if (stopsAt(DeleteEntireFolder(sub, goOn)))
             return firstError;
-        yield();
+        yieldEvents();
     }
     if (firstError != 0)
         return firstError;

@@ -1,7 +1,6 @@
 #include "app/labelcanvas.h"
 
 #include "app/state/enginestate.h"
-#include "app/state/labelsections.h"
 #include "app/state/runstate.h"
 #include "db/printrunstate.h"
 #include "layout/labelmodel.h"
@@ -113,7 +112,7 @@ void LabelCanvas::paintLayout(QPainter *g)
     // The sections of the layout: the header at the page's top left, one
     // label at the first position, the footer at the page's bottom.
     const QStringList &items = parselabels::labelitems;
-    const auto [headerStart, headerEnd, footerStart, footerEnd] = labelsections::find(items);
+    const auto [headerStart, headerEnd, footerStart, footerEnd] = parselabels::sectionBounds(items);
     const int bodyEnd = footerStart > 0 ? footerStart : int(items.size()) - 1;
     const auto layout = LabelManager::CurrentLabelLayout();
     const bool tabs = parselabels::editmode && init::tagora == 0;

@@ -40,6 +40,7 @@
 #include <QCursor>
 #include <QMenu>
 
+#include <algorithm>
 #include <utility>
 
 namespace mainwin {
@@ -385,16 +386,34 @@ Built g_built;
 // The main menu page's Preferences press opened its menu.
 bool g_menuPress5 = false;
 
-// Builds a menu into NavMenu and opens it; the chosen row runs before this
-// returns.
-void openMenu(int menu, int choice, From from)
+// NavMenu emptied for a menu of that choice; none when the window has no
+// menu.
+popmenu *emptyMenu(int choice)
 {
     main &w = win();
     w.navlistchoice = choice;
     popmenu *nav = w.NavMenu();
+    if (nav)
+        nav->DeleteAllRows();
+    return nav;
+}
+
+// Opens the filled NavMenu; `built` holds the rows this choice runs itself
+// (none for a menu whose rows its choice's rule handles). The chosen row
+// runs before this returns.
+void openFilled(popmenu *nav, const Built &built)
+{
+    g_built = built;
+    g_popularChosen.clear();
+    nav->open(&win());
+}
+
+// Builds a menu into NavMenu and opens it.
+void openMenu(int menu, int choice, From from)
+{
+    popmenu *nav = emptyMenu(choice);
     if (!nav)
         return;
-    nav->DeleteAllRows();
     const Ctx c = context(from);
     Built b;
     b.menu = choice;
@@ -412,42 +431,30 @@ void openMenu(int menu, int choice, From from)
         b.texts << text;
         b.runs << r.run;
     }
-    g_built = b;
-    g_popularChosen.clear();
-    nav->open(&w);
+    openFilled(nav, b);
 }
 
 // The main menu page's "Popular" menu: the layouts of the group as rows.
 void openPopularMenu()
 {
-    main &w = win();
-    w.navlistchoice = 64;
-    popmenu *nav = w.NavMenu();
+    popmenu *nav = emptyMenu(64);
     if (!nav)
         return;
-    nav->DeleteAllRows();
     parselabels::labelfolder = QStringLiteral("Popular Reports");
     for (const QString &name : parselabels::layoutNames(parselabels::labelfolder))
         nav->Addrow(name);
-    g_built = {};
-    g_popularChosen.clear();
-    nav->open(&w);
+    openFilled(nav, {});
 }
 
 // A menu of fixed rows, each chosen row handled by the menu's rule.
 void openRowsMenu(int choice, const QStringList &rows)
 {
-    main &w = win();
-    w.navlistchoice = choice;
-    popmenu *nav = w.NavMenu();
+    popmenu *nav = emptyMenu(choice);
     if (!nav)
         return;
-    nav->DeleteAllRows();
     for (const QString &row : rows)
         nav->Addrow(row);
-    g_built = {};
-    g_popularChosen.clear();
-    nav->open(&w);
+    openFilled(nav, {});
 }
 
 // A details page's "Print": the layouts of the page's record group. The
@@ -563,9 +570,7 @@ void otherRow(int menu, const QString &row)
 bool openSettingsMenu(From from)
 {
     if (init::tagora != 0) {
-        win().navlistchoice = 5;
-        if (win().NavMenu())
-            win().NavMenu()->DeleteAllRows();
+        emptyMenu(5);
         return false;
     }
     openMenu(5, 5, from);
@@ -611,16 +616,20 @@ void NavMenu_Action(const QString &item)
     otherRow(menu, item);
 }
 
+// The buttons of both rows that open the menu of their own number.
+static bool opensOwnMenu(int index)
+{
+    static constexpr int buttons[] = {0, 1, 2, 6, 10};
+    return std::ranges::find(buttons, index) != std::end(buttons);
+}
+
 bool Box2_MouseDown(int index)
 {
-    switch (index) {
-    case 0:
-    case 1:
-    case 2:
-    case 6:
-    case 10:
+    if (opensOwnMenu(index)) {
         openMenu(index, index, Toolbar);
         return false;
+    }
+    switch (index) {
     case 5:
         openSettingsMenu(Toolbar);
         return false;
@@ -635,15 +644,11 @@ bool Box2_MouseDown(int index)
 
 bool Box3_MouseDown(int index)
 {
-    switch (index) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 6:
-    case 10:
+    if (opensOwnMenu(index) || index == 3) {
         openMenu(index, index, MainPage);
         return false;
+    }
+    switch (index) {
     case 7:
         openMenu(1, 1, MainPage);
         return false;

@@ -18,14 +18,6 @@
 #include <QFileInfo>
 #include <QWidget>
 
-namespace {
-void yield()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-} // namespace
-
 namespace init {
 
 int answer(const QString &message, const QString &caption, const QString &user)

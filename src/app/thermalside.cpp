@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <algorithm>
 
 namespace app {
 
@@ -138,11 +137,7 @@ void showThermalWindowFor(QWidget &within, const QString &id)
     namespace pl = parselabels;
     // The load fills the print-time fields from the layout; the record's id
     // goes into the first one's value only now, so the print uses it.
-    if (pl::customFldLst.isEmpty())
-        pl::customFldLst.append(QStringList());
-    QStringList &cell = pl::customFldLst[0];
-    cell.resize(std::max<qsizetype>(cell.size(), 2));
-    cell[1] = id;
+    pl::setFirstPrintTimeValue(id);
     thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
     t.ShowWithin(&within);
     t.setText(QStringLiteral("width1"), QString::number(pl::lacross * pl::lwidth));

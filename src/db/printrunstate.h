@@ -3,18 +3,10 @@
 // database and query (re-run by the cached record set on a database server
 // when it has to step backwards), the adapter the record lists read from, and
 // the result set behind the current record list.
-#include <QString>
-#include <memory>
-
-namespace databaseutils {
-class Database;
-class RecordSet;
-} // namespace databaseutils
-
-class My_RecordSet;
-
+//
 // The print run's database, query and records (parselabels::globd, globsql,
-// dataSet) are the layout engine's run-wide values.
+// dataSet) are the layout engine's run-wide values; that header also declares
+// the database and record-set classes they hold.
 #include "app/state/enginestate.h"
 
 namespace datastore {

@@ -277,16 +277,6 @@ void setFirstPrintTimeValue(const QString &value)
     cell[1] = value;
 }
 
-QString twoDecimals(double value)
-{
-    QString s = QString::number(value, 'f', 2);
-    if (s.startsWith(QLatin1String("0.")))
-        s.remove(0, 1);
-    else if (s.startsWith(QLatin1String("-0.")))
-        s.remove(1, 1);
-    return s;
-}
-
 SectionBounds sectionBounds(const QStringList &lines)
 {
     SectionBounds b;

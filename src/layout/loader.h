@@ -2,6 +2,7 @@
 // Opening a layout: loading a layout file into the engine's line arrays and
 // values, parsing it again from memory, converting older text elements to
 // styled text, parsing the header line, and saving the line arrays.
+#include "app/state/numbertext.h"
 #include "db/querycodes.h"
 
 #include <QString>
@@ -41,7 +42,7 @@ double cdblg(const QString &text);
 void setFirstPrintTimeValue(const QString &value);
 // The number with two decimals and no 0 before the point ("#.00": ".50",
 // "-.25", "1234.57").
-QString twoDecimals(double value);
+using numbertext::twoDecimals;
 // Where the header and footer sections stand among layout lines: the
 // indexes of their opening and closing lines ("<Hea", "</He", "<Foo",
 // "</Fo" after leading blanks, letter case ignored), the last one of each

@@ -39,10 +39,6 @@ namespace {
 constexpr int kWidth = 502;
 constexpr int kRowHeight = 30;
 
-// Lets pending events run without taking user input in the middle of a
-// handler (which could start the same handler again).
-void yieldOnce() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
-
 QFont systemFont(double size = 0, bool bold = false)
 {
     return uicommon::font(QStringLiteral("System"), size > 0 ? size : 12, bold);
@@ -492,7 +488,7 @@ void newPers::stepDisplayRule(const Heights &h)
             creCanBtn(0)->setEnabled(true);
             setHeight(h.word);
         }
-        yieldOnce();
+        MainMod::yieldEvents();
     }
     step3Canv()->setVisible(!word(2).isEmpty());
 }
@@ -618,12 +614,12 @@ void newPers::DbChoose_Change()
         fldTbl()->setItem(r, 1, new QTableWidgetItem(p.Right));
         fldTbl()->setItem(r, 2, new QTableWidgetItem());
         fldTbl()->setItem(r, 3, new QTableWidgetItem());
-        yieldOnce();
+        MainMod::yieldEvents();
     }
     for (int r = 0; r < fldTbl()->rowCount(); ++r) {
         // A types list shorter than the names leaves the type blank.
         fldTbl()->item(r, 3)->setText(r < types->size() ? types->at(r) : QString());
-        yieldOnce();
+        MainMod::yieldEvents();
     }
     for (int r = 0; r < fldTbl()->rowCount(); ++r) {
         for (int c = 0; c < 4; ++c) {
@@ -631,7 +627,7 @@ void newPers::DbChoose_Change()
             const Qt::ItemFlags base = Qt::ItemIsEnabled;
             it->setFlags(c == 1 ? base | Qt::ItemIsEditable : base);
         }
-        yieldOnce();
+        MainMod::yieldEvents();
     }
     m_filling = false;
 }

@@ -32,7 +32,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -56,12 +55,6 @@ constexpr int kWidth = 793;
 constexpr int kHeight = 520;
 // The item list shows at most this many of the table's columns.
 constexpr int kItemColumns = 30;
-
-void yieldOnce()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 
 struct SearchKind {
     const char *datalist;
@@ -444,7 +437,7 @@ void ListWindow::fillPlain(const QString &base, const du::BoundQuery &query, con
                       << text("price");
             }
             list->AddRow(cells);
-            yieldOnce();
+            MainMod::yieldEvents();
         }
     }
     if (read) {
@@ -842,7 +835,7 @@ void ListWindow::handBackItems(const QStringList &ids)
     } else {
         for (const QString &id : ids) {
             MainMod::lookupitem(0, id);
-            yieldOnce();
+            MainMod::yieldEvents();
         }
         MainMod::lookupitem(0, ids.first());
         m.recordBrowseLbl()->setText(QStringLiteral("1"));
@@ -940,7 +933,7 @@ bool ListWindow::handBackPrintTimeField(const QString &id)
     parselabels::indraw = 1;
     for (int r = 0; r <= last && r < OSFVals.size(); ++r) {
         fields.setValue(r, OSFVals.at(r));
-        yieldOnce();
+        MainMod::yieldEvents();
     }
     fields.setValue(row, *value);
     fields.redraw();

@@ -18,7 +18,6 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -865,12 +864,6 @@ const Row kRows[] = {
 
 bool inEdition(const Row &r, bool label) { return (r.windows & (label ? Label : Asset)) != 0; }
 
-void yieldNow()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 SettingsSurface *openSurface(bool label)
 {
     SettingsWindows *windows = settingsWindows();
@@ -998,7 +991,7 @@ void screenloadprefs()
             logRow(r, QString::fromUtf8(e.what()));
             p.filled.insert(id, false);
         }
-        yieldNow();
+        MainMod::yieldEvents();
     }
 
     // What the window shows now is what the save compares with.
@@ -1046,7 +1039,7 @@ bool screensaveprefs()
         } catch (const std::exception &e) {
             p.failures << QStringLiteral("\"%1\": %2").arg(QLatin1String(r.key), QString::fromUtf8(e.what()));
         }
-        yieldNow();
+        MainMod::yieldEvents();
     }
 
     if (!writeprefs())

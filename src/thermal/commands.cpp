@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <functional>
+#include <utility>
 #include <cmath>
 
 namespace ThermalPrinter {
@@ -162,15 +163,10 @@ void epl2Header(const QStringList &p)
     const QString sensing = setting("sensing");
     if (same(sensing, "Plain Paper")) {
         out(QStringLiteral("Q") + num(convertFromMeas(val(setting("FeedLength")), 2)) + QStringLiteral(",0") + e);
-    } else if (same(sensing, "Gap")) {
-        QString q = QStringLiteral("Q") + length + QLatin1Char(',') + gap;
-        if (a < 0)
-            q += QStringLiteral(",-") + offset;
-        else if (a > 0)
-            q += QStringLiteral(",+") + offset;
-        out(q + e);
-    } else if (same(sensing, "Mark")) {
-        QString q = QStringLiteral("Q") + length + QStringLiteral(",B") + gap;
+    } else if (same(sensing, "Gap") || same(sensing, "Mark")) {
+        // A black mark's width is written with a "B" before it.
+        const QString mark = same(sensing, "Mark") ? QStringLiteral("B") : QString();
+        QString q = QStringLiteral("Q") + length + QLatin1Char(',') + mark + gap;
         if (a < 0)
             q += QStringLiteral(",-") + offset;
         else if (a > 0)
@@ -220,26 +216,15 @@ void zplHeader(const QStringList &p)
 void dostart(const QString &params)
 {
     progresson();
-    const QStringList p = params.split(QLatin1Char('|'));
-    switch (nativeFamily()) {
-    case Family::EZPL:
-        ezplHeader(p);
-        break;
-    case Family::DPL:
-        dplHeader(p);
-        break;
-    case Family::EPL2:
-        epl2Header(p);
-        break;
-    case Family::IPL:
-        iplHeader(p);
-        break;
-    case Family::ZPL:
-        zplHeader(p);
-        break;
-    default:
-        break;
-    }
+    // Each language opens a label with its own header; the others send none.
+    static const std::pair<Family, void (*)(const QStringList &)> headers[] = {
+        {Family::EZPL, ezplHeader}, {Family::DPL, dplHeader}, {Family::EPL2, epl2Header},
+        {Family::IPL, iplHeader},   {Family::ZPL, zplHeader},
+    };
+    const Family family = nativeFamily();
+    for (const auto &[f, header] : headers)
+        if (f == family)
+            header(params.split(QLatin1Char('|')));
 }
 
 // ---- Text fields ---------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "app/state/enginestate.h"
 
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -148,6 +149,12 @@ QList<int> keycodes2(256, 0);
 int istartup = 0;
 int datalen = 0;
 int checkl = 0;
+
+void yieldEvents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 } // namespace MainMod
 
 namespace importstuff {

@@ -123,6 +123,10 @@ extern QList<int> keycodes2;
 extern int istartup;
 extern int datalen;
 extern int checkl;
+// Lets pending events run without taking user input, so a long step keeps
+// the windows drawn and no handler starts again in its middle. Nothing
+// without an application object (tools, tests).
+void yieldEvents();
 } // namespace MainMod
 
 namespace importstuff {

@@ -1,23 +1,11 @@
 // TSPL: set-up lines, one BITMAP command carrying the whole label (dark
 // dots 0 bits) and PRINT with the copy count, straight into the spool job.
+#include "app/state/numbertext.h"
 #include "thermal/bitmap/bitmap.h"
 
 namespace ThermalPrinter {
 
-namespace {
-
-// "#.00": two decimals, no 0 before the point below 1.
-QString twoDecimals(double v)
-{
-    QString s = QString::number(v, 'f', 2);
-    if (s.startsWith(QLatin1String("0.")))
-        s.remove(0, 1);
-    else if (s.startsWith(QLatin1String("-0.")))
-        s.remove(1, 1);
-    return s;
-}
-
-} // namespace
+using numbertext::twoDecimals;
 
 void tsplJob(const CanvasInput &in, LabelJob &job)
 {

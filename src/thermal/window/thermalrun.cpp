@@ -179,12 +179,7 @@ void LayoutThermalPrintRun::thermalprintlabel(int mode)
             for (int i = 0; i + 1 < lines.size(); ++i) {
                 const QString key = lines[i].section(QLatin1Char(','), 0, 0);
                 const QString quantity = lines[i].section(QLatin1Char(','), 1, 1);
-                if (pl::customFldLst.isEmpty())
-                    pl::customFldLst.append(QStringList{QString(), QString()});
-                QStringList &cell = pl::customFldLst[0];
-                while (cell.size() < 2)
-                    cell << QString();
-                cell[1] = key;
+                pl::setFirstPrintTimeValue(key);
                 if (quantity != QLatin1String("*"))
                     thermalWin().setText(QStringLiteral("copies"),
                                          quantity.isEmpty() ? QStringLiteral("1") : quantity);
