@@ -39,20 +39,67 @@ function(hx_add_area_folders)
   endforeach()
 endfunction()
 
-# hx_add_area_tests(<prefix> [SOURCES ...] LIBS ...): one test executable
-# <prefix>_test_<topic> for each test_<topic>.cpp of the current folder, each
-# with the shared SOURCES (fixture headers); HX_AREA_TESTS names them for the
-# caller's further settings.
+# hx_add_area_tests(<prefix> [TOPIC_NAMES] [SOURCES ...] LIBS ...
+#                   [X11 <test_topic> <filter> ...] [SHARED_DISPLAY]):
+# one test executable <prefix>_test_<topic> (with TOPIC_NAMES:
+# <prefix>_<topic>) for each test_<topic>.cpp of the current folder, each
+# with the shared SOURCES (fixture headers). The cases `filter` of a file
+# named under X11 need an X server: they are left out of its headless entry
+# and run in an entry <name>_x11 of their own (hx_add_x11_test, with
+# SHARED_DISPLAY). HX_AREA_TESTS names the executables and HX_AREA_X11_TESTS
+# those X server entries for the caller's further settings.
 function(hx_add_area_tests prefix)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "TOPIC_NAMES;SHARED_DISPLAY" "" "SOURCES;LIBS;X11" ${ARGN})
+  set(_display)
+  if(A_SHARED_DISPLAY)
+    set(_display SHARED_DISPLAY)
+  endif()
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   set(_names)
+  set(_x11_names)
   foreach(_t ${_tests})
     get_filename_component(_n ${_t} NAME_WE)
-    hx_add_test(${prefix}_${_n} SOURCES ${_t} ${A_SOURCES} LIBS ${A_LIBS})
-    list(APPEND _names ${prefix}_${_n})
+    set(_name ${prefix}_${_n})
+    if(A_TOPIC_NAMES)
+      string(REGEX REPLACE "^test_" "${prefix}_" _name ${_n})
+    endif()
+    list(FIND A_X11 ${_n} _at)
+    set(_args)
+    if(_at GREATER -1)
+      math(EXPR _at "${_at} + 1")
+      list(GET A_X11 ${_at} _filter)
+      set(_args ARGS --gtest_filter=-${_filter})
+    endif()
+    hx_add_test(${_name} SOURCES ${_t} ${A_SOURCES} LIBS ${A_LIBS} ${_args})
+    list(APPEND _names ${_name})
+    if(_args)
+      hx_add_x11_test(${_name}_x11 ${_name} "${_filter}" ${_display})
+      list(APPEND _x11_names ${_name}_x11)
+    endif()
   endforeach()
   set(HX_AREA_TESTS ${_names} PARENT_SCOPE)
+  set(HX_AREA_X11_TESTS ${_x11_names} PARENT_SCOPE)
+endfunction()
+
+# hx_add_x11_test(<name> <target> <filter> [SHARED_DISPLAY]): an entry that
+# runs the cases `filter` of a test program under an X server of xvfb-run's
+# own, grabbed windows and all. SHARED_DISPLAY: under the one ./test.sh
+# started (HX_XVFB_DISPLAY), the one system-wide hot keys and xdotool need;
+# xvfb-run's own only when run by hand.
+function(hx_add_x11_test name target filter)
+  cmake_parse_arguments(A "SHARED_DISPLAY" "" "" ${ARGN})
+  if(A_SHARED_DISPLAY)
+    add_test(NAME ${name}
+             COMMAND sh -c "if [ -n \"$HX_XVFB_DISPLAY\" ]; then DISPLAY=\"$HX_XVFB_DISPLAY\" exec \"$0\" \"$@\"; else exec xvfb-run -a \"$0\" \"$@\"; fi"
+                     $<TARGET_FILE:${target}> --gtest_filter=${filter})
+  else()
+    add_test(NAME ${name}
+             COMMAND xvfb-run -a $<TARGET_FILE:${target}> --gtest_filter=${filter})
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT 120
+    SKIP_REGULAR_EXPRESSION "${HX_GTEST_SKIPPED}"
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;HX_SOURCE_DIR=${PROJECT_SOURCE_DIR};HX_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
 # hx_add_library(<area-name> [NO_WIDGETS] SOURCES ... [LIBS ...])

@@ -388,11 +388,10 @@ protected:
     void SetUp() override
     {
         Wired::SetUp();
-        const testutil::TestMailServer server = testutil::testMailServer();
+        const mailtest::TestMailServer server = mailtest::testMailServer();
         if (server.host.isEmpty())
             HX_MISSING("no test mail server (HX_SMTP_HOST)");
-        maildir = server.maildir;
-        testutil::trustTestMailServer();
+        mailtest::trustTestMailServer();
         setPref("emailOutSrv", server.host + ":" + server.port);
         setPref("emailUseSSL", false);
         setPref("emailUseAuth", true);
@@ -412,18 +411,9 @@ protected:
     }
 
     // The message the mail server stored for the recipient (empty: none).
-    QJsonObject storedMail() const
-    {
-        for (const QString &name : QDir(maildir).entryList({"*.json"}, QDir::Files)) {
-            const QJsonObject o = QJsonDocument::fromJson(testutil::readFile(QDir(maildir).filePath(name))).object();
-            if (o["rcpt_tos"].toArray().contains(to))
-                return o;
-        }
-        return {};
-    }
+    QJsonObject storedMail() const { return mailtest::storedMessage(to); }
     double sendDate() const { return init::prefsdictionary.Double("emailSendDate"); }
 
-    QString maildir;
     double stored = 0;
 };
 

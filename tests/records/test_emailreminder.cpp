@@ -7,7 +7,7 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/emailreminder.h"
-#include "records/mailserver.h"
+#include "support/mailserver.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 

@@ -9,20 +9,17 @@
 #include "records/bookingforms.h"
 #include "records/emailreminder.h"
 #include "settings/settingswindow.h"
+#include "support/mailserver.h"
 #include "support/testutil.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/table/kinds.h"
 #include "ui/uiservice.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QTest>
-#include <QThread>
 #include <QUuid>
 
 using settingsui::settings;
@@ -33,10 +30,8 @@ class EmailPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        host = testutil::env("HX_SMTP_HOST");
+        host = mailtest::useTestMailServer();
         ASSERT_FALSE(host.isEmpty()) << "no test mail server (HX_SMTP_HOST)";
-        datastore::mail::setExtraCaFile(testutil::env("HX_SMTP_CAFILE"));
-        datastore::mail::setTimeouts(10, 30);
         init::prefsdictionary.Clear();
         init::firsttime = 0;
         mainwin::destroyInstance();
@@ -68,34 +63,6 @@ protected:
         QTest::mousePress(b, Qt::LeftButton);
         QTest::mouseRelease(b, Qt::LeftButton);
     }
-    bool waitIdle()
-    {
-        QElapsedTimer t;
-        t.start();
-        while (datastore::mail::pending() > 0 && t.elapsed() < 20000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(5);
-        }
-        QCoreApplication::processEvents();
-        return datastore::mail::pending() == 0;
-    }
-    QJsonObject stored(const QString &to) const
-    {
-        const QString maildir = testutil::env("HX_SMTP_MAILDIR");
-        for (const QString &name : QDir(maildir).entryList({"*.json"}, QDir::Files)) {
-            const QJsonObject o = QJsonDocument::fromJson(testutil::readFile(QDir(maildir).filePath(name))).object();
-            if (o["rcpt_tos"].toArray().contains(to))
-                return o;
-        }
-        return {};
-    }
-    static QString header(const QJsonObject &msg, const char *name)
-    {
-        for (const auto &h : msg["headers"].toArray())
-            if (h.toArray().at(0).toString().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                return h.toArray().at(1).toString();
-        return QString();
-    }
     void fillServer(const QString &port, const QString &password)
     {
         field(201)->setText(host + ":" + port);
@@ -125,13 +92,13 @@ TEST_F(EmailPage, TestNowDeliversAndSaysSo)
     press("testbtn1");
     EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("emailOutSrv"), QString()).toString(), field(201)->text());
     EXPECT_TRUE(init::prefsdictionary.Lookup(QStringLiteral("emailUseAuth"), false).toBool());
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(mailtest::waitIdle());
     EXPECT_EQ(rec.ui.messages(), QStringList{"Test e-mail sent to " + to});
-    const QJsonObject msg = stored(to);
+    const QJsonObject msg = mailtest::storedMessage(to);
     ASSERT_FALSE(msg.isEmpty());
     EXPECT_EQ(msg["rcpt_tos"].toArray().size(), 1); // the CC address is not copied on a test
-    EXPECT_EQ(header(msg, "Subject"), QStringLiteral("Email Test"));
-    EXPECT_EQ(header(msg, "X-Mailer"), QStringLiteral("Halvex SMTP"));
+    EXPECT_EQ(mailtest::header(msg, "Subject"), QStringLiteral("Email Test"));
+    EXPECT_EQ(mailtest::header(msg, "X-Mailer"), QStringLiteral("Halvex SMTP"));
     EXPECT_EQ(msg["plain"].toString().trimmed(), QStringLiteral("Hi this is a test email"));
 }
 
@@ -140,7 +107,7 @@ TEST_F(EmailPage, ARefusedTestSaysWhyAndNoAddressSendsNothing)
     fillServer(testutil::env("HX_SMTP_PORT"), QStringLiteral("not the password"));
     rec.ui.promptAnswers.push_back(QStringLiteral("someone@reader.test"));
     press("testbtn1");
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(mailtest::waitIdle());
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.messages().first().startsWith(QStringLiteral("Error: "))) << rec.ui.messages().first().toStdString();
 

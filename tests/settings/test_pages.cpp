@@ -34,12 +34,7 @@ protected:
         PrefsTest::SetUp();
         platform::credentials::resetAvailability();
         wiring::uninstallAll();
-        init::tagora = 0;
-        init::mainscreen = 0;
-        init::firsttime = 0;
-        init::initialsetup = 0;
-        AppState::tickets = 0;
-        datastore::startingup = false;
+        prefstest::ordinaryStartValues();
         datastore::server = 0;
         init::preffolder();
     }

@@ -25,12 +25,8 @@ TEST_F(Bitmap, TsplWorkedCase)
     EXPECT_EQ(pictureSize(), QSize(304, 144));
     EXPECT_EQ(label(blank(pictureSize())), expected);
     // The log setting has no say over this family.
-    set("logit", "Log ('Printlog')");
-    set("width1", "50.5");
-    set("FeedLength", "0.5");
-    set("peeler", "Peeler On");
-    set("cutter", " 5 ");
-    set("sensing", "Mark");
+    set({{"logit", "Log ('Printlog')"}, {"width1", "50.5"}, {"FeedLength", "0.5"}, {"peeler", "Peeler On"},
+         {"cutter", " 5 "}, {"sensing", "Mark"}});
     const QByteArray j = label(blank({8, 1}));
     EXPECT_TRUE(j.startsWith("SIZE 50.50 mm, .50 mm\r\nBLINE 0.5 mm,3 mm\r\n")) << j.toStdString();
     EXPECT_TRUE(j.contains("DIRECTION 0,0\r\nSET PEEL ON\r\nSET PEEL OFF\r\nSET CUTTER 5\r\nCLS\r\n"));
@@ -61,13 +57,8 @@ TEST_F(Bitmap, ZplWorkedCase)
     EXPECT_EQ(label(blank(pictureSize())), "^XA\r\n^JMA\r\n^MCY\r\n^PMN\r\n^PW304\r\n^JZY\r\n^LH0,0\r\n^LRN\r\n^XZ\r\n"
                                            "~DGR:GFX1.GRF,5472,38,," +
                                                QByteArray(143, ':') + tail);
-    set("printersettings", "No");
-    set("sensing", "Plain Paper");
-    set("barbell", "3");
-    set("type", "Direct Thermal");
-    set("prspeed", "12");
-    set("reverse", "50 percent after print");
-    set("cutter", "2");
+    set({{"printersettings", "No"}, {"sensing", "Plain Paper"}, {"barbell", "3"}, {"type", "Direct Thermal"},
+         {"prspeed", "12"}, {"reverse", "50 percent after print"}, {"cutter", "2"}});
     const QByteArray own = label(blank(pictureSize()));
     EXPECT_TRUE(own.startsWith("^XA\r\n^MTD\r^PR12,12,12\r\n^SZ2\r\n~SD07\r\n^JMA\r\n^MCY\r\n^PMN\r\n^PW304\r\n^LL144\r\n"
                                "^MNN\r\n~TA024\r\n~JS50\r\n^MMC\r\n^JZY\r\n"))
@@ -125,10 +116,7 @@ TEST_F(Bitmap, ZebraencodeRowsAndDarkness)
 
 TEST_F(Bitmap, DplWorkedCase)
 {
-    set("make", "Datamax");
-    set("sensing", "Plain Paper");
-    set("FeedLength", "50.8");
-    set("prspeed", "4");
+    set({{"make", "Datamax"}, {"sensing", "Plain Paper"}, {"FeedLength", "50.8"}, {"prspeed", "4"}});
     QByteArray j = label(blank({304, 144}));
     EXPECT_TRUE(j.startsWith("\x02n\r\x02M9999\r\x02O0220\r\x02V0\r\x02SG\r\x01" "D\r\x02" "c0200\r\x02ICPgfx1\r"))
         << j.left(60).toStdString();
@@ -166,10 +154,7 @@ TEST_F(Bitmap, TecWorkedCase)
     // Rows of 38 bytes, as the header says (not the 40 of the padded width).
     EXPECT_EQ(j.mid(head.size() + 128, 288), QByteArray("\xe6\xff").repeated(144));
     EXPECT_TRUE(j.endsWith(kLfNul + "\x1b" "XS;I,0001,0002C4100" + kLfNul)) << j.right(40).toStdString();
-    set("resolution", "300");
-    set("cutter", "5");
-    set("peeler", "Peeler On");
-    set("prspeed", "10");
+    set({{"resolution", "300"}, {"cutter", "5"}, {"peeler", "Peeler On"}, {"prspeed", "10"}});
     j = label(blank({456, 216}));
     EXPECT_TRUE(j.contains("SG;0000,0000,0456,0213,6,"));
     EXPECT_TRUE(j.endsWith("\x1b" "XS;I,0001,0052DA100" + kLfNul + "\x1b" "IB" + kLfNul)) << j.right(40).toStdString();
@@ -197,11 +182,7 @@ TEST_F(Bitmap, IntermecWorkedCase)
     EXPECT_EQ(j.mid(at + 128), QByteArray("\xe6\xff").repeated(144) +
                                    "\r\nPRPOS 0,0\r\nDIR 1\r\nALIGN 1\r\nPRIMAGE \"PCXTMP.PCX\"\r\nPRINTFEED\r\n"
                                    "PRINT KEY OFF\r\nREMOVE IMAGE \"PCXTMP.PCX\"\r\n");
-    set("resolution", "300");
-    set("type", "Ignore");
-    set("peeler", "Peeler On");
-    set("cutter", "100");
-    set("copies", "3");
+    set({{"resolution", "300"}, {"type", "Ignore"}, {"peeler", "Peeler On"}, {"cutter", "100"}, {"copies", "3"}});
     j = label(blank({456, 216}));
     EXPECT_TRUE(j.contains("Media Width,449\"\r\n") && j.contains("Media Length,213\"\r\n"));
     EXPECT_TRUE(j.contains("Media Margin (X),0\"\r\nPRINT#1,\"Printing,Print Quality,Media Sensitivity,Medium\"\r\n"));
@@ -274,11 +255,7 @@ TEST_F(Bitmap, EzplWorkedCase)
         rows += "G" + QByteArray(1, 38) + QByteArray(38, 0) + "\r";
     rows += "G" + QByteArray(1, 38) + ff(38) + "\r";
     EXPECT_EQ(label(pic), "^Q18,3\r^H07\r^S3\r^W38\r^O0\r^R20\r^AT\r^P1\r^L\r~G\r" + rows + "E\r");
-    set("peeler", "Peeler On");
-    set("cutter", "2");
-    set("sensing", "Mark");
-    set("adjust", "-2");
-    set("density", "115");
+    set({{"peeler", "Peeler On"}, {"cutter", "2"}, {"sensing", "Mark"}, {"adjust", "-2"}, {"density", "115"}});
     const QByteArray j = label(blank({8, 1}));
     EXPECT_TRUE(j.startsWith("^Q18,3,2-\r^H15\r^S3\r^W38\r^O1\r^E1\r^D2\r^R20\r")) << j.toStdString();
 }

@@ -10,21 +10,12 @@ using Commands = ThermalTest;
 
 TEST_F(Commands, EzplHeader)
 {
-    set("make", "Korvane");
-    set("density", "7");
-    set("prspeed", "3");
-    set("sensing", "Plain Paper");
-    set("FeedLength", "18");
-    set("type", "Direct Thermal");
-    set("peeler", "Ignore");
-    set("cutter", "0");
+    set({{"make", "Korvane"}, {"density", "7"}, {"prspeed", "3"}, {"sensing", "Plain Paper"}, {"FeedLength", "18"},
+         {"type", "Direct Thermal"}, {"peeler", "Ignore"}, {"cutter", "0"}});
     EXPECT_EQ(job([] { dostart("38|18|0"); }), "^H07\r^S3\r^Q18,0,18\r^W38\r^AD\r^O0\r^P1\r^L\r");
     EXPECT_EQ(graphicsmode, 0);
 
-    set("sensing", "Mark");
-    set("Gap", "3");
-    set("peeler", "3");
-    set("cutter", " 5 ");
+    set({{"sensing", "Mark"}, {"Gap", "3"}, {"peeler", "3"}, {"cutter", " 5 "}});
     const std::pair<const char *, const char *> adjusts[] = {
         {"-2", "^Q18,3,2-\r"}, {"1.5", "^Q18,3,1.5+\r"}, {"0", "^Q18,3,0+\r"}, {"", "^Q18,3,0+\r"}, {"abc", "^Q18,3,0+\r"}};
     for (auto [adjust, media] : adjusts) {
@@ -37,11 +28,7 @@ TEST_F(Commands, EzplHeader)
 
 TEST_F(Commands, DplHeaderAndQuantities)
 {
-    set("make", "datamax");
-    set("density", "7");
-    set("prspeed", "Ignore");
-    set("type", "Ignore");
-    set("DMsens", "Edge sensing");
+    set({{"make", "datamax"}, {"density", "7"}, {"prspeed", "Ignore"}, {"type", "Ignore"}, {"DMsens", "Edge sensing"}});
     EXPECT_EQ(job([] { dostart("38|18|o"); }), "\x02n\r\x02V0\r\x02" "e\r\x02" "c0000\r\x02M0500\r");
     EXPECT_EQ(glength, 71);
     set("DMsens", "Continuous paper");
@@ -60,21 +47,13 @@ TEST_F(Commands, DplHeaderAndQuantities)
 
 TEST_F(Commands, ZplAndEpl2Headers)
 {
-    set("make", "Zebra");
-    set("resolution", "203");
-    set("prspeed", "4");
-    set("type", "Direct Thermal");
-    set("medadj", " -5 ");
+    set({{"make", "Zebra"}, {"resolution", "203"}, {"prspeed", "4"}, {"type", "Direct Thermal"}, {"medadj", " -5 "}});
     EXPECT_EQ(job([] { dostart("38|18|0"); }), "^XA^MNY^MTD^PON^MD-5^LH0,0^PR4^LL144^FWN");
     set("orientation", "Rotated");
     EXPECT_EQ(job([] { doprin("2"); }), "^PQ2^XZ^XA^PON^XZ");
 
-    set("make", "Intermec C4");
-    set("sensing", "Mark");
-    set("adjust", "0");
-    set("Gap", "3");
-    set("density", "7");
-    set("orientation", "Normal");
+    set({{"make", "Intermec C4"}, {"sensing", "Mark"}, {"adjust", "0"}, {"Gap", "3"}, {"density", "7"},
+         {"orientation", "Normal"}});
     EXPECT_EQ(job([] { dostart("38|18|0"); }), "N\nI8,0,001\nQ144,B24\nq304\nS\nD7\nZT\n");
 }
 

@@ -89,10 +89,7 @@ TEST_F(Queue, RefusedAndHungHandOvers)
 
 TEST_F(Queue, NativeZplLabelReadsBack)
 {
-    set("make", "Zebra");
-    set("resolution", "203");
-    set("prspeed", "4");
-    set("defaultfont", "0");
+    set({{"make", "Zebra"}, {"resolution", "203"}, {"prspeed", "4"}, {"defaultfont", "0"}});
     ASSERT_EQ(openport(), 1);
     dostart("50|30|0");
     dotext(TextFields{"20", "20", "20", "", QStringLiteral("A^XZ~JR_B"), "0", "", ""});

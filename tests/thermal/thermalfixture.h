@@ -26,6 +26,12 @@ protected:
     {
         ThermalPrinter::standInThermalWin().setText(QString::fromLatin1(control), text);
     }
+    // Several controls set in turn, as a printer's settings are typed.
+    static void set(std::initializer_list<std::pair<const char *, const char *>> controls)
+    {
+        for (const auto &[control, text] : controls)
+            set(control, QString::fromUtf8(text));
+    }
     template <typename F>
     QByteArray job(F &&writes)
     {
