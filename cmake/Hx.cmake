@@ -89,13 +89,16 @@ endfunction()
 function(hx_add_x11_test name target filter)
   cmake_parse_arguments(A "SHARED_DISPLAY" "" "" ${ARGN})
   if(A_SHARED_DISPLAY)
-    add_test(NAME ${name}
-             COMMAND sh -c "if [ -n \"$HX_XVFB_DISPLAY\" ]; then DISPLAY=\"$HX_XVFB_DISPLAY\" exec \"$0\" \"$@\"; else exec xvfb-run -a \"$0\" \"$@\"; fi"
-                     $<TARGET_FILE:${target}> --gtest_filter=${filter})
+    set(_run "if [ -n \"$HX_XVFB_DISPLAY\" ]; then DISPLAY=\"$HX_XVFB_DISPLAY\" exec \"$0\" \"$@\"; else exec xvfb-run -a \"$0\" \"$@\"; fi")
   else()
-    add_test(NAME ${name}
-             COMMAND xvfb-run -a $<TARGET_FILE:${target}> --gtest_filter=${filter})
+    set(_run "exec xvfb-run -a \"$0\" \"$@\"")
   endif()
+  # Under ./test.sh (HX_GTEST_RESULTS) the entry's report goes to a folder of
+  # its own: the headless entry of the same program may start at the same
+  # moment, and both would pick the same report name.
+  add_test(NAME ${name}
+           COMMAND sh -c "if [ -n \"$HX_GTEST_RESULTS\" ]; then export GTEST_OUTPUT=\"xml:$HX_GTEST_RESULTS/x11/\"; fi; ${_run}"
+                   $<TARGET_FILE:${target}> --gtest_filter=${filter})
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 120
     SKIP_REGULAR_EXPRESSION "${HX_GTEST_SKIPPED}"

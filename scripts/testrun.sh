@@ -32,8 +32,12 @@ unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR DISPLAY
 export QT_QPA_PLATFORM=offscreen
 export HX_REQUIRE_SERVICES=1
 results="$svc/results"
-mkdir -p "$results"
+mkdir -p "$results/x11" "$results/mariadb"
 export GTEST_OUTPUT="xml:$results/"
+# Entries that run a program beside another entry of the same program write
+# their reports in a folder of their own (x11/, mariadb/), so no two reports
+# take one name.
+export HX_GTEST_RESULTS="$results"
 
 jobs="${HX_TEST_JOBS:-$(nproc)}"
 set +e
@@ -61,7 +65,7 @@ entry_failures = int(m.group(1)) if m else 0
 skipped_entries = re.findall(r"^\s*\d+ - (\S+) \(Skipped\)\s*$", text, re.M)
 cases = skipped = failed = 0
 skipped_cases = []
-for f in sorted(glob.glob(results + "/*.xml")):
+for f in sorted(glob.glob(results + "/**/*.xml", recursive=True)):
     try:
         root = ET.parse(f).getroot()
     except ET.ParseError:

@@ -131,7 +131,9 @@ TEST_P(ManyStations, TablesAgreeWithEachOtherAndWithWhatTheStationsWereTold)
         }
     }
     for (auto &p : running) {
-        ASSERT_TRUE(p->waitForFinished(540000));
+        // A station may have ended before its turn here: waitForFinished
+        // answers false for a process that has already finished.
+        ASSERT_TRUE(p->state() == QProcess::NotRunning || p->waitForFinished(540000));
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), 0);
     }
