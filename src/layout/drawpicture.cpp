@@ -10,11 +10,10 @@
 #include "layout/loader.h"
 #include "layout/render.h"
 #include "db/myrecordset.h"
+#include "records/picturedecode.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QTransform>
 
@@ -24,31 +23,12 @@ namespace parselabels {
 
 namespace {
 
-// A picture of more pixels than this is neither read nor made.
+// A box of more pixels than this is not made.
 constexpr qint64 kMaxPicturePixels = qint64(64) * 1024 * 1024;
 
 bool fits(qint64 w, qint64 h)
 {
     return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxPicturePixels;
-}
-
-QImage readBounded(QIODevice *device, QString *why)
-{
-    QImageReader reader(device);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && !fits(size.width(), size.height())) {
-        *why = QStringLiteral("the picture is %1 by %2 pixels, more than a label can hold")
-                   .arg(size.width())
-                   .arg(size.height());
-        return {};
-    }
-    QImage image = reader.read();
-    if (!image.isNull() && !fits(image.width(), image.height())) {
-        *why = QStringLiteral("the picture is too large");
-        return {};
-    }
-    return image;
 }
 
 // The stored picture of the record rs stands on, from the pictures table of
@@ -90,9 +70,14 @@ QImage storedPicture(My_RecordSet *rs, databaseutils::Database *db, QString *why
     found->Close();
     if (bytes.size() <= 100)
         return {};
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return readBounded(&buffer, why);
+    // Decoded once for the run whatever the number of labels; a refused
+    // picture is named with its record.
+    static const char *const kinds[] = {"item", "user", "location"};
+    const QString whose = QStringLiteral("%1 \"%2\"").arg(QLatin1String(kinds[kind]), id);
+    const datastore::PictureRead read = datastore::decodePicture(bytes, whose);
+    if (!read.refusal.isEmpty())
+        *why = QStringLiteral("the picture of %1 is refused: %2").arg(whose, read.refusal);
+    return read.image;
 }
 
 QImage filePicture(const QString &name, QString *why)
@@ -104,10 +89,12 @@ QImage filePicture(const QString &name, QString *why)
         if (QFileInfo::exists(images))
             path = images;
     }
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return {};
-    return readBounded(&file, why);
+    // A file that cannot be read as a picture leaves the element empty; one
+    // too large to draw is named in the fault list.
+    const datastore::PictureRead read = datastore::readPictureFile(path);
+    if (read.tooLarge)
+        *why = read.refusal;
+    return read.image;
 }
 
 QImage toDepth(QImage image, int depth)

@@ -10,6 +10,7 @@
 #include "records/mainscreen.h"
 #include "records/datastorelinks.h"
 #include "records/displaykinds.h"
+#include "records/picturedecode.h"
 #include "ui/common/Canvas.h"
 
 #include <QCoreApplication>
@@ -223,8 +224,13 @@ bool readStoredPicture(const du::DbHandle &db, int kind, const QString &id, QIma
         return false;
     if (pause)
         yieldToEvents(1);
-    if (QFileInfo(file).size() > 100)
-        image = QImage(file);
+    if (QFileInfo(file).size() > 100) {
+        // Bounded and decoded once for the run; a refused picture is named
+        // in the program's log with its record.
+        static const char *const kinds[] = {"item", "user", "location"};
+        const QString whose = QStringLiteral("%1 \"%2\"").arg(QLatin1String(kinds[kind >= 0 && kind <= 2 ? kind : 0]), id);
+        image = decodePicture(bytes, whose).image;
+    }
     return true;
 }
 

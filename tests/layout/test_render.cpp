@@ -9,12 +9,15 @@
 #include "layout/datatext.h"
 #include "layout/parselabel.h"
 #include "records/datastore.h"
+#include "records/picturedecode.h"
+#include "support/badpictures.h"
 #include "layout/render.h"
 #include "support/cleanstate.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -519,6 +522,62 @@ TEST(Render, StoredPictureComesFromThePicturesTable)
     EXPECT_EQ(draw().pixel(30, 10), qRgb(255, 255, 255)); // B2 has none
     EXPECT_TRUE(datafaults.isEmpty());
     EXPECT_EQ(datastore::CurrentPicture, before);
+}
+
+// A stored picture whose frame overruns its bytes, on every label of a run
+// and as a file a layout names: refused before decoding, quickly, listed
+// once with its record, and not decoded again for the next label.
+TEST(Render, OverrunningPicturesAreRefusedOnceAndNamed)
+{
+    Walk w;
+    datastore::forgetPictureVerdicts();
+    QTemporaryDir dir;
+    testutil::defaultDatabaseNames();
+    datastore::datalocation = dir.path() + QLatin1Char('/');
+    databaseutils::createnewdb(init::itemsbase);
+    const databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(databaseutils::datasqlexecute(db, QStringLiteral("CREATE TABLE items (itemid TEXT)")));
+    ASSERT_TRUE(databaseutils::datasqlexecute(db, QStringLiteral("INSERT INTO items VALUES ('A1'), ('B2')")));
+    databaseutils::createpicturetable(db, 0);
+    ASSERT_TRUE(databaseutils::datasqlexecute(db, QStringLiteral("INSERT INTO Pictures (ID, Picture) VALUES (?, ?)"),
+                                              {QStringLiteral("A1"), badpictures::overrunPng()}));
+    ASSERT_TRUE(databaseutils::datasqlexecute(db, QStringLiteral("INSERT INTO Pictures (ID, Picture) VALUES (?, ?)"),
+                                              {QStringLiteral("B2"), badpictures::truncatedJpeg()}));
+    const QString file = dir.filePath(QStringLiteral("cut.jpg"));
+    ASSERT_TRUE(testutil::writeFile(file, badpictures::truncatedJpeg()));
+
+    labelitems = {QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=|Scaling=4"),
+                  QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=%1|Scaling=4").arg(file)};
+    QElapsedTimer t;
+    t.start();
+    int decodes = 0;
+    for (int round = 0; round < 25; ++round) {
+        My_RecordSet record(databaseutils::datasqlselect(db, QStringLiteral("SELECT * FROM items ORDER BY itemid")), true);
+        My_RecordSet *rs = &record;
+        for (int label = 0; label < 2; ++label) {
+            QImage img(100, 50, QImage::Format_RGB32);
+            img.fill(Qt::white);
+            QPainter p(&img);
+            parselabel(&p, rs, 0, 0, QString(), 0, 0, 2, nullptr, 1, db.get(), nullptr, 0, 1);
+            p.end();
+            EXPECT_EQ(img.pixel(30, 10), qRgb(255, 255, 255)); // nothing drawn
+            record.MoveNext();
+        }
+        if (round == 0)
+            decodes = datastore::pictureDecodeCount();
+    }
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(datastore::pictureDecodeCount(), decodes);
+    // The record's pictures are named once each; the file is no record's
+    // and leaves its element empty without a line, as any unreadable file.
+    EXPECT_EQ(datafaults,
+              QStringList({QStringLiteral("Element line 0: the picture of item \"A1\" is refused: its PNG chunk \"tEXt\" "
+                                          "declares 2000000000 bytes where 56 remain"),
+                           QStringLiteral("Element line 0: the picture of item \"B2\" is refused: the JPEG picture ends "
+                                          "before its end marker")}))
+        << datafaults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(w.ui.messages().isEmpty());
 }
 
 TEST(Render, PlainTextAlignmentAndTheSerialMark)

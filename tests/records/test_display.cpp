@@ -7,7 +7,13 @@
 #include "mainwindow/kinds.h"
 #include "ui/common/LimitedField.h"
 
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
+
+#include "records/picturedecode.h"
+#include "support/badpictures.h"
 
 using namespace recordtest;
 
@@ -146,6 +152,124 @@ TEST_P(Display, APictureOfAHundredBytesOrLessIsNone)
     datastore::CurrentPicture = QImage(4, 4, QImage::Format_RGB32);
     datastore::dbitemgoto("I2", "items", 0);
     EXPECT_TRUE(datastore::CurrentPicture.isNull());
+}
+
+// A picture whose frame declares more bytes than it holds is refused before
+// a decoder sees it: quickly, in little memory, named once in the log and
+// not decoded again; a good picture beside it still shows.
+TEST_P(Display, PicturesThatOverrunTheirBytesAreRefusedOnceCheaply)
+{
+    datastore::forgetPictureVerdicts();
+    QImage blue(8, 8, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QByteArray good;
+    QBuffer buffer(&good);
+    buffer.open(QIODevice::WriteOnly);
+    blue.save(&buffer, "PNG");
+    good += QByteArray(120, '\0'); // past the 100 bytes that count as none; after the end chunk
+    const struct {
+        const char *id;
+        QByteArray bytes;
+    } pictures[] = {{"P1", badpictures::overrunPng()}, {"P2", badpictures::truncatedJpeg()}, {"P3", good}};
+    ASSERT_EQ(pictures[0].bytes.size(), 101);
+    ASSERT_GT(pictures[1].bytes.size(), 100);
+    const auto db = databaseutils::dbopen(init::itemsbase);
+    for (const auto &p : pictures) {
+        putRow("items", {{"itemfield0", p.id}});
+        ASSERT_TRUE(databaseutils::datasqlexecute(db, "INSERT INTO Pictures (ID, Picture) VALUES (?, ?)",
+                                                  {QString::fromLatin1(p.id), p.bytes}));
+    }
+    databaseutils::dbclose(db);
+
+    if (GetParam() == Backend::Local) {
+        // Memory and time in a child that does nothing else.
+        for (const char *id : {"P1", "P2"}) {
+            const badpictures::Cost cost = badpictures::measureInChild([id] {
+                datastore::dbitemgoto(QString::fromLatin1(id), "items", 0);
+                return datastore::CurrentPicture.isNull() ? 0 : 1;
+            });
+            ASSERT_TRUE(cost.ran) << id;
+            EXPECT_EQ(cost.exitCode, 0) << id;
+            EXPECT_LT(cost.ms, 1000) << id;
+            EXPECT_LT(cost.peakGrowthKB, 50 * 1024) << id;
+        }
+    }
+
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        if (m.contains(QLatin1String("picture")))
+            logged << m;
+    });
+    for (int round = 0; round < 3; ++round) {
+        for (const char *id : {"P1", "P2"}) {
+            QElapsedTimer t;
+            t.start();
+            datastore::CurrentPicture = QImage(4, 4, QImage::Format_RGB32);
+            datastore::dbitemgoto(QString::fromLatin1(id), "items", 0);
+            EXPECT_LT(t.elapsed(), 1000) << id;
+            EXPECT_TRUE(datastore::CurrentPicture.isNull()) << id;
+        }
+        datastore::dbitemgoto("P3", "items", 0);
+        EXPECT_EQ(datastore::CurrentPicture.pixel(3, 3), qRgb(0, 0, 255));
+    }
+    const int decodes = datastore::pictureDecodeCount();
+    datastore::dbitemgoto("P3", "items", 0);
+    EXPECT_EQ(datastore::pictureDecodeCount(), decodes); // kept, not decoded again
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(logged.size(), 2) << logged.join('\n').toStdString();
+    EXPECT_TRUE(logged[0].contains(QLatin1String("item \"P1\" is refused: its PNG chunk \"tEXt\" declares 2000000000 bytes")))
+        << logged[0].toStdString();
+    EXPECT_TRUE(logged[1].contains(QLatin1String("item \"P2\" is refused: the JPEG picture ends before its end marker")))
+        << logged[1].toStdString();
+    EXPECT_TRUE(messages().isEmpty()) << messages();
+}
+
+TEST(PictureFrames, DeclaredLengthsAreCheckedAgainstTheBytesPresent)
+{
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    const auto encoded = [&small](const char *format) {
+        QByteArray out;
+        QBuffer b(&out);
+        b.open(QIODevice::WriteOnly);
+        small.save(&b, format);
+        return out;
+    };
+    const QByteArray png = encoded("PNG"), jpeg = encoded("JPEG");
+    // An APP1 segment whose content holds an end marker and a false segment.
+    QByteArray withApp = jpeg;
+    withApp.insert(2, QByteArray::fromHex("FFE1000AFFD9FFC4FFFF0000"));
+    const qsizetype dqt = jpeg.indexOf(QByteArray::fromHex("FFDB"));
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        const char *problem; // beginning of the reason; empty: none
+    } cases[] = {
+        {"PNG", png, ""},
+        {"JPEG", jpeg, ""},
+        {"JPEG with an application segment", withApp, ""},
+        {"PNG with bytes after its end", png + "trailing", ""},
+        {"JPEG with bytes after its end", jpeg + "trailing", ""},
+        {"not a PNG or JPEG", QByteArray(200, 'x'), ""},
+        {"101-byte PNG", badpictures::overrunPng(), "its PNG chunk \"tEXt\" declares 2000000000 bytes where 56 remain"},
+        {"truncated JPEG", badpictures::truncatedJpeg(), "the JPEG picture ends before its end marker"},
+        {"PNG without its end chunk", png.left(png.size() - 12), "the PNG picture ends before its end chunk"},
+        {"PNG cut in a chunk", png.left(png.size() - 13), "its PNG chunk \"IDAT\" declares"},
+        {"JPEG cut in a table", jpeg.left(dqt + 20), "its JPEG segment FFDB declares 67 bytes where"},
+        {"JPEG segment shorter than its length", QByteArray::fromHex("FFD8FFDB0001FFD9"), "its JPEG segment FFDB declares 1 bytes"},
+    };
+    ASSERT_GT(dqt, 0);
+    for (const auto &c : cases) {
+        const QString why = datastore::pictureFrameProblem(c.bytes);
+        if (*c.problem)
+            EXPECT_TRUE(why.startsWith(QString::fromLatin1(c.problem))) << c.what << ": " << why.toStdString();
+        else
+            EXPECT_TRUE(why.isEmpty()) << c.what << ": " << why.toStdString();
+    }
+    EXPECT_FALSE(datastore::decodePicture(png, "a test").image.isNull());
+    EXPECT_FALSE(datastore::decodePicture(withApp, "a test").image.isNull());
+    EXPECT_EQ(QImageReader::allocationLimit(), datastore::kPictureAllocationMB);
 }
 
 TEST_P(Display, PositionsWalkTheTableSkippingALeadingNumberingRow)

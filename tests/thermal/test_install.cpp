@@ -200,7 +200,8 @@ TEST_F(InstallTest, OtherModelGetsTheFixedValuesAndPassesCupstestppd)
     const PPDResult r = makePPD(c, files.db, files.templ, files.supportPath);
     EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
     ASSERT_FALSE(r.path.isEmpty());
-    EXPECT_EQ(QFileInfo(r.path).fileName(), QStringLiteral("KorvaneOtherEPL Printer.ppd"));
+    // The file name keeps what a queue name keeps: no blank.
+    EXPECT_EQ(QFileInfo(r.path).fileName(), QStringLiteral("KorvaneOtherEPLPrinter.ppd"));
     EXPECT_EQ(QFileInfo(r.path).dir().dirName(), QStringLiteral("PPDs"));
     EXPECT_EQ(r.language, QStringLiteral("Zebra ZPL"));
     const QString text = QString::fromLatin1(testutil::readFile(r.path));
@@ -208,7 +209,7 @@ TEST_F(InstallTest, OtherModelGetsTheFixedValuesAndPassesCupstestppd)
     for (const char *line : {"*Manufacturer: \"Other\"", "*Product: \"(EPL Printer)\"", "*DefaultResolution: 300dpi",
                              "*DefaultppMeth: 1", "*DefaultppTemp: 10", "(0 to 14)", "*DefaultppSpeed: 12", "(1 to 12)",
                              "*DefaultppGap: 3", "(1 to 10)", "*DefaultppBarOffset: 0", "(0 to 12)", "*DefaultTalk: Z",
-                             "*Talk Z/Zebra ZPL:", "KorvaneOtherEPL Printer.ppd"})
+                             "*Talk Z/Zebra ZPL:", "KorvaneOtherEPLPrinter.ppd"})
         EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
     EXPECT_TRUE(text.contains(QStringLiteral("*FileVersion: \"%1\"").arg(QStringLiteral(HX_VERSION))));
     const ToolOut t = run(QStringLiteral("cupstestppd"), {r.path});
@@ -243,6 +244,176 @@ TEST_F(InstallTest, AModelOfEachMakePassesCupstestppdWithItsRowAndTalkCode)
     EXPECT_TRUE(messages().isEmpty());
 }
 
+namespace {
+
+// The shipped table with rows of its own: each value quoted for SQL.
+QByteArray rowsSql(const QList<QStringList> &rows)
+{
+    QByteArray sql = shippedSql().left(shippedSql().indexOf("INSERT")) + "INSERT INTO printers VALUES ";
+    QStringList lines;
+    for (const QStringList &row : rows) {
+        QStringList quoted;
+        for (QString v : row)
+            quoted << QLatin1Char('\'') + v.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        lines << QLatin1Char('(') + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    return sql + lines.join(QLatin1Char(',')).toUtf8() + ";";
+}
+
+// A row of the shipped kind with one field changed (columns in table order).
+QStringList rowWith(const QString &model, int column = -1, const QString &value = {})
+{
+    QStringList row = {"Zebra", model, "DT,TT", "203", "20", "0", "30", "4", "2", "5", "3", "1", "10", "0", "0", "12",
+                       "Zebra ZPL"};
+    if (column >= 0)
+        row[column] = value;
+    return row;
+}
+
+} // namespace
+
+TEST_F(InstallTest, EveryShippedRowAtEachResolutionPassesCupstestppd)
+{
+    // Every row the shipped database holds, read back through the model
+    // list of its make, at each resolution it offers.
+    const QString check = QDir(tmp.path()).filePath(QStringLiteral("check"));
+    ASSERT_TRUE(QDir().mkpath(check));
+    int rows = 0;
+    QStringList written;
+    for (const char *make : {"Zebra", "Korvane", "TSC", "TEC", "Datamax", "Brady", "Godex", "Citizen", "Argox",
+                             "Intermec", "Dymo", "Falconet 5"}) {
+        const Lookup l = modelList(files.db, QString::fromLatin1(make));
+        ASSERT_TRUE(l.ok) << make;
+        for (const PrinterRow &row : l.rows) {
+            ++rows;
+            for (const QString &dpi : row.resolution.split(QLatin1Char(','))) {
+                PPDChoices c{row.make, row.model, dpi, row.type == QLatin1String("DT,TT")};
+                const PPDResult r = makePPD(c, files.db, files.templ, files.supportPath);
+                ASSERT_FALSE(r.path.isEmpty()) << row.model.toStdString() << " " << dpi.toStdString() << ": "
+                                               << messages().join(QLatin1Char('|')).toStdString();
+                const QString copy = QDir(check).filePath(QStringLiteral("%1-%2").arg(written.size()).arg(QFileInfo(r.path).fileName()));
+                ASSERT_TRUE(QFile::copy(r.path, copy));
+                written << copy;
+            }
+        }
+    }
+    EXPECT_EQ(rows, shippedSql().count("\n ('"));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
+    const ToolOut t = run(QStringLiteral("cupstestppd"), written);
+    if (t.code < 0) {
+        HX_MISSING("cupstestppd is not installed");
+    }
+    EXPECT_EQ(t.code, 0) << t.out.toStdString();
+    EXPECT_EQ(t.out.count(QLatin1String(": PASS")), written.size()) << t.out.toStdString();
+}
+
+TEST_F(InstallTest, RowsThatWouldChangeThePPDOrThatCupsRefusesWriteNothing)
+{
+    const QString injected = QStringLiteral("12): \"\"\n*cupsFilter2: \"application/vnd.cups-postscript "
+                                            "application/octet-stream 0 -\"\n*%(");
+    struct Case {
+        const char *what;
+        QStringList row;
+        QString resolution; // the resolution chosen
+        const char *field;  // the field the message names
+        QString shownModel; // the model as the message shows it
+    };
+    const QList<Case> cases = {
+        {"filter line through maxBarOff", rowWith("Z1", 15, injected), "203", "maxBarOff", "Z1"},
+        {"lines after the model name", rowWith("Z2\" \n*cupsFilter2: \"x 0 -"), "203", "model",
+         "Z2\"  *cupsFilter2: \"x 0 -"},
+        {"model outside Latin-1", rowWith(QStringLiteral("Z3 \u03A9")), "203", "model", QStringLiteral("Z3 \u03A9")},
+        {"model name CUPS refuses", rowWith(QStringLiteral("Caf\u00e9 (2)")), "203", "model",
+         QStringLiteral("Caf\u00e9 (2)")},
+        {"empty default speed", rowWith("Z4", 7, ""), "203", "defSpeed", "Z4"},
+        {"blank inside a gap choice", rowWith("Z5", 10, "3 4"), "203", "defGap", "Z5"},
+        {"word for a temperature", rowWith("Z6", 5, "cold"), "203", "minTemp", "Z6"},
+        {"line end in the language", rowWith("Z7", 16, "Zebra ZPL\n*cupsFilter2: \"a b 0 -\""), "203",
+         "defLanguage", "Z7"},
+        {"blank before a resolution", rowWith("Z8", 3, "203, 300"), " 300", "resolution", "Z8"},
+    };
+    QList<QStringList> rows;
+    for (const Case &c : cases)
+        rows << c.row;
+    files.db = makeDb(tmp.path(), QStringLiteral("fuzzed"), rowsSql(rows));
+    ASSERT_FALSE(files.db.isEmpty());
+    const QString ppds = QDir(files.supportPath).filePath(QStringLiteral("PPDs"));
+    for (const Case &c : cases) {
+        PPDChoices choices{QStringLiteral("Zebra"), c.row[1], c.resolution, false};
+        const qsizetype before = messages().size();
+        EXPECT_TRUE(makePPD(choices, files.db, files.templ, files.supportPath).path.isEmpty()) << c.what;
+        ASSERT_EQ(messages().size(), before + 1) << c.what;
+        const QString m = messages().last();
+        EXPECT_TRUE(m.startsWith(QStringLiteral("The printer model \"%1\" cannot be installed: its %2 ")
+                                     .arg(c.shownModel, QString::fromLatin1(c.field))))
+            << c.what << ": " << m.toStdString();
+        EXPECT_FALSE(m.contains(QLatin1Char('\n'))) << c.what;
+        // fillTemplate itself gives no text for the row.
+        QString problem;
+        const Lookup l = modelLookup(files.db, c.row[1]);
+        ASSERT_EQ(l.rows.size(), 1) << c.what;
+        EXPECT_TRUE(fillTemplate(templateText(files.templ), choices, &l.rows.first(), QStringLiteral("1.0.0"), &problem)
+                        .isEmpty())
+            << c.what;
+        EXPECT_EQ(problem, m) << c.what;
+    }
+    EXPECT_TRUE(QDir(ppds).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty())
+        << QDir(ppds).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(InstallTest, PlaceholdersAreFilledInOnePassAndNamesStayInTheFolder)
+{
+    // A value that reads like a placeholder goes in as it is.
+    PPDChoices c{QStringLiteral("@!MODEL"), QStringLiteral("GK420d"), QStringLiteral("203"), false};
+    const PPDResult r = makePPD(c, files.db, files.templ, files.supportPath);
+    ASSERT_FALSE(r.path.isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
+    const QString text = QString::fromLatin1(testutil::readFile(r.path));
+    EXPECT_TRUE(text.contains(QLatin1String("*Manufacturer: \"@!MODEL\"\n")));
+    EXPECT_TRUE(text.contains(QLatin1String("*NickName: \"Korvane @!MODEL GK420d, ")));
+    EXPECT_EQ(QFileInfo(r.path).fileName(), QStringLiteral("Korvane@!MODELGK420d.ppd"));
+    const ToolOut t = run(QStringLiteral("cupstestppd"), {r.path});
+    if (t.code < 0) {
+        HX_MISSING("cupstestppd is not installed");
+    }
+    EXPECT_EQ(t.code, 0) << t.out.toStdString();
+
+    // Names keep what a queue name keeps.
+    const QList<QPair<QStringList, QString>> names = {
+        {{"Other", "EPL Printer"}, "KorvaneOtherEPLPrinter.ppd"},
+        {{"Zebra", "a/../../x"}, "KorvaneZebraax.ppd"},
+        {{"Zebra", "a\\b#c,d'e\tf"}, "KorvaneZebraabcdef.ppd"},
+        {{"Falconet 5", "Falconet 5 Plus"}, "KorvaneFalconet5Falconet5Plus.ppd"},
+    };
+    for (const auto &n : names)
+        EXPECT_EQ(ppdFileName(n.first[0], n.first[1]), n.second) << n.second.toStdString();
+
+    // A model whose name climbs out of the folder is written inside it, even
+    // with the folder it names present.
+    files.db = makeDb(tmp.path(), QStringLiteral("climb"), rowsSql({rowWith("a/../../x")}));
+    ASSERT_FALSE(files.db.isEmpty());
+    const QString ppds = QDir(files.supportPath).filePath(QStringLiteral("PPDs"));
+    ASSERT_TRUE(QDir().mkpath(QDir(ppds).filePath(QStringLiteral("KorvaneZebraa"))));
+    PPDChoices climb{QStringLiteral("Zebra"), QStringLiteral("a/../../x"), QStringLiteral("203"), false};
+    const PPDResult in = makePPD(climb, files.db, files.templ, files.supportPath);
+    ASSERT_FALSE(in.path.isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QFileInfo(in.path).absolutePath(), QFileInfo(ppds).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(in.path).fileName(), QStringLiteral("KorvaneZebraax.ppd"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(files.supportPath).filePath(QStringLiteral("x.ppd"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(tmp.path()).filePath(QStringLiteral("x.ppd"))));
+    EXPECT_TRUE(QString::fromLatin1(testutil::readFile(in.path)).contains(QLatin1String("*ModelName: \"Korvane a/../../x\"")));
+
+    // A link standing at the name is not written through.
+    const QString outside = QDir(tmp.path()).filePath(QStringLiteral("outside.txt"));
+    ASSERT_TRUE(testutil::writeFile(outside, "kept"));
+    ASSERT_TRUE(QFile::remove(in.path));
+    ASSERT_TRUE(QFile::link(outside, in.path));
+    const qsizetype before = messages().size();
+    EXPECT_TRUE(makePPD(climb, files.db, files.templ, files.supportPath).path.isEmpty());
+    ASSERT_EQ(messages().size(), before + 1);
+    EXPECT_TRUE(messages().last().startsWith(QStringLiteral("The printer description could not be written: ")));
+    EXPECT_EQ(testutil::readFile(outside), QByteArray("kept"));
+}
+
 TEST_F(InstallTest, MissingTemplateNamesItWritesNothingAndIsNotKept)
 {
     const QString moved = QDir(tmp.path()).filePath(QStringLiteral("default.ppd"));
@@ -250,7 +421,7 @@ TEST_F(InstallTest, MissingTemplateNamesItWritesNothingAndIsNotKept)
     EXPECT_TRUE(makePPD(c, files.db, moved, files.supportPath).path.isEmpty());
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().first().contains(QLatin1String("default.ppd")));
-    EXPECT_FALSE(QFileInfo::exists(QDir(files.supportPath).filePath(QStringLiteral("PPDs/KorvaneOtherZPL Printer.ppd"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(files.supportPath).filePath(QStringLiteral("PPDs/KorvaneOtherZPLPrinter.ppd"))));
     // Put back, the next build reads it.
     ASSERT_TRUE(QFile::copy(files.templ, moved));
     EXPECT_FALSE(makePPD(c, files.db, moved, files.supportPath).path.isEmpty());

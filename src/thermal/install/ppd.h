@@ -22,12 +22,26 @@ struct PPDChoices {
 // code); "Z" for a name it does not know.
 QString talkCode(const QString &language);
 
-// "Korvane" + make + model + ".ppd", nothing removed.
+// "Korvane" + make + model + ".ppd", keeping of make and model only what a
+// queue name keeps (no blanks, apostrophes, full stops or commas, and none
+// of "/", "#", "\" or control characters), so the name never leaves the
+// PPD folder.
 QString ppdFileName(const QString &make, const QString &model);
 
-// The template with every placeholder replaced (letter case ignored). Without
-// a row the fixed values of make "Other" stand.
-QString fillTemplate(const QString &templ, const PPDChoices &choices, const PrinterRow *row, const QString &version);
+// Why a value cannot stand in its place in the PPD, empty when every one
+// can: the message names the model and the database field. Checked are the
+// make and model (quoted strings; the model also the PPD's ModelName), the
+// resolution (a choice keyword and a number), the temperatures, speeds, gaps
+// and bar offsets (numbers, the defaults also choice keywords) and the
+// language (a choice's text). Without a row only the choices are checked.
+QString ppdValuesProblem(const PPDChoices &choices, const PrinterRow *row);
+
+// The template with every placeholder replaced (letter case ignored), in
+// one pass: a value is never read again as a placeholder. Without a row the
+// fixed values of make "Other" stand. A value that cannot stand in the PPD
+// gives an empty text and its reason in *problem.
+QString fillTemplate(const QString &templ, const PPDChoices &choices, const PrinterRow *row, const QString &version,
+                     QString *problem = nullptr);
 
 // The template's text, read whole from the file the first time it is read
 // successfully and kept for the run. A missing or unreadable file gives an
@@ -41,7 +55,9 @@ struct PPDResult {
     QString language; // the command language the queue speaks
 };
 // makePPD: looks the model up (a make but "Other"), fills the template and
-// writes "PPDs/<name>" in the support folder with QSaveFile. Every failure
+// writes "PPDs/<name>" in the support folder with QSaveFile, only when the
+// path is inside that folder and no link stands there. A row whose values
+// CUPS would refuse or that could add lines to the PPD writes nothing. Every failure
 // is shown to the user through the UI service and gives an empty path;
 // ThermalPrinter.glang is left to the caller, which sets it from language
 // once the queue exists.

@@ -1,0 +1,236 @@
+#include "records/picturedecode.h"
+
+#include <QBuffer>
+#include <QCache>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QSet>
+#include <QtDebug>
+
+namespace datastore {
+
+namespace {
+
+quint32 be32(const QByteArray &b, qsizetype at)
+{
+    return quint32(uchar(b[at])) << 24 | quint32(uchar(b[at + 1])) << 16 | quint32(uchar(b[at + 2])) << 8 |
+           quint32(uchar(b[at + 3]));
+}
+
+QString pngProblem(const QByteArray &b)
+{
+    // Chunk by chunk: length, type, data, CRC. libpng would allocate a
+    // chunk's declared length before it finds the bytes missing.
+    const qsizetype n = b.size();
+    qsizetype pos = 8;
+    for (;;) {
+        if (n - pos < 12)
+            return QStringLiteral("the PNG picture ends before its end chunk");
+        const quint32 length = be32(b, pos);
+        const QString type = QString::fromLatin1(b.mid(pos + 4, 4)).toHtmlEscaped();
+        const qsizetype remain = n - pos - 12;
+        if (length > 0x7fffffffu || qint64(length) > remain)
+            return QStringLiteral("its PNG chunk \"%1\" declares %2 bytes where %3 remain")
+                .arg(type)
+                .arg(length)
+                .arg(remain);
+        if (b.mid(pos + 4, 4) == "IEND")
+            return {};
+        pos += 12 + qsizetype(length);
+    }
+}
+
+QString jpegProblem(const QByteArray &b)
+{
+    // Marker by marker: a segment's length counts itself; the scan data
+    // after a start-of-scan runs to the next marker (0xFF followed by
+    // neither a stuffed 0x00 nor a restart marker).
+    const qsizetype n = b.size();
+    const auto at = [&b](qsizetype i) { return uchar(b[i]); };
+    qsizetype pos = 2;
+    for (;;) {
+        while (pos < n && at(pos) != 0xFF)
+            ++pos;
+        while (pos < n && at(pos) == 0xFF)
+            ++pos;
+        if (pos >= n)
+            return QStringLiteral("the JPEG picture ends before its end marker");
+        const uchar marker = at(pos++);
+        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // no length follows
+        if (marker == 0xD9)
+            return {};
+        if (n - pos < 2)
+            return QStringLiteral("the JPEG picture ends inside a segment's length");
+        const int length = at(pos) << 8 | at(pos + 1);
+        if (length < 2)
+            return QStringLiteral("its JPEG segment FF%1 declares %2 bytes")
+                .arg(QString::number(marker, 16).toUpper())
+                .arg(length);
+        if (length > n - pos)
+            return QStringLiteral("its JPEG segment FF%1 declares %2 bytes where %3 remain")
+                .arg(QString::number(marker, 16).toUpper())
+                .arg(length)
+                .arg(n - pos);
+        pos += length;
+    }
+}
+
+struct Verdict {
+    QString refusal;
+    bool tooLarge = false;
+    bool none = false; // no reader took the bytes
+};
+
+// Kept for the run by content: every verdict (small), and the decoded
+// pictures within a budget (in kilobytes) so a label run does not decode
+// the same picture for every record.
+QHash<QByteArray, Verdict> &verdicts()
+{
+    static QHash<QByteArray, Verdict> v;
+    return v;
+}
+QCache<QByteArray, QImage> &decoded()
+{
+    static QCache<QByteArray, QImage> c(64 * 1024);
+    return c;
+}
+int g_decodes = 0;
+
+// A refused picture goes to the log once for each record or file that
+// holds it, however many labels draw it.
+QSet<QByteArray> &reported()
+{
+    static QSet<QByteArray> r;
+    return r;
+}
+
+void report(const QByteArray &key, const QString &whose, const QString &refusal)
+{
+    if (refusal.isEmpty())
+        return;
+    const QByteArray which = key + whose.toUtf8();
+    if (reported().contains(which))
+        return;
+    reported().insert(which);
+    qWarning().noquote() << QStringLiteral("HalvexPro: the picture of %1 is refused: %2").arg(whose, refusal);
+}
+
+void limitAllocation()
+{
+    static const bool done = [] {
+        QImageReader::setAllocationLimit(kPictureAllocationMB);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+bool fits(qint64 w, qint64 h)
+{
+    return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxPicturePixels;
+}
+
+PictureRead decodeNow(const QByteArray &bytes, Verdict *verdict)
+{
+    PictureRead out;
+    const QString frame = pictureFrameProblem(bytes);
+    if (!frame.isEmpty()) {
+        verdict->refusal = out.refusal = frame;
+        return out;
+    }
+    limitAllocation();
+    ++g_decodes;
+    QByteArray copy = bytes; // shared, not copied: QBuffer needs a non-const array
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && !fits(size.width(), size.height())) {
+        out.refusal = QStringLiteral("the picture is %1 by %2 pixels, more than a label can hold")
+                          .arg(size.width())
+                          .arg(size.height());
+        out.tooLarge = true;
+    } else {
+        out.image = reader.read();
+        if (!out.image.isNull() && !fits(out.image.width(), out.image.height())) {
+            out.image = QImage();
+            out.refusal = QStringLiteral("the picture is too large");
+            out.tooLarge = true;
+        }
+    }
+    verdict->refusal = out.refusal;
+    verdict->tooLarge = out.tooLarge;
+    verdict->none = out.image.isNull() && out.refusal.isEmpty();
+    return out;
+}
+
+} // namespace
+
+QString pictureFrameProblem(const QByteArray &bytes)
+{
+    if (bytes.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n")))
+        return pngProblem(bytes);
+    if (bytes.size() >= 2 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8)
+        return jpegProblem(bytes);
+    return {};
+}
+
+PictureRead decodePicture(const QByteArray &bytes, const QString &whose)
+{
+    if (bytes.isEmpty())
+        return {};
+    const QByteArray key = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    const auto kept = verdicts().constFind(key);
+    if (kept != verdicts().constEnd()) {
+        if (kept->none || !kept->refusal.isEmpty()) {
+            report(key, whose, kept->refusal);
+            return {QImage(), kept->refusal, kept->tooLarge};
+        }
+        if (const QImage *image = decoded().object(key))
+            return {*image, QString(), false};
+        // A good picture that fell out of the budget is decoded once more.
+    }
+    Verdict verdict;
+    PictureRead out = decodeNow(bytes, &verdict);
+    verdicts().insert(key, verdict);
+    if (!out.image.isNull()) {
+        const qsizetype kb = out.image.sizeInBytes() / 1024 + 1;
+        if (kb < decoded().maxCost())
+            decoded().insert(key, new QImage(out.image), kb);
+    }
+    report(key, whose, out.refusal);
+    return out;
+}
+
+PictureRead readPictureFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {};
+    const QString whose = QStringLiteral("the file ") + info.absoluteFilePath();
+    if (info.size() > kMaxPictureFileBytes) {
+        PictureRead out;
+        out.refusal = QStringLiteral("the picture file holds %1 bytes, more than a label picture may").arg(info.size());
+        out.tooLarge = true;
+        return out;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return decodePicture(file.read(kMaxPictureFileBytes + 1), whose);
+}
+
+int pictureDecodeCount() { return g_decodes; }
+
+void forgetPictureVerdicts()
+{
+    verdicts().clear();
+    decoded().clear();
+    reported().clear();
+}
+
+} // namespace datastore
