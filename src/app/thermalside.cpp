@@ -146,6 +146,11 @@ void printHotKey(int /*index: F5 and F6 do the same*/)
         pl::lpath2 = folder.absolutePath() + QLatin1Char('/');
     pl::SetLabelLayoutName(nullptr, pl::lpath2 + QStringLiteral("ItemLabel"));
     pl::loadtemplate(pl::labellayoutname, false);
+    // The load reads the label's size only for the label editor page; on a
+    // details page the header is read here, so the thermal printer window
+    // gets the label's width and length.
+    if (w.TabPanel1()->value() != 2 && !pl::savetemplate.isEmpty())
+        pl::parselabellayout(pl::savetemplate.section(QLatin1Char('\r'), 0, 0));
     pl::cfield = pl::cfield2 = pl::selection = -1;
     if (w.TabPanel1()->value() == 2 && w.canvas6())
         w.canvas6()->update();
