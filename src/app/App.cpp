@@ -312,6 +312,7 @@ void App::startstopserver()
         if (!sServer)
             sServer = new HTTPServer(QCoreApplication::instance());
         sServer->Port = kScannerPort;
+        sServer->Title = QStringLiteral("scanner-input server");
         sServer->MinimumSocketsAvailable = kScannerSockets;
         sServer->rootDir = webserver::mServerFiles;
         sServer->Listen();

@@ -13,15 +13,25 @@ public:
     int Port = 0;
     int MinimumSocketsAvailable = 0;
     QString rootDir;
+    // What the user knows the server as, in its messages.
+    QString Title = QStringLiteral("server");
 
     // Starts listening on Port; a failure is raised as the server's error.
     void Listen();
     void StopListening();
 
-    // The error event: "Server Error: " and the code, then the server stops
-    // listening and webserver::serving is cleared.
+    // The error event (a QAbstractSocket::SocketError): the server stops
+    // listening and webserver::serving is cleared. The user is told once,
+    // naming the server, its port and the cause, that the rest of the
+    // program works; the same fault again before the server listens is
+    // only logged.
     void Error(int code);
+    // The text of that message.
+    QString errorMessage(int code) const;
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
+
+private:
+    bool m_told = false;
 };

@@ -599,6 +599,11 @@ void App::Event_EnableMenuItems(QMenuBar *bar)
     for (const char *name : {"EditCut", "EditCopy", "EditPaste", "bringtofront", "sendtoback"})
         if (QAction *item = mainwin::findMenuItem(bar, QString::fromLatin1(name)))
             item->setEnabled(true);
+    // "Print Thermal" prints the label editor's layout: offered while that
+    // page shows one.
+    if (QAction *item = mainwin::findMenuItem(bar, QStringLiteral("FilePrintToThermalPrinter")))
+        item->setEnabled(mainwin::exists() && app::page() == app::LayoutPage &&
+                        !parselabels::labellayoutname.isEmpty());
     // The commands the user level refuses are not offered.
     for (const QString &command : mainwin::boundCommandNames()) {
         if (userlevels::commandAllowed(command))

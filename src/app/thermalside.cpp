@@ -97,20 +97,40 @@ void printHotKey(int /*index: F5 and F6 do the same*/)
     if (!mainwin::exists())
         return;
     mainwin::main &w = mainwin::instance();
-    if (!w.TabPanel1() || w.TabPanel1()->value() != 2)
+    if (!w.TabPanel1())
         return;
-    // The record kind whose word the page heading shows: items first, then
-    // users, else locations.
-    const QString heading = w.Toplabel() ? w.Toplabel()->text() : QString();
-    auto shows = [&](const QString &word) {
-        const QString t = wordforms::titleCase(word);
-        return !t.isEmpty() && heading.contains(t, Qt::CaseInsensitive);
-    };
+    // The kind of record to print: on the label editor page the one whose
+    // word the page heading shows (items first, then users, else
+    // locations); on a record's details page (items 4, users 5, locations
+    // 7) that page's own. Other pages print nothing.
+    enum Kind { None, Item, User, Location } kind = None;
+    switch (w.TabPanel1()->value()) {
+    case 2: {
+        const QString heading = w.Toplabel() ? w.Toplabel()->text() : QString();
+        auto shows = [&](const QString &word) {
+            const QString t = wordforms::titleCase(word);
+            return !t.isEmpty() && heading.contains(t, Qt::CaseInsensitive);
+        };
+        kind = shows(init::data1title) ? Item : shows(init::data2title) ? User : Location;
+        break;
+    }
+    case 4:
+        kind = Item;
+        break;
+    case 5:
+        kind = User;
+        break;
+    case 7:
+        kind = Location;
+        break;
+    default:
+        return;
+    }
     QString id, group;
-    if (shows(init::data1title)) {
+    if (kind == Item) {
         id = w.Itemfield(0) ? w.Itemfield(0)->text() : QString();
         group = QStringLiteral("CurrentItem");
-    } else if (shows(init::data2title)) {
+    } else if (kind == User) {
         id = w.Userfield(0) ? w.Userfield(0)->text() : QString();
         group = QStringLiteral("CurrentUser");
     } else {
@@ -126,6 +146,11 @@ void printHotKey(int /*index: F5 and F6 do the same*/)
         pl::lpath2 = folder.absolutePath() + QLatin1Char('/');
     pl::SetLabelLayoutName(nullptr, pl::lpath2 + QStringLiteral("ItemLabel"));
     pl::loadtemplate(pl::labellayoutname, false);
+    // The load reads the label's size only for the label editor page; on a
+    // details page the header is read here, so the thermal printer window
+    // gets the label's width and length.
+    if (w.TabPanel1()->value() != 2 && !pl::savetemplate.isEmpty())
+        pl::parselabellayout(pl::savetemplate.section(QLatin1Char('\r'), 0, 0));
     pl::cfield = pl::cfield2 = pl::selection = -1;
     if (w.TabPanel1()->value() == 2 && w.canvas6())
         w.canvas6()->update();

@@ -523,6 +523,10 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
                 value = controlText(QStringLiteral("Itemfield"), numberAfter(9));
             if (starts("CompanyInfo"))
                 value = pref(QStringLiteral("companyinfo(%1)").arg(numberAfter(11)));
+            // "custom1" and "custom2": the custom selection values (labstart
+            // 2 and 3), a transaction's number and its user on its documents.
+            if (starts("custom") && (numberAfter(6) == 1 || numberAfter(6) == 2))
+                value = controlText(QStringLiteral("labstart"), numberAfter(6) + 1);
             if (starts("Depreciation"))
                 value = depreciationLine(depreciationTable(record), numberAfter(12));
             if (starts("Price"))

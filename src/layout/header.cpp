@@ -236,6 +236,16 @@ databaseutils::CodeValue currentfieldformat(const QString &code)
         v.parts << QLatin1Char('%') + text + QLatin1Char('%');
         return v;
     }
+    // The custom selection values "Custom1:" and "Custom2:" (labstart 2
+    // and 3): the booking page hands a transaction's number and its user to
+    // the transaction documents through them.
+    if (c.startsWith(QLatin1String("custom"), Qt::CaseInsensitive)) {
+        bool numbered = false;
+        const int n = c.mid(6).toInt(&numbered);
+        if (numbered && (n == 1 || n == 2))
+            v.parts << textOf(QStringLiteral("labstart"), n + 1);
+        return v;
+    }
     // A field of the shown record: the text of its box on the details page
     // ("itemfield0" is the shown item's id), so a layout can select the
     // record on the screen.

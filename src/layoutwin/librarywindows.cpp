@@ -105,6 +105,7 @@ openLabel::openLabel(QWidget *parent)
         listBox("layoutLst", 204, 44, 384, 250)
             .set(QStringLiteral("ColumnCount"), 2)
             .set(QStringLiteral("ColumnWidths"), QStringLiteral("100%")),
+        button("cancelBtn", "Cancel", 398, 306, 90),
         button("openBtn", "Open", 498, 306, 90),
     });
     m_search = single<kinds::TextField>(QStringLiteral("labelsearch"));
@@ -117,6 +118,7 @@ openLabel::openLabel(QWidget *parent)
     connect(m_search, &kinds::TextField::TextChange, this, [this] { labelsearch_TextChange(); });
     connect(m_searchButton, &ButtonBox::Action, this, [this] { runSearch(); });
     connect(m_open, &ButtonBox::Action, this, [this] { openBtn_Action(); });
+    connect(single<ButtonBox>(QStringLiteral("cancelBtn")), &ButtonBox::Action, this, [this] { closeWindow(); });
 }
 
 openLabel *openLabel::instance() { return sharedWindow(g_library, 0); }
@@ -184,14 +186,16 @@ public:
 wiring::Slot<LibraryOpen> &libraryopen() { return wiring::slotOf<LibraryOpen, LoadInPlace, "LibraryOpen">(); }
 
 impexpLabels::impexpLabels(QWidget *parent)
-    : LayoutGroupsWindow(QStringLiteral("impexpLabels"), QStringLiteral("Import/Export"), QSize(420, 360), 8, parent)
+    : LayoutGroupsWindow(QStringLiteral("impexpLabels"), QStringLiteral("Import/Export"), QSize(420, 398), 8, parent)
 {
     buildWithLists(LayoutTable{
         listBox("groupsLst", 12, 12, 190, 290),
         listBox("layoutLst", 218, 12, 190, 290),
         button("importBtn", "Import Single Layout", 12, 318, 190),
         button("importFolderBtn", "Import Multiple Layouts", 218, 318, 190),
+        button("closeBtn", "Close", 318, 358, 90),
     });
+    connect(single<ButtonBox>(QStringLiteral("closeBtn")), &ButtonBox::Action, this, [this] { closeWindow(); });
     connect(single<ButtonBox>(QStringLiteral("importBtn")), &ButtonBox::Action, this, [this] { import(0); });
     connect(single<ButtonBox>(QStringLiteral("importFolderBtn")), &ButtonBox::Action, this, [this] { import(1); });
 }

@@ -37,6 +37,9 @@ protected:
     void buildWithLists(const tablewin::LayoutTable &table);
     // The selected group's layouts listed again, and the first selected.
     void relistLayouts();
+    // Both windows block the main window while they show: Escape, the close
+    // box and the window's Cancel or Close leave them with nothing changed.
+    void closeRequested() override { closeWindow(); }
 
 private:
     int m_layoutsTarget;

@@ -13,6 +13,7 @@
 #include "app/state/runstate.h"
 #include "mainwindow/catalogue.h"
 #include "mainwindow/controlfactory.h"
+#include "ui/common/started.h"
 #include "ui/table/eventwiring.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/layoutbuilder.h"
@@ -58,6 +59,13 @@ void showMainWindow()
     w.show();
     w.raise();
     w.activateWindow();
+    // The getting-started window of a first start stays in front: the
+    // main window comes forward when the first set-up ends, and would
+    // otherwise cover the guide the user has not closed yet.
+    if (started *guide = started::openWindow(); guide && guide->isVisible()) {
+        guide->raise();
+        guide->activateWindow();
+    }
 }
 
 void destroyInstance()

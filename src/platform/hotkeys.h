@@ -1,9 +1,9 @@
 #pragma once
-// System-wide hot keys. Under X11 a key is grabbed on the root window
-// (XGrabKey), so it reaches the program whichever application has the
-// keyboard; libX11 is loaded when first needed, so the program also runs
-// where it is missing. Without X11 (Wayland, the offscreen platform) the same
-// keys work as application shortcuts: pressed in any window of the program.
+// The print keys. They act while a window of the program is active, as
+// application shortcuts: a press in any window of the program reaches the
+// action, and no key is taken from the other programs on the desktop (a
+// key grab on the X root window would steal F5 from every browser and
+// terminal on a shared display).
 //
 // Key codes are the classic Mac virtual key codes the program's callers use
 // (96 F5, 97 F6 ...); modifier flags: command is Control, option is Alt,
@@ -19,8 +19,8 @@ public:
 };
 
 // Registers a hot key and returns its reference (> 0), or 0 when it could
-// not be registered (an unknown key code, or another program holds the key).
-// The first registration installs the shared hot-key event handler.
+// not be registered (an unknown key code). The first registration installs
+// the shared key handler.
 int RegisterHotKey(int keyCode, bool command, bool option, bool control, bool shift, int index);
 
 // Releases a hot key; an unknown reference or 0 is ignored.
@@ -29,10 +29,6 @@ void UnregisterHotKey(int reference);
 // The action that every registered hot key reaches with its index (not
 // owned); nullptr: the keys do nothing.
 void setHandler(HotKeyAction *action);
-
-// True when the reference is held as a system-wide (X11) hot key, false when
-// it works as an application shortcut or is unknown.
-bool isSystemWide(int reference);
 
 // The references currently registered.
 int registeredCount();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <QFileDialog>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
@@ -1115,6 +1116,13 @@ void settings::installHandlers()
     setHandler(QStringLiteral("organisationTabs_TabChanged"),
                [this](tablewin::ControlEvent &e) { organisationTabs_TabChanged(e.code); });
     setHandler(QStringLiteral("prefpop_Change"), [this](tablewin::ControlEvent &e) { prefpop_Change(e.index); });
+    // The quantities' box set by the user or by the load is theirs: the
+    // booking mode no longer takes it back.
+    if (auto *batch = single<kinds::CheckBox>(QStringLiteral("CheckBox5")))
+        connect(batch, &QAbstractButton::toggled, this, [this] {
+            if (!m_inModeRule)
+                m_batchTickedByMode = false;
+        });
     optional("BackupNowBtn_Action", [this](tablewin::ControlEvent &) { BackupNowBtn_Action(); });
     // The terms and conditions take the Tab key as a character.
     optional("CompanyInfo_KeyDown", [this](tablewin::ControlEvent &e) {
@@ -1563,14 +1571,25 @@ void settings::prefpop_Change(int index)
     const QString row = m->currentIndex() < 0 ? QString() : m->currentText();
     if (index == 4) {
         // A despatch mode books several items to one person at once; the
-        // sales manager also books quantities. No mode clears the quantities.
+        // sales manager also books quantities. Leaving the sales manager
+        // gives back the quantities' box as it was before the mode ticked
+        // it: left on, every booked item would ask for a quantity.
         auto *multi = single<kinds::CheckBox>(QStringLiteral("CheckBox2"));
         auto *batch = single<kinds::CheckBox>(QStringLiteral("CheckBox5"));
         const bool despatch = row.contains(QLatin1String("Despatch"));
         if (multi)
             multi->setChecked(despatch);
-        if (despatch && row == QLatin1String("Despatch Sales Manager") && batch && !batch->isHidden())
-            batch->setChecked(true);
+        const QScopedValueRollback inRule(m_inModeRule, true);
+        if (despatch && row == QLatin1String("Despatch Sales Manager")) {
+            if (batch && !batch->isHidden() && !batch->isChecked()) {
+                batch->setChecked(true);
+                m_batchTickedByMode = true;
+            }
+        } else if (m_batchTickedByMode) {
+            m_batchTickedByMode = false;
+            if (batch)
+                batch->setChecked(false);
+        }
     } else if (index == 5) {
         // A port the user picks is the reader's at once; filling the window
         // (the start-up flag raised) picks none.

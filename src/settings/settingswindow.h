@@ -235,6 +235,11 @@ private:
     const WindowDesign &m_design;
     bool m_closing = false;
     int m_busy = 0;
+    // "Despatch Sales Manager" ticked "Book Multiples Of The Same Item"
+    // itself (the box was clear and the user has not touched it since), so
+    // leaving that mode clears it again.
+    bool m_batchTickedByMode = false;
+    bool m_inModeRule = false;
     static QPointer<settings> s_window[2];
 };
 

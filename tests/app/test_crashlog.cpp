@@ -204,16 +204,25 @@ TEST_F(CrashLog, TheNextStartOffersTheLogToTheBugReporterThenRemovesIt)
     EXPECT_TRUE(logPresent) << "offered before it is removed";
     EXPECT_FALSE(QFileInfo::exists(logFile())) << "declined, the log is removed all the same";
 
-    // Nothing left to offer: no window.
-    shown = false;
-    QTimer::singleShot(200, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<BugReporter *>(w) && w->isVisible())
-                shown = true;
-    });
+    // Nothing left to offer: no window. The offer is modal, so the check
+    // returns only once a window it showed has gone; a watcher notes any
+    // reporter shown meanwhile (and declines it, so the check returns).
+    struct ShowWatcher : QObject {
+        bool shown = false;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Show)
+                if (auto *b = qobject_cast<BugReporter *>(o)) {
+                    shown = true;
+                    QTimer::singleShot(0, b, [b] { b->cancel_Action(); });
+                }
+            return false;
+        }
+    } watcher;
+    qApp->installEventFilter(&watcher);
     App::checkCrashLog();
-    QTest::qWait(300);
-    EXPECT_FALSE(shown);
+    qApp->removeEventFilter(&watcher);
+    EXPECT_FALSE(watcher.shown);
 }
 
 TEST_F(CrashLog, EmptyAndHugeLogs)

@@ -74,7 +74,10 @@ TEST_F(Events, ScannerServerSwitchFollowsTheServerAfterAnError)
     ASSERT_EQ(App::serv, 1);
     // The server's own error stops it without telling the application object.
     App::sServer->Error(5);
-    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("Server Error: 5")});
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{QStringLiteral("The scanner-input server on port 6789 stopped: network error 5. Everything "
+                                         "else in the program works; only what reaches it through this server waits "
+                                         "until the server runs again.")});
     EXPECT_FALSE(App::sServer->isListening());
     EXPECT_FALSE(webserver::serving);
 
@@ -93,11 +96,38 @@ TEST_F(Events, ScannerServerThatCannotListenReportsAndStaysOff)
     App::startstopserver();
     EXPECT_EQ(App::serv, 0);
     ASSERT_EQ(rec.ui.messages().size(), 1);
-    EXPECT_TRUE(rec.ui.messages().first().startsWith(QStringLiteral("Server Error: ")));
+    EXPECT_EQ(rec.ui.messages().first(),
+              "The scanner-input server could not start on port 6789: another program is using that port. "
+              "Everything else in the program works; only what reaches it through this server waits until the "
+              "server runs again.");
+    // Told once: the same fault again is only logged.
+    App::startstopserver();
+    EXPECT_EQ(App::serv, 0);
+    EXPECT_EQ(rec.ui.messages().size(), 1);
     squatter.close();
 
     App::startstopserver();
     EXPECT_EQ(App::serv, 1);
+}
+
+// Start-up with another program on the scanner port: one message that
+// names the server and its port, no error number, and the start-up ends.
+TEST_F(Events, StartUpWithTheScannerPortTakenSaysSoOnce)
+{
+    if (!scannerPortFree())
+        HX_MISSING("another program holds port 6789");
+    prepareDatabaseSettings();
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 6789));
+    runOpenEvent();
+    EXPECT_TRUE(quitCodes.isEmpty());
+    EXPECT_EQ(App::serv, 0);
+    const QStringList said = rec.ui.messages().filter(QStringLiteral("6789"));
+    ASSERT_EQ(said.size(), 1) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_TRUE(said.first().startsWith("The scanner-input server could not start on port 6789")) << said.first().toStdString();
+    EXPECT_TRUE(said.first().contains("Everything else in the program works"));
+    EXPECT_TRUE(rec.ui.messages().filter(QStringLiteral("Server Error")).isEmpty());
+    EXPECT_EQ(app::steplog().last(), "29 reminders");
 }
 
 TEST_F(Events, DataMatrixSizes)

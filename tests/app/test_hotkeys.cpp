@@ -1,6 +1,8 @@
 // The print hot keys: registered by the open event, released by the close
-// event; application shortcuts without X11, system-wide key grabs under X11.
+// event; application shortcuts that act while a window of the program is
+// active and take no key from another program on the desktop.
 #include "appfixture.h"
+#include "x11driver.h"
 
 #include "app/partlinks.h"
 #include "app/state/enginestate.h"
@@ -10,6 +12,8 @@
 #include "thermal/window/thermalwin.h"
 #include "ui/common/LimitedField.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibrary>
 #include <QTest>
@@ -53,16 +57,13 @@ protected:
     QList<int> refs;
 };
 
-TEST_F(HotKeys, WithoutX11TheKeysWorkInEveryWindowOfTheProgram)
+TEST_F(HotKeys, TheKeysWorkInEveryWindowOfTheProgram)
 {
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        HX_MISSING("under X11 the keys are grabbed system-wide");
     const int f5 = reg(96, false, false, false, false, 0);
     const int f6 = reg(97, false, false, false, false, 1);
     ASSERT_NE(f5, 0);
     ASSERT_NE(f6, 0);
     EXPECT_NE(f5, f6);
-    EXPECT_FALSE(HotKeyMethods::isSystemWide(f5));
 
     QTest::keyClick(&widget, Qt::Key_F6);
     QTest::keyClick(&widget, Qt::Key_F5);
@@ -76,8 +77,6 @@ TEST_F(HotKeys, WithoutX11TheKeysWorkInEveryWindowOfTheProgram)
 
 TEST_F(HotKeys, ModifiersMustMatch)
 {
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        HX_MISSING("under X11 the keys are grabbed system-wide");
     // Command is Control, option is Alt, shift is Shift.
     ASSERT_NE(reg(98, true, false, false, true, 7), 0);  // Control+Shift+F7
     QTest::keyClick(&widget, Qt::Key_F7);
@@ -143,6 +142,59 @@ TEST_F(HotKeys, ThePrintKeyLoadsTheShownRecordsItemLabelAndOpensTheThermalWindow
     parselabels::resetEngineState();
 }
 
+// On a record's details page the keys print that record's label: the
+// "ItemLabel" of the page's group, the record's id in the first print-time
+// cell, the thermal printer window open with the label's size.
+TEST_F(HotKeys, OnEachDetailsPageThePrintKeyPrintsTheShownRecordsLabel)
+{
+    App::setSupportLocator(App::supportFolderLocator());
+    ASSERT_FALSE(App::supportLoc().isEmpty());
+    init::preffolder();
+    resetStartup();
+    app::linkParts();
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    mainwin::main &w = mainwin::instance();
+    const struct {
+        int page;
+        QLineEdit *idBox;
+        const char *group, *id;
+    } cases[] = {{4, w.Itemfield(0), "CurrentItem", "IT-7"},
+                 {5, w.Userfield(0), "CurrentUser", "US-8"},
+                 {7, w.Userfield(75), "CurrentLocation", "LO-9"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.group);
+        parselabels::resetEngineState();
+        const QString group = templates + "/" + c.group;
+        ASSERT_TRUE(QDir().mkpath(group));
+        // Each group's label its own size: 60 by 30, 62 by 31, 64 by 32 mm.
+        const int wide = 60 + 2 * int(&c - cases), high = wide / 2;
+        ASSERT_TRUE(testutil::writeFile(group + "/ItemLabel",
+                                        QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=%1|H=%2||,|PW=%1|PH=%2|False|>\r"
+                                                       "<Vers=0>\r<Title=ItemLabel>\r<Header=0>\r</Header>\r"
+                                                       "<Text|X=1|Y=1|W=40|H=6|Data=Hi|Font=Arial|Size=9|Style=|"
+                                                       "Align=Left|>\r<Footer=0>\r</Footer>\r")
+                                            .arg(wide)
+                                            .arg(high)
+                                            .toUtf8()));
+        w.TabPanel1()->setValue(c.page);
+        w.Toplabel()->setText(QStringLiteral("Reports"));  // the page, not its heading, decides
+        c.idBox->setText(QString::fromLatin1(c.id) + " ");
+        app::startupparts()->printHotKey(0);
+        EXPECT_EQ(parselabels::labelfolder, c.group);
+        EXPECT_EQ(QFileInfo(parselabels::labellayoutname).canonicalFilePath(),
+                  QFileInfo(group + "/ItemLabel").canonicalFilePath());
+        EXPECT_EQ(parselabels::customFldLst.value(0).value(1), c.id);
+        EXPECT_EQ(w.TabPanel1()->value(), c.page);
+        ASSERT_TRUE(thermalwin::ThermalWin::exists());
+        EXPECT_EQ(ThermalPrinter::setting("width1"), QString::number(wide));
+        EXPECT_EQ(ThermalPrinter::setting("FeedLength"), QString::number(high));
+    }
+    thermalwin::ThermalWin::instance().close();
+    ThermalPrinter::setThermalWin(nullptr);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    parselabels::resetEngineState();
+}
+
 TEST_F(HotKeys, TheOpenEventRegistersF5AndF6AndTheCloseEventReleasesThem)
 {
     const int before = HotKeyMethods::registeredCount();
@@ -151,11 +203,9 @@ TEST_F(HotKeys, TheOpenEventRegistersF5AndF6AndTheCloseEventReleasesThem)
     EXPECT_NE(App::hotkeyref[1], 0);
     EXPECT_EQ(HotKeyMethods::registeredCount(), before + 2);
     // They reach the print action (index 0 F5, 1 F6).
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        QTest::keyClick(&widget, Qt::Key_F5);
-        QTest::keyClick(&widget, Qt::Key_F6);
-        EXPECT_EQ(hotKeys, (QList<int>{0, 1}));
-    }
+    QTest::keyClick(&widget, Qt::Key_F5);
+    QTest::keyClick(&widget, Qt::Key_F6);
+    EXPECT_EQ(hotKeys, (QList<int>{0, 1}));
     App::instance()->Event_Close();
     EXPECT_EQ(App::hotkeyref[0], 0);
     EXPECT_EQ(HotKeyMethods::registeredCount(), before);
@@ -176,6 +226,16 @@ struct XTest {
     unsigned long (*DefaultRootWindow)(Display *) = nullptr;
     int (*Sync)(Display *, int) = nullptr;
     int (*FakeKeyEvent)(Display *, unsigned, int, unsigned long) = nullptr;
+    int (*UngrabKey)(Display *, int, unsigned, unsigned long) = nullptr;
+    using ErrorHandler = int (*)(Display *, void *);
+    ErrorHandler (*SetErrorHandler)(ErrorHandler) = nullptr;
+    unsigned long (*CreateSimpleWindow)(Display *, unsigned long, int, int, unsigned, unsigned, unsigned,
+                                        unsigned long, unsigned long) = nullptr;
+    int (*DestroyWindow)(Display *, unsigned long) = nullptr;
+    int (*MapRaised)(Display *, unsigned long) = nullptr;
+    int (*SelectInput)(Display *, unsigned long, long) = nullptr;
+    int (*SetInputFocus)(Display *, unsigned long, int, unsigned long) = nullptr;
+    int (*CheckWindowEvent)(Display *, unsigned long, long, void *) = nullptr;
     bool load()
     {
         if (!x11.load() || !xtst.load())
@@ -187,7 +247,17 @@ struct XTest {
         DefaultRootWindow = reinterpret_cast<decltype(DefaultRootWindow)>(x11.resolve("XDefaultRootWindow"));
         Sync = reinterpret_cast<decltype(Sync)>(x11.resolve("XSync"));
         FakeKeyEvent = reinterpret_cast<decltype(FakeKeyEvent)>(xtst.resolve("XTestFakeKeyEvent"));
-        return OpenDisplay && CloseDisplay && KeysymToKeycode && GrabKey && DefaultRootWindow && Sync && FakeKeyEvent;
+        UngrabKey = reinterpret_cast<decltype(UngrabKey)>(x11.resolve("XUngrabKey"));
+        SetErrorHandler = reinterpret_cast<decltype(SetErrorHandler)>(x11.resolve("XSetErrorHandler"));
+        CreateSimpleWindow = reinterpret_cast<decltype(CreateSimpleWindow)>(x11.resolve("XCreateSimpleWindow"));
+        DestroyWindow = reinterpret_cast<decltype(DestroyWindow)>(x11.resolve("XDestroyWindow"));
+        MapRaised = reinterpret_cast<decltype(MapRaised)>(x11.resolve("XMapRaised"));
+        SelectInput = reinterpret_cast<decltype(SelectInput)>(x11.resolve("XSelectInput"));
+        SetInputFocus = reinterpret_cast<decltype(SetInputFocus)>(x11.resolve("XSetInputFocus"));
+        CheckWindowEvent = reinterpret_cast<decltype(CheckWindowEvent)>(x11.resolve("XCheckWindowEvent"));
+        return OpenDisplay && CloseDisplay && KeysymToKeycode && GrabKey && DefaultRootWindow && Sync &&
+               FakeKeyEvent && UngrabKey && SetErrorHandler && CreateSimpleWindow && DestroyWindow && MapRaised &&
+               SelectInput && SetInputFocus && CheckWindowEvent;
     }
 };
 
@@ -228,33 +298,88 @@ protected:
     XTest::Display *other = nullptr;
 };
 
-TEST_F(HotKeysX11, KeysAreGrabbedSystemWide)
+namespace {
+int g_xErrors = 0;
+int countXError(XTest::Display *, void *)
 {
-    const int f5 = reg(96, false, false, false, false, 0);
-    const int f6 = reg(97, false, false, false, false, 1);
-    ASSERT_NE(f5, 0);
-    ASSERT_NE(f6, 0);
-    EXPECT_TRUE(HotKeyMethods::isSystemWide(f5));
-    widget.hide();  // no window of the program has the keyboard
-    press(0xFFC3);  // F6
-    press(0xFFC2);  // F5
-    settle(2);
-    EXPECT_EQ(hotKeys, (QList<int>{1, 0}));
-
-    HotKeyMethods::UnregisterHotKey(f5);
-    refs.removeAll(f5);
-    press(0xFFC2);
-    QTest::qWait(300);
-    EXPECT_EQ(hotKeys, (QList<int>{1, 0}));
+    ++g_xErrors;
+    return 0;
 }
+// An X event, as large as Xlib's union; its first member is the type.
+union XEventBuffer {
+    int type;
+    long pad[24];
+};
+constexpr long kKeyPressMask = 1L << 0, kExposureMask = 1L << 15;
+constexpr int kKeyPress = 2, kExpose = 12;
+} // namespace
 
-TEST_F(HotKeysX11, AKeyHeldByAnotherProgramIsNotRegistered)
+// The keys as start-up registers them, pressed for real on the shared X
+// display: another program can take F5 and F6 for itself and receives them
+// while it has the keyboard; while the main window is active they print.
+TEST_F(HotKeysX11, ThePrintKeysActInTheProgramAndAreNotTakenFromOthers)
 {
-    // The other client takes F8 first.
-    const int code = x.KeysymToKeycode(other, 0xFFC5);
-    x.GrabKey(other, code, 0, x.DefaultRootWindow(other), 0, 1, 1);
+    HotKeyMethods::setHandler(nullptr);
+    startupParts.on.printHotKey = nullptr;  // the program's own print action
+    prepareDatabaseSettings();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    ASSERT_NE(App::hotkeyref[0], 0);
+    ASSERT_NE(App::hotkeyref[1], 0);
+
+    // Another program grabs F5 and F6 on the root window: the server grants
+    // both, as no other client holds them.
+    const unsigned long root = x.DefaultRootWindow(other);
+    g_xErrors = 0;
+    auto *previous = x.SetErrorHandler(countXError);
+    for (unsigned long keysym : {0xFFC2UL, 0xFFC3UL})
+        x.GrabKey(other, x.KeysymToKeycode(other, keysym), 0, root, 0, 1, 1);
     x.Sync(other, 0);
-    EXPECT_EQ(reg(100), 0);
-    // Other keys are still free.
-    EXPECT_NE(reg(101), 0);
+    EXPECT_EQ(g_xErrors, 0) << "F5 or F6 is held by the program";
+    for (unsigned long keysym : {0xFFC2UL, 0xFFC3UL})
+        x.UngrabKey(other, x.KeysymToKeycode(other, keysym), 0, root);
+    x.Sync(other, 0);
+    x.SetErrorHandler(previous);
+
+    // The other program's window has the keyboard: F5 is its own.
+    const unsigned long theirs = x.CreateSimpleWindow(other, root, 600, 400, 200, 100, 0, 0, 0xFFFFFF);
+    x.SelectInput(other, theirs, kKeyPressMask | kExposureMask);
+    x.MapRaised(other, theirs);
+    x.Sync(other, 0);
+    XEventBuffer ev{};
+    for (int i = 0; i < 100 && !x.CheckWindowEvent(other, theirs, kExposureMask, &ev); ++i)
+        QTest::qWait(20);
+    ASSERT_EQ(ev.type, kExpose);
+    x.SetInputFocus(other, theirs, 2 /*RevertToParent*/, 0);
+    x.Sync(other, 0);
+    press(0xFFC2);
+    ev = {};
+    for (int i = 0; i < 100 && !x.CheckWindowEvent(other, theirs, kKeyPressMask, &ev); ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(ev.type, kKeyPress) << "the other program's window did not receive F5";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(thermalwin::ThermalWin::exists());
+    x.DestroyWindow(other, theirs);
+    x.Sync(other, 0);
+
+    // The main window active on the item page: F5 prints the shown item's
+    // label.
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath(QStringLiteral("CurrentItem"));
+    ASSERT_TRUE(QDir().mkpath(group));
+    QFile::remove(group + "/ItemLabel");
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/CurrentItem/ItemLabel",
+                            group + "/ItemLabel"));
+    mainwin::main &w = mainwin::instance();
+    w.TabPanel1()->setValue(4);
+    w.Itemfield(0)->setText(QStringLiteral("IT-42"));
+    showActive(w);
+    press(0xFFC2);
+    for (int i = 0; i < 100 && !thermalwin::ThermalWin::exists(); ++i)
+        QTest::qWait(20);
+    ASSERT_TRUE(thermalwin::ThermalWin::exists());
+    EXPECT_EQ(parselabels::labelfolder, "CurrentItem");
+    EXPECT_EQ(parselabels::customFldLst.value(0).value(1), "IT-42");
+    thermalwin::ThermalWin::instance().close();
+    ThermalPrinter::setThermalWin(nullptr);
+    parselabels::resetEngineState();
 }

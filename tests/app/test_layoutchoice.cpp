@@ -22,10 +22,13 @@
 #include "ui/common/commondialogs.h"
 #include "ui/common/popmenu.h"
 #include "ui/common/smallcontrols.h"
+#include "ui/common/uicommon.h"
 
 #include <QDir>
 #include <QImage>
 #include <QTest>
+
+#include <functional>
 
 using namespace apptest;
 namespace pl = parselabels;
@@ -61,7 +64,7 @@ protected:
     void TearDown() override
     {
         for (QWidget *top : QApplication::topLevelWidgets())
-            if (qobject_cast<openLabel *>(top))
+            if (qobject_cast<openLabel *>(top) || qobject_cast<impexpLabels *>(top))
                 top->close();
         pl::editmode = false;
         wiring::uninstallAll();
@@ -256,3 +259,70 @@ TEST_F(LayoutChoice, OnlyTheLabelPageAsksForALayoutsDataFile)
 }
 
 } // namespace
+
+// The layout library and the import/export window block the main window
+// while they show; each lets the user out with nothing changed: its Cancel
+// (Close) button, Escape, and the close box (the window manager's close
+// request, which Alt+F4 sends too). The main window takes input again.
+TEST_F(LayoutChoice, TheLibraryWindowsLetTheUserOutWithNothingChanged)
+{
+    // Opened as the user opens them: the label editor page's "Choose
+    // Layout", and the toolbar's "Import/Export Label Layouts" row.
+    auto openLibrary = [] { w().Box4(34)->push(); };
+    auto openImportExport = [] {
+        // The toolbar's menu 6 ("Import/Export Label Layouts").
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Import/Export Label Layouts")));
+        ButtonBox *toolbarButton = w().Box2(6);
+        ASSERT_NE(toolbarButton, nullptr);
+        QTest::mousePress(toolbarButton, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(toolbarButton, Qt::LeftButton, {}, QPoint(5, 5));
+    };
+    enum Way { Button, Escape, CloseBox };
+    const struct {
+        const char *window, *button;
+        std::function<void()> open;
+        std::function<bool()> isOpen;
+    } windows[] = {{"openLabel", "cancelBtn", openLibrary, [] { return openLabel::isOpen(); }},
+                   {"impexpLabels", "closeBtn", openImportExport, [] { return impexpLabels::isOpen(); }}};
+    w().show();
+    for (const auto &win : windows) {
+        for (Way way : {Button, Escape, CloseBox}) {
+            SCOPED_TRACE(std::string(win.window) + " way " + std::to_string(int(way)));
+            w().TabPanel1()->setValue(2);
+            win.open();
+            ASSERT_TRUE(win.isOpen());
+            QWidget *shown = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->objectName() == QLatin1String(win.window) && top->isVisible())
+                    shown = top;
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(QApplication::activeModalWidget(), shown);
+            const QString layoutBefore = pl::labellayoutname, folderBefore = pl::labelfolder;
+            const int pageBefore = w().TabPanel1()->value();
+            switch (way) {
+            case Button: {
+                auto *b = shown->findChild<ButtonBox *>(QLatin1String(win.button));
+                ASSERT_NE(b, nullptr);
+                EXPECT_TRUE(b->isVisible());
+                b->push();
+                break;
+            }
+            case Escape:
+                QTest::keyClick(shown, Qt::Key_Escape);
+                break;
+            case CloseBox:
+                shown->close();
+                break;
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(win.isOpen());
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            EXPECT_EQ(pl::labellayoutname, layoutBefore);
+            EXPECT_EQ(pl::labelfolder, folderBefore);
+            EXPECT_EQ(w().TabPanel1()->value(), pageBefore);
+            if (win.isOpen()) // leave the next case a fresh start
+                delete shown;
+        }
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}

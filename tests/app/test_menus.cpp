@@ -4,6 +4,7 @@
 
 #include "app/captions.h"
 #include "app/neighbours.h"
+#include "app/state/enginestate.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -103,15 +104,34 @@ TEST_F(Menus, EveryMenuAndItemByName)
     EXPECT_EQ(mainwin::boundCommandNames().size(), 34);
 }
 
-TEST_F(Menus, EnablingOffersStackingAlwaysAndNeverPrintThermal)
+TEST_F(Menus, EnablingOffersStackingAlwaysAndPrintThermalWhereALayoutCanBePrinted)
 {
-    for (QAction *header : w->Menu()->actions())
-        Q_EMIT header->menu()->aboutToShow();
+    auto openMenus = [this] {
+        for (QAction *header : w->Menu()->actions())
+            Q_EMIT header->menu()->aboutToShow();
+    };
+    openMenus();
     EXPECT_TRUE(item(QStringLiteral("bringtofront"))->isEnabled());
     EXPECT_TRUE(item(QStringLiteral("sendtoback"))->isEnabled());
     EXPECT_TRUE(item(QStringLiteral("EditPaste"))->isEnabled());
     EXPECT_FALSE(item(QStringLiteral("FilePrintToThermalPrinter"))->isEnabled());
     EXPECT_TRUE(item(QStringLiteral("FileNew"))->isEnabled());
+
+    // The label editor page with a layout open: offered; without one, or
+    // on another page: not.
+    const struct {
+        int page;
+        const char *layout;
+        bool offered;
+    } cases[] = {{2, "", false}, {2, "/labels/Shelf", true}, {4, "/labels/Shelf", false}, {0, "/labels/Shelf", false}};
+    for (const auto &c : cases) {
+        showPage(c.page);
+        parselabels::labellayoutname = QLatin1String(c.layout);
+        openMenus();
+        EXPECT_EQ(item(QStringLiteral("FilePrintToThermalPrinter"))->isEnabled(), c.offered)
+            << c.page << " " << c.layout;
+    }
+    parselabels::labellayoutname.clear();
 }
 
 TEST_F(Menus, CommandsForwardByPage)

@@ -2,12 +2,16 @@
 // start without database settings, a normal start on local database files,
 // the start-up password, the introduction and the close-down.
 #include "appfixture.h"
+#include "x11driver.h"
 
 #include "app/startup.h"
 #include "db/dbaseconnect.h"
 #include "settings/settingswindow.h"
+#include "ui/common/started.h"
 #include "ui/table/kinds.h"
 
+#include <QLibrary>
+#include <QTest>
 #include <QTimer>
 
 #include <QTcpSocket>
@@ -416,4 +420,69 @@ TEST_F(Startup, CloseAppWithoutADueBackupMakesNone)
     EXPECT_EQ(quitCodes, QList<int>{0});
     EXPECT_TRUE(QDir(support(QStringLiteral("Backups"))).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(rec.ui.progressOpen);
+}
+
+// ---- Under an X server (run by ctest on the shared display) ----
+
+namespace {
+
+// The stacking of the X server's top-level windows, bottom first, as
+// another client reads it.
+QList<unsigned long> stackingOrder()
+{
+    static QLibrary x11(QStringLiteral("X11"), 6);
+    using Display = void;
+    static auto open = reinterpret_cast<Display *(*)(const char *)>(x11.resolve("XOpenDisplay"));
+    static auto close = reinterpret_cast<int (*)(Display *)>(x11.resolve("XCloseDisplay"));
+    static auto rootOf = reinterpret_cast<unsigned long (*)(Display *)>(x11.resolve("XDefaultRootWindow"));
+    static auto query = reinterpret_cast<int (*)(Display *, unsigned long, unsigned long *, unsigned long *,
+                                                 unsigned long **, unsigned *)>(x11.resolve("XQueryTree"));
+    static auto release = reinterpret_cast<int (*)(void *)>(x11.resolve("XFree"));
+    QList<unsigned long> order;
+    if (!open || !close || !rootOf || !query || !release)
+        return order;
+    Display *d = open(nullptr);
+    if (!d)
+        return order;
+    unsigned long root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (query(d, rootOf(d), &root, &parent, &children, &n)) {
+        for (unsigned i = 0; i < n; ++i)
+            order << children[i];
+        release(children);
+    }
+    close(d);
+    return order;
+}
+
+} // namespace
+
+class StartupX11 : public Startup {};
+
+// The getting-started window of a first start is in front of the main
+// window, and stays there when the first set-up brings the main window
+// forward (the database connection made, the main window shown again).
+TEST_F(StartupX11, TheGettingStartedWindowStaysInFrontOfTheMainWindow)
+{
+    if (!apptest::onX11())
+        HX_MISSING("no X server");
+    startupParts.on.started = nullptr;  // the program's own window
+    runOpenEvent();
+    ASSERT_TRUE(mainwin::exists());
+    started *guide = started::openWindow();
+    ASSERT_NE(guide, nullptr);
+    mainwin::main &w = mainwin::instance();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(guide));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto inFront = [&] {
+        const QList<unsigned long> order = stackingOrder();
+        const qsizetype g = order.indexOf(guide->winId()), m = order.indexOf(w.winId());
+        return g >= 0 && m >= 0 && g > m;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(inFront, 3000)) << "after the start";
+
+    dbaseconnecthost()->showMainWindow();
+    EXPECT_TRUE(QTest::qWaitFor(inFront, 3000)) << "after the first set-up";
+    EXPECT_TRUE(guide->isVisible());
+    guide->closeWindow();
 }

@@ -757,7 +757,8 @@ TEST_F(WiredPrinting, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordS
     // The support folder starts from the bundled copy, which ships a label
     // for each group. An empty group: no rows, nothing printed, the group
     // current.
-    for (const char *file : {"CurrentItem/ItemLabel", "CurrentUser/UserLabel", "CurrentLocation/LocationLabel"})
+    for (const char *file : {"CurrentItem/ItemLabel", "CurrentUser/UserLabel", "CurrentLocation/LocationLabel",
+                             "CurrentUser/ItemLabel", "CurrentLocation/ItemLabel"})
         QFile::remove(templates + "/" + file);
     init::loadTemplatesArray();
     w.TabPanel1()->setValue(6);
@@ -1291,6 +1292,63 @@ TEST_F(WiredPrinting, LayoutPagePrintAsksForTheRecordsAndExportWritesThem)
 
 // The item list the personality brings, printed from the label editor page
 // with every record chosen: one A4 page listing the items in rows.
+// The end of a multi-item transaction prints its documents with the
+// layouts the program ships, through the real print run onto the captured
+// queue: the receipt and the invoice list the transaction's own bookings,
+// the address label names its user.
+TEST_F(WiredPrinting, TheTransactionsDocumentsPrintFromTheShippedLayouts)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_FALSE(templates.isEmpty());
+    const QString shipped = testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/";
+    for (const char *name : {"Shipping Receipt", "Invoice", "Address Label", "Quotation"}) {
+        QFile::remove(templates + "/" + name);
+        ASSERT_TRUE(QFile::copy(shipped + name, templates + "/" + name)) << name;
+    }
+    addUser("U7", "Zoe", "Quill");
+    exec(init::userbase, "UPDATE users SET userfield4 = '12 Mill Lane', userfield5 = 'Ashby' WHERE userfield0 = 'U7'");
+    for (const char *id : {"K1", "K2", "K9"})
+        addItem(id);
+    // An earlier transaction of the same user, which these documents leave out.
+    ASSERT_TRUE(exec(init::logbase,
+                     "INSERT INTO log (date, time, seconds, itemid, userid, username, status, dispnum, units) "
+                     "VALUES ('2026-02-01', '09:00', '0', 'K9', 'U7', 'Zoe', 'OUT', 'D-40', 1)"));
+    setPref("multiitem", true);
+    setPref("dispnumpre", "D-");
+    setPref("dispnumbody", "41");
+    mainwin::main &w = mainwin::instance();
+    w.transactionid()->setText("Transaction ID: D-41");
+    for (const char *id : {"K1", "K2"}) {
+        page("U7", id);
+        w.dueback()->setText("2026-03-17");
+        ASSERT_TRUE(datastore::dbbookout(0, "")) << id << " " << rec.ui.messages().join("\n").toStdString();
+    }
+    ASSERT_EQ(value(init::logbase, "SELECT COUNT(*) FROM log WHERE dispnum = 'D-41'"), "2");
+    rec.ui.clear();
+    printOnTheRawQueue();
+    setPref("receipt", true);
+    setPref("PrintInvoice", true);
+    setPref("PrintAddressNote", true);
+    w.userid()->setText("U7");
+    mainwin::multiitemmodeendbatch();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+
+    const QByteArray receipt = pdfJobText(queue.nextJob(), templates);
+    EXPECT_TRUE(receipt.contains("Shipping Receipt D-41")) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains("Customer U7")) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains("K1") && receipt.contains("K2")) << receipt.toStdString();
+    EXPECT_FALSE(receipt.contains("K9")) << receipt.toStdString();
+    const QByteArray invoice = pdfJobText(queue.nextJob(), templates);
+    EXPECT_TRUE(invoice.contains("Invoice D-41")) << invoice.toStdString();
+    EXPECT_TRUE(invoice.contains("K1") && invoice.contains("K2")) << invoice.toStdString();
+    EXPECT_FALSE(invoice.contains("K9")) << invoice.toStdString();
+    const QByteArray address = pdfJobText(queue.nextJob(), templates);
+    for (const char *line : {"Zoe", "Quill", "12 Mill Lane", "Ashby", "Transaction D-41"})
+        EXPECT_TRUE(address.contains(line)) << line << " in " << address.toStdString();
+    // The transaction is over: the next one has its own number.
+    EXPECT_EQ(w.transactionid()->text(), "Transaction ID: D-42");
+}
+
 TEST_F(WiredPrinting, TheShippedItemListPrintsItsRecordsOnOnePage)
 {
     addStock();

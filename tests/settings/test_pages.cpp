@@ -167,18 +167,32 @@ TEST_F(Pages, BookingModeAndOpeningScreenRules)
     EXPECT_EQ(w->prefpop(8)->itemText(0), "No Default Printer");
     EXPECT_EQ(w->prefpop(11)->itemText(0), "Not Connected");
     kinds::CheckBox *multi = check("CheckBox2"), *batch = check("CheckBox5");
+    // The sales manager ticks the quantities' box; leaving it gives back
+    // what it changed, and only that: a box the user ticked stays ticked.
     struct Case {
         const char *mode;
-        bool batchBefore, multiAfter, batchAfter;
+        int batchBefore;  // -1: the box as the row before left it
+        bool multiAfter, batchAfter;
     };
     const Case cases[] = {
-        {"Despatch Sales Manager", false, true, true},
-        {"Book In/Out", true, false, true},
-        {"Despatch Book In/Out", false, true, false},
-        {"Time Keeper (No Book In)", false, false, false},
+        {"Despatch Sales Manager", 0, true, true},
+        {"Book In/Out", -1, false, false},
+        {"Despatch Sales Manager", -1, true, true},
+        {"Despatch Book In/Out", -1, true, false},
+        {"Despatch Sales Manager", 1, true, true},
+        {"Book In/Out", -1, false, true},
+        {"Despatch Sales Manager", 0, true, true},
+        {"Book In/Out", 1, false, true},
+        {"Despatch Book In/Out", 0, true, false},
+        {"Time Keeper (No Book In)", 0, false, false},
     };
     for (const Case &c : cases) {
-        batch->setChecked(c.batchBefore);
+        // The user's own clicks, leaving the box as the row says.
+        if (c.batchBefore >= 0) {
+            batch->click();
+            if (batch->isChecked() != (c.batchBefore == 1))
+                batch->click();
+        }
         mode->setCurrentIndex(mode->findText(c.mode));
         EXPECT_EQ(multi->isChecked(), c.multiAfter) << c.mode;
         EXPECT_EQ(batch->isChecked(), c.batchAfter) << c.mode;
@@ -194,6 +208,10 @@ TEST_F(Pages, BookingModeAndOpeningScreenRules)
     EXPECT_EQ(w->prefpop(10)->currentText(), "IN");
     EXPECT_TRUE(check("CheckBox5")->isChecked());
     EXPECT_TRUE(check("CheckBox2")->isChecked());
+    // Switching back to another mode gives back the stored "batchmode".
+    w->prefpop(4)->setCurrentIndex(0);
+    EXPECT_FALSE(check("CheckBox5")->isChecked());
+    EXPECT_FALSE(check("CheckBox2")->isChecked());
 }
 
 // The window's own OK stores what was changed; the preference files hold it
@@ -261,7 +279,9 @@ TEST_F(Pages, RoundTripThroughTheWindow)
     EXPECT_EQ(text("loanoptions"), "2");
     EXPECT_EQ(text("bookingmode"), "1");
     EXPECT_TRUE(value("multiitem").toBool());
-    EXPECT_TRUE(value("batchmode").toBool());
+    // The stored sales manager ticked the quantities' box on opening; the
+    // switch to another mode gave it back, so the stored "false" stays.
+    EXPECT_FALSE(value("batchmode").toBool());
     EXPECT_EQ(text("itemdefault"), "3");
     EXPECT_TRUE(value("autocap").toBool());
     EXPECT_TRUE(value("PrintInvoice").toBool());

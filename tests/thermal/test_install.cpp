@@ -765,7 +765,11 @@ TEST_F(CupsInstallTest, NetworkPrinterKeepsTheTypedPortAndContinuousSendsNothing
     EXPECT_EQ(ThermalPrinter::gport, QStringLiteral("Net1"));
     const ToolOut devices = run(QStringLiteral("lpstat"), {QStringLiteral("-v"), QStringLiteral("Net1")});
     EXPECT_TRUE(devices.out.contains(QLatin1String("socket://127.0.0.1:1234/"))) << devices.out.toStdString();
-    QThread::msleep(500);
+    // A job is handed to the scheduler before the install returns: the new
+    // queue's list of every job it was ever given is empty.
+    const ToolOut jobs = run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"),
+                                                       QStringLiteral("-o"), QStringLiteral("Net1")});
+    EXPECT_TRUE(jobs.out.trimmed().isEmpty()) << jobs.out.toStdString();
     EXPECT_EQ(usbJobFiles(), before);
     EXPECT_NE(portBefore, ThermalPrinter::gport);
 }

@@ -179,7 +179,10 @@ TEST_F(BugReport, DontSendAndEscapeOpenNothing)
         EXPECT_FALSE(w.okayToSend);
         EXPECT_TRUE(w.sentLink().isEmpty());
     }
-    QTest::qWait(300);
+    // A send runs within the press; whatever it queued has run once the
+    // posted events are through.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(StubOpener::get().called());
 }
 

@@ -1,10 +1,18 @@
-// Pictures of the common windows as they appear on screen, for a person to
-// look at. Written to $HX_SCREENSHOT_DIR (default: "screenshots" in the
-// build folder). Run under a real X server to see the desktop's own look:
+// Pictures of the common windows as they appear on screen, each compared
+// with the picture kept in tests/ui_common/reference/ (the same size, and at
+// most kMaxChangedShare of the pixels changed by more than kChannelTolerance
+// in a colour channel: enough to pass the rounding of another build of the
+// same fonts, not a moved, missing or recoloured control). The pictures are
+// written to $HX_SCREENSHOT_DIR (default: "screenshots" in the build
+// folder), with a "-diff" picture of the changed pixels when one differs.
+// A window whose look is changed on purpose gets its new picture copied
+// over the kept one. Run under a real X server to see the desktop's own look:
 //   HX_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a tests/ui_common/test_ui_common_screenshots
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
+#include <cstdlib>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,13 +48,47 @@ QString shotDir()
     return dir;
 }
 
-// Shows the window, lets it draw, and writes it as <name>.png. Checks that
-// the picture is the window's size and not blank.
+constexpr int kChannelTolerance = 40;
+constexpr double kMaxChangedShare = 0.005;
+
+// The picture compared with the kept one: a failure names the share of
+// changed pixels and leaves <name>-diff.png (changed pixels red) beside it.
+void compareWithReference(const QImage &shot, const QString &name)
+{
+    const QString kept =
+        QDir(testutil::env("HX_SOURCE_DIR")).filePath(QStringLiteral("tests/ui_common/reference/") + name + ".png");
+    QImage reference;
+    ASSERT_TRUE(reference.load(kept)) << "no kept picture " << kept.toStdString() << "; the new one is in "
+                                      << shotDir().toStdString();
+    const QImage a = shot.convertToFormat(QImage::Format_RGB32), b = reference.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(a.size(), b.size()) << name.toStdString();
+    QImage diff(a.size(), QImage::Format_RGB32);
+    diff.fill(Qt::white);
+    qint64 changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q))});
+            if (d > kChannelTolerance) {
+                ++changed;
+                diff.setPixel(x, y, qRgb(255, 0, 0));
+            }
+        }
+    const double share = double(changed) / double(a.width() * a.height());
+    if (share > kMaxChangedShare)
+        diff.save(QDir(shotDir()).filePath(name + "-diff.png"));
+    EXPECT_LE(share, kMaxChangedShare) << name.toStdString() << ": " << changed << " pixels changed";
+}
+
+// Shows the window, lets it draw, writes it as <name>.png, checks that it
+// is the window's size and not blank, and compares it with the kept picture.
 void shoot(QWidget *w, const QString &name)
 {
     w->show();
-    (void)QTest::qWaitForWindowExposed(w, 2000);
-    QTest::qWait(150);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 2000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     const QImage img = w->grab().toImage();
     const QString path = QDir(shotDir()).filePath(name + ".png");
     ASSERT_TRUE(img.save(path)) << path.toStdString();
@@ -56,6 +98,7 @@ void shoot(QWidget *w, const QString &name)
         for (int x = 0; x < img.width(); x += 7)
             colours.insert(img.pixel(x, y));
     EXPECT_GT(colours.size(), 8) << name.toStdString() << " looks blank";
+    compareWithReference(img, name);
 }
 
 class Screenshots : public ::testing::Test {
