@@ -3,6 +3,7 @@
 #include "records/booking.h"
 
 #include "app/state/dictionary.h"
+#include "app/state/exceptions.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "ui/table/kinds.h"
@@ -568,6 +569,26 @@ void BookingUnit::release(bool clean)
     m_items.reset();
 }
 
+namespace {
+
+// What ended a unit's work early. A failed statement has its message told
+// to the unit and a conflict runs the work again; anything else is logged
+// and its text shown when the unit ends, never dropped.
+void unitFailure(BookingUnit &unit)
+{
+    try {
+        throw;
+    } catch (const StatementFailed &) {
+    } catch (const UnitConflict &) {
+    } catch (...) {
+        errors::logCaught("booking");
+        unit.tell(errors::caughtText("booking"));
+    }
+    unit.fail();
+}
+
+} // namespace
+
 bool inbookingunit(BookingUnit &unit, const std::function<bool(BookingUnit &)> &work)
 {
     // A conflict is the server breaking a wait between units: running the
@@ -580,7 +601,7 @@ bool inbookingunit(BookingUnit &unit, const std::function<bool(BookingUnit &)> &
         try {
             keep = work(unit);
         } catch (...) {
-            unit.fail();
+            unitFailure(unit);
         }
         if (!keep) {
             if (unit.conflicted() && attempt < attempts) {
@@ -876,6 +897,7 @@ bool bookinout(const QString &status, const QString &itemid, const QString &user
             if (work(*given))
                 return true;
         } catch (...) {
+            unitFailure(*given);
         }
         given->fail();
         return false;
