@@ -308,9 +308,14 @@ bool dbbookout(int where, const QString &itemArg)
                     again = true;
                     return false;
                 }
-                if (limit > 0 && loansOf(u, uid) >= limit) {
-                    overLimit = true;
-                    return false;
+                if (limit > 0) {
+                    // Under the item's lock and the user's: a booking of another
+                    // item for the same user waits here until this one is done.
+                    u.lockUser(uid);
+                    if (loansOf(u, uid) >= limit) {
+                        overLimit = true;
+                        return false;
+                    }
                 }
                 QString stockNow = row.stock;
                 if (handover) {
