@@ -58,6 +58,14 @@ QString userWord() { return wordforms::titleCase(init::data2title); }
 QString locationWord() { return wordforms::titleCase(init::data3title); }
 
 bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// A failure that reached one of the page's handlers: logged with where it
+// happened and shown as "<where> exception"; the page goes on.
+void reportCaught(const char *where)
+{
+    errors::logCaught(where);
+    ui::msgbox(QString::fromLatin1(where) + QStringLiteral(" exception"));
+}
 bool startsWith(const QString &text, const QString &start) { return text.startsWith(start, Qt::CaseInsensitive); }
 bool endsWith(const QString &text, const QString &end) { return text.endsWith(end, Qt::CaseInsensitive); }
 
@@ -898,6 +906,7 @@ void multiitemmodeendbatch()
             m.Canvas17()->update();
         focus(m.userid());
     } catch (...) {
+        reportCaught("multiitemmodeendbatch");
     }
 }
 
@@ -940,18 +949,19 @@ void shippinglabel(int type)
 
 void installBookingPage(main &w)
 {
-    auto key = [](bool (*handler)(const QString &)) {
-        return [handler](ControlEvent &e) {
+    auto key = [](bool (*handler)(const QString &), const char *name) {
+        return [handler, name](ControlEvent &e) {
             try {
                 e.result = handler(e.text);
             } catch (...) {
+                reportCaught(name);
                 e.result = false;
             }
         };
     };
-    w.setHandler(QStringLiteral("itemid_KeyDown"), key(itemidKey));
-    w.setHandler(QStringLiteral("userid_KeyDown"), key(useridKey));
-    w.setHandler(QStringLiteral("BookQuantity_KeyDown"), key(bookQuantityKey));
+    w.setHandler(QStringLiteral("itemid_KeyDown"), key(itemidKey, "itemid_KeyDown"));
+    w.setHandler(QStringLiteral("userid_KeyDown"), key(useridKey, "userid_KeyDown"));
+    w.setHandler(QStringLiteral("BookQuantity_KeyDown"), key(bookQuantityKey, "BookQuantity_KeyDown"));
     w.setHandler(QStringLiteral("dueback_KeyDown"), [](ControlEvent &e) {
         e.result = isConfirmKey(e.text);
         if (e.result)
@@ -971,6 +981,7 @@ void installBookingPage(main &w)
             resetbookingscreen();
             focus(win().userid());
         } catch (...) {
+            reportCaught("BookingBox2_MouseUp");
         }
     });
     w.setHandler(QStringLiteral("Canvas3_Action"), [](ControlEvent &) {

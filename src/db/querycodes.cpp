@@ -1,5 +1,10 @@
 #include "db/querycodes.h"
 
+#include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "db/layoutquery.h"
+
+#include <QList>
 #include <QRegularExpression>
 
 namespace databaseutils {
@@ -130,47 +135,132 @@ BoundQuery bindQueryCodes(const QString &sql, const CodeValueFn &valueOf)
     return out;
 }
 
-QString readOnlySelectProblem(const QString &sql)
+namespace {
+
+// One way a server can read a statement's text. A dialect is one or more
+// readings: the MySQL family reads a backslash in a literal as an escape or
+// not depending on the session's sql_mode, and an ODBC source may be any
+// server, so every reading that may apply has to find one read-only SELECT.
+struct Reading {
+    bool backslashInSingle;  // '\'' does not end a '...' literal
+    bool backslashInDouble;  // nor '\"' a "..." one
+    bool backquotes;         // `name` is a quoted name
+    bool brackets;           // [name] is a quoted name
+    bool bracketDoubling;    // "]]" stands for "]" inside one
+    bool dashNeedsBlank;     // "--" starts a comment only before a blank or a control character
+    bool batches;            // a new statement may begin without ";" (Transact-SQL)
+};
+
+constexpr Reading kSqlite{false, false, true, true, false, false, false};
+constexpr Reading kMySql{true, true, true, false, false, true, false};
+constexpr Reading kMySqlNoBackslash{false, false, true, false, false, true, false};
+constexpr Reading kMySqlAnsiQuotes{true, false, true, false, false, true, false};
+constexpr Reading kSqlServer{false, false, false, true, true, false, true};
+
+QList<Reading> readingsOf(SqlDialect d)
 {
-    // The statement's own words, with literals, quoted names and line
-    // comments taken out.
-    QString words;
+    switch (d) {
+    case SqlDialect::SQLite:
+        return {kSqlite};
+    case SqlDialect::MySql:
+        return {kMySql, kMySqlNoBackslash, kMySqlAnsiQuotes};
+    case SqlDialect::SqlServer:
+        return {kSqlServer};
+    case SqlDialect::Any:
+        break;
+    }
+    return {kSqlite, kMySql, kMySqlNoBackslash, kMySqlAnsiQuotes, kSqlServer};
+}
+
+// Words that change data or run something else wherever they stand: no
+// server lets them into a SELECT except as a second statement or a side
+// effect. INTO also covers SELECT ... INTO a table, a variable or a file.
+const QRegularExpression &bannedEverywhere()
+{
+    static const QRegularExpression re(
+        QStringLiteral("\\b(into|delete|update|drop|create|alter|grant|revoke|insert(?!\\s*\\()|"
+                       "lock\\s+in\\s+share\\s+mode|load_file|sleep|benchmark)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// Transact-SQL runs a batch whose statements need no ";" between them: a
+// word that begins a statement other than a SELECT (and is not a function
+// inside one) starts a second statement there.
+const QRegularExpression &batchStarters()
+{
+    static const QRegularExpression re(
+        QStringLiteral("\\b(insert|merge|truncate|exec|execute|declare|set|use|deny|begin|commit|rollback|save|"
+                       "backup|restore|dbcc|kill|shutdown|reconfigure|waitfor|bulk|openrowset|opendatasource|"
+                       "openquery|writetext|updatetext|readtext|checkpoint|goto|if|while|return|print|raiserror|"
+                       "throw|setuser|revert|enable|disable)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// The statement's own words as this reading splits it, literals and quoted
+// names each standing as " ? ", line comments left out; or why it cannot
+// be read.
+QString wordsOf(const QString &sql, const Reading &r, QString *words)
+{
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+        QChar close;
+        bool backslash = false;
+        bool doubling = true;
+        if (c == QLatin1Char('\'')) {
+            close = c, backslash = r.backslashInSingle;
+        } else if (c == QLatin1Char('"')) {
+            close = c, backslash = r.backslashInDouble;
+        } else if (c == QLatin1Char('`') && r.backquotes) {
+            close = c;
+        } else if (c == QLatin1Char('[') && r.brackets) {
+            close = QLatin1Char(']'), doubling = r.bracketDoubling;
+        }
+        if (!close.isNull()) {
             qsizetype j = i + 1;
-            while (j < n) {
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        j += 2;
+            for (; j < n; ++j) {
+                if (sql[j] == close) {
+                    if (doubling && j + 1 < n && sql[j + 1] == close) {
+                        ++j;
                         continue;
                     }
                     break;
                 }
-                // A backslash escapes the next character on MySQL; counting
-                // it here only makes the check stricter elsewhere.
-                if (sql[j] == QLatin1Char('\\') && c != QLatin1Char('`'))
+                if (backslash && sql[j] == QLatin1Char('\\'))
                     ++j;
-                ++j;
             }
             if (j >= n)
                 return QStringLiteral("a quoted text is not closed");
-            words += QLatin1String(" ? ");
+            *words += QLatin1String(" ? ");
             i = j;
             continue;
         }
-        if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+        if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-') &&
+            (!r.dashNeedsBlank || i + 2 >= n || sql[i + 2].unicode() <= 0x20)) {
             const qsizetype eol = sql.indexOf(QLatin1Char('\n'), i);
             if (eol < 0)
                 break;
+            *words += QLatin1Char(' ');
             i = eol;
             continue;
         }
+        // "#" starts a comment on MySQL; a block comment may be run there
+        // ("/*! ... */"); neither has a place in a layout's query.
         if (c == QLatin1Char('#') || (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')))
             return QStringLiteral("comments are not allowed");
-        words += c;
+        *words += c;
     }
+    return {};
+}
+
+QString readingProblem(const QString &sql, const Reading &r)
+{
+    QString words;
+    const QString unreadable = wordsOf(sql, r, &words);
+    if (!unreadable.isEmpty())
+        return unreadable;
     QString w = words.trimmed();
     while (w.endsWith(QLatin1Char(';')))
         w.chop(1), w = w.trimmed();
@@ -179,12 +269,48 @@ QString readOnlySelectProblem(const QString &sql)
     static const QRegularExpression first(QStringLiteral("^\\(*\\s*select\\b"), QRegularExpression::CaseInsensitiveOption);
     if (!first.match(w).hasMatch())
         return QStringLiteral("only a SELECT may run");
-    static const QRegularExpression banned(QStringLiteral("\\b(into|for\\s+update|lock\\s+in\\s+share\\s+mode|load_file|sleep|benchmark)\\b"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = banned.match(w);
+    QRegularExpressionMatch m = bannedEverywhere().match(w);
+    if (!m.hasMatch() && r.batches)
+        m = batchStarters().match(w);
     if (m.hasMatch())
-        return QStringLiteral("\"%1\" is not allowed in a query").arg(m.captured(1));
+        return QStringLiteral("\"%1\" is not allowed in a query").arg(m.captured(1).simplified());
     return {};
+}
+
+} // namespace
+
+SqlDialect dialectOfServer(int serverType)
+{
+    switch (serverType) {
+    case 0:
+        return SqlDialect::SQLite;
+    case 1:
+        return SqlDialect::MySql;
+    case 5:
+        return SqlDialect::SqlServer;
+    default:
+        // An ODBC source or the own server: the server behind is not known here.
+        return SqlDialect::Any;
+    }
+}
+
+QString readOnlySelectProblem(const QString &sql, SqlDialect dialect)
+{
+    for (const Reading &r : readingsOf(dialect)) {
+        const QString problem = readingProblem(sql, r);
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return {};
+}
+
+QString readOnlySelectProblem(const QString &sql)
+{
+    // Every logical database of an ODBC set-up is its one shared source:
+    // read as the server its driver names.
+    if (datastore::server == 2 && datastore::dbg1)
+        return readOnlySelectProblem(sql, dialectOf(datastore::dbg1));
+    return readOnlySelectProblem(sql, dialectOfServer(datastore::server));
 }
 
 } // namespace databaseutils

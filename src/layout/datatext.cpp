@@ -7,6 +7,7 @@
 #include "app/state/runstate.h"
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
+#include "db/layoutquery.h"
 #include "db/myrecordset.h"
 #include "db/querycodes.h"
 #include "db/schema.h"
@@ -647,14 +648,14 @@ QString relatedfieldformat(const QString &reference, My_RecordSet *record)
     if (!db)
         throw Failure(("relationship " + relation + ": the database " + base + " cannot be opened").toStdString());
     QString value;
-    const du::RecordSetPtr rs = du::datasqlselect(db, bound.sql, bound.values);
+    QString error;
+    const du::RecordSetPtr rs = du::layoutselect(db, bound.sql, bound.values, &error);
     if (rs) {
         if (!rs->atEOF())
             if (const du::FieldPtr f = du::getfield(rs, fieldName))
                 value = finish(f->StringValue());
         rs->Close();
     }
-    const QString error = rs ? QString() : db->ErrorMessage();
     if (opened)
         du::dbclose(db);
     if (!rs)

@@ -3,6 +3,7 @@
 #include "app/state/enginestate.h"
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
+#include "db/layoutquery.h"
 #include "db/querycodes.h"
 #include "layout/datasources.h"
 #include "layout/excelimport.h"
@@ -71,14 +72,14 @@ void KorvaneLabelLayout::loadFromDatabase()
             query = query.chopped(1).trimmed();
         // Counted around the whole query, so a sub-select or a "from" in a
         // literal counts what the query itself returns.
-        if (databaseutils::RecordSetPtr rs = databaseutils::datasqlselect(
+        if (databaseutils::RecordSetPtr rs = databaseutils::layoutselect(
                 db, QLatin1String("SELECT COUNT(*) FROM (") + query + QLatin1String(") AS t"), q.values)) {
             if (!rs->atEOF())
                 if (const databaseutils::FieldPtr f = rs->IdxField(1))
                     recordCount = int(std::clamp<qint64>(f->Int64Value(), 0, std::numeric_limits<int>::max()));
             rs->Close();
         }
-        if (databaseutils::RecordSetPtr rs = databaseutils::datasqlselect(db, query, q.values)) {
+        if (databaseutils::RecordSetPtr rs = databaseutils::layoutselect(db, query, q.values)) {
             if (!rs->atEOF())
                 dataSet = std::make_shared<DataManager::KorvaneRecordSet>(*rs);
             rs->Close();

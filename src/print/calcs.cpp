@@ -3,6 +3,7 @@
 
 #include "app/state/enginestate.h"
 #include "db/databaseutils.h"
+#include "db/layoutquery.h"
 #include "db/myrecordset.h"
 #include "layout/loader.h"
 #include "layout/reportcalc.h"
@@ -38,7 +39,7 @@ bool firstValue(const QString &line, QString *text)
     if (!db)
         return false;
     bool found = false;
-    if (const du::RecordSetPtr rs = du::datasqlselect(db, bound.sql, bound.values)) {
+    if (const du::RecordSetPtr rs = du::layoutselect(db, bound.sql, bound.values)) {
         if (!rs->atEOF() && rs->IdxField(1)) {
             *text = rs->IdxField(1)->StringValue();
             found = true;

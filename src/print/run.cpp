@@ -6,6 +6,7 @@
 #include "app/state/wiring.h"
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
+#include "db/layoutquery.h"
 #include "db/myrecordset.h"
 #include "layout/excelimport.h"
 #include "layout/labelmodel.h"
@@ -201,7 +202,9 @@ void Run::open(QString &query)
         db = du::dbopen(pl::currentdbstr);
         if (!db)
             throw RunEnd{}; // the database layer has said why
-        const du::RecordSetPtr set = du::datasqlselect(db, statement.sql, statement.values);
+        // The search or the layout's query (checked when its header was
+        // read), on a read-only session.
+        const du::RecordSetPtr set = du::selectreadonly(db, statement.sql, statement.values);
         if (!set)
             throw RunEnd{QStringLiteral("The records of the layout \"%1\" could not be read; nothing was printed.")
                              .arg(QFileInfo(pl::labellayoutname).fileName())};

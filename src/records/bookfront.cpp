@@ -18,6 +18,7 @@
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
+#include <QtDebug>
 #include <cmath>
 
 namespace datastore {
@@ -159,8 +160,10 @@ bool dbbookout(int where, const QString &itemArg)
         std::optional<PosLine> line;
         if (bookingmode == 8) {
             line = pointofsale()->posline(where);
-            if (!line)
+            if (!line) {
+                qWarning().noquote() << "dbbookout: the point-of-sale list has no line" << where;
                 return false;
+            }
             w.itemid()->setText(line->item);
             w.userid()->setText(pointofsale()->poscustomer());
         }
@@ -180,8 +183,13 @@ bool dbbookout(int where, const QString &itemArg)
                         focus(w.userid());
                         return false;
                     }
-                    if (!user.rs)
+                    if (!user.rs) {
+                        // The batch goes on with its next line; the log says
+                        // why this one was not booked.
+                        qWarning().noquote() << "dbbookout: the user" << uid << "could not be looked up:"
+                                             << (user.db ? user.db->ErrorMessage() : QStringLiteral("no database"));
                         return false;
+                    }
                     MainMod::nouser = uid;
                     w.userid()->setText(QStringLiteral("0000"));
                     w.copycat(0)->setText(QStringLiteral("No User"));
@@ -300,9 +308,14 @@ bool dbbookout(int where, const QString &itemArg)
                     again = true;
                     return false;
                 }
-                if (limit > 0 && loansOf(u, uid) >= limit) {
-                    overLimit = true;
-                    return false;
+                if (limit > 0) {
+                    // Under the item's lock and the user's: a booking of another
+                    // item for the same user waits here until this one is done.
+                    u.lockUser(uid);
+                    if (loansOf(u, uid) >= limit) {
+                        overLimit = true;
+                        return false;
+                    }
                 }
                 QString stockNow = row.stock;
                 if (handover) {
@@ -353,8 +366,15 @@ bool dbbookout(int where, const QString &itemArg)
             }
             return ok;
         }
+        // The item changed under every round: nothing was booked.
+        qWarning().noquote() << "dbbookout: the" << init::data1title << itemid << "changed during each of"
+                             << kRounds << "attempts; not booked";
+        ui::msgbox(QStringLiteral("The ") + init::data1title + QStringLiteral(" ") + itemid +
+                   QStringLiteral(" was changed elsewhere while it was booked; nothing was booked. Please try again."));
         return false;
     } catch (...) {
+        errors::logCaught("dbbookout");
+        ui::msgbox(QStringLiteral("dbbookout exception"));
         return false;
     }
 }
@@ -529,8 +549,10 @@ bool dbbookallin(const QString &userid)
                 lookuputil::yield();
             }
         } catch (...) {
+            errors::logCaught("dbbookallin");
             rs->Close();
             du::dbclose(db);
+            ui::msgbox(QStringLiteral("dbbookallin exception"));
             return false;
         }
         rs->Close();
@@ -544,6 +566,8 @@ bool dbbookallin(const QString &userid)
             lookuputil::yield();
         }
     } catch (...) {
+        errors::logCaught("dbbookallin");
+        ui::msgbox(QStringLiteral("dbbookallin exception"));
     }
     return answer;
 }

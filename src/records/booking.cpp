@@ -3,6 +3,7 @@
 #include "records/booking.h"
 
 #include "app/state/dictionary.h"
+#include "app/state/exceptions.h"
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "ui/table/kinds.h"
@@ -16,6 +17,7 @@
 #include "ui/common/progresswindows.h"
 #include "ui/uiservice.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QGuiApplication>
@@ -400,6 +402,30 @@ BookingUnit::ItemRow BookingUnit::lockItem(const QString &itemid)
     return row;
 }
 
+void BookingUnit::lockUser(const QString &userid)
+{
+    if (m_log->serverType() != 1 || !m_userLock.isEmpty())
+        return;
+    // A lock name holds at most 64 characters: the log database and the
+    // user (ids compare ignoring case) as a digest.
+    const QByteArray key = (m_mainBase + QChar(0x1f) + userid.toLower()).toUtf8();
+    const QString name = QStringLiteral("halvex.loans.") +
+                         QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex());
+    // As long as the server waits for a row lock, then a conflict: the work
+    // runs again from the start.
+    const du::RecordSetPtr rs =
+        query(QStringLiteral("SELECT GET_LOCK(?, @@innodb_lock_wait_timeout)"), {name});
+    const du::FieldPtr got = du::firstcolumn(rs);
+    if (!got || got->IsNull())
+        failed(m_log);
+    if (got->IntegerValue() != 1) {
+        m_failed = m_conflict = true;
+        m_lastConflict = QStringLiteral("Lock wait timeout exceeded; try restarting transaction");
+        throw UnitConflict();
+    }
+    m_userLock = name;
+}
+
 bool BookingUnit::open()
 {
     if (isOpen())
@@ -553,6 +579,16 @@ void BookingUnit::showMessages()
 
 void BookingUnit::release(bool clean)
 {
+    // The user's lock goes once the unit's work is committed or rolled back
+    // (the session keeps it otherwise, for as long as it is kept).
+    if (!m_userLock.isEmpty() && m_log && m_log->isOpen()) {
+        const du::RecordSetPtr rs = m_log->SQLSelect(QStringLiteral("SELECT RELEASE_LOCK(?)"), {m_userLock});
+        if (rs)
+            rs->Close();
+        else
+            clean = false;  // a connection that may still hold it is not kept
+    }
+    m_userLock.clear();
     // Only a connection whose work was committed whole is kept; one that
     // saw a failure is closed, so the next unit starts on a fresh one.
     if (clean && m_reusable && m_log && !m_log->inTransaction())
@@ -568,6 +604,26 @@ void BookingUnit::release(bool clean)
     m_items.reset();
 }
 
+namespace {
+
+// What ended a unit's work early. A failed statement has its message told
+// to the unit and a conflict runs the work again; anything else is logged
+// and its text shown when the unit ends, never dropped.
+void unitFailure(BookingUnit &unit)
+{
+    try {
+        throw;
+    } catch (const StatementFailed &) {
+    } catch (const UnitConflict &) {
+    } catch (...) {
+        errors::logCaught("booking");
+        unit.tell(errors::caughtText("booking"));
+    }
+    unit.fail();
+}
+
+} // namespace
+
 bool inbookingunit(BookingUnit &unit, const std::function<bool(BookingUnit &)> &work)
 {
     // A conflict is the server breaking a wait between units: running the
@@ -580,7 +636,7 @@ bool inbookingunit(BookingUnit &unit, const std::function<bool(BookingUnit &)> &
         try {
             keep = work(unit);
         } catch (...) {
-            unit.fail();
+            unitFailure(unit);
         }
         if (!keep) {
             if (unit.conflicted() && attempt < attempts) {
@@ -876,6 +932,7 @@ bool bookinout(const QString &status, const QString &itemid, const QString &user
             if (work(*given))
                 return true;
         } catch (...) {
+            unitFailure(*given);
         }
         given->fail();
         return false;

@@ -85,6 +85,13 @@ public:
         QString stock;   // itemfield29
     };
     ItemRow lockItem(const QString &itemid);
+    // Holds the user's loans for the rest of the unit, so that a count of
+    // them stays true until the unit ends: two units of one user (booking
+    // different items, whose rows lock nothing of each other) decide one
+    // after the other. On MySQL/MariaDB a lock of the server named after
+    // the log database and the user, given back when the unit ends; the
+    // local files are held whole from the unit's first write on anyway.
+    void lockUser(const QString &userid);
 
     // A file as the connection sees it: the device and inode it was opened on.
     struct FileIdentity {
@@ -107,6 +114,7 @@ private:
     bool m_conflict = false;
     QString m_lastConflict;
     bool m_locked = false;
+    QString m_userLock;  // the server lock lockUser holds
     QStringList m_messages;
     // A local files' connection another unit may take over, with the files
     // it was opened on.

@@ -4,6 +4,7 @@
 #include "app/state/runstate.h"
 #include "app/state/wiring.h"
 #include "db/databaseutils.h"
+#include "db/layoutquery.h"
 #include "db/myrecordset.h"
 #include "db/printrunstate.h"
 #include "ui/table/kinds.h"
@@ -104,7 +105,9 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
     const du::DbHandle db = du::dbopen(databaseOf(sql));
     if (!db)
         return;
-    const du::RecordSetPtr rs = du::datasqlselect(db, sql, values);
+    // Read on a read-only session: the layout's query was checked when its
+    // header was read, and beneath that the server refuses any write.
+    const du::RecordSetPtr rs = du::selectreadonly(db, sql, values);
     if (!rs)
         return;
     const int records = rs->RecordCount();

@@ -3,6 +3,7 @@
 
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
+#include "db/layoutquery.h"
 #include "db/myrecordset.h"
 #include "records/datastore.h"
 
@@ -82,7 +83,9 @@ int RecordRows::count()
     if (m_count != -2)
         return m_count;
     m_count = -1;
-    const du::RecordSetPtr rs = m_db ? du::datasqlselect(m_db, m_countSql, m_select.values) : nullptr;
+    // The search or the layout's query (checked when its header was read):
+    // read on a read-only session either way.
+    const du::RecordSetPtr rs = m_db ? du::selectreadonly(m_db, m_countSql, m_select.values) : nullptr;
     if (rs && !rs->atEOF() && rs->IdxField(1))
         m_count = std::max(0, rs->IdxField(1)->IntegerValue());
     if (rs)
@@ -102,7 +105,7 @@ int RecordRows::rowsKnown()
 du::RecordSetPtr RecordRows::runWindow(int first)
 {
     const QString sql = m_rows + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kWindow).arg(first);
-    return m_db ? du::datasqlselect(m_db, sql, m_select.values) : nullptr;
+    return m_db ? du::selectreadonly(m_db, sql, m_select.values) : nullptr;
 }
 
 bool RecordRows::fetch(int first)

@@ -4,6 +4,7 @@
 #include "app/state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/querycodes.h"
+#include "db/layoutquery.h"
 #include "support/mariadb.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
@@ -79,6 +80,56 @@ TEST(QueryCodes, OnlyOneReadOnlySelectRuns)
     };
     for (const Case &c : cases)
         EXPECT_EQ(readOnlySelectProblem(QString::fromLatin1(c.sql)).isEmpty(), c.ok) << c.sql;
+}
+
+// A second statement hidden where one server's reading differs from
+// another's: a backslash before a quote (an escape on MySQL only), a second
+// statement without ";" (Transact-SQL batches), "--" before a character
+// that is no blank (a comment on SQLite and SQL Server, two minus signs on
+// MySQL). Each dialect refuses what its server would run as a second
+// statement and keeps what it reads as one SELECT.
+TEST(QueryCodes, EachDialectFindsTheSecondStatementItsServerWouldRun)
+{
+    using D = SqlDialect;
+    struct Case {
+        const char *sql;
+        bool sqlite, mysql, sqlServer;  // true: allowed there
+    } cases[] = {
+        {"SELECT 'a\\' ; DELETE FROM items; --'", false, false, false},
+        {"SELECT \"a\\\" ; DELETE FROM items; --\"", false, false, false},
+        {"SELECT * FROM items WHERE itemfield0 = 'A1\\' ; DROP TABLE items; --'", false, false, false},
+        {"SELECT 'a\\' FROM items", true, false, true},  // MySQL: a literal left open unless its mode says not
+        {"SELECT 'a\\\\' FROM items", true, true, true},
+        {"SELECT 'it''s' FROM items", true, true, true},
+        {"SELECT 1 DELETE FROM items", false, false, false},
+        {"SELECT itemfield0 FROM items UPDATE items SET itemfield1 = 'x'", false, false, false},
+        {"SELECT 1 TRUNCATE TABLE items", true, true, false},  // a syntax error but on SQL Server
+        {"SELECT 1 EXEC sp_who", true, true, false},
+        {"SELECT 1 SET ROWCOUNT 0", true, true, false},
+        {"SELECT IF(itemfield7 = 'OUT', 1, 0) FROM items", true, true, false},
+        {"SELECT INSERT(itemfield1, 1, 2, 'x') FROM items", true, true, false},
+        {"SELECT 1 --1; DELETE FROM items", true, false, true},
+        {"SELECT 1 --x; DELETE FROM items", true, false, true},
+        {"SELECT 1 -- note; DELETE FROM items", true, true, true},
+        {"SELECT 1 --1\n; DELETE FROM items", false, false, false},
+        {"SELECT 1 # ; DELETE FROM items", false, false, false},
+        {"SELECT [a;b] FROM items", true, false, true},
+        {"SELECT [a]];DELETE FROM items] FROM items", false, false, true},
+        {"SELECT `a;b` FROM items", true, true, false},
+        {"SELECT * FROM items WHERE itemfield0 = ?", true, true, true},
+    };
+    for (const Case &c : cases) {
+        const QString sql = QString::fromLatin1(c.sql);
+        EXPECT_EQ(readOnlySelectProblem(sql, D::SQLite).isEmpty(), c.sqlite) << "SQLite: " << c.sql;
+        EXPECT_EQ(readOnlySelectProblem(sql, D::MySql).isEmpty(), c.mysql) << "MySQL: " << c.sql;
+        EXPECT_EQ(readOnlySelectProblem(sql, D::SqlServer).isEmpty(), c.sqlServer) << "SQL Server: " << c.sql;
+        // A source whose server is not known must pass every reading.
+        EXPECT_EQ(readOnlySelectProblem(sql, D::Any).isEmpty(), c.sqlite && c.mysql && c.sqlServer) << c.sql;
+    }
+    EXPECT_EQ(dialectOfServer(0), D::SQLite);
+    EXPECT_EQ(dialectOfServer(1), D::MySql);
+    EXPECT_EQ(dialectOfServer(2), D::Any);
+    EXPECT_EQ(dialectOfServer(5), D::SqlServer);
 }
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <cstdio>
+#include <functional>
+#include <stdexcept>
 
 using namespace bookingtest;
 
@@ -156,6 +158,84 @@ TEST_F(Booking, AFailureBetweenTheStatementsLeavesNoPartialRows)
     EXPECT_TRUE(datastore::dbbookout(0, ""));
     EXPECT_EQ(count(init::logbase, "log"), 1);
     EXPECT_EQ(count(init::logbase, "curlist"), 1);
+}
+
+namespace {
+
+// The lines the program logs (its warnings) while a test step runs.
+QStringList *g_logged = nullptr;
+void keepLogged(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    if (g_logged)
+        *g_logged << text;
+}
+
+struct ThrowingTill : datastore::PointOfSale {
+    std::optional<datastore::PosLine> posline(int) override { throw std::runtime_error("the till is gone"); }
+    QString poscustomer() override { return {}; }
+    QString posduedate() override { return {}; }
+    void posCustomerAddress(const QString &) override {}
+    void setposcustomer(const QString &) override {}
+    QString posproductcode() override { return {}; }
+    void setposproductcode(const QString &) override {}
+    void setposquantity(const QString &) override {}
+    void focusposproductcode() override {}
+    bool poslookupitem(int, const QString &) override { return false; }
+    void booktolist() override {}
+};
+
+struct ThrowingReader : datastore::ReaderBatch {
+    QString gbdate() override { throw std::runtime_error("the reader is gone"); }
+    QString gbtime() override { return {}; }
+};
+
+} // namespace
+
+// A book-out that cannot go on says so on screen or in the log (both where
+// the page's operator waits for it), never only by answering False.
+TEST_F(Booking, ABookOutThatFailsIsShownOrLogged)
+{
+    addUser("U1");
+    addItem("I1", "IN", "1");
+    const QString before = snapshot();
+    ThrowingTill till;
+    ThrowingReader reader;
+    struct Case {
+        const char *name;
+        std::function<void()> arrange;
+        int where;
+        QStringList shown;
+        QString logged;
+    };
+    const std::vector<Case> cases{
+        {"the till throws", [&] { setPref("bookingmode", 8); datastore::pointofsale().install(&till); }, 3,
+         {"dbbookout exception"}, "dbbookout: the till is gone"},
+        {"no such till line", [&] { setPref("bookingmode", 8); }, 3, {},
+         "dbbookout: the point-of-sale list has no line 3"},
+        {"the reader throws inside the booking", [&] { w().imposcre = 1; datastore::readerbatch().install(&reader); },
+         0, {"booking: the reader is gone"}, "booking: the reader is gone"},
+        {"a batch cannot read its users", [&] { testutil::sqlite3(support.file(init::userbase + ".hdb"), "DROP TABLE users;"); },
+         -1, {}, "dbbookout: the user U1 could not be looked up: no such table: users"},
+    };
+    for (const Case &c : cases) {
+        c.arrange();
+        page("U1", "I1");
+        rec.ui.clear();
+        QStringList logged;
+        g_logged = &logged;
+        const QtMessageHandler previous = qInstallMessageHandler(keepLogged);
+        const bool booked = datastore::dbbookout(c.where, "");
+        qInstallMessageHandler(previous);
+        g_logged = nullptr;
+        EXPECT_FALSE(booked) << c.name;
+        EXPECT_EQ(messages(), c.shown) << c.name;
+        EXPECT_TRUE(logged.contains(c.logged)) << c.name << ": " << logged.join('\n').toStdString();
+        EXPECT_EQ(snapshot(), before) << c.name;
+        setPref("bookingmode", 0);
+        w().imposcre = 0;
+        datastore::pointofsale().install(nullptr);
+        datastore::readerbatch().install(nullptr);
+    }
 }
 
 TEST_F(Booking, ReturnsLowerTheLoanOrCloseItAlsoWhenMoreUnitsComeBack)

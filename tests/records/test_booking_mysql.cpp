@@ -1,6 +1,7 @@
 // The booking transaction on the live MariaDB server (strict about declared
 // column widths): the rows of a first book-out and book-in, a history status
-// longer than its column, a refusal and an interrupted booking.
+// longer than its column, a refusal and an interrupted booking, and the
+// limit of loans per user with a second station booking beside this one.
 #include "records/booking_fixture.h"
 
 #include <QElapsedTimer>
@@ -167,6 +168,66 @@ TEST_F(BookingMySql, ALockWaitIsRunAgainThenShowsTheServersMessage)
         exec(init::logbase, "DELETE FROM curlist");
     }
     mysql("SET GLOBAL innodb_lock_wait_timeout = " + saved);
+}
+
+// One user books two different items at the same moment from two
+// stations (two processes, two connections): the item rows lock nothing of
+// each other, so the limit of loans per user is decided under a lock on
+// the user as well. The other station's booking is held after its count by
+// a slow item update; this one waits for it and counts its loan.
+TEST_F(BookingMySql, TwoStationsBookingOneUserKeepTheLimitOfLoans)
+{
+    addUser("U1");
+    bool ok = false;
+    mysql(QStringLiteral("CREATE TRIGGER `%1`.slow BEFORE UPDATE ON `%1`.items FOR EACH ROW "
+                         "DO IF(NEW.itemfield0 LIKE 'S%', SLEEP(3.25), 0)")
+              .arg(init::itemsbase),
+          &ok);
+    ASSERT_TRUE(ok);
+    struct Case {
+        int limit;
+        bool booked;  // this station's booking
+        int loans;
+    } cases[] = {{1, false, 1}, {2, true, 2}};
+    for (const Case &c : cases) {
+        const QString other = QStringLiteral("S%1").arg(c.limit);
+        const QString mine = QStringLiteral("M%1").arg(c.limit);
+        addItem(other, "IN", "1");
+        addItem(mine, "IN", "1");
+        exec(init::logbase, "DELETE FROM curlist");
+        rec.ui.clear();
+        QProcess station;
+        station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        station.start(QStringLiteral(HX_STATION),
+                      {"book", "1", prefix, "U1", other, QString::number(c.limit)});
+        ASSERT_TRUE(station.waitForStarted());
+        // Until the other station's booking sleeps in the item update, past
+        // its count of the user's loans.
+        const QString sleeping = QStringLiteral("SELECT count(*) FROM information_schema.PROCESSLIST "
+                                                "WHERE STATE = 'User sleep' AND INFO LIKE '%SLEEP(3.25)%'");
+        QElapsedTimer t;
+        t.start();
+        while (mysql(sleeping) != "1" && t.elapsed() < 20000)
+            QThread::msleep(50);
+        if (mysql(sleeping) != "1") {
+            station.kill();
+            station.waitForFinished();
+            FAIL() << "the other station did not reach its item update: "
+                   << station.readAllStandardOutput().toStdString();
+        }
+        setPref("limititems", c.limit);
+        page("U1", mine);
+        EXPECT_EQ(datastore::dbbookout(0, ""), c.booked) << c.limit;
+        const QStringList shown =
+            c.booked ? QStringList{} : QStringList{"User already has items booked, cannot allocate more."};
+        EXPECT_EQ(messages(), shown) << c.limit;
+        ASSERT_TRUE(station.waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(station.readAllStandardOutput()).trimmed(), "booked") << c.limit;
+        const QStringList loans = c.booked ? QStringList{mine, other} : QStringList{other};
+        EXPECT_EQ(rows(init::logbase, "SELECT itemid FROM curlist WHERE userid = 'U1' ORDER BY itemid"), loans)
+            << c.limit;
+        EXPECT_EQ(count(init::logbase, "curlist"), c.loans);
+    }
 }
 
 } // namespace

@@ -4,10 +4,15 @@
 //
 //   hx_station setup <server> <where> <stations>
 //   hx_station run <server> <where> <station> <bookings> <random-start> <journal> <tag> [wait]
+//   hx_station book <server> <where> <user> <item> <limit>
 //
 // With "wait" the station says "ready" on its output once it is set up and
 // starts booking when a line arrives on its input (the station benchmark
 // starts every station at once that way).
+//
+// "book" books one item out to one user with the preference "limititems"
+// at <limit>, and says "booked" or "refused" and the messages shown on its
+// output: a second booking station beside a test's own.
 //
 // A run appends to its journal "A <number>" before each booking and
 // "R <number> <1|0>" after it (whether it was written), and "M <text>" for
@@ -63,6 +68,8 @@ public:
     {
         if (journal >= 0)
             note(QStringLiteral("M ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        else
+            std::printf("M %s\n", qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     }
     ui::Answer question(const QString &, const QString &, bool, QWidget *) override
     {
@@ -169,6 +176,25 @@ int run(int station, int bookings, quint32 randomStart, const QString &journalPa
     return 0;
 }
 
+int bookOne(const QString &user, const QString &item, int limit)
+{
+    init::prefsdictionary.setValue("limititems", limit);
+    init::prefsdictionary.setValue("dispnumpre", "S-");
+    init::prefsdictionary.setValue("dispnumbody", "1");
+    datastore::mainscreenhost().install(&mainwin::screenHost());
+    mainwin::main &w = mainwin::instance();
+    w.userid()->setText(user);
+    w.itemid()->setText(item);
+    MainMod::lookupuser(0);
+    w.bookquancan()->hide();
+    w.BookQuantity()->clear();
+    w.dueback()->setText("2030-01-01");
+    const bool ok = datastore::dbbookout(0, QString());
+    std::printf("%s\n", ok ? "booked" : "refused");
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -207,6 +233,8 @@ int main(int argc, char **argv)
     else if (args.at(1) == QLatin1String("run") && args.size() >= 9)
         rc = run(args.at(4).toInt(), args.at(5).toInt(), args.at(6).toUInt(), args.at(7), args.at(8),
                  args.value(9) == QLatin1String("wait"), ui);
+    else if (args.at(1) == QLatin1String("book") && args.size() >= 7)
+        rc = bookOne(args.at(4), args.at(5), args.at(6).toInt());
     datastore::releaseheldbooking();
     ui::install(nullptr);
     return rc;

@@ -1,0 +1,44 @@
+#pragma once
+// The queries a layout holds (its record query, relationships, count and
+// total lines): run only as one read-only SELECT as the server behind the
+// handle reads the text, and beneath that check on a read-only session
+// where the server offers one.
+#include "db/database.h"
+
+#include <QString>
+#include <QVariantList>
+
+namespace databaseutils {
+
+// How a server reads statement text: where a literal ends (a backslash
+// escapes a quote on MySQL unless its sql_mode says otherwise, never on
+// SQLite or SQL Server), what a comment is ("--1" is minus minus one on
+// MySQL, a comment elsewhere) and where a statement ends (Transact-SQL
+// needs no ";" between two). Any: the server is not known (an ODBC source
+// whose driver names none of these, the own server): every reading at once.
+enum class SqlDialect { SQLite, MySql, SqlServer, Any };
+SqlDialect dialectOfServer(int serverType);
+// The dialect of the server behind a handle: an ODBC source's as its
+// driver names its server.
+SqlDialect dialectOf(const DbHandle &db);
+
+// Empty when the statement is one read-only SELECT as the dialect reads it;
+// otherwise why not. Literals and quoted names are skipped as the dialect
+// ends them; a second statement, any comment but a line comment, SELECT ...
+// INTO, locking reads and words that write are refused.
+// (readOnlySelectProblem(sql) of querycodes.h reads as the configured server.)
+QString readOnlySelectProblem(const QString &sql, SqlDialect dialect);
+
+// Runs one query on a read-only session where the server offers one
+// (SQLite's query_only, also behind ODBC; a MySQL/MariaDB read-only
+// transaction of its own, when the caller has none open); the connection
+// writes again as soon as it returns. Elsewhere it runs as datasqlselect.
+RecordSetPtr selectreadonly(const DbHandle &db, const QString &sql, const QVariantList &values = {});
+
+// A layout's query: checked for the handle's dialect, then run read-only.
+// None when it is refused (the reason in *problem, the database untouched)
+// or fails (the database's text in *problem).
+RecordSetPtr layoutselect(const DbHandle &db, const QString &sql, const QVariantList &values = {},
+                          QString *problem = nullptr);
+
+} // namespace databaseutils

@@ -1,0 +1,176 @@
+// A layout's own queries (here a relationship of a data text) on each kind
+// of database the program reaches: local SQLite files, the live MariaDB
+// server and an ODBC source (unixODBC with the SQLite driver). A second
+// statement hidden where the servers read a text differently never runs;
+// beneath the check the query runs on a read-only session; and the
+// connection it ran on writes again afterwards.
+#include "app/state/runstate.h"
+#include "db/databaseutils.h"
+#include "db/layoutquery.h"
+#include "db/myrecordset.h"
+#include "layout/datatext.h"
+#include "datatextfixture.h"
+#include "support/mariadb.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+using namespace parselabels;
+namespace du = databaseutils;
+
+namespace {
+
+enum Server { Sqlite = 0, MariaDb = 1, Odbc = 2 };
+
+std::string serverName(const ::testing::TestParamInfo<int> &info)
+{
+    return info.param == MariaDb ? "MariaDB" : info.param == Odbc ? "ODBC" : "SQLite";
+}
+
+class LayoutQueries : public DataTextFixture, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        DataTextFixture::SetUp();
+        switch (GetParam()) {
+        case Sqlite:
+            base = QStringLiteral("lqitems");
+            break;
+        case MariaDb:
+            if (!testutil::useMariaDb())
+                HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
+            base = QStringLiteral("hxlq_%1").arg(QCoreApplication::applicationPid());
+            break;
+        case Odbc:
+            if (testutil::env("HX_ODBC_DSN").isEmpty())
+                HX_MISSING("ODBC source not configured (HX_ODBC_DSN)");
+            datastore::server = 2;
+            datastore::host = testutil::env("HX_ODBC_DSN");
+            QFile::remove(testutil::env("HX_ODBC_FILE"));
+            du::openODBCdb();
+            ASSERT_TRUE(datastore::dbg1) << rec.ui.lastMessage().toStdString();
+            base = QStringLiteral("halvxitems");
+            break;
+        }
+        if (GetParam() != Odbc)
+            du::createnewdb(base);
+        db = du::dbopen(base);
+        ASSERT_TRUE(db);
+        du::datasqlexecute(db, QStringLiteral("DROP TABLE IF EXISTS items"));
+        ASSERT_TRUE(du::datasqlexecute(
+            db, QStringLiteral("CREATE TABLE items (itemfield0 VARCHAR(60), itemfield1 VARCHAR(200))")));
+        ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("INSERT INTO items VALUES ('A1', 'first')")));
+        record = std::make_shared<My_RecordSet>(du::datasqlselect(db, QStringLiteral("SELECT * FROM items")), false);
+        // The relationships name the layout's own database: they run on the
+        // program's connection to it, the one its bookings write through.
+        currentdbstr = base;
+        globd = db;
+        rec.ui.clear();
+    }
+    void TearDown() override
+    {
+        globd.reset();
+        currentdbstr.clear();
+        record.reset();
+        if (db && GetParam() == MariaDb)
+            du::datasqlexecute(db, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(base));
+        du::dbclose(db);
+        db.reset();
+        if (GetParam() == Odbc)
+            du::closeSharedConnections();
+        datastore::server = 0;
+        DataTextFixture::TearDown();
+    }
+    // The items table as it stands: "id:text" per row.
+    QStringList items()
+    {
+        QStringList rows;
+        const du::RecordSetPtr rs = du::datasqlselect(db, QStringLiteral("SELECT itemfield0, itemfield1 FROM items "
+                                                                         "ORDER BY itemfield0"));
+        EXPECT_TRUE(rs) << db->ErrorMessage().toStdString();
+        for (; rs && !rs->atEOF(); rs->MoveNext())
+            rows << rs->IdxField(1)->StringValue() + QLatin1Char(':') + rs->IdxField(2)->StringValue();
+        return rows;
+    }
+    QString base;
+    du::DbHandle db;
+};
+
+TEST_P(LayoutQueries, AHiddenSecondStatementNeverRunsAndTheConnectionStillWrites)
+{
+    const int server = GetParam();
+    struct Case {
+        const char *sql;
+        bool refused[3];  // on SQLite, MariaDB, the ODBC source
+    } cases[] = {
+        {"SELECT 'a\\' ; DELETE FROM items; --'", {true, true, true}},
+        {"SELECT itemfield0 FROM items WHERE itemfield0 = 'A1\\' ; DROP TABLE items; --'", {true, true, true}},
+        {"SELECT \"a\\\" ; UPDATE items SET itemfield1 = 'gone'; --\"", {true, true, true}},
+        {"SELECT 1 DELETE FROM items", {true, true, true}},
+        {"SELECT itemfield0 FROM items UPDATE items SET itemfield1 = 'gone'", {true, true, true}},
+        // A comment on SQLite (the rest of the line is no statement); the
+        // ODBC source's SQLite driver refuses the ";" in it all the same.
+        {"SELECT 1 --1; DELETE FROM items", {false, true, true}},
+        {"SELECT itemfield0 FROM items --x; DELETE FROM items", {false, true, true}},
+        {"SELECT itemfield0 FROM items --1\n; DELETE FROM items", {true, true, true}},
+        {"SELECT itemfield0 FROM items WHERE itemfield0 = 'A1'", {false, false, false}},
+    };
+    int written = 0;
+    for (const Case &c : cases) {
+        const QString sql = QString::fromLatin1(c.sql);
+        relationships = QStringList{QStringLiteral("<Relationship|r|") + sql + QLatin1Char('|') + base};
+        datafaults.clear();
+        const QString value = builddata(record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
+        const bool refused = c.refused[server];
+        EXPECT_EQ(datafaults.size(), refused ? 1 : 0) << c.sql << "\n" << datafaults.join('\n').toStdString();
+        if (refused)
+            EXPECT_EQ(value, QString()) << c.sql;
+        else if (sql.contains(QLatin1String("'A1'")))
+            EXPECT_EQ(value, QStringLiteral("A1")) << c.sql;
+        // Nothing was changed, and the program's connection writes at once.
+        const QStringList want = {QStringLiteral("A1:first")};
+        EXPECT_EQ(items().mid(0, 1), want) << c.sql;
+        ++written;
+        EXPECT_TRUE(du::datasqlexecute(db, QStringLiteral("INSERT INTO items VALUES (?, ?)"),
+                                       {QStringLiteral("W%1").arg(written, 2, 10, QLatin1Char('0')), sql}))
+            << c.sql << " " << rec.ui.lastMessage().toStdString();
+    }
+    EXPECT_EQ(items().size(), 1 + written);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// Beneath the check: a statement that writes, given to the read-only
+// session directly, is refused by the server itself; a query with bound
+// values still gives its rows; the connection writes again afterwards.
+TEST_P(LayoutQueries, TheReadOnlySessionRefusesWritesAndEndsWithTheQuery)
+{
+    EXPECT_FALSE(du::selectreadonly(db, QStringLiteral("DELETE FROM items")));
+    EXPECT_TRUE(db->Error());
+    EXPECT_FALSE(du::selectreadonly(db, QStringLiteral("UPDATE items SET itemfield1 = ?"), {QStringLiteral("gone")}));
+    EXPECT_EQ(items(), QStringList{QStringLiteral("A1:first")});
+
+    const du::RecordSetPtr rs = du::layoutselect(db, QStringLiteral("SELECT itemfield1 FROM items WHERE itemfield0 = ?"),
+                                                 {QStringLiteral("A1")});
+    ASSERT_TRUE(rs) << db->ErrorMessage().toStdString();
+    ASSERT_FALSE(rs->atEOF());
+    EXPECT_EQ(rs->IdxField(1)->StringValue(), QStringLiteral("first"));
+    rs->Close();
+
+    QString problem;
+    EXPECT_FALSE(du::layoutselect(db, QStringLiteral("SELECT 'a\\' ; DELETE FROM items; --'"), {}, &problem));
+    EXPECT_FALSE(problem.isEmpty());
+
+    EXPECT_TRUE(du::datasqlexecute(db, QStringLiteral("UPDATE items SET itemfield1 = 'second'")))
+        << rec.ui.lastMessage().toStdString();
+    EXPECT_EQ(items(), QStringList{QStringLiteral("A1:second")});
+    if (GetParam() == MariaDb) {
+        // The read-only transaction is over: the session is in no transaction.
+        const du::FieldPtr f = du::firstcolumn(du::datasqlselect(db, QStringLiteral("SELECT @@in_transaction")));
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->IntegerValue(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, LayoutQueries, ::testing::Values(int(Sqlite), int(MariaDb), int(Odbc)), serverName);
+
+} // namespace
