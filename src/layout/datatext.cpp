@@ -475,7 +475,9 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         const bool escaped = part.contains(QLatin1String("\\{"));
         const QString open = escaped ? QStringLiteral("\\{") : QStringLiteral("{");
         const QString close = escaped ? QStringLiteral("\\}") : QStringLiteral("}");
-        QString name = piece(piece(part, 2, QStringLiteral("{")), 1, QStringLiteral("}"));
+        // The name stands between the marks of its own form (in styled text
+        // the first bare brace opens the text itself).
+        QString name = piece(piece(part, 2, open), 1, close);
         if (name.endsWith(QLatin1Char('\\')))
             name.chop(1);
         const QString value = editmode ? fieldPlaceholder() : currentfieldformat(name, c.record, 0);

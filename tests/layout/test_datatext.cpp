@@ -256,6 +256,15 @@ TEST_F(DataTextTest, EveryCharacterOfAValueOrALayoutTextSurvives)
     EXPECT_EQ(rtf::plainText(eval(styledLayoutText)), QStringLiteral("Name: ") + all);
     EXPECT_EQ(rtf::plainText(eval(styledField)), QStringLiteral("Caf\u00e9 ") + all + QStringLiteral(" Zo\u00eb"));
     EXPECT_EQ(eval(styledToken, 0, 0, &csv), all);
+    // A database field by name and a print-time entry, bare and styled.
+    customFldLst = {{"Batch", all}};
+    EXPECT_EQ(eval(QStringLiteral("DBField(itemfield0)")), all);
+    EXPECT_EQ(eval(rtf::write(rtf::fromPlain(QStringLiteral("DBField(itemfield0)")))), all);
+    EXPECT_EQ(rtf::plainText(eval(rtf::write(rtf::fromPlain(QStringLiteral("x ^DBField(itemfield0)^ y"))))),
+              QStringLiteral("x ") + all + QStringLiteral(" y"));
+    EXPECT_EQ(eval(QStringLiteral("{f2}")), all);
+    EXPECT_EQ(rtf::plainText(eval(rtf::write(rtf::fromPlain(QStringLiteral("\u00C0 {f2} \u00FF"))))),
+              QStringLiteral("\u00C0 ") + all + QStringLiteral(" \u00FF"));
 }
 
 // The relationship "owner" finds its user by a value of the record, bound
