@@ -261,7 +261,8 @@ hx_smtp_stop() {
 #   HX_CUPS_JOBS    folder with one sub-folder per queue, one file per job
 #   HX_CUPS_QUEUES  the queues, separated by newlines ("Office_Laser",
 #                   "Lab;x$y", "hxraw", "hxwin" raw; "hxtalk", "hxtalki", "hxptmarg"
-#                   with the label printer PPDs below), on ports
+#                   with the label printer PPDs below; "hxletter" an office
+#                   printer whose PPD defaults to Letter), on ports
 #                   HX_CUPS_RAW_PORT (default 6700) and up
 #   HX_CUPS_USB_JOBS the jobs the stand-in usb backend received
 # The scheduler has a ServerBin of its own: links into /usr/lib/cups, with a
@@ -327,13 +328,14 @@ CONF
   fi
   local queue n=0 qport=$raw
   HX_CUPS_QUEUES=""
-  for queue in 'Office_Laser' 'Lab;x$y' 'hxraw' 'hxtalk' 'hxtalki' 'hxptmarg' 'hxwin'; do
+  for queue in 'Office_Laser' 'Lab;x$y' 'hxraw' 'hxtalk' 'hxtalki' 'hxptmarg' 'hxwin' 'hxletter'; do
     local qdir="$dir/jobs/$n" spid="" try model=()
     # The label printer queues: a PPD of their own and a description.
     case "$queue" in
       hxtalk) model=(-P "$dir/ppd/talk.ppd" -D $'Falconet 5 \xf0\x9f\x9a\xab - Tagora') ;;
       hxtalki) model=(-P "$dir/ppd/talki.ppd" -D 'Falconet I') ;;
       hxptmarg) model=(-P "$dir/ppd/ptmarg.ppd" -D 'Margins only') ;;
+      hxletter) model=(-P "$dir/ppd/letter.ppd" -D 'Office printer, Letter paper') ;;
     esac
     mkdir -p "$qdir"
     # A port held by a client's closing connection is passed over.
@@ -441,6 +443,57 @@ hx_cups_ppds() {
 $opts
 PPD
   done
+  # An office printer that takes PDF as it is, with Letter and A4 paper,
+  # Letter by default, and paper of any size up to legal: the paper a page
+  # job gets is seen in the job itself.
+  cat >"$dir/ppd/letter.ppd" <<'PPD'
+*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "HXLETTER.PPD"
+*Manufacturer: "Korvane"
+*Product: "(Office)"
+*ModelName: "Korvane Office"
+*ShortNickName: "Korvane Office"
+*NickName: "Korvane Office"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsFilter: "application/pdf 0 -"
+*VariablePaperSize: True
+*MaxMediaWidth: "612"
+*MaxMediaHeight: "1008"
+*HWMargins: 0 0 0 0
+*CustomPageSize True: "pop pop pop <</PageSize[5 -2 roll]/ImagingBBox null>>setpagedevice"
+*ParamCustomPageSize Width: 1 points 36 612
+*ParamCustomPageSize Height: 2 points 36 1008
+*ParamCustomPageSize WidthOffset: 3 points 0 0
+*ParamCustomPageSize HeightOffset: 4 points 0 0
+*ParamCustomPageSize Orientation: 5 int 0 3
+*OpenUI *PageSize/Media Size: PickOne
+*DefaultPageSize: Letter
+*PageSize Letter/US Letter: "<</PageSize[612 792]>>setpagedevice"
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion/Media Size: PickOne
+*DefaultPageRegion: Letter
+*PageRegion Letter/US Letter: "<</PageSize[612 792]>>setpagedevice"
+*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: Letter
+*ImageableArea Letter/US Letter: "0 0 612 792"
+*ImageableArea A4/A4: "0 0 595 842"
+*DefaultPaperDimension: Letter
+*PaperDimension Letter/US Letter: "612 792"
+*PaperDimension A4/A4: "595 842"
+PPD
 }
 
 hx_cups_stop() {

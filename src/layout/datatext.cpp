@@ -89,7 +89,10 @@ int count(const QString &text, QChar c) { return int(text.count(c)); }
 // The leading number of a text, truncated.
 int leadingInt(const QString &text) { return int(cdblg(text.trimmed())); }
 
-QString cleaned(QString value) { return value.contains(QChar(0x00C2)) ? value.remove(QChar(0x00C2)) : value; }
+// A value as read. Values arrive decoded (UTF-8 or Windows-1252 files, the
+// database's own text), so a U+00C2 in them is a real letter, never the stray
+// lead byte of a misread no-break space: nothing is taken out.
+QString cleaned(QString value) { return value; }
 
 // A moment in total seconds (from the start of 1 January 1904, local wall
 // clock) as the system's short date.
@@ -305,6 +308,14 @@ QString evaluate(const Context &c, const QString &dataText);
 // A value as it goes into the data text.
 QString put(const Context &c, const QString &value) { return c.styled ? rtfEscapeValue(value) : value; }
 
+// A value that becomes the whole part: escaped only where the part stands
+// inside the styled text, not where it replaces the text's own opening (the
+// element then shows the value as plain text, which must stay unescaped).
+QString putAlone(const Context &c, const QString &part, const QString &value)
+{
+    return c.styled && !part.startsWith(QLatin1String("{\\rtf"), Qt::CaseInsensitive) ? rtfEscapeValue(value) : value;
+}
+
 // Nested evaluations give plain text for their caller.
 QString nested(const Context &c, const QString &text)
 {
@@ -411,14 +422,14 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
     if (has(part, "%WHS-IP[")) {
         QString expression = piece(piece(part, 2, QStringLiteral("[")), 1, QStringLiteral("]"));
         expression.replace(QLatin1Char('\''), QLatin1Char('"')).replace(QLatin1Char('+'), QLatin1Char('^'));
-        return put(c, barcodes::WHSCheckDigit(nested(c, expression), 0));
+        return putAlone(c, part, barcodes::WHSCheckDigit(nested(c, expression), 0));
     }
     if (has(part, "ExcelCell(")) {
         // No worksheet is loaded until a spreadsheet is chosen as the data file.
         const QString letters = piece(piece(part, 2, QStringLiteral("(")), 1, QStringLiteral(")"));
         if (editmode)
             return QStringLiteral("Excel Column ") + letters;
-        return put(c, excelimport::getcell(letters, QString::number(excelimport::excelline)));
+        return putAlone(c, part, excelimport::getcell(letters, QString::number(excelimport::excelline)));
     }
     if (has(part, "DBField(")) {
         const QString name = piece(piece(part, 2, QStringLiteral("(")), 1, QStringLiteral(")"));
@@ -429,7 +440,7 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         const My_FieldPtr f = fieldByRule(c.record, name);
         if (!f)
             throw Failure(("no field " + name).toStdString());
-        return put(c, cleaned(f->StringValue()));
+        return putAlone(c, part, cleaned(f->StringValue()));
     }
     if (part.contains(QLatin1Char('[')))
         return fieldReference(c, part);
@@ -446,7 +457,7 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
             return {};
         const CSVFieldPtr f = c.csv->IdxField(n);
         // The reader gives the file's UTF-8 text; it is taken as it is.
-        return f ? put(c, cleaned(f->StringValue())) : QString();
+        return f ? putAlone(c, part, cleaned(f->StringValue())) : QString();
     }
     const QString u167 = QStringLiteral("\\u167");
     if (part.contains(QChar(0x00A7)) || part.contains(u167)) {
@@ -458,12 +469,16 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         const QString value = editmode ? fieldPlaceholder() : currentfieldformat(piece(part, 2, pct), c.record, 0);
         return piece(part, 1, pct) + put(c, value) + piece(part, 3, pct);
     }
-    const bool rtfStart = part.startsWith(QLatin1String("{\\rtf"), Qt::CaseInsensitive);
-    if (part.contains(QLatin1String("\\{")) || (!rtfStart && part.contains(QLatin1Char('{')))) {
+    // In styled text a typed brace is written "\\{" and every bare brace is
+    // the text's own grouping ("{\\u233}" of an accented letter), never a
+    // print-time field.
+    if (part.contains(QLatin1String("\\{")) || (!c.styled && part.contains(QLatin1Char('{')))) {
         const bool escaped = part.contains(QLatin1String("\\{"));
         const QString open = escaped ? QStringLiteral("\\{") : QStringLiteral("{");
         const QString close = escaped ? QStringLiteral("\\}") : QStringLiteral("}");
-        QString name = piece(piece(part, 2, QStringLiteral("{")), 1, QStringLiteral("}"));
+        // The name stands between the marks of its own form (in styled text
+        // the first bare brace opens the text itself).
+        QString name = piece(piece(part, 2, open), 1, close);
         if (name.endsWith(QLatin1Char('\\')))
             name.chop(1);
         const QString value = editmode ? fieldPlaceholder() : currentfieldformat(name, c.record, 0);
@@ -1017,7 +1032,9 @@ QString rtfEscapeValue(const QString &value)
         if (ch == QLatin1Char('\\') || ch == QLatin1Char('{') || ch == QLatin1Char('}'))
             out += QLatin1Char('\\') + ch;
         else if (u > 127)
-            out += QStringLiteral("\\u%1?").arg(qint16(u));
+            // A group of its own that says no fallback character follows,
+            // whatever the surrounding text's \\uc count is.
+            out += QStringLiteral("{\\uc0\\u%1}").arg(qint16(u));
         else
             out += ch;
     }

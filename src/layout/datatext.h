@@ -118,7 +118,8 @@ void Delay(int ticks);
 void setcsvfile();
 
 // The text a styled (RTF) data text needs for a plain value: "\", "{" and "}"
-// escaped, characters beyond ASCII as "\uN?"; CR is kept.
+// escaped, characters beyond ASCII as "{\uc0\uN}" (a group that needs no
+// fallback character whatever the text's \uc says); CR is kept.
 QString rtfEscapeValue(const QString &value);
 
 } // namespace parselabels

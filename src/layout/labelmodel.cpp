@@ -539,19 +539,27 @@ void KorvaneLabelLayout::readVersioned(const QString &copy, Mode mode)
     if (at < 0)
         return;
     const qsizetype from = at + line.size();
-    const qsizetype again = copy.indexOf(line, from, CI);
-    QString rest = again < 0 ? copy.mid(from) : copy.mid(from, again - from);
-    const qsizetype passes = rest.count(QLatin1String("</"));
-    for (qsizetype n = 0; n < passes; ++n) {
-        const qsizetype open = rest.indexOf(QLatin1String("</"));
-        const qsizetype close = open < 0 ? -1 : rest.indexOf(QLatin1Char('>'), open + 2);
-        if (close < 0)
-            break;
-        const QString closer = rest.mid(open, close - open + 1);
-        const qsizetype end = rest.indexOf(closer) + closer.size();
-        const QString piece = rest.left(end);
-        sections.push_back(std::make_shared<KorvaneLabelSection>(piece.trimmed()));
-        rest.remove(piece);
+    // The sections end where the same headings line starts a line again
+    // (an element line that merely ends with that text does not end them).
+    const qsizetype again = copy.indexOf(QString(kCR) + line, from - 1, CI);
+    const QString rest = again < 0 ? copy.mid(from) : copy.mid(from, again + 1 - from);
+    // Sections line by line: a section's block runs from its opening line to
+    // a closing line of its own ("</Name>", no "|"). An element line is never
+    // one, whatever its data holds ("</Body>", "<Footer=" ...), so it stays
+    // in its section; a block left open at the end is not a section.
+    QStringList block;
+    for (const QString &raw : rest.split(kCR)) {
+        const QString line = raw.trimmed();
+        if (block.isEmpty()) {
+            if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+                block << line;
+            continue;
+        }
+        block << line;
+        if (line.startsWith(QLatin1String("</")) && line.endsWith(QLatin1Char('>')) && !line.contains(QLatin1Char('|'))) {
+            sections.push_back(std::make_shared<KorvaneLabelSection>(block.join(kCR)));
+            block.clear();
+        }
     }
 }
 

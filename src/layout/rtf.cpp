@@ -140,6 +140,11 @@ private:
         case Dest::Text:
             break;
         }
+        // Control characters other than the tab and the line break have no
+        // place in a text (the writer leaves them out), so a document read
+        // holds only what it can be written with.
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n')) || c.unicode() == 0x7F)
+            return;
         Run fmt = s.fmt;
         para.align = s.align;
         if (!para.runs.isEmpty() && para.runs.last().sameFormat(fmt)) {
@@ -339,9 +344,18 @@ private:
 void writeText(QString &out, const QString &text)
 {
     bool needSpace = false; // the last thing written was a control word
+    bool afterNumber = false; // the last thing written was \u167
     for (qsizetype k = 0; k < text.size(); ++k) {
         const QChar c = text[k];
         const char16_t u = c.unicode();
+        if (u < 0x20 && u != '\n' && u != '\t')
+            continue; // control characters have no place in a data field
+        if (u == 0x7F)
+            continue;
+        // A digit or blank written straight after \u167 would join its number.
+        if (afterNumber && (isDigit(c) || u == ' '))
+            out += QLatin1Char(' ');
+        afterNumber = false;
         auto word = [&](const char *w) {
             out += QLatin1String(w);
             needSpace = true;
@@ -360,17 +374,13 @@ void writeText(QString &out, const QString &text)
             word("\\line");
         } else if (u == '\t') {
             word("\\tab");
-        } else if (u < 0x20 || u == 0x7F) {
-            continue; // control characters have no place in a data field
         } else if (u == 0xA7) {
             // The serial number's mark stands as exactly \u167, so the data
             // text's evaluation finds its spec with nothing added; a blank
-            // follows only where a digit or blank would join the number.
+            // follows only where a digit or blank comes next.
             out += QLatin1String("\\u167");
             needSpace = false;
-            const QChar next = k + 1 < text.size() ? text[k + 1] : QChar();
-            if (isDigit(next) || next == QLatin1Char(' '))
-                out += QLatin1Char(' ');
+            afterNumber = true;
         } else if (u >= 0x80) {
             // In a group of its own: some readers skip the character after
             // a \uN whatever \uc says.
@@ -472,11 +482,19 @@ QString write(const Document &doc)
             if (r.hasColour && !colours.contains(r.colour))
                 colours << r.colour;
         }
+    // A run without a font of its own takes the reader's default, which
+    // \plain sets to the font numbered by \deff0: where such a run stands
+    // beside named fonts, the table starts at 1 so that number names none.
+    bool unnamed = false;
+    for (const Paragraph &p : doc.paragraphs)
+        for (const Run &r : p.runs)
+            unnamed |= r.font.isEmpty();
+    const int firstFont = unnamed ? 1 : 0;
     QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\uc0\\deff0");
     if (!fonts.isEmpty()) {
         out += QLatin1String("{\\fonttbl");
         for (int k = 0; k < fonts.size(); ++k)
-            out += QStringLiteral("{\\f%1\\fnil ").arg(k) + fontEntry(fonts[k]) + QLatin1String(";}");
+            out += QStringLiteral("{\\f%1\\fnil ").arg(k + firstFont) + fontEntry(fonts[k]) + QLatin1String(";}");
         out += QLatin1Char('}');
     }
     if (!colours.isEmpty()) {
@@ -499,7 +517,7 @@ QString write(const Document &doc)
         for (const Run &r : p.runs) {
             out += QLatin1String("\\plain");
             if (!r.font.isEmpty())
-                out += QStringLiteral("\\f%1").arg(fonts.indexOf(r.font));
+                out += QStringLiteral("\\f%1").arg(fonts.indexOf(r.font) + firstFont);
             if (r.halfPoints > 0)
                 out += QStringLiteral("\\fs%1").arg(r.halfPoints);
             if (r.bold)
@@ -518,6 +536,11 @@ QString write(const Document &doc)
             out += t;
         }
     }
+    // The reader ends a paragraph at \par and keeps text after the last
+    // one as a paragraph of its own; an empty last paragraph has no text, so
+    // it is ended explicitly.
+    if (!doc.paragraphs.isEmpty() && doc.paragraphs.last().text().isEmpty())
+        out += QLatin1String("\\par");
     out += QLatin1Char('}');
     return out;
 }

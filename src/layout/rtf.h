@@ -7,6 +7,10 @@
 // skipped, nesting is bounded); the writer gives one line with no line end
 // in which "|" and "=" never appear raw, so the text can stand in a layout
 // line's Data field, and the same document always gives the same bytes.
+// Reading what the writer wrote gives the same document back: the reader
+// keeps only characters the writer can write (control characters other
+// than tab and line break are dropped), and the writer ends an empty last
+// paragraph explicitly.
 #include <QList>
 #include <QRgb>
 #include <QString>

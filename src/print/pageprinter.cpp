@@ -19,11 +19,16 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QSaveFile>
+
+#include <cmath>
 
 namespace printrun {
 
 namespace pl = parselabels;
+
+QString printsettings;
 
 namespace {
 
@@ -45,10 +50,10 @@ private:
     bool m_ok = false;
 };
 
-// A4 pages as images: the PNG form of the tools' output.
+// Pages as images of the layout's page size: the PNG form of the tools' output.
 class ImageJob final : public PageJob {
 public:
-    ImageJob(const QString &target, int dpi) : m_target(target), m_dpi(dpi) { start(); }
+    ImageJob(const QString &target, int dpi, QSizeF mm) : m_target(target), m_dpi(dpi), m_mm(mm) { start(); }
     QPainter *painter() override { return &m_painter; }
     bool newPage() override
     {
@@ -65,7 +70,7 @@ public:
 private:
     void start()
     {
-        const int w = int(210 / 25.4 * m_dpi), h = int(297 / 25.4 * m_dpi);
+        const int w = qMax(1, int(m_mm.width() / 25.4 * m_dpi)), h = qMax(1, int(m_mm.height() / 25.4 * m_dpi));
         m_image = QImage(w, h, QImage::Format_RGB32);
         m_image.fill(Qt::white);
         m_image.setDotsPerMeterX(int(m_dpi / 0.0254));
@@ -88,6 +93,7 @@ private:
     }
     QString m_target;
     int m_dpi;
+    QSizeF m_mm;
     QImage m_image;
     QPainter m_painter;
     int m_page = 0;
@@ -123,9 +129,71 @@ void runJob(PageJob &job)
 
 void setScale(double dpi) { pl::scaler = pl::gthermal == 2 ? kThermalScale : dpi / 72.0; }
 
-} // namespace
+// The sheet the layout's header line describes, in millimetres: labels
+// across and down, label width and height, page width and height (PW, PH),
+// top and left margins. The job is opened before the run reads the header,
+// so its paper is read here.
+struct Sheet {
+    double across = 0, down = 0, width = 0, height = 0, pageWidth = 0, pageHeight = 0, top = 0, left = 0;
+};
 
-QString printsettings;
+Sheet layoutSheet()
+{
+    const QStringList f = pl::savetemplate.section(QLatin1Char('\r'), 0, 0).split(QLatin1Char('|'));
+    auto num = [&](int n) {
+        const double v = pl::cdblg(f.value(n - 1).section(QLatin1Char('='), 1, 1));
+        return std::isfinite(v) && v > 0 && v < 100000 ? v : 0.0;
+    };
+    return {num(4), num(5), num(6), num(7), num(10), num(11), num(2), num(3)};
+}
+
+// The layout's own page, PW by PH (a standard paper when it is one within a
+// fraction of a millimetre); invalid when the layout gives none.
+QPageSize layoutPage(const Sheet &s)
+{
+    if (s.pageWidth < 1 || s.pageHeight < 1)
+        return {};
+    return QPageSize(QSizeF(s.pageWidth, s.pageHeight), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+}
+
+// One label a page, as large as the page: the page is the label, and it
+// prints at its own size on any printer.
+bool pageIsLabel(const Sheet &s)
+{
+    return layoutPage(s).isValid() && s.across <= 1 && s.down <= 1 && std::abs(s.width - s.pageWidth) < 1 &&
+           std::abs(s.height - s.pageHeight) < 1;
+}
+
+// Puts the layout's page in place the way round the layout has it (a page
+// PW wider than PH high that matched a standard paper is that paper turned).
+void setPage(QPrinter &printer, const Sheet &s)
+{
+    const QPageSize page = layoutPage(s);
+    const QSizeF mm = page.size(QPageSize::Millimeter);
+    const bool turned = (mm.width() > mm.height()) != (s.pageWidth > s.pageHeight);
+    printer.setPageLayout(QPageLayout(page, turned ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+                                      QPageLayout::Millimeter));
+}
+
+// The paper of a page printer's job: the layout's page where the page is
+// the label, else the page set-up chosen in the session, else the queue's
+// own default paper (which choosing the queue has put in place, or which
+// its description names).
+void choosePaper(QPrinter &printer, bool withPageSetup)
+{
+    const Sheet sheet = layoutSheet();
+    if (pageIsLabel(sheet)) {
+        setPage(printer, sheet);
+        return;
+    }
+    if (withPageSetup && !printsettings.isEmpty() && applyPageSetup(printer, printsettings))
+        return;
+    const QPageSize paper = QPrinterInfo(printer).defaultPageSize();
+    if (paper.isValid())
+        printer.setPageSize(paper);
+}
+
+} // namespace
 
 void writeBackLayout()
 {
@@ -188,10 +256,12 @@ bool applyPageSetup(QPrinter &printer, const QString &text)
 void doprintersetup()
 {
     // A dialog that fails or is cancelled leaves the set-up in use.
+    // It starts from the queue's own paper, or the set-up chosen before.
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    if (!printsettings.isEmpty())
-        applyPageSetup(printer, printsettings);
+    const QString queue = init::prefsdictionary.Lookup(QStringLiteral("defaultprinter"), QString()).toString();
+    if (!queue.isEmpty())
+        printer.setPrinterName(queue);
+    choosePaper(printer, true);
     if (dialogs() && dialogs()->pageSetup(printer))
         printsettings = pageSetupText(printer);
 }
@@ -201,7 +271,6 @@ void printerprintlabel()
     try {
         QPrinter printer(QPrinter::HighResolution);
         printer.setFullPage(true);
-        printer.setPageSize(QPageSize(QPageSize::A4));
         // The label printer installed as a page printer prints at its own
         // 203 dots per inch.
         if (pl::gthermal == 1)
@@ -215,10 +284,7 @@ void printerprintlabel()
             if (printer.printerName() != queue)
                 throw std::runtime_error(QStringLiteral("there is no print queue \"%1\"").arg(queue).toStdString());
         }
-        // The page set-up chosen in the session (choosing the queue above
-        // puts the queue's own defaults in place).
-        if (!printsettings.isEmpty())
-            applyPageSetup(printer, printsettings);
+        choosePaper(printer, true);
         const bool hide = init::prefsdictionary.Lookup(QStringLiteral("hideprintdialog"), false).toBool();
         const bool alt = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
         bool open = true;
@@ -259,9 +325,16 @@ bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QS
     };
     if (target.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
         const int d = dpi > 0 ? dpi : 300;
-        ImageJob job(target, d);
+        // A layout without a page size gives a page of its sheet of labels.
+        const Sheet sheet = layoutSheet();
+        QSizeF mm = layoutPage(sheet).isValid() ? QSizeF(sheet.pageWidth, sheet.pageHeight)
+                                                : QSizeF(sheet.left + qMax(1.0, sheet.across) * sheet.width,
+                                                         sheet.top + qMax(1.0, sheet.down) * sheet.height);
+        if (!(mm.width() > 0 && mm.height() > 0 && mm.width() < 10000 && mm.height() < 10000))
+            return fail(QStringLiteral("The layout gives no page size to draw"));
+        ImageJob job(target, d, mm);
         setScale(d);
-        printheight = int(297 / 25.4 * 72);
+        printheight = int(mm.height() / 25.4 * 72);
         runJob(job);
         if (!job.finish() || !job.error.isEmpty())
             return fail(job.error);
@@ -271,14 +344,18 @@ bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QS
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
-    printer.setPageSize(QPageSize(QPageSize::A4));
     if (!queue.isEmpty()) {
         printer.setPrinterName(queue);
         if (!printer.isValid() || printer.printerName() != queue)
             return fail(QStringLiteral("There is no print queue \"%1\"").arg(queue));
+        choosePaper(printer, false);
     } else {
+        // A PDF is the layout's own page.
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(target);
+        const Sheet sheet = layoutSheet();
+        if (layoutPage(sheet).isValid())
+            setPage(printer, sheet);
     }
     if (dpi > 0)
         printer.setResolution(dpi);

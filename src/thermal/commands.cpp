@@ -32,13 +32,18 @@ double widePair(double n) { return n == 3 ? 5 : 2 * n; }
 
 QString zplField(const QString &data)
 {
+    // The label runs in UTF-8 (^CI28 in its header): every character is its
+    // UTF-8 bytes, and the bytes beyond ASCII go as _hh like the command
+    // characters, so the field is plain ASCII whatever it holds.
+    const QByteArray bytes = data.toUtf8();
     QString r;
-    r.reserve(data.size());
-    for (QChar c : data) {
-        if (c == QLatin1Char('^') || c == QLatin1Char('~') || c == QLatin1Char('_') || isControl(c))
-            r += QLatin1Char('_') + QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+    r.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const uchar b = uchar(ch);
+        if (b == '^' || b == '~' || b == '_' || b < 0x20 || b >= 0x7F)
+            r += QLatin1Char('_') + QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
         else
-            r += c;
+            r += QLatin1Char(char(b));
     }
     return r;
 }
@@ -201,6 +206,8 @@ void zplHeader(const QStringList &p)
 {
     const QString length = num(whole(convertFromMeas(val(field(p, 1)), 2)));
     out(QStringLiteral("^XA"));
+    // Text fields in UTF-8, so a label holds every character its font has.
+    out(QStringLiteral("^CI28"));
     out(same(setting("DMsens"), "Continuous paper") ? QStringLiteral("^MNN") : QStringLiteral("^MNY"));
     out(same(setting("type"), "Thermal Transfer") ? QStringLiteral("^MTT") : QStringLiteral("^MTD"));
     out(same(setting("orientation"), "Rotated") ? QStringLiteral("^POI") : QStringLiteral("^PON"));

@@ -229,7 +229,7 @@ void dolayoutbarcode(const QString &params);
 void doprin(const QString &quantity);
 
 // Record data made safe inside one field of each language.
-QString zplField(const QString &data); // ^FH form: ^ ~ _ and control bytes as _hh
+QString zplField(const QString &data); // ^FH form, UTF-8: ^ ~ _, control bytes and bytes beyond ASCII as _hh
 QString epl2Field(const QString &data); // " and \ escaped, control bytes dropped
 QString plainField(const QString &data); // control bytes dropped (EZPL, DPL)
 QString iplField(const QString &data);   // control bytes and ";" dropped

@@ -169,6 +169,28 @@ QByteArray pdfJobText(const QByteArray &job, const QString &folder)
     return text;
 }
 
+// The Code 128 symbols zbarimg reads on a PDF job's pages at 300 dpi (the
+// job kept in folder), in page order.
+QStringList pdfJobCode128(const QByteArray &job, const QString &folder)
+{
+    const QString pdf = QDir(folder).filePath("coded.pdf");
+    if (!job.startsWith("%PDF") || !testutil::writeFile(pdf, job)) {
+        ADD_FAILURE() << "not a PDF job: " << job.left(40).toStdString();
+        return {};
+    }
+    const QString prefix = QDir(folder).filePath("coded-page");
+    EXPECT_EQ(testutil::run("pdftoppm", {"-r", "300", "-gray", "-png", pdf, prefix}), 0);
+    QStringList codes;
+    for (const QString &png : QDir(folder).entryList({"coded-page*.png"}, QDir::Files, QDir::Name)) {
+        QByteArray out;
+        testutil::run("zbarimg", {"-q", "--raw", "-Sdisable", "-Scode128.enable", QDir(folder).filePath(png)}, &out);
+        for (const QByteArray &c : out.split('\n'))
+            if (!c.trimmed().isEmpty())
+                codes << QString::fromUtf8(c.trimmed());
+    }
+    return codes;
+}
+
 void resetEveryLink()
 {
     apptest::resetStartup();
@@ -689,6 +711,10 @@ TEST_F(Wired, FindTextIsAValueNeverPartOfTheStatement)
 // without the dialog, as the bytes that reach the printer show.
 TEST_F(WiredPrinting, PrintingTheShownItemPrintsItsItemLabelOnTheNamedQueue)
 {
+    for (const char *tool : {"pdftotext", "pdftoppm", "zbarimg"})
+        if (testutil::run(QString::fromLatin1(tool), {QStringLiteral("-v")}) < 0) {
+            HX_MISSING(std::string(tool) + " (poppler-utils, zbar-tools)");
+        }
     // The item label the program ships in its templates.
     const QString templates = datastore::GetLabelTemplatesFolder();
     ASSERT_FALSE(templates.isEmpty());
@@ -716,11 +742,14 @@ TEST_F(WiredPrinting, PrintingTheShownItemPrintsItsItemLabelOnTheNamedQueue)
     EXPECT_EQ(QFileInfo(parselabels::labellayoutname).absoluteFilePath(),
               QFileInfo(templates + "/CurrentItem/ItemLabel").absoluteFilePath());
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
-    // The label of the shown item, and only of it.
-    const QByteArray text = pdfJobText(queue.nextJob(), templates);
+    // The label of the shown item, and only of it: its name, and its id as
+    // the bars a scanner reads (not only the line of text under them).
+    const QByteArray job = queue.nextJob();
+    const QByteArray text = pdfJobText(job, templates);
     EXPECT_TRUE(text.contains("Cordless Drill")) << text.toStdString();
     EXPECT_TRUE(text.contains("0001")) << text.toStdString();
     EXPECT_FALSE(text.contains("Hand Saw")) << text.toStdString();
+    EXPECT_EQ(pdfJobCode128(job, templates), QStringList{"0001"});
 }
 
 // The details pages' "Print" buttons: each offers the layouts of its record

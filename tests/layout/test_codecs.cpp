@@ -141,3 +141,75 @@ TEST(Rtf, DeepNestingIsBounded)
     EXPECT_EQ(rtf::read(deep).plainText(), QStringLiteral("ax b"));
     EXPECT_LT(t.elapsed(), 2000);
 }
+
+namespace {
+
+// A document as text that shows every paragraph, alignment and run format,
+// so two documents compare equal exactly when they are the same document.
+std::string shape(const rtf::Document &d)
+{
+    QString s;
+    for (const rtf::Paragraph &p : d.paragraphs) {
+        s += QStringLiteral("[align %1:").arg(p.align);
+        for (const rtf::Run &r : p.runs)
+            s += QStringLiteral(" <%1|%2|%3%4%5|%6> \"%7\"")
+                     .arg(r.font)
+                     .arg(r.halfPoints)
+                     .arg(r.bold ? "b" : "")
+                     .arg(r.italic ? "i" : "")
+                     .arg(r.underline ? "u" : "")
+                     .arg(r.hasColour ? QString::number(r.colour, 16) : QString())
+                     .arg(r.text);
+        s += QLatin1Char(']');
+    }
+    return s.toStdString();
+}
+
+} // namespace
+
+// Read, write, read again gives the same document; what the first read
+// keeps is what the writer can write.
+TEST(Rtf, ReadWriteReadGivesTheSameDocument)
+{
+    struct Case {
+        const char *name;
+        const char *rtf;
+        const char *text; // the plain text of the first read
+    } cases[] = {
+        {"a run before the first \\f", R"({\rtf1{\fonttbl{\f0 Times;}{\f1 Courier;}}x\f1 y})", "xy"},
+        {"\\deff names the default", R"({\rtf1\deff1{\fonttbl{\f0 Times;}{\f1 Courier;}}\plain x\f0 y})", "xy"},
+        {"a control byte", R"({\rtf1\uc0 a\'01b\u2 c\'09d})", "abc\td"},
+        {"the serial mark before a dropped byte and a digit", R"({\rtf1\uc0 \u167\'0c1})", "\xC2\xA7"
+                                                                                             "1"},
+        {"the serial mark before a blank", R"({\rtf1\uc0 \u167  x})", "\xC2\xA7 x"},
+        {"a trailing empty paragraph", R"({\rtf1 a\par\pard\qc\par})", "a\n"},
+        {"two trailing empty paragraphs", R"({\rtf1 a\par\par\par})", "a\n\n"},
+        {"only an empty paragraph", R"({\rtf1\pard\qr\par})", ""},
+        {"every script", "{\\rtf1 Caf\\'e9 Stra\\u223?e \\u8364? \\u26085?\\u26412? \\u-10179?\\u-8704? e\\u769?}",
+         "Caf\xC3\xA9 Stra\xC3\x9F" "e \xE2\x82\xAC \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 e\xCC\x81"},
+    };
+    for (const Case &c : cases) {
+        const rtf::Document first = rtf::read(QString::fromUtf8(c.rtf));
+        EXPECT_EQ(first.plainText(), QString::fromUtf8(c.text)) << c.name;
+        const QString written = rtf::write(first);
+        const rtf::Document again = rtf::read(written);
+        EXPECT_EQ(shape(again), shape(first)) << c.name << "\n  written: " << written.toStdString();
+        EXPECT_EQ(rtf::write(again), written) << c.name;
+    }
+    // The run before the first \f keeps the reader's default, not the
+    // table's first font.
+    const rtf::Document fonts = rtf::read(rtf::write(rtf::read(QString::fromUtf8(cases[0].rtf))));
+    ASSERT_EQ(fonts.paragraphs.size(), 1);
+    ASSERT_EQ(fonts.paragraphs[0].runs.size(), 2);
+    EXPECT_EQ(fonts.paragraphs[0].runs[0].font, QString());
+    EXPECT_EQ(fonts.paragraphs[0].runs[1].font, QStringLiteral("Courier"));
+
+    // Documents made in the program: every paragraph, empty ones too.
+    for (const QString &plain : {QStringLiteral("a\n"), QStringLiteral("\na\n\n"), QStringLiteral(""),
+                                 QStringLiteral("\u00A7") + QStringLiteral("\x0c") + QStringLiteral("12")}) {
+        const rtf::Document d = rtf::fromPlain(plain);
+        const rtf::Document back = rtf::read(rtf::write(d));
+        EXPECT_EQ(back.paragraphs.size(), d.paragraphs.size()) << rtf::write(d).toStdString();
+        EXPECT_EQ(back.plainText(), QString(plain).remove(QChar(0x0c))) << rtf::write(d).toStdString();
+    }
+}

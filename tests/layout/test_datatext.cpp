@@ -9,6 +9,7 @@
 #include "db/databaseutils.h"
 #include "db/myrecordset.h"
 #include "layout/datatext.h"
+#include "layout/rtf.h"
 #include "datatextfixture.h"
 #include "support/mariadb.h"
 #include "support/sqltables.h"
@@ -229,8 +230,41 @@ TEST_F(DataTextTest, CsvColumnsAreTakenAsUtf8)
 TEST_F(DataTextTest, ValuesInStyledTextAreEscaped)
 {
     items({"a{b}\\c\u00e9\rz", "", "", "", "", ""});
-    EXPECT_EQ(eval(QStringLiteral("{\\rtf1\\ansi [itemfield0]}")), QStringLiteral("{\\rtf1\\ansi a\\{b\\}\\\\c\\u233?\rz}"));
+    EXPECT_EQ(eval(QStringLiteral("{\\rtf1\\ansi [itemfield0]}")),
+              QStringLiteral("{\\rtf1\\ansi a\\{b\\}\\\\c{\\uc0\\u233}\rz}"));
     EXPECT_EQ(eval(QStringLiteral("[itemfield0]")), QStringLiteral("a{b}\\c\u00e9\rz"));
+    // Whatever fallback count the text sets, the value reads back whole.
+    EXPECT_EQ(rtf::plainText(eval(QStringLiteral("{\\rtf1\\uc1 [itemfield0]}"))), QStringLiteral("a{b}\\c\u00e9z"));
+}
+
+// Every character of a value or of the layout's own styled text comes out
+// of the evaluation as it went in: accents, "\u00DF", "\u20AC", CJK, an emoji,
+// a combining mark, "\u00C2"; in styled text each reads back whole, and a
+// token that replaces the whole styled text gives the bare value.
+TEST_F(DataTextTest, EveryCharacterOfAValueOrALayoutTextSurvives)
+{
+    const QString all = QStringLiteral("Caf\u00e9 O'Brien \u00DF \u20AC \u65E5\u672C \U0001F600 e\u0301 \u00C2ge");
+    items({all, "", "", "", "", ""});
+    const QString csvFile = support.file(QStringLiteral("all.csv"));
+    ASSERT_TRUE(testutil::writeFile(csvFile, all.toUtf8() + ",x\r\n"));
+    CSVRecordSet csv(csvFile);
+    const QString styledLayoutText = rtf::write(rtf::fromPlain(QStringLiteral("Name: ") + all));
+    const QString styledField = rtf::write(rtf::fromPlain(QStringLiteral("Caf\u00e9 ^[itemfield0]^ Zo\u00eb")));
+    const QString styledToken = rtf::write(rtf::fromPlain(QStringLiteral("~CSV Column Item 1~")));
+    EXPECT_EQ(eval(QStringLiteral("[itemfield0]")), all);
+    EXPECT_EQ(eval(QStringLiteral("~CSV Column Item 1~"), 0, 0, &csv), all);
+    EXPECT_EQ(rtf::plainText(eval(styledLayoutText)), QStringLiteral("Name: ") + all);
+    EXPECT_EQ(rtf::plainText(eval(styledField)), QStringLiteral("Caf\u00e9 ") + all + QStringLiteral(" Zo\u00eb"));
+    EXPECT_EQ(eval(styledToken, 0, 0, &csv), all);
+    // A database field by name and a print-time entry, bare and styled.
+    customFldLst = {{"Batch", all}};
+    EXPECT_EQ(eval(QStringLiteral("DBField(itemfield0)")), all);
+    EXPECT_EQ(eval(rtf::write(rtf::fromPlain(QStringLiteral("DBField(itemfield0)")))), all);
+    EXPECT_EQ(rtf::plainText(eval(rtf::write(rtf::fromPlain(QStringLiteral("x ^DBField(itemfield0)^ y"))))),
+              QStringLiteral("x ") + all + QStringLiteral(" y"));
+    EXPECT_EQ(eval(QStringLiteral("{f2}")), all);
+    EXPECT_EQ(rtf::plainText(eval(rtf::write(rtf::fromPlain(QStringLiteral("\u00C0 {f2} \u00FF"))))),
+              QStringLiteral("\u00C0 ") + all + QStringLiteral(" \u00FF"));
 }
 
 // The relationship "owner" finds its user by a value of the record, bound

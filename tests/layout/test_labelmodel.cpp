@@ -245,6 +245,27 @@ TEST_F(LabelModelTest, WriterRoundTripIsByteIdentical)
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
+// Element lines whose data holds what section lines hold stay elements of
+// their section: the text reads back the same, line for line.
+TEST_F(LabelModelTest, ElementsHoldingSectionMarksReadBackTheSame)
+{
+    QStringList lines = kNineLines;
+    lines.insert(6, QStringLiteral("<Text|X=1|Y=1|W=9|H=9|Data=</Body>|>"));
+    lines.insert(7, QStringLiteral("<Text|X=1|Y=2|W=9|H=9|Data=a</x>b <Footer> #c|>"));
+    lines.insert(8, QStringLiteral("<Text|X=1|Y=3|W=9|H=9|Data=</Body>|Font=</Footer>|>"));
+    lines << QStringLiteral("<Footer=5>") << QStringLiteral("<Text|X=1|Y=4|W=9|H=9|Data=</Footer>|>")
+          << QStringLiteral("</Footer>");
+    const QString text = crLines(lines);
+    const KorvaneLabelLayout l(text);
+    ASSERT_EQ(l.sections.size(), 2u);
+    EXPECT_EQ(l.sections[0]->items.size(), 5u);
+    ASSERT_EQ(l.sections[1]->items.size(), 1u);
+    EXPECT_EQ(l.sections[1]->items[0]->data, QStringLiteral("</Footer>"));
+    EXPECT_EQ(l.versionedText().toStdString(), text.toStdString());
+    const KorvaneLabelLayout again(l.versionedText());
+    EXPECT_EQ(again.versionedText().toStdString(), text.toStdString());
+}
+
 TEST_F(LabelModelTest, VersionedFormReadsHeaderListsAndSections)
 {
     const struct {

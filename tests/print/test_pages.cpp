@@ -6,6 +6,7 @@
 #include "support/cupsjobs.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 
 using namespace printtest;
@@ -71,6 +72,9 @@ protected:
     void SetUp() override
     {
         PrintTest::SetUp();
+        // Before the first job of the process: the print system's client
+        // keeps the scheduler it first reached.
+        letterOpen = letter.open(QStringLiteral("hxletter"));
         for (const char *tool : {"pdftotext", "pdfinfo", "pdftoppm", "zbarimg"})
             if (testutil::run(QString::fromLatin1(tool), {QStringLiteral("-v")}) < 0) {
                 HX_MISSING(std::string(tool) + " (poppler-utils, zbar-tools)");
@@ -102,6 +106,8 @@ protected:
                         .toUtf8();
         return csv(QStringLiteral("items.csv"), data);
     }
+    testutil::CupsQueue letter;
+    bool letterOpen = false;
     static QString id(int i) { return QStringLiteral("INV-%1").arg(i, 6, 10, QLatin1Char('0')); }
 
     // The ids on a 3-page job of 50 rows: page 3 holds 42 to 48 down its
@@ -206,6 +212,133 @@ TEST_F(Pages, TheSameJobReachesTheRawQueueAsThatPdf)
                             nullptr, &err),
               1);
     EXPECT_TRUE(err.contains("There is no print queue \"no-such-queue\"")) << err.toStdString();
+}
+
+// Every character of a file, a layout and a styled text reaches the PDF,
+// the page pictures and the export as it was: accents, "\u00DF", "\u20AC",
+// CJK, a combining mark, "\u00C2"; and an emoji. Qt's PDF writer maps no
+// character beyond the first 65,536 back to text, so the emoji is looked
+// for as ink on the picture and as bytes in the export.
+TEST_F(Pages, EveryCharacterReachesThePdfThePictureAndTheExport)
+{
+    const QString name = QStringLiteral("Caf\u00E9 O'Brien");
+    const QString rest = QStringLiteral("Zo\u00EB Stra\u00DFe \u20AC5 \u65E5\u672C e\u0301 \u00C2ge");
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString data = csv(QStringLiteral("names.csv"), (name + ',' + rest + ',' + emoji + QStringLiteral("\r\n")).toUtf8());
+    // The second and third texts are styled: a literal beside a value, and
+    // a literal alone.
+    const QString path = layout(QStringLiteral("Names"), QStringLiteral("~"), QString(),
+                                {QStringLiteral("~CSV Column Item 1~"), QStringLiteral("~CSV Column Item 2~"),
+                                 QStringLiteral("Na\u00EFve ^~CSV Column Item 1~^ \u20AC"),
+                                 QStringLiteral("Caf\u00E9 \u00DF \u4E2D\u6587"), QStringLiteral("~CSV Column Item 3~")});
+    const QStringList lines = {name, rest, QStringLiteral("Na\u00EFve ") + name + QStringLiteral(" \u20AC"),
+                               QStringLiteral("Caf\u00E9 \u00DF \u4E2D\u6587")};
+
+    // The PDF through the print run as started by bench/printrun.
+    const QString pdf = support.file(QStringLiteral("names.pdf"));
+    QByteArray err;
+    ASSERT_EQ(testutil::run(QStringLiteral(HX_PRINTRUN),
+                            {QStringLiteral("--layout"), path, QStringLiteral("--data"), data, QStringLiteral("--output"), pdf},
+                            nullptr, &err),
+              0)
+        << err.toStdString();
+    QByteArray text;
+    ASSERT_EQ(testutil::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &text), 0);
+    QStringList printed;
+    for (const QString &l : QString::fromUtf8(text).split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty())
+            printed << l.trimmed();
+    EXPECT_EQ(printed, lines) << text.toStdString();
+
+    // The same labels as a picture: every text line has its ink, the emoji's too.
+    const QString png = support.file(QStringLiteral("names.png"));
+    ASSERT_EQ(testutil::run(QStringLiteral(HX_PRINTRUN), {QStringLiteral("--layout"), path, QStringLiteral("--data"), data,
+                                                         QStringLiteral("--output"), png, QStringLiteral("--dpi"),
+                                                         QStringLiteral("254")},
+                            nullptr, &err),
+              0)
+        << err.toStdString();
+    const QImage picture(png);
+    ASSERT_FALSE(picture.isNull());
+    // At 10 dots a millimetre: the fifth text's box is 12 to 68 mm across
+    // and 40 to 46 mm down.
+    int ink = 0;
+    for (int y = 400; y < 460; ++y)
+        for (int x = 120; x < 680; ++x)
+            ink += qGray(picture.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 50) << "the emoji left no ink";
+
+    // The export row: the file's bytes again, the styled text as it shows.
+    pl::gdbstr = data;
+    open(path);
+    const QByteArray exported = exportRun();
+    EXPECT_EQ(exported, (name + ',' + rest + ',' + lines[2] + ',' + lines[3] + ',' + emoji + QLatin1Char('\r')).toUtf8())
+        << exported.toStdString();
+}
+
+// The paper: a PDF and the page pictures are the layout's page (PW, PH); a
+// page printer prints on the queue's own default paper, on the page set-up
+// chosen in the session, and a layout whose page is its label on that page.
+TEST_F(Pages, ThePaperIsTheLayoutsPageOrThePrintersOwn)
+{
+    if (!letterOpen) {
+        HX_MISSING("the private cupsd with its Letter queue hxletter");
+    }
+    const QString label = support.file(QStringLiteral("Label"));
+    ASSERT_TRUE(testutil::writeFile(
+        label, "<Label|T=0|L=0|A=1|D=1|W=100|H=60||~|PW=100|PH=60|False|>\r<Vers=0>\r<Title=Label>\r<Header=0>\r"
+               "</Header>\r<Text|X=3|Y=2|W=90|H=6|Data=~CSV Column Item 1~|Font=Arial|Size=11|Style=|Align=Left|>\r"
+               "<Footer=0>\r</Footer>\r"));
+    const QString data = sheetData(2);
+    const QRegularExpression labelPage(QStringLiteral("Page size:\\s+283(\\.\\d+)? x 170(\\.\\d+)? pts"));
+    auto printrun = [&](const QStringList &out) {
+        QByteArray err;
+        EXPECT_EQ(testutil::run(QStringLiteral(HX_PRINTRUN),
+                                QStringList{QStringLiteral("--data"), data} + out, nullptr, &err),
+                  0)
+            << err.toStdString();
+    };
+    auto arrived = [&] {
+        const QByteArray job = letter.nextJob();
+        EXPECT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+        const QString pdf = support.file(QStringLiteral("arrived.pdf"));
+        EXPECT_TRUE(testutil::writeFile(pdf, job));
+        return pdfInfo(pdf);
+    };
+
+    // 100 x 60 mm to a PDF and to pictures.
+    const QString pdf = support.file(QStringLiteral("label.pdf"));
+    printrun({QStringLiteral("--layout"), label, QStringLiteral("--output"), pdf});
+    EXPECT_TRUE(pdfInfo(pdf).contains(labelPage)) << pdfInfo(pdf).toStdString();
+    EXPECT_TRUE(pdfInfo(pdf).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
+    const QString png = support.file(QStringLiteral("label.png"));
+    printrun({QStringLiteral("--layout"), label, QStringLiteral("--output"), png, QStringLiteral("--dpi"), QStringLiteral("254")});
+    EXPECT_EQ(QImage(png).size(), QSize(1000, 600));
+
+    // On the Letter queue: the A4 sheet layout on the queue's Letter, the
+    // label on its own page.
+    printrun({QStringLiteral("--layout"), sheetLayout(), QStringLiteral("--queue"), QStringLiteral("hxletter")});
+    QString info = arrived();
+    EXPECT_TRUE(info.contains(QStringLiteral("612 x 792 pts (letter)"))) << info.toStdString();
+    printrun({QStringLiteral("--layout"), label, QStringLiteral("--queue"), QStringLiteral("hxletter")});
+    info = arrived();
+    EXPECT_TRUE(info.contains(labelPage)) << info.toStdString();
+
+    // File > Print's job on the queue the preferences name: its default
+    // paper, then the page set-up chosen in the session.
+    init::prefsdictionary.setValue(QStringLiteral("defaultprinter"), QStringLiteral("hxletter"));
+    init::prefsdictionary.setValue(QStringLiteral("hideprintdialog"), true);
+    pl::gdbstr = data;
+    open(sheetLayout());
+    printrun::printerprintlabel();
+    info = arrived();
+    EXPECT_TRUE(info.contains(QStringLiteral("612 x 792 pts (letter)"))) << info.toStdString();
+    printrun::printsettings = QStringLiteral("size=A5;orientation=0;margins=0,0,0,0");
+    printrun::printerprintlabel();
+    printrun::printsettings.clear();
+    info = arrived();
+    EXPECT_TRUE(info.contains(QStringLiteral("420 x 595 pts (A5)"))) << info.toStdString();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
 } // namespace

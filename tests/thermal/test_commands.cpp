@@ -48,7 +48,7 @@ TEST_F(Commands, DplHeaderAndQuantities)
 TEST_F(Commands, ZplAndEpl2Headers)
 {
     set({{"make", "Zebra"}, {"resolution", "203"}, {"prspeed", "4"}, {"type", "Direct Thermal"}, {"medadj", " -5 "}});
-    EXPECT_EQ(job([] { dostart("38|18|0"); }), "^XA^MNY^MTD^PON^MD-5^LH0,0^PR4^LL144^FWN");
+    EXPECT_EQ(job([] { dostart("38|18|0"); }), "^XA^CI28^MNY^MTD^PON^MD-5^LH0,0^PR4^LL144^FWN");
     set("orientation", "Rotated");
     EXPECT_EQ(job([] { doprin("2"); }), "^PQ2^XZ^XA^PON^XZ");
 

@@ -244,6 +244,42 @@ TEST_F(ThermalRun, NativeCommandsPrintOneLabelPerRowThatDecodes)
     EXPECT_EQ(parselabels::thermalout, 0);
 }
 
+// The printer's own commands keep every character of a text: the label
+// runs in UTF-8 (^CI28) and each text field, read back from its _hh form,
+// is the row's text byte for byte; the labels still render and decode.
+TEST_F(ThermalRun, NativeCommandsKeepEveryCharacterOfTheText)
+{
+    const QString text = QStringLiteral("Caf\u00E9 \u00DF \u20AC \u65E5\u672C \U0001F600 e\u0301 \u00C2ge ^_~");
+    openCsvLayout("TR-0001," + text.toUtf8() + "\r\n");
+    fill(QStringLiteral("1"));
+    win().setText("make", "Zebra");
+    thermalwin::printRun().thermalprintlabel(1);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    const QByteArray job = queue.nextJob();
+    ASSERT_TRUE(job.startsWith("^XA^CI28")) << job.left(40).toStdString();
+    // The fields as the printer reads them under ^FH: _hh is one byte.
+    QList<QByteArray> fields;
+    for (qsizetype at = job.indexOf("^FH^FD"); at >= 0; at = job.indexOf("^FH^FD", at + 1)) {
+        const qsizetype from = at + 6, to = job.indexOf("^FS", from);
+        ASSERT_GT(to, from);
+        const QByteArray raw = job.mid(from, to - from);
+        QByteArray bytes;
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '_' && i + 2 < raw.size()) {
+                bytes += char(raw.mid(i + 1, 2).toInt(nullptr, 16));
+                i += 2;
+            } else {
+                bytes += raw[i];
+            }
+        }
+        for (const char c : raw)
+            EXPECT_LT(uchar(c), 0x80) << "a field goes out as ASCII";
+        fields << bytes;
+    }
+    EXPECT_EQ(fields, (QList<QByteArray>{"TR-0001", text.toUtf8()}));
+    EXPECT_EQ(decodeLabels(job), (QStringList{"TR-0001"}));
+}
+
 // The development tool's thermal run: a three-row CSV layout reaches the raw
 // queue as three labels that decode in the rows' order, in label pictures
 // and in the printer's own commands.
