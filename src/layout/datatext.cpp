@@ -25,7 +25,9 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QTextEdit>
+#include <QtNumeric>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 
 namespace parselabels {
@@ -86,8 +88,20 @@ bool has(const QString &text, const char *what) { return text.contains(QLatin1St
 
 int count(const QString &text, QChar c) { return int(text.count(c)); }
 
-// The leading number of a text, truncated.
-int leadingInt(const QString &text) { return int(cdblg(text.trimmed())); }
+// The leading number of a text, truncated and held to int's range.
+int leadingInt(const QString &text) { return wholeNumberOf(text); }
+
+// A whole number of a layout or a record in 64 bits, held to the range.
+qint64 wholeNumber64(double v) { return numbertext::wholeNumber<qint64>(v); }
+
+// A sum that stops at the ends of the 64-bit range.
+qint64 saturatedSum(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (qAddOverflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
 
 // A value as read. Values arrive decoded (UTF-8 or Windows-1252 files, the
 // database's own text), so a U+00C2 in them is a real letter, never the stray
@@ -98,7 +112,7 @@ QString cleaned(QString value) { return value; }
 // clock) as the system's short date.
 QString shortDateOfSeconds(double seconds)
 {
-    const qint64 days = qint64(seconds) / 86400;
+    const qint64 days = wholeNumber64(seconds) / 86400;
     return QLocale().toString(QDate(1904, 1, 1).addDays(days), QLocale::ShortFormat);
 }
 
@@ -158,9 +172,11 @@ My_FieldPtr fieldByRule(My_RecordSet *record, const QString &name)
 // on that page, else the sidebar's row of that field.
 QString printTimeEntry(int n)
 {
+    // In 64 bits: the number comes from the layout and may be any int.
+    const qint64 k = n;
     if (windowcontrols()->currentPage() == 3)
-        return windowText(QStringLiteral("labstart"), n + 3);
-    const int row = n <= 4 ? n - 2 : n - 5;
+        return k + 3 <= std::numeric_limits<int>::max() ? windowText(QStringLiteral("labstart"), int(k + 3)) : QString();
+    const qint64 row = k <= 4 ? k - 2 : k - 5;
     if (row < 0 || row >= customFldLst.size() || customFldLst[row].size() < 2)
         return {};
     return customFldLst[row][1];
@@ -226,7 +242,7 @@ QString total(int n)
 QString roundedMask(double v, bool percent)
 {
     const double r = std::round(percent ? v * 100.0 : v);
-    return QString::number(qint64(r)) + (percent ? QStringLiteral("%") : QString());
+    return QString::number(wholeNumber64(r)) + (percent ? QStringLiteral("%") : QString());
 }
 
 // ---- The serial-number spec and the label numbers ----
@@ -268,11 +284,16 @@ QString serialValue(const QString &spec, const QString &delimiter, int elementIn
     const QString prefix = fieldAt(0), current = fieldAt(1), suffix = fieldAt(2);
     const QString end = fieldAt(3), increment = fieldAt(4), length = fieldAt(5);
     // Counters are whole numbers: read and written in plain digits, however long.
-    const qint64 currentNumber = qint64(cdblg(current));
-    const QString shown = onscreen ? QString::number(currentNumber + labelno) : current;
-    const int digits = int(cdblg(length) + 1 - (prefix.size() + suffix.size()));
+    // Held to the 64-bit range, and the sums stop at its ends; a counter
+    // past the range is shown as written and not counted on.
+    const double read = cdblg(current);
+    const qint64 currentNumber = wholeNumber64(read);
+    const bool counts =
+        currentNumber < std::numeric_limits<qint64>::max() && double(currentNumber) == std::trunc(read);
+    const QString shown = onscreen ? QString::number(saturatedSum(currentNumber, labelno)) : current;
+    const int digits = numbertext::wholeNumber<int>(cdblg(length) + 1 - double(prefix.size() + suffix.size()));
     const QString value = prefix + zeroPadded(shown, digits) + suffix;
-    if (mode == 2 && double(currentNumber) < cdblg(end)) {
+    if (mode == 2 && counts && double(currentNumber) < cdblg(end)) {
         const QString next = QString::number(currentNumber + 1);
         hasupdated = 1;
         cfield = elementIndex;

@@ -114,13 +114,14 @@ void parse(const QString &line)
     const QStringList fields = line.split(QLatin1Char('|'));
     auto f = [&](int n) { return n >= 1 && n <= fields.size() ? fields[n - 1] : QString(); };
     auto num = [&](int n) { return cdblg(valueOf(f(n))); };
+    auto whole = [&](int n) { return wholeNumberOf(valueOf(f(n))); };
 
     filePass = valueOf(f(1));
     passExists = !filePass.trimmed().isEmpty();
     ltop = num(2);
     lleft = num(3);
-    lacross = int(num(4));
-    ldown = int(num(5));
+    lacross = whole(4);
+    ldown = whole(5);
     lwidth = num(6);
     lheight = num(7);
 
@@ -175,8 +176,8 @@ void parse(const QString &line)
         }
     }
 
-    pagewidth = int(num(10));
-    pageheight = int(num(11));
+    pagewidth = whole(10);
+    pageheight = whole(11);
     label_type[1] = 0;
 
     if (windowcontrols()->currentPage() == 3)

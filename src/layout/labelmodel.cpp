@@ -98,12 +98,7 @@ Millimetres mm(const QString &text)
 
 int wholeNumber(const QString &text)
 {
-    const double v = std::trunc(decimal(text));
-    if (v >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(v);
+    return parselabels::wholeNumberOf(text);
 }
 
 // The text after the first marker up to the first ">" that ends a line (to

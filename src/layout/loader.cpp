@@ -93,7 +93,7 @@ void splitLines(const QString &text)
             element = convertTextElement(element);
         if (iscsv == -1 && element.contains(QLatin1Char('~'))) {
             const QString ref = field(field(element, QLatin1Char('~'), 2), QLatin1Char(' '), 4);
-            gfieldnums << int(cdblg(ref));
+            gfieldnums << wholeNumberOf(ref);
         } else if (iscsv == -2 && has(element, "ExcelCell")) {
             const QString cell = field(field(element, QLatin1Char('('), 2), QLatin1Char(')'), 1);
             // Counted by all the letters: AB is column 28.
@@ -233,7 +233,8 @@ QString convertTextElement(const QString &line)
     const bool isRtf = has(data, "{\\rtf");
     if (isRtf && has(data, "\\fs"))
         return line;
-    const int size = int(cdblg(valueOf(at(7))));
+    // No larger than the styled-text reader keeps (3276 half-points).
+    const int size = qBound(0, wholeNumberOf(valueOf(at(7))), 1638);
     rtf::Document doc;
     if (!isRtf) {
         doc = rtf::fromPlain(valueOf(data));
@@ -255,13 +256,13 @@ QString convertTextElement(const QString &line)
             r.bold = has(style, "bold");
             r.italic = has(style, "italic");
             r.underline = has(style, "underline");
-            r.halfPoints = qMax(0, size) * 2;
+            r.halfPoints = size * 2;
             r.font = font;
         });
         doc.setAlignment(align);
     } else {
         doc = rtf::read(valueOf(data));
-        doc.format(0, doc.length() - 1, [&](rtf::Run &r) { r.halfPoints = qMax(0, size) * 2; });
+        doc.format(0, doc.length() - 1, [&](rtf::Run &r) { r.halfPoints = size * 2; });
     }
     fields[5] = QStringLiteral("Data=") + rtf::write(doc);
     return fields.join(QLatin1Char('|'));

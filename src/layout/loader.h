@@ -37,6 +37,10 @@ void parselabellayout(const QString &headerLine);
 void rebindlayoutquery();
 // A number written with "." whatever the locale; 0 when there is none.
 double cdblg(const QString &text);
+// That number as a whole number: truncated and held to int's range, 0 when
+// there is none. Every count, column and size a layout file writes is read
+// through this, so a huge or negative one cannot overflow the conversion.
+inline int wholeNumberOf(const QString &text) { return numbertext::wholeNumber<int>(cdblg(text)); }
 // The value into the first print-time entry (customFldLst[0], its second
 // cell), the entry made first when there is none.
 void setFirstPrintTimeValue(const QString &value);

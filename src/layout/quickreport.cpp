@@ -1,6 +1,7 @@
 #include "layout/quickreport.h"
 
 #include "app/state/enginestate.h"
+#include "app/state/numbertext.h"
 #include "app/state/runstate.h"
 #include "app/state/wordforms.h"
 #include "layout/labelmodel.h"
@@ -103,7 +104,11 @@ QStringList quickReportLines(const QuickReport &r, QString *problem)
         table = QStringLiteral("locations"), prefix = QStringLiteral("locfield"), database = init::locbase;
         offset = 75;
     }
-    auto column = [&](const QString &number) { return prefix + QString::number(qint64(plainNumber(number)) - offset); };
+    // The field number held to int's range, so that taking the offset off
+    // cannot overflow whatever number the caller passes.
+    auto column = [&](const QString &number) {
+        return prefix + QString::number(qint64(numbertext::wholeNumber<int>(plainNumber(number))) - offset);
+    };
 
     // The selection and the custom field's caption.
     QString condition, captions[3];

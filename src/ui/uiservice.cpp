@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,6 +17,25 @@ QtUi *defaultUi()
     static QtUi *ui = new QtUi;  // lives for the run
     return ui;
 }
+
+// A box over the window in front. That window may close and delete itself,
+// with its children, while the box waits (the splash on its timer, a window
+// that closes when its own work ends): a box on the stack would then be
+// freed by its parent. So the box is made on the heap and deleted afterwards
+// only if its window has not taken it along.
+class BoxOver {
+public:
+    explicit BoxOver(QWidget *parent) : m_box(new QMessageBox(parent)) {}
+    ~BoxOver() { delete m_box.data(); }
+    BoxOver(const BoxOver &) = delete;
+    BoxOver &operator=(const BoxOver &) = delete;
+    // Null once the box's window has deleted it.
+    QMessageBox *get() const { return m_box.data(); }
+    QMessageBox *operator->() const { return m_box.data(); }
+
+private:
+    QPointer<QMessageBox> m_box;
+};
 } // namespace
 
 UiService &service() { return g_installed ? *g_installed : *defaultUi(); }
@@ -26,12 +46,12 @@ void install(UiService *s) { g_installed = s; }
 
 void QtUi::message(const QString &text, const QString &title)
 {
-    QMessageBox box(QApplication::activeWindow());
-    box.setIcon(QMessageBox::NoIcon);
-    box.setWindowTitle(title.isEmpty() ? QStringLiteral("HalvexPro") : title);
-    box.setText(text);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    BoxOver box(QApplication::activeWindow());
+    box->setIcon(QMessageBox::NoIcon);
+    box->setWindowTitle(title.isEmpty() ? QStringLiteral("HalvexPro") : title);
+    box->setText(text);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->exec();
 }
 
 namespace {
@@ -42,18 +62,20 @@ class PlainWindows : public ProgramWindows {
 public:
     Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
     {
-        QMessageBox box(parent ? parent : QApplication::activeWindow());
-        box.setWindowTitle(title.isEmpty() ? QStringLiteral("HalvexPro") : title);
-        box.setText(text);
-        auto *yes = box.addButton(QMessageBox::Yes);
-        auto *no = box.addButton(QMessageBox::No);
+        BoxOver box(parent ? parent : QApplication::activeWindow());
+        box->setWindowTitle(title.isEmpty() ? QStringLiteral("HalvexPro") : title);
+        box->setText(text);
+        auto *yes = box->addButton(QMessageBox::Yes);
+        auto *no = box->addButton(QMessageBox::No);
         if (withCancel)
-            box.addButton(QMessageBox::Cancel);
-        box.setDefaultButton(yes);
-        box.exec();
-        if (box.clickedButton() == yes)
+            box->addButton(QMessageBox::Cancel);
+        box->setDefaultButton(yes);
+        box->exec();
+        // A box its window took along was not answered.
+        const QAbstractButton *clicked = box.get() ? box->clickedButton() : nullptr;
+        if (clicked && clicked == yes)
             return Answer::Yes;
-        if (box.clickedButton() == no)
+        if (clicked && clicked == no)
             return Answer::No;
         return withCancel ? Answer::Cancel : Answer::No;
     }

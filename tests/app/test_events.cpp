@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
 using namespace apptest;
 
@@ -369,6 +370,78 @@ TEST_F(Events, TheProgramItselfHandsOverToTheRunningOne)
         first.kill();
         first.waitForFinished(5000);
     }
+}
+
+namespace {
+// True when a window of that title is on the X display.
+bool windowShown(const QString &title)
+{
+    QByteArray out;
+    return testutil::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), title}, &out) ==
+               0 &&
+           !out.trimmed().isEmpty();
+}
+} // namespace
+
+TEST_F(Events, AFloodOfHandOversOverTheSplashX11)
+{
+    // The real program on an X display, flooded while its splash is up:
+    // 6,000 connections of one missing file each, a refused one tried
+    // again. The first file's box stands over the splash, which closes
+    // (and goes) on its own timer while the box waits; the program must go
+    // on running and still take a hand-over.
+    const QString program = builtProgram();
+    if (!QFileInfo(program).isExecutable())
+        HX_MISSING("HalvexPro is not built");
+    if (testutil::run(QStringLiteral("xdotool"), {QStringLiteral("version")}) != 0)
+        HX_MISSING("xdotool is not installed");
+    QProcess first;
+    first.setProcessEnvironment(programEnvironment(QStringLiteral("xcb")));
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start(program, {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    const auto stop = qScopeGuard([&] {
+        first.terminate();
+        if (!first.waitForFinished(5000)) {
+            first.kill();
+            first.waitForFinished(5000);
+        }
+    });
+    const QString splash = QStringLiteral("Halvex Splash");
+    ASSERT_TRUE(waitFor([&] { return windowShown(splash) || first.state() != QProcess::Running; }, 30000));
+    ASSERT_EQ(first.state(), QProcess::Running);
+    const QString name = App::instanceServerName();
+
+    constexpr int kPaths = 6000;
+    QElapsedTimer clock;
+    clock.start();
+    int sent = 0;
+    for (int i = 0; i < kPaths && first.state() == QProcess::Running && clock.elapsed() < 120000; ++i) {
+        const QByteArray list = home.filePath(QStringLiteral("gone-%1.lbl").arg(i)).toUtf8() + "\n\n";
+        QElapsedTimer tries;
+        tries.start();
+        for (;;) {
+            QLocalSocket s;
+            s.connectToServer(name);
+            if (s.waitForConnected(1000)) {
+                s.write(list);
+                sent += s.waitForBytesWritten(1000) ? 1 : 0;
+                s.disconnectFromServer();
+                break;
+            }
+            if (tries.elapsed() > 20000 || first.state() != QProcess::Running)
+                break;
+            QThread::msleep(5);
+        }
+    }
+    // The splash has gone by its timer; whatever it took along went with it.
+    EXPECT_TRUE(waitFor([&] { return !windowShown(splash) || first.state() != QProcess::Running; }, 30000));
+    first.waitForFinished(1000);
+    ASSERT_EQ(first.state(), QProcess::Running)
+        << "ended after " << sent << " paths: " << first.readAll().right(3000).toStdString();
+    EXPECT_EQ(sent, kPaths) << "in " << clock.elapsed() << " ms";
+    EXPECT_TRUE(App::handOverDocuments({home.filePath(QStringLiteral("last.lbl"))}, name));
+    EXPECT_EQ(first.state(), QProcess::Running);
 }
 
 // ---- File types, the desktop entry and the layout MIME type ----

@@ -2,6 +2,12 @@
 
 #include "ui/uiservice.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
 TEST(UiService, RecordsMessagesAndAnswersFromTheScript)
 {
     ui::ScopedRecordingUi rec;
@@ -20,4 +26,36 @@ TEST(UiService, RecordsMessagesAndAnswersFromTheScript)
     ui::service().progressClose();
     EXPECT_FALSE(ui::service().progressVisible());
     EXPECT_EQ(rec.ui.progressCaption, QStringLiteral("Exporting 50"));
+}
+
+// The window a box stands over may close and delete itself while the box
+// waits (the splash does, on its timer): the box goes with it, unanswered,
+// and the program goes on.
+TEST(UiService, ABoxWhoseWindowDeletesItselfGoesWithIt)
+{
+    for (bool asking : {false, true}) {
+        SCOPED_TRACE(asking ? "question" : "message");
+        auto *window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QApplication::setActiveWindow(window);
+        QPointer<QWidget> alive(window);
+        // Once the box is up, its window closes.
+        QTimer::singleShot(200, window, [window] { window->close(); });
+        // Should the box not stand over it, the box is closed instead.
+        QObject fallback;
+        QTimer::singleShot(5000, &fallback, [] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                box->close();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        if (asking)
+            EXPECT_EQ(ui::programwindows()->question(QStringLiteral("Go on?"), {}, true, window), ui::Answer::Cancel);
+        else
+            ui::defaultQtUi().message(QStringLiteral("The file cannot be found."), {});
+        EXPECT_LT(clock.elapsed(), 10000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull());
+    }
 }

@@ -2,7 +2,28 @@
 // Numbers as the layouts and the label printers write them.
 #include <QString>
 
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
 namespace numbertext {
+
+// A number read from a layout or a typed field as a whole number of the
+// integer type: truncated toward 0 and held to the type's range, so that a
+// huge or negative value written into a file cannot overflow the conversion;
+// NaN and infinity (no number a user could mean) read 0.
+template <class Int> Int wholeNumber(double value)
+{
+    static_assert(std::is_integral_v<Int>);
+    if (!std::isfinite(value))
+        return 0;
+    const double v = std::trunc(value);
+    if (v >= double(std::numeric_limits<Int>::max()))
+        return std::numeric_limits<Int>::max();
+    if (v <= double(std::numeric_limits<Int>::min()))
+        return std::numeric_limits<Int>::min();
+    return Int(v);
+}
 
 // The number with two decimals and no 0 before the point ("#.00": ".50",
 // "-.25", "1234.57").
