@@ -26,6 +26,16 @@ add_library(hx_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)
 target_link_libraries(hx_pch PUBLIC hx_qt)
 target_precompile_headers(hx_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
 
+# QtTest for the tests without the two folder names Qt's target defines
+# (QT_TESTCASE_SOURCEDIR and _BUILDDIR, for QFINDTESTDATA, which no test
+# uses): absolute paths in a compile command keep ccache from reusing a
+# test's object for another clone of the project.
+add_library(hx_qttest INTERFACE)
+target_link_libraries(hx_qttest INTERFACE $<LINK_ONLY:Qt6::Test> Qt6::Core)
+target_include_directories(hx_qttest SYSTEM INTERFACE
+  $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_definitions(hx_qttest INTERFACE QT_TESTLIB_LIB)
+
 # What GoogleTest prints for a skipped case.
 set(HX_GTEST_SKIPPED "\\[  SKIPPED \\]")
 
@@ -142,7 +152,7 @@ endfunction()
 function(hx_add_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV;ARGS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE hx_qt Qt6::Test GTest::gtest ${A_LIBS})
+  target_link_libraries(${name} PRIVATE hx_qt hx_qttest GTest::gtest ${A_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_precompile_headers(${name} REUSE_FROM hx_pch)
   # Most test programs declare no QObject class: their generated moc file is
