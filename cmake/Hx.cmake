@@ -16,6 +16,8 @@ add_library(hx_qt INTERFACE)
 target_link_libraries(hx_qt INTERFACE hx_qt_core Qt6::Widgets Qt6::PrintSupport Qt6::Svg)
 
 # The precompiled headers live on tiny object libraries; everything else reuses them.
+# (Qt has every target built as position-independent code, so the shared
+# libraries and the programs can use the same header.)
 add_library(hx_pch_core OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)
 target_link_libraries(hx_pch_core PUBLIC hx_qt_core)
 target_precompile_headers(hx_pch_core PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch_core.h)
@@ -23,6 +25,16 @@ target_precompile_headers(hx_pch_core PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch
 add_library(hx_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)
 target_link_libraries(hx_pch PUBLIC hx_qt)
 target_precompile_headers(hx_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
+
+# QtTest for the tests without the two folder names Qt's target defines
+# (QT_TESTCASE_SOURCEDIR and _BUILDDIR, for QFINDTESTDATA, which no test
+# uses): absolute paths in a compile command keep ccache from reusing a
+# test's object for another clone of the project.
+add_library(hx_qttest INTERFACE)
+target_link_libraries(hx_qttest INTERFACE $<LINK_ONLY:Qt6::Test> Qt6::Core)
+target_include_directories(hx_qttest SYSTEM INTERFACE
+  $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_definitions(hx_qttest INTERFACE QT_TESTLIB_LIB)
 
 # What GoogleTest prints for a skipped case.
 set(HX_GTEST_SKIPPED "\\[  SKIPPED \\]")
@@ -108,9 +120,12 @@ endfunction()
 # hx_add_library(<area-name> [NO_WIDGETS] SOURCES ... [LIBS ...])
 # NO_WIDGETS: the library compiles against hx_qt_core only, so a widget
 # header it includes by mistake fails its build.
+# Every area library is a shared library (hx_shared_library): the program and
+# each of the many test programs load them instead of each linking its own
+# copy of them, which made linking most of a clean build's work.
 function(hx_add_library name)
   cmake_parse_arguments(A "NO_WIDGETS" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} STATIC ${A_SOURCES})
+  hx_shared_library(${name} ${A_SOURCES})
   if(A_NO_WIDGETS)
     target_link_libraries(${name} PUBLIC hx_qt_core ${A_LIBS})
     target_precompile_headers(${name} REUSE_FROM hx_pch_core)
@@ -120,15 +135,31 @@ function(hx_add_library name)
   endif()
 endfunction()
 
+# hx_shared_library(<name> <sources>...): one of the project's shared
+# libraries. In the build tree the programs find them through their run path;
+# installed, they go to <libdir>/HalvexPro, which the installed programs'
+# run path names. Each links with --no-undefined: every symbol it uses comes
+# from a library it links, so a reach up the library order fails its link.
+function(hx_shared_library name)
+  add_library(${name} SHARED ${ARGN})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/HalvexPro)
+endfunction()
+
 # hx_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [ARGS ...])
 # One ctest entry per test executable; Qt runs headless. A GoogleTest case
 # that skips marks the entry as skipped in ctest's summary, never as passed.
 function(hx_add_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV;ARGS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE hx_qt Qt6::Test GTest::gtest ${A_LIBS})
+  target_link_libraries(${name} PRIVATE hx_qt hx_qttest GTest::gtest ${A_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_precompile_headers(${name} REUSE_FROM hx_pch)
+  # Most test programs declare no QObject class: their generated moc file is
+  # then empty, and loading the precompiled header for it cost more than all
+  # the rest of it (a few seconds for each of the many test programs).
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   add_test(NAME ${name} COMMAND ${name} ${A_ARGS})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
@@ -139,3 +170,4 @@ function(hx_add_test name)
     SKIP_REGULAR_EXPRESSION "${HX_GTEST_SKIPPED}"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HX_SOURCE_DIR=${PROJECT_SOURCE_DIR};HX_BINARY_DIR=${PROJECT_BINARY_DIR};${A_ENV}")
 endfunction()
+
