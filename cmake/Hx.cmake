@@ -122,7 +122,8 @@ endfunction()
 # header it includes by mistake fails its build.
 # Every area library is a shared library (hx_shared_library): the program and
 # each of the many test programs load them instead of each linking its own
-# copy of them, which made linking most of a clean build's work.
+# copy of them (one to two CPU seconds a program, and a change in a library
+# relinked every program over it).
 function(hx_add_library name)
   cmake_parse_arguments(A "NO_WIDGETS" "" "SOURCES;LIBS" ${ARGN})
   hx_shared_library(${name} ${A_SOURCES})
