@@ -8,6 +8,7 @@
 #include "menurecorder.h"
 #include "startuprecorder.h"
 
+#include "app/App.h"
 #include "app/findfield.h"
 #include "app/navigation.h"
 
@@ -373,6 +374,63 @@ TEST_P(RecordList, TheItemListShowsItsLayoutsColumnsAndSortsNumbersAsNumbers)
     list()->setListIndexDOD(false, 3);
     QTest::keyClick(list(), Qt::Key_Return);
     EXPECT_EQ(w().Itemfield(0)->text(), "N0");
+}
+
+// The listings the Items and Users menus open: Return on a row, or a
+// double-click on it, shows that row's record on its details page (the
+// list does not stay on screen), titled with its kind, with the row as the
+// page's browsing position.
+TEST_P(RecordList, ReturnOrADoubleClickShowsTheRowsRecordOnItsDetailsPage)
+{
+    for (const char *id : {"R1", "R2", "R3"})
+        addItem(id);
+    for (const char *id : {"U1", "U2"})
+        addUser(id);
+    init::numitems = 3;
+    init::numusers = 2;
+    list()->resize(967, 424);
+    const struct {
+        const char *menu;
+        bool doubleClick;
+        int row;
+        int page;
+        const char *title;
+        const char *id;
+    } cases[] = {
+        {"NavigationItemDetails", false, 2, 4, "Item Details", "R3"},
+        {"NavigationItemDetails", true, 1, 4, "Item Details", "R2"},
+        {"NavigationUserDetails", true, 1, 5, "User Details", "U2"},
+        {"NavigationUserDetails", false, 0, 5, "User Details", "U1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.menu) + (c.doubleClick ? " double-click" : " Return"));
+        w().TabPanel1()->setValue(0);
+        App::menuCommand(c.menu);
+        ASSERT_EQ(w().TabPanel1()->value(), 3);
+        ASSERT_GT(list()->ListCountDOD(), c.row);
+        if (c.doubleClick) {
+            // The row as a user points at it: two clicks on it.
+            QPoint at;
+            for (int y = 0; y < list()->viewport()->height() && at.isNull(); ++y)
+                if (list()->CoordinatesToDataRow(30, y + list()->viewport()->y()) == c.row)
+                    at = QPoint(30, y + 3);
+            ASSERT_FALSE(at.isNull());
+            QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            list()->setListIndexDOD(false, c.row);
+            QTest::keyClick(list(), Qt::Key_Return);
+        }
+        EXPECT_EQ(w().TabPanel1()->value(), c.page);
+        EXPECT_EQ(w().Toplabel()->text(), c.title);
+        if (c.page == 4) {
+            EXPECT_EQ(w().Itemfield(0)->text(), c.id);
+            EXPECT_EQ(w().currentitem, c.row);
+        } else {
+            EXPECT_EQ(w().Userfield(0)->text(), c.id);
+            EXPECT_EQ(w().currentperson, c.row);
+        }
+    }
 }
 
 // Each Body element's data text evaluated for the row's record: a field and
