@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTest>
 
@@ -510,6 +511,36 @@ TEST_P(RecordList, AMissingOrEmptyItemListSaysSoAndListsNothing)
             EXPECT_EQ(list()->ListCountDOD(), 0) << (find ? "find" : "item list");
         }
     }
+}
+
+// A find typed on the start page with the shipped "Item List": the list
+// layout is read for the record list before its page shows, and like the
+// page's own listings it is read without its records (the list reads them
+// in windows); a copy of every found record would grow the program with
+// the table.
+TEST_P(RecordList, AFindFromAnotherPageReadsItsListLayoutWithoutTheRecords)
+{
+    for (int i = 0; i < 250; ++i)
+        addItem(QStringLiteral("F%1").arg(1000 + i), "IN", "1", "", QStringLiteral("Drill %1").arg(i));
+    init::numitems = 250;
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(0);
+    w().findctrl = 10;
+    w().Search()->setText("Drill");
+    QTest::keyClick(w().Search(), Qt::Key_Return);
+    EXPECT_EQ(w().TabPanel1()->value(), 3);
+    ASSERT_GT(list()->ListCountDOD(), 0);
+    EXPECT_EQ(list()->Cell(0, 1), "Drill 0");
+    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(QFileInfo(layout->filepath).fileName(), "Item List");
+    EXPECT_FALSE(layout->dataSet) << layout->recordCount << " records copied into the layout";
+    EXPECT_EQ(layout->recordCount, 0);
+    // The list still reads every found row, in windows.
+    QTest::qWait(50);
+    EXPECT_EQ(list()->ListCountDOD(), 250);
+    list()->setScrollPosition(240);
+    EXPECT_EQ(list()->Cell(249, 0), "F1249");
 }
 
 // The export writes one field per heading of the list layout: the listed
