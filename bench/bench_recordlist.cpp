@@ -28,6 +28,7 @@
 // (--benchmark_filter) to compare it.
 #include "benchutil.h"
 #include "app/App.h"
+#include "app/state/appstate.h"
 #include "app/filetypes.h"
 #include "app/findfield.h"
 #include "app/menucommands.h"
@@ -382,6 +383,10 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", bench::tempDir().path().toUtf8());
     FileTypes::Initialize();
     App app(argc, argv);
+    AppState::supportLoc() = bench::tempDir().path();
+    // Without a label templates folder the find names its list layout by
+    // its bare name: it stays in the benchmark's folder too.
+    QDir::setCurrent(bench::tempDir().path());
     const int rc = bench::runAll(argc, argv);
     FileTypes::Release();
     return rc;
