@@ -541,6 +541,9 @@ TEST_P(RecordList, AFindFromAnotherPageReadsItsListLayoutWithoutTheRecords)
     EXPECT_EQ(list()->ListCountDOD(), 250);
     list()->setScrollPosition(240);
     EXPECT_EQ(list()->Cell(249, 0), "F1249");
+    // The find stays in force for the page's reports: the next test starts
+    // without it.
+    datastore::gsearch.clear();
 }
 
 // The export writes one field per heading of the list layout: the listed
