@@ -14,12 +14,32 @@
 // The items table is made as the program makes it: the id column is its
 // key.
 //
+// FindListLayout_* run the program's own find (the find field's Return on
+// the start page, "containing" mode) through the main window as start-up
+// wires it, with the personality's "Item List" list layout (data-text
+// columns): to the first screen painted, and its growth of peak memory with
+// the found rows counted and the last page shown; set against
+// RecordList_Listing (no layout) and the same find on a layout with no
+// columns.
+//
 // Run with QT_QPA_PLATFORM=offscreen. HX_BENCH_DIR keeps the generated
 // files between runs. "rss_growth_mb" is the growth of the process's peak
 // resident memory during the benchmark: run one benchmark per process
 // (--benchmark_filter) to compare it.
 #include "benchutil.h"
+#include "app/App.h"
+#include "app/state/appstate.h"
+#include "app/filetypes.h"
+#include "app/findfield.h"
+#include "app/menucommands.h"
+#include "app/partlinks.h"
 #include "mainwindow/lb_dataondemand.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/services.h"
+#include "db/schema.h"
+#include "layout/labelmodel.h"
+#include "records/datastore.h"
+#include "records/listrun.h"
 #include "records/recordrows.h"
 
 #include <QApplication>
@@ -67,6 +87,36 @@ QString itemsBase(int rows)
                               "i < %1) SELECT 'ASSET-' || (1000000 + i), 'Widget ' || ((i * 7919) % 99991), 'Tools', "
                               "'Acme', 'M-' || (i % 50), 'SN' || i, (i * 31) % 1000 FROM c")
                    .arg(rows - 1)});
+    return base;
+}
+
+// The items file of that many rows in the program's own items table (every
+// column the find searches), for the find cases; made once and kept.
+QString findItemsBase(int rows)
+{
+    const QString base = QStringLiteral("benchfind%1").arg(rows);
+    static std::map<int, bool> made;
+    if (made[rows])
+        return base;
+    made[rows] = true;
+    bench::useLocalFolder(bench::keptFolder());
+    if (QFile::exists(datastore::datalocation + base + QStringLiteral(".hdb")))
+        return base;
+    databaseutils::createnewdb(base);
+    const du::DbHandle h = du::dbopen(base);
+    if (!h)
+        qFatal("cannot open the items file");
+    du::dbcreatetablesOn(h, QStringLiteral("items"));
+    for (const QString &sql :
+         {QStringLiteral("INSERT INTO items (itemfield0, itemfield1) VALUES ('*****', '')"),
+          QStringLiteral("INSERT INTO items (itemfield0, itemfield1, itemfield2, itemfield3, itemfield4, itemfield5, "
+                         "itemfield7, itemfield16) WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c "
+                         "WHERE i < %1) SELECT 'ASSET-' || (1000000 + i), 'Widget ' || ((i * 7919) % 99991), "
+                         "'Tools', 'Acme', 'M-' || (i % 50), 'SN' || i, 'IN', (i * 31) % 1000 FROM c")
+              .arg(rows - 1)})
+        if (!du::datasqlexecute(h, sql))
+            qFatal("cannot fill the items file");
+    du::dbclose(h);
     return base;
 }
 
@@ -153,6 +203,66 @@ struct PeerList {
     void paint() { benchmark::DoNotOptimize(view.grab()); }
 };
 
+// The program's find on the record list, through the main window as
+// start-up wires it, over the items file; the personality's "Item List"
+// (or, withColumns false, a list layout without columns) in the label
+// templates folder.
+struct FoundList {
+    // Messages are kept, not shown (a shown box would wait for a click).
+    ui::ScopedRecordingUi rec;
+    mainwin::LB_DataOnDemand *list = nullptr;
+    explicit FoundList(const QString &itemsFile, bool withColumns = true)
+    {
+        // The find's own items file of the same size (the program's table).
+        const QString base = findItemsBase(itemsFile.mid(QStringLiteral("benchlistkey").size()).toInt());
+        static bool wired = false;
+        if (!wired) {
+            wired = true;
+            app::installMenuCommands();
+            app::linkParts();
+        }
+        mainwin::destroyInstance();
+        mainwin::application()->installHandlers(mainwin::instance());
+        list = dynamic_cast<mainwin::LB_DataOnDemand *>(mainwin::instance().ListBox1());
+        if (!list)
+            qFatal("the record list is not the data-on-demand list box");
+        list->resize(kWidth, kHeight);
+        init::itemsbase = base;
+        init::numitems = 1;
+        init::data1title = QStringLiteral("item");
+        const QString layout = QDir(datastore::GetLabelTemplatesFolder()).filePath(QStringLiteral("Item List"));
+        QDir().mkpath(QFileInfo(layout).path());
+        QFile::remove(layout);
+        if (withColumns) {
+            if (!QFile::copy(QStringLiteral(HX_SOURCE_DIR "/share/HalvexPro/support/Personalities/Default/English/"
+                                            "DefaultLists/Item List"),
+                             layout))
+                qFatal("cannot copy the Item List layout");
+        } else {
+            QFile f(layout);
+            if (!f.open(QIODevice::WriteOnly) ||
+                f.write("<Label|T=10|L=10|A=1|D=40|W=190|H=6|select * from items|halvxitems|PW=210|PH=297|False|>\r"
+                        "<Vers=0>\r<Title=Item List>\r<Header=0>\r</Header>\r<Body=6>\r</Body>\r") < 0)
+                qFatal("cannot write the list layout");
+        }
+    }
+    ~FoundList() { LabelManager::setCurrentLabelLayout(nullptr); }
+    // The find as typed on the start page: "Widget" in every item's name.
+    void listing(const QString &)
+    {
+        mainwin::main &w = mainwin::instance();
+        w.TabPanel1()->setValue(0);
+        w.findctrl = 10;
+        w.Search()->setText(QStringLiteral("Widget"));
+        app::dofind();
+        if (w.TabPanel1()->value() != 3 || list->ListCountDOD() <= 0)
+            qFatal("the find listed nothing: %s", qPrintable(rec.ui.messages().join(QLatin1Char(' '))));
+    }
+    // The count the page takes once the first screen is painted.
+    void counted() { QCoreApplication::processEvents(); }
+    void paint() { benchmark::DoNotOptimize(list->grab()); }
+};
+
 template <class List>
 void run(benchmark::State &state, int step)
 {
@@ -218,6 +328,28 @@ void run(benchmark::State &state, int step)
     state.counters["rss_growth_mb"] = double(peakRssKb() - before) / 1024.0;
 }
 
+// The find with the "Item List" layout: the first screen (a), and the peak
+// memory once its rows are counted and the last page painted.
+void FindListLayout_Listing(benchmark::State &s) { run<FoundList>(s, 0); }
+void FindListLayout_LastPage(benchmark::State &state)
+{
+    const QString base = itemsBase(static_cast<int>(state.range(0)));
+    const long before = peakRssKb();
+    FoundList l(base);
+    for (auto _ : state) {
+        l.listing(QString());
+        l.paint();
+        l.counted();
+        l.list->setScrollPosition(l.list->ListCountDOD());
+        l.paint();
+    }
+    state.counters["rss_growth_mb"] = double(peakRssKb() - before) / 1024.0;
+}
+// The same find on a list layout without columns.
+struct FoundNoColumns : FoundList {
+    explicit FoundNoColumns(const QString &base) : FoundList(base, false) {}
+};
+void FindNoColumns_Listing(benchmark::State &s) { run<FoundNoColumns>(s, 0); }
 void RecordList_Listing(benchmark::State &s) { run<OurList>(s, 0); }
 void RecordList_ListingCounted(benchmark::State &s) { run<OurList>(s, 4); }
 void Peer_Listing(benchmark::State &s) { run<PeerList>(s, 0); }
@@ -230,6 +362,9 @@ void Peer_Sort(benchmark::State &s) { run<PeerList>(s, 3); }
 
 #define HX_SIZES ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(RecordList_Listing) HX_SIZES;
+BENCHMARK(FindListLayout_Listing) HX_SIZES;
+BENCHMARK(FindNoColumns_Listing) HX_SIZES;
+BENCHMARK(FindListLayout_LastPage)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(RecordList_ListingCounted) HX_SIZES;
 BENCHMARK(Peer_Listing) HX_SIZES;
 BENCHMARK(RecordList_LastPage) HX_SIZES;
@@ -243,6 +378,16 @@ BENCHMARK(Peer_Sort) HX_SIZES;
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    return bench::runAll(argc, argv);
+    // The program's support folder (its label templates) in the
+    // benchmark's own folder.
+    qputenv("XDG_DATA_HOME", bench::tempDir().path().toUtf8());
+    FileTypes::Initialize();
+    App app(argc, argv);
+    AppState::supportLoc() = bench::tempDir().path();
+    // Without a label templates folder the find names its list layout by
+    // its bare name: it stays in the benchmark's folder too.
+    QDir::setCurrent(bench::tempDir().path());
+    const int rc = bench::runAll(argc, argv);
+    FileTypes::Release();
+    return rc;
 }

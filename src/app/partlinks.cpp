@@ -442,7 +442,10 @@ class ListLayoutEngine : public listrun::LayoutEngine {
 public:
     void loadtemplate(const QString &path, bool bodyOnly) override
     {
-        parselabels::loadtemplate(path, bodyOnly);
+        // Read for the record list: without the records, which the list
+        // reads in windows (on any page; a find reads its layout before the
+        // record list page shows).
+        parselabels::loadtemplate(path, bodyOnly, true);
         // On the record list page the list layout's header is read too: its
         // record query and the criteria rows it names (none left over from
         // the listing before).

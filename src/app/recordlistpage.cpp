@@ -311,7 +311,9 @@ private:
     }
 
     // Opens the record of the selected row: the row as shown, wherever the
-    // list is scrolled and however it is sorted.
+    // list is scrolled and however it is sorted. The record's details page
+    // is shown first (the load fills that page's boxes and does not switch
+    // pages itself), and the row is the page's browsing position.
     void openSelected()
     {
         const int row = m_list ? m_list->ListIndexDOD() : -1;
@@ -322,7 +324,14 @@ private:
             ui::msgbox(QStringLiteral("No linked record"));
             return;
         }
-        datastore::dbitemgoto(id, tableOf(listrun::idPrefixOf(m_rows->selection().sql)), 0);
+        const QString table = tableOf(listrun::idPrefixOf(m_rows->selection().sql));
+        const int page = table == QLatin1String("users") ? 5 : table == QLatin1String("locations") ? 7 : 4;
+        const QString word = page == 5 ? init::data2title : page == 7 ? init::data3title : init::data1title;
+        mainwin::main &w = mainwin::instance();
+        w.TabPanel1()->setValue(page);
+        datastore::dbitemgoto(id, table, row);
+        if (w.Toplabel())
+            w.Toplabel()->setText(wordforms::titleCase(word) + QStringLiteral(" Details"));
     }
 
     std::shared_ptr<listrun::RecordRows> m_rows;

@@ -796,7 +796,8 @@ QString dospecialchars(const QString &text)
     s.replace(QLatin1String("/r/r"), QLatin1String("/r"));
     s.replace(QLatin1String("/r"), QLatin1String("\r"));
     s.replace(QLatin1String("/R"), QLatin1String("\r\r"));
-    s.replace(QLatin1String("##"), QString::number(ipage - 1));
+    // The number of the page being laid out, from 1.
+    s.replace(QLatin1String("##"), QString::number(pagenumber));
     // Every date group, each with its own offset from the same moment; the
     // formatted value is never searched again.
     const QString marker = QStringLiteral("///");

@@ -262,6 +262,13 @@ databaseutils::CodeValue currentfieldformat(const QString &code)
             return v;
         }
     }
+    // Today's date and the moment ("/q" the date as year-month-day, "/s" its
+    // total seconds, "/d" and "/t"), as the data texts give them: a report
+    // of the items due before today compares with them.
+    if (c.startsWith(QLatin1Char('/'))) {
+        v.parts << currentfieldformat(c, nullptr, 0);
+        return v;
+    }
     const bool date = c.startsWith(QLatin1String("df"), Qt::CaseInsensitive);
     const QString rest = date ? c.mid(2) : c.startsWith(QLatin1Char('f'), Qt::CaseInsensitive) ? c.mid(1) : QString();
     bool ok = false;

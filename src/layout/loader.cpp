@@ -144,7 +144,7 @@ void SetLabelLayoutName(QObject *popup, const QString &name)
 
 void SetLabelListBox(QObject *list) { templist = list; }
 
-void loadtemplate(const QString &name, bool bodyOnly)
+void loadtemplate(const QString &name, bool bodyOnly, bool forList)
 {
     headlen = 0;
     footlen = -1;
@@ -154,11 +154,12 @@ void loadtemplate(const QString &name, bool bodyOnly)
     // until another replaces it.
     excelimport::excelfile.clear();
     // The layout object is made from the same file and becomes the current
-    // layout; with its records, except on the record list page, whose list
+    // layout; with its records, except for the record list, whose list
     // reads its rows itself in windows (a copy of every record would undo
-    // that on a large table).
-    LabelManager::setCurrentLabelLayout(
-        std::make_shared<LabelManager::KorvaneLabelLayout>(LabelManager::LayoutFile{labellayoutname}, page() == 3));
+    // that on a large table). A find started on another page reads its list
+    // layout before the record list page shows.
+    LabelManager::setCurrentLabelLayout(std::make_shared<LabelManager::KorvaneLabelLayout>(
+        LabelManager::LayoutFile{labellayoutname}, page() == 3 || forList));
 
     const QFileInfo info(labellayoutname);
     if (labellayoutname.isEmpty() || info.fileName().isEmpty() || !info.isFile())

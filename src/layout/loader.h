@@ -19,7 +19,10 @@ void SetLabelListBox(QObject *list);
 
 // Loads the file named by labellayoutname; name is kept in savename at the
 // end. bodyOnly keeps only the body lines (also done on the record list page).
-void loadtemplate(const QString &name, bool bodyOnly);
+// forList: the layout is read for the record list, which reads its rows
+// itself in windows, so the layout object is made without its records
+// (as on the record list page) whatever page shows while it is read.
+void loadtemplate(const QString &name, bool bodyOnly, bool forList = false);
 // The same from savetemplate instead of a file.
 void reloadtemplate();
 // Splits savetemplate into the two arrays again with every band kept,

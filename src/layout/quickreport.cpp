@@ -6,6 +6,7 @@
 #include "app/state/wordforms.h"
 #include "layout/labelmodel.h"
 #include "layout/layoutlinks.h"
+#include "layout/templates.h"
 #include "records/datastore.h"
 #include "ui/uiservice.h"
 
@@ -177,7 +178,9 @@ QStringList quickReportLines(const QuickReport &r, QString *problem)
     for (int i = 0; i < n; ++i) {
         const QuickReport::Field &f = r.fields.at(i);
         const bool barcode = hasBarcode && f.name.compare(r.barcodeField, Qt::CaseInsensitive) == 0;
-        const QString data = column(f.number);
+        // A field reference: the record's value is printed, not the
+        // column's name.
+        const QString data = QLatin1Char('[') + column(f.number) + QLatin1Char(']');
         if (across && barcode)
             out << QStringLiteral("<Barcode|X=%1|Y=0|W=80|H=%2|Data=%3|Type=Code 128|Width=%4|Align=Centre|Item=%5>")
                        .arg(num(x), r.barcodeHeight, data, num(w), QString::number(i));
@@ -237,6 +240,10 @@ bool createquickreport(const QuickReport &r)
         ui::msgbox(QStringLiteral("The report \"%1\" could not be written: %2").arg(r.title, f.errorString()));
         return false;
     }
+    // The report is offered by the layout lists from now on, not only after
+    // the templates folder is read again at the next start.
+    if (!folder.isEmpty() && QFileInfo(path).absolutePath() == QDir(folder).absolutePath())
+        init::addtotemplatesgroup(QStringLiteral("Main"), r.title);
     return true;
 }
 

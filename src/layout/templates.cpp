@@ -165,6 +165,28 @@ void insertintemplatesarray(const QString &name, int hide)
         layoutListChanged(true);
 }
 
+void addtotemplatesgroup(const QString &group, const QString &name)
+{
+    for (int r = 0; r < labelTemplatesArray.size(); ++r) {
+        if (cell(r, 0).isEmpty() || cell(r, 0).compare(isMain(group) ? QStringLiteral("Main") : group,
+                                                       Qt::CaseInsensitive) != 0)
+            continue;
+        QStringList cells = labelTemplatesArray[r].mid(1);
+        if (cells.contains(name))
+            return;
+        const qsizetype free = cells.indexOf(QString());
+        if (free >= 0)
+            cells[free] = name;
+        else if (cells.size() < kColumns - 1)
+            cells << name;
+        else
+            return;
+        sortCells(cells);
+        labelTemplatesArray[r] = QStringList{cell(r, 0)} + cells;
+        return;
+    }
+}
+
 void deleteintemplatesarray(const QString &name, int rowFlag, int rowNumber)
 {
     const int r = rowFlag != 0 ? rowNumber : layoutindex;

@@ -19,6 +19,10 @@ void insertingroupsarray(const QString &name);
 // A layout name into the current group's row (parselabels::labelfolder,
 // "Main" when empty), the row sorted; hide 1 hides the library window.
 void insertintemplatesarray(const QString &name, int hide);
+// A layout name into a group's row ("Main": the templates folder itself)
+// unless the row holds it already, the row sorted: the layout lists read
+// afterwards offer it. No window is asked to list it again.
+void addtotemplatesgroup(const QString &group, const QString &name);
 // Blanks the first cell holding the name in the given row (rowFlag not 0)
 // or in row init::layoutindex.
 void deleteintemplatesarray(const QString &name, int rowFlag, int row);

@@ -430,6 +430,8 @@ void Run::advance()
 
 void Run::page()
 {
+    // The page's own number, which its header and footer print.
+    pl::pagenumber = pl::ipage;
     const bool inRange = !(mode == 2 && (pl::ipage < spage || pl::ipage > epage));
     QPainter *p = inRange ? g : nullptr;
     ++g_pages;
@@ -617,6 +619,7 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
         }
 
         pl::ipage = 1;
+        pl::pagenumber = 1;
         if (!pl::currentdbstr.isEmpty() || pl::serialnumbermode != 0 || !datastore::gsearch.isEmpty() ||
             !pl::cdbstr.isEmpty())
             r.open(query);

@@ -11,6 +11,8 @@
 #include "app/state/appstate.h"
 #include "app/state/enginestate.h"
 #include "app/bookingpage.h"
+#include "personality/applypersonality.h"
+#include "personality/personalityfiles.h"
 #include "records/listrun.h"
 #include "ui/common/ButtonBox.h"
 #include "ui/common/CalBlock.h"
@@ -18,6 +20,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QTest>
@@ -329,6 +333,59 @@ TEST_F(BookingPage, BookingRun)
     EXPECT_EQ(snapshot(), kept);
     EXPECT_EQ(w().BookQuantity()->text(), "abc");
     EXPECT_EQ(messages(), QStringList{"The quantity must be a number"});
+}
+
+// The shipped personality's user fields as its captions name them on the
+// user page: a user whose Name, Surname and Address are typed in those
+// boxes, booked out on this page, is named by the item's booking history
+// (its "Name" column) with the name, not the address.
+TEST_F(BookingPage, TheItemHistoryNamesTheUserTheShippedCaptionsName)
+{
+    // The personality as the bundled support folder brings it.
+    const QString shipped = testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/Personalities/Default";
+    const QString target = QDir(datastore::GetPersonalitiesFolder()).filePath("Default");
+    QDirIterator files(shipped, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString from = files.next();
+        const QString to = QDir(target).filePath(QDir(shipped).relativeFilePath(from));
+        QDir().mkpath(QFileInfo(to).path());
+        QFile::remove(to);
+        ASSERT_TRUE(QFile::copy(from, to)) << to.toStdString();
+    }
+    init::loadPersonality(QStringLiteral("Default"));
+    // The user page's box beside the caption of that text, by its column.
+    auto columnCaptioned = [this](const QString &caption) {
+        for (int c = 9; c <= 26; ++c) {
+            kinds::Label *label = w().Fieldlabel(c);
+            if (!label || label->text() != caption)
+                continue;
+            for (int column = 0; column <= 20; ++column)
+                if (QLineEdit *box = w().Userfield(column);
+                    box && box->parentWidget() == label->parentWidget() && box->geometry().top() == label->geometry().top())
+                    return column;
+        }
+        return -1;
+    };
+    const int name = columnCaptioned("Name"), address = columnCaptioned("Address");
+    ASSERT_GE(name, 1);
+    ASSERT_GE(address, 1);
+    ASSERT_TRUE(exec(init::userbase,
+                     QStringLiteral("INSERT INTO users (userfield0, userfield%1, userfield%2) VALUES ('U7', 'Ann', "
+                                    "'1 High Street')")
+                         .arg(name)
+                         .arg(address)));
+    addItem("I7", "IN");
+    type(w().userid(), "U7");
+    type(w().itemid(), "I7");
+    key(w().dueback(), Qt::Key_Return);
+    ASSERT_EQ(status("I7"), "OUT") << messages().join("\n").toStdString();
+
+    // The item page, its booking history shown with the item.
+    setPref("itemdefault", 1);
+    w().TabPanel1()->setValue(4);
+    datastore::dbitemgoto("I7", "items", 0);
+    ASSERT_EQ(w().ListBox2()->Cell(0, 2), "U7");
+    EXPECT_EQ(w().ListBox2()->Cell(0, 3), "Ann");
 }
 
 TEST_F(BookingPage, BadIdsReachTheEngineOnlyBound)

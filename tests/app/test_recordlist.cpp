@@ -8,6 +8,7 @@
 #include "menurecorder.h"
 #include "startuprecorder.h"
 
+#include "app/App.h"
 #include "app/findfield.h"
 #include "app/navigation.h"
 
@@ -36,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTest>
 
@@ -375,6 +377,63 @@ TEST_P(RecordList, TheItemListShowsItsLayoutsColumnsAndSortsNumbersAsNumbers)
     EXPECT_EQ(w().Itemfield(0)->text(), "N0");
 }
 
+// The listings the Items and Users menus open: Return on a row, or a
+// double-click on it, shows that row's record on its details page (the
+// list does not stay on screen), titled with its kind, with the row as the
+// page's browsing position.
+TEST_P(RecordList, ReturnOrADoubleClickShowsTheRowsRecordOnItsDetailsPage)
+{
+    for (const char *id : {"R1", "R2", "R3"})
+        addItem(id);
+    for (const char *id : {"U1", "U2"})
+        addUser(id);
+    init::numitems = 3;
+    init::numusers = 2;
+    list()->resize(967, 424);
+    const struct {
+        const char *menu;
+        bool doubleClick;
+        int row;
+        int page;
+        const char *title;
+        const char *id;
+    } cases[] = {
+        {"NavigationItemDetails", false, 2, 4, "Item Details", "R3"},
+        {"NavigationItemDetails", true, 1, 4, "Item Details", "R2"},
+        {"NavigationUserDetails", true, 1, 5, "User Details", "U2"},
+        {"NavigationUserDetails", false, 0, 5, "User Details", "U1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.menu) + (c.doubleClick ? " double-click" : " Return"));
+        w().TabPanel1()->setValue(0);
+        App::menuCommand(c.menu);
+        ASSERT_EQ(w().TabPanel1()->value(), 3);
+        ASSERT_GT(list()->ListCountDOD(), c.row);
+        if (c.doubleClick) {
+            // The row as a user points at it: two clicks on it.
+            QPoint at;
+            for (int y = 0; y < list()->viewport()->height() && at.isNull(); ++y)
+                if (list()->CoordinatesToDataRow(30, y + list()->viewport()->y()) == c.row)
+                    at = QPoint(30, y + 3);
+            ASSERT_FALSE(at.isNull());
+            QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            list()->setListIndexDOD(false, c.row);
+            QTest::keyClick(list(), Qt::Key_Return);
+        }
+        EXPECT_EQ(w().TabPanel1()->value(), c.page);
+        EXPECT_EQ(w().Toplabel()->text(), c.title);
+        if (c.page == 4) {
+            EXPECT_EQ(w().Itemfield(0)->text(), c.id);
+            EXPECT_EQ(w().currentitem, c.row);
+        } else {
+            EXPECT_EQ(w().Userfield(0)->text(), c.id);
+            EXPECT_EQ(w().currentperson, c.row);
+        }
+    }
+}
+
 // Each Body element's data text evaluated for the row's record: a field and
 // a related field of the record; a text of several fields, "[]", a field the
 // records do not have and a field empty for the record give empty cells.
@@ -452,6 +511,39 @@ TEST_P(RecordList, AMissingOrEmptyItemListSaysSoAndListsNothing)
             EXPECT_EQ(list()->ListCountDOD(), 0) << (find ? "find" : "item list");
         }
     }
+}
+
+// A find typed on the start page with the shipped "Item List": the list
+// layout is read for the record list before its page shows, and like the
+// page's own listings it is read without its records (the list reads them
+// in windows); a copy of every found record would grow the program with
+// the table.
+TEST_P(RecordList, AFindFromAnotherPageReadsItsListLayoutWithoutTheRecords)
+{
+    for (int i = 0; i < 250; ++i)
+        addItem(QStringLiteral("F%1").arg(1000 + i), "IN", "1", "", QStringLiteral("Drill %1").arg(i));
+    init::numitems = 250;
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(0);
+    w().findctrl = 10;
+    w().Search()->setText("Drill");
+    QTest::keyClick(w().Search(), Qt::Key_Return);
+    EXPECT_EQ(w().TabPanel1()->value(), 3);
+    ASSERT_GT(list()->ListCountDOD(), 0);
+    EXPECT_EQ(list()->Cell(0, 1), "Drill 0");
+    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(QFileInfo(layout->filepath).fileName(), "Item List");
+    EXPECT_FALSE(layout->dataSet) << layout->recordCount << " records copied into the layout";
+    EXPECT_EQ(layout->recordCount, 0);
+    // The list still reads every found row, in windows.
+    QTest::qWait(50);
+    EXPECT_EQ(list()->ListCountDOD(), 250);
+    list()->setScrollPosition(240);
+    EXPECT_EQ(list()->Cell(249, 0), "F1249");
+    // The find stays in force for the page's reports: the next test starts
+    // without it.
+    datastore::gsearch.clear();
 }
 
 // The export writes one field per heading of the list layout: the listed

@@ -15,6 +15,7 @@
 #include "db/fieldnamesfill.h"
 #include "db/printrunstate.h"
 #include "app/bookingpage.h"
+#include "layout/datatext.h"
 #include "layout/labelmodel.h"
 #include "layout/loader.h"
 #include "layout/render.h"
@@ -27,6 +28,7 @@
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
+#include "mainwindow/startpages/reportwizard.h"
 #include "personality/personalitylinks.h"
 #include "pickers/listwindow.h"
 #include "ui/common/ButtonBox.h"
@@ -1023,14 +1025,31 @@ TEST_F(Wired, LeavingAPageSavesTheEditedRecord)
     EXPECT_EQ(w.update, 0);
 }
 
+// The ready-made reports as shipped, over A (out, due 1 March: overdue on
+// 10 March), B (out, due 20 March) and C (in): the opening page and "List
+// Overdue Items" list A alone, "Show Out Items" (page command 111) A and B.
 TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
 {
     const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
     ASSERT_TRUE(QDir().mkpath(group));
-    // The report as a personality puts it in place.
+    // The report as a personality puts it in place (over the seed's copy).
+    QFile::remove(QDir(group).filePath("Show Overdue Items"));
     ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
                                 "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Show Overdue Items",
                             QDir(group).filePath("Show Overdue Items")));
+    // The out-items report as the seed support folder brings it, with the
+    // same overdue report beside it.
+    const QString seed = testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/Popular Reports/";
+    QFile::remove(QDir(group).filePath("Show Out Items"));
+    ASSERT_TRUE(QFile::copy(seed + "Show Out Items", QDir(group).filePath("Show Out Items")));
+    EXPECT_EQ(testutil::readFile(seed + "Show Overdue Items"),
+              testutil::readFile(QDir(group).filePath("Show Overdue Items")));
+    addItem("B", "OUT", "1", "U1");
+    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield9 = '2026-03-20' WHERE itemfield0 = 'B'"));
+    addItem("C", "IN", "1", "");
+    parselabels::setDataTextClock([] { return bookingtest::kNow; });
+    mainwin::LB_DataOnDemand *list = freshRecordList();
+    ASSERT_NE(list, nullptr);
     mainwin::main &w = mainwin::instance();
     while (w.TabPanel1()->count() < 8)
         w.TabPanel1()->addWidget(new QWidget);
@@ -1038,11 +1057,35 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
     parselabels::labelfolder.clear();
     parselabels::labellayoutname.clear();
     setPref("openingscreen", 1);
+    auto listed = [list] {
+        QStringList ids;
+        for (int r = 0; r < list->ListCountDOD(); ++r)
+            ids << list->Cell(r, 0);
+        return ids;
+    };
 
     app::startupparts()->openingPage();
     EXPECT_EQ(w.TabPanel1()->value(), 3);
     EXPECT_EQ(parselabels::labelfolder, "Popular Reports");
     EXPECT_EQ(parselabels::labellayoutname, QDir(group).absolutePath() + "/Show Overdue Items");
+    EXPECT_EQ(listed(), QStringList{"A"});
+
+    // The menu's "List Overdue Items", from the start page.
+    w.TabPanel1()->setValue(0);
+    list->Reset(0, 0, true);
+    App::menuCommand("NavigationListOverdueItems");
+    EXPECT_EQ(w.TabPanel1()->value(), 3);
+    EXPECT_EQ(listed(), QStringList{"A"});
+    EXPECT_EQ(w.countfiel()->text(), "1 Listed");
+
+    w.TabPanel1()->setValue(0);
+    rec.ui.clear();
+    app::menuparts()->dobuttons(111);
+    EXPECT_EQ(w.TabPanel1()->value(), 3);
+    EXPECT_EQ(listed(), QStringList({"A", "B"}));
+    EXPECT_EQ(parselabels::labellayoutname, QDir(group).absolutePath() + "/Show Out Items");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    parselabels::setDataTextClock({});
     parselabels::dataSet.reset();
     parselabels::globd.reset();
 }
@@ -1408,6 +1451,51 @@ TEST_F(WiredPrinting, TheShippedItemListPrintsItsRecordsOnOnePage)
     for (const char *name : {"Name of B", "Name of C", "Name of D"})
         EXPECT_TRUE(text.contains(name)) << name << "\n" << text.toStdString();
     EXPECT_EQ(text.count('\f'), 1) << text.toStdString();
+}
+
+// A quick report made in the report wizard (Create), printed from the
+// label editor page with every record chosen: each row shows the record's
+// values (not the column names), the footers number the pages from 1, and
+// the layout lists offer the new report at once.
+TEST_F(WiredPrinting, AQuickReportPrintsTheRecordsValuesOnNumberedPages)
+{
+    for (int i = 1; i <= 24; ++i)
+        addItem(QStringLiteral("Q%1").arg(100 + i), "IN", "1", "", QStringLiteral("Lamp %1").arg(100 + i));
+    mainwin::main &w = freshWindow();
+    init::loadTemplatesArray();
+    startpages::openReportWizard();
+    w.ListBox7()->DeleteAllRows();
+    w.ListBox7()->AddRow(QStringList{"0", "Code"});
+    w.ListBox7()->AddRow(QStringList{"1", "Name"});
+    w.ListBox7()->AddRow(QStringList{"7", "Status"});
+    w.reportedit(4)->setText("Lamp Report");
+    w.BevelButton1(2)->push(); // Create
+    const QString layout = QDir(datastore::GetLabelTemplatesFolder()).filePath("Lamp Report");
+    ASSERT_TRUE(QFileInfo::exists(layout)) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_TRUE(parselabels::layoutNames("Main").contains("Lamp Report")) << parselabels::layoutNames("Main").join(", ").toStdString();
+
+    printOnTheRawQueue();
+    openOnPage(w, 8, layout);
+    ModalAnswers driver([](QWidget *top) {
+        if (auto *sel = qobject_cast<recordPrintSel *>(top)) {
+            sel->recordsTbl()->selectAll();
+            Q_EMIT sel->printBtn()->Action();
+        }
+    });
+    ASSERT_NE(w.Box4(36), nullptr);
+    w.Box4(36)->push(); // the page's "Print"
+    driver.stop();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QString text = QString::fromUtf8(pdfJobText(queue.nextJob(), datastore::GetLabelTemplatesFolder()));
+    const QStringList pages = text.split('\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 2) << text.toStdString();
+    EXPECT_FALSE(text.contains("itemfield")) << text.toStdString();
+    EXPECT_TRUE(pages[0].contains(QRegularExpression("Q101\\s+Lamp 101\\s+IN"))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].contains(QRegularExpression("Q124\\s+Lamp 124\\s+IN"))) << pages[1].toStdString();
+    EXPECT_TRUE(pages[0].contains("Page 1")) << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].contains("Page 2")) << pages[1].toStdString();
+    EXPECT_FALSE(text.contains("Page 0") || text.contains("Page 65535")) << text.toStdString();
+    LabelManager::setCurrentLabelLayout(nullptr);
 }
 
 namespace {

@@ -332,13 +332,13 @@ TEST(DataTextHelpers, ColumnLetters)
 TEST_F(DataTextTest, DateTimeAndCounterCodes)
 {
     setDataTextClock([] { return QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)); });
-    ipage = 12;
+    pagenumber = 12;
     const QString shortDate = QLocale().toString(QDate(2024, 3, 7), QLocale::ShortFormat);
     expectEach({
         {"a/r/r/rb", "a\r\rb"},
         {"a/rb", "a\rb"},
         {"a/Rb", "a\r\rb"},
-        {"Page ##", "Page 11"},
+        {"Page ##", "Page 12"},
         {"Printed ///DD/MM/YYYY///", "Printed 07/03/2024"},
         {"Use by ///+D30DD.MM.YY///", "Use by 06.04.24"},
         {"///hh:mm:ss///", "02:05:09"},

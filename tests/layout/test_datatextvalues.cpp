@@ -421,9 +421,9 @@ TEST_F(DataTextValuesTest, SecondsCellsAndNestedSubstrings)
 TEST_F(DataTextValuesTest, YearFormsPagesAndTotals)
 {
     setDataTextClock([] { return QDateTime(QDate(2024, 3, 1), QTime(9, 5)); });
-    ipage = 1;
+    pagenumber = 1;
     const std::pair<const char *, const char *> cases[] = {
-        {"Page ##", "Page 0"}, {"///YY///", "24"},   {"///YYYY///", "2024"}, {"///-D01DD///", "29"},
+        {"Page ##", "Page 1"}, {"///YY///", "24"},   {"///YYYY///", "2024"}, {"///-D01DD///", "29"},
         {"//date", "01/03/2024"}, {"/v0 /v20", "/v0 /v20"},
     };
     globtotal = QStringList(101);

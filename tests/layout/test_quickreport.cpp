@@ -41,9 +41,9 @@ const char *kExample =
     "<Line|X=0|Y=18.5611|W=210|H=0|WW=2||||>\r"
     "<Line|X=0|Y=17.5611|W=210|H=0|WW=1||||>\r"
     "</Header>\r"
-    "<Barcode|X=0|Y=0|W=80|H=10|Data=itemfield0|Type=Code 128|Width=63.33333|Align=Centre|Item=0>\r"
-    "<Text|X=63.33333|Y=0|W=63.33333|H=10|Data=itemfield1|Font=Helvetica|Size=10|Style=|Align=Left|Item=1>\r"
-    "<Text|X=126.6667|Y=0|W=63.33333|H=10|Data=itemfield2|Font=Helvetica|Size=10|Style=|Align=Left|Item=2>\r"
+    "<Barcode|X=0|Y=0|W=80|H=10|Data=[itemfield0]|Type=Code 128|Width=63.33333|Align=Centre|Item=0>\r"
+    "<Text|X=63.33333|Y=0|W=63.33333|H=10|Data=[itemfield1]|Font=Helvetica|Size=10|Style=|Align=Left|Item=1>\r"
+    "<Text|X=126.6667|Y=0|W=63.33333|H=10|Data=[itemfield2]|Font=Helvetica|Size=10|Style=|Align=Left|Item=2>\r"
     "<Footer=25=>\r"
     "<Line|X=0|Y=1.5611|W=210|H=0|WW=1||||>\r"
     "<Text|X=10|Y=2.5611|W=49.05|H=10.46667|Data=\"Page ##\"|Font=Helvetica|Size=14|Style=Bold|Align=>\r"
@@ -85,9 +85,9 @@ TEST_F(QuickReportTest, ExampleByteForByteAndItsDownBody)
     EXPECT_EQ(lines[4], QStringLiteral("<Headings=Stock List|Code|Name|Serial| | | | | |>"));
     EXPECT_EQ(lines[5], QStringLiteral("</Header>"));
     EXPECT_EQ(lines.mid(6), QStringList({
-        "<Barcode|X=0|Y=2|W=80|H=10|Data=itemfield0|Type=Code 128|Width=70|Align=Centre|Item=0>",
-        "<Text|X=0|Y=14.66667|W=70|H=12.66667|Data=itemfield1|Font=Helvetica|Size=10|Style=|Align=Centre|Item=1>",
-        "<Text|X=0|Y=27.33333|W=70|H=12.66667|Data=itemfield2|Font=Helvetica|Size=10|Style=|Align=Centre|Item=2>"}));
+        "<Barcode|X=0|Y=2|W=80|H=10|Data=[itemfield0]|Type=Code 128|Width=70|Align=Centre|Item=0>",
+        "<Text|X=0|Y=14.66667|W=70|H=12.66667|Data=[itemfield1]|Font=Helvetica|Size=10|Style=|Align=Centre|Item=1>",
+        "<Text|X=0|Y=27.33333|W=70|H=12.66667|Data=[itemfield2]|Font=Helvetica|Size=10|Style=|Align=Centre|Item=2>"}));
 }
 
 TEST_F(QuickReportTest, ColumnsSelectionsAndCaptions)
@@ -127,7 +127,7 @@ TEST_F(QuickReportTest, ColumnsSelectionsAndCaptions)
     r.selectionNumber = QStringLiteral("77");
     const QStringList l = quickReportLines(r, &problem);
     EXPECT_TRUE(l.value(0).contains(QStringLiteral("FROM locations WHERE locfield2 = 'OUT'|halvxlocations|")));
-    EXPECT_TRUE(l.value(10).contains(QStringLiteral("|W=190|H=10|Data=locfield0|"))) << l.value(10).toStdString();
+    EXPECT_TRUE(l.value(10).contains(QStringLiteral("|W=190|H=10|Data=[locfield0]|"))) << l.value(10).toStdString();
 }
 
 TEST_F(QuickReportTest, RefusalsAndTheOverwriteQuestion)

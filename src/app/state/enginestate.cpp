@@ -71,6 +71,7 @@ QString globcount;
 QStringList globtotal = QStringList(101);
 int gcalc = 0;
 int ipage = 1;
+int pagenumber = 1;
 int spage = 1, epage = 0;
 int runCount = 0;
 int section = 1;
@@ -120,6 +121,7 @@ void resetEngineState()
     globtotal = QStringList(101);
     gcalc = 0;
     ipage = 1;
+    pagenumber = 1;
     spage = 1, epage = 0;
     runCount = 0;
     section = 1;

@@ -99,6 +99,10 @@ extern QString globcount;   // the record count of the report run
 extern QStringList globtotal; // the report's running totals, 101 slots
 extern int gcalc;           // how many calculation results the run holds
 extern int ipage;           // the print run's page counter, from 1
+// The number of the page being laid out, from 1: the page number a layout
+// prints ("##"). ipage moves on before a page's footer is drawn when the
+// run ends on that page, so it cannot tell the page's own number.
+extern int pagenumber;
 // The page range of the run (from 1; epage 0 is no upper end for the
 // drawers); texts and barcodes go out as printer commands only on its pages.
 extern int spage, epage;
