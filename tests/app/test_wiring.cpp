@@ -1378,7 +1378,7 @@ TEST_F(WiredPrinting, TheTransactionsDocumentsPrintFromTheShippedLayouts)
         ASSERT_TRUE(QFile::copy(shipped + name, templates + "/" + name)) << name;
     }
     addUser("U7", "Zoe", "Quill");
-    exec(init::userbase, "UPDATE users SET userfield4 = '12 Mill Lane', userfield5 = 'Ashby' WHERE userfield0 = 'U7'");
+    exec(init::userbase, "UPDATE users SET userfield5 = '12 Mill Lane', userfield6 = 'Ashby', userfield8 = 'AB1 2CD' WHERE userfield0 = 'U7'");
     for (const char *id : {"K1", "K2", "K9"})
         addItem(id);
     // An earlier transaction of the same user, which these documents leave out.
@@ -1415,7 +1415,7 @@ TEST_F(WiredPrinting, TheTransactionsDocumentsPrintFromTheShippedLayouts)
     EXPECT_TRUE(invoice.contains("K1") && invoice.contains("K2")) << invoice.toStdString();
     EXPECT_FALSE(invoice.contains("K9")) << invoice.toStdString();
     const QByteArray address = pdfJobText(queue.nextJob(), templates);
-    for (const char *line : {"Zoe", "Quill", "12 Mill Lane", "Ashby", "Transaction D-41"})
+    for (const char *line : {"Zoe", "Quill", "12 Mill Lane", "Ashby", "AB1 2CD", "Transaction D-41"})
         EXPECT_TRUE(address.contains(line)) << line << " in " << address.toStdString();
     // The transaction is over: the next one has its own number.
     EXPECT_EQ(w.transactionid()->text(), "Transaction ID: D-42");
