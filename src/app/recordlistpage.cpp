@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "app/drawutils.h"
 #include "app/menucommands.h"
+#include "app/state/enginestate.h"
 #include "app/state/runstate.h"
 #include "app/state/wordforms.h"
 #include "db/databaseutils.h"
@@ -33,6 +34,8 @@
 
 #include <QPointer>
 #include <QRegularExpression>
+
+#include <vector>
 
 namespace app {
 
@@ -124,6 +127,64 @@ QString cellText(My_RecordSet *record, const QString &dataText, int column)
     return parselabels::builddata(record, dataText, nullptr, column, dataText, 0);
 }
 
+// A column's data text as the listing reads it, worked out once per
+// listing: a text that is one field reference and nothing else ("[name]")
+// reads the record's field straight, as the data-text engine would give it;
+// any other text goes through cellText for each row.
+struct Column {
+    QString dataText;
+    QString field; // the field a plain reference names; empty otherwise
+    // Where that field was found in the last record read (the rows of a
+    // listing share their columns, so it is looked up by name once).
+    mutable int at = 0;
+};
+
+Column columnOf(const QString &dataText)
+{
+    Column out{dataText, {}};
+    if (dataText.size() < 3 || !dataText.startsWith(QLatin1Char('[')) || !dataText.endsWith(QLatin1Char(']')))
+        return out;
+    const QString name = dataText.mid(1, dataText.size() - 2);
+    // Marks of any other family, a second reference, the "z" fields read by
+    // position and "seconds" (shown as a date) keep the full evaluation.
+    for (const QChar ch : name)
+        if (QStringLiteral("[]^()%\"<>~{}\\\u00A7").contains(ch))
+            return out;
+    if (name.trimmed().isEmpty() || name.startsWith(QLatin1Char('z'), Qt::CaseInsensitive) ||
+        name.compare(QLatin1String("seconds"), Qt::CaseInsensitive) == 0)
+        return out;
+    out.field = name;
+    return out;
+}
+
+QString cellText(My_RecordSet *record, const Column &column, int index)
+{
+    if (column.field.isEmpty() || parselabels::editmode)
+        return cellText(record, column.dataText, index);
+    if (!record)
+        return {};
+    My_FieldPtr field = column.at > 0 ? record->IdxField(column.at) : nullptr;
+    if (!field || field->Name().compare(column.field, Qt::CaseInsensitive) != 0) {
+        field = record->Field(column.field);
+        column.at = 0;
+        if (!field || field->Name().isEmpty())
+            return {};
+        for (int i = 1; i <= record->FieldCount(); ++i)
+            if (record->IdxField(i) == field) {
+                column.at = i;
+                break;
+            }
+    }
+    QString value = field->StringValue();
+    if (value.isEmpty())
+        return {};
+    // What the engine does with a field reference's value.
+    parselabels::databaseOn = true;
+    if (value.contains(QLatin1Char('\'')) || value.contains(QLatin1Char('"')))
+        value = datastore::sqlunescape(value);
+    return value;
+}
+
 class Page final : public listrun::RecordListPage, public LB_DataOnDemand::Owner {
 public:
     bool showRows(const std::shared_ptr<listrun::RecordRows> &rows) override
@@ -144,6 +205,9 @@ public:
         const ListLayout layout = listLayout();
         m_layout = layout.current;
         m_dataTexts = layout.dataTexts;
+        m_cellColumns.clear();
+        for (const QString &dataText : m_dataTexts)
+            m_cellColumns.push_back(columnOf(dataText));
         QStringList headings;
         if (m_layout) {
             // A layout without a body still shows its headings, over empty
@@ -223,8 +287,12 @@ public:
         // Rows are reused as the list scrolls: a cell with nothing to show
         // is emptied.
         My_RecordSet *record = m_rows ? m_rows->record(dataRow) : nullptr;
+        // The row's cells are filled without turning the event loop: the
+        // listing's count, queued for after the first screen, waits for it.
+        const parselabels::NoEventTurns noTurns;
         for (int c = 0; c < m_columns; ++c)
-            m_list->setCell(dataRow, c, cellText(record, m_dataTexts.value(c), c));
+            m_list->setCell(dataRow, c,
+                            c < static_cast<int>(m_cellColumns.size()) ? cellText(record, m_cellColumns[c], c) : QString());
     }
 
     // Every other row tinted, selected rows in the selection colour, to the
@@ -343,6 +411,7 @@ private:
     // one the list shows the selection's first columns.
     bool m_layout = false;
     QStringList m_dataTexts;
+    std::vector<Column> m_cellColumns;
     int m_columns = 0;
 };
 

@@ -61,6 +61,8 @@ void My_RecordSet::attach(const RecordSetPtr &rs)
 {
     zMyRecordSet = rs;
     zFieldCount = rs ? rs->FieldCount() : 0;
+    zSlots.clear();
+    zSlotCount = 0;
     zRecCount = rs ? rs->RecordCount() : 0;
     zHighestIndex = zRecCount - 1;
     if (!zSupportsMovement) {
@@ -229,16 +231,34 @@ void My_RecordSet::pRecToData()
         return;
     auto row = std::make_unique<Row>();
     const int n = zMyRecordSet->FieldCount();
+    if (static_cast<int>(zSlots.size()) == n) {
+        // The later rows: each column straight to its entry (matching the
+        // names again for every row made copying a window quadratic in the
+        // number of columns).
+        row->fields.resize(static_cast<size_t>(zSlotCount));
+        for (int i = 1; i <= n; ++i)
+            row->fields[static_cast<size_t>(zSlots[static_cast<size_t>(i - 1)])] =
+                std::make_shared<My_DatabaseField>(zMyRecordSet->IdxField(i).get());
+        zData[zCurrentIndex] = std::move(row);
+        return;
+    }
     row->fields.reserve(n);
+    std::vector<int> columnSlots;
+    columnSlots.reserve(static_cast<size_t>(n));
     for (int i = 1; i <= n; ++i) {
         auto f = std::make_shared<My_DatabaseField>(zMyRecordSet->IdxField(i).get());
         // Two columns of one name keep one entry, in the first one's place, with the later value.
         const int same = row->find(f->Name());
-        if (same >= 0)
+        if (same >= 0) {
+            columnSlots.push_back(same);
             row->fields[same] = std::move(f);
-        else
+        } else {
+            columnSlots.push_back(static_cast<int>(row->fields.size()));
             row->fields.push_back(std::move(f));
+        }
     }
+    zSlots = std::move(columnSlots);
+    zSlotCount = static_cast<int>(row->fields.size());
     zData[zCurrentIndex] = std::move(row);
 }
 

@@ -115,4 +115,9 @@ private:
     int zFieldCount = 0;
     std::vector<std::unique_ptr<Row>> zData;
     int zReadRow = -1;  // cached form: the row the wrapped result stands on
+    // Cached form: the entry of a row each column of the result goes to
+    // (two columns of one name share one); worked out from the first row
+    // cached, as the names belong to the result, not to a row.
+    std::vector<int> zSlots;
+    int zSlotCount = 0;
 };

@@ -50,10 +50,15 @@ std::function<QDateTime()> &clockFn()
 
 QDateTime now() { return clockFn() ? clockFn()() : QDateTime::currentDateTime(); }
 
+// The scopes that hold evaluation off the event loop.
+int noTurnScopes = 0;
+
 // One event-loop turn at most every 15 ms: a long print or list run stays
 // responsive without paying for a turn after every part.
 void yieldSliced()
 {
+    if (noTurnScopes > 0)
+        return;
     static QElapsedTimer since;
     if (!since.isValid()) {
         since.start();
@@ -519,6 +524,9 @@ QString evaluate(const Context &c, const QString &dataText)
 }
 
 } // namespace
+
+NoEventTurns::NoEventTurns() { ++noTurnScopes; }
+NoEventTurns::~NoEventTurns() { --noTurnScopes; }
 
 QString builddata(My_RecordSet *record, const QString &dataText, CSVRecordSet *csvRecord, int elementIndex,
                   const QString &passText, int mode)

@@ -23,6 +23,18 @@ namespace parselabels {
 QString builddata(My_RecordSet *record, const QString &dataText, CSVRecordSet *csvRecord, int elementIndex,
                   const QString &passText, int mode);
 
+// While one lives, evaluation does not turn the event loop. A list that
+// fills the cells of its visible rows holds one, so queued work (the
+// listing's own row count) runs after its first screen is painted, not in
+// the middle of filling it.
+class NoEventTurns {
+public:
+    NoEventTurns();
+    ~NoEventTurns();
+    NoEventTurns(const NoEventTurns &) = delete;
+    NoEventTurns &operator=(const NoEventTurns &) = delete;
+};
+
 // The value of one field code (the text between its "%" marks, a print-time
 // field's name or a quoted literal's text). literal 1 skips the field
 // families, so a plain literal comes back as it is.

@@ -480,6 +480,43 @@ TEST_P(RecordList, TheListLayoutsDataTextsAreEvaluatedForEachRecord)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
+// A column that is one field reference reads the field straight; any other
+// data text goes through the data-text engine. Both show what the engine
+// shows: the field's value as stored (quotes unescaped), nothing for an
+// empty field, and nothing for a reference with text around it (the cell
+// names no field of the records).
+TEST_P(RecordList, PlainFieldAndDataTextColumnsShowTheEnginesCells)
+{
+    const QStringList dataTexts{"[itemfield1]", "[ITEMFIELD1]",    "Name: [itemfield1]", "[itemfield1] each",
+                                "[itemfield1]^[itemfield0]", "[ itemfield1 ]", "<main.itemfield1>"};
+    writeItemList("Item List", QStringList(dataTexts.size(), "H"), dataTexts);
+    addItem("*****");
+    const struct {
+        QString id, name;
+        QStringList cells;
+    } cases[] = {
+        {"E1", "Saw", {"Saw", "Saw", "", "", "", "", "Saw"}},
+        {"E2", "O'Brien's", {"O'Brien's", "O'Brien's", "", "", "", "", "O'Brien's"}},
+        {"E3", "5\" bolt", {"5\" bolt", "5\" bolt", "", "", "", "", "5\" bolt"}},
+        {"E4", "", {"", "", "", "", "", "", ""}},
+    };
+    for (const auto &c : cases) {
+        addItem(c.id);
+        ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield1 = ? WHERE itemfield0 = ?", {c.name, c.id}));
+    }
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(3);
+    MainMod::getitemlist("SELECT * FROM items");
+    ASSERT_EQ(list()->ListCountDOD(), 4);
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(rowCells(r), cases[r].cells) << cases[r].id.toStdString() << ": " << rowCells(r).join("|").toStdString();
+    // The same cells after the list reads its rows again (a scroll away and back).
+    list()->setScrollPosition(3);
+    list()->setScrollPosition(0);
+    EXPECT_EQ(rowCells(0), cases[0].cells);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
 // A missing or empty "Item List": a message naming it and an empty list,
 // for the whole-table listing and for a find, also over a list shown before.
 TEST_P(RecordList, AMissingOrEmptyItemListSaysSoAndListsNothing)
