@@ -1032,17 +1032,17 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
 {
     const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
     ASSERT_TRUE(QDir().mkpath(group));
-    // The report as a personality puts it in place (over the seed's copy).
+    // The report as a personality puts it in place (over the bundled copy).
     QFile::remove(QDir(group).filePath("Show Overdue Items"));
     ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
                                 "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Show Overdue Items",
                             QDir(group).filePath("Show Overdue Items")));
-    // The out-items report as the seed support folder brings it, with the
+    // The out-items report as the bundled support folder brings it, with the
     // same overdue report beside it.
-    const QString seed = testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/Popular Reports/";
+    const QString bundled = testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/Popular Reports/";
     QFile::remove(QDir(group).filePath("Show Out Items"));
-    ASSERT_TRUE(QFile::copy(seed + "Show Out Items", QDir(group).filePath("Show Out Items")));
-    EXPECT_EQ(testutil::readFile(seed + "Show Overdue Items"),
+    ASSERT_TRUE(QFile::copy(bundled + "Show Out Items", QDir(group).filePath("Show Out Items")));
+    EXPECT_EQ(testutil::readFile(bundled + "Show Overdue Items"),
               testutil::readFile(QDir(group).filePath("Show Overdue Items")));
     addItem("B", "OUT", "1", "U1");
     ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield9 = '2026-03-20' WHERE itemfield0 = 'B'"));
