@@ -2,7 +2,7 @@
 // QR codes onto a QImage through makecode and drawcode, against zint's own
 // encode-and-rasterise call (ZBarcode_Encode_and_Buffer) of the same data at
 // the same module size. Each benchmark iteration is the whole batch.
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "barcodes/barcodes.h"
 #include "benchutil.h"
 

@@ -5,8 +5,8 @@
 // files' connection, checked before each reuse) and write a booking in one
 // transaction over the log file with the items file attached.
 // The databases are generated into a temporary folder on first use.
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "benchutil.h"
 #include "db/databaseutils.h"
 #include "db/schema.h"

@@ -5,7 +5,7 @@
 //    numbers) read by excelimport, against xlsx2csv converting the same
 //    sheet (one run of the tool each iteration, wall time).
 // The files are generated into a temporary folder on first use.
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "benchutil.h"
 #include "db/csvrecordset.h"
 #include "layout/excelimport.h"

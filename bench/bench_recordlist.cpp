@@ -28,7 +28,7 @@
 // (--benchmark_filter) to compare it.
 #include "benchutil.h"
 #include "app/App.h"
-#include "app/state/appstate.h"
+#include "state/appstate.h"
 #include "app/filetypes.h"
 #include "app/findfield.h"
 #include "app/menucommands.h"

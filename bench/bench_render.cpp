@@ -3,7 +3,7 @@
 // 300-dpi QImage through parselabels::parselabel, against drawing the same
 // texts with QPainter::drawText in the same boxes and the same bars from
 // zint with fillRect directly. Each benchmark iteration is the whole batch.
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "benchutil.h"
 #include "db/myrecordset.h"
 #include "layout/loader.h"

@@ -4,14 +4,14 @@
 // directly), against sendcanvas encoding that label for each printer family
 // (into an open spool job; the label is taken back out after each run so the
 // job does not grow). Run with QT_QPA_PLATFORM=offscreen.
-#include "app/state/enginestate.h"
-#include "app/state/runstate.h"
+#include "state/enginestate.h"
+#include "state/runstate.h"
 #include "barcodes/barcodes.h"
 #include "benchutil.h"
 #include "db/myrecordset.h"
 #include "layout/loader.h"
 #include "layout/parselabel.h"
-#include "thermal/bitmap/bitmap.h"
+#include "thermalbitmap/bitmap.h"
 
 #include <QDir>
 #include <QFile>

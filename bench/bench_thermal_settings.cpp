@@ -2,10 +2,10 @@
 // makes per label through the thermal printer window (the implicit instance,
 // its name → control table, the control's text), against 17 QString copies
 // from a plain struct. Run with QT_QPA_PLATFORM=offscreen.
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "benchutil.h"
 #include "thermal/thermalprinter.h"
-#include "thermal/window/thermalwin.h"
+#include "thermalwin/thermalwin.h"
 #include "ui/uiservice.h"
 
 #include <QApplication>

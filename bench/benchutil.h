@@ -5,7 +5,7 @@
 // benchmarks that each main ends with.
 #include <benchmark/benchmark.h>
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/database.h"
 #include "db/databaseutils.h"
 #include "ui/uiservice.h"

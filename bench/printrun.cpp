@@ -19,15 +19,15 @@
 // that name, PNG pages are drawn as images (the second page OUT-2.png ...).
 // Messages the run would show go to standard error; the exit status is 1
 // when any was shown or the job failed.
-#include "app/state/enginestate.h"
-#include "app/state/runstate.h"
+#include "state/enginestate.h"
+#include "state/runstate.h"
 #include "layout/excelimport.h"
 #include "layout/loader.h"
 #include "layout/render.h"
 #include "print/printrun.h"
 #include "thermal/thermalprinter.h"
-#include "thermal/window/thermallinks.h"
-#include "thermal/window/thermalwin.h"
+#include "thermalwin/thermallinks.h"
+#include "thermalwin/thermalwin.h"
 #include "ui/uiservice.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 // The run-wide properties and operations are static, so that every part of
 // the program (and the tests, which run under a plain QApplication) reaches
 // them without the instance.
-#include "app/state/appstate.h"
+#include "state/appstate.h"
 
 #include <QApplication>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "app/askwin.h"
 
-#include "ui/common/uicommon.h"
+#include "uicommon/uicommon.h"
 #include "ui/uiservice.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 // OK, or Return in the field, confirms with the field's text. Cancel (and
 // closing the window any other way) leaves no answer: the caller is told the
 // prompt was cancelled and never gets a text to act on.
-#include "ui/common/dialogsupport.h"
+#include "uicommon/dialogsupport.h"
 
 #include <QPointer>
 #include <optional>

@@ -8,7 +8,7 @@
 // (installBookingPage); what the page asks of windows built elsewhere (the
 // record picker, the point of sale, the component list, the page printer)
 // goes through the interfaces below.
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 
 #include <QString>
 #include <optional>
@@ -58,7 +58,7 @@ struct PanelLine {
 };
 QList<PanelLine> instructionLines(const QString &action, bool dueShown, int bookingMode);
 
-// What the page asks of parts not built yet: interfaces (app/state/wiring.h)
+// What the page asks of parts not built yet: interfaces (state/wiring.h)
 // answered by stand-ins until those parts install themselves.
 
 // Shows the point-of-sale window modally.

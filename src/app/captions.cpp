@@ -3,12 +3,12 @@
 #include "app/controlsteps.h"
 
 #include "app/menucommands.h"
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
-#include "app/state/wordforms.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
+#include "state/wordforms.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
-#include "ui/common/ButtonBox.h"
+#include "uicommon/ButtonBox.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -6,9 +6,9 @@
 
 #include "app/crashlog.h"
 #include "app/startupparts.h"
-#include "app/state/dictionary.h"
-#include "app/state/exceptions.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/exceptions.h"
+#include "state/runstate.h"
 #include "platform/hardware.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "app/neighbours.h"
 #include "app/mainwindowlink.h"
 #include "app/startupparts.h"
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/backup.h"
 #include "db/databaseutils.h"
 #include "prefs/prefs.h"

@@ -5,9 +5,9 @@
 #include "app/detailpages.h"
 #include "app/controlsteps.h"
 
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
-#include "app/state/wordforms.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
+#include "state/wordforms.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "app/navigation.h"
@@ -15,10 +15,10 @@
 #include "prefs/prefs.h"
 #include "records/commit.h"
 #include "records/creditdebit.h"
-#include "ui/common/Canvas.h"
-#include "ui/common/ChoiceWindow.h"
-#include "ui/common/LimitedField.h"
-#include "ui/common/uicommon.h"
+#include "uicommon/Canvas.h"
+#include "uicommon/ChoiceWindow.h"
+#include "uicommon/LimitedField.h"
+#include "uicommon/uicommon.h"
 
 #include <QLineEdit>
 

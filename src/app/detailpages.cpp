@@ -10,14 +10,14 @@
 #include "app/detailpages.h"
 #include "app/controlsteps.h"
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "prefs/prefs.h"
 #include "records/commit.h"
-#include "app/state/wordforms.h"
-#include "ui/common/Canvas.h"
-#include "ui/common/uicommon.h"
+#include "state/wordforms.h"
+#include "uicommon/Canvas.h"
+#include "uicommon/uicommon.h"
 
 #include <QPainter>
 

@@ -6,14 +6,14 @@
 #include "app/detailpages.h"
 
 #include "app/drawutils.h"
-#include "app/state/runstate.h"
-#include "app/state/wiring.h"
+#include "state/runstate.h"
+#include "state/wiring.h"
 #include "mainwindow/mainwindow.h"
 #include "app/navigation.h"
 #include "records/commit.h"
 #include "records/datastore.h"
-#include "ui/common/Canvas.h"
-#include "ui/common/uicommon.h"
+#include "uicommon/Canvas.h"
+#include "uicommon/uicommon.h"
 #include "ui/uiservice.h"
 
 #include <QApplication>

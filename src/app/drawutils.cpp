@@ -1,6 +1,6 @@
 #include "app/drawutils.h"
 
-#include "ui/common/uicommon.h"
+#include "uicommon/uicommon.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "app/edition.h"
 
 #include "app/App.h"
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 // ticketing product. The constants below choose the edition; the open event
 // writes the edition flags from them once, gives the edition its names and
 // adapts the main window and the menus. The rest of the program only reads
-// the flags (app/state/runstate.h).
+// the flags (state/runstate.h).
 //
 // The delivered build is the asset-tracking Pro edition.
 #include <QString>

@@ -2,17 +2,17 @@
 #include "app/editmode.h"
 
 #include "app/layoutcommands.h"
-#include "app/state/enginestate.h"
-#include "app/state/runstate.h"
+#include "state/enginestate.h"
+#include "state/runstate.h"
 #include "layout/datatext.h"
 #include "layout/loader.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/datastore.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/Canvas.h"
-#include "ui/common/GridDisplayListbox.h"
-#include "ui/common/smallcontrols.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/Canvas.h"
+#include "uicommon/GridDisplayListbox.h"
+#include "uicommon/smallcontrols.h"
 #include "ui/uiservice.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "app/filetypes.h"
 
-#include "app/state/exceptions.h"
+#include "state/exceptions.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "app/fileutils.h"
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "platform/privileged.h"
 #include "platform/sharedperms.h"
 #include "ui/uiservice.h"

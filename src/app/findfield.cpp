@@ -2,17 +2,17 @@
 #include "app/findfield.h"
 
 #include "app/menucommands.h"
-#include "app/state/runstate.h"
-#include "app/state/wordforms.h"
+#include "state/runstate.h"
+#include "state/wordforms.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "personality/fieldlists.h"
 #include "records/datastore.h"
 #include "records/commit.h"
 #include "records/lookuputil.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/popmenu.h"
-#include "ui/common/uicommon.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/popmenu.h"
+#include "uicommon/uicommon.h"
 #include "ui/uiservice.h"
 
 #include <QTimer>

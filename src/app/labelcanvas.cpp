@@ -1,7 +1,7 @@
 #include "app/labelcanvas.h"
 
-#include "app/state/enginestate.h"
-#include "app/state/runstate.h"
+#include "state/enginestate.h"
+#include "state/runstate.h"
 #include "db/printrunstate.h"
 #include "layout/labelmodel.h"
 #include "layout/loader.h"
@@ -10,7 +10,7 @@
 #include "layout/screenframe.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
-#include "ui/table/controlfactory.h"
+#include "uitable/controlfactory.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -6,7 +6,7 @@
 // label and the footer at the editor's scale; in edit mode the section tabs
 // too. With no layout it says so. The walk asks it to draw again after it
 // wrote into the layout.
-#include "ui/common/Canvas.h"
+#include "uicommon/Canvas.h"
 
 #include <QList>
 #include <QPoint>

@@ -5,8 +5,8 @@
 
 #include "app/editmode.h"
 #include "app/navigation.h"
-#include "app/state/enginestate.h"
-#include "app/state/wiring.h"
+#include "state/enginestate.h"
+#include "state/wiring.h"
 #include "layout/datasources.h"
 #include "layout/datatext.h"
 #include "layout/labelmodel.h"
@@ -20,9 +20,9 @@
 #include "personality/personalityfiles.h"
 #include "records/datastore.h"
 #include "records/listrun.h"
-#include "ui/common/Canvas.h"
-#include "ui/common/popmenu.h"
-#include "ui/common/smallcontrols.h"
+#include "uicommon/Canvas.h"
+#include "uicommon/popmenu.h"
+#include "uicommon/smallcontrols.h"
 
 #include <QCoreApplication>
 #include <QDir>

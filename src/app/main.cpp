@@ -1,7 +1,7 @@
 #include "app/App.h"
 #include "app/menucommands.h"
 #include "app/filetypes.h"
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "platform/credentialstore.h"
 
 #include <QTimer>

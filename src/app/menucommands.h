@@ -5,9 +5,9 @@
 // picture, the quick-start and About windows; and, as stand-ins until they
 // are built, the layout editor's clipboard, the handheld-reader batch window
 // and the online lookup. Each is an interface with one slot
-// (app/state/wiring.h); start-up installs the program's parts
+// (state/wiring.h); start-up installs the program's parts
 // (src/app/partlinks.cpp), tests install recorders.
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 
 #include <QImage>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "records/listrun.h"
 #include "records/userlist.h"
 #include "layout/loader.h"
-#include "ui/common/LimitedField.h"
+#include "uicommon/LimitedField.h"
 
 #include <QScopedValueRollback>
 #include <QDir>

@@ -4,9 +4,9 @@
 
 #include "app/editmode.h"
 #include "app/menucommands.h"
-#include "app/state/appstate.h"
-#include "app/state/enginestate.h"
-#include "app/state/runstate.h"
+#include "state/appstate.h"
+#include "state/enginestate.h"
+#include "state/runstate.h"
 #include "app/thermalside.h"
 #include "layout/loader.h"
 #include "mainwindow/kinds.h"
@@ -15,8 +15,8 @@
 #include "records/commit.h"
 #include "records/datastore.h"
 #include "records/listrun.h"
-#include "thermal/window/thermalwin.h"
-#include "ui/common/LimitedField.h"
+#include "thermalwin/thermalwin.h"
+#include "uicommon/LimitedField.h"
 #include "ui/uiservice.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "app/neighbours.h"
 #include "app/startup.h"
-#include "app/state/exceptions.h"
-#include "app/state/runstate.h"
+#include "state/exceptions.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "prefs/prefs.h"
 #include "ui/uiservice.h"

@@ -5,17 +5,17 @@
 
 #include "app/captions.h"
 #include "app/thermalside.h"
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 #include "app/userlevels.h"
 #include "db/dbaseconnect.h"
 #include "prefs/settingssurface.h"
 #include "prefsui/settingsbinding.h"
 #include "records/commit.h"
 #include "settings/settingswindow.h"
-#include "ui/common/BugReporter.h"
-#include "ui/common/splashscreen.h"
-#include "ui/common/started.h"
-#include "ui/common/wellcome.h"
+#include "uicommon/BugReporter.h"
+#include "uicommon/splashscreen.h"
+#include "uicommon/started.h"
+#include "uicommon/wellcome.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

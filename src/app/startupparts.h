@@ -9,7 +9,7 @@
 //
 // The start-up also keeps a log of the steps of the open event, in order, so
 // that their sequence can be checked.
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 
 #include <QString>
 #include <QStringList>

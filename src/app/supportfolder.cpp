@@ -10,7 +10,7 @@
 
 #include "app/edition.h"
 #include "app/fileutils.h"
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "platform/sharedperms.h"
 #include "ui/uiservice.h"
 

@@ -1,6 +1,6 @@
 #include "app/userlevels.h"
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/menubar.h"
 

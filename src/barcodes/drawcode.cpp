@@ -2,8 +2,8 @@
 // matrix and DataBar symbols.
 #include "barcodes/barcodes.h"
 
-#include "app/state/checkdigits.h"
-#include "app/state/runstate.h"
+#include "state/checkdigits.h"
+#include "state/runstate.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

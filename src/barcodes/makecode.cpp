@@ -1,7 +1,7 @@
 // The symbology table and the encoder over zint.
 #include "barcodes/barcodes.h"
 
-#include "app/state/checkdigits.h"
+#include "state/checkdigits.h"
 
 #include <QHash>
 #include <zint.h>

@@ -1,11 +1,11 @@
 #include "db/backup.h"
 
-#include "app/state/appstate.h"
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/appstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "prefs/prefslinks.h"
-#include "ui/common/commondialogs.h"
+#include "uicommon/commondialogs.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 // operations. They hide which kind of database is configured
 // (datastore::server): 0 local SQLite files, 1 MySQL, 2 ODBC, 3 Halvex
 // Server, 5 SQL Server.
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/database.h"
 
 #include <QString>

@@ -1,15 +1,15 @@
 #include "db/dbaseconnect.h"
 
-#include "app/state/wordforms.h"
-#include "app/state/runstate.h"
+#include "state/wordforms.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/hxserver.h"
 #include "db/startupcheck.h"
 #include "db/windowstyle.h"
 #include "prefs/prefs.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/dialogsupport.h"
-#include "ui/table/controlfactory.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/dialogsupport.h"
+#include "uitable/controlfactory.h"
 #include "ui/uiservice.h"
 
 #include <QCheckBox>

@@ -19,8 +19,8 @@
 #include <QStringList>
 #include <QPointer>
 
-#include "app/state/wiring.h"
-#include "ui/table/tablewindow.h"
+#include "state/wiring.h"
+#include "uitable/tablewindow.h"
 
 class ButtonBox;
 class QCheckBox;

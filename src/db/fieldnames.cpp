@@ -2,8 +2,8 @@
 
 #include "db/fieldnamesfill.h"
 #include "db/windowstyle.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/dialogsupport.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/dialogsupport.h"
 
 #include <QFontDatabase>
 #include <QHeaderView>

@@ -4,7 +4,7 @@
 // use (the personality area above, through the interface
 // PersonalityFieldNames that it installs) and, for items, from the captions
 // of the main window's field labels as the preferences keep them.
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 
 #include <QString>
 #include <QStringList>

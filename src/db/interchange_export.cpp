@@ -1,10 +1,10 @@
 // The writer of the interchange file.
 #include "db/interchange.h"
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/backup.h"
 #include "db/databaseutils.h"
-#include "app/state/checkdigits.h"
+#include "state/checkdigits.h"
 #include "db/interchange_p.h"
 #include "ui/uiservice.h"
 

@@ -1,7 +1,7 @@
 #include "db/interchange_p.h"
 
-#include "app/state/appstate.h"
-#include "app/state/runstate.h"
+#include "state/appstate.h"
+#include "state/runstate.h"
 
 #include <QCoreApplication>
 #include <QDir>

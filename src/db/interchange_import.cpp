@@ -1,7 +1,7 @@
 // The reader of the interchange file.
 #include "db/interchange.h"
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/backup.h"
 #include "db/databaseutils.h"
 #include "db/interchange_p.h"

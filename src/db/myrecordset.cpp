@@ -1,6 +1,6 @@
 #include "db/myrecordset.h"
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/database.h"
 #include "db/databaseutils.h"
 #include "db/printrunstate.h"

@@ -7,7 +7,7 @@
 // The print run's database, query and records (parselabels::globd, globsql,
 // dataSet) are the layout engine's run-wide values; that header also declares
 // the database and record-set classes they hold.
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 
 namespace datastore {
 // The result set behind the current record list.

@@ -1,6 +1,6 @@
 #include "db/querycodes.h"
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/layoutquery.h"
 

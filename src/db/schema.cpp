@@ -1,7 +1,7 @@
 #include "db/schema.h"
 
 #include "db/databaseutils.h"
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "ui/uiservice.h"
 
 #include <QDate>

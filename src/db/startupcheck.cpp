@@ -2,7 +2,7 @@
 
 #include "db/databaseutils.h"
 #include "db/schema.h"
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "ui/uiservice.h"
 
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #pragma once
 // The style of the database and personality windows: their own control
 // kinds that are toolkit controls styled once, and their push buttons.
-#include "ui/common/ButtonBox.h"
-#include "ui/table/controlfactory.h"
+#include "uicommon/ButtonBox.h"
+#include "uitable/controlfactory.h"
 
 #include <QDialog>
 #include <QPalette>

@@ -1,7 +1,7 @@
 #include "layout/datasources.h"
 
-#include "app/state/enginestate.h"
-#include "app/state/wiring.h"
+#include "state/enginestate.h"
+#include "state/wiring.h"
 #include "layout/excelimport.h"
 #include "layout/odbcsource.h"
 

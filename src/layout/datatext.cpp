@@ -1,10 +1,10 @@
 // Data text evaluation (see datatext.h).
 #include "layout/datatext.h"
 
-#include "app/state/checkdigits.h"
-#include "app/state/dictionary.h"
-#include "app/state/enginestate.h"
-#include "app/state/runstate.h"
+#include "state/checkdigits.h"
+#include "state/dictionary.h"
+#include "state/enginestate.h"
+#include "state/runstate.h"
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
 #include "db/layoutquery.h"
@@ -16,7 +16,7 @@
 #include "layout/loader.h"
 #include "records/datastore.h"
 
-#include "app/state/appstate.h"
+#include "state/appstate.h"
 
 #include <QCoreApplication>
 #include <QDir>

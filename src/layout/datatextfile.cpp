@@ -1,7 +1,7 @@
 // Choosing a CSV or tab-separated file as the current layout's data.
 #include "layout/datatext.h"
 
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "layout/excelimport.h"
 #include "layout/labelmodel.h"
 

@@ -2,8 +2,8 @@
 // is saved from the editor (see datatext.h, processText).
 #include "layout/datatext.h"
 
-#include "app/state/enginestate.h"
-#include "app/state/runstate.h"
+#include "state/enginestate.h"
+#include "state/runstate.h"
 #include "personality/fieldlists.h"
 #include "prefs/prefslinks.h"
 #include "ui/uiservice.h"

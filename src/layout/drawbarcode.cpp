@@ -2,8 +2,8 @@
 // makecode) and drawn straight or turned (barcodes::drawcode), or sent as a
 // thermal printer's barcode command, or kept for the export row; in the
 // editor the selected straight barcode's drawn width is written back.
-#include "app/state/enginestate.h"
-#include "app/state/runstate.h"
+#include "state/enginestate.h"
+#include "state/runstate.h"
 #include "barcodes/barcodes.h"
 #include "layout/datatext.h"
 #include "layout/drawers.h"

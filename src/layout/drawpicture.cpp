@@ -1,9 +1,9 @@
 // Picture elements: the record's stored picture or a picture file, fitted
 // into the element's box by its scaling mode and turned by its rotation; and
 // the turning of pictures that the text and barcode elements use too.
-#include "app/state/appstate.h"
-#include "app/state/enginestate.h"
-#include "app/state/runstate.h"
+#include "state/appstate.h"
+#include "state/enginestate.h"
+#include "state/runstate.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "layout/drawers.h"

@@ -1,6 +1,6 @@
 // Lines, rectangles, circles and indicators; and the editor's marks over
 // the elements with the write-back of one field of the selected element.
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "layout/drawers.h"
 #include "layout/loader.h"
 #include "layout/render.h"

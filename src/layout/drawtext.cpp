@@ -1,7 +1,7 @@
 // Text elements: plain text in the element's font, size, style and
 // alignment, or styled text (RTF) with its own; straight or turned; drawn,
 // sent as a thermal printer's text command or kept for the export row.
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "layout/datatext.h"
 #include "layout/drawers.h"
 #include "layout/loader.h"

@@ -1,8 +1,8 @@
 // The header line of a layout into the engine's sheet geometry, record query
 // and data source (see loader.h).
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/schema.h"
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "layout/datatext.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"

@@ -5,7 +5,7 @@
 // never passes the last row, so atEOF() is true while it stands on the last
 // row (a one-row set is at its end at once; an empty set is not, until
 // MoveLast sets the cursor to -1).
-#include "app/state/dictionary.h"
+#include "state/dictionary.h"
 #include "db/database.h"
 
 #include <QVariant>

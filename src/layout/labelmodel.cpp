@@ -3,7 +3,7 @@
 // the versioned form. Data loading is in layoutdata.cpp.
 #include "layout/labelmodel.h"
 
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 #include "db/databaseutils.h"
 #include "layout/loader.h"
 #include "layout/macroman.h"

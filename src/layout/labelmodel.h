@@ -9,7 +9,7 @@
 // the typed copy that the rest of the program reads. Readers never report
 // malformed text: missing markers give empty values, missing header fields
 // keep the start values, text that is no number reads 0.
-#include "app/state/dictionary.h"
+#include "state/dictionary.h"
 #include "db/database.h"
 #include "layout/korvanerecordset.h"
 #include "layout/lengths.h"

@@ -1,6 +1,6 @@
 // A layout object's own records: its query on the built-in tables, held in
 // memory, or its CSV file; and the re-reading of its file without data.
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
 #include "db/layoutquery.h"

@@ -1,11 +1,11 @@
 #pragma once
 // What the layout engine's file side reaches in windows built above it, each
-// through an interface (app/state/wiring.h) that start-up installs: the main
+// through an interface (state/wiring.h) that start-up installs: the main
 // window's page and controls, the layout file and folder dialogs, the
 // layout library windows' lists, and the label editor. Until then each
 // answers as no window does ("none", nothing shown), so the engine runs
 // headless in tests.
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // serves both (see loader.h).
 #include "layout/loader.h"
 
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "layout/excelimport.h"
 #include "layout/labelmodel.h"
 #include "layout/layoutlinks.h"

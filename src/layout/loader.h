@@ -2,7 +2,7 @@
 // Opening a layout: loading a layout file into the engine's line arrays and
 // values, parsing it again from memory, converting older text elements to
 // styled text, parsing the header line, and saving the line arrays.
-#include "app/state/numbertext.h"
+#include "state/numbertext.h"
 #include "db/querycodes.h"
 
 #include <QString>

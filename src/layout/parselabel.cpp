@@ -1,9 +1,9 @@
 // The label walk: one label, report band or list layout, line by line.
 #include "layout/parselabel.h"
 
-#include "app/state/enginestate.h"
-#include "app/state/runstate.h"
-#include "app/state/wiring.h"
+#include "state/enginestate.h"
+#include "state/runstate.h"
+#include "state/wiring.h"
 #include "layout/datatext.h"
 #include "layout/drawers.h"
 #include "layout/loader.h"

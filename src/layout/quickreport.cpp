@@ -1,9 +1,9 @@
 #include "layout/quickreport.h"
 
-#include "app/state/enginestate.h"
-#include "app/state/numbertext.h"
-#include "app/state/runstate.h"
-#include "app/state/wordforms.h"
+#include "state/enginestate.h"
+#include "state/numbertext.h"
+#include "state/runstate.h"
+#include "state/wordforms.h"
 #include "layout/labelmodel.h"
 #include "layout/layoutlinks.h"
 #include "layout/templates.h"

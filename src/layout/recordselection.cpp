@@ -1,6 +1,6 @@
 #include "layout/recordselection.h"
 
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
 #include "layout/datatext.h"

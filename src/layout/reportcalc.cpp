@@ -1,7 +1,7 @@
 #include "layout/reportcalc.h"
 
-#include "app/state/csvtext.h"
-#include "app/state/enginestate.h"
+#include "state/csvtext.h"
+#include "state/enginestate.h"
 #include "db/myrecordset.h"
 #include "layout/labelmodel.h"
 #include "layout/layoutlinks.h"

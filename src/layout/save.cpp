@@ -1,5 +1,5 @@
 // The engine save: the two line arrays back into a layout file.
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
 #include "layout/templates.h"

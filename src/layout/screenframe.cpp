@@ -1,6 +1,6 @@
 #include "layout/screenframe.h"
 
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "layout/labelmodel.h"
 #include "layout/parselabel.h"
 

@@ -1,7 +1,7 @@
 // Styled text drawn word-wrapped into a box: the runs of an RTF document,
 // broken into lines measured on the target device, each line placed by its
 // paragraph's alignment.
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "layout/render.h"
 
 #include <QFontDatabase>

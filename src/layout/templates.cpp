@@ -1,7 +1,7 @@
 #include "layout/templates.h"
 
-#include "app/state/runstate.h"
-#include "app/state/enginestate.h"
+#include "state/runstate.h"
+#include "state/enginestate.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
 

@@ -1,12 +1,12 @@
 #include "layoutwin/classicwindows.h"
 
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "layout/loader.h"
 #include "layout/render.h"
 #include "layout/templates.h"
 #include "prefs/passwordhash.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/table/kinds.h"
+#include "uicommon/ButtonBox.h"
+#include "uitable/kinds.h"
 #include "ui/uiservice.h"
 
 #include <QDir>

@@ -10,7 +10,7 @@
 // line among the item lines and hands the name typed in its name field to
 // the engine save (parselabels::savetemplatenow).
 #include "layoutwin/tabledwindow.h"
-#include "ui/common/dialogsupport.h"
+#include "uicommon/dialogsupport.h"
 
 #include <QStringList>
 

@@ -2,8 +2,8 @@
 
 #include "layout/excelimport.h"
 #include "layout/odbcsource.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/table/kinds.h"
+#include "uicommon/ButtonBox.h"
+#include "uitable/kinds.h"
 #include "ui/uiservice.h"
 
 #include <QApplication>

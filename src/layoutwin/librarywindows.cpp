@@ -1,12 +1,12 @@
 #include "layoutwin/librarywindows.h"
 
-#include "app/state/runstate.h"
-#include "app/state/enginestate.h"
+#include "state/runstate.h"
+#include "state/enginestate.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
 #include "layout/templates.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/table/kinds.h"
+#include "uicommon/ButtonBox.h"
+#include "uitable/kinds.h"
 
 #include <QDir>
 #include <QFileInfo>

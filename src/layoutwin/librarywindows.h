@@ -4,9 +4,9 @@
 // and the lists that fill them from the templates index:
 // parselabels::readlayoutsfolders (a group list) and readlayoutsnew (the
 // layouts of the group selected in the window's group list).
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 #include "layoutwin/tabledwindow.h"
-#include "ui/common/dialogsupport.h"
+#include "uicommon/dialogsupport.h"
 
 #include <QPointer>
 

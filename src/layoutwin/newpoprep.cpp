@@ -1,12 +1,12 @@
 #include "layoutwin/newpoprep.h"
 
-#include "app/state/runstate.h"
-#include "app/state/wordforms.h"
+#include "state/runstate.h"
+#include "state/wordforms.h"
 #include "layoutwin/reportcolumns.h"
 #include "personality/fieldlists.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/table/controlfactory.h"
-#include "ui/table/kinds.h"
+#include "uicommon/ButtonBox.h"
+#include "uitable/controlfactory.h"
+#include "uitable/kinds.h"
 #include "ui/uiservice.h"
 
 #include <QKeyEvent>

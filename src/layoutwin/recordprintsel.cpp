@@ -1,13 +1,13 @@
 #include "layoutwin/recordprintsel.h"
 
-#include "app/state/dictionary.h"
-#include "app/state/enginestate.h"
+#include "state/dictionary.h"
+#include "state/enginestate.h"
 #include "db/csvrecordset.h"
 #include "layout/labelmodel.h"
 #include "prefs/prefs.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/table/controlfactory.h"
-#include "ui/table/kinds.h"
+#include "uicommon/ButtonBox.h"
+#include "uitable/controlfactory.h"
+#include "uitable/kinds.h"
 #include "ui/uiservice.h"
 
 #include <QApplication>

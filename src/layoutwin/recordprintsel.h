@@ -11,7 +11,7 @@
 // Only tags of rows the source still lists are handed back.
 #include "layout/recordselection.h"
 #include "layoutwin/tabledwindow.h"
-#include "ui/table/kinds.h"
+#include "uitable/kinds.h"
 
 #include <QDialog>
 #include <QSet>

@@ -4,8 +4,8 @@
 // owner of its non-visual controls are the window itself, named as the
 // tables name it. Also the one shared instance some of them keep, and the
 // filling of their lists (list boxes and popup menus alike).
-#include "ui/common/ButtonBox.h"
-#include "ui/table/tablewindow.h"
+#include "uicommon/ButtonBox.h"
+#include "uitable/tablewindow.h"
 
 #include <QPointer>
 #include <QSignalBlocker>

@@ -6,13 +6,13 @@
 
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/CalBlock.h"
-#include "ui/common/Canvas.h"
-#include "ui/common/GridDisplayListbox.h"
-#include "ui/common/LimitedField.h"
-#include "ui/common/popmenu.h"
-#include "ui/common/smallcontrols.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/CalBlock.h"
+#include "uicommon/Canvas.h"
+#include "uicommon/GridDisplayListbox.h"
+#include "uicommon/LimitedField.h"
+#include "uicommon/popmenu.h"
+#include "uicommon/smallcontrols.h"
 
 namespace mainwin {
 

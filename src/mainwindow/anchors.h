@@ -1,7 +1,7 @@
 #pragma once
 // The main window is a table window: its control kinds and builder are the
-// ones every window uses (ui/table/).
-#include "ui/table/anchors.h"
+// ones every window uses (uitable/).
+#include "uitable/anchors.h"
 
 namespace mainwin {
 using namespace tablewin;

@@ -6,14 +6,14 @@
 #include <QKeySequence>
 #include <QRegularExpression>
 
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
-#include "app/state/wordforms.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
+#include "state/wordforms.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "personality/personalityfiles.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/popmenu.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/popmenu.h"
 #include "ui/uiservice.h"
 
 namespace mainwin {

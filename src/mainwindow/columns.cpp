@@ -4,10 +4,10 @@
 // of a picked record.
 #include "mainwindow/columns.h"
 
-#include "app/state/appstate.h"
-#include "app/state/dictionary.h"
+#include "state/appstate.h"
+#include "state/dictionary.h"
 #include "personality/fieldlists.h"
-#include "ui/table/kinds.h"
+#include "uitable/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/lookuputil.h"
 

@@ -1,3 +1,3 @@
 #pragma once
 // The main window's control kinds are the ones every table window uses.
-#include "ui/table/kinds.h"
+#include "uitable/kinds.h"

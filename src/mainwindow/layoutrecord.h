@@ -1,7 +1,7 @@
 #pragma once
 // The main window's layout steps are tables of the table windows' control
-// records (ui/table/layoutrecord.h); the window's code names them as its own.
-#include "ui/table/layoutrecord.h"
+// records (uitable/layoutrecord.h); the window's code names them as its own.
+#include "uitable/layoutrecord.h"
 
 namespace mainwin {
 

@@ -1,7 +1,7 @@
 // The data-on-demand list box (see lb_dataondemand.h).
 #include "mainwindow/lb_dataondemand.h"
 
-#include "app/state/exceptions.h"
+#include "state/exceptions.h"
 #include "mainwindow/controlfactory.h"
 
 #include <QApplication>

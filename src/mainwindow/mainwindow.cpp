@@ -10,17 +10,17 @@
 #include <QScopedValueRollback>
 #include <stdexcept>
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "mainwindow/catalogue.h"
 #include "mainwindow/controlfactory.h"
-#include "ui/common/started.h"
-#include "ui/table/eventwiring.h"
+#include "uicommon/started.h"
+#include "uitable/eventwiring.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/layoutbuilder.h"
 #include "mainwindow/layoutrecord.h"
 #include "mainwindow/menubar.h"
 #include "mainwindow/services.h"
-#include "ui/common/ButtonBox.h"
+#include "uicommon/ButtonBox.h"
 
 namespace mainwin {
 

@@ -22,7 +22,7 @@
 #include <map>
 
 #include "records/mainscreen.h"
-#include "ui/table/tablewindow.h"
+#include "uitable/tablewindow.h"
 
 class QAction;
 class QMenu;

@@ -16,7 +16,7 @@
 // "AutoEnable"). Whenever a menu is about to open (and whenever
 // refreshMenuEnabling is called) items with the flag are enabled, those
 // without are disabled, and then the installed enabler runs.
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #pragma once
 // What the main window's events reach above its own area, through
-// interfaces (app/state/wiring.h) that the application's start-up installs.
+// interfaces (state/wiring.h) that the application's start-up installs.
 // What lies below the window (the backup scheduler, the personalities
 // folder, the welcome window, the label-printer prompt) it calls directly; the preference load goes
 // through the application, which owns when the preferences are read.
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 
 namespace mainwin {
 

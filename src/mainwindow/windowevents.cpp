@@ -10,21 +10,21 @@
 #include <QScreen>
 #include <exception>
 
-#include "app/state/appstate.h"
-#include "app/state/dictionary.h"
-#include "app/state/exceptions.h"
-#include "app/state/runstate.h"
+#include "state/appstate.h"
+#include "state/dictionary.h"
+#include "state/exceptions.h"
+#include "state/runstate.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
-#include "ui/table/eventwiring.h"
+#include "uitable/eventwiring.h"
 #include "mainwindow/pictures.h"
 #include "mainwindow/services.h"
-#include "thermal/driver/thermaldriver.h"
-#include "thermal/install/installwindow.h"
+#include "thermaldriver/thermaldriver.h"
+#include "thermalinstall/installwindow.h"
 #include "db/backup.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/wellcome.h"
-#include "ui/common/uicommon.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/wellcome.h"
+#include "uicommon/uicommon.h"
 #include "ui/uiservice.h"
 
 namespace databaseutils {

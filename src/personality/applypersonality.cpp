@@ -1,12 +1,12 @@
 #include "personality/applypersonality.h"
 
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "personality/fieldlists.h"
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
 #include "prefs/prefslinks.h"
-#include "ui/common/LimitedField.h"
+#include "uicommon/LimitedField.h"
 
 #include <QCoreApplication>
 #include <QDir>

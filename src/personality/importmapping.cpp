@@ -1,8 +1,8 @@
 #include "personality/importmapping.h"
 
-#include "app/state/appstate.h"
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/appstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "db/csvrecordset.h"
 #include "personality/fieldlists.h"
 #include "personality/personalityfiles.h"

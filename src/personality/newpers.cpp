@@ -1,15 +1,15 @@
 #include "personality/newpers.h"
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "personality/fieldlists.h"
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
 #include "db/windowstyle.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/smallcontrols.h"
-#include "ui/common/uicommon.h"
-#include "ui/table/anchors.h"
-#include "ui/table/controlfactory.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/smallcontrols.h"
+#include "uicommon/uicommon.h"
+#include "uitable/anchors.h"
+#include "uitable/controlfactory.h"
 #include "ui/uiservice.h"
 
 #include <QApplication>

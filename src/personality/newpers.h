@@ -20,8 +20,8 @@
 #include <QTableWidget>
 
 #include "personality/personalitywriter.h"
-#include "ui/common/smallcontrols.h"
-#include "ui/table/tablewindow.h"
+#include "uicommon/smallcontrols.h"
+#include "uitable/tablewindow.h"
 
 class ButtonBox;
 class QLineEdit;

@@ -1,7 +1,7 @@
 #include "personality/personalityfiles.h"
 
-#include "app/state/appstate.h"
-#include "app/state/dictionary.h"
+#include "state/appstate.h"
+#include "state/dictionary.h"
 #include "prefs/prefslinks.h"
 
 #include <QDebug>

@@ -1,8 +1,8 @@
 #include "personality/personalitylinks.h"
 
-#include "app/state/appstate.h"
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/appstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "personality/applypersonality.h"
 #include "personality/fieldlists.h"
 #include "personality/personalityfiles.h"
@@ -10,8 +10,8 @@
 #include "prefs/prefslinks.h"
 #include "ui/uiservice.h"
 #include "db/fieldnamesfill.h"
-#include "ui/common/commondialogs.h"
-#include "ui/common/textEntry.h"
+#include "uicommon/commondialogs.h"
+#include "uicommon/textEntry.h"
 
 #include <QDebug>
 #include <QDir>

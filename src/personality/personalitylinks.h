@@ -1,6 +1,6 @@
 #pragma once
 // What the personality code reaches above its own area, through interfaces
-// (app/state/wiring.h) that their owners install:
+// (state/wiring.h) that their owners install:
 //
 //  - MainControls: the main window's controls, by their catalogue name and
 //    member index (the item boxes "Itemfield", the user and location boxes
@@ -12,8 +12,8 @@
 //  - PersonalitySwitch: the settings window's switch to a personality,
 //    installed by the settings window;
 //  - TextEntry: the multi-line text entry window; the common window
-//    (ui/common/textEntry.h) by default, a script in tests.
-#include "app/state/wiring.h"
+//    (uicommon/textEntry.h) by default, a script in tests.
+#include "state/wiring.h"
 
 #include <QString>
 #include <QStringList>

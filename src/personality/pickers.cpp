@@ -1,8 +1,8 @@
 #include "personality/pickers.h"
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "personality/fieldlists.h"
-#include "ui/common/popmenu.h"
+#include "uicommon/popmenu.h"
 
 #include <QCoreApplication>
 #include <QTableWidget>

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "app/state/dictionary.h"
-#include "app/state/enginestate.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/enginestate.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/myrecordset.h"
 #include "layout/datatext.h"
@@ -23,11 +23,11 @@
 #include "records/lookuputil.h"
 #include "records/recordrows.h"
 #include "records/userlookup.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/Canvas.h"
-#include "ui/common/LimitedField.h"
-#include "ui/common/smallcontrols.h"
-#include "ui/table/pictures.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/Canvas.h"
+#include "uicommon/LimitedField.h"
+#include "uicommon/smallcontrols.h"
+#include "uitable/pictures.h"
 #include "ui/uiservice.h"
 
 #include <QApplication>

@@ -14,8 +14,8 @@
 // every use ends by closing it, so each opening starts fresh.
 #include "db/querycodes.h"
 #include "mainwindow/lb_dataondemand.h"
-#include "ui/common/Quantity.h"
-#include "ui/table/tablewindow.h"
+#include "uicommon/Quantity.h"
+#include "uitable/tablewindow.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,10 +1,10 @@
 // The print-time field list the picker reads and writes (see printtimefields.h).
 #include "pickers/printtimefields.h"
 
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "mainwindow/mainwindow.h"
-#include "ui/common/Canvas.h"
-#include "ui/table/kinds.h"
+#include "uicommon/Canvas.h"
+#include "uitable/kinds.h"
 
 namespace pickers {
 

@@ -9,7 +9,7 @@
 // (parselabels::customFldLst, {name, value} per row), the values a print
 // reads, followed by a redraw of the sidebar's list control and the label
 // canvas. Tests install their own.
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 
 #include <QString>
 

@@ -6,8 +6,8 @@
 #include "prefs/prefs.h"
 #include "prefs/prefsio.h"
 
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "platform/credentialstore.h"
 
 #include <QRegularExpression>

@@ -9,8 +9,8 @@
 #include "prefs/prefsio.h"
 #include "prefs/prefslinks.h"
 
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -11,8 +11,8 @@
 #include "prefs/prefsinternal.h"
 #include "prefs/prefsio.h"
 
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 
 namespace init {
 

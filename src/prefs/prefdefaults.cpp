@@ -6,8 +6,8 @@
 #include "prefs/prefsinternal.h"
 #include "prefs/prefslinks.h"
 
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The preferences store: the dictionary init::prefsdictionary (declared in
-// app/state/dictionary.h), the files of the support folder's "Preferences"
+// state/dictionary.h), the files of the support folder's "Preferences"
 // folder and the load that composes the dictionary from them.
 //
 //   "HXEPrefs.prf"   every key, as "<!!!" key "!!!>" value records

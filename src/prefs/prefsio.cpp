@@ -1,6 +1,6 @@
 #include "prefs/prefsio.h"
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,9 +6,9 @@
 //
 // The main window installs itself as the PrefsMainWindow when it is built;
 // until then a plain record keeps what the load sets, so nothing is lost and
-// tests can look at it. The other parts are interfaces (app/state/wiring.h)
+// tests can look at it. The other parts are interfaces (state/wiring.h)
 // that their owners install at start-up.
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 
 #include <QHash>
 #include <QString>

@@ -5,9 +5,9 @@
 #include "prefs/prefsio.h"
 #include "prefs/prefslinks.h"
 
-#include "app/state/appstate.h"
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/appstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "platform/credentialstore.h"
 #include "ui/uiservice.h"
 

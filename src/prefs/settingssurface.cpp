@@ -1,6 +1,6 @@
 #include "prefs/settingssurface.h"
 
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 
 namespace init {
 

@@ -9,10 +9,10 @@
 #include "prefs/prefslinks.h"
 #include "prefs/settingssurface.h"
 
-#include "app/state/appstate.h"
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
-#include "app/state/wordforms.h"
+#include "state/appstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
+#include "state/wordforms.h"
 #include "db/backup.h"
 #include "ui/uiservice.h"
 

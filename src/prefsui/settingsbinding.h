@@ -12,7 +12,7 @@
 // value the control cannot show, a row index outside the pop-up) is logged
 // and skipped; the save stores its key only when the user changed the
 // control, so a design value never overwrites a stored one.
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 
 #include <QList>
 #include <QString>
@@ -55,7 +55,7 @@ void SetMenuSelection(QComboBox *menu, const QString &text);
 bool sametext(const QString &a, const QString &b);
 
 // What the binding reaches above the preferences: interfaces
-// (app/state/wiring.h) that the start-up installs.
+// (state/wiring.h) that the start-up installs.
 
 // The numbering rows "*****" of the record layer.
 class Numbering {

@@ -2,8 +2,8 @@
 #include "prefsui/settingsbinding.h"
 #include "prefs/settingssurface.h"
 
-#include "app/state/runstate.h"
-#include "app/state/wordforms.h"
+#include "state/runstate.h"
+#include "state/wordforms.h"
 #include "db/databaseutils.h"
 #include "ui/uiservice.h"
 

@@ -1,7 +1,7 @@
 // The report's count, totals and line calculations (see printrun.h).
 #include "print/printrun.h"
 
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "db/databaseutils.h"
 #include "db/layoutquery.h"
 #include "db/myrecordset.h"

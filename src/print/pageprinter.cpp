@@ -2,8 +2,8 @@
 // or a PDF file, and the tools' jobs to PDF, PNG pages or a queue.
 #include "print/printrun.h"
 
-#include "app/state/dictionary.h"
-#include "app/state/enginestate.h"
+#include "state/dictionary.h"
+#include "state/enginestate.h"
 #include "layout/labelmodel.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"

@@ -9,7 +9,7 @@
 //
 // Lengths: the sheet geometry is in millimetres and becomes whole output
 // units through parselabels::toPoints, so positions never gather fractions.
-#include "app/state/csvtext.h"
+#include "state/csvtext.h"
 
 #include <QList>
 #include <QPoint>

@@ -1,9 +1,9 @@
 // The print run (see printrun.h): data, sheet positions, copies, pages.
 #include "print/printrun.h"
 
-#include "app/state/dictionary.h"
-#include "app/state/enginestate.h"
-#include "app/state/wiring.h"
+#include "state/dictionary.h"
+#include "state/enginestate.h"
+#include "state/wiring.h"
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
 #include "db/layoutquery.h"

@@ -1,7 +1,7 @@
 // Serial numbers and export lines of the print run (see printrun.h).
 #include "print/printrun.h"
 
-#include "app/state/dictionary.h"
+#include "state/dictionary.h"
 #include "layout/loader.h"
 
 namespace printrun {

@@ -3,18 +3,18 @@
 // booking, and the one call of the booking transaction after them.
 #include "records/booking.h"
 
-#include "app/state/dictionary.h"
-#include "app/state/exceptions.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/exceptions.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
-#include "ui/table/kinds.h"
+#include "uitable/kinds.h"
 #include "records/mainscreen.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
 #include "records/fines.h"
 #include "records/lookuputil.h"
 #include "records/userlookup.h"
-#include "ui/common/Canvas.h"
+#include "uicommon/Canvas.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>

@@ -2,11 +2,11 @@
 // one unit of work over the log database and the items database.
 #include "records/booking.h"
 
-#include "app/state/dictionary.h"
-#include "app/state/exceptions.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/exceptions.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
-#include "ui/table/kinds.h"
+#include "uitable/kinds.h"
 #include "records/mainscreen.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
@@ -14,7 +14,7 @@
 #include "records/lookuputil.h"
 #include "records/reserve.h"
 #include "records/userlookup.h"
-#include "ui/common/progresswindows.h"
+#include "uicommon/progresswindows.h"
 #include "ui/uiservice.h"
 
 #include <QCryptographicHash>

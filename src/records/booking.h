@@ -7,7 +7,7 @@
 // quote mode the quote row (quotes), removes the booking user's own
 // reservation (reservelist) and sets the item's status and loan fields
 // (items). All of it is one unit of work: every row is written or none is.
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 #include "db/database.h"
 
 #include <QString>
@@ -249,6 +249,6 @@ QString fittedcolumn(const QString &table, const QString &column, const QString 
 
 } // namespace datastore
 
-// parselabels::endedbatch (app/state/enginestate.h): 1 once a book-out run
+// parselabels::endedbatch (state/enginestate.h): 1 once a book-out run
 // reached its stock check; the end of a multi-item batch sets it back to 0.
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"

@@ -1,6 +1,6 @@
 #include "records/bookingforms.h"
 
-#include "app/state/dictionary.h"
+#include "state/dictionary.h"
 #include "db/schema.h"
 
 #include <QLocale>

@@ -4,10 +4,10 @@
 // the lines are emptied after the boxes so the page ends with none.
 #include "records/datastore.h"
 
-#include "ui/table/kinds.h"
+#include "uitable/kinds.h"
 #include "records/mainscreen.h"
 #include "records/lookuputil.h"
-#include "ui/common/LimitedField.h"
+#include "uicommon/LimitedField.h"
 
 namespace datastore {
 

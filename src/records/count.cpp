@@ -1,6 +1,6 @@
 #include "records/count.h"
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "records/savekinds.h"
 

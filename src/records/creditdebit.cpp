@@ -1,10 +1,10 @@
 #include "records/creditdebit.h"
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "records/mainscreen.h"
 #include "records/deposit.h"
 #include "records/lookuputil.h"
-#include "ui/common/ButtonBox.h"
+#include "uicommon/ButtonBox.h"
 #include "ui/uiservice.h"
 
 #include <QShowEvent>

@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <QPointer>
 
-#include "ui/table/kinds.h"
+#include "uitable/kinds.h"
 
 class ButtonBox;
 

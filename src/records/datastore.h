@@ -6,7 +6,7 @@
 // needs them, created before the application opens and released when it
 // ends. Some of the module's values live lower down, because areas below the
 // data layer read them:
-//   app/state/runstate.h     server, startingup, host..host5, databasename,
+//   state/runstate.h     server, startingup, host..host5, databasename,
 //                            dbusername, dbpassword, datalocation, yes, dbsctrl
 //   prefs/prefslinks.h       the next-id parts nextitemprefix ... nextlocsuffix
 //   db/databaseutils.h       dbg1, the shared ODBC connection
@@ -16,7 +16,7 @@
 //
 // Record kinds are named by the table word "items", "users", "locations" in
 // the display, find and insertion operations (letter case ignored).
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/querycodes.h"
 #include "prefs/prefslinks.h"

@@ -1,7 +1,7 @@
 #include "records/datastorelinks.h"
 
 #include "records/mainscreen.h"
-#include "ui/table/kinds.h"
+#include "uitable/kinds.h"
 #include "records/commit.h"
 #include "records/datastore.h"
 #include "records/displaykinds.h"
@@ -9,9 +9,9 @@
 #include "records/numbering.h"
 #include "records/save.h"
 #include "records/useritems.h"
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
-#include "ui/common/Canvas.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
+#include "uicommon/Canvas.h"
 #include "ui/uiservice.h"
 
 #include <QScopedValueRollback>

@@ -2,9 +2,9 @@
 // What the record display and insertion reach around them: the item page's
 // detail panels (not built yet), the history lists of the user and location
 // pages, and the id check and numbering step of an insert. Each is an
-// interface (app/state/wiring.h); the commit, the numbering, the record
+// interface (state/wiring.h); the commit, the numbering, the record
 // store and the picture store are the record layer's own and called directly.
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 #include "db/database.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "records/dbimport.h"
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
 #include "prefs/prefslinks.h"

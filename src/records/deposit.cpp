@@ -1,9 +1,9 @@
 #include "records/deposit.h"
 
-#include "app/state/exceptions.h"
-#include "app/state/runstate.h"
+#include "state/exceptions.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
-#include "ui/table/kinds.h"
+#include "uitable/kinds.h"
 #include "records/mainscreen.h"
 #include "records/booking.h"
 #include "records/lookuputil.h"

@@ -4,14 +4,14 @@
 // caption and the picture, then the page's lists by the preferences.
 #include "records/datastore.h"
 
-#include "app/state/dictionary.h"
+#include "state/dictionary.h"
 #include "db/schema.h"
-#include "ui/table/kinds.h"
+#include "uitable/kinds.h"
 #include "records/mainscreen.h"
 #include "records/datastorelinks.h"
 #include "records/displaykinds.h"
 #include "records/picturedecode.h"
-#include "ui/common/Canvas.h"
+#include "uicommon/Canvas.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "records/displaykinds.h"
 
 #include "records/mainscreen.h"
-#include "app/state/wordforms.h"
-#include "ui/table/kinds.h"
+#include "state/wordforms.h"
+#include "uitable/kinds.h"
 #include "records/datastore.h"
-#include "ui/common/LimitedField.h"
+#include "uicommon/LimitedField.h"
 
 #include <QLineEdit>
 

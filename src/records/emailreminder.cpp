@@ -1,8 +1,8 @@
 #include "records/emailreminder.h"
 
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
-#include "ui/table/kinds.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
+#include "uitable/kinds.h"
 #include "records/datastore.h"
 #include "records/mainscreen.h"
 #include "platform/credentialstore.h"

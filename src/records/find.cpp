@@ -9,7 +9,7 @@
 // text); the statement text holds "?" places and nothing typed.
 #include "records/datastore.h"
 
-#include "ui/table/kinds.h"
+#include "uitable/kinds.h"
 #include "records/mainscreen.h"
 #include "records/displaykinds.h"
 #include "records/listrun.h"

@@ -1,7 +1,7 @@
 #include "records/fines.h"
 
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Overdue fines, hire quantities and the overdue reminder e-mails of the
 // booking engine.
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 #include "db/database.h"
 
 #include <QString>

@@ -9,8 +9,8 @@
 // they change only once the insert has stored it.
 #include "records/datastore.h"
 
-#include "app/state/exceptions.h"
-#include "ui/table/kinds.h"
+#include "state/exceptions.h"
+#include "uitable/kinds.h"
 #include "records/mainscreen.h"
 #include "prefs/prefs.h"
 #include "records/datastorelinks.h"

@@ -1,13 +1,13 @@
 // The least of the record list's print run (see listrun.h).
 #include "records/listrun.h"
 
-#include "app/state/runstate.h"
-#include "app/state/wiring.h"
+#include "state/runstate.h"
+#include "state/wiring.h"
 #include "db/databaseutils.h"
 #include "db/layoutquery.h"
 #include "db/myrecordset.h"
 #include "db/printrunstate.h"
-#include "ui/table/kinds.h"
+#include "uitable/kinds.h"
 #include "records/mainscreen.h"
 #include "records/datastore.h"
 #include "records/displaykinds.h"

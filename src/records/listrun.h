@@ -5,7 +5,7 @@
 // keep its records, fill the record list, set the count label). The layout
 // files and the print issue grow this into the full engine; until then the
 // list shows the selection's first columns under their column names.
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 
 #include <QPointer>
 #include <QString>
@@ -19,7 +19,7 @@ namespace kinds {
 class Listbox;
 }
 
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "db/querycodes.h"
 
 namespace parselabels {

@@ -1,11 +1,11 @@
 #include "records/locmove.h"
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
-#include "ui/table/kinds.h"
+#include "uitable/kinds.h"
 #include "records/mainscreen.h"
 #include "records/lookuputil.h"
-#include "ui/common/LimitedField.h"
+#include "uicommon/LimitedField.h"
 #include "ui/uiservice.h"
 
 #include <QDateTime>

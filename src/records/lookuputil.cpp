@@ -1,13 +1,13 @@
 #include "records/lookuputil.h"
 
-#include "app/state/dictionary.h"
-#include "app/state/exceptions.h"
-#include "app/state/runstate.h"
-#include "app/state/wordforms.h"
+#include "state/dictionary.h"
+#include "state/exceptions.h"
+#include "state/runstate.h"
+#include "state/wordforms.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
 #include "db/databaseutils.h"
-#include "ui/table/kinds.h"
+#include "uitable/kinds.h"
 #include "records/mainscreen.h"
 #include "ui/uiservice.h"
 

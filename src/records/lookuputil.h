@@ -3,8 +3,8 @@
 // history lists: reading columns as text, the date and time texts of the log
 // tables, numbers read from the start of a text, and the links to the parts
 // of the booking page that are not built here.
-#include "app/state/runstate.h"
-#include "app/state/wiring.h"
+#include "state/runstate.h"
+#include "state/wiring.h"
 #include "db/database.h"
 
 #include <QDateTime>

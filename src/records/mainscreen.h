@@ -8,7 +8,7 @@
 //
 // The accessors are named after the catalogue's controls, as the window's
 // own are; only the controls the record layer touches are here.
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 
 #include <QPixmap>
 #include <QString>

@@ -5,8 +5,8 @@
 // entry mode.
 #include "records/datastore.h"
 
-#include "app/state/dictionary.h"
-#include "ui/table/kinds.h"
+#include "state/dictionary.h"
+#include "uitable/kinds.h"
 #include "records/mainscreen.h"
 #include "records/datastorelinks.h"
 #include "records/numbering.h"

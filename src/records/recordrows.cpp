@@ -1,7 +1,7 @@
 // The record list's rows (see recordrows.h).
 #include "records/recordrows.h"
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/layoutquery.h"
 #include "db/myrecordset.h"

@@ -1,8 +1,8 @@
 #include "records/reserve.h"
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
-#include "ui/table/kinds.h"
+#include "uitable/kinds.h"
 #include "records/mainscreen.h"
 #include "records/lookuputil.h"
 #include "ui/uiservice.h"

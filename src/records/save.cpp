@@ -1,6 +1,6 @@
 #include "records/save.h"
 
-#include "app/state/exceptions.h"
+#include "state/exceptions.h"
 #include "db/databaseutils.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"

@@ -1,11 +1,11 @@
 #include "records/savekinds.h"
 
-#include "app/state/runstate.h"
-#include "ui/table/kinds.h"
+#include "state/runstate.h"
+#include "uitable/kinds.h"
 #include "records/mainscreen.h"
 #include "records/datastore.h"
 #include "records/displaykinds.h"
-#include "ui/common/LimitedField.h"
+#include "uicommon/LimitedField.h"
 
 namespace datastore::savekinds {
 

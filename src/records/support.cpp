@@ -4,7 +4,7 @@
 // Nothing is cached: every call looks at the file system again.
 #include "records/datastore.h"
 
-#include "app/state/appstate.h"
+#include "state/appstate.h"
 #include "prefs/prefslinks.h"
 #include "ui/uiservice.h"
 

@@ -4,7 +4,7 @@
 // layout and runs the list print (mode -3) into the page's list box.
 #include <QString>
 
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 
 namespace MainMod {
 

@@ -1,14 +1,14 @@
 #include "records/userlookup.h"
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
-#include "ui/table/kinds.h"
+#include "uitable/kinds.h"
 #include "records/mainscreen.h"
 #include "records/datastore.h"
 #include "records/booking.h"
 #include "records/lookuputil.h"
 #include "records/useritems.h"
-#include "ui/common/Canvas.h"
+#include "uicommon/Canvas.h"
 #include "ui/uiservice.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "settings/settingsdesign.h"
 #include "settings/settingswindow.h"
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 
 namespace settingsui {
 

@@ -9,7 +9,7 @@
 #include <QPair>
 #include <QStringList>
 
-#include "ui/table/layoutrecord.h"
+#include "uitable/layoutrecord.h"
 
 namespace settingsui {
 

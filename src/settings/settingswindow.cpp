@@ -1,5 +1,5 @@
 #include "prefsui/settingsbinding.h"
-#include "app/state/wordforms.h"
+#include "state/wordforms.h"
 #include "settings/settingswindow.h"
 
 #include <QCloseEvent>
@@ -19,10 +19,10 @@
 #include <QSerialPortInfo>
 #include <QRegularExpressionValidator>
 
-#include "app/state/appstate.h"
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
-#include "app/state/wiring.h"
+#include "state/appstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
+#include "state/wiring.h"
 #include "db/databaseutils.h"
 #include "db/backup.h"
 #include "db/dbaseconnect.h"
@@ -31,19 +31,19 @@
 #include "records/bookingforms.h"
 #include "records/emailreminder.h"
 #include "records/fines.h"
-#include "ui/common/tagswin.h"
+#include "uicommon/tagswin.h"
 #include "personality/newpers.h"
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
 #include "prefs/prefs.h"
 #include "prefs/prefslinks.h"
-#include "ui/common/popmenu.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/Tabbar.h"
+#include "uicommon/popmenu.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/Tabbar.h"
 #include "layout/templates.h"
-#include "ui/common/dialogsupport.h"
-#include "ui/table/controlfactory.h"
-#include "ui/table/kinds.h"
+#include "uicommon/dialogsupport.h"
+#include "uitable/controlfactory.h"
+#include "uitable/kinds.h"
 #include "ui/uiservice.h"
 
 namespace settingsui {

@@ -25,7 +25,7 @@
 
 #include "prefs/settingssurface.h"
 #include "settings/settingsdesign.h"
-#include "ui/table/tablewindow.h"
+#include "uitable/tablewindow.h"
 
 class ButtonBox;
 class QPainter;

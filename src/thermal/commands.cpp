@@ -3,7 +3,7 @@
 // that cannot end the field or start a command of its own.
 #include "thermal/thermalprinter.h"
 
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

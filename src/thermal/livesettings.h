@@ -3,7 +3,7 @@
 // text of a control of the thermal printer settings window, at the moment a
 // command needs it, never copied. The output sees the window only through
 // this interface, so tests set texts and the window plugs itself in.
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 
 #include <QHash>
 #include <QString>

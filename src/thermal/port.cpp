@@ -1,7 +1,7 @@
 // The output port, the module state, calibration and reset.
 #include "thermal/thermalprinter.h"
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "ui/uiservice.h"
 
 #include <QDir>

@@ -11,7 +11,7 @@
 // otherwise to the spool file; a job never reaches the printer in part.
 //
 // Every setting is read live through thermalWin() (livesettings.h).
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "thermal/livesettings.h"
 
 #include <QByteArray>
@@ -73,7 +73,7 @@ extern double glength;       // DPL label length, hundredths of an inch
 extern int inmecfld;         // IPL field number of the current label
 extern QString lastscanline; // last ZPL image row, uncompressed
 extern double globres;       // the resolution the last length conversion used
-// sern and sers (the machine's serial ports) live in app/state/runstate.h.
+// sern and sers (the machine's serial ports) live in state/runstate.h.
 
 // True while a bitmap label is being formed (its pixel loops let the event
 // loop run): openport then refuses, so a job opened from an event handled

@@ -3,7 +3,7 @@
 // progress window of the program. The running program installs a service
 // that shows real windows; tests install a RecordingUi that records what
 // would have been shown and answers from a script, so nothing blocks.
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 
 #include <QString>
 #include <QStringList>

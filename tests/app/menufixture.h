@@ -9,9 +9,9 @@
 #include "app/userlevels.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/menubar.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/Canvas.h"
-#include "ui/common/LimitedField.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/Canvas.h"
+#include "uicommon/LimitedField.h"
 
 #include <QAction>
 #include <QMenu>

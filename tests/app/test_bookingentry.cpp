@@ -7,8 +7,8 @@
 #include "app/menucommands.h"
 #include "app/navigation.h"
 #include "app/partlinks.h"
-#include "app/state/appstate.h"
-#include "ui/common/ButtonBox.h"
+#include "state/appstate.h"
+#include "uicommon/ButtonBox.h"
 
 #include <QApplication>
 #include <QTest>

@@ -8,15 +8,15 @@
 
 #include "app/menucommands.h"
 #include "app/partlinks.h"
-#include "app/state/appstate.h"
-#include "app/state/enginestate.h"
+#include "state/appstate.h"
+#include "state/enginestate.h"
 #include "app/bookingpage.h"
 #include "personality/applypersonality.h"
 #include "personality/personalityfiles.h"
 #include "records/listrun.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/CalBlock.h"
-#include "ui/common/smallcontrols.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/CalBlock.h"
+#include "uicommon/smallcontrols.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "menufixture.h"
 
 #include "app/captions.h"
-#include "ui/common/ButtonBox.h"
+#include "uicommon/ButtonBox.h"
 
 using namespace apptest;
 

@@ -5,9 +5,9 @@
 
 #include "app/crashlog.h"
 #include "app/partlinks.h"
-#include "app/state/exceptions.h"
+#include "state/exceptions.h"
 #include "platform/hardware.h"
-#include "ui/common/BugReporter.h"
+#include "uicommon/BugReporter.h"
 
 #include <QLabel>
 #include <QTest>

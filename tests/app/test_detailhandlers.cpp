@@ -17,11 +17,11 @@
 #include "personality/personalityfiles.h"
 #include "records/commit.h"
 #include "records/creditdebit.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/ChoiceWindow.h"
-#include "ui/common/Canvas.h"
-#include "ui/common/LimitedField.h"
-#include "ui/common/uicommon.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/ChoiceWindow.h"
+#include "uicommon/Canvas.h"
+#include "uicommon/LimitedField.h"
+#include "uicommon/uicommon.h"
 
 #include <QDir>
 #include <algorithm>

@@ -11,9 +11,9 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/datastore.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/Canvas.h"
-#include "ui/common/LimitedField.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/Canvas.h"
+#include "uicommon/LimitedField.h"
 
 #include <QDir>
 #include <QList>

@@ -6,9 +6,9 @@
 
 #include "prefsui/settingsbinding.h"
 #include "settings/settingswindow.h"
-#include "thermal/install/installwindow.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/table/kinds.h"
+#include "thermalinstall/installwindow.h"
+#include "uicommon/ButtonBox.h"
+#include "uitable/kinds.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,12 +5,12 @@
 #include "x11driver.h"
 
 #include "app/partlinks.h"
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "mainwindow/kinds.h"
 #include "records/datastore.h"
 #include "thermal/thermalprinter.h"
-#include "thermal/window/thermalwin.h"
-#include "ui/common/LimitedField.h"
+#include "thermalwin/thermalwin.h"
+#include "uicommon/LimitedField.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -7,10 +7,10 @@
 #include "app/partlinks.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/startpages/importwizard.h"
+#include "startpages/importwizard.h"
 #include "records/dbimport.h"
 #include "support/heldkeys.h"
-#include "ui/common/ButtonBox.h"
+#include "uicommon/ButtonBox.h"
 
 #include <QFile>
 #include <QTemporaryDir>

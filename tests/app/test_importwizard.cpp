@@ -8,9 +8,9 @@
 #include "app/partlinks.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/startpages/importwizard.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/Canvas.h"
+#include "startpages/importwizard.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/Canvas.h"
 
 #include <QFile>
 #include <QImage>

@@ -9,7 +9,7 @@
 #include "app/editmode.h"
 #include "app/menucommands.h"
 #include "app/navigation.h"
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "layout/labelmodel.h"
 #include "layout/loader.h"
 #include "layout/templates.h"
@@ -17,12 +17,12 @@
 #include "mainwindow/kinds.h"
 #include "personality/fieldlists.h"
 #include "records/datastore.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/Canvas.h"
-#include "ui/common/commondialogs.h"
-#include "ui/common/popmenu.h"
-#include "ui/common/smallcontrols.h"
-#include "ui/common/uicommon.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/Canvas.h"
+#include "uicommon/commondialogs.h"
+#include "uicommon/popmenu.h"
+#include "uicommon/smallcontrols.h"
+#include "uicommon/uicommon.h"
 
 #include <QDir>
 #include <QImage>

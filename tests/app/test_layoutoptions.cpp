@@ -6,19 +6,19 @@
 #include "appfixture.h"
 #include "x11driver.h"
 
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "app/menucommands.h"
 #include "app/neighbours.h"
 #include "layout/loader.h"
 #include "layoutwin/classicwindows.h"
 #include "layoutwin/librarywindows.h"
 #include "mainwindow/kinds.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/Canvas.h"
-#include "ui/common/GridDisplayListbox.h"
-#include "ui/common/commondialogs.h"
-#include "ui/common/smallcontrols.h"
-#include "ui/common/uicommon.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/Canvas.h"
+#include "uicommon/GridDisplayListbox.h"
+#include "uicommon/commondialogs.h"
+#include "uicommon/smallcontrols.h"
+#include "uicommon/uicommon.h"
 
 #include <QDir>
 #include <QMenu>

@@ -4,7 +4,7 @@
 
 #include "app/captions.h"
 #include "app/neighbours.h"
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 
 #include <QFile>
 #include <QLineEdit>

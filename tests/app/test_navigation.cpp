@@ -5,7 +5,7 @@
 
 #include "app/menucommands.h"
 #include "mainwindow/kinds.h"
-#include "ui/common/ButtonBox.h"
+#include "uicommon/ButtonBox.h"
 
 using namespace apptest;
 

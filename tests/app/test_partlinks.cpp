@@ -13,7 +13,7 @@
 #include "db/dbaseconnect.h"
 #include "mainwindow/kinds.h"
 #include "db/fieldnamesfill.h"
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "mainwindow/kinds.h"
 #include "layout/datasources.h"
 #include "layout/datatext.h"
@@ -22,15 +22,15 @@
 #include "layout/loader.h"
 #include "layout/layoutlinks.h"
 #include "layoutwin/datasourcewindows.h"
-#include "app/state/wordforms.h"
+#include "state/wordforms.h"
 #include "records/datastore.h"
-#include "ui/common/ButtonBox.h"
+#include "uicommon/ButtonBox.h"
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
 #include "personality/pickers.h"
 #include "prefsui/settingsbinding.h"
-#include "ui/common/commondialogs.h"
-#include "ui/common/splashscreen.h"
+#include "uicommon/commondialogs.h"
+#include "uicommon/splashscreen.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

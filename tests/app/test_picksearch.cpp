@@ -8,7 +8,7 @@
 
 #include "app/menucommands.h"
 #include "app/partlinks.h"
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "layout/loader.h"
 #include "layoutwin/recordprintsel.h"
 #include "pickers/listwindow.h"

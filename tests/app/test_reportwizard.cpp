@@ -11,8 +11,8 @@
 #include "app/partlinks.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/startpages/reportwizard.h"
-#include "ui/common/ButtonBox.h"
+#include "startpages/reportwizard.h"
+#include "uicommon/ButtonBox.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "app/startup.h"
 #include "db/dbaseconnect.h"
 #include "settings/settingswindow.h"
-#include "ui/common/started.h"
-#include "ui/table/kinds.h"
+#include "uicommon/started.h"
+#include "uitable/kinds.h"
 
 #include <QLibrary>
 #include <QTest>

@@ -5,8 +5,8 @@
 #include "app/captions.h"
 #include "app/neighbours.h"
 #include "app/startup.h"
-#include "ui/common/commondialogs.h"
-#include "ui/common/wellcome.h"
+#include "uicommon/commondialogs.h"
+#include "uicommon/wellcome.h"
 
 #include <QTest>
 

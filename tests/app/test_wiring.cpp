@@ -28,10 +28,10 @@
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
-#include "mainwindow/startpages/reportwizard.h"
+#include "startpages/reportwizard.h"
 #include "personality/personalitylinks.h"
 #include "pickers/listwindow.h"
-#include "ui/common/ButtonBox.h"
+#include "uicommon/ButtonBox.h"
 #include "prefs/prefslinks.h"
 #include "records/emailreminder.h"
 #include "records/listrun.h"
@@ -43,16 +43,16 @@
 #include "support/mailserver.h"
 #include "wiredpages.h"
 #include "records/userlist.h"
-#include "thermal/install/installwindow.h"
-#include "thermal/window/thermallinks.h"
-#include "thermal/window/thermalwin.h"
-#include "ui/common/LimitedField.h"
-#include "ui/common/Options.h"
-#include "ui/common/Quantity.h"
-#include "ui/common/commondialogs.h"
-#include "ui/common/uicommon.h"
-#include "ui/table/kinds.h"
-#include "app/state/wiring.h"
+#include "thermalinstall/installwindow.h"
+#include "thermalwin/thermallinks.h"
+#include "thermalwin/thermalwin.h"
+#include "uicommon/LimitedField.h"
+#include "uicommon/Options.h"
+#include "uicommon/Quantity.h"
+#include "uicommon/commondialogs.h"
+#include "uicommon/uicommon.h"
+#include "uitable/kinds.h"
+#include "state/wiring.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,7 +80,7 @@
 
 namespace {
 
-// ---- The interfaces (app/state/wiring.h) ---------------------------------------
+// ---- The interfaces (state/wiring.h) ---------------------------------------
 //
 // Every stand-in for a part not built yet, by class, with the part as README's
 // "What it does not do yet" names it. This is the one list of them: a slot

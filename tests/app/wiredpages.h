@@ -8,12 +8,12 @@
 
 #include "app/menucommands.h"
 #include "app/partlinks.h"
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 #include "layout/labelmodel.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/startpages/importwizard.h"
-#include "ui/common/Options.h"
-#include "ui/common/commondialogs.h"
+#include "startpages/importwizard.h"
+#include "uicommon/Options.h"
+#include "uicommon/commondialogs.h"
 
 #include <QApplication>
 #include <QFile>

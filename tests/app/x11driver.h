@@ -3,7 +3,7 @@
 // presses and key strokes through xdotool, a window raised where the pointer
 // reaches it, and the rows of the menu that popped up.
 #include "support/testutil.h"
-#include "ui/common/uicommon.h"
+#include "uicommon/uicommon.h"
 
 #include <gtest/gtest.h>
 

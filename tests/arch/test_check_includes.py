@@ -24,7 +24,7 @@ PLANTS = [
      {'src/platform/hardware.cpp': '#include "records/datastore.h"\n'},
      'src/platform/hardware.cpp:'),
     ('upward include of a neighbour header by its short name',
-     {'src/ui/common/yesno.cpp': '#include "../../db/schema.h"\n'},
+     {'src/uicommon/yesno.cpp': '#include "../db/schema.h"\n'},
      'includes db/schema.h of hx_db, above hx_uicommon'),
     ('upward link',
      {'src/prefs/CMakeLists.txt': 'target_link_libraries(hx_prefs PUBLIC hx_db)\n'},

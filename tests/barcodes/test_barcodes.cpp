@@ -2,8 +2,8 @@
 // preparation and codes, faults and bad input, and the drawing rules measured
 // on a QImage.
 #include "app/App.h"
-#include "app/state/checkdigits.h"
-#include "app/state/runstate.h"
+#include "state/checkdigits.h"
+#include "state/runstate.h"
 #include "barcodes/barcodes.h"
 
 #include <QImage>

@@ -2,7 +2,7 @@
 // real readers: zbarimg and ZXingReader decode what they can read; the rest
 // must match, sampled at module centres, the modules `zint --dump` prints for
 // the same data and options.
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "barcodes/barcodes.h"
 #include "support/testutil.h"
 

@@ -2,7 +2,7 @@
 // What the database start-up check meets in a test: a fresh support folder,
 // recorded message boxes, the exit codes it asks the program to end with,
 // and the Control key it reads (up unless a test holds it down).
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/startupcheck.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"

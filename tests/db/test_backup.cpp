@@ -1,8 +1,8 @@
 // Dated backups of the local database files under a fixed clock.
 #include <gtest/gtest.h>
 
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "db/backup.h"
 #include "db/databaseutils.h"
 #include "support/cleanstate.h"

@@ -2,7 +2,7 @@
 // real SQLite files, the live MariaDB server and a real ODBC source.
 #include <gtest/gtest.h>
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "support/mariadb.h"
 #include "support/testutil.h"

@@ -5,7 +5,7 @@
 // live MariaDB server when the test script has started one.
 #include <gtest/gtest.h>
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/dbaseconnect.h"
 #include "db/hxserver.h"
@@ -15,7 +15,7 @@
 #include "support/qtprint.h"
 #include "support/secrettool.h"
 #include "support/testutil.h"
-#include "ui/common/ButtonBox.h"
+#include "uicommon/ButtonBox.h"
 #include "ui/uiservice.h"
 
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include "prefs/prefslinks.h"
 #include "support/qtprint.h"
 #include "support/testutil.h"
-#include "ui/common/ButtonBox.h"
+#include "uicommon/ButtonBox.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>

@@ -3,7 +3,7 @@
 // send replies that cannot be read.
 #include <gtest/gtest.h>
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/hxserver.h"
 #include "support/testutil.h"

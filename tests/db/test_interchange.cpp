@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/App.h"
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/interchange.h"
-#include "app/state/checkdigits.h"
+#include "state/checkdigits.h"
 #include "db/schema.h"
 #include "support/cleanstate.h"
 #include "support/qtprint.h"

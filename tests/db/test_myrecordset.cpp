@@ -3,7 +3,7 @@
 // server type set and over the live MariaDB server.
 #include <gtest/gtest.h>
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/myrecordset.h"
 #include "db/printrunstate.h"

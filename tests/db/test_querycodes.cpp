@@ -1,7 +1,7 @@
 // Query codes become "?" places with bound values in one pass; the values
 // are never SQL text, so a quote or backslash typed by a user finds its row
 // on SQLite and on MariaDB and cannot open a second condition.
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/querycodes.h"
 #include "db/layoutquery.h"

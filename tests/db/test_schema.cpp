@@ -4,7 +4,7 @@
 
 #include "db/databaseutils.h"
 #include "db/schema.h"
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "ui/uiservice.h"
 #include "support/testutil.h"
 #include "test_schema_fixtures.h"

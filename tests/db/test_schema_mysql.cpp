@@ -5,7 +5,7 @@
 #include "db/databaseutils.h"
 #include "db/schema.h"
 #include "db/startupcheck.h"
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "ui/uiservice.h"
 #include "support/testutil.h"
 #include "startupfixture.h"

@@ -2,7 +2,7 @@
 // Data texts evaluated for a record of SQLite files in the support folder,
 // in the British locale, with the data-text clock stopped at 14 March 2026,
 // 9:30: the set-up both data-text tests share.
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/myrecordset.h"
 #include "layout/datatext.h"
 #include "layoutfixture.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A support folder with a label templates folder, the recording UI, and the
 // layout engine's values and links reset around each test.
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "support/enginewindows.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"

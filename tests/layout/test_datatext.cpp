@@ -2,8 +2,8 @@
 // file: the token families, substrings, serial numbers written back on their
 // own line, the label numbers, CSV columns in UTF-8, styled text, related
 // fields bound as values, and failures that leave a line in the fault list.
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "db/csvrecordset.h"
 #include "db/fieldnamesfill.h"
 #include "db/databaseutils.h"

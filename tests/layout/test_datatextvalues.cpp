@@ -2,8 +2,8 @@
 // lines, the overdue fine) read from a real SQLite record; the number
 // helpers; the tick wait; and the CSV data file question, asked directly
 // and through a layout header whose data is a CSV file.
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/fieldnamesfill.h"
 #include "db/myrecordset.h"

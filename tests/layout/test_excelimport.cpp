@@ -5,7 +5,7 @@
 // encrypted, parts missing or malformed, a part inflating past the bound)
 // each with a message and the sheet before kept; and the workbook question
 // with the worksheet chooser through the engine's data-source windows.
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "layout/datasources.h"
 #include "layout/datatext.h"
 #include "layout/excelimport.h"

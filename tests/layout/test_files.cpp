@@ -1,5 +1,5 @@
 // Layout import into a group, and the label stock sizes file.
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "layout/templates.h"
 #include "layoutfixture.h"
 

@@ -3,7 +3,7 @@
 // and a backslash that finds its item on SQLite and MariaDB.
 #include "support/mariadb.h"
 #include "support/testutil.h"
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "layout/loader.h"
 #include "layoutfixture.h"

@@ -5,7 +5,7 @@
 // held to its range (huge ones to the largest, NaN and infinity to 0), as the
 // layout object model reads its counts, and nothing overflows on the way: a
 // run under UBSan (float-cast-overflow included) reports nothing.
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "layout/datatext.h"
 #include "layout/labelmodel.h"
 #include "layout/loader.h"

@@ -1,7 +1,7 @@
 // The layout object model without data: lengths and their conversions, the
 // element, section and layout readers, the writer's byte-for-byte round
 // trip, and the older form's three sections.
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "layout/labelmodel.h"
 #include "layoutfixture.h"

@@ -2,8 +2,8 @@
 // SQLite and the live MariaDB (codes twice, a quote and a backslash, a
 // sub-select, a statement that is no SELECT), the in-memory record set, and
 // the CSV file question with real .csv, .txt and empty files.
-#include "app/state/enginestate.h"
-#include "app/state/runstate.h"
+#include "state/enginestate.h"
+#include "state/runstate.h"
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
 #include "layout/excelimport.h"

@@ -4,7 +4,7 @@
 // statement hidden where the servers read a text differently never runs;
 // beneath the check the query runs on a read-only session; and the
 // connection it ran on writes again afterwards.
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/layoutquery.h"
 #include "db/myrecordset.h"

@@ -3,8 +3,8 @@
 // titles, captions and values that would break the layout text refused; the
 // overwrite question; a failed write keeping the old report; and the written
 // report read back by the layout loader.
-#include "app/state/enginestate.h"
-#include "app/state/runstate.h"
+#include "state/enginestate.h"
+#include "state/runstate.h"
 #include "layout/labelmodel.h"
 #include "layout/quickreport.h"
 #include "layoutfixture.h"

@@ -1,8 +1,8 @@
 // The label walk: elements drawn on a QImage and through QPdfWriter, read
 // back with pdftoppm, pdftotext and zbarimg; picture fitting and turning;
 // the export and list modes; the thermal commands; bad input.
-#include "app/state/enginestate.h"
-#include "app/state/runstate.h"
+#include "state/enginestate.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/myrecordset.h"
 #include "db/schema.h"

@@ -1,8 +1,8 @@
 // The heading line of CSV and tab exports and the record list, read back
 // with Python's csv module; and the column calculations on a real record
 // (SQLite), under a locale whose decimal point is a comma.
-#include "app/state/enginestate.h"
-#include "app/state/runstate.h"
+#include "state/enginestate.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/myrecordset.h"
 #include "layout/labelmodel.h"

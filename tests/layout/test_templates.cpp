@@ -1,6 +1,6 @@
 // The templates index by group, its inserts and deletes, the group and
 // layout lists, and the layout search below a group's folder.
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "layout/templates.h"
 #include "layoutfixture.h"
 

@@ -2,8 +2,8 @@
 // through the engine save with the name typed in its name field, keeping
 // what it does not show; the classic creator writes a new layout into the
 // current group. Both refuse values that would break a layout line.
-#include "app/state/enginestate.h"
-#include "app/state/runstate.h"
+#include "state/enginestate.h"
+#include "state/runstate.h"
 #include "layout/loader.h"
 #include "layout/render.h"
 #include "layout/templates.h"
@@ -11,7 +11,7 @@
 #include "prefs/passwordhash.h"
 #include "support/enginewindows.h"
 #include "support/testutil.h"
-#include "ui/table/kinds.h"
+#include "uitable/kinds.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>

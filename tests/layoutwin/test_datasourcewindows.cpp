@@ -2,14 +2,14 @@
 // damaged one) and the ODBC chooser over the test run's SQLite source: their
 // tables build cleanly, opening lists and takes the first row, a change
 // loads that sheet or table, and OK refuses to close without a connection.
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "layout/excelimport.h"
 #include "layout/odbcsource.h"
 #include "layoutwin/datasourcewindows.h"
 #include "support/cleansources.h"
 #include "support/testutil.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/table/kinds.h"
+#include "uicommon/ButtonBox.h"
+#include "uitable/kinds.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>

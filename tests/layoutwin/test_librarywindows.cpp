@@ -1,13 +1,13 @@
 // The layout library and import/export windows filled from the templates
 // index: groups, a group's layouts and its folder, the search and its way
 // back, opening a hit, and an import that refreshes the groups.
-#include "app/state/runstate.h"
-#include "app/state/enginestate.h"
+#include "state/runstate.h"
+#include "state/enginestate.h"
 #include "support/enginewindows.h"
 #include "layout/templates.h"
 #include "layoutwin/librarywindows.h"
 #include "support/testutil.h"
-#include "ui/table/kinds.h"
+#include "uitable/kinds.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>

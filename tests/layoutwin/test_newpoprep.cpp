@@ -4,8 +4,8 @@
 // changes only its own row; the moves without a selection are refused.
 #include "layoutwin/newpoprep.h"
 #include "support/testutil.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/table/kinds.h"
+#include "uicommon/ButtonBox.h"
+#include "uitable/kinds.h"
 #include "ui/uiservice.h"
 
 #include <QSlider>

@@ -3,9 +3,9 @@
 // first) and a workbook sheet with a column past Z: tags, headings, the
 // search, what "Print Selected" hands back (a deselected row is not
 // printed, a heading line's tag is not handed back) and the copies column.
-#include "app/state/dictionary.h"
-#include "app/state/enginestate.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/enginestate.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "layout/excelimport.h"
 #include "layout/odbcsource.h"
@@ -13,8 +13,8 @@
 #include "layoutwin/recordprintsel.h"
 #include "support/sqltables.h"
 #include "support/testutil.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/table/kinds.h"
+#include "uicommon/ButtonBox.h"
+#include "uitable/kinds.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>

@@ -12,11 +12,11 @@
 #include <QTimer>
 #include <ostream>
 
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
-#include "thermal/install/installwindow.h"
+#include "thermalinstall/installwindow.h"
 #include "support/qtprint.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"

@@ -8,11 +8,11 @@
 #include "mainwindow/controlfactory.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/layoutbuilder.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/Canvas.h"
-#include "ui/common/LimitedField.h"
-#include "ui/common/popmenu.h"
-#include "ui/common/smallcontrols.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/Canvas.h"
+#include "uicommon/LimitedField.h"
+#include "uicommon/popmenu.h"
+#include "uicommon/smallcontrols.h"
 
 using mainwin::control;
 using mainwin::LayoutBuilder;

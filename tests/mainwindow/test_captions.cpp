@@ -3,10 +3,10 @@
 
 #include <QAction>
 
-#include "app/state/wordforms.h"
+#include "state/wordforms.h"
 #include "mainwindow/kinds.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/popmenu.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/popmenu.h"
 
 TEST(WordForms, PluralEnding)
 {

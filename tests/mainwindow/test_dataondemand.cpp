@@ -7,7 +7,7 @@
 #include <functional>
 #include <QTest>
 
-#include "app/state/exceptions.h"
+#include "state/exceptions.h"
 #include "mainwindow/lb_dataondemand.h"
 
 using mainwin::LB_DataOnDemand;

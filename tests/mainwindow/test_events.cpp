@@ -11,14 +11,14 @@
 #include "db/backup.h"
 #include "db/databaseutils.h"
 #include "mainwindow/controlfactory.h"
-#include "ui/common/wellcome.h"
+#include "uicommon/wellcome.h"
 
 #include <QDateTime>
 #include <stdexcept>
 #include "mainwindow/kinds.h"
 #include "mainwindow/pictures.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/LimitedField.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/LimitedField.h"
 
 #include <QTest>
 

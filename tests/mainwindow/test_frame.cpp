@@ -13,10 +13,10 @@
 #include "mainwindow/anchors.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/layoutbuilder.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/LimitedField.h"
-#include "ui/common/popmenu.h"
-#include "ui/common/smallcontrols.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/LimitedField.h"
+#include "uicommon/popmenu.h"
+#include "uicommon/smallcontrols.h"
 
 class Frame : public MainWindowTest {};
 

@@ -14,11 +14,11 @@
 #include <QTest>
 
 #include "mainwindow/kinds.h"
-#include "ui/table/listboxsettings.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/LimitedField.h"
-#include "ui/common/smallcontrols.h"
-#include "ui/common/uicommon.h"
+#include "uitable/listboxsettings.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/LimitedField.h"
+#include "uicommon/smallcontrols.h"
+#include "uicommon/uicommon.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QTest>
 
-#include "ui/common/ButtonBox.h"
+#include "uicommon/ButtonBox.h"
 
 class Screenshot : public MainWindowTest {};
 

@@ -4,14 +4,14 @@
 // stand-in for the main window's controls.
 #include <gtest/gtest.h>
 
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
 #include "prefs/prefslinks.h"
 #include "support/fakebundle.h"
 #include "support/testutil.h"
-#include "ui/common/LimitedField.h"
+#include "uicommon/LimitedField.h"
 #include "ui/uiservice.h"
 
 #include <QComboBox>

@@ -3,9 +3,9 @@
 #include "personalityfixture.h"
 
 #include "personality/newpers.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/smallcontrols.h"
-#include "ui/common/uicommon.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/smallcontrols.h"
+#include "uicommon/uicommon.h"
 
 #include <QComboBox>
 #include <QDir>

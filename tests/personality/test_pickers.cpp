@@ -2,7 +2,7 @@
 #include "personalityfixture.h"
 
 #include "personality/pickers.h"
-#include "ui/common/popmenu.h"
+#include "uicommon/popmenu.h"
 
 #include <QTreeWidget>
 

@@ -4,7 +4,7 @@
 // missing-ids file.
 #include "records/booking_fixture.h"
 
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "mainwindow/columns.h"
 #include "personality/fieldlists.h"
 #include "pickers/listwindow.h"
@@ -14,8 +14,8 @@
 #include "records/datastore.h"
 #include "records/booking.h"
 #include "records/recordrows.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/LimitedField.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/LimitedField.h"
 #include "mainwindow/kinds.h"
 
 #include <QDir>

@@ -5,8 +5,8 @@
 // to the despatch boxes, opening screen to the initial direction, the
 // reader port's own store).
 #include "app/App.h"
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "prefsui/settingsbinding.h"
 #include "prefs/settingssurface.h"
 

@@ -4,9 +4,9 @@
 // only, removed again at the end.
 #include <gtest/gtest.h>
 
-#include "app/state/appstate.h"
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/appstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "platform/credentialstore.h"
 #include "prefs/prefs.h"
 #include "prefs/prefslinks.h"

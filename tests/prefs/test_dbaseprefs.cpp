@@ -1,7 +1,7 @@
 // The database settings file "HXdbase.prf" and the remembered logon.
 #include "prefsfixture.h"
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 
 using namespace prefstest;
 

@@ -1,7 +1,7 @@
 // The dictionary type and the value conversions every reader relies on.
 #include <gtest/gtest.h>
 
-#include "app/state/dictionary.h"
+#include "state/dictionary.h"
 
 TEST(Dictionary, KeysIgnoreLetterCaseAndKeepFirstSpellingAndOrder)
 {

@@ -1,8 +1,8 @@
 #pragma once
 // A support folder, the recording UI, the engine at its start values and
 // layouts written as files and opened as the program opens them.
-#include "app/state/dictionary.h"
-#include "app/state/enginestate.h"
+#include "state/dictionary.h"
+#include "state/enginestate.h"
 #include "support/enginewindows.h"
 #include "layout/loader.h"
 #include "print/printrun.h"

@@ -1,7 +1,7 @@
 // The print run's numbers: sheet origins, the footer's top, start fields,
 // serial numbers and the export lines.
-#include "app/state/dictionary.h"
-#include "app/state/enginestate.h"
+#include "state/dictionary.h"
+#include "state/enginestate.h"
 #include "layout/reportcalc.h"
 #include "print/printrun.h"
 #include "support/testutil.h"

@@ -5,8 +5,8 @@
 // preferences at their defaults and a fixed booking clock.
 #include <gtest/gtest.h>
 
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/schema.h"
 #include "mainwindow/kinds.h"
@@ -23,7 +23,7 @@
 #include "support/qtprint.h"
 #include "support/mariadb.h"
 #include "support/testutil.h"
-#include "ui/common/Canvas.h"
+#include "uicommon/Canvas.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>

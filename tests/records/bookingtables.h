@@ -3,7 +3,7 @@
 // log), made with the program's own schema, and plain reads and writes on
 // them by logical name: shared by the booking tests and the booking station
 // program.
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/schema.h"
 

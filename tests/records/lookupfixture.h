@@ -5,8 +5,8 @@
 // and a fresh main window.
 #include <gtest/gtest.h>
 
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/schema.h"
 #include "mainwindow/kinds.h"

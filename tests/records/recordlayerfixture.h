@@ -14,8 +14,8 @@
 #include <QStringList>
 #include <ostream>
 
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/printrunstate.h"
 #include "db/schema.h"

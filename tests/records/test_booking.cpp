@@ -3,7 +3,7 @@
 // booking as one unit of work, loans lowered and closed, hand-overs, book
 // all in and quote lines.
 #include "records/booking_fixture.h"
-#include "mainwindow/startpages/extendall.h"
+#include "startpages/extendall.h"
 
 #include <QFile>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // history rows, the record counters and the page on show, on real SQLite
 // files.
 #include "records/booking_fixture.h"
-#include "mainwindow/startpages/delete.h"
+#include "startpages/delete.h"
 
 using namespace bookingtest;
 

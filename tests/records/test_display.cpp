@@ -5,7 +5,7 @@
 #include "recordlayerfixture.h"
 
 #include "mainwindow/kinds.h"
-#include "ui/common/LimitedField.h"
+#include "uicommon/LimitedField.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

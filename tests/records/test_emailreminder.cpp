@@ -2,8 +2,8 @@
 // hx_smtp_start): messages are read back from the server's store.
 #include <gtest/gtest.h>
 
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/emailreminder.h"

@@ -3,11 +3,11 @@
 // otherwise), and run against NOT NULL text columns on the live MariaDB
 // server, where a NULL is refused outright.
 #include "records/booking_fixture.h"
-#include "mainwindow/startpages/extendall.h"
+#include "startpages/extendall.h"
 #include "records/locmove.h"
 #include "records/numbering.h"
 #include "records/reserve.h"
-#include "ui/common/LimitedField.h"
+#include "uicommon/LimitedField.h"
 
 using namespace bookingtest;
 

@@ -8,7 +8,7 @@
 
 #include "mainwindow/kinds.h"
 #include "records/listrun.h"
-#include "ui/common/LimitedField.h"
+#include "uicommon/LimitedField.h"
 
 #include <QDir>
 

@@ -8,7 +8,7 @@
 #include "mainwindow/kinds.h"
 #include "records/commit.h"
 #include "records/numbering.h"
-#include "ui/common/LimitedField.h"
+#include "uicommon/LimitedField.h"
 
 #include <QDate>
 #include <QLocale>

@@ -3,7 +3,7 @@
 #include "lookupfixture.h"
 
 #include "records/itemlookup.h"
-#include "ui/common/ButtonBox.h"
+#include "uicommon/ButtonBox.h"
 
 #include <QBuffer>
 #include <QDir>

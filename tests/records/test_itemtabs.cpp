@@ -1,9 +1,9 @@
 // The item details page's lists, on real SQLite files.
 #include "lookupfixture.h"
 
-#include "mainwindow/startpages/itemtabs.h"
+#include "startpages/itemtabs.h"
 #include "records/reserve.h"
-#include "ui/common/LimitedField.h"
+#include "uicommon/LimitedField.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "mainwindow/startpages/depositpage.h"
+#include "startpages/depositpage.h"
 
 namespace {
 

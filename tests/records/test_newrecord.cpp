@@ -5,8 +5,8 @@
 #include "recordlayerfixture.h"
 
 #include "mainwindow/kinds.h"
-#include "mainwindow/startpages/clone.h"
-#include "ui/common/LimitedField.h"
+#include "startpages/clone.h"
+#include "uicommon/LimitedField.h"
 
 #include <QAction>
 #include <QDate>

@@ -3,7 +3,7 @@
 // reads back, from the same table and in the same form.
 #include "recordlayerfixture.h"
 
-#include "ui/common/LimitedField.h"
+#include "uicommon/LimitedField.h"
 
 #include <QPainter>
 

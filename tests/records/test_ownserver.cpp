@@ -6,7 +6,7 @@
 #include "db/hxserver.h"
 #include "db/hxserverpeer.h"
 #include "records/booking.h"
-#include "ui/common/LimitedField.h"
+#include "uicommon/LimitedField.h"
 
 using namespace recordtest;
 using namespace hxservertest;

@@ -5,7 +5,7 @@
 
 #include "mainwindow/columns.h"
 #include "mainwindow/kinds.h"
-#include "ui/common/LimitedField.h"
+#include "uicommon/LimitedField.h"
 
 using namespace recordtest;
 

@@ -3,7 +3,7 @@
 
 #include "records/locmove.h"
 #include "records/reserve.h"
-#include "ui/common/LimitedField.h"
+#include "uicommon/LimitedField.h"
 
 namespace {
 

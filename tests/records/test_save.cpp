@@ -4,7 +4,7 @@
 #include "records/booking_fixture.h"
 #include "records/save.h"
 
-#include "ui/common/LimitedField.h"
+#include "uicommon/LimitedField.h"
 
 using namespace bookingtest;
 

@@ -2,9 +2,9 @@
 // the real booking transaction on SQLite files; extend all and reset item.
 #include "lookupfixture.h"
 
-#include "mainwindow/startpages/extendall.h"
-#include "mainwindow/startpages/webbooking.h"
-#include "ui/common/LimitedField.h"
+#include "startpages/extendall.h"
+#include "startpages/webbooking.h"
+#include "uicommon/LimitedField.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // mail and what it tells, the logon fields, and "Send Now".
 #include <gtest/gtest.h>
 
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
 #include "records/bookingforms.h"
@@ -11,8 +11,8 @@
 #include "settings/settingswindow.h"
 #include "support/mailserver.h"
 #include "support/testutil.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/table/kinds.h"
+#include "uicommon/ButtonBox.h"
+#include "uitable/kinds.h"
 #include "ui/uiservice.h"
 
 #include <QDateTime>

@@ -4,16 +4,16 @@
 // run on each.
 #include <gtest/gtest.h>
 
-#include "app/state/appstate.h"
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/appstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "prefs/prefs.h"
 #include "prefs/prefsfixture.h"
 #include "prefs/prefslinks.h"
 #include "prefsui/settingsbinding.h"
 #include "settings/settingswindow.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/table/kinds.h"
+#include "uicommon/ButtonBox.h"
+#include "uitable/kinds.h"
 #include "ui/uiservice.h"
 
 #include <algorithm>

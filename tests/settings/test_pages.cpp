@@ -3,9 +3,9 @@
 // the tab strips and pop-up rules, and a round trip through the window
 // itself: open, change, OK, reload from the preference files, open again.
 #include "prefs/prefsfixture.h"
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 
-#include "app/state/appstate.h"
+#include "state/appstate.h"
 #include "support/testutil.h"
 #include "db/interchange.h"
 #include "mainwindow/mainwindow.h"
@@ -14,9 +14,9 @@
 #include "prefs/prefsio.h"
 #include "prefsui/settingsbinding.h"
 #include "settings/settingswindow.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/Tabbar.h"
-#include "ui/table/kinds.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/Tabbar.h"
+#include "uitable/kinds.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -4,12 +4,12 @@
 
 #include "personality/newpers.h"
 #include "settings/settingswindow.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/popmenu.h"
-#include "ui/common/uicommon.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/popmenu.h"
+#include "uicommon/uicommon.h"
 
 #include <QMenu>
-#include "ui/table/kinds.h"
+#include "uitable/kinds.h"
 
 #include <QPointer>
 #include <QTest>

@@ -2,7 +2,7 @@
 // that programming errors pass through it to the crash log.
 #include <gtest/gtest.h>
 
-#include "app/state/exceptions.h"
+#include "state/exceptions.h"
 #include "support/qtprint.h"
 
 #include <QtGlobal>

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 
 namespace {
 

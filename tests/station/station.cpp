@@ -21,8 +21,8 @@
 #include "station.h"
 
 #include "app/App.h"
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/schema.h"
 #include "mainwindow/kinds.h"

@@ -2,7 +2,7 @@
 // The stock of the booking station: the items and users every station
 // shares, the items of each station's own, and where a station's databases
 // are. Shared by the station program and the test that runs it.
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 
 #include <QString>
 #include <QStringList>

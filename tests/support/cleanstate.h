@@ -2,7 +2,7 @@
 // Run-wide values for tests: a guard that puts them back to their start
 // values when a test begins and again when it ends, and the database names
 // the start-up gives.
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 
 #include <QString>
 
@@ -22,7 +22,7 @@ public:
     Clean &operator=(const Clean &) = delete;
 };
 
-// Every value of app/state/runstate.h.
+// Every value of state/runstate.h.
 using CleanState = Clean<&init::resetRunState>;
 
 // The local server type and the names the start-up gives the logical

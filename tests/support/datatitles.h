@@ -1,7 +1,7 @@
 #pragma once
 // The words the program uses for its three kinds of record, as the default
 // personality names them.
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 
 namespace testutil {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Modifier keys held for a scope: the keyboard the program reads through
 // init::keyboardandscreens(), answered by the test while this object lives.
-#include "app/state/wiring.h"
+#include "state/wiring.h"
 #include "prefs/prefslinks.h"
 
 namespace testutil {

@@ -2,7 +2,7 @@
 // The live MariaDB server the test script starts (HX_MYSQL_HOST as
 // "host:port", HX_MYSQL_USER, HX_MYSQL_PASSWORD): pointing the program's
 // connection values at it, and reaching it with the server's own client.
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "support/testutil.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "support/testutil.h"
 
 #include "app/App.h"
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers shared by the tests.
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 
 #include <QByteArray>
 #include <QString>

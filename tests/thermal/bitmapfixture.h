@@ -3,7 +3,7 @@
 // drawn with QPainter (text lines and a Code 128), and sendcanvas run as a
 // job of its own.
 #include "thermalfixture.h"
-#include "thermal/bitmap/bitmap.h"
+#include "thermalbitmap/bitmap.h"
 
 #include <QPainter>
 

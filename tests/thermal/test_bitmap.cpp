@@ -3,7 +3,7 @@
 // refused (taken back whole, one message).
 #include "bitmapfixture.h"
 
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 // record data that cannot become a command.
 #include "thermalfixture.h"
 
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 
 using namespace ThermalPrinter;
 

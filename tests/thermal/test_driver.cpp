@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "thermal/driver/thermaldriver.h"
+#include "thermaldriver/thermaldriver.h"
 #include "support/testutil.h"
 
 namespace {

@@ -20,20 +20,20 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
-#include "app/state/appstate.h"
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/appstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "platform/privileged.h"
 #include "support/testutil.h"
-#include "thermal/driver/thermaldriver.h"
-#include "thermal/install/installwindow.h"
-#include "thermal/install/ppd.h"
-#include "thermal/install/printersdb.h"
-#include "thermal/install/queue.h"
+#include "thermaldriver/thermaldriver.h"
+#include "thermalinstall/installwindow.h"
+#include "thermalinstall/ppd.h"
+#include "thermalinstall/printersdb.h"
+#include "thermalinstall/queue.h"
 #include "thermal/thermalprinter.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/GridDisplayListbox.h"
-#include "ui/table/kinds.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/GridDisplayListbox.h"
+#include "uitable/kinds.h"
 #include "ui/uiservice.h"
 
 using namespace printerinstall;
@@ -58,7 +58,7 @@ QString makeDb(const QString &folder, const QString &name, const QByteArray &sql
 
 QByteArray shippedSql()
 {
-    QFile f(source(QStringLiteral("src/thermal/install/printersDB.sql")));
+    QFile f(source(QStringLiteral("src/thermalinstall/printersDB.sql")));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 

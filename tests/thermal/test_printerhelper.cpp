@@ -13,8 +13,8 @@
 
 #include "platform/privileged.h"
 #include "support/testutil.h"
-#include "thermal/install/ppd.h"
-#include "thermal/install/securestuff.h"
+#include "thermalinstall/ppd.h"
+#include "thermalinstall/securestuff.h"
 
 namespace {
 

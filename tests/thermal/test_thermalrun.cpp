@@ -7,8 +7,8 @@
 #include "zplread.h"
 
 #include "app/partlinks.h"
-#include "app/state/dictionary.h"
-#include "app/state/enginestate.h"
+#include "state/dictionary.h"
+#include "state/enginestate.h"
 #include "layout/loader.h"
 #include "support/cupsjobs.h"
 

@@ -5,12 +5,12 @@
 #include "windowfixture.h"
 #include "support/heldkeys.h"
 
-#include "app/state/dictionary.h"
-#include "app/state/enginestate.h"
+#include "state/dictionary.h"
+#include "state/enginestate.h"
 #include "prefs/prefslinks.h"
-#include "thermal/window/printpreview.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/popmenu.h"
+#include "thermalwin/printpreview.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/popmenu.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -4,7 +4,7 @@
 #include "windowfixture.h"
 #include "support/cupsjobs.h"
 
-#include "ui/common/popmenu.h"
+#include "uicommon/popmenu.h"
 
 #include <QElapsedTimer>
 #include <QThread>

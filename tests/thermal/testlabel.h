@@ -2,7 +2,7 @@
 // A label as the renderer draws it, made with QPainter directly: text lines
 // and a Code 128 symbol (zint through the barcode library), anti-aliasing
 // off. Tests that read the printed label back with zbarimg use it.
-#include "app/state/enginestate.h"
+#include "state/enginestate.h"
 #include "barcodes/barcodes.h"
 
 #include <QFont>

@@ -3,10 +3,10 @@
 // of the thermal output), in a fresh support folder with the recording UI.
 // Stand-in CUPS tools on PATH answer from the texts a test gives them.
 #include "support/testutil.h"
-#include "thermal/driver/thermaldriver.h"
+#include "thermaldriver/thermaldriver.h"
 #include "thermal/thermalprinter.h"
-#include "thermal/window/thermallinks.h"
-#include "thermal/window/thermalwin.h"
+#include "thermalwin/thermallinks.h"
+#include "thermalwin/thermalwin.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>

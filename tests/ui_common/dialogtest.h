@@ -10,9 +10,9 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/state/dictionary.h"
-#include "ui/common/ButtonBox.h"
-#include "ui/common/commondialogs.h"
+#include "state/dictionary.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/commondialogs.h"
 #include "uitest.h"
 
 namespace dialogtest {

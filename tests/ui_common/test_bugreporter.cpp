@@ -14,8 +14,8 @@
 
 #include "dialogtest.h"
 #include "support/testutil.h"
-#include "ui/common/BugReporter.h"
-#include "ui/common/commondialogs.h"
+#include "uicommon/BugReporter.h"
+#include "uicommon/commondialogs.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "ui/common/ButtonBox.h"
-#include "ui/common/uicommon.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/uicommon.h"
 #include "uitest.h"
 
 using Input = ButtonBoxState::Input;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/common/CalBlock.h"
+#include "uicommon/CalBlock.h"
 #include "uitest.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "app/state/dictionary.h"
+#include "state/dictionary.h"
 #include "dialogtest.h"
 #include "support/testutil.h"
-#include "ui/common/ChoiceWindow.h"
-#include "ui/common/commondialogs.h"
+#include "uicommon/ChoiceWindow.h"
+#include "uicommon/commondialogs.h"
 #include "ui/uiservice.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <QComboBox>
 #include <QLabel>
 
-#include "app/state/dictionary.h"
+#include "state/dictionary.h"
 #include "dialogtest.h"
-#include "ui/common/Choose.h"
-#include "ui/common/commondialogs.h"
+#include "uicommon/Choose.h"
+#include "uicommon/commondialogs.h"
 
 namespace {
 class OperatorChooser : public ::testing::Test {

@@ -4,8 +4,8 @@
 #include <QGuiApplication>
 #include <QTest>
 
-#include "ui/common/LimitedField.h"
-#include "ui/common/uicommon.h"
+#include "uicommon/LimitedField.h"
+#include "uicommon/uicommon.h"
 #include "uitest.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
-#include "ui/common/GridDisplayListbox.h"
+#include "uicommon/GridDisplayListbox.h"
 #include "uitest.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QPainter>
 
-#include "ui/common/uicommon.h"
+#include "uicommon/uicommon.h"
 #include "uitest.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <QTableWidget>
 
 #include "dialogtest.h"
-#include "ui/common/Options.h"
-#include "ui/common/commondialogs.h"
-#include "ui/common/printchoices.h"
+#include "uicommon/Options.h"
+#include "uicommon/commondialogs.h"
+#include "uicommon/printchoices.h"
 
 namespace {
 const QString kLayout = QStringLiteral(

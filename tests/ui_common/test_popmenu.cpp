@@ -4,8 +4,8 @@
 #include <QMenu>
 #include <stdexcept>
 
-#include "ui/common/popmenu.h"
-#include "ui/common/uicommon.h"
+#include "uicommon/popmenu.h"
+#include "uicommon/uicommon.h"
 #include "uitest.h"
 
 namespace {

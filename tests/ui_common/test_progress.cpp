@@ -7,8 +7,8 @@
 #include <QTimer>
 
 #include "dialogtest.h"
-#include "ui/common/commondialogs.h"
-#include "ui/common/progresswindows.h"
+#include "uicommon/commondialogs.h"
+#include "uicommon/progresswindows.h"
 #include "ui/uiservice.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "dialogtest.h"
-#include "ui/common/Quantity.h"
-#include "ui/common/commondialogs.h"
-#include "ui/common/printchoices.h"
+#include "uicommon/Quantity.h"
+#include "uicommon/commondialogs.h"
+#include "uicommon/printchoices.h"
 #include "ui/uiservice.h"
 
 using dialogtest::child;

@@ -20,22 +20,22 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "dialogtest.h"
 #include "support/testutil.h"
-#include "ui/common/BugReporter.h"
-#include "ui/common/ChoiceWindow.h"
-#include "ui/common/Choose.h"
-#include "ui/common/Options.h"
-#include "ui/common/Quantity.h"
-#include "ui/common/printchoices.h"
-#include "ui/common/progresswindows.h"
-#include "ui/common/splashscreen.h"
-#include "ui/common/started.h"
-#include "ui/common/tagswin.h"
-#include "ui/common/textEntry.h"
-#include "ui/common/wellcome.h"
-#include "ui/common/yesno.h"
+#include "uicommon/BugReporter.h"
+#include "uicommon/ChoiceWindow.h"
+#include "uicommon/Choose.h"
+#include "uicommon/Options.h"
+#include "uicommon/Quantity.h"
+#include "uicommon/printchoices.h"
+#include "uicommon/progresswindows.h"
+#include "uicommon/splashscreen.h"
+#include "uicommon/started.h"
+#include "uicommon/tagswin.h"
+#include "uicommon/textEntry.h"
+#include "uicommon/wellcome.h"
+#include "uicommon/yesno.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <QTest>
 
-#include "ui/common/Canvas.h"
-#include "ui/common/smallcontrols.h"
-#include "ui/common/uicommon.h"
+#include "uicommon/Canvas.h"
+#include "uicommon/smallcontrols.h"
+#include "uicommon/uicommon.h"
 #include "uitest.h"
 
 namespace {

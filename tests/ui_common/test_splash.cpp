@@ -6,11 +6,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "dialogtest.h"
 #include "support/cleanstate.h"
-#include "ui/common/Canvas.h"
-#include "ui/common/splashscreen.h"
+#include "uicommon/Canvas.h"
+#include "uicommon/splashscreen.h"
 
 namespace {
 class Splash : public ::testing::Test {

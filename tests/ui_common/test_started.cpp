@@ -6,11 +6,11 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 
-#include "app/state/dictionary.h"
+#include "state/dictionary.h"
 #include "dialogtest.h"
 #include "support/testutil.h"
-#include "ui/common/commondialogs.h"
-#include "ui/common/started.h"
+#include "uicommon/commondialogs.h"
+#include "uicommon/started.h"
 #include "ui/uiservice.h"
 
 namespace {

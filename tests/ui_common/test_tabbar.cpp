@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "ui/common/Tabbar.h"
-#include "ui/common/uicommon.h"
+#include "uicommon/Tabbar.h"
+#include "uicommon/uicommon.h"
 #include "uitest.h"
 
 namespace {

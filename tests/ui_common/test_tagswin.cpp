@@ -4,7 +4,7 @@
 #include <QTableWidget>
 
 #include "dialogtest.h"
-#include "ui/common/tagswin.h"
+#include "uicommon/tagswin.h"
 
 namespace {
 class MergeTags : public ::testing::Test {

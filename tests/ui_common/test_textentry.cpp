@@ -6,7 +6,7 @@
 #include <QTextEdit>
 
 #include "dialogtest.h"
-#include "ui/common/textEntry.h"
+#include "uicommon/textEntry.h"
 
 using dialogtest::child;
 

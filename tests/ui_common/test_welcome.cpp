@@ -3,13 +3,13 @@
 #include <QCheckBox>
 #include <QLabel>
 
-#include "app/state/dictionary.h"
-#include "app/state/runstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "dialogtest.h"
-#include "ui/common/Canvas.h"
-#include "ui/common/commondialogs.h"
-#include "ui/common/started.h"
-#include "ui/common/wellcome.h"
+#include "uicommon/Canvas.h"
+#include "uicommon/commondialogs.h"
+#include "uicommon/started.h"
+#include "uicommon/wellcome.h"
 #include "support/testutil.h"
 
 using dialogtest::child;

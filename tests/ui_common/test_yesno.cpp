@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QPointer>
 
-#include "app/state/runstate.h"
+#include "state/runstate.h"
 #include "dialogtest.h"
-#include "ui/common/commondialogs.h"
-#include "ui/common/yesno.h"
+#include "uicommon/commondialogs.h"
+#include "uicommon/yesno.h"
 #include "ui/uiservice.h"
 
 using dialogtest::child;

@@ -1,0 +1,244 @@
+#include "startpages/delete.h"
+
+#include "state/runstate.h"
+#include "db/databaseutils.h"
+#include "db/schema.h"
+#include "uitable/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "prefs/prefs.h"
+#include "records/datastore.h"
+#include "records/savekinds.h"
+
+namespace datastore {
+
+namespace du = databaseutils;
+using savekinds::Kind;
+
+namespace {
+
+struct StatementFailed {};
+
+void exec(const du::DbHandle &db, const QString &sql, const QVariantList &values = {})
+{
+    if (!du::datasqlexecute(db, sql, values))
+        throw StatementFailed();
+}
+
+// The history rows that refer to one record of a kind (table, column).
+QList<QPair<QString, QString>> linkedRows(const Kind &k)
+{
+    if (k.number == 0)
+        return {{"log", "itemid"}, {"curlist", "itemid"}, {"complist", "masteritemid"}};
+    if (k.number == 1)
+        return {{"log", "userid"}};
+    return {{"loclist", "locid"}};
+}
+
+// The other kinds whose pictures live in the same table of the same
+// database as this kind's.
+QList<const Kind *> sharingPictures(const Kind &k)
+{
+    QList<const Kind *> out;
+    for (const Kind *o : {&savekinds::Items, &savekinds::Users, &savekinds::Locations}) {
+        if (o != &k && o->base() == k.base() && du::picturetablename(o->number) == du::picturetablename(k.number))
+            out << o;
+    }
+    return out;
+}
+
+// "AND ID NOT IN (...)" for the ids that another kind sharing the picture
+// table still holds.
+QString keepOthersPictures(const Kind &k)
+{
+    QString sql;
+    for (const Kind *o : sharingPictures(k))
+        sql += QStringLiteral(" AND ID NOT IN (SELECT %1 FROM %2)").arg(o->idColumn(), o->tableName());
+    return sql;
+}
+
+bool recordExists(const du::DbHandle &db, const Kind &k, const QString &id)
+{
+    du::RecordSetPtr rs =
+        du::datasqlselect(db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(k.idColumn(), k.tableName()), {id});
+    const bool found = rs && !rs->atEOF();
+    if (rs)
+        rs->Close();
+    return found;
+}
+
+void endTransactions(const du::DbHandle &records, const du::DbHandle &log, bool ok)
+{
+    if (log && log != records)
+        du::endtransaction(log, ok);
+    du::endtransaction(records, ok);
+}
+
+// Runs the statements of one deletion as one unit over the records database
+// and, when given, the history database: all are kept or none. Closes both
+// handles. True when every statement succeeded.
+template <typename Statements>
+bool runDeletion(du::DbHandle &db, du::DbHandle &log, Statements statements)
+{
+    bool ok = db->BeginTransaction() && (!log || log == db || log->BeginTransaction());
+    try {
+        if (!ok)
+            throw StatementFailed();
+        statements();
+    } catch (const StatementFailed &) {
+        ok = false;
+    }
+    endTransactions(db, log, ok);
+    if (log != db)
+        du::dbclose(log);
+    du::dbclose(db);
+    log.reset();
+    db.reset();
+    return ok;
+}
+
+// Shows the record now at the position, or the main screen when the page's
+// kind has no records left.
+void followUpPage(const Kind &k, int position)
+{
+    mainwin::main &w = mainwin::instance();
+    auto follow = [&](int page, int count) {
+        if (w.TabPanel1()->value() != page)
+            return;
+        if (count < 1)
+            w.TabPanel1()->setValue(init::mainscreen);
+        else
+            dbgoto(position, k.tableName(), 0);
+    };
+    follow(5, init::numusers);
+    follow(4, init::numitems);
+    follow(7, init::numlocations);
+}
+
+// The frame both deletions share: for a known kind (its table name) opens
+// its database and, for a linked deletion, the history database; when `proceed` agrees runs
+// `statements` over both as one unit (runDeletion), then on success
+// `recount`, saves the preferences and on success `show`. Preferences are
+// saved whenever the database was reached, also when a step throws.
+template <typename Proceed, typename Statements, typename Recount, typename Show>
+void deleteFrom(const QString &kind, int linked, Proceed proceed, Statements statements, Recount recount, Show show)
+{
+    const Kind *found = savekinds::bytable(kind);
+    if (!found)
+        return;
+    const Kind &k = *found;
+    du::DbHandle db, log;
+    bool reached = false;
+    try {
+        db = du::dbopen(k.base());
+        if (!db)
+            return;
+        reached = true;
+        if (!proceed(k, db)) {
+            du::dbclose(db);
+            init::saveprefs();
+            return;
+        }
+        if (linked == 1) {
+            // Without the history database the records still go; their rows stay.
+            log = k.base() == init::logbase ? db : du::dbopen(init::logbase);
+        }
+        const bool ok = runDeletion(db, log, [&] { statements(k, db, log); });
+        if (ok)
+            recount(k);
+        init::saveprefs();
+        if (ok)
+            show(k);
+    } catch (...) {
+        if (log && log != db)
+            du::dbclose(log);
+        du::dbclose(db);
+        if (reached)
+            init::saveprefs();
+    }
+}
+
+} // namespace
+
+void dbdelete(const QString &id, const QString &kind, int linked)
+{
+    deleteFrom(
+        kind, linked, [&](const Kind &k, const du::DbHandle &db) { return recordExists(db, k, id); },
+        [&](const Kind &k, const du::DbHandle &db, const du::DbHandle &log) {
+            if (log) {
+                for (const auto &[table, column] : linkedRows(k))
+                    exec(log, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, column), {id});
+            }
+            exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(k.tableName(), k.idColumn()), {id});
+            exec(db,
+                 QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(du::picturetablename(k.number)) +
+                     keepOthersPictures(k),
+                 {id});
+        },
+        [](const Kind &k) {
+            int &position = k.position();
+            if (position > 0)
+                position -= 1;
+            if (k.count() > 0)
+                k.count() -= 1;
+        },
+        [](const Kind &k) { followUpPage(k, k.position()); });
+}
+
+void dbdeleteall(const QString &keep, const QString &kind, int linked)
+{
+    deleteFrom(
+        kind, linked, [](const Kind &, const du::DbHandle &) { return true; },
+        [&](const Kind &k, const du::DbHandle &db, const du::DbHandle &log) {
+            if (log) {
+                QStringList tables;
+                for (const auto &row : linkedRows(k))
+                    if (!tables.contains(row.first))
+                        tables << row.first;
+                for (const QString &t : tables)
+                    exec(log, QStringLiteral("DELETE FROM %1").arg(t));
+            }
+            // Pictures first, while the records they belong to are still there
+            // to tell them from the other kinds' pictures.
+            const QString pictures = du::picturetablename(k.number);
+            if (sharingPictures(k).isEmpty())
+                exec(db, QStringLiteral("DELETE FROM %1 WHERE ID <> ?").arg(pictures), {keep});
+            else
+                exec(db,
+                     QStringLiteral("DELETE FROM %1 WHERE ID <> ? AND ID IN (SELECT %2 FROM %3)")
+                             .arg(pictures, k.idColumn(), k.tableName()) +
+                         keepOthersPictures(k),
+                     {keep});
+            exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 <> ?").arg(k.tableName(), k.idColumn()), {keep});
+        },
+        [](const Kind &k) {
+            k.position() = 0;
+            k.count() = 0;
+        },
+        [](const Kind &) { mainwin::instance().TabPanel1()->setValue(init::mainscreen); });
+}
+
+} // namespace datastore
+
+namespace datastore {
+
+int currentloans(const QString &userId)
+{
+    du::DbHandle db = du::dbopen(init::logbase);
+    if (!db)
+        return -1;
+    int n = -1;
+    try {
+        du::RecordSetPtr rs =
+            du::datasqlselect(db, QStringLiteral("SELECT COUNT(*) FROM curlist WHERE userid = ?"), {userId});
+        if (rs && !rs->atEOF() && rs->IdxField(1))
+            n = rs->IdxField(1)->IntegerValue();
+        if (rs)
+            rs->Close();
+    } catch (...) {
+        n = -1;
+    }
+    du::dbclose(db);
+    return n;
+}
+
+} // namespace datastore

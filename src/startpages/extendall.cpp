@@ -1,0 +1,100 @@
+#include "startpages/extendall.h"
+
+#include "state/runstate.h"
+#include "db/databaseutils.h"
+#include "uitable/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "records/booking.h"
+#include "records/datastore.h"
+#include "records/lookuputil.h"
+#include "uicommon/LimitedField.h"
+#include "ui/uiservice.h"
+
+namespace datastore {
+
+using namespace databaseutils;
+namespace lu = lookuputil;
+
+bool dbextendall(const QString &userId)
+{
+    bool last = false;
+    DbHandle db;
+    RecordSetPtr rs;
+    try {
+        const lu::ClosesOnExit closing(rs, db);
+        db = dbopen(init::logbase);
+        if (!db)
+            return false;
+        QStringList ids;
+        rs = datasqlselect(db, QStringLiteral("select itemid from curlist where userid = ?"), {userId});
+        if (!lu::hasRow(rs)) {
+            ui::msgbox(QStringLiteral("No ") + init::data1title + QStringLiteral("s allocated to this ") +
+                       init::data2title);
+        } else {
+            for (; !rs->atEOF(); rs->MoveNext()) {
+                ids << lu::text(rs, QStringLiteral("itemid"));
+                lu::yield();
+            }
+        }
+        lu::close(rs);
+        lu::close(db);
+
+        auto &m = mainwin::instance();
+        ignoredias = 1;
+        // The last field is the empty one after the final line end.
+        ids << QString();
+        for (const QString &id : ids) {
+            m.itemid()->setText(id);
+            if (!m.itemid()->text().isEmpty())
+                last = dbbookout(0, QString());
+            lu::yield();
+        }
+        ignoredias = 0;
+        return last;
+    } catch (...) {
+        ignoredias = 0;
+        return last;
+    }
+}
+
+void dbresetitemlog()
+{
+    if (!yesnobox(QStringLiteral("Do you want to reset the current units of this to 1."),
+                  QStringLiteral("Reset Record?"), nullptr))
+        return;
+    DbHandle db;
+    RecordSetPtr rs;
+    try {
+        const lu::ClosesOnExit closing(rs, db);
+        auto &m = mainwin::instance();
+        db = dbopen(init::logbase);
+        if (!db)
+            return;
+        rs = datasqlselect(db, QStringLiteral("select itemid from curlist where itemid = ?"), {m.Itemfield(0)->text()});
+        bool deleted = false;
+        if (!lu::hasRow(rs)) {
+            ui::msgbox(QStringLiteral("No ") + init::data2title + QStringLiteral("s allocated to this ") +
+                       init::data1title);
+            lu::close(rs);
+        } else {
+            lu::close(rs);
+            deleted = datasqlexecute(db, QStringLiteral("delete from curlist where itemid = ?"), {m.Itemfield(0)->text()});
+        }
+        lu::close(db);
+        if (deleted) {
+            db = dbopen(init::itemsbase);
+            if (db)
+                datasqlexecute(db,
+                               QStringLiteral("update items set itemfield29 = ?, itemfield7 = ?, itemfield12 = ?, "
+                                              "itemfield9 = ?, itemfield30 = ? where itemfield0 = ?"),
+                               {QStringLiteral("1"), QStringLiteral("IN"), textvalue(), textvalue(), textvalue(),
+                                m.Itemfield(0)->text()});
+            lu::close(db);
+        }
+        dbitemgoto(m.Itemfield(0)->text(), QStringLiteral("items"), 0);
+    } catch (...) {
+        // Nothing is reported; the handles are closed.
+    }
+}
+
+} // namespace datastore

@@ -1,0 +1,227 @@
+#include "startpages/itemtabs.h"
+
+#include "state/runstate.h"
+#include "db/databaseutils.h"
+#include "db/schema.h"
+#include "uitable/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "records/bookingforms.h"
+#include "records/lookuputil.h"
+#include "records/reserve.h"
+#include "uicommon/LimitedField.h"
+
+#include <QVariantList>
+
+namespace databaseentry {
+
+using namespace databaseutils;
+namespace lu = lookuputil;
+
+namespace {
+
+// The item page's holder label: the name of the user in userId, or empty.
+void holdername(const QString &userId)
+{
+    auto &m = mainwin::instance();
+    DbHandle db = dbopen(init::userbase);
+    RecordSetPtr rs;
+    QString name;
+    try {
+        rs = db ? datasqlselect(db, QStringLiteral("select userfield1, userfield2, userfield3 from users where "
+                                                   "userfield0 = ?"),
+                                {userId})
+                : nullptr;
+        if (lu::hasRow(rs))
+            name = lu::text(rs, QStringLiteral("userfield1")) + QLatin1Char(' ') +
+                   lu::text(rs, QStringLiteral("userfield2")) + QLatin1Char(' ') +
+                   lu::text(rs, QStringLiteral("userfield3"));
+    } catch (...) {
+        name.clear();
+    }
+    lu::close(rs);
+    lu::close(db);
+    m.superuser()->setText(name);
+}
+
+// The date range of the history page: both fields filled gives the
+// condition on seconds from the start day's first second to the end day's
+// last. A date that cannot be read counts as the present day.
+QString range(QVariantList &values)
+{
+    auto &m = mainwin::instance();
+    const QString start = m.datesearchstart()->text().trimmed();
+    const QString end = m.datesearchend()->text().trimmed();
+    if (start.isEmpty() || end.isEmpty())
+        return QString();
+    const QDate today = lu::now().date();
+    const auto s = datastore::bookingforms::parsedate(start);
+    const auto e = datastore::bookingforms::parsedate(end);
+    const QDate from = s ? s->date() : today;
+    const QDate to = (e ? e->date() : today).addDays(1);
+    values << QString::number(totalseconds(from, 0, 0, 0)) << QString::number(totalseconds(to, 0, 0, 0));
+    return QStringLiteral(" and seconds >= ? and seconds < ?");
+}
+
+// Newest first: the seconds texts are compared by length, then by text, so
+// that a count with fewer digits sorts as the smaller number.
+QString newestFirst()
+{
+    if (datastore::server == 0 || datastore::server == 1)
+        return QStringLiteral(" order by length(seconds) desc, seconds desc");
+    return QStringLiteral(" order by seconds desc");
+}
+
+// Fills the list from the result: one row per result row with the named
+// columns, at most limit rows (0: all), the blank row when there is none,
+// and a note row when rows were left out. extra fills further cells of a
+// row (the reservation list by user).
+template <typename Extra>
+void fillRows(kinds::Listbox *list, RecordSetPtr &rs, const QStringList &columns, int blankCells, int limit,
+              Extra extra)
+{
+    list->DeleteAllRows();
+    if (!lu::hasRow(rs)) {
+        lu::addBlankRow(list, blankCells);
+        return;
+    }
+    int added = 0;
+    int total = 0;
+    for (; !rs->atEOF(); rs->MoveNext()) {
+        ++total;
+        if (limit > 0 && added >= limit)
+            continue;
+        QStringList cells;
+        for (const QString &c : columns)
+            cells << (c.isEmpty() ? QString() : lu::text(rs, c));
+        list->AddRow(cells);
+        extra(list->ListCount() - 1);
+        ++added;
+        lu::yield();
+    }
+    if (total > added) {
+        QStringList note(blankCells, QStringLiteral(" "));
+        note[3] = QStringLiteral("Only the latest %1 of %2 rows are listed").arg(added).arg(total);
+        list->AddRow(note);
+    }
+}
+
+// Fills the list from one selection of the log file; a log file that cannot
+// be opened leaves the blank row. A failed read keeps the rows added so far.
+template <typename Extra>
+void fillFromLog(kinds::Listbox *list, const QString &sql, const QVariantList &values, const QStringList &columns,
+                 int blankCells, int limit, Extra extra)
+{
+    DbHandle db;
+    RecordSetPtr rs;
+    try {
+        db = dbopen(init::logbase);
+        rs = db ? datasqlselect(db, sql, values) : nullptr;
+        fillRows(list, rs, columns, blankCells, limit, extra);
+    } catch (...) {
+    }
+    lu::close(rs);
+    lu::close(db);
+}
+
+void fillFromLog(kinds::Listbox *list, const QString &sql, const QVariantList &values, const QStringList &columns,
+                 int blankCells, int limit)
+{
+    fillFromLog(list, sql, values, columns, blankCells, limit, [](int) {});
+}
+
+} // namespace
+
+void getitemhistory(const QString &itemId, const QString &ordering)
+{
+    Q_UNUSED(ordering);
+    auto &m = mainwin::instance();
+    kinds::Listbox *list = m.ListBox2();
+    lu::setHeadings(list, {QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("UserID"),
+                           QStringLiteral("Name"), QStringLiteral("Status"), QStringLiteral("Units"),
+                           QStringLiteral("Ref")});
+    holdername(m.Itemfield(12)->text());
+    QVariantList values{itemId};
+    const QString cond = range(values);
+    fillFromLog(list, QStringLiteral("select * from log where itemid = ?") + cond + newestFirst(), values,
+                {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("userid"), QStringLiteral("username"),
+                 QStringLiteral("status"), QStringLiteral("units"), QStringLiteral("dispnum")},
+                7, kListLimit);
+}
+
+void getitemusers(const QString &itemId)
+{
+    kinds::Listbox *list = mainwin::instance().ListBox2();
+    lu::setHeadings(list, {QStringLiteral("Booked"), QStringLiteral("Due"), QStringLiteral("UserID"),
+                           QStringLiteral("Name"), QStringLiteral("Quantity"), QStringLiteral("Ref"),
+                           QStringLiteral(" ")});
+    fillFromLog(list, QStringLiteral("select * from curlist where itemid = ?"), {itemId},
+                {QStringLiteral("date"), QStringLiteral("seconds"), QStringLiteral("userid"),
+                 QStringLiteral("username"), QStringLiteral("units"), QStringLiteral("dispnum")},
+                6, 0);
+}
+
+void getlocationhistory(const QString &itemId)
+{
+    kinds::Listbox *list = mainwin::instance().ListBox2();
+    lu::setHeadings(list, {QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("LocationID"),
+                           QStringLiteral("Name"), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
+                           QString()});
+    QVariantList values{itemId};
+    const QString cond = range(values);
+    fillFromLog(list, QStringLiteral("select * from loclist where itemid = ?") + cond + newestFirst(), values,
+                {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("locid"), QStringLiteral("username")},
+                7, kListLimit);
+}
+
+void getcomponentlist(const QString &masterItemId)
+{
+    kinds::Listbox *list = mainwin::instance().ListBox2();
+    lu::setHeadings(list, {QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("ItemID"),
+                           QStringLiteral("Item Name"), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
+                           QString()});
+    fillFromLog(list, QStringLiteral("select * from complist where masteritemid = ?"), {masterItemId},
+                {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("itemid"), QStringLiteral("itename"),
+                 QStringLiteral("username")},
+                7, kListLimit);
+}
+
+void getreservationlist(const QString &id, int mode)
+{
+    if (mode != 0 && mode != 1)
+        return;
+    auto &m = mainwin::instance();
+    kinds::Listbox *list = mode == 0 ? m.ListBox2() : m.ListBox4();
+    // The user's list names each item from the items file.
+    DbHandle items = mode == 1 ? dbopen(init::itemsbase) : nullptr;
+    RecordSetPtr irs;
+    lu::setHeadings(list, {QStringLiteral("Date"), QStringLiteral("Time"),
+                           mode == 0 ? QStringLiteral("UserID") : QStringLiteral("ItemID"), QStringLiteral("Name"),
+                           QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" ")});
+    holdername(mode == 0 ? m.Itemfield(12)->text() : id);
+    const QString sql = QStringLiteral("select * from reservelist where ") +
+                        (mode == 0 ? QStringLiteral("itemid") : QStringLiteral("userid")) + QStringLiteral(" = ?") +
+                        datastore::reservequeueorder();
+    if (mode == 0) {
+        fillFromLog(list, sql, {id},
+                    {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("userid"),
+                     QStringLiteral("username")},
+                    7, kListLimit);
+    } else {
+        fillFromLog(list, sql, {id}, {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("itemid"), QString()},
+                    7, kListLimit, [&](int row) {
+                        QString name;
+                        irs = items ? datasqlselect(items,
+                                                    QStringLiteral("select itemfield1 from items where itemfield0 = ?"),
+                                                    {list->Cell(row, 2)})
+                                    : nullptr;
+                        if (lu::hasRow(irs))
+                            name = lu::text(irs, QStringLiteral("itemfield1"));
+                        lu::close(irs);
+                        list->setCell(row, 3, name);
+                    });
+    }
+    lu::close(irs);
+    lu::close(items);
+}
+
+} // namespace databaseentry

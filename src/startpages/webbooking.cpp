@@ -1,0 +1,182 @@
+#include "startpages/webbooking.h"
+
+#include "state/dictionary.h"
+#include "state/runstate.h"
+#include "db/databaseutils.h"
+#include "uitable/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "records/booking.h"
+#include "records/lookuputil.h"
+#include "ui/uiservice.h"
+
+#include <optional>
+
+namespace datastore {
+
+using namespace databaseutils;
+namespace lu = lookuputil;
+
+namespace {
+
+// Stands in for the windows while a web request runs: the event loop must
+// not stop for a message box that nobody at the station asked for. Messages
+// are collected for the result text; questions are answered No.
+class RequestUi : public ui::UiService {
+public:
+    RequestUi() : m_previous(&ui::service()) { ui::install(this); }
+    ~RequestUi() override { ui::install(m_previous); }
+    void message(const QString &text, const QString &) override { texts << text; }
+    ui::Answer question(const QString &text, const QString &, bool, QWidget *) override
+    {
+        texts << text;
+        return ui::Answer::No;
+    }
+    bool prompt(const QString &, const QString &, QString &, bool) override { return false; }
+    void progressShow(const QString &) override {}
+    void progressSetCaption(const QString &) override {}
+    void progressClose() override {}
+    bool progressVisible() const override { return false; }
+    QStringList texts;
+
+private:
+    ui::UiService *m_previous;
+};
+
+struct ItemRow {
+    QString status; // itemfield7
+    QString units;  // itemfield29
+    QString holder; // itemfield12
+};
+
+bool userExists(const QString &userId)
+{
+    DbHandle db = dbopen(init::userbase);
+    RecordSetPtr rs =
+        db ? datasqlselect(db, QStringLiteral("select userfield0 from users where userfield0 = ?"), {userId}) : nullptr;
+    const bool found = lu::hasRow(rs);
+    lu::close(rs);
+    lu::close(db);
+    return found;
+}
+
+std::optional<ItemRow> itemRow(const QString &itemId)
+{
+    DbHandle db = dbopen(init::itemsbase);
+    RecordSetPtr rs;
+    std::optional<ItemRow> row;
+    try {
+        rs = db ? datasqlselect(db,
+                                QStringLiteral("select itemfield7, itemfield29, itemfield12 from items where "
+                                               "itemfield0 = ?"),
+                                {itemId})
+                : nullptr;
+        if (lu::hasRow(rs))
+            row = ItemRow{lu::text(rs, QStringLiteral("itemfield7")), lu::text(rs, QStringLiteral("itemfield29")),
+                          lu::text(rs, QStringLiteral("itemfield12"))};
+    } catch (...) {
+        lu::close(rs);
+        lu::close(db);
+        throw;
+    }
+    lu::close(rs);
+    lu::close(db);
+    return row;
+}
+
+// The user and item checks both requests start with; false with the result
+// text set.
+bool checkRequest(const QString &userId, const QString &itemId, QString &result, std::optional<ItemRow> &item)
+{
+    if (userId.trimmed().isEmpty()) {
+        result = lu::title(init::data2title) + QStringLiteral(" ID field must be filled in");
+        return false;
+    }
+    if (!userExists(userId)) {
+        result = QStringLiteral("No such ") + init::data2title;
+        return false;
+    }
+    item = itemRow(itemId);
+    if (!item) {
+        result = QStringLiteral("No such ") + init::data1title;
+        return false;
+    }
+    return true;
+}
+
+// Hands the booking to the transaction; a refusal's messages become the
+// result text.
+bool book(const QString &status, const QString &userId, const QString &itemId, const QString &dispnum,
+          const QString &dueback, const ItemRow &item, const QString &holder, QString &result, int units = 1)
+{
+    RequestUi quiet;
+    const QString serial = mainwin::exists() ? mainwin::instance().BookQuantity()->text() : QString();
+    const bool ok = bookinout(status, itemId, userId, QString(), QString(), QString(), dispnum, dueback, item.units,
+                              units, 1, serial, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), holder);
+    if (!ok)
+        result = quiet.texts.isEmpty() ? QStringLiteral("The booking was not made.")
+                                       : quiet.texts.join(QLatin1Char(' '));
+    return ok;
+}
+
+} // namespace
+
+QString GetItemStatus(const QString &itemId)
+{
+    const std::optional<ItemRow> row = itemRow(itemId);
+    return row ? row->status : QString();
+}
+
+bool webdbbookin(const QString &userId, const QString &itemId, const QString &dueback, QString &result)
+{
+    Q_UNUSED(dueback);
+    try {
+        std::optional<ItemRow> item;
+        QString why;
+        {
+            RequestUi quiet; // the database layer's own messages too
+            if (!checkRequest(userId, itemId, why, item)) {
+                result = why;
+                return false;
+            }
+        }
+        if (lu::same(item->status, QStringLiteral("IN")) || lu::same(item->status, QStringLiteral("NEW"))) {
+            result = lu::title(init::data1title) + QStringLiteral(" already booked in");
+            return false;
+        }
+        const QString dispnum = Dictionary::textOf(init::prefsdictionary.Lookup(QStringLiteral("dispnumpre"), QString())) +
+                                Dictionary::textOf(init::prefsdictionary.Lookup(QStringLiteral("dispnumbody"), QString()));
+        // The holder's loan ends with the book-in, whoever brings it back.
+        return book(QStringLiteral("IN"), userId, itemId, dispnum, QString(), *item, item->holder, result);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool webdbbookout(const QString &userId, const QString &itemId, const QString &dueback, QString &result, bool extend)
+{
+    try {
+        std::optional<ItemRow> item;
+        QString why;
+        {
+            RequestUi quiet;
+            if (!checkRequest(userId, itemId, why, item)) {
+                result = why;
+                return false;
+            }
+        }
+        if (lu::same(item->status, QStringLiteral("OUT")) && item->units == QLatin1String("0") && !extend) {
+            result = QStringLiteral("This ") + init::data1title + QStringLiteral(" is already booked out");
+            return false;
+        }
+        // The holder booking it out again extends the loan: its units and the
+        // item's stock stay as they are, only the dates move.
+        const bool extension = lu::same(item->status, QStringLiteral("OUT")) &&
+                               item->units == QLatin1String("0") && lu::same(item->holder, userId);
+        return book(QStringLiteral("OUT"), userId, itemId, QString(), dueback, *item, QString(), result,
+                    extension ? 0 : 1);
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace datastore

@@ -1,0 +1,231 @@
+#include "state/runstate.h"
+#include "state/appstate.h"
+#include "state/enginestate.h"
+
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace init {
+int proversion = 0;
+int schools = 0;
+int tagora = 0;
+int thermal = 0;
+int possoftware = 0;
+bool networkable = false;
+int nousers = 0;
+int nolocations = 0;
+int nobooking = 0;
+int nomobile = 0;
+bool noshared = false;
+QString data1title;
+QString data2title;
+QString data3title;
+QString itemsbase;
+QString userbase;
+QString locbase;
+QString logbase;
+QString dispbase;
+int numdbs = 0;
+int numitems = 0;
+int numusers = 0;
+int numlocations = 0;
+QString prefolder;
+int initialsetup = 0;
+int userlevel = 0;
+int mainscreen = 0;
+int firsttime = 0;
+int first = 0;
+int preflayer = 0;
+QStringList diaanswer{QString(), QString(), QString()};
+QList<QStringList> labelTemplatesArray;
+int layoutindex = 0;
+QString gprice;
+QString gdiscount;
+QString gtax;
+int cancelled = 0;
+int overlaylist = 0;
+int superv = 0;
+QString perc;
+QString ppath;
+int quitcode = -1;
+
+namespace {
+QuitHandler *g_quit = nullptr;
+}
+
+void quitApplication(int code)
+{
+    quitcode = code;
+    if (g_quit) {
+        g_quit->quit(code);
+        return;
+    }
+    // A fatal start-up or database failure: nothing more can be done in this run.
+    std::fflush(nullptr);
+    std::exit(code);
+}
+
+void setQuitHandler(QuitHandler *handler) { g_quit = handler; }
+QuitHandler *quitHandler() { return g_quit; }
+
+void resetRunState()
+{
+    proversion = schools = tagora = thermal = possoftware = 0;
+    networkable = false;
+    nousers = nolocations = nobooking = nomobile = 0;
+    noshared = false;
+    data1title.clear();
+    data2title.clear();
+    data3title.clear();
+    itemsbase.clear();
+    userbase.clear();
+    locbase.clear();
+    logbase.clear();
+    dispbase.clear();
+    numdbs = numitems = numusers = numlocations = 0;
+    prefolder.clear();
+    initialsetup = 0;
+    userlevel = 0;
+    mainscreen = firsttime = first = preflayer = 0;
+    diaanswer = QStringList{QString(), QString(), QString()};
+    labelTemplatesArray.clear();
+    layoutindex = 0;
+    gprice.clear();
+    gdiscount.clear();
+    gtax.clear();
+    cancelled = overlaylist = superv = 0;
+    perc.clear();
+    ppath.clear();
+    quitcode = -1;
+    MainMod::productname = QStringLiteral("Halvex");
+    MainMod::addingGroup = false;
+    MainMod::globbox = 18;
+    MainMod::inlookup = 0;
+    MainMod::gusersettings.clear();
+    MainMod::noitem.clear();
+    MainMod::nouser.clear();
+    MainMod::keycodes2 = QList<int>(256, 0);
+    MainMod::istartup = MainMod::datalen = MainMod::checkl = 0;
+    importstuff::grecordlimit = 0;
+    parselabels::resetEngineState();
+    ThermalPrinter::sers = QList<QSerialPortInfo>(21);
+    ThermalPrinter::sern = 0;
+    barcodes::codeDataSizes.clear();
+    AppState::Name = QStringLiteral("Halvex Pro");
+    AppState::tickets = 0;
+    AppState::hotkeyref.fill(0);
+    AppState::isActive = true;
+    datastore::server = 0;
+    databaseutils::servertype = 0;
+    datastore::startingup = false;
+    datastore::host.clear();
+    datastore::host2.clear();
+    datastore::host3.clear();
+    datastore::host4.clear();
+    datastore::host5.clear();
+    datastore::databasename.clear();
+    datastore::dbusername.clear();
+    datastore::dbpassword.clear();
+    datastore::datalocation.clear();
+    datastore::yes = false;
+    datastore::dbsctrl = 0;
+}
+} // namespace init
+
+namespace MainMod {
+QString productname = QStringLiteral("Halvex");
+bool addingGroup = false;
+int globbox = 18;
+int inlookup = 0;
+QString gusersettings;
+QString noitem;
+QString nouser;
+QList<int> keycodes2(256, 0);
+int istartup = 0;
+int datalen = 0;
+int checkl = 0;
+
+void yieldEvents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+} // namespace MainMod
+
+namespace importstuff {
+int grecordlimit = 0;
+}
+
+namespace ThermalPrinter {
+QList<QSerialPortInfo> sers(21);
+int sern = 0;
+} // namespace ThermalPrinter
+
+namespace barcodes {
+QStringList codeDataSizes;
+}
+
+namespace datastore {
+int server = 0;
+bool startingup = false;
+QString host;
+QString host2;
+QString host3;
+QString host4;
+QString host5;
+QString databasename;
+QString dbusername;
+QString dbpassword;
+QString datalocation;
+bool yes = false;
+int dbsctrl = 0;
+} // namespace datastore
+
+namespace databaseutils {
+int servertype = 0;
+} // namespace databaseutils
+
+namespace {
+QString g_supportLoc;
+AppState::SupportLocator *g_supportLocator = nullptr;
+
+// A cached support folder stays in use while it exists and holds something.
+bool usableFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && !QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+} // namespace
+
+// The run-wide properties of the application object live here, with the
+// other run-wide values, so that every area can read them without linking
+// the application object.
+QString AppState::Name = QStringLiteral("Halvex Pro");
+int AppState::tickets = 0;
+std::array<int, 6> AppState::hotkeyref{};
+bool AppState::isActive = true;
+int AppState::serv = 0;
+HTTPServer *AppState::sServer = nullptr;
+
+QString AppState::supportLoc()
+{
+    if (!g_supportLocator || (!g_supportLoc.isEmpty() && usableFolder(g_supportLoc)))
+        return g_supportLoc;
+    // Nothing usable is cached (first read, or the folder vanished or was
+    // emptied during the run): find, make, fill and repair it again.
+    return g_supportLocator->locate();
+}
+
+void AppState::setSupportLoc(const QString &path)
+{
+    g_supportLoc = path;
+    while (g_supportLoc.size() > 1 && g_supportLoc.endsWith(QLatin1Char('/')))
+        g_supportLoc.chop(1);
+}
+
+void AppState::setSupportLocator(SupportLocator *locator) { g_supportLocator = locator; }

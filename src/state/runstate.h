@@ -1,0 +1,174 @@
+#pragma once
+// Run-wide module values of the start-up modules (`init`, `MainMod`) and of the
+// data layer (`datastore`). Plain variables that live for the whole run; any
+// part of the program reads and writes them by name. Kept in this small
+// library so that every area can link them without linking the application.
+#include <QList>
+#include <QSerialPortInfo>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace init {
+// Edition flags and feature switches, set once by the application object.
+extern int proversion;
+extern int schools;
+extern int tagora;
+extern int thermal;
+extern int possoftware;
+extern bool networkable;
+extern int nousers;
+extern int nolocations;
+extern int nobooking;
+extern int nomobile;
+extern bool noshared;
+
+// Record-kind titles.
+extern QString data1title;
+extern QString data2title;
+extern QString data3title;
+
+// Logical database names and record counts.
+extern QString itemsbase;
+extern QString userbase;
+extern QString locbase;
+extern QString logbase;
+extern QString dispbase;
+extern int numdbs;
+extern int numitems;
+extern int numusers;
+extern int numlocations;
+
+// The support folder's "Preferences" folder (absolute path).
+extern QString prefolder;
+
+// -1 while the database set-up creates the databases, 0 after an ordinary
+// start, 1 while the database settings must still be completed.
+extern int initialsetup;
+
+// User level: 0 full access to 5 read only.
+extern int userlevel;
+
+// The page of the main window that serves as its home page (0 the main menu
+// page, 8 the money-box page).
+extern int mainscreen;
+// 1 from a start without database settings until the first set-up is done.
+extern int firsttime;
+// 1 while the label editions' settings opener runs the database set-up.
+extern int first;
+// The page code the settings window was last opened with.
+extern int preflayer;
+// The login prompt's answers: 0 the user name, 1 the password (2 unused).
+extern QStringList diaanswer;
+// The layout library: one row per group, the group's name first, then the
+// names of its layouts.
+extern QList<QStringList> labelTemplatesArray;
+extern int layoutindex;
+// Booking look-up values of the item last looked up.
+extern QString gprice;
+extern QString gdiscount;
+extern QString gtax;
+// 1 after the record picker or the payment window was cancelled.
+extern int cancelled;
+extern int overlaylist;
+// Point-of-sale state.
+extern int superv;
+extern QString perc;
+extern QString ppath;
+
+// Exit codes of the program. A start that cannot go on ends with one of the
+// failure codes, never with 0.
+enum ExitCode : int {
+    ExitNormal = 0,
+    ExitDatabase = 1,        // no usable database, or the user chose not to log on
+    ExitStartupPassword = 2, // start-up password cancelled or refused
+    ExitSupportFolder = 3,   // the support folder cannot be made or used
+    ExitStartupFailed = 4,   // any other failure of the start-up stages
+    ExitUnrecoverable = 70,  // an error the program cannot recover from
+};
+
+// The code passed to quitApplication, -1 while the program has not been
+// asked to end. Long sequences test it to stop after a step that quit.
+extern int quitcode;
+
+// Ends the application with an exit code. The program's handler quits the
+// event loop and the process; tests install one that records the code.
+// Without a handler the process ends at once with the code.
+void quitApplication(int code);
+class QuitHandler {
+public:
+    virtual ~QuitHandler() = default;
+    virtual void quit(int code) = 0;
+};
+// Installs the handler (not owned); nullptr: none.
+void setQuitHandler(QuitHandler *handler);
+// The handler in use (nullptr when none is installed).
+QuitHandler *quitHandler();
+
+// Restores every value above to its value at start (tests).
+void resetRunState();
+} // namespace init
+
+namespace MainMod {
+extern QString productname;
+extern bool addingGroup;
+// Extra rows of a record-list page beyond importstuff::grecordlimit.
+extern int globbox;
+extern int inlookup;
+extern QString gusersettings;
+extern QString noitem;
+extern QString nouser;
+// For each character code the keyboard's key code (256 entries).
+extern QList<int> keycodes2;
+extern int istartup;
+extern int datalen;
+extern int checkl;
+// Lets pending events run without taking user input, so a long step keeps
+// the windows drawn and no handler starts again in its middle. Nothing
+// without an application object (tools, tests).
+void yieldEvents();
+} // namespace MainMod
+
+namespace importstuff {
+// Rows per page of the record list.
+extern int grecordlimit;
+} // namespace importstuff
+
+// parselabels::scaler and parselabels::isWhere: state/enginestate.h.
+#include "state/enginestate.h"
+
+namespace ThermalPrinter {
+// The machine's serial ports: 21 places (0 to 20), null where there is none.
+extern QList<QSerialPortInfo> sers;
+extern int sern;
+} // namespace ThermalPrinter
+
+namespace barcodes {
+// The Data Matrix symbol sizes offered by the label editor.
+extern QStringList codeDataSizes;
+} // namespace barcodes
+
+namespace datastore {
+// Server type: 0 local database file, 1 MySQL, 2 ODBC, 3 Halvex Server, 5 SQL Server.
+extern int server;
+extern bool startingup;
+extern QString host;
+extern QString host2;
+extern QString host3;
+extern QString host4;
+extern QString host5;
+extern QString databasename;
+extern QString dbusername;
+extern QString dbpassword;
+// Folder of the local database files: a path used as a prefix; empty means the support folder.
+extern QString datalocation;
+extern bool yes;
+extern int dbsctrl;
+} // namespace datastore
+
+namespace databaseutils {
+// ODBC flavour flag: 1 plain ODBC, 0 SQL Server through ODBC. Read by the
+// database layer and written by the database preferences, so it lives here.
+extern int servertype;
+} // namespace databaseutils
+

@@ -1,0 +1,58 @@
+// EZPL: the set-up as "^" commands, then one "G" line per dot row (the row
+// length as one byte, then the row), then "E". Lines end with CR alone.
+#include "thermalbitmap/bitmap.h"
+
+#include <cmath>
+
+namespace ThermalPrinter {
+
+void ezplJob(const CanvasInput &in, LabelJob &job)
+{
+    const LabelBitmap &bits = *in.blue;
+    const int b = bits.rowBytes();
+    // The row length travels in one byte.
+    if (b > 255)
+        throw TooBig();
+
+    QByteArray setup;
+    auto line = [&setup](const QString &text) { setup += latin1(text) + '\r'; };
+    const QString length = num(std::floor(val(setting("FeedLength"))));
+    const QString sensing = setting("sensing");
+    if (same(sensing, "Plain Paper")) {
+        line("^Q" + length + ",0," + length);
+    } else if (same(sensing, "Gap")) {
+        line("^Q" + length + "," + setting("Gap"));
+    } else if (same(sensing, "Mark")) {
+        const int a = whole(val(setting("adjust")));
+        line("^Q" + length + "," + setting("Gap") + "," + num(std::fabs(double(a))) + (a < 0 ? "-" : "+"));
+    }
+    line("^H" + convertlength(setting("density"), 2));
+    line("^S" + num(std::floor(val(setting("prspeed")))));
+    line("^W" + num(std::floor(val(setting("width1")))));
+    const bool peel = same(setting("peeler"), "Peeler On");
+    line(peel ? QStringLiteral("^O1") : QStringLiteral("^O0"));
+    if (peel)
+        line(QStringLiteral("^E1"));
+    const QString cutter = setting("cutter").trimmed();
+    if (val(cutter) > 0)
+        line("^D" + cutter);
+    line(QStringLiteral("^R20"));
+    line(same(setting("type"), "Direct Thermal") ? QStringLiteral("^AD") : QStringLiteral("^AT"));
+    line("^P" + in.copies);
+    line(QStringLiteral("^L"));
+    line(QStringLiteral("~G"));
+    job.port(setup);
+
+    QByteArray image;
+    image.reserve(qsizetype(bits.height()) * (b + 3) + 2);
+    QByteArray row(b, '\0');
+    for (int y = 0; y < bits.height(); ++y) {
+        bits.packRow(y, reinterpret_cast<uchar *>(row.data()));
+        image.append('G').append(char(b)).append(row).append('\r');
+        (*in.yield)();
+    }
+    image.append("E\r");
+    job.port(image);
+}
+
+} // namespace ThermalPrinter

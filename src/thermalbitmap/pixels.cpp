@@ -1,0 +1,486 @@
+// The pixel loops: darkness tests, row packing, ZPL hex rows, PCX runs.
+// Built at -O3 (see CMakeLists.txt) so the packing loops vectorise; a label
+// is read scan line by scan line, never pixel by pixel through QImage.
+#include "thermalbitmap/bitmap.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+namespace ThermalPrinter {
+
+int luminance(QRgb c)
+{
+    double s = 0;
+    s += double(qRed(c) * 299) / 1000;
+    s += double(qGreen(c) * 587) / 1000;
+    s += double(qBlue(c) * 114) / 1000;
+    return int(s);
+}
+
+bool isDark(Darkness test, QRgb c)
+{
+    switch (test) {
+    case Darkness::Blue:
+        return qBlue(c) < kThreshold;
+    case Darkness::BlueUpTo:
+        return qBlue(c) <= kThreshold;
+    case Darkness::Luminance:
+        return luminanceDark(c);
+    }
+    return false;
+}
+
+bool &wideVectors()
+{
+    static bool on = true;
+    return on;
+}
+
+namespace {
+
+template <Darkness T>
+inline uchar darkDot(QRgb c)
+{
+    if constexpr (T == Darkness::Blue)
+        return (c & 0xFF) < unsigned(kThreshold);
+    else if constexpr (T == Darkness::BlueUpTo)
+        return (c & 0xFF) <= unsigned(kThreshold);
+    else {
+        // 299 r + 587 g + 114 b in shifts and adds: without SSE4.1 the
+        // compiler cannot vectorise a 32-bit multiplication, but this.
+        const unsigned r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        const unsigned y = (r << 8) + (r << 5) + (r << 3) + (r << 1) + r + (g << 9) + (g << 6) + (g << 3) + (g << 1) + g +
+                           (b << 7) - (b << 4) + (b << 1);
+        return y < unsigned(kThreshold * 1000);
+    }
+}
+
+// Eight 0/1 bytes (leftmost first) into one byte, leftmost in the top bit:
+// the multiplication moves byte i's bit to bit 63 - i, with no carries.
+inline uchar gather(const uchar *m)
+{
+    quint64 v;
+    std::memcpy(&v, m, 8);
+    return uchar((v * 0x8040201008040201ULL) >> 56);
+}
+
+#if defined(__SSE2__)
+// Bit order reversed within a byte: the compare masks come out with the
+// leftmost dot in the lowest bit.
+struct Reversed {
+    uchar v[256];
+    constexpr Reversed() : v()
+    {
+        for (int i = 0; i < 256; ++i) {
+            int r = 0;
+            for (int j = 0; j < 8; ++j)
+                r |= ((i >> j) & 1) << (7 - j);
+            v[i] = uchar(r);
+        }
+    }
+};
+constexpr Reversed kReversed;
+
+// Sixteen 32-bit dots: one bit each, set for a dark dot, dot 0 in bit 0.
+template <Darkness T>
+inline unsigned darkMask16(const QRgb *p)
+{
+    __m128i q[4];
+    for (int i = 0; i < 4; ++i)
+        q[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 4 * i));
+    if constexpr (T == Darkness::Luminance) {
+        // Most of a label is white paper: sixteen white dots (alpha aside)
+        // are never dark, whatever the threshold, so skip the arithmetic.
+        // The sixteen are all white when their bits ANDed together are.
+        const __m128i all = _mm_or_si128(_mm_and_si128(_mm_and_si128(q[0], q[1]), _mm_and_si128(q[2], q[3])),
+                                         _mm_set1_epi32(int(0xFF000000u)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(all, _mm_set1_epi32(-1))) == 0xFFFF)
+            return 0;
+        // Each dot's blue and red as two 16-bit halves, its green (and
+        // alpha) as two more; pmaddwd gives 114 b + 299 r and 587 g per
+        // dot in 32 bits, exactly, and their sum is the luminance × 1000.
+        const __m128i low = _mm_set1_epi32(0x00FF00FF);
+        const __m128i wBR = _mm_set1_epi32((299 << 16) | 114);
+        const __m128i wG = _mm_set1_epi32(587);
+        const __m128i limit = _mm_set1_epi32(kThreshold * 1000);
+        __m128i d[4];
+        for (int i = 0; i < 4; ++i) {
+            const __m128i br = _mm_madd_epi16(_mm_and_si128(q[i], low), wBR);
+            const __m128i g = _mm_madd_epi16(_mm_and_si128(_mm_srli_epi32(q[i], 8), low), wG);
+            d[i] = _mm_cmplt_epi32(_mm_add_epi32(br, g), limit);
+        }
+        return unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(d[0], d[1]), _mm_packs_epi32(d[2], d[3]))));
+    } else {
+        // The blue bytes of the sixteen dots, then blue <= 129 (or 130).
+        const __m128i lowByte = _mm_set1_epi32(0xFF);
+        const __m128i b = _mm_packus_epi16(_mm_packs_epi32(_mm_and_si128(q[0], lowByte), _mm_and_si128(q[1], lowByte)),
+                                           _mm_packs_epi32(_mm_and_si128(q[2], lowByte), _mm_and_si128(q[3], lowByte)));
+        const __m128i top = _mm_set1_epi8(char(T == Darkness::Blue ? kThreshold - 1 : kThreshold));
+        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(b, top), b)));
+    }
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define HX_WIDE_VECTORS 1
+// Thirty-two 32-bit dots under the luminance test in 256-bit vectors, on
+// processors with AVX2 (the rest of the program is built for any x86-64):
+// one bit each, set for a dark dot, dot 0 in bit 0. The blue tests gain
+// nothing from it (they are bound by reading the picture).
+__attribute__((target("avx2"))) inline unsigned luminanceMask32(const QRgb *p)
+{
+    __m256i q[4];
+    for (int i = 0; i < 4; ++i)
+        q[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 8 * i));
+    // As darkMask16: all white skips the arithmetic, then 114 b + 299 r and
+    // 587 g as two pmaddwd products per dot.
+    const __m256i all = _mm256_or_si256(_mm256_and_si256(_mm256_and_si256(q[0], q[1]), _mm256_and_si256(q[2], q[3])),
+                                        _mm256_set1_epi32(int(0xFF000000u)));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(all, _mm256_set1_epi32(-1))) == -1)
+        return 0;
+    const __m256i low = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i wBR = _mm256_set1_epi32((299 << 16) | 114);
+    const __m256i wG = _mm256_set1_epi32(587);
+    const __m256i limit = _mm256_set1_epi32(kThreshold * 1000);
+    unsigned m = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m256i br = _mm256_madd_epi16(_mm256_and_si256(q[i], low), wBR);
+        const __m256i g = _mm256_madd_epi16(_mm256_and_si256(_mm256_srli_epi32(q[i], 8), low), wG);
+        const __m256i dark = _mm256_cmpgt_epi32(limit, _mm256_add_epi32(br, g));
+        m |= unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(dark))) << (8 * i);
+    }
+    return m;
+}
+
+// Packs the row's whole groups of 32 dots; returns how many dots it packed.
+__attribute__((target("avx2"))) int packLuminanceWide(const QRgb *line, int w, uchar *out)
+{
+    int done = 0;
+    for (; done + 32 <= w; done += 32) {
+        const unsigned m = luminanceMask32(line + done);
+        uchar *o = out + done / 8;
+        o[0] = kReversed.v[m & 0xFF];
+        o[1] = kReversed.v[(m >> 8) & 0xFF];
+        o[2] = kReversed.v[(m >> 16) & 0xFF];
+        o[3] = kReversed.v[m >> 24];
+    }
+    return done;
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+template <Darkness T>
+void packRow32(const QRgb *line, int w, uchar *out)
+{
+    int done = 0;
+#if defined(HX_WIDE_VECTORS)
+    if constexpr (T == Darkness::Luminance)
+        if (kHaveAvx2 && wideVectors())
+            done = packLuminanceWide(line, w, out);
+#endif
+#if defined(__SSE2__)
+    for (; done + 16 <= w; done += 16) {
+        const unsigned m = darkMask16<T>(line + done);
+        out[done / 8] = kReversed.v[m & 0xFF];
+        out[done / 8 + 1] = kReversed.v[m >> 8];
+    }
+#endif
+    // The rest: the test over a block of dots into 0/1 bytes (a loop the
+    // compiler vectorises), then eight bytes at a time become one.
+    constexpr int kBlock = 512;
+    alignas(16) uchar m[kBlock];
+    const int full = (w / 8) * 8;
+    for (int base = done; base < full; base += kBlock) {
+        const int n = std::min(kBlock, full - base);
+        const QRgb *p = line + base;
+        for (int i = 0; i < n; ++i)
+            m[i] = darkDot<T>(p[i]);
+        uchar *o = out + base / 8;
+        for (int k = 0; k < n / 8; ++k)
+            o[k] = gather(m + 8 * k);
+    }
+    if (const int rest = w - full) {
+        uchar tail[8] = {};
+        for (int j = 0; j < rest; ++j)
+            tail[j] = darkDot<T>(line[full + j]); // dots past the width stay white
+        out[full / 8] = gather(tail);
+    }
+}
+
+} // namespace
+
+LabelBitmap::LabelBitmap(const QImage &picture, Darkness test) : m_test(test)
+{
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
+        throw LabelFault("no label picture");
+    m_w = picture.width();
+    m_h = picture.height();
+    m_b = (m_w + 7) / 8;
+    switch (picture.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        m_img = picture;
+        break;
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB: {
+        m_img = picture.format() == QImage::Format_Mono ? picture : picture.convertToFormat(QImage::Format_Mono);
+        m_mono = true;
+        const QList<QRgb> table = m_img.colorTable();
+        const QRgb c0 = table.size() > 0 ? table[0] : qRgb(255, 255, 255);
+        const QRgb c1 = table.size() > 1 ? table[1] : qRgb(0, 0, 0);
+        m_darkIfClear = isDark(test, c0) ? 0xFF : 0;
+        m_darkIfSet = isDark(test, c1) ? 0xFF : 0;
+        break;
+    }
+    default:
+        m_img = picture.convertToFormat(QImage::Format_RGB32);
+        break;
+    }
+}
+
+void LabelBitmap::packRow(int y, uchar *out, bool darkIsZero) const
+{
+    if (m_mono) {
+        // The members in locals: out may point anywhere, and the compiler
+        // would otherwise read them again at every byte instead of
+        // vectorising the loop.
+        const uchar *__restrict line = m_img.constScanLine(y);
+        uchar *__restrict o = out;
+        const uchar set = m_darkIfSet, clear = m_darkIfClear;
+        const int b = m_b;
+        for (int k = 0; k < b; ++k)
+            o[k] = uchar((line[k] & set) | (~line[k] & clear));
+        if (const int rest = m_w % 8)
+            o[b - 1] &= uchar(0xFF << (8 - rest)); // dots past the width are white
+    } else {
+        const QRgb *line = reinterpret_cast<const QRgb *>(m_img.constScanLine(y));
+        switch (m_test) {
+        case Darkness::Blue:
+            packRow32<Darkness::Blue>(line, m_w, out);
+            break;
+        case Darkness::BlueUpTo:
+            packRow32<Darkness::BlueUpTo>(line, m_w, out);
+            break;
+        case Darkness::Luminance:
+            packRow32<Darkness::Luminance>(line, m_w, out);
+            break;
+        }
+    }
+    if (darkIsZero) {
+        const int b = m_b;
+        for (int k = 0; k < b; ++k)
+            out[k] = uchar(~out[k]);
+    }
+}
+
+QByteArray LabelBitmap::row(int y, bool darkIsZero) const
+{
+    QByteArray r(m_b, Qt::Uninitialized);
+    packRow(y, reinterpret_cast<uchar *>(r.data()), darkIsZero);
+    return r;
+}
+
+// ---- PCX ----------------------------------------------------------------------
+
+char *pcxEncodeRow(const uchar *p, qsizetype n, char *o)
+{
+    for (qsizetype i = 0; i < n;) {
+        const uchar v = p[i];
+        qsizetype run = 1;
+        while (i + run < n && run < 63 && p[i + run] == v)
+            ++run;
+        if (run > 1 || v >= 0xC0)
+            *o++ = char(0xC0 | run);
+        *o++ = char(v);
+        i += run;
+    }
+    return o;
+}
+
+QByteArray PCXEncode(const QByteArray &row, int /*len*/)
+{
+    // Each row is encoded at its own length: a TEC or Intermec row shorter
+    // than len then matches the bytes per line its header gives.
+    QByteArray out(2 * row.size(), Qt::Uninitialized);
+    char *end = pcxEncodeRow(reinterpret_cast<const uchar *>(row.constData()), row.size(), out.data());
+    out.truncate(end - out.constData());
+    return out;
+}
+
+// ---- ZPL ---------------------------------------------------------------------------
+
+QByteArray zplCount(int n)
+{
+    QByteArray s;
+    for (int v = 400, letter = 'z'; v >= 20; v -= 20, --letter) {
+        if (n >= v) {
+            s.append(char(letter));
+            n -= v;
+        }
+    }
+    if (n >= 1 && n <= 19)
+        s.append(char(70 + n));
+    return s;
+}
+
+namespace {
+
+// Where runs end among the digits j in [base, base + 64): bit j - base set
+// when d[j] differs from d[j - 1], and for j = n (the row's end). Sixteen
+// digits are compared at a time.
+inline quint64 runEnds(const char *d, int base, int n)
+{
+    quint64 mask = 0;
+    int j = std::max(base, 1);
+    const int stop = std::min(base + 64, n);
+#if defined(__SSE2__)
+    for (; j + 16 <= stop; j += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j - 1));
+        const quint64 differ = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before))) & 0xFFFFu;
+        mask |= differ << (j - base);
+    }
+#endif
+    for (; j < stop; ++j)
+        mask |= quint64(d[j] != d[j - 1]) << (j - base);
+    if (n >= base && n < base + 64)
+        mask |= quint64(1) << (n - base);
+    return mask;
+}
+
+// Writes the compressed row at o and returns the end; never more than n
+// characters (a count is never longer than the run it stands for), but one
+// character past the end may be written over: the caller leaves room.
+char *compressRow(const char *d, int n, char *o)
+{
+    if (n <= 0)
+        return o;
+    int i = 0;
+    for (int base = 0; base <= n; base += 64) {
+        for (quint64 ends = runEnds(d, base, n); ends; ends &= ends - 1) {
+            const int end = base + __builtin_ctzll(ends);
+            const char c = d[i];
+            const int run = end - i;
+            if (end == n && run > 1 && (c == '0' || c == 'F')) {
+                *o++ = c == '0' ? ',' : '!';
+            } else if (run < 20) {
+                // The common short run, without branches: a count letter
+                // for 2 to 19, then the digit.
+                const bool counted = run > 1;
+                o[0] = counted ? char(70 + run) : c;
+                o[1] = c;
+                o += 1 + int(counted);
+            } else {
+                // One count says at most 4,219; a longer run goes in chunks.
+                for (int left = run; left > 0;) {
+                    int chunk = std::min(left, kLongestZplRun);
+                    left -= chunk;
+                    if (chunk > 1) {
+                        for (int v = 400, letter = 'z'; v >= 20 && chunk >= 20; v -= 20, --letter)
+                            if (chunk >= v) {
+                                *o++ = char(letter);
+                                chunk -= v;
+                            }
+                        if (chunk >= 1)
+                            *o++ = char(70 + chunk);
+                    }
+                    *o++ = c;
+                }
+            }
+            i = end;
+        }
+    }
+    return o;
+}
+
+// Two upper-case hex digits per byte value, in memory order.
+struct HexPairs {
+    char v[256][2];
+    constexpr HexPairs() : v()
+    {
+        const char digits[] = "0123456789ABCDEF";
+        for (int i = 0; i < 256; ++i) {
+            v[i][0] = digits[i >> 4];
+            v[i][1] = digits[i & 15];
+        }
+    }
+};
+constexpr HexPairs kHex;
+
+} // namespace
+
+void zplCompressRow(const char *d, int n, QByteArray &out)
+{
+    const qsizetype at = out.size();
+    out.resize(at + n + 1);
+    char *end = compressRow(d, n, out.data() + at);
+    out.truncate(end - out.constData());
+}
+
+QByteArray zebraencodeBytes(const QImage &picture, int dots, const QImage &surface)
+{
+    const LabelBitmap bits(picture, Darkness::Luminance);
+    const int h = surface.isNull() ? bits.height() : surface.height();
+    if (h > bits.height())
+        throw LabelFault("surface taller than the picture");
+    const int bytes = std::max(1, dots / 8);
+    const int n = 2 * bytes;
+    std::vector<uchar> packed(std::max(bytes, bits.rowBytes()), 0);
+    std::vector<char> digits(size_t(n), '0');
+    const QByteArray lastText = lastscanline.toLatin1();
+    std::vector<char> last(lastText.begin(), lastText.end());
+    bool lastIsDigits = false; // last holds the digits buffer's row
+    // The previous row's dots: a row equal to them repeats without being
+    // written out in hexadecimal first.
+    std::vector<uchar> previous(packed.size(), 0);
+    bool havePrevious = false;
+    QByteArray out;
+    // A compressed row is never longer than its digits; one more for the
+    // compressor's room past the end.
+    out.resize(qsizetype(h) * (n + 1) + 1);
+    char *o = out.data();
+    Yield yield;
+    for (int y = 0; y < h; ++y) {
+        uchar *p = packed.data();
+        bits.packRow(y, p);
+        // Dots past the picture (a row wider than it) are white.
+        for (int k = bits.rowBytes(); k < bytes; ++k)
+            p[k] = 0;
+        if (havePrevious && std::memcmp(previous.data(), p, size_t(bytes)) == 0) {
+            *o++ = ':';
+            yield();
+            continue;
+        }
+        std::memcpy(previous.data(), p, size_t(bytes));
+        havePrevious = true;
+        char *d = digits.data();
+        for (int k = 0; k < bytes; ++k)
+            std::memcpy(d + 2 * k, kHex.v[p[k]], 2);
+        if (!lastIsDigits && last.size() == digits.size() && std::memcmp(last.data(), d, last.size()) == 0) {
+            *o++ = ':'; // the row before this call's first
+        } else {
+            lastIsDigits = true;
+            o = compressRow(d, n, o);
+        }
+        yield();
+    }
+    out.truncate(o - out.constData());
+    if (lastIsDigits)
+        lastscanline = QString::fromLatin1(digits.data(), qsizetype(digits.size()));
+    return out;
+}
+
+QString zebraencode(const QImage &picture, int, int dots, const QImage &surface)
+{
+    return QString::fromLatin1(zebraencodeBytes(picture, dots, surface));
+}
+
+} // namespace ThermalPrinter

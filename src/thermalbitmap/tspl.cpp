@@ -1,0 +1,52 @@
+// TSPL: set-up lines, one BITMAP command carrying the whole label (dark
+// dots 0 bits) and PRINT with the copy count, straight into the spool job.
+#include "state/numbertext.h"
+#include "thermalbitmap/bitmap.h"
+
+namespace ThermalPrinter {
+
+using numbertext::twoDecimals;
+
+void tsplJob(const CanvasInput &in, LabelJob &job)
+{
+    const LabelBitmap &bits = *in.blue;
+    QByteArray head;
+    auto line = [&head](const QString &text) { head += latin1(text) + "\r\n"; };
+    line("SIZE " + twoDecimals(val(setting("width1"))) + " mm, " + twoDecimals(val(setting("FeedLength"))) + " mm");
+    const QString sensing = setting("sensing");
+    if (same(sensing, "Plain Paper"))
+        line(QStringLiteral("GAP 0 mm, 0 mm"));
+    else if (same(sensing, "Gap"))
+        line("GAP " + setting("Gap") + " mm, " + setting("barbell") + " mm");
+    else if (same(sensing, "Mark"))
+        line("BLINE " + setting("FeedLength") + " mm," + setting("Gap") + " mm");
+    line("SPEED " + setting("prspeed"));
+    line("DENSITY " + setting("density"));
+    const bool peel = same(setting("peeler"), "Peeler On");
+    if (!peel)
+        line(QStringLiteral("SET TEAR ON"));
+    line(same(setting("orientation"), "Rotated") ? QStringLiteral("DIRECTION 1,0") : QStringLiteral("DIRECTION 0,0"));
+    if (peel)
+        line(QStringLiteral("SET PEEL ON"));
+    const QString cutter = setting("cutter").trimmed();
+    if (val(cutter) > 0) {
+        line(QStringLiteral("SET PEEL OFF"));
+        line("SET CUTTER " + cutter);
+    } else {
+        head += "SET CUTTER OFF\r";
+    }
+    line(QStringLiteral("CLS"));
+    head += "BITMAP 0,0," + QByteArray::number(bits.rowBytes()) + "," + QByteArray::number(bits.height()) + ",1,";
+    job.spool(head);
+
+    const int b = bits.rowBytes();
+    QByteArray tail(qsizetype(b) * bits.height(), Qt::Uninitialized);
+    for (int y = 0; y < bits.height(); ++y) {
+        bits.packRow(y, reinterpret_cast<uchar *>(tail.data()) + qsizetype(y) * b, true);
+        (*in.yield)();
+    }
+    tail += "\r\nPRINT " + latin1(in.copies) + ",1\r\n";
+    job.spool(tail);
+}
+
+} // namespace ThermalPrinter

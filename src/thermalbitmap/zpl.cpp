@@ -1,0 +1,104 @@
+// ZPL: a set-up format, the label downloaded as the stored graphic
+// "R:GFX1.GRF" in compressed hexadecimal, a format that prints it with the
+// copy count, and one that deletes it. Only the graphic data follows the
+// "Send to" setting; the formats go straight into the spool job.
+#include "thermalbitmap/bitmap.h"
+
+#include <cmath>
+
+namespace ThermalPrinter {
+
+void zplJob(const CanvasInput &in, LabelJob &job)
+{
+    const int widthDots = mmToDots(setting("width1"));
+    const int lengthDots = mmToDots(setting("FeedLength"));
+    const QString darkness = convertlength(setting("density"), 2);
+    const int w = in.picture->width();
+    const int h = in.picture->height();
+    const int b = (w + 7) / 8;
+    const bool own = !same(setting("printersettings"), "Yes");
+
+    QByteArray head;
+    auto line = [&head](const QString &text) { head += latin1(text) + "\r\n"; };
+    line(QStringLiteral("^XA"));
+    if (own) {
+        head += same(setting("type"), "Direct Thermal") ? "^MTD\r" : "^MTT\r";
+        const QString speed = setting("prspeed");
+        if (speed != QLatin1String("0") && !same(speed, "Ignore"))
+            line("^PR" + speed + "," + speed + "," + speed);
+        line(QStringLiteral("^SZ2"));
+        line("~SD" + darkness);
+    }
+    line(QStringLiteral("^JMA"));
+    line(QStringLiteral("^MCY"));
+    line(QStringLiteral("^PMN"));
+    line("^PW" + num(widthDots));
+    if (own) {
+        const QString sensing = setting("sensing");
+        if (same(sensing, "Plain Paper")) {
+            line("^LL" + num(lengthDots));
+            line(QStringLiteral("^MNN"));
+            const double tear = val(setting("barbell"));
+            if (tear != 0) {
+                const int dots = std::min(120, whole(convertFromMeas(tear, 2)));
+                line("~TA" + QStringLiteral("%1").arg(dots, 3, 10, QLatin1Char('0')));
+            }
+        } else if (same(sensing, "Gap")) {
+            line(QStringLiteral("^MNY"));
+        } else if (same(sensing, "Mark")) {
+            line(QStringLiteral("^MNM"));
+        }
+        const QString reverse = setting("reverse");
+        if (!same(reverse, "Ignore Reverse")) {
+            if (same(reverse, "No Reverse"))
+                line(QStringLiteral("~JSO"));
+            else if (same(reverse, "Reverse Default 90 Percent"))
+                line(QStringLiteral("~JSN"));
+            else if (same(reverse, "0 percent after print"))
+                line(QStringLiteral("~JS0"));
+            else
+                line("~JS" + num(whole(val(reverse.left(3)))));
+        }
+        const QString peeler = setting("peeler");
+        if (same(peeler, "Peeler On"))
+            line(QStringLiteral("^MMP,Y"));
+        else if (same(peeler, "Enable Rewinder"))
+            line(QStringLiteral("^MMR"));
+        else
+            line(val(setting("cutter")) > 0 ? QStringLiteral("^MMC") : QStringLiteral("^MMT"));
+    }
+    line(QStringLiteral("^JZY"));
+    line(QStringLiteral("^LH0,0"));
+    line(QStringLiteral("^LRN"));
+    line(QStringLiteral("^XZ"));
+    head += "~DGR:GFX1.GRF," + QByteArray::number(qint64(h) * b) + "," + QByteArray::number(b) + ",";
+    job.spool(head);
+
+    // Each label starts afresh: its first row is never a repeat of the last
+    // label's last row.
+    lastscanline.clear();
+    job.port(zebraencodeBytes(*in.picture, 8 * b, *in.picture));
+
+    QByteArray tail;
+    auto tline = [&tail](const QString &text) { tail += latin1(text) + "\r\n"; };
+    tline(QString());
+    tline(QStringLiteral("^XA"));
+    tline(QStringLiteral("^FO4,6"));
+    tline(QStringLiteral("^XGR:GFX1.GRF,1,1"));
+    tline(QStringLiteral("^FS"));
+    const QString q = in.copies;
+    const double cut = val(setting("cutter"));
+    if (same(setting("peeler"), "Enable Rewinder"))
+        tline("^PQ" + q + ",0,1,Y");
+    else if (cut > 0)
+        tline("^PQ" + q + "," + num(cut) + ",1,Y");
+    else
+        tline("^PQ" + q);
+    tline(QStringLiteral("^XZ"));
+    tline(QStringLiteral("^XA"));
+    tline(QStringLiteral("^IDR:GFX1.GRF^FS"));
+    tline(QStringLiteral("^XZ"));
+    job.spool(tail);
+}
+
+} // namespace ThermalPrinter

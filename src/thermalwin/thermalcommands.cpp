@@ -1,0 +1,238 @@
+// The window's commands: Print and Close, "Print Labels" of the barcode
+// page, the test label, the raw command, factory reset and calibration, and
+// the hidden save and layer buttons.
+#include "thermalwin/thermalwin.h"
+
+#include "state/dictionary.h"
+#include "state/enginestate.h"
+#include "state/runstate.h"
+#include "thermal/thermalprinter.h"
+#include "thermalwin/thermallinks.h"
+#include "uicommon/ButtonBox.h"
+#include "ui/uiservice.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QScopedValueRollback>
+#include <stdexcept>
+
+namespace thermalwin {
+
+namespace {
+
+// One spool job at a time: a command asked for while one is open returns.
+bool g_jobOpen = false;
+
+bool sameText(const QString &a, const char *b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+// Lets the printer take the previous command without taking user input.
+void pause(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+}
+
+// A field of the print log line: quoted when it holds a comma, a quote or a
+// line end, its quotes doubled, so each field stays one field.
+QString logField(const QString &f)
+{
+    if (!f.contains(QLatin1Char(',')) && !f.contains(QLatin1Char('"')) && !f.contains(QLatin1Char('\r')) &&
+        !f.contains(QLatin1Char('\n')))
+        return f;
+    QString q = f;
+    q.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+} // namespace
+
+void ThermalWin::appendPrintLog()
+{
+    if (init::prefolder.isEmpty() || !QDir().mkpath(init::prefolder))
+        return;
+    QFile f(QDir(init::prefolder).filePath(QStringLiteral("printlog.txt")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return; // no log, the print goes on
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList fields = {QLocale::system().toString(now.date(), QLocale::ShortFormat),
+                          QLocale::system().toString(now.time(), QLocale::ShortFormat)};
+    if (MainSide *m = mainSide())
+        for (const QString &t : m->visibleLabstarts())
+            fields << logField(t);
+    f.write((fields.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8());
+}
+
+void ThermalWin::PushButton10_Action()
+{
+    using namespace ThermalPrinter;
+    if (whole(val(labelnum(1)->text())) == 0 && val(labelnum(1)->text()) == 0) {
+        ui::msgbox(QStringLiteral("You need to enter the number of labels to print"));
+        return;
+    }
+    if (illegal == 1) {
+        ui::msgbox(QStringLiteral("You cannot print to this printer with this software"));
+        return;
+    }
+    if (g_jobOpen)
+        return;
+    const QString logKey = QStringLiteral("savelabelprints");
+    if (init::prefsdictionary.HasKey(logKey) && init::prefsdictionary.Bool(logKey))
+        appendPrintLog();
+    parselabels::gthermal = 2;
+    savethermsettings();
+    parselabels::lmarg = val(field(QStringLiteral("leftoff"))->text());
+    parselabels::tmarg = val(field(QStringLiteral("topoff"))->text());
+    {
+        QScopedValueRollback<bool> busy(g_jobOpen, true);
+        printRun().thermalprintlabel(0);
+    }
+    savethermsettings();
+    parselabels::globquant.clear();
+    parselabels::gthermal = 0;
+    close();
+}
+
+void ThermalWin::PushButton11_Action()
+{
+    savethermsettings();
+    close();
+}
+
+void ThermalWin::PushButton8_Action()
+{
+    using namespace ThermalPrinter;
+    if (g_jobOpen || openport() != 1)
+        return;
+    QScopedValueRollback<bool> busy(g_jobOpen, true);
+    const QString t = text(QStringLiteral("type"));
+    const QStringList commands = {
+        QStringLiteral("^Q") + text(QStringLiteral("FeedLength")) + QLatin1Char(',') + text(QStringLiteral("Gap")),
+        QStringLiteral("^W") + text(QStringLiteral("width1")),
+        QStringLiteral("^H") + text(QStringLiteral("density")),
+        QStringLiteral("^S") + text(QStringLiteral("prspeed")),
+        sameText(t, "Direct Thermal") ? QStringLiteral("^AD") : QStringLiteral("^AT"),
+        QStringLiteral("^P") + field(QStringLiteral("EditField7"))->text(),
+        QStringLiteral("^O0"), QStringLiteral("^D0"), QStringLiteral("^R0"), QStringLiteral("^L"),
+        QStringLiteral("BQ,36,24,2,4,60,0,1,") + field(QStringLiteral("EditField5"))->text(),
+        QStringLiteral("BQ,180,132,2,4,60,0,1,") + field(QStringLiteral("EditField6"))->text(),
+        QStringLiteral("E"),
+    };
+    for (const QString &c : commands)
+        writetocurrentport(c + QChar(13));
+    closeport();
+    sendfileprinter(spoolPath(), gport);
+}
+
+void ThermalWin::writeTestLabel()
+{
+    using namespace ThermalPrinter;
+    const QString make = text(QStringLiteral("make"));
+    const QString width = text(QStringLiteral("width1"));
+    const QString cr = QString(QChar(13)), lf = QString(QChar(10));
+    auto lines = [](const QStringList &ls, const QString &end) {
+        for (const QString &l : ls)
+            writetocurrentport(l + end);
+    };
+    if (sameText(make, "C.ITOH EZ Series") || sameText(make, "GODEX EZ Series") || sameText(make, "Korvane")) {
+        lines({QStringLiteral("^W%1").arg(whole(std::floor(val(width)))), "^O0", "^D0", "^S2", "^H12", "^R12", "^L",
+               "AC,10,50,1,1,10,0,CONNECTION WITH", "AC,10,100,1,1,10,0,PRINTER ESTABLISHED", "E"},
+              cr);
+    } else if (sameText(make, "DataMax")) {
+        writetocurrentport(QString(QChar(2)) + "L" + cr + "H07" + cr + "D11" + cr +
+                           "191100801000025CONNECTION ESTABLISHED" + cr + "E" + cr);
+    } else if (sameText(make, "Eltron") || sameText(make, "Intermec C4") || sameText(make, "Zebra EPL") ||
+               sameText(make, "Brady")) {
+        writetocurrentport(QStringLiteral("xa") + lf);
+        pause(100);
+        const int w = whole(convertFromMeas(val(width), 2));
+        lines({QStringLiteral("q%1").arg(w), "N", "A10,50,0,4,1,1,N,\"CONNECTION WITH\"",
+               "A10,100,0,4,1,1,N,\"PRINTER ESTABLISHED\"", "B10,150,0,1,3,7,200,B,\"123456\"", "P1"},
+              lf);
+    } else if (sameText(make, "Zebra ZPL")) {
+        writetocurrentport(QStringLiteral("~JC") + lf);
+        pause(100);
+        const int w = whole(convertFromMeas(val(width), 2));
+        lines({"^XA^CFD", QStringLiteral("^PW%1").arg(w), "^FO10,50^FDCONNECTION WITH^FS",
+               "^FO10,100^FDPRINTER ESTABLISHED^FS", "^XZ"},
+              lf);
+    }
+}
+
+void ThermalWin::testconnect_Action()
+{
+    using namespace ThermalPrinter;
+    if (g_jobOpen)
+        return;
+    try {
+        if (sameText(text(QStringLiteral("logit")), "Log ('Printlog')"))
+            ui::msgbox(QStringLiteral("Korvane Thermal Spooler is set to print to log  ('Printlog')"));
+        if (openport() != 1)
+            return;
+        QScopedValueRollback<bool> busy(g_jobOpen, true);
+        writeTestLabel();
+        closeport();
+        sendfileprinter(spoolPath(), gport);
+    } catch (const std::exception &) {
+        closeport();
+        ui::msgbox(QStringLiteral("Error in test connect action"));
+    }
+}
+
+void ThermalWin::testconnect1_Action()
+{
+    using namespace ThermalPrinter;
+    if (g_jobOpen)
+        return;
+    if (sameText(text(QStringLiteral("logit")), "Log ('Printlog')"))
+        ui::msgbox(QStringLiteral("Korvane Thermal Spooler is set to print to log  ('Printlog')"));
+    if (openport() != 1)
+        return;
+    QScopedValueRollback<bool> busy(g_jobOpen, true);
+    writetocurrentport(labelnum(2)->text() + QChar(10));
+    closeport();
+    sendfileprinter(spoolPath(), gport);
+}
+
+void ThermalWin::factory_Action()
+{
+    if (g_jobOpen)
+        return;
+    QScopedValueRollback<bool> busy(g_jobOpen, true);
+    ThermalPrinter::glang = text(QStringLiteral("make"));
+    ThermalPrinter::printerdefaults();
+}
+
+void ThermalWin::calibrate_Action()
+{
+    if (g_jobOpen || sameText(text(QStringLiteral("sensing")), "Plain Paper"))
+        return;
+    QScopedValueRollback<bool> busy(g_jobOpen, true);
+    ThermalPrinter::glang = text(QStringLiteral("make"));
+    ThermalPrinter::calibrate();
+}
+
+void ThermalWin::PushButton9_Action()
+{
+    savethermsettings();
+    setHeight(165);
+}
+
+void ThermalWin::PushButton2_Action()
+{
+    ButtonBox *b = button(QStringLiteral("PushButton2"));
+    if (TabPanel1()->value() == init::mainscreen) {
+        TabPanel1()->setValue(2);
+        b->setCaption(QStringLiteral("Setup Layer"));
+    } else {
+        TabPanel1()->setValue(init::mainscreen);
+        b->setCaption(QStringLiteral("Label Layer"));
+    }
+}
+
+} // namespace thermalwin

@@ -1,0 +1,75 @@
+#include "thermalwin/thermallinks.h"
+
+#include "state/enginestate.h"
+#include "state/wiring.h"
+#include "prefs/prefslinks.h"
+#include "thermal/thermalprinter.h"
+#include "thermalwin/printpreview.h"
+#include "ui/uiservice.h"
+
+#include <QtMath>
+#include <stdexcept>
+
+namespace thermalwin {
+
+namespace {
+// Until the start-up installs the main window's side there is no main
+// window: nothing to show within, nothing visible.
+class NoMainSide : public MainSide {
+public:
+    QWidget *mainWindow() override { return nullptr; }
+    void setTherwinopen(int) override {}
+    QStringList visibleLabstarts() override { return {}; }
+};
+wiring::Slot<MainSide> &mainSideSlot() { return wiring::slotOf<MainSide, NoMainSide, "thermalwin::MainSide">(); }
+wiring::Slot<PrintRun> &printRunSlot()
+{
+    return wiring::slotOf<PrintRun, NotBuiltThermalPrintRun, "thermalwin::PrintRun">();
+}
+} // namespace
+
+void setMainSide(MainSide *side) { mainSideSlot().install(side); }
+MainSide *mainSide() { return mainSideSlot().installed(); }
+
+void setPrintRun(PrintRun *run) { printRunSlot().install(run); }
+
+PrintRun &printRun() { return printRunSlot().get(); }
+
+void NotBuiltThermalPrintRun::thermalprintlabel(int mode)
+{
+    using namespace ThermalPrinter;
+    parselabels::thermalout = mode == 0 ? 1 : 2;
+    try {
+        const int res = whole(val(setting("resolution")));
+        const int dotsPerMm = res >= 600 ? 24 : res >= 300 ? 12 : 8;
+        // The label picture: one pixel a dot, its width a whole number of
+        // bytes; a size no label has is held to 4000 dots.
+        const double wmm = qBound(0.0, val(setting("width1")), 4000.0 / dotsPerMm);
+        const double hmm = qBound(0.0, val(setting("FeedLength")), 4000.0 / dotsPerMm);
+        const int w = (int(qCeil(wmm * dotsPerMm)) + 7) / 8 * 8;
+        const int h = int(qCeil(hmm * dotsPerMm));
+        const int count = qBound(0, whole(val(setting("labelnum(1)"))), 100000);
+        if (count > 0 && w > 0 && h > 0 && openport() == 1) {
+            for (int i = 0; i < count; ++i) {
+                picout = QImage(w, h, QImage::Format_RGB32);
+                picout.fill(Qt::white);
+                if (init::keyboardandscreens()->altDown()) {
+                    PrintPreview &preview = PrintPreview::instance();
+                    preview.show();
+                    preview.drawLabel(picout);
+                }
+                dostart(QStringLiteral("%1|%2|0").arg(setting("width1"), setting("FeedLength")));
+                doprin(setting("copies"));
+            }
+            closeport();
+            sendfileprinter(spoolPath(), gport);
+        }
+    } catch (const std::exception &e) {
+        ui::msgbox(QStringLiteral("Error in print function T ") + QString::fromUtf8(e.what()));
+    }
+    parselabels::lmarg = 0;
+    parselabels::tmarg = 0;
+    parselabels::thermalout = 0;
+}
+
+} // namespace thermalwin

@@ -1,0 +1,204 @@
+// The thermal print run of the current layout (see thermallinks.h): the
+// print run places the labels, one page a label, and every finished page
+// goes to the printer through the bitmap output.
+#include "thermalwin/thermallinks.h"
+
+#include "state/enginestate.h"
+#include "prefs/prefs.h"
+#include "prefs/prefslinks.h"
+#include "layout/loader.h"
+#include "print/printrun.h"
+#include "thermalbitmap/bitmap.h"
+#include "thermal/thermalprinter.h"
+#include "thermalwin/printpreview.h"
+#include "ui/uiservice.h"
+
+#include <QPainter>
+#include <QScopeGuard>
+#include <stdexcept>
+
+namespace thermalwin {
+
+namespace {
+
+namespace pl = parselabels;
+
+// A side of the label picture longer than this is no label a thermal
+// printer takes (over 80 cm at 600 dpi); refusing it keeps a mistyped
+// length from asking for gigabytes.
+constexpr int kMaxDots = 20000;
+
+void startPainting(QPainter &painter)
+{
+    painter.begin(&ThermalPrinter::picout);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+// The print run's pages, each one label: in bitmap output drawn into picout
+// and sent through the bitmap output when the page ends; in the printer's
+// own commands opened with the label header (the walk writes its texts and
+// barcodes) and ended with the print command. The label range is the
+// window's "From Label" to "Number of Labels To Print".
+class LabelPages final : public printrun::PageJob {
+public:
+    explicit LabelPages(QPainter &painter) : m_painter(painter) {}
+    QPainter *painter() override { return &m_painter; }
+    void pageBegins(bool printed) override
+    {
+        using namespace ThermalPrinter;
+        open = printed;
+        if (printed && pl::thermalout == 2)
+            dostart(QStringLiteral("%1|%2|0").arg(setting("width1"), setting("FeedLength")));
+    }
+    bool newPage() override
+    {
+        if (open)
+            send();
+        return true;
+    }
+    // A layout without data makes the range's pages; a layout fed from data
+    // makes one a record from the first label of the range on.
+    int fromPage() const override { return qMax(1, rangeEnd(0)); }
+    int toPage() const override { return qBound(1, rangeEnd(1), 65535); }
+
+    // Ends the label begun last.
+    void send()
+    {
+        using namespace ThermalPrinter;
+        open = false;
+        m_painter.end();
+        if (init::keyboardandscreens()->altDown()) {
+            PrintPreview &preview = PrintPreview::instance();
+            preview.show();
+            preview.drawLabel(picout);
+        }
+        if (pl::thermalout == 1) {
+            sendcanvas(picout);
+        } else {
+            // A record's own copy count (its copies column) before the
+            // window's duplicates, as the bitmap output takes it.
+            QString copies = setting("copies");
+            if (pl::grepeats >= 0) {
+                copies = QString::number(pl::grepeats);
+                pl::grepeats = -1;
+            }
+            doprin(copies);
+        }
+        ++sent;
+        picout.fill(Qt::white);
+        startPainting(m_painter);
+    }
+
+    int sent = 0;
+    bool open = false; // a label of the range is begun and not yet sent
+
+private:
+    static int rangeEnd(int index)
+    {
+        return ThermalPrinter::whole(
+            ThermalPrinter::val(ThermalPrinter::setting(index == 0 ? "labelnum(0)" : "labelnum(1)")));
+    }
+    QPainter &m_painter;
+};
+
+} // namespace
+
+void LayoutThermalPrintRun::thermalprintlabel(int mode)
+{
+    using namespace ThermalPrinter;
+    const double keptScaler = pl::scaler;
+    const QString queue = gport;
+    bool portOpen = false;
+    auto reset = qScopeGuard([&] {
+        if (portOpen)
+            closeport(); // a run that failed hands nothing to the queue
+        pl::thermalout = 0;
+        pl::scaler = keptScaler;
+        pl::lmarg = 0;
+        pl::tmarg = 0;
+        // The rows chosen for this print: left behind they would limit the
+        // next run of any layout to rows of another source.
+        pl::csvRows.clear();
+    });
+    pl::thermalout = mode == 1 ? 2 : 1;
+    try {
+        // The resolution picks the dots a millimetre and the drawing scale
+        // from points to printer dots; "200" is the 203 dpi printers' other
+        // name.
+        const QString res = setting("resolution").trimmed();
+        int dpi = 0, dotsPerMm = 0;
+        if (res == QLatin1String("300"))
+            dpi = 300, dotsPerMm = 12;
+        else if (res == QLatin1String("203") || res == QLatin1String("200"))
+            dpi = 203, dotsPerMm = 8;
+        else if (res == QLatin1String("600"))
+            dpi = 600, dotsPerMm = 24;
+        if (dotsPerMm == 0)
+            throw std::runtime_error(
+                QStringLiteral("the resolution \"%1\" is not 203, 300 or 600").arg(res).toStdString());
+        const double widthDots = pl::cdblg(setting("width1")) * dotsPerMm;
+        const double lengthDots = pl::cdblg(setting("FeedLength")) * dotsPerMm;
+        if (!(widthDots > 0 && lengthDots >= 1 && widthDots <= kMaxDots && lengthDots <= kMaxDots))
+            throw std::runtime_error("the label width and length give no label picture");
+        const int w = int(widthDots + 7) / 8 * 8;
+        const int h = int(lengthDots);
+        picout = QImage(w, h, QImage::Format_RGB32);
+        if (picout.isNull())
+            throw std::runtime_error("the label picture could not be made");
+        picout.fill(Qt::white);
+        if (pl::labellayoutname.isEmpty())
+            throw std::runtime_error("no layout is open");
+
+        if (openport() != 1)
+            return; // the port has said why
+        portOpen = true;
+        // The run can start: the label serial number moves on, once a run.
+        printrun::advanceLabelSerial();
+        init::saveprefs();
+
+        pl::scaler = dpi / 72.0;
+        QPainter painter;
+        startPainting(painter);
+        LabelPages pages(painter);
+        // One pass of the print run; its last label is not followed by a
+        // next page, so it is ended here.
+        auto pass = [&] {
+            QString query;
+            printrun::run(&painter, query, 2, 0, 0, &pages);
+            if (pages.open)
+                pages.send();
+        };
+        // A list of chosen records (the picker's or the quantity window's
+        // "key,quantity" lines, each ended by CR): one pass a line, its key
+        // in the first print-time entry and its quantity as the duplicates
+        // ("*" keeps them, empty is 1). A list of one line is a list too.
+        const QStringList lines = pl::globquant.split(QLatin1Char('\r'));
+        if (lines.size() >= 2) {
+            for (int i = 0; i + 1 < lines.size(); ++i) {
+                const QString key = lines[i].section(QLatin1Char(','), 0, 0);
+                const QString quantity = lines[i].section(QLatin1Char(','), 1, 1);
+                pl::setFirstPrintTimeValue(key);
+                if (quantity != QLatin1String("*"))
+                    thermalWin().setText(QStringLiteral("copies"),
+                                         quantity.isEmpty() ? QStringLiteral("1") : quantity);
+                pass();
+            }
+        } else {
+            pass();
+            // A serial number that moved on in the layout's text is kept
+            // (after a list of chosen records the layout is left as it is).
+            printrun::writeBackLayout();
+        }
+        painter.end();
+        closeport();
+        portOpen = false;
+        if (pages.sent > 0)
+            sendfileprinter(spoolPath(), queue);
+    } catch (const std::exception &e) {
+        ui::msgbox(QStringLiteral("Error in print function T ") + QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace thermalwin

@@ -1,6 +1,0 @@
-#pragma once
-// The print run's choices that the export field chooser and the label count
-// window hand to the layout engine (savetemplate, exportHeadings,
-// exportColumns, globquant, currentPrintSerial, serialflag): the layout
-// engine's run-wide values.
-#include "app/state/enginestate.h"

@@ -1,0 +1,340 @@
+#include "uicommon/ButtonBox.h"
+
+#include <QEnterEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
+
+#include "uicommon/uicommon.h"
+
+using Look = ButtonBoxState::Look;
+using Input = ButtonBoxState::Input;
+
+QStringList ButtonBoxState::apply(Input in, bool enabled)
+{
+    switch (in) {
+    case Input::Enter:
+        mouseOver = true;
+        return {QStringLiteral("MouseEnter")};
+    case Input::Exit:
+        mouseOver = false;
+        return {QStringLiteral("MouseExit")};
+    case Input::Press:
+        if (!enabled) {
+            pressAccepted = false;
+            return {};
+        }
+        mouseIsDown = true;
+        pressAccepted = true;
+        return {QStringLiteral("MouseDown")};
+    case Input::Release:
+        if (!pressAccepted)
+            return {};
+        pressAccepted = false;
+        if (!enabled)
+            return {};
+        mouseOver = false;
+        mouseIsDown = false;
+        return {QStringLiteral("Action"), QStringLiteral("MouseUp")};
+    case Input::DragExit:
+        mouseOver = false;
+        mouseIsDown = false;
+        return {};
+    }
+    return {};
+}
+
+Look ButtonBoxState::look() const
+{
+    if (mouseOver && !mouseIsDown)
+        return Look::Over;
+    if (mouseOver && mouseIsDown)
+        return Look::Down;
+    return Look::Normal;
+}
+
+ButtonBox::ButtonBox(QWidget *parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    connect(uicommon::appActivityNotifier(), &uicommon::AppActivity::changed, this, [this] { update(); });
+}
+
+ButtonBox::ButtonBox(const QString &text, QWidget *parent) : ButtonBox(parent)
+{
+    mtext = text;
+}
+
+void ButtonBox::setText(const QString &t)
+{
+    if (mtext == t)
+        return;
+    mtext = t;
+    update();
+}
+
+void ButtonBox::setCaption(const QString &c)
+{
+    if (mCaption == c)
+        return;
+    mCaption = c;
+    update();
+}
+
+void ButtonBox::push()
+{
+    Q_EMIT MouseUp();
+    Q_EMIT Action();
+}
+
+void ButtonBox::setDefaults()
+{
+    // White text on blue for the default button, black text on white for the
+    // others; each look has one light and one deeper shade of its colour.
+    const QColor light = isDefault ? QColor(45, 148, 250) : QColor(254, 254, 254);
+    const QColor deeper = isDefault ? QColor(36, 124, 249) : QColor(242, 244, 242);
+    textColour = textDownColor = textRolloverColour = isDefault ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    fillColour = downEndColour = highlightColour = overEndColour = light;
+    endColour = mouseDownColour = deeper;
+    borderColour = isDefault ? QColor(19, 117, 227) : QColor(153, 153, 153);
+    hasBackColour = true;
+    hasGradient = true;
+    textInset = false;
+}
+
+QString ButtonBox::labelFor(const QString &text, const QString &caption)
+{
+    const QString trimmed = caption.trimmed();
+    if ((text.isEmpty() || text.compare(QLatin1String("Untitled"), Qt::CaseInsensitive) == 0) && !trimmed.isEmpty())
+        return trimmed;
+    return text;
+}
+
+QRect ButtonBox::imageRectFor(int W, int H, const QSize &picture)
+{
+    const int pw = picture.width(), ph = picture.height();
+    int w = pw, h = ph;
+    if (pw > 0 && ph > 0 && (H - 8 < ph || W - 8 < pw)) {
+        const double hf = H - 8 < ph ? double(H - 8) / ph : 1.0;
+        const double wf = W - 8 < pw ? double(W - 8) / pw : 1.0;
+        const double f = qMin(hf, wf);
+        w = int(f * pw);
+        h = int(f * ph);
+    }
+    return QRect((W - w) / 2, (H - h) / 2, w, h);
+}
+
+void ButtonBox::input(Input in)
+{
+    const QStringList events = m_state.apply(in, isEnabled());
+    update();
+    for (const QString &ev : events) {
+        if (ev == QLatin1String("MouseEnter"))
+            Q_EMIT MouseEnter();
+        else if (ev == QLatin1String("MouseExit"))
+            Q_EMIT MouseExit();
+        else if (ev == QLatin1String("MouseDown"))
+            Q_EMIT MouseDown();
+        else if (ev == QLatin1String("Action"))
+            Q_EMIT Action();
+        else if (ev == QLatin1String("MouseUp"))
+            Q_EMIT MouseUp();
+    }
+}
+
+bool ButtonBox::event(QEvent *e)
+{
+    // The button handles its pointer events itself, before the base class,
+    // because a disabled button still reports the pointer entering and
+    // leaving it.
+    switch (e->type()) {
+    case QEvent::Enter:
+        if (!m_pointerInside) {
+            m_pointerInside = true;
+            input(Input::Enter);
+        }
+        return true;
+    case QEvent::Leave:
+        if (m_pointerInside) {
+            m_pointerInside = false;
+            input(Input::Exit);
+        }
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto *me = static_cast<QMouseEvent *>(e);
+        if (me->button() != Qt::LeftButton || !isEnabled())
+            return QWidget::event(e);
+        input(Input::Press);
+        return true;
+    }
+    case QEvent::MouseMove: {
+        // While the button is held the pointer may leave and come back; the
+        // look follows it (a press whose pointer has left shows the normal
+        // look).
+        auto *me = static_cast<QMouseEvent *>(e);
+        if (m_state.pressAccepted) {
+            const bool inside = rect().contains(me->position().toPoint());
+            if (inside != m_pointerInside) {
+                m_pointerInside = inside;
+                input(inside ? Input::Enter : Input::Exit);
+            }
+            return true;
+        }
+        return QWidget::event(e);
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *me = static_cast<QMouseEvent *>(e);
+        if (me->button() != Qt::LeftButton || !m_state.pressAccepted)
+            return QWidget::event(e);
+        input(Input::Release);
+        return true;
+    }
+    case QEvent::DragLeave:
+        input(Input::DragExit);
+        return true;
+    default:
+        return QWidget::event(e);
+    }
+}
+
+void ButtonBox::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::ActivationChange || e->type() == QEvent::EnabledChange)
+        update();
+    QWidget::changeEvent(e);
+}
+
+void ButtonBox::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!m_opened) {
+        m_opened = true;
+        Q_EMIT Open();
+    }
+}
+
+void ButtonBox::keyPressEvent(QKeyEvent *e)
+{
+    if (!uicommon::keptByKeyDown(this, e))
+        QWidget::keyPressEvent(e);
+}
+
+void ButtonBox::paintEvent(QPaintEvent *)
+{
+    QPainter g(this);
+    g.setRenderHint(QPainter::Antialiasing, false);
+    g.setRenderHint(QPainter::TextAntialiasing, true);
+    const int W = width(), H = height();
+
+    if (UseDefaultColors)
+        setDefaults();
+    if (UseDefaultFont) {
+        textFont = QStringLiteral("System");
+        textSize = 12;
+    }
+    const QString label = labelFor(mtext, mCaption);
+    if (label != mtext)
+        setText(label);
+
+    if (hasImage && !buttonImage.isNull()) {
+        const QRect r = imageRectFor(W, H, buttonImage.size());
+        imgX = r.x();
+        imgY = r.y();
+        imgWid = r.width();
+        imgHei = r.height();
+    }
+
+    g.setOpacity(isEnabled() && !appearsDisabled ? uicommon::opacityFor(transparency) : 1.0);
+
+    const QFont f = uicommon::font(textFont, textSize);
+    g.setFont(f);
+    const QFontMetrics fm(f);
+    const int sw = fm.horizontalAdvance(mtext);
+    const int th = fm.height();
+
+    switch (textPlacement) {
+    case 0: stringY = (borderWidth + 2) + (th - 1); break;
+    case 1: stringY = fm.ascent() + (H - th) / 2; break;
+    case 2:
+        stringY = H - fm.boundingRect(QRect(0, 0, qMax(1, W), 100000), Qt::TextWordWrap, mtext).height() - borderWidth;
+        break;
+    default: break;
+    }
+    switch (textAlign) {
+    case 0: stringX = borderWidth + 2; break;
+    case 1: stringX = (W - sw) / 2; break;
+    case 2: stringX = W - sw - 2 - borderWidth; break;
+    default: break;
+    }
+
+    paintLook(g, m_state.look());
+}
+
+void ButtonBox::paintBackground(QPainter &g, const QColor &top, const QColor &bottom)
+{
+    if (hasGradient)
+        uicommon::gradient(g, size(), top, bottom, cornerWidth, 0, 0, 0, 0);
+    else
+        uicommon::fillRoundRect(g, rect(), cornerWidth, cornerHeight, top);
+}
+
+void ButtonBox::paintLook(QPainter &g, Look look)
+{
+    const int W = width(), H = height();
+
+    // 1. Background. The hover and pressed backgrounds do not depend on
+    // hasBackColour; when they are not shown the normal one is.
+    bool special = false;
+    if (look == Look::Over && showsMouseOver && uicommon::appIsActive() && isEnabled()) {
+        paintBackground(g, highlightColour, overEndColour);
+        special = true;
+    } else if (look == Look::Down && showsMouseDown && isEnabled()) {
+        paintBackground(g, mouseDownColour, downEndColour);
+        special = true;
+    }
+    if (!special && hasBackColour)
+        paintBackground(g, fillColour, endColour);
+
+    // 2. Border, and the open bottom edge of the selected tab.
+    if (borderWidth > 0) {
+        uicommon::drawRoundRect(g, rect(), cornerWidth, cornerHeight, borderColour, borderWidth);
+        if (isTab && m_index == selected) {
+            QColor pen;
+            switch (look) {
+            case Look::Normal: pen = hasGradient ? endColour : fillColour; break;
+            case Look::Over: pen = hasGradient ? overEndColour : highlightColour; break;
+            case Look::Down: pen = hasGradient ? downEndColour : mouseDownColour; break;
+            }
+            uicommon::drawLine(g, 1, H - 1, W - 2, H - 1, pen, borderWidth);
+        }
+    }
+
+    // 3. and 4. Label, with its embossed shadow.
+    if (textInset) {
+        g.setPen(look == Look::Down ? QColor(0, 0, 0) : QColor(255, 255, 255));
+        g.drawText(QPoint(stringX, stringY + (look == Look::Down ? -1 : 1)), mtext);
+    }
+    const QColor labelColour =
+        look == Look::Normal ? textColour : (look == Look::Over ? textRolloverColour : textDownColor);
+    g.setPen(labelColour);
+    g.drawText(QPoint(stringX, stringY), mtext);
+
+    // 5. Drop-down arrow.
+    if (popupMenu || Popup) {
+        const QColor arrow =
+            look == Look::Normal ? textColour : (look == Look::Over ? QColor(0, 0, 0) : QColor(255, 255, 255));
+        QPolygon tri;
+        tri << QPoint(W - 12, H - 10) << QPoint(W - 4, H - 10) << QPoint(W - 8, H - 6);
+        g.save();
+        g.setPen(arrow);
+        g.setBrush(arrow);
+        g.drawPolygon(tri);
+        g.restore();
+    }
+
+    // 6. Image, on top of everything.
+    if (hasImage && !buttonImage.isNull())
+        g.drawPixmap(QRect(imgX, imgY, imgWid, imgHei), buttonImage);
+}

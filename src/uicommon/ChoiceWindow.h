@@ -1,0 +1,53 @@
+#pragma once
+// The choice-list editor: a small sheet over the main window in which the
+// user edits one of the item value lists of the current personality as
+// plain text, one value per line. The list n is the file "datalist" + n in
+// the personality's value-list folder (commondialogs::datalists()).
+//
+// Save writes the text as typed (UTF-8, the file's own line ends kept) and
+// closes; a blank text deletes the file. The file is replaced atomically:
+// when it cannot be deleted, created or written the reason is shown, the
+// window stays open with the user's text and the old file stays whole.
+// Cancel closes and leaves the file untouched.
+#include "uicommon/dialogsupport.h"
+
+class ButtonBox;
+class QPlainTextEdit;
+
+// instance(): the open editor, or a fresh one with an empty text area.
+class ChoiceWindow : public commondialogs::SingleWindow<ChoiceWindow> {
+    Q_OBJECT
+    friend class commondialogs::SingleWindow<ChoiceWindow>;
+
+public:
+    // The number of the list being edited; 0 or less: none.
+    int listchoice = 0;
+
+    // The path of list listchoice's file.
+    QString listFile() const;
+    // How the item page opens the editor: list number, the top-left corner
+    // (global) just right of the field's pop-up arrow, then within the main
+    // window. Returns at once.
+    void openList(int list, const QPoint &topLeft, QWidget *mainWindow);
+
+    QPlainTextEdit *EditField1() const { return m_text; }
+    ButtonBox *PushButton1() const { return m_save; }
+    ButtonBox *PushButton2() const { return m_cancel; }
+
+    // Save; true when the list was stored and the window closed.
+    bool PushButton1_Action();
+    // Cancel.
+    void PushButton2_Action();
+
+private:
+    explicit ChoiceWindow(QWidget *parent = nullptr);
+    // Loads the list's file into the text area; a file that cannot be read
+    // leaves the text area as it is.
+    void populatelist();
+
+    QPlainTextEdit *m_text = nullptr;
+    ButtonBox *m_save = nullptr;
+    ButtonBox *m_cancel = nullptr;
+    // The line end of the loaded file, used again when it is saved.
+    QString m_lineEnd = QStringLiteral("\n");
+};

@@ -1,0 +1,250 @@
+#include "uicommon/commondialogs.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include "state/appstate.h"
+#include "state/dictionary.h"
+#include "uicommon/dialogsupport.h"
+#include "uicommon/progresswindows.h"
+#include "uicommon/yesno.h"
+#include "ui/uiservice.h"
+
+namespace commondialogs {
+
+namespace {
+
+class ActiveWindow : public MainWindowHost {
+public:
+    QWidget *mainWindow() override
+    {
+        // Without a main window the active window stands in, unless it is
+        // one of these windows itself.
+        QWidget *w = QApplication::activeWindow();
+        if (qobject_cast<CommonWindow *>(w))
+            return nullptr;
+        return w;
+    }
+};
+
+class NoNavigation : public Navigation {
+public:
+    void dobuttons(int) override {}
+    bool pageAllowed(int) override { return true; }
+};
+
+class NotBuiltLayoutWindows : public LayoutWindows, public wiring::StandIn {
+public:
+    void showNewLayoutWizard() override {}
+    void showLayoutLibrary() override {}
+    const char *part() const override { return "the layouts"; }
+};
+
+class SupportDataLists : public DataLists {
+public:
+    QString folder(const QString &personality) override { return defaultDataListFolder(personality); }
+};
+
+class BesideProgramHelp : public BuiltInHelp {
+public:
+    QString folder() override { return defaultBuiltInHelpFolder(); }
+};
+
+class NotBuiltPointOfSale : public TillOperator, public wiring::StandIn {
+public:
+    void setOperator(const QString &) override {}
+    const char *part() const override { return "point of sale"; }
+};
+
+class NoRecordPicker : public RecordPicker {
+public:
+    QuantityPicker *picker() override { return nullptr; }
+};
+
+} // namespace
+
+wiring::Slot<MainWindowHost> &mainwindowhost()
+{
+    return wiring::slotOf<MainWindowHost, ActiveWindow, "commondialogs::MainWindowHost">();
+}
+
+wiring::Slot<Navigation> &navigation()
+{
+    return wiring::slotOf<Navigation, NoNavigation, "commondialogs::Navigation">();
+}
+
+wiring::Slot<LayoutWindows> &layoutwindows()
+{
+    return wiring::slotOf<LayoutWindows, NotBuiltLayoutWindows, "commondialogs::LayoutWindows">();
+}
+
+wiring::Slot<DataLists> &datalists()
+{
+    return wiring::slotOf<DataLists, SupportDataLists, "commondialogs::DataLists">();
+}
+
+wiring::Slot<BuiltInHelp> &builtinhelp()
+{
+    return wiring::slotOf<BuiltInHelp, BesideProgramHelp, "commondialogs::BuiltInHelp">();
+}
+
+wiring::Slot<TillOperator> &tilloperator()
+{
+    return wiring::slotOf<TillOperator, NotBuiltPointOfSale, "commondialogs::TillOperator">();
+}
+
+wiring::Slot<RecordPicker> &recordpicker()
+{
+    return wiring::slotOf<RecordPicker, NoRecordPicker, "commondialogs::RecordPicker">();
+}
+
+QWidget *mainWindow() { return mainwindowhost()->mainWindow(); }
+
+// ---- UI service routing -------------------------------------------------
+
+namespace {
+// The program's own question window and the "booking" progress window.
+class CommonWindows : public ui::ProgramWindows {
+public:
+    ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
+    {
+        return yesno::ask(text, title, withCancel, parent);
+    }
+    void progressShow(const QString &caption) override
+    {
+        // The operation closes the window itself: timer off, placed at the
+        // main window's top edge, drawn before the work goes on.
+        booking *b = booking::instance();
+        b->setCaption(caption);
+        b->Timer1()->stop();
+        b->placeOver(mainWindow());
+        b->show();
+        b->update();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    void progressSetCaption(const QString &caption) override
+    {
+        booking *b = booking::openWindow();
+        if (!b)
+            return;
+        b->setCaption(caption);
+        b->Canvas1()->update();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    void progressClose() override
+    {
+        if (booking *b = booking::openWindow())
+            b->closeWindow();
+    }
+    bool progressVisible() override
+    {
+        booking *b = booking::openWindow();
+        return b && b->isVisible();
+    }
+};
+} // namespace
+
+void install()
+{
+    static CommonWindows windows;
+    ui::programwindows().install(&windows);
+}
+
+void uninstall() { ui::programwindows().install(nullptr); }
+
+// ---- Folders ------------------------------------------------------------
+
+bool copyFolder(const QString &from, const QString &to)
+{
+    const QFile::Permissions shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
+                                      | QFile::ReadOther | QFile::ReadUser | QFile::WriteUser;
+    if (!QDir().mkpath(to))
+        return false;
+    bool ok = true;
+    const QDir src(from);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo fi = it.fileInfo();
+        const QString target = QDir(to).filePath(src.relativeFilePath(fi.filePath()));
+        if (fi.isDir()) {
+            ok &= QDir().mkpath(target);
+            continue;
+        }
+        QFile::remove(target);
+        if (!QFile::copy(fi.filePath(), target)) {
+            ok = false;
+            continue;
+        }
+        // Copies out of the compiled-in pages come read-only.
+        QFile::setPermissions(target, shared);
+    }
+    return ok;
+}
+
+QString defaultBuiltInHelpFolder()
+{
+    if (QCoreApplication::instance()) {
+        const QString bundled = QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                                + QStringLiteral("/../share/HalvexPro/help"));
+        if (QFileInfo(bundled).isDir())
+            return bundled;
+    }
+    const QString compiled = QStringLiteral(":/HalvexPro/help");
+    return QFileInfo(compiled).isDir() ? compiled : QString();
+}
+
+QString defaultHelpFolder()
+{
+    const QString support = AppState::supportLoc();
+    if (support.isEmpty())
+        return {};
+    const QString help = QDir(support).filePath(QStringLiteral("help"));
+    if (!QFileInfo(help).isDir()) {
+        const QString builtIn = builtinhelp()->folder();
+        if (builtIn.isEmpty() || !QFileInfo(builtIn).isDir())
+            ui::msgbox(QStringLiteral("Could not locate help folder"));
+        else
+            copyFolder(builtIn, help);
+    }
+    return help;
+}
+
+QString defaultDataListFolder(const QString &personality)
+{
+    const QString personalities = QDir(AppState::supportLoc()).filePath(QStringLiteral("Personalities"));
+    QString name = personality;
+    if (name.isEmpty())
+        name = Dictionary::textOf(init::prefsdictionary.Lookup(QStringLiteral("personality"), QString()));
+    // A name that would lead out of the personalities folder is not a
+    // personality.
+    const bool unsafe = name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+                        || name.startsWith(QLatin1Char('.'));
+    if (name.isEmpty() || unsafe || !QFileInfo(QDir(personalities).filePath(name)).isDir())
+        name = QStringLiteral("Default");
+    return QDir(personalities).filePath(name + QStringLiteral("/English/DataList"));
+}
+
+QStringList headingsOfLayout(const QString &layoutText)
+{
+    const QString marker = QStringLiteral("<Headings=");
+    const int start = layoutText.indexOf(marker);
+    if (start < 0)
+        return {};
+    const int from = start + marker.size();
+    int end = layoutText.indexOf(QLatin1Char('>'), from);
+    if (end < 0)
+        end = layoutText.size();
+    const QStringList values = layoutText.mid(from, end - from).split(QLatin1Char('|'));
+    QStringList headings;
+    for (int i = 1; i < values.size(); ++i)
+        if (!values.at(i).isEmpty())
+            headings << values.at(i);
+    return headings;
+}
+
+} // namespace commondialogs

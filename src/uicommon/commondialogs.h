@@ -1,0 +1,131 @@
+#pragma once
+// The common windows' links to the rest of the program, the routing of the
+// UI service's Yes/No question and progress window to the program's own
+// windows, and the folders the windows read.
+//
+// The windows themselves: yesno.h (Yes/No question), progresswindows.h
+// (booking, Waiting), wellcome.h (welcome), started.h (getting started, help
+// pop-up), Options.h (export field chooser), tagswin.h (merge tags),
+// Quantity.h (label count), ChoiceWindow.h (choice-list editor), Choose.h
+// (operator chooser), splashscreen.h (splash), textEntry.h (text entry),
+// BugReporter.h (bug reporter).
+#include "state/wiring.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+class QuantityPicker;
+
+namespace commondialogs {
+
+// What the windows reach above this library: interfaces (state/wiring.h)
+// that the owners of those parts install at start.
+
+// The main window: the parent of sheets and questions asked without one,
+// the window the progress window is placed over.
+class MainWindowHost {
+public:
+    virtual ~MainWindowHost() = default;
+    virtual QWidget *mainWindow() = 0;
+};
+// Until the main window is installed: the active window, unless it is one of
+// these windows itself.
+wiring::Slot<MainWindowHost> &mainwindowhost();
+
+// The main window's command dispatcher main.dobuttons and the user level's
+// say over the pages it opens.
+class Navigation {
+public:
+    virtual ~Navigation() = default;
+    virtual void dobuttons(int code) = 0;
+    virtual bool pageAllowed(int code) = 0;
+};
+// Until the menu commands are installed: no dispatcher, every page allowed.
+wiring::Slot<Navigation> &navigation();
+
+// The layout windows the welcome window leads to.
+class LayoutWindows {
+public:
+    virtual ~LayoutWindows() = default;
+    // The new-layout wizard, modal within the main window; returns when it
+    // has closed.
+    virtual void showNewLayoutWizard() = 0;
+    // The layout library within the main window, returning at once.
+    virtual void showLayoutLibrary() = 0;
+};
+// A stand-in until the layout windows are built.
+wiring::Slot<LayoutWindows> &layoutwindows();
+
+// The value-list folder of a personality, empty name for the current one.
+class DataLists {
+public:
+    virtual ~DataLists() = default;
+    virtual QString folder(const QString &personality) = 0;
+};
+// Until the record layer installs its own: defaultDataListFolder.
+wiring::Slot<DataLists> &datalists();
+
+// The application's built-in help folder; empty when it has none.
+class BuiltInHelp {
+public:
+    virtual ~BuiltInHelp() = default;
+    virtual QString folder() = 0;
+};
+// Until the application installs its own: defaultBuiltInHelpFolder.
+wiring::Slot<BuiltInHelp> &builtinhelp();
+
+// The point-of-sale window's till operator: its operator property and its
+// operator label.
+class TillOperator {
+public:
+    virtual ~TillOperator() = default;
+    virtual void setOperator(const QString &name) = 0;
+};
+// A stand-in until the point of sale is built.
+wiring::Slot<TillOperator> &tilloperator();
+
+// The record picker's list, read by the label count window in batch mode.
+class RecordPicker {
+public:
+    virtual ~RecordPicker() = default;
+    // None when no picker is open.
+    virtual QuantityPicker *picker() = 0;
+};
+// Until the record picker installs itself: none open.
+wiring::Slot<RecordPicker> &recordpicker();
+
+// The main window as installed (may be null).
+QWidget *mainWindow();
+
+// Routes the default UI service's Yes/No question to the yesno window and
+// its progress window to booking. The program calls this once at start,
+// after the application object exists. A service installed in its place
+// (the tests' recorder) is not affected.
+void install();
+// Removes the routing again (tests).
+void uninstall();
+
+// ---- Folders ------------------------------------------------------------
+
+// The support folder's "help" folder. When it is missing, the built-in help
+// folder is copied there; when the application has none either the message
+// "Could not locate help folder" is shown. Returns the folder path in every
+// case (it may not exist), or an empty text when there is no support folder.
+QString defaultHelpFolder();
+// The built-in help folder: the bundled copy's "help" beside the program
+// when it exists, otherwise the pages compiled into the program.
+QString defaultBuiltInHelpFolder();
+// Personalities/<name>/English/DataList in the support folder. An empty name
+// takes the preference "personality" ("Default" when missing or empty); a
+// personality folder that does not exist falls back to "Default". The
+// folder need not exist.
+QString defaultDataListFolder(const QString &personality);
+// The column headings of a layout's "<Headings=" element: its first value
+// is the list title, the later non-empty values are the headings, in order.
+QStringList headingsOfLayout(const QString &layoutText);
+// Copies a folder with everything in it; files get owner and group read and
+// write, others read. False when something could not be copied.
+bool copyFolder(const QString &from, const QString &to);
+
+} // namespace commondialogs

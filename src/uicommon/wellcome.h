@@ -1,0 +1,65 @@
+#pragma once
+// The welcome window of the label editions: a sheet on the main window with
+// the product logo, a short introduction and three ways to begin (create a
+// new label layout, open one, or go to the main menu). While the pointer
+// rests on one of the three buttons a framed text explains it.
+//
+// The "Show At Launch" tick and the "Quit" button lie below the window's
+// visible area and are hidden, as designed; their handlers work when shown.
+#include "uicommon/dialogsupport.h"
+
+class ButtonBox;
+class QCheckBox;
+class QLabel;
+
+// instance(): the open welcome window, or a fresh one (hover text empty,
+// "Show At Launch" ticked), not shown until the caller shows it.
+class wellcome : public commondialogs::SingleWindow<wellcome> {
+    Q_OBJECT
+    friend class commondialogs::SingleWindow<wellcome>;
+
+public:
+    // Shows the window within the main window; returns at once.
+    static wellcome *showWithinMain();
+    // Start-up in the label editions: shows the window when the preferences
+    // hold no "startedg" or it is True.
+    static void offerAtStartup();
+
+    // The hover texts of the three buttons.
+    static QString hoverText(const QString &button);
+
+    ButtonBox *creaBtn() const { return m_create; }
+    ButtonBox *mainBtn() const { return m_main; }
+    ButtonBox *openBtn() const { return m_open; }
+    QLabel *Label1() const { return m_intro; }
+    QLabel *Label2() const { return m_hover; }
+    QLabel *StaticText1() const { return m_title; }
+    QCheckBox *CheckBox1() const { return m_atLaunch; }
+    ButtonBox *btnQuit() const { return m_quit; }
+
+    // The pointer enters or leaves "Show At Launch": its help pop-up.
+    void CheckBox1_MouseEnter();
+    void CheckBox1_MouseExit();
+    void btnQuit_Action();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    explicit wellcome(QWidget *parent = nullptr);
+    // Closes the help pop-up and this window, then lets the main window
+    // show its layouts page; false (and nothing done) when the user level
+    // refuses that page.
+    bool leaveForLayouts();
+    // "Main Menu": closes the help pop-up and this window.
+    void closeWithHelp();
+
+    ButtonBox *m_create = nullptr;
+    ButtonBox *m_main = nullptr;
+    ButtonBox *m_open = nullptr;
+    QLabel *m_intro = nullptr;
+    QLabel *m_hover = nullptr;
+    QLabel *m_title = nullptr;
+    QCheckBox *m_atLaunch = nullptr;
+    ButtonBox *m_quit = nullptr;
+};

@@ -1,0 +1,1043 @@
+#include "uitable/kinds.h"
+
+#include <QApplication>
+#include <QAuthenticator>
+#include <QEventLoop>
+#include <QFocusEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+#include <QRegularExpression>
+#include <QStyledItemDelegate>
+#include <algorithm>
+#include <functional>
+
+#include "uitable/anchors.h"
+#include "uicommon/dialogsupport.h"
+#include "uicommon/uicommon.h"
+
+namespace kinds {
+
+QFont TextStyle::toFont() const
+{
+    QFont f = uicommon::font(font, size <= 0 ? 12 : size, bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    return f;
+}
+
+bool TextStyle::set(const QString &name, const QVariant &value)
+{
+    if (name == QLatin1String("TextFont"))
+        font = value.toString();
+    else if (name == QLatin1String("TextSize"))
+        size = value.toDouble();
+    else if (name == QLatin1String("Bold"))
+        bold = value.toBool();
+    else if (name == QLatin1String("Italic"))
+        italic = value.toBool();
+    else if (name == QLatin1String("Underline"))
+        underline = value.toBool();
+    else
+        return false;
+    return true;
+}
+
+bool TextStyled::setTextStyleProperty(const QString &name, const QVariant &value)
+{
+    if (!m_style.set(name, value))
+        return false;
+    applyTextStyle();
+    return true;
+}
+
+void TextStyled::applyTextStyle() { m_self->setFont(m_style.toFont()); }
+
+Qt::Alignment horizontalAlignment(int code)
+{
+    switch (code) {
+    case 2:
+        return Qt::AlignHCenter;
+    case 3:
+        return Qt::AlignRight;
+    default:
+        return Qt::AlignLeft;
+    }
+}
+
+namespace {
+void setTextColours(QWidget *w, const QColor &text, const QColor *back)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::ButtonText, text);
+    if (back) {
+        p.setColor(QPalette::Window, *back);
+        p.setColor(QPalette::Base, *back);
+    }
+    w->setPalette(p);
+}
+
+// Offers a typed key to the field's KeyDown handlers (the editing shortcuts
+// go straight to the field); true when a handler kept the key out.
+template <class Field> bool keptByKeyDown(Field *field, QKeyEvent *e)
+{
+    return !uicommon::isEditShortcut(e) && uicommon::keptByKeyDown(field, e);
+}
+} // namespace
+
+// ---- Label --------------------------------------------------------------
+
+Label::Label(QWidget *parent) : QLabel(parent), TextStyled(this)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    restyle();
+}
+
+void Label::setText(const QString &t)
+{
+    m_text = t;
+    m_shown = commondialogs::linesForDisplay(t);
+    QLabel::setText(m_shown);
+}
+
+void Label::restyle()
+{
+    setFont(m_style.toFont());
+    setTextColours(this, m_textColor, &m_backColor);
+    setAutoFillBackground(m_hasBackColor || !m_transparent);
+    setAlignment(horizontalAlignment(m_align) | (wordWrap() ? Qt::AlignTop : Qt::AlignVCenter));
+}
+
+// The designs size one-line captions for a narrower face than the one this
+// desktop maps it to, so a caption can be a few pixels wider than its box
+// ("Warranty Expires" lost its first letter). Such a caption is drawn a
+// little smaller, down to three quarters of its size, rather than cut; the
+// label's font and text stay as set.
+static double captionFitScale(const QFont &font, const QString &text, int room)
+{
+    if (room <= 0 || text.isEmpty() || text.contains(QLatin1Char('\n')))
+        return 1.0;
+    const int wide = QFontMetrics(font).horizontalAdvance(text);
+    if (wide <= room)
+        return 1.0;
+    return std::max(0.75, double(room) / double(wide));
+}
+
+void Label::paintEvent(QPaintEvent *e)
+{
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const double scale = wordWrap() ? 1.0 : captionFitScale(font(), m_shown, room.width());
+    if (scale >= 1.0 || QLabel::text() != m_shown) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    QFont smaller = font();
+    if (smaller.pixelSize() > 0)
+        smaller.setPixelSize(std::max(1, int(smaller.pixelSize() * scale)));
+    else
+        smaller.setPointSizeF(smaller.pointSizeF() * scale);
+    // Shrinking by whole pixels can still leave a sliver over: step down
+    // until the caption fits or the floor is reached.
+    const int floorPx = QFontInfo(font()).pixelSize() * 3 / 4;
+    while (QFontMetrics(smaller).horizontalAdvance(m_shown) > room.width()
+           && QFontInfo(smaller).pixelSize() > floorPx)
+        smaller.setPixelSize(QFontInfo(smaller).pixelSize() - 1);
+    QPainter p(this);
+    p.setFont(smaller);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(room, int(alignment()), m_shown);
+}
+
+void Label::setTextColor(const QColor &c) { m_textColor = c; restyle(); }
+void Label::setTextAlignCode(int code) { m_align = code; restyle(); }
+void Label::setMultiline(bool m) { setWordWrap(m); restyle(); }
+void Label::setTransparent(bool t) { m_transparent = t; restyle(); }
+void Label::setBackColor(const QColor &c) { m_backColor = c; restyle(); }
+void Label::setHasBackColor(bool b) { m_hasBackColor = b; restyle(); }
+
+bool Label::selectable() const { return textInteractionFlags().testFlag(Qt::TextSelectableByMouse); }
+void Label::setSelectable(bool s)
+{
+    setTextInteractionFlags(s ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+}
+
+void Label::mousePressEvent(QMouseEvent *e)
+{
+    bool accept = false;
+    const QPoint p = e->position().toPoint();
+    Q_EMIT MouseDown(p.x(), p.y(), &accept);
+    m_tracking = accept;
+    if (!accept)
+        QLabel::mousePressEvent(e);
+}
+
+void Label::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (m_tracking) {
+        m_tracking = false;
+        const QPoint p = e->position().toPoint();
+        Q_EMIT MouseUp(p.x(), p.y());
+        return;
+    }
+    QLabel::mouseReleaseEvent(e);
+}
+
+void Label::enterEvent(QEnterEvent *e)
+{
+    Q_EMIT MouseEnter();
+    QLabel::enterEvent(e);
+}
+
+void Label::leaveEvent(QEvent *e)
+{
+    Q_EMIT MouseExit();
+    QLabel::leaveEvent(e);
+}
+
+// ---- Text field -----------------------------------------------------------
+
+TextField::TextField(QWidget *parent) : QLineEdit(parent), TextStyled(this)
+{
+    connect(this, &QLineEdit::textChanged, this, [this] { Q_EMIT TextChange(); });
+    restyle();
+}
+
+void TextField::restyle()
+{
+    setFont(m_style.toFont());
+    setTextColours(this, m_textColor, &m_backColor);
+    QLineEdit::setAlignment(horizontalAlignment(m_align) | Qt::AlignVCenter);
+}
+
+void TextField::setTextColor(const QColor &c) { m_textColor = c; restyle(); }
+void TextField::setBackColor(const QColor &c) { m_backColor = c; restyle(); }
+void TextField::setAlignmentCode(int code) { m_align = code; restyle(); }
+
+void TextField::setLimitText(int n)
+{
+    m_limit = qMax(0, n);
+    setMaxLength(m_limit > 0 ? m_limit : 32767);
+}
+
+void TextField::setUseFocusRing(bool b)
+{
+    m_focusRing = b;
+    setAttribute(Qt::WA_MacShowFocusRect, b);
+}
+
+void TextField::focusInEvent(QFocusEvent *e)
+{
+    QLineEdit::focusInEvent(e);
+    Q_EMIT GotFocus();
+}
+
+void TextField::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    Q_EMIT LostFocus();
+}
+
+bool TextField::event(QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && keptByKeyDown(this, k))
+            return true;
+    }
+    return QLineEdit::event(e);
+}
+
+void TextField::keyPressEvent(QKeyEvent *e)
+{
+    if (!keptByKeyDown(this, e))
+        QLineEdit::keyPressEvent(e);
+}
+
+void TextField::mousePressEvent(QMouseEvent *e)
+{
+    bool handled = false;
+    const QPoint p = e->position().toPoint();
+    Q_EMIT MouseDown(p.x(), p.y(), &handled);
+    if (!handled)
+        QLineEdit::mousePressEvent(e);
+}
+
+void TextField::mouseReleaseEvent(QMouseEvent *e)
+{
+    QLineEdit::mouseReleaseEvent(e);
+    const QPoint p = e->position().toPoint();
+    Q_EMIT MouseUp(p.x(), p.y());
+}
+
+// ---- Text area ------------------------------------------------------------
+
+TextArea::TextArea(QWidget *parent) : QTextEdit(parent), TextStyled(this)
+{
+    setAcceptRichText(false);
+    connect(this, &QTextEdit::textChanged, this, [this] { Q_EMIT TextChange(); });
+    restyle();
+}
+
+void TextArea::restyle()
+{
+    setFont(m_style.toFont());
+    setTextColours(this, m_textColor, &m_backColor);
+}
+
+void TextArea::setTextColorProp(const QColor &c) { m_textColor = c; restyle(); }
+void TextArea::setBackColor(const QColor &c) { m_backColor = c; restyle(); }
+
+void TextArea::focusInEvent(QFocusEvent *e)
+{
+    QTextEdit::focusInEvent(e);
+    Q_EMIT GotFocus();
+}
+
+void TextArea::focusOutEvent(QFocusEvent *e)
+{
+    QTextEdit::focusOutEvent(e);
+    Q_EMIT LostFocus();
+}
+
+void TextArea::keyPressEvent(QKeyEvent *e)
+{
+    if (!keptByKeyDown(this, e))
+        QTextEdit::keyPressEvent(e);
+}
+
+// ---- Rectangles -----------------------------------------------------------
+
+Rectangle::Rectangle(QWidget *parent) : Canvas(parent) {}
+
+void Rectangle::paintEvent(QPaintEvent *)
+{
+    QPainter g(this);
+    const QRect r = rect();
+    g.fillRect(r, FillColor);
+    const int bw = BorderWidth;
+    if (bw > 0) {
+        g.fillRect(QRect(0, 0, r.width(), bw), TopLeftColor);
+        g.fillRect(QRect(0, 0, bw, r.height()), TopLeftColor);
+        g.fillRect(QRect(0, r.height() - bw, r.width(), bw), BottomRightColor);
+        g.fillRect(QRect(r.width() - bw, 0, bw, r.height()), BottomRightColor);
+    }
+    Q_EMIT Paint(&g);
+}
+
+RoundRectangle::RoundRectangle(QWidget *parent) : Rectangle(parent) {}
+
+void RoundRectangle::paintEvent(QPaintEvent *)
+{
+    QPainter g(this);
+    g.setRenderHint(QPainter::Antialiasing);
+    uicommon::fillRoundRect(g, rect(), OvalWidth, OvalHeight, FillColor);
+    if (BorderWidth > 0)
+        uicommon::drawRoundRect(g, rect(), OvalWidth, OvalHeight, TopLeftColor, BorderWidth);
+    Q_EMIT Paint(&g);
+}
+
+// ---- Pop-up arrow -----------------------------------------------------------
+
+PopupArrow::PopupArrow(QWidget *parent) : Canvas(parent) {}
+
+void PopupArrow::paintEvent(QPaintEvent *)
+{
+    QPainter g(this);
+    g.setRenderHint(QPainter::Antialiasing);
+    const int w = width(), h = height();
+    const int s = qMax(2, qMin(w, h) - 2);
+    const QPointF c(w / 2.0, h / 2.0);
+    QPolygonF tri;
+    const double hs = s / 2.0;
+    switch (Facing) {
+    case 0: // right
+        tri << QPointF(c.x() - hs / 2, c.y() - hs) << QPointF(c.x() - hs / 2, c.y() + hs) << QPointF(c.x() + hs / 2, c.y());
+        break;
+    case 1: // left
+        tri << QPointF(c.x() + hs / 2, c.y() - hs) << QPointF(c.x() + hs / 2, c.y() + hs) << QPointF(c.x() - hs / 2, c.y());
+        break;
+    case 2: // up
+        tri << QPointF(c.x() - hs, c.y() + hs / 2) << QPointF(c.x() + hs, c.y() + hs / 2) << QPointF(c.x(), c.y() - hs / 2);
+        break;
+    default: // down
+        tri << QPointF(c.x() - hs, c.y() - hs / 2) << QPointF(c.x() + hs, c.y() - hs / 2) << QPointF(c.x(), c.y() + hs / 2);
+        break;
+    }
+    g.setPen(Qt::NoPen);
+    g.setBrush(ArrowColor);
+    g.drawPolygon(tri);
+    Q_EMIT Paint(&g);
+}
+
+// ---- Page panel -----------------------------------------------------------
+
+PagePanel::PagePanel(QWidget *parent) : QStackedWidget(parent) {}
+
+void PagePanel::setPanelCount(int n)
+{
+    while (count() < n) {
+        auto *page = new QWidget(this);
+        page->setObjectName(QStringLiteral("page%1").arg(count()));
+        page->resize(size());
+        addWidget(page);
+    }
+    while (count() > qMax(0, n)) {
+        QWidget *w = widget(count() - 1);
+        removeWidget(w);
+        delete w;
+    }
+}
+
+void PagePanel::setValue(int v)
+{
+    if (v < 0 || v >= count())
+        return;
+    setCurrentIndex(v);
+    Q_EMIT Change();
+}
+
+void PagePanel::resizeEvent(QResizeEvent *e)
+{
+    QStackedWidget::resizeEvent(e);
+    // Only the page shown is laid out by the stack; the others take the
+    // panel's size too, so that their controls follow it while hidden.
+    for (int i = 0; i < count(); ++i) {
+        widget(i)->resize(size());
+        tablewin::anchors::followNow(widget(i));
+    }
+}
+
+// ---- List box ---------------------------------------------------------------
+
+namespace {
+// Draws each cell through the list's CellBackgroundPaint and CellTextPaint
+// first, so the owner can colour rows (overdue bookings) or draw cells
+// itself.
+class ListboxCellPainter : public QStyledItemDelegate {
+public:
+    explicit ListboxCellPainter(Listbox *list) : QStyledItemDelegate(list), m_list(list) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QRect cell = opt.rect;
+        const bool selected = opt.state.testFlag(QStyle::State_Selected);
+        const QColor ink = opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+
+        bool background = false;
+        bool text = false;
+        QColor pen = ink;
+        {
+            painter->save();
+            painter->translate(cell.topLeft());
+            painter->setClipRect(QRect(QPoint(0, 0), cell.size()));
+            Q_EMIT m_list->CellBackgroundPaint(painter, index.row(), index.column(), &background);
+            painter->restore();
+            painter->save();
+            painter->translate(cell.topLeft());
+            painter->setClipRect(QRect(QPoint(0, 0), cell.size()));
+            painter->setPen(ink);
+            Q_EMIT m_list->CellTextPaint(painter, index.row(), index.column(), &text);
+            pen = painter->pen().color();
+            painter->restore();
+        }
+        // The owner's background stays: the list adds none of its own.
+        if (background) {
+            opt.backgroundBrush = Qt::NoBrush;
+            opt.state &= ~QStyle::State_Selected;
+            opt.features &= ~QStyleOptionViewItem::Alternate;
+        }
+        if (text)
+            opt.text.clear();
+        if (pen != ink) {
+            opt.palette.setColor(QPalette::Text, pen);
+            opt.palette.setColor(QPalette::HighlightedText, pen);
+        }
+        const QWidget *w = opt.widget;
+        QStyle *style = w ? w->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+    }
+
+private:
+    Listbox *m_list;
+};
+} // namespace
+
+Listbox::Listbox(QWidget *parent) : QTableWidget(parent), TextStyled(this)
+{
+    setColumnCount(1);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->hide();
+    horizontalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    setShowGrid(false);
+    connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int, int prev, int) {
+        if (row != prev)
+            Q_EMIT Change();
+    });
+    connect(this, &QTableWidget::cellDoubleClicked, this, [this] { Q_EMIT DoubleClick(); });
+    connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int column) { headingPressed(column); });
+    setItemDelegate(new ListboxCellPainter(this));
+}
+
+void Listbox::headingPressed(int column)
+{
+    bool handled = false;
+    Q_EMIT HeaderPressed(column, &handled);
+    if (handled || !sortsByHeading())
+        return;
+    QHeaderView *h = horizontalHeader();
+    const Qt::SortOrder order = h->sortIndicatorSection() == column && h->sortIndicatorOrder() == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    h->setSortIndicatorShown(true);
+    h->setSortIndicator(column, order);
+    sortItems(column, order);
+}
+
+bool Listbox::hasHeading() const { return !horizontalHeader()->isHidden(); }
+void Listbox::setHasHeading(bool b) { horizontalHeader()->setVisible(b); }
+
+void Listbox::setInitialValue(const QString &v)
+{
+    m_initial = v;
+    QStringList rows = v.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")), Qt::KeepEmptyParts);
+    if (!v.isEmpty() && hasHeading() && !rows.isEmpty()) {
+        const QStringList heads = rows.takeFirst().split(QLatin1Char('\t'));
+        if (heads.size() > columnCount())
+            setColumnCount(static_cast<int>(heads.size()));
+        setHorizontalHeaderLabels(heads);
+    }
+    setRowCount(0);
+    if (v.isEmpty())
+        return;
+    for (const QString &r : rows)
+        AddRow(r.split(QLatin1Char('\t')));
+}
+
+void Listbox::setColumnWidths(const QString &w)
+{
+    m_widths = w;
+    applyWidths();
+}
+
+void Listbox::applyWidths()
+{
+    const QStringList parts = m_widths.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const int total = viewport()->width() > 0 ? viewport()->width() : width();
+    for (int c = 0; c < parts.size() && c < columnCount(); ++c) {
+        const QString p = parts.at(c).trimmed();
+        int px = 0;
+        if (p.endsWith(QLatin1Char('%')))
+            px = static_cast<int>(total * p.chopped(1).toDouble() / 100.0);
+        else if (p == QLatin1String("*"))
+            continue;
+        else
+            px = p.toInt();
+        setColumnWidth(c, px);
+    }
+}
+
+int Listbox::defaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
+void Listbox::setDefaultRowHeight(int h)
+{
+    if (h > 0)
+        verticalHeader()->setDefaultSectionSize(h);
+}
+
+void Listbox::setListIndex(int row)
+{
+    if (row < 0 || row >= rowCount()) {
+        clearSelection();
+        setCurrentCell(-1, -1);
+        return;
+    }
+    setCurrentCell(row, 0);
+    selectRow(row);
+}
+
+void Listbox::AddRow(const QStringList &cells)
+{
+    const int row = rowCount();
+    insertRow(row);
+    if (cells.size() > columnCount())
+        setColumnCount(static_cast<int>(cells.size()));
+    for (int c = 0; c < cells.size(); ++c)
+        setItem(row, c, new QTableWidgetItem(cells.at(c)));
+}
+
+QString Listbox::Cell(int row, int column) const
+{
+    const QTableWidgetItem *it = item(row, column);
+    return it ? it->text() : QString();
+}
+
+void Listbox::setCell(int row, int column, const QString &text)
+{
+    if (row < 0 || row >= rowCount() || column < 0)
+        return;
+    if (column >= columnCount())
+        setColumnCount(column + 1);
+    QTableWidgetItem *it = item(row, column);
+    if (!it)
+        setItem(row, column, new QTableWidgetItem(text));
+    else
+        it->setText(text);
+}
+
+QVariant Listbox::RowTag(int row) const
+{
+    const QTableWidgetItem *it = item(row, 0);
+    return it ? it->data(Qt::UserRole) : QVariant();
+}
+
+void Listbox::setRowTag(int row, const QVariant &tag)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    QTableWidgetItem *it = item(row, 0);
+    if (!it) {
+        it = new QTableWidgetItem;
+        setItem(row, 0, it);
+    }
+    it->setData(Qt::UserRole, tag);
+}
+
+// ---- Pop-up menu ------------------------------------------------------------
+
+PopupMenu::PopupMenu(QWidget *parent) : QComboBox(parent), TextStyled(this)
+{
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_setting)
+            Q_EMIT Change();
+    });
+}
+
+void PopupMenu::setListIndex(int i)
+{
+    if (i < -1 || i >= count())
+        i = -1;
+    m_setting = true;
+    setCurrentIndex(i);
+    m_setting = false;
+    Q_EMIT Change();
+}
+
+void PopupMenu::setInitialValue(const QString &v)
+{
+    m_initial = v;
+    clear();
+    if (!v.isEmpty())
+        addItems(v.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))));
+}
+
+
+// ---- Check box --------------------------------------------------------------
+
+CheckBox::CheckBox(QWidget *parent) : QCheckBox(parent), TextStyled(this)
+{
+    connect(this, &QCheckBox::toggled, this, [this] { Q_EMIT Action(); });
+}
+
+
+// ---- Scroll bar -------------------------------------------------------------
+
+ScrollBar::ScrollBar(QWidget *parent) : QScrollBar(Qt::Vertical, parent)
+{
+    connect(this, &QScrollBar::valueChanged, this, [this] { Q_EMIT ValueChanged(); });
+}
+
+void ScrollBar::orientFromSize()
+{
+    setOrientation(width() > height() ? Qt::Horizontal : Qt::Vertical);
+}
+
+void ScrollBar::resizeEvent(QResizeEvent *e)
+{
+    orientFromSize();
+    QScrollBar::resizeEvent(e);
+}
+
+// ---- Segmented control -----------------------------------------------------
+
+SegmentedControl::SegmentedControl(QWidget *parent) : Canvas(parent) {}
+
+void SegmentedControl::setItems(const QString &items)
+{
+    m_items = items.isEmpty() ? QStringList() : items.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    update();
+}
+
+void SegmentedControl::setSelected(int i)
+{
+    m_selected = (i >= 0 && i < m_items.size()) ? i : -1;
+    update();
+}
+
+int SegmentedControl::segmentAt(int x) const
+{
+    if (m_items.isEmpty() || width() <= 0)
+        return -1;
+    const int i = static_cast<int>(static_cast<qint64>(x) * m_items.size() / width());
+    return (i >= 0 && i < m_items.size()) ? i : -1;
+}
+
+void SegmentedControl::paintEvent(QPaintEvent *)
+{
+    QPainter g(this);
+    const int n = static_cast<int>(m_items.size());
+    if (n == 0)
+        return;
+    const QColor border(138, 138, 138);
+    for (int i = 0; i < n; ++i) {
+        const int x0 = i * width() / n, x1 = (i + 1) * width() / n;
+        const QRect r(x0, 0, x1 - x0, height());
+        g.fillRect(r, i == m_selected ? QColor(120, 120, 120) : QColor(250, 250, 250));
+        g.setPen(i == m_selected ? Qt::white : Qt::black);
+        g.setFont(uicommon::font(QStringLiteral("System"), 11));
+        g.drawText(r, Qt::AlignCenter, m_items.at(i));
+        uicommon::drawRect(g, r, border);
+    }
+}
+
+void SegmentedControl::mouseReleaseEvent(QMouseEvent *e)
+{
+    const int i = segmentAt(static_cast<int>(e->position().x()));
+    if (i >= 0) {
+        setSelected(i);
+        Q_EMIT Action(i);
+    }
+}
+
+// ---- Separator ---------------------------------------------------------------
+
+Separator::Separator(QWidget *parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::HLine);
+    setFrameShadow(QFrame::Sunken);
+}
+
+void Separator::resizeEvent(QResizeEvent *e)
+{
+    setFrameShape(width() >= height() ? QFrame::HLine : QFrame::VLine);
+    QFrame::resizeEvent(e);
+}
+
+// ---- Embedded container -----------------------------------------------------
+
+ContainerControl::ContainerControl(QWidget *parent) : QWidget(parent) {}
+
+void ContainerControl::setBackColor(const QColor &c)
+{
+    m_back = c;
+    update();
+}
+
+void ContainerControl::setHasBackColor(bool b)
+{
+    m_hasBack = b;
+    update();
+}
+
+void ContainerControl::paintEvent(QPaintEvent *)
+{
+    if (m_hasBack) {
+        QPainter g(this);
+        g.fillRect(rect(), m_back);
+    }
+}
+
+// ---- Timer ------------------------------------------------------------------
+
+Timer::Timer(QObject *parent) : QObject(parent)
+{
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_mode == 1) {
+            m_mode = 0;
+            m_timer.stop();
+        }
+        Q_EMIT Action();
+    });
+}
+
+void Timer::setMode(int m)
+{
+    m_mode = (m == 1 || m == 2) ? m : 0;
+    restart();
+}
+
+void Timer::setPeriod(int ms)
+{
+    m_period = qMax(0, ms);
+    restart();
+}
+
+void Timer::restart()
+{
+    m_timer.stop();
+    if (m_mode == 0)
+        return;
+    m_timer.setSingleShot(m_mode == 1);
+    m_timer.start(m_period);
+}
+
+// ---- TCP socket ----------------------------------------------------------------
+
+TCPSocket::TCPSocket(QObject *parent) : QTcpSocket(parent)
+{
+    connect(this, &QTcpSocket::connected, this, [this] { Q_EMIT Connected(); });
+    connect(this, &QTcpSocket::readyRead, this, [this] { Q_EMIT DataAvailable(); });
+    connect(this, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+        Q_EMIT Error(static_cast<int>(e));
+    });
+}
+
+void TCPSocket::Connect()
+{
+    if (Address.trimmed().isEmpty() || Port <= 0)
+        return;
+    connectToHost(Address.trimmed(), static_cast<quint16>(Port));
+}
+
+// ---- Socket server -----------------------------------------------------------
+
+namespace {
+// Hands each accepted descriptor to its owner before any socket wraps it, so
+// the handler's own socket object can take the connection over.
+class DescriptorServer : public QTcpServer {
+public:
+    DescriptorServer(std::function<void(qintptr)> take, QObject *parent)
+        : QTcpServer(parent), m_take(std::move(take))
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr fd) override { m_take(fd); }
+
+private:
+    std::function<void(qintptr)> m_take;
+};
+
+void dropDescriptor(qintptr fd)
+{
+    QTcpSocket s;
+    if (s.setSocketDescriptor(fd))
+        s.abort();
+}
+} // namespace
+
+ServerSocket::ServerSocket(QObject *parent) : QObject(parent) {}
+
+ServerSocket::~ServerSocket() { StopListening(); }
+
+bool ServerSocket::Listen()
+{
+    StopListening();
+    m_error.clear();
+    if (Port <= 0 || Port > 65535) {
+        m_error = QStringLiteral("invalid port");
+        Q_EMIT Error(-1);
+        return false;
+    }
+    m_server = new DescriptorServer([this](qintptr fd) { take(fd); }, this);
+    const QHostAddress addr =
+        Address.trimmed().isEmpty() ? QHostAddress(QHostAddress::Any) : QHostAddress(Address.trimmed());
+    if (addr.isNull() || !m_server->listen(addr, static_cast<quint16>(Port))) {
+        m_error = addr.isNull() ? QStringLiteral("invalid address") : m_server->errorString();
+        delete m_server;
+        m_server = nullptr;
+        Q_EMIT Error(-2);
+        return false;
+    }
+    return true;
+}
+
+void ServerSocket::StopListening()
+{
+    if (!m_server)
+        return;
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+}
+
+bool ServerSocket::IsListening() const { return m_server && m_server->isListening(); }
+
+int ServerSocket::ActiveConnections() const
+{
+    int n = 0;
+    for (const auto &c : m_connections)
+        if (c && c->state() != QAbstractSocket::UnconnectedState)
+            ++n;
+    return n;
+}
+
+void ServerSocket::take(qintptr fd)
+{
+    m_connections.removeIf([](const QPointer<QTcpSocket> &p) { return p.isNull(); });
+    if (ActiveConnections() >= MaximumSocketsConnected) {
+        dropDescriptor(fd);
+        return;
+    }
+    QTcpSocket *taker = nullptr;
+    Q_EMIT AddSocket(&taker);
+    if (!taker || !taker->setSocketDescriptor(fd)) {
+        dropDescriptor(fd);
+        return;
+    }
+    m_connections.append(taker);
+}
+
+// ---- HTTP client -------------------------------------------------------------
+
+HTTPSocket::HTTPSocket(QObject *parent) : QObject(parent) {}
+
+HTTPSocket::~HTTPSocket() = default;
+
+QNetworkReply *HTTPSocket::start(const QString &url)
+{
+    if (!m_net) {
+        m_net = new QNetworkAccessManager(this);
+        connect(m_net, &QNetworkAccessManager::authenticationRequired, this,
+                [this](QNetworkReply *, QAuthenticator *auth) {
+                    QString name, password;
+                    bool accept = false;
+                    Q_EMIT AuthenticationRequired(auth->realm(), &name, &password, &accept);
+                    if (accept) {
+                        auth->setUser(name);
+                        auth->setPassword(password);
+                    }
+                });
+    }
+    if (!httpProxyAddress.trimmed().isEmpty() && httpProxyPort > 0)
+        m_net->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, httpProxyAddress.trimmed(),
+                                      static_cast<quint16>(httpProxyPort)));
+    else
+        m_net->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    QNetworkRequest req{QUrl(url)};
+    req.setTransferTimeout(60000);
+    m_status = 0;
+    return m_net->get(req);
+}
+
+void HTTPSocket::Get(const QString &url)
+{
+    QNetworkReply *reply = start(url);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
+        reply->deleteLater();
+        m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError && m_status == 0) {
+            Q_EMIT Error(-static_cast<int>(reply->error()));
+            return;
+        }
+        QString headers;
+        for (const auto &h : reply->rawHeaderPairs())
+            headers += QString::fromLatin1(h.first) + QStringLiteral(": ") + QString::fromLatin1(h.second) +
+                       QLatin1Char('\n');
+        Q_EMIT PageReceived(url, m_status, headers, reply->readAll());
+    });
+}
+
+QByteArray HTTPSocket::Get(const QString &url, int timeoutSecs)
+{
+    QNetworkReply *reply = start(url);
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(qMax(1, timeoutSecs) * 1000);
+    loop.exec();
+    QByteArray body;
+    if (reply->isFinished()) {
+        m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() == QNetworkReply::NoError || m_status != 0)
+            body = reply->readAll();
+        else
+            Q_EMIT Error(-static_cast<int>(reply->error()));
+    } else {
+        reply->abort();
+        Q_EMIT Error(-static_cast<int>(QNetworkReply::TimeoutError));
+    }
+    reply->deleteLater();
+    return body;
+}
+
+// ---- SMTP client ---------------------------------------------------------------
+
+SMTPSocket::SMTPSocket(QObject *parent) : QObject(parent) {}
+
+// ---- Serial port -----------------------------------------------------------------
+
+Serial::Serial(QObject *parent) : QSerialPort(parent)
+{
+    connect(this, &QSerialPort::readyRead, this, [this] { Q_EMIT DataAvailable(); });
+    setBaudCode(m_baud);
+    setBitsCode(m_bits);
+    setParityCode(m_parity);
+    setStopCode(m_stop);
+}
+
+int Serial::baudForCode(int code)
+{
+    static const int rates[] = {300,   600,   1200,  1800,  2400,  3600,  4800,   7200,
+                                9600,  14400, 19200, 28800, 38400, 57600, 115200, 230400};
+    if (code < 0 || code >= int(std::size(rates)))
+        return 9600;
+    return rates[code];
+}
+
+void Serial::setBaudCode(int c)
+{
+    m_baud = c;
+    setBaudRate(baudForCode(c));
+}
+
+void Serial::setBitsCode(int c)
+{
+    m_bits = qBound(0, c, 3);
+    setDataBits(static_cast<QSerialPort::DataBits>(5 + m_bits));
+}
+
+void Serial::setParityCode(int c)
+{
+    m_parity = qBound(0, c, 2);
+    setParity(m_parity == 1 ? QSerialPort::OddParity : m_parity == 2 ? QSerialPort::EvenParity : QSerialPort::NoParity);
+}
+
+void Serial::setStopCode(int c)
+{
+    m_stop = qBound(0, c, 2);
+    setStopBits(m_stop == 1 ? QSerialPort::OneAndHalfStop : m_stop == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
+}
+
+void Serial::setXon(bool b) { m_xon = b; applyFlow(); }
+void Serial::setCts(bool b) { m_cts = b; applyFlow(); }
+
+void Serial::setDtr(bool b)
+{
+    m_dtr = b;
+    if (isOpen())
+        setDataTerminalReady(b);
+}
+
+void Serial::applyFlow()
+{
+    setFlowControl(m_cts ? QSerialPort::HardwareControl : m_xon ? QSerialPort::SoftwareControl : QSerialPort::NoFlowControl);
+}
+
+} // namespace kinds

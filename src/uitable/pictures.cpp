@@ -1,0 +1,154 @@
+#include "uitable/pictures.h"
+
+#include <QHash>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRandomGenerator>
+#include <cmath>
+
+#include "uicommon/uicommon.h"
+
+namespace tablewin::pictures {
+
+namespace {
+
+// Paper: a warm off-white with fine fibres and speckles. The generator is
+// started from a fixed value so that every run draws the same sheet.
+QImage paper(int w, int h, QColor base, quint32 start)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QRandomGenerator rng(start);
+    for (int y = 0; y < h; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int n = int(rng.bounded(9)) - 4;
+            line[x] = qRgb(qBound(0, base.red() + n, 255), qBound(0, base.green() + n, 255),
+                           qBound(0, base.blue() + n - 1, 255));
+        }
+    }
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < (w * h) / 900; ++i) {
+        const double x = rng.bounded(double(w)), y = rng.bounded(double(h));
+        const double len = 4 + rng.bounded(14.0);
+        const double ang = rng.bounded(6.283);
+        g.setPen(QPen(QColor(160, 140, 100, 22 + int(rng.bounded(20))), 0.6));
+        g.drawLine(QPointF(x, y), QPointF(x + len * std::cos(ang), y + len * std::sin(ang)));
+    }
+    return img;
+}
+
+// A transparent picture of w by h pixels, drawn by draw with an
+// antialiasing painter.
+template <class Draw>
+QPixmap drawn(int w, int h, Draw draw)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter g(&img);
+        g.setRenderHint(QPainter::Antialiasing);
+        draw(g);
+    }
+    return QPixmap::fromImage(img);
+}
+
+QPixmap backdrop() { return QPixmap::fromImage(paper(512, 512, QColor(246, 242, 228), 0x51A7u)); }
+
+QPixmap strip()
+{
+    QImage img = paper(600, 60, QColor(252, 248, 214), 0x7E11u);
+    QPainter g(&img);
+    QLinearGradient shade(0, 0, 0, 60);
+    shade.setColorAt(0, QColor(255, 255, 255, 70));
+    shade.setColorAt(1, QColor(160, 150, 100, 45));
+    g.fillRect(img.rect(), shade);
+    return QPixmap::fromImage(img);
+}
+
+// The maker's mark: a small badge that fits the band's right end beside
+// the find field (the band leaves 74 pixels there at the design width).
+QPixmap logo()
+{
+    return drawn(64, 44, [](QPainter &g) {
+        QPainterPath badge;
+        badge.addRoundedRect(QRectF(1, 1, 62, 42), 8, 8);
+        QLinearGradient fill(0, 0, 0, 44);
+        fill.setColorAt(0, QColor(38, 96, 170));
+        fill.setColorAt(1, QColor(18, 58, 118));
+        g.fillPath(badge, fill);
+        g.setPen(QPen(QColor(255, 255, 255, 140), 1.2));
+        g.drawPath(badge);
+        g.setPen(Qt::white);
+        g.setFont(uicommon::font(QStringLiteral("Arial"), 22, true));
+        g.drawText(QRectF(0, 0, 64, 32), Qt::AlignCenter, QStringLiteral("HX"));
+        g.setFont(uicommon::font(QStringLiteral("Arial"), 9, true));
+        g.drawText(QRectF(0, 27, 64, 14), Qt::AlignCenter, QStringLiteral("HALVEX"));
+    });
+}
+
+QPixmap glass()
+{
+    return drawn(16, 16, [](QPainter &g) {
+        g.setPen(QPen(QColor(60, 60, 60), 2));
+        g.drawEllipse(QRectF(2, 2, 8.5, 8.5));
+        g.setPen(QPen(QColor(60, 60, 60), 2.6, Qt::SolidLine, Qt::RoundCap));
+        g.drawLine(QPointF(9.6, 9.6), QPointF(14, 14));
+    });
+}
+
+QPixmap arrow()
+{
+    return drawn(16, 16, [](QPainter &g) {
+        QPolygonF head;
+        head << QPointF(2, 8) << QPointF(8, 2.5) << QPointF(8, 13.5);
+        g.setPen(Qt::NoPen);
+        g.setBrush(QColor(50, 50, 50));
+        g.drawPolygon(head);
+        g.fillRect(QRectF(7, 6, 7, 4), QColor(50, 50, 50));
+    });
+}
+
+QPixmap sign(bool plus)
+{
+    QImage img(12, 12, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter g(&img);
+    g.fillRect(QRect(2, 5, 8, 2), QColor(40, 40, 40));
+    if (plus)
+        g.fillRect(QRect(5, 2, 2, 8), QColor(40, 40, 40));
+    return QPixmap::fromImage(img);
+}
+
+} // namespace
+
+QPixmap get(const QString &name)
+{
+    static QHash<QString, QPixmap> cache;
+    const auto it = cache.constFind(name);
+    if (it != cache.cend())
+        return *it;
+    QPixmap p;
+    if (name == QLatin1String("paperBackdrop"))
+        p = backdrop();
+    else if (name == QLatin1String("paperStrip"))
+        p = strip();
+    else if (name == QLatin1String("korvaLogo"))
+        p = logo();
+    else if (name == QLatin1String("Viduriv"))
+        p = glass();
+    else if (name == QLatin1String("backArrow"))
+        p = arrow();
+    else if (name == QLatin1String("minus"))
+        p = sign(false);
+    else if (name == QLatin1String("plus"))
+        p = sign(true);
+    else
+        return {};
+    cache.insert(name, p);
+    return p;
+}
+
+} // namespace tablewin::pictures

@@ -1,0 +1,138 @@
+#pragma once
+// What every window built from tables has: the registry of its controls by
+// name (and index for a set member), the table of its event handlers by
+// "<control>_<event>", the catalogue of the names and events it declares,
+// and the problems met while building it.
+//
+// A window class derives from its Qt window class and from TableWindow,
+// builds its tables with build() and registers its handlers with
+// setHandler(). A handler for a control or event the window's catalogue
+// does not have is refused and noted as a build issue, so a misspelt name
+// shows in the window's tests instead of never firing.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+
+#include "uitable/layoutrecord.h"
+
+class QAction;
+class QMenu;
+class QPainter;
+class QTcpSocket;
+class QWidget;
+
+namespace tablewin {
+
+// What a control's event hands its handler. Only the fields of the event's
+// arguments are filled; result is the event's Boolean result (MouseDown
+// taken, KeyDown handled, ConstructContextualMenu shows the menu).
+struct ControlEvent {
+    QObject *control = nullptr;
+    QString name;        // the control's (or set's) name
+    int index = -1;      // the member's index, -1 for a single control
+    QString event;       // "MouseDown", "Action", ...
+    int x = 0, y = 0;
+    int code = 0;        // an integer argument (error code, cell, segment)
+    QString text;        // a text argument (chosen row, key, realm, URL)
+    QString text2;       // a second text argument (headers, message)
+    QByteArray data;     // a data argument (page content)
+    QPainter *g = nullptr;
+    QMenu *menu = nullptr;
+    QAction *item = nullptr;
+    QTcpSocket *socket = nullptr; // AddSocket: the socket that takes the connection
+    QString user, password;       // AuthenticationRequired answers
+    bool result = false;
+};
+using Handler = std::function<void(ControlEvent &)>;
+
+class TableWindow {
+public:
+    // name: the window's name in messages; designSize: the size of its
+    // content at design, in which the tables give their places.
+    TableWindow(const QString &name, const QSize &designSize);
+    virtual ~TableWindow();
+    TableWindow(const TableWindow &) = delete;
+    TableWindow &operator=(const TableWindow &) = delete;
+
+    // The widget the window-level controls go into, and the window itself
+    // (the parent of the non-visual controls).
+    virtual QWidget *content() const = 0;
+    virtual QObject *windowObject() = 0;
+    QSize designSize() const { return m_designSize; }
+    QString windowName() const { return m_name; }
+
+    // Builds a table into the window (declaring its names and events).
+    void build(const LayoutTable &table);
+
+    // ---- Registry of controls ----
+    // Adds a control under its name (and index for a set member; -1 for a
+    // single control). Throws std::logic_error when the name (and index) is
+    // taken or a name is used both as a set and as a single control.
+    void AddControl(const QString &name, int index, QObject *control);
+    QObject *ControlByName(const QString &name) const;
+    QObject *ControlByNameIndex(const QString &name, int index) const;
+    // The registered control as a class, or nullptr.
+    template <class T> T *single(const QString &name) const { return qobject_cast<T *>(ControlByName(name)); }
+    template <class T> T *member(const QString &name, int index) const
+    {
+        return qobject_cast<T *>(ControlByNameIndex(name, index));
+    }
+    int controlCount() const { return int(m_order.size()); }
+    int nameCount() const { return int(m_singles.size() + m_sets.size()); }
+    QList<QObject *> controlsInOrder() const;
+    QList<int> memberIndexes(const QString &name) const;
+    static QString nameOf(const QObject *control);
+    static int indexOf(const QObject *control);
+
+    // ---- Event handlers ----
+    // Registers (or, with an empty handler, removes) the handler
+    // "<control>_<event>". Returns false, registering nothing and noting a
+    // build issue, when the catalogue has no such control or event.
+    bool setHandler(const QString &handlerName, Handler handler);
+    bool hasHandler(const QString &handlerName) const;
+    // The handler registered under the name (empty when none), so that a
+    // part handling some members of a set can pass the others on.
+    Handler handler(const QString &handlerName) const { return m_handlers.value(handlerName); }
+    // Runs the handler "<name>_<event>" for a control event; nothing when none.
+    void raiseEvent(ControlEvent &e);
+    // Keeps an object that relays a control's events to this window, so the
+    // window takes it away when it goes: the controls outlive this part of
+    // the window while the widget is torn down, and their focus and hide
+    // events must not reach a window that is no longer there.
+    void keepRelay(QObject *relay) { m_relays << relay; }
+
+    // ---- Catalogue and checks ----
+    // True when the window has a control of that name that raises the event.
+    virtual bool catalogueHas(const QString &control, const QString &event) const;
+    // The events wired on a record's control (the record's own by default).
+    virtual QStringList eventsFor(const ControlRecord &r) const { return r.events; }
+    // Checks a record before it is built; throws std::logic_error on a
+    // structural fault, notes smaller ones.
+    virtual void checkRecord(const ControlRecord &) {}
+    // Problems met while building (unknown design properties, events that
+    // could not be wired, refused handlers); empty for a sound window.
+    const QStringList &buildIssues() const { return m_issues; }
+    void noteIssue(const QString &text);
+    // Declares a control's name and the events it raises.
+    void declare(const QString &name, const QStringList &events);
+
+private:
+    QString m_name;
+    QSize m_designSize;
+    QStringList m_issues;
+    QHash<QString, QObject *> m_singles;
+    QHash<QString, std::map<int, QObject *>> m_sets;
+    QList<QPointer<QObject>> m_order;
+    QHash<QString, Handler> m_handlers;
+    QHash<QString, QSet<QString>> m_declared;
+    QList<QPointer<QObject>> m_relays;
+};
+
+} // namespace tablewin
