@@ -48,10 +48,12 @@ void Walk(benchmark::State &state)
     for (auto _ : state) {
         My_RecordSet record(databaseutils::datasqlselect(items(), kQuery), true);
         QPainter p(&img);
-        My_RecordSet *rs = &record;
+        parselabels::RunContext run;
+        run.painter = &p;
+        run.records = &record;
         for (; !record.atEOF(); record.MoveNext()) {
             p.fillRect(img.rect(), Qt::white);
-            parselabels::parselabel(&p, rs, 0, 0, QString(), 0, 0, 2, nullptr, 1, nullptr, nullptr, 0, 2);
+            parselabels::parselabel(run, parselabels::labelitems, {0, 0, 0, 2});
         }
     }
     if (!parselabels::datafaults.isEmpty())

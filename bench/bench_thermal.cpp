@@ -103,9 +103,9 @@ void walkLabel(QImage &img)
     parselabels::labelitems = items;
     img.fill(Qt::white);
     QPainter p(&img);
-    My_RecordSet *rs = nullptr;
-    parselabels::parselabel(&p, rs, 0, 0, QString(), 0, 0, 2, nullptr, 1, nullptr, nullptr, 0,
-                            int(items.size()) - 1);
+    parselabels::RunContext run;
+    run.painter = &p;
+    parselabels::parselabel(run, parselabels::labelitems, {0, 0, 0, int(items.size()) - 1});
 }
 
 void BM_RenderWalk(benchmark::State &s)

@@ -1,5 +1,7 @@
 #include "app/bookingpage.h"
 #include "app/controlsteps.h"
+#include "app/printcurrent.h"
+#include "print/printrun.h"
 
 #include "state/dictionary.h"
 #include "state/enginestate.h"
@@ -938,9 +940,9 @@ void shippinglabel(int type)
         parselabels::cfield = -1;
         parselabels::cfield2 = -1;
         parselabels::selection = -1;
-        // The page printer's job of the current layout (the record layer's
-        // print entry point, which says so when printing is not installed).
-        parselabels::printerprintlabel();
+        // The page printer's job of the current layout, for the record and
+        // the transaction's values the page shows now.
+        printrun::printerprintlabel(app::shownRecord());
     } catch (const std::exception &e) {
         ui::msgbox(QStringLiteral("The document \"") + QFileInfo(parselabels::labellayoutname).fileName() +
                    QStringLiteral("\" was not printed: ") + QString::fromLocal8Bit(e.what()));

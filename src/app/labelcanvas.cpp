@@ -120,11 +120,15 @@ void LabelCanvas::paintLayout(QPainter *g)
 
     g->save();
     g->setRenderHint(QPainter::TextAntialiasing);
-    My_RecordSet *rs = parselabels::dataSet.get();
-    CSVRecordSet *csv = layout ? layout->dataSetCSV.get() : nullptr;
+    parselabels::RunContext run;
+    run.painter = g;
+    run.mode = parselabels::WalkScreen;
+    run.records = parselabels::dataSet.get();
+    run.db = parselabels::globd.get();
+    run.csv = layout ? layout->dataSetCSV.get() : nullptr;
     auto walk = [&](double x, double y, int section, int first, int last) {
-        parselabels::parselabel(g, rs, x, y, QString(), 0, 0, parselabels::WalkScreen, nullptr, section,
-                                parselabels::globd.get(), csv, first, last);
+        run.section = section;
+        parselabels::parselabel(run, items, {x, y, first, last});
     };
     if (tabs && layout && layout->topMargin().value > 0)
         parselabels::drawtabline(g, int(layout->topMarginPx().value * m_zoom) - scroll.y(), width(),

@@ -11,6 +11,7 @@
 #include "layout/datatext.h"
 #include "layout/labelmodel.h"
 #include "layout/layoutlinks.h"
+#include "app/recordlistpage.h"
 #include "layout/loader.h"
 #include "layout/templates.h"
 #include "layoutwin/librarywindows.h"
@@ -137,7 +138,7 @@ void showAsRecordList(mainwin::main &w, const QString &path, const QString &name
         setText(w.labstart(i), QString());
         hide(w.labstart(i));
     }
-    pl::windowcontrols()->placeRecordList(132, 389);
+    placeRecordList(132);
     pl::SetLabelListBox(w.ListBox1());
     importstuff::currentstartrecord = 0;
     if (w.ListBox1())

@@ -2,6 +2,7 @@
 #include "app/layoutcommands.h"
 
 #include "app/editmode.h"
+#include "app/printcurrent.h"
 #include "state/enginestate.h"
 #include "state/runstate.h"
 #include "db/csvrecordset.h"
@@ -38,17 +39,15 @@ namespace pl = parselabels;
 
 namespace {
 
-void setControl(const char *name, int index, const QString &text)
-{
-    pl::windowcontrols()->setControlText(QString::fromLatin1(name), index, text);
-}
-
 // The print and list runs start at the first label position, one copy each.
 void firstPositionOneCopy()
 {
-    setControl("repeatlabel", -1, QStringLiteral("1"));
-    setControl("labstart", 0, QStringLiteral("1"));
-    setControl("labstart", 1, QStringLiteral("1"));
+    if (!mainwin::exists())
+        return;
+    mainwin::main &w = mainwin::instance();
+    for (kinds::TextField *f : {w.repeatlabel(), w.labstart(0), w.labstart(1)})
+        if (f)
+            f->setText(QStringLiteral("1"));
 }
 
 // The list runs write into the record list, emptied first.
@@ -114,7 +113,7 @@ void print()
         }
     }
     pl::gthermal = 0;
-    pl::printerprintlabel();
+    printrun::printerprintlabel(shownRecord());
     // The choice was for this print: left behind, it would limit the next
     // run of any layout (the item label, a transaction document) to rows
     // chosen from another source.
@@ -169,7 +168,7 @@ void printToThermalPrinter()
 void printToFalconet()
 {
     pl::gthermal = 1;
-    pl::printerprintlabel();
+    printrun::printerprintlabel(shownRecord());
     pl::gthermal = 0;
 }
 
@@ -178,7 +177,9 @@ void viewAsList()
     if (!needLayout())
         return;
     const QString layoutName = pl::labellayoutname;
-    setControl("countfiel", -1, QString());
+    if (mainwin::exists())
+        if (kinds::Label *count = mainwin::instance().countfiel())
+            count->setText(QString());
     firstPositionOneCopy();
     importstuff::currentstartrecord = 0;
     emptyRecordList();
@@ -198,7 +199,10 @@ void exportCsv()
     firstPositionOneCopy();
     emptyRecordList();
     QString query;
-    pl::printlabel(nullptr, query, -2, 0, 0);
+    {
+        const pl::RecordScope handed(shownRecord());
+        printrun::run(nullptr, query, -2, 0, 0);
+    }
     // The record list shows the layout's records again, from where it was.
     pl::printlabel(nullptr, query, -3, 0, 0);
     pl::labellayoutname = layoutName;

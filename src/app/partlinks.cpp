@@ -37,6 +37,7 @@
 #include "layout/labelmodel.h"
 #include "layout/datatext.h"
 #include "layout/layoutlinks.h"
+#include "layout/recordsource.h"
 #include "layout/loader.h"
 #include "layout/render.h"
 #include "layoutwin/datasourcewindows.h"
@@ -385,36 +386,22 @@ public:
                                   QStringLiteral("Select an Excel file"));
     }
 };
-// The main window's page and controls as the layout engine reads them,
-// only once the window exists (asking must not build it).
-class MainWindowPageControls : public parselabels::WindowControls {
+// The main window as the page a command starts from: its boxes read once
+// into a record source, only once the window exists (asking must not
+// build it), and what the engine shows on it.
+class MainWindowRecordPage : public parselabels::RecordPage {
 public:
-    int currentPage() override { return mainwin::exists() ? mainwin::instance().TabPanel1()->value() : 0; }
-    QString controlText(const QString &name, int index) override
-    {
-        QObject *o = mainWindowControl(name, index);
-        if (auto *t = qobject_cast<QTextEdit *>(o))
-            return t->toPlainText();
-        return o ? o->property("text").toString() : QString();
-    }
-    void setControlText(const QString &name, int index, const QString &text) override
-    {
-        QObject *o = mainWindowControl(name, index);
-        if (auto *t = qobject_cast<QTextEdit *>(o))
-            t->setPlainText(text);
-        else if (o)
-            o->setProperty("text", text);
-    }
+    parselabels::RecordSource shownRecord() override { return app::shownRecord(); }
     // A control's own flag: one on a page not shown still counts as set visible.
-    bool controlShown(const QString &name, int index) override
+    bool criteriaCaptionShown(int row) override { return shown(caption(row)); }
+    bool criteriaEntryShown(int row) override { return shown(entry(row)); }
+    void fillCriteriaRow(int row, const QString &text, const QString &start, bool show) override
     {
-        return controls::shown(qobject_cast<QWidget *>(mainWindowControl(name, index)));
-    }
-    void showControl(const QString &name, int index, bool shown) override
-    {
-        if (auto *w = qobject_cast<QWidget *>(mainWindowControl(name, index))) {
-            w->setVisible(shown);
-            w->update();
+        setText(caption(row), text);
+        setText(entry(row), start);
+        if (show) {
+            showWidget(caption(row));
+            showWidget(entry(row));
         }
     }
     // The list keeps its bottom edge above the page's buttons, whatever the
@@ -423,6 +410,44 @@ public:
     {
         if (mainwin::exists())
             app::placeRecordList(top);
+    }
+    void showChooseDataFile(bool show) override
+    {
+        if (!mainwin::exists())
+            return;
+        if (QWidget *b = mainwin::instance().Box4(29)) {
+            b->setVisible(show);
+            b->update();
+        }
+    }
+    void showReportTitle(const QString &title) override { setText(mainWindowControl(QStringLiteral("repTitleLbl"), -1), title); }
+    void keepCopies(const QString &copies) override { setText(mainWindowControl(QStringLiteral("repeatlabel"), -1), copies); }
+
+private:
+    // Criteria row r: its caption (startlabel) and entry (labstart).
+    static QObject *caption(int row)
+    {
+        static const int captions[6] = {10, 11, 12, 9, 13, 14};
+        return row >= 0 && row < 6 ? mainWindowControl(QStringLiteral("startlabel"), captions[row]) : nullptr;
+    }
+    static QObject *entry(int row)
+    {
+        return mainWindowControl(QStringLiteral("labstart"), parselabels::kCriteriaEntryFirst + row);
+    }
+    static void setText(QObject *o, const QString &text)
+    {
+        if (auto *t = qobject_cast<QTextEdit *>(o))
+            t->setPlainText(text);
+        else if (o)
+            o->setProperty("text", text);
+    }
+    static bool shown(QObject *o) { return controls::shown(qobject_cast<QWidget *>(o)); }
+    static void showWidget(QObject *o)
+    {
+        if (auto *w = qobject_cast<QWidget *>(o)) {
+            w->setVisible(true);
+            w->update();
+        }
     }
 };
 
@@ -469,7 +494,7 @@ void linkLayoutEngine()
     // file dialogs. Opening a layout builds its object from the same file,
     // with its records, and makes it the current layout; a CSV layout asks
     // for its data file, a workbook or ODBC layout for its source.
-    wiring::installStatic<MainWindowPageControls>(parselabels::windowcontrols());
+    wiring::installStatic<MainWindowRecordPage>(parselabels::recordpage());
     wiring::installStatic<LayoutFileChoosers>(parselabels::layoutfiledialogs());
     static CsvDataDialog csvDialog;
     LabelManager::setCsvFileChooser(&csvDialog);

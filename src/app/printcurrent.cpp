@@ -7,13 +7,50 @@
 #include "records/listrun.h"
 #include "records/userlist.h"
 #include "layout/loader.h"
+#include "personality/personalitylinks.h"
+#include "print/printrun.h"
 #include "uicommon/LimitedField.h"
+
+#include <QTextEdit>
 
 #include <QScopedValueRollback>
 #include <QDir>
 #include <QFileInfo>
 
 namespace app {
+
+namespace {
+
+QString textOf(const QString &name, int index)
+{
+    QObject *o = personality::mainControl(name, index);
+    if (auto *t = qobject_cast<QTextEdit *>(o))
+        return t->toPlainText();
+    return o ? o->property("text").toString() : QString();
+}
+
+} // namespace
+
+parselabels::RecordSource shownRecord()
+{
+    // Asking must not build the window.
+    if (!mainwin::exists())
+        return parselabels::RecordSource(0);
+    // The highest numbers the codes reach in the window's sets, plus one (a
+    // code naming a box the window does not have reads empty).
+    constexpr int kEntries = 16, kItemFields = 40, kUserFields = 100;
+    mainwin::main &w = mainwin::instance();
+    parselabels::RecordSource source(w.TabPanel1()->value());
+    source.set(QStringLiteral("search"), textOf(QStringLiteral("Search"), -1));
+    source.set(QStringLiteral("copies"), textOf(QStringLiteral("repeatlabel"), -1));
+    for (int i = 0; i < kEntries; ++i)
+        source.set(QStringLiteral("entry%1").arg(i), textOf(QStringLiteral("labstart"), i));
+    for (int i = 0; i < kItemFields; ++i)
+        source.set(QStringLiteral("itemfield%1").arg(i), textOf(QStringLiteral("Itemfield"), i));
+    for (int i = 0; i < kUserFields; ++i)
+        source.set(QStringLiteral("userfield%1").arg(i), textOf(QStringLiteral("Userfield"), i));
+    return source;
+}
 
 void printcurrentitem(int mode)
 {
@@ -29,6 +66,9 @@ void printcurrentitem(int mode)
         const QString group = templates.isEmpty() ? QString() : QDir(templates).filePath(QStringLiteral("CurrentItem"));
         if (!group.isEmpty() && QFileInfo(group).isDir())
             parselabels::lpath2 = QDir(group).absolutePath() + QLatin1Char('/');
+        // The item's record, read once, serves the layout's query and the print.
+        const parselabels::RecordSource record = shownRecord();
+        const parselabels::RecordScope handed(record);
         parselabels::SetLabelLayoutName(nullptr, parselabels::lpath2 + QStringLiteral("ItemLabel"));
         parselabels::loadtemplate(parselabels::labellayoutname, false);
         parselabels::cfield = parselabels::cfield2 = parselabels::selection = -1;
@@ -36,7 +76,7 @@ void printcurrentitem(int mode)
         // so the record list's search (which would print every listed
         // record) stands aside for this print.
         const QScopedValueRollback<databaseutils::BoundQuery> ownQuery(datastore::gsearch, databaseutils::BoundQuery());
-        parselabels::printerprintlabel();
+        printrun::printerprintlabel(record);
     } catch (...) {
         // The print reports its own errors; anything else ends the command.
     }

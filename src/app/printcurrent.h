@@ -1,7 +1,15 @@
 #pragma once
 // Printing the shown item's label: the item details page's File > Print and
 // its "Print A Label For This Item" row.
+#include "layout/recordsource.h"
+
 namespace app {
+
+// The main window's shown record and print entries as a record source, read
+// once (its page, the find text, the copies, the print entries labstart,
+// the item and user fields); the source of no page (page 0) without the
+// window. The fronts that start a print hand it to the print run.
+parselabels::RecordSource shownRecord();
 
 // Hands the shown item's id to the layout "ItemLabel" of the group
 // "CurrentItem" through the selection values (labstart 2 = the id, trimmed;

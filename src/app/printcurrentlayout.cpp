@@ -3,6 +3,8 @@
 #include "app/printcurrentlayout.h"
 
 #include "app/editmode.h"
+#include "app/printcurrent.h"
+#include "print/printrun.h"
 #include "app/menucommands.h"
 #include "state/appstate.h"
 #include "state/enginestate.h"
@@ -114,7 +116,7 @@ void printcurrentlayout(const QString &name, int mode)
         // list's search (which would print every listed record) stands
         // aside for this print.
         const QScopedValueRollback<databaseutils::BoundQuery> ownQuery(datastore::gsearch, databaseutils::BoundQuery());
-        pl::printerprintlabel();
+        printrun::printerprintlabel(shownRecord());
         return;
     }
 

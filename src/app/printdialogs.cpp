@@ -45,7 +45,6 @@ public:
 
 void installPrinting()
 {
-    printrun::install();
     static ProgramDialogs dialogs;
     printrun::setDialogs(&dialogs);
 }

@@ -12,7 +12,7 @@
 #include "db/querycodes.h"
 #include "db/schema.h"
 #include "layout/excelimport.h"
-#include "layout/layoutlinks.h"
+#include "layout/recordsource.h"
 #include "layout/loader.h"
 #include "records/datastore.h"
 
@@ -126,16 +126,14 @@ QString dateTotalSeconds(const QDateTime &t)
     return QString::number(du::totalseconds(t.date(), t.time().hour(), t.time().minute(), t.time().second()));
 }
 
-// The text of a main window control.
-QString windowText(const QString &name, int index) { return windowcontrols()->controlText(name, index); }
-
-// A control the code names must be there: without the main window's
-// controls the code fails.
-QString controlText(const QString &name, int index)
+// A value of the shown record that a code names: without a page the
+// command started from the code fails.
+QString shownValue(const QString &code)
 {
-    if (!windowcontrols().installed())
-        throw Failure(QStringLiteral("no control %1(%2)").arg(name).arg(index).toStdString());
-    return windowcontrols()->controlText(name, index);
+    const RecordSource shown = shownRecord();
+    if (!shown.hasWindow())
+        throw Failure(QStringLiteral("no shown record for %1").arg(code).toStdString());
+    return shown.value(code);
 }
 
 QString pref(const QString &key)
@@ -179,8 +177,9 @@ QString printTimeEntry(int n)
 {
     // In 64 bits: the number comes from the layout and may be any int.
     const qint64 k = n;
-    if (windowcontrols()->currentPage() == 3)
-        return k + 3 <= std::numeric_limits<int>::max() ? windowText(QStringLiteral("labstart"), int(k + 3)) : QString();
+    const RecordSource shown = shownRecord();
+    if (shown.page() == 3)
+        return k + 3 <= std::numeric_limits<int>::max() ? shown.entry(int(k + 3)) : QString();
     const qint64 row = k <= 4 ? k - 2 : k - 5;
     if (row < 0 || row >= customFldLst.size() || customFldLst[row].size() < 2)
         return {};
@@ -216,7 +215,7 @@ QString priceOf(int n, My_RecordSet *record)
             throw Failure(("no field " + name).toStdString());
         source = f->StringValue();
     } else {
-        source = controlText(QStringLiteral("Itemfield"), n == 1 ? 31 : 32);
+        source = shownValue(QStringLiteral("itemfield%1").arg(n == 1 ? 31 : 32));
     }
     const QString first = piece(source, 1, QStringLiteral("-"));
     const QString second = piece(source, 2, QStringLiteral("-"));
@@ -550,7 +549,7 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
         auto starts = [&](const char *k) { return code.startsWith(QLatin1String(k), Qt::CaseInsensitive); };
         auto numberAfter = [&](int at) { return leadingInt(code.mid(at)); };
         if (literal == 0 && starts("search")) {
-            QString words = windowText(QStringLiteral("Search"), -1).toLower();
+            QString words = shownRecord().value(QStringLiteral("search")).toLower();
             bool start = true;
             for (QChar &ch : words) {
                 if (start && ch.isLetter())
@@ -563,15 +562,15 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
         const QDateTime t = now();
         if (literal == 0) {
             if (starts("userfield"))
-                value = controlText(QStringLiteral("Userfield"), numberAfter(9));
+                value = shownValue(QStringLiteral("userfield%1").arg(numberAfter(9)));
             if (starts("itemfield"))
-                value = controlText(QStringLiteral("Itemfield"), numberAfter(9));
+                value = shownValue(QStringLiteral("itemfield%1").arg(numberAfter(9)));
             if (starts("CompanyInfo"))
                 value = pref(QStringLiteral("companyinfo(%1)").arg(numberAfter(11)));
             // "custom1" and "custom2": the custom selection values (labstart
             // 2 and 3), a transaction's number and its user on its documents.
             if (starts("custom") && (numberAfter(6) == 1 || numberAfter(6) == 2))
-                value = controlText(QStringLiteral("labstart"), numberAfter(6) + 1);
+                value = shownValue(QStringLiteral("entry%1").arg(numberAfter(6) + 1));
             if (starts("Depreciation"))
                 value = depreciationLine(depreciationTable(record), numberAfter(12));
             if (starts("Price"))

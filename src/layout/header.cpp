@@ -4,7 +4,7 @@
 #include "db/schema.h"
 #include "state/enginestate.h"
 #include "layout/datatext.h"
-#include "layout/layoutlinks.h"
+#include "layout/recordsource.h"
 #include "layout/loader.h"
 #include "ui/uiservice.h"
 
@@ -23,20 +23,6 @@ QString field(const QString &text, QChar sep, int n)
 }
 
 QString valueOf(const QString &f) { return field(f, QLatin1Char('='), 2); }
-
-QString textOf(const QString &name, int index)
-{
-    return windowcontrols()->controlText(name, index);
-}
-
-void setTextOf(const QString &name, int index, const QString &text)
-{
-    windowcontrols()->setControlText(name, index, text);
-}
-
-bool shown(const QString &name, int index) { return windowcontrols()->controlShown(name, index); }
-
-void show(const QString &name, int index, bool visible) { windowcontrols()->showControl(name, index, visible); }
 
 QString titleCase(const QString &text)
 {
@@ -60,36 +46,29 @@ QString layoutName()
 // definitions of fields 12 to 17.
 void criteriaRows(const QStringList &fields)
 {
-    static const int captions[6] = {10, 11, 12, 9, 13, 14};
+    RecordPage &page = recordpage().get();
     const int rows = fields.size() > 15 ? 6 : 3;
     for (int r = 0; r < rows; ++r) {
         const QString def = fields.value(11 + r);
         const QString name = field(def, QLatin1Char('^'), 1);
-        const QString caption = QStringLiteral("startlabel");
-        const QString entry = QStringLiteral("labstart");
         // A definition holds its parts joined by "^"; a lone word there is
         // the invoice flag ("True", "False") of the layouts the editor
         // writes, not a criterion.
-        if (name.isEmpty() || !def.contains(QLatin1Char('^')) || shown(caption, captions[r]))
+        if (name.isEmpty() || !def.contains(QLatin1Char('^')) || page.criteriaCaptionShown(r))
             continue;
-        setTextOf(caption, captions[r], name);
         // The entry starts with the definition's default value.
-        setTextOf(entry, 5 + r, field(def, QLatin1Char('^'), 4));
-        if (onscreen) {
-            show(caption, captions[r], true);
-            show(entry, 5 + r, true);
-        }
+        page.fillCriteriaRow(r, name, field(def, QLatin1Char('^'), 4), onscreen);
     }
     if (!onscreen)
         return;
     int height = 389, top = 132;
-    if (shown(QStringLiteral("labstart"), 5))
+    if (page.criteriaEntryShown(0))
         height = 366, top = 158;
-    if (shown(QStringLiteral("labstart"), 6))
+    if (page.criteriaEntryShown(1))
         height = 341, top = 183;
-    if (shown(QStringLiteral("labstart"), 7))
+    if (page.criteriaEntryShown(2))
         height = 306, top = 217;
-    windowcontrols()->placeRecordList(top, height);
+    page.placeRecordList(top, height);
 }
 
 // The layout's record query with its codes bound as values (lsqlstr and
@@ -140,10 +119,10 @@ void parse(const QString &line)
         }
     }
 
-    // The "Choose File" button, shown again below for a CSV layout.
-    const QString chooseFile = QStringLiteral("Box4");
+    // The "Choose File" button of the data file, shown again below for a
+    // CSV layout.
     if (onscreen)
-        show(chooseFile, 29, false);
+        recordpage()->showChooseDataFile(false);
 
     const QString source = f(9);
     currentdbstr = source;
@@ -166,7 +145,7 @@ void parse(const QString &line)
             }
             currentdbstr = gdbstr;
             if (onscreen)
-                show(chooseFile, 29, true);
+                recordpage()->showChooseDataFile(true);
         } else if (source.compare(QLatin1String("Excel"), Qt::CaseInsensitive) == 0) {
             label_type[0] = 3;
         } else if (source.compare(QLatin1String("Filemaker"), Qt::CaseInsensitive) == 0) {
@@ -180,7 +159,7 @@ void parse(const QString &line)
     pageheight = whole(11);
     label_type[1] = 0;
 
-    if (windowcontrols()->currentPage() == 3)
+    if (shownRecord().page() == 3)
         criteriaRows(fields);
 }
 
@@ -229,7 +208,7 @@ databaseutils::CodeValue currentfieldformat(const QString &code)
     databaseutils::CodeValue v;
     const QString c = code.trimmed();
     if (c.startsWith(QLatin1String("search"), Qt::CaseInsensitive)) {
-        QString text = titleCase(textOf(QStringLiteral("Search"), -1));
+        QString text = titleCase(shownRecord().value(QStringLiteral("search")));
         // The value stands in a LIKE pattern, where MySQL reads a backslash
         // as an escape.
         if (datastore::server == 1)
@@ -244,7 +223,7 @@ databaseutils::CodeValue currentfieldformat(const QString &code)
         bool numbered = false;
         const int n = c.mid(6).toInt(&numbered);
         if (numbered && (n == 1 || n == 2))
-            v.parts << textOf(QStringLiteral("labstart"), n + 1);
+            v.parts << shownRecord().entry(n + 1);
         return v;
     }
     // A field of the shown record: the text of its box on the details page
@@ -255,10 +234,8 @@ databaseutils::CodeValue currentfieldformat(const QString &code)
         if (c.startsWith(prefix, Qt::CaseInsensitive)) {
             bool numbered = false;
             const int n = c.mid(prefix.size()).toInt(&numbered);
-            if (numbered) {
-                const QString control = QString(prefix).replace(0, 1, QString(prefix).at(0).toUpper());
-                v.parts << textOf(control, n);
-            }
+            if (numbered)
+                v.parts << shownRecord().value(QString(prefix) + QString::number(n));
             return v;
         }
     }
@@ -277,8 +254,9 @@ databaseutils::CodeValue currentfieldformat(const QString &code)
         return v;
     // On the record list page: the criteria entry of that number.
     QString typed;
-    if (windowcontrols()->currentPage() == 3)
-        typed = textOf(QStringLiteral("labstart"), n + 3);
+    const RecordSource shown = shownRecord();
+    if (shown.page() == 3)
+        typed = shown.entry(n + 3);
     v.parts = typed.split(QLatin1String("\\,"));
     if (date && v.parts.size() == 1) {
         const QString t = v.parts[0].trimmed();

@@ -6,17 +6,6 @@ namespace parselabels {
 
 namespace {
 
-// No main window: page 0, no text, nothing shown.
-class NoMainWindow : public WindowControls {
-public:
-    int currentPage() override { return 0; }
-    QString controlText(const QString &, int) override { return {}; }
-    void setControlText(const QString &, int, const QString &) override {}
-    bool controlShown(const QString &, int) override { return false; }
-    void showControl(const QString &, int, bool) override {}
-    void placeRecordList(int, int) override {}
-};
-
 // No dialogs: every choice is cancelled.
 class NoFileDialogs : public LayoutFileDialogs {
 public:
@@ -39,11 +28,6 @@ public:
 };
 
 } // namespace
-
-wiring::Slot<WindowControls> &windowcontrols()
-{
-    return wiring::slotOf<WindowControls, NoMainWindow, "parselabels::WindowControls">();
-}
 
 wiring::Slot<LayoutFileDialogs> &layoutfiledialogs()
 {

@@ -6,6 +6,7 @@
 #include "layout/excelimport.h"
 #include "layout/labelmodel.h"
 #include "layout/layoutlinks.h"
+#include "layout/recordsource.h"
 #include "layout/macroman.h"
 #include "layout/render.h"
 #include "layout/rtf.h"
@@ -30,7 +31,8 @@ QString field(const QString &text, QChar sep, int n)
 // The value of a keyed field: the text between its first and second "=".
 QString valueOf(const QString &f) { return field(f, QLatin1Char('='), 2); }
 
-int page() { return windowcontrols()->currentPage(); }
+// The page the read was asked from (the record list reads a layout's body only).
+int page() { return shownRecord().page(); }
 
 // Every line end as one CR: a CR LF pair is one line end, not two.
 QString crLines(QString text)

@@ -7,6 +7,7 @@
 #include "layout/datatext.h"
 #include "layout/drawers.h"
 #include "layout/loader.h"
+#include "layout/recordsource.h"
 #include "layout/render.h"
 #include "ui/uiservice.h"
 
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace parselabels {
 
@@ -198,12 +200,18 @@ bool hugeLength(double units) { return !std::isfinite(units) || std::fabs(units)
 
 } // namespace walk
 
-void parselabel(QPainter *g, My_RecordSet *&rs, double basex, double basey, const QString &layouttext,
-                double originx, double originy, int mode, QTextStream *exportfile, int sectioncode,
-                databaseutils::Database *db, CSVRecordSet *csvrs, int firstline, int lastline)
+void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
 {
     if (gWalking)
         return;
+    QPainter *const g = run.painter;
+    const int mode = run.mode;
+    My_RecordSet *rs = run.records;
+    static const QString kNoLayoutText;
+    const QString &layouttext = run.layouttext ? *run.layouttext : kNoLayoutText;
+    std::optional<RecordScope> handed;
+    if (run.record)
+        handed.emplace(*run.record);
     QScopedValueRollback<bool> guard(gWalking, true);
     QScopedValueRollback<bool> noYield(gNoYield, mode == WalkScreen);
 
@@ -215,16 +223,16 @@ void parselabel(QPainter *g, My_RecordSet *&rs, double basex, double basey, cons
 
     const bool drawing = mode != -3;
     // Lines beyond the layout's are passed over without walking them one by one.
-    const int first = qMax(firstline, 0);
-    const int last = qMin(lastline, int(labelitems.size()) - 1);
+    const int first = qMax(band.firstline, 0);
+    const int last = qMin(band.lastline, int(lines.size()) - 1);
     int lineindex = first;
     try {
         for (lineindex = first; lineindex <= last; ++lineindex) {
             yieldSliced();
             // A handler that ran during the yield may have loaded another layout.
-            if (lineindex >= labelitems.size())
+            if (lineindex >= lines.size())
                 break;
-            QString line = labelitems.at(lineindex);
+            QString line = lines.at(lineindex);
             if (line.startsWith(QLatin1Char('\n')))
                 line.remove(0, 1);
             if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
@@ -245,16 +253,16 @@ void parselabel(QPainter *g, My_RecordSet *&rs, double basex, double basey, cons
             e.g = g;
             e.fields = line.split(QLatin1Char('|'));
             walk::need(e.fields, 6, "element");
-            e.x = clampInt(basex + originx + toPoints(cdblg(walk::value(e.fields, 1))));
-            e.y = clampInt(basey + originy + toPoints(cdblg(walk::value(e.fields, 2))));
+            e.x = clampInt(band.x + run.originx + toPoints(cdblg(walk::value(e.fields, 1))));
+            e.y = clampInt(band.y + run.originy + toPoints(cdblg(walk::value(e.fields, 2))));
             e.x0 = e.x;
             e.rotation = rotationOf(e.fields.at(0));
             e.rawdata = dataOf(e.fields);
             e.lineindex = lineindex;
             e.mode = mode;
-            e.sectioncode = sectioncode;
+            e.sectioncode = run.section;
             e.rs = rs;
-            e.db = db;
+            e.db = run.db;
 
             if (!drawing) {
                 // The list's column definitions: the plain text of each data text.
@@ -263,7 +271,7 @@ void parselabel(QPainter *g, My_RecordSet *&rs, double basex, double basey, cons
             }
             const QString tag = line.left(4);
             gtyp = tag;
-            e.value = builddata(rs, e.rawdata, csvrs, lineindex, layouttext, mode);
+            e.value = builddata(rs, e.rawdata, run.csv, lineindex, layouttext, mode);
             // Shapes and pictures need a surface; without one they are evaluated only.
             const bool canDraw = g != nullptr;
             if (startsWith(tag, "<Tex")) {
@@ -293,9 +301,9 @@ void parselabel(QPainter *g, My_RecordSet *&rs, double basex, double basey, cons
         return;
     }
     if (mode == -2)
-        writeRow(exportfile, 0);
+        writeRow(run.exportfile, 0);
     else if (mode == -4)
-        writeRow(exportfile, 1);
+        writeRow(run.exportfile, 1);
 }
 
 } // namespace parselabels

@@ -4,7 +4,7 @@
 #include "state/enginestate.h"
 #include "db/myrecordset.h"
 #include "layout/labelmodel.h"
-#include "layout/layoutlinks.h"
+#include "layout/recordsource.h"
 
 #include <QCoreApplication>
 #include <QIODevice>
@@ -55,8 +55,8 @@ void setheadings(const QString &header, int mode, QIODevice *out)
     if (mode != -3)
         return;
     const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
-    if (layout && windowcontrols()->currentPage() != 1)
-        windowcontrols()->setControlText(QStringLiteral("repTitleLbl"), -1, layout->title);
+    if (layout && shownRecord().page() != 1)
+        recordpage()->showReportTitle(layout->title);
     if (auto *list = qobject_cast<QTableWidget *>(templist.data())) {
         const QStringList headings = layout ? layout->headings : QStringList();
         for (int c = 0; c < list->columnCount(); ++c)

@@ -5,7 +5,7 @@
 #include "state/dictionary.h"
 #include "state/enginestate.h"
 #include "layout/labelmodel.h"
-#include "layout/layoutlinks.h"
+#include "layout/recordsource.h"
 #include "layout/loader.h"
 #include "layout/parselabel.h"
 #include "prefs/prefs.h"
@@ -111,6 +111,8 @@ void runJob(PageJob &job)
         run(job.painter(), query, 2, 0, 0, &job);
         return;
     }
+    // Each quantity line is a run of its own with that line's copies.
+    pl::RecordSource source = pl::shownRecord();
     const auto layout = LabelManager::CurrentLabelLayout();
     for (int i = 0; i + 1 < lines.size(); ++i) {
         if (i > 0)
@@ -118,9 +120,12 @@ void runJob(PageJob &job)
         const QString value = lines[i].section(QLatin1Char(','), 0, 0);
         const QString quantity = lines[i].section(QLatin1Char(','), 1, 1);
         pl::setFirstPrintTimeValue(layout && layout->invoice ? datastore::gdisp : value);
-        if (quantity != QLatin1String("*"))
-            pl::windowcontrols()->setControlText(QStringLiteral("repeatlabel"), -1,
-                                                 quantity.isEmpty() ? QStringLiteral("1") : quantity);
+        if (quantity != QLatin1String("*")) {
+            const QString copies = quantity.isEmpty() ? QStringLiteral("1") : quantity;
+            source.set(QStringLiteral("copies"), copies);
+            pl::recordpage()->keepCopies(copies);
+        }
+        const pl::RecordScope handed(source);
         run(job.painter(), query, 2, 0, 0, &job);
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
@@ -199,7 +204,7 @@ void writeBackLayout()
 {
     if (pl::hasupdated != 1 || pl::onscreen || pl::labellayoutname.isEmpty())
         return;
-    if (pl::windowcontrols()->currentPage() == 3)
+    if (pl::shownRecord().page() == 3)
         return;
     QSaveFile file(pl::labellayoutname);
     const QByteArray bytes = pl::layoutFileBytes();
@@ -266,8 +271,11 @@ void doprintersetup()
         printsettings = pageSetupText(printer);
 }
 
-void printerprintlabel()
+void printerprintlabel() { printerprintlabel(pl::shownRecord()); }
+
+void printerprintlabel(const pl::RecordSource &record)
 {
+    const pl::RecordScope handed(record);
     try {
         QPrinter printer(QPrinter::HighResolution);
         printer.setFullPage(true);

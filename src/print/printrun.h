@@ -4,8 +4,8 @@
 // the label walk (parselabels::parselabel). Mode 2 prints on a page job (a
 // printer queue or a PDF file), -1 draws one page on the screen, -2 and -4
 // export the evaluated texts as comma- or tab-separated lines. List runs
-// (mode -3) are the record layer's (records/listrun.h), which hands every
-// other mode to this run through the interface installed by install().
+// (mode -3) are the record layer's (records/listrun.h); the application
+// calls this run itself for every other mode.
 //
 // Lengths: the sheet geometry is in millimetres and becomes whole output
 // units through parselabels::toPoints, so positions never gather fractions.
@@ -20,6 +20,9 @@
 class QPainter;
 class QPrinter;
 class My_RecordSet;
+namespace parselabels {
+class RecordSource;
+}
 
 namespace printrun {
 
@@ -132,7 +135,10 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
 // the label serial start advanced, the job opened on the queue named by
 // "defaultprinter" (the print dialog unless "hideprintdialog"), the run made
 // once or once per quantity line, the layout written back when a serial
-// number moved on in it. Reports its own failures.
+// number moved on in it. Reports its own failures. record is the record the
+// front that starts the print read from its page; without it the page's
+// record is read once as the job starts.
+void printerprintlabel(const parselabels::RecordSource &record);
 void printerprintlabel();
 
 // A job without dialog, for tools: prints the current layout to a PDF file
@@ -163,9 +169,5 @@ void writeBackLayout();
 
 // Pages the last run made (laid out, in range or not).
 int lastRunPages();
-
-// Installs the run and the page printer under the record layer's
-// parselabels::printlabel and printerprintlabel.
-void install();
 
 } // namespace printrun

@@ -10,11 +10,11 @@
 #include "db/myrecordset.h"
 #include "layout/excelimport.h"
 #include "layout/labelmodel.h"
-#include "layout/layoutlinks.h"
 #include "layout/loader.h"
 #include "layout/odbcsource.h"
 #include "layout/datatext.h"
 #include "layout/parselabel.h"
+#include "layout/recordsource.h"
 #include "layout/render.h"
 #include "layout/reportcalc.h"
 #include "records/datastore.h"
@@ -50,11 +50,6 @@ wiring::Slot<Dialogs> &dialogsSlot() { return wiring::slotOf<Dialogs, NoDialogs,
 // run stays responsive without paying for a turn after every label.
 using parselabels::yieldSliced;
 
-QString controlText(const char *name, int index)
-{
-    return pl::windowcontrols()->controlText(QString::fromLatin1(name), index);
-}
-
 // A run that cannot go on: the message is shown and nothing more is placed.
 struct RunEnd {
     QString message;
@@ -66,11 +61,13 @@ struct Run {
     int mode = 0;
     int pageLeft = 0, pageTop = 0;
     PageJob *job = nullptr;
+    // The record the run is for and the page's print entries, read once.
+    pl::RecordSource source;
 
     int kind = 0; // 0 built-in tables, 1 CSV file, 2 worksheet, 3 ODBC
     du::DbHandle db;
     std::shared_ptr<My_RecordSet> records;
-    My_RecordSet *rs = nullptr; // what the walk is given (it may replace it)
+    My_RecordSet *rs = nullptr; // what the walk is given
     std::unique_ptr<CSVRecordSet> csv;
     QString idField; // the numbering row's column, empty for none
     bool hasSource = false;
@@ -149,8 +146,18 @@ struct Run {
 
     void walk(QPainter *p, double x, double y, int section, int first, int last)
     {
-        pl::parselabel(p, rs, x, y, pl::savetemplate, pageLeft, pageTop, mode, nullptr, section, db.get(), csv.get(),
-                       first, last);
+        pl::RunContext run;
+        run.painter = p;
+        run.mode = mode;
+        run.originx = pageLeft;
+        run.originy = pageTop;
+        run.section = section;
+        run.records = rs;
+        run.db = db.get();
+        run.csv = csv.get();
+        run.layouttext = &pl::savetemplate;
+        run.record = &source;
+        pl::parselabel(run, pl::labelitems, {x, y, first, last});
     }
 
     void writeExportLine(const QString &line)
@@ -359,7 +366,7 @@ int Run::copiesOfRecord()
     } else if (!repeatField.isEmpty() && records) {
         value = repeatFieldCount();
     } else if (repeatField.isEmpty()) {
-        const QString copies = controlText("repeatlabel", -1).trimmed();
+        const QString copies = source.value(QStringLiteral("copies")).trimmed();
         value = copies.isEmpty() ? 1 : pl::cdblg(copies);
     }
     return value < 1 ? 1 : int(value);
@@ -558,6 +565,9 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
     r.pageLeft = pageLeft;
     r.pageTop = pageTop;
     r.job = job;
+    // One reading of the record for the whole run, its data texts included.
+    r.source = pl::shownRecord();
+    const pl::RecordScope handed(r.source);
     try {
         pl::itemtext = QStringList(101, QString());
         pl::linenumitems = 0;
@@ -578,8 +588,8 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
             r.epage = 65535;
         }
         if ((mode == 2 || mode == -1) && pl::thermalout == 0) {
-            r.nacross = startPosition(controlText("labstart", 0)) - 1;
-            r.ndown = startPosition(controlText("labstart", 1)) - 1;
+            r.nacross = startPosition(r.source.entry(0)) - 1;
+            r.ndown = startPosition(r.source.entry(1)) - 1;
         }
         if (pl::labellayoutname.isEmpty())
             return;

@@ -161,26 +161,13 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
         datastore::mainScreen().countfiel()->setText(listrun::countLine(listed, listrun::countLineParts()));
 }
 
-namespace {
-// Until the start-up installs the print run nothing is printed.
-class NoPrintRun : public PrintRun {
-public:
-    void printlabel(QPainter *, QString &, int, int, int) override {}
-    void printerprintlabel() override {}
-};
-wiring::Slot<PrintRun> &printRunSlot() { return wiring::slotOf<PrintRun, NoPrintRun, "parselabels::PrintRun">(); }
-} // namespace
-
-void setPrintRun(PrintRun *run) { printRunSlot().install(run); }
-PrintRun *printRun() { return printRunSlot().installed(); }
-
 void printlabel(QPainter *g, QString &query, int mode, int a, int b)
 {
-    if (mode != -3) {
-        if (PrintRun *run = printRun())
-            run->printlabel(g, query, mode, a, b);
+    (void)g;
+    (void)a;
+    (void)b;
+    if (mode != -3)
         return;
-    }
     // A list layout that was read gives the columns' data texts, and a layout
     // query may carry bound values: into a plain list box those lists are
     // evaluated record by record. The data-on-demand record list reads its
@@ -254,14 +241,6 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
             page->rowsCounted(counted);
         showCount(counted->count());
     }, Qt::QueuedConnection);
-}
-
-void printerprintlabel()
-{
-    if (PrintRun *run = printRun())
-        run->printerprintlabel();
-    else
-        ui::msgbox(QStringLiteral("Page printing is not available."));
 }
 
 } // namespace parselabels

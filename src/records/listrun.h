@@ -26,27 +26,13 @@ namespace parselabels {
 
 // Makes the list the one list layouts are run into (templist).
 void SetLabelListBox(kinds::Listbox *list);
-// The print run and the page printer, which sit above the record layer;
-// start-up installs them (print/printrun.h). Without them printlabel lists
-// only and printerprintlabel says that page printing is not available.
-class PrintRun {
-public:
-    virtual ~PrintRun() = default;
-    // Every mode of the run but the list (-3).
-    virtual void printlabel(QPainter *g, QString &query, int mode, int pageLeft, int pageTop) = 0;
-    virtual void printerprintlabel() = 0;
-};
-void setPrintRun(PrintRun *run);
-PrintRun *printRun();
 // The list print. Mode -3 lists datastore::gsearch into templist, keeps the
 // records in parselabels::dataSet and writes the count of listed records
 // (the numbering row of a whole-table list left out) into the record list's
-// count label; query receives the statement run.
+// count label; query receives the statement run. The other modes are the
+// print run's (print/printrun.h), which the application calls itself: here
+// they do nothing.
 void printlabel(QPainter *g, QString &query, int mode, int a, int b);
-// Prints the current layout on the page printer through the installed run;
-// without one it tells the user so, never reporting a print that did not
-// happen. The other modes of printlabel likewise go to the installed run.
-void printerprintlabel();
 // The loaded layout's columns: the data texts of its text and barcode
 // elements in line order (at most 100). A list layout without a header
 // section holds them among the header lines the loader keeps.

@@ -13,6 +13,7 @@
 #include "app/bookingpage.h"
 #include "personality/applypersonality.h"
 #include "personality/personalityfiles.h"
+#include "print/printrun.h"
 #include "records/listrun.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/CalBlock.h"
@@ -412,21 +413,23 @@ TEST_F(BookingPage, EndOfATransactionPrintsItsDocuments)
         f.write("<header>\r");
     }
     QStringList printed, custom;
-    // The page printer's job, as the record layer's print entry point
-    // starts it: the layout loaded and the page's fields as they are then.
-    struct Printer : parselabels::PrintRun {
+    // The page printer's job as the page starts it: the layout loaded and
+    // the page's fields as they are when the job's print dialog opens
+    // (cancelled here, so nothing reaches a printer).
+    struct Printer : printrun::Dialogs {
         Printer(QStringList &p, QStringList &c) : printed(p), custom(c) {}
-        void printlabel(QPainter *, QString &, int, int, int) override {}
-        void printerprintlabel() override
+        QString exportFile(int) override { return {}; }
+        bool printDialog(QPrinter &) override
         {
             mainwin::main &m = mainwin::instance();
             printed << QFileInfo(parselabels::labellayoutname).fileName();
             custom << m.labstart(2)->text() + "|" + m.labstart(3)->text();
+            return false;
         }
         QStringList &printed, &custom;
     } printer{printed, custom};
-    parselabels::PrintRun *const runBefore = parselabels::printRun();
-    parselabels::setPrintRun(&printer);
+    printrun::Dialogs *const dialogsBefore = printrun::dialogs();
+    printrun::setDialogs(&printer);
     setPref("dispnumpre", "D-");
     setPref("dispnumbody", "41");
     setPref("receipt", true);
@@ -441,7 +444,7 @@ TEST_F(BookingPage, EndOfATransactionPrintsItsDocuments)
 
     // A missing, an empty and a binary layout: one message each, the page
     // still cleared.
-    parselabels::setPrintRun(runBefore);
+    printrun::setDialogs(dialogsBefore);
     QFile::remove(QDir(templates).filePath("Shipping Receipt"));
     QFile(QDir(templates).filePath("Address Label")).open(QIODevice::WriteOnly);
     {

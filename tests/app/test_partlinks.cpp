@@ -21,6 +21,7 @@
 #include "layout/labelmodel.h"
 #include "layout/loader.h"
 #include "layout/layoutlinks.h"
+#include "layout/recordsource.h"
 #include "layoutwin/datasourcewindows.h"
 #include "state/wordforms.h"
 #include "records/datastore.h"
@@ -202,8 +203,8 @@ TEST_F(PartLinks, ThePreferenceLoadOpensTheDefaultLayout)
     ASSERT_EQ(parselabels::labelitems.size(), 2);
     EXPECT_TRUE(parselabels::labelitems[1].contains(QLatin1String("{\\rtf1")));
     // The engine reads the running window's page.
-    ASSERT_TRUE(parselabels::windowcontrols().installed());
-    EXPECT_EQ(parselabels::windowcontrols()->currentPage(), mainwin::instance().TabPanel1()->value());
+    ASSERT_TRUE(parselabels::recordpage().installed());
+    EXPECT_EQ(parselabels::recordpage()->shownRecord().page(), mainwin::instance().TabPanel1()->value());
 }
 
 TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheOpenedLayout)

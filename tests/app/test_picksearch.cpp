@@ -78,7 +78,6 @@ protected:
         pl::zOrderBy.clear();
         pl::csvRows.clear();
         printrun::setDialogs(nullptr);
-        pl::setPrintRun(nullptr);
         Databases::TearDown();
     }
 
@@ -122,7 +121,7 @@ protected:
         }
         QFile::remove(dialogs.file);
         QString query;
-        pl::printlabel(nullptr, query, -2, 0, 0);
+        printrun::run(nullptr, query, -2, 0, 0);
         QStringList ids = QString::fromUtf8(testutil::readFile(dialogs.file)).split('\r', Qt::SkipEmptyParts);
         for (QString &id : ids)
             id = id.trimmed();

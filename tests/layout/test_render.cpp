@@ -46,12 +46,28 @@ struct Walk {
     }
 };
 
+// One walk of the engine's element lines with its run context made from
+// these parts, as the print run makes it.
+void walkWith(QPainter *g, My_RecordSet *rs, double bx, double by, double ox, double oy, int mode, QTextStream *out,
+              databaseutils::Database *db, int first, int last)
+{
+    RunContext run;
+    run.painter = g;
+    run.records = rs;
+    run.originx = ox;
+    run.originy = oy;
+    run.mode = mode;
+    run.exportfile = out;
+    run.db = db;
+    parselabel(run, labelitems, {bx, by, first, last});
+}
+
 void walkOn(QPainter *g, const QStringList &lines, int mode = 2, QTextStream *out = nullptr, double bx = 0,
             double by = 0)
 {
     labelitems = lines;
     My_RecordSet *rs = nullptr;
-    parselabel(g, rs, bx, by, QString(), 0, 0, mode, out, 1, nullptr, nullptr, 0, int(lines.size()) - 1);
+    walkWith(g, rs, bx, by, 0, 0, mode, out, nullptr, 0, int(lines.size()) - 1);
 }
 
 QImage label(int w, int h, const QStringList &lines, double dpi)
@@ -125,7 +141,7 @@ TEST(Render, LineRunsToItsCorner)
         QPainter p(&img2);
         labelitems = {QStringLiteral("<Rectangle|X=10|Y=0|W=2|H=2|WW=1||||>")};
         My_RecordSet *rs = nullptr;
-        parselabel(&p, rs, 0.6, 0, QString(), 0.5, 0, 2, nullptr, 1, nullptr, nullptr, 0, 0);
+        walkWith(&p, rs, 0.6, 0, 0.5, 0, 2, nullptr, nullptr, 0, 0);
     }
     EXPECT_EQ(inkIn(img2, img2.rect()).left(), 29);
 }
@@ -328,7 +344,7 @@ TEST(Render, ThermalCommandsAndReentry)
             // A handler that asks for a walk while this one runs gets none.
             const int before = runCount;
             My_RecordSet *rs = nullptr;
-            parselabel(nullptr, rs, 0, 0, QString(), 0, 0, 2, nullptr, 1, nullptr, nullptr, 0, 0);
+            walkWith(nullptr, rs, 0, 0, 0, 0, 2, nullptr, nullptr, 0, 0);
             runsSeen = runCount - before;
         }
         void dobarcode(const QString &p) override { barcodes << p; }
@@ -514,7 +530,7 @@ TEST(Render, StoredPictureComesFromThePicturesTable)
         QImage img(100, 50, QImage::Format_RGB32);
         img.fill(Qt::white);
         QPainter p(&img);
-        parselabel(&p, rs, 0, 0, QString(), 0, 0, 2, nullptr, 1, db.get(), nullptr, 0, 0);
+        walkWith(&p, rs, 0, 0, 0, 0, 2, nullptr, db.get(), 0, 0);
         return img;
     };
     EXPECT_EQ(draw().pixel(30, 10), qRgb(255, 0, 0)); // A1's picture stretched over 56 by 28
@@ -559,7 +575,7 @@ TEST(Render, OverrunningPicturesAreRefusedOnceAndNamed)
             QImage img(100, 50, QImage::Format_RGB32);
             img.fill(Qt::white);
             QPainter p(&img);
-            parselabel(&p, rs, 0, 0, QString(), 0, 0, 2, nullptr, 1, db.get(), nullptr, 0, 1);
+            walkWith(&p, rs, 0, 0, 0, 0, 2, nullptr, db.get(), 0, 1);
             p.end();
             EXPECT_EQ(img.pixel(30, 10), qRgb(255, 255, 255)); // nothing drawn
             record.MoveNext();
@@ -617,7 +633,7 @@ TEST(Render, ALongWalkYieldsAndAWalkAskedForMeanwhileReturnsAtOnce)
     QTimer::singleShot(0, [&] {
         const int before = runCount;
         My_RecordSet *rs = nullptr;
-        parselabel(nullptr, rs, 0, 0, QString(), 0, 0, 2, nullptr, 1, nullptr, nullptr, 0, 0);
+        walkWith(nullptr, rs, 0, 0, 0, 0, 2, nullptr, nullptr, 0, 0);
         during = runCount - before;
     });
     const QImage img = label(800, 400, many, 300);
@@ -672,8 +688,8 @@ TEST(Render, RangesBeyondTheLayoutAndEmptyRanges)
     QTextStream out(&row);
     My_RecordSet *rs = nullptr;
     const int before = runCount;
-    parselabel(nullptr, rs, 0, 0, QString(), 0, 0, -2, &out, 1, nullptr, nullptr, -5, INT_MAX);
-    parselabel(nullptr, rs, 0, 0, QString(), 0, 0, -2, &out, 1, nullptr, nullptr, 1, 0); // nothing walked
+    walkWith(nullptr, rs, 0, 0, 0, 0, -2, &out, nullptr, -5, INT_MAX);
+    walkWith(nullptr, rs, 0, 0, 0, 0, -2, &out, nullptr, 1, 0); // nothing walked
     out.flush();
     EXPECT_EQ(row, QStringLiteral("One\n\n"));
     EXPECT_EQ(runCount, before + 2);
@@ -694,7 +710,7 @@ TEST(Render, BodySectionMarkersArePassedOver)
     QTextStream out(&row);
     My_RecordSet *rs = nullptr;
     datafaults.clear();
-    parselabel(nullptr, rs, 0, 0, QString(), 0, 0, -2, &out, 1, nullptr, nullptr, 0, 3);
+    walkWith(nullptr, rs, 0, 0, 0, 0, -2, &out, nullptr, 0, 3);
     out.flush();
     EXPECT_EQ(row, QStringLiteral("One,Two\n"));
     EXPECT_TRUE(datafaults.isEmpty()) << datafaults.join('\n').toStdString();
