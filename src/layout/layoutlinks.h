@@ -2,9 +2,9 @@
 // What the layout engine's file side reaches in windows built above it, each
 // through an interface (state/wiring.h) that start-up installs: the layout
 // file and folder dialogs, the layout library windows' lists, and the label
-// editor (the page a command starts from is layout/recordsource.h). Until then each
-// answers as no window does ("none", nothing shown), so the engine runs
-// headless in tests.
+// editor (the page a command starts from is layout/recordsource.h). Until
+// then each answers as no window does ("none", nothing shown), so the engine
+// runs headless in tests.
 #include "state/wiring.h"
 
 #include <QString>

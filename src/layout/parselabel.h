@@ -1,7 +1,8 @@
 #pragma once
-// The label walk: draws one label of the current layout for one record, or one band of a report, on any QPainter
-// (an image, a PDF writer, a printer, the editor canvas's buffer), or
-// collects the texts of a list layout's columns, or writes one export row.
+// The label walk: draws one label of the current layout for one record, or
+// one band of a report, on any QPainter (an image, a PDF writer, a printer,
+// the editor canvas's buffer), or collects the texts of a list layout's
+// columns, or writes one export row.
 // Output units are device pixels: a length in millimetres becomes
 // toPoints(mm) = mm / 25.4 * 72 * parselabels::scaler, truncated.
 #include "layout/runcontext.h"

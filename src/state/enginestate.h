@@ -63,7 +63,6 @@ extern std::shared_ptr<My_RecordSet> dataSet;
 extern std::shared_ptr<databaseutils::Database> globd;
 extern QString globsql;
 extern QVariantList globvalues; // the values bound to globsql
-extern QString lastLayout;
 extern int serialnumbermode;
 extern int labelno;
 extern bool onscreen;
@@ -107,7 +106,6 @@ extern int pagenumber;
 // drawers); texts and barcodes go out as printer commands only on its pages.
 extern int spage, epage;
 extern int runCount;        // label walks since the page printer run began
-extern int section;         // the band being walked: 0 header, 1 body, 2 footer
 // The print-time fields of the current layout as the editor's sidebar lists
 // them: one row per field, {name, value typed}.
 extern QList<QStringList> customFldLst;

@@ -4,6 +4,7 @@
 
 #include "db/databaseutils.h"
 #include "db/schema.h"
+#include "layout/recordsource.h"
 #include "records/datastore.h"
 
 using namespace printtest;
@@ -63,6 +64,29 @@ TEST_F(Report, ASumAddsEachRecordOnceWhateverItsCopies)
         return name == QLatin1String("repeatlabel") ? QStringLiteral("2") : QString();
     };
     EXPECT_EQ(exportRun(), QByteArray("A1,2.00,4.00\rA1,2.00,4.00\rA2,5.00,6.00\rA2,5.00,6.00\r"));
+}
+
+// A run answers its copies and the shown record's codes from the record the
+// front handed it, without asking the page; without one it reads the page.
+TEST_F(Report, TheRunAnswersFromTheRecordHandedToIt)
+{
+    open(report({}, {QStringLiteral("[itemfield0]"), QStringLiteral("%itemfield3%")}));
+    windows.installControls();
+    int pageAsked = 0;
+    windows.text = [&](const QString &name, int) {
+        ++pageAsked;
+        return name == QLatin1String("Itemfield") ? QStringLiteral("Page shelf") : QString();
+    };
+    pl::RecordSource handed(1);
+    handed.set(QStringLiteral("copies"), QStringLiteral("2"));
+    handed.set(QStringLiteral("itemfield3"), QStringLiteral("Shelf 4"));
+    {
+        const pl::RecordScope scope(handed);
+        EXPECT_EQ(exportRun(), QByteArray("A1,Shelf 4\rA1,Shelf 4\rA2,Shelf 4\rA2,Shelf 4\r"));
+    }
+    EXPECT_EQ(pageAsked, 0);
+    EXPECT_EQ(exportRun(), QByteArray("A1,Page shelf\rA2,Page shelf\r"));
+    EXPECT_GT(pageAsked, 0);
 }
 
 } // namespace
