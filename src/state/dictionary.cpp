@@ -8,45 +8,70 @@ KeyNotFoundException::KeyNotFoundException(const QString &key)
 {
 }
 
-bool Dictionary::HasKey(const QString &key) const { return m_index.contains(fold(key)); }
+// A small dictionary (most are) finds its keys by comparing them in turn;
+// the index by folded key is built only once it holds more than
+// kIndexFrom entries, so that a small dictionary costs no hash table.
+// (Qt's case-insensitive comparison folds each character as toCaseFolded
+// does.)
+namespace {
+constexpr int kIndexFrom = 8;
+
+template <class Entries, class Index> int findIn(const Entries &entries, const Index &index, const QString &key)
+{
+    if (index.isEmpty()) {
+        for (int i = 0; i < entries.size(); ++i)
+            if (entries.at(i).first.compare(key, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    return index.value(key.toCaseFolded(), -1);
+}
+} // namespace
+
+bool Dictionary::HasKey(const QString &key) const { return findIn(m_entries, m_index, key) >= 0; }
 
 QVariant Dictionary::Value(const QString &key) const
 {
-    const auto it = m_index.constFind(fold(key));
-    if (it == m_index.constEnd())
+    const int at = findIn(m_entries, m_index, key);
+    if (at < 0)
         throw KeyNotFoundException(key);
-    return m_entries.at(*it).second;
+    return m_entries.at(at).second;
 }
 
 QVariant Dictionary::Lookup(const QString &key, const QVariant &fallback) const
 {
-    const auto it = m_index.constFind(fold(key));
-    return it == m_index.constEnd() ? fallback : m_entries.at(*it).second;
+    const int at = findIn(m_entries, m_index, key);
+    return at < 0 ? fallback : m_entries.at(at).second;
 }
 
 void Dictionary::setValue(const QString &key, const QVariant &value)
 {
-    const QString f = fold(key);
-    const auto it = m_index.constFind(f);
-    if (it != m_index.constEnd()) {
-        m_entries[*it].second = value;
+    const int at = findIn(m_entries, m_index, key);
+    if (at >= 0) {
+        m_entries[at].second = value;
         return;
     }
-    m_index.insert(f, static_cast<int>(m_entries.size()));
     m_entries.append({key, value});
+    if (!m_index.isEmpty()) {
+        m_index.insert(fold(key), static_cast<int>(m_entries.size() - 1));
+    } else if (m_entries.size() > kIndexFrom) {
+        for (int i = 0; i < m_entries.size(); ++i)
+            m_index.insert(fold(m_entries.at(i).first), i);
+    }
 }
 
 bool Dictionary::Remove(const QString &key)
 {
-    const auto it = m_index.find(fold(key));
-    if (it == m_index.end())
+    const int pos = findIn(m_entries, m_index, key);
+    if (pos < 0)
         return false;
-    const int pos = *it;
-    m_index.erase(it);
     m_entries.removeAt(pos);
-    for (auto &i : m_index)
-        if (i > pos)
-            --i;
+    if (!m_index.isEmpty()) {
+        m_index.remove(fold(key));
+        for (auto &i : m_index)
+            if (i > pos)
+                --i;
+    }
     return true;
 }
 
