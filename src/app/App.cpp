@@ -17,6 +17,7 @@
 #include "records/fines.h"
 #include "prefs/prefslinks.h"
 #include "ui/uiservice.h"
+#include "update/appcastupdater.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -35,6 +36,25 @@
 #include <QWidget>
 
 #include <unistd.h>
+
+namespace {
+// App.UpdateCheckResults: the program's own handler of update checks,
+// which passes every result unchanged to the handler it replaced (the
+// default one, which shows updateWin for an offered update).
+struct UpdateCheckResults : update::UpdateCheckHandler {
+    update::UpdateCheckHandler *mUpdateChecker = nullptr;
+    void updateCheckResult(const update::CheckResult &result) override
+    {
+        if (mUpdateChecker)
+            mUpdateChecker->updateCheckResult(result);
+    }
+};
+UpdateCheckResults &updateCheckResults()
+{
+    static UpdateCheckResults handler;
+    return handler;
+}
+} // namespace
 
 namespace {
 
@@ -232,13 +252,19 @@ void App::Event_Open()
     window.setTitle(file.section(QLatin1Char('.'), 0, 0));
 
     step(26, "update check");
+    // Only editions built to check for updates set the checker up; the
+    // delivered one does not, so it sends no request and writes no file.
     if (edition::current().updateChecks) {
         Name = MainMod::productname;
-        const bool checkNow = queryKeyboardModifiers() & Qt::ControlModifier;
+        if (queryKeyboardModifiers() & Qt::ControlModifier)
+            update::AppcastUpdater::setLastCheckTime(std::nullopt);  // check whatever the interval
         const QVersionNumber v = QVersionNumber::fromString(applicationVersion());
-        const QString version =
-            QStringLiteral("%1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion());
-        app::updatechecker()->updateCheck(edition::updateFeedPath(), version, checkNow);
+        update::AppcastUpdater::setAppVersion(
+            QStringLiteral("%1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion()));
+        update::AppcastUpdater::setAppcastURL(edition::current().updateServer + edition::updateFeedPath());
+        updateCheckResults().mUpdateChecker = update::AppcastUpdater::UpdateCheckDelegate();
+        update::AppcastUpdater::setUpdateCheckDelegate(&updateCheckResults());
+        update::AppcastUpdater::Init();
     }
 
     step(27, "crash log");

@@ -20,6 +20,8 @@ struct Constants {
     bool liteEdition = false;   // the Lite variant (read only with labelEdition)
     bool startEdition = false;  // the Start edition (read only without labelEdition)
     bool updateChecks = false;  // the open event sets up the update checker
+    // The maker's update server; the feed path is the edition's (updateFeedPath).
+    QString updateServer = QStringLiteral("https://updates.halvex.com");
     // Values the editions write into the flags.
     int schools = 0;      // 1: the For Schools edition
     int possoftware = 0;  // 1: the point-of-sale edition

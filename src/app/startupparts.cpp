@@ -59,17 +59,12 @@ public:
     bool allowed() override { return userlevels::settingsAllowed(); }
 };
 
-// The parts of the start-up not built yet: no re-order list (the start-up
-// goes on to the opening page) and no update check.
+// The part of the start-up not built yet: no re-order list (the start-up
+// goes on to the opening page).
 class NotBuiltReorderList : public ReorderList, public wiring::StandIn {
 public:
     const char *part() const override { return "the re-order list"; }
     bool checkreorders() override { return false; }
-};
-class NotBuiltUpdateChecker : public UpdateChecker, public wiring::StandIn {
-public:
-    const char *part() const override { return "the update checker"; }
-    void updateCheck(const QString &, const QString &, bool) override {}
 };
 
 } // namespace
@@ -81,10 +76,6 @@ wiring::Slot<StartupParts> &startupparts()
 wiring::Slot<ReorderList> &reorderlist()
 {
     return wiring::slotOf<ReorderList, NotBuiltReorderList, "app::ReorderList">();
-}
-wiring::Slot<UpdateChecker> &updatechecker()
-{
-    return wiring::slotOf<UpdateChecker, NotBuiltUpdateChecker, "app::UpdateChecker">();
 }
 
 void installSettingsStartup()

@@ -89,14 +89,6 @@ public:
 };
 wiring::Slot<ReorderList> &reorderlist();
 
-// The update checker of the editions that check for updates.
-class UpdateChecker {
-public:
-    virtual ~UpdateChecker() = default;
-    virtual void updateCheck(const QString &feedPath, const QString &version, bool checkNow) = 0;
-};
-wiring::Slot<UpdateChecker> &updatechecker();
-
 // The steps of the open event, as "<number> <name>", in the order they ran.
 QStringList &steplog();
 

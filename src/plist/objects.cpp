@@ -831,8 +831,9 @@ Ref domainValues()
 
 QString prefsFilePath()
 {
-    const QString app = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("HalvexPro")
-                                                                       : QCoreApplication::applicationName();
+    // The program's one domain, whichever of its programs (the application,
+    // a tool, a test) reaches it.
+    const QString app = QStringLiteral("HalvexPro");
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + app +
            QLatin1Char('/') + app + QStringLiteral(".plist");
 }

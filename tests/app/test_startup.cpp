@@ -8,9 +8,12 @@
 #include "db/dbaseconnect.h"
 #include "settings/settingswindow.h"
 #include "uicommon/started.h"
+#include "plist/wrappers.h"
 #include "uitable/kinds.h"
+#include "update/appcastupdater.h"
 
 #include <QLibrary>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -358,27 +361,33 @@ TEST_F(Startup, StartEditionKeepsToLocalFiles)
 
 TEST_F(Startup, UpdateCheckOnlyInEditionsConfiguredForIt)
 {
-    struct Feeds : app::UpdateChecker {
-        QStringList seen;
-        void updateCheck(const QString &feed, const QString &version, bool) override
-        {
-            seen << feed + QLatin1Char(' ') + version;
-        }
-    } feeds;
-    {
-        wiring::Installing<app::UpdateChecker> checker(app::updatechecker(), &feeds);
-        runOpenEvent();
-    }
-    EXPECT_TRUE(feeds.seen.isEmpty());
+    // The delivered edition sets no checker up: no feed, no request, and no
+    // preferences-domain file.
+    plist::CFPreferences::Forget();
+    update::AppcastUpdater::resetRun();
+    runOpenEvent();
+    EXPECT_TRUE(update::AppcastUpdater::AppcastURL().isEmpty());
+    EXPECT_EQ(update::AppcastUpdater::engine(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(plist::sys::prefsFilePath()));
 
     TearDown();
     SetUp();
+    plist::CFPreferences::Forget();
+    update::AppcastUpdater::resetRun();
     edition::current().updateChecks = true;
-    {
-        wiring::Installing<app::UpdateChecker> checker(app::updatechecker(), &feeds);
-        runOpenEvent();
-    }
-    EXPECT_EQ(feeds.seen, QStringList{QStringLiteral("/UD/HX/v7.xml ") + QCoreApplication::applicationVersion()});
+    // Nothing listens there: the check that Init starts fails quietly.
+    edition::current().updateServer = QStringLiteral("https://127.0.0.1:1");
+    runOpenEvent();
+    EXPECT_EQ(update::AppcastUpdater::AppcastURL(), QStringLiteral("https://127.0.0.1:1/UD/HX/v7.xml"));
+    EXPECT_EQ(update::AppcastUpdater::AppVersion(), QCoreApplication::applicationVersion());
+    ASSERT_NE(update::AppcastUpdater::engine(), nullptr);  // never checked before: a check started
+    QSignalSpy ended(update::AppcastUpdater::engine(), &update::AppcastUpdater::checkEnded);
+    ASSERT_TRUE(ended.wait(20000));
+    // The feed went into the domain's file; the failed check left no time.
+    EXPECT_TRUE(QFileInfo::exists(plist::sys::prefsFilePath()));
+    EXPECT_FALSE(update::AppcastUpdater::LastCheckTime().has_value());
+    update::AppcastUpdater::resetRun();
+    plist::CFPreferences::Forget();
 }
 
 TEST_F(Startup, CloseAppCommitsSavesBacksUpWhenDueAndQuitsWithZero)

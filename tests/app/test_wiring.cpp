@@ -101,7 +101,6 @@ const std::map<std::string, std::string> kNotBuilt = {
     {"app::NotBuiltReaderBatchImport", "the reader batch window"},
     {"app::NotBuiltInternetLookup", "the internet search"},
     {"app::NotBuiltReorderList", "the re-order list"},
-    {"app::NotBuiltUpdateChecker", "the update checker"},
 };
 
 // Interfaces whose lower area's own default is the real procedure, so start-up
