@@ -7,10 +7,13 @@
 #include "app/startup.h"
 #include "db/dbaseconnect.h"
 #include "settings/settingswindow.h"
-#include "uicommon/started.h"
 #include "plist/wrappers.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/started.h"
 #include "uitable/kinds.h"
 #include "update/appcastupdater.h"
+#include "update/feedfixture.h"
+#include "update/updatewin.h"
 
 #include <QLibrary>
 #include <QSignalSpy>
@@ -386,6 +389,49 @@ TEST_F(Startup, UpdateCheckOnlyInEditionsConfiguredForIt)
     // The feed went into the domain's file; the failed check left no time.
     EXPECT_TRUE(QFileInfo::exists(plist::sys::prefsFilePath()));
     EXPECT_FALSE(update::AppcastUpdater::LastCheckTime().has_value());
+    update::AppcastUpdater::resetRun();
+    plist::CFPreferences::Forget();
+}
+
+// An edition that checks: the open event asks the feed (here a local HTTPS
+// server the test's CA vouches for), and the program's handler passes the
+// newer release on to the default one, which shows updateWin.
+TEST_F(Startup, AnEditionThatChecksShowsANewerReleaseInUpdateWin)
+{
+    feedtest::FeedServer server;
+    server.start();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    server.serve(QStringLiteral("v7.xml"),
+                 "<rss xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>"
+                 "<link>https://example.com/hx</link><item><title>HalvexPro 99.0</title>"
+                 "<pubDate>Tue, 07 May 2013 14:03:09 +0000</pubDate>"
+                 "<enclosure url=\"https://example.com/hx99.dmg\" sparkle:version=\"99.0\" length=\"2460000\"/>"
+                 "</item></channel></rss>");
+    plist::CFPreferences::Forget();
+    update::AppcastUpdater::resetRun();
+    edition::current().updateChecks = true;
+    edition::current().updateServer = server.base();
+    QString title, text;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *w = qobject_cast<update::updateWin *>(QApplication::activeModalWidget())) {
+            title = w->titleLbl()->text();
+            text = w->descLbl()->text();
+            Q_EMIT w->cancelBtn()->Action();
+        }
+    });
+    poll.start(50);
+    runOpenEvent();
+    ASSERT_NE(update::AppcastUpdater::engine(), nullptr);
+    QSignalSpy ended(update::AppcastUpdater::engine(), &update::AppcastUpdater::checkEnded);
+    ASSERT_TRUE(ended.wait(30000));
+    EXPECT_EQ(title, QStringLiteral("There is a free update of ") + App::Name + QStringLiteral(" available."));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("You are using version ") + QCoreApplication::applicationVersion() +
+                                QStringLiteral(", the most recent available version is 99.0, released on ")))
+        << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("You can now download HalvexPro 99.0, which is about 2.5 MB in size.")));
+    EXPECT_TRUE(update::AppcastUpdater::HasUpdateWaiting());
     update::AppcastUpdater::resetRun();
     plist::CFPreferences::Forget();
 }

@@ -24,32 +24,23 @@ struct Recorder : update::UpdateCheckHandler {
     void updateCheckResult(const update::CheckResult &r) override { results << r; }
 };
 
-class FeedTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-        plist::CFPreferences::Forget();
-        update::AppcastUpdater::resetRun();
-        m_tls = QSslConfiguration::defaultConfiguration();
-    }
-    void TearDown() override
+// The local HTTPS server on a folder of feeds, with a certificate of its
+// own that the default TLS configuration trusts while it runs.
+class FeedServer {
+public:
+    FeedServer() : m_tls(QSslConfiguration::defaultConfiguration()) {}
+    ~FeedServer()
     {
         if (m_server.state() != QProcess::NotRunning) {
             m_server.kill();
             m_server.waitForFinished(5000);
         }
         QSslConfiguration::setDefaultConfiguration(m_tls);
-        update::AppcastUpdater::resetRun();
-        plist::CFPreferences::Forget();
-        qunsetenv("XDG_CONFIG_HOME");
     }
 
-    QString file(const QString &name) const { return dir.filePath(name); }
-
-    // Starts the server on the folder "feeds" with a new certificate and
-    // trusts it; false (with the test ended) when a tool is missing.
-    void startServer()
+    // Starts it; on a missing tool or a failure the test ends (check
+    // HasFatalFailure() or IsSkipped() after the call).
+    void start()
     {
         for (const char *tool : {"python3", "openssl"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
@@ -89,7 +80,39 @@ protected:
     {
         ASSERT_TRUE(testutil::writeFile(file(QStringLiteral("feeds/") + name), content));
     }
-    QString url(const QString &name) const { return QStringLiteral("https://127.0.0.1:%1/%2").arg(m_port).arg(name); }
+    QString base() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_port); }
+    QString url(const QString &name) const { return base() + QLatin1Char('/') + name; }
+    int port() const { return m_port; }
+
+private:
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    int m_port = 0;
+    QSslConfiguration m_tls;
+};
+
+// A fresh preferences domain and checker for each test.
+class FeedTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+        plist::CFPreferences::Forget();
+        update::AppcastUpdater::resetRun();
+    }
+    void TearDown() override
+    {
+        update::AppcastUpdater::resetRun();
+        plist::CFPreferences::Forget();
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    QString file(const QString &name) const { return dir.filePath(name); }
+    void startServer() { server.start(); }
+    void trust(bool on) { server.trust(on); }
+    void serve(const QString &name, const QByteArray &content) { server.serve(name, content); }
+    QString url(const QString &name) const { return server.url(name); }
 
     // One check of the feed at an address; the one result it handed over.
     update::CheckResult check(const QString &address, const QString &version, int waitMs = 45000)
@@ -107,9 +130,7 @@ protected:
 
     QTemporaryDir dir;
     Recorder recorder;
-    QProcess m_server;
-    int m_port = 0;
-    QSslConfiguration m_tls;
+    FeedServer server;
 };
 
 } // namespace feedtest

@@ -47,6 +47,8 @@ QString iso(const QDateTime &d) { return d.toUTC().toString(Qt::ISODate); }
 TEST_F(Appcast, FeedsAndTheirAnswers)
 {
     startServer();
+    if (HasFatalFailure() || IsSkipped())
+        return;
     serve(QStringLiteral("feed.xml"),
           feed(item("HX722", "7.2.2",
                     "<pubDate>Tue, 07 May 13 14:03 -0530</pubDate>"
@@ -117,7 +119,7 @@ TEST_F(Appcast, FeedsAndTheirAnswers)
         EXPECT_FALSE(f.checkSucceeded) << failing;
         EXPECT_TRUE(f.version.isEmpty()) << failing;
     }
-    EXPECT_FALSE(check(QStringLiteral("http://127.0.0.1:%1/feed.xml").arg(m_port), QStringLiteral("7.2.1")).checkSucceeded);
+    EXPECT_FALSE(check(QStringLiteral("http://127.0.0.1:%1/feed.xml").arg(server.port()), QStringLiteral("7.2.1")).checkSucceeded);
     EXPECT_EQ(iso(*AppcastUpdater::LastCheckTime()), QStringLiteral("2020-01-02T03:04:05Z"));
     EXPECT_TRUE(AppcastUpdater::HasUpdateWaiting());
     // A certificate no one vouches for, met by a new launch's first check.
@@ -130,6 +132,8 @@ TEST_F(Appcast, FeedsAndTheirAnswers)
 TEST_F(Appcast, LengthsAndHandlerFaults)
 {
     startServer();
+    if (HasFatalFailure() || IsSkipped())
+        return;
     serve(QStringLiteral("abc.xml"), feed("<item><enclosure url=\"https://e.example/a\" sparkle:version=\"9\" length=\"abc\"/></item>"));
     EXPECT_EQ(check(url(QStringLiteral("abc.xml")), QStringLiteral("1.0")).sizeInBytes, 0);
     serve(QStringLiteral("3g.xml"), feed("<item><enclosure url=\"https://e.example/a\" sparkle:version=\"9\" length=\"3000000000\"/></item>"));
@@ -162,6 +166,8 @@ TEST_F(Appcast, LengthsAndHandlerFaults)
 TEST_F(Appcast, AStalledServerFailsAfterThirtySecondsWithoutData)
 {
     startServer();
+    if (HasFatalFailure() || IsSkipped())
+        return;
     QElapsedTimer t;
     t.start();
     EXPECT_FALSE(check(url(QStringLiteral("stall.xml")), QStringLiteral("7.2.1"), 60000).checkSucceeded);
