@@ -81,3 +81,26 @@ TEST(Dictionary, EveryKindSurvivesItsTextForm)
         EXPECT_DOUBLE_EQ(Dictionary::doubleOf(back), Dictionary::doubleOf(v));
     }
 }
+
+// A small dictionary compares its keys in turn, a larger one keeps an index:
+// both find, replace and remove alike, also across the change.
+TEST(Dictionary, SmallAndIndexedDictionariesAgree)
+{
+    for (const int n : {3, 8, 9, 40}) {
+        Dictionary d;
+        for (int i = 0; i < n; ++i)
+            d.setValue(QStringLiteral("Key%1").arg(i), i);
+        d.setValue(QStringLiteral("KEY0"), -1);
+        EXPECT_EQ(d.Count(), n) << n;
+        EXPECT_EQ(d.Int(QStringLiteral("key0")), -1) << n;
+        EXPECT_TRUE(d.Remove(QStringLiteral("kEy1"))) << n;
+        EXPECT_FALSE(d.HasKey(QStringLiteral("Key1"))) << n;
+        EXPECT_EQ(d.Int(QStringLiteral("KEY%1").arg(n - 1)), n - 1) << n;
+        d.setValue(QStringLiteral("ß"), 7);
+        EXPECT_EQ(d.Lookup(QStringLiteral("ß"), 0).toInt(), 7) << n;
+        EXPECT_EQ(d.Keys().first(), QStringLiteral("Key0")) << n;
+        EXPECT_EQ(d.Keys().last(), QStringLiteral("ß")) << n;
+        d.Clear();
+        EXPECT_FALSE(d.HasKey(QStringLiteral("Key0"))) << n;
+    }
+}

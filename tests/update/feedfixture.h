@@ -83,6 +83,7 @@ public:
     QString base() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_port); }
     QString url(const QString &name) const { return base() + QLatin1Char('/') + name; }
     int port() const { return m_port; }
+    QString certificate() const { return file(QStringLiteral("cert.pem")); }
 
 private:
     QString file(const QString &name) const { return m_dir.filePath(name); }

@@ -163,6 +163,35 @@ TEST_F(Appcast, LengthsAndHandlerFaults)
     EXPECT_EQ(logged.filter(QStringLiteral("handler fault")).size(), 1) << qPrintable(logged.join('\n'));
 }
 
+// The tool: one check in the program's domain, the nine values on a line.
+TEST_F(Appcast, AppcastcheckPrintsTheNineValues)
+{
+    startServer();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    serve(QStringLiteral("feed.xml"),
+          feed(item("HX722", "7.2.2", "<pubDate>Tue, 07 May 13 14:03 -0530</pubDate>")));
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), file(QStringLiteral("toolconfig")));
+    tool.setProcessEnvironment(env);
+    const QString program = testutil::env("HX_BINARY_DIR") + QStringLiteral("/bench/appcastcheck");
+    tool.start(program, {QStringLiteral("--feed"), url(QStringLiteral("feed.xml")), QStringLiteral("--version"),
+                         QStringLiteral("7.2.1"), QStringLiteral("--ca"), server.certificate()});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
+    EXPECT_EQ(tool.readAllStandardOutput(),
+              "false\ttrue\t7.2.2\tHX722\t2013-05-07T19:33:00Z\t\thttps://example.com/HX722.dmg\t2460000\t"
+              "https://example.com/hx\n");
+    EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("toolconfig/HalvexPro/HalvexPro.plist"))));
+    // Without the certificate authority the same check fails.
+    tool.start(program, {QStringLiteral("--feed"), url(QStringLiteral("feed.xml")), QStringLiteral("--version"),
+                         QStringLiteral("7.2.1")});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_EQ(tool.readAllStandardOutput(), "false\tfalse\t\t\t\t\t\t0\t\n");
+}
+
 TEST_F(Appcast, AStalledServerFailsAfterThirtySecondsWithoutData)
 {
     startServer();
