@@ -129,14 +129,16 @@ QString cellText(My_RecordSet *record, const QString &dataText, int column)
 
 // A column's data text as the listing reads it, worked out once per
 // listing: a text that is one field reference and nothing else ("[name]")
-// reads the record's field straight, as the data-text engine would give it;
-// any other text goes through cellText for each row.
+// reads the row's field straight from the rows, as the data-text engine
+// would give it; any other text goes through cellText for each row, on the
+// row's record.
 struct Column {
     QString dataText;
     QString field; // the field a plain reference names; empty otherwise
-    // Where that field was found in the last record read (the rows of a
-    // listing share their columns, so it is looked up by name once).
-    mutable int at = 0;
+    // The rows' column that field is read from (the rows of a listing share
+    // their columns, so it is looked up by name once); -1 when they have
+    // none.
+    int at = -1;
 };
 
 Column columnOf(const QString &dataText)
@@ -157,28 +159,13 @@ Column columnOf(const QString &dataText)
     return out;
 }
 
-QString cellText(My_RecordSet *record, const Column &column, int index)
+// A plain field column's cell: the field's value as the engine gives a field
+// reference's value; a row or field that is missing or empty shows nothing.
+QString fieldCell(listrun::RecordRows &rows, int dataRow, const Column &column)
 {
-    if (column.field.isEmpty() || parselabels::editmode)
-        return cellText(record, column.dataText, index);
-    if (!record)
-        return {};
-    My_FieldPtr field = column.at > 0 ? record->IdxField(column.at) : nullptr;
-    if (!field || field->Name().compare(column.field, Qt::CaseInsensitive) != 0) {
-        field = record->Field(column.field);
-        column.at = 0;
-        if (!field || field->Name().isEmpty())
-            return {};
-        for (int i = 1; i <= record->FieldCount(); ++i)
-            if (record->IdxField(i) == field) {
-                column.at = i;
-                break;
-            }
-    }
-    QString value = field->StringValue();
+    QString value = column.at >= 0 ? rows.text(dataRow, column.at) : QString();
     if (value.isEmpty())
         return {};
-    // What the engine does with a field reference's value.
     parselabels::databaseOn = true;
     if (value.contains(QLatin1Char('\'')) || value.contains(QLatin1Char('"')))
         value = datastore::sqlunescape(value);
@@ -208,6 +195,7 @@ public:
         m_cellColumns.clear();
         for (const QString &dataText : m_dataTexts)
             m_cellColumns.push_back(columnOf(dataText));
+        m_placesOf.reset();
         QStringList headings;
         if (m_layout) {
             // A layout without a body still shows its headings, over empty
@@ -286,13 +274,38 @@ public:
         }
         // Rows are reused as the list scrolls: a cell with nothing to show
         // is emptied.
-        My_RecordSet *record = m_rows ? m_rows->record(dataRow) : nullptr;
+        if (!m_rows) {
+            for (int c = 0; c < m_columns; ++c)
+                m_list->setCell(dataRow, c, QString());
+            return;
+        }
+        // Plain field columns read the rows' own window; the row's record is
+        // made only for a column the data-text engine evaluates (and for
+        // every column in edit mode, where the engine shows its samples).
+        const bool engineOnly = parselabels::editmode;
+        if (m_placesOf.lock() != m_rows) {
+            m_placesOf = m_rows;
+            for (Column &column : m_cellColumns)
+                column.at = column.field.isEmpty() ? -1 : m_rows->columnOf(column.field);
+        }
+        My_RecordSet *record = nullptr;
+        for (const Column &column : m_cellColumns)
+            if (engineOnly || column.field.isEmpty()) {
+                record = m_rows->record(dataRow);
+                break;
+            }
         // The row's cells are filled without turning the event loop: the
         // listing's count, queued for after the first screen, waits for it.
         const parselabels::NoEventTurns noTurns;
-        for (int c = 0; c < m_columns; ++c)
-            m_list->setCell(dataRow, c,
-                            c < static_cast<int>(m_cellColumns.size()) ? cellText(record, m_cellColumns[c], c) : QString());
+        for (int c = 0; c < m_columns; ++c) {
+            QString cell;
+            if (c < static_cast<int>(m_cellColumns.size())) {
+                const Column &column = m_cellColumns[static_cast<size_t>(c)];
+                cell = engineOnly || column.field.isEmpty() ? cellText(record, column.dataText, c)
+                                                            : fieldCell(*m_rows, dataRow, column);
+            }
+            m_list->setCell(dataRow, c, cell);
+        }
     }
 
     // Every other row tinted, selected rows in the selection colour, to the
@@ -412,6 +425,8 @@ private:
     bool m_layout = false;
     QStringList m_dataTexts;
     std::vector<Column> m_cellColumns;
+    // The rows m_cellColumns' places were found in.
+    std::weak_ptr<listrun::RecordRows> m_placesOf;
     int m_columns = 0;
 };
 

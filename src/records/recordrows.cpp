@@ -99,7 +99,7 @@ int RecordRows::rowsKnown()
         return m_count;
     if (m_first != 0 && !fetch(0))
         return -1;
-    return counted() ? m_count : static_cast<int>(m_window.size());
+    return counted() ? m_count : m_windowRows;
 }
 
 du::RecordSetPtr RecordRows::runWindow(int first)
@@ -110,7 +110,8 @@ du::RecordSetPtr RecordRows::runWindow(int first)
 
 bool RecordRows::fetch(int first)
 {
-    m_window.clear();
+    m_values.clear();
+    m_windowRows = 0;
     m_first = first;
     const du::RecordSetPtr rs = runWindow(first);
     if (!rs) {
@@ -119,34 +120,117 @@ bool RecordRows::fetch(int first)
             m_count = -1;
         return false;
     }
+    const int columns = rs->FieldCount();
     if (m_names.isEmpty())
-        for (int c = 1; c <= rs->FieldCount(); ++c)
+        for (int c = 1; c <= columns; ++c)
             m_names << (rs->IdxField(c) ? rs->IdxField(c)->Name() : QString());
+    // Each value is read once (a field read copies the column's name too)
+    // and kept as the database gave it: the texts and the records are made
+    // from it when asked.
+    m_values.reserve(static_cast<size_t>(kWindow) * static_cast<size_t>(columns));
     for (; !rs->atEOF(); rs->MoveNext()) {
-        QStringList cells;
-        for (int c = 1; c <= rs->FieldCount(); ++c)
-            cells << datastore::sqlunescape(rs->IdxField(c) ? rs->IdxField(c)->StringValue().trimmed() : QString());
-        m_window.push_back(cells);
+        for (int c = 1; c <= columns; ++c) {
+            const du::FieldPtr field = rs->IdxField(c);
+            m_values.push_back(field ? field->Value() : QVariant());
+        }
+        ++m_windowRows;
     }
     rs->Close();
     // A window that ends short ends the selection: the count is known
     // without counting.
-    if (!counted() && static_cast<int>(m_window.size()) < kWindow && (first == 0 || !m_window.empty()))
-        m_count = first + static_cast<int>(m_window.size());
+    if (!counted() && m_windowRows < kWindow && (first == 0 || m_windowRows > 0))
+        m_count = first + m_windowRows;
     return true;
 }
 
-QStringList RecordRows::row(int dataRow)
+int RecordRows::place(int dataRow)
 {
     if (dataRow < 0 || (m_count != -2 && dataRow >= m_count))
-        return {};
-    const bool inWindow = m_first >= 0 && dataRow >= m_first && dataRow < m_first + static_cast<int>(m_window.size());
+        return -1;
+    const bool inWindow = m_first >= 0 && dataRow >= m_first && dataRow < m_first + m_windowRows;
     // A window starts a little above the row, so that scrolling back one
     // row does not read the window again.
     if (!inWindow && !fetch(std::max(0, dataRow - kWindow / 4)))
-        return {};
+        return -1;
     const int i = dataRow - m_first;
-    return i >= 0 && i < static_cast<int>(m_window.size()) ? m_window[static_cast<size_t>(i)] : QStringList{};
+    return i >= 0 && i < m_windowRows ? i : -1;
+}
+
+namespace {
+
+// A value as text, as a field of the row gives it.
+QString textOf(const QVariant &value) { return du::DatabaseField(QString(), value).StringValue(); }
+
+// The window's rows as a result to copy records from: stands on its first
+// row, moves forward. Column types are not kept (0, unknown), as for any
+// window whose statement has ended.
+class WindowResult final : public du::RecordSet {
+public:
+    WindowResult(const QStringList &names, const QVariant *values, int rows)
+        : m_names(names), m_values(values), m_rows(rows)
+    {
+    }
+    bool atEOF() const override { return m_at >= m_rows; }
+    bool atBOF() const override { return m_rows == 0; }
+    void MoveNext() override { m_at = std::min(m_at + 1, m_rows); }
+    void MovePrevious() override { m_at = std::max(m_at - 1, 0); }
+    void MoveFirst() override { m_at = 0; }
+    void MoveLast() override { m_at = std::max(m_rows - 1, 0); }
+    du::FieldPtr Field(const QString &name) const override
+    {
+        const qsizetype c = m_names.indexOf(name, Qt::CaseInsensitive);
+        return c >= 0 ? IdxField(static_cast<int>(c) + 1) : nullptr;
+    }
+    du::FieldPtr IdxField(int index) const override
+    {
+        if (!m_values || atEOF() || index < 1 || index > m_names.size())
+            return nullptr;
+        return std::make_shared<du::DatabaseField>(
+            m_names.at(index - 1), m_values[static_cast<size_t>(m_at) * static_cast<size_t>(m_names.size()) +
+                                            static_cast<size_t>(index - 1)]);
+    }
+    int FieldCount() const override { return m_values ? static_cast<int>(m_names.size()) : 0; }
+    int RecordCount() const override { return m_values ? m_rows : 0; }
+    void Close() override { m_values = nullptr; }
+
+private:
+    QStringList m_names;
+    const QVariant *m_values;
+    int m_rows;
+    int m_at = 0;
+};
+
+} // namespace
+
+QStringList RecordRows::row(int dataRow)
+{
+    const int i = place(dataRow);
+    if (i < 0)
+        return {};
+    const int columns = static_cast<int>(m_names.size());
+    QStringList cells;
+    cells.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        cells << datastore::sqlunescape(textOf(m_values[static_cast<size_t>(i * columns + c)]).trimmed());
+    return cells;
+}
+
+QString RecordRows::text(int dataRow, int column)
+{
+    const int i = place(dataRow);
+    const int columns = static_cast<int>(m_names.size());
+    if (i < 0 || column < 0 || column >= columns)
+        return {};
+    return textOf(m_values[static_cast<size_t>(i * columns + column)]);
+}
+
+int RecordRows::columnOf(const QString &name)
+{
+    const QStringList names = columnNames();
+    for (qsizetype c = names.size() - 1; c >= 0; --c)
+        if (names.at(c).compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(c);
+    return -1;
 }
 
 QString RecordRows::id(int dataRow) { return row(dataRow).value(0); }
@@ -155,23 +239,23 @@ My_RecordSet *RecordRows::record(int dataRow)
 {
     if (dataRow < 0 || (m_count != -2 && dataRow >= m_count))
         return nullptr;
-    const bool inWindow =
+    const bool inRecords =
         m_records && dataRow >= m_recordsFirst && dataRow < m_recordsFirst + m_records->RecordCount();
-    if (!inWindow) {
+    if (!inRecords) {
         m_records.reset();
-        const int first = std::max(0, dataRow - kWindow / 4);
-        const du::RecordSetPtr rs = runWindow(first);
-        if (!rs)
+        if (place(dataRow) < 0)
             return nullptr;
-        // Every row of the window is copied, so the statement can end now:
-        // an open read would hold the local database file against writes.
-        auto records = std::make_shared<My_RecordSet>(rs, false);
+        // Every row of the window is copied, so the records stand on their
+        // own whatever window is read next.
+        auto records = std::make_shared<My_RecordSet>(
+            std::make_shared<WindowResult>(m_names, m_values.data(), m_windowRows), false);
         records->MoveToRecord(records->RecordCount() - 1);
-        rs->Close();
+        if (records->RecSet())
+            records->RecSet()->Close();
         if (records->RecordCount() == 0)
             return nullptr;
         m_records = records;
-        m_recordsFirst = first;
+        m_recordsFirst = m_first;
     }
     m_records->MoveToRecord(dataRow - m_recordsFirst);
     return m_records->CurrentIndex() == dataRow - m_recordsFirst ? m_records.get() : nullptr;

@@ -53,11 +53,20 @@ public:
     // The row's columns as text (1 to columns, trimmed and unescaped); empty
     // for a row outside the selection.
     QStringList row(int dataRow);
+    // One column of the row (from 0) as its record's field gives it: the
+    // value as text, neither trimmed nor unescaped. Empty for a row outside
+    // the selection or a column it does not have.
+    QString text(int dataRow, int column);
+    // The column a record's field of that name is read from (letter case
+    // ignored; of two columns of one name the later, as a record keeps
+    // them); -1 when the selection has none or no rows.
+    int columnOf(const QString &name);
     // The row's record id (its first column).
     QString id(int dataRow);
     // The row's record, for data texts that read its fields by name: a
     // record set standing on it, good until the next call. Null for a row
-    // outside the selection.
+    // outside the selection. Made from the window of rows already read, not
+    // by reading the rows again.
     My_RecordSet *record(int dataRow);
     QStringList columnNames();
     QString statement() const { return m_rows; }
@@ -69,16 +78,23 @@ public:
 
 private:
     bool fetch(int first);
+    // Reads the window that holds the row unless it is read already; its
+    // place in the window, or -1 for a row outside the selection.
+    int place(int dataRow);
     databaseutils::RecordSetPtr runWindow(int first);
     databaseutils::DbHandle m_db;
     databaseutils::BoundQuery m_select;
     QString m_rows;  // the selection without the numbering record, in order
     QString m_countSql;
     int m_count = -2; // -2 not counted yet, -1 refused
+    // The window read last: m_windowRows rows from data row m_first, each
+    // row's columns' values as the database gave them, row after row. Every
+    // reader (row, text, record) reads this one copy.
     int m_first = -1;
-    std::vector<QStringList> m_window;
+    int m_windowRows = 0;
+    std::vector<QVariant> m_values;
     QStringList m_names;
-    // The window of records record() read last, every row copied.
+    // The window's rows as records, made for record() from the same values.
     std::shared_ptr<My_RecordSet> m_records;
     int m_recordsFirst = -1;
 };

@@ -3,6 +3,7 @@
 // order sqlite3 gives, and the numeric sort clause accepted by both.
 #include "records/booking_fixture.h"
 
+#include "db/myrecordset.h"
 #include "records/recordrows.h"
 
 using namespace bookingtest;
@@ -90,6 +91,54 @@ TEST_P(RecordRowsTest, RowsAreReadInWindowsInTheSelectionsOrder)
         ASSERT_FALSE(cells.isEmpty()) << r;
         EXPECT_EQ(cells.value(16), QString::number(r)) << "row " << r;
     }
+}
+
+// The texts, the rows and the records are read from one window: a row's
+// text is its record's field as the data texts read it (not trimmed, not
+// unescaped), its row cell that text trimmed and unescaped, across windows
+// read in any order.
+TEST_P(RecordRowsTest, TextsRowsAndRecordsGiveTheSameFields)
+{
+    const int n = listrun::RecordRows::kWindow + 40;
+    QStringList numbers;
+    for (int i = 0; i < n; ++i)
+        numbers << QString::number(i);
+    items(numbers);
+    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield1 = ?, itemfield2 = ? WHERE itemfield0 = ?",
+                     {QStringLiteral(" O''Brien \"x\" "), QStringLiteral("Caf\u00e9 "), QStringLiteral("id0002")}));
+    du::DbHandle db = du::dbopen(init::itemsbase);
+    listrun::RecordRows rows(db, "SELECT itemfield0, itemfield1, itemfield2 AS b, itemfield16 FROM items",
+                             listrun::sortClause("itemfield0", false, false, GetParam()));
+    EXPECT_EQ(rows.columnOf("ITEMFIELD1"), 1);
+    EXPECT_EQ(rows.columnOf("B"), 2);
+    EXPECT_EQ(rows.columnOf("itemfield2"), -1);
+    EXPECT_EQ(rows.text(1, 1), " O''Brien \"x\" ");
+    EXPECT_EQ(rows.row(1).value(1), "O'Brien \"x\"");
+    EXPECT_EQ(rows.text(1, 2), "Caf\u00e9 ");
+    for (int r : {1, n - 1, 0, 120, 2, n}) {
+        const QStringList cells = rows.row(r);
+        My_RecordSet *record = rows.record(r);
+        ASSERT_EQ(record != nullptr, r < n) << r;
+        if (!record) {
+            EXPECT_TRUE(cells.isEmpty());
+            EXPECT_TRUE(rows.text(r, 0).isEmpty());
+            continue;
+        }
+        // A row read after the record leaves the record as it was.
+        rows.row(r < 50 ? n - 1 : 0);
+        const struct {
+            const char *name;
+            int column;
+        } fields[] = {{"itemfield0", 0}, {"itemfield1", 1}, {"b", 2}, {"itemfield16", 3}};
+        for (const auto &f : fields) {
+            const QString field = record->Field(f.name)->StringValue();
+            EXPECT_EQ(rows.text(r, f.column), field) << r << f.name;
+            EXPECT_EQ(cells.value(f.column), datastore::sqlunescape(field.trimmed())) << r << f.name;
+        }
+        EXPECT_EQ(rows.text(r, 3), QString::number(r)) << r;
+    }
+    EXPECT_TRUE(rows.text(0, 4).isEmpty());
+    EXPECT_TRUE(rows.text(0, -1).isEmpty());
 }
 
 // The first window is read before the rows are counted: a selection that
