@@ -440,19 +440,27 @@ public:
         bool text = false;
         QColor pen = ink;
         {
+            // Each of the owner's paintings starts from the cell's state:
+            // origin at its top left, clipped to it.
             painter->save();
             painter->translate(cell.topLeft());
             painter->setClipRect(QRect(QPoint(0, 0), cell.size()));
+            painter->save();
             Q_EMIT m_list->CellBackgroundPaint(painter, index.row(), index.column(), &background);
             painter->restore();
-            painter->save();
-            painter->translate(cell.topLeft());
-            painter->setClipRect(QRect(QPoint(0, 0), cell.size()));
             painter->setPen(ink);
             Q_EMIT m_list->CellTextPaint(painter, index.row(), index.column(), &text);
             pen = painter->pen().color();
             painter->restore();
         }
+        // The owner drew the background and the text: the style has nothing
+        // left to draw but a check box, an icon or the focus frame. Without
+        // them it is not asked (its layout of an empty cell was most of the
+        // cost of a cell past the owner's own drawing).
+        if (background && text && !opt.features.testAnyFlags(QStyleOptionViewItem::HasCheckIndicator |
+                                                              QStyleOptionViewItem::HasDecoration) &&
+            !opt.state.testFlag(QStyle::State_HasFocus))
+            return;
         // The owner's background stays: the list adds none of its own.
         if (background) {
             opt.backgroundBrush = Qt::NoBrush;
