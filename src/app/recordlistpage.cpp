@@ -215,7 +215,15 @@ public:
             headings = names.mid(0, m_columns);
         }
         list->setColumnCount(m_columns);
-        list->setHorizontalHeaderLabels(headings);
+        // The headings are made again only when they change: new heading
+        // items have the heading row measure every heading's text again.
+        bool sameHeadings = true;
+        for (int c = 0; c < m_columns && sameHeadings; ++c) {
+            const QTableWidgetItem *heading = list->horizontalHeaderItem(c);
+            sameHeadings = heading && heading->text() == headings.at(c);
+        }
+        if (!sameHeadings)
+            list->setHorizontalHeaderLabels(headings);
         m_listing = rows;
         // The rows known so far: a list longer than the first window learns
         // its length in rowsCounted.
