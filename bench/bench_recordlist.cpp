@@ -23,7 +23,8 @@
 // columns.
 //
 // Run with QT_QPA_PLATFORM=offscreen. HX_BENCH_DIR keeps the generated
-// files between runs. "rss_growth_mb" is the growth of the process's peak
+// files between runs; HX_BENCH_SHOT=<folder> saves the find cases' list as
+// last painted there (itemlist.png, nocolumns.png). "rss_growth_mb" is the growth of the process's peak
 // resident memory during the benchmark: run one benchmark per process
 // (--benchmark_filter) to compare it.
 #include "benchutil.h"
@@ -211,7 +212,9 @@ struct FoundList {
     // Messages are kept, not shown (a shown box would wait for a click).
     ui::ScopedRecordingUi rec;
     mainwin::LB_DataOnDemand *list = nullptr;
+    QString shotName;
     explicit FoundList(const QString &itemsFile, bool withColumns = true)
+        : shotName(withColumns ? QStringLiteral("itemlist.png") : QStringLiteral("nocolumns.png"))
     {
         // The find's own items file of the same size (the program's table).
         const QString base = findItemsBase(itemsFile.mid(QStringLiteral("benchlistkey").size()).toInt());
@@ -326,6 +329,11 @@ void run(benchmark::State &state, int step)
         }
     }
     state.counters["rss_growth_mb"] = double(peakRssKb() - before) / 1024.0;
+    // HX_BENCH_SHOT names a folder: the find's list as last painted is saved
+    // there, to compare the pictures of two builds.
+    if constexpr (std::is_base_of_v<FoundList, List>)
+        if (const QString shots = qEnvironmentVariable("HX_BENCH_SHOT"); !shots.isEmpty())
+            l.list->grab().save(QDir(shots).filePath(l.shotName));
 }
 
 // The find with the "Item List" layout: the first screen (a), and the peak
