@@ -121,7 +121,8 @@ bool RecordRows::fetch(int first)
         return false;
     }
     const int columns = rs->FieldCount();
-    if (m_names.isEmpty())
+    // The names are read from a row (an empty window has none to give).
+    if (m_names.isEmpty() && !rs->atEOF())
         for (int c = 1; c <= columns; ++c)
             m_names << (rs->IdxField(c) ? rs->IdxField(c)->Name() : QString());
     // Each value is read once (a field read copies the column's name too)
