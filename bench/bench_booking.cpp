@@ -10,7 +10,6 @@
 #include "benchutil.h"
 #include "db/databaseutils.h"
 #include "db/schema.h"
-#include "mainwindow/mainwindow.h"
 #include "prefs/prefs.h"
 #include "records/booking.h"
 #include "records/bookingforms.h"
@@ -115,8 +114,6 @@ void prepare()
     p.setValue(QStringLiteral("duedatequantity"), QStringLiteral("Do not evaluate"));
     p.setValue(QStringLiteral("multiitem"), false);
     p.setValue(QStringLiteral("confirmbooking"), false);
-    datastore::mainscreenhost().install(&mainwin::screenHost());
-    mainwin::instance();
 }
 
 void BM_BookingEngine(benchmark::State &state)

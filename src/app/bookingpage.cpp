@@ -13,6 +13,7 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/booking.h"
+#include "mainwindow/bookingrun.h"
 #include "records/datastore.h"
 #include "startpages/clone.h"
 #include "records/deposit.h"
@@ -227,12 +228,6 @@ bool runSubMode(bool deposits, bool &result)
     return false;
 }
 
-void pressBookingBox()
-{
-    if (ButtonBox *b = win().BookingBox())
-        b->push();
-}
-
 // ---- itemid ----
 
 bool itemidKey(const QString &key)
@@ -288,7 +283,7 @@ bool itemidKey(const QString &key)
         bool ok = false;
         if (s == QLatin1String("++++")) {
             setText(m.BookQuantity(), QStringLiteral("++++"));
-            ok = datastore::dbbookallin(m.userid()->text());
+            ok = mainwin::dbbookallin(m.userid()->text());
         } else if (s == QLatin1String("+++1")) {
             ok = datastore::dbextendall(m.userid()->text());
         }
@@ -332,9 +327,9 @@ bool itemidKey(const QString &key)
         if (shown(m.due()) && !prefBool("skipdueback"))
             focus(m.dueback());
         else
-            pressBookingBox();
+            processbookinout();
     } else {
-        pressBookingBox();
+        processbookinout();
         m.extramode.clear();
     }
     datastore::ignoredias = 0;
@@ -414,9 +409,9 @@ bool bookQuantityKey(const QString &key)
             if (shown(m.due()) && !prefBool("skipdueback"))
                 focus(m.dueback());
             else
-                result = datastore::dbbookout(0, QString());
+                result = mainwin::dbbookout(0, QString());
         } else {
-            result = datastore::dbbookin(0, QString());
+            result = mainwin::dbbookin(0, QString());
         }
         if (result) {
             setText(m.ItemStatus(), QString());
@@ -425,12 +420,12 @@ bool bookQuantityKey(const QString &key)
         }
     } else if (shown(m.bookquancan()) && !same(a, QStringLiteral("Book Out")) && !same(a, QStringLiteral("Quick Quote")) &&
                !same(a, QStringLiteral("Book In"))) {
-        result = quantityValue(m.BookQuantity()->text()) < 0 ? datastore::dbbookout(0, QString())
-                                                               : datastore::dbbookin(0, QString());
+        result = quantityValue(m.BookQuantity()->text()) < 0 ? mainwin::dbbookout(0, QString())
+                                                               : mainwin::dbbookin(0, QString());
     } else if (shown(m.bookquancan()) && same(a, QStringLiteral("Book In"))) {
-        result = datastore::dbbookin(0, QString());
+        result = mainwin::dbbookin(0, QString());
     } else {
-        result = datastore::dbbookout(0, QString());
+        result = mainwin::dbbookout(0, QString());
     }
     if (m.dispctrl == 0 && result)
         setText(m.dueback(), QString());
@@ -852,8 +847,8 @@ void processbookinout()
         setText(m.ItemStatus(), QStringLiteral("OUT"));
     bool result = false;
     if (quantityBooking) {
-        result = quantityValue(m.BookQuantity()->text()) < 0 ? datastore::dbbookout(0, QString())
-                                                               : datastore::dbbookin(0, QString());
+        result = quantityValue(m.BookQuantity()->text()) < 0 ? mainwin::dbbookout(0, QString())
+                                                               : mainwin::dbbookin(0, QString());
     } else if (!runSubMode(false, result)) {
         const QString items = m.itemid()->text().trimmed();
         const QStringList ids = items.contains(QLatin1Char(',')) ? items.split(QLatin1Char(',')) : QStringList{items};
@@ -867,7 +862,7 @@ void processbookinout()
                 in = false;
             else
                 in = same(datastore::GetItemStatus(id), QStringLiteral("OUT"));
-            result = in ? datastore::dbbookin(0, id) : datastore::dbbookout(0, id);
+            result = in ? mainwin::dbbookin(0, id) : mainwin::dbbookout(0, id);
             if (ids.size() > 1 && QCoreApplication::instance())
                 QCoreApplication::processEvents();
         }

@@ -1,21 +1,20 @@
-// The book-out and book-in front ends and book all in: the checks of the
-// booking page, the point-of-sale window and the handheld batches before a
-// booking, and the one call of the booking transaction after them.
+// The book-out and book-in front ends and book all in: the checks of a
+// booking request (from the booking page, the point-of-sale window, the
+// handheld batches or a booking station) before a booking, and the one call
+// of the booking transaction after them. They read no window and show
+// nothing: what the operator is to see goes into the outcome, and the
+// questions go to whoever asked for the booking.
 #include "records/booking.h"
 
 #include "state/dictionary.h"
 #include "state/exceptions.h"
 #include "state/runstate.h"
 #include "db/databaseutils.h"
-#include "uitable/kinds.h"
-#include "records/mainscreen.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
 #include "records/fines.h"
 #include "records/lookuputil.h"
 #include "records/userlookup.h"
-#include "uicommon/Canvas.h"
-#include "ui/uiservice.h"
 
 #include <QCoreApplication>
 #include <QtDebug>
@@ -81,27 +80,51 @@ bool managerMode(int bookingmode)
     return bookingmode == 6 || bookingmode == 9 || bookingmode == 10 || bookingmode == 12;
 }
 
-bool panelShown(datastore::MainScreen &w)
-{
-    const QWidget *panel = w.bookquancan();
-    return panel && !panel->isHidden();
-}
-
 // A typed quantity as units: positive, whole part.
 int unitsOf(const QString &text) { return int(std::trunc(std::fabs(bookingforms::numberof(text)))); }
 
 // A point-of-sale quantity cell: "." as the decimal point, whole part.
 int posUnits(const QString &cell) { return int(std::trunc(QLocale::c().toDouble(cell.trimmed()))); }
 
-void focus(QWidget *field)
+QString dispnumber(const BookingRequest &request)
 {
-    if (field)
-        field->setFocus();
+    if (!request.transaction.isEmpty())
+        return request.transaction;
+    return prefs().Text(QStringLiteral("dispnumpre")) + prefs().Text(QStringLiteral("dispnumbody"));
 }
 
-QString dispnumber()
+BookingFlags flagsOf(const BookingRequest &request)
 {
-    return prefs().Text(QStringLiteral("dispnumpre")) + prefs().Text(QStringLiteral("dispnumbody"));
+    return BookingFlags{request.quote, request.batchMoment, request.quantity};
+}
+
+QStringList writtenBy(const BookingRequest &request)
+{
+    if (request.quote)
+        return {QStringLiteral("quotes")};
+    return {QStringLiteral("log"), QStringLiteral("curlist"), QStringLiteral("items")};
+}
+
+// A user read for a hand-over, as the page's user look-up reads it: the
+// name text, or the empty text (with the look-up's message when no user
+// has the id) when there is none. An empty id reads nothing.
+QString handoverName(const QString &id, BookingOutcome &out)
+{
+    if (id.isEmpty())
+        return {};
+    userlookup::UserRecord user;
+    try {
+        user = userlookup::find(id);
+    } catch (...) {
+        return {};
+    }
+    if (!user.found) {
+        if (user.opened)
+            out.messages << QStringLiteral("No such ") + init::data2title;
+        return {};
+    }
+    MainMod::gusersettings = user.settings;
+    return user.name;
 }
 
 // The units a user holds of an item (so that a hand-over closes the loan).
@@ -143,81 +166,96 @@ QString outFacts(bool questionPath, const QString &status, const QString &stock,
     return QStringLiteral("out:") + holder.toLower();
 }
 
-void limitRefusal(datastore::MainScreen &w)
+BookingOutcome &limitRefusal(BookingOutcome &out)
 {
-    ui::msgbox(QStringLiteral("User already has items booked, cannot allocate more."));
-    lookuputil::bookingpage()->resetbookingscreen();
-    focus(w.userid());
+    out.messages << QStringLiteral("User already has items booked, cannot allocate more.");
+    out.resetPage = true;
+    out.focus = BookingOutcome::Focus::User;
+    return out;
 }
 
 } // namespace
 
-bool dbbookout(int where, const QString &itemArg)
+BookingOutcome bookout(const BookingRequest &request, BookingQuestions &questions)
 {
-    datastore::MainScreen &w = datastore::mainScreen();
+    using Focus = BookingOutcome::Focus;
+    BookingOutcome out;
     try {
         const int bookingmode = prefs().Int(QStringLiteral("bookingmode"));
         std::optional<PosLine> line;
+        QString userField = request.userid;
+        QString nameField = request.username;
+        QString itemid = request.itemid;
         if (bookingmode == 8) {
-            line = pointofsale()->posline(where);
+            line = pointofsale()->posline(request.where);
             if (!line) {
-                qWarning().noquote() << "dbbookout: the point-of-sale list has no line" << where;
-                return false;
+                qWarning().noquote() << "dbbookout: the point-of-sale list has no line" << request.where;
+                return out;
             }
-            w.itemid()->setText(line->item);
-            w.userid()->setText(pointofsale()->poscustomer());
+            itemid = line->item;
+            userField = pointofsale()->poscustomer();
+            out.itemid = itemid;
+            out.userid = userField;
         }
-        const QString itemid = itemArg.isEmpty() ? w.itemid()->text() : itemArg;
-        const bool batch = where == -1;
+        const bool batch = request.where == -1;
 
         int transmode = 0;
         int limit = 0;
-        if (!same(w.userid()->text().trimmed(), QStringLiteral("**TIME"))) {
-            const QString uid = w.userid()->text();
+        if (!same(userField.trimmed(), QStringLiteral("**TIME"))) {
+            const QString uid = userField;
             if (uid != QLatin1String("0")) {
                 Lookup user(init::userbase, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {uid});
                 if (!user.found()) {
                     if (!batch) {
                         user.release();
-                        ui::msgbox(QStringLiteral("No such User ") + uid);
-                        focus(w.userid());
-                        return false;
+                        out.messages << QStringLiteral("No such User ") + uid;
+                        out.focus = Focus::User;
+                        return out;
                     }
                     if (!user.rs) {
                         // The batch goes on with its next line; the log says
                         // why this one was not booked.
                         qWarning().noquote() << "dbbookout: the user" << uid << "could not be looked up:"
                                              << (user.db ? user.db->ErrorMessage() : QStringLiteral("no database"));
-                        return false;
+                        return out;
                     }
                     MainMod::nouser = uid;
-                    w.userid()->setText(QStringLiteral("0000"));
-                    w.copycat(0)->setText(QStringLiteral("No User"));
+                    userField = QStringLiteral("0000");
+                    nameField = QStringLiteral("No User");
+                    out.userid = userField;
+                    out.username = nameField;
                 } else if (batch) {
+                    // A batch line books under the user's own name; the
+                    // page shows the user once the line is booked.
+                    nameField = userlookup::nametext(
+                        user.text(QStringLiteral("userfield1")), user.text(QStringLiteral("userfield2")),
+                        user.text(QStringLiteral("userfield3")), user.text(QStringLiteral("userfield4")),
+                        user.text(QStringLiteral("userfield5")));
+                    MainMod::gusersettings =
+                        user.text(QStringLiteral("userfield26")) + QLatin1Char('|') + user.text(QStringLiteral("userfield25"));
                     user.release();
-                    MainMod::lookupuser(0);
+                    out.username = nameField;
+                    out.refreshUser = uid;
                 }
             }
             limit = prefs().Int(QStringLiteral("limititems"));
             if (limit > 0) {
-                Lookup held(init::logbase, QStringLiteral("SELECT count(*) FROM curlist WHERE userid = ?"),
-                             {w.userid()->text()});
+                Lookup held(init::logbase, QStringLiteral("SELECT count(*) FROM curlist WHERE userid = ?"), {userField});
                 int n = 0;
                 if (held.found()) {
                     if (const du::FieldPtr f = held.rs->IdxField(1))
                         n = f->IntegerValue();
                 }
                 held.release();
-                if (n >= limit) {
-                    limitRefusal(w);
-                    return false;
-                }
+                if (n >= limit)
+                    return limitRefusal(out);
             }
             transmode = managerMode(bookingmode) ? 6 : 0;
         } else {
             transmode = bookingmode == 2 ? 2 : bookingmode == 3 ? 3 : 0;
         }
         const bool questionPath = transmode != 2 && transmode != 3 && bookingmode != 8;
+        const BookingFlags flags = flagsOf(request);
         std::optional<int> typedQuantity;
 
         for (int round = 0; round < kRounds; ++round) {
@@ -225,12 +263,12 @@ bool dbbookout(int where, const QString &itemArg)
             if (!item.found()) {
                 item.release();
                 if (!batch) {
-                    ui::msgbox(QStringLiteral("No such item ") + itemid);
-                    focus(w.itemid());
+                    out.messages << QStringLiteral("No such item ") + itemid;
+                    out.focus = Focus::Item;
                 } else {
                     MainMod::noitem += QChar(13) + itemid;
                 }
-                return false;
+                return out;
             }
             const QString status = item.text(QStringLiteral("itemfield7"));
             const QString stock = item.text(QStringLiteral("itemfield29"));
@@ -242,35 +280,30 @@ bool dbbookout(int where, const QString &itemArg)
             bool extension = false;
             bool handover = false;
             QString holderName;
-            QString holderComment;
 
             if (facts != QLatin1String("-")) {
                 if (ignoredias != 0 || prefs().Bool(QStringLiteral("createitems")))
                     yes = true;
                 else
-                    yesnobox(QStringLiteral("This ") + init::data1title +
-                                 QStringLiteral(" is already booked out, extend the Due Back Date?"),
-                             QStringLiteral("Extend Due Back Date?"));
+                    yes = questions.ask(QStringLiteral("This ") + init::data1title +
+                                            QStringLiteral(" is already booked out, extend the Due Back Date?"),
+                                        QStringLiteral("Extend Due Back Date?"));
                 if (!yes) {
-                    focus(w.itemid());
-                    return false;
+                    out.focus = Focus::Item;
+                    return out;
                 }
                 if (prefs().Bool(QStringLiteral("multiitem"))) {
-                    focus(w.itemid());
+                    out.focus = Focus::Item;
                 } else {
-                    focus(w.userid());
-                    if (!same(w.userid()->text(), holder)) {
+                    out.focus = Focus::User;
+                    if (!same(userField, holder)) {
                         // The holder's loan ends before the item goes to the
-                        // new user; both bookings are one unit of work. The
-                        // page shows the holder while the hand-over is made.
+                        // new user; both bookings are one unit of work.
                         handover = true;
-                        const QString kept = w.userid()->text();
-                        w.userid()->setText(holder);
-                        MainMod::lookupuser(0);
-                        holderName = w.copycat(0)->text();
-                        holderComment = w.comment()->text();
-                        w.userid()->setText(kept);
-                        MainMod::lookupuser(0);
+                        holderName = handoverName(holder, out);
+                        nameField = handoverName(userField, out);
+                        out.username = nameField;
+                        out.refreshUser = userField;
                     } else {
                         extension = true;
                     }
@@ -279,27 +312,27 @@ bool dbbookout(int where, const QString &itemArg)
 
             if (!typedQuantity) {
                 int quantity = 1;
-                if (panelShown(w) && bookingmode != 7 && bookingmode != 10) {
-                    quantity = unitsOf(w.BookQuantity()->text());
+                if (request.quantityPanel && bookingmode != 7 && bookingmode != 10) {
+                    quantity = unitsOf(request.quantity);
                     if (quantity == 0)
                         quantity = 1;
                 } else {
                     const QString unit = prefs().Text(QStringLiteral("duedatequantity"));
                     if (!unit.isEmpty() && !same(unit, QStringLiteral("Do not evaluate")))
-                        quantity = calcquantityfromdate(w.dueback()->text());
+                        quantity = calcquantityfromdate(request.dueback);
                 }
                 typedQuantity = quantity;
             }
             // An extension lends nothing more: no stock is taken and the loan
             // keeps its units (booked with none, the loan's dates still move).
             const int quantity = extension ? 0 : *typedQuantity;
-            const QString dispnum = dispnumber();
+            const QString dispnum = dispnumber(request);
             gdisp = dispnum;
 
             bool again = false;
             bool overLimit = false;
             bool tooFew = false;
-            const QString uid = w.userid()->text();
+            const QString uid = userField;
             BookingUnit unit;
             const bool ok = inbookingunit(unit, [&](BookingUnit &u) {
                 again = overLimit = tooFew = false;
@@ -320,9 +353,9 @@ bool dbbookout(int where, const QString &itemArg)
                 QString stockNow = row.stock;
                 if (handover) {
                     const int units = heldUnits(u, itemid, holder);
-                    if (!bookinout(QStringLiteral("IN"), itemid, holder, holderName, holderComment,
-                                   w.comment1()->text(), QString(), w.dueback()->text(), stockNow, units, transmode,
-                                   w.BookQuantity()->text(), init::gprice, init::gdiscount, init::gtax, holder, &u))
+                    if (!bookinout(QStringLiteral("IN"), itemid, holder, holderName, QString(), request.itemcomment,
+                                   QString(), request.dueback, stockNow, units, transmode, request.quantity,
+                                   request.price, request.discount, request.tax, holder, &u, flags))
                         return false;
                     // The item is in again: the book-out counts the stock it
                     // now has.
@@ -337,45 +370,53 @@ bool dbbookout(int where, const QString &itemArg)
                     return bookinout(QStringLiteral("OUT"), line->item, pointofsale()->poscustomer(), QString(),
                                      QString(), QString(), dispnum, pointofsale()->posduedate(), stockNow,
                                      posUnits(line->quantity), transmode, QString(), line->price, line->discount,
-                                     line->vat, QString(), &u);
+                                     line->vat, QString(), &u, flags);
                 return bookinout(bookingmode == 14 ? QStringLiteral("SCANNED") : QStringLiteral("OUT"), itemid, uid,
-                                 w.copycat(0)->text(), w.comment()->text(), w.comment1()->text(), dispnum,
-                                 w.dueback()->text(), stockNow, quantity, transmode, w.BookQuantity()->text(),
-                                 init::gprice, init::gdiscount, init::gtax, QString(), &u);
+                                 nameField, request.usercomment, request.itemcomment, dispnum, request.dueback,
+                                 stockNow, quantity, transmode, request.quantity, request.price, request.discount,
+                                 request.tax, QString(), &u, flags);
             });
+            out.messages << unit.takeMessages();
             if (again)
                 continue;
-            if (overLimit) {
-                limitRefusal(w);
-                return false;
-            }
+            if (overLimit)
+                return limitRefusal(out);
             if (tooFew) {
-                ui::msgbox(QStringLiteral("You cannot book this out as there are not enough available"));
+                out.messages << QStringLiteral("You cannot book this out as there are not enough available");
                 parselabels::endedbatch = 1;
-                return false;  // the hand-over, if any, went back with its unit
+                return out;  // the hand-over, if any, went back with its unit
             }
             parselabels::endedbatch = 1;
+            out.done = ok;
             if (ok) {
+                out.written = writtenBy(request);
+                QStringList notices;
                 if (handover)
-                    bookingnotice(QStringLiteral("IN"), itemid, holderName, transmode);
+                    notices << bookingnotice(QStringLiteral("IN"), itemid, holderName, transmode, request.quote);
                 if (bookingmode == 8)
-                    bookingnotice(QStringLiteral("OUT"), line->item, QString(), transmode);
+                    notices << bookingnotice(QStringLiteral("OUT"), line->item, QString(), transmode, request.quote);
                 else
-                    bookingnotice(bookingmode == 14 ? QStringLiteral("SCANNED") : QStringLiteral("OUT"), itemid,
-                                  w.copycat(0)->text(), transmode);
+                    notices << bookingnotice(bookingmode == 14 ? QStringLiteral("SCANNED") : QStringLiteral("OUT"),
+                                             itemid, nameField, transmode, request.quote);
+                for (const QString &n : notices) {
+                    if (!n.isEmpty())
+                        out.notices << n;
+                }
             }
-            return ok;
+            return out;
         }
         // The item changed under every round: nothing was booked.
         qWarning().noquote() << "dbbookout: the" << init::data1title << itemid << "changed during each of"
                              << kRounds << "attempts; not booked";
-        ui::msgbox(QStringLiteral("The ") + init::data1title + QStringLiteral(" ") + itemid +
-                   QStringLiteral(" was changed elsewhere while it was booked; nothing was booked. Please try again."));
-        return false;
+        out.messages << QStringLiteral("The ") + init::data1title + QStringLiteral(" ") + itemid +
+                            QStringLiteral(" was changed elsewhere while it was booked; nothing was booked. Please try "
+                                           "again.");
+        return out;
     } catch (...) {
         errors::logCaught("dbbookout");
-        ui::msgbox(QStringLiteral("dbbookout exception"));
-        return false;
+        out.done = false;
+        out.messages << QStringLiteral("dbbookout exception");
+        return out;
     }
 }
 
@@ -396,31 +437,34 @@ QString inFacts(bool alreadyInChecked, bool questionChecked, const QString &uid,
 
 } // namespace
 
-bool dbbookin(int where, const QString &itemArg)
+BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions)
 {
-    datastore::MainScreen &w = datastore::mainScreen();
+    using Focus = BookingOutcome::Focus;
+    BookingOutcome out;
     try {
         const int bookingmode = prefs().Int(QStringLiteral("bookingmode"));
-        const bool pos = bookingmode == 8 && where != -1;
+        const bool pos = bookingmode == 8 && request.where != -1;
         std::optional<PosLine> line;
+        QString itemid = request.itemid;
+        QString uid = request.userid;
         if (pos) {
-            line = pointofsale()->posline(where);
+            line = pointofsale()->posline(request.where);
             if (!line)
                 throw std::runtime_error("no such point-of-sale line");
-            w.itemid()->setText(line->item);
-            w.userid()->setText(pointofsale()->poscustomer());
+            itemid = line->item;
+            uid = pointofsale()->poscustomer();
+            out.itemid = itemid;
+            out.userid = uid;
         }
-        const QString itemid = itemArg.isEmpty() ? w.itemid()->text() : itemArg;
-        const QString uid = w.userid()->text();
         const bool userGiven = !uid.trimmed().isEmpty() && !same(uid.trimmed(), QStringLiteral("**TIME"));
 
         if (userGiven && uid != QLatin1String("0") && uid != QLatin1String("0000")) {
             Lookup user(init::userbase, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {uid});
             if (!user.found()) {
                 user.release();
-                ui::msgbox(QStringLiteral("No such User"));
-                focus(w.userid());
-                return false;
+                out.messages << QStringLiteral("No such User");
+                out.focus = Focus::User;
+                return out;
             }
         }
         int transmode = 0;
@@ -429,19 +473,20 @@ bool dbbookin(int where, const QString &itemArg)
         else
             transmode = bookingmode == 2 ? 2 : bookingmode == 3 ? 3 : 0;
 
-        const QString quantityText = w.BookQuantity()->text();
+        const QString quantityText = request.quantity;
         const bool allIn = quantityText.startsWith(QLatin1String("++++"));
-        const bool panelCounts = !panelShown(w) || bookingmode == 7;
-        const bool alreadyInChecked = panelCounts && !allIn && w.extramode != QLatin1String("----");
+        const bool panelCounts = !request.quantityPanel || bookingmode == 7;
+        const bool alreadyInChecked = panelCounts && !allIn && request.extramode != QLatin1String("----");
         const bool questionChecked = panelCounts && !allIn;
+        const BookingFlags flags = flagsOf(request);
 
         for (int round = 0; round < kRounds; ++round) {
             Lookup item(init::itemsbase, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {itemid});
             if (!item.found()) {
                 item.release();
-                ui::msgbox(QStringLiteral("No such item ") + itemid);
-                focus(w.itemid());
-                return false;
+                out.messages << QStringLiteral("No such item ") + itemid;
+                out.focus = Focus::Item;
+                return out;
             }
             const QString status = item.text(QStringLiteral("itemfield7"));
             if (alreadyInChecked && (same(status, QStringLiteral("IN")) || same(status, QStringLiteral("NEW")))) {
@@ -449,8 +494,8 @@ bool dbbookin(int where, const QString &itemArg)
                                    same(prefs().Text(QStringLiteral("initialbooking")), QStringLiteral("IN"));
                 if (!newIn) {
                     item.release();
-                    ui::msgbox(QStringLiteral("Item already booked in"));
-                    return false;
+                    out.messages << QStringLiteral("Item already booked in");
+                    return out;
                 }
             }
             const QString holder = item.text(QStringLiteral("itemfield12"));
@@ -466,29 +511,28 @@ bool dbbookin(int where, const QString &itemArg)
                                h.text(QStringLiteral("userfield2")) + QLatin1Char(' ') +
                                h.text(QStringLiteral("userfield3"));
                 }
-                if (where == -1) {
+                if (request.where == -1) {
                     yes = true;
                 } else {
-                    yesnobox(QStringLiteral("Item was booked out to a different user: ") + name + QChar(13) +
-                                 QStringLiteral("Book in with this user? (Click 'No' to change user)"),
-                             QStringLiteral("Book In With This User?"));
+                    yes = questions.ask(QStringLiteral("Item was booked out to a different user: ") + name + QChar(13) +
+                                            QStringLiteral("Book in with this user? (Click 'No' to change user)"),
+                                        QStringLiteral("Book In With This User?"));
                 }
                 if (!yes) {
-                    focus(prefs().Bool(QStringLiteral("multiitem")) ? static_cast<QWidget *>(w.itemid())
-                                                                    : static_cast<QWidget *>(w.userid()));
-                    return false;
+                    out.focus = prefs().Bool(QStringLiteral("multiitem")) ? Focus::Item : Focus::User;
+                    return out;
                 }
             }
 
             int units = 1;
-            if (panelShown(w) && bookingmode != 7 && bookingmode != 10) {
+            if (request.quantityPanel && bookingmode != 7 && bookingmode != 10) {
                 units = unitsOf(quantityText);
                 if (units == 0)
                     units = 1;
             } else if (allIn) {
                 units = unitsOf(quantityText.section(QLatin1Char('|'), 1, 1));
             }
-            const QString dispnum = dispnumber();
+            const QString dispnum = dispnumber(request);
 
             bool again = false;
             BookingUnit unit;
@@ -502,43 +546,52 @@ bool dbbookin(int where, const QString &itemArg)
                 if (pos)
                     return bookinout(QStringLiteral("IN"), line->item, pointofsale()->poscustomer(), QString(),
                                      QString(), QString(), dispnum, QString(), row.stock, posUnits(line->quantity),
-                                     transmode, QString(), line->price, line->discount, line->vat, row.holder, &u);
-                return bookinout(QStringLiteral("IN"), itemid, uid, w.copycat(0)->text(), w.comment()->text(),
-                                 w.comment1()->text(), dispnum, QString(), row.stock, units, transmode, quantityText,
-                                 QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), row.holder, &u);
+                                     transmode, QString(), line->price, line->discount, line->vat, row.holder, &u,
+                                     flags);
+                return bookinout(QStringLiteral("IN"), itemid, uid, request.username, request.usercomment,
+                                 request.itemcomment, dispnum, QString(), row.stock, units, transmode, quantityText,
+                                 QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), row.holder, &u,
+                                 flags);
             });
+            out.messages << unit.takeMessages();
             if (again)
                 continue;
-            if (ok)
-                bookingnotice(QStringLiteral("IN"), pos ? line->item : itemid, pos ? QString() : w.copycat(0)->text(),
-                              transmode);
-            return ok;
+            out.done = ok;
+            if (ok) {
+                out.written = writtenBy(request);
+                const QString notice = bookingnotice(QStringLiteral("IN"), pos ? line->item : itemid,
+                                                     pos ? QString() : request.username, transmode, request.quote);
+                if (!notice.isEmpty())
+                    out.notices << notice;
+            }
+            return out;
         }
-        return false;
+        return out;
     } catch (...) {
         errors::logCaught("dbbookin");
-        ui::msgbox(QStringLiteral("dbbookin exception"));
-        return false;
+        out.done = false;
+        out.messages << QStringLiteral("dbbookin exception");
+        return out;
     }
 }
 
-bool dbbookallin(const QString &userid)
+BookingOutcome bookallin(const BookingRequest &request, BookingQuestions &questions)
 {
-    datastore::MainScreen &w = datastore::mainScreen();
+    BookingOutcome out;
     bool answer = false;
     try {
         du::DbHandle db = du::dbopen(init::logbase);
         if (!db)
-            return false;
+            return out;
         du::RecordSetPtr rs =
-            du::datasqlselect(db, QStringLiteral("SELECT * FROM curlist WHERE userid = ?"), {userid});
+            du::datasqlselect(db, QStringLiteral("SELECT * FROM curlist WHERE userid = ?"), {request.userid});
         if (!rs || rs->atEOF()) {
             if (rs)
                 rs->Close();
             du::dbclose(db);
-            ui::msgbox(QStringLiteral("No ") + init::data1title + QStringLiteral("s allocated to this ") +
-                       init::data2title);
-            return false;
+            out.messages << QStringLiteral("No ") + init::data1title + QStringLiteral("s allocated to this ") +
+                                init::data2title;
+            return out;
         }
         QStringList entries;
         try {
@@ -552,24 +605,32 @@ bool dbbookallin(const QString &userid)
             errors::logCaught("dbbookallin");
             rs->Close();
             du::dbclose(db);
-            ui::msgbox(QStringLiteral("dbbookallin exception"));
-            return false;
+            out.messages << QStringLiteral("dbbookallin exception");
+            return out;
         }
         rs->Close();
         du::dbclose(db);
         entries << QString();  // the empty entry after the last row
         for (const QString &entry : entries) {
-            w.itemid()->setText(entry.section(QLatin1Char('|'), 0, 0));
-            w.BookQuantity()->setText(QStringLiteral("++++|") + entry.section(QLatin1Char('|'), 1, 1));
-            if (!w.itemid()->text().isEmpty())
-                answer = dbbookin(0, QString());
+            BookingRequest line = request;
+            line.itemid = entry.section(QLatin1Char('|'), 0, 0);
+            line.quantity = QStringLiteral("++++|") + entry.section(QLatin1Char('|'), 1, 1);
+            if (!line.itemid.isEmpty()) {
+                const BookingOutcome one = bookin(line, questions);
+                answer = one.done;
+                out.merge(one);
+            }
+            // The page shows the line being booked, and the empty one last.
+            out.itemid = line.itemid;
+            out.quantity = line.quantity;
             lookuputil::yield();
         }
     } catch (...) {
         errors::logCaught("dbbookallin");
-        ui::msgbox(QStringLiteral("dbbookallin exception"));
+        out.messages << QStringLiteral("dbbookallin exception");
     }
-    return answer;
+    out.done = answer;
+    return out;
 }
 
 } // namespace datastore

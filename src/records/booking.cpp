@@ -7,17 +7,15 @@
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "uitable/kinds.h"
-#include "records/mainscreen.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
 #include "records/displaykinds.h"
 #include "records/lookuputil.h"
 #include "records/reserve.h"
 #include "records/userlookup.h"
-#include "uicommon/progresswindows.h"
-#include "ui/uiservice.h"
 
 #include <QCryptographicHash>
+#include <QtDebug>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QGuiApplication>
@@ -114,17 +112,6 @@ double unitsThereAre(BookingUnit &unit, const QString &itemid, const QString &st
     if (const du::FieldPtr f = du::firstcolumn(rs))
         total += f->DoubleValue();
     return total;
-}
-
-void showNotice(const QString &caption)
-{
-    booking *notice = booking::instance();
-    notice->setCaption(caption);
-    notice->Timer1()->setSingleShot(true);
-    if (MainScreen *screen = mainScreenIfBuilt())
-        notice->placeOver(screen->screenWidget());
-    notice->show();
-    notice->repaint();
 }
 
 } // namespace
@@ -303,6 +290,9 @@ BookingUnit::BookingUnit(const QString &mainBase, const QString &otherBase)
 BookingUnit::~BookingUnit()
 {
     rollback();
+    // Whoever ran the unit takes its messages; none is lost unseen.
+    for (const QString &m : takeMessages())
+        qWarning().noquote() << "booking:" << m;
 }
 
 namespace {
@@ -521,10 +511,8 @@ bool BookingUnit::open()
 
 bool BookingUnit::commit()
 {
-    if (!isOpen()) {
-        showMessages();
+    if (!isOpen())
         return false;
-    }
     if (m_failed) {
         rollback();
         return false;
@@ -550,7 +538,6 @@ bool BookingUnit::commit()
         return false;
     }
     release(true);
-    showMessages();
     return true;
 }
 
@@ -561,7 +548,6 @@ void BookingUnit::rollback()
     if (m_items && m_items != m_log && m_items->inTransaction())
         du::endtransaction(m_items, false);
     release();
-    showMessages();
 }
 
 void BookingUnit::discard()
@@ -570,12 +556,7 @@ void BookingUnit::discard()
     rollback();
 }
 
-void BookingUnit::showMessages()
-{
-    const QStringList messages = std::exchange(m_messages, {});
-    for (const QString &m : messages)
-        ui::msgbox(m);
-}
+QStringList BookingUnit::takeMessages() { return std::exchange(m_messages, {}); }
 
 void BookingUnit::release(bool clean)
 {
@@ -653,7 +634,7 @@ bool inbookingunit(BookingUnit &unit, const std::function<bool(BookingUnit &)> &
             return true;
         if (!unit.conflicted() || attempt >= attempts) {
             if (unit.conflicted())
-                ui::msgbox(unit.lastConflict());
+                unit.tell(unit.lastConflict());
             return false;
         }
         QThread::msleep(attempt * 5);
@@ -709,9 +690,8 @@ namespace {
 bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid, const QString &userid,
                 const QString &username, const QString &dispnum, const QString &dueback, int units, int transmode,
                 const QString &serial, const QString &price, const QString &discount, const QString &tax,
-                const QString &holder)
+                const QString &holder, const BookingFlags &flags)
 {
-    datastore::MainScreen &w = datastore::mainScreen();
     const QDateTime started = bookingnow();
     QDateTime moment = started;
     QDateTime due = started;
@@ -719,7 +699,7 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
         due = *d;
 
     // A time-stamped handheld batch books at the moment of its scan.
-    if (w.imposcre == 1) {
+    if (flags.batchMoment) {
         const QString gbdate = readerbatch()->gbdate();
         const QString gbtime = readerbatch()->gbtime();
         if (!gbdate.isEmpty()) {
@@ -751,7 +731,7 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
     const QString reservelist = unit.table(QStringLiteral("reservelist"));
 
     // A quote line records the quote and nothing else: it lends nothing.
-    if (w.dispctrl == 2) {
+    if (flags.quote) {
         unit.run(QStringLiteral("INSERT INTO %1 (date, time, seconds, itemid, userid, username, status, dispnum, "
                                 "units, serial, price, discount, tax) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                      .arg(unit.table(QStringLiteral("quotes"))),
@@ -831,7 +811,7 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
         if (bookingmode == 9)
             effective = prefs().Text(QStringLiteral("processname"));
         else if (bookingmode == 10)
-            effective = w.BookQuantity()->text();
+            effective = flags.quantity;
         auto orZero = [](const QString &a) { return a.trimmed().isEmpty() ? QStringLiteral("0.00") : a; };
         insertHistory(effective, negated(orZero(price)), negated(orZero(discount)), negated(orZero(tax)));
 
@@ -913,7 +893,8 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
 bool bookinout(const QString &status, const QString &itemid, const QString &userid, const QString &username,
                const QString &usercomment, const QString &itemcomment, const QString &dispnum, const QString &dueback,
                const QString &stock, int units, int transmode, const QString &serial, const QString &price,
-               const QString &discount, const QString &tax, const QString &holder, BookingUnit *given)
+               const QString &discount, const QString &tax, const QString &holder, BookingUnit *given,
+               const BookingFlags &flags, BookingOutcome *outcome)
 {
     (void)usercomment;
     (void)itemcomment;
@@ -923,7 +904,7 @@ bool bookinout(const QString &status, const QString &itemid, const QString &user
     WaitCursor cursor;
     auto work = [&](BookingUnit &unit) {
         return bookinunit(unit, status, itemid, userid, username, dispnum, dueback, units, transmode, serial, price,
-                          discount, tax, holder);
+                          discount, tax, holder, flags);
     };
     if (given) {
         if (!given->isOpen() && !given->open())
@@ -938,18 +919,55 @@ bool bookinout(const QString &status, const QString &itemid, const QString &user
         return false;
     }
     BookingUnit own;
-    if (!inbookingunit(own, work))
-        return false;
-    bookingnotice(status, itemid, username, transmode);
-    return true;
+    const bool ok = inbookingunit(own, work);
+    QStringList said = own.takeMessages();
+    if (ok) {
+        const QString notice = bookingnotice(status, itemid, username, transmode, flags.quote);
+        if (!notice.isEmpty())
+            (outcome ? outcome->notices : said) << notice;
+    }
+    if (outcome) {
+        outcome->done = ok;
+        outcome->messages << said;
+        if (ok)
+            outcome->written << (flags.quote ? QStringList{QStringLiteral("quotes")}
+                                             : QStringList{QStringLiteral("log"), QStringLiteral("curlist"),
+                                                           QStringLiteral("items")});
+    } else {
+        for (const QString &m : said)
+            qWarning().noquote() << "booking:" << m;
+    }
+    return ok;
 }
 
-void bookingnotice(const QString &status, const QString &itemid, const QString &username, int transmode)
+QString bookingnotice(const QString &status, const QString &itemid, const QString &username, int transmode,
+                      bool quote)
 {
-    if (transmode == 0 && prefs().Bool(QStringLiteral("confirmbooking")) && datastore::mainScreen().dispctrl != 2)
-        showNotice(QStringLiteral("Booking ") + itemid + QLatin1Char(' ') + status +
-                   (same(status, QStringLiteral("OUT")) ? QStringLiteral(" to ") : QStringLiteral(" from ")) +
-                   username);
+    if (transmode != 0 || quote || !prefs().Bool(QStringLiteral("confirmbooking")))
+        return {};
+    return QStringLiteral("Booking ") + itemid + QLatin1Char(' ') + status +
+           (same(status, QStringLiteral("OUT")) ? QStringLiteral(" to ") : QStringLiteral(" from ")) + username;
+}
+
+void BookingOutcome::merge(const BookingOutcome &other)
+{
+    done = other.done;
+    messages << other.messages;
+    notices << other.notices;
+    if (other.focus != Focus::None)
+        focus = other.focus;
+    resetPage = resetPage || other.resetPage;
+    for (auto [mine, theirs] : {std::pair{&userid, &other.userid}, std::pair{&username, &other.username},
+                                std::pair{&itemid, &other.itemid}, std::pair{&quantity, &other.quantity}}) {
+        if (*theirs)
+            *mine = *theirs;
+    }
+    if (!other.refreshUser.isEmpty())
+        refreshUser = other.refreshUser;
+    for (const QString &t : other.written) {
+        if (!written.contains(t))
+            written << t;
+    }
 }
 
 } // namespace datastore

@@ -25,8 +25,8 @@ namespace datastore {
 // the one shared connection holds every table. The work is kept only when
 // commit() is called after every statement went through; a unit that goes
 // out of scope uncommitted is rolled back. Messages said during the unit are
-// shown once it has ended, so no lock is held while a box waits for the
-// operator.
+// kept for the caller, who shows them once the unit has ended, so no lock
+// is held while a box waits for the operator.
 class BookingUnit {
 public:
     BookingUnit();
@@ -42,9 +42,9 @@ public:
     bool open();
     bool isOpen() const { return m_log && m_items; }
     // Commits; false (and everything rolled back) when a statement of the
-    // unit failed or the commit was refused. Shows the messages of the unit.
+    // unit failed or the commit was refused.
     bool commit();
-    // Rolls back and shows the messages of the unit.
+    // Rolls back; the messages stay for the caller.
     void rollback();
     // Rolls back and forgets the messages: the work is about to run again.
     void discard();
@@ -72,8 +72,11 @@ public:
     // only the own server reaches through a handle of its own.
     void run(const QString &sql, const QVariantList &values = {}, bool onItems = false);
     databaseutils::RecordSetPtr query(const QString &sql, const QVariantList &values = {}, bool onItems = false);
-    // A message to show once the unit has ended.
+    // A message for the operator once the unit has ended.
     void tell(const QString &text) { m_messages << text; }
+    // The messages told so far, handed to the caller to show (a unit that
+    // ends with messages nobody took writes them to the program's log).
+    QStringList takeMessages();
 
     // The item's row, locked for the rest of the unit (on a server the row,
     // on local files the files themselves); read again after the unit
@@ -102,7 +105,6 @@ public:
 
 private:
     void release(bool clean = false);
-    void showMessages();
     [[noreturn]] void failed(const databaseutils::DbHandle &db);
     QString m_mainBase;
     QString m_otherBase;
@@ -128,7 +130,7 @@ private:
 // Runs work as one booking unit. The work answers whether the unit is to be
 // committed; when the server reports a deadlock or a lock wait that ran out
 // the unit is rolled back and the work run again, a few times, before the
-// database's message is shown. True when the work was committed.
+// database's message is told to the unit. True when the work was committed.
 bool inbookingunit(BookingUnit &unit, const std::function<bool(BookingUnit &)> &work);
 
 // Closes the local files' connection kept between bookings (also done when
@@ -143,46 +145,136 @@ void releaseheldbooking();
 databaseutils::DbHandle takeserverconnection();
 void keepserverconnection(const databaseutils::DbHandle &db);
 
-// Records one booking. The arguments are those of the booking page: status
-// ("OUT", "IN", "SCANNED"), item id, user id, the name text of the user
-// look-up (title, first name and surname joined by character 8), the user's
-// and item's comments (not used), the transaction number, the due-back date
-// text, the item's stock text before the booking (not used: the unit counts
-// from the stock of the item's row it has locked), the units, the
-// transaction mode (0 ordinary, 2 and 3 time keeping, 6 the managers), the
-// serial text, price, discount, tax, and on a book-in the holder's id.
+// What a booking hands back to whoever asked for it: whether it was made,
+// what to tell the operator (in the order it arose), the confirmations, and
+// what the page that asked shows afterwards. The engine shows none of it.
+struct BookingOutcome {
+    bool done = false;
+    // Refusals, database messages and the reservation notes, in order.
+    QStringList messages;
+    // The short confirmations the preferences ask for ("Booking I1 OUT to
+    // ..."), shown after the messages.
+    QStringList notices;
+    // Where the operator goes on: the user id or the item id field.
+    enum class Focus { None, User, Item };
+    Focus focus = Focus::None;
+    // The page is cleared for the next booking (a user at the limit).
+    bool resetPage = false;
+    // What the asking page shows afterwards, where the booking changed it:
+    // the user id ("0000" for a batch's unknown user) and its name text,
+    // the item id and the quantity field.
+    std::optional<QString> userid;
+    std::optional<QString> username;
+    std::optional<QString> itemid;
+    std::optional<QString> quantity;
+    // The user whose current items and record the page reads again (a
+    // hand-over or a batch line looked the user up); empty when none.
+    QString refreshUser;
+    // The tables written: "log", "curlist", "quotes", "items".
+    QStringList written;
+
+    // Adds what a further booking of the same run said and wrote.
+    void merge(const BookingOutcome &other);
+};
+
+// The questions a booking asks part-way ("extend the due back date?", "book
+// in with this user?"). The booking page asks the operator; batches and the
+// booking stations answer by policy.
+class BookingQuestions {
+public:
+    virtual ~BookingQuestions() = default;
+    // True for Yes.
+    virtual bool ask(const QString &question, const QString &title) = 0;
+};
+
+// Answers every question the same, without asking anyone.
+class AnswerEvery : public BookingQuestions {
+public:
+    explicit AnswerEvery(bool answer) : m_answer(answer) {}
+    bool ask(const QString &, const QString &) override { return m_answer; }
+
+private:
+    bool m_answer;
+};
+
+// One booking as the booking page, a batch or a booking station asks for
+// it.
+struct BookingRequest {
+    // -1 a handheld batch, 0 the booking page; in booking mode 8 the row of
+    // the point-of-sale list.
+    int where = 0;
+    QString userid;
+    QString itemid;
+    // The user look-up's name text (title, first name and surname joined by
+    // character 8), and the user's and item's comments.
+    QString username;
+    QString usercomment;
+    QString itemcomment;
+    // The quantity field's text, and whether the quantity panel is shown
+    // (only then does a typed quantity count). A book-all-in line carries
+    // "++++|units".
+    QString quantity;
+    bool quantityPanel = false;
+    QString dueback;
+    // The price, discount and tax of the item look-up (init::gprice ...).
+    QString price;
+    QString discount;
+    QString tax;
+    // The transaction number; empty: the preferences' current one.
+    QString transaction;
+    // A time-stamped handheld batch: the booking is stamped with the
+    // moment of the scan the reader batch window holds.
+    bool batchMoment = false;
+    // A quote line: only the quote row is written.
+    bool quote = false;
+    // The page's extra mode ("----": a book-in does not check whether the
+    // item is already in).
+    QString extramode;
+};
+
+// Books one item out. False (done) when it was refused (user, limit, item,
+// the already-out question, stock, a reservation) or failed. A hand-over's
+// book-in from the previous holder is part of the same unit of work: it is
+// undone when the book-out is refused.
+BookingOutcome bookout(const BookingRequest &request, BookingQuestions &questions);
+// Books one item in.
+BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions);
+// Books in everything the user holds (each current loan with its units),
+// each line as the request otherwise asks. Done when the last book-in was.
+BookingOutcome bookallin(const BookingRequest &request, BookingQuestions &questions);
+
+// What the booking transaction is told besides the booking's own values.
+struct BookingFlags {
+    bool quote = false;         // a quote line: only the quote row
+    bool batchMoment = false;   // stamped with the reader batch's scan moment
+    QString quantity;           // the quantity field (booking mode 10's status)
+};
+
+// Records one booking. The arguments: status ("OUT", "IN", "SCANNED"), item
+// id, user id, the name text of the user look-up (title, first name and
+// surname joined by character 8), the user's and item's comments (not
+// used), the transaction number, the due-back date text, the item's stock
+// text before the booking (not used: the unit counts from the stock of the
+// item's row it has locked), the units, the transaction mode (0 ordinary, 2
+// and 3 time keeping, 6 the managers), the serial text, price, discount,
+// tax, and on a book-in the holder's id.
 //
 // True when the booking was written. False when another user's reservation
-// refused it (after its message) or when a statement failed (after the
-// database's message): then nothing of it is written. With a unit given the
-// statements run inside it and the caller commits (and shows the
-// confirmation with bookingnotice); without one the booking is its own
-// unit.
+// refused it or when a statement failed: then nothing of it is written.
+// With a unit given the statements run inside it and the caller commits
+// and takes the unit's messages; without one the booking is its own unit
+// and its messages and confirmation go into outcome (into the program's
+// log when no outcome is given).
 bool bookinout(const QString &status, const QString &itemid, const QString &userid, const QString &username,
                const QString &usercomment, const QString &itemcomment, const QString &dispnum, const QString &dueback,
                const QString &stock, int units, int transmode, const QString &serial, const QString &price,
-               const QString &discount, const QString &tax, const QString &holder, BookingUnit *unit = nullptr);
+               const QString &discount, const QString &tax, const QString &holder, BookingUnit *unit = nullptr,
+               const BookingFlags &flags = {}, BookingOutcome *outcome = nullptr);
 
 // The short confirmation of a booking the preferences ask for (transaction
-// mode 0, outside a quote).
-void bookingnotice(const QString &status, const QString &itemid, const QString &username, int transmode);
-
-// Books one item out. where: -1 a handheld batch, 0 the booking page, in
-// booking mode 8 the row of the point-of-sale list. An empty item id takes
-// the booking page's item field. True when the booking was written; False
-// when it was refused (user, limit, item, the already-out question, stock,
-// a reservation) or failed. A hand-over's book-in from the previous holder
-// is part of the same unit of work: it is undone when the book-out is
-// refused.
-bool dbbookout(int where, const QString &itemid);
-
-// Books one item in; arguments as for dbbookout. True when the booking was
-// written.
-bool dbbookin(int where, const QString &itemid);
-
-// Books in everything the user holds (each current loan with its units).
-// The answer of the last book-in, False when none was made.
-bool dbbookallin(const QString &userid);
+// mode 0, outside a quote); empty when none is asked for.
+QString bookingnotice(const QString &status, const QString &itemid, const QString &username, int transmode,
+                      bool quote);
 
 // ---- What the engine reads from windows built elsewhere ----
 

@@ -138,6 +138,9 @@ void dbwithdraw(int code)
                   {newBalance, userId});
             return true;
         });
+        // What the database said about a movement that failed comes first.
+        for (const QString &said : unit.takeMessages())
+            ui::msgbox(said);
         if (!moved) {
             switch (outcome) {
             case Outcome::NoUser:

@@ -23,6 +23,31 @@ QString nametext(const QString &f1, const QString &f2, const QString &f3, const 
     return f1 + bs + f2 + bs + f3 + QStringLiteral(", ") + f4 + QStringLiteral("   ") + f5;
 }
 
+UserRecord find(const QString &id)
+{
+    namespace lu = lookuputil;
+    UserRecord user;
+    user.id = id;
+    databaseutils::DbHandle db = databaseutils::dbopen(init::userbase);
+    databaseutils::RecordSetPtr rs;
+    const lu::ClosesOnExit closing(rs, db);
+    if (!db)
+        return user;
+    user.opened = true;
+    rs = databaseutils::datasqlselect(db, QStringLiteral("select * from users where userfield0 = ?"), {id});
+    if (!lu::hasRow(rs))
+        return user;
+    user.found = true;
+    user.fields = QStringList(14);
+    for (int n = 1; n <= 13; ++n)
+        user.fields[n] = lu::text(rs, QStringLiteral("userfield%1").arg(n));
+    user.comment = lu::text(rs, QStringLiteral("userfield20"));
+    user.settings = lu::text(rs, QStringLiteral("userfield26")) + QLatin1Char('|') +
+                    lu::text(rs, QStringLiteral("userfield25"));
+    user.name = nametext(user.fields[1], user.fields[2], user.fields[3], user.fields[4], user.fields[5]);
+    return user;
+}
+
 } // namespace userlookup
 
 namespace MainMod {

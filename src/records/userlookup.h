@@ -4,6 +4,7 @@
 // user's name on the page, the user's point-of-sale settings, picture and
 // current items, and a warning when the user holds overdue items.
 #include <QString>
+#include <QStringList>
 
 namespace MainMod {
 
@@ -20,4 +21,20 @@ namespace userlookup {
 // The user name text of the booking front ends: title, code 8, first name,
 // code 8, surname, ", ", userfield4, three spaces, userfield5.
 QString nametext(const QString &f1, const QString &f2, const QString &f3, const QString &f4, const QString &f5);
+
+// A user's record as the booking reads it.
+struct UserRecord {
+    // No user has the id, or the users database could not be opened (the
+    // database layer has said why; opened false).
+    bool found = false;
+    bool opened = false;
+    QString id;
+    // userfield1 ... userfield13 (index 0 unused).
+    QStringList fields;
+    QString name;      // nametext of fields 1 to 5
+    QString comment;   // userfield20
+    QString settings;  // the point-of-sale settings: userfield26 "|" userfield25
+};
+// Reads the user with that id; throws when the record cannot be read.
+UserRecord find(const QString &id);
 } // namespace userlookup

@@ -5,6 +5,7 @@
 #include "uitable/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/booking.h"
+#include "mainwindow/bookingrun.h"
 #include "records/datastore.h"
 #include "records/lookuputil.h"
 #include "uicommon/LimitedField.h"
@@ -46,7 +47,7 @@ bool dbextendall(const QString &userId)
         for (const QString &id : ids) {
             m.itemid()->setText(id);
             if (!m.itemid()->text().isEmpty())
-                last = dbbookout(0, QString());
+                last = mainwin::dbbookout(0, QString());
             lu::yield();
         }
         ignoredias = 0;

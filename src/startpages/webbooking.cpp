@@ -110,8 +110,17 @@ bool book(const QString &status, const QString &userId, const QString &itemId, c
 {
     RequestUi quiet;
     const QString serial = mainwin::exists() ? mainwin::instance().BookQuantity()->text() : QString();
+    BookingFlags flags;
+    flags.quantity = serial;
+    if (mainwin::exists()) {
+        flags.quote = mainwin::instance().dispctrl == 2;
+        flags.batchMoment = mainwin::instance().imposcre == 1;
+    }
+    BookingOutcome outcome;
     const bool ok = bookinout(status, itemId, userId, QString(), QString(), QString(), dispnum, dueback, item.units,
-                              units, 1, serial, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), holder);
+                              units, 1, serial, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), holder,
+                              nullptr, flags, &outcome);
+    quiet.texts << outcome.messages;
     if (!ok)
         result = quiet.texts.isEmpty() ? QStringLiteral("The booking was not made.")
                                        : quiet.texts.join(QLatin1Char(' '));

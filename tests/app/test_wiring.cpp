@@ -1392,7 +1392,7 @@ TEST_F(WiredPrinting, TheTransactionsDocumentsPrintFromTheShippedLayouts)
     for (const char *id : {"K1", "K2"}) {
         page("U7", id);
         w.dueback()->setText("2026-03-17");
-        ASSERT_TRUE(datastore::dbbookout(0, "")) << id << " " << rec.ui.messages().join("\n").toStdString();
+        ASSERT_TRUE(mainwin::dbbookout(0, "")) << id << " " << rec.ui.messages().join("\n").toStdString();
     }
     ASSERT_EQ(value(init::logbase, "SELECT COUNT(*) FROM log WHERE dispnum = 'D-41'"), "2");
     rec.ui.clear();

@@ -1,8 +1,10 @@
 #pragma once
 // A fresh set of the four logical databases (items, users, locations, log)
 // with the program's own schema, on local SQLite files or on the live
-// MariaDB server, the booking page's fields on a headless main window, the
-// preferences at their defaults and a fixed booking clock.
+// MariaDB server, the preferences at their defaults and a fixed booking
+// clock; and the booking page: either a booking request built as the page
+// builds it (the booking engine's own tests, without a main window) or the
+// page's fields on a headless main window.
 #include <gtest/gtest.h>
 
 #include "state/dictionary.h"
@@ -39,8 +41,10 @@ class Databases : public ::testing::Test {
 protected:
     // server 0: SQLite files in the test's support folder; 1: the live
     // MariaDB server (the test skips without one).
-    void setUpDatabases(int server)
+    void setUpDatabases(int server, bool withWindow = true)
     {
+        m_window = withWindow;
+        req = {};
         datastore::server = server;
         if (server == 1) {
             if (!testutil::useMariaDb())
@@ -73,6 +77,13 @@ protected:
         datastore::pointofsale().install(nullptr);
         datastore::readerbatch().install(nullptr);
         datastore::remindermail().install(nullptr);
+        datastore::ignoredias = 0;
+        if (!m_window) {
+            // No main window: the engine must not reach for one (the
+            // record layer's stand-in throws when asked for it).
+            datastore::mainscreenhost().install(nullptr);
+            return;
+        }
         datastore::mainscreenhost().install(&mainwin::screenHost());
         mainwin::main &w = mainwin::instance();
         w.imposcre = 0;
@@ -82,7 +93,6 @@ protected:
             f->clear();
         w.copycat(0)->clear();
         w.bookquancan()->hide();
-        datastore::ignoredias = 0;
     }
     void TearDown() override
     {
@@ -164,13 +174,71 @@ protected:
                          "dispnum, units, rextras) VALUES ('2026-03-01', '10:00', '0', ?, ?, ?, 'Res', '0', 1, '')",
                          {item, user, name}));
     }
-    // The booking page set for a user and an item (the user look-up done).
+    // The booking page set for a user and an item (the user look-up done):
+    // the request, or the window's fields.
     void page(const QString &user, const QString &item)
     {
+        if (!m_window) {
+            req.userid = user;
+            req.itemid = item;
+            const userlookup::UserRecord found = userlookup::find(user);
+            req.username = found.name;
+            req.usercomment = found.comment;
+            return;
+        }
         mainwin::main &w = mainwin::instance();
         w.userid()->setText(user);
         w.itemid()->setText(item);
         MainMod::lookupuser(0);
+    }
+
+    // The booking engine asked as the booking page asks it: the request,
+    // the questions to the operator through the UI service; what it hands
+    // back is shown as the page shows it (the messages through the UI
+    // service, the fields it changes into the request the page would build
+    // next).
+    class Operator : public datastore::BookingQuestions {
+    public:
+        bool ask(const QString &question, const QString &title) override
+        {
+            return datastore::yesnobox(question, title);
+        }
+    };
+    bool shown(const datastore::BookingOutcome &o)
+    {
+        outcome = o;
+        if (o.userid)
+            req.userid = *o.userid;
+        if (o.itemid)
+            req.itemid = *o.itemid;
+        if (o.quantity)
+            req.quantity = *o.quantity;
+        if (o.username)
+            req.username = *o.username;
+        for (const QString &m : o.messages)
+            ui::msgbox(m);
+        return o.done;
+    }
+    bool bookout(int where = 0)
+    {
+        Operator op;
+        datastore::BookingRequest r = req;
+        r.where = where;
+        return shown(datastore::bookout(r, op));
+    }
+    bool bookin(int where = 0)
+    {
+        Operator op;
+        datastore::BookingRequest r = req;
+        r.where = where;
+        return shown(datastore::bookin(r, op));
+    }
+    bool bookallin(const QString &user)
+    {
+        Operator op;
+        datastore::BookingRequest r = req;
+        r.userid = user;
+        return shown(datastore::bookallin(r, op));
     }
 
     QString mysql(const QString &sql, bool *ok = nullptr)
@@ -185,11 +253,11 @@ protected:
         addUser("U1");
         addItem("I1", "IN", "1");
         page("U1", "I1");
-        mainwin::instance().dueback()->setText("2026-03-17");
-        init::gprice = "2.50";
-        init::gdiscount = discount;
-        init::gtax = tax;
-        ASSERT_TRUE(datastore::dbbookout(0, ""));
+        req.dueback = "2026-03-17";
+        req.price = "2.50";
+        req.discount = discount;
+        req.tax = tax;
+        ASSERT_TRUE(bookout());
         EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
     }
 
@@ -197,6 +265,10 @@ protected:
 
     testutil::SupportFolder support;
     ui::ScopedRecordingUi rec;
+    // The booking the page asks for next, and what the last one handed back.
+    datastore::BookingRequest req;
+    datastore::BookingOutcome outcome;
+    bool m_window = true;
     QString prefix;
     static inline int counter = 0;
 };
@@ -206,12 +278,14 @@ class DatabasesOnServers : public Databases, public ::testing::WithParamInterfac
 protected:
     void SetUp() override
     {
-        setUpDatabases(GetParam());
+        setUpDatabases(GetParam(), withWindow());
         if (!IsSkipped() && !HasFatalFailure())
             setUpOnServer();
     }
     // What a group of tests adds once its databases are there.
     virtual void setUpOnServer() {}
+    // The group's tests run on the headless main window's booking page.
+    virtual bool withWindow() const { return true; }
 };
 
 } // namespace bookingtest

@@ -16,7 +16,7 @@ namespace {
 
 class Booking : public Databases {
 protected:
-    void SetUp() override { setUpDatabases(0); }
+    void SetUp() override { setUpDatabases(0, false); }
     QString logFile() const { return support.file(init::logbase + ".hdb"); }
     QString itemsFile() const { return support.file(init::itemsbase + ".hdb"); }
 };
@@ -42,7 +42,7 @@ TEST_F(Booking, FirstBookOutAndBookInWriteTheHistoryTheLoanAndTheItemFields)
     // Back in the next day: the loan closes and the item is in store again.
     datastore::setbookingclock([] { return kNow.addDays(1); });
     page("U1", "I1");
-    ASSERT_TRUE(datastore::dbbookin(0, ""));
+    ASSERT_TRUE(bookin());
     const QString inSeconds = datastore::bookingforms::secondstext(kNow.addDays(1));
     EXPECT_EQ(testutil::sqlite3(logFile(), "SELECT date, status, units, price, discount, tax FROM log "
                                            "ORDER BY seconds"),
@@ -74,14 +74,14 @@ TEST_F(Booking, RefusalsLeaveEveryRowAsItWas)
         {"reserved by another user",
          [&] {
              page("U1", "FREE");
-             return datastore::dbbookout(0, "");
+             return bookout();
          },
          "This Item is reserved by another User, Unable to book out"},
         {"user at the limit",
          [&] {
              setPref("limititems", 1);
              page("U2", "INNOW");
-             const bool r = datastore::dbbookout(0, "");
+             const bool r = bookout();
              setPref("limititems", 0);
              return r;
          },
@@ -89,30 +89,30 @@ TEST_F(Booking, RefusalsLeaveEveryRowAsItWas)
         {"no such item",
          [&] {
              page("U1", "X");
-             return datastore::dbbookout(0, "");
+             return bookout();
          },
          "No such item X"},
         {"no such user",
          [&] {
-             w().userid()->setText("NOBODY");
-             w().itemid()->setText("INNOW");
-             return datastore::dbbookout(0, "");
+             req.userid = "NOBODY";
+             req.itemid = "INNOW";
+             return bookout();
          },
          "No such User NOBODY"},
         {"already in",
          [&] {
              page("U1", "INNOW");
-             return datastore::dbbookin(0, "");
+             return bookin();
          },
          "Item already booked in"},
         {"not enough in stock",
          [&] {
              page("U1", "INNOW");
-             w().bookquancan()->show();
-             w().BookQuantity()->setText("3");
-             const bool r = datastore::dbbookout(0, "");
-             w().bookquancan()->hide();
-             w().BookQuantity()->clear();
+             req.quantityPanel = true;
+             req.quantity = "3";
+             const bool r = bookout();
+             req.quantityPanel = false;
+             req.quantity.clear();
              return r;
          },
          "You cannot book this out as there are not enough available"},
@@ -148,14 +148,14 @@ TEST_F(Booking, AFailureBetweenTheStatementsLeavesNoPartialRows)
         testutil::sqlite3(c.file, c.trigger);
         rec.ui.clear();
         page("U1", "I1");
-        EXPECT_FALSE(datastore::dbbookout(0, "")) << c.name;
+        EXPECT_FALSE(bookout()) << c.name;
         EXPECT_TRUE(messages().join("\n").contains("injected")) << c.name;
         EXPECT_EQ(snapshot(), before) << c.name;
         testutil::sqlite3(c.file, "DROP TRIGGER fail;");
     }
     // With the fault gone the same booking goes through.
     page("U1", "I1");
-    EXPECT_TRUE(datastore::dbbookout(0, ""));
+    EXPECT_TRUE(bookout());
     EXPECT_EQ(count(init::logbase, "log"), 1);
     EXPECT_EQ(count(init::logbase, "curlist"), 1);
 }
@@ -212,7 +212,7 @@ TEST_F(Booking, ABookOutThatFailsIsShownOrLogged)
          {"dbbookout exception"}, "dbbookout: the till is gone"},
         {"no such till line", [&] { setPref("bookingmode", 8); }, 3, {},
          "dbbookout: the point-of-sale list has no line 3"},
-        {"the reader throws inside the booking", [&] { w().imposcre = 1; datastore::readerbatch().install(&reader); },
+        {"the reader throws inside the booking", [&] { req.batchMoment = true; datastore::readerbatch().install(&reader); },
          0, {"booking: the reader is gone"}, "booking: the reader is gone"},
         {"a batch cannot read its users", [&] { testutil::sqlite3(support.file(init::userbase + ".hdb"), "DROP TABLE users;"); },
          -1, {}, "dbbookout: the user U1 could not be looked up: no such table: users"},
@@ -224,7 +224,7 @@ TEST_F(Booking, ABookOutThatFailsIsShownOrLogged)
         QStringList logged;
         g_logged = &logged;
         const QtMessageHandler previous = qInstallMessageHandler(keepLogged);
-        const bool booked = datastore::dbbookout(c.where, "");
+        const bool booked = bookout(c.where);
         qInstallMessageHandler(previous);
         g_logged = nullptr;
         EXPECT_FALSE(booked) << c.name;
@@ -232,7 +232,7 @@ TEST_F(Booking, ABookOutThatFailsIsShownOrLogged)
         EXPECT_TRUE(logged.contains(c.logged)) << c.name << ": " << logged.join('\n').toStdString();
         EXPECT_EQ(snapshot(), before) << c.name;
         setPref("bookingmode", 0);
-        w().imposcre = 0;
+        req.batchMoment = false;
         datastore::pointofsale().install(nullptr);
         datastore::readerbatch().install(nullptr);
     }
@@ -241,7 +241,7 @@ TEST_F(Booking, ABookOutThatFailsIsShownOrLogged)
 TEST_F(Booking, ReturnsLowerTheLoanOrCloseItAlsoWhenMoreUnitsComeBack)
 {
     addUser("U1");
-    w().bookquancan()->show();
+    req.quantityPanel = true;
     struct Case {
         int held;
         QString returned;
@@ -254,11 +254,43 @@ TEST_F(Booking, ReturnsLowerTheLoanOrCloseItAlsoWhenMoreUnitsComeBack)
         addItem(item, "OUT", "0", "U1");
         addLoan(item, "U1", c.held);
         page("U1", item);
-        w().BookQuantity()->setText(c.returned);
-        EXPECT_TRUE(datastore::dbbookin(0, "")) << item.toStdString();
+        req.quantity = c.returned;
+        EXPECT_TRUE(bookin()) << item.toStdString();
         EXPECT_EQ(value(init::logbase, "SELECT units FROM curlist WHERE itemid = ?", {item}), c.loanAfter)
             << item.toStdString();
     }
+}
+
+// The engine answers with an outcome and asks only the questions object it
+// is given: a policy that says No refuses the extension without a question
+// on screen; the confirmation is handed back as text.
+TEST_F(Booking, TheOutcomeCarriesWhatThePageShowsAndThePolicyAnswers)
+{
+    addUser("U1");
+    addItem("I1", "IN", "1");
+    setPref("confirmbooking", true);
+    page("U1", "I1");
+    datastore::AnswerEvery no(false);
+    const datastore::BookingOutcome first = datastore::bookout(req, no);
+    EXPECT_TRUE(first.done);
+    EXPECT_TRUE(first.messages.isEmpty()) << first.messages.join("\n").toStdString();
+    EXPECT_EQ(first.notices, QStringList{"Booking I1 OUT to Ms\bAnn\bLee, Dept   Room"});
+    EXPECT_EQ(first.written, (QStringList{"log", "curlist", "items"}));
+
+    const QString before = snapshot();
+    const datastore::BookingOutcome again = datastore::bookout(req, no);
+    EXPECT_FALSE(again.done);
+    EXPECT_TRUE(again.messages.isEmpty());
+    EXPECT_TRUE(again.notices.isEmpty());
+    EXPECT_EQ(again.focus, datastore::BookingOutcome::Focus::Item);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(rec.ui.questions().isEmpty());
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+
+    // Asked through the operator, the same booking extends the loan.
+    EXPECT_TRUE(bookout());
+    EXPECT_EQ(rec.ui.questions().size(), 1);
+    EXPECT_EQ(outcome.notices, QStringList{"Booking I1 OUT to Ms\bAnn\bLee, Dept   Room"});
 }
 
 TEST_F(Booking, AReturnWritesItsAmountsWithOneMinusSign)
@@ -282,7 +314,7 @@ TEST_F(Booking, TheBookingUsersOwnReservationGoesWithTheBookOut)
     addReservation("I1", "U1");
     addReservation("I1", "U2");
     page("U1", "I1");
-    ASSERT_TRUE(datastore::dbbookout(0, ""));
+    ASSERT_TRUE(bookout());
     EXPECT_EQ(rows(init::logbase, "SELECT userid FROM reservelist"), QStringList{"U2"});
 }
 
@@ -298,15 +330,15 @@ TEST_F(Booking, AHandOverIsOneUnitWithTheBookOutThatFollows)
 
     const QString before = snapshot();
     page("U1", "I1");
-    w().bookquancan()->show();
-    w().BookQuantity()->setText("2");
-    EXPECT_FALSE(datastore::dbbookout(0, ""));
+    req.quantityPanel = true;
+    req.quantity = "2";
+    EXPECT_FALSE(bookout());
     EXPECT_EQ(messages(), QStringList{"You cannot book this out as there are not enough available"});
     EXPECT_EQ(snapshot(), before);
-    EXPECT_EQ(w().userid()->text(), "U1");
+    EXPECT_EQ(req.userid, "U1");
 
-    w().BookQuantity()->setText("1");
-    ASSERT_TRUE(datastore::dbbookout(0, ""));
+    req.quantity = "1";
+    ASSERT_TRUE(bookout());
     EXPECT_EQ(rows(init::logbase, "SELECT userid, status, units FROM log ORDER BY rowid"),
               (QStringList{"U2|IN|1", "U1|OUT|1"}));
     EXPECT_EQ(rows(init::logbase, "SELECT userid, units FROM curlist"), QStringList{"U1|1"});
@@ -323,15 +355,15 @@ TEST_F(Booking, BookAllInBooksEveryLoanWithItsUnits)
     addLoan("B", "U1", 4);
     addLoan("C", "U1", 2);
     page("U1", "");
-    EXPECT_TRUE(datastore::dbbookallin("U1"));
+    EXPECT_TRUE(bookallin("U1"));
     EXPECT_EQ(rows(init::logbase, "SELECT itemid, units, dispnum FROM log ORDER BY rowid"),
               (QStringList{"A|1|T7", "B|4|T7", "C|2|T7"}));
     EXPECT_EQ(count(init::logbase, "curlist"), 0);
-    EXPECT_EQ(w().itemid()->text(), "");
-    EXPECT_EQ(w().BookQuantity()->text(), "++++|");
+    EXPECT_EQ(req.itemid, "");
+    EXPECT_EQ(req.quantity, "++++|");
 
     rec.ui.clear();
-    EXPECT_FALSE(datastore::dbbookallin("U1"));
+    EXPECT_FALSE(bookallin("U1"));
     EXPECT_EQ(messages(), QStringList{"No items allocated to this user"});
 }
 
@@ -340,10 +372,10 @@ TEST_F(Booking, AQuoteLineWritesOnlyItsQuoteRow)
     addUser("U1");
     addItem("I1", "IN", "3");
     const QString before = snapshot();
-    w().dispctrl = 2;
+    datastore::BookingFlags quote;
+    quote.quote = true;
     EXPECT_TRUE(datastore::bookinout("OUT", "I1", "U1", "Ms\bAnn\bLee", "", "", "Q1", "", "3", 2, 0, "", "9.99",
-                                     "0", "1.00", ""));
-    w().dispctrl = 0;
+                                     "0", "1.00", "", nullptr, quote));
     EXPECT_EQ(rows(init::logbase, "SELECT itemid, userid, status, dispnum, units, price, tax FROM quotes"),
               QStringList{"I1|U1|OUT|Q1|2|9.99|1.00"});
     QStringList after = snapshot().split('\n');
@@ -356,11 +388,11 @@ TEST_F(Booking, ExtendingALoanAddsItsUnitsAndMovesItsDates)
     addUser("U1");
     addItem("I1", "IN", "5");
     page("U1", "I1");
-    w().dueback()->setText("2026-03-12");
-    ASSERT_TRUE(datastore::dbbookout(0, ""));
+    req.dueback = "2026-03-12";
+    ASSERT_TRUE(bookout());
     datastore::setbookingclock([] { return kNow.addDays(1); });
-    w().dueback()->setText("2026-03-20");
-    ASSERT_TRUE(datastore::dbbookout(0, ""));
+    req.dueback = "2026-03-20";
+    ASSERT_TRUE(bookout());
     EXPECT_EQ(rows(init::logbase, "SELECT date, seconds, units FROM curlist"), QStringList{"2026-03-11|2026-03-20|2"});
     EXPECT_EQ(count(init::logbase, "log"), 2);
     EXPECT_EQ(value(init::itemsbase, "SELECT itemfield29 FROM items"), "3");
@@ -381,12 +413,15 @@ TEST_F(Booking, TheHolderExtendingASingleItemMovesItsDatesAndKeepsTheLoan)
         {"question answered Yes",
          [&] {
              page("U1", "I1");
-             w().dueback()->setText("2026-03-31");
-             return datastore::dbbookout(0, "");
+             req.dueback = "2026-03-31";
+             return bookout();
          },
          1},
         {"extend all",
          [&] {
+             // The extend-all command is the booking page's: it books
+             // through the page's fields.
+             datastore::mainscreenhost().install(&mainwin::screenHost());
              w().userid()->setText("U1");
              w().dueback()->setText("2026-03-31");
              return datastore::dbextendall("U1");
@@ -400,8 +435,8 @@ TEST_F(Booking, TheHolderExtendingASingleItemMovesItsDatesAndKeepsTheLoan)
         addItem("I1", "IN", "1");
         datastore::setbookingclock([] { return kNow; });
         page("U1", "I1");
-        w().dueback()->setText("2026-03-17");
-        ASSERT_TRUE(datastore::dbbookout(0, ""));
+        req.dueback = "2026-03-17";
+        ASSERT_TRUE(bookout());
 
         datastore::setbookingclock([] { return kNow.addDays(5); });
         rec.ui.clear();
@@ -430,7 +465,7 @@ TEST_F(Booking, ABookingAfterADatabaseFileWasReplacedWritesTheNewFile)
         testutil::sqlite3(itemsFile(), "DELETE FROM items;");
         addItem("I1", "IN", "1");
         page("U1", "I1");
-        ASSERT_TRUE(datastore::dbbookout(0, ""));
+        ASSERT_TRUE(bookout());
 
         // The copy taken now comes back in place of the file, as a restore does.
         const QString copy = file + ".copy";
@@ -440,7 +475,7 @@ TEST_F(Booking, ABookingAfterADatabaseFileWasReplacedWritesTheNewFile)
 
         datastore::setbookingclock([] { return kNow.addDays(1); });
         page("U1", "I1");
-        ASSERT_TRUE(datastore::dbbookin(0, ""));
+        ASSERT_TRUE(bookin());
         datastore::setbookingclock([] { return kNow; });
         EXPECT_EQ(testutil::sqlite3(logFile(), "SELECT status FROM log ORDER BY seconds"), "OUT\nIN");
         EXPECT_EQ(testutil::sqlite3(logFile(), "SELECT count(*) FROM curlist"), "0");
@@ -474,23 +509,23 @@ TEST_F(Booking, AStockItemsReturnLowersOnlyTheReturningUsersLoan)
     addUser("U1");
     addUser("U2", "Bob", "Day");
     addItem("K1", "IN", "6");
-    w().bookquancan()->show();
+    req.quantityPanel = true;
     for (const char *u : {"U1", "U2"}) {
         page(u, "K1");
-        w().BookQuantity()->setText("1");
-        ASSERT_TRUE(datastore::dbbookout(0, ""));
+        req.quantity = "1";
+        ASSERT_TRUE(bookout());
     }
     page("U1", "K1");
-    w().BookQuantity()->setText("1");
-    ASSERT_TRUE(datastore::dbbookin(0, ""));
+    req.quantity = "1";
+    ASSERT_TRUE(bookin());
     EXPECT_EQ(rows(init::logbase, "SELECT userid, units FROM curlist"), QStringList{"U2|1"});
     EXPECT_EQ(value(init::itemsbase, "SELECT itemfield29 FROM items"), "5");
 
     addItem("I1", "OUT", "0", "U2");
     addLoan("I1", "U2", 1);
-    w().bookquancan()->hide();
+    req.quantityPanel = false;
     page("U1", "I1");
-    ASSERT_TRUE(datastore::dbbookin(0, ""));
+    ASSERT_TRUE(bookin());
     EXPECT_EQ(count(init::logbase, "curlist WHERE itemid = 'I1'"), 0);
     EXPECT_EQ(value(init::itemsbase, "SELECT itemfield7, itemfield12, itemfield29 FROM items WHERE itemfield0 = "
                                      "'I1'"),
@@ -544,7 +579,7 @@ TEST_F(Booking, AQuestionIsAskedAgainWhenTheItemChangedMeanwhile)
         };
         ui::install(&ui);
         page("U1", "I1");
-        const bool ok = c.bookOut ? datastore::dbbookout(0, "") : datastore::dbbookin(0, "");
+        const bool ok = c.bookOut ? bookout() : bookin();
         ui::install(&rec.ui);
         exec(init::userbase, "DELETE FROM users");
         EXPECT_EQ(ok, !c.history.isEmpty()) << c.name;

@@ -14,7 +14,7 @@ namespace {
 
 class BookingMySql : public Databases {
 protected:
-    void SetUp() override { setUpDatabases(1); }
+    void SetUp() override { setUpDatabases(1, false); }
     // The client on a connection of its own, running while the test goes on.
     std::unique_ptr<QProcess> mysqlAside(const QString &sql)
     {
@@ -42,7 +42,7 @@ TEST_F(BookingMySql, FirstBookOutAndBookIn)
               "OUT|2026-03-17|U1|0");
 
     page("U1", "I1");
-    ASSERT_TRUE(datastore::dbbookin(0, ""));
+    ASSERT_TRUE(bookin());
     EXPECT_EQ(rows(init::logbase, "SELECT status, price FROM log ORDER BY status DESC"),
               (QStringList{"OUT|2.50", "IN|-0"}));
     EXPECT_EQ(count(init::logbase, "curlist"), 0);
@@ -67,10 +67,10 @@ TEST_F(BookingMySql, AStatusLongerThanItsColumnStillWritesTheHistoryRow)
     addItem("I2", "IN", "1");
     setPref("bookingmode", 9);  // operation manager: the process name is the status
     page("U1", "I1");
-    ASSERT_TRUE(datastore::dbbookout(0, ""));
+    ASSERT_TRUE(bookout());
     setPref("bookingmode", 14);  // ticket match: "SCANNED"
     page("U1", "I2");
-    ASSERT_TRUE(datastore::dbbookout(0, ""));
+    ASSERT_TRUE(bookout());
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
     EXPECT_EQ(rows(init::logbase, "SELECT itemid, status FROM log ORDER BY itemid"), (QStringList{"I1|Don", "I2|SCA"}));
     EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield7 FROM items ORDER BY itemfield0"),
@@ -84,7 +84,7 @@ TEST_F(BookingMySql, RefusedAndInterruptedBookingsWriteNothing)
     addReservation("I1", "U2");
     const QString before = snapshot();
     page("U1", "I1");
-    EXPECT_FALSE(datastore::dbbookout(0, ""));
+    EXPECT_FALSE(bookout());
     EXPECT_EQ(messages(), QStringList{"This Item is reserved by another User, Unable to book out"});
     EXPECT_EQ(snapshot(), before);
 
@@ -98,7 +98,7 @@ TEST_F(BookingMySql, RefusedAndInterruptedBookingsWriteNothing)
     ASSERT_TRUE(ok);
     rec.ui.clear();
     page("U1", "I1");
-    EXPECT_FALSE(datastore::dbbookout(0, ""));
+    EXPECT_FALSE(bookout());
     EXPECT_TRUE(messages().join("\n").contains("injected")) << messages().join("\n").toStdString();
     EXPECT_EQ(snapshot(), free);
 }
@@ -121,7 +121,7 @@ TEST_F(BookingMySql, ASecondConnectionSeesTheBookingWholeOrNotAtAll)
                              .arg(init::logbase, init::itemsbase);
     auto during = mysqlAside("SELECT SLEEP(1.5); " + look);
     page("U1", "I1");
-    ASSERT_TRUE(datastore::dbbookout(0, ""));
+    ASSERT_TRUE(bookout());
     EXPECT_EQ(outputOf(*during), (QStringList{"0", "0", "0", "IN"}));
     auto after = mysqlAside(look);
     EXPECT_EQ(outputOf(*after), (QStringList{"1", "1", "OUT"}));
@@ -151,7 +151,7 @@ TEST_F(BookingMySql, ALockWaitIsRunAgainThenShowsTheServersMessage)
         page("U1", "I1");
         QElapsedTimer t;
         t.start();
-        EXPECT_EQ(datastore::dbbookout(0, ""), c.booked) << c.heldSeconds;
+        EXPECT_EQ(bookout(), c.booked) << c.heldSeconds;
         EXPECT_LT(t.elapsed(), 11000) << c.heldSeconds;
         if (c.booked) {
             EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
@@ -217,7 +217,7 @@ TEST_F(BookingMySql, TwoStationsBookingOneUserKeepTheLimitOfLoans)
         }
         setPref("limititems", c.limit);
         page("U1", mine);
-        EXPECT_EQ(datastore::dbbookout(0, ""), c.booked) << c.limit;
+        EXPECT_EQ(bookout(), c.booked) << c.limit;
         const QStringList shown =
             c.booked ? QStringList{} : QStringList{"User already has items booked, cannot allocate more."};
         EXPECT_EQ(messages(), shown) << c.limit;

@@ -3,6 +3,7 @@
 // otherwise), and run against NOT NULL text columns on the live MariaDB
 // server, where a NULL is refused outright.
 #include "records/booking_fixture.h"
+#include "mainwindow/bookingrun.h"
 #include "startpages/extendall.h"
 #include "records/locmove.h"
 #include "records/numbering.h"
@@ -63,9 +64,9 @@ TEST_F(EmptyText, EveryEmptyTextIsStoredAsTheEmptyText)
     // and the texts the booking leaves empty in its history rows are empty.
     addItem("I2");
     page("U1", "I2");
-    ASSERT_TRUE(datastore::dbbookout(0, ""));
+    ASSERT_TRUE(mainwin::dbbookout(0, ""));
     page("U1", "I2");
-    ASSERT_TRUE(datastore::dbbookin(0, ""));
+    ASSERT_TRUE(mainwin::dbbookin(0, ""));
 
     const struct {
         QString base;

@@ -1,6 +1,7 @@
 // Overdue fines, hire quantities and the overdue reminder run, on real
 // SQLite files with a fixed clock (Tuesday 2026-03-10 15:00).
 #include "records/booking_fixture.h"
+#include "mainwindow/bookingrun.h"
 
 #include <QLocale>
 
@@ -77,10 +78,10 @@ TEST_F(Fines, ADailyHireBooksItsDaysAndIsRefusedWhenTooFewAreInStore)
     setPref("duedatequantity", "Daily");
     page("U1", "I1");
     mainwin::instance().dueback()->setText("2026-03-13");
-    EXPECT_FALSE(datastore::dbbookout(0, ""));
+    EXPECT_FALSE(mainwin::dbbookout(0, ""));
     EXPECT_EQ(messages(), QStringList{"You cannot book this out as there are not enough available"});
     mainwin::instance().dueback()->setText("2026-03-12");
-    EXPECT_TRUE(datastore::dbbookout(0, ""));
+    EXPECT_TRUE(mainwin::dbbookout(0, ""));
     EXPECT_EQ(value(init::logbase, "SELECT units FROM log"), "2");
     EXPECT_EQ(value(init::itemsbase, "SELECT itemfield29 FROM items"), "0");
 }

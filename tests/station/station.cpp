@@ -1,6 +1,7 @@
-// A booking station: books out and in as the booking page does (the user
-// look-up, the quantity panel for stock items, dbbookout and dbbookin), so
-// that several of them run as separate processes against one database.
+// A booking station: books out and in through the booking engine as the
+// booking page asks it (the user's record looked up, the quantity panel for
+// stock items), without a main window, so that several of them run as
+// separate processes against one database.
 //
 //   hx_station setup <server> <where> <stations>
 //   hx_station run <server> <where> <station> <bookings> <random-start> <journal> <tag> [wait]
@@ -25,8 +26,6 @@
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/schema.h"
-#include "mainwindow/kinds.h"
-#include "mainwindow/mainwindow.h"
 #include "prefs/prefs.h"
 #include "records/booking.h"
 #include "records/bookingtables.h"
@@ -58,23 +57,29 @@ void note(const QString &line)
         std::perror("journal");
 }
 
+// Every message goes to the journal (or the output).
+void say(const QString &text)
+{
+    if (journal >= 0)
+        note(QStringLiteral("M ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    else
+        std::printf("M %s\n", qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+}
+
 // Answers as the station's operator: Yes to the hand-over and extension
 // questions of single items, No to taking a stock item's units from
-// another user; every message goes to the journal.
-class StationUi : public ui::UiService {
+// another user.
+class StationOperator : public datastore::BookingQuestions {
 public:
     bool stockItem = false;
-    void message(const QString &text, const QString &) override
-    {
-        if (journal >= 0)
-            note(QStringLiteral("M ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-        else
-            std::printf("M %s\n", qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
-    }
-    ui::Answer question(const QString &, const QString &, bool, QWidget *) override
-    {
-        return stockItem ? ui::Answer::No : ui::Answer::Yes;
-    }
+    bool ask(const QString &, const QString &) override { return !stockItem; }
+};
+
+// What else the station's program says goes to the journal too.
+class StationUi : public ui::UiService {
+public:
+    void message(const QString &text, const QString &) override { say(text); }
+    ui::Answer question(const QString &, const QString &, bool, QWidget *) override { return ui::Answer::Yes; }
     bool prompt(const QString &, const QString &, QString &, bool) override { return false; }
     void progressShow(const QString &) override {}
     void progressSetCaption(const QString &) override {}
@@ -119,16 +124,28 @@ QStringList heldStock(const QString &user)
     return held;
 }
 
-int run(int station, int bookings, quint32 randomStart, const QString &journalPath, const QString &tag, bool wait,
-        StationUi &ui)
+// The booking as the booking page asks for it once the user is looked up.
+datastore::BookingRequest request(const QString &user, const QString &item, bool stockItem)
+{
+    datastore::BookingRequest r;
+    r.userid = user;
+    r.itemid = item;
+    const userlookup::UserRecord found = userlookup::find(user);
+    r.username = found.name;
+    r.usercomment = found.comment;
+    r.quantityPanel = stockItem;
+    r.quantity = stockItem ? QStringLiteral("1") : QString();
+    r.dueback = QStringLiteral("2030-01-01");
+    return r;
+}
+
+int run(int station, int bookings, quint32 randomStart, const QString &journalPath, const QString &tag, bool wait)
 {
     journal = ::open(QFile::encodeName(journalPath).constData(), O_WRONLY | O_APPEND | O_CREAT, 0644);
     if (journal < 0)
         return 2;
     QRandomGenerator rng(randomStart);
-    // The booking page's procedures reach the window as the program links them.
-    datastore::mainscreenhost().install(&mainwin::screenHost());
-    mainwin::main &w = mainwin::instance();
+    StationOperator answers;
     const QString user = station::userOf(station);
     auto pick = [&](const QStringList &from) { return from.at(int(rng.bounded(quint32(from.size())))); };
     if (wait) {
@@ -156,21 +173,13 @@ int run(int station, int bookings, quint32 randomStart, const QString &journalPa
         const QString number = tag + QLatin1Char('-') + QString::number(i);
         init::prefsdictionary.setValue("dispnumpre", tag + QLatin1Char('-'));
         init::prefsdictionary.setValue("dispnumbody", QString::number(i));
-        ui.stockItem = station::isStock(item);
-        w.userid()->setText(user);
-        w.itemid()->setText(item);
-        MainMod::lookupuser(0);
-        if (ui.stockItem) {
-            w.bookquancan()->show();
-            w.BookQuantity()->setText("1");
-        } else {
-            w.bookquancan()->hide();
-            w.BookQuantity()->clear();
-        }
-        w.dueback()->setText("2030-01-01");
+        answers.stockItem = station::isStock(item);
+        const datastore::BookingRequest r = request(user, item, answers.stockItem);
         note(QStringLiteral("A ") + number);
-        const bool ok = out ? datastore::dbbookout(0, QString()) : datastore::dbbookin(0, QString());
-        note(QStringLiteral("R %1 %2").arg(number).arg(ok ? 1 : 0));
+        const datastore::BookingOutcome o = out ? datastore::bookout(r, answers) : datastore::bookin(r, answers);
+        for (const QString &m : o.messages)
+            say(m);
+        note(QStringLiteral("R %1 %2").arg(number).arg(o.done ? 1 : 0));
     }
     ::close(journal);
     return 0;
@@ -181,16 +190,11 @@ int bookOne(const QString &user, const QString &item, int limit)
     init::prefsdictionary.setValue("limititems", limit);
     init::prefsdictionary.setValue("dispnumpre", "S-");
     init::prefsdictionary.setValue("dispnumbody", "1");
-    datastore::mainscreenhost().install(&mainwin::screenHost());
-    mainwin::main &w = mainwin::instance();
-    w.userid()->setText(user);
-    w.itemid()->setText(item);
-    MainMod::lookupuser(0);
-    w.bookquancan()->hide();
-    w.BookQuantity()->clear();
-    w.dueback()->setText("2030-01-01");
-    const bool ok = datastore::dbbookout(0, QString());
-    std::printf("%s\n", ok ? "booked" : "refused");
+    StationOperator answers;
+    const datastore::BookingOutcome o = datastore::bookout(request(user, item, false), answers);
+    for (const QString &m : o.messages)
+        say(m);
+    std::printf("%s\n", o.done ? "booked" : "refused");
     std::fflush(stdout);
     return 0;
 }
@@ -232,7 +236,7 @@ int main(int argc, char **argv)
         rc = setup(args.at(4).toInt());
     else if (args.at(1) == QLatin1String("run") && args.size() >= 9)
         rc = run(args.at(4).toInt(), args.at(5).toInt(), args.at(6).toUInt(), args.at(7), args.at(8),
-                 args.value(9) == QLatin1String("wait"), ui);
+                 args.value(9) == QLatin1String("wait"));
     else if (args.at(1) == QLatin1String("book") && args.size() >= 7)
         rc = bookOne(args.at(4), args.at(5), args.at(6).toInt());
     datastore::releaseheldbooking();
