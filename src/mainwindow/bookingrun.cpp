@@ -5,6 +5,7 @@
 #include "mainwindow/mainwindow.h"
 #include "records/datastore.h"
 #include "records/lookuputil.h"
+#include "records/useritems.h"
 #include "records/userlookup.h"
 #include "uicommon/Canvas.h"
 #include "uicommon/progresswindows.h"
@@ -112,3 +113,64 @@ bool dbbookallin(const QString &userid)
 }
 
 } // namespace mainwin
+
+namespace MainMod {
+
+namespace lu = lookuputil;
+
+bool lookupuser(int mode)
+{
+    mainwin::main &m = mainwin::instance();
+    m.copycat(0)->clear();
+    if (mode == 1)
+        m.userid()->setText(datastore::pointofsale()->poscustomer());
+    if (!((mode == 1 || !m.userid()->text().isEmpty()) && MainMod::inlookup == 0)) {
+        MainMod::inlookup = 0;
+        return true;
+    }
+    const lu::InLookup busy;
+    const QString userId = m.userid()->text();
+    try {
+        const userlookup::UserRecord user = userlookup::find(userId, mode == 0);
+        if (!user.opened) {
+            // The database layer has reported it; without the user's record
+            // no booking may go on.
+            return false;
+        }
+        if (!user.found) {
+            ui::msgbox(QStringLiteral("No such ") + init::data2title);
+            return false;
+        }
+        const QStringList &f = user.fields;
+        m.copycat(0)->setText(user.name);
+        QString visible = user.name;
+        visible.replace(QChar(8), QLatin1Char(' '));
+        m.copycat(12)->setText(visible);
+        MainMod::gusersettings = user.settings;
+        if (mode == 1) {
+            const QChar cr(13);
+            datastore::pointofsale()->posCustomerAddress(f[1] + QLatin1Char(' ') + f[2] + QLatin1Char(' ') + f[3] + cr +
+                                                         f[5] + cr + f[8] + cr + f[9] + cr + f[11] +
+                                                         QLatin1Char(',') + f[12] + cr + f[13]);
+        }
+        if (mode == 0) {
+            if (user.pictureFailed)
+                return false;
+            m.userpic = QPixmap::fromImage(user.picture);
+            if (QWidget *canvas = m.Canvas13())
+                canvas->update();
+        }
+
+        getuseritemscurrent(userId, m.ListBox9());
+
+        // The user's comment shows unless the overdue warning takes its place.
+        m.comment()->setText(user.comment);
+        if (userlookup::holdsOverdue(userId, lu::now()))
+            m.comment()->setText(QStringLiteral("This user has overdue items"));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace MainMod

@@ -30,3 +30,36 @@ bool dbbookin(int where, const QString &itemid);
 bool dbbookallin(const QString &userid);
 
 } // namespace mainwin
+
+namespace MainMod {
+
+// The booking page's user look-up: the user id typed or scanned on the page
+// (mode 0) or the customer id of the point of sale (mode 1) becomes the
+// user's name on the page, the user's point-of-sale settings, picture and
+// current items, and a warning when the user holds overdue items.
+//
+// False when no user has the id, when the users database cannot be opened
+// (the database layer has said why; the booking must not go on), or when an
+// error interrupted the look-up. True when the user was found (overdue items
+// or not), or when the look-up did not run: another look-up was running (the
+// running flag is cleared) or, in mode 0, the user field is empty.
+bool lookupuser(int mode);
+
+// The booking page's item look-up: an item id scanned, typed or picked
+// becomes the item's record on the page (description, comment, status
+// line, action button, stock availability, quantity panel, due-back date,
+// overdue note and picture), and the price, discount and tax of its next
+// booking are left in init::gprice, init::gdiscount and init::gtax for the
+// page's booking request.
+//
+// Mode 0 is the booking page; any other mode reads the same and sets the
+// three price values but writes only the outputs every mode writes (the
+// comment, the ticket verdict, the quantity field in stock control) and
+// shows no message. An empty id takes the text of the item field. True when
+// the item was found and shown, or when there was nothing to do (no id, or
+// a look-up already running, which clears the running flag); False when no
+// item has the id, when its discount would make the tax negative (mode 0
+// says so), or when the look-up failed.
+bool lookupitem(int mode, const QString &itemId);
+
+} // namespace MainMod

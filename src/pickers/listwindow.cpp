@@ -23,6 +23,7 @@
 #include "records/lookuputil.h"
 #include "records/recordrows.h"
 #include "records/userlookup.h"
+#include "mainwindow/bookingrun.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
 #include "uicommon/LimitedField.h"

@@ -1,28 +1,33 @@
 #pragma once
-// The booking page's item lookup: an item id scanned, typed or picked becomes
-// the item's record on the page (description, comment, status line, action
-// button, stock availability, quantity panel, due-back date, overdue note and
-// picture), and the price, discount and tax of its next booking are left in
-// init::gprice, init::gdiscount and init::gtax for the booking front ends.
+// The item look-up: an item id becomes the item's record (its fields, status,
+// stock, due date and picture), and the pricing of its next booking. The
+// booking page fills its fields from it (MainMod::lookupitem,
+// mainwindow/bookingrun.h).
 #include <QDateTime>
+#include <QHash>
+#include <QImage>
 #include <QString>
 #include <optional>
 
-namespace MainMod {
-
-// Mode 0 is the booking page; any other mode reads the same and sets the
-// three price values but writes only the outputs every mode writes (the
-// comment, the ticket verdict, the quantity field in stock control) and
-// shows no message. An empty id takes the text of main.itemid. True when
-// the item was found and shown, or when there was nothing to do (no id, or
-// a lookup already running, which clears the running flag); False when no
-// item has the id, when its discount would make the tax negative (mode 0
-// says so), or when the lookup failed.
-bool lookupitem(int mode, const QString &itemId);
-
-} // namespace MainMod
-
 namespace itemlookup {
+
+// An item's record as the booking page shows it.
+struct ItemRecord {
+    bool found = false;
+    // The fields the page shows: itemfield1 to 5, 7, 9, 29, 31, 32 and 36.
+    QHash<int, QString> fields;
+    QString field(int n) const { return fields.value(n); }
+    QString status;  // itemfield7
+    QString stock;   // itemfield29, as stored
+    QString due;     // itemfield9, as stored
+    // With the picture asked for: the stored picture, or pictureFailed when
+    // it could not be read.
+    QImage picture;
+    bool pictureFailed = false;
+};
+// Reads the item with that id (found false when none has it or the items
+// database cannot be opened); throws when the record cannot be read.
+ItemRecord find(const QString &id, bool withPicture = false);
 
 // The price, discount and tax of an item's next booking.
 struct Pricing {

@@ -1,21 +1,13 @@
 #pragma once
-// The booking user lookup: the user id typed or scanned on the booking page
-// (mode 0) or the customer id of the point of sale (mode 1) becomes the
-// user's name on the page, the user's point-of-sale settings, picture and
-// current items, and a warning when the user holds overdue items.
+// The booking user look-up: a user id becomes the user's record (its name
+// text, comment, point-of-sale settings, fields, picture and whether the
+// user holds overdue items). The booking page fills its fields from it
+// (MainMod::lookupuser, mainwindow/bookingrun.h); the booking engine reads
+// the names of a hand-over with it.
+#include <QDateTime>
+#include <QImage>
 #include <QString>
 #include <QStringList>
-
-namespace MainMod {
-
-// False when no user has the id, when the users database cannot be opened
-// (the database layer has said why; the booking must not go on), or when an
-// error interrupted the lookup. True when the user was found (overdue items
-// or not), or when the lookup did not run: another lookup was running (the
-// running flag is cleared) or, in mode 0, the user field is empty.
-bool lookupuser(int mode);
-
-} // namespace MainMod
 
 namespace userlookup {
 // The user name text of the booking front ends: title, code 8, first name,
@@ -34,7 +26,15 @@ struct UserRecord {
     QString name;      // nametext of fields 1 to 5
     QString comment;   // userfield20
     QString settings;  // the point-of-sale settings: userfield26 "|" userfield25
+    // With the picture asked for: the stored picture, or pictureFailed when
+    // it could not be read.
+    QImage picture;
+    bool pictureFailed = false;
 };
-// Reads the user with that id; throws when the record cannot be read.
-UserRecord find(const QString &id);
+// Reads the user with that id (and the stored picture when withPicture);
+// throws when the record cannot be read.
+UserRecord find(const QString &id, bool withPicture = false);
+// Whether the user holds items past their due date at that moment; false
+// when the items database cannot be opened.
+bool holdsOverdue(const QString &id, const QDateTime &now);
 } // namespace userlookup

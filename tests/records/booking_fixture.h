@@ -22,6 +22,7 @@
 #include "records/fines.h"
 #include "records/lookuputil.h"
 #include "records/userlookup.h"
+#include "mainwindow/bookingrun.h"
 #include "support/qtprint.h"
 #include "support/mariadb.h"
 #include "support/testutil.h"

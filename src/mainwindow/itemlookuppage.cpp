@@ -1,0 +1,193 @@
+// The booking page's item look-up: the item's record (itemlookup::find)
+// written into the page's fields.
+#include "mainwindow/bookingrun.h"
+
+#include "state/runstate.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "records/bookingforms.h"
+#include "records/itemlookup.h"
+#include "records/lookuputil.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/Canvas.h"
+#include "ui/uiservice.h"
+
+namespace MainMod {
+
+namespace lu = lookuputil;
+
+
+namespace {
+
+bool contains(const QString &text, const QString &part) { return text.contains(part, Qt::CaseInsensitive); }
+
+// The booking decision and the availability text (mode 0 writes the page).
+void decide(mainwin::main &m, int mode, const QString &status, int quantity, const QString &stockText)
+{
+    const QString item = init::data1title;
+    const int bookingmode = lu::prefInt(QStringLiteral("bookingmode"));
+    const bool batch = lu::prefBool(QStringLiteral("batchmode"));
+    const QString initial = lu::pref(QStringLiteral("initialbooking"));
+    const QString statusLine = QStringLiteral("This ") + item + QStringLiteral(" is ") + status;
+    const QString initialCaption =
+        lu::same(initial, QStringLiteral("IN")) ? QStringLiteral("Book In") : QStringLiteral("Book Out");
+
+    if (bookingmode == 14) {
+        if (lu::same(status, QStringLiteral("OUT")) || lu::same(status, QStringLiteral("SCANNED"))) {
+            m.ItemStatus()->setText(QStringLiteral("This ") + item + QStringLiteral(" is ALREADY SCANNED"));
+            m.comment1()->setText(QStringLiteral("CHECK TICKET"));
+        } else {
+            m.ItemStatus()->setText(QStringLiteral("This ") + item + QStringLiteral(" is VALID"));
+            m.comment1()->setText(QStringLiteral("OK TO ACCEPT"));
+        }
+    } else if (mode == 0) {
+        const QString top = m.Toplabel()->text();
+        ButtonBox *box = m.BookingBox();
+        if (contains(top, QStringLiteral("Reserve"))) {
+            if (!status.isEmpty())
+                m.ItemStatus()->setText(statusLine);
+            box->setCaption(QStringLiteral("Reserve ") + item);
+        } else if (contains(top, QStringLiteral("Reservation"))) {
+            if (!status.isEmpty())
+                m.ItemStatus()->setText(statusLine);
+            box->setCaption(QStringLiteral("Cancel Reserve"));
+        } else if (contains(top, QStringLiteral("Component")) ||
+                   (!init::data3title.isEmpty() && contains(top, init::data3title))) {
+            // Component and location screens keep what they show.
+        } else if (status.isEmpty()) {
+            m.ItemStatus()->clear();
+            box->setCaption(initialCaption);
+        } else if (batch && lu::same(top, QStringLiteral("Book Out"))) {
+            if (quantity < 1) {
+                m.ItemStatus()->setText(QStringLiteral("None of this ") + item + QStringLiteral(" available "));
+                ui::msgbox(QStringLiteral("You cannot book this out as there are none available"));
+                box->setEnabled(false);
+            } else {
+                m.ItemStatus()->setText(QStringLiteral("More of this ") + item + QStringLiteral(" available "));
+                box->setEnabled(true);
+            }
+            box->setCaption(QStringLiteral("Book Out"));
+        } else if (batch && lu::same(top, QStringLiteral("Book In"))) {
+            m.ItemStatus()->clear();
+            box->setCaption(QStringLiteral("Book In"));
+            m.BookQuantity()->setText(QStringLiteral("1"));
+        } else {
+            m.ItemStatus()->setText(statusLine);
+            if (lu::same(status, QStringLiteral("OUT")))
+                box->setCaption(QStringLiteral("Book In"));
+            else if (lu::same(status, QStringLiteral("IN")))
+                box->setCaption(QStringLiteral("Book Out"));
+            else
+                box->setCaption(initialCaption);
+        }
+    }
+
+    if (batch) {
+        if (mode == 0)
+            m.StaticText18()->setText(stockText.isEmpty() ? QStringLiteral("1 available")
+                                                          : stockText + QStringLiteral(" available"));
+        m.BookQuantity()->setText(QStringLiteral("1"));
+    } else if (mode == 0) {
+        m.StaticText18()->clear();
+    }
+}
+
+// The due-back date and the overdue note.
+void duedate(mainwin::main &m, int mode, const QString &status, const QString &dueField)
+{
+    const bool notOnLoan = status.isEmpty() || lu::same(status, QStringLiteral("IN")) ||
+                           lu::same(status, QStringLiteral("NEW"));
+    const QDateTime now = lu::now();
+    if (notOnLoan) {
+        const int bookingmode = lu::prefInt(QStringLiteral("bookingmode"));
+        if (mode == 0 && bookingmode != 13) {
+            bool timed = false;
+            const QDateTime due = itemlookup::proposeddue(now, lu::pref(QStringLiteral("loanperiod")),
+                                                          lu::prefInt(QStringLiteral("loanoptions")), true, &timed);
+            m.dueback()->setText(itemlookup::duebacktext(due, timed));
+        } else {
+            m.dueback()->clear();
+        }
+        return;
+    }
+    const auto due = itemlookup::storeddue(dueField);
+    if (mode == 0 && !contains(m.Toplabel()->text(), QStringLiteral("Reserve")))
+        m.dueback()->setText(due ? datastore::bookingforms::shortdate(*due) : QString());
+    // An item is due back by the end of its due day.
+    if (due && now.date() > *due && mode == 0)
+        m.comment1()->setText(QStringLiteral("This ") + init::data1title + QStringLiteral(" is overdue"));
+}
+
+// Stock control, mode 0: the quantity panel.
+void quantitypanel(mainwin::main &m)
+{
+    const int bookingmode = lu::prefInt(QStringLiteral("bookingmode"));
+    const bool show = (!m.StaticText18()->text().isEmpty() || bookingmode == 7) && bookingmode != 9;
+    if (show)
+        m.bookquancan()->setVisible(true);
+    else if (bookingmode != 10)
+        m.bookquancan()->setVisible(false);
+}
+
+} // namespace
+
+bool lookupitem(int mode, const QString &itemIdArg)
+{
+    mainwin::main &m = mainwin::instance();
+    m.copycat(3)->clear();
+    m.BookingBox()->setEnabled(true);
+
+    if (MainMod::inlookup != 0 || (itemIdArg.isEmpty() && m.itemid()->text().isEmpty())) {
+        MainMod::inlookup = 0;
+        return true;
+    }
+    const QString itemId = itemIdArg.isEmpty() ? m.itemid()->text() : itemIdArg;
+    const lu::InLookup busy;
+    try {
+        const itemlookup::ItemRecord item = itemlookup::find(itemId, mode == 0);
+        if (!item.found) {
+            if (mode == 0 && !lu::prefBool(QStringLiteral("createitems")))
+                ui::msgbox(QStringLiteral("No such ") + init::data1title);
+            return false;
+        }
+
+        auto f = [&item](int n) { return item.field(n); };
+        const itemlookup::Pricing p =
+            itemlookup::pricing(f(31), f(32), lu::pref(QStringLiteral("vatrate")), m.imposcre == 1, init::gdiscount);
+        if (p.taxAmount < -0.005) {
+            // A discount larger than the price would book a negative tax.
+            if (mode == 0)
+                ui::msgbox(QStringLiteral("The discount of this ") + init::data1title +
+                           QStringLiteral(" is larger than its price (") + f(31) +
+                           QStringLiteral("). Correct the price before booking it."));
+            return false;
+        }
+        init::gdiscount = p.discount;
+        init::gprice = p.price;
+        init::gtax = p.tax;
+
+        if (mode == 0)
+            m.copycat(3)->setText(f(4) + QStringLiteral(" ") + f(1) + QStringLiteral(", ") + f(2) +
+                                  QStringLiteral(" ") + f(3) + QStringLiteral(", ") + f(5));
+        m.comment1()->setText(f(36));
+
+        const QString stockText = item.stock;
+        const int quantity = stockText.isEmpty() ? 1 : int(lu::leadingNumber(stockText));
+
+        decide(m, mode, item.status, quantity, stockText);
+        duedate(m, mode, item.status, item.due);
+        if (mode == 0) {
+            if (item.pictureFailed)
+                return false;
+            m.itempic = QPixmap::fromImage(item.picture);
+            if (QWidget *canvas = m.Canvas17())
+                canvas->update();
+            quantitypanel(m);
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace MainMod
