@@ -163,7 +163,7 @@ bool reserve()
         focus(win().dueback());
         return false;
     }
-    return datastore::dbreserve(date);
+    return mainwin::dbreserve(date);
 }
 
 void attachComponent(int remove)
@@ -209,12 +209,12 @@ bool runSubMode(bool deposits, bool &result)
     }
     if (a.left(18).compare(QLatin1String("Cancel Reservation"), Qt::CaseInsensitive) == 0) {
         if (filledIn(userWord() + kFilled, item + kFilled))
-            result = datastore::dbcancelreserveitem();
+            result = mainwin::dbcancelreserveitem();
         return true;
     }
     if (same(a, QStringLiteral("Set An ") + item + QStringLiteral("s Location"))) {
         if (filledIn(locationWord() + kFilled, item + kFilled))
-            result = datastore::dbchangelocation();
+            result = mainwin::dbchangelocation();
         return true;
     }
     for (int remove : {0, 1}) {

@@ -1,4 +1,5 @@
 #include "app/navigation.h"
+#include "mainwindow/bookingrun.h"
 #include "app/layoutcommands.h"
 
 #include "app/detailpages.h"
@@ -585,7 +586,7 @@ void buttonitems(int code)
             if (!w.gloc.isEmpty() && w.gloc != QLatin1String("mode")) {
                 setText(w.userid(), w.gloc);
                 setText(w.itemid(), fieldText(w.Itemfield(0)));
-                datastore::dbchangelocation();
+                mainwin::dbchangelocation();
             }
             w.QWidget::update();
         }

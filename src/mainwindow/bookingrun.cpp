@@ -4,10 +4,13 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/datastore.h"
+#include "records/locmove.h"
+#include "records/reserve.h"
 #include "records/lookuputil.h"
 #include "records/useritems.h"
 #include "records/userlookup.h"
 #include "uicommon/Canvas.h"
+#include "uicommon/LimitedField.h"
 #include "uicommon/progresswindows.h"
 #include "ui/uiservice.h"
 
@@ -64,6 +67,8 @@ void showBookingOutcome(const datastore::BookingOutcome &o)
         w.itemid()->setText(*o.itemid);
     if (o.quantity)
         w.BookQuantity()->setText(*o.quantity);
+    if (o.locationName)
+        w.Itemfield(2)->setText(*o.locationName);
     if (!o.refreshUser.isEmpty() && w.userid()->text() == o.refreshUser)
         MainMod::lookupuser(0);
     else if (o.username)
@@ -108,6 +113,28 @@ bool dbbookallin(const QString &userid)
     datastore::BookingRequest r = pageBookingRequest(0);
     r.userid = userid;
     const datastore::BookingOutcome o = datastore::bookallin(r, ask);
+    showBookingOutcome(o);
+    return o.done;
+}
+
+bool dbreserve(const QString &datetext)
+{
+    AskTheOperator ask;
+    const datastore::BookingOutcome o = datastore::reserve(pageBookingRequest(0), datetext, ask);
+    showBookingOutcome(o);
+    return o.done;
+}
+
+bool dbcancelreserveitem()
+{
+    const datastore::BookingOutcome o = datastore::cancelreservation(pageBookingRequest(0));
+    showBookingOutcome(o);
+    return o.done;
+}
+
+bool dbchangelocation()
+{
+    const datastore::BookingOutcome o = datastore::changelocation(pageBookingRequest(0));
     showBookingOutcome(o);
     return o.done;
 }

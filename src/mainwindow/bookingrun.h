@@ -29,6 +29,13 @@ bool dbbookout(int where, const QString &itemid);
 bool dbbookin(int where, const QString &itemid);
 bool dbbookallin(const QString &userid);
 
+// The page's reservation, its cancellation and the location move (the
+// location id in the user field): the request from the page, the outcome
+// shown. True when the operation ran to its end.
+bool dbreserve(const QString &datetext);
+bool dbcancelreserveitem();
+bool dbchangelocation();
+
 } // namespace mainwin
 
 namespace MainMod {

@@ -954,7 +954,7 @@ void ListWindow::handBackLocation(const QString &id)
         m.gloc = m.Itemfield(35) ? m.Itemfield(35)->text() : id;
     m.userid()->setText(id);
     m.itemid()->setText(m.Itemfield(0) ? m.Itemfield(0)->text() : QString());
-    datastore::dbchangelocation();
+    mainwin::dbchangelocation();
 }
 
 // ---- Openers ---------------------------------------------------------------------------------

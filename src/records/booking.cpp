@@ -958,7 +958,8 @@ void BookingOutcome::merge(const BookingOutcome &other)
         focus = other.focus;
     resetPage = resetPage || other.resetPage;
     for (auto [mine, theirs] : {std::pair{&userid, &other.userid}, std::pair{&username, &other.username},
-                                std::pair{&itemid, &other.itemid}, std::pair{&quantity, &other.quantity}}) {
+                                std::pair{&itemid, &other.itemid}, std::pair{&quantity, &other.quantity},
+                                std::pair{&locationName, &other.locationName}}) {
         if (*theirs)
             *mine = *theirs;
     }

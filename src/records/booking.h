@@ -167,10 +167,14 @@ struct BookingOutcome {
     std::optional<QString> username;
     std::optional<QString> itemid;
     std::optional<QString> quantity;
+    // A location move with "copyloc": the location name copied into the
+    // item (the item details page's field 2 shows it).
+    std::optional<QString> locationName;
     // The user whose current items and record the page reads again (a
     // hand-over or a batch line looked the user up); empty when none.
     QString refreshUser;
-    // The tables written: "log", "curlist", "quotes", "items".
+    // The tables written: "log", "curlist", "quotes", "items", "reservelist",
+    // "loclist".
     QStringList written;
 
     // Adds what a further booking of the same run said and wrote.

@@ -1,12 +1,10 @@
 #include "records/locmove.h"
 
+#include "state/exceptions.h"
 #include "state/runstate.h"
 #include "db/databaseutils.h"
-#include "uitable/kinds.h"
-#include "records/mainscreen.h"
+#include "records/booking.h"
 #include "records/lookuputil.h"
-#include "uicommon/LimitedField.h"
-#include "ui/uiservice.h"
 
 #include <QDateTime>
 
@@ -15,27 +13,43 @@ namespace datastore {
 using namespace databaseutils;
 namespace lu = lookuputil;
 
-bool dbchangelocation()
+BookingOutcome changelocation(const BookingRequest &r)
 {
-    return lu::runOperation("dbchange location", [](DbHandle &db, RecordSetPtr &rs) {
-        auto &m = datastore::mainScreen();
-        const QString locId = m.userid()->text();
-        const QString itemId = m.itemid()->text();
+    using Focus = BookingOutcome::Focus;
+    BookingOutcome out;
+    DbHandle db;
+    RecordSetPtr rs;
+    try {
+        const lu::ClosesOnExit closing(rs, db);
+        const QString locId = r.userid;
+        const QString itemId = r.itemid;
+        // The row of an id, or the message and the focus to its field.
+        auto find = [&](const QString &base, const QString &sql, const QString &id, const QString &missing,
+                        Focus field) {
+            db = dbopen(base);
+            rs = db ? datasqlselect(db, sql, {id}) : nullptr;
+            if (lu::hasRow(rs))
+                return true;
+            lu::close(rs);
+            lu::close(db);
+            out.messages << missing;
+            out.focus = field;
+            return false;
+        };
 
         QString name;
         if (!locId.trimmed().isEmpty()) {
-            if (!lu::findRow(db, rs, init::locbase,
-                             QStringLiteral("select locfield1, locfield2 from locations where locfield0 = ?"),
-                             m.userid(), QStringLiteral("No such Location")))
-                return false;
+            if (!find(init::locbase, QStringLiteral("select locfield1, locfield2 from locations where locfield0 = ?"),
+                      locId, QStringLiteral("No such Location"), Focus::User))
+                return out;
             name = lu::text(rs, QStringLiteral("locfield1")) + QLatin1Char(',') + lu::text(rs, QStringLiteral("locfield2"));
             lu::close(rs);
             lu::close(db);
         }
 
-        if (!lu::findRow(db, rs, init::itemsbase, QStringLiteral("select itemfield35 from items where itemfield0 = ?"),
-                         m.itemid(), QStringLiteral("No such item")))
-            return false;
+        if (!find(init::itemsbase, QStringLiteral("select itemfield35 from items where itemfield0 = ?"), itemId,
+                  QStringLiteral("No such item"), Focus::Item))
+            return out;
         const QString oldLoc = lu::text(rs, QStringLiteral("itemfield35"));
         lu::close(rs);
         const bool moves = !lu::same(oldLoc, locId);
@@ -50,11 +64,12 @@ bool dbchangelocation()
                                     {textvalue(name), itemId});
             if (!endtransaction(db, ok)) {
                 if (ok)
-                    ui::msgbox(QStringLiteral("The ") + init::data1title + QStringLiteral(" could not be moved."));
-                return false;
+                    out.messages << QStringLiteral("The ") + init::data1title + QStringLiteral(" could not be moved.");
+                return out;
             }
+            out.written << QStringLiteral("items");
             if (copy)
-                m.Itemfield(2)->setText(name);
+                out.locationName = name;
         }
         lu::close(db);
 
@@ -67,9 +82,19 @@ bool dbchangelocation()
                                                      "values (?, ?, ?, ?, ?, ?)"),
                                       {lu::sqlDate(now.date()), lu::shortTime(now.time()), lu::secondsText(now), itemId,
                                        locId, textvalue(name)});
+            if (ok)
+                out.written << QStringLiteral("loclist");
         }
-        return lu::finish(db, ok);
-    });
+        lu::close(db);
+        out.done = ok;
+        out.resetPage = ok;
+        return out;
+    } catch (...) {
+        errors::logCaught("dbchange location");
+        out.messages << QStringLiteral("dbchange location exception");
+        out.done = false;
+        return out;
+    }
 }
 
 } // namespace datastore

@@ -7,12 +7,16 @@
 
 namespace datastore {
 
-// Moves the item whose id is in the booking page's item field (main.itemid)
-// to the location whose id is in its user field (main.userid). True when the
-// operation ran to its end, also when the item already stood there (nothing
-// is then written); False after "No such Location", "No such item", a
-// failed update or insert (reported by the database layer), or "dbchange
-// location exception".
-bool dbchangelocation();
+struct BookingRequest;
+struct BookingOutcome;
+
+// Moves the request's item to the location whose id is the request's user
+// id (the booking page's user field holds it). Done when the operation ran
+// to its end, also when the item already stood there (nothing is then
+// written); not after "No such Location", "No such item", a failed update
+// or insert (reported by the database layer), or "dbchange location
+// exception". With "copyloc" the outcome carries the copied location name.
+// Done clears the page.
+BookingOutcome changelocation(const BookingRequest &request);
 
 } // namespace datastore

@@ -44,43 +44,6 @@ void close(databaseutils::DbHandle &db)
     db.reset();
 }
 
-void reportFailure(const char *operation)
-{
-    errors::logCaught(operation);
-    ui::msgbox(QLatin1String(operation) + QStringLiteral(" exception"));
-}
-
-bool findRow(databaseutils::DbHandle &db, databaseutils::RecordSetPtr &rs, const QString &base, const QString &sql,
-             kinds::TextField *field, const QString &missing)
-{
-    db = databaseutils::dbopen(base);
-    rs = db ? databaseutils::datasqlselect(db, sql, {field->text()}) : nullptr;
-    if (hasRow(rs))
-        return true;
-    close(rs);
-    ui::msgbox(missing);
-    field->setFocus();
-    close(db);
-    return false;
-}
-
-bool finish(databaseutils::DbHandle &db, bool ok)
-{
-    close(db);
-    if (ok)
-        bookingpage()->resetbookingscreen();
-    return ok;
-}
-
-void showPicture(const databaseutils::DbHandle &db, int kind, const QString &id, QPixmap &picture, QWidget *canvas)
-{
-    QImage image;
-    if (!datastore::readStoredPicture(db, kind, id, image))
-        throw std::runtime_error("temp.jpg not written");
-    picture = QPixmap::fromImage(image);
-    canvas->update();
-}
-
 // One text form with the booking transaction, whose history lists compare
 // these texts.
 QString sqlDate(const QDate &date) { return datastore::bookingforms::sqldate(date); }
@@ -112,11 +75,6 @@ QString title(const QString &word) { return wordforms::titleCase(word); }
 QString pref(const QString &key) { return init::prefsdictionary.Text(key); }
 bool prefBool(const QString &key) { return init::prefsdictionary.Bool(key); }
 int prefInt(const QString &key) { return init::prefsdictionary.Int(key); }
-
-bool yesno(const QString &question, const QString &title, QWidget *parent)
-{
-    return datastore::yesnobox(question, title, parent);
-}
 
 void setHeadings(kinds::Listbox *list, const QStringList &headings)
 {

@@ -13,11 +13,8 @@
 #include <functional>
 #include <stdexcept>
 
-class QPixmap;
-class QWidget;
 namespace kinds {
 class Listbox;
-class TextField;
 }
 
 namespace lookuputil {
@@ -56,33 +53,6 @@ private:
     databaseutils::DbHandle &m_db;
 };
 
-// Ends an operation that failed with an exception: logs it under the
-// operation's name and shows "<name> exception".
-void reportFailure(const char *operation);
-
-// Runs a booking-page operation, body(db, rs), on one database handle and
-// result that are closed however it ends. An exception gives false: reported
-// under the operation's name when it has one (reportFailure), silently when
-// it is nullptr (the scan look-ups).
-template <class Body>
-bool runOperation(const char *operation, Body &&body)
-{
-    databaseutils::DbHandle db;
-    databaseutils::RecordSetPtr rs;
-    try {
-        const ClosesOnExit closing(rs, db);
-        return body(db, rs);
-    } catch (...) {
-        if (operation)
-            reportFailure(operation);
-        return false;
-    }
-}
-
-// The end of a booking-page operation: the handle closed and, when the
-// operation went through (ok), the page cleared for the next one. Returns ok.
-bool finish(databaseutils::DbHandle &db, bool ok);
-
 // Marks a scan look-up as running for its scope (MainMod::inlookup): the
 // changes it makes to the booking page do not start another look-up.
 class InLookup {
@@ -92,17 +62,6 @@ public:
     InLookup(const InLookup &) = delete;
     InLookup &operator=(const InLookup &) = delete;
 };
-
-// Shows a record's stored picture (kind 0 items, 1 users), read through
-// "temp.jpg", in a picture of the booking page and repaints its canvas. A
-// picture that cannot be read fails the look-up (throws).
-void showPicture(const databaseutils::DbHandle &db, int kind, const QString &id, QPixmap &picture, QWidget *canvas);
-
-// Opens the base and selects the row of the id a field of the booking page
-// holds (the sql binds it once). Without one: the message, the focus to that
-// field, and false with both closed.
-bool findRow(databaseutils::DbHandle &db, databaseutils::RecordSetPtr &rs, const QString &base, const QString &sql,
-             kinds::TextField *field, const QString &missing);
 
 // The present moment, from the booking engine's clock (tests set it).
 QDateTime now();
@@ -130,10 +89,6 @@ inline bool same(const QString &a, const QString &b) { return a.compare(b, Qt::C
 QString pref(const QString &key);
 bool prefBool(const QString &key);
 int prefInt(const QString &key);
-
-// Asks a Yes/No question through the UI service and leaves the answer in
-// datastore::yes, as the record layer's question does.
-bool yesno(const QString &question, const QString &title, QWidget *parent = nullptr);
 
 // Writes a list box's headings: heading n goes to column n (the list gets
 // at least as many columns as headings).

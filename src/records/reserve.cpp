@@ -1,11 +1,10 @@
 #include "records/reserve.h"
 
+#include "state/exceptions.h"
 #include "state/runstate.h"
 #include "db/databaseutils.h"
-#include "uitable/kinds.h"
-#include "records/mainscreen.h"
+#include "records/booking.h"
 #include "records/lookuputil.h"
-#include "ui/uiservice.h"
 
 #include <QDateTime>
 
@@ -21,26 +20,65 @@ struct UserNames {
     QString surname; // userfield3
 };
 
-// The checks both operations start with: the user (when the field is not
-// blank), then the item. False after the message and the focus move.
-bool checkIds(datastore::MainScreen &m, UserNames &names, DbHandle &db, RecordSetPtr &rs)
+using Focus = BookingOutcome::Focus;
+
+// Opens the base and selects the row of the id (bound once). Without one:
+// the message, the focus to that field, and false with both closed.
+bool findRow(DbHandle &db, RecordSetPtr &rs, const QString &base, const QString &sql, const QString &id,
+             const QString &missing, Focus field, BookingOutcome &out)
 {
-    if (!m.userid()->text().trimmed().isEmpty()) {
-        if (!lu::findRow(db, rs, init::userbase,
-                         QStringLiteral("select userfield2, userfield3 from users where userfield0 = ?"), m.userid(),
-                         QStringLiteral("No such User")))
+    db = dbopen(base);
+    rs = db ? datasqlselect(db, sql, {id}) : nullptr;
+    if (lu::hasRow(rs))
+        return true;
+    lu::close(rs);
+    out.messages << missing;
+    out.focus = field;
+    lu::close(db);
+    return false;
+}
+
+// The checks both operations start with: the user (when the id is not
+// blank), then the item. False after the message and the focus move.
+bool checkIds(const BookingRequest &r, UserNames &names, DbHandle &db, RecordSetPtr &rs, BookingOutcome &out)
+{
+    if (!r.userid.trimmed().isEmpty()) {
+        if (!findRow(db, rs, init::userbase,
+                     QStringLiteral("select userfield2, userfield3 from users where userfield0 = ?"), r.userid,
+                     QStringLiteral("No such User"), Focus::User, out))
             return false;
         names.first = lu::text(rs, QStringLiteral("userfield2"));
         names.surname = lu::text(rs, QStringLiteral("userfield3"));
         lu::close(rs);
         lu::close(db);
     }
-    if (!lu::findRow(db, rs, init::itemsbase, QStringLiteral("select itemfield0 from items where itemfield0 = ?"),
-                     m.itemid(), QStringLiteral("No such item")))
+    if (!findRow(db, rs, init::itemsbase, QStringLiteral("select itemfield0 from items where itemfield0 = ?"),
+                 r.itemid, QStringLiteral("No such item"), Focus::Item, out))
         return false;
     lu::close(rs);
     lu::close(db);
     return true;
+}
+
+// Runs one operation on a handle and a result closed however it ends; an
+// exception is logged and said as "<operation> exception". When it went
+// through the page is cleared for the next one.
+template <class Body>
+BookingOutcome operation(const char *name, Body &&body)
+{
+    BookingOutcome out;
+    DbHandle db;
+    RecordSetPtr rs;
+    try {
+        const lu::ClosesOnExit closing(rs, db);
+        out.done = body(db, rs, out);
+    } catch (...) {
+        errors::logCaught(name);
+        out.messages << QLatin1String(name) + QStringLiteral(" exception");
+        out.done = false;
+    }
+    out.resetPage = out.done;
+    return out;
 }
 
 } // namespace
@@ -62,18 +100,17 @@ QString reservequeuestamp()
     return QStringLiteral("%1").arg(now, 16, 10, QLatin1Char('0'));
 }
 
-bool dbreserve(const QString &datetext)
+BookingOutcome reserve(const BookingRequest &r, const QString &datetext, BookingQuestions &questions)
 {
-    return lu::runOperation("dbreserve", [&datetext](DbHandle &db, RecordSetPtr &rs) {
-        auto &m = datastore::mainScreen();
+    return operation("dbreserve", [&](DbHandle &db, RecordSetPtr &rs, BookingOutcome &out) {
         UserNames names;
-        if (!checkIds(m, names, db, rs))
+        if (!checkIds(r, names, db, rs, out))
             return false;
 
         // The row's date and time are the moment before any question.
         const QDateTime now = lu::now();
-        const QString itemId = m.itemid()->text();
-        const QString userId = m.userid()->text();
+        const QString itemId = r.itemid;
+        const QString userId = r.userid;
 
         db = dbopen(init::logbase);
         rs = db ? datasqlselect(db,
@@ -97,7 +134,7 @@ bool dbreserve(const QString &datetext)
                                      QString::number(n - 1) + QStringLiteral(" others") + QLatin1Char('\r') +
                                      QStringLiteral("Waiting is approx ") + lu::plainNumber(wait) +
                                      QStringLiteral(" days. Do you want to reserve?");
-            add = lu::yesno(question, QStringLiteral("Reserve?"), m.screenWidget());
+            add = questions.ask(question, QStringLiteral("Reserve?"));
         }
         lu::close(rs);
         // When the insert fails the database layer has shown the server's
@@ -112,21 +149,26 @@ bool dbreserve(const QString &datetext)
                                             userId, textvalue(names.surname), QStringLiteral("Res"),
                                             QStringLiteral("0"), 1, textvalue(names.first), textvalue(),
                                             reservequeuestamp()}));
-        return lu::finish(db, ok);
+        if (ok && add)
+            out.written << QStringLiteral("reservelist");
+        lu::close(db);
+        return ok;
     });
 }
 
-bool dbcancelreserveitem()
+BookingOutcome cancelreservation(const BookingRequest &r)
 {
-    return lu::runOperation("dbdereserve", [](DbHandle &db, RecordSetPtr &rs) {
-        auto &m = datastore::mainScreen();
+    return operation("dbdereserve", [&](DbHandle &db, RecordSetPtr &rs, BookingOutcome &out) {
         UserNames names;
-        if (!checkIds(m, names, db, rs))
+        if (!checkIds(r, names, db, rs, out))
             return false;
         db = dbopen(init::logbase);
         const bool ok = db && datasqlexecute(db, QStringLiteral("delete from reservelist where itemid = ? and userid = ?"),
-                                             {m.itemid()->text(), m.userid()->text()});
-        return lu::finish(db, ok);
+                                             {r.itemid, r.userid});
+        if (ok)
+            out.written << QStringLiteral("reservelist");
+        lu::close(db);
+        return ok;
     });
 }
 

@@ -4,24 +4,29 @@
 // first row holds the reservation; the booking transaction lets only that
 // user book the item.
 //
-// Both operations read the user id from the booking page's user field
-// (main.userid) and the item id from its item field (main.itemid).
+// Both operations take the user id and the item id of a booking request
+// (the booking page's user and item fields) and hand back an outcome; the
+// page shows it (mainwin::dbreserve, mainwin::dbcancelreserveitem).
 #include <QString>
 
 namespace datastore {
 
-// Adds the booking page's user to the item's queue. The date text goes into
-// the row's seconds column. When others already wait, asks first with the
-// holder's name and the estimated waiting time. True when the operation ran
-// to its end (also when the answer was No); False after "No such User",
-// "No such item", a failed insert (reported by the database layer) or
-// "dbreserve exception".
-bool dbreserve(const QString &datetext);
+struct BookingRequest;
+struct BookingOutcome;
+class BookingQuestions;
 
-// Removes every reservation of the booking page's user for its item. True
-// when the delete ran (whether or not any row matched); False after "No such
+// Adds the request's user to the item's queue. The date text goes into the
+// row's seconds column. When others already wait, asks first with the
+// holder's name and the estimated waiting time. Done when the operation ran
+// to its end (also when the answer was No; then nothing is written); not
+// after "No such User", "No such item", a failed insert (reported by the
+// database layer) or "dbreserve exception". Done clears the page.
+BookingOutcome reserve(const BookingRequest &request, const QString &datetext, BookingQuestions &questions);
+
+// Removes every reservation of the request's user for its item. Done when
+// the delete ran (whether or not any row matched); not after "No such
 // User", "No such item", a failed delete or "dbdereserve exception".
-bool dbcancelreserveitem();
+BookingOutcome cancelreservation(const BookingRequest &request);
 
 // The clause that puts an item's reservation rows in the order they were
 // made (" order by ..."); every reader of a queue appends it to its select.

@@ -4,6 +4,8 @@
 // all in and quote lines.
 #include "records/booking_fixture.h"
 #include "startpages/extendall.h"
+#include "records/locmove.h"
+#include "records/reserve.h"
 
 #include <QFile>
 #include <cstdio>
@@ -291,6 +293,64 @@ TEST_F(Booking, TheOutcomeCarriesWhatThePageShowsAndThePolicyAnswers)
     EXPECT_TRUE(bookout());
     EXPECT_EQ(rec.ui.questions().size(), 1);
     EXPECT_EQ(outcome.notices, QStringList{"Booking I1 OUT to Ms\bAnn\bLee, Dept   Room"});
+}
+
+// Reservations and location moves take the same request and hand back an
+// outcome, without a main window: the queue's question goes to the
+// caller's policy, a refusal names its field, a move carries the copied
+// location name.
+TEST_F(Booking, ReservationsAndMovesTakeARequestAndHandBackAnOutcome)
+{
+    using Focus = datastore::BookingOutcome::Focus;
+    addUser("U1");
+    addUser("U2", "Bob", "Day");
+    addItem("I1", "IN", "1");
+    ASSERT_TRUE(exec(init::locbase, "INSERT INTO locations (locfield0, locfield1, locfield2) VALUES ('L3', 'Store', '3')"));
+    datastore::AnswerEvery no(false);
+    setPref("loanperiod", "14");
+
+    page("U1", "I1");
+    datastore::BookingOutcome o = datastore::reserve(req, "2026-03-20", no);
+    EXPECT_TRUE(o.done);
+    EXPECT_TRUE(o.resetPage);
+    EXPECT_EQ(o.written, QStringList{"reservelist"});
+    // Another user waits behind U1: the policy says No, nothing is added.
+    page("U2", "I1");
+    o = datastore::reserve(req, "2026-03-21", no);
+    EXPECT_TRUE(o.done);
+    EXPECT_TRUE(o.written.isEmpty());
+    EXPECT_EQ(rows(init::logbase, "SELECT userid, seconds FROM reservelist"), QStringList{"U1|2026-03-20"});
+
+    struct Refusal {
+        QString user, item, message;
+        Focus focus;
+    };
+    for (const Refusal &c : {Refusal{"NOBODY", "I1", "No such User", Focus::User},
+                             Refusal{"U1", "X", "No such item", Focus::Item}}) {
+        page(c.user, c.item);
+        o = datastore::cancelreservation(req);
+        EXPECT_FALSE(o.done) << c.message.toStdString();
+        EXPECT_EQ(o.messages, QStringList{c.message});
+        EXPECT_EQ(o.focus, c.focus) << c.message.toStdString();
+        EXPECT_FALSE(o.resetPage);
+    }
+    page("U1", "I1");
+    EXPECT_TRUE(datastore::cancelreservation(req).done);
+    EXPECT_EQ(count(init::logbase, "reservelist"), 0);
+
+    setPref("copyloc", true);
+    page("L3", "I1");
+    o = datastore::changelocation(req);
+    EXPECT_TRUE(o.done);
+    EXPECT_EQ(o.locationName, std::optional<QString>("Store,3"));
+    EXPECT_EQ(o.written, (QStringList{"items", "loclist"}));
+    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield35, itemfield2 FROM items"), "L3|Store,3");
+    page("L9", "I1");
+    o = datastore::changelocation(req);
+    EXPECT_FALSE(o.done);
+    EXPECT_EQ(o.messages, QStringList{"No such Location"});
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+    EXPECT_TRUE(rec.ui.questions().isEmpty());
 }
 
 TEST_F(Booking, AReturnWritesItsAmountsWithOneMinusSign)

@@ -36,7 +36,7 @@ protected:
         addItem("I1", "OUT", "0");
         w().userid()->setText("U1");
         w().itemid()->setText("I1");
-        EXPECT_TRUE(datastore::dbreserve("2026-03-20"));
+        EXPECT_TRUE(mainwin::dbreserve("2026-03-20"));
     }
 };
 
@@ -51,7 +51,7 @@ TEST_F(EmptyText, EveryEmptyTextIsStoredAsTheEmptyText)
     exec(init::itemsbase, "UPDATE items SET itemfield35 = 'L1', itemfield2 = 'Shelf' WHERE itemfield0 = 'I1'");
     w().userid()->setText("");
     w().itemid()->setText("I1");
-    EXPECT_TRUE(datastore::dbchangelocation());
+    EXPECT_TRUE(mainwin::dbchangelocation());
 
     // The reset of an item's loans.
     addLoan("I1", "U1", 1);

@@ -1,5 +1,6 @@
 // Reservations and location moves on real SQLite files.
 #include "lookupfixture.h"
+#include "mainwindow/bookingrun.h"
 
 #include "records/locmove.h"
 #include "records/reserve.h"
@@ -21,7 +22,7 @@ protected:
     {
         w().userid()->setText(user);
         w().itemid()->setText(item);
-        return datastore::dbreserve(QStringLiteral("2026-03-20"));
+        return mainwin::dbreserve(QStringLiteral("2026-03-20"));
     }
     QString queue() const
     {
@@ -89,7 +90,7 @@ TEST_F(Reservations, UnknownIdsAreRefusedUserFirst)
         EXPECT_EQ(rec.ui.messages(), QStringList{c.message});
         w().userid()->setText(QString::fromLatin1(c.user));
         w().itemid()->setText(QString::fromLatin1(c.item));
-        EXPECT_FALSE(datastore::dbcancelreserveitem());
+        EXPECT_FALSE(mainwin::dbcancelreserveitem());
     }
     EXPECT_EQ(resets, 0);
     EXPECT_EQ(sql(init::logbase, "select count(*) from reservelist"), "0");
@@ -103,7 +104,7 @@ TEST_F(Reservations, AFailedInsertOrDeleteIsReportedAndAnswersFalse)
     EXPECT_FALSE(rec.ui.messages().isEmpty());
     w().userid()->setText(QStringLiteral("U1"));
     w().itemid()->setText(QStringLiteral("I1"));
-    EXPECT_FALSE(datastore::dbcancelreserveitem());
+    EXPECT_FALSE(mainwin::dbcancelreserveitem());
     EXPECT_EQ(resets, 0);
 }
 
@@ -115,10 +116,10 @@ TEST_F(Reservations, CancelRemovesEveryRowOfThatUserForTheItem)
     w().userid()->setText(QStringLiteral("U1"));
     w().itemid()->setText(QStringLiteral("I1"));
     rec.ui.clear();
-    ASSERT_TRUE(datastore::dbcancelreserveitem());
+    ASSERT_TRUE(mainwin::dbcancelreserveitem());
     EXPECT_EQ(queue(), "U2");
     // Nothing of the user's left: still True, no message.
-    ASSERT_TRUE(datastore::dbcancelreserveitem());
+    ASSERT_TRUE(mainwin::dbcancelreserveitem());
     EXPECT_TRUE(rec.ui.messages().isEmpty());
 }
 
@@ -137,7 +138,7 @@ protected:
     {
         w().userid()->setText(loc);
         w().itemid()->setText(item);
-        return datastore::dbchangelocation();
+        return mainwin::dbchangelocation();
     }
 };
 
