@@ -25,6 +25,40 @@ template <class Int> Int wholeNumber(double value)
     return Int(v);
 }
 
+// The number at the start of a text, written with "." whatever the locale:
+// an optional sign, digits, a point and digits; 0 when there is none.
+inline double leadingDecimal(const QString &text)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
+        negative = t[i] == QLatin1Char('-');
+        ++i;
+    }
+    double whole = 0;
+    bool digits = false;
+    while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128) {
+        whole = whole * 10 + (t[i].unicode() - '0');
+        digits = true;
+        ++i;
+    }
+    double frac = 0, scale = 1;
+    if (i < t.size() && t[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128) {
+            frac = frac * 10 + (t[i].unicode() - '0');
+            scale *= 10;
+            digits = true;
+            ++i;
+        }
+    }
+    if (!digits)
+        return 0;
+    const double v = whole + frac / scale;
+    return negative ? -v : v;
+}
+
 // The number with two decimals and no 0 before the point ("#.00": ".50",
 // "-.25", "1234.57").
 inline QString twoDecimals(double value)

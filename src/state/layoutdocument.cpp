@@ -1,0 +1,245 @@
+// The open layout as one document (state/layoutdocument.h).
+#include "state/layoutdocument.h"
+
+#include "state/numbertext.h"
+
+#include <atomic>
+
+namespace parselabels {
+
+namespace {
+
+std::atomic<int> gParses{0};
+
+bool has(const QString &text, const char *marker) { return text.contains(QLatin1String(marker), Qt::CaseInsensitive); }
+
+// The value of a keyed field: the text between its first and second "=".
+QString valueOf(const QString &f) { return f.section(QLatin1Char('='), 1, 1); }
+
+const QStringList &noFields()
+{
+    static const QStringList none;
+    return none;
+}
+
+} // namespace
+
+int LayoutDocument::parseCount() { return gParses.load(); }
+
+void LayoutDocument::clear()
+{
+    auto kept = std::move(model);
+    *this = LayoutDocument();
+    model = std::move(kept);
+}
+
+QString LayoutDocument::headerLine() const { return mtext.section(QLatin1Char('\r'), 0, 0); }
+
+void LayoutDocument::parse(const QString &text, const SourceForm &form)
+{
+    ++gParses;
+    mform = form;
+    mheader.clear();
+    mitems.clear();
+    mheaderInfo.clear();
+    mitemInfo.clear();
+    mlines.clear();
+
+    // The lines with their own ends, so a line read is a line written.
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        const bool pair = c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n');
+        mlines.push_back({text.mid(from, i - from), text.mid(i, pair ? 2 : 1)});
+        if (pair)
+            ++i;
+        from = i + 1;
+    }
+    // The text after the last line end; an empty one is no line (as a split
+    // on the line end gives one empty piece that the reader skips).
+    mlines.push_back({text.mid(from), QString()});
+    if (form.tagAdded && !mlines.empty() && mlines.front().text.startsWith(QLatin1String("<La")))
+        mlines.front().text.remove(0, 3);
+
+    const int count = int(mlines.size());
+    auto line = [&](int i) -> QString {
+        if (i < 1 || i > count)
+            return {};
+        const QString t = mlines[size_t(i - 1)].text;
+        return i == 1 && form.tagAdded ? QLatin1String("<La") + t : t;
+    };
+    auto keep = [&](QStringList &lines, std::vector<Line> &infos, int i, const QString &t) {
+        lines << t;
+        infos.push_back({t.split(QLatin1Char('|')), i - 1, false});
+        mlines[size_t(i - 1)].entry = true;
+    };
+    bool headerMode = true;
+    for (int i = 1; i <= count; ++i) {
+        const QString cur = line(i);
+        if (cur.trimmed().isEmpty())
+            continue;
+        if (has(cur, "<Header")) {
+            keep(mheader, mheaderInfo, i, cur.trimmed());
+            if (has(line(i + 1), "<Headings")) {
+                keep(mheader, mheaderInfo, i + 1, line(i + 1).trimmed());
+                ++i;
+            }
+            headerMode = false;
+            ++i;
+        } else if (headerMode) {
+            if (has(cur, "<Label")) {
+                headhei = numbertext::leadingDecimal(valueOf(cur.section(QLatin1Char('|'), 1, 1)));
+                gfieldnums.clear();
+            }
+            keep(mheader, mheaderInfo, i, cur.trimmed());
+            continue;
+        }
+        // Section and element lines; the marker tests look at the current
+        // line, the element is line i (the line after a "<Header" line).
+        if (has(cur, "</Header>"))
+            headlen = int(mitems.size());
+        if (has(cur, "<Footer")) {
+            footlen = int(mitems.size());
+            foothei = numbertext::leadingDecimal(valueOf(cur));
+        }
+        const QString element = line(i).trimmed();
+        if (element.isEmpty())
+            continue;
+        keep(mitems, mitemInfo, i, element);
+    }
+}
+
+void LayoutDocument::forget(int source)
+{
+    if (source >= 0 && size_t(source) < mlines.size())
+        mlines[size_t(source)].removed = true;
+}
+
+void LayoutDocument::put(std::vector<Line> &infos, int i, const QString &text)
+{
+    Line &l = infos[size_t(i)];
+    l.fields = text.split(QLatin1Char('|'));
+    l.changed = true;
+}
+
+void LayoutDocument::setHeader(const QStringList &lines)
+{
+    for (const Line &l : mheaderInfo)
+        forget(l.source);
+    mheader = lines;
+    mheaderInfo.clear();
+    for (const QString &t : lines)
+        mheaderInfo.push_back({t.split(QLatin1Char('|')), -1, true});
+}
+
+void LayoutDocument::setItems(const QStringList &lines)
+{
+    for (const Line &l : mitemInfo)
+        forget(l.source);
+    mitems = lines;
+    mitemInfo.clear();
+    for (const QString &t : lines)
+        mitemInfo.push_back({t.split(QLatin1Char('|')), -1, true});
+}
+
+void LayoutDocument::setItem(int i, const QString &line)
+{
+    if (i < 0 || i >= itemCount())
+        return;
+    mitems[i] = line;
+    put(mitemInfo, i, line);
+}
+
+void LayoutDocument::readItemAs(int i, const QString &line)
+{
+    if (i < 0 || i >= itemCount())
+        return;
+    mitems[i] = line;
+    mitemInfo[size_t(i)].fields = line.split(QLatin1Char('|'));
+}
+
+void LayoutDocument::insertItem(int i, const QString &line)
+{
+    i = qBound(0, i, itemCount());
+    mitems.insert(i, line);
+    mitemInfo.insert(mitemInfo.begin() + i, Line{line.split(QLatin1Char('|')), -1, true});
+}
+
+void LayoutDocument::removeItems(int from, int count)
+{
+    from = qBound(0, from, itemCount());
+    count = qBound(0, count, itemCount() - from);
+    if (count == 0)
+        return;
+    for (int i = from; i < from + count; ++i)
+        forget(mitemInfo[size_t(i)].source);
+    mitems.remove(from, count);
+    mitemInfo.erase(mitemInfo.begin() + from, mitemInfo.begin() + from + count);
+}
+
+const QStringList &LayoutDocument::fields(int i) const
+{
+    return i >= 0 && i < itemCount() ? mitemInfo[size_t(i)].fields : noFields();
+}
+
+QString LayoutDocument::field(int i, int n) const
+{
+    const QStringList &f = fields(i);
+    return n >= 0 && n < f.size() ? f[n] : QString();
+}
+
+void LayoutDocument::setField(int i, int n, const QString &value)
+{
+    if (i < 0 || i >= itemCount() || n < 0)
+        return;
+    Line &l = mitemInfo[size_t(i)];
+    while (l.fields.size() <= n)
+        l.fields << QString();
+    l.fields[n] = value;
+    l.changed = true;
+    mitems[i] = l.fields.join(QLatin1Char('|'));
+}
+
+QString LayoutDocument::writtenText() const
+{
+    QString out = mform.lead;
+    size_t next = 0; // the next line as read that is not yet written
+    // The skipped lines up to (not including) the line as read at `to`.
+    auto skippedUpTo = [&](size_t to) {
+        for (; next < to && next < mlines.size(); ++next)
+            if (!mlines[next].entry && !mlines[next].removed)
+                out += mlines[next].text + mlines[next].end;
+    };
+    auto write = [&](const QStringList &texts, const std::vector<Line> &infos) {
+        for (size_t i = 0; i < infos.size(); ++i) {
+            const Line &l = infos[i];
+            if (l.source < 0) {
+                out += texts[qsizetype(i)] + QLatin1Char('\r');
+                continue;
+            }
+            skippedUpTo(size_t(l.source));
+            const SourceLine &s = mlines[size_t(l.source)];
+            if (l.changed)
+                out += texts[qsizetype(i)] + (s.end.isEmpty() ? QStringLiteral("\r") : s.end);
+            else
+                out += s.text + s.end;
+            next = qMax(next, size_t(l.source) + 1);
+        }
+    };
+    write(mheader, mheaderInfo);
+    write(mitems, mitemInfo);
+    skippedUpTo(mlines.size());
+    return out;
+}
+
+LayoutDocument &document()
+{
+    // Never destroyed: the model it holds may keep a database handle that
+    // must not be closed after the drivers are gone at exit.
+    static LayoutDocument &open = *new LayoutDocument;
+    return open;
+}
+
+} // namespace parselabels

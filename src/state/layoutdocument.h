@@ -1,0 +1,142 @@
+#pragma once
+// The open layout as one document: the layout text, its header lines, its
+// section and element lines with each element line's "|" fields, where the
+// header and footer sections stand, their heights, and how the file was
+// written (mark, encoding, line ends), so that the lines nobody changed are
+// written back exactly as they were read.
+//
+// The document lives in the lowest library because the record layer and the
+// common windows read the open layout as well as the layout engine. It knows
+// no layout meaning beyond the section markers: the engine reads the file
+// (layout/loader.cpp), converts older elements through readItemAs, and saves
+// (layout/save.cpp).
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace LabelManager {
+class KorvaneLabelLayout;
+}
+
+namespace parselabels {
+
+// How the file was written, kept for writing it back: the byte-order
+// mark as it stood (none, or one of the two marks the reader accepts),
+// Mac Roman instead of UTF-8, the blanks before the first "<" that the
+// reader drops, and whether the reader had to supply the "<La" start.
+struct LayoutSourceForm {
+    QByteArray mark;
+    bool macRoman = false;
+    QString lead;
+    bool tagAdded = false;
+};
+
+class LayoutDocument {
+public:
+    using SourceForm = LayoutSourceForm;
+
+    // ---- Reading ----
+    // Splits the text (lines ended by CR, LF or CR LF) into the header lines
+    // and the section and element lines: every line before the "<Header"
+    // line is a header line, that line and a "<Headings" line after it too;
+    // the rest are section and element lines. Blank lines are skipped and
+    // every kept line loses its surrounding blanks. Notes the last
+    // "</Header>" (headlen) and "<Footer" (footlen, foothei) lines, and the
+    // header height of the "<Label" line (headhei); a layout without one of
+    // them keeps the value it had. The text itself is not changed: text()
+    // stays what setText made it. Every call counts one parse.
+    void parse(const QString &lines, const SourceForm &form = {});
+    // How many parses the run has made (every document): a test reads it.
+    static int parseCount();
+
+    // Every value back to its start (no lines, no text).
+    void clear();
+
+    // ---- The layout text ----
+    // The whole layout as the engine procedures know it, lines ended by CR.
+    // The lines and the text are kept apart as the procedures keep them: a
+    // procedure that changes lines sets the text again when it means to.
+    const QString &text() const { return mtext; }
+    void setText(const QString &t) { mtext = t; }
+    // The first line of the text: the layout's header line.
+    QString headerLine() const;
+
+    // ---- Header lines ----
+    const QStringList &header() const { return mheader; }
+    void setHeader(const QStringList &lines);
+
+    // ---- Section and element lines (from 0) ----
+    const QStringList &items() const { return mitems; }
+    int itemCount() const { return int(mitems.size()); }
+    QString item(int i) const { return i >= 0 && i < mitems.size() ? mitems[i] : QString(); }
+    void setItems(const QStringList &lines);
+    void setItem(int i, const QString &line);
+    void insertItem(int i, const QString &line);
+    void appendItem(const QString &line) { insertItem(itemCount(), line); }
+    void removeItems(int from, int count);
+    // The line as it means now, in place of the line as read (an older
+    // element in its current form): the line is not counted as changed, so
+    // an unchanged document writes the line as it was read.
+    void readItemAs(int i, const QString &line);
+
+    // The "|" fields of an element line, from 0, as read once at the parse
+    // and kept in step with the line; an empty text past the last field.
+    const QStringList &fields(int i) const;
+    QString field(int i, int n) const;
+    int fieldCount(int i) const { return int(fields(i).size()); }
+    // Field n (from 0) of line i becomes value; fields are added up to it
+    // and the line's text is the fields joined again.
+    void setField(int i, int n, const QString &value);
+
+    // ---- Sections ----
+    int headlen = 0;        // index of "</Header>" among the lines, 0 when none
+    int footlen = -1;       // index of the "<Footer" line, -1 when none
+    double headhei = 0;     // the header height of the "<Label" line
+    double foothei = 0;     // the footer height of the "<Footer" line
+    double footheight = 0;  // the footer height a print run uses
+    QList<int> gfieldnums;  // CSV or Excel columns the elements read
+
+    // ---- Writing back ----
+    // The lines in order as a file holds them: the header lines then the
+    // section and element lines. A line that was read and not changed since
+    // is its text as read with its own line end (blank lines the reader
+    // skipped stay where they stood); a changed or added line is its text
+    // ended by CR. Without the mark; the caller encodes (see form()).
+    QString writtenText() const;
+    const SourceForm &form() const { return mform; }
+
+    // ---- The object model of the same open ----
+    // The typed layout that the rest of the program reads, made from this
+    // document's text when it was read (never from a second read of the
+    // file). Held here so that the open layout is one value.
+    std::shared_ptr<LabelManager::KorvaneLabelLayout> model;
+
+private:
+    struct Line {
+        QStringList fields;
+        int source = -1;     // index in mlines, -1 for a line the file did not hold
+        bool changed = false;
+    };
+    struct SourceLine {
+        QString text;        // as read, blanks and all
+        QString end;         // "\r", "\n", "\r\n", or "" for the last line
+        bool entry = false;  // a header or element line, not a skipped one
+        bool removed = false;
+    };
+    void forget(int source);
+    void put(std::vector<Line> &infos, int i, const QString &text);
+
+    QString mtext;
+    QStringList mheader, mitems;
+    std::vector<Line> mheaderInfo, mitemInfo;
+    std::vector<SourceLine> mlines;
+    SourceForm mform;
+};
+
+// The open layout: one per run.
+LayoutDocument &document();
+
+} // namespace parselabels
