@@ -37,13 +37,13 @@ void Walk(benchmark::State &state)
 {
     parselabels::scaler = kScaler;
     parselabels::onscreen = false;
-    parselabels::labelitems = {
+    parselabels::document().setItems({
         parselabels::convertTextElement(
             QStringLiteral("<Text|X=2|Y=2|W=56|H=7|Data=[itemfield0]|Font=Arial|Size=14|Style=Bold|Align=Left|>")),
         parselabels::convertTextElement(
             QStringLiteral("<Text|X=2|Y=9|W=56|H=8|Data=[itemfield1]|Font=Arial|Size=10|Style=|Align=Left|>")),
         QStringLiteral("<Barcode|X=2|Y=17|W=100%|H=10|Data=[itemfield0]|Type=Code 128|Width=40|Align=Left|Item=|Humans=0|>"),
-    };
+    });
     QImage img(kLabel, QImage::Format_RGB32);
     for (auto _ : state) {
         My_RecordSet record(databaseutils::datasqlselect(items(), kQuery), true);
@@ -53,7 +53,7 @@ void Walk(benchmark::State &state)
         run.records = &record;
         for (; !record.atEOF(); record.MoveNext()) {
             p.fillRect(img.rect(), Qt::white);
-            parselabels::parselabel(run, parselabels::labelitems, {0, 0, 0, 2});
+            parselabels::parselabel(run, parselabels::document().items(), {0, 0, 0, 2});
         }
     }
     if (!parselabels::datafaults.isEmpty())

@@ -100,12 +100,12 @@ void walkLabel(QImage &img)
     }();
     parselabels::scaler = 203.0 / 72.0;
     parselabels::onscreen = false;
-    parselabels::labelitems = items;
+    parselabels::document().setItems(items);
     img.fill(Qt::white);
     QPainter p(&img);
     parselabels::RunContext run;
     run.painter = &p;
-    parselabels::parselabel(run, parselabels::labelitems, {0, 0, 0, int(items.size()) - 1});
+    parselabels::parselabel(run, parselabels::document().items(), {0, 0, 0, int(items.size()) - 1});
 }
 
 void BM_RenderWalk(benchmark::State &s)

@@ -90,7 +90,7 @@ bool printThermal(const QString &queue, const QString &dpi, const QString &make,
     // The label's size from the layout's header line (labels across times
     // the label width, and the label height, in mm), as the hot keys give it
     // from the loaded layout.
-    const QStringList header = parselabels::savetemplate.section(QLatin1Char('\r'), 0, 0).split(QLatin1Char('|'));
+    const QStringList header = parselabels::document().headerLine().split(QLatin1Char('|'));
     auto mm = [&](int i) { return parselabels::cdblg(header.value(i).section(QLatin1Char('='), -1)); };
     w.setText(QStringLiteral("width1"), QString::number(qMax(1, int(mm(3))) * mm(5)));
     w.setText(QStringLiteral("FeedLength"), QString::number(mm(6)));

@@ -91,7 +91,7 @@ void saveLayout()
         return; // the user was told what the conversion refused
     QSaveFile out(file.absoluteFilePath());
     QByteArray bytes("\xEF\xBB\xBF");
-    bytes += pl::savetemplate.toUtf8();
+    bytes += pl::document().text().toUtf8();
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         ui::msgbox(QStringLiteral("The layout could not be saved: ") + out.errorString());
         return;

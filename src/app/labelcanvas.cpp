@@ -37,10 +37,10 @@ public:
 // "<Label" line.
 QString headerLine()
 {
-    const QString saved = parselabels::savetemplate.section(QLatin1Char('\r'), 0, 0);
+    const QString saved = parselabels::document().headerLine();
     if (saved.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive))
         return saved;
-    for (const QString &line : std::as_const(parselabels::labellayout))
+    for (const QString &line : parselabels::document().header())
         if (line.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive))
             return line;
     return {};
@@ -87,18 +87,18 @@ void LabelCanvas::paintLayout(QPainter *g)
         return;
     }
     // A print run is drawing: the canvas waits for its next paint.
-    if (parselabels::indraw || parselabels::labelitems.isEmpty())
+    if (parselabels::indraw || parselabels::document().items().isEmpty())
         return;
     QScopedValueRollback<double> scale(parselabels::scaler, m_zoom);
     QScopedValueRollback<bool> screen(parselabels::onscreen, true);
 
     // The page's origin on the canvas is minus the scroll; it stays set for
     // the canvas's mouse handling until the next paint.
-    parselabels::lmarg = -scroll.x();
-    parselabels::tmarg = -scroll.y();
+    parselabels::document().lmarg = lengths::Dots(-scroll.x());
+    parselabels::document().tmarg = lengths::Dots(-scroll.y());
     // A layout read without the editor page (the one opened at start-up)
     // has its sheet in its header line alone, as a print run reads it.
-    if (parselabels::pagewidth <= 0 || parselabels::lwidth <= 0) {
+    if (parselabels::document().pagewidth.mm.value <= 0 || parselabels::document().lwidth.mm.value <= 0) {
         const QString header = headerLine();
         if (!header.isEmpty())
             parselabels::parselabellayout(header);
@@ -111,12 +111,12 @@ void LabelCanvas::paintLayout(QPainter *g)
 
     // The sections of the layout: the header at the page's top left, one
     // label at the first position, the footer at the page's bottom.
-    const QStringList &items = parselabels::labelitems;
+    const QStringList &items = parselabels::document().items();
     const auto [headerStart, headerEnd, footerStart, footerEnd] = parselabels::sectionBounds(items);
     const int bodyEnd = footerStart > 0 ? footerStart : int(items.size()) - 1;
     const auto layout = LabelManager::CurrentLabelLayout();
     const bool tabs = parselabels::editmode && init::tagora == 0;
-    const double lm = parselabels::lmarg, tm = parselabels::tmarg;
+    const double lm = parselabels::document().lmarg.value, tm = parselabels::document().tmarg.value;
 
     g->save();
     g->setRenderHint(QPainter::TextAntialiasing);
@@ -135,13 +135,13 @@ void LabelCanvas::paintLayout(QPainter *g)
                                  QStringLiteral("Header"));
     if (headerEnd >= 1)
         walk(lm, tm, 1, headerStart, headerEnd);
-    const double bodyX = parselabels::toPoints(parselabels::lleft) + lm;
-    const double bodyY = parselabels::toPoints(parselabels::ltop) + tm;
+    const double bodyX = parselabels::toPoints(parselabels::document().lleft.mm.value) + lm;
+    const double bodyY = parselabels::toPoints(parselabels::document().ltop.mm.value) + tm;
     if (tabs)
         parselabels::drawtabline(g, int(bodyY), width(), QStringLiteral("Body"));
     walk(bodyX, bodyY, 0, headerEnd, bodyEnd);
     if (footerStart > 0) {
-        const double footerY = parselabels::toPoints(parselabels::pageheight - parselabels::foothei) + tm;
+        const double footerY = parselabels::toPoints(parselabels::document().pageheight.mm.value - parselabels::document().foothei) + tm;
         const auto footer = layout ? layout->Section(QStringLiteral("Footer")) : nullptr;
         if (parselabels::editmode && footer && footer->HeightPx().value >= 1)
             parselabels::drawtabline(g, int(footerY), width(), QStringLiteral("Footer"));

@@ -158,8 +158,8 @@ void printToThermalPrinter()
     w.ShowWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
     if (mainwin::exists() && mainwin::instance().therwinopen == 1) {
         w.setText(QStringLiteral("labelnum(1)"), QString::number(count));
-        w.setText(QStringLiteral("width1"), QString::number(pl::lacross * pl::lwidth));
-        w.setText(QStringLiteral("FeedLength"), QString::number(pl::lheight));
+        w.setText(QStringLiteral("width1"), QString::number(pl::document().lacross * pl::document().lwidth.mm.value));
+        w.setText(QStringLiteral("FeedLength"), QString::number(pl::document().lheight.mm.value));
     }
 }
 
@@ -243,8 +243,8 @@ void editLayoutSettings()
     // again from its file.
     if (pl::editmode) {
         runLayoutOption(QStringLiteral("Save Layout"));
-        pl::labellayout = pl::labellayout.mid(0, 1);
-        pl::labelitems = pl::labelitems.mid(0, 1);
+        pl::document().setHeader(pl::document().header().mid(0, 1));
+        pl::document().setItems(pl::document().items().mid(0, 1));
     }
     showLayoutSettings();
 }

@@ -756,9 +756,11 @@ void TabPanel1_Change()
     // 3. The label editor's edit mode ends through its save.
     if (parselabels::editmode) {
         app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
-        for (QStringList *lines : {&parselabels::labellayout, &parselabels::labelitems})
-            if (lines->size() > 1)
-                *lines = lines->mid(0, 1);
+        parselabels::LayoutDocument &doc = parselabels::document();
+        if (doc.header().size() > 1)
+            doc.setHeader(doc.header().mid(0, 1));
+        if (doc.items().size() > 1)
+            doc.setItems(doc.items().mid(0, 1));
     }
     // 4. The record list's find.
     if (value != 3)

@@ -146,8 +146,8 @@ void saveEditedLayout()
     if (!parselabels::editmode)
         return;
     app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
-    parselabels::labellayout = QStringList{QString()};
-    parselabels::labelitems = QStringList{QString()};
+    parselabels::document().setHeader(QStringList{QString()});
+    parselabels::document().setItems(QStringList{QString()});
 }
 
 void leaveEditMode()

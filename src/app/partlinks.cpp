@@ -475,9 +475,9 @@ public:
         // record query and the criteria rows it names (none left over from
         // the listing before).
         if (mainwin::exists() && mainwin::instance().TabPanel1()->value() == 3 &&
-            QFileInfo(parselabels::labellayoutname).isFile() && !parselabels::savetemplate.isEmpty()) {
+            QFileInfo(parselabels::labellayoutname).isFile() && !parselabels::document().text().isEmpty()) {
             app::hideListCriteria();
-            parselabels::parselabellayout(parselabels::savetemplate.section(QLatin1Char('\r'), 0, 0));
+            parselabels::parselabellayout(parselabels::document().headerLine());
         }
     }
     QString builddata(My_RecordSet *record, const QString &dataText, int column) override

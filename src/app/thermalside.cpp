@@ -149,8 +149,8 @@ void printHotKey(int /*index: F5 and F6 do the same*/)
     // The load reads the label's size only for the label editor page; on a
     // details page the header is read here, so the thermal printer window
     // gets the label's width and length.
-    if (w.TabPanel1()->value() != 2 && !pl::savetemplate.isEmpty())
-        pl::parselabellayout(pl::savetemplate.section(QLatin1Char('\r'), 0, 0));
+    if (w.TabPanel1()->value() != 2 && !pl::document().text().isEmpty())
+        pl::parselabellayout(pl::document().headerLine());
     pl::cfield = pl::cfield2 = pl::selection = -1;
     if (w.TabPanel1()->value() == 2 && w.canvas6())
         w.canvas6()->update();
@@ -165,8 +165,8 @@ void showThermalWindowFor(QWidget &within, const QString &id)
     pl::setFirstPrintTimeValue(id);
     thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
     t.ShowWithin(&within);
-    t.setText(QStringLiteral("width1"), QString::number(pl::lacross * pl::lwidth));
-    t.setText(QStringLiteral("FeedLength"), QString::number(pl::lheight));
+    t.setText(QStringLiteral("width1"), QString::number(pl::document().lacross * pl::document().lwidth.mm.value));
+    t.setText(QStringLiteral("FeedLength"), QString::number(pl::document().lheight.mm.value));
 }
 
 } // namespace app

@@ -264,20 +264,22 @@ QString zeroPadded(const QString &number, int digits)
 // text (other parts, styled text) stays as it was.
 void writeBackSerial(int elementIndex, const QString &delimiter, const QString &oldSpec, const QString &newSpec)
 {
-    if (elementIndex < 0 || elementIndex >= labelitems.size())
+    LayoutDocument &doc = document();
+    if (elementIndex < 0 || elementIndex >= doc.itemCount())
         return;
-    QString &line = labelitems[elementIndex];
+    QString line = doc.item(elementIndex);
     const QString from = delimiter + oldSpec + delimiter;
     const int at = line.indexOf(from);
     if (at < 0)
         return;
     line.replace(at, from.size(), delimiter + newSpec + delimiter);
+    doc.setItem(elementIndex, line);
     QString text;
-    for (const QString &l : std::as_const(labellayout))
+    for (const QString &l : doc.header())
         text += l + QLatin1Char('\r');
-    for (const QString &l : std::as_const(labelitems))
+    for (const QString &l : doc.items())
         text += l + QLatin1Char('\r');
-    savetemplate = text;
+    doc.setText(text);
 }
 
 QString serialValue(const QString &spec, const QString &delimiter, int elementIndex, int mode)

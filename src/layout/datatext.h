@@ -17,7 +17,7 @@ namespace parselabels {
 // The evaluated text of a stored data text. record is the record set on the
 // current record (may be null), csvRecord the CSV file on its current row
 // (null unless the layout reads one), elementIndex the position of the
-// element's line in labelitems (a serial number that moves on is written
+// element's line in the open layout's document (a serial number that moves on is written
 // back into that line), passText is handed on to nested evaluations, and
 // mode 2 (printing) moves serial numbers on.
 QString builddata(My_RecordSet *record, const QString &dataText, CSVRecordSet *csvRecord, int elementIndex,
@@ -71,8 +71,8 @@ QString csvDataFile(const QString &chosen);
 // field references written with the personality's names, print-time field
 // names, and "&" joiners outside literals. Only the "Data=" fields of the
 // lines are converted; queries, passwords and other fields stay as they are.
-// The converted text, each line ended by CR, goes to savetemplate; on a
-// failure savetemplate is left alone, the user is told, and false returned.
+// The converted text, each line ended by CR, becomes the document's text;
+// on a failure the text is left alone, the user is told, and false returned.
 bool processText(int mode);
 
 // The first fault of a data text in the editor's display form, 0 for none:

@@ -229,11 +229,11 @@ bool processText(int mode)
             n.captions << init::prefsmainwindow().fieldLabel(label);
         const Frames fr = relationshipFrames();
         QString out;
-        for (const QString &line : std::as_const(labellayout))
+        for (const QString &line : document().header())
             out += convertLine(line, n, fr) + QLatin1Char('\r');
-        for (const QString &line : std::as_const(labelitems))
+        for (const QString &line : document().items())
             out += convertLine(line, n, fr) + QLatin1Char('\r');
-        savetemplate = out;
+        document().setText(out);
         return true;
     } catch (const std::exception &e) {
         ui::msgbox(QStringLiteral("The layout could not be made ready for saving, so it was not saved: ") +

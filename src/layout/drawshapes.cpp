@@ -127,21 +127,17 @@ bool hiliteselectionline(QPainter *g, int left, int top, int dx, int dy, int lin
 
 void setitem(int field, const QString &text)
 {
-    const int at = cfield + headlen;
-    if (cfield == -1 || field < 1 || at < 0 || at >= labelitems.size()) {
+    LayoutDocument &doc = document();
+    const int at = cfield + doc.headlen;
+    if (cfield == -1 || field < 1 || at < 0 || at >= doc.itemCount()) {
         QApplication::beep();
         return;
     }
-    QStringList fields = labelitems.at(at).split(QLatin1Char('|'));
-    while (fields.size() < field)
-        fields << QString();
-    fields[field - 1] = text;
-    const QString line = fields.join(QLatin1Char('|'));
-    labelitems[at] = line;
-    QString all = labellayout.join(QLatin1Char('\r'));
+    doc.setField(at, field - 1, text);
+    QString all = doc.header().join(QLatin1Char('\r'));
     if (!all.endsWith(QLatin1Char('\r')))
         all += QLatin1Char('\r');
-    savetemplate = all + labelitems.join(QLatin1Char('\r'));
+    doc.setText(all + doc.items().join(QLatin1Char('\r')));
     if (onscreen)
         if (CanvasRedraw *c = canvasRedraw())
             c->redraw();

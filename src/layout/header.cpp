@@ -97,12 +97,12 @@ void parse(const QString &line)
 
     filePass = valueOf(f(1));
     passExists = !filePass.trimmed().isEmpty();
-    ltop = num(2);
-    lleft = num(3);
-    lacross = whole(4);
-    ldown = whole(5);
-    lwidth = num(6);
-    lheight = num(7);
+    document().ltop.set(lengths::Millimetres(num(2)));
+    document().lleft.set(lengths::Millimetres(num(3)));
+    document().lacross = whole(4);
+    document().ldown = whole(5);
+    document().lwidth.set(lengths::Millimetres(num(6)));
+    document().lheight.set(lengths::Millimetres(num(7)));
 
     const QString query = f(8);
     lsqlstr = query;
@@ -155,8 +155,8 @@ void parse(const QString &line)
         }
     }
 
-    pagewidth = whole(10);
-    pageheight = whole(11);
+    document().pagewidth.set(lengths::Millimetres(whole(10)));
+    document().pageheight.set(lengths::Millimetres(whole(11)));
     label_type[1] = 0;
 
     if (shownRecord().page() == 3)
@@ -195,7 +195,7 @@ QString builtInDatabase(const QString &source)
 
 void rebindlayoutquery()
 {
-    const QString header = savetemplate.section(QLatin1Char('\r'), 0, 0);
+    const QString header = document().headerLine();
     if (!header.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive))
         return;
     const QString query = header.section(QLatin1Char('|'), 7, 7);

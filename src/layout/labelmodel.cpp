@@ -3,6 +3,7 @@
 // the versioned form. Data loading is in layoutdata.cpp.
 #include "layout/labelmodel.h"
 
+#include "state/layoutdocument.h"
 #include "state/wiring.h"
 #include "db/databaseutils.h"
 #include "layout/loader.h"
@@ -14,54 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-namespace DrawingManager {
-
-namespace {
-int toInt32(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(v);
-}
-} // namespace
-
-lengths::Pixels mmToPx(lengths::Millimetres mm)
-{
-    return lengths::Pixels(toInt32(std::floor(mm.value / 25.4 * double(currentDPI))));
-}
-
-lengths::Millimetres pxToMm(lengths::Pixels px)
-{
-    return lengths::Millimetres(double(px.value) / double(currentDPI) * 25.4);
-}
-
-} // namespace DrawingManager
-
-namespace lengths {
-
-namespace {
-Pixels saturated(qint64 v)
-{
-    return Pixels(int(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
-}
-} // namespace
-
-Pixels Pixels::operator+(Pixels o) const
-{
-    return saturated(qint64(value) + o.value);
-}
-
-Pixels Pixels::operator-(Pixels o) const
-{
-    return saturated(qint64(value) - o.value);
-}
-
-} // namespace lengths
 
 namespace LabelManager {
 
@@ -352,9 +305,10 @@ wiring::Slot<CsvFileChooser> &csvFileChooserSlot()
 {
     return wiring::slotOf<CsvFileChooser, NoCsvFileChooser, "LabelManager::CsvFileChooser">();
 }
-// Kept for the whole run and never destroyed: the layout's database handle
-// must not be closed after the database drivers are gone at exit.
-LayoutPtr &gCurrent = *new LayoutPtr;
+// The open layout's object is held by the open layout's document, which is
+// never destroyed: the layout's database handle must not be closed after the
+// database drivers are gone at exit.
+LayoutPtr &current() { return parselabels::document().model; }
 } // namespace
 
 void setCsvFileChooser(CsvFileChooser *chooser)
@@ -369,14 +323,15 @@ CsvFileChooser *csvFileChooser()
 
 LayoutPtr CurrentLabelLayout()
 {
-    return gCurrent;
+    return current();
 }
 
 void setCurrentLabelLayout(const LayoutPtr &layout)
 {
-    if (gCurrent && gCurrent->db)
-        databaseutils::dbclose(gCurrent->db);
-    gCurrent = layout;
+    LayoutPtr &open = current();
+    if (open && open->db)
+        databaseutils::dbclose(open->db);
+    open = layout;
 }
 
 KorvaneLabelLayout::KorvaneLabelLayout() = default;
@@ -392,6 +347,12 @@ KorvaneLabelLayout::KorvaneLabelLayout(const LayoutFile &file, bool withoutRecor
     if (!f.open(QIODevice::ReadOnly))
         return;
     readText(parselabels::decodeLayoutBytes(f.readAll()), Mode::Load);
+}
+
+KorvaneLabelLayout::KorvaneLabelLayout(const LayoutFile &file, const QString &text, bool withoutRecords)
+    : filepath(file.path), recordsLeftOut(withoutRecords)
+{
+    readText(text, Mode::Load);
 }
 
 KorvaneLabelLayout::KorvaneLabelLayout(const QString &text)

@@ -5,14 +5,16 @@
 // form every producer writes, and the versioned form "<Vers=" that Save
 // writes), and the layout's own records (layout/korvanerecordset.h).
 //
-// The engine keeps its own line arrays of the same layout; these objects are
-// the typed copy that the rest of the program reads. Readers never report
+// An open reads its file once into the open layout's document
+// (state/layoutdocument.h); the layout object of that open is made from the
+// same text and held by the document, as the typed form that the rest of the
+// program reads. Readers never report
 // malformed text: missing markers give empty values, missing header fields
 // keep the start values, text that is no number reads 0.
 #include "state/dictionary.h"
 #include "db/database.h"
 #include "layout/korvanerecordset.h"
-#include "layout/lengths.h"
+#include "state/lengths.h"
 
 #include <QRect>
 #include <QRectF>
@@ -168,6 +170,9 @@ public:
     // a database query are left out (recordsLeftOut), for a list that reads
     // its rows itself in windows.
     explicit KorvaneLabelLayout(const LayoutFile &file, bool withoutRecords = false);
+    // The same from the text already read and decoded from that file (the
+    // loader's one read of an open).
+    KorvaneLabelLayout(const LayoutFile &file, const QString &text, bool withoutRecords);
     // Maps layout text onto the object and loads its data.
     explicit KorvaneLabelLayout(const QString &text);
     // Reads the file as the file constructor does but loads no data (a

@@ -42,60 +42,39 @@ QString crLines(QString text)
     return text;
 }
 
-// Splits the text into the header lines and the section and element lines,
-// noting the section bounds, heights, data-source mark and data columns.
-void splitLines(const QString &text)
+// Splits the text into the document's lines, then reads the elements as
+// they mean now: older text elements in their current form, the data-source
+// mark and the data columns the elements read.
+void splitLines(const QString &text, const LayoutDocument::SourceForm &form = {})
 {
-    labellayout.clear();
-    labelitems.clear();
-    const QStringList lines = text.split(QLatin1Char('\r'));
-    const int count = int(lines.size());
-    auto line = [&](int i) { return i >= 1 && i <= count ? lines[i - 1] : QString(); };
-    bool headerMode = true;
-    for (int i = 1; i <= count; ++i) {
-        const QString cur = line(i);
-        if (cur.trimmed().isEmpty())
+    LayoutDocument &doc = document();
+    doc.parse(text, form);
+    // The data-source mark of the "<Label" lines before the header section.
+    for (const QString &cur : doc.header()) {
+        if (has(cur, "<Header"))
+            break;
+        if (!has(cur, "<Label"))
             continue;
-        if (has(cur, "<Header")) {
-            labellayout << cur.trimmed();
-            if (has(line(i + 1), "<Headings")) {
-                labellayout << line(i + 1).trimmed();
-                ++i;
-            }
-            headerMode = false;
-            ++i;
-        } else if (headerMode) {
-            if (has(cur, "<Label")) {
-                headhei = cdblg(valueOf(field(cur, QLatin1Char('|'), 2)));
-                gfieldnums.clear();
-                if (has(cur, "|~|"))
-                    iscsv = -1;
-                else if (has(cur, "|Excel|"))
-                    iscsv = -2;
-                else if (has(cur, "|Filemaker|"))
-                    iscsv = -3;
-                else if (has(cur, "|ODBC|"))
-                    iscsv = -4;
-            }
-            labellayout << cur.trimmed();
-            continue;
+        if (has(cur, "|~|"))
+            iscsv = -1;
+        else if (has(cur, "|Excel|"))
+            iscsv = -2;
+        else if (has(cur, "|Filemaker|"))
+            iscsv = -3;
+        else if (has(cur, "|ODBC|"))
+            iscsv = -4;
+    }
+    for (int i = 0; i < doc.itemCount(); ++i) {
+        QString element = doc.item(i);
+        if (element.startsWith(QLatin1String("<Te"), Qt::CaseInsensitive)) {
+            const QString converted = convertTextElement(element);
+            if (converted != element)
+                doc.readItemAs(i, converted);
+            element = converted;
         }
-        // Section and element lines; the marker tests look at the current
-        // line, the element is line i (the line after a "<Header" line).
-        if (has(cur, "</Header>"))
-            headlen = int(labelitems.size());
-        if (has(cur, "<Footer")) {
-            footlen = int(labelitems.size());
-            foothei = cdblg(valueOf(cur));
-        }
-        QString element = line(i).trimmed();
-        if (element.isEmpty())
-            continue;
-        if (element.startsWith(QLatin1String("<Te"), Qt::CaseInsensitive))
-            element = convertTextElement(element);
         if (iscsv == -1 && element.contains(QLatin1Char('~'))) {
             const QString ref = field(field(element, QLatin1Char('~'), 2), QLatin1Char(' '), 4);
-            gfieldnums << wholeNumberOf(ref);
+            doc.gfieldnums << wholeNumberOf(ref);
         } else if (iscsv == -2 && has(element, "ExcelCell")) {
             const QString cell = field(field(element, QLatin1Char('('), 2), QLatin1Char(')'), 1);
             // Counted by all the letters: AB is column 28.
@@ -103,9 +82,8 @@ void splitLines(const QString &text)
             while (letters < cell.size() && cell.at(letters).isLetter())
                 ++letters;
             if (letters > 0)
-                gfieldnums << excelimport::columnNumber(QStringView(cell).left(letters));
+                doc.gfieldnums << excelimport::columnNumber(QStringView(cell).left(letters));
         }
-        labelitems << element;
     }
 }
 
@@ -114,23 +92,39 @@ void splitLines(const QString &text)
 // section keeps its lines.
 void keepBodyLines()
 {
-    if (footlen >= 0 && footlen < labelitems.size())
-        labelitems.erase(labelitems.begin() + footlen, labelitems.end());
-    if (headlen >= 0 && headlen < labelitems.size() && has(labelitems[headlen], "</Header>"))
-        labelitems.erase(labelitems.begin(), labelitems.begin() + headlen + 1);
+    LayoutDocument &doc = document();
+    if (doc.footlen >= 0 && doc.footlen < doc.itemCount())
+        doc.removeItems(doc.footlen, doc.itemCount() - doc.footlen);
+    if (doc.headlen >= 0 && doc.headlen < doc.itemCount() && has(doc.item(doc.headlen), "</Header>"))
+        doc.removeItems(0, doc.headlen + 1);
+}
+
+// The layout object of this open, made from the text just read rather than
+// from a second read of the file. A path that is no file gives the object
+// at its start values, one that cannot be read names its file only.
+LabelManager::LayoutPtr modelOf(const QString &path, const QString *text, bool withoutRecords)
+{
+    using LabelManager::KorvaneLabelLayout;
+    if (!text) {
+        auto empty = std::make_shared<KorvaneLabelLayout>(LabelManager::LayoutFile{QString()}, withoutRecords);
+        if (!path.isEmpty() && QFileInfo(path).isFile())
+            empty->filepath = path;
+        return empty;
+    }
+    return std::make_shared<KorvaneLabelLayout>(LabelManager::LayoutFile{path}, *text, withoutRecords);
 }
 
 void editorPage()
 {
-    parselabellayout(savetemplate.section(QLatin1Char('\r'), 0, 0));
+    parselabellayout(document().headerLine());
     layouteditor()->resizeCanvas();
 }
 
 void finish()
 {
     layouteditor()->enableLayoutMenus();
-    lmarg = 0;
-    tmarg = 0;
+    document().lmarg = lengths::Dots(0);
+    document().tmarg = lengths::Dots(0);
     // The editor's canvas shows the layout just read.
     if (CanvasRedraw *c = canvasRedraw())
         c->redraw();
@@ -148,47 +142,63 @@ void SetLabelListBox(QObject *list) { templist = list; }
 
 void loadtemplate(const QString &name, bool bodyOnly, bool forList)
 {
-    headlen = 0;
-    footlen = -1;
+    LayoutDocument &doc = document();
+    doc.headlen = 0;
+    doc.footlen = -1;
     csvrepeat = -1;
     csvopen = 0;
     // The workbook is chosen again for the layout; its loaded sheet stays
     // until another replaces it.
     excelimport::excelfile.clear();
-    // The layout object is made from the same file and becomes the current
-    // layout; with its records, except for the record list, whose list
-    // reads its rows itself in windows (a copy of every record would undo
-    // that on a large table). A find started on another page reads its list
-    // layout before the record list page shows.
-    LabelManager::setCurrentLabelLayout(std::make_shared<LabelManager::KorvaneLabelLayout>(
-        LabelManager::LayoutFile{labellayoutname}, page() == 3 || forList));
 
+    // The file is read and decoded once; the layout object and the lines
+    // come from that one text.
     const QFileInfo info(labellayoutname);
-    if (labellayoutname.isEmpty() || info.fileName().isEmpty() || !info.isFile())
-        return;
+    const bool isFile = !labellayoutname.isEmpty() && !info.fileName().isEmpty() && info.isFile();
     QFile file(labellayoutname);
-    if (!file.open(QIODevice::ReadOnly))
+    const bool readable = isFile && file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = readable ? file.readAll() : QByteArray();
+    file.close();
+    const QString decoded = decodeLayoutBytes(bytes);
+
+    // The layout object becomes the current layout; with its records,
+    // except for the record list, whose list reads its rows itself in
+    // windows (a copy of every record would undo that on a large table). A
+    // find started on another page reads its list layout before the record
+    // list page shows.
+    LabelManager::setCurrentLabelLayout(
+        modelOf(labellayoutname, readable ? &decoded : nullptr, page() == 3 || forList));
+
+    if (!readable)
         return;
-    if (file.size() == 0) {
+    if (bytes.isEmpty()) {
         ui::msgbox(QStringLiteral("This file is empty and cannot be read"));
         return;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
 
-    QString text = crLines(decodeLayoutBytes(bytes));
+    LayoutDocument::SourceForm form;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        form.mark = bytes.left(3);
+    else if (bytes.startsWith("\xC3\xAF\xC2\xBB\xC2\xBF"))
+        form.mark = bytes.left(6);
+    form.macRoman = decoded != QString::fromUtf8(bytes.mid(form.mark.size()));
     // Blanks before the first "<" go; a text that still does not begin with
     // "<" gets the start of the header tag.
+    QString text = decoded;
     qsizetype lead = 0;
     while (lead < text.size() && text[lead].isSpace())
         ++lead;
-    if (lead < text.size() && text[lead] == QLatin1Char('<'))
+    if (lead < text.size() && text[lead] == QLatin1Char('<')) {
+        form.lead = text.left(lead);
         text.remove(0, lead);
-    if (!text.startsWith(QLatin1Char('<')))
+    }
+    if (!text.startsWith(QLatin1Char('<'))) {
         text.prepend(QLatin1String("<La"));
-    savetemplate = text;
+        form.tagAdded = true;
+    }
+    doc.setText(crLines(text));
 
-    splitLines(text);
+    splitLines(text, form);
     if (page() == 3 || bodyOnly)
         keepBodyLines();
     if (page() == 2)
@@ -199,11 +209,11 @@ void loadtemplate(const QString &name, bool bodyOnly, bool forList)
 
 void reloadtemplate()
 {
-    headlen = 0;
-    footlen = -1;
+    document().headlen = 0;
+    document().footlen = -1;
     csvopen = 0;
     excelimport::excelfile.clear();
-    QString work = crLines(savetemplate.trimmed());
+    QString work = crLines(document().text().trimmed());
     if (!work.startsWith(QLatin1Char('<')))
         work.prepend(QLatin1String("<La"));
     splitLines(work);
@@ -216,9 +226,9 @@ void reloadtemplate()
 
 void splitwholetemplate()
 {
-    headlen = 0;
-    footlen = -1;
-    QString work = crLines(savetemplate.trimmed());
+    document().headlen = 0;
+    document().footlen = -1;
+    QString work = crLines(document().text().trimmed());
     if (!work.startsWith(QLatin1Char('<')))
         work.prepend(QLatin1String("<La"));
     splitLines(work);
@@ -297,36 +307,6 @@ SectionBounds sectionBounds(const QStringList &lines)
     return b;
 }
 
-double cdblg(const QString &text)
-{
-    const QString t = text.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
-        negative = t[i] == QLatin1Char('-');
-        ++i;
-    }
-    double whole = 0;
-    bool digits = false;
-    while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128) {
-        whole = whole * 10 + (t[i].unicode() - '0');
-        digits = true;
-        ++i;
-    }
-    double frac = 0, scale = 1;
-    if (i < t.size() && t[i] == QLatin1Char('.')) {
-        ++i;
-        while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128) {
-            frac = frac * 10 + (t[i].unicode() - '0');
-            scale *= 10;
-            digits = true;
-            ++i;
-        }
-    }
-    if (!digits)
-        return 0;
-    const double v = whole + frac / scale;
-    return negative ? -v : v;
-}
+double cdblg(const QString &text) { return numbertext::leadingDecimal(text); }
 
 } // namespace parselabels

@@ -1,9 +1,11 @@
 #pragma once
-// Opening a layout: loading a layout file into the engine's line arrays and
-// values, parsing it again from memory, converting older text elements to
+// Opening a layout: reading a layout file once into the open layout's
+// document (state/layoutdocument.h) and its object, parsing it again from
+// memory, converting older text elements to
 // styled text, parsing the header line, and saving the line arrays.
 #include "state/numbertext.h"
 #include "db/querycodes.h"
+#include "state/layoutdocument.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,15 +19,15 @@ void SetLabelLayoutName(QObject *popup, const QString &name);
 // The list control (a kinds::Listbox) that list layouts fill.
 void SetLabelListBox(QObject *list);
 
-// Loads the file named by labellayoutname; name is kept in savename at the
-// end. bodyOnly keeps only the body lines (also done on the record list page).
+// Loads the file named by labellayoutname into the open layout's document
+// (one read, one parse); name is kept in savename at the end. bodyOnly keeps only the body lines (also done on the record list page).
 // forList: the layout is read for the record list, which reads its rows
 // itself in windows, so the layout object is made without its records
 // (as on the record list page) whatever page shows while it is read.
 void loadtemplate(const QString &name, bool bodyOnly, bool forList = false);
-// The same from savetemplate instead of a file.
+// The same from the document's text instead of a file.
 void reloadtemplate();
-// Splits savetemplate into the two arrays again with every band kept,
+// Splits the document's text into its lines again with every band kept,
 // whatever page the main window shows: the classic setup window edits and
 // writes back the whole layout.
 void splitwholetemplate();
@@ -34,7 +36,7 @@ QString convertTextElement(const QString &line);
 // The header line into the sheet geometry, query and data source.
 void parselabellayout(const QString &headerLine);
 // Binds the current layout's record query again (its header line in
-// savetemplate), so its codes take the values they have now: the record
+// the document's text), so its codes take the values they have now: the record
 // list's criteria after the user changed one. Nothing else of the header is
 // read again.
 void rebindlayoutquery();
@@ -64,13 +66,18 @@ QString builtInDatabase(const QString &source);
 // The value of a query code of a layout's record query.
 databaseutils::CodeValue currentfieldformat(const QString &code);
 
-// The engine save: writes the byte-order mark and the two line arrays,
-// each line followed by CR, to the layout named in the classic windows'
+// The engine save: writes the byte-order mark and the document's header
+// and element lines, each followed by CR, to the layout named in the classic windows'
 // name field (flag 0: the setup window's folder, else the current group).
 // True when the file was written.
 bool savetemplatenow(int flag, const QString &typedName);
 // The text a save writes, as bytes.
 QByteArray layoutFileBytes();
+// The document as its file held it: the lines nobody changed as they were
+// read (blank lines, line ends, older elements and all), in the file's
+// encoding with its mark; changed and added lines in their current text.
+// An unchanged document gives back the bytes it was read from.
+QByteArray documentBytes(const LayoutDocument &doc);
 // True when a typed layout or group name can stand as a file name.
 bool acceptableName(const QString &name);
 

@@ -11,8 +11,8 @@
 
 namespace parselabels {
 
-// Walks lines[band.firstline .. band.lastline] of the layout: today the
-// engine's element lines (parselabels::labelitems), read through the
+// Walks lines[band.firstline .. band.lastline] of the layout: the open
+// layout's element lines (parselabels::document().items()), read through the
 // reference at every step, since a handler that runs during a yield may load
 // another layout. A fault in one element is recorded in
 // parselabels::datafaults and the walk goes on; a walk asked for while

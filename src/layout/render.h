@@ -129,7 +129,7 @@ bool hiliteselection(QPainter *g, int left, int top, int width, int height, int 
 bool hiliteselectionline(QPainter *g, int left, int top, int dx, int dy, int lineindex, int sectioncode,
                          double rotation);
 // Replaces field n (from 1) of the element the editor works on (cfield) and
-// rebuilds savetemplate; on the screen the canvas is asked to redraw.
+// rebuilds the layout text; on the screen the canvas is asked to redraw.
 void setitem(int field, const QString &text);
 
 } // namespace parselabels

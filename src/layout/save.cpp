@@ -1,7 +1,9 @@
-// The engine save: the two line arrays back into a layout file.
+// The engine save and the document's writer: the open layout's lines back
+// into a layout file.
 #include "state/enginestate.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
+#include "layout/macroman.h"
 #include "layout/templates.h"
 #include "ui/uiservice.h"
 
@@ -26,11 +28,17 @@ bool acceptableName(const QString &name)
 QByteArray layoutFileBytes()
 {
     QByteArray out("\xEF\xBB\xBF");
-    for (const QString &l : std::as_const(labellayout))
+    for (const QString &l : document().header())
         out += l.toUtf8() + '\r';
-    for (const QString &l : std::as_const(labelitems))
+    for (const QString &l : document().items())
         out += l.toUtf8() + '\r';
     return out;
+}
+
+QByteArray documentBytes(const LayoutDocument &doc)
+{
+    const QString text = doc.writtenText();
+    return doc.form().mark + (doc.form().macRoman ? toMacRoman(text) : text.toUtf8());
 }
 
 bool savetemplatenow(int flag, const QString &typedName)

@@ -14,8 +14,8 @@ namespace parselabels {
 namespace {
 
 // The horizontal scroll value of the editor: the page origin is minus it.
-int scrollX() { return int(-lmarg); }
-int scrollY() { return int(-tmarg); }
+int scrollX() { return int(-document().lmarg.value); }
+int scrollY() { return int(-document().tmarg.value); }
 
 int surfaceWidth(QPainter *g) { return g->device() ? g->device()->width() : 0; }
 int surfaceHeight(QPainter *g) { return g->device() ? g->device()->height() : 0; }
@@ -26,10 +26,12 @@ QRect screenFrame(int mode)
 {
     if (mode != -1)
         return {};
+    const LayoutDocument &d = document();
     const auto layout = LabelManager::CurrentLabelLayout();
     if (layout && layout->itemsAcross == 1 && layout->itemsDown == 1)
-        return {int(toPoints(lleft) + lmarg), int(toPoints(ltop) + tmarg), toPoints(lwidth), toPoints(lheight)};
-    return {int(lmarg), int(tmarg), toPoints(pagewidth), toPoints(pageheight)};
+        return {int(toPoints(d.lleft.mm.value) + d.lmarg.value), int(toPoints(d.ltop.mm.value) + d.tmarg.value),
+                toPoints(d.lwidth.mm.value), toPoints(d.lheight.mm.value)};
+    return {int(d.lmarg.value), int(d.tmarg.value), toPoints(d.pagewidth.mm.value), toPoints(d.pageheight.mm.value)};
 }
 
 void drawScreenSheet(QPainter *g, const QRect &frame)

@@ -2,7 +2,7 @@
 // What the label editor's canvas draws around the labels: the sheet (the
 // page, or the label of a one-label layout) with its shadow, the edit-mode
 // margin line and label outline, and the section tabs. Positions follow the
-// editor's scroll bars through parselabels::lmarg and tmarg (minus the
+// editor's scroll bars through the document's lmarg and tmarg (minus the
 // horizontal and vertical scroll values), so a scrolled sheet moves up and
 // left by exactly the scroll.
 #include <QRect>

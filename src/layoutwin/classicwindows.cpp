@@ -248,7 +248,7 @@ void labelsetup::editLayoutSettings(QWidget *parent)
     }
     pl::loadtemplate(pl::labellayoutname, false);
     pl::splitwholetemplate();
-    const QString stored = value(part(pl::labellayout.value(0).split(QLatin1Char('|')), 0));
+    const QString stored = value(part(pl::document().header().value(0).split(QLatin1Char('|')), 0));
     if (!stored.isEmpty()) {
         QString typed;
         if (!ui::service().prompt(QStringLiteral("Please enter the password for this layout"), QStringLiteral("Password"),
@@ -307,8 +307,9 @@ void labelsetup::loaddetails()
 
     m_kept.clear();
     QStringList headings, widths;
-    for (qsizetype i = 1; i < pl::labellayout.size(); ++i) {
-        const QString &line = pl::labellayout[i];
+    const QStringList &header = pl::document().header();
+    for (qsizetype i = 1; i < header.size(); ++i) {
+        const QString &line = header[i];
         if (startsWith(line, "<Headings=")) {
             QString v = line.mid(10);
             if (v.endsWith(QLatin1Char('>')))
@@ -336,10 +337,10 @@ void labelsetup::loaddetails()
         setText(field("colWidth", i), width);
     }
     QString footer;
-    for (const QString &line : std::as_const(pl::labelitems))
+    for (const QString &line : pl::document().items())
         if (startsWith(line, "<Footer"))
             footer = footerValue(line);
-    fill(pl::labellayout.value(0), footer);
+    fill(pl::document().header().value(0), footer);
 }
 
 void labelsetup::clearnew()
@@ -353,10 +354,10 @@ void labelsetup::clearnew()
         setText(field("heading", i), QString());
         setText(field("colWidth", i), QString());
     }
-    pl::labellayout.clear();
-    pl::labelitems = QStringList{QStringLiteral("</Header>"), QStringLiteral("#Layout descriptions start"),
-                                 QStringLiteral("#Layout items come after this line"), QStringLiteral("<Footer=>"),
-                                 QStringLiteral("</Footer>")};
+    pl::document().setHeader({});
+    pl::document().setItems({QStringLiteral("</Header>"), QStringLiteral("#Layout descriptions start"),
+                             QStringLiteral("#Layout items come after this line"), QStringLiteral("<Footer=>"),
+                             QStringLiteral("</Footer>")});
     fill(QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE itemfield0 = '%<f2>'|halvxitems|"
                         "PW=50|PH=25|Barcode^halvxitem~SELECT * FROM items|||>"),
          QString());
@@ -399,17 +400,20 @@ bool labelsetup::processdetails()
     for (const QString &s : std::as_const(headings))
         h += s + QLatin1Char('|');
     lines << h + QStringLiteral("|>");
-    pl::labellayout = lines;
+    pl::LayoutDocument &doc = pl::document();
+    doc.setHeader(lines);
 
     const QString footer = QStringLiteral("<Footer=") + text(field("EditField10")).trimmed() + QLatin1Char('>');
     bool hasFooter = false;
-    for (QString &line : pl::labelitems)
-        if (startsWith(line, "<Footer")) {
-            line = footer;
+    for (int i = 0; i < doc.itemCount(); ++i)
+        if (startsWith(doc.item(i), "<Footer")) {
+            doc.setItem(i, footer);
             hasFooter = true;
         }
-    if (!hasFooter) // a footer height is kept only with a footer band
-        pl::labelitems << footer << QStringLiteral("</Footer>");
+    if (!hasFooter) { // a footer height is kept only with a footer band
+        doc.appendItem(footer);
+        doc.appendItem(QStringLiteral("</Footer>"));
+    }
 
     const QString target = pl::filePath + name;
     const QString path = target.compare(pl::savename, Qt::CaseInsensitive) == 0 ? pl::labellayoutname : target;
@@ -452,19 +456,19 @@ bool createLabel::processdetails()
     const QString footerHeight = text(field("EditField10")).trimmed();
     if (formRefused(sheetTexts(sheet) << name << footerHeight))
         return false;
-    pl::labellayout = QStringList{classicform::headerLine(QString(), sheet, {}),
+    pl::document().setHeader(QStringList{classicform::headerLine(QString(), sheet, {}),
                                   QStringLiteral("<Title=") + name + QLatin1Char('>'),
                                   QStringLiteral("<Header>"),
                                   QStringLiteral("<Headings=||||||||||>"),
                                   QStringLiteral("</Header>"),
                                   QStringLiteral("#Layout descriptions start"),
-                                  QStringLiteral("#Layout items come after this line")};
+                                  QStringLiteral("#Layout items come after this line")});
     // The footer line: its height set, or a footer band added to a layout
     // that has no items to speak of.
     // The lines composed above are not written twice.
     QStringList items;
-    for (const QString &line : std::as_const(pl::labelitems))
-        if (!line.trimmed().isEmpty() && !pl::labellayout.contains(line.trimmed(), Qt::CaseInsensitive))
+    for (const QString &line : pl::document().items())
+        if (!line.trimmed().isEmpty() && !pl::document().header().contains(line.trimmed(), Qt::CaseInsensitive))
             items << line;
     if (items.size() <= 1) {
         items << QStringLiteral("<Footer=>") << QStringLiteral("</Footer>");
@@ -473,7 +477,7 @@ bool createLabel::processdetails()
             if (startsWith(line, "<Footer"))
                 line = QStringLiteral("<Footer=") + footerHeight + QLatin1Char('>');
     }
-    pl::labelitems = items;
+    pl::document().setItems(items);
 
     const QString target = QDir(pl::groupFolder(pl::labelfolder)).absoluteFilePath(name);
     const bool existed = QFileInfo::exists(target);

@@ -103,8 +103,8 @@ private:
 // line on a new page.
 void runJob(PageJob &job)
 {
-    pl::lmarg = 0;
-    pl::tmarg = 0;
+    pl::document().lmarg = lengths::Dots(0);
+    pl::document().tmarg = lengths::Dots(0);
     const QStringList lines = pl::globquant.split(QLatin1Char('\r'));
     QString query;
     if (lines.size() < 2) {
@@ -144,7 +144,7 @@ struct Sheet {
 
 Sheet layoutSheet()
 {
-    const QStringList f = pl::savetemplate.section(QLatin1Char('\r'), 0, 0).split(QLatin1Char('|'));
+    const QStringList f = pl::document().headerLine().split(QLatin1Char('|'));
     auto num = [&](int n) {
         const double v = pl::cdblg(f.value(n - 1).section(QLatin1Char('='), 1, 1));
         return std::isfinite(v) && v > 0 && v < 100000 ? v : 0.0;

@@ -1,5 +1,5 @@
 #pragma once
-// The print run: one pass of the current layout (parselabels::savetemplate)
+// The print run: one pass of the current layout (parselabels::document())
 // over its records, copies, sheet positions and pages, each label handed to
 // the label walk (parselabels::parselabel). Mode 2 prints on a page job (a
 // printer queue or a PDF file), -1 draws one page on the screen, -2 and -4
@@ -29,7 +29,7 @@ namespace printrun {
 // ---- Sheet geometry ----
 
 // The origin, in output units, of the label in column c and row r (from 1)
-// of the current sheet (parselabels::lleft, ltop, lwidth, lheight, lmarg,
+// of the current sheet (the document's lleft, ltop, lwidth, lheight, lmarg,
 // tmarg): labels stand edge to edge, down each column first.
 QPoint labelOrigin(int column, int row);
 // The top of a report's footer in millimetres: on a page job the bottom of

@@ -109,7 +109,7 @@ struct Run {
 
     // The body runs from the header's end to the footer's start; a layout
     // without a footer section has its body to the last element.
-    int bodyEnd() const { return bounds.footerStart > 0 ? bounds.footerStart : int(pl::labelitems.size()) - 1; }
+    int bodyEnd() const { return bounds.footerStart > 0 ? bounds.footerStart : pl::document().itemCount() - 1; }
 
     // The numbering row ("*****") is never placed: the source steps over it
     // wherever the sort has put it.
@@ -155,9 +155,9 @@ struct Run {
         run.records = rs;
         run.db = db.get();
         run.csv = csv.get();
-        run.layouttext = &pl::savetemplate;
+        run.layouttext = &pl::document().text();
         run.record = &source;
-        pl::parselabel(run, pl::labelitems, {x, y, first, last});
+        pl::parselabel(run, pl::document().items(), {x, y, first, last});
     }
 
     void writeExportLine(const QString &line)
@@ -296,7 +296,7 @@ void Run::open(QString &query)
 // The header and footer sections and the report keys of the layout.
 void Run::readSections()
 {
-    const QStringList lines = pl::savetemplate.split(QLatin1Char('\r'));
+    const QStringList lines = pl::document().text().split(QLatin1Char('\r'));
     // The report keys follow the header line and its version and title lines.
     for (int i = 1; i < lines.size(); ++i) {
         QString line = lines[i];
@@ -317,7 +317,7 @@ void Run::readSections()
                  !line.startsWith(QLatin1String("<Colwidths"), Qt::CaseInsensitive))
             break;
     }
-    bounds = pl::sectionBounds(pl::labelitems);
+    bounds = pl::sectionBounds(pl::document().items());
 }
 
 // The copies of the current record: its copies column, the layout's repeat
@@ -448,18 +448,18 @@ void Run::page()
     pl::epage = epage;
     if (mode == 2 && job)
         job->pageBegins(inRange);
-    const int width = pl::toPoints(pl::lwidth), height = pl::toPoints(pl::lheight);
+    const int width = pl::toPoints(pl::document().lwidth.mm.value), height = pl::toPoints(pl::document().lheight.mm.value);
     if (bounds.headerEnd >= 1 && mode >= -1)
-        walk(p, pl::lmarg, pl::tmarg, 1, bounds.headerStart, bounds.headerEnd);
+        walk(p, pl::document().lmarg.value, pl::document().tmarg.value, 1, bounds.headerStart, bounds.headerEnd);
     if (pl::editmode)
-        pl::lacross = pl::ldown = 1;
+        pl::document().lacross = 1, pl::document().ldown = 1;
     // A thermal printer's picture is one label: each label is a page of its
     // own at the printer's offsets, whatever sheet the layout describes.
     const bool oneLabel = pl::thermalout != 0;
-    const int across = oneLabel ? 1 : pl::lacross, down = oneLabel ? 1 : pl::ldown;
-    double originX = oneLabel ? pl::lmarg : pl::toPoints(pl::lleft) + pl::lmarg + nacross * width;
+    const int across = oneLabel ? 1 : pl::document().lacross, down = oneLabel ? 1 : pl::document().ldown;
+    double originX = oneLabel ? pl::document().lmarg.value : pl::toPoints(pl::document().lleft.mm.value) + pl::document().lmarg.value + nacross * width;
     for (int column = nacross + 1; column <= across && !stopped; ++column) {
-        double originY = oneLabel ? pl::tmarg : pl::toPoints(pl::ltop) + pl::tmarg + ndown * height;
+        double originY = oneLabel ? pl::document().tmarg.value : pl::toPoints(pl::document().ltop.mm.value) + pl::document().tmarg.value + ndown * height;
         for (int row = ndown + 1; row <= down && !stopped; ++row) {
             const bool firstCopy = copiesLeft <= 0;
             if (firstCopy)
@@ -490,8 +490,8 @@ void Run::endOfPage(QPainter *p)
 {
     nacross = ndown = 0;
     if (bounds.footerStart > 0 && mode >= -1) {
-        pl::footheight = pl::foothei;
-        walk(p, pl::toPoints(0) + pl::lmarg, pl::toPoints(footerTopMm(mode)) + pl::tmarg, 2, bounds.footerStart,
+        pl::document().footheight = pl::document().foothei;
+        walk(p, pl::toPoints(0) + pl::document().lmarg.value, pl::toPoints(footerTopMm(mode)) + pl::document().tmarg.value, 2, bounds.footerStart,
              bounds.footerEnd);
     }
     // A layout fed from data, numbering a serial range or counting down a
@@ -530,13 +530,13 @@ void Run::endOfPage(QPainter *p)
 
 QPoint labelOrigin(int column, int row)
 {
-    return QPoint(pl::toPoints(pl::lleft) + int(pl::lmarg) + (column - 1) * pl::toPoints(pl::lwidth),
-                  pl::toPoints(pl::ltop) + int(pl::tmarg) + (row - 1) * pl::toPoints(pl::lheight));
+    return QPoint(pl::toPoints(pl::document().lleft.mm.value) + int(pl::document().lmarg.value) + (column - 1) * pl::toPoints(pl::document().lwidth.mm.value),
+                  pl::toPoints(pl::document().ltop.mm.value) + int(pl::document().tmarg.value) + (row - 1) * pl::toPoints(pl::document().lheight.mm.value));
 }
 
 double footerTopMm(int mode)
 {
-    return mode == 2 ? printheight / 72.0 * 25.4 - pl::foothei : pl::pageheight - pl::foothei;
+    return mode == 2 ? printheight / 72.0 * 25.4 - pl::document().foothei : pl::document().pageheight.mm.value - pl::document().foothei;
 }
 
 int startPosition(const QString &field)
@@ -593,7 +593,7 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
         }
         if (pl::labellayoutname.isEmpty())
             return;
-        const QString header = pl::savetemplate.section(QLatin1Char('\r'), 0, 0);
+        const QString header = pl::document().headerLine();
         if (!header.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive))
             throw RunEnd{QString::fromLatin1(pl::kInvalidLayout)};
 
@@ -623,8 +623,8 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
             // The header section's headings (when the field chooser asked
             // for them), written by the same writer as the lines below.
             QStringList head;
-            for (int i = r.bounds.headerStart; i <= r.bounds.headerEnd && i < pl::labelitems.size(); ++i)
-                head << pl::labelitems[i];
+            for (int i = r.bounds.headerStart; i <= r.bounds.headerEnd && i < pl::document().itemCount(); ++i)
+                head << pl::document().item(i);
             pl::setheadings(head.join(QLatin1Char('\r')), mode, r.file.get());
         }
 

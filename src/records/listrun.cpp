@@ -54,11 +54,12 @@ QString databaseOf(const QString &sql)
 
 QStringList layoutColumns()
 {
-    QStringList lines = labellayout.mid(1);
-    const int from = headlen > 0 ? headlen + 1 : 0;
-    const int to = footlen >= 0 ? qMin(footlen, int(labelitems.size())) : int(labelitems.size());
+    const LayoutDocument &doc = document();
+    QStringList lines = doc.header().mid(1);
+    const int from = doc.headlen > 0 ? doc.headlen + 1 : 0;
+    const int to = doc.footlen >= 0 ? qMin(doc.footlen, doc.itemCount()) : doc.itemCount();
     for (int i = from; i < to; ++i)
-        lines << labelitems[i];
+        lines << doc.item(i);
     QStringList columns;
     for (QString line : std::as_const(lines)) {
         if (line.startsWith(QLatin1Char('\n')))
@@ -76,7 +77,7 @@ namespace {
 // the list's title), empty where it names none.
 QStringList layoutHeadings()
 {
-    for (const QString &line : std::as_const(labellayout))
+    for (const QString &line : document().header())
         if (line.startsWith(QLatin1String("<Headings"), Qt::CaseInsensitive)) {
             QStringList h = line.split(QLatin1Char('|')).mid(1);
             if (!h.isEmpty() && h.last().trimmed() == QLatin1String(">"))

@@ -6,18 +6,7 @@ namespace parselabels {
 
 QString labellayoutname, labelfolder, lpath2, savename, filePath, filePass;
 bool passExists = false;
-QString savetemplate;
-QStringList labellayout, labelitems;
-int headlen = 0;
-int footlen = -1;
-double headhei = 0, foothei = 0, footheight = 0;
-QList<int> gfieldnums;
 
-double ltop = 0, lleft = 0;
-int lacross = 0, ldown = 0;
-double lwidth = 0, lheight = 0;
-int pagewidth = 0, pageheight = 0;
-double lmarg = 0, tmarg = 0;
 double scaler = 0.0;
 
 QString lsqlstr;
@@ -84,13 +73,7 @@ void resetEngineState()
     labellayoutname.clear(), labelfolder.clear(), lpath2.clear(), savename.clear(), filePath.clear();
     filePass.clear();
     passExists = false;
-    savetemplate.clear();
-    labellayout.clear(), labelitems.clear();
-    headlen = 0, footlen = -1;
-    headhei = foothei = footheight = 0;
-    gfieldnums.clear();
-    ltop = lleft = lwidth = lheight = lmarg = tmarg = 0;
-    lacross = ldown = pagewidth = pageheight = 0;
+    document().clear();
     scaler = 0.0;
     lsqlstr.clear(), lsqlvalues.clear(), currentdbstr.clear(), cdbstr.clear(), gdbstr.clear();
     label_type = QList<int>(3, 0);

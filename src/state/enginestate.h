@@ -6,6 +6,8 @@
 // They are defined in the lowest library (hx_state, enginestate.cpp), so the
 // database layer, the common windows and the record layer read the same
 // values as the layout engine. resetEngineState() restores the start values.
+#include "state/layoutdocument.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -29,22 +31,10 @@ extern QString savename;        // the path the loaders last read
 extern QString filePath;        // folder of the layout in the classic setup window, ending with "/"
 extern QString filePass;        // header field 0's password entry
 extern bool passExists;
-extern QString savetemplate;    // the whole text, lines ended by CR
-extern QStringList labellayout; // header lines
-extern QStringList labelitems;  // section and element lines
-extern int headlen;             // index of "</Header>" in labelitems, 0 when none
-extern int footlen;             // index of the "<Footer" line, -1 when none
-extern double headhei;
-extern double foothei;
-extern double footheight;
-extern QList<int> gfieldnums; // CSV or Excel columns the elements read
+// The open layout's text, lines, sections and heights: document()
+// (state/layoutdocument.h).
 
-// ---- Sheet and label geometry (mm; counts whole) ----
-extern double ltop, lleft;
-extern int lacross, ldown;
-extern double lwidth, lheight;
-extern int pagewidth, pageheight;
-extern double lmarg, tmarg;
+// ---- Output scale (the sheet's geometry is the document's) ----
 extern double scaler; // output dots per point
 
 // ---- Data source ----

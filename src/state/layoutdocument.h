@@ -1,7 +1,8 @@
 #pragma once
 // The open layout as one document: the layout text, its header lines, its
 // section and element lines with each element line's "|" fields, where the
-// header and footer sections stand, their heights, and how the file was
+// header and footer sections stand, their heights, the sheet and label
+// geometry as lengths (converted at the device), and how the file was
 // written (mark, encoding, line ends), so that the lines nobody changed are
 // written back exactly as they were read.
 //
@@ -10,6 +11,8 @@
 // no layout meaning beyond the section markers: the engine reads the file
 // (layout/loader.cpp), converts older elements through readItemAs, and saves
 // (layout/save.cpp).
+#include "state/lengths.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -98,6 +101,15 @@ public:
     double foothei = 0;     // the footer height of the "<Footer" line
     double footheight = 0;  // the footer height a print run uses
     QList<int> gfieldnums;  // CSV or Excel columns the elements read
+
+    // ---- Sheet and label geometry (the header line's values) ----
+    lengths::LengthPair ltop, lleft;           // the first label's place on the page
+    int lacross = 0, ldown = 0;                // labels across and down a sheet
+    lengths::LengthPair lwidth, lheight;       // one label
+    lengths::LengthPair pagewidth, pageheight; // the page, in whole millimetres
+    // Where the sheet stands on the device a walk draws on: the canvas's
+    // scroll (negative), the thermal printer's offsets, 0 on a page.
+    lengths::Dots lmarg, tmarg;
 
     // ---- Writing back ----
     // The lines in order as a file holds them: the header lines then the

@@ -86,8 +86,8 @@ void ThermalWin::PushButton10_Action()
         appendPrintLog();
     parselabels::gthermal = 2;
     savethermsettings();
-    parselabels::lmarg = val(field(QStringLiteral("leftoff"))->text());
-    parselabels::tmarg = val(field(QStringLiteral("topoff"))->text());
+    parselabels::document().lmarg = lengths::Dots(val(field(QStringLiteral("leftoff"))->text()));
+    parselabels::document().tmarg = lengths::Dots(val(field(QStringLiteral("topoff"))->text()));
     {
         QScopedValueRollback<bool> busy(g_jobOpen, true);
         printRun().thermalprintlabel(0);

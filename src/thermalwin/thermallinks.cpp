@@ -67,8 +67,8 @@ void NotBuiltThermalPrintRun::thermalprintlabel(int mode)
     } catch (const std::exception &e) {
         ui::msgbox(QStringLiteral("Error in print function T ") + QString::fromUtf8(e.what()));
     }
-    parselabels::lmarg = 0;
-    parselabels::tmarg = 0;
+    parselabels::document().lmarg = lengths::Dots(0);
+    parselabels::document().tmarg = lengths::Dots(0);
     parselabels::thermalout = 0;
 }
 

@@ -116,8 +116,8 @@ void LayoutThermalPrintRun::thermalprintlabel(int mode)
             closeport(); // a run that failed hands nothing to the queue
         pl::thermalout = 0;
         pl::scaler = keptScaler;
-        pl::lmarg = 0;
-        pl::tmarg = 0;
+        pl::document().lmarg = lengths::Dots(0);
+        pl::document().tmarg = lengths::Dots(0);
         // The rows chosen for this print: left behind they would limit the
         // next run of any layout to rows of another source.
         pl::csvRows.clear();

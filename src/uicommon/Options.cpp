@@ -112,7 +112,7 @@ void Options::reloadView()
     m_list->horizontalHeader()->setVisible(true);
     m_list->setColumnWidth(0, 50);
 
-    const QStringList headings = commondialogs::headingsOfLayout(parselabels::savetemplate);
+    const QStringList headings = commondialogs::headingsOfLayout(parselabels::document().text());
     for (const QString &h : headings) {
         const int row = m_list->rowCount();
         m_list->insertRow(row);

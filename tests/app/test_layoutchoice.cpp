@@ -97,7 +97,7 @@ TEST_F(LayoutChoice, AGroupRowMakesTheGroupCurrentAndListsItsLayouts)
         EXPECT_EQ(pl::lpath2, templates + "/Bins/");
         // The open layout stays open.
         EXPECT_EQ(pl::labellayoutname, shelf);
-        EXPECT_FALSE(pl::labellayout.isEmpty());
+        EXPECT_FALSE(pl::document().header().isEmpty());
     }
     // A layout row of that group then opens from the group's folder, its
     // name matched as the folder would match it.

@@ -181,7 +181,7 @@ TEST_F(LayoutOptions, EditAndSaveLayoutSwitchTheModeAndSaveOnYes)
 
     // An edit, then "Save Layout" answered Yes: the file holds it after the
     // byte-order mark, and the editor is back in print mode.
-    pl::labelitems << QStringLiteral("<Rectangle|X=5|Y=5|W=9|H=9|WW=1|Fill=255,0,0||>");
+    pl::document().appendItem(QStringLiteral("<Rectangle|X=5|Y=5|W=9|H=9|WW=1|Fill=255,0,0||>"));
     rec.ui.answers = {ui::Answer::Yes};
     press("Save Layout");
     EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
@@ -205,7 +205,7 @@ TEST_F(LayoutOptions, EditAndSaveLayoutSwitchTheModeAndSaveOnYes)
     // Answered No: nothing is written.
     press("Edit Layout");
     ASSERT_TRUE(pl::editmode);
-    pl::labelitems << QStringLiteral("<Rectangle|X=7|Y=7|W=9|H=9|WW=1|Fill=255,0,0||>");
+    pl::document().appendItem(QStringLiteral("<Rectangle|X=7|Y=7|W=9|H=9|WW=1|Fill=255,0,0||>"));
     rec.ui.answers = {ui::Answer::No};
     press("Save Layout");
     EXPECT_FALSE(pl::editmode);

@@ -200,8 +200,8 @@ TEST_F(PartLinks, ThePreferenceLoadOpensTheDefaultLayout)
     const QString path = defaultLayoutPath();
     EXPECT_EQ(parselabels::savename, path);
     EXPECT_EQ(parselabels::labellayoutname, path);
-    ASSERT_EQ(parselabels::labelitems.size(), 2);
-    EXPECT_TRUE(parselabels::labelitems[1].contains(QLatin1String("{\\rtf1")));
+    ASSERT_EQ(parselabels::document().items().size(), 2);
+    EXPECT_TRUE(parselabels::document().items()[1].contains(QLatin1String("{\\rtf1")));
     // The engine reads the running window's page.
     ASSERT_TRUE(parselabels::recordpage().installed());
     EXPECT_EQ(parselabels::recordpage()->shownRecord().page(), mainwin::instance().TabPanel1()->value());

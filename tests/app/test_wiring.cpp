@@ -975,7 +975,7 @@ TEST_F(Wired, TheItemListListsAndCountsTenItemsWithOrWithoutASearch)
                            "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List";
     parselabels::SetLabelLayoutName(nullptr, layout);
     parselabels::loadtemplate(layout, false);
-    parselabels::parselabellayout(parselabels::savetemplate.section('\r', 0, 0));
+    parselabels::parselabellayout(parselabels::document().text().section('\r', 0, 0));
     mainwin::main &w = freshWindow();
     auto *main = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
     ASSERT_NE(main, nullptr);
@@ -1132,7 +1132,7 @@ TEST_F(Wired, AListLayoutsDataTextsFillTheRecordList)
     kinds::Listbox plain;
     parselabels::templist = &plain;
     listrun::openLayout(path);
-    ASSERT_FALSE(parselabels::savetemplate.isEmpty()) << "the layout was not read";
+    ASSERT_FALSE(parselabels::document().text().isEmpty()) << "the layout was not read";
     datastore::gsearch = QStringLiteral("SELECT * FROM items WHERE itemfield0 = 'A'");
     QString query;
     parselabels::printlabel(nullptr, query, -3, 0, 0);
@@ -1433,7 +1433,7 @@ TEST_F(WiredPrinting, TheShippedItemListPrintsItsRecordsOnOnePage)
     printOnTheRawQueue();
     mainwin::main &w = mainwin::instance();
     openOnPage(w, 8, layout);
-    ASSERT_FALSE(parselabels::labelitems.isEmpty());
+    ASSERT_FALSE(parselabels::document().items().isEmpty());
     ModalAnswers driver([](QWidget *top) {
         if (auto *sel = qobject_cast<recordPrintSel *>(top)) {
             sel->recordsTbl()->selectAll();

@@ -164,25 +164,25 @@ TEST_F(DataTextTest, SerialNumbers)
     };
     for (const auto &c : cases) {
         const QString spec = QString::fromUtf8(c.spec);
-        // A header band before the element: the line is found by its place in labelitems.
-        labelitems = {"<Header|H=10", "<Text|0|0|10|5|Data=Head", "</Header>",
-                      QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(spec)};
-        headlen = 2;
+        // A header band before the element: the line is found by its place among the document's lines.
+        document().setItems({"<Header|H=10", "<Text|0|0|10|5|Data=Head", "</Header>",
+                      QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(spec)});
+        document().headlen = 2;
         onscreen = c.screen;
         labelno = 3;
         hasupdated = 0;
-        EXPECT_EQ(eval(labelitems[3].section('|', 5, 5).mid(5), 3, c.mode), QStringLiteral("Serial ") + c.want) << c.spec;
-        EXPECT_EQ(labelitems[3], QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(QString::fromUtf8(c.after)))
+        EXPECT_EQ(eval(document().items()[3].section('|', 5, 5).mid(5), 3, c.mode), QStringLiteral("Serial ") + c.want) << c.spec;
+        EXPECT_EQ(document().items()[3], QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(QString::fromUtf8(c.after)))
             << c.spec;
-        EXPECT_EQ(labelitems[1], QStringLiteral("<Text|0|0|10|5|Data=Head"));
+        EXPECT_EQ(document().items()[1], QStringLiteral("<Text|0|0|10|5|Data=Head"));
         EXPECT_EQ(hasupdated, QByteArray(c.spec) != QByteArray(c.after) ? 1 : 0) << c.spec;
         EXPECT_TRUE(serialflag);
     }
-    EXPECT_TRUE(savetemplate.contains(QStringLiteral("Data=Serial ^\u00a7.100000000..999999999.1.9\u00a7")));
+    EXPECT_TRUE(document().text().contains(QStringLiteral("Data=Serial ^\u00a7.100000000..999999999.1.9\u00a7")));
     // Styled text keeps its own delimiters and its RTF.
-    labelitems = {QStringLiteral("<Text|1|2|30|5|Data={\\rtf1 No \\u167A.1.B.3.1.4\\u167}")};
+    document().setItems({QStringLiteral("<Text|1|2|30|5|Data={\\rtf1 No \\u167A.1.B.3.1.4\\u167}")});
     EXPECT_EQ(eval(QStringLiteral("{\\rtf1 No \\u167A.1.B.3.1.4\\u167}"), 0, 2), QStringLiteral("{\\rtf1 No A001B}"));
-    EXPECT_EQ(labelitems[0], QStringLiteral("<Text|1|2|30|5|Data={\\rtf1 No \\u167A.2.B.3.1.4\\u167}"));
+    EXPECT_EQ(document().items()[0], QStringLiteral("<Text|1|2|30|5|Data={\\rtf1 No \\u167A.2.B.3.1.4\\u167}"));
 }
 
 TEST_F(DataTextTest, LabelNumbers)
@@ -428,18 +428,18 @@ TEST_F(DataTextTest, DisplayFormIsSavedInTheStoredForm)
                                     "<User>\rId\rFirst\rLast\r\r<Item>\rAsset No\rDescription\rCategory\rMake\r"
                                     "Status Note\r<Location>\r<End>"));
     customFldLst = {{"Batch", ""}, {"Qty", ""}, {"Size", ""}, {"Colour", ""}, {"SerialNum", ""}};
-    labellayout = {QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE a = 'x&y'|halvxitems|>")};
-    labelitems = {
+    document().setHeader({QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE a = 'x&y'|halvxitems|>")});
+    document().setItems({
         QStringLiteral("<Text|0|0|10|5|Data=[Item.Description]&{Today's Date}|F=A&B"),
         QStringLiteral("<Text|0|0|10|5|Data=\"Tom & Jerry\"&{Expiry Date=2031}&{Expiry Date=203}&{expiry date}"),
         QStringLiteral("<Text|0|0|10|5|Data={Batch}&{Colour}&{SerialNum}&[User.]&[Item.Status]"),
         QStringLiteral("<Text|0|0|10|5|Data={Mid([Item.Asset No],1,2)}&\"a\"b\"&c"),
         QStringLiteral("<Text|0|0|10|5|Data={\\rtf1 \\{Label ID\\} \\{Mid(x,1,2)\\} end)}"),
-    };
+    });
     ASSERT_TRUE(processText(33));
-    const QStringList lines = savetemplate.split('\r');
+    const QStringList lines = document().text().split('\r');
     ASSERT_EQ(lines.size(), 7);
-    EXPECT_EQ(lines[0], labellayout[0]);
+    EXPECT_EQ(lines[0], document().header()[0]);
     EXPECT_EQ(lines[1], "<Text|0|0|10|5|Data=[itemfield1]^\"//DATE\"|F=A&B");
     EXPECT_EQ(lines[2], "<Text|0|0|10|5|Data=\"Tom & Jerry\"^%Expiry+2031%^{Expiry Date=203}^%Expiry%");
     EXPECT_EQ(lines[3], "<Text|0|0|10|5|Data=%f2%^%f8%^%*i^[userfield3]^[itemfield7]");

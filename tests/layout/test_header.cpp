@@ -87,14 +87,14 @@ TEST_F(HeaderTest, WorkedHeader)
     serialnumbermode = 3;
     parselabellayout(kF1Header);
     EXPECT_TRUE(messages().isEmpty());
-    EXPECT_EQ(ltop, 0);
-    EXPECT_EQ(lleft, 0);
-    EXPECT_EQ(lacross, 1);
-    EXPECT_EQ(ldown, 1);
-    EXPECT_EQ(lwidth, 50);
-    EXPECT_EQ(lheight, 25);
-    EXPECT_EQ(pagewidth, 50);
-    EXPECT_EQ(pageheight, 25);
+    EXPECT_EQ(document().ltop.mm.value, 0);
+    EXPECT_EQ(document().lleft.mm.value, 0);
+    EXPECT_EQ(document().lacross, 1);
+    EXPECT_EQ(document().ldown, 1);
+    EXPECT_EQ(document().lwidth.mm.value, 50);
+    EXPECT_EQ(document().lheight.mm.value, 25);
+    EXPECT_EQ(document().pagewidth.mm.value, 50);
+    EXPECT_EQ(document().pageheight.mm.value, 25);
     EXPECT_EQ(label_type[0], 2);
     EXPECT_EQ(cdbstr, QStringLiteral("halvxitems"));
     EXPECT_EQ(currentdbstr, QStringLiteral("hxitems"));
@@ -115,9 +115,9 @@ TEST_F(HeaderTest, WorkedHeader)
     };
     for (const Case &c : cases) {
         parselabellayout(QString::fromLatin1(c.line));
-        EXPECT_DOUBLE_EQ(ltop, c.ltop) << c.line;
-        EXPECT_EQ(lacross, c.lacross) << c.line;
-        EXPECT_EQ(pagewidth, c.pagewidth) << c.line;
+        EXPECT_DOUBLE_EQ(document().ltop.mm.value, c.ltop) << c.line;
+        EXPECT_EQ(document().lacross, c.lacross) << c.line;
+        EXPECT_EQ(document().pagewidth.mm.value, c.pagewidth) << c.line;
         EXPECT_EQ(passExists, c.pass) << c.line;
         EXPECT_EQ(filePass, QString::fromLatin1(c.filePass)) << c.line;
     }
@@ -132,12 +132,12 @@ TEST_F(HeaderTest, RefusedLinesAndQueries)
 {
     for (const char *line : {"", "hello|T=1", " <Label|T=1"}) {
         rec.ui.clear();
-        ltop = 7;
+        document().ltop.set(lengths::Millimetres(7));
         parselabellayout(QString::fromLatin1(line));
         EXPECT_EQ(messages(), QStringList{QStringLiteral(
                                   "Invalid Report Format Format Please Check That The Layout Has Not Been Deleted")})
             << line;
-        EXPECT_EQ(ltop, 7);
+        EXPECT_EQ(document().ltop.mm.value, 7);
     }
     rec.ui.clear();
     labellayoutname = QStringLiteral("/x/Bad Query");

@@ -75,19 +75,19 @@ TEST_F(HugeNumbers, ALayoutFileReadsItsNumbersHeldToTheirRange)
         SetLabelLayoutName(nullptr, path);
         loadtemplate(path, false);
 
-        EXPECT_EQ(lacross, c.want);
-        EXPECT_EQ(ldown, c.want);
-        EXPECT_EQ(pagewidth, c.want);
-        EXPECT_EQ(pageheight, c.want);
-        EXPECT_EQ(gfieldnums, QList<int>{c.want});
+        EXPECT_EQ(document().lacross, c.want);
+        EXPECT_EQ(document().ldown, c.want);
+        EXPECT_EQ(document().pagewidth.mm.value, c.want);
+        EXPECT_EQ(document().pageheight.mm.value, c.want);
+        EXPECT_EQ(document().gfieldnums, QList<int>{c.want});
         // The object model reads the same counts the same way.
         ASSERT_TRUE(LabelManager::CurrentLabelLayout());
         EXPECT_EQ(LabelManager::CurrentLabelLayout()->itemsAcross, c.want);
         EXPECT_EQ(LabelManager::CurrentLabelLayout()->itemsDown, c.want);
 
         // The older text element's size, no larger than styled text holds.
-        ASSERT_TRUE(labelitems.value(2).startsWith(QLatin1String("<Text"))) << labelitems.join('\n').toStdString();
-        const rtf::Document d = rtf::read(dataOf(labelitems[2]));
+        ASSERT_TRUE(document().items().value(2).startsWith(QLatin1String("<Text"))) << document().items().join('\n').toStdString();
+        const rtf::Document d = rtf::read(dataOf(document().items()[2]));
         ASSERT_FALSE(d.paragraphs.isEmpty());
         EXPECT_EQ(d.paragraphs[0].runs.value(0).halfPoints, qBound(0, c.want, 1638) * 2);
     }
@@ -166,11 +166,11 @@ TEST_F(HugeNumbers, SerialCountersHeldToTheirRange)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.spec.left(60).toStdString());
         const QString data = QStringLiteral("Serial ^\u00a7%1\u00a7").arg(c.spec);
-        labelitems = {QStringLiteral("<Text|1|2|30|5|Data=%1|F=Arial").arg(data)};
+        document().setItems({QStringLiteral("<Text|1|2|30|5|Data=%1|F=Arial").arg(data)});
         onscreen = c.screen;
         labelno = 3;
         EXPECT_EQ(builddata(nullptr, data, nullptr, 0, data, c.mode), QStringLiteral("Serial ") + c.want);
-        EXPECT_EQ(labelitems[0], QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(c.after));
+        EXPECT_EQ(document().items()[0], QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(c.after));
     }
 }
 

@@ -39,21 +39,21 @@ TEST_F(LayoutTest, WorkedLayoutLoadsSavesAndReloadsByteForByte)
 {
     const QString f1 = put(QStringLiteral("F1"), fixture("F1"));
     load(f1);
-    ASSERT_EQ(labellayout.size(), 3);
-    EXPECT_TRUE(labellayout[0].startsWith(QLatin1String("<Label|T=0")));
-    EXPECT_EQ(labellayout[1], QStringLiteral("<Title=Company Label>"));
-    EXPECT_EQ(labellayout[2], QStringLiteral("<Header>"));
-    ASSERT_EQ(labelitems.size(), 4);
-    EXPECT_EQ(labelitems[0], QStringLiteral("</Header>"));
-    EXPECT_EQ(labelitems[2], QStringLiteral("<Footer=25=>"));
-    EXPECT_EQ(labelitems[3], QStringLiteral("</Footer>"));
-    EXPECT_EQ(headlen, 0);
-    EXPECT_EQ(footlen, 2);
-    EXPECT_EQ(foothei, 25);
-    EXPECT_EQ(headhei, 0);
+    ASSERT_EQ(document().header().size(), 3);
+    EXPECT_TRUE(document().header()[0].startsWith(QLatin1String("<Label|T=0")));
+    EXPECT_EQ(document().header()[1], QStringLiteral("<Title=Company Label>"));
+    EXPECT_EQ(document().header()[2], QStringLiteral("<Header>"));
+    ASSERT_EQ(document().items().size(), 4);
+    EXPECT_EQ(document().items()[0], QStringLiteral("</Header>"));
+    EXPECT_EQ(document().items()[2], QStringLiteral("<Footer=25=>"));
+    EXPECT_EQ(document().items()[3], QStringLiteral("</Footer>"));
+    EXPECT_EQ(document().headlen, 0);
+    EXPECT_EQ(document().footlen, 2);
+    EXPECT_EQ(document().foothei, 25);
+    EXPECT_EQ(document().headhei, 0);
     EXPECT_EQ(savename, f1);
     // Only the Data field changed, to styled text that unrtf reads as bold.
-    const QString text = labelitems[1];
+    const QString text = document().items()[1];
     EXPECT_TRUE(text.startsWith(QLatin1String("<Text|X=10|Y=8.5611|W=50.05|H=8.46667|Data={\\rtf1")));
     EXPECT_TRUE(text.endsWith(QLatin1String("|Font=Helvetica|Size=14|Style=Bold|Align=>")));
     const QString html = unrtfHtml(dataOf(text));
@@ -71,14 +71,14 @@ TEST_F(LayoutTest, WorkedLayoutLoadsSavesAndReloadsByteForByte)
 
     // The body only: the text element alone.
     load(f1, true);
-    EXPECT_EQ(labelitems, QStringList{text});
+    EXPECT_EQ(document().items(), QStringList{text});
 }
 
 TEST_F(LayoutTest, LineEndsAndEncodingsReadAlike)
 {
     const QByteArray f1 = fixture("F1");
     load(put(QStringLiteral("F1"), f1));
-    const QStringList layout = labellayout, items = labelitems;
+    const QStringList layout = document().header(), items = document().items();
 
     QByteArray crlf = f1;
     crlf.replace("\r", "\r\n");
@@ -86,9 +86,9 @@ TEST_F(LayoutTest, LineEndsAndEncodingsReadAlike)
     lf.replace('\r', '\n');
     for (const QByteArray &bytes : {crlf, lf}) {
         load(put(QStringLiteral("F4"), bytes));
-        EXPECT_EQ(labellayout, layout);
-        EXPECT_EQ(labelitems, items);
-        EXPECT_EQ(footlen, 2);
+        EXPECT_EQ(document().header(), layout);
+        EXPECT_EQ(document().items(), items);
+        EXPECT_EQ(document().footlen, 2);
     }
 
     // F3: F1 titled "Étiquette", as Mac Roman and as UTF-8 with either mark or none.
@@ -98,39 +98,39 @@ TEST_F(LayoutTest, LineEndsAndEncodingsReadAlike)
     const QByteArray forms[] = {toMacRoman(titled), "\xEF\xBB\xBF" + utf8, "\xC3\xAF\xC2\xBB\xC2\xBF" + utf8, utf8};
     for (const QByteArray &bytes : forms) {
         load(put(QStringLiteral("F3"), bytes));
-        ASSERT_EQ(labellayout.size(), 3);
-        EXPECT_EQ(labellayout[1], QStringLiteral("<Title=\u00C9tiquette>"));
-        EXPECT_TRUE(labellayout[0].startsWith(QLatin1String("<Label|T=0")));
+        ASSERT_EQ(document().header().size(), 3);
+        EXPECT_EQ(document().header()[1], QStringLiteral("<Title=\u00C9tiquette>"));
+        EXPECT_TRUE(document().header()[0].startsWith(QLatin1String("<Label|T=0")));
     }
 }
 
 TEST_F(LayoutTest, CsvLayoutFromFileAndFromMemory)
 {
     load(put(QStringLiteral("F2"), fixture("F2")));
-    EXPECT_EQ(headlen, 0);
-    EXPECT_EQ(footlen, 2);
-    EXPECT_EQ(foothei, 25);
+    EXPECT_EQ(document().headlen, 0);
+    EXPECT_EQ(document().footlen, 2);
+    EXPECT_EQ(document().foothei, 25);
     EXPECT_EQ(iscsv, -1);
-    EXPECT_EQ(gfieldnums, QList<int>{1});
+    EXPECT_EQ(document().gfieldnums, QList<int>{1});
 
     // The same text parsed from memory, with LF line ends.
     resetEngineState();
-    savetemplate = QString::fromUtf8(fixture("F2")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    document().setText(QString::fromUtf8(fixture("F2")).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     csvrepeat = 4;
     reloadtemplate();
-    EXPECT_EQ(labellayout.size(), 2);
-    EXPECT_EQ(labelitems.size(), 4);
-    EXPECT_EQ(footlen, 2);
+    EXPECT_EQ(document().header().size(), 2);
+    EXPECT_EQ(document().items().size(), 4);
+    EXPECT_EQ(document().footlen, 2);
     EXPECT_EQ(iscsv, -1);
-    EXPECT_EQ(gfieldnums, QList<int>{1});
+    EXPECT_EQ(document().gfieldnums, QList<int>{1});
     EXPECT_EQ(csvrepeat, 4);
 
     // On the record list page only the body stays.
     windows.page = [] { return 3; };
     windows.installControls();
     reloadtemplate();
-    ASSERT_EQ(labelitems.size(), 1);
-    EXPECT_TRUE(labelitems[0].startsWith(QLatin1String("<Barcode")));
+    ASSERT_EQ(document().items().size(), 1);
+    EXPECT_TRUE(document().items()[0].startsWith(QLatin1String("<Barcode")));
 }
 
 // The editor's canvas is told to draw again after every read, so a layout
@@ -212,8 +212,8 @@ TEST_F(LayoutTest, BadFilesEndWithAResultOrAMessage)
     };
     for (const Case &c : cases) {
         // Lines of an earlier layout that an empty file must leave in place.
-        labellayout = QStringList(7, QStringLiteral("old"));
-        labelitems = QStringList(7, QStringLiteral("old"));
+        document().setHeader(QStringList(7, QStringLiteral("old")));
+        document().setItems(QStringList(7, QStringLiteral("old")));
         rec.ui.clear();
         const QString path = put(QStringLiteral("bad"), c.bytes);
         QElapsedTimer t;
@@ -221,8 +221,8 @@ TEST_F(LayoutTest, BadFilesEndWithAResultOrAMessage)
         load(path);
         EXPECT_LT(t.elapsed(), 5000) << c.name;
         if (c.layoutLines >= 0) {
-            EXPECT_EQ(labellayout.size(), c.layoutLines) << c.name;
-            EXPECT_EQ(labelitems.size(), c.itemLines) << c.name;
+            EXPECT_EQ(document().header().size(), c.layoutLines) << c.name;
+            EXPECT_EQ(document().items().size(), c.itemLines) << c.name;
         }
         EXPECT_EQ(messages(), c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList()) << c.name;
         EXPECT_EQ(testutil::readFile(path), c.bytes) << c.name;

@@ -59,13 +59,13 @@ void walkWith(QPainter *g, My_RecordSet *rs, double bx, double by, double ox, do
     run.mode = mode;
     run.exportfile = out;
     run.db = db;
-    parselabel(run, labelitems, {bx, by, first, last});
+    parselabel(run, document().items(), {bx, by, first, last});
 }
 
 void walkOn(QPainter *g, const QStringList &lines, int mode = 2, QTextStream *out = nullptr, double bx = 0,
             double by = 0)
 {
-    labelitems = lines;
+    document().setItems(lines);
     My_RecordSet *rs = nullptr;
     walkWith(g, rs, bx, by, 0, 0, mode, out, nullptr, 0, int(lines.size()) - 1);
 }
@@ -139,7 +139,7 @@ TEST(Render, LineRunsToItsCorner)
     img2.fill(Qt::white);
     {
         QPainter p(&img2);
-        labelitems = {QStringLiteral("<Rectangle|X=10|Y=0|W=2|H=2|WW=1||||>")};
+        document().setItems({QStringLiteral("<Rectangle|X=10|Y=0|W=2|H=2|WW=1||||>")});
         My_RecordSet *rs = nullptr;
         walkWith(&p, rs, 0.6, 0, 0.5, 0, 2, nullptr, nullptr, 0, 0);
     }
@@ -284,18 +284,18 @@ TEST(Render, MeasuredWidthWrittenBackOnlyWhenItChanges)
     editmode = true;
     onscreen = true;
     selecteditem = cfield = 0;
-    labellayout = {QStringLiteral("<Header|>")};
+    document().setHeader({QStringLiteral("<Header|>")});
     QStringList lines = {QStringLiteral("<Barcode|X=2|Y=2|W=100%|H=12|Data=\"AB12\"|Type=Code 128|Width=3|Align=Left|Item=|Humans=1|>")};
     scaler = 1;
     QImage img(400, 200, QImage::Format_RGB32);
     QPainter p(&img);
     walkOn(&p, lines, -1);
     EXPECT_EQ(canvas.n, 1);
-    const QString width = labelitems[0].split(QLatin1Char('|')).at(7);
+    const QString width = document().items()[0].split(QLatin1Char('|')).at(7);
     EXPECT_TRUE(width.startsWith(QStringLiteral("Width="))) << width.toStdString();
     EXPECT_NE(width, QStringLiteral("Width=3"));
-    EXPECT_TRUE(savetemplate.contains(width));
-    walkOn(&p, labelitems, -1);
+    EXPECT_TRUE(document().text().contains(width));
+    walkOn(&p, document().items(), -1);
     EXPECT_EQ(canvas.n, 1); // the same width: no write, no redraw
 }
 
@@ -525,7 +525,7 @@ TEST(Render, StoredPictureComesFromThePicturesTable)
 
     My_RecordSet record(databaseutils::datasqlselect(db, QStringLiteral("SELECT * FROM items ORDER BY itemid")), true);
     My_RecordSet *rs = &record;
-    labelitems = {QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=|Scaling=4")};
+    document().setItems({QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=|Scaling=4")});
     auto draw = [&] {
         QImage img(100, 50, QImage::Format_RGB32);
         img.fill(Qt::white);
@@ -563,8 +563,8 @@ TEST(Render, OverrunningPicturesAreRefusedOnceAndNamed)
     const QString file = dir.filePath(QStringLiteral("cut.jpg"));
     ASSERT_TRUE(testutil::writeFile(file, badpictures::truncatedJpeg()));
 
-    labelitems = {QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=|Scaling=4"),
-                  QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=%1|Scaling=4").arg(file)};
+    document().setItems({QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=|Scaling=4"),
+                  QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=%1|Scaling=4").arg(file)});
     QElapsedTimer t;
     t.start();
     int decodes = 0;
@@ -619,7 +619,7 @@ TEST(Render, PlainTextAlignmentAndTheSerialMark)
     // A digit or blank after the mark keeps its place when read back.
     const QString marks = QStringLiteral("\u00A71 \u00A7x \u00A7  end\u00A7");
     EXPECT_EQ(rtf::read(rtf::write(rtf::fromPlain(marks))).plainText(), marks);
-    labelitems = {QStringLiteral("<Text|X=0|Y=0|W=100|H=20|Data=") + stored + QStringLiteral("|Font=|Size=12|Style=|Align=|>")};
+    document().setItems({QStringLiteral("<Text|X=0|Y=0|W=100|H=20|Data=") + stored + QStringLiteral("|Font=|Size=12|Style=|Align=|>")});
     EXPECT_EQ(rtf::plainText(builddata(nullptr, stored, nullptr, 0, QString(), 0)), QStringLiteral("No A001B"));
 }
 
@@ -683,7 +683,7 @@ TEST(Render, RangesBeyondTheLayoutAndEmptyRanges)
 {
     Walk w;
     exportColumns = {true};
-    labelitems = {QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data=\"One\"|Font=Arial|Size=12|Style=|Align=Left|>")};
+    document().setItems({QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data=\"One\"|Font=Arial|Size=12|Style=|Align=Left|>")});
     QString row;
     QTextStream out(&row);
     My_RecordSet *rs = nullptr;
@@ -702,10 +702,10 @@ TEST(Render, BodySectionMarkersArePassedOver)
 {
     Walk w;
     exportColumns = {true, true};
-    labelitems = {QStringLiteral("<Body=6>"),
+    document().setItems({QStringLiteral("<Body=6>"),
                   QStringLiteral("<Text|X=0|Y=0|W=40|H=6|Data=\"One\"|Font=Arial|Size=10|Style=|Align=Left|>"),
                   QStringLiteral("<Text|X=40|Y=0|W=40|H=6|Data=\"Two\"|Font=Arial|Size=10|Style=|Align=Left|>"),
-                  QStringLiteral("</Body>")};
+                  QStringLiteral("</Body>")});
     QString row;
     QTextStream out(&row);
     My_RecordSet *rs = nullptr;

@@ -127,7 +127,7 @@ TEST_F(ClassicWindows, PaperSetupShowsTheLayoutAndWritesItBack)
     EXPECT_EQ(rec.ui.events[0].title, QStringLiteral("Overwrite?"));
     EXPECT_EQ(rec.ui.events[0].text, QStringLiteral("Are you sure you want to overwrite the file Shelf?"));
     // The open layout was read again from what was written.
-    EXPECT_TRUE(labellayout.value(0).contains(QLatin1String("|W=60|")));
+    EXPECT_TRUE(document().header().value(0).contains(QLatin1String("|W=60|")));
 
     // Another name: a new layout beside it, listed in its group; the first
     // stays as it was.
@@ -210,8 +210,8 @@ TEST_F(ClassicWindows, TheCreatorWritesANewLayoutIntoTheCurrentGroup)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
         labelfolder = QString::fromLatin1(c.group);
-        labellayout = QStringList{QString()};
-        labelitems = QStringList{QString()};
+        document().setHeader(QStringList{QString()});
+        document().setItems(QStringList{QString()});
         createLabel *w = createLabel::instance();
         EXPECT_TRUE(w->buildIssues().isEmpty());
         w->EditField11()->setText(QFileInfo(QString::fromLatin1(c.file)).fileName());
@@ -236,6 +236,6 @@ TEST_F(ClassicWindows, TheCreatorWritesANewLayoutIntoTheCurrentGroup)
     // Read back, the engine takes it as its own.
     labellayoutname = QDir(templates).filePath(QStringLiteral("Tag"));
     loadtemplate(labellayoutname, false);
-    EXPECT_EQ(footlen, 3);
-    EXPECT_EQ(labellayout.size(), 4);
+    EXPECT_EQ(document().footlen, 3);
+    EXPECT_EQ(document().header().size(), 4);
 }

@@ -85,7 +85,7 @@ TEST_F(LibraryWindows, GroupsLayoutsSearchAndOpen)
     w->openBtn_Action();
     EXPECT_EQ(labelfolder, QStringLiteral("Bins"));
     EXPECT_EQ(labellayoutname, QDir(templates).filePath(QStringLiteral("Bins/Bin Label")));
-    EXPECT_EQ(labellayout.size(), 2);
+    EXPECT_EQ(document().header().size(), 2);
     QCoreApplication::processEvents();
     EXPECT_FALSE(openLabel::isOpen());
 

@@ -23,20 +23,22 @@ protected:
 TEST_F(Numbers, LabelOriginsStandEdgeToEdgeInWholeUnits)
 {
     pl::scaler = 1;
-    pl::lleft = 7.2, pl::ltop = 15.1, pl::lwidth = 63.5, pl::lheight = 38.1;
-    pl::lmarg = pl::tmarg = 0;
+    using lengths::Millimetres;
+    pl::document().lleft.set(Millimetres(7.2)), pl::document().ltop.set(Millimetres(15.1));
+    pl::document().lwidth.set(Millimetres(63.5)), pl::document().lheight.set(Millimetres(38.1));
+    pl::document().lmarg = lengths::Dots(0), pl::document().tmarg = lengths::Dots(0);
     EXPECT_EQ(labelOrigin(1, 1), QPoint(20, 42));
     EXPECT_EQ(labelOrigin(2, 3), QPoint(200, 258));
     // The editor's scroll offsets move every origin.
-    pl::lmarg = -100, pl::tmarg = -50;
+    pl::document().lmarg = lengths::Dots(-100), pl::document().tmarg = lengths::Dots(-50);
     EXPECT_EQ(labelOrigin(1, 1), QPoint(-80, -8));
 }
 
 TEST_F(Numbers, TheFooterSitsAtTheBottomOfThePrintersPaper)
 {
     printheight = 842;
-    pl::foothei = 20;
-    pl::pageheight = 250;
+    pl::document().foothei = 20;
+    pl::document().pageheight.set(lengths::Millimetres(250));
     EXPECT_NEAR(footerTopMm(2), 277.04, 0.005);
     EXPECT_DOUBLE_EQ(footerTopMm(-1), 230.0);
 }

@@ -86,7 +86,7 @@ TEST_F(Run, BadInputIsToldAndLeavesNoRunStateOrFile)
     rec.ui.clear();
     const QString notLayout = csv(QStringLiteral("NotALayout"), "<Title=x>\r<Text|X=1|Y=1|W=1|H=1|Data=a|>\r");
     pl::labellayoutname = notLayout;
-    pl::savetemplate = QStringLiteral("<Title=x>\r");
+    pl::document().setText(QStringLiteral("<Title=x>\r"));
     EXPECT_EQ(exportRun(), QByteArray());
     EXPECT_EQ(rec.ui.lastMessage(), QString::fromLatin1(pl::kInvalidLayout));
     EXPECT_EQ(pl::indraw, 0);

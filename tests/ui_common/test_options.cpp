@@ -19,13 +19,13 @@ protected:
     dialogtest::Fresh fresh;
     void SetUp() override
     {
-        parselabels::savetemplate = kLayout;
+        parselabels::document().setText(kLayout);
         parselabels::exportHeadings = true;
         parselabels::exportColumns.clear();
     }
     void TearDown() override
     {
-        parselabels::savetemplate.clear();
+        parselabels::document().setText(QString());
         parselabels::exportColumns.clear();
         parselabels::exportHeadings = true;
     }

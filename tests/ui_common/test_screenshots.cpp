@@ -160,12 +160,12 @@ TEST_F(Screenshots, TheOtherWindows)
     shoot(t, "tagswin");
     t->closeWindow();
 
-    parselabels::savetemplate = QStringLiteral("<Headings=Stock|Item Id|Description|Location|Due Back|>");
+    parselabels::document().setText(QStringLiteral("<Headings=Stock|Item Id|Description|Location|Due Back|>"));
     Options o;
     o.setLoadType(0);
     shoot(&o, "options");
     o.closeWindow();
-    parselabels::savetemplate.clear();
+    parselabels::document().setText(QString());
 
     Quantity *n = Quantity::instance();
     n->TextField1()->setText(QStringLiteral("5"));

@@ -1,7 +1,9 @@
 #pragma once
-// Lengths of the label model. A length is a value of a type that names its
-// unit, so millimetres and pixels never mix by accident: converting one into
-// the other is always a call of DrawingManager::mmToPx or pxToMm.
+// Lengths of the label model and the open layout's sheet. A length is a
+// value of a type that names its unit, so millimetres, pixels and output
+// units never mix by accident: converting millimetres and pixels into each
+// other is always a call of DrawingManager::mmToPx or pxToMm, millimetres
+// into output units a call of the walk's toPoints at the device.
 #include <compare>
 
 namespace lengths {
@@ -24,6 +26,15 @@ struct Pixels {
     // Sums and differences saturate at the ends of the 32-bit range.
     Pixels operator+(Pixels o) const;
     Pixels operator-(Pixels o) const;
+};
+
+// A length in the output units of the device a walk draws on: printer dots,
+// or points times the walk's scale on a screen, page or picture.
+struct Dots {
+    double value = 0;
+    constexpr Dots() = default;
+    constexpr explicit Dots(double v) : value(v) {}
+    constexpr auto operator<=>(const Dots &) const = default;
 };
 
 } // namespace lengths
