@@ -1,0 +1,143 @@
+// The open layout's document: one open reads and parses the file once and
+// the layout object comes from that same open; every layout file the tests
+// and the bundled support folder hold is written back byte for byte; field
+// edits keep the line's text in step and change only that line.
+#include "layout/labelmodel.h"
+#include "layout/loader.h"
+#include "layout/macroman.h"
+#include "layoutfixture.h"
+
+#include <QDirIterator>
+
+using namespace parselabels;
+
+namespace {
+
+QString sourceRoot() { return QDir(QStringLiteral(HX_LAYOUT_FIXTURES "/../../..")).absolutePath(); }
+
+void open(const QString &path)
+{
+    SetLabelLayoutName(nullptr, path);
+    loadtemplate(path, false);
+}
+
+// Every file under the folder that reads as a layout: its text, past a
+// mark and blanks, starts with the "<Label" header tag.
+QStringList layoutFilesUnder(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(QLatin1String("/build")))
+            continue;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        if (decodeLayoutBytes(f.read(64)).trimmed().startsWith(QLatin1String("<Label")))
+            found << path;
+    }
+    found.sort();
+    return found;
+}
+
+} // namespace
+
+TEST_F(LayoutTest, OneOpenParsesTheFileOnceAndTheObjectComesFromIt)
+{
+    const QString f1 = put(QStringLiteral("F1"), fixture("F1"));
+    const int before = LayoutDocument::parseCount();
+    open(f1);
+    EXPECT_EQ(LayoutDocument::parseCount() - before, 1);
+    // The layout object is the one the document of this open holds, read
+    // from the same text (the file's title, its path).
+    const auto model = LabelManager::CurrentLabelLayout();
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model, document().model);
+    EXPECT_EQ(model->filepath, f1);
+    EXPECT_EQ(model->title, QStringLiteral("Company Label"));
+    // The element lines' fields are those of the lines.
+    for (int i = 0; i < document().itemCount(); ++i)
+        EXPECT_EQ(document().fields(i).join(QLatin1Char('|')), document().item(i));
+}
+
+TEST_F(LayoutTest, EveryFixtureAndBundledLayoutIsWrittenBackByteForByte)
+{
+    QStringList files = layoutFilesUnder(sourceRoot() + QStringLiteral("/tests"));
+    files += layoutFilesUnder(sourceRoot() + QStringLiteral("/share/HalvexPro"));
+    // The two fixtures and the sixteen bundled layouts at least: a walk that
+    // finds nothing proves nothing.
+    ASSERT_GE(files.size(), 18) << files.join('\n').toStdString();
+
+    // The forms the reader accepts that those files do not show: a mark,
+    // LF and CR LF line ends, blank and indented lines, Mac Roman text,
+    // blanks before the header, no final line end.
+    const QByteArray f2 = fixture("F2");
+    QByteArray lf = f2, crlf = f2, blanks = f2;
+    lf.replace('\r', '\n');
+    crlf.replace("\r", "\r\n");
+    blanks.replace("\r<Header>\r", "\r\r  <Header>  \r\r");
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } forms[] = {
+        {"marked", "\xEF\xBB\xBF" + f2},
+        {"mark written through a converting stream", "\xC3\xAF\xC2\xBB\xC2\xBF" + f2},
+        {"LF", lf},
+        {"CR LF", crlf},
+        {"blank and indented lines", blanks},
+        {"Mac Roman", toMacRoman(QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|||PW=50|PH=25|>\r<Title=\u00C9t\u00E9>\r"
+                                                "<Header>\r</Header>\r<Text|X=1|Y=1|W=9|H=9|Data=Caf\u00E9|Font=Arial|"
+                                                "Size=9|Style=|Align=Left|>\r"))},
+        {"blanks before the header, no last line end", " \r\n\t" + f2.left(f2.size() - 1)},
+    };
+    int made = 0;
+    for (const auto &form : forms)
+        files << put(QStringLiteral("form%1").arg(made++), form.bytes);
+
+    for (const QString &file : std::as_const(files)) {
+        const QByteArray bytes = testutil::readFile(file);
+        open(file);
+        EXPECT_FALSE(document().items().isEmpty()) << file.toStdString();
+        EXPECT_EQ(documentBytes(document()), bytes) << file.toStdString();
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+TEST_F(LayoutTest, AFieldEditChangesItsLineAloneAndKeepsTheTextInStep)
+{
+    const QByteArray f1 = fixture("F1");
+    open(put(QStringLiteral("F1"), f1));
+    LayoutDocument &doc = document();
+    ASSERT_EQ(doc.itemCount(), 4);
+    // The element line (an older text element, read in its styled form).
+    EXPECT_EQ(doc.field(1, 0), QStringLiteral("<Text"));
+    EXPECT_EQ(doc.field(1, 1), QStringLiteral("X=10"));
+    EXPECT_EQ(doc.field(1, 99), QString());
+
+    doc.setField(1, 1, QStringLiteral("X=12"));
+    EXPECT_TRUE(doc.item(1).startsWith(QLatin1String("<Text|X=12|Y=8.5611|")));
+    EXPECT_EQ(doc.field(1, 1), QStringLiteral("X=12"));
+    // Fields past the end are added.
+    doc.setField(3, 2, QStringLiteral("c"));
+    EXPECT_EQ(doc.item(3), QStringLiteral("</Footer>||c"));
+    doc.setField(3, 1, QString());
+    doc.setItem(3, QStringLiteral("</Footer>"));
+
+    // Written back: the edited line in its current text, every other line
+    // as the file held it.
+    QByteArray want = f1;
+    const qsizetype from = want.indexOf("<Text");
+    const qsizetype to = want.indexOf('\r', from);
+    want.replace(from, to - from, doc.item(1).toUtf8());
+    EXPECT_EQ(documentBytes(doc), want);
+
+    // A line inserted and one removed.
+    doc.insertItem(2, QStringLiteral("<Line|X=0|Y=0|W=1|H=1|>"));
+    doc.removeItems(0, 1);
+    EXPECT_EQ(doc.item(1), QStringLiteral("<Line|X=0|Y=0|W=1|H=1|>"));
+    EXPECT_EQ(doc.field(1, 0), QStringLiteral("<Line"));
+    const QByteArray written = documentBytes(doc);
+    EXPECT_FALSE(written.contains("\r</Header>\r"));
+    EXPECT_TRUE(written.contains(doc.item(0).toUtf8() + "\r<Line|X=0|Y=0|W=1|H=1|>\r<Footer=25=>\r"));
+}
