@@ -34,11 +34,10 @@ void runOurs(benchmark::State &state, const char *type, int module, const QStrin
     QPainter p(&img);
     for (auto _ : state) {
         for (int i = 0; i < kCount; ++i) {
-            QByteArray pattern = barcodes::makecode(type, QString::fromLatin1(itemText(i)), 250, 0, 0, humans);
-            if (!barcodes::isMatrixFamily(barcodes::codenum))
-                pattern = barcodes::widthstring(pattern);
-            benchmark::DoNotOptimize(
-                barcodes::drawcode(p, pattern, 10, 10, 250, 62, humans, 0, type, module, 0, 0, false));
+            const barcodes::Symbol symbol = barcodes::makecode(type, QString::fromLatin1(itemText(i)), humans);
+            benchmark::DoNotOptimize(barcodes::drawcode(
+                p, symbol,
+                {.x = 10, .y = 10, .size = 250, .height = 62, .showText = barcodes::humansShown(humans), .module = module}));
         }
     }
 }

@@ -66,10 +66,9 @@ void drawLabel(QImage &img)
     }
     parselabels::scaler = 203.0 / 72.0;
     parselabels::onscreen = false;
-    static const QByteArray pattern =
-        barcodes::widthstring(barcodes::makecode(QStringLiteral("Code 128"), QStringLiteral("ITEM-100234"), 250, 0, 0,
-                                                 QStringLiteral("0")));
-    barcodes::drawcode(p, pattern, 30, 440, 250, 200, QStringLiteral("0"), 0, QStringLiteral("Code 128"), -3, 0, 0, false);
+    static const barcodes::Symbol symbol =
+        barcodes::makecode(QStringLiteral("Code 128"), QStringLiteral("ITEM-100234"), QStringLiteral("0"));
+    barcodes::drawcode(p, symbol, {.x = 30, .y = 440, .size = 250, .height = 200, .module = -3});
     p.drawImage(226, 800, photo());
 }
 

@@ -66,8 +66,8 @@ public:
 // The label walk's texts and barcodes in the printer's own commands.
 class NativeCommands final : public parselabels::ThermalCommands {
 public:
-    void dotext(const QString &params) override { ThermalPrinter::dotext(params); }
-    void dobarcode(const QString &params) override { ThermalPrinter::dolayoutbarcode(params); }
+    void dotext(const labelcommands::Text &command) override { ThermalPrinter::dotext(command); }
+    void dobarcode(const labelcommands::Barcode &command) override { ThermalPrinter::dolayoutbarcode(command); }
 };
 
 // The thermal print run from the thermal printer window; false when the

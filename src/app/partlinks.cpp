@@ -92,8 +92,8 @@ QWidget *mainWindowIfBuilt() { return mainwin::exists() ? &mainwin::instance() :
 // The label walk's texts and barcodes in a thermal printer's own language.
 class ThermalOutput : public parselabels::ThermalCommands {
 public:
-    void dotext(const QString &params) override { ThermalPrinter::dotext(params); }
-    void dobarcode(const QString &params) override { ThermalPrinter::dolayoutbarcode(params); }
+    void dotext(const labelcommands::Text &command) override { ThermalPrinter::dotext(command); }
+    void dobarcode(const labelcommands::Barcode &command) override { ThermalPrinter::dolayoutbarcode(command); }
 };
 
 QObject *mainControl(const QString &name, int index)

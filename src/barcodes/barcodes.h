@@ -1,35 +1,19 @@
 #pragma once
-// The barcode module: symbology names to bar patterns (the encoder is zint)
-// and the drawing of those patterns with a QPainter.
+// The barcode module: symbology names to symbols (the encoder is zint) and
+// the drawing of those symbols with a QPainter.
 //
-// A caller draws one element in two steps:
+// A caller draws one element in two steps, and nothing is left behind
+// between them:
 //
-//   QByteArray p = barcodes::makecode(type, data, size, height, 0, humans, 0);
-//   if (p.isEmpty() && !barcodes::lastfault().isEmpty()) note the fault;
-//   if (!barcodes::isMatrixFamily(barcodes::codenum) && barcodes::codenum != 37)
-//       p = barcodes::widthstring(p);   // the first line to bar widths
-//   double w = barcodes::drawcode(painter, p, x, y, size, height, humans,
-//                                 align, type, module, 0, 0, recordHeight);
+//   const barcodes::Symbol s = barcodes::makecode(type, data, humans);
+//   if (s.isEmpty() && !s.fault.isEmpty()) note the fault;
+//   barcodes::Drawn d = barcodes::drawcode(painter, s, {.x = x, .y = y, ...});
 //
-// makecode leaves the family and variant codes in `codenum` and `variation`;
-// drawcode reads them, so the pattern is drawn before the next makecode.
-//
-// Pattern text (bytes, lines separated by CR; the last line is the
-// human-readable text):
-//   - linear symbols: line 1 is one byte per bar or space; bars are the bytes
-//     20, 130, 202, 150, 140 and spaces 32, 42, 44, 63, 129 for 1 to 5
-//     modules (longer runs as several bytes). `widthstring` turns them into
-//     the width codes drawcode reads: bytes 1 to 5 for bars, "1" to "5" for
-//     spaces. Stacked linear symbols (PDF417, Micro PDF417) and the postal
-//     four-state codes (Postnet, KIX, Royal Mail) carry one such line per
-//     module row; drawcode converts the lines after the first itself.
-//   - matrix symbols (families 38, 40, 43, 44, 45): one line per band of four
-//     module rows, each byte 101 plus four bits (8 top row ... 1 bottom row)
-//     for one column; every band ends with CR.
-//   - DataBar (family 37): one line per module row of the symbol, separator
-//     rows included; a byte 1 to 126 is a dark run of that many modules, a
-//     byte 128 + n a light run of n modules.
-#include <QByteArray>
+// A symbol is a value: its symbology, its module rows as runs of dark and
+// light modules, and its human-readable text with where it goes. The
+// drawing turns modules into output units; the same symbol draws on the
+// screen, into a PDF, a page printer or a thermal printer's picture.
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -37,9 +21,27 @@ class QPainter;
 
 namespace barcodes {
 
-// Family and variant code of the last symbology makecode matched.
-extern int codenum;
-extern int variation;
+// True for the families drawn as matrices (38, 40, 43, 44, 45).
+bool isMatrixFamily(int family);
+
+// A symbology of the table: the name it is stored under and the family and
+// variant codes that choose its drawing rules (guard bars, text groups,
+// DataBar separators, matrices).
+struct Symbology {
+    QString name;    // the table's name; "" when no name matched
+    int family = -1; // -1 when no name matched
+    int variant = 0;
+
+    bool known() const { return family >= 0; }
+    bool isMatrix() const { return isMatrixFamily(family); }
+    bool isDataBar() const { return family == 37; }
+    bool isItf() const { return family == 4; }
+    bool operator==(const Symbology &) const = default;
+};
+
+// The symbology a layout's name stands for (letter case ignored, blanks
+// around it ignored, aliases taken); an unknown name gives family -1.
+Symbology symbology(const QString &name);
 
 // The symbology names makecode knows, in table order (72 names).
 QStringList symbologyNames();
@@ -48,46 +50,99 @@ QStringList symbologyNames();
 // "GS1 128" -> "EAN 128" ...); any other name comes back unchanged.
 QString canonicalName(const QString &name);
 
+// A run of modules of one colour along a module row.
+struct Run {
+    int modules = 0;
+    bool dark = false;
+    // A guard bar of EAN and UPC: it reaches down into the text line.
+    bool guard = false;
+    bool operator==(const Run &) const = default;
+};
+using ModuleRow = QList<Run>;
+
+// Part of the human-readable text set digit by digit between the guard
+// bars (EAN, UPC): `count` characters from `from`, the first one `gap`
+// modules after the end of run `afterRun` of the first row (-1: the
+// symbol's left edge), each next one `pitch` modules on.
+struct TextGroup {
+    int from = 0;
+    int count = 0;
+    int afterRun = -1;
+    int gap = 0;
+    int pitch = 7;
+    bool operator==(const TextGroup &) const = default;
+};
+
+enum class Shape {
+    Linear,  // one row of bars (the first row is drawn)
+    Stacked, // every row drawn, sharing the bar height (PDF417, Micro PDF417, postal four-state)
+    DataBar, // rows and one-module separator rows of GS1 DataBar
+    Matrix,  // square modules, one row per module row
+};
+
+struct Symbol {
+    Symbology symbology;
+    Shape shape = Shape::Linear;
+    // Module rows, top down. Linear rows carry the light room some
+    // symbologies keep at their sides (the first EAN/UPC digit, the ITF
+    // bearer box).
+    QList<ModuleRow> rows;
+    int columns = 0; // modules across the encoded symbol, side room not counted
+    // The human-readable text as encoded (zint's text, or the data).
+    QString text;
+    // The text as printed: under the bars, or above them (WHS PreMark),
+    // in one piece or in groups between the guard bars.
+    QString caption;
+    bool captionAbove = false;
+    bool captionBold = false;
+    QList<TextGroup> captionGroups;
+    // A box drawn around the bars (ITF bearer bars).
+    bool bearerBox = false;
+    // Why nothing was encoded: the encoder's error text, or "Symbology not
+    // supported: " and the name; "" for blank data or an unknown name.
+    QString fault;
+
+    bool isEmpty() const { return rows.isEmpty(); }
+};
+
 // Encodes `data` in the named symbology (letter case ignored, aliases taken).
-// `size`, `height` and `bwrs` do not change the pattern; `humans` is the
-// element's "Humans" value: for the two-dimensional symbologies a size text
-// ("24X24" for Data Matrix, "21X21" for a QR version). The last argument is
-// not read. Returns "" for blank data, an unknown name, a symbology that
-// cannot be drawn or data the encoder refuses; the last two leave their text
-// in lastfault().
+// `humans` is the element's "Humans" value: for the two-dimensional
+// symbologies a size text ("24X24" for Data Matrix, "21X21" for a QR
+// version). An empty symbol for blank data, an unknown name, a symbology
+// that cannot be drawn or data the encoder refuses; the last two say why in
+// its fault.
+Symbol makecode(const QString &codeType, const QString &data, const QString &humans);
+
 // The width code of one bar-font byte: "1" to "5" for spaces, 1 to 5 for
-// bars, "o" for any other byte (the renderer's width table).
+// bars, "o" for any other byte (the older bar-font text's width table).
 char widthCode(unsigned char b);
 
-QByteArray makecode(const QString &codeType, const QString &data, int size, int height, int bwrs,
-                    const QString &humans, int unused = 0);
+// True when an element's "Humans" value asks for the text (it reads as 1).
+bool humansShown(const QString &humans);
 
-// The fault of the last makecode call ("" when it encoded, or returned "" for
-// blank data or an unknown name): the encoder's error text, or
-// "Symbology not supported: " and the name.
-QString lastfault();
+// Where and how big a symbol is drawn.
+struct Placement {
+    int x = 0, y = 0; // top-left corner, output units
+    // The text size: size / 10, or -size * 5 when negative.
+    double size = 0;
+    // The element height in mm times parselabels::scaler.
+    int height = 0;
+    bool showText = false;
+    int align = 0; // of a one-piece text: 0 left, 1 centre, 2 right
+    // A percentage of the base module (one point times parselabels::scaler)
+    // or, when negative, dots per module.
+    int module = 0;
+    // Draw EAN and UPC digits in the font named "Barcode".
+    bool barcodeFont = false;
+};
 
-// The pattern with its first line turned into width codes; the rest as it is.
-QByteArray widthstring(const QByteArray &pattern);
+struct Drawn {
+    double width = 0; // output units across what was drawn
+    // A matrix symbol's height in output units (a last band of four module
+    // rows whose lower rows are empty does not count them); 0 otherwise.
+    int height = 0;
+};
 
-// True for the families drawn as matrices (38, 40, 43, 44, 45).
-bool isMatrixFamily(int family);
-
-// Draws a pattern with its top-left corner at x, y in output units and
-// returns the width drawn. `size` gives the text size (size / 10, or -size * 5
-// when negative), `height` is the element height in mm times
-// parselabels::scaler, `module` a percentage of the base module (one point
-// times parselabels::scaler) or, when negative, dots per module. The text is
-// drawn when `humans` reads as 1, aligned 0 left, 1 centre, 2 right.
-double drawcode(QPainter &g, const QByteArray &pattern, int x, int y, double size, int height,
-                const QString &humans, int align, const QString &codeType, int module, int unused1, int unused2,
-                bool recordHeight);
-
-// The matrix and DataBar drawings drawcode hands its patterns to. With
-// recordHeight they set parselabels::gBarHei to -1; the matrix drawing also
-// leaves the symbol height in parselabels::ghei.
-double drawDatamatrix(QPainter &g, const QByteArray &pattern, int x, int y, double moduleWidth, bool recordHeight);
-double drawDatabar(QPainter &g, const QByteArray &pattern, int x, int y, double moduleWidth, int rowsHeight,
-                   bool recordHeight);
+Drawn drawcode(QPainter &g, const Symbol &symbol, const Placement &at);
 
 } // namespace barcodes

@@ -1,4 +1,4 @@
-// Drawing of bar patterns: linear and stacked bars with their text, and the
+// Drawing of symbols: linear and stacked bars with their text, and the
 // matrix and DataBar symbols.
 #include "barcodes/barcodes.h"
 
@@ -43,14 +43,6 @@ void yieldDue()
     }
 }
 
-QByteArray widthLine(const QByteArray &line)
-{
-    QByteArray out(line.size(), 'o');
-    for (qsizetype i = 0; i < line.size(); ++i)
-        out[i] = widthCode(static_cast<unsigned char>(line.at(i)));
-    return out;
-}
-
 // The leading number of a "Humans" text (0 when there is none).
 double leadingNumber(const QString &text)
 {
@@ -59,46 +51,6 @@ double leadingNumber(const QString &text)
     static const QRegularExpression re(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)"));
     const QRegularExpressionMatch m = re.match(text);
     return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
-}
-
-// Width in modules of one width-coded element: > 0 a bar, < 0 a space.
-int element(unsigned char b)
-{
-    if (b >= 1 && b <= 5)
-        return b;
-    if (b >= '1' && b <= '5')
-        return -(b - '0');
-    if (b >= 251)
-        return -(256 - b);
-    return 0;
-}
-
-bool isGuard(int family, int index, int modules, bool &mark0, bool &mark1, bool &mark2)
-{
-    mark0 = mark1 = mark2 = false;
-    if (family <= 2 || family == 10) {
-        if (family == 10 && (index == 2 || index == 3 || index == 26 || index == 27)) {
-            mark0 = index == 3;
-            return true;
-        }
-        if (modules == 1 && (index == 0 || index == 1 || index == 14 || index == 15 || index == 28 || index == 29)) {
-            mark0 = index == 1 && family != 10;
-            if (family == 10 && index == 1)
-                mark0 = true;
-            mark1 = index == 15;
-            mark2 = index == 29;
-            return true;
-        }
-        return false;
-    }
-    if (family == 3 && modules == 1 &&
-        (index == 0 || index == 1 || index == 10 || index == 11 || index == 20 || index == 21)) {
-        mark0 = index == 1;
-        mark1 = index == 11;
-        mark2 = index == 21;
-        return true;
-    }
-    return false;
 }
 
 // Fonts are kept: making one and finding its face costs more than drawing
@@ -289,76 +241,71 @@ char widthCode(unsigned char b)
     }
 }
 
-QByteArray widthstring(const QByteArray &pattern)
+bool humansShown(const QString &humans) { return leadingNumber(humans) == 1.0; }
+
+namespace {
+
+// A run's width in modules, as far as a drawing can take it: symbols made
+// by hand may hold runs of no, negative or absurd width.
+qint64 modulesOf(const Run &r) { return std::clamp<qint64>(r.modules, 0, 1 << 20); }
+
+// A rectangle held to the coordinates a painter takes.
+QRect boxOf(qint64 left, qint64 top, qint64 width, qint64 height)
 {
-    const qsizetype cr = pattern.indexOf('\r');
-    if (cr < 0)
-        return widthLine(pattern);
-    return widthLine(pattern.left(cr)) + pattern.mid(cr);
+    constexpr qint64 lim = 1 << 29;
+    const qint64 l = std::clamp(left, -lim, lim), t = std::clamp(top, -lim, lim);
+    const qint64 r = std::clamp(left + width, -lim, lim), b = std::clamp(top + height, -lim, lim);
+    return QRect(int(l), int(t), int(r - l), int(b - t));
 }
 
-double drawDatamatrix(QPainter &g, const QByteArray &pattern, int x, int y, double moduleWidth, bool recordHeight)
+bool hasDark(const ModuleRow &row)
 {
-    if (recordHeight)
-        parselabels::gBarHei = -1;
+    for (const Run &r : row)
+        if (r.dark && r.modules > 0)
+            return true;
+    return false;
+}
+
+// Matrix symbols: one square cell per module, twice the module width.
+Drawn drawMatrix(QPainter &g, const Symbol &s, int x, int y, double moduleWidth)
+{
     const int cell = 2 * int(std::clamp(moduleWidth, 0.0, 10000.0));
-    const int band = 4 * cell;
     BarFill cells(g);
-    QList<QByteArray> rows = pattern.split('\r');
-    rows.removeLast(); // the last field is not a row
-    bool bottomSeen = false;
-    bool thirdSeen = false;
-    for (qsizetype n = 0; n < rows.size(); ++n) {
-        const QByteArray &row = rows.at(n);
-        bottomSeen = thirdSeen = false;
-        for (int j = 0; j < 4; ++j) {
-            const int bit = 8 >> j;
-            const int top = y + int(n) * band + j * (band / 4);
-            // Neighbouring dark cells of one cell row are filled as one rectangle.
-            qsizetype k = 0;
-            while (k < row.size()) {
-                const int bits = static_cast<unsigned char>(row.at(k)) - 101;
-                if (bits < 0 || bits > 15 || !(bits & bit)) {
-                    ++k;
-                    continue;
-                }
-                qsizetype end = k + 1;
-                while (end < row.size()) {
-                    const int b = static_cast<unsigned char>(row.at(end)) - 101;
-                    if (b < 0 || b > 15 || !(b & bit))
-                        break;
-                    ++end;
-                }
-                if (cell > 0)
-                    cells.fill(QRect(x + int(k) * cell, top, int(end - k) * cell, cell));
-                if (bit == 1)
-                    bottomSeen = true;
-                if (bit == 2)
-                    thirdSeen = true;
-                k = end;
-            }
+    for (qsizetype r = 0; r < s.rows.size(); ++r) {
+        const qint64 top = y + r * cell;
+        qint64 col = 0;
+        // A run of dark cells of one row is filled as one rectangle.
+        for (const Run &run : s.rows.at(r)) {
+            const qint64 n = modulesOf(run);
+            if (run.dark && n > 0 && cell > 0)
+                cells.fill(boxOf(x + col * cell, top, n * cell, cell));
+            col += n;
         }
         yieldDue();
     }
-    if (recordHeight) {
-        // A last band whose lower cell rows are empty does not count them.
-        const int corr = int((bottomSeen ? band / 4.0 : 0.0) + (thirdSeen ? band / 4.0 : 0.0));
-        parselabels::ghei = rows.isEmpty() ? 0 : int(int(rows.size()) * band - band / 2.0 + corr);
-    }
-    return rows.isEmpty() ? 0.0 : double(cell) * double(rows.first().size());
+    Drawn d;
+    if (s.rows.isEmpty())
+        return d;
+    // The height counts whole bands of four module rows less half a band,
+    // and the last band's two lower rows where they hold a dark cell.
+    const int band = 4 * cell;
+    const qsizetype bands = (s.rows.size() + 3) / 4;
+    const qsizetype last = (bands - 1) * 4;
+    auto darkRow = [&s](qsizetype r) { return r < s.rows.size() && hasDark(s.rows.at(r)); };
+    const int corr = int((darkRow(last + 3) ? band / 4.0 : 0.0) + (darkRow(last + 2) ? band / 4.0 : 0.0));
+    d.height = int(int(bands) * band - band / 2.0 + corr);
+    d.width = double(cell) * double(s.columns);
+    return d;
 }
 
-double drawDatabar(QPainter &g, const QByteArray &pattern, int x, int y, double moduleWidth, int rowsHeight,
-                   bool recordHeight)
+// DataBar: symbol rows share the height left after the one-module
+// separator rows; Stacked draws its first three rows, Stacked
+// Omnidirectional its first five, Expanded Stacked all, the others one.
+double drawDataBar(QPainter &g, const Symbol &s, int x, int y, int u, int rowsHeight)
 {
-    if (recordHeight)
-        parselabels::gBarHei = -1;
-    const int u = int(std::clamp(moduleWidth, 0.0, 10000.0));
+    u = std::clamp(u, 0, 10000);
     BarFill runs(g);
-    QList<QByteArray> rows = pattern.split('\r');
-    if (rows.size() > 1)
-        rows.removeLast(); // the human-readable text
-    const int v = variation;
+    const int v = s.symbology.variant;
     auto isSeparator = [v](qsizetype i) {
         if (v == 2)
             return i == 1;
@@ -366,7 +313,7 @@ double drawDatabar(QPainter &g, const QByteArray &pattern, int x, int y, double 
             return i % 4 != 0;
         return false;
     };
-    qsizetype count = rows.size();
+    qsizetype count = s.rows.size();
     if (v == 2)
         count = qMin<qsizetype>(count, 3);
     else if (v == 3)
@@ -382,16 +329,12 @@ double drawDatabar(QPainter &g, const QByteArray &pattern, int x, int y, double 
     double width = 0;
     for (qsizetype i = 0; i < count; ++i) {
         const int h = isSeparator(i) ? u : rowH;
-        int pos = x;
-        for (char c : rows.at(i)) {
-            const int b = static_cast<unsigned char>(c);
-            if (b >= 1 && b <= 126) {
-                if (u > 0 && h > 0)
-                    runs.fill(QRect(pos, top, b * u, h));
-                pos += b * u;
-            } else if (b >= 128) {
-                pos += (b - 128) * u;
-            }
+        qint64 pos = x;
+        for (const Run &run : s.rows.at(i)) {
+            const qint64 n = modulesOf(run);
+            if (run.dark && n > 0 && u > 0 && h > 0)
+                runs.fill(boxOf(pos, top, n * u, h));
+            pos += n * u;
         }
         width = qMax<double>(width, pos - x);
         top += h;
@@ -400,85 +343,71 @@ double drawDatabar(QPainter &g, const QByteArray &pattern, int x, int y, double 
     return width;
 }
 
-double drawcode(QPainter &g, const QByteArray &pattern, int x, int y, double size, int height,
-                const QString &humans, int align, const QString &codeType, int module, int unused1, int unused2,
-                bool recordHeight)
+} // namespace
+
+Drawn drawcode(QPainter &g, const Symbol &s, const Placement &at)
 {
-    Q_UNUSED(codeType);
-    Q_UNUSED(unused1);
-    Q_UNUSED(unused2);
-    const int family = codenum;
-    const int variant = variation;
+    const int x = at.x;
+    const int y = at.y;
+    const int family = s.symbology.family;
     g.setOpacity(1.0);
     g.setPen(Qt::black);
 
-    double ts = size > 0 ? size / 10.0 : -size * 5.0;
-    if (family == 4)
+    double ts = at.size > 0 ? at.size / 10.0 : -at.size * 5.0;
+    if (s.symbology.isItf())
         ts *= 2;
     const double scaler = parselabels::scaler;
-    const int bottom0 = int(std::clamp(y + height * 2.8346, -1e9, 1e9));
-    const int k = (parselabels::thermalout != 0 && parselabels::gthermal != 2) ? 4 : (family == 4 ? 2 : 1);
-    double mw = module < 0 ? -double(module) : module / 100.0 * k * scaler;
+    const int bottom0 = int(std::clamp(y + at.height * 2.8346, -1e9, 1e9));
+    // Thermal printer pictures take four dots a module; ITF's modules are
+    // twice as wide elsewhere.
+    const int k = (parselabels::thermalout != 0 && parselabels::gthermal != 2) ? 4 : (s.symbology.isItf() ? 2 : 1);
+    double mw = at.module < 0 ? -double(at.module) : at.module / 100.0 * k * scaler;
     mw = std::clamp(mw, 0.0, 10000.0);
-    int px = module < 0 ? int(mw) : int(std::lround(mw));
+    int px = at.module < 0 ? int(mw) : int(std::lround(mw));
     if (!parselabels::onscreen && px < 1)
         px = 1;
 
-    if (isMatrixFamily(family))
-        return drawDatamatrix(g, pattern, x, y, mw, recordHeight);
+    if (s.shape == Shape::Matrix)
+        return drawMatrix(g, s, x, y, mw);
 
-    BarFill bars(g);
-    const QList<QByteArray> lines = pattern.split('\r');
-    const QByteArray &textLine = lines.last();
-    double width = 0;
-    int firstBar = -1;
-    int m0 = x;
-    int m1 = x;
-    int m2 = x;
-    if (family == 37) {
-        width = drawDatabar(g, pattern, x, y, px, int(bottom0 - ts) - y, recordHeight);
-    } else {
-        // Stacked and four-state symbols carry one line per module row.
-        const bool stacked = (family == 30 || family == 31 || family == 33 || family == 41) && lines.size() > 2;
-        const qsizetype rowCount = stacked ? lines.size() - 1 : 1;
+    Drawn drawn;
+    double &width = drawn.width;
+    qint64 firstBar = -1;
+    // Where each run of the first row ends, for the text groups.
+    QList<qint64> ends;
+    if (s.shape == Shape::DataBar) {
+        width = drawDataBar(g, s, x, y, px, int(bottom0 - ts) - y);
+    } else if (!s.rows.isEmpty()) {
+        BarFill bars(g);
+        const bool stacked = s.shape == Shape::Stacked;
+        const qsizetype rowCount = stacked ? s.rows.size() : 1;
         const int area = qMax(0, int(bottom0 - ts) - y);
+        ends.reserve(s.rows.first().size());
         for (qsizetype r = 0; r < rowCount; ++r) {
-            const QByteArray line = r == 0 ? lines.first() : widthLine(lines.at(r));
             int rowTop = y;
             int rowBottom = int(bottom0 - ts);
             if (stacked) {
                 rowTop = y + int(r * area / rowCount);
                 rowBottom = y + int((r + 1) * area / rowCount);
             }
-            int cursor = x;
-            int barIndex = 0;
-            for (char c : line) {
-                const int e = element(static_cast<unsigned char>(c));
-                if (e > 0) {
-                    const int w = px * e;
-                    bool mk0 = false, mk1 = false, mk2 = false;
-                    const bool guard = !stacked && isGuard(family, barIndex, e, mk0, mk1, mk2);
+            qint64 cursor = x;
+            for (const Run &run : s.rows.at(r)) {
+                const qint64 w = px * modulesOf(run);
+                if (run.dark && run.modules > 0) {
                     int top = rowTop;
                     int bottom = rowBottom;
-                    if (guard)
+                    if (run.guard && !stacked)
                         bottom = int(bottom0 - ts / 2);
-                    else if (family == 5 && variant == 99)
+                    else if (s.captionAbove)
                         top = int(y + 2 * ts);
                     if (w > 0 && bottom > top)
-                        bars.fill(QRect(cursor, top, w, bottom - top));
+                        bars.fill(boxOf(cursor, top, w, bottom - top));
                     if (firstBar < 0)
                         firstBar = cursor;
-                    if (mk0)
-                        m0 = cursor + w;
-                    if (mk1)
-                        m1 = cursor + w;
-                    if (mk2)
-                        m2 = cursor + w;
-                    cursor += w;
-                    ++barIndex;
-                } else if (e < 0) {
-                    cursor += px * -e;
                 }
+                cursor += w;
+                if (r == 0)
+                    ends << cursor;
                 yieldDue();
             }
             width = qMax<double>(width, cursor - x);
@@ -486,34 +415,17 @@ double drawcode(QPainter &g, const QByteArray &pattern, int x, int y, double siz
         bars.flush();
     }
 
-    if (leadingNumber(humans) == 1.0) {
-        QString text = QString::fromUtf8(textLine);
-        bool barcodeFont = false;
-        QFont font = textFont(QStringLiteral("Arial"), false, ts);
-        if (family == 4 || family == 6) {
-            QString t;
-            for (QChar c : text.left(100))
-                if (c.unicode() >= 32 && c.unicode() <= 126)
-                    t += c;
-            t.remove(QLatin1Char(';'));
-            text = btrim(t).remove(QLatin1Char('?'));
-        } else if (family <= 3) {
-            text = btrim(text);
-            barcodeFont = parselabels::barcodeinst;
-            font = barcodeFont ? textFont(QStringLiteral("Barcode"), false, ts)
-                               : textFont(QStringLiteral("Arial"), true, ts);
-            if (barcodeFont && family == 3 && text.size() > 1) {
-                const QChar first = text.front();
-                text[0] = text.back();
-                text[text.size() - 1] = first;
-            }
-        } else if (family == 7) {
-            text = btrim(text);
-            text.remove(QChar(134));
-            text.remove(QChar(220));
-            text.replace(QLatin1Char('<'), QLatin1Char('(')).replace(QLatin1Char('>'), QLatin1Char(')'));
-        } else {
-            text = btrim(text);
+    if (at.showText) {
+        QString text = s.caption;
+        const bool barcodeFont = s.captionBold && at.barcodeFont;
+        const QFont font = !s.captionBold ? textFont(QStringLiteral("Arial"), false, ts)
+                            : barcodeFont  ? textFont(QStringLiteral("Barcode"), false, ts)
+                                           : textFont(QStringLiteral("Arial"), true, ts);
+        // The bar font draws EAN-8's first and last digit in each other's place.
+        if (barcodeFont && family == 3 && text.size() > 1) {
+            const QChar first = text.front();
+            text[0] = text.back();
+            text[text.size() - 1] = first;
         }
         g.setFont(font);
         int bottom = bottom0;
@@ -521,43 +433,34 @@ double drawcode(QPainter &g, const QByteArray &pattern, int x, int y, double siz
             const double shift = parselabels::onscreen && scaler > 0 ? 2 * mw / ((203.0 / 72.0) / scaler) : 2 * mw;
             bottom += int(shift);
         }
-        const int pitch = (family <= 3 || family == 10) ? 7 * px : 0;
-        const int baseline = int(bottom - 2 * mw);
-        auto drawRun = [&](int from, int count, int left) {
-            for (int i = 0; i < count && from + i < text.size(); ++i) {
-                drawPlain(g, plainText(font, text.mid(from + i, 1)), QPointF(left + i * pitch, baseline));
-                yieldDue();
+        if (!s.captionGroups.isEmpty()) {
+            const int baseline = int(bottom - 2 * mw);
+            for (const TextGroup &grp : s.captionGroups) {
+                const qint64 mark = grp.afterRun >= 0 && grp.afterRun < ends.size() ? ends.at(grp.afterRun) : x;
+                const double left = double(mark + qint64(grp.gap) * px);
+                for (int i = qMax(0, -grp.from); i < grp.count && grp.from + i < text.size(); ++i) {
+                    drawPlain(g, plainText(font, text.mid(grp.from + i, 1)),
+                              QPointF(left + double(i) * grp.pitch * px, baseline));
+                    yieldDue();
+                }
             }
-        };
-        if (family <= 2 && text.size() >= 13) {
-            drawRun(0, 1, x);
-            drawRun(1, 6, m0 + px);
-            drawRun(7, 6, m1 + px);
-        } else if (family == 3 && text.size() >= 8) {
-            drawRun(0, 4, m0 + px);
-            drawRun(4, 4, m1 + px);
-        } else if (family == 10 && text.size() >= 12) {
-            drawRun(0, 1, x);
-            drawRun(1, 5, m0 + px);
-            drawRun(6, 5, m1 + px);
-            drawRun(11, 1, m2 + px);
         } else {
             const PlainText plain = plainText(font, text);
             const double sw = plain.width;
-            const double offset = firstBar < 0 ? 0 : firstBar - x;
+            const double offset = firstBar < 0 ? 0 : double(firstBar - x);
             double anchor = 0;
-            if (align == 0)
+            if (at.align == 0)
                 anchor = x + offset;
-            else if (align == 2)
+            else if (at.align == 2)
                 anchor = x + (width - offset) - sw;
-            else if (align == 1)
+            else if (at.align == 1)
                 anchor = x + width / 2 - sw / 2;
-            const double base = (family == 5 && variant == 99) ? y + ts : bottom;
+            const double base = s.captionAbove ? y + ts : bottom;
             drawPlain(g, plain, QPointF(anchor, base));
         }
     }
 
-    if (family == 4) {
+    if (s.bearerBox) {
         QPen pen(Qt::black);
         pen.setWidth(qMax(1, int(4.8 * mw)));
         pen.setJoinStyle(Qt::MiterJoin);
@@ -566,7 +469,7 @@ double drawcode(QPainter &g, const QByteArray &pattern, int x, int y, double siz
         g.drawRect(QRect(x, y, int(width), int(bottom0 - ts) - y));
         g.setPen(Qt::black);
     }
-    return width;
+    return drawn;
 }
 
 } // namespace barcodes

@@ -10,12 +10,7 @@
 
 namespace barcodes {
 
-int codenum = 0;
-int variation = 0;
-
 namespace {
-
-QString gFault;
 
 // How a row's data is prepared before zint sees it.
 enum class Prep {
@@ -291,80 +286,107 @@ QString codabar(const QString &data, QChar start, QChar stop)
     return start + s + stop;
 }
 
-const char kBars[] = {20, char(130), char(202), char(150), char(140)};
-const char kSpaces[] = {32, 42, 44, 63, char(129)};
-
 bool moduleSet(const zint_symbol *sym, int row, int col)
 {
     return (sym->encoded_data[row][col >> 3] >> (col & 7)) & 1;
 }
 
-// A run of n modules as bar-font bytes, five modules a byte at most.
-void appendRun(QByteArray &out, bool dark, int n)
+// One module row of the symbol as runs, with `room` light modules at each side.
+ModuleRow runsOf(const zint_symbol *sym, int row, int room)
 {
-    const char *table = dark ? kBars : kSpaces;
-    while (n > 0) {
-        const int k = qMin(n, 5);
-        out += table[k - 1];
-        n -= k;
-    }
-}
-
-// Calls f(dark, modules) for each run of one module row, left to right.
-template <typename F>
-void forEachRun(const zint_symbol *sym, int row, F f)
-{
+    ModuleRow out;
+    if (room > 0)
+        out << Run{room, false};
     int col = 0;
     while (col < sym->width) {
         const bool dark = moduleSet(sym, row, col);
         int end = col + 1;
         while (end < sym->width && moduleSet(sym, row, end) == dark)
             ++end;
-        f(dark, end - col);
+        if (!out.isEmpty() && out.last().dark == dark)
+            out.last().modules += end - col;
+        else
+            out << Run{end - col, dark};
         col = end;
     }
-}
-
-QByteArray linearRow(const zint_symbol *sym, int row, int quiet)
-{
-    QByteArray out;
-    out.reserve(sym->width + 4);
-    appendRun(out, false, quiet);
-    forEachRun(sym, row, [&out](bool dark, int n) { appendRun(out, dark, n); });
-    appendRun(out, false, quiet);
-    return out;
-}
-
-// DataBar rows: a dark run as its length, a light run as 128 + its length.
-QByteArray databarRow(const zint_symbol *sym, int row)
-{
-    QByteArray out;
-    forEachRun(sym, row, [&out](bool dark, int n) {
-        while (n > 0) {
-            const int k = qMin(n, dark ? 126 : 127);
-            out += char(dark ? k : 128 + k);
-            n -= k;
-        }
-    });
-    return out;
-}
-
-QByteArray matrixRows(const zint_symbol *sym)
-{
-    QByteArray out;
-    for (int band = 0; band * 4 < sym->rows; ++band) {
-        for (int col = 0; col < sym->width; ++col) {
-            int bits = 0;
-            for (int j = 0; j < 4; ++j) {
-                const int r = band * 4 + j;
-                if (r < sym->rows && moduleSet(sym, r, col))
-                    bits |= 8 >> j;
-            }
-            out += char(101 + bits);
-        }
-        out += '\r';
+    if (room > 0) {
+        if (!out.isEmpty() && !out.last().dark)
+            out.last().modules += room;
+        else
+            out << Run{room, false};
     }
     return out;
+}
+
+// The guard bars of EAN-13 (and the codes drawn like it: families 0 to 2),
+// UPC-A (10) and EAN-8 (3), counted as bars from the left, and the bars
+// whose right edge the digit groups start from.
+void markGuards(Symbol &s)
+{
+    const int family = s.symbology.family;
+    if (s.rows.isEmpty() || !(family <= 3 || family == 10))
+        return;
+    ModuleRow &row = s.rows.first();
+    int marks[3] = {-1, -1, -1};
+    int bar = 0;
+    for (int i = 0; i < row.size(); ++i) {
+        Run &r = row[i];
+        if (!r.dark)
+            continue;
+        const int k = bar++;
+        const bool single = r.modules == 1;
+        if (family == 10 && (k == 2 || k == 3 || k == 26 || k == 27)) {
+            r.guard = true;
+            if (k == 3)
+                marks[0] = i;
+        } else if (family != 3 && single && (k == 0 || k == 1 || k == 14 || k == 15 || k == 28 || k == 29)) {
+            r.guard = true;
+            if (k == 1)
+                marks[0] = i;
+            if (k == 15)
+                marks[1] = i;
+            if (k == 29)
+                marks[2] = i;
+        } else if (family == 3 && single && (k == 0 || k == 1 || k == 10 || k == 11 || k == 20 || k == 21)) {
+            r.guard = true;
+            if (k == 1)
+                marks[0] = i;
+            if (k == 11)
+                marks[1] = i;
+            if (k == 21)
+                marks[2] = i;
+        }
+    }
+    // The digits stand in groups between the guards when the text is whole.
+    auto after = [&marks](int m, int from, int count) { return TextGroup{from, count, marks[m], 1}; };
+    const qsizetype n = s.caption.size();
+    if (family <= 2 && n >= 13)
+        s.captionGroups = {TextGroup{0, 1, -1, 0}, after(0, 1, 6), after(1, 7, 6)};
+    else if (family == 3 && n >= 8)
+        s.captionGroups = {after(0, 0, 4), after(1, 4, 4)};
+    else if (family == 10 && n >= 12)
+        s.captionGroups = {TextGroup{0, 1, -1, 0}, after(0, 1, 5), after(1, 6, 5), after(2, 11, 1)};
+}
+
+// The human-readable text as it is printed: the bar-font marks taken out,
+// and what a family cannot show dropped.
+QString captionOf(int family, const QString &text)
+{
+    if (family == 4 || family == 6) {
+        QString t;
+        for (QChar c : text.left(100))
+            if (c.unicode() >= 32 && c.unicode() <= 126)
+                t += c;
+        t.remove(QLatin1Char(';'));
+        return btrim(t).remove(QLatin1Char('?'));
+    }
+    QString t = btrim(text);
+    if (family == 7) {
+        t.remove(QChar(134));
+        t.remove(QChar(220));
+        t.replace(QLatin1Char('<'), QLatin1Char('(')).replace(QLatin1Char('>'), QLatin1Char(')'));
+    }
+    return t;
 }
 
 struct SymbolDeleter {
@@ -389,35 +411,32 @@ QString canonicalName(const QString &name)
     return name;
 }
 
-QString lastfault()
-{
-    return gFault;
-}
-
 bool isMatrixFamily(int family)
 {
     return family == 38 || family == 40 || family == 43 || family == 44 || family == 45;
 }
 
-QByteArray makecode(const QString &codeType, const QString &data, int size, int height, int bwrs,
-                    const QString &humans, int unused)
+Symbology symbology(const QString &name)
 {
-    Q_UNUSED(size);
-    Q_UNUSED(height);
-    Q_UNUSED(bwrs);
-    Q_UNUSED(unused);
-    gFault.clear();
-    if (data.trimmed().isEmpty())
-        return QByteArray();
-    variation = 0;
+    const Row *row = rowIndex().value(name.trimmed().toLower(), nullptr);
+    if (!row)
+        return {};
+    return {QString::fromLatin1(row->name), row->family, row->variant};
+}
+
+Symbol makecode(const QString &codeType, const QString &data, const QString &humans)
+{
+    Symbol s;
     const Row *row = rowIndex().value(codeType.trimmed().toLower(), nullptr);
     if (!row)
-        return QByteArray();
-    codenum = row->family;
-    variation = row->variant;
+        return s;
+    s.symbology = {QString::fromLatin1(row->name), row->family, row->variant};
+    if (data.trimmed().isEmpty())
+        return s;
+    QString &fault = s.fault;
     if (row->flags & kUnsupported) {
-        gFault = QStringLiteral("Symbology not supported: ") + codeType;
-        return QByteArray();
+        fault = QStringLiteral("Symbology not supported: ") + codeType;
+        return s;
     }
 
     QString coded = data;
@@ -450,17 +469,17 @@ QByteArray makecode(const QString &codeType, const QString &data, int size, int 
     case Prep::Dynix: coded = codabar(data, QLatin1Char('A'), QLatin1Char('B')); break;
     case Prep::Gs1: coded = gs1Brackets(data); break;
     case Prep::Pzn7:
-        coded = pzn7(data, gFault);
-        if (!gFault.isEmpty())
-            return QByteArray();
+        coded = pzn7(data, fault);
+        if (!fault.isEmpty())
+            return s;
         break;
     case Prep::Gtin: coded = row->family == 37 && row->variant >= 5 ? gs1Brackets(data) : gtin(data); break;
     }
 
     std::unique_ptr<zint_symbol, SymbolDeleter> sym(ZBarcode_Create());
     if (!sym) {
-        gFault = QStringLiteral("Out of memory");
-        return QByteArray();
+        fault = QStringLiteral("Out of memory");
+        return s;
     }
     sym->symbology = row->zint;
     sym->input_mode = (row->flags & kGs1) ? GS1_MODE : UNICODE_MODE;
@@ -473,34 +492,43 @@ QByteArray makecode(const QString &codeType, const QString &data, int size, int 
     const int rc = ZBarcode_Encode(sym.get(), reinterpret_cast<const unsigned char *>(bytes.constData()),
                                    int(bytes.size()));
     if (rc >= ZINT_ERROR) {
-        gFault = QString::fromUtf8(sym->errtxt);
-        return QByteArray();
+        fault = QString::fromUtf8(sym->errtxt);
+        return s;
     }
     if (sym->rows <= 0 || sym->width <= 0) {
-        gFault = QStringLiteral("Nothing encoded");
-        return QByteArray();
+        fault = QStringLiteral("Nothing encoded");
+        return s;
     }
 
-    QByteArray out;
-    if (isMatrixFamily(row->family))
-        return matrixRows(sym.get());
-    if (row->family == 37) {
+    const int family = row->family;
+    s.columns = sym->width;
+    if (isMatrixFamily(family)) {
+        s.shape = Shape::Matrix;
         for (int r = 0; r < sym->rows; ++r)
-            out += databarRow(sym.get(), r) + '\r';
-    } else {
-        // EAN and UPC leave room on the left for their first digit; ITF keeps
-        // its bearer box clear of the bars.
-        const int quiet = (row->family <= 2 || row->family == 10) ? 9 : (row->family == 4 ? 10 : 0);
-        for (int r = 0; r < sym->rows; ++r)
-            out += linearRow(sym.get(), r, quiet) + '\r';
+            s.rows << runsOf(sym.get(), r, 0);
+        return s;
     }
+    // EAN and UPC leave room on the left for their first digit; ITF keeps
+    // its bearer box clear of the bars.
+    const int room = family == 37 ? 0 : (family <= 2 || family == 10) ? 9 : (family == 4 ? 10 : 0);
+    for (int r = 0; r < sym->rows; ++r)
+        s.rows << runsOf(sym.get(), r, room);
+    const bool stackable = family == 30 || family == 31 || family == 33 || family == 41;
+    s.shape = family == 37 ? Shape::DataBar : (stackable && sym->rows > 1) ? Shape::Stacked : Shape::Linear;
     if (human.isEmpty())
         human = QString::fromUtf8(reinterpret_cast<const char *>(sym->text));
     if (human.isEmpty())
         human = data;
     human.remove(QLatin1Char('\r'));
-    out += human.toUtf8();
-    return out;
+    // The text goes through UTF-8 as the symbol's bytes did: what cannot be
+    // written in it comes back as the replacement character.
+    s.text = QString::fromUtf8(human.toUtf8());
+    s.caption = captionOf(family, s.text);
+    s.captionAbove = family == 5 && row->variant == 99;
+    s.captionBold = family <= 3;
+    s.bearerBox = family == 4;
+    markGuards(s);
+    return s;
 }
 
 } // namespace barcodes

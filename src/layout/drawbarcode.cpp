@@ -1,7 +1,8 @@
 // Barcode elements: the element's data encoded in its symbology (barcodes::
-// makecode) and drawn straight or turned (barcodes::drawcode), or sent as a
-// thermal printer's barcode command, or kept for the export row; in the
-// editor the selected straight barcode's drawn width is written back.
+// makecode gives the symbol as a value) and drawn straight or turned
+// (barcodes::drawcode), or sent as a thermal printer's barcode command, or
+// kept for the export row; in the editor the selected straight barcode's
+// drawn width (and a Data Matrix's or QR code's height) is written back.
 #include "state/enginestate.h"
 #include "state/runstate.h"
 #include "barcodes/barcodes.h"
@@ -33,8 +34,6 @@ int whole(double v)
 
 bool is(const QString &a, const char *b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
-bool drawnAsIs(int family) { return barcodes::isMatrixFamily(family) || family == 37; }
-
 } // namespace
 
 char charToDots2(int b) { return b >= 0 && b <= 255 ? barcodes::widthCode(static_cast<unsigned char>(b)) : 'o'; }
@@ -62,20 +61,19 @@ namespace {
 
 // The symbol drawn upright into a picture as wide as the symbol (the stored
 // width when that is more) and turned.
-void drawrotatedbarcode(QPainter &g, int left, int top, int width, int height, const QByteArray &pattern, int angle,
-                        const QString &type, int module, int xArg, const QString &humans, int scale, int align,
-                        bool selected, int lineindex)
+void drawrotatedbarcode(QPainter &g, int left, int top, int width, const barcodes::Symbol &symbol,
+                        barcodes::Placement at, int angle, int lineindex)
 {
-    const QString shown = humans == QLatin1String("1") || humans.isEmpty() ? QStringLiteral("1") : humans;
+    at.x = at.y = 0;
     QPicture measure;
     double drawn = 0;
     {
         QPainter p(&measure);
         p.setFont(g.font());
-        drawn = barcodes::drawcode(p, pattern, 0, 0, scale, height, shown, align, type, module, xArg, width, false);
+        drawn = barcodes::drawcode(p, symbol, at).width;
     }
     const int w = qMax(width, whole(std::ceil(drawn)));
-    const int h = whole(height * 2.8346);
+    const int h = whole(at.height * 2.8346);
     if (w <= 0 || h <= 0)
         return;
     if (hugeLength(w) || hugeLength(h)) {
@@ -91,7 +89,7 @@ void drawrotatedbarcode(QPainter &g, int left, int top, int width, int height, c
     {
         QPainter p(&box);
         p.setFont(g.font());
-        barcodes::drawcode(p, pattern, 0, 0, scale, height, shown, align, type, module, xArg, w, selected);
+        barcodes::drawcode(p, symbol, at);
     }
     const QImage turned = RotatePicture(angle, box, 32);
     if (turned.isNull()) {
@@ -155,63 +153,59 @@ void drawBarcode(const Element &e)
             text = sampleDigits(text.size());
     }
 
-    QByteArray pattern = barcodes::makecode(type, text, scale, height, 0, humans, 0);
-    if (pattern.isEmpty()) {
-        const QString why = barcodes::lastfault();
-        if (!why.isEmpty())
-            fault(e.lineindex, QStringLiteral("\"%1\" as %2: %3").arg(text.left(100), type, why));
-        else if (!type.trimmed().isEmpty() && !barcodes::symbologyNames().contains(barcodes::canonicalName(type.trimmed()), Qt::CaseInsensitive))
+    const barcodes::Symbol symbol = barcodes::makecode(type, text, humans);
+    if (symbol.isEmpty()) {
+        if (!symbol.fault.isEmpty())
+            fault(e.lineindex, QStringLiteral("\"%1\" as %2: %3").arg(text.left(100), type, symbol.fault));
+        else if (!type.trimmed().isEmpty() && !symbol.symbology.known())
             fault(e.lineindex, QStringLiteral("no symbology is named \"%1\"").arg(type));
     }
-    const int family = barcodes::codenum;
-    if (!drawnAsIs(family))
-        pattern = createwidthstring2(pattern);
+    const int family = symbol.symbology.family;
 
     if (thermalout == 2) {
-        if (onRunPage()) {
-            const int narrow = qMax(2, whole(module / 100.0 * 4));
-            const QString hr = humans == QLatin1String("1") ? QStringLiteral("Y") : humans;
-            thermalCommands().dobarcode(QStringLiteral("%1|%2|%3|%4|%5|%6|%7|0|")
-                                            .arg(e.x)
-                                            .arg(e.y)
-                                            .arg(value(e.fields, 4))
-                                            .arg(narrow)
-                                            .arg(type, hr, text));
-        }
+        if (onRunPage())
+            thermalCommands().dobarcode(labelcommands::Barcode{.x = e.x,
+                                                               .y = e.y,
+                                                               .height = cdblg(value(e.fields, 4)),
+                                                               .narrow = qMax(2, whole(module / 100.0 * 4)),
+                                                               .type = type,
+                                                               .symbology = symbol.symbology,
+                                                               .humans = humans,
+                                                               .data = text});
         return;
     }
-    if (!e.g || pattern.isEmpty())
+    if (!e.g || symbol.isEmpty())
         return;
     const int markHeight = family == 38 || family == 40 ? height : frameHeight;
+    barcodes::Placement at{.x = e.x, .y = e.y, .size = double(scale), .height = height,
+                           .showText = barcodes::humansShown(humans), .align = align, .module = module};
     if (e.rotation != 0) {
-        drawrotatedbarcode(*e.g, e.x0, e.y, widthUnits, height, pattern, e.rotation, type, module, e.x, humans, scale,
-                           align, selected, e.lineindex);
+        // A turned symbol shows its text unless the element says otherwise.
+        at.showText = humans == QLatin1String("1") || humans.isEmpty() || barcodes::humansShown(humans);
+        drawrotatedbarcode(*e.g, e.x0, e.y, widthUnits, symbol, at, e.rotation, e.lineindex);
         hiliteselection(e.g, e.x, e.y, widthUnits, markHeight, e.lineindex, e.sectioncode, e.rotation, 0);
         return;
     }
-    const int drawn = whole(barcodes::drawcode(*e.g, pattern, e.x, e.y, scale, height, humans, align, type, module,
-                                               e.x, widthUnits, selected));
+    const barcodes::Drawn drawn = barcodes::drawcode(*e.g, symbol, at);
     if (!(selected && gbarmeas == -1))
         return;
     // The measured width goes into the line, and the canvas is drawn again,
     // only when it differs from what the line holds.
-    gbarmeas = scaler > 0 ? drawn / scaler : 0;
+    gbarmeas = scaler > 0 ? whole(drawn.width) / scaler : 0;
     const QString width = QStringLiteral("Width=") + strg(gbarmeas / 72.0 * 25.4);
     if (e.fields.value(7) != width)
         setitem(8, width);
     widthUnits = whole(gbarmeas * scaler);
     gbarmeas = 0;
     int h = markHeight;
-    if (gBarHei == -1) {
-        if (family == 38 || family == 40) {
-            gBarHei = scaler > 0 ? ghei / scaler : 0;
-            const QString hText = QStringLiteral("H=") + strg(gBarHei / 72.0 * 25.4);
-            if (e.fields.value(4) != hText)
-                setitem(5, hText);
-            height = ghei;
-            h = height;
-        }
-        gBarHei = 0;
+    // A Data Matrix's or QR code's height follows from its modules: the drawn
+    // height goes into the line too.
+    if (family == 38 || family == 40) {
+        const double points = scaler > 0 ? drawn.height / scaler : 0;
+        const QString hText = QStringLiteral("H=") + strg(points / 72.0 * 25.4);
+        if (e.fields.value(4) != hText)
+            setitem(5, hText);
+        h = drawn.height;
     }
     hiliteselection(e.g, e.x, e.y, widthUnits, h, e.lineindex, e.sectioncode, e.rotation, 0);
 }

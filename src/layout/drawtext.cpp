@@ -174,7 +174,7 @@ void drawText(const Element &e)
         }
     } else if (thermalout == 2) {
         if (onRunPage())
-            thermalCommands().dotext(QStringLiteral("%1|%2|%3||%4|0|").arg(e.x).arg(y).arg(size).arg(text));
+            thermalCommands().dotext(labelcommands::Text{.x = e.x, .y = y, .size = size, .text = text});
     } else if (e.g) {
         const bool marker = st.align == 0 && text.contains(QLatin1String("/-M"), Qt::CaseInsensitive);
         if (marker)

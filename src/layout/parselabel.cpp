@@ -28,8 +28,8 @@ namespace {
 // No thermal printer output until the start-up installs it.
 class NoThermalOutput : public ThermalCommands {
 public:
-    void dotext(const QString &) override {}
-    void dobarcode(const QString &) override {}
+    void dotext(const labelcommands::Text &) override {}
+    void dobarcode(const labelcommands::Barcode &) override {}
 };
 wiring::Slot<ThermalCommands> &thermalCommandsSlot()
 {

@@ -3,6 +3,7 @@
 // own: picture rotation, the styled text drawing, the element drawers'
 // helpers, the editor's selection marks and line write-back, and the links
 // to the thermal printer's command output and to the editor canvas.
+#include "barcodes/labelcommands.h"
 #include "layout/parselabel.h"
 #include "layout/rtf.h"
 
@@ -18,13 +19,13 @@ namespace parselabels {
 // ---- Links up the library order ----
 
 // The thermal printer's own command language (texts and barcodes while
-// thermalout is 2). The fields are "|"-separated as the command output reads
-// them, for example "12|30|10||Hello|0|".
+// thermalout is 2). The commands are values: the record's text reaches the
+// printer's writer whole, whatever characters it holds.
 class ThermalCommands {
 public:
     virtual ~ThermalCommands() = default;
-    virtual void dotext(const QString &params) = 0;
-    virtual void dobarcode(const QString &params) = 0;
+    virtual void dotext(const labelcommands::Text &command) = 0;
+    virtual void dobarcode(const labelcommands::Barcode &command) = 0;
 };
 
 // Until the start-up installs the thermal printer's output the walk's
@@ -117,8 +118,9 @@ void drawstringjustified(const QString &text, int x, int y, int w, int h, int al
 
 // ---- Barcodes ----
 
-// A bar pattern's first line in width codes (bytes 1 to 5 bars, "1" to "5"
-// spaces, "o" nothing); from the first CR on the pattern is copied as it is.
+// The older bar-font text of a symbol: its first line in width codes (bytes
+// 1 to 5 bars, "1" to "5" spaces, "o" nothing); from the first CR on the
+// text is copied as it is. The drawing itself reads symbols (barcodes.h).
 QByteArray createwidthstring2(const QByteArray &pattern);
 char charToDots2(int byte);
 

@@ -65,12 +65,6 @@ extern int grepeats;
 // 1 while the editor prints to a thermal printer through the page printer
 // driver, 2 while a run started from the thermal printer window is under way.
 extern int gthermal;
-// A font named "Barcode" is installed (EAN and UPC digits use it).
-extern bool barcodeinst;
-// -1 when the last matrix or DataBar drawing was asked for its height.
-extern double gBarHei;
-// Height in output units of the last matrix symbol drawn with its height asked for.
-extern int ghei;
 extern bool serialflag;
 extern int currentPrintSerial;
 extern QString globquant; // per record "id,count" and CR; "*" keeps the run's count

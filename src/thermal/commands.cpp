@@ -467,28 +467,36 @@ void dobarcode(const BarcodeFields &f)
 
 void dobarcode(const QString &params) { dobarcode(BarcodeFields::parse(params)); }
 
-QString commandSymbology(const QString &layoutName)
+QString commandSymbology(const barcodes::Symbology &symbology, const QString &layoutName)
 {
     static const struct {
-        const char *layout, *command;
+        const char *table, *command;
     } names[] = {
         {"Code 39", "CODE39"}, {"Code 93", "CODE93"}, {"Code 128", "COD128"}, {"EAN 13", "EAN_13"},
-        {"GS1 13", "EAN_13"},  {"JAN 13", "EAN_13"},  {"EAN 8", "EAN__8"},    {"GS1 8", "EAN__8"},
-        {"ITF", "ITF_14"},     {"ITF 14", "ITF_14"},  {"GS1 14", "ITF_14"},   {"UPC A", "UPC_12"},
-        {"GS1 12", "UPC_12"},
+        {"EAN 8", "EAN__8"},   {"ITF", "ITF_14"},     {"UPC A", "UPC_12"},
     };
-    const QString name = layoutName.trimmed();
     for (const auto &n : names)
-        if (name.compare(QLatin1String(n.layout), Qt::CaseInsensitive) == 0)
+        if (symbology.name == QLatin1String(n.table))
             return QString::fromLatin1(n.command);
     return layoutName;
 }
 
-void dolayoutbarcode(const QString &params)
+void dotext(const labelcommands::Text &c)
 {
-    BarcodeFields f = BarcodeFields::parse(params);
-    f.type = commandSymbology(f.type);
-    dobarcode(f);
+    // The fields as the commands write them; the text is not cut or joined.
+    dotext(TextFields{QString::number(c.x), QString::number(c.y), QString::number(c.size),
+                      c.reverse ? QStringLiteral("R") : QString(), c.text, QString::number(c.rotation), c.dplFont,
+                      c.spacing != 0 ? QString::number(c.spacing) : QString()});
+}
+
+void dolayoutbarcode(const labelcommands::Barcode &c)
+{
+    // The height goes as a plain decimal the length conversion reads back
+    // exactly; "1" in Humans is the printers' "Y".
+    dobarcode(BarcodeFields{QString::number(c.x), QString::number(c.y), QString::number(c.height, 'f', 17),
+                            QString::number(c.narrow), commandSymbology(c.symbology, c.type),
+                            c.humans == QLatin1String("1") ? QStringLiteral("Y") : c.humans, c.data,
+                            QString::number(c.rotation)});
 }
 
 // ---- Print command ------------------------------------------------------------------------

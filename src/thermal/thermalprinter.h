@@ -11,6 +11,7 @@
 // otherwise to the spool file; a job never reaches the printer in part.
 //
 // Every setting is read live through thermalWin() (livesettings.h).
+#include "barcodes/labelcommands.h"
 #include "state/runstate.h"
 #include "thermal/livesettings.h"
 
@@ -220,11 +221,16 @@ void dotext(const QString &params);
 void dobarcode(const BarcodeFields &f);
 void dobarcode(const QString &params);
 // A layout's barcode element in the printer's own commands: the layout's
-// symbology name (and its aliases) becomes the name the command tables know
-// ("Code 128" → "COD128", "EAN 13" → "EAN_13" …), so the barcode is not
-// lost on makes that know only those; other names are handed on as given.
-QString commandSymbology(const QString &layoutName);
-void dolayoutbarcode(const QString &params);
+// symbology (whichever name or alias the layout uses for it) becomes the
+// name the command tables know ("Code 128" → "COD128", "EAN 13" → "EAN_13"
+// …), so the barcode is not lost on makes that know only those; other names
+// are handed on as the layout writes them.
+QString commandSymbology(const barcodes::Symbology &symbology, const QString &layoutName);
+// The label walk's commands, read field by field: numbers are written as
+// the commands write them, the record's text and data go whole into the
+// writer, which makes them safe for its language.
+void dotext(const labelcommands::Text &command);
+void dolayoutbarcode(const labelcommands::Barcode &command);
 // Print command with the copy count as typed.
 void doprin(const QString &quantity);
 

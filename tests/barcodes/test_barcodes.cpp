@@ -10,13 +10,28 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 using namespace barcodes;
 
 namespace {
 
-QString lastLine(const QByteArray &p)
+// A symbol of the given family made by hand, one row per list of runs: a
+// positive count is that many dark modules, a negative one light modules.
+Symbol symbolOf(int family, int variant, const QList<QList<int>> &rows, Shape shape = Shape::Linear)
 {
-    return QString::fromUtf8(p.mid(p.lastIndexOf('\r') + 1));
+    Symbol s;
+    s.symbology = {QStringLiteral("made"), family, variant};
+    s.shape = shape;
+    for (const QList<int> &row : rows) {
+        ModuleRow r;
+        for (int n : row)
+            r << barcodes::Run{n < 0 ? -n : n, n > 0};
+        s.rows << r;
+        s.columns = qMax(s.columns, int(std::accumulate(row.begin(), row.end(), 0,
+                                                        [](int a, int n) { return a + (n < 0 ? -n : n); })));
+    }
+    return s;
 }
 
 struct Canvas {
@@ -33,11 +48,18 @@ struct Canvas {
     }
 };
 
-double draw(Canvas &c, const QByteArray &pattern, int module, double size = 0, int height = 20,
-            const QString &humans = QStringLiteral("0"), bool recordHeight = false)
+Drawn drawn(Canvas &c, const Symbol &s, int module, double size = 0, int height = 20,
+            const QString &humans = QStringLiteral("0"))
 {
     QPainter p(&c.img);
-    return drawcode(p, pattern, 10, 10, size, height, humans, 0, QString(), module, 0, 0, recordHeight);
+    return drawcode(p, s,
+                    {.x = 10, .y = 10, .size = size, .height = height, .showText = humansShown(humans), .module = module});
+}
+
+double draw(Canvas &c, const Symbol &s, int module, double size = 0, int height = 20,
+            const QString &humans = QStringLiteral("0"))
+{
+    return drawn(c, s, module, size, height, humans).width;
 }
 
 class Barcodes : public ::testing::Test {
@@ -47,9 +69,6 @@ protected:
         parselabels::scaler = 203.0 / 72.0;
         parselabels::thermalout = parselabels::gthermal = 0;
         parselabels::onscreen = false;
-        parselabels::barcodeinst = false;
-        parselabels::gBarHei = 0;
-        parselabels::ghei = 0;
     }
 };
 
@@ -116,36 +135,39 @@ TEST_F(Barcodes, PreparationAndCodes)
         {"Micro QRCode", "12345", 45, 0, ""},
     };
     for (const Case &c : cases) {
-        const QByteArray p = makecode(c.type, c.data, 100, 10, 0, "1", 0);
-        ASSERT_FALSE(p.isEmpty()) << c.type << " " << lastfault().toStdString();
-        EXPECT_EQ(codenum, c.family) << c.type;
-        EXPECT_EQ(variation, c.variant) << c.type;
+        const Symbol p = makecode(c.type, c.data, "1");
+        ASSERT_FALSE(p.isEmpty()) << c.type << " " << p.fault.toStdString();
+        EXPECT_EQ(p.symbology.family, c.family) << c.type;
+        EXPECT_EQ(p.symbology.variant, c.variant) << c.type;
+        EXPECT_EQ(p.symbology, symbology(c.type)) << c.type;
         if (!c.text.isEmpty())
-            EXPECT_EQ(lastLine(p), c.text) << c.type;
-        EXPECT_TRUE(lastfault().isEmpty()) << c.type;
+            EXPECT_EQ(p.text, c.text) << c.type;
+        EXPECT_TRUE(p.fault.isEmpty()) << c.type;
     }
     // The paired names of the older table each draw their own symbology.
     const char *pairs[][2] = {{"Telepen", "Code 2of5 A"}, {"Telepen CLSI Dynix", "Code 2of5 Matrix"}};
     for (auto &pair : pairs)
-        EXPECT_NE(makecode(pair[0], "12345", 0, 0, 0, "1"), makecode(pair[1], "12345", 0, 0, 0, "1")) << pair[0];
+        EXPECT_NE(makecode(pair[0], "12345", "1").rows, makecode(pair[1], "12345", "1").rows) << pair[0];
 }
 
 TEST_F(Barcodes, BlankUnknownAndUnsupported)
 {
-    makecode("QRCode", "x", 0, 0, 0, "");
-    ASSERT_EQ(codenum, 40);
-    makecode("Belgium Pharmaceutical", "123", 0, 0, 0, "");
-    ASSERT_EQ(variation, 1);
-    EXPECT_TRUE(makecode("Code 128", "   ", 0, 0, 0, "1").isEmpty());
-    EXPECT_EQ(codenum, 35);
-    EXPECT_EQ(variation, 1);
-    EXPECT_TRUE(makecode("Codeblock Z", "123", 0, 0, 0, "1").isEmpty());
-    EXPECT_EQ(codenum, 35);
-    EXPECT_EQ(variation, 0);
-    EXPECT_TRUE(lastfault().isEmpty());
+    ASSERT_EQ(makecode("QRCode", "x", "").symbology.family, 40);
+    ASSERT_EQ(makecode("Belgium Pharmaceutical", "123", "").symbology.variant, 1);
+    // Blank data and unknown names give an empty symbol and no fault; the
+    // symbol says which symbology was asked for.
+    const Symbol blank = makecode("Code 128", "   ", "1");
+    EXPECT_TRUE(blank.isEmpty());
+    EXPECT_EQ(blank.symbology.family, 5);
+    EXPECT_TRUE(blank.fault.isEmpty());
+    const Symbol unknown = makecode("Codeblock Z", "123", "1");
+    EXPECT_TRUE(unknown.isEmpty());
+    EXPECT_FALSE(unknown.symbology.known());
+    EXPECT_TRUE(unknown.fault.isEmpty());
     for (const char *name : {"M&S BEL", "M&S SHOE", "m&s top bottom"}) {
-        EXPECT_TRUE(makecode(name, "123", 0, 0, 0, "1").isEmpty());
-        EXPECT_EQ(lastfault(), QStringLiteral("Symbology not supported: ") + name);
+        const Symbol s = makecode(name, "123", "1");
+        EXPECT_TRUE(s.isEmpty());
+        EXPECT_EQ(s.fault, QStringLiteral("Symbology not supported: ") + name);
     }
     EXPECT_EQ(symbologyNames().size(), 72);
 }
@@ -179,51 +201,60 @@ TEST_F(Barcodes, BadInput)
     };
     Canvas canvas;
     for (const Case &c : cases) {
-        const QByteArray p = makecode(c.type, c.data, 100, 10, 0, c.humans);
+        const Symbol p = makecode(c.type, c.data, c.humans);
         EXPECT_EQ(!p.isEmpty(), c.encodes) << c.type << " " << c.data.left(20).toStdString();
-        EXPECT_EQ(lastfault().isEmpty(), c.encodes) << c.type << " " << lastfault().toStdString();
+        EXPECT_EQ(p.fault.isEmpty(), c.encodes) << c.type << " " << p.fault.toStdString();
         for (int module : {0, -3, 1000})
-            draw(canvas, isMatrixFamily(codenum) ? p : widthstring(p), module, 100, 10, "1");
+            draw(canvas, p, module, 100, 10, "1");
     }
-    // Patterns that no encoder wrote.
-    const QByteArray odd[] = {"", "\r", "abc", QByteArray(5000, '\x01'), QByteArray("\x01\x01\xff\r\r\r"),
-                              QByteArray(300, '\x7f')};
+    // Symbols that no encoder made: no rows, empty rows, runs of no or
+    // negative width, very long rows, runs far wider than any symbol.
+    const QList<QList<QList<int>>> odd = {
+        {}, {{}}, {{}, {}, {}}, {{0, 0, -0}}, {QList<int>(5000, 1)}, {{1, 1, -1}, {}, {}}, {{300}, {-300}},
+        {{1 << 30, -(1 << 30)}},
+    };
     for (int family : {0, 3, 4, 5, 7, 10, 30, 33, 37, 38, 40}) {
-        codenum = family;
-        variation = family == 37 ? 6 : 0;
-        for (const QByteArray &p : odd)
-            for (int module : {0, -3, 1000})
-                draw(canvas, p, module, 100, 10, "1", true);
+        for (const auto &rows : odd) {
+            for (Shape shape : {Shape::Linear, Shape::Stacked, Shape::DataBar, Shape::Matrix}) {
+                Symbol s = symbolOf(family, family == 37 ? 6 : 0, rows, shape);
+                s.caption = QStringLiteral("1234567890123");
+                s.captionGroups = {{0, 5, 99, 1}, {3, 20, -5, 1}, {-2, 3, 0, 1}};
+                if (!s.rows.isEmpty() && !s.rows.first().isEmpty())
+                    s.rows.first().first().modules = -4;
+                for (int module : {0, -3, 1000})
+                    draw(canvas, s, module, 100, 10, "1");
+            }
+        }
     }
 }
 
 TEST_F(Barcodes, LinearElements)
 {
-    codenum = 5;
-    variation = 0;
+    const auto code128 = [](const QList<int> &runs) { return symbolOf(5, 0, {runs}); };
     Canvas c;
-    EXPECT_EQ(draw(c, "\rtext", -3), 0);
-    EXPECT_EQ(draw(c, "3\r", -3), draw(c, "\xfd\r", -3));
-    EXPECT_EQ(draw(c, "3\r", -3), 9);
-    EXPECT_EQ(draw(c, "o\x01o\r", -3), 3);
+    Symbol textOnly = code128({});
+    textOnly.caption = QStringLiteral("text");
+    EXPECT_EQ(draw(c, textOnly, -3), 0);
+    // a run drawn as one or cut in pieces is as wide
+    EXPECT_EQ(draw(c, code128({-3}), -3), draw(c, code128({-1, -1, -1}), -3));
+    EXPECT_EQ(draw(c, code128({-3}), -3), 9);
+    EXPECT_EQ(draw(c, code128({0, 1, 0}), -3), 3);
     // module -3: every module 3 dots whatever the scale
     parselabels::scaler = 600.0 / 72.0;
-    EXPECT_EQ(draw(c, "\x02" "1\x01\r", -3), 12);
+    EXPECT_EQ(draw(c, code128({2, -1, 1}), -3), 12);
     // module 100: one point, two for ITF, four for thermal output
     parselabels::scaler = 2.0;
-    EXPECT_EQ(draw(c, "\x01\r", 100), 2);
-    codenum = 4;
-    EXPECT_EQ(draw(c, "\x01\r", 100), 4);
-    codenum = 5;
+    EXPECT_EQ(draw(c, code128({1}), 100), 2);
+    EXPECT_EQ(draw(c, symbolOf(4, 0, {{1}}), 100), 4);
     parselabels::thermalout = 1;
-    EXPECT_EQ(draw(c, "\x01\r", 100), 8);
+    EXPECT_EQ(draw(c, code128({1}), 100), 8);
     parselabels::gthermal = 2;
-    EXPECT_EQ(draw(c, "\x01\r", 100), 2);
+    EXPECT_EQ(draw(c, code128({1}), 100), 2);
     parselabels::thermalout = 0;
     // a module that rounds to 0: nothing on the screen, one dot on a printer
-    EXPECT_EQ(draw(c, "\x01\x01\r", 10), 2);
+    EXPECT_EQ(draw(c, code128({1, 1}), 10), 2);
     parselabels::onscreen = true;
-    EXPECT_EQ(draw(c, "\x01\x01\r", 10), 0);
+    EXPECT_EQ(draw(c, code128({1, 1}), 10), 0);
 }
 
 // Where each bar of line 1 ends: guard bars ts / 2 above the bottom edge,
@@ -250,16 +281,18 @@ TEST_F(Barcodes, BarEndsAndGuards)
     for (const Case &k : cases) {
         for (const char *humans : {"0", "1"}) {
             Canvas c;
-            const QByteArray p = widthstring(makecode(k.type, k.data, 0, 0, 0, humans));
+            const Symbol p = makecode(k.type, k.data, humans);
+            ASSERT_FALSE(p.isEmpty()) << k.type;
             QPainter painter(&c.img);
-            drawcode(painter, p, 10, 10, size, height, humans, 0, QString(), -3, 0, 0, false);
+            drawcode(painter, p, {.x = 10, .y = 10, .size = size, .height = height, .showText = humansShown(humans), .module = -3});
             painter.end();
             int x = 10;
             int index = 0;
-            for (char b : p.left(p.indexOf('\r'))) {
-                const int e = (b >= 1 && b <= 5) ? b : (b >= '1' && b <= '5' ? -(b - '0') : 0);
+            for (const barcodes::Run &run : p.rows.first()) {
+                const int e = run.dark ? run.modules : -run.modules;
                 if (e > 0) {
                     const bool guard = k.guards.contains(index);
+                    EXPECT_EQ(run.guard, guard) << k.type << " bar " << index;
                     // the middle of the bar, clear of the ITF bearer box
                     const int mid = x + e * 3 / 2;
                     int low = bottom;
@@ -290,8 +323,8 @@ TEST_F(Barcodes, BearerBoxAndDataBarText)
     Canvas itf;
     {
         QPainter g(&itf.img);
-        const QByteArray p = widthstring(makecode("ITF", "1234", 0, 0, 0, "0"));
-        drawcode(g, p, 10, 10, 200, 20, "0", 0, QString(), -3, 0, 0, false);
+        const Symbol p = makecode("ITF", "1234", "0");
+        drawcode(g, p, {.x = 10, .y = 10, .size = 200, .height = 20, .module = -3});
     }
     EXPECT_TRUE(itf.dark(10, 30));  // left side of the box, in the light modules before the bars
     EXPECT_TRUE(itf.dark(40, 10));  // its top
@@ -302,8 +335,8 @@ TEST_F(Barcodes, BearerBoxAndDataBarText)
     Canvas bar;
     {
         QPainter g(&bar.img);
-        const QByteArray p = makecode("Databar 14", "1234567890123", 0, 0, 0, "1");
-        drawcode(g, p, 10, 10, 200, 30, "1", 0, QString(), -3, 0, 0, false);
+        const Symbol p = makecode("Databar 14", "1234567890123", "1");
+        drawcode(g, p, {.x = 10, .y = 10, .size = 200, .height = 30, .showText = true, .module = -3});
     }
     int first = -1;
     for (int x = 0; x < 60 && first < 0; ++x)
@@ -316,38 +349,34 @@ TEST_F(Barcodes, BearerBoxAndDataBarText)
 
 TEST_F(Barcodes, MatrixAndDataBarDrawing)
 {
-    codenum = 38;
+    const auto matrix = [](const QList<QList<int>> &rows) { return symbolOf(38, 0, rows, Shape::Matrix); };
     Canvas c;
-    // six bands, every one ending with CR; the last field is not a row
-    QByteArray six;
-    for (int i = 0; i < 6; ++i)
-        six += "tet\r";
-    EXPECT_EQ(draw(c, six, -2, 0, 20, "0", true), 12.0); // cell 4, three columns
-    EXPECT_EQ(parselabels::gBarHei, -1);
-    EXPECT_EQ(parselabels::ghei, 6 * 16);
+    // 24 module rows of a dark, a light and a dark column
+    const Symbol six = matrix(QList<QList<int>>(24, {1, -1, 1}));
+    const Drawn sixDrawn = drawn(c, six, -2, 0, 20, "0");
+    EXPECT_EQ(sixDrawn.width, 12.0); // cell 4, three columns
+    EXPECT_EQ(sixDrawn.height, 6 * 16);
     EXPECT_TRUE(c.dark(10, 10 + 6 * 16 - 1));
     EXPECT_FALSE(c.dark(10, 10 + 6 * 16));
-    EXPECT_FALSE(c.dark(15, 20)); // "e": an empty column
+    EXPECT_FALSE(c.dark(15, 20)); // an empty column
     Canvas d;
-    draw(d, "f\r", -2, 0, 20, "0", true); // bottom cell only
+    // a last band of four rows counts its lower two rows only where they
+    // hold a dark cell
+    const Drawn bottomOnly = drawn(d, matrix({{-1}, {-1}, {-1}, {1}}), -2, 0, 20, "0");
     EXPECT_TRUE(d.dark(10, 10 + 12));
     EXPECT_FALSE(d.dark(10, 10 + 11));
-    EXPECT_EQ(parselabels::ghei, 16 - 8 + 4);
-    draw(d, "g\r", -2, 0, 20, "0", true); // third cell row dark, bottom row empty
-    EXPECT_EQ(parselabels::ghei, 16 - 8 + 4);
-    parselabels::ghei = 7;
-    parselabels::gBarHei = 0;
-    draw(d, "t\r", -2, 0, 20, "0", false);
-    EXPECT_EQ(parselabels::ghei, 7);
-    EXPECT_EQ(parselabels::gBarHei, 0);
-    EXPECT_EQ(draw(d, "tttt\r", 0, 0, 20, "0", false), 0); // module under 1: cells of 0
+    EXPECT_EQ(bottomOnly.height, 16 - 8 + 4);
+    EXPECT_EQ(drawn(d, matrix({{-1}, {-1}, {1}, {-1}}), -2, 0, 20, "0").height, 16 - 8 + 4);
+    EXPECT_EQ(drawn(d, matrix({{1}, {1}, {1}, {1}}), -2, 0, 20, "0").height, 16);
+    EXPECT_EQ(drawn(d, matrix({{1}, {1}}), -2, 0, 20, "0").height, 16 - 8);
+    // linear symbols have no height of their own
+    EXPECT_EQ(drawn(d, symbolOf(5, 0, {{1, -1, 1}}), -2, 0, 20, "0").height, 0);
+    EXPECT_EQ(draw(d, matrix(QList<QList<int>>(4, {1, 1, 1, 1})), 0, 0, 20, "0"), 0); // module under 1: cells of 0
 
     // DataBar Stacked: upper row, a one-module separator right under it, lower row
-    codenum = 37;
-    variation = 2;
     Canvas s;
-    const QByteArray stacked = QByteArray("\x02\x82\x01\r") + QByteArray("\x81\x01\r") +
-                               QByteArray("\x01\x81\x02\r") + QByteArray("\x05\r") + "text";
+    Symbol stacked = symbolOf(37, 2, {{2, -2, 1}, {-1, 1}, {1, -1, 2}, {5}}, Shape::DataBar);
+    stacked.caption = QStringLiteral("text");
     const double w = draw(s, stacked, -2, 0, 30, "0");
     EXPECT_EQ(w, 10.0);
     // bottom edge 10 + 85, no text: the symbol rows share 85 less the 2-dot separator
@@ -376,21 +405,20 @@ TEST_F(Barcodes, DirectImageFillMatchesThePainter)
             for (int x = 0; x < back.width(); ++x)
                 back.setPixel(x, y, (y / 7) % 3 == 0 || (x > 100 && x < 120) ? qRgb(200, y % 256, 90)
                                                                               : qRgb(255, 255, 255));
-        QByteArray p = makecode(s.type, s.data, 0, 0, 0, s.humans);
-        if (!isMatrixFamily(codenum) && codenum != 37)
-            p = widthstring(p);
+        const Symbol p = makecode(s.type, s.data, s.humans);
+        const Placement at{.x = 10, .y = 10, .height = 40, .showText = humansShown(s.humans), .module = -3};
         QImage direct = back;
         QImage painted = back;
         {
             QPainter g(&direct);
             g.translate(5, 3);
-            drawcode(g, p, 10, 10, 0, 40, s.humans, 0, s.type, -3, 0, 0, false);
+            drawcode(g, p, at);
         }
         {
             QPainter g(&painted);
             g.setClipRect(painted.rect()); // a clip keeps the painter's own filling
             g.translate(5, 3);
-            drawcode(g, p, 10, 10, 0, 40, s.humans, 0, s.type, -3, 0, 0, false);
+            drawcode(g, p, at);
         }
         EXPECT_NE(direct, back) << s.type;
         EXPECT_EQ(direct, painted) << s.type;
@@ -405,16 +433,15 @@ TEST_F(Barcodes, EveryOfferedDataMatrixSizeIsThatSize)
     App::loadCodeSizes();
     ASSERT_EQ(barcodes::codeDataSizes.size(), 23);
     for (const QString &size : barcodes::codeDataSizes) {
-        const QByteArray p = makecode("Datamatrix", "HX", 0, 0, 0, size);
+        const Symbol p = makecode("Datamatrix", "HX", size);
         ASSERT_FALSE(p.isEmpty()) << size.toStdString();
+        EXPECT_EQ(p.shape, Shape::Matrix);
         const int rows = size.section(QLatin1Char('X'), 0, 0).toInt();
         const int cols = size.section(QLatin1Char('X'), 1, 1).toInt();
-        const QList<QByteArray> bands = p.split('\r');
-        EXPECT_EQ(bands.size() - 1, (rows + 3) / 4) << size.toStdString();
-        EXPECT_EQ(bands.first().size(), cols) << size.toStdString();
+        EXPECT_EQ(p.rows.size(), rows) << size.toStdString();
+        EXPECT_EQ(p.columns, cols) << size.toStdString();
         // the last module row is the solid finder edge of a Data Matrix
-        const int bit = 8 >> ((rows - 1) % 4);
-        EXPECT_TRUE((static_cast<unsigned char>(bands.at(bands.size() - 2).at(0)) - 101) & bit) << size.toStdString();
+        EXPECT_EQ(p.rows.last(), (ModuleRow{barcodes::Run{cols, true}})) << size.toStdString();
     }
     barcodes::codeDataSizes.clear();
     // A QR size text chooses a version only when it is one: 17 + 4v modules.
@@ -423,5 +450,5 @@ TEST_F(Barcodes, EveryOfferedDataMatrixSizeIsThatSize)
         int modules;
     } qrs[] = {{"25X25", 25}, {"57x57", 57}, {"24X24", 21}, {"25X29", 21}, {"abc", 21}};
     for (const Qr &q : qrs)
-        EXPECT_EQ(makecode("QRCode", "HI", 0, 0, 0, q.size).indexOf('\r'), q.modules) << q.size;
+        EXPECT_EQ(makecode("QRCode", "HI", q.size).columns, q.modules) << q.size;
 }

@@ -123,7 +123,7 @@ QList<Case> cases()
     };
 }
 
-struct Drawn {
+struct DrawnCase {
     QString file;
     int family = 0;
     int rows = 0; // pattern rows (linear) or bands (matrix)
@@ -211,30 +211,32 @@ TEST(Symbologies, EveryNameAndAliasReadsBack)
     const QList<Case> all = cases();
     ASSERT_EQ(all.size(), 80);
 
-    QHash<int, Drawn> drawn;
+    QHash<int, DrawnCase> drawn;
     QStringList zbarFiles, zxingFiles;
     for (int i = 0; i < all.size(); ++i) {
         const Case &c = all[i];
-        const QByteArray raw = makecode(c.type, c.data, 0, 0, 0, c.humans, 0);
+        const Symbol symbol = makecode(c.type, c.data, c.humans);
         if (c.how == Fault) {
-            EXPECT_TRUE(raw.isEmpty()) << c.type;
-            EXPECT_EQ(lastfault(), c.expected) << c.type;
+            EXPECT_TRUE(symbol.isEmpty()) << c.type;
+            EXPECT_EQ(symbol.fault, c.expected) << c.type;
             continue;
         }
-        ASSERT_FALSE(raw.isEmpty()) << c.type << ": " << lastfault().toStdString();
-        const bool matrix = isMatrixFamily(codenum);
-        const QByteArray pattern = (matrix || codenum == 37) ? raw : widthstring(raw);
-        Drawn d;
-        d.family = codenum;
-        d.rows = int(raw.count('\r'));
+        ASSERT_FALSE(symbol.isEmpty()) << c.type << ": " << symbol.fault.toStdString();
+        const bool matrix = symbol.symbology.isMatrix();
+        DrawnCase d;
+        d.family = symbol.symbology.family;
+        // bands of four module rows, as the picture's height is counted
+        d.rows = int(matrix ? (symbol.rows.size() + 3) / 4 : symbol.rows.size());
         const int height = int(15 * parselabels::scaler); // 15 mm
         const double size = 250;                            // text 25 dots
         QImage img(2400, 400 + (matrix ? 1200 : 0), QImage::Format_Grayscale8);
         img.fill(Qt::white);
         {
             QPainter p(&img);
-            d.width = drawcode(p, pattern, kMargin, kMargin, size, height, c.humans, 0, c.type,
-                               matrix ? -kMatrixDots / 2 : -kLinearDots, 0, 0, false);
+            d.width = drawcode(p, symbol,
+                               {.x = kMargin, .y = kMargin, .size = size, .height = height,
+                                .showText = humansShown(c.humans), .module = matrix ? -kMatrixDots / 2 : -kLinearDots})
+                          .width;
         }
         d.barsTop = kMargin;
         d.barsBottom = kMargin + int(height * 2.8346) - 25;
@@ -261,7 +263,7 @@ TEST(Symbologies, EveryNameAndAliasReadsBack)
         }
         if (c.how != Dump)
             continue;
-        const Drawn &d = drawn[i];
+        const DrawnCase &d = drawn[i];
         const QStringList rows = zintDump(c.expected, c.data);
         ASSERT_FALSE(rows.isEmpty()) << c.type;
         QImage img(d.file);
@@ -285,4 +287,70 @@ TEST(Symbologies, EveryNameAndAliasReadsBack)
         }
         EXPECT_EQ(got, rows) << c.type;
     }
+}
+
+// The symbol is zint's own modules as a value: every module row, run by run,
+// is the row `zint --dump` prints for the same data, with the light room an
+// EAN keeps for its first digit at the sides; stacked and matrix symbols
+// keep every row and the shape they are drawn in.
+TEST(Symbologies, SymbolRowsAreTheEncodersModules)
+{
+    struct Case {
+        const char *type, *data, *humans, *options;
+        Shape shape;
+        int rows, columns, room;
+    } cases[] = {
+        {"Code 128", "HX-128", "1", "-b CODE128", Shape::Linear, 1, 101, 0},
+        {"EAN 13", "400638133393", "1", "-b EANX", Shape::Linear, 1, 95, 9},
+        {"QRCode", "HALVEX", "", "-b QRCODE", Shape::Matrix, 21, 21, 0},
+        {"PDF417", "HALVEX PDF417", "1", "-b PDF417", Shape::Stacked, 0, 0, 0},
+        {"Postnet", "12345", "1", "-b POSTNET", Shape::Stacked, 2, 0, 0},
+        {"Databar 14 Stacked", "1234567890123", "1", "-b DBAR_STK", Shape::DataBar, 0, 50, 0},
+    };
+    for (const Case &c : cases) {
+        const Symbol s = makecode(c.type, c.data, c.humans);
+        ASSERT_FALSE(s.isEmpty()) << c.type << ": " << s.fault.toStdString();
+        EXPECT_EQ(s.shape, c.shape) << c.type;
+        const QStringList dump = zintDump(c.options, c.data);
+        ASSERT_FALSE(dump.isEmpty()) << c.type;
+        EXPECT_EQ(s.rows.size(), dump.size()) << c.type;
+        if (c.rows > 0)
+            EXPECT_EQ(s.rows.size(), c.rows) << c.type;
+        if (c.columns > 0)
+            EXPECT_EQ(s.columns, c.columns) << c.type;
+        for (qsizetype r = 0; r < qMin(s.rows.size(), dump.size()); ++r) {
+            QString bits;
+            for (const barcodes::Run &run : s.rows[r]) {
+                EXPECT_GT(run.modules, 0) << c.type;
+                bits += QString(run.modules, run.dark ? QLatin1Char('1') : QLatin1Char('0'));
+            }
+            // the dump pads its rows to whole bytes
+            const QString room(c.room, QLatin1Char('0'));
+            const QString zint = dump[r].left(s.columns);
+            EXPECT_EQ(bits, room + zint + room) << c.type << " row " << r;
+            EXPECT_FALSE(dump[r].mid(s.columns).contains(QLatin1Char('1'))) << c.type << " row " << r;
+        }
+    }
+    // Code 128's start character B and its stop's last bar, as widths.
+    const Symbol code = makecode("Code 128", "HX-128", "1");
+    const ModuleRow start = code.rows.first().mid(0, 6);
+    EXPECT_EQ(start, (ModuleRow{{2, true}, {1, false}, {1, true}, {2, false}, {1, true}, {4, false}}));
+    EXPECT_EQ(code.rows.first().last(), (barcodes::Run{2, true}));
+    EXPECT_EQ(code.text, QStringLiteral("HX-128"));
+    EXPECT_EQ(code.caption, QStringLiteral("HX-128"));
+    EXPECT_TRUE(code.captionGroups.isEmpty());
+    // EAN-13: the digits in three groups, the guards marked, the text below.
+    const Symbol ean = makecode("EAN 13", "400638133393", "1");
+    EXPECT_EQ(ean.caption, QStringLiteral("4006381333931"));
+    ASSERT_EQ(ean.captionGroups.size(), 3);
+    EXPECT_EQ(ean.captionGroups[0], (TextGroup{0, 1, -1, 0, 7}));
+    EXPECT_EQ(ean.captionGroups[1].from, 1);
+    EXPECT_EQ(ean.captionGroups[2].count, 6);
+    int guards = 0;
+    for (const barcodes::Run &run : ean.rows.first())
+        guards += run.guard;
+    EXPECT_EQ(guards, 6);
+    EXPECT_TRUE(ean.rows.first()[ean.captionGroups[1].afterRun].guard);
+    EXPECT_FALSE(ean.captionAbove);
+    EXPECT_TRUE(makecode("WHS PreMark", "(91) 1234 5", "1").captionAbove);
 }

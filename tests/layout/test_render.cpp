@@ -338,16 +338,34 @@ TEST(Render, ThermalCommandsAndReentry)
     struct Reentering : ThermalCommands {
         int runsSeen = -1;
         QStringList texts, barcodes;
-        void dotext(const QString &p) override
+        // Each command as its fields, in the order of the printer's text
+        // and barcode commands.
+        void dotext(const labelcommands::Text &c) override
         {
-            texts << p;
+            texts << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                         .arg(c.x)
+                         .arg(c.y)
+                         .arg(c.size)
+                         .arg(c.reverse ? QStringLiteral("R") : QString(), c.text)
+                         .arg(c.rotation)
+                         .arg(c.dplFont)
+                         .arg(c.spacing);
             // A handler that asks for a walk while this one runs gets none.
             const int before = runCount;
             My_RecordSet *rs = nullptr;
             walkWith(nullptr, rs, 0, 0, 0, 0, 2, nullptr, nullptr, 0, 0);
             runsSeen = runCount - before;
         }
-        void dobarcode(const QString &p) override { barcodes << p; }
+        void dobarcode(const labelcommands::Barcode &c) override
+        {
+            barcodes << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                            .arg(c.x)
+                            .arg(c.y)
+                            .arg(c.height)
+                            .arg(c.narrow)
+                            .arg(c.type, c.symbology.name, c.humans, c.data)
+                            .arg(c.rotation);
+        }
     } t;
     setThermalCommands(&t);
     walkOn(nullptr,
@@ -355,8 +373,8 @@ TEST(Render, ThermalCommandsAndReentry)
             QStringLiteral("<Barcode|X=0|Y=0|W=25%|H=12|Data=\"ABC\"|Type=Code 128|Width=30|Align=Left|Item=|Humans=1|>"),
             QStringLiteral("<Rectangle|X=0|Y=0|W=20|H=10|WW=1||||>")},
            2, nullptr, 12, 30);
-    EXPECT_EQ(t.texts, QStringList{QStringLiteral("12|30|10||Hello|0|")});
-    EXPECT_EQ(t.barcodes, QStringList{QStringLiteral("12|30|12|2|Code 128|Y|ABC|0|")});
+    EXPECT_EQ(t.texts, QStringList{QStringLiteral("12|30|10||Hello|0||0")});
+    EXPECT_EQ(t.barcodes, QStringList{QStringLiteral("12|30|12|2|Code 128|Code 128|1|ABC|0")});
     EXPECT_EQ(t.runsSeen, 0);
     // Outside the run's pages nothing goes out.
     spage = 2;
@@ -366,7 +384,7 @@ TEST(Render, ThermalCommandsAndReentry)
     spage = 1;
     const QStringList hi{QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data=\"Hi\"|Font=Arial|Size=10|Style=|Align=Left|>")};
     walkOn(nullptr, hi);
-    EXPECT_EQ(t.texts.mid(1), QStringList{QStringLiteral("0|0|10||Hi|0|")});
+    EXPECT_EQ(t.texts.mid(1), QStringList{QStringLiteral("0|0|10||Hi|0||0")});
     // Until an output is installed the walk's commands go nowhere.
     setThermalCommands(nullptr);
     walkOn(nullptr, hi);

@@ -4,6 +4,8 @@
 
 #include "state/enginestate.h"
 
+#include <functional>
+
 using namespace ThermalPrinter;
 
 using Commands = ThermalTest;
@@ -166,4 +168,57 @@ TEST_F(Commands, SettingsTypedAnyHow)
         }
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty());
+}
+
+// The label walk's typed commands write what the "|"-joined fields of the
+// same values write, in every language; the symbology value names the
+// printers' own symbologies whichever alias the layout uses, and a "|" in the
+// text or data stays in its field.
+TEST_F(Commands, TypedCommandsWriteTheirFields)
+{
+    set({{"resolution", "203"}, {"defaultfont", "0"}, {"sensing", "Plain Paper"}});
+    parselabels::scaler = 4.16;
+    struct Barcode {
+        const char *type, *command, *humans, *readable;
+    } barcodes[] = {
+        {"code 128", "COD128", "1", "Y"}, {"GS1 14", "ITF_14", "0", "0"}, {"JAN 13", "EAN_13", "1", "Y"},
+        {"GS1 128", "GS1 128", "", ""},   {"Codeblock Z", "Codeblock Z", "1", "Y"},
+    };
+    // IPL numbers its fields from the label's header on: each job starts over.
+    const auto fresh = [this](const std::function<void()> &f) {
+        return job([&] {
+            inmecfld = -1;
+            f();
+        });
+    };
+    for (const char *make : {"Korvane", "DataMax", "Intermec C4", "Intermec IPL", "Zebra"}) {
+        set("make", QString::fromLatin1(make));
+        glength = 100;
+        EXPECT_EQ(fresh([] { dotext(labelcommands::Text{.x = 12, .y = 30, .size = 10, .text = QStringLiteral("Hello")}); }),
+                  fresh([] { dotext(QStringLiteral("12|30|10||Hello|0|")); }))
+            << make;
+        EXPECT_EQ(fresh([] { dotext(labelcommands::Text{.x = 1, .y = 2, .size = 12, .reverse = true, .text = "x", .rotation = 90, .spacing = 3}); }),
+                  fresh([] { dotext(QStringLiteral("1|2|12|R|x|90||3")); }))
+            << make;
+        for (const Barcode &b : barcodes) {
+            const labelcommands::Barcode typed{.x = 12, .y = 30, .height = 12.5, .narrow = 2, .type = b.type,
+                                               .symbology = barcodes::symbology(b.type), .humans = b.humans,
+                                               .data = QStringLiteral("ABC")};
+            const QString joined = QStringLiteral("12|30|12.5|2|%1|%2|ABC|0|").arg(b.command, b.readable);
+            EXPECT_EQ(fresh([&] { dolayoutbarcode(typed); }), fresh([&] { dobarcode(joined); })) << make << " " << b.type;
+        }
+    }
+    // A "|" and characters beyond ASCII stay in their fields.
+    set("make", "Zebra");
+    EXPECT_EQ(job([] { dotext(labelcommands::Text{.x = 5, .y = 7, .size = 12, .text = QStringLiteral("a|b\u00e9")}); }),
+              "^FO5,7^A0N,12,10^FH^FDa|b_C3_A9^FS");
+    EXPECT_EQ(job([] {
+                  dolayoutbarcode(labelcommands::Barcode{.x = 5, .y = 7, .height = 10, .narrow = 2, .type = "Code 128",
+                                                         .symbology = barcodes::symbology("Code 128"), .humans = "1",
+                                                         .data = QStringLiteral("A|B")});
+              }),
+              "^BY2,2^FO5,7^BCN,80,Y,N,N,N^FH^FDA|B^FS");
+    set("make", "Korvane");
+    EXPECT_EQ(job([] { dotext(labelcommands::Text{.x = 120, .y = 100, .size = 10, .text = QStringLiteral("a|b\u00e9")}); }),
+              "AD,120,58.4,1,1,1,0,a|b\xe9\r");
 }

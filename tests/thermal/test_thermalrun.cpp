@@ -106,6 +106,33 @@ protected:
         return codes;
     }
 
+    // The ZPL job's text and barcode fields as the printer reads them under
+    // ^FH (_hh is one byte); every field goes out as ASCII.
+    static QList<QByteArray> zplFields(const QByteArray &job)
+    {
+        QList<QByteArray> fields;
+        for (qsizetype at = job.indexOf("^FH^FD"); at >= 0; at = job.indexOf("^FH^FD", at + 1)) {
+            const qsizetype from = at + 6, to = job.indexOf("^FS", from);
+            EXPECT_GT(to, from);
+            if (to <= from)
+                break;
+            const QByteArray raw = job.mid(from, to - from);
+            QByteArray bytes;
+            for (qsizetype i = 0; i < raw.size(); ++i) {
+                if (raw[i] == '_' && i + 2 < raw.size()) {
+                    bytes += char(raw.mid(i + 1, 2).toInt(nullptr, 16));
+                    i += 2;
+                } else {
+                    bytes += raw[i];
+                }
+            }
+            for (const char c : raw)
+                EXPECT_LT(uchar(c), 0x80) << "a field goes out as ASCII";
+            fields << bytes;
+        }
+        return fields;
+    }
+
     testutil::CupsQueue queue;
 };
 
@@ -258,26 +285,33 @@ TEST_F(ThermalRun, NativeCommandsKeepEveryCharacterOfTheText)
     const QByteArray job = queue.nextJob();
     ASSERT_TRUE(job.startsWith("^XA^CI28")) << job.left(40).toStdString();
     // The fields as the printer reads them under ^FH: _hh is one byte.
-    QList<QByteArray> fields;
-    for (qsizetype at = job.indexOf("^FH^FD"); at >= 0; at = job.indexOf("^FH^FD", at + 1)) {
-        const qsizetype from = at + 6, to = job.indexOf("^FS", from);
-        ASSERT_GT(to, from);
-        const QByteArray raw = job.mid(from, to - from);
-        QByteArray bytes;
-        for (qsizetype i = 0; i < raw.size(); ++i) {
-            if (raw[i] == '_' && i + 2 < raw.size()) {
-                bytes += char(raw.mid(i + 1, 2).toInt(nullptr, 16));
-                i += 2;
-            } else {
-                bytes += raw[i];
-            }
-        }
-        for (const char c : raw)
-            EXPECT_LT(uchar(c), 0x80) << "a field goes out as ASCII";
-        fields << bytes;
-    }
-    EXPECT_EQ(fields, (QList<QByteArray>{"TR-0001", text.toUtf8()}));
+    EXPECT_EQ(zplFields(job), (QList<QByteArray>{"TR-0001", text.toUtf8()}));
     EXPECT_EQ(decodeLabels(job), (QStringList{"TR-0001"}));
+}
+
+// A "|" in a record is data like any other character: the walk hands the
+// text and the barcode to the printer's writer as values, so they reach the
+// job whole, in each language's own form (ZPL as UTF-8 under ^FH, EPL2 in
+// its 8-bit code page, where "€" has no place), and the symbol decodes.
+TEST_F(ThermalRun, NativeCommandsKeepABarInTheRecord)
+{
+    const QString text = QStringLiteral("A|B||C caf\u00E9 \u20AC|");
+    openCsvLayout("TR|0001," + text.toUtf8() + "\r\n");
+    fill(QStringLiteral("1"));
+    win().setText("make", "Zebra");
+    thermalwin::printRun().thermalprintlabel(1);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    const QByteArray zpl = queue.nextJob();
+    EXPECT_EQ(zplFields(zpl), (QList<QByteArray>{"TR|0001", text.toUtf8()}));
+    EXPECT_TRUE(zpl.contains("^BCN,")) << zpl.toStdString(); // the layout's "Code 128" as the printer's own
+    EXPECT_EQ(decodeLabels(zpl), (QStringList{"TR|0001"}));
+
+    fill(QStringLiteral("1"));
+    win().setText("make", "Intermec C4");
+    thermalwin::printRun().thermalprintlabel(1);
+    const QByteArray epl = queue.nextJob();
+    EXPECT_TRUE(epl.contains(",\"TR|0001\"\n")) << epl.toStdString();
+    EXPECT_TRUE(epl.contains(",\"A|B||C caf\xE9 ?|\"\n")) << epl.toStdString();
 }
 
 // The development tool's thermal run: a three-row CSV layout reaches the raw

@@ -25,10 +25,9 @@ inline QImage drawTestLabel(QSize size, const QString &code, int module = 2, QIm
         p.drawText(QRect(10, 4, size.width() - 20, size.height() / 6), Qt::AlignLeft, QStringLiteral("Item ") + code);
         parselabels::scaler = 203.0 / 72.0;
         parselabels::onscreen = false;
-        const QByteArray pattern =
-            barcodes::widthstring(barcodes::makecode(QStringLiteral("Code 128"), code, 250, 0, 0, QStringLiteral("0")));
-        barcodes::drawcode(p, pattern, 20, size.height() / 4, 250, size.height() / 2, QStringLiteral("0"), 0,
-                           QStringLiteral("Code 128"), -module, 0, 0, false);
+        const barcodes::Symbol symbol = barcodes::makecode(QStringLiteral("Code 128"), code, QStringLiteral("0"));
+        barcodes::drawcode(p, symbol,
+                           {.x = 20, .y = size.height() / 4, .size = 250, .height = size.height() / 2, .module = -module});
     }
     return format == QImage::Format_RGB32 ? img : img.convertToFormat(format, Qt::ThresholdDither);
 }
