@@ -260,7 +260,7 @@ bool itemidKey(const QString &key)
             // an id already on file is never created a second time.
             const QString id = itemid->text();
             if (!datastore::recordalreadyexists(QStringLiteral("items"), id, 1))
-                datastore::createnewitem(id);
+                startpages::createnewitem(id);
         }
     }
     if (!(onBookingPage() && isBookingAction(a))) {
@@ -285,7 +285,7 @@ bool itemidKey(const QString &key)
             setText(m.BookQuantity(), QStringLiteral("++++"));
             ok = mainwin::dbbookallin(m.userid()->text());
         } else if (s == QLatin1String("+++1")) {
-            ok = datastore::dbextendall(m.userid()->text());
+            ok = startpages::dbextendall(m.userid()->text());
         }
         if (ok) {
             setText(m.ItemStatus(), QString());
@@ -861,7 +861,7 @@ void processbookinout()
             else if (same(a, QStringLiteral("Book Out")))
                 in = false;
             else
-                in = same(datastore::GetItemStatus(id), QStringLiteral("OUT"));
+                in = same(startpages::GetItemStatus(id), QStringLiteral("OUT"));
             result = in ? mainwin::dbbookin(0, id) : mainwin::dbbookout(0, id);
             if (ids.size() > 1 && QCoreApplication::instance())
                 QCoreApplication::processEvents();

@@ -113,7 +113,7 @@ void closeapp()
 
     app::startupparts()->commitShownRecord();
     saveprefs();
-    if (datastore::dbg1)
+    if (databaseutils::dbg1)
         databaseutils::closeSharedConnections();
     databaseutils::dbbackupprep(false);
     quitApplication(ExitNormal);

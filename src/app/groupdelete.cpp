@@ -139,7 +139,7 @@ void groupdelete()
             ui.progressSetCaption(kProgress + QLatin1Char('\r') + QStringLiteral("Deleting item ") +
                                   QString::number(row));
             if (!id.trimmed().isEmpty() && id != QLatin1String("*****")) {
-                datastore::dbdelete(id, table, linked);
+                startpages::dbdelete(id, table, linked);
                 const int left = datastore::dbcount(table);
                 (table == QLatin1String("items")   ? init::numitems
                  : table == QLatin1String("users") ? init::numusers

@@ -364,7 +364,7 @@ void deleteAll(const Kind &k, const QString &heading)
                                              QStringLiteral("You cannot undo deleted items"),
                                          heading, nullptr);
     if (yes)
-        datastore::dbdeleteall(QStringLiteral("*****"), QLatin1String(k.table), 1);
+        startpages::dbdeleteall(QStringLiteral("*****"), QLatin1String(k.table), 1);
 }
 
 void act(int code)
@@ -482,7 +482,7 @@ void askDelete(const QString &id, const Kind &k, const QString &heading, const Q
         return;
     const bool linked =
         datastore::yesnobox(QStringLiteral("Delete Linked Items List and Log List As Well?"), linkedHeading, &win());
-    datastore::dbdelete(id, QLatin1String(k.table), linked ? 1 : 0);
+    startpages::dbdelete(id, QLatin1String(k.table), linked ? 1 : 0);
 }
 
 // Keeps the edit on show before a change to the records; false, keeping
@@ -615,7 +615,7 @@ void buttonitems(int code)
         break;
     case 12:
         if (altDown())
-            datastore::dbresetitemlog();
+            startpages::dbresetitemlog();
         else
             commit();
         break;
@@ -654,7 +654,7 @@ void buttonlayers(int code)
         const QString id = fieldText(w.Userfield(0));
         // A user who still holds items keeps them: deleting the user would
         // leave loans that point at nobody.
-        const int loans = datastore::currentloans(id);
+        const int loans = startpages::currentloans(id);
         if (loans > 0) {
             ui::msgbox(QStringLiteral("This ") + title(init::data2title) + QStringLiteral(" still has ") +
                        QString::number(loans) + QLatin1Char(' ') +
@@ -889,7 +889,7 @@ void enableparts()
         for (int n = 0; n <= 14; ++n)
             setShown(w.PopupArrow1(n), false);
     } else {
-        const QString folder = datastore::GetDataListFolder(QString());
+        const QString folder = personality::GetDataListFolder(QString());
         const QDir dir(folder);
         auto has = [&](const QString &name) { return !folder.isEmpty() && QFileInfo(dir.filePath(name)).isFile(); };
         const bool pre = w.Toplabel() && w.Toplabel()->text().left(3).compare(QLatin1String("Pre"), Qt::CaseInsensitive) == 0;
@@ -965,7 +965,7 @@ void valueListArrow(const char *kind, int member)
     popmenu *menu = w.popupdata();
     if (!menu)
         return;
-    const QString folder = datastore::GetDataListFolder(QString());
+    const QString folder = personality::GetDataListFolder(QString());
     QFile file(QDir(folder).filePath(QLatin1String(kind) + QString::number(w.popuplistchoice)));
     // A value list is a short text: a file too large for one, or one that is
     // not text (a NUL byte, or no valid UTF-8), offers nothing.

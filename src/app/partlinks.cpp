@@ -111,7 +111,7 @@ public:
 // The value lists of a personality, as the record layer keeps them.
 class PersonalityDataLists : public commondialogs::DataLists {
 public:
-    QString folder(const QString &personality) override { return datastore::GetDataListFolder(personality); }
+    QString folder(const QString &personality) override { return personality::GetDataListFolder(personality); }
 };
 
 // The built-in help: the bundled copy's "help" folder, else the pages
@@ -239,7 +239,7 @@ public:
     void closeapp() override { init::closeapp(); }
     void installHandlers(mainwin::main &w) override
     {
-        datastore::installCloneMenu(w);
+        startpages::installCloneMenu(w);
         app::installNavigation(w);
         startpages::installDepositPage(w);
         startpages::installReportWizard(w);
@@ -329,6 +329,9 @@ void linkParts()
     // The record layer fills and reads the main window's controls through
     // its host (built on first use).
     datastore::mainscreenhost().install(&mainwin::screenHost());
+    // The record procedures fill and read the details pages, the find field
+    // and the record list through the window's side of RecordScreen.
+    datastore::recordscreen().install(&mainwin::recordScreen());
 
     wiring::installStatic<ConnectionWindowHost>(dbaseconnecthost());
 

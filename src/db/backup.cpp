@@ -4,6 +4,7 @@
 #include "state/dictionary.h"
 #include "state/runstate.h"
 #include "db/databaseutils.h"
+#include "prefs/prefs.h"
 #include "prefs/prefslinks.h"
 #include "uicommon/commondialogs.h"
 #include "ui/uiservice.h"
@@ -14,9 +15,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-namespace init {
-void saveprefs();
-}
 
 namespace databaseutils {
 
@@ -87,7 +85,7 @@ QString backupfolder()
         return {};
     const QString loc = init::prefsdictionary.Text(QStringLiteral("backuplocation"));
     if (isDefaultLocation(loc))
-        return datastore::GetBackupsFolder();
+        return GetBackupsFolder();
     return QDir::cleanPath(loc);
 }
 
@@ -225,10 +223,6 @@ void dbbackuppurge()
     }
 }
 
-} // namespace databaseutils
-
-namespace datastore {
-
 QString GetBackupsFolder()
 {
     const QString support = AppState::supportLoc();
@@ -249,4 +243,4 @@ QString GetBackupsFolder()
     return folder;
 }
 
-} // namespace datastore
+} // namespace databaseutils

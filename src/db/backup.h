@@ -21,10 +21,8 @@ QString backupfolder();
 // The clock the backups read (tests fix it); nullptr restores the system clock.
 void setBackupClock(std::function<QDateTime()> clock);
 
-} // namespace databaseutils
-
-namespace datastore {
 // The support folder's "Backups" folder, made when missing (from the bundled
 // copy of the support folder when it has one); empty when it cannot be made.
 QString GetBackupsFolder();
-} // namespace datastore
+
+} // namespace databaseutils

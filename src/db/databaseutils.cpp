@@ -77,7 +77,7 @@ DbHandle dbopen(const QString &name)
         h = openMYSQLDatabase(datastore::host, name, datastore::dbusername, datastore::dbpassword);
         break;
     case 2:
-        h = datastore::dbg1;
+        h = databaseutils::dbg1;
         break;
     case 3:
         h = openHXServDatabase(datastore::host, name, datastore::dbusername, datastore::dbpassword);
@@ -382,9 +382,9 @@ void openODBCdb()
         if (hdbc)
             SQLSetConnectAttr(hdbc, 36, reinterpret_cast<SQLPOINTER>(static_cast<quintptr>(1)), SQL_IS_INTEGER);
     }
-    if (datastore::dbg1)
-        datastore::dbg1->Close();
-    datastore::dbg1 = db;
+    if (databaseutils::dbg1)
+        databaseutils::dbg1->Close();
+    databaseutils::dbg1 = db;
 }
 
 DbHandle OpenSQLServerDatabase(const QString &host, const QString &dbname, const QString &user, const QString &)
@@ -404,14 +404,12 @@ DbHandle OpenSQLServerDatabase(const QString &host, const QString &dbname, const
 
 void closeSharedConnections()
 {
-    if (datastore::dbg1) {
-        datastore::dbg1->Close();
-        datastore::dbg1.reset();
+    if (databaseutils::dbg1) {
+        databaseutils::dbg1->Close();
+        databaseutils::dbg1.reset();
     }
 }
 
-} // namespace databaseutils
+DbHandle dbg1;
 
-namespace datastore {
-databaseutils::DbHandle dbg1;
-}
+} // namespace databaseutils

@@ -75,9 +75,7 @@ QString quoteIdentifier(const QString &name, int serverType);
 // Releases the shared ODBC connection (application close, tests).
 void closeSharedConnections();
 
-} // namespace databaseutils
+// The shared ODBC connection, set by openODBCdb.
+extern DbHandle dbg1;
 
-namespace datastore {
-// The shared ODBC connection, set by databaseutils::openODBCdb.
-extern databaseutils::DbHandle dbg1;
-}
+} // namespace databaseutils

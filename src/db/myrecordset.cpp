@@ -120,7 +120,7 @@ void My_RecordSet::MoveFirst()
         } else if (canRerun()) {
             // The record list shows this new run too.
             RecordSetPtr rs = databaseutils::datasqlselect(parselabels::globd, parselabels::globsql, parselabels::globvalues);
-            datastore::mainRecordSet = rs;
+            databaseutils::mainRecordSet = rs;
             zMyRecordSet = rs;
         }
         zCurrentIndex = 0;

@@ -4,6 +4,6 @@
 #include "db/myrecordset.h"
 
 
-namespace datastore {
-std::shared_ptr<databaseutils::RecordSet> mainRecordSet;
-} // namespace datastore
+namespace databaseutils {
+std::shared_ptr<RecordSet> mainRecordSet;
+} // namespace databaseutils

@@ -9,7 +9,7 @@
 // the database and record-set classes they hold.
 #include "state/enginestate.h"
 
-namespace datastore {
+namespace databaseutils {
 // The result set behind the current record list.
-extern std::shared_ptr<databaseutils::RecordSet> mainRecordSet;
-} // namespace datastore
+extern std::shared_ptr<RecordSet> mainRecordSet;
+} // namespace databaseutils

@@ -54,7 +54,7 @@ void main::setdatanames()
     QString personality = init::prefsdictionary.Lookup(QStringLiteral("personality"), QString()).toString();
     if (personality.isEmpty())
         personality = QStringLiteral("Default");
-    const QString root = datastore::GetPersonalitiesFolder();
+    const QString root = personality::GetPersonalitiesFolder();
     QString folder = childIgnoringCase(root, personality, QDir::Dirs);
     if (folder.isEmpty())
         folder = childIgnoringCase(root, QStringLiteral("Default"), QDir::Dirs);
@@ -164,7 +164,7 @@ void main::readpersonalities()
     if (!menu)
         return;
     menu->DeleteAllRows();
-    const QString root = datastore::GetPersonalitiesFolder();
+    const QString root = personality::GetPersonalitiesFolder();
     const QDir dir(root);
     if (root.isEmpty() || !dir.exists())
         return;

@@ -16,7 +16,7 @@
 #include <QFileInfo>
 #include <limits>
 
-namespace datastore {
+namespace mainwin {
 
 namespace {
 
@@ -100,4 +100,4 @@ QString locfieldMap(const QString &heading)
     return fieldFor("Location", heading, "locfield", {{0, std::numeric_limits<int>::max(), 0}});
 }
 
-} // namespace datastore
+} // namespace mainwin

@@ -4,7 +4,7 @@
 // table column that holds it ("" when none does).
 #include <QString>
 
-namespace datastore {
+namespace mainwin {
 
 // An item heading: one of the personality's item fields, else a stock or
 // price caption of the item page (location, cost, price, re-order level,
@@ -17,4 +17,4 @@ QString userfieldMap(const QString &heading);
 // A location heading: one of the personality's location fields.
 QString locfieldMap(const QString &heading);
 
-} // namespace datastore
+} // namespace mainwin

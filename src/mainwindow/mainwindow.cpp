@@ -116,6 +116,7 @@ private:
 main::main() : TableWindow(QStringLiteral("main window"), QSize(DesignWidth, DesignHeight))
 {
     g_main = this;
+    datastore::resetScreenState();
     setAttribute(Qt::WA_DeleteOnClose, false);
     try {
         Layout();

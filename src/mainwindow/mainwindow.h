@@ -22,6 +22,7 @@
 #include <map>
 
 #include "records/mainscreen.h"
+#include "records/recordscreen.h"
 #include "uitable/tablewindow.h"
 
 class QAction;
@@ -82,6 +83,11 @@ void destroyInstance();
 // app::linkParts installs behind datastore::mainscreenhost(); tests install
 // it too.
 datastore::MainScreenHost &screenHost();
+// The window as the record procedures need it (details pages, find field,
+// record list), which app::linkParts installs behind
+// datastore::recordscreen(); tests install it too. Builds the window on the
+// first call that needs it.
+datastore::RecordScreen &recordScreen();
 
 // The window's events and handlers are those of every table window.
 using tablewin::ControlEvent;
@@ -94,9 +100,17 @@ public:
     ~main() override;
 
     // ---- Window properties (initial values as the window is created) ----
-    // Those the record layer shares (currentitem, newrec, update, ...) are
-    // declared in datastore::MainScreen; update there hides QWidget::update.
-    using datastore::MainScreen::update;
+    // Those the record procedures share with the window are theirs
+    // (datastore::ScreenState); these are the window's names for them. A
+    // new window starts them afresh. update hides QWidget::update.
+    int &currentitem = datastore::screenState().currentitem;
+    int &currentperson = datastore::screenState().currentperson;
+    int &currentlocation = datastore::screenState().currentlocation;
+    int &findctrl = datastore::screenState().findctrl;
+    QString &gloc = datastore::screenState().gloc;
+    int &newrec = datastore::screenState().newrec;
+    int &update = datastore::screenState().update;
+    QString &ending = datastore::screenState().ending;
     int bookingViewingItem = 0;
     int csvCount = -1;
     int dataav = 0;

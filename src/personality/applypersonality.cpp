@@ -55,7 +55,7 @@ void loadPersonality(const QString &name)
         QCoreApplication::processEvents();
     }
 
-    const QString dataList = datastore::GetDataListFolder(QString());
+    const QString dataList = personality::GetDataListFolder(QString());
     for (int n = 0; n < itemNames.size() && n < kItemLines; ++n) {
         const QString &fieldName = itemNames.at(n);
         setCaption(itemCaptionSlot(n), fieldName);

@@ -732,9 +732,9 @@ QString newPers::valueListText(int kind, int row) const
     // personality of that name when it exists (it keeps them), else those
     // of "Default".
     const QString name = nameFld()->text().trimmed();
-    QString dataList = personality::validPersonalityName(name) ? datastore::GetDataListFolder(name) : QString();
+    QString dataList = personality::validPersonalityName(name) ? personality::GetDataListFolder(name) : QString();
     if (!QFileInfo(dataList).isDir())
-        dataList = datastore::GetDataListFolder(QStringLiteral("Default"));
+        dataList = personality::GetDataListFolder(QStringLiteral("Default"));
     const std::optional<QString> text = personality::readText(personality::entryPath(dataList, file));
     return text.value_or(QString());
 }

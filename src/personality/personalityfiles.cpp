@@ -109,7 +109,7 @@ QString currentPersonality(bool storeFallback)
     }
     // A value that could not be a folder of its own is never joined to a
     // path: it counts as a personality that is not there.
-    const QString folder = validPersonalityName(name) ? entryPath(datastore::GetPersonalitiesFolder(), name) : QString();
+    const QString folder = validPersonalityName(name) ? entryPath(personality::GetPersonalitiesFolder(), name) : QString();
     if (!isDir(folder)) {
         name = kDefault;
         if (storeFallback)
@@ -120,7 +120,7 @@ QString currentPersonality(bool storeFallback)
 
 QString languageFolder(const QString &name)
 {
-    const QString personalities = datastore::GetPersonalitiesFolder();
+    const QString personalities = personality::GetPersonalitiesFolder();
     if (personalities.isEmpty() || !validPersonalityName(name))
         return {};
     return entryPath(entryPath(personalities, name), kEnglish);
@@ -130,7 +130,7 @@ QString currentLanguageFolder(bool storeFallback) { return languageFolder(curren
 
 QStringList listPersonalities()
 {
-    const QString personalities = datastore::GetPersonalitiesFolder();
+    const QString personalities = personality::GetPersonalitiesFolder();
     if (!isDir(personalities))
         return {};
     QStringList names;
@@ -286,10 +286,6 @@ QString titleCase(const QString &text)
     return out;
 }
 
-} // namespace personality
-
-namespace datastore {
-
 QString GetPersonalitiesFolder()
 {
     const QString support = AppState::supportLoc();
@@ -327,4 +323,4 @@ QString GetDataListFolder(const QString &name)
     return personality::entryPath(english, QStringLiteral("DataList"));
 }
 
-} // namespace datastore
+} // namespace personality

@@ -26,7 +26,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace datastore {
+namespace personality {
 
 // The "Personalities" folder of the support folder (absolute path). When it
 // is missing it is made from the bundled copy (or made empty when there is
@@ -39,10 +39,6 @@ QString GetPersonalitiesFolder();
 // use for an empty name (which may store "Default" into the preference).
 // The folder itself is neither made nor checked.
 QString GetDataListFolder(const QString &name = QString());
-
-} // namespace datastore
-
-namespace personality {
 
 // The record kinds, in the order the editor and the value lists number them.
 enum Kind { ItemKind = 0, UserKind = 1, LocationKind = 2 };

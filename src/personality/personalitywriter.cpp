@@ -170,7 +170,7 @@ WriteOutcome writePersonality(const Definition &d, QWidget *parent)
         return WriteOutcome::Failed;
     };
 
-    const QString personalities = datastore::GetPersonalitiesFolder();
+    const QString personalities = personality::GetPersonalitiesFolder();
     if (personalities.isEmpty() || !QFileInfo(personalities).isDir())
         return failed(QStringLiteral("the Personalities folder cannot be found or made"));
     const QString source = entryPath(personalities, QStringLiteral("Default"));

@@ -885,9 +885,9 @@ std::optional<QString> ListWindow::printTimeValue(const QString &id) const
         const QString &base;
     };
     const Kind kinds[] = {
-        {"halvxitem", "items", "itemfield0", datastore::itemfieldMap, init::itemsbase},
-        {"halvxuser", "users", "userfield0", datastore::userfieldMap, init::userbase},
-        {"halvxloc", "locations", "locfield0", datastore::locfieldMap, init::locbase},
+        {"halvxitem", "items", "itemfield0", mainwin::itemfieldMap, init::itemsbase},
+        {"halvxuser", "users", "userfield0", mainwin::userfieldMap, init::userbase},
+        {"halvxloc", "locations", "locfield0", mainwin::locfieldMap, init::locbase},
     };
     const auto kind = std::find_if(std::begin(kinds), std::end(kinds),
                                    [&](const Kind &k) { return same(datalist, QLatin1String(k.datalist)); });

@@ -2,6 +2,7 @@
 
 #include "state/runstate.h"
 #include "records/mainscreen.h"
+#include "records/recordscreen.h"
 #include "records/deposit.h"
 #include "records/lookuputil.h"
 #include "uicommon/ButtonBox.h"
@@ -58,9 +59,7 @@ Creditdebit::ScreenText::ScreenText(Creditdebit *window) : ScreenText(0, window)
 Creditdebit &Creditdebit::instance()
 {
     if (!s_window) {
-        datastore::MainScreen *screen = datastore::mainScreenIfBuilt();
-        QWidget *parent = screen ? screen->screenWidget() : nullptr;
-        s_window = new Creditdebit(parent);
+        s_window = new Creditdebit(datastore::recordscreen()->parentWindow());
     }
     return *s_window;
 }

@@ -9,8 +9,8 @@
 //   state/runstate.h     server, startingup, host..host5, databasename,
 //                            dbusername, dbpassword, datalocation, yes, dbsctrl
 //   prefs/prefslinks.h       the next-id parts nextitemprefix ... nextlocsuffix
-//   db/databaseutils.h       dbg1, the shared ODBC connection
-//   db/printrunstate.h       mainRecordSet
+//   db/databaseutils.h       databaseutils::dbg1, the shared ODBC connection
+//   db/printrunstate.h       databaseutils::mainRecordSet
 // This header includes the first three so that one include gives the whole
 // module state.
 //
@@ -141,8 +141,9 @@ void clearscreen(int pageCode);
 // ---- Support sub-folders (support.cpp) ----
 // Each returns the sub-folder's absolute path, restored from the bundled
 // copy of the support folder (or made empty) when missing; empty for none.
-// GetBackupsFolder is in db/backup.h, GetPersonalitiesFolder and
-// GetDataListFolder in personality/personalityfiles.h.
+// databaseutils::GetBackupsFolder is in db/backup.h,
+// personality::GetPersonalitiesFolder and GetDataListFolder in
+// personality/personalityfiles.h.
 
 QString GetHelpFolder();
 QString GetImagesFolder();

@@ -1,7 +1,6 @@
 #include "records/datastorelinks.h"
 
-#include "records/mainscreen.h"
-#include "uitable/kinds.h"
+#include "records/recordscreen.h"
 #include "records/commit.h"
 #include "records/datastore.h"
 #include "records/displaykinds.h"
@@ -11,7 +10,6 @@
 #include "records/useritems.h"
 #include "state/dictionary.h"
 #include "state/runstate.h"
-#include "uicommon/Canvas.h"
 #include "ui/uiservice.h"
 
 #include <QScopedValueRollback>
@@ -24,15 +22,7 @@ namespace {
 
 // The caption-editing banner of a details page (its own flag: the page need
 // not be shown).
-bool bannerShown(int page)
-{
-    datastore::MainScreen &w = datastore::mainScreen();
-    QWidget *banner = page == 4 ? static_cast<QWidget *>(w.itemlabels())
-                      : page == 5 ? static_cast<QWidget *>(w.userlabels())
-                      : page == 7 ? static_cast<QWidget *>(w.locationlabels())
-                                  : nullptr;
-    return banner && !banner->isHidden();
-}
+bool bannerShown(int page) { return recordscreen()->editingCaptions(page); }
 
 const char *kindOfPage(int page)
 {
@@ -48,11 +38,7 @@ const char *kindOfPage(int page)
     }
 }
 
-int shownPage()
-{
-    kinds::PagePanel *panel = datastore::mainScreen().TabPanel1();
-    return panel ? panel->value() : -1;
-}
+int shownPage() { return recordscreen()->shownPage(); }
 
 // A store that fails may leave the page, whose change commits again: that
 // inner commit is the one running and stores nothing.
@@ -64,7 +50,7 @@ bool committing = false;
 template <class PageNow>
 void commitWith(PageNow pageNow)
 {
-    datastore::MainScreen &w = datastore::mainScreen();
+    ScreenState &w = screenState();
     const bool adding = w.newrec == 1;
     if (committing || (!adding && w.update != 1))
         return;

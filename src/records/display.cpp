@@ -6,18 +6,15 @@
 
 #include "state/dictionary.h"
 #include "db/schema.h"
-#include "uitable/kinds.h"
-#include "records/mainscreen.h"
+#include "records/recordscreen.h"
 #include "records/datastorelinks.h"
 #include "records/displaykinds.h"
 #include "records/picturedecode.h"
-#include "uicommon/Canvas.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QSaveFile>
 
 namespace datastore {
@@ -70,12 +67,7 @@ void fillBox(const du::RecordSetPtr &rs, const RecordKind &k, int n, bool dropCi
 {
     // Every fill raises the box's text change, also when the text is the one
     // shown before: the pages' status lines follow each fill.
-    QLineEdit *box = k.box(n);
-    const QString text = shownText(columnText(rs, k, n), dropCircumflexA);
-    if (box->text() == text)
-        Q_EMIT box->textChanged(text);
-    else
-        box->setText(text);
+    k.setText(n, shownText(columnText(rs, k, n), dropCircumflexA), true);
     if (yield)
         yieldToEvents();
 }
@@ -83,10 +75,9 @@ void fillBox(const du::RecordSetPtr &rs, const RecordKind &k, int n, bool dropCi
 // The current row of rs into the kind's page.
 void loadFields(const du::RecordSetPtr &rs, const RecordKind &k)
 {
-    datastore::MainScreen &w = datastore::mainScreen();
     for (int n = 0; n <= k.lastLoopColumn; ++n)
         fillBox(rs, k, n, true);
-    w.ScreenText(k.createdLabel)->setText(createdCaption(columnText(rs, k, k.createdColumn)));
+    recordscreen()->setPageLine(k.createdLabel, createdCaption(columnText(rs, k, k.createdColumn)));
     if (k.number != 0)
         return;
     for (int n = 19; n <= 25; ++n)
@@ -94,10 +85,9 @@ void loadFields(const du::RecordSetPtr &rs, const RecordKind &k)
     fillBox(rs, k, 29, false, false);
     fillBox(rs, k, 36, false, false);
     // Older records kept the long notes in field 8, whose box is hidden.
-    QLineEdit *eight = k.box(8);
-    if (!eight->text().isEmpty()) {
-        k.box(36)->setText(eight->text());
-        eight->setText(QString());
+    if (const QString eight = k.text(8); !eight.isEmpty()) {
+        k.setText(36, eight);
+        k.setText(8, QString());
     }
     for (int n = 31; n <= 35; ++n)
         fillBox(rs, k, n, true);
@@ -116,14 +106,6 @@ QByteArray pictureBytes(const du::DatabaseField &f)
     return f.BytesValue();
 }
 
-QWidget *pictureWell(const RecordKind &k)
-{
-    datastore::MainScreen &w = datastore::mainScreen();
-    return k.number == 0 ? static_cast<QWidget *>(w.Canvas8())
-           : k.number == 1 ? static_cast<QWidget *>(w.Canvas11())
-                           : static_cast<QWidget *>(w.Canvas12());
-}
-
 // The record's picture into the kind's slot.
 void loadPicture(const du::DbHandle &db, const RecordKind &k, const QString &id, bool pause)
 {
@@ -131,14 +113,13 @@ void loadPicture(const du::DbHandle &db, const RecordKind &k, const QString &id,
     if (!readStoredPicture(db, k.number, id, image, pause))
         throw LoadStopped{};
     k.picture() = image;
-    if (QWidget *well = pictureWell(k))
-        well->update();
+    recordscreen()->pictureChanged(k.number);
 }
 
 int &positionOf(const RecordKind &k)
 {
-    datastore::MainScreen &w = datastore::mainScreen();
-    return k.number == 0 ? w.currentitem : k.number == 1 ? w.currentperson : w.currentlocation;
+    ScreenState &s = screenState();
+    return k.number == 0 ? s.currentitem : k.number == 1 ? s.currentperson : s.currentlocation;
 }
 
 int intPreference(const QString &key, const QString &fallback)
@@ -173,22 +154,21 @@ int detailPanelCode(int itemdefault)
 // detail panel or the user's or location's item list.
 void afterLoad(const RecordKind &k)
 {
-    datastore::MainScreen &w = datastore::mainScreen();
-    const QString id = k.idBox()->text();
+    const QString id = k.idText();
     if (k.number == 0) {
         currentitemdbindex = id;
         const int code = detailPanelCode(intPreference(QStringLiteral("itemdefault"), QStringLiteral("1")));
         if (code >= 0)
             itemdetailpanels()->doitemslayer(code);
     } else if (k.number == 1) {
-        const QString item = recordkinds::titlecase(init::data1title) + w.ending;
+        const QString item = recordkinds::titlecase(init::data1title) + screenState().ending;
         const QString user = recordkinds::titlecase(init::data2title);
         if (intPreference(QStringLiteral("userdefault"), QStringLiteral("1")) == 0) {
-            w.ScreenText(9)->setText(item + QStringLiteral(" This ") + user + QStringLiteral(" Has Had"));
+            recordscreen()->setPageLine(9, item + QStringLiteral(" This ") + user + QStringLiteral(" Has Had"));
             historylists()->getuseritems(id);
         } else {
-            w.ScreenText(9)->setText(item + QStringLiteral(" Currently With This ") + user);
-            historylists()->getuseritemscurrent(id, w.ListBox4());
+            recordscreen()->setPageLine(9, item + QStringLiteral(" Currently With This ") + user);
+            historylists()->getuseritemscurrent(id, recordscreen()->detailsList(1));
         }
         currentuserdbindex = id;
     } else {
@@ -299,7 +279,7 @@ void dbgoto(int position, const QString &kind, int flag)
             loadFields(rs, *k);
             rs->Close();
             rs.reset();
-            loadPicture(db, *k, k->idBox()->text(), false);
+            loadPicture(db, *k, k->idText(), false);
         }
         if (rs) {
             rs->Close();
@@ -307,7 +287,7 @@ void dbgoto(int position, const QString &kind, int flag)
         }
         du::dbclose(db);
         afterLoad(*k);
-        datastore::mainScreen().screenWidget()->update();
+        recordscreen()->repaint();
     } catch (...) {
         if (rs)
             rs->Close();

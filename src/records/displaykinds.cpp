@@ -1,12 +1,8 @@
 #include "records/displaykinds.h"
 
-#include "records/mainscreen.h"
-#include "state/wordforms.h"
-#include "uitable/kinds.h"
 #include "records/datastore.h"
-#include "uicommon/LimitedField.h"
-
-#include <QLineEdit>
+#include "records/recordscreen.h"
+#include "state/wordforms.h"
 
 namespace datastore::recordkinds {
 
@@ -43,13 +39,14 @@ QString RecordKind::proposedId() const
     return nextlocprefix + nextlocbody + nextlocsuffix;
 }
 
-QLineEdit *RecordKind::box(int n) const
+std::optional<QString> RecordKind::fieldText(int n) const { return recordscreen()->fieldText(number, n); }
+
+void RecordKind::setText(int n, const QString &text, bool announce) const
 {
-    datastore::MainScreen &w = datastore::mainScreen();
-    if (number == 0)
-        return w.Itemfield(n);
-    return w.Userfield(boxOffset + n);
+    recordscreen()->setFieldText(number, n, text, announce);
 }
+
+void RecordKind::focus(int n, bool selectAll) const { recordscreen()->focusField(number, n, selectAll); }
 
 QString RecordKind::word() const
 {

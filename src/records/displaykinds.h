@@ -4,8 +4,9 @@
 // count, current id, picture slot, id box and pages.
 #include <QString>
 
+#include <optional>
+
 class QImage;
-class QLineEdit;
 
 namespace datastore::recordkinds {
 
@@ -15,7 +16,7 @@ struct RecordKind {
     const char *prefix;  // "itemfield", "userfield", "locfield"
     const char *counter; // "item", "user", "loc"
     const char *noun;    // "item", "user", "location" (messages)
-    int boxOffset;       // box of column n: Itemfield(n), Userfield(n), Userfield(75 + n)
+    int boxOffset;       // the window's box of column n: Itemfield(n), Userfield(n), Userfield(75 + n)
     int page;            // value of TabPanel1 that shows the kind's page: 4, 5, 7
     int clearCode;       // clearscreen's page code: 4, 6, 5
     int createdLabel;    // ScreenText element of the creation label: 26, 24, 25
@@ -29,9 +30,14 @@ struct RecordKind {
     QString &currentId() const; // datastore::currentitemdbindex ...
     QImage &picture() const;    // datastore::CurrentPicture, currentpicture2, currentpicture3
     QString proposedId() const; // prefix + body + suffix of the next automatic id
-    // The details page's box of column n (of the main window).
-    QLineEdit *box(int n) const;
-    QLineEdit *idBox() const { return box(0); }
+    // The details page's box of column n: its text (none without the box),
+    // the text put into it (announce: its change raised also when the text
+    // is the one shown), the keyboard put into it.
+    std::optional<QString> fieldText(int n) const;
+    QString text(int n) const { return fieldText(n).value_or(QString()); }
+    QString idText() const { return text(0); }
+    void setText(int n, const QString &text, bool announce = false) const;
+    void focus(int n, bool selectAll = false) const;
     // The kind's word in title case (init::data1title ...).
     QString word() const;
 };

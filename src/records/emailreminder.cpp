@@ -4,7 +4,7 @@
 #include "state/runstate.h"
 #include "uitable/kinds.h"
 #include "records/datastore.h"
-#include "records/mainscreen.h"
+#include "records/recordscreen.h"
 #include "platform/credentialstore.h"
 #include "prefs/prefs.h"
 #include "ui/uiservice.h"
@@ -394,8 +394,7 @@ bool queueMessage(const QString &recipient, const QString &body, const QString &
         job.recipient = recipient.trimmed();
 
         // The socket shows the settings of the latest call.
-        MainScreen *screen = mainScreenIfBuilt();
-        kinds::SMTPSocket *socket = screen ? screen->TCPSocket2() : nullptr;
+        kinds::SMTPSocket *socket = recordscreen()->mailSocket();
         if (socket) {
             socket->Address = job.host;
             socket->Port = job.port;

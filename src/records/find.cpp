@@ -10,7 +10,7 @@
 #include "records/datastore.h"
 
 #include "uitable/kinds.h"
-#include "records/mainscreen.h"
+#include "records/recordscreen.h"
 #include "records/displaykinds.h"
 #include "records/listrun.h"
 #include "records/recordrows.h"
@@ -52,11 +52,10 @@ du::BoundQuery buildquery(int kind)
         return {};
     const FindTable &t = findTable(kind);
     const QString head = QStringLiteral("SELECT * FROM ") + QLatin1String(t.table);
-    datastore::MainScreen &w = datastore::mainScreen();
-    const QString text = w.Search()->text();
+    const QString text = recordscreen()->findText();
     if (text == QLatin1String("*"))
         return head;
-    const int form = w.findctrl - (kind + 1) * 10;
+    const int form = screenState().findctrl - (kind + 1) * 10;
     if (form < 0 || form > 2)
         return head;
 
@@ -107,7 +106,7 @@ void dbsearch(const QString &kind)
 {
     using recordkinds::RecordKind;
     const RecordKind *k = recordkinds::byTable(kind);
-    datastore::MainScreen &w = datastore::mainScreen();
+    RecordScreen &w = recordscreen().get();
     du::DbHandle db;
     du::RecordSetPtr rs;
     QString layout;
@@ -127,7 +126,7 @@ void dbsearch(const QString &kind)
                 return;
             }
             parselabels::labellayoutname = layout;
-            parselabels::templist = w.ListBox1();
+            parselabels::templist = w.recordList();
 
             searchquery = buildquery(k->number);
             gsearch = searchquery;
@@ -143,13 +142,9 @@ void dbsearch(const QString &kind)
             if (hits) {
                 QString ran = parselabels::labellayoutname;
                 parselabels::printlabel(nullptr, ran, -3, 0, 0);
-                w.Toplabel()->setText(QString());
-                w.repTitleLbl()->setText(k->word() + QStringLiteral("s Found"));
-                w.TabPanel1()->setValue(3);
-                w.ListBox1()->setFocus();
-                w.Search()->setText(QString());
+                w.showFound(k->word() + QStringLiteral("s Found"));
             } else {
-                w.Search()->setText(QString());
+                w.clearFindText();
                 searchquery = buildquery(k->number);
                 gsearch = searchquery;
                 searchquery.clear();
@@ -171,9 +166,9 @@ void dbsearch(const QString &kind)
         // screen is painted.
         if (const auto rows = listrun::currentRows(); rows && rows->rowsKnown() > 0) {
             listrun::pResetListBox(rows->rowsKnown(), 0);
-            w.ListBox1()->viewport()->update();
+            w.recordList()->viewport()->update();
         }
-        w.screenWidget()->update();
+        w.repaint();
         parselabels::labellayoutname = layout;
         du::dbclose(db);
     } catch (...) {

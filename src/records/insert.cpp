@@ -10,8 +10,7 @@
 #include "records/datastore.h"
 
 #include "state/exceptions.h"
-#include "uitable/kinds.h"
-#include "records/mainscreen.h"
+#include "records/recordscreen.h"
 #include "prefs/prefs.h"
 #include "records/datastorelinks.h"
 #include "records/insertnumbering.h"
@@ -20,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QLineEdit>
 #include <QScopeGuard>
 
 namespace datastore {
@@ -49,7 +47,7 @@ struct Assignments {
             QCoreApplication::processEvents();
     }
     // A value typed on the page, in the stored text form.
-    void page(int field, int box) { add(field, storedform(k.box(box)->text())); }
+    void page(int field, int box) { add(field, storedform(k.text(box))); }
     void page(int field) { page(field, field); }
 };
 
@@ -68,7 +66,7 @@ void itemAssignments(Assignments &a, const QString &date, const QString &time, c
     for (int n = 19; n <= 25; ++n)
         a.page(n);
     a.add(28, created);
-    const QString quantity = k.box(29)->text();
+    const QString quantity = k.text(29);
     if (quantity.isEmpty()) {
         a.add(29, QStringLiteral("1"));
     } else {
@@ -143,15 +141,14 @@ void dbaddrecord(const QString &kindWord)
             init::saveprefs();
             return;
         }
-        datastore::MainScreen &w = datastore::mainScreen();
-        const QString id = k->idBox()->text();
+        const QString id = k->idText();
         const bool taken = insertsteps()->recordalreadyexists(k->tableName(), id, 0);
         if (taken || id.trimmed().isEmpty()) {
             // A taken id was reported by the test; a blank one is said here,
             // so the typed record is not dropped without a word.
             if (!taken && import == 0)
                 ui::msgbox(QStringLiteral("You cannot enter empty id numbers"));
-            w.TabPanel1()->setValue(init::mainscreen);
+            recordscreen()->showPage(init::mainscreen);
             init::saveprefs();
             return;
         }

@@ -8,7 +8,7 @@
 #include "db/myrecordset.h"
 #include "db/printrunstate.h"
 #include "uitable/kinds.h"
-#include "records/mainscreen.h"
+#include "records/recordscreen.h"
 #include "records/datastore.h"
 #include "records/displaykinds.h"
 #include "records/recordrows.h"
@@ -158,8 +158,8 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
     dataSet->MoveFirst();
     // Nothing listed leaves the page's count as its caller set it; a list
     // run into another list (the record picker's) leaves it alone.
-    if (listed > 0 && templist.data() == datastore::mainScreen().ListBox1())
-        datastore::mainScreen().countfiel()->setText(listrun::countLine(listed, listrun::countLineParts()));
+    if (listed > 0 && templist.data() == datastore::recordscreen()->recordList())
+        datastore::recordscreen()->setCountLine(listrun::countLine(listed, listrun::countLineParts()));
 }
 
 void printlabel(QPainter *g, QString &query, int mode, int a, int b)
@@ -223,7 +223,7 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
     // Nothing listed leaves the page's count as its caller set it.
     const auto showCount = [parts = listrun::countLineParts()](int listed) {
         if (listed > 0)
-            datastore::mainScreen().countfiel()->setText(listrun::countLine(listed, parts));
+            datastore::recordscreen()->setCountLine(listrun::countLine(listed, parts));
     };
     if (rows->counted()) {
         showCount(rows->count());
@@ -334,7 +334,7 @@ void emptyRecordList()
     g_rows.reset();
     if (RecordListPage *page = recordListPage())
         page->showNoRows();
-    else if (kinds::Listbox *list = datastore::mainScreen().ListBox1())
+    else if (kinds::Listbox *list = datastore::recordscreen()->recordList())
         list->DeleteAllRows();
 }
 
@@ -343,7 +343,7 @@ void pResetListBox(int rows, int columns)
     (void)rows;
     (void)columns;
     parselabels::zOrderBy.clear();
-    if (kinds::Listbox *list = datastore::mainScreen().ListBox1())
+    if (kinds::Listbox *list = datastore::recordscreen()->recordList())
         list->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     // The rows themselves were filled by the list print.
 }

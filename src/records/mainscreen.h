@@ -1,13 +1,14 @@
 #pragma once
-// The main window as the record layer sees it. The record display, find,
-// save, list and booking procedures fill and read the window's controls and
-// a few of its properties; the window (mainwin::main, above this area)
-// implements MainScreen, and the host that builds it on first use is
-// installed at start-up behind mainscreenhost() (app::linkParts). Tests
-// install the same host, or their own.
+// The main window as the booking procedures still see it: the booking
+// page's controls and the properties the booking shares with the window.
+// The window (mainwin::main, above this area) implements MainScreen, and
+// the host that builds it on first use is installed at start-up behind
+// mainscreenhost() (app::linkParts). Tests install the same host, or their
+// own. The other record procedures reach the window through RecordScreen
+// (recordscreen.h), a few calls named for what they do.
 //
 // The accessors are named after the catalogue's controls, as the window's
-// own are; only the controls the record layer touches are here.
+// own are; only the controls the booking procedures touch are here.
 #include "state/wiring.h"
 
 #include <QPixmap>
@@ -21,9 +22,6 @@ class LimitedField;
 namespace kinds {
 class Label;
 class Listbox;
-class PagePanel;
-class ScrollBar;
-class SMTPSocket;
 class TextField;
 } // namespace kinds
 
@@ -31,21 +29,13 @@ namespace datastore {
 
 class MainScreen {
 public:
-    // ---- The window's properties the record procedures share with it ----
+    // ---- The window's properties the booking procedures share with it ----
     // (initial values as the window is created)
-    int currentitem = 0;
-    int currentperson = 0;
-    int currentlocation = 0;
     int dispctrl = 0;
-    QString ending;
     QString extramode;
-    int findctrl = 0;
-    QString gloc;
     int imposcre = 0;
     QPixmap itempic;
     QPixmap userpic;
-    int newrec = 0;
-    int update = 0;
 
     // ---- The window itself: a parent for the record layer's windows, and
     // the surface repainted after a record is shown ----
@@ -68,41 +58,16 @@ public:
     virtual Canvas *Canvas13() const = 0;
     virtual Canvas *Canvas17() const = 0;
 
-    // ---- The details pages ----
-    virtual LimitedField *Itemfield(int index) const = 0;
-    virtual kinds::TextField *Userfield(int index) const = 0;
-    virtual kinds::Label *ScreenText(int index) const = 0;
-    virtual kinds::Label *copycat9() const = 0;
-    virtual kinds::TextField *superuser() const = 0;
-    virtual kinds::TextField *datesearchstart() const = 0;
-    virtual kinds::TextField *datesearchend() const = 0;
-    virtual kinds::Listbox *ListBox2() const = 0;
-    virtual kinds::Listbox *ListBox3() const = 0;
-    virtual kinds::Listbox *ListBox4() const = 0;
-    virtual Canvas *Canvas8() const = 0;
-    virtual Canvas *Canvas11() const = 0;
-    virtual Canvas *Canvas12() const = 0;
-    virtual Canvas *itemlabels() const = 0;
-    virtual Canvas *userlabels() const = 0;
-    virtual Canvas *locationlabels() const = 0;
-
-    // ---- The money box page ----
+    // ---- The money box page (the deposit reads its entries) ----
     virtual kinds::TextField *EditField1() const = 0;
     virtual kinds::TextField *EditField2() const = 0;
     virtual kinds::TextField *EditField5() const = 0;
     virtual kinds::TextField *EditField6() const = 0;
 
-    // ---- The pages, the search field and the record list ----
-    virtual kinds::PagePanel *TabPanel1() const = 0;
-    virtual kinds::TextField *Search() const = 0;
+    // ---- The details pages' boxes and the page title the booking reads ----
+    virtual LimitedField *Itemfield(int index) const = 0;
+    virtual kinds::TextField *Userfield(int index) const = 0;
     virtual kinds::Label *Toplabel() const = 0;
-    virtual kinds::Label *repTitleLbl() const = 0;
-    virtual kinds::Listbox *ListBox1() const = 0;
-    virtual kinds::Label *countfiel() const = 0;
-    virtual kinds::ScrollBar *ScrollBar4() const = 0;
-
-    // ---- The reminder e-mail's socket ----
-    virtual kinds::SMTPSocket *TCPSocket2() const = 0;
 
 protected:
     MainScreen() = default;

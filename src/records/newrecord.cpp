@@ -6,14 +6,12 @@
 #include "records/datastore.h"
 
 #include "state/dictionary.h"
-#include "uitable/kinds.h"
-#include "records/mainscreen.h"
+#include "records/recordscreen.h"
 #include "records/datastorelinks.h"
 #include "records/numbering.h"
 #include "records/displaykinds.h"
 
 #include <QDateTime>
-#include <QLineEdit>
 
 namespace datastore {
 
@@ -27,36 +25,30 @@ bool boolPreference(const QString &key)
     return Dictionary::boolOf(init::prefsdictionary.Lookup(key, false));
 }
 
-void focusWithText(QLineEdit *box)
-{
-    box->setFocus();
-    box->selectAll();
-}
-
 } // namespace
 
 void addnewrecord()
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QString date = stampdate(now);
-    datastore::MainScreen &w = datastore::mainScreen();
-    const RecordKind *k = recordkinds::byPage(w.TabPanel1()->value());
+    ScreenState &s = screenState();
+    const RecordKind *k = recordkinds::byPage(recordscreen()->shownPage());
     if (!k)
         return;
     const du::DbHandle db = du::dbopen(k->base());
     clearscreen(k->clearCode);
-    k->idBox()->setText(getserialnumber(QLatin1String(k->counter), db));
+    k->setText(0, getserialnumber(QLatin1String(k->counter), db));
     if (k->number == 0) {
-        k->box(29)->setText(QStringLiteral("1"));
-        k->box(15)->setText(QStringLiteral("0"));
-        k->box(35)->setText(QString());
-        k->box(7)->setText(QStringLiteral("NEW"));
-        k->box(13)->setText(date);
-        k->box(14)->setText(stamptime(now));
+        k->setText(29, QStringLiteral("1"));
+        k->setText(15, QStringLiteral("0"));
+        k->setText(35, QString());
+        k->setText(7, QStringLiteral("NEW"));
+        k->setText(13, date);
+        k->setText(14, stamptime(now));
     }
-    if (insertsteps()->recordalreadyexists(k->tableName(), k->idBox()->text(), 0)) {
-        w.newrec = 0;
-        w.TabPanel1()->setValue(init::mainscreen);
+    if (insertsteps()->recordalreadyexists(k->tableName(), k->idText(), 0)) {
+        s.newrec = 0;
+        recordscreen()->showPage(init::mainscreen);
         du::dbclose(db);
         return;
     }
@@ -65,26 +57,26 @@ void addnewrecord()
         return;
     }
     if (boolPreference(QStringLiteral("selectid")))
-        focusWithText(k->idBox());
+        k->focus(0, true);
     else if (k->number == 0 && boolPreference(QStringLiteral("copyloc")))
-        focusWithText(k->box(2));
+        k->focus(2, true);
     else
-        k->box(1)->setFocus();
-    w.ScreenText(k->createdLabel)->setText(QStringLiteral("Created: ") + date);
+        k->focus(1);
+    recordscreen()->setPageLine(k->createdLabel, QStringLiteral("Created: ") + date);
     k->picture() = QImage();
 
     if (k->number == 0) {
-        if (!w.gloc.isEmpty()) {
-            k->box(35)->setText(w.gloc);
+        if (!s.gloc.isEmpty()) {
+            k->setText(35, s.gloc);
             dbaddrecord(k->tableName());
-            w.newrec = 0;
+            s.newrec = 0;
         }
-        w.screenWidget()->update();
+        recordscreen()->repaint();
     } else {
-        w.screenWidget()->update();
-        if (!w.gloc.isEmpty()) {
+        recordscreen()->repaint();
+        if (!s.gloc.isEmpty()) {
             dbaddrecord(k->tableName());
-            w.newrec = 0;
+            s.newrec = 0;
         }
     }
     du::dbclose(db);

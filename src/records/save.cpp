@@ -9,7 +9,6 @@
 #include "records/savekinds.h"
 #include "ui/uiservice.h"
 
-#include <QLineEdit>
 #include <QScopeGuard>
 #include <QStringList>
 #include <QVariantList>
@@ -40,10 +39,10 @@ struct Assignments {
 // The text of box n of the kind's page; a missing box ends the save.
 QString boxText(const Kind &k, int n)
 {
-    const QLineEdit *b = k.box(n);
-    if (!b)
+    const std::optional<QString> text = k.fieldText(n);
+    if (!text)
         throw std::runtime_error("details page without box " + std::to_string(n));
-    return b->text();
+    return *text;
 }
 
 void boxes(Assignments &a, const Kind &k, int from, int to)

@@ -1,11 +1,9 @@
 #include "records/savekinds.h"
 
 #include "state/runstate.h"
-#include "uitable/kinds.h"
-#include "records/mainscreen.h"
 #include "records/datastore.h"
 #include "records/displaykinds.h"
-#include "uicommon/LimitedField.h"
+#include "records/recordscreen.h"
 
 namespace datastore::savekinds {
 
@@ -36,11 +34,11 @@ QImage &Kind::picture() const { return shown(number).picture(); }
 
 int &Kind::position() const
 {
-    datastore::MainScreen &w = datastore::mainScreen();
-    return number == 0 ? w.currentitem : number == 1 ? w.currentperson : w.currentlocation;
+    ScreenState &s = screenState();
+    return number == 0 ? s.currentitem : number == 1 ? s.currentperson : s.currentlocation;
 }
 
-QLineEdit *Kind::box(int n) const { return shown(number).box(n); }
+std::optional<QString> Kind::fieldText(int n) const { return shown(number).fieldText(n); }
 
 const Kind *bytable(const QString &table)
 {

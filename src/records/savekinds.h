@@ -5,8 +5,9 @@
 // word ("item", "user", "loc"); both letter case ignored.
 #include <QString>
 
+#include <optional>
+
 class QImage;
-class QLineEdit;
 
 namespace datastore::savekinds {
 
@@ -20,7 +21,7 @@ struct Kind {
     const char *prefixKey;  // "itemprefix", ...
     const char *suffixKey;  // "itemsuffix", ...
     int page;              // TabPanel1 value of the details page: 4, 5, 7
-    int boxOffset;         // box of column n: Itemfield(n), Userfield(n), Userfield(75 + n)
+    int boxOffset;         // the window's box of column n: Itemfield(n), Userfield(n), Userfield(75 + n)
 
     QString tableName() const { return QLatin1String(table); }
     QString column(int n) const { return QLatin1String(stem) + QString::number(n); }
@@ -31,10 +32,10 @@ struct Kind {
     QString &body() const;       // datastore::nextitembody, nextuserbody, nextlocbody
     QString &currentId() const;  // datastore::currentitemdbindex, ...
     QImage &picture() const;     // datastore::CurrentPicture, currentpicture2, currentpicture3
-    // The main window's shown position of the kind (currentitem, ...).
+    // The shown position of the kind (currentitem, ...: datastore::ScreenState).
     int &position() const;
-    // The details page's box of column n on the main window.
-    QLineEdit *box(int n) const;
+    // The text of the details page's box of column n; none without the box.
+    std::optional<QString> fieldText(int n) const;
 };
 
 extern const Kind Items;

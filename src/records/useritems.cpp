@@ -3,7 +3,7 @@
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "uitable/kinds.h"
-#include "records/mainscreen.h"
+#include "records/recordscreen.h"
 #include "records/bookingforms.h"
 #include "records/lookuputil.h"
 
@@ -126,11 +126,11 @@ bool isoverdue(const QString &due) { return overdue(due, lu::now().date()); }
 
 void getuseritemscurrent(const QString &userId, kinds::Listbox *list) { fill(userId, list, false); }
 
-void getuseritems(const QString &userId) { fill(userId, datastore::mainScreen().ListBox4(), true); }
+void getuseritems(const QString &userId) { fill(userId, datastore::recordscreen()->detailsList(1), true); }
 
 void getlocitems(const QString &locationId)
 {
-    kinds::Listbox *list = datastore::mainScreen().ListBox3();
+    kinds::Listbox *list = datastore::recordscreen()->detailsList(2);
     DbHandle db;
     RecordSetPtr rs;
     try {

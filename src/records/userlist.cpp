@@ -3,7 +3,7 @@
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "uitable/kinds.h"
-#include "records/mainscreen.h"
+#include "records/recordscreen.h"
 #include "personality/fieldlists.h"
 #include "records/datastore.h"
 #include "records/listrun.h"
@@ -29,7 +29,6 @@ namespace {
 // force.
 void loadAndRun(const QString &layoutPath, QString &query, const QString &table)
 {
-    auto &m = datastore::mainScreen();
     if (listrun::missingListLayout(layoutPath)) {
         listrun::emptyRecordList();
         return;
@@ -43,7 +42,7 @@ void loadAndRun(const QString &layoutPath, QString &query, const QString &table)
     parselabels::cfield = -1;
     parselabels::cfield2 = -1;
     parselabels::selection = -1;
-    parselabels::templist = m.ListBox1();
+    parselabels::templist = datastore::recordscreen()->recordList();
     importstuff::currentstartrecord = 0;
     if (!table.isEmpty()) {
         parselabels::lsqlstr = QStringLiteral("SELECT * FROM ") + table;
@@ -89,25 +88,25 @@ void listWholeTable(const QString &base, const QString &table, const QString &wo
 {
     DbHandle db;
     try {
-        auto &m = datastore::mainScreen();
-        m.ListBox1()->DeleteAllRows();
+        datastore::RecordScreen &m = datastore::recordscreen().get();
+        m.recordList()->DeleteAllRows();
         if (showPage)
-            m.countfiel()->clear();
+            m.setCountLine(QString());
         db = dbopen(base);
         if (!db)
             return;
         const int n = countRecords(db, table, listrun::idPrefixOf(QStringLiteral("from ") + table) + QLatin1Char('0'));
         if (n >= 0) {
-            m.countfiel()->setText(QStringLiteral("Number of ") + lu::title(word) + QStringLiteral("s: ") +
-                                   QString::number(n));
-            m.ScrollBar4()->setMaximum(n);
+            m.setCountLine(QStringLiteral("Number of ") + lu::title(word) + QStringLiteral("s: ") +
+                           QString::number(n));
+            m.setRecordCount(n);
         }
         lu::close(db);
         QString path = listLayoutPath(layout);
         if (showPage)
-            m.TabPanel1()->setValue(3);
+            m.showPage(3);
         if (showPage)
-            m.ListBox1()->DeleteAllRows();
+            m.recordList()->DeleteAllRows();
         // The item and location listings keep their own count line ("Number
         // of Assets: 7") when the list print has counted its rows; the user
         // listing shows the list print's ("7 Listed").
@@ -144,9 +143,9 @@ void getlocationlist(const QString &query)
 void getoverduenew(const QString &report)
 {
     try {
-        auto &m = datastore::mainScreen();
-        m.ListBox1()->DeleteAllRows();
-        if (m.TabPanel1()->value() != 3)
+        datastore::RecordScreen &m = datastore::recordscreen().get();
+        m.recordList()->DeleteAllRows();
+        if (m.shownPage() != 3)
             importstuff::currentstartrecord = 0;
         parselabels::labelfolder = QStringLiteral("Popular Reports");
         const QString folder = datastore::GetLabelTemplatesFolder();
@@ -159,7 +158,7 @@ void getoverduenew(const QString &report)
         if (!QFileInfo(path).isAbsolute())
             return;
         // The page shows first, so the layout's criteria rows appear on it.
-        m.TabPanel1()->setValue(3);
+        m.showPage(3);
         QString query;
         loadAndRun(path, query, QString());
     } catch (...) {

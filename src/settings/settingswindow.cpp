@@ -1795,7 +1795,7 @@ void settings::readpersonalities()
 {
     popmenu *m = NavMenu();
     m->DeleteAllRows();
-    const QString folder = datastore::GetPersonalitiesFolder();
+    const QString folder = personality::GetPersonalitiesFolder();
     if (folder.isEmpty())
         return;
     // A folder being deleted is moved aside under a hidden name first.
@@ -1831,7 +1831,7 @@ QString settings::personalityFolder(const QString &name)
     for (const QChar c : name)
         if (c.category() == QChar::Other_Control)
             return {};
-    const QString root = datastore::GetPersonalitiesFolder();
+    const QString root = personality::GetPersonalitiesFolder();
     if (root.isEmpty())
         return {};
     const QFileInfo info(QDir(root).filePath(name));

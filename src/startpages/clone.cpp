@@ -20,7 +20,9 @@
 #include <QMenu>
 #include <QScopeGuard>
 
-namespace datastore {
+namespace startpages {
+
+using namespace datastore;
 
 namespace du = databaseutils;
 
@@ -117,4 +119,4 @@ void installCloneMenu(mainwin::main &w)
     });
 }
 
-} // namespace datastore
+} // namespace startpages

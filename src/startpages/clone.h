@@ -8,7 +8,7 @@ namespace mainwin {
 class main;
 }
 
-namespace datastore {
+namespace startpages {
 
 // Copies the item on the item page into a new item under the next id.
 void cloneitemonscreen();
@@ -19,4 +19,4 @@ bool createnewitem(const QString &id);
 // "Paste", and on the id box also "Clone <Item> With Next Serial Number".
 void installCloneMenu(mainwin::main &w);
 
-} // namespace datastore
+} // namespace startpages

@@ -9,7 +9,9 @@
 #include "records/datastore.h"
 #include "records/savekinds.h"
 
-namespace datastore {
+namespace startpages {
+
+using namespace datastore;
 
 namespace du = databaseutils;
 using savekinds::Kind;
@@ -217,9 +219,9 @@ void dbdeleteall(const QString &keep, const QString &kind, int linked)
         [](const Kind &) { mainwin::instance().TabPanel1()->setValue(init::mainscreen); });
 }
 
-} // namespace datastore
+} // namespace startpages
 
-namespace datastore {
+namespace startpages {
 
 int currentloans(const QString &userId)
 {
@@ -241,4 +243,4 @@ int currentloans(const QString &userId)
     return n;
 }
 
-} // namespace datastore
+} // namespace startpages

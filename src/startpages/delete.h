@@ -5,7 +5,7 @@
 // ask their own questions first; these operations ask nothing.
 #include <QString>
 
-namespace datastore {
+namespace startpages {
 
 // Deletes the record with that id and its picture in one unit of work.
 // Only when the record was there and the delete went through: with linked 1
@@ -31,4 +31,4 @@ void dbdeleteall(const QString &keep, const QString &kind, int linked);
 // database cannot be read.
 int currentloans(const QString &userId);
 
-} // namespace datastore
+} // namespace startpages

@@ -11,7 +11,9 @@
 #include "uicommon/LimitedField.h"
 #include "ui/uiservice.h"
 
-namespace datastore {
+namespace startpages {
+
+using namespace datastore;
 
 using namespace databaseutils;
 namespace lu = lookuputil;
@@ -98,4 +100,4 @@ void dbresetitemlog()
     }
 }
 
-} // namespace datastore
+} // namespace startpages

@@ -3,7 +3,7 @@
 // loan of one user at once, and clearing an item's loans to put it back in.
 #include <QString>
 
-namespace datastore {
+namespace startpages {
 
 // Books out once more, through the booking page's book-out, every item the
 // user holds, so that each loan runs from now again; the book-out's
@@ -17,4 +17,4 @@ bool dbextendall(const QString &userId);
 // data; then shows the item again.
 void dbresetitemlog();
 
-} // namespace datastore
+} // namespace startpages

@@ -11,7 +11,9 @@
 
 #include <optional>
 
-namespace datastore {
+namespace startpages {
+
+using namespace datastore;
 
 using namespace databaseutils;
 namespace lu = lookuputil;
@@ -188,4 +190,4 @@ bool webdbbookout(const QString &userId, const QString &itemId, const QString &d
     }
 }
 
-} // namespace datastore
+} // namespace startpages

@@ -10,7 +10,7 @@
 // the booking transaction (datastore::bookinout).
 #include <QString>
 
-namespace datastore {
+namespace startpages {
 
 // The item's itemfield7, or the empty text when no item has the id.
 QString GetItemStatus(const QString &itemId);
@@ -29,4 +29,4 @@ bool webdbbookin(const QString &userId, const QString &itemId, const QString &du
 bool webdbbookout(const QString &userId, const QString &itemId, const QString &dueback, QString &result,
                   bool extend = false);
 
-} // namespace datastore
+} // namespace startpages

@@ -120,6 +120,7 @@ protected:
         // The record layer reaches the main window as the program links it,
         // also for the tests that drive a page without the open event.
         datastore::mainscreenhost().install(&mainwin::screenHost());
+        datastore::recordscreen().install(&mainwin::recordScreen());
         databaseutils::setBackupClock(nullptr);
         static int serial = 0;
         const QString tag = QStringLiteral(" apptest %1-%2").arg(QCoreApplication::applicationPid()).arg(++serial);

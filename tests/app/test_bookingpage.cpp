@@ -344,7 +344,7 @@ TEST_F(BookingPage, TheItemHistoryNamesTheUserTheShippedCaptionsName)
 {
     // The personality as the bundled support folder brings it.
     const QString shipped = testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/Personalities/Default";
-    const QString target = QDir(datastore::GetPersonalitiesFolder()).filePath("Default");
+    const QString target = QDir(personality::GetPersonalitiesFolder()).filePath("Default");
     QDirIterator files(shipped, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString from = files.next();

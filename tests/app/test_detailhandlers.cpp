@@ -655,7 +655,7 @@ TEST_F(DetailHandlers, TheUserBoxesTabOnAndTheDepositBoxOpensTheDepositWindow)
 TEST_F(DetailHandlers, ValueListsFillTheirFieldWhateverTheLineEnds)
 {
     mainwin::main &m = w();
-    const QString folder = datastore::GetDataListFolder(QString());
+    const QString folder = personality::GetDataListFolder(QString());
     ASSERT_TRUE(QDir().mkpath(folder));
     auto write = [&folder](const QString &name, const QByteArray &bytes) {
         QFile f(QDir(folder).filePath(name));

@@ -529,7 +529,7 @@ TEST_P(PageCommands, ReadOnlyRefusesEveryRouteThatWritesRecords)
 
 TEST_P(PageCommands, ReadOnlyHidesTheItemArrowsAndTheValueListsDecideTheOthers)
 {
-    const QString lists = datastore::GetDataListFolder(QString());
+    const QString lists = personality::GetDataListFolder(QString());
     ASSERT_FALSE(lists.isEmpty());
     QDir(lists).removeRecursively();
     QDir().mkpath(lists);

@@ -83,7 +83,7 @@ TEST_F(PartLinks, AfterTheStartThePartsReachEachOther)
 
     // The common windows: the main window, the value lists, the name.
     EXPECT_EQ(commondialogs::mainWindow(), static_cast<QWidget *>(&w));
-    EXPECT_EQ(commondialogs::datalists()->folder(QString()), datastore::GetDataListFolder());
+    EXPECT_EQ(commondialogs::datalists()->folder(QString()), personality::GetDataListFolder());
     EXPECT_EQ(AppState::Name, QStringLiteral("Halvex Pro"));
 
     // One list of field names, whichever area fills it.
@@ -162,18 +162,18 @@ TEST_F(PartLinks, MissingBackupsFolderComesFromTheBundledCopy)
     app::linkParts();
 
     const QString backups = support(QStringLiteral("Backups"));
-    datastore::GetBackupsFolder();  // filled in with the support folder already
+    databaseutils::GetBackupsFolder();  // filled in with the support folder already
     ASSERT_TRUE(QFileInfo(backups + QStringLiteral("/README.txt")).isFile());
 
     // Deleted during the run: put back from the bundled copy.
     ASSERT_EQ(MainMod::DeleteEntireFolder(backups, false), 0);
-    EXPECT_EQ(datastore::GetBackupsFolder(), backups);
+    EXPECT_EQ(databaseutils::GetBackupsFolder(), backups);
     EXPECT_EQ(testutil::readFile(backups + QStringLiteral("/README.txt")), QByteArray("backups land here\n"));
 
     // Without one in the bundled copy it is made empty.
     ASSERT_EQ(MainMod::DeleteEntireFolder(backups, false), 0);
     ASSERT_EQ(MainMod::DeleteEntireFolder(stock, false), 0);
-    EXPECT_EQ(datastore::GetBackupsFolder(), backups);
+    EXPECT_EQ(databaseutils::GetBackupsFolder(), backups);
     EXPECT_TRUE(QDir(backups).isEmpty());
 }
 

@@ -327,7 +327,7 @@ TEST_P(RecordList, ACriterionListsTheItemsItNames)
 // CAST does.
 TEST_P(RecordList, TheItemListShowsItsLayoutsColumnsAndSortsNumbersAsNumbers)
 {
-    const QString english = QDir(datastore::GetPersonalitiesFolder()).filePath("Default/English");
+    const QString english = QDir(personality::GetPersonalitiesFolder()).filePath("Default/English");
     ASSERT_TRUE(QDir().mkpath(english));
     QString types = "<Item>\r";
     for (int k = 0; k < 20; ++k)

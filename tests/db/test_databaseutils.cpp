@@ -340,7 +340,7 @@ TEST_F(OdbcLive, SharedConnectionCommitsAndRollsBack)
     rec.ui.clear();
     datastore::host = testutil::env("HX_ODBC_DSN");
     openODBCdb();
-    ASSERT_TRUE(datastore::dbg1) << rec.ui.lastMessage().toStdString();
+    ASSERT_TRUE(databaseutils::dbg1) << rec.ui.lastMessage().toStdString();
     DbHandle a = dbopen(QStringLiteral("halvxitems"));
     DbHandle b = dbopen(QStringLiteral("halvxusers"));
     EXPECT_EQ(a, b);  // one shared connection
@@ -353,14 +353,14 @@ TEST_F(OdbcLive, SharedConnectionCommitsAndRollsBack)
     EXPECT_EQ(testutil::sqlite3(file, QStringLiteral("SELECT group_concat(itemfield0) FROM items")), QStringLiteral("I1"));
 
     // A second good open replaces the shared connection; a failed one keeps it.
-    DbHandle first = datastore::dbg1;
+    DbHandle first = databaseutils::dbg1;
     openODBCdb();
-    EXPECT_NE(datastore::dbg1, first);
-    DbHandle second = datastore::dbg1;
+    EXPECT_NE(databaseutils::dbg1, first);
+    DbHandle second = databaseutils::dbg1;
     datastore::host = QStringLiteral("nosuchdsn");
     rec.ui.clear();
     openODBCdb();
-    EXPECT_EQ(datastore::dbg1, second);
+    EXPECT_EQ(databaseutils::dbg1, second);
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.lastMessage().endsWith(QStringLiteral("Cannot access ODBC database. nosuchdsn  Please check access privileges")));
 }

@@ -38,7 +38,7 @@ protected:
     {
         parselabels::globd.reset();
         parselabels::globsql.clear();
-        datastore::mainRecordSet.reset();
+        databaseutils::mainRecordSet.reset();
         datastore::server = 0;
         dbclose(db);
     }
@@ -214,7 +214,7 @@ void checkServerPath(const DbHandle &db)
     My_RecordSet rs(given, true);
     // Attaching ran the print query again; the record list shares that run.
     EXPECT_NE(rs.RecSet(), given);
-    EXPECT_EQ(datastore::mainRecordSet, rs.RecSet());
+    EXPECT_EQ(databaseutils::mainRecordSet, rs.RecSet());
     EXPECT_EQ(rs.CurrentIndex(), 0);
     EXPECT_EQ(name(rs), QStringLiteral("one"));
 
@@ -230,7 +230,7 @@ void checkServerPath(const DbHandle &db)
     before = rs.RecSet();
     rs.MovePrevious();  // a new run of its own; the record list keeps its result
     EXPECT_NE(rs.RecSet(), before);
-    EXPECT_NE(datastore::mainRecordSet, rs.RecSet());
+    EXPECT_NE(databaseutils::mainRecordSet, rs.RecSet());
     EXPECT_EQ(name(rs), QStringLiteral("one"));
 
     rs.MovePrevious();
@@ -260,7 +260,7 @@ void checkServerPath(const DbHandle &db)
     EXPECT_EQ(rs.RecSet(), before);
     EXPECT_EQ(rs.CurrentIndex(), 1);
     rs.Close();
-    datastore::mainRecordSet.reset();
+    databaseutils::mainRecordSet.reset();
 }
 
 } // namespace

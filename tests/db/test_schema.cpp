@@ -270,7 +270,7 @@ TEST(SchemaOdbc, PlainOdbcMakesEveryTableOnTheSharedConnectionAndMigratesNoLoans
     du::servertype = 1;
     datastore::host = "hxschema";
     du::openODBCdb();
-    ASSERT_TRUE(datastore::dbg1) << rec.ui.messages().join("\n").toStdString();
+    ASSERT_TRUE(databaseutils::dbg1) << rec.ui.messages().join("\n").toStdString();
     for (const QString &r : QStringList{"items", "users", "locations"} + kLogRequests)
         du::dbcreatetablesB("anyname", r);
     du::closeSharedConnections();

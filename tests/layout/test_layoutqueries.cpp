@@ -48,7 +48,7 @@ protected:
             datastore::host = testutil::env("HX_ODBC_DSN");
             QFile::remove(testutil::env("HX_ODBC_FILE"));
             du::openODBCdb();
-            ASSERT_TRUE(datastore::dbg1) << rec.ui.lastMessage().toStdString();
+            ASSERT_TRUE(databaseutils::dbg1) << rec.ui.lastMessage().toStdString();
             base = QStringLiteral("halvxitems");
             break;
         }

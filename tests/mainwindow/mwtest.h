@@ -31,6 +31,7 @@ protected:
         // The record procedures the window's handlers run reach it as the
         // program links them.
         datastore::mainscreenhost().install(&mainwin::screenHost());
+        datastore::recordscreen().install(&mainwin::recordScreen());
         mainwin::application().install(&outside);
         mainwin::keycodes().install(&outside);
         // The label-printer prompt, which waits for a user: noted and closed.

@@ -138,7 +138,7 @@ protected:
     // A personality folder with the given files (paths below "English").
     void makePersonality(const QString &name, const std::map<QString, QByteArray> &files)
     {
-        datastore::GetPersonalitiesFolder();
+        personality::GetPersonalitiesFolder();
         QDir().mkpath(english(name));
         for (const auto &[path, bytes] : files)
             write(english(name) + QLatin1Char('/') + path, bytes);

@@ -24,7 +24,7 @@ class EditorTest : public PersonalityTest {
 protected:
     void SetUp() override
     {
-        datastore::GetPersonalitiesFolder();
+        personality::GetPersonalitiesFolder();
         makePersonality(QStringLiteral("Shop"),
                         {{QStringLiteral("fieldnames.fil"),
                           cr("<User>\nMember\nName\n<Item>\nCode\nTitle\nKind\nMaker\n<Location>\nRoom\n<End>")},

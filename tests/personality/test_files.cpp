@@ -15,7 +15,7 @@ class FilesTest : public PersonalityTest {};
 
 TEST_F(FilesTest, BundledDefaultIsCopiedIntoTheSupportFolder)
 {
-    const QString folder = datastore::GetPersonalitiesFolder();
+    const QString folder = personality::GetPersonalitiesFolder();
     EXPECT_EQ(folder, P());
     const auto copied = snapshot(P() + QStringLiteral("/Default"));
     const auto bundled = snapshot(bundleDir() + QStringLiteral("/Personalities/Default"));
@@ -36,10 +36,10 @@ TEST_F(FilesTest, BundledDefaultIsCopiedIntoTheSupportFolder)
 
 TEST_F(FilesTest, MissingDefaultIsPutBackFromTheBundledCopy)
 {
-    datastore::GetPersonalitiesFolder();
+    personality::GetPersonalitiesFolder();
     makePersonality(QStringLiteral("Shop"), {{QStringLiteral("fieldnames.fil"), cr(kNames)}});
     ASSERT_TRUE(QDir(P() + QStringLiteral("/Default")).removeRecursively());
-    datastore::GetPersonalitiesFolder();
+    personality::GetPersonalitiesFolder();
     EXPECT_TRUE(QFileInfo(english(QStringLiteral("Default")) + QStringLiteral("/fieldnames.fil")).isFile());
     EXPECT_TRUE(QFileInfo(english(QStringLiteral("Shop")) + QStringLiteral("/fieldnames.fil")).isFile());
 }
@@ -47,7 +47,7 @@ TEST_F(FilesTest, MissingDefaultIsPutBackFromTheBundledCopy)
 TEST_F(FilesTest, WithoutABundledCopyTheFolderStartsEmpty)
 {
     bundle.set(QString());
-    EXPECT_TRUE(QFileInfo(datastore::GetPersonalitiesFolder()).isDir());
+    EXPECT_TRUE(QFileInfo(personality::GetPersonalitiesFolder()).isDir());
     EXPECT_TRUE(entries(P()).isEmpty());
 }
 
@@ -78,9 +78,9 @@ TEST_F(FilesTest, PersonalityInUseFallsBackToDefault)
     }
     // The data-list folder follows the same rule.
     init::prefsdictionary.setValue(QStringLiteral("personality"), QStringLiteral("Gone"));
-    EXPECT_EQ(datastore::GetDataListFolder(), english(QStringLiteral("Default")) + QStringLiteral("/DataList"));
+    EXPECT_EQ(personality::GetDataListFolder(), english(QStringLiteral("Default")) + QStringLiteral("/DataList"));
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("personality")), QStringLiteral("Default"));
-    EXPECT_EQ(datastore::GetDataListFolder(QStringLiteral("Shop")), english(QStringLiteral("Shop")) + QStringLiteral("/DataList"));
+    EXPECT_EQ(personality::GetDataListFolder(QStringLiteral("Shop")), english(QStringLiteral("Shop")) + QStringLiteral("/DataList"));
 }
 
 TEST_F(FilesTest, SectionsReadAlikeWithCrLfAndCrLfLineEnds)
@@ -131,7 +131,7 @@ TEST_F(FilesTest, FieldNamesComeFromThePersonalityInUse)
 
 TEST_F(FilesTest, EmptyPreferenceReadsDefaultAndStoresIt)
 {
-    datastore::GetPersonalitiesFolder();
+    personality::GetPersonalitiesFolder();
     init::prefsdictionary.setValue(QStringLiteral("personality"), QString());
     const QStringList names = importstuff::fieldNamesFromPersonality(QStringLiteral("Item"));
     EXPECT_EQ(names.value(0), QStringLiteral("Asset Number"));
@@ -162,7 +162,7 @@ TEST_F(FilesTest, MissingTypesFileIsWrittenWithAnyForEveryNamedLine)
 
 TEST_F(FilesTest, TypesWithoutAnEnglishFolderStillAnswer)
 {
-    datastore::GetPersonalitiesFolder();
+    personality::GetPersonalitiesFolder();
     QDir().mkpath(P() + QStringLiteral("/Bare"));
     init::prefsdictionary.setValue(QStringLiteral("personality"), QStringLiteral("Bare"));
     EXPECT_TRUE(importstuff::fieldTypesFromPersonality(QStringLiteral("Item")).isEmpty());

@@ -21,7 +21,7 @@ Pairs same(const QStringList &names)
 
 class WriterTest : public PersonalityTest {
 protected:
-    void SetUp() override { datastore::GetPersonalitiesFolder(); }
+    void SetUp() override { personality::GetPersonalitiesFolder(); }
 
     // The example: a workshop's tools lent to members, kept in rooms.
     static Definition workshop(const QString &name = QStringLiteral("Workshop"))

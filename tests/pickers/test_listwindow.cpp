@@ -553,9 +553,9 @@ TEST_P(PickerTest, PrintTimeFieldRowGetsThePickOrTheRecordsField)
     const QString surname = importstuff::fieldNamesFromPersonality("User").value(3);
     const QString itemName = importstuff::fieldNamesFromPersonality("Item").value(1);
     const QString locName = importstuff::fieldNamesFromPersonality("Location").value(1);
-    ASSERT_EQ(datastore::userfieldMap(surname), "userfield3");
-    ASSERT_EQ(datastore::itemfieldMap(itemName), "itemfield1");
-    ASSERT_EQ(datastore::locfieldMap(locName), "locfield1");
+    ASSERT_EQ(mainwin::userfieldMap(surname), "userfield3");
+    ASSERT_EQ(mainwin::itemfieldMap(itemName), "itemfield1");
+    ASSERT_EQ(mainwin::locfieldMap(locName), "locfield1");
     mainwin::main &w = mainwin::instance();
     const struct {
         const char *datalist;

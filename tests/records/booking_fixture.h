@@ -86,6 +86,7 @@ protected:
             return;
         }
         datastore::mainscreenhost().install(&mainwin::screenHost());
+        datastore::recordscreen().install(&mainwin::recordScreen());
         mainwin::main &w = mainwin::instance();
         w.imposcre = 0;
         w.dispctrl = 0;

@@ -44,6 +44,7 @@ protected:
         datastore::resetDatastoreState();
         lookuputil::bookingpage().install(&page);
         datastore::mainscreenhost().install(&mainwin::screenHost());
+        datastore::recordscreen().install(&mainwin::recordScreen());
         datastore::setbookingclock([this] { return now; });
         namespace du = databaseutils;
         const QList<QPair<QString, QStringList>> dbs{

@@ -55,6 +55,7 @@ inline void resetRecordLinks()
     datastore::historylists().install(&noLists);
     datastore::insertsteps().install(nullptr);
     datastore::mainscreenhost().install(&mainwin::screenHost());
+    datastore::recordscreen().install(&mainwin::recordScreen());
 }
 
 class RecordLayerTest : public ::testing::Test {

@@ -484,7 +484,7 @@ TEST_F(Booking, TheHolderExtendingASingleItemMovesItsDatesAndKeepsTheLoan)
              datastore::mainscreenhost().install(&mainwin::screenHost());
              w().userid()->setText("U1");
              w().dueback()->setText("2026-03-31");
-             return datastore::dbextendall("U1");
+             return startpages::dbextendall("U1");
          },
          0},
     };

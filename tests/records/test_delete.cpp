@@ -50,7 +50,7 @@ TEST_F(Deleting, OneItemGoesWithItsPictureAndOnRequestItsHistory)
     init::numitems = 3;
     w().currentitem = 2;
 
-    datastore::dbdelete("B", "items", 2);  // only 1 asks for the linked rows
+    startpages::dbdelete("B", "items", 2);  // only 1 asks for the linked rows
     EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield0 FROM items ORDER BY 1"), (QStringList{"*****", "A", "C"}));
     EXPECT_EQ(pictures(init::itemsbase), (QStringList{"A", "C"}));
     EXPECT_EQ(historyRows(), "A/U1,B/U1,C/U1 ; A,B,C ; A,B,C");
@@ -58,7 +58,7 @@ TEST_F(Deleting, OneItemGoesWithItsPictureAndOnRequestItsHistory)
     EXPECT_EQ(w().currentitem, 1);
     EXPECT_EQ(w().TabPanel1()->value(), 3);  // the record list stays
 
-    datastore::dbdelete("C", "items", 1);
+    startpages::dbdelete("C", "items", 1);
     EXPECT_EQ(historyRows(), "A/U1,B/U1 ; A,B ; A,B");
     EXPECT_EQ(init::numitems, 1);
 }
@@ -70,13 +70,13 @@ TEST_F(Deleting, TheCounterStaysWhenNothingWasDeleted)
     picture(init::itemsbase, "A");
     init::numitems = 1;
     w().currentitem = 1;
-    datastore::dbdelete("NOPE", "items", 1);
+    startpages::dbdelete("NOPE", "items", 1);
     EXPECT_EQ(init::numitems, 1);
     EXPECT_EQ(w().currentitem, 1);
 
     testutil::sqlite3(support.file(init::itemsbase + ".hdb"),
                       "CREATE TRIGGER fail BEFORE DELETE ON Pictures BEGIN SELECT RAISE(ABORT, 'locked'); END;");
-    datastore::dbdelete("A", "items", 1);
+    startpages::dbdelete("A", "items", 1);
     EXPECT_EQ(messages(), QStringList{"locked"});
     EXPECT_EQ(init::numitems, 1);
     EXPECT_EQ(w().currentitem, 1);
@@ -91,7 +91,7 @@ TEST_F(Deleting, TheLastUserOnItsPageLeavesForTheMainScreen)
     init::numusers = 1;
     init::mainscreen = 1;
     w().TabPanel1()->setValue(5);
-    datastore::dbdelete("U1", "users", 0);
+    startpages::dbdelete("U1", "users", 0);
     EXPECT_EQ(init::numusers, 0);
     EXPECT_EQ(w().TabPanel1()->value(), 1);
 }
@@ -110,7 +110,7 @@ TEST_F(Deleting, EmptyingAKindKeepsOnlyTheNumberingRowAndItsPicture)
     w().currentitem = 1;
     w().TabPanel1()->setValue(4);
 
-    datastore::dbdeleteall("*****", "items", 1);
+    startpages::dbdeleteall("*****", "items", 1);
     EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield0, itemfield2 FROM items"), QStringList{"*****|000042"});
     EXPECT_EQ(pictures(init::itemsbase), QStringList{"*****"});
     EXPECT_EQ(historyRows(), " ;  ; ");
@@ -135,14 +135,14 @@ TEST_F(Deleting, EmptyingOneKindLeavesTheOtherKindsPicturesInASharedTable)
     for (const char *p : {"I1", "U1", "SAME"})
         picture("halvxall", p);
 
-    datastore::dbdeleteall("*****", "users", 1);
+    startpages::dbdeleteall("*****", "users", 1);
     EXPECT_EQ(count("halvxall", "users"), 0);
     EXPECT_EQ(pictures("halvxall"), (QStringList{"I1", "SAME"}));
 
     addUser("U2");
     picture("halvxall", "U2");
-    datastore::dbdelete("U2", "users", 0);
-    datastore::dbdelete("I1", "items", 0);
+    startpages::dbdelete("U2", "users", 0);
+    startpages::dbdelete("I1", "items", 0);
     EXPECT_EQ(pictures("halvxall"), QStringList{"SAME"});
 }
 
@@ -155,11 +155,11 @@ TEST_F(Deleting, LinkedRowsOfUsersAndLocations)
     exec(init::logbase, "INSERT INTO loclist (itemid, locid) VALUES ('A', 'L1'), ('B', 'L2')");
     exec(init::locbase, "INSERT INTO locations (locfield0) VALUES ('L1'), ('L2')");
 
-    datastore::dbdelete("U1", "users", 1);
+    startpages::dbdelete("U1", "users", 1);
     EXPECT_EQ(historyRows(), "B/U2 ; A,B ; A,B");  // the user's loans stay
-    datastore::dbdelete("L1", "locations", 1);
+    startpages::dbdelete("L1", "locations", 1);
     EXPECT_EQ(rows(init::logbase, "SELECT locid FROM loclist"), QStringList{"L2"});
-    datastore::dbdeleteall("*****", "users", 1);
+    startpages::dbdeleteall("*****", "users", 1);
     EXPECT_EQ(count(init::logbase, "log"), 0);
     EXPECT_EQ(count(init::logbase, "curlist"), 2);
 }

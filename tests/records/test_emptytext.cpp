@@ -57,7 +57,7 @@ TEST_F(EmptyText, EveryEmptyTextIsStoredAsTheEmptyText)
     addLoan("I1", "U1", 1);
     exec(init::itemsbase, "UPDATE items SET itemfield12 = 'U1', itemfield9 = '2026-03-01', itemfield30 = 'M'");
     w().Itemfield(0)->setText("I1");
-    datastore::dbresetitemlog();
+    startpages::dbresetitemlog();
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 
     // A book-out and book-in: the item's holder goes back to the empty text,

@@ -156,7 +156,7 @@ TEST_P(NewRecord, TheCloneStoresTheSourceFirstThenItsCopyUnderTheNextId)
     w().Itemfield(9)->setText("01/02/30");
     w().Itemfield(12)->setText("U1");
     w().copycat(5)->setText("Holder Name");
-    datastore::cloneitemonscreen();
+    startpages::cloneitemonscreen();
     // The source, stored by the commit step under the proposed id...
     EXPECT_EQ(column("items", "itemfield1", "T0007"), QStringLiteral("Ladder"));
     EXPECT_EQ(column("items", "itemfield12", "T0007"), QStringLiteral("U1"));
@@ -177,7 +177,7 @@ TEST_P(NewRecord, TheCloneStoresTheSourceFirstThenItsCopyUnderTheNextId)
 
 TEST_P(NewRecord, TheIdBoxMenuOffersTheClone)
 {
-    datastore::installCloneMenu(w());
+    startpages::installCloneMenu(w());
     QMenu menu;
     mainwin::ControlEvent e;
     e.name = "Itemfield";
@@ -213,13 +213,13 @@ TEST_P(NewRecord, TheIdBoxMenuOffersTheClone)
 TEST_P(NewRecord, AnItemMadeOnTheFlyKeepsItsIdExactly)
 {
     init::numitems = 4;
-    EXPECT_FALSE(datastore::createnewitem("   "));
+    EXPECT_FALSE(startpages::createnewitem("   "));
     EXPECT_EQ(init::numitems, 4);
     EXPECT_EQ(rows("items"), 1);
 
     for (const QString id : {QStringLiteral(" S 1 "), QStringLiteral("O'Kelly")}) {
         SCOPED_TRACE(id.toStdString());
-        EXPECT_TRUE(datastore::createnewitem(id));
+        EXPECT_TRUE(startpages::createnewitem(id));
         EXPECT_EQ(datastore::currentitemdbindex, id);
         EXPECT_EQ(column("items", "itemfield7", id), QStringLiteral("NEW"));
         EXPECT_EQ(column("items", "itemfield29", id), QStringLiteral("1"));
@@ -233,13 +233,13 @@ TEST_P(NewRecord, AnItemMadeOnTheFlyKeepsItsIdExactly)
 
     // A row that cannot be stored is neither counted nor made current, and
     // the booking is told so.
-    EXPECT_FALSE(datastore::createnewitem("O'Kelly"));
+    EXPECT_FALSE(startpages::createnewitem("O'Kelly"));
     EXPECT_EQ(init::numitems, 6);
     datastore::currentitemdbindex = "before";
     init::itemsbase = "hxrec_missing_db";
     if (backend == Backend::MariaDB)
         datastore::startingup = true;  // no connection message: the database is simply not there
-    EXPECT_FALSE(datastore::createnewitem("Z9"));
+    EXPECT_FALSE(startpages::createnewitem("Z9"));
     EXPECT_EQ(init::numitems, 6);
     EXPECT_EQ(datastore::currentitemdbindex, QStringLiteral("before"));
 }

@@ -34,7 +34,7 @@ protected:
         datastore::host = QStringLiteral("hxrecpics");
         testutil::sqlite3(dbFile, "CREATE TABLE items (itemfield0 varchar(50) PRIMARY KEY)");
         databaseutils::openODBCdb();
-        ASSERT_TRUE(datastore::dbg1) << messages();
+        ASSERT_TRUE(databaseutils::dbg1) << messages();
         for (const char *t : {"users", "locations"})
             databaseutils::dbcreatetablesB(QString(), QString::fromLatin1(t));
         ASSERT_TRUE(messages().isEmpty()) << messages();

@@ -121,24 +121,24 @@ TEST_F(PageTools, HeadingsMapToColumns)
         QString (*map)(const QString &);
         QString heading, column;
     } cases[] = {
-        {datastore::itemfieldMap, "item name 6", "itemfield6"},
-        {datastore::itemfieldMap, "Item Name 7", "itemfield16"},
-        {datastore::itemfieldMap, "Item Name 8", "itemfield36"},
-        {datastore::itemfieldMap, "Item Name 9", "itemfield19"},
-        {datastore::itemfieldMap, "Item Name 15", "itemfield25"},
-        {datastore::itemfieldMap, "Item Name 16", ""},
-        {datastore::itemfieldMap, "STATUS", "itemfield3"},  // the personality's name wins
-        {datastore::itemfieldMap, "loaned to", "itemfield12"},
-        {datastore::itemfieldMap, "Price", "itemfield31"},
-        {datastore::itemfieldMap, "location", "itemfield35"},
-        {datastore::itemfieldMap, "Updated Time", "itemfield14"},
-        {datastore::itemfieldMap, "Nothing", ""},
-        {datastore::userfieldMap, "User Name 6", "userfield8"},
-        {datastore::userfieldMap, "same", "userfield9"},  // the first of two
-        {datastore::userfieldMap, "User Name 10", "userfield13"},
-        {datastore::userfieldMap, "Nothing", ""},
-        {datastore::locfieldMap, "Loc 20", "locfield20"},
-        {datastore::locfieldMap, "Nothing", ""},
+        {mainwin::itemfieldMap, "item name 6", "itemfield6"},
+        {mainwin::itemfieldMap, "Item Name 7", "itemfield16"},
+        {mainwin::itemfieldMap, "Item Name 8", "itemfield36"},
+        {mainwin::itemfieldMap, "Item Name 9", "itemfield19"},
+        {mainwin::itemfieldMap, "Item Name 15", "itemfield25"},
+        {mainwin::itemfieldMap, "Item Name 16", ""},
+        {mainwin::itemfieldMap, "STATUS", "itemfield3"},  // the personality's name wins
+        {mainwin::itemfieldMap, "loaned to", "itemfield12"},
+        {mainwin::itemfieldMap, "Price", "itemfield31"},
+        {mainwin::itemfieldMap, "location", "itemfield35"},
+        {mainwin::itemfieldMap, "Updated Time", "itemfield14"},
+        {mainwin::itemfieldMap, "Nothing", ""},
+        {mainwin::userfieldMap, "User Name 6", "userfield8"},
+        {mainwin::userfieldMap, "same", "userfield9"},  // the first of two
+        {mainwin::userfieldMap, "User Name 10", "userfield13"},
+        {mainwin::userfieldMap, "Nothing", ""},
+        {mainwin::locfieldMap, "Loc 20", "locfield20"},
+        {mainwin::locfieldMap, "Nothing", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.map(c.heading), c.column) << c.heading.toStdString();

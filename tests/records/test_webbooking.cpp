@@ -35,9 +35,9 @@ protected:
 
 TEST_F(WebBooking, ItemStatus)
 {
-    EXPECT_EQ(datastore::GetItemStatus("OUT2"), "OUT");
-    EXPECT_EQ(datastore::GetItemStatus("BLANK"), "");
-    EXPECT_EQ(datastore::GetItemStatus("NOPE"), "");
+    EXPECT_EQ(startpages::GetItemStatus("OUT2"), "OUT");
+    EXPECT_EQ(startpages::GetItemStatus("BLANK"), "");
+    EXPECT_EQ(startpages::GetItemStatus("NOPE"), "");
 }
 
 TEST_F(WebBooking, RequestsThatAreRefusedWriteNothingAndShowNothing)
@@ -57,8 +57,8 @@ TEST_F(WebBooking, RequestsThatAreRefusedWriteNothingAndShowNothing)
     };
     for (const Case &c : cases) {
         QString result = "untouched";
-        const bool ok = c.in ? datastore::webdbbookin(c.user, c.item, QString(), result)
-                             : datastore::webdbbookout(c.user, c.item, "2026-03-20", result);
+        const bool ok = c.in ? startpages::webdbbookin(c.user, c.item, QString(), result)
+                             : startpages::webdbbookout(c.user, c.item, "2026-03-20", result);
         EXPECT_FALSE(ok) << c.user << " " << c.item;
         EXPECT_EQ(result, QString::fromUtf8(c.result)) << c.user << " " << c.item;
     }
@@ -70,10 +70,10 @@ TEST_F(WebBooking, AnAlreadyOutItemIsRefusedWhateverTheLastAnswerWasUnlessExtend
 {
     datastore::yes = true; // a Yes left over from some earlier question
     QString result;
-    EXPECT_FALSE(datastore::webdbbookout("U2", "OUT2", "2026-03-20", result));
+    EXPECT_FALSE(startpages::webdbbookout("U2", "OUT2", "2026-03-20", result));
     EXPECT_EQ(result, "This item is already booked out");
     result = "untouched";
-    EXPECT_TRUE(datastore::webdbbookout("U2", "OUT2", "2026-03-20", result, true));
+    EXPECT_TRUE(startpages::webdbbookout("U2", "OUT2", "2026-03-20", result, true));
     EXPECT_EQ(result, "untouched");
     EXPECT_EQ(logRows(), "1");
     // The holder's extension: the loan keeps its unit, the item its stock.
@@ -85,7 +85,7 @@ TEST_F(WebBooking, AnAlreadyOutItemIsRefusedWhateverTheLastAnswerWasUnlessExtend
 TEST_F(WebBooking, BookOutBooksOneUnitAndBookInClosesTheHoldersLoan)
 {
     QString result = "untouched";
-    ASSERT_TRUE(datastore::webdbbookout("U1", "IN1", "2026-03-20", result)) << result.toStdString();
+    ASSERT_TRUE(startpages::webdbbookout("U1", "IN1", "2026-03-20", result)) << result.toStdString();
     EXPECT_EQ(result, "untouched");
     EXPECT_EQ(loans("IN1"), "U1|1");
     EXPECT_EQ(sql(init::logbase, "select units, status from log where itemid = 'IN1'"), "1|OUT");
@@ -93,7 +93,7 @@ TEST_F(WebBooking, BookOutBooksOneUnitAndBookInClosesTheHoldersLoan)
 
     // U1 brings back the item U2 holds: U2's loan ends, nobody is asked.
     datastore::yes = false;
-    ASSERT_TRUE(datastore::webdbbookin("U1", "OUT2", QString(), result)) << result.toStdString();
+    ASSERT_TRUE(startpages::webdbbookin("U1", "OUT2", QString(), result)) << result.toStdString();
     EXPECT_FALSE(datastore::yes);
     EXPECT_EQ(loans("OUT2"), "");
     EXPECT_EQ(sql(init::logbase, "select userid, status, dispnum from log where itemid = 'OUT2'"), "U1|IN|W0042");
@@ -107,7 +107,7 @@ TEST_F(WebBooking, AReservationOfAnotherUserRefusesWithoutABox)
     exec(init::logbase, "insert into reservelist (itemid, userid, username, gen) values (?, ?, ?, ?)",
          {"IN1", "U2", "Jones", "0000000000000001"});
     QString result;
-    EXPECT_FALSE(datastore::webdbbookout("U1", "IN1", "2026-03-20", result));
+    EXPECT_FALSE(startpages::webdbbookout("U1", "IN1", "2026-03-20", result));
     EXPECT_TRUE(result.contains("is reserved by another")) << result.toStdString();
     EXPECT_TRUE(rec.ui.messages().isEmpty());
     EXPECT_EQ(logRows(), "0");
@@ -119,10 +119,10 @@ TEST_F(WebBooking, ResetItemClearsEveryLoanAfterYes)
     exec(init::logbase, "insert into curlist (itemid, userid, units) values (?, ?, ?)", {"OUT2", "U1", 1});
     w().Itemfield(0)->setText("OUT2");
     rec.ui.answers.push_back(ui::Answer::No);
-    datastore::dbresetitemlog();
+    startpages::dbresetitemlog();
     EXPECT_EQ(loans("OUT2"), "U1|1\nU2|1");
 
-    datastore::dbresetitemlog();
+    startpages::dbresetitemlog();
     EXPECT_EQ(rec.ui.questions().last(), "Do you want to reset the current units of this to 1.");
     EXPECT_EQ(loans("OUT2"), "");
     EXPECT_EQ(sql(init::itemsbase, "select itemfield29, itemfield7, itemfield12, itemfield9, itemfield30 from items "
@@ -130,7 +130,7 @@ TEST_F(WebBooking, ResetItemClearsEveryLoanAfterYes)
               "1|IN|||");
 
     w().Itemfield(0)->setText("IN1");
-    datastore::dbresetitemlog();
+    startpages::dbresetitemlog();
     EXPECT_EQ(rec.ui.lastMessage(), "No users allocated to this item");
     EXPECT_EQ(sql(init::itemsbase, "select itemfield29 from items where itemfield0 = 'IN1'"), "1");
 }
@@ -138,7 +138,7 @@ TEST_F(WebBooking, ResetItemClearsEveryLoanAfterYes)
 TEST_F(WebBooking, ExtendAllWithoutLoans)
 {
     w().userid()->setText("U1");
-    EXPECT_FALSE(datastore::dbextendall("U1"));
+    EXPECT_FALSE(startpages::dbextendall("U1"));
     EXPECT_EQ(rec.ui.lastMessage(), "No items allocated to this user");
     EXPECT_EQ(datastore::ignoredias, 0);
 }
@@ -148,13 +148,13 @@ TEST_F(WebBooking, ExtendAllBooksEachLoanOutAgainFromTheBookingPage)
     // A stock item of which the user holds one of three.
     addItem("M1", {{7, "IN"}, {29, "3"}});
     QString result;
-    ASSERT_TRUE(datastore::webdbbookout("U1", "M1", "2026-03-05", result)) << result.toStdString();
+    ASSERT_TRUE(startpages::webdbbookout("U1", "M1", "2026-03-05", result)) << result.toStdString();
     exec(init::logbase, "insert into curlist (itemid, userid, units) values (?, ?, ?)", {"", "U1", 1});
     rec.ui.clear();
     now = now.addDays(1);
     w().userid()->setText("U1");
     const int before = logRows().toInt();
-    EXPECT_TRUE(datastore::dbextendall("U1")) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_TRUE(startpages::dbextendall("U1")) << rec.ui.messages().join("\n").toStdString();
     // One book-out for the loan; the row without an item id is skipped.
     EXPECT_EQ(logRows().toInt(), before + 1);
     EXPECT_EQ(datastore::ignoredias, 0);

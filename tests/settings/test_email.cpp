@@ -37,6 +37,7 @@ protected:
         mainwin::destroyInstance();
         mainwin::application().install(nullptr);
         datastore::mainscreenhost().install(&mainwin::screenHost());
+        datastore::recordscreen().install(&mainwin::recordScreen());
         mainwin::instance(); // its mail connection tells how a message went
         w = settings::showStep(0, nullptr);
         QTest::mousePress(w->sectionBtn(8), Qt::LeftButton);

@@ -1,0 +1,52 @@
+#include "records/recordscreen.h"
+
+#include <stdexcept>
+
+namespace datastore {
+
+namespace {
+
+ScreenState g_state;
+
+// The record layer cannot build the window itself: a procedure that needs it
+// before the window's side is installed is a start-up that forgot the join.
+class NoRecordScreen : public RecordScreen {
+    [[noreturn]] static void missing()
+    {
+        throw std::logic_error("datastore::RecordScreen: the main window's side is not installed");
+    }
+
+public:
+    std::optional<QString> fieldText(int, int) override { missing(); }
+    void setFieldText(int, int, const QString &, bool) override { missing(); }
+    void focusField(int, int, bool) override { missing(); }
+    void setPageLine(int, const QString &) override { missing(); }
+    void pictureChanged(int) override { missing(); }
+    void clearDetailsPage(int, bool) override { missing(); }
+    kinds::Listbox *detailsList(int) override { missing(); }
+    bool editingCaptions(int) override { missing(); }
+    int shownPage() override { missing(); }
+    void showPage(int) override { missing(); }
+    void repaint() override { missing(); }
+    QWidget *parentWindow() override { return nullptr; }
+    QString findText() override { missing(); }
+    void clearFindText() override { missing(); }
+    void showFound(const QString &) override { missing(); }
+    kinds::Listbox *recordList() override { missing(); }
+    void setCountLine(const QString &) override { missing(); }
+    void setRecordCount(int) override { missing(); }
+    kinds::SMTPSocket *mailSocket() override { return nullptr; }
+};
+
+} // namespace
+
+ScreenState &screenState() { return g_state; }
+
+void resetScreenState() { g_state = ScreenState{}; }
+
+wiring::Slot<RecordScreen> &recordscreen()
+{
+    return wiring::slotOf<RecordScreen, NoRecordScreen, "datastore::RecordScreen">();
+}
+
+} // namespace datastore

@@ -1,0 +1,102 @@
+#pragma once
+// The main window as the record procedures need it: a few calls named for
+// what they do (fill and read a details page's boxes by index, show a page,
+// the find field, the record list's count line), and the values the window
+// and the record procedures share. The window (mainwin::main, above this
+// area) answers through mainwin::recordScreen(), which app::linkParts
+// installs behind recordscreen(); tests install the same.
+//
+// The procedures decide what is shown; the window decides which control
+// shows it.
+#include "state/wiring.h"
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace kinds {
+class Listbox;
+class SMTPSocket;
+} // namespace kinds
+
+namespace datastore {
+
+// The values the record procedures and the main window share: the
+// browsing positions of the shown records, the commit flags, the find
+// mode, the location new items take and the item word's plural ending.
+// One value for the run; a new main window starts it afresh.
+struct ScreenState {
+    int currentitem = 0;     // position of the item shown (in its table or the last find)
+    int currentperson = 0;   // ... of the user shown
+    int currentlocation = 0; // ... of the location shown
+    int findctrl = 0;        // the find's kind and form: (kind + 1) * 10 + form
+    QString gloc;            // the location a new item is stored with at once
+    int newrec = 0;          // 1: the details page holds a record not stored yet
+    int update = 0;          // 1: the shown record was edited since it was stored
+    QString ending;          // the item word's plural ending ("s")
+};
+ScreenState &screenState();
+// Back to the values a new window starts with.
+void resetScreenState();
+
+class RecordScreen {
+public:
+    virtual ~RecordScreen() = default;
+
+    // ---- The details pages; kind 0 items, 1 users, 2 locations ----
+    // The text of the kind's box n; none when its page has no such box.
+    virtual std::optional<QString> fieldText(int kind, int n) = 0;
+    // Puts text into box n. With announce the box raises its change also
+    // when it shows that text already (the pages' status lines follow).
+    virtual void setFieldText(int kind, int n, const QString &text, bool announce = false) = 0;
+    // Puts the keyboard into box n (its text selected, if asked).
+    virtual void focusField(int kind, int n, bool selectAll) = 0;
+    // A line of the details pages by its number (the creation captions 24
+    // to 26, the user page's list heading 9).
+    virtual void setPageLine(int n, const QString &text) = 0;
+    // The kind's picture changed: its well paints it again.
+    virtual void pictureChanged(int kind) = 0;
+    // The kind's page emptied: its boxes (unless keepFields, a duplicate
+    // command copying the shown record), its list and its status lines.
+    virtual void clearDetailsPage(int kind, bool keepFields) = 0;
+    // The list of a user's (kind 1) or location's (kind 2) page, which the
+    // history lists fill.
+    virtual kinds::Listbox *detailsList(int kind) = 0;
+    // Whether the caption-editing banner of details page p (4, 5, 7) shows.
+    virtual bool editingCaptions(int page) = 0;
+
+    // ---- The pages ----
+    virtual int shownPage() = 0;
+    virtual void showPage(int page) = 0;
+    // Paints the window again.
+    virtual void repaint() = 0;
+    // The parent of the record layer's own windows: the main window while
+    // one exists, else none (this never builds the window).
+    virtual QWidget *parentWindow() = 0;
+
+    // ---- The find field ----
+    virtual QString findText() = 0;
+    virtual void clearFindText() = 0;
+    // The hits of a find are listed: the record list page shows, titled
+    // title, with the keyboard in the list; the find field is emptied.
+    virtual void showFound(const QString &title) = 0;
+
+    // ---- The record list page ----
+    // The list the list print fills for the record list page.
+    virtual kinds::Listbox *recordList() = 0;
+    virtual void setCountLine(const QString &text) = 0;
+    // The scroll bar beside the record list ranges over n records.
+    virtual void setRecordCount(int n) = 0;
+
+    // ---- The reminder e-mail's socket, while the window exists ----
+    virtual kinds::SMTPSocket *mailSocket() = 0;
+};
+
+// Until the window's side is installed: no window (a call that needs one
+// throws std::logic_error, a join never made; parentWindow and mailSocket
+// answer none).
+wiring::Slot<RecordScreen> &recordscreen();
+
+} // namespace datastore
