@@ -16,7 +16,7 @@
 #include "mainwindow/bookingrun.h"
 #include "records/datastore.h"
 #include "startpages/clone.h"
-#include "records/deposit.h"
+#include "startpages/depositpage.h"
 #include "startpages/extendall.h"
 #include "records/itemlookup.h"
 #include "records/listrun.h"
@@ -199,7 +199,7 @@ bool runSubMode(bool deposits, bool &result)
     const QString item = itemWord();
     if (deposits && (same(a, QStringLiteral("Withdraw Deposit")) || same(a, QStringLiteral("Add Deposit")))) {
         if (filledIn(userWord() + kFilled, QStringLiteral("Amount field must be filled in")))
-            datastore::dbwithdraw(same(a, QStringLiteral("Add Deposit")) ? 1 : 0);
+            startpages::bookDeposit(same(a, QStringLiteral("Add Deposit")) ? 1 : 0);
         return true;
     }
     if (a.left(7).compare(QLatin1String("Reserve"), Qt::CaseInsensitive) == 0) {

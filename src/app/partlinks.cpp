@@ -62,6 +62,7 @@
 #include "records/commit.h"
 #include "records/datastore.h"
 #include "records/datastorelinks.h"
+#include "records/deposit.h"
 #include "records/emailreminder.h"
 #include "records/fines.h"
 #include "records/lookuputil.h"
@@ -332,6 +333,9 @@ void linkParts()
     // The record procedures fill and read the details pages, the find field
     // and the record list through the window's side of RecordScreen.
     datastore::recordscreen().install(&mainwin::recordScreen());
+    // The deposit window hands its pair to the money box page, which books
+    // it and shows the outcome.
+    datastore::moneybox().install(&startpages::moneyBox());
 
     wiring::installStatic<ConnectionWindowHost>(dbaseconnecthost());
 

@@ -1,6 +1,8 @@
 // The window's side of datastore::RecordScreen: which control shows what the
 // record procedures fill and read. Box n of the item page is Itemfield(n),
 // of the user page Userfield(n), of the location page Userfield(75 + n).
+#include "state/dictionary.h"
+#include "state/runstate.h"
 #include "mainwindow/mainwindow.h"
 
 #include "records/lookuputil.h"
@@ -163,6 +165,22 @@ public:
     void setCountLine(const QString &text) override { instance().countfiel()->setText(text); }
 
     void setRecordCount(int n) override { instance().ScrollBar4()->setMaximum(n); }
+
+    void clearBookingPage() override
+    {
+        main &w = instance();
+        w.userid()->clear();
+        w.itemid()->clear();
+        w.dueback()->clear();
+        w.ItemStatus()->clear();
+        w.comment1()->clear();
+        w.comment()->clear();
+        w.copycat(3)->clear();
+        const QString pre = init::prefsdictionary.Lookup(QStringLiteral("dispnumpre"), QString()).toString();
+        const QString body = init::prefsdictionary.Lookup(QStringLiteral("dispnumbody"), QString()).toString();
+        w.transactionid()->setText(QStringLiteral("Transaction ID: ") + pre + body);
+        w.userid()->setFocus();
+    }
 
     kinds::SMTPSocket *mailSocket() override { return exists() ? instance().TCPSocket2() : nullptr; }
 };

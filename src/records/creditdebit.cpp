@@ -1,7 +1,6 @@
 #include "records/creditdebit.h"
 
 #include "state/runstate.h"
-#include "records/mainscreen.h"
 #include "records/recordscreen.h"
 #include "records/deposit.h"
 #include "records/lookuputil.h"
@@ -230,15 +229,7 @@ bool Creditdebit::submit(kinds::TextField *userField, kinds::TextField *amountFi
         amountField->setFocus();
         return false;
     }
-    auto &m = datastore::mainScreen();
-    if (code == 21) {
-        m.EditField1()->setText(userField->text());
-        m.EditField2()->setText(amountField->text());
-    } else {
-        m.EditField5()->setText(amountField->text());
-        m.EditField6()->setText(userField->text());
-    }
-    datastore::dbwithdraw(code);
+    datastore::moneybox()->book(code, userField->text(), amountField->text());
     close();
     return true;
 }

@@ -4,14 +4,13 @@
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "uitable/kinds.h"
-#include "records/mainscreen.h"
 #include "records/booking.h"
 #include "records/lookuputil.h"
-#include "ui/uiservice.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <cmath>
+#include <stdexcept>
 
 namespace datastore {
 
@@ -61,43 +60,20 @@ std::optional<double> parseAmount(const QString &text)
 
 } // namespace deposit
 
-void dbwithdraw(int code)
+DepositOutcome dbwithdraw(const DepositRequest &request)
 {
+    DepositOutcome out;
     try {
-        auto &m = datastore::mainScreen();
-        bool refresh = false;
-        int c = code;
-        if (c >= 20) {
-            c -= 10;
-            refresh = true;
-        }
-        kinds::TextField *userField = nullptr;
-        kinds::TextField *amountField = nullptr;
-        bool isDeposit = false;
-        if (c == 10) {
-            userField = m.EditField6();
-            amountField = m.EditField5();
-        } else if (c == 11) {
-            userField = m.EditField1();
-            amountField = m.EditField2();
-            isDeposit = true;
-        } else {
-            userField = m.userid();
-            amountField = m.itemid();
-            isDeposit = c != 0;
-        }
-        const bool bookingPage = userField == m.userid();
-        const QString userId = userField->text();
+        const QString &userId = request.userid;
         const QString userWord = lu::title(init::data2title);
 
         // The movement row and the new balance are one unit: both are kept
         // or neither. The account's row is locked first, so two movements
         // on one account cannot both start from the same balance.
-        enum class Outcome { NoUser, BadAmount, TooLittle, Moved };
-        Outcome outcome = Outcome::NoUser;
+        using Refusal = DepositOutcome::Refusal;
+        Refusal refusal = Refusal::NoUser;
         double balance = 0;
         QString newBalance;
-        bool isDepositMove = isDeposit;
         BookingUnit unit(init::userbase, init::logbase);
         const bool moved = inbookingunit(unit, [&](BookingUnit &u) {
             const QString usersTable = u.table(QStringLiteral("users"));
@@ -110,27 +86,27 @@ void dbwithdraw(int code)
                         {userId});
             if (!lu::hasRow(row)) {
                 lu::close(row);
-                outcome = Outcome::NoUser;
+                refusal = Refusal::NoUser;
                 return false;
             }
             balance = deposit::parseBalance(lu::text(row, QStringLiteral("userfield24")));
             lu::close(row);
-            const auto amount = deposit::parseAmount(amountField->text());
+            const auto amount = deposit::parseAmount(request.amount);
             if (!amount) {
-                outcome = Outcome::BadAmount;
+                refusal = Refusal::BadAmount;
                 return false;
             }
             const qint64 balanceCents = std::llround(balance * 100.0);
             const qint64 amountCents = std::llround(*amount * 100.0);
-            if (!isDepositMove && amountCents > balanceCents) {
-                outcome = Outcome::TooLittle;
+            if (!request.deposit && amountCents > balanceCents) {
+                refusal = Refusal::TooLittle;
                 return false;
             }
-            const qint64 newCents = isDepositMove ? balanceCents + amountCents : balanceCents - amountCents;
+            const qint64 newCents = request.deposit ? balanceCents + amountCents : balanceCents - amountCents;
             newBalance = deposit::format(double(newCents) / 100.0);
             const QDateTime now = lu::now();
-            const double units = double(isDepositMove ? amountCents : -amountCents) / 100.0;
-            outcome = Outcome::Moved;
+            const double units = double(request.deposit ? amountCents : -amountCents) / 100.0;
+            refusal = Refusal::NotRecorded;
             u.run(QStringLiteral("insert into %1 (date, time, userid, units) values (?, ?, ?, ?)")
                       .arg(u.otherTable(QStringLiteral("depositlist"))),
                   {lu::sqlDate(now.date()), lu::shortTime(now.time()), userId, units}, true);
@@ -139,46 +115,61 @@ void dbwithdraw(int code)
             return true;
         });
         // What the database said about a movement that failed comes first.
-        for (const QString &said : unit.takeMessages())
-            ui::msgbox(said);
+        out.messages = unit.takeMessages();
         if (!moved) {
-            switch (outcome) {
-            case Outcome::NoUser:
-                ui::msgbox(QStringLiteral("No such User"));
-                userField->setFocus();
-                return;
-            case Outcome::BadAmount:
-                ui::msgbox(QStringLiteral("The amount must be a number greater than 0."));
-                amountField->setFocus();
-                return;
-            case Outcome::TooLittle:
-                ui::msgbox(QStringLiteral("This ") + userWord + QStringLiteral(" has only ") +
-                           deposit::format(balance) + QStringLiteral(" on deposit. Withdrawal cancelled."));
-                return;
-            case Outcome::Moved:
-                ui::msgbox(QStringLiteral("The deposit of this ") + userWord +
-                           QStringLiteral(" was not changed: the movement could not be recorded."));
-                return;
+            out.refusal = refusal;
+            switch (refusal) {
+            case Refusal::NoUser:
+                out.messages << QStringLiteral("No such User");
+                break;
+            case Refusal::BadAmount:
+                out.messages << QStringLiteral("The amount must be a number greater than 0.");
+                break;
+            case Refusal::TooLittle:
+                out.messages << QStringLiteral("This ") + userWord + QStringLiteral(" has only ") +
+                                    deposit::format(balance) + QStringLiteral(" on deposit. Withdrawal cancelled.");
+                break;
+            case Refusal::NotRecorded:
+            case Refusal::Failed:
+            case Refusal::None:
+                out.refusal = Refusal::NotRecorded;
+                out.messages << QStringLiteral("The deposit of this ") + userWord +
+                                    QStringLiteral(" was not changed: the movement could not be recorded.");
+                break;
             }
+            return out;
         }
 
-        ui::msgbox(QStringLiteral("This ") + userWord + QStringLiteral(" now has ") + newBalance +
-                   (isDeposit ? QStringLiteral(" on deposit. Deposit accepted.")
-                              : QStringLiteral(" on deposit. Withdrawal accepted.")));
-        if (refresh)
-            m.Userfield(24)->setText(newBalance);
-
-        if (bookingPage) {
-            lu::bookingpage()->resetbookingscreen();
-        } else {
-            userField->clear();
-            amountField->clear();
-            userField->setFocus();
-        }
+        out.done = true;
+        out.refusal = Refusal::None;
+        out.balance = newBalance;
+        out.written = {QStringLiteral("depositlist"), QStringLiteral("users")};
+        out.messages << QStringLiteral("This ") + userWord + QStringLiteral(" now has ") + newBalance +
+                            (request.deposit ? QStringLiteral(" on deposit. Deposit accepted.")
+                                             : QStringLiteral(" on deposit. Withdrawal accepted."));
     } catch (...) {
         errors::logCaught("dbdeposit");
-        ui::msgbox(QStringLiteral("dbdeposit exception"));
+        out.done = false;
+        out.refusal = DepositOutcome::Refusal::Failed;
+        out.messages << QStringLiteral("dbdeposit exception");
     }
+    return out;
+}
+
+namespace {
+// Until the window's side is installed there is no money box to book from.
+class NoMoneyBox : public MoneyBox {
+public:
+    void book(int, const QString &, const QString &) override
+    {
+        throw std::logic_error("datastore::MoneyBox: the money box page's side is not installed");
+    }
+};
+} // namespace
+
+wiring::Slot<MoneyBox> &moneybox()
+{
+    return wiring::slotOf<MoneyBox, NoMoneyBox, "datastore::MoneyBox">();
 }
 
 } // namespace datastore

@@ -8,7 +8,7 @@
 #include "records/datastore.h"
 #include "db/databaseutils.h"
 #include "uitable/kinds.h"
-#include "records/mainscreen.h"
+#include "records/recordscreen.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
@@ -99,23 +99,14 @@ void yield()
 
 namespace {
 
+// The window clears the page's controls; the looked-up price values are the
+// record layer's own.
 void leastReset()
 {
-    auto &m = datastore::mainScreen();
-    m.userid()->clear();
-    m.itemid()->clear();
-    m.dueback()->clear();
-    m.ItemStatus()->clear();
-    m.comment1()->clear();
-    m.comment()->clear();
-    m.copycat(3)->clear();
     init::gprice.clear();
     init::gdiscount.clear();
     init::gtax.clear();
-    const QString pre = init::prefsdictionary.Lookup(QStringLiteral("dispnumpre"), QString()).toString();
-    const QString body = init::prefsdictionary.Lookup(QStringLiteral("dispnumbody"), QString()).toString();
-    m.transactionid()->setText(QStringLiteral("Transaction ID: ") + pre + body);
-    m.userid()->setFocus();
+    datastore::recordscreen()->clearBookingPage();
 }
 
 class LeastBookingReset : public BookingPage {

@@ -35,6 +35,7 @@ public:
     kinds::Listbox *recordList() override { missing(); }
     void setCountLine(const QString &) override { missing(); }
     void setRecordCount(int) override { missing(); }
+    void clearBookingPage() override { missing(); }
     kinds::SMTPSocket *mailSocket() override { return nullptr; }
 };
 

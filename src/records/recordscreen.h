@@ -1,7 +1,7 @@
 #pragma once
 // The main window as the record procedures need it: a few calls named for
 // what they do (fill and read a details page's boxes by index, show a page,
-// the find field, the record list's count line), and the values the window
+// the find field, the record list's count line, clear the booking page), and the values the window
 // and the record procedures share. The window (mainwin::main, above this
 // area) answers through mainwin::recordScreen(), which app::linkParts
 // installs behind recordscreen(); tests install the same.
@@ -89,6 +89,12 @@ public:
     virtual void setCountLine(const QString &text) = 0;
     // The scroll bar beside the record list ranges over n records.
     virtual void setRecordCount(int n) = 0;
+
+    // ---- The booking page ----
+    // The least that clears it for the next transaction (ids, due date,
+    // status and comment lines, the transaction number caption; focus to
+    // the user id), for when no booking page has installed its own reset.
+    virtual void clearBookingPage() = 0;
 
     // ---- The reminder e-mail's socket, while the window exists ----
     virtual kinds::SMTPSocket *mailSocket() = 0;

@@ -1,5 +1,6 @@
 #include "startpages/depositpage.h"
 
+#include "state/exceptions.h"
 #include "state/runstate.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
@@ -29,9 +30,8 @@ void userIdKey(mainwin::ControlEvent &e, kinds::TextField *amount)
     e.result = e.text == QLatin1String("=");
 }
 
-// An amount field: the end of entry checks both fields and books. The
-// deposit engine reads the two fields itself, refuses what it cannot book
-// and empties them after a booking.
+// An amount field: the end of entry checks both fields and books from
+// them; the pair is emptied after a booking.
 void amountKey(mainwin::ControlEvent &e, kinds::TextField *userId, kinds::TextField *amount, int code)
 {
     if (!endsEntry(e.text)) {
@@ -49,10 +49,78 @@ void amountKey(mainwin::ControlEvent &e, kinds::TextField *userId, kinds::TextFi
         amount->setFocus();
         return;
     }
-    datastore::dbwithdraw(code);
+    bookDeposit(code);
 }
 
+class PageMoneyBox : public datastore::MoneyBox {
+public:
+    void book(int code, const QString &userid, const QString &amount) override
+    {
+        mainwin::main &w = mainwin::instance();
+        const bool deposit = code % 10 == 1;
+        (deposit ? w.EditField1() : w.EditField6())->setText(userid);
+        (deposit ? w.EditField2() : w.EditField5())->setText(amount);
+        bookDeposit(code);
+    }
+};
+
 } // namespace
+
+void bookDeposit(int code)
+{
+    try {
+        mainwin::main &w = mainwin::instance();
+        const bool refresh = code >= 20;
+        const int c = refresh ? code - 10 : code;
+        kinds::TextField *userField = nullptr;
+        kinds::TextField *amountField = nullptr;
+        bool deposit = false;
+        if (c == 10) {
+            userField = w.EditField6();
+            amountField = w.EditField5();
+        } else if (c == 11) {
+            userField = w.EditField1();
+            amountField = w.EditField2();
+            deposit = true;
+        } else {
+            userField = w.userid();
+            amountField = w.itemid();
+            deposit = c != 0;
+        }
+        const bool bookingPage = userField == w.userid();
+
+        const datastore::DepositOutcome out =
+            datastore::dbwithdraw({.userid = userField->text(), .amount = amountField->text(), .deposit = deposit});
+        for (const QString &message : out.messages)
+            ui::msgbox(message);
+        if (!out.done) {
+            using Refusal = datastore::DepositOutcome::Refusal;
+            if (out.refusal == Refusal::NoUser)
+                userField->setFocus();
+            else if (out.refusal == Refusal::BadAmount)
+                amountField->setFocus();
+            return;
+        }
+        if (refresh)
+            w.Userfield(24)->setText(out.balance);
+        if (bookingPage) {
+            lookuputil::bookingpage()->resetbookingscreen();
+        } else {
+            userField->clear();
+            amountField->clear();
+            userField->setFocus();
+        }
+    } catch (...) {
+        errors::logCaught("dbdeposit");
+        ui::msgbox(QStringLiteral("dbdeposit exception"));
+    }
+}
+
+datastore::MoneyBox &moneyBox()
+{
+    static PageMoneyBox box;
+    return box;
+}
 
 void installDepositPage(mainwin::main &w)
 {

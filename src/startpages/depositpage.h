@@ -1,8 +1,13 @@
 #pragma once
 // The money box's field handlers: a user id and an amount in the credit
 // (EditField1, EditField2) and withdrawal (EditField6, EditField5) groups
-// book through the deposit engine; the search field selects its text when
+// book through the deposit engine (the request read from the pair, the
+// outcome's messages shown in order, the pair emptied after a booking); the search field selects its text when
 // it takes the focus.
+
+namespace datastore {
+class MoneyBox;
+}
 
 namespace mainwin {
 class main;
@@ -12,5 +17,13 @@ namespace startpages {
 
 // Registers the page's handlers on the window.
 void installDepositPage(mainwin::main &w);
+
+// Books a deposit movement from the main window's field pair the code names
+// (datastore::MoneyBox lists the codes) and shows the outcome on the page.
+void bookDeposit(int code);
+
+// The page's side of datastore::moneybox(), which app::linkParts installs:
+// the deposit window's pair put into the page's pair and booked from there.
+datastore::MoneyBox &moneyBox();
 
 } // namespace startpages

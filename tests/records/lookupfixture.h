@@ -14,7 +14,9 @@
 #include "prefs/prefs.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
+#include "records/deposit.h"
 #include "records/lookuputil.h"
+#include "startpages/depositpage.h"
 #include "support/datatitles.h"
 #include "support/cleanstate.h"
 #include "support/qtprint.h"
@@ -45,6 +47,7 @@ protected:
         lookuputil::bookingpage().install(&page);
         datastore::mainscreenhost().install(&mainwin::screenHost());
         datastore::recordscreen().install(&mainwin::recordScreen());
+        datastore::moneybox().install(&startpages::moneyBox());
         datastore::setbookingclock([this] { return now; });
         namespace du = databaseutils;
         const QList<QPair<QString, QStringList>> dbs{
