@@ -29,12 +29,14 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
 #include "startpages/reportwizard.h"
+#include "startpages/depositpage.h"
 #include "personality/personalitylinks.h"
 #include "pickers/listwindow.h"
 #include "uicommon/ButtonBox.h"
 #include "prefs/prefslinks.h"
 #include "records/emailreminder.h"
 #include "records/listrun.h"
+#include "records/deposit.h"
 #include "records/mainscreen.h"
 #include "print/printrun.h"
 #include "support/cupsjobs.h"
@@ -275,6 +277,7 @@ TEST_F(AfterOpen, EveryInterfaceIsItsPartOrAListedStandIn)
     // As main() does: the menu commands, then the open event (which installs
     // what the fixture installs ahead of it).
     datastore::mainscreenhost().install(nullptr);
+    datastore::moneybox().install(nullptr);
     app::installMenuCommands();
     runOpenEvent();
     ASSERT_TRUE(quitCodes.isEmpty());
@@ -282,6 +285,8 @@ TEST_F(AfterOpen, EveryInterfaceIsItsPartOrAListedStandIn)
     EXPECT_EQ(datastore::mainscreenhost().installed(), &mainwin::screenHost());
     mainwin::main &window = mainwin::instance();
     EXPECT_EQ(&datastore::mainScreen(), static_cast<datastore::MainScreen *>(&window));
+    // The deposit window hands its pair to the money box page.
+    EXPECT_EQ(datastore::moneybox().installed(), &startpages::moneyBox());
 
     expectEverySlotAnswered();
 }
