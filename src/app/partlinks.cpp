@@ -329,7 +329,6 @@ void linkParts()
     wiring::installStatic<MainWindowControls>(personality::maincontrols());
     // The record layer fills and reads the main window's controls through
     // its host (built on first use).
-    datastore::mainscreenhost().install(&mainwin::screenHost());
     // The record procedures fill and read the details pages, the find field
     // and the record list through the window's side of RecordScreen.
     datastore::recordscreen().install(&mainwin::recordScreen());

@@ -78,17 +78,6 @@ void destroyInstance()
     }
 }
 
-datastore::MainScreenHost &screenHost()
-{
-    class Host : public datastore::MainScreenHost {
-    public:
-        datastore::MainScreen &screen() override { return instance(); }
-        datastore::MainScreen *existingScreen() override { return exists() ? &instance() : nullptr; }
-    };
-    static Host host;
-    return host;
-}
-
 // ---- The content area ------------------------------------------------------
 
 class ContentArea : public QWidget {

@@ -21,7 +21,6 @@
 #include <functional>
 #include <map>
 
-#include "records/mainscreen.h"
 #include "records/recordscreen.h"
 #include "uitable/tablewindow.h"
 
@@ -79,10 +78,6 @@ bool exists();
 void showMainWindow();
 // Closes and deletes the window without running its close event (tests).
 void destroyInstance();
-// The record layer's host of the window (instance(), exists()), which
-// app::linkParts installs behind datastore::mainscreenhost(); tests install
-// it too.
-datastore::MainScreenHost &screenHost();
 // The window as the record procedures need it (details pages, find field,
 // record list), which app::linkParts installs behind
 // datastore::recordscreen(); tests install it too. Builds the window on the
@@ -93,7 +88,7 @@ datastore::RecordScreen &recordScreen();
 using tablewin::ControlEvent;
 using tablewin::Handler;
 
-class main : public QMainWindow, public tablewin::TableWindow, public datastore::MainScreen {
+class main : public QMainWindow, public tablewin::TableWindow {
     Q_OBJECT
 public:
     main();
@@ -142,7 +137,16 @@ public:
     // size is the window's Width x Height (1023 x 600 at design, at least
     // that, at most 3000 x 3000).
     QWidget *content() const override { return m_content; }
-    QWidget *screenWidget() override { return this; }
+    QWidget *screenWidget() { return this; }
+
+    // The booking page's values the window keeps for the booking run
+    // (bookingrun.*) and the web bookings (initial values as the window
+    // is created).
+    int dispctrl = 0;
+    QString extramode;
+    int imposcre = 0;
+    QPixmap itempic;
+    QPixmap userpic;
     QObject *windowObject() override { return this; }
     int Width() const;
     int Height() const;

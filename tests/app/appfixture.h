@@ -119,7 +119,6 @@ protected:
         wiring::uninstallAll();
         // The record layer reaches the main window as the program links it,
         // also for the tests that drive a page without the open event.
-        datastore::mainscreenhost().install(&mainwin::screenHost());
         datastore::recordscreen().install(&mainwin::recordScreen());
         databaseutils::setBackupClock(nullptr);
         static int serial = 0;

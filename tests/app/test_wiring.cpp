@@ -37,7 +37,7 @@
 #include "records/emailreminder.h"
 #include "records/listrun.h"
 #include "records/deposit.h"
-#include "records/mainscreen.h"
+#include "records/recordscreen.h"
 #include "print/printrun.h"
 #include "support/cupsjobs.h"
 #include "support/heldkeys.h"
@@ -276,15 +276,14 @@ TEST_F(AfterOpen, EveryInterfaceIsItsPartOrAListedStandIn)
 {
     // As main() does: the menu commands, then the open event (which installs
     // what the fixture installs ahead of it).
-    datastore::mainscreenhost().install(nullptr);
+    datastore::recordscreen().install(nullptr);
     datastore::moneybox().install(nullptr);
     app::installMenuCommands();
     runOpenEvent();
     ASSERT_TRUE(quitCodes.isEmpty());
     // The record layer fills the main window the open event built.
-    EXPECT_EQ(datastore::mainscreenhost().installed(), &mainwin::screenHost());
-    mainwin::main &window = mainwin::instance();
-    EXPECT_EQ(&datastore::mainScreen(), static_cast<datastore::MainScreen *>(&window));
+    EXPECT_EQ(datastore::recordscreen().installed(), &mainwin::recordScreen());
+    ASSERT_TRUE(mainwin::exists());
     // The deposit window hands its pair to the money box page.
     EXPECT_EQ(datastore::moneybox().installed(), &startpages::moneyBox());
 

@@ -30,7 +30,6 @@ protected:
         wiring::uninstallAll();
         // The record procedures the window's handlers run reach it as the
         // program links them.
-        datastore::mainscreenhost().install(&mainwin::screenHost());
         datastore::recordscreen().install(&mainwin::recordScreen());
         mainwin::application().install(&outside);
         mainwin::keycodes().install(&outside);

@@ -82,10 +82,9 @@ protected:
         if (!m_window) {
             // No main window: the engine must not reach for one (the
             // record layer's stand-in throws when asked for it).
-            datastore::mainscreenhost().install(nullptr);
+            datastore::recordscreen().install(nullptr);
             return;
         }
-        datastore::mainscreenhost().install(&mainwin::screenHost());
         datastore::recordscreen().install(&mainwin::recordScreen());
         mainwin::main &w = mainwin::instance();
         w.imposcre = 0;

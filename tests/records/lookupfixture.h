@@ -45,7 +45,6 @@ protected:
         init::generaldefaults();
         datastore::resetDatastoreState();
         lookuputil::bookingpage().install(&page);
-        datastore::mainscreenhost().install(&mainwin::screenHost());
         datastore::recordscreen().install(&mainwin::recordScreen());
         datastore::moneybox().install(&startpages::moneyBox());
         datastore::setbookingclock([this] { return now; });

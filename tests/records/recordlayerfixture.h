@@ -54,7 +54,6 @@ inline void resetRecordLinks()
     datastore::itemdetailpanels().install(nullptr);
     datastore::historylists().install(&noLists);
     datastore::insertsteps().install(nullptr);
-    datastore::mainscreenhost().install(&mainwin::screenHost());
     datastore::recordscreen().install(&mainwin::recordScreen());
 }
 

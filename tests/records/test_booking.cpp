@@ -481,7 +481,6 @@ TEST_F(Booking, TheHolderExtendingASingleItemMovesItsDatesAndKeepsTheLoan)
          [&] {
              // The extend-all command is the booking page's: it books
              // through the page's fields.
-             datastore::mainscreenhost().install(&mainwin::screenHost());
              w().userid()->setText("U1");
              w().dueback()->setText("2026-03-31");
              return startpages::dbextendall("U1");

@@ -25,7 +25,6 @@ protected:
         host = useTestMailServer();
         if (host.isEmpty())
             HX_MISSING("no test mail server (HX_SMTP_HOST)");
-        datastore::mainscreenhost().install(&mainwin::screenHost());
         datastore::recordscreen().install(&mainwin::recordScreen());
         init::prefsdictionary.Clear();
         configure(testutil::env("HX_SMTP_PORT"), false, true, testutil::env("HX_SMTP_USER"));

@@ -1,13 +1,11 @@
 // The record layer's way to the main window: nothing until its host is
-// installed, then the one main window, built on first use, whose controls
-// and shared properties the record procedures read and write (the booking's
-// controls through MainScreen, the details pages, find field and record
-// list through RecordScreen).
+// installed, then the one main window, built on first use, whose details
+// pages, find field and record list the record procedures read and write
+// through RecordScreen, and whose shared properties are the ScreenState.
 #include "recordlayerfixture.h"
 
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
-#include "records/mainscreen.h"
 #include "records/recordscreen.h"
 #include "uicommon/Canvas.h"
 #include "uicommon/LimitedField.h"
@@ -24,21 +22,17 @@ protected:
     {
         RecordLayerTest::SetUp();
         mainwin::destroyInstance();
-        datastore::mainscreenhost().install(nullptr);
         datastore::recordscreen().install(nullptr);
     }
     void TearDown() override
     {
         RecordLayerTest::TearDown();
-        datastore::mainscreenhost().install(nullptr);
         datastore::recordscreen().install(nullptr);
     }
 };
 
 TEST_F(MainScreenTest, WithoutItsHostTheRecordLayerReachesNoWindow)
 {
-    EXPECT_EQ(datastore::mainScreenIfBuilt(), nullptr);
-    EXPECT_THROW(datastore::mainScreen(), std::logic_error);
     EXPECT_THROW(datastore::recordscreen()->shownPage(), std::logic_error);
     EXPECT_THROW(datastore::recordscreen()->fieldText(0, 0), std::logic_error);
     EXPECT_EQ(datastore::recordscreen()->parentWindow(), nullptr);
@@ -46,22 +40,9 @@ TEST_F(MainScreenTest, WithoutItsHostTheRecordLayerReachesNoWindow)
     EXPECT_FALSE(mainwin::exists());
 }
 
-TEST_F(MainScreenTest, TheHostAnswersTheOneMainWindowBuiltOnFirstUse)
+TEST_F(MainScreenTest, TheWindowAndTheRecordLayerShareTheScreenState)
 {
-    datastore::mainscreenhost().install(&mainwin::screenHost());
-    EXPECT_EQ(datastore::mainScreenIfBuilt(), nullptr);
-
-    datastore::MainScreen &screen = datastore::mainScreen();
-    ASSERT_TRUE(mainwin::exists());
     mainwin::main &w = mainwin::instance();
-    EXPECT_EQ(&screen, static_cast<datastore::MainScreen *>(&w));
-    EXPECT_EQ(datastore::mainScreenIfBuilt(), &screen);
-    EXPECT_EQ(screen.screenWidget(), static_cast<QWidget *>(&w));
-
-    // The same controls and the same properties as the window's own.
-    EXPECT_EQ(screen.itemid(), w.itemid());
-    EXPECT_EQ(screen.Itemfield(3), w.Itemfield(3));
-    EXPECT_EQ(screen.Toplabel(), w.Toplabel());
     datastore::ScreenState &shared = datastore::screenState();
     w.newrec = 1;
     w.update = 1;
@@ -69,11 +50,7 @@ TEST_F(MainScreenTest, TheHostAnswersTheOneMainWindowBuiltOnFirstUse)
     EXPECT_EQ(shared.update, 1);
     shared.gloc = QStringLiteral("Store");
     EXPECT_EQ(w.gloc, QStringLiteral("Store"));
-
-    // A closed window is built again on the next request.
-    mainwin::destroyInstance();
-    EXPECT_EQ(datastore::mainScreenIfBuilt(), nullptr);
-    EXPECT_NE(datastore::mainScreen().itemid(), nullptr);
+    EXPECT_EQ(w.screenWidget(), static_cast<QWidget *>(&w));
 }
 
 // The window's side of RecordScreen: the details pages' boxes by kind and

@@ -36,7 +36,6 @@ protected:
         init::firsttime = 0;
         mainwin::destroyInstance();
         mainwin::application().install(nullptr);
-        datastore::mainscreenhost().install(&mainwin::screenHost());
         datastore::recordscreen().install(&mainwin::recordScreen());
         mainwin::instance(); // its mail connection tells how a message went
         w = settings::showStep(0, nullptr);
