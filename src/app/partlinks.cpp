@@ -398,6 +398,7 @@ public:
 class MainWindowRecordPage : public parselabels::RecordPage {
 public:
     parselabels::RecordSource shownRecord() override { return app::shownRecord(); }
+    int shownPage() override { return mainwin::exists() ? mainwin::instance().TabPanel1()->value() : 0; }
     // A control's own flag: one on a page not shown still counts as set visible.
     bool criteriaCaptionShown(int row) override { return shown(caption(row)); }
     bool criteriaEntryShown(int row) override { return shown(entry(row)); }

@@ -159,7 +159,7 @@ void parse(const QString &line)
     document().pageheight.set(lengths::Millimetres(whole(11)));
     label_type[1] = 0;
 
-    if (shownRecord().page() == 3)
+    if (shownPage() == 3)
         criteriaRows(fields);
 }
 

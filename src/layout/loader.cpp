@@ -32,7 +32,7 @@ QString field(const QString &text, QChar sep, int n)
 QString valueOf(const QString &f) { return field(f, QLatin1Char('='), 2); }
 
 // The page the read was asked from (the record list reads a layout's body only).
-int page() { return shownRecord().page(); }
+int page() { return shownPage(); }
 
 // Every line end as one CR: a CR LF pair is one line end, not two.
 QString crLines(QString text)

@@ -29,6 +29,8 @@ wiring::Slot<RecordPage> &recordpage()
 
 RecordSource shownRecord() { return gHanded ? *gHanded : recordpage()->shownRecord(); }
 
+int shownPage() { return gHanded ? gHanded->page() : recordpage()->shownPage(); }
+
 RecordScope::RecordScope(const RecordSource &source) : m_source(source), m_before(gHanded) { gHanded = &m_source; }
 
 RecordScope::~RecordScope() { gHanded = m_before; }

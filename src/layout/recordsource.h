@@ -70,6 +70,9 @@ public:
     virtual ~RecordPage() = default;
     // What the page shows now.
     virtual RecordSource shownRecord() = 0;
+    // Only the page shown now; a page that can answer it without reading
+    // every box overrides it (the loader and the header ask it often).
+    virtual int shownPage() { return shownRecord().page(); }
     // The record list's criteria rows: whether row r's caption and entry
     // are set visible, and filling row r (its caption and the entry's
     // starting value), showing it when show is set.
@@ -92,6 +95,8 @@ wiring::Slot<RecordPage> &recordpage();
 // The record source the engine answers from: the one a command under way
 // was handed (RecordScope), else what the page shows now.
 RecordSource shownRecord();
+// shownRecord().page(), without reading the page's boxes.
+int shownPage();
 
 // Hands a record source to the engine for the scope's life: a print run
 // started by a front answers its codes from the front's values.

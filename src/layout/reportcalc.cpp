@@ -55,7 +55,7 @@ void setheadings(const QString &header, int mode, QIODevice *out)
     if (mode != -3)
         return;
     const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
-    if (layout && shownRecord().page() != 1)
+    if (layout && shownPage() != 1)
         recordpage()->showReportTitle(layout->title);
     if (auto *list = qobject_cast<QTableWidget *>(templist.data())) {
         const QStringList headings = layout ? layout->headings : QStringList();

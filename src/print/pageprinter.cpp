@@ -204,7 +204,7 @@ void writeBackLayout()
 {
     if (pl::hasupdated != 1 || pl::onscreen || pl::labellayoutname.isEmpty())
         return;
-    if (pl::shownRecord().page() == 3)
+    if (pl::shownPage() == 3)
         return;
     QSaveFile file(pl::labellayoutname);
     const QByteArray bytes = pl::layoutFileBytes();
