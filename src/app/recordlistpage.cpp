@@ -33,6 +33,8 @@
 #include <QMenu>
 
 #include <QPointer>
+#include <QSet>
+#include <QStaticText>
 #include <QRegularExpression>
 
 #include <vector>
@@ -172,6 +174,80 @@ QString fieldCell(listrun::RecordRows &rows, int dataRow, const Column &column)
     return value;
 }
 
+// The list's cell texts as they are drawn. Most of a screen's cost is
+// laying its texts out; a column's texts often repeat from row to row (a
+// category, a maker), so a text met a second time is laid out once and kept,
+// and drawn from its layout from then on. A text met once is drawn straight
+// (keeping a layout costs more than drawing it). The texts are forgotten
+// with each new listing (forget), so what is kept is what the rows on
+// screen share.
+class CellTexts {
+public:
+    // text at the cell's left, its baseline where the line of the list's
+    // font is centred on the cell.
+    void paint(QPainter &g, const QFont &font, const QSize &cell, const QColor &ink, const QString &text)
+    {
+        if (!m_fontKnown || font != m_font) {
+            forget();
+            m_font = font;
+            m_fontKnown = true;
+            g.setFont(m_font);
+            m_ascent = g.fontMetrics().ascent();
+            // A kept layout is made for the screen's resolution: it is used
+            // only where the painter's font measures the same.
+            m_top = QFontMetricsF(m_font).ascent();
+            m_keep = g.device() && QFontMetricsF(m_font, g.device()).ascent() == m_top;
+        }
+        g.setFont(m_font);
+        g.setPen(ink);
+        const int baseline = m_ascent + (cell.height() - m_ascent) / 2;
+        if (text.isEmpty())
+            return;
+        if (const auto kept = m_laidOut.constFind(text); kept != m_laidOut.cend()) {
+            g.drawStaticText(QPointF(2, baseline - m_top), *kept);
+            return;
+        }
+        if (!m_keep || !keepable(text) || !m_seen.contains(text)) {
+            if (m_keep && m_seen.size() < kMaxTexts && keepable(text))
+                m_seen.insert(text);
+            g.drawText(2, baseline, text);
+            return;
+        }
+        if (m_laidOut.size() >= kMaxTexts)
+            m_laidOut.clear();
+        QStaticText laid(text);
+        laid.setTextFormat(Qt::PlainText);
+        laid.prepare(g.transform(), m_font);
+        g.drawStaticText(QPointF(2, baseline - m_top), *m_laidOut.insert(text, laid));
+    }
+
+    void forget()
+    {
+        m_seen.clear();
+        m_laidOut.clear();
+    }
+
+private:
+    // A kept layout draws exactly as the text drawn straight only for a
+    // single line written left to right: no control characters, no marks
+    // that combine, no scripts that run right to left.
+    static bool keepable(const QString &text)
+    {
+        for (const QChar ch : text)
+            if (ch.unicode() < 0x20 || ch.unicode() >= 0x300 || ch.unicode() == 0x7F)
+                return false;
+        return true;
+    }
+    static constexpr qsizetype kMaxTexts = 4096;
+    QFont m_font;
+    bool m_fontKnown = false;
+    int m_ascent = 0;
+    qreal m_top = 0;
+    bool m_keep = false;
+    QSet<QString> m_seen;
+    QHash<QString, QStaticText> m_laidOut;
+};
+
 class Page final : public listrun::RecordListPage, public LB_DataOnDemand::Owner {
 public:
     bool showRows(const std::shared_ptr<listrun::RecordRows> &rows) override
@@ -196,6 +272,7 @@ public:
         for (const QString &dataText : m_dataTexts)
             m_cellColumns.push_back(columnOf(dataText));
         m_placesOf.reset();
+        m_texts.forget();
         QStringList headings;
         if (m_layout) {
             // A layout without a body still shows its headings, over empty
@@ -252,6 +329,7 @@ public:
     {
         m_rows.reset();
         m_listing.reset();
+        m_texts.forget();
         if (m_list)
             m_list->Reset(0, 0, true);
     }
@@ -333,10 +411,8 @@ public:
     {
         if (!m_list || row < 0 || !m_list->DataRowIsVisible(row))
             return true;
-        g.setFont(m_list->font());
-        g.setPen(m_list->Selected(row) ? QColor(255, 255, 255) : QColor(0, 0, 0));
-        const int ascent = g.fontMetrics().ascent();
-        g.drawText(2, ascent + (cell.height() - ascent) / 2, m_list->Cell(row, column));
+        m_texts.paint(g, m_list->font(), cell, m_list->Selected(row) ? QColor(255, 255, 255) : QColor(0, 0, 0),
+                      m_list->Cell(row, column));
         return true;
     }
 
@@ -380,6 +456,7 @@ public:
                                                                     m_list->ColumnSortDirection(column) == -1, server);
         parselabels::zOrderBy = order;
         m_rows = std::make_shared<listrun::RecordRows>(*m_rows, order);
+        m_texts.forget();
         m_list->Reset(m_rows->rowsKnown(), 0, true);
         return true;
     }
@@ -423,6 +500,7 @@ private:
             w.Toplabel()->setText(wordforms::titleCase(word) + QStringLiteral(" Details"));
     }
 
+    CellTexts m_texts;
     std::shared_ptr<listrun::RecordRows> m_rows;
     // The rows as the list print gave them (m_rows is them or their sort).
     std::shared_ptr<listrun::RecordRows> m_listing;
