@@ -228,8 +228,10 @@ QString RecordRows::text(int dataRow, int column)
 int RecordRows::columnOf(const QString &name)
 {
     const QStringList names = columnNames();
+    // Names of another length are passed over without comparing their
+    // letters (an items table has some seventy columns).
     for (qsizetype c = names.size() - 1; c >= 0; --c)
-        if (names.at(c).compare(name, Qt::CaseInsensitive) == 0)
+        if (names.at(c).size() == name.size() && names.at(c).compare(name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(c);
     return -1;
 }

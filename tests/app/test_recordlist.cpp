@@ -651,6 +651,49 @@ TEST_P(RecordList, RowsAreStripedToTheFootAndTheSelectedRowStandsOut)
     EXPECT_EQ(inks(1, [](const QColor &c) { return c.lightness() < 80; }), 0);
 }
 
+// A text met again down a column is drawn from the layout kept at its
+// second sight: it looks exactly as its first, straight drawing (row 0
+// against rows 2 and 4 on the tint, row 1 against row 3 on white), kerned
+// pairs and all; a text met once is drawn as ever.
+TEST_P(RecordList, ATextRepeatedDownAColumnLooksAsItsFirstDrawing)
+{
+    if (GetParam() != 0)
+        return;
+    writeItemList("Item List", {"Id", "Kind"}, {"[itemfield0]", "[itemfield1]"});
+    for (int i = 1; i <= 6; ++i) {
+        const QString id = QStringLiteral("R%1").arg(i);
+        addItem(id);
+        ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield1 = ? WHERE itemfield0 = ?",
+                         {"To Wa AV Tools", id}));
+    }
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(3);
+    MainMod::getitemlist("SELECT * FROM items");
+    ASSERT_EQ(list()->ListCountDOD(), 6);
+    for (int r = 0; r < 6; ++r)
+        EXPECT_EQ(rowCells(r), (QStringList{QStringLiteral("R%1").arg(r + 1), "To Wa AV Tools"}));
+    const QImage image = list()->grab().toImage();
+    auto cell = [&](int row, int column) {
+        QRect r = list()->visualItemRect(list()->item(row, column));
+        r.moveTopLeft(list()->viewport()->mapTo(list(), r.topLeft()));
+        return image.copy(r);
+    };
+    const QImage first = cell(0, 1);
+    int ink = 0;
+    for (int x = 0; x < first.width(); ++x)
+        for (int y = 0; y < first.height(); ++y)
+            ink += QColor(first.pixel(x, y)).lightness() < 80;
+    EXPECT_GT(ink, 20);
+    EXPECT_EQ(cell(2, 1), first);
+    EXPECT_EQ(cell(4, 1), first);
+    EXPECT_EQ(cell(3, 1), cell(1, 1));
+    EXPECT_NE(cell(1, 1), first);
+    // Drawn again (a scroll away and back), straight or kept, the same.
+    list()->setScrollPosition(1);
+    list()->setScrollPosition(0);
+    EXPECT_EQ(list()->grab().toImage(), image);
+}
+
 // The paging commands of the buttons First, Prev and Next: Next moves the
 // list down by the page limit and the rows kept between pages (168), Prev
 // up by the limit (150), First to the top, each from the row at the top
