@@ -174,23 +174,25 @@ QString fieldCell(listrun::RecordRows &rows, int dataRow, const Column &column)
     return value;
 }
 
-// The list's cell texts as they are drawn. Most of a screen's cost is
-// laying its texts out; a column's texts often repeat from row to row (a
+// The list's cell texts as they are drawn. Much of a screen's cost is
+// shaping and drawing its texts; a column's texts often repeat from row to row (a
 // category, a maker), so a text met a second time is laid out once and kept,
 // and drawn from its layout from then on. A text met once is drawn straight
 // (keeping a layout costs more than drawing it). The texts are forgotten
-// with each new listing (forget), so what is kept is what the rows on
-// screen share.
+// with each new listing or sort (forget): what is kept is what the rows
+// of one listing share.
 class CellTexts {
 public:
     // text at the cell's left, its baseline where the line of the list's
     // font is centred on the cell.
     void paint(QPainter &g, const QFont &font, const QSize &cell, const QColor &ink, const QString &text)
     {
-        if (!m_fontKnown || font != m_font) {
+        const int dpi = g.device() ? g.device()->logicalDpiY() : 0;
+        if (!m_fontKnown || font != m_font || dpi != m_dpi) {
             forget();
             m_font = font;
             m_fontKnown = true;
+            m_dpi = dpi;
             g.setFont(m_font);
             m_ascent = g.fontMetrics().ascent();
             // A kept layout is made for the screen's resolution: it is used
@@ -208,8 +210,11 @@ public:
             return;
         }
         if (!m_keep || !keepable(text) || !m_seen.contains(text)) {
-            if (m_keep && m_seen.size() < kMaxTexts && keepable(text))
+            if (m_keep && keepable(text)) {
+                if (m_seen.size() >= kMaxTexts)
+                    m_seen.clear();
                 m_seen.insert(text);
+            }
             g.drawText(2, baseline, text);
             return;
         }
@@ -241,6 +246,8 @@ private:
     static constexpr qsizetype kMaxTexts = 4096;
     QFont m_font;
     bool m_fontKnown = false;
+    // The resolution of the device the texts were measured for.
+    int m_dpi = 0;
     int m_ascent = 0;
     qreal m_top = 0;
     bool m_keep = false;
