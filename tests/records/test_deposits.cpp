@@ -1,23 +1,15 @@
-// Deposit accounts and the deposit window, on real SQLite files. The engine
-// is driven with a request and no main window; the money box page, the
-// booking page's codes and the deposit window through the real page.
+// Deposit accounts on real SQLite files. The engine is driven with a
+// request and no main window; the money box page, the booking page's codes
+// and the deposit window are tested with the main window
+// (tests/mainwindow/test_depositpages.cpp).
 #include "lookupfixture.h"
 
-#include "records/creditdebit.h"
 #include "records/deposit.h"
-#include "startpages/depositpage.h"
 
 namespace {
 
 class Deposits : public DepositTest {
 protected:
-    // Through the money box page: its field pair, its front.
-    void moneybox(bool deposit, const QString &user, const QString &amount)
-    {
-        (deposit ? w().EditField1() : w().EditField6())->setText(user);
-        (deposit ? w().EditField2() : w().EditField5())->setText(amount);
-        startpages::bookDeposit(deposit ? 11 : 10);
-    }
     // The engine alone: a request, an outcome, no window built.
     datastore::DepositOutcome move(bool deposit, const QString &user, const QString &amount)
     {
@@ -41,25 +33,30 @@ TEST_F(Deposits, BalanceFormIsHashDotZeroZero)
 
 TEST_F(Deposits, DepositThenWithdrawalsWithRefusalAndExactBalance)
 {
-    moneybox(true, "U1", "5");
-    EXPECT_EQ(balance(), "5.00");
-    EXPECT_EQ(rec.ui.lastMessage(), "This User now has 5.00 on deposit. Deposit accepted.");
-    EXPECT_TRUE(w().EditField1()->text().isEmpty());
-    EXPECT_TRUE(w().EditField2()->text().isEmpty());
-
-    moneybox(false, "U1", "5.01");
-    EXPECT_EQ(rec.ui.lastMessage(), "This User has only 5.00 on deposit. Withdrawal cancelled.");
-    EXPECT_EQ(balance(), "5.00");
-    EXPECT_EQ(w().EditField5()->text(), "5.01"); // the fields keep their texts
-
-    moneybox(false, "U1", "5");
-    EXPECT_EQ(rec.ui.lastMessage(), "This User now has .00 on deposit. Withdrawal accepted.");
-    EXPECT_EQ(balance(), ".00");
+    struct Step {
+        bool deposit;
+        const char *amount;
+        bool done;
+        const char *message, *balance;
+    } steps[] = {
+        {true, "5", true, "This User now has 5.00 on deposit. Deposit accepted.", "5.00"},
+        {false, "5.01", false, "This User has only 5.00 on deposit. Withdrawal cancelled.", "5.00"},
+        {false, "5", true, "This User now has .00 on deposit. Withdrawal accepted.", ".00"},
+    };
+    for (const Step &s : steps) {
+        const auto out = move(s.deposit, "U1", QString::fromLatin1(s.amount));
+        EXPECT_EQ(out.done, s.done) << s.amount;
+        EXPECT_EQ(out.messages, QStringList{s.message}) << s.amount;
+        EXPECT_EQ(balance(), s.balance) << s.amount;
+        if (s.done) {
+            EXPECT_EQ(out.balance, s.balance);
+            EXPECT_EQ(out.written, (QStringList{"depositlist", "users"}));
+        } else {
+            EXPECT_EQ(out.refusal, datastore::DepositOutcome::Refusal::TooLittle);
+            EXPECT_TRUE(out.written.isEmpty());
+        }
+    }
     EXPECT_EQ(rows(), "2026-03-04|10:30|U1|5.00\n2026-03-04|10:30|U1|-5.00");
-    // The page shows each outcome's messages, one box each, in order.
-    EXPECT_EQ(rec.ui.messages(), (QStringList{"This User now has 5.00 on deposit. Deposit accepted.",
-                                              "This User has only 5.00 on deposit. Withdrawal cancelled.",
-                                              "This User now has .00 on deposit. Withdrawal accepted."}));
 }
 
 TEST_F(Deposits, AnAmountThatIsNotAPositiveNumberIsRefused)
@@ -78,20 +75,13 @@ TEST_F(Deposits, AnAmountThatIsNotAPositiveNumberIsRefused)
     EXPECT_EQ(sql(init::logbase, "select count(*) from depositlist"), "0");
 }
 
-TEST_F(Deposits, BookingPageCodesAndUnknownUser)
+TEST_F(Deposits, AnUnknownUserIsRefused)
 {
-    w().userid()->setText(QStringLiteral("U1"));
-    w().itemid()->setText(QStringLiteral("2.5"));
-    startpages::bookDeposit(1);
-    EXPECT_EQ(balance(), "2.50");
-    EXPECT_EQ(resets, 1);
-
-    w().userid()->setText(QStringLiteral(" U1"));
-    w().itemid()->setText(QStringLiteral("1"));
-    startpages::bookDeposit(0);
-    EXPECT_EQ(rec.ui.lastMessage(), "No such User");
-    EXPECT_EQ(resets, 1);
-    EXPECT_EQ(balance(), "2.50");
+    const auto out = move(true, " U1", "1");
+    EXPECT_FALSE(out.done);
+    EXPECT_EQ(out.refusal, datastore::DepositOutcome::Refusal::NoUser);
+    EXPECT_EQ(out.messages, QStringList{"No such User"});
+    EXPECT_EQ(balance(), "");
 }
 
 TEST_F(Deposits, BalanceAndRecordChangeTogetherOrNotAtAll)
@@ -104,39 +94,6 @@ TEST_F(Deposits, BalanceAndRecordChangeTogetherOrNotAtAll)
     EXPECT_FALSE(out.done);
     EXPECT_EQ(out.refusal, datastore::DepositOutcome::Refusal::NotRecorded);
     EXPECT_EQ(out.messages.last(), "The deposit of this User was not changed: the movement could not be recorded.");
-}
-
-TEST_F(Deposits, DepositWindowCreditsTheShownUserAndUpdatesTheBalanceBox)
-{
-    Creditdebit &win = Creditdebit::openFor(QStringLiteral("U1"));
-    QPointer<Creditdebit> guard(&win);
-    EXPECT_EQ(win.windowTitle(), "Credit or Debit");
-    EXPECT_EQ(win.EditField1()->text(), "U1");
-    EXPECT_EQ(win.EditField6()->text(), "U1");
-    EXPECT_TRUE(win.EditField1_KeyDown(QStringLiteral("=")));  // never typed
-    EXPECT_FALSE(win.EditField2_KeyDown(QStringLiteral("=")));
-
-    win.EditField2()->setText(QStringLiteral("  "));
-    EXPECT_TRUE(win.EditField2_KeyDown(QString(QChar(13))));
-    EXPECT_EQ(rec.ui.lastMessage(), "Amount field must be filled in");
-    ASSERT_TRUE(guard);
-
-    win.EditField2()->setText(QStringLiteral("5"));
-    EXPECT_TRUE(win.EditField2_KeyDown(QString(QChar(9))));
-    EXPECT_EQ(rec.ui.lastMessage(), "This User now has 5.00 on deposit. Deposit accepted.");
-    EXPECT_EQ(w().Userfield(24)->text(), "5.00");
-    EXPECT_EQ(balance(), "5.00");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(guard); // closed after the hand-over
-
-    // A withdrawal larger than the balance: refused, the window closes, the
-    // money-box page keeps the copied texts.
-    Creditdebit &w2 = Creditdebit::openFor(QStringLiteral("U1"));
-    w2.EditField5()->setText(QStringLiteral("9"));
-    w2.EditField5_KeyDown(QString(QChar(3)));
-    EXPECT_EQ(rec.ui.lastMessage(), "This User has only 5.00 on deposit. Withdrawal cancelled.");
-    EXPECT_EQ(w().EditField5()->text(), "9");
-    EXPECT_EQ(w().EditField6()->text(), "U1");
 }
 
 } // namespace

@@ -1,18 +1,55 @@
-// Reservations and location moves on real SQLite files.
+// Reservations and location moves on real SQLite files, asked of the record
+// layer as a request and an outcome; no main window is built.
 #include "lookupfixture.h"
-#include "mainwindow/bookingrun.h"
 
+#include "records/booking.h"
 #include "records/locmove.h"
 #include "records/reserve.h"
-#include "uicommon/LimitedField.h"
 
 namespace {
 
-class Reservations : public LookupTest {
+// The booking page's part without the page: the request carries the user
+// (or location) id and the item id, the questions go to the operator
+// through the UI service, and the outcome is shown as the page shows it
+// (its messages one box each, in order; a page reset counted).
+class WithoutWindow : public LookupTest {
+protected:
+    class Operator : public datastore::BookingQuestions {
+    public:
+        bool ask(const QString &question, const QString &title) override
+        {
+            return datastore::yesnobox(question, title);
+        }
+    };
+    static datastore::BookingRequest request(const QString &user, const QString &item)
+    {
+        datastore::BookingRequest r;
+        r.userid = user;
+        r.itemid = item;
+        return r;
+    }
+    bool shown(const datastore::BookingOutcome &o)
+    {
+        EXPECT_FALSE(mainwin::exists()) << "the record layer built the main window";
+        outcome = o;
+        for (const QString &m : o.messages)
+            ui::msgbox(m);
+        if (o.resetPage)
+            ++resets;
+        return o.done;
+    }
+    bool cancel(const QString &user, const QString &item)
+    {
+        return shown(datastore::cancelreservation(request(user, item)));
+    }
+    datastore::BookingOutcome outcome;
+};
+
+class Reservations : public WithoutWindow {
 protected:
     void SetUp() override
     {
-        LookupTest::SetUp();
+        WithoutWindow::SetUp();
         addUser(QStringLiteral("U1"), {{2, QStringLiteral("Ann")}, {3, QStringLiteral("Smith")}});
         addUser(QStringLiteral("U2"), {{2, QStringLiteral("Bob")}, {3, QStringLiteral("Jones")}});
         addUser(QStringLiteral("U3"), {{2, QStringLiteral("Cy")}, {3, QStringLiteral("Young")}});
@@ -20,9 +57,8 @@ protected:
     }
     bool reserve(const QString &user, const QString &item)
     {
-        w().userid()->setText(user);
-        w().itemid()->setText(item);
-        return mainwin::dbreserve(QStringLiteral("2026-03-20"));
+        Operator op;
+        return shown(datastore::reserve(request(user, item), QStringLiteral("2026-03-20"), op));
     }
     QString queue() const
     {
@@ -88,9 +124,7 @@ TEST_F(Reservations, UnknownIdsAreRefusedUserFirst)
         rec.ui.clear();
         EXPECT_FALSE(reserve(QString::fromLatin1(c.user), QString::fromLatin1(c.item))) << c.user;
         EXPECT_EQ(rec.ui.messages(), QStringList{c.message});
-        w().userid()->setText(QString::fromLatin1(c.user));
-        w().itemid()->setText(QString::fromLatin1(c.item));
-        EXPECT_FALSE(mainwin::dbcancelreserveitem());
+        EXPECT_FALSE(cancel(QString::fromLatin1(c.user), QString::fromLatin1(c.item)));
     }
     EXPECT_EQ(resets, 0);
     EXPECT_EQ(sql(init::logbase, "select count(*) from reservelist"), "0");
@@ -102,9 +136,7 @@ TEST_F(Reservations, AFailedInsertOrDeleteIsReportedAndAnswersFalse)
     sql(init::logbase, "drop table reservelist");
     EXPECT_FALSE(reserve(QStringLiteral("U1"), QStringLiteral("I1")));
     EXPECT_FALSE(rec.ui.messages().isEmpty());
-    w().userid()->setText(QStringLiteral("U1"));
-    w().itemid()->setText(QStringLiteral("I1"));
-    EXPECT_FALSE(mainwin::dbcancelreserveitem());
+    EXPECT_FALSE(cancel(QStringLiteral("U1"), QStringLiteral("I1")));
     EXPECT_EQ(resets, 0);
 }
 
@@ -113,32 +145,29 @@ TEST_F(Reservations, CancelRemovesEveryRowOfThatUserForTheItem)
     reserve(QStringLiteral("U1"), QStringLiteral("I1"));
     reserve(QStringLiteral("U2"), QStringLiteral("I1"));
     reserve(QStringLiteral("U1"), QStringLiteral("I1"));
-    w().userid()->setText(QStringLiteral("U1"));
-    w().itemid()->setText(QStringLiteral("I1"));
     rec.ui.clear();
-    ASSERT_TRUE(mainwin::dbcancelreserveitem());
+    ASSERT_TRUE(cancel(QStringLiteral("U1"), QStringLiteral("I1")));
     EXPECT_EQ(queue(), "U2");
     // Nothing of the user's left: still True, no message.
-    ASSERT_TRUE(mainwin::dbcancelreserveitem());
+    ASSERT_TRUE(cancel(QStringLiteral("U1"), QStringLiteral("I1")));
     EXPECT_TRUE(rec.ui.messages().isEmpty());
 }
 
 // ---- Location moves ----
 
-class LocationMoves : public LookupTest {
+class LocationMoves : public WithoutWindow {
 protected:
     void SetUp() override
     {
-        LookupTest::SetUp();
+        WithoutWindow::SetUp();
         addLocation(QStringLiteral("L3"), QStringLiteral("Store"), QStringLiteral("3"));
         addLocation(QStringLiteral("L4"), QStringLiteral("O'Neil's"), QString());
         addItem(QStringLiteral("I1"), {{2, QStringLiteral("Shelf")}, {35, QStringLiteral("L1")}});
     }
     bool move(const QString &loc, const QString &item)
     {
-        w().userid()->setText(loc);
-        w().itemid()->setText(item);
-        return mainwin::dbchangelocation();
+        // The location id goes where the page's user id goes.
+        return shown(datastore::changelocation(request(loc, item)));
     }
 };
 
@@ -147,7 +176,8 @@ TEST_F(LocationMoves, AMoveSetsTheLocationCopiesTheNameAndWritesOneHistoryRow)
     init::prefsdictionary.setValue("copyloc", true);
     ASSERT_TRUE(move(QStringLiteral("L3"), QStringLiteral("I1")));
     EXPECT_EQ(sql(init::itemsbase, "select itemfield35, itemfield2 from items"), "L3|Store,3");
-    EXPECT_EQ(w().Itemfield(2)->text(), "Store,3");
+    // The page's item name field takes the copied name.
+    EXPECT_EQ(outcome.locationName, std::optional<QString>("Store,3"));
     const QString seconds = datastore::bookingforms::secondstext(now);
     EXPECT_EQ(sql(init::logbase, "select date, time, seconds, itemid, locid, username from loclist"),
               "2026-03-04|10:30|" + seconds + "|I1|L3|Store,3");

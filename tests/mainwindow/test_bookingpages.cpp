@@ -1,0 +1,147 @@
+// The booking page's and the money box page's side of reservations,
+// location moves and deposits: the request read from the page's fields and
+// the outcome shown on the page, on a headless main window over real SQLite
+// files. The operations themselves are tested without a window in
+// tests/records (test_reservations, test_deposits).
+#include "lookupfixture.h"
+
+#include "mainwindow/bookingrun.h"
+#include "records/creditdebit.h"
+#include "records/deposit.h"
+#include "records/reserve.h"
+#include "startpages/depositpage.h"
+#include "uicommon/LimitedField.h"
+
+#include <QPointer>
+
+namespace {
+
+class ReservationPage : public LookupTest {
+protected:
+    void SetUp() override
+    {
+        LookupTest::SetUp();
+        addUser(QStringLiteral("U1"), {{2, QStringLiteral("Ann")}, {3, QStringLiteral("Smith")}});
+        addUser(QStringLiteral("U2"), {{2, QStringLiteral("Bob")}, {3, QStringLiteral("Jones")}});
+        addItem(QStringLiteral("I1"), {{2, QStringLiteral("Shelf")}, {7, QStringLiteral("OUT")}});
+        addLocation(QStringLiteral("L3"), QStringLiteral("Store"), QStringLiteral("3"));
+    }
+    void fields(const QString &user, const QString &item)
+    {
+        w().userid()->setText(user);
+        w().itemid()->setText(item);
+    }
+};
+
+// The page's user and item fields make the request; the question goes to
+// the operator, a refusal's message is shown in a box, done resets the page.
+TEST_F(ReservationPage, ReserveCancelAndMoveReadThePageAndShowTheOutcome)
+{
+    fields(QStringLiteral("U1"), QStringLiteral("I1"));
+    ASSERT_TRUE(mainwin::dbreserve(QStringLiteral("2026-03-20")));
+    EXPECT_EQ(resets, 1);
+    fields(QStringLiteral("U2"), QStringLiteral("I1"));
+    ASSERT_TRUE(mainwin::dbreserve(QStringLiteral("2026-03-21")));
+    ASSERT_EQ(rec.ui.questions().size(), 1);
+    EXPECT_EQ(rec.ui.events.last().title, "Reserve?");
+    EXPECT_EQ(sql(init::logbase, "select userid, seconds from reservelist" + datastore::reservequeueorder()),
+              "U1|2026-03-20\nU2|2026-03-21");
+
+    fields(QStringLiteral("U1"), QStringLiteral("NOPE"));
+    EXPECT_FALSE(mainwin::dbcancelreserveitem());
+    EXPECT_EQ(rec.ui.messages(), QStringList{"No such item"});
+    EXPECT_EQ(resets, 2);
+    fields(QStringLiteral("U1"), QStringLiteral("I1"));
+    ASSERT_TRUE(mainwin::dbcancelreserveitem());
+    EXPECT_EQ(sql(init::logbase, "select userid from reservelist"), "U2");
+    EXPECT_EQ(resets, 3);
+
+    // A move takes the location id from the user field; the copied name
+    // goes into the item name field.
+    init::prefsdictionary.setValue("copyloc", true);
+    fields(QStringLiteral("L3"), QStringLiteral("I1"));
+    ASSERT_TRUE(mainwin::dbchangelocation());
+    EXPECT_EQ(w().Itemfield(2)->text(), "Store,3");
+    EXPECT_EQ(sql(init::itemsbase, "select itemfield35, itemfield2 from items"), "L3|Store,3");
+    EXPECT_EQ(resets, 4);
+}
+
+class DepositPages : public DepositTest {
+protected:
+    // Through the money box page: its field pair, its front.
+    void moneybox(bool deposit, const QString &user, const QString &amount)
+    {
+        (deposit ? w().EditField1() : w().EditField6())->setText(user);
+        (deposit ? w().EditField2() : w().EditField5())->setText(amount);
+        startpages::bookDeposit(deposit ? 11 : 10);
+    }
+    QString balance() { return sql(init::userbase, "select userfield24 from users where userfield0 = 'U1'"); }
+};
+
+// The page shows each outcome's messages, one box each, in order; an
+// accepted movement empties the pair, a refused one keeps its texts.
+TEST_F(DepositPages, TheMoneyBoxPairIsEmptiedWhenAcceptedAndKeptWhenRefused)
+{
+    moneybox(true, "U1", "5");
+    EXPECT_EQ(balance(), "5.00");
+    EXPECT_TRUE(w().EditField1()->text().isEmpty());
+    EXPECT_TRUE(w().EditField2()->text().isEmpty());
+
+    moneybox(false, "U1", "5.01");
+    EXPECT_EQ(balance(), "5.00");
+    EXPECT_EQ(w().EditField5()->text(), "5.01");
+    EXPECT_EQ(w().EditField6()->text(), "U1");
+    EXPECT_EQ(rec.ui.messages(), (QStringList{"This User now has 5.00 on deposit. Deposit accepted.",
+                                              "This User has only 5.00 on deposit. Withdrawal cancelled."}));
+}
+
+TEST_F(DepositPages, BookingPageCodesAndUnknownUser)
+{
+    w().userid()->setText(QStringLiteral("U1"));
+    w().itemid()->setText(QStringLiteral("2.5"));
+    startpages::bookDeposit(1);
+    EXPECT_EQ(balance(), "2.50");
+    EXPECT_EQ(resets, 1);
+
+    w().userid()->setText(QStringLiteral(" U1"));
+    w().itemid()->setText(QStringLiteral("1"));
+    startpages::bookDeposit(0);
+    EXPECT_EQ(rec.ui.lastMessage(), "No such User");
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(balance(), "2.50");
+}
+
+TEST_F(DepositPages, DepositWindowCreditsTheShownUserAndUpdatesTheBalanceBox)
+{
+    Creditdebit &win = Creditdebit::openFor(QStringLiteral("U1"));
+    QPointer<Creditdebit> guard(&win);
+    EXPECT_EQ(win.windowTitle(), "Credit or Debit");
+    EXPECT_EQ(win.EditField1()->text(), "U1");
+    EXPECT_EQ(win.EditField6()->text(), "U1");
+    EXPECT_TRUE(win.EditField1_KeyDown(QStringLiteral("=")));  // never typed
+    EXPECT_FALSE(win.EditField2_KeyDown(QStringLiteral("=")));
+
+    win.EditField2()->setText(QStringLiteral("  "));
+    EXPECT_TRUE(win.EditField2_KeyDown(QString(QChar(13))));
+    EXPECT_EQ(rec.ui.lastMessage(), "Amount field must be filled in");
+    ASSERT_TRUE(guard);
+
+    win.EditField2()->setText(QStringLiteral("5"));
+    EXPECT_TRUE(win.EditField2_KeyDown(QString(QChar(9))));
+    EXPECT_EQ(rec.ui.lastMessage(), "This User now has 5.00 on deposit. Deposit accepted.");
+    EXPECT_EQ(w().Userfield(24)->text(), "5.00");
+    EXPECT_EQ(balance(), "5.00");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(guard); // closed after the hand-over
+
+    // A withdrawal larger than the balance: refused, the window closes, the
+    // money-box page keeps the copied texts.
+    Creditdebit &w2 = Creditdebit::openFor(QStringLiteral("U1"));
+    w2.EditField5()->setText(QStringLiteral("9"));
+    w2.EditField5_KeyDown(QString(QChar(3)));
+    EXPECT_EQ(rec.ui.lastMessage(), "This User has only 5.00 on deposit. Withdrawal cancelled.");
+    EXPECT_EQ(w().EditField5()->text(), "9");
+    EXPECT_EQ(w().EditField6()->text(), "U1");
+}
+
+} // namespace
