@@ -143,6 +143,8 @@ bool QtDatabase::isOpen() const { return m_db.isOpen(); }
 
 void QtDatabase::Close()
 {
+    // The kept statements go before their connection.
+    m_kept.reset();
     if (m_db.isOpen()) {
         if (leaveTransaction(m_inTransaction, m_pendingTransaction))
             m_db.rollback();
@@ -169,6 +171,72 @@ bool QtDatabase::SQLExecute(const QString &sql, const QVariantList &values)
     if (!ok)
         keepError(q.lastError());
     return ok;
+}
+
+// ---- Kept statements ----
+
+std::unique_ptr<QSqlQuery> KeptStatements::take(const QString &sql)
+{
+    const auto it = m_queries.find(sql);
+    if (it == m_queries.end())
+        return nullptr;
+    std::unique_ptr<QSqlQuery> q = std::move(it->second);
+    m_queries.erase(it);
+    return q;
+}
+
+void KeptStatements::put(const QString &sql, std::unique_ptr<QSqlQuery> query)
+{
+    if (m_queries.size() >= kMost || m_queries.count(sql))
+        return;
+    m_queries.emplace(sql, std::move(query));
+}
+
+KeptStatements::~KeptStatements() = default;
+
+std::unique_ptr<QSqlQuery> QtDatabase::runKept(const QString &sql, const QVariantList &values)
+{
+    clearError();
+    if (!m_kept)
+        m_kept = std::make_shared<KeptStatements>();
+    std::unique_ptr<QSqlQuery> q = m_kept->take(sql);
+    if (!q) {
+        q = std::make_unique<QSqlQuery>(m_db);
+        if (!q->prepare(sql)) {
+            keepError(q->lastError());
+            return nullptr;
+        }
+    }
+    for (int i = 0; i < values.size(); ++i)
+        q->bindValue(i, values.at(i));
+    if (!q->exec()) {
+        // Not kept: the next run prepares it afresh.
+        keepError(q->lastError());
+        return nullptr;
+    }
+    return q;
+}
+
+RecordSetPtr QtDatabase::SQLSelectKept(const QString &sql, const QVariantList &values)
+{
+    if (m_serverType != 0 && m_serverType != 1)
+        return SQLSelect(sql, values);
+    std::unique_ptr<QSqlQuery> q = runKept(sql, values);
+    if (!q)
+        return nullptr;
+    return std::make_shared<QtRecordSet>(std::move(q), m_kept, sql);
+}
+
+bool QtDatabase::SQLExecuteKept(const QString &sql, const QVariantList &values)
+{
+    if (m_serverType != 0 && m_serverType != 1)
+        return SQLExecute(sql, values);
+    std::unique_ptr<QSqlQuery> q = runKept(sql, values);
+    if (!q)
+        return false;
+    q->finish();
+    m_kept->put(sql, std::move(q));
+    return true;
 }
 
 bool QtDatabase::BeginTransaction()
@@ -218,7 +286,14 @@ QtRecordSet::QtRecordSet(std::unique_ptr<QSqlQuery> query) : m_query(std::move(q
         m_row = -2;  // empty: before the first and past the last at once
 }
 
-QtRecordSet::~QtRecordSet() = default;
+QtRecordSet::QtRecordSet(std::unique_ptr<QSqlQuery> query, std::weak_ptr<KeptStatements> home, const QString &sql)
+    : QtRecordSet(std::move(query))
+{
+    m_home = std::move(home);
+    m_sql = sql;
+}
+
+QtRecordSet::~QtRecordSet() { Close(); }
 
 bool QtRecordSet::atEOF() const
 {
@@ -340,6 +415,8 @@ void QtRecordSet::Close()
 {
     if (m_query) {
         m_query->finish();
+        if (const std::shared_ptr<KeptStatements> home = m_home.lock())
+            home->put(m_sql, std::move(m_query));
         m_query.reset();
     }
 }

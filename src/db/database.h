@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <memory>
+#include <unordered_map>
 
 class QSqlError;
 
@@ -72,6 +73,16 @@ public:
     virtual RecordSetPtr SQLSelect(const QString &sql, const QVariantList &values = {}) = 0;
     // Runs one statement; false on a database error.
     virtual bool SQLExecute(const QString &sql, const QVariantList &values = {}) = 0;
+    // The same two for the few statements a unit of work runs again and
+    // again with other values: a handle that can keeps the statement
+    // prepared on its connection for the next run of the same text (a
+    // result set hands its statement back when it is closed or goes). A
+    // handle that keeps none runs them as SQLSelect and SQLExecute.
+    virtual RecordSetPtr SQLSelectKept(const QString &sql, const QVariantList &values)
+    {
+        return SQLSelect(sql, values);
+    }
+    virtual bool SQLExecuteKept(const QString &sql, const QVariantList &values) { return SQLExecute(sql, values); }
     virtual bool Commit() = 0;
     virtual bool Rollback() = 0;
     virtual void Close() = 0;
@@ -100,6 +111,22 @@ protected:
 };
 using DbHandle = std::shared_ptr<Database>;
 
+// The prepared statements a connection keeps for their next run, by their
+// text; at most a few dozen (a connection that runs ever new texts keeps
+// the first ones).
+class KeptStatements {
+public:
+    // The statement of that text, taken out (none when it is not kept).
+    std::unique_ptr<class QSqlQuery> take(const QString &sql);
+    // Keeps a prepared statement that has finished its run.
+    void put(const QString &sql, std::unique_ptr<class QSqlQuery> query);
+    ~KeptStatements();
+
+private:
+    static constexpr std::size_t kMost = 48;
+    std::unordered_map<QString, std::unique_ptr<class QSqlQuery>> m_queries;
+};
+
 // A handle over a QtSql connection (local file, MySQL, ODBC).
 class QtDatabase : public Database {
 public:
@@ -108,6 +135,9 @@ public:
     int serverType() const override { return m_serverType; }
     RecordSetPtr SQLSelect(const QString &sql, const QVariantList &values = {}) override;
     bool SQLExecute(const QString &sql, const QVariantList &values = {}) override;
+    // SQLite and MySQL keep the statements; ODBC drivers run them plain.
+    RecordSetPtr SQLSelectKept(const QString &sql, const QVariantList &values) override;
+    bool SQLExecuteKept(const QString &sql, const QVariantList &values) override;
     bool Commit() override;
     bool Rollback() override;
     void Close() override;
@@ -122,17 +152,26 @@ public:
 private:
     // Keeps the driver's error on the handle (its own text and code).
     void keepError(const QSqlError &e);
+    // The kept statement of that text run with the values, or a new one
+    // prepared and run; none with the error kept.
+    std::unique_ptr<class QSqlQuery> runKept(const QString &sql, const QVariantList &values);
 
     int m_serverType;
     QString m_connectionName;
     QSqlDatabase m_db;
     bool m_pendingTransaction = false;  // a statement-level transaction is open
+    // Made when the connection keeps its first statement, gone with the
+    // connection (a result set that outlives it hands its statement to
+    // nobody).
+    std::shared_ptr<KeptStatements> m_kept;
 };
 
 // A result set over a QSqlQuery.
 class QtRecordSet : public RecordSet {
 public:
     explicit QtRecordSet(std::unique_ptr<class QSqlQuery> query);
+    // Over a kept statement, handed back to home when closed or gone.
+    QtRecordSet(std::unique_ptr<class QSqlQuery> query, std::weak_ptr<KeptStatements> home, const QString &sql);
     ~QtRecordSet() override;
     bool atEOF() const override;
     bool atBOF() const override;
@@ -153,6 +192,8 @@ private:
     int m_row = 0;             // current row; -1 before the first, m_count past the last
     mutable int m_count = -1;  // counted on first request
     bool m_forward = false;    // forward-only result (counted by a second run)
+    std::weak_ptr<KeptStatements> m_home;  // where a kept statement goes back
+    QString m_sql;
 };
 
 } // namespace databaseutils

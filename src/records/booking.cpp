@@ -343,14 +343,16 @@ void BookingUnit::run(const QString &sql, const QVariantList &values, bool onIte
         if (v.typeId() == QMetaType::QString && v.toString().isNull())
             v = QStringLiteral("");
     }
-    if (!db->SQLExecute(sql, bound))
+    // A unit runs the same few statements booking after booking on a kept
+    // connection: each is prepared once per connection.
+    if (!db->SQLExecuteKept(sql, bound))
         failed(db);
 }
 
 du::RecordSetPtr BookingUnit::query(const QString &sql, const QVariantList &values, bool onItems)
 {
     const du::DbHandle &db = onItems ? m_items : m_log;
-    du::RecordSetPtr rs = db->SQLSelect(sql, values);
+    du::RecordSetPtr rs = db->SQLSelectKept(sql, values);
     if (!rs && db->Error())
         failed(db);
     return rs;
@@ -366,9 +368,9 @@ BookingUnit::ItemRow BookingUnit::lockItem(const QString &itemid)
         // SQLite locks whole files: the first write takes the items file,
         // then the log file, in the same order in every unit, before
         // anything is read, so no unit decides on a read another is about
-        // to change.
-        run(QStringLiteral("UPDATE %1 SET itemfield0 = itemfield0 WHERE itemfield0 = ?").arg(itemsTable()), {itemid},
-            true);
+        // to change. A delete that matches nothing takes a file's write
+        // lock without touching a row or an index.
+        run(QStringLiteral("DELETE FROM %1 WHERE 1 = 0").arg(itemsTable()), {}, true);
         run(QStringLiteral("DELETE FROM %1 WHERE 1 = 0").arg(table(QStringLiteral("curlist"))));
     }
     m_locked = true;
