@@ -5,6 +5,16 @@
 // files' connection, checked before each reuse) and write a booking in one
 // transaction over the log file with the items file attached.
 // The databases are generated into a temporary folder on first use.
+//
+//   bench_booking [rounds] [pairs per round]
+//
+// runs the two in one process, round after round (which of them goes first
+// alternates), each round a few dozen book-out and book-in pairs of each,
+// and prints per pair the median wall and CPU time of each and the median
+// and spread of the per-round ratio engine / bare: a machine whose load
+// changes moves both sides of a round alike. With --benchmark_... arguments
+// the same two run as Google Benchmark's BM_BareStatements and
+// BM_BookingEngine.
 #include "state/dictionary.h"
 #include "state/runstate.h"
 #include "benchutil.h"
@@ -19,7 +29,16 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QHash>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -44,12 +63,14 @@ void batch(QSqlDatabase &db, const QString &sql, int rows, const std::function<Q
     db.commit();
 }
 
-QSqlDatabase connection(const QString &name)
+// A connection of its own (named tag) on the file of base.
+QSqlDatabase connection(const QString &base, const QString &tag = {})
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_") + name);
-    db.setDatabaseName(du::localdbpath(name));
+    QSqlDatabase db =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_") + (tag.isEmpty() ? base : tag));
+    db.setDatabaseName(du::localdbpath(base));
     if (!db.open())
-        qFatal("cannot open %s", qPrintable(name));
+        qFatal("cannot open %s", qPrintable(base));
     return db;
 }
 
@@ -116,88 +137,205 @@ void prepare()
     p.setValue(QStringLiteral("confirmbooking"), false);
 }
 
-void BM_BookingEngine(benchmark::State &state)
+// One book-out and book-in pair through the booking engine.
+bool enginePair()
 {
-    prepare();
-    const QString name = QStringLiteral("\bFirst42\bSur42");
-    for (auto _ : state) {
-        if (!datastore::bookinout("OUT", "I4242", "U42", name, "", "", "T9", "2026-03-17", "1", 1, 0, "", "1.00",
-                                  "0", "0.20", ""))
-            state.SkipWithError("book-out failed");
-        if (!datastore::bookinout("IN", "I4242", "U42", name, "", "", "T9", "", "0", 1, 0, "", "0", "0", "0", "U42"))
-            state.SkipWithError("book-in failed");
-    }
-    state.SetItemsProcessed(state.iterations() * 2);
+    static const QString name = QStringLiteral("\bFirst42\bSur42");
+    return datastore::bookinout("OUT", "I4242", "U42", name, "", "", "T9", "2026-03-17", "1", 1, 0, "", "1.00", "0",
+                                "0.20", "") &&
+           datastore::bookinout("IN", "I4242", "U42", name, "", "", "T9", "", "0", 1, 0, "", "0", "0", "0", "U42");
 }
 
 // The statements of the same two bookings with the values worked out
-// beforehand, each booking one transaction.
-void BM_BareStatements(benchmark::State &state)
-{
-    prepare();
-    // One connection with the items file attached: one transaction per
-    // booking covers both files.
-    QSqlDatabase log = connection(init::logbase);
+// beforehand, each booking one transaction, on one connection with the
+// items file attached (one transaction per booking covers both files).
+// Each statement is prepared where it runs, as Qt code plainly written
+// does, or (kept) prepared once and run again with new values.
+class Bare {
+public:
+    explicit Bare(bool kept = false)
+        : log(connection(init::logbase, kept ? QStringLiteral("bare_kept") : QStringLiteral("bare"))), kept(kept)
     {
         QSqlQuery attach(log);
         attach.prepare(QStringLiteral("ATTACH DATABASE ? AS bookingitems"));
         attach.addBindValue(du::localdbpath(init::itemsbase));
         if (!attach.exec())
             qFatal("%s", qPrintable(attach.lastError().text()));
+        const QDateTime now = QDateTime::currentDateTime();
+        date = datastore::bookingforms::sqldate(now.date());
+        time = datastore::bookingforms::timeofday(now.time());
+        secs = datastore::bookingforms::secondstext(now);
     }
-    QSqlDatabase &items = log;
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString date = datastore::bookingforms::sqldate(now.date());
-    const QString time = datastore::bookingforms::timeofday(now.time());
-    const QString secs = datastore::bookingforms::secondstext(now);
-    auto run = [](QSqlDatabase &db, const QString &sql, const QVariantList &v) {
-        QSqlQuery q(db);
-        q.prepare(sql);
+    void pair()
+    {
+        const QString insertLog = QStringLiteral(
+            "INSERT INTO log (date, time, seconds, itemid, userid, username, status, dispnum, units, serial, price, "
+            "discount, tax, week, usernamef) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        const QString updateItem = QStringLiteral(
+            "UPDATE bookingitems.items SET itemfield7 = ?, itemfield9 = ?, itemfield10 = ?, itemfield11 = ?, "
+            "itemfield18 = ?, itemfield12 = ?, itemfield29 = ?, itemfield13 = ?, itemfield14 = ?, "
+            "itemfield17 = ? WHERE itemfield0 = ?");
+        log.transaction();
+        run(QStringLiteral("SELECT * FROM reservelist WHERE itemid = ?"), {"I4242"});
+        run(insertLog,
+            {date, time, secs, "I4242", "U42", "First42", "OUT", "T9", 1, "", "1.00", "0", "0.20", "11", "Sur42"});
+        run(QStringLiteral("SELECT * FROM curlist WHERE itemid = ? AND userid = ?"), {"I4242", "U42"});
+        run(QStringLiteral("INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units, "
+                           "dispnum, serial, usernamef) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {date, time, "2026-03-17", "I4242", "U42", "First42", "OUT", 1, "T9", "", "Sur42"});
+        run(updateItem, {"OUT", "2026-03-17", date, time, secs, "U42", "0", date, time, secs, "I4242"});
+        log.commit();
+
+        log.transaction();
+        run(insertLog,
+            {date, time, secs, "I4242", "U42", "First42", "IN", "T9", 1, "", "-0", "-0", "-0", "11", "Sur42"});
+        run(QStringLiteral("SELECT * FROM reservelist WHERE itemid = ?"), {"I4242"});
+        run(QStringLiteral("SELECT * FROM curlist WHERE itemid = ? AND userid = ?"), {"I4242", "U42"});
+        run(QStringLiteral("DELETE FROM curlist WHERE itemid = ? AND userid = ?"), {"I4242", "U42"});
+        run(updateItem, {"IN", date, date, time, secs, "", "1", date, time, secs, "I4242"});
+        log.commit();
+    }
+
+private:
+    void run(const QString &sql, const QVariantList &v)
+    {
+        QSqlQuery q(log);
+        if (!kept) {
+            q.prepare(sql);
+        } else if (const auto it = statements.constFind(sql); it != statements.cend()) {
+            q = *it;
+        } else {
+            q.prepare(sql);
+            statements.insert(sql, q);
+        }
         for (int i = 0; i < v.size(); ++i)
             q.bindValue(i, v.at(i));
         if (!q.exec())
             qFatal("%s", qPrintable(q.lastError().text()));
         while (q.next()) {
         }
-    };
-    const QString insertLog = QStringLiteral(
-        "INSERT INTO log (date, time, seconds, itemid, userid, username, status, dispnum, units, serial, price, "
-        "discount, tax, week, usernamef) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    for (auto _ : state) {
-        log.transaction();
-        run(log, QStringLiteral("SELECT * FROM reservelist WHERE itemid = ?"), {"I4242"});
-        run(log, insertLog,
-            {date, time, secs, "I4242", "U42", "First42", "OUT", "T9", 1, "", "1.00", "0", "0.20", "11", "Sur42"});
-        run(log, QStringLiteral("SELECT * FROM curlist WHERE itemid = ? AND userid = ?"), {"I4242", "U42"});
-        run(log,
-            QStringLiteral("INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units, "
-                           "dispnum, serial, usernamef) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {date, time, "2026-03-17", "I4242", "U42", "First42", "OUT", 1, "T9", "", "Sur42"});
-        run(items,
-            QStringLiteral("UPDATE bookingitems.items SET itemfield7 = ?, itemfield9 = ?, itemfield10 = ?, itemfield11 = ?, "
-                           "itemfield18 = ?, itemfield12 = ?, itemfield29 = ?, itemfield13 = ?, itemfield14 = ?, "
-                           "itemfield17 = ? WHERE itemfield0 = ?"),
-            {"OUT", "2026-03-17", date, time, secs, "U42", "0", date, time, secs, "I4242"});
-        log.commit();
-
-        log.transaction();
-        run(log, insertLog,
-            {date, time, secs, "I4242", "U42", "First42", "IN", "T9", 1, "", "-0", "-0", "-0", "11", "Sur42"});
-        run(log, QStringLiteral("SELECT * FROM reservelist WHERE itemid = ?"), {"I4242"});
-        run(log, QStringLiteral("SELECT * FROM curlist WHERE itemid = ? AND userid = ?"), {"I4242", "U42"});
-        run(log, QStringLiteral("DELETE FROM curlist WHERE itemid = ? AND userid = ?"), {"I4242", "U42"});
-        run(items,
-            QStringLiteral("UPDATE bookingitems.items SET itemfield7 = ?, itemfield9 = ?, itemfield10 = ?, itemfield11 = ?, "
-                           "itemfield18 = ?, itemfield12 = ?, itemfield29 = ?, itemfield13 = ?, itemfield14 = ?, "
-                           "itemfield17 = ? WHERE itemfield0 = ?"),
-            {"IN", date, date, time, secs, "", "1", date, time, secs, "I4242"});
-        log.commit();
+        q.finish();
     }
+    QSqlDatabase log;
+    bool kept;
+    QHash<QString, QSqlQuery> statements;
+    QString date, time, secs;
+};
+
+void BM_BookingEngine(benchmark::State &state)
+{
+    prepare();
+    for (auto _ : state) {
+        if (!enginePair())
+            state.SkipWithError("booking failed");
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
+void BM_BareStatements(benchmark::State &state)
+{
+    prepare();
+    Bare bare;
+    for (auto _ : state)
+        bare.pair();
     state.SetItemsProcessed(state.iterations() * 2);
 }
 
 BENCHMARK(BM_BareStatements)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BookingEngine)->Unit(benchmark::kMicrosecond);
+
+// ---- Interleaved rounds ----
+
+struct Times {
+    double wall = 0;  // microseconds per pair
+    double cpu = 0;   // this thread's CPU microseconds per pair
+};
+
+double threadCpuMicros()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+template <class Pair> Times timed(int pairs, Pair pair)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = threadCpuMicros();
+    for (int i = 0; i < pairs; ++i)
+        pair();
+    const double wall = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    return {wall / pairs, (threadCpuMicros() - cpu) / pairs};
+}
+
+// The value at fraction q (0 to 1) of the sorted values.
+double quantile(std::vector<double> v, double q)
+{
+    std::sort(v.begin(), v.end());
+    const double at = q * double(v.size() - 1);
+    const auto lo = std::size_t(at);
+    const std::size_t hi = std::min(lo + 1, v.size() - 1);
+    return v[lo] + (v[hi] - v[lo]) * (at - double(lo));
+}
+
+QByteArray loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("?");
+}
+
+int interleaved(int rounds, int pairs)
+{
+    prepare();
+    Bare bare;
+    Bare kept(true);
+    bool failed = false;
+    // The three sides of a round: the bare statements, the same prepared
+    // once, the engine.
+    const std::function<void()> sides[3] = {[&] { bare.pair(); }, [&] { kept.pair(); },
+                                            [&failed] { failed = !enginePair() || failed; }};
+    // Warm all three: the connections kept, the pages read, the statements made.
+    for (const auto &side : sides)
+        timed(pairs, side);
+    const QByteArray loadBefore = loadAverage();
+    std::vector<double> wall[3], cpu[3], ratioWall[2], ratioCpu[2];
+    for (int r = 0; r < rounds; ++r) {
+        Times t[3];
+        // Which side goes first turns round by round.
+        for (int k = 0; k < 3; ++k) {
+            const int side = (r + k) % 3;
+            t[side] = timed(pairs, sides[side]);
+        }
+        for (int side = 0; side < 3; ++side) {
+            wall[side].push_back(t[side].wall);
+            cpu[side].push_back(t[side].cpu);
+        }
+        for (int base = 0; base < 2; ++base) {
+            ratioWall[base].push_back(t[2].wall / t[base].wall);
+            ratioCpu[base].push_back(t[2].cpu / t[base].cpu);
+        }
+    }
+    if (failed) {
+        std::fprintf(stderr, "a booking failed\n");
+        return 1;
+    }
+    std::printf("%d rounds of %d book-out and book-in pairs each; load average %s before, %s after\n\n", rounds,
+                pairs, loadBefore.constData(), loadAverage().constData());
+    std::printf("| Per pair | Bare | Bare, prepared once | Engine | Engine / bare: median (quartiles; lowest to "
+                "highest) | Engine / bare prepared once |\n|---|---|---|---|---|---|\n");
+    auto spread = [](const std::vector<double> &ratio) {
+        return QString::asprintf("%.2f (%.2f to %.2f; %.2f to %.2f)", quantile(ratio, 0.5), quantile(ratio, 0.25),
+                                 quantile(ratio, 0.75), quantile(ratio, 0), quantile(ratio, 1))
+            .toStdString();
+    };
+    auto line = [&](const char *what, const std::vector<double> *t, const std::vector<double> *ratio) {
+        std::printf("| %s | %.0f us | %.0f us | %.0f us | %s | %s |\n", what, quantile(t[0], 0.5),
+                    quantile(t[1], 0.5), quantile(t[2], 0.5), spread(ratio[0]).c_str(), spread(ratio[1]).c_str());
+    };
+    line("wall time", wall, ratioWall);
+    line("CPU time", cpu, ratioCpu);
+    return 0;
+}
 
 } // namespace
 
@@ -207,7 +345,16 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ui::RecordingUi recording;
     ui::install(&recording);
-    const int rc = bench::runAll(argc, argv);
+    bool google = false;
+    std::vector<int> numbers;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--benchmark", 11) == 0)
+            google = true;
+        else if (const int n = std::atoi(argv[i]); n > 0)
+            numbers.push_back(n);
+    }
+    const int rc = google ? bench::runAll(argc, argv)
+                          : interleaved(numbers.size() > 0 ? numbers[0] : 41, numbers.size() > 1 ? numbers[1] : 40);
     ui::install(nullptr);
     return rc;
 }
