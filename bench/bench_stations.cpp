@@ -6,6 +6,7 @@
 // and then started together; the time runs until the last one is done.
 //
 //   bench_stations [sqlite] [bookings per station, default 500]
+//                  [station counts, default 1,2,4,8]
 #include "db/databaseutils.h"
 #include "station/station.h"
 
@@ -27,15 +28,23 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const int server = args.contains(QStringLiteral("sqlite")) ? 0 : 1;
     int bookings = 500;
-    for (const QString &a : args.mid(1))
-        if (a.toInt() > 0)
+    QList<int> counts{1, 2, 4, 8};
+    for (const QString &a : args.mid(1)) {
+        if (a.contains(QLatin1Char(','))) {
+            counts.clear();
+            for (const QString &n : a.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                if (n.toInt() > 0)
+                    counts << n.toInt();
+        } else if (a.toInt() > 0) {
             bookings = a.toInt();
+        }
+    }
     if (server == 1 && qEnvironmentVariableIsEmpty("HX_MYSQL_HOST")) {
         std::fprintf(stderr, "HX_MYSQL_HOST, HX_MYSQL_USER and HX_MYSQL_PASSWORD name the server\n");
         return 2;
     }
     std::printf("| Stations | Bookings | Seconds | Bookings per second | Messages about locks |\n|---|---|---|---|---|\n");
-    for (const int stations : {1, 2, 4, 8}) {
+    for (const int stations : counts) {
         QTemporaryDir dir;
         const QString where = server == 1 ? QStringLiteral("hxbench_%1_%2_").arg(app.applicationPid()).arg(stations)
                                           : dir.path();

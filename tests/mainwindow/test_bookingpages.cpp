@@ -1,15 +1,18 @@
 // The booking page's and the money box page's side of reservations,
-// location moves and deposits: the request read from the page's fields and
+// location moves, deposits, extend all and reset item: the request read from the page's fields and
 // the outcome shown on the page, on a headless main window over real SQLite
 // files. The operations themselves are tested without a window in
 // tests/records (test_reservations, test_deposits).
 #include "lookupfixture.h"
+#include "records/booking_fixture.h"
 
 #include "mainwindow/bookingrun.h"
 #include "records/creditdebit.h"
 #include "records/deposit.h"
 #include "records/reserve.h"
 #include "startpages/depositpage.h"
+#include "startpages/extendall.h"
+#include "startpages/webbooking.h"
 #include "uicommon/LimitedField.h"
 
 #include <QPointer>
@@ -142,6 +145,110 @@ TEST_F(DepositPages, DepositWindowCreditsTheShownUserAndUpdatesTheBalanceBox)
     EXPECT_EQ(rec.ui.lastMessage(), "This User has only 5.00 on deposit. Withdrawal cancelled.");
     EXPECT_EQ(w().EditField5()->text(), "9");
     EXPECT_EQ(w().EditField6()->text(), "U1");
+}
+
+// The booking page's extend all and reset item: commands of the page that
+// read its fields.
+class BookingPageCommands : public LookupTest {
+protected:
+    void SetUp() override
+    {
+        LookupTest::SetUp();
+        init::prefsdictionary.setValue("dispnumpre", "W");
+        init::prefsdictionary.setValue("dispnumbody", "0042");
+        addUser("U1", {{2, "Ann"}, {3, "Smith"}});
+        addUser("U2", {{2, "Bob"}, {3, "Jones"}});
+        addItem("IN1", {{7, "IN"}, {29, "1"}});
+        addItem("OUT2", {{7, "OUT"}, {12, "U2"}, {29, "0"}});
+        exec(init::logbase,
+             "insert into curlist (date, time, seconds, itemid, userid, username, status, units, dispnum) values "
+             "(?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             {"2026-03-01", "09:00", "2026-03-10", "OUT2", "U2", "Bob", "OUT", 1, "T1"});
+    }
+    QString loans(const QString &item)
+    {
+        return sql(init::logbase, "select userid, units from curlist where itemid = '" + item + "' order by userid");
+    }
+    QString logRows() { return sql(init::logbase, "select count(*) from log"); }
+};
+
+TEST_F(BookingPageCommands, ResetItemClearsEveryLoanAfterYes)
+{
+    exec(init::logbase, "insert into curlist (itemid, userid, units) values (?, ?, ?)", {"OUT2", "U1", 1});
+    w().Itemfield(0)->setText("OUT2");
+    rec.ui.answers.push_back(ui::Answer::No);
+    startpages::dbresetitemlog();
+    EXPECT_EQ(loans("OUT2"), "U1|1\nU2|1");
+
+    startpages::dbresetitemlog();
+    EXPECT_EQ(rec.ui.questions().last(), "Do you want to reset the current units of this to 1.");
+    EXPECT_EQ(loans("OUT2"), "");
+    EXPECT_EQ(sql(init::itemsbase, "select itemfield29, itemfield7, itemfield12, itemfield9, itemfield30 from items "
+                                   "where itemfield0 = 'OUT2'"),
+              "1|IN|||");
+
+    w().Itemfield(0)->setText("IN1");
+    startpages::dbresetitemlog();
+    EXPECT_EQ(rec.ui.lastMessage(), "No users allocated to this item");
+    EXPECT_EQ(sql(init::itemsbase, "select itemfield29 from items where itemfield0 = 'IN1'"), "1");
+}
+
+TEST_F(BookingPageCommands, ExtendAllWithoutLoans)
+{
+    w().userid()->setText("U1");
+    EXPECT_FALSE(startpages::dbextendall("U1"));
+    EXPECT_EQ(rec.ui.lastMessage(), "No items allocated to this user");
+    EXPECT_EQ(datastore::ignoredias, 0);
+}
+
+TEST_F(BookingPageCommands, ExtendAllBooksEachLoanOutAgainFromTheBookingPage)
+{
+    // A stock item of which the user holds one of three.
+    addItem("M1", {{7, "IN"}, {29, "3"}});
+    QString result;
+    ASSERT_TRUE(startpages::webdbbookout("U1", "M1", "2026-03-05", result)) << result.toStdString();
+    exec(init::logbase, "insert into curlist (itemid, userid, units) values (?, ?, ?)", {"", "U1", 1});
+    rec.ui.clear();
+    now = now.addDays(1);
+    w().userid()->setText("U1");
+    const int before = logRows().toInt();
+    EXPECT_TRUE(startpages::dbextendall("U1")) << rec.ui.messages().join("\n").toStdString();
+    // One book-out for the loan; the row without an item id is skipped.
+    EXPECT_EQ(logRows().toInt(), before + 1);
+    EXPECT_EQ(datastore::ignoredias, 0);
+    EXPECT_TRUE(w().itemid()->text().isEmpty());
+    EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join("\n").toStdString();
+}
+
+// The holder extends a single item from the booking page: the page's
+// fields make the booking; the same rows as the booking engine's own
+// extension (tests/records/test_booking.cpp).
+class ExtendAllPage : public bookingtest::Databases {
+protected:
+    void SetUp() override { setUpDatabases(0, false); }
+    QString logFile() const { return support.file(init::logbase + ".hdb"); }
+};
+
+TEST_F(ExtendAllPage, TheHolderExtendingASingleItemMovesItsDatesAndKeepsTheLoan)
+{
+    addUser("U1");
+    addItem("I1", "IN", "1");
+    page("U1", "I1");
+    req.dueback = "2026-03-17";
+    ASSERT_TRUE(bookout());
+
+    datastore::setbookingclock([] { return bookingtest::kNow.addDays(5); });
+    rec.ui.clear();
+    w().userid()->setText("U1");
+    w().dueback()->setText("2026-03-31");
+    EXPECT_TRUE(startpages::dbextendall("U1"));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(rec.ui.questions().size(), 0);
+    EXPECT_EQ(rows(init::logbase, "SELECT date, seconds, units FROM curlist"), QStringList{"2026-03-15|2026-03-31|1"});
+    EXPECT_EQ(rows(init::logbase, "SELECT date, status, units FROM log ORDER BY seconds"),
+              (QStringList{"2026-03-10|OUT|1", "2026-03-15|OUT|0"}));
+    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield7, itemfield9, itemfield12, itemfield29 FROM items"),
+              "OUT|2026-03-31|U1|0");
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 // booking as one unit of work, loans lowered and closed, hand-overs, book
 // all in and quote lines.
 #include "records/booking_fixture.h"
-#include "startpages/extendall.h"
 #include "records/locmove.h"
 #include "records/reserve.h"
 
@@ -461,6 +460,8 @@ TEST_F(Booking, ExtendingALoanAddsItsUnitsAndMovesItsDates)
 // The holder of a single item books it out again to move its due date (the
 // question answered Yes, or the extend-all command, which asks nothing): the
 // loan keeps its one unit and the item its stock, only the dates move.
+// (The booking page's extend all does the same through the page's fields:
+// tests/mainwindow/test_bookingpages.cpp.)
 TEST_F(Booking, TheHolderExtendingASingleItemMovesItsDatesAndKeepsTheLoan)
 {
     addUser("U1");
@@ -477,15 +478,6 @@ TEST_F(Booking, TheHolderExtendingASingleItemMovesItsDatesAndKeepsTheLoan)
              return bookout();
          },
          1},
-        {"extend all",
-         [&] {
-             // The extend-all command is the booking page's: it books
-             // through the page's fields.
-             w().userid()->setText("U1");
-             w().dueback()->setText("2026-03-31");
-             return startpages::dbextendall("U1");
-         },
-         0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

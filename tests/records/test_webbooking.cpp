@@ -1,8 +1,8 @@
 // Item status and the web share's book-in and book-out requests, handed to
-// the real booking transaction on SQLite files; extend all and reset item.
+// the real booking transaction on SQLite files. (Extend all and reset item,
+// the booking page's commands: tests/mainwindow/test_bookingpages.cpp.)
 #include "lookupfixture.h"
 
-#include "startpages/extendall.h"
 #include "startpages/webbooking.h"
 #include "uicommon/LimitedField.h"
 
@@ -112,54 +112,6 @@ TEST_F(WebBooking, AReservationOfAnotherUserRefusesWithoutABox)
     EXPECT_TRUE(rec.ui.messages().isEmpty());
     EXPECT_EQ(logRows(), "0");
     EXPECT_EQ(loans("IN1"), "");
-}
-
-TEST_F(WebBooking, ResetItemClearsEveryLoanAfterYes)
-{
-    exec(init::logbase, "insert into curlist (itemid, userid, units) values (?, ?, ?)", {"OUT2", "U1", 1});
-    w().Itemfield(0)->setText("OUT2");
-    rec.ui.answers.push_back(ui::Answer::No);
-    startpages::dbresetitemlog();
-    EXPECT_EQ(loans("OUT2"), "U1|1\nU2|1");
-
-    startpages::dbresetitemlog();
-    EXPECT_EQ(rec.ui.questions().last(), "Do you want to reset the current units of this to 1.");
-    EXPECT_EQ(loans("OUT2"), "");
-    EXPECT_EQ(sql(init::itemsbase, "select itemfield29, itemfield7, itemfield12, itemfield9, itemfield30 from items "
-                                   "where itemfield0 = 'OUT2'"),
-              "1|IN|||");
-
-    w().Itemfield(0)->setText("IN1");
-    startpages::dbresetitemlog();
-    EXPECT_EQ(rec.ui.lastMessage(), "No users allocated to this item");
-    EXPECT_EQ(sql(init::itemsbase, "select itemfield29 from items where itemfield0 = 'IN1'"), "1");
-}
-
-TEST_F(WebBooking, ExtendAllWithoutLoans)
-{
-    w().userid()->setText("U1");
-    EXPECT_FALSE(startpages::dbextendall("U1"));
-    EXPECT_EQ(rec.ui.lastMessage(), "No items allocated to this user");
-    EXPECT_EQ(datastore::ignoredias, 0);
-}
-
-TEST_F(WebBooking, ExtendAllBooksEachLoanOutAgainFromTheBookingPage)
-{
-    // A stock item of which the user holds one of three.
-    addItem("M1", {{7, "IN"}, {29, "3"}});
-    QString result;
-    ASSERT_TRUE(startpages::webdbbookout("U1", "M1", "2026-03-05", result)) << result.toStdString();
-    exec(init::logbase, "insert into curlist (itemid, userid, units) values (?, ?, ?)", {"", "U1", 1});
-    rec.ui.clear();
-    now = now.addDays(1);
-    w().userid()->setText("U1");
-    const int before = logRows().toInt();
-    EXPECT_TRUE(startpages::dbextendall("U1")) << rec.ui.messages().join("\n").toStdString();
-    // One book-out for the loan; the row without an item id is skipped.
-    EXPECT_EQ(logRows().toInt(), before + 1);
-    EXPECT_EQ(datastore::ignoredias, 0);
-    EXPECT_TRUE(w().itemid()->text().isEmpty());
-    EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join("\n").toStdString();
 }
 
 } // namespace
