@@ -163,12 +163,16 @@ struct HeldConnection {
     FileIdentity logId;
     FileIdentity itemsId;
 
+    // Still the current local files by name.
+    bool servesCurrentNames() const
+    {
+        return datastore::server == 0 && logPath == du::localdbpath(init::logbase) &&
+               itemsPath == du::localdbpath(init::itemsbase);
+    }
     // Still the current local files, and the very files it was opened on.
     bool servesCurrentFiles() const
     {
-        return datastore::server == 0 && logPath == du::localdbpath(init::logbase) &&
-               itemsPath == du::localdbpath(init::itemsbase) && identityOf(logPath) == logId &&
-               identityOf(itemsPath) == itemsId;
+        return servesCurrentNames() && identityOf(logPath) == logId && identityOf(itemsPath) == itemsId;
     }
 };
 
@@ -200,12 +204,14 @@ std::optional<HeldConnection> takeHeld()
     return std::nullopt;
 }
 
-// Keeps a connection whose unit ended cleanly for the next unit, unless its
-// files were replaced while the unit ran.
+// Keeps a connection whose unit ended cleanly for the next unit, unless the
+// program moved to other files while the unit ran. Whether the files are
+// still the very ones is asked when the connection is taken again (a file
+// can be replaced in between anyway), not here as well.
 void keep(HeldConnection h)
 {
     dropHeld();
-    if (!h.servesCurrentFiles()) {
+    if (!h.servesCurrentNames()) {
         du::dbclose(h.db);
         return;
     }
