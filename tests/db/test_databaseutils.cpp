@@ -37,6 +37,48 @@ protected:
     QuitRecorder quit;
 };
 
+
+// What a connection that keeps its statements must still do: each run
+// binds its own values, two result sets of one text open at once read
+// their own rows, a failed run keeps nothing and says why, and a result
+// set that outlives its connection goes quietly.
+void checkKeptStatements(const DbHandle &db)
+{
+    const QString insert = QStringLiteral("INSERT INTO t (k, v) VALUES (?, ?)");
+    const QString select = QStringLiteral("SELECT v FROM t WHERE k = ?");
+    for (const char *k : {"a", "b", "c"})
+        ASSERT_TRUE(db->SQLExecuteKept(insert, {QString::fromLatin1(k), QStringLiteral("v") + QLatin1String(k)}));
+    RecordSetPtr first = db->SQLSelectKept(select, {QStringLiteral("a")});
+    RecordSetPtr second = db->SQLSelectKept(select, {QStringLiteral("b")});
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->IdxField(1)->StringValue(), "va");
+    EXPECT_EQ(second->IdxField(1)->StringValue(), "vb");
+    first->Close();
+    second.reset();
+    for (int round = 0; round < 2; ++round) {
+        const RecordSetPtr again = db->SQLSelectKept(select, {QStringLiteral("c")});
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->IdxField(1)->StringValue(), "vc");
+        EXPECT_TRUE(db->SQLSelectKept(select, {QStringLiteral("none")})->atEOF());
+    }
+    // A duplicate key: false with the database's text; the statement runs
+    // again with other values.
+    EXPECT_FALSE(db->SQLExecuteKept(insert, {QStringLiteral("a"), QStringLiteral("x")}));
+    EXPECT_TRUE(db->Error());
+    EXPECT_FALSE(db->ErrorMessage().isEmpty());
+    EXPECT_TRUE(db->SQLExecuteKept(insert, {QStringLiteral("d"), QStringLiteral("vd")}));
+    EXPECT_FALSE(db->Error());
+    const RecordSetPtr count = db->SQLSelectKept(QStringLiteral("SELECT count(*) FROM t"), {});
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->IdxField(1)->IntegerValue(), 4);
+    count->Close();
+    // Left open over the connection's end.
+    RecordSetPtr open = db->SQLSelectKept(select, {QStringLiteral("d")});
+    ASSERT_TRUE(open);
+    db->Close();
+    open.reset();
+}
+
 } // namespace
 
 TEST_F(LocalDb, CreatesOpensAndRunsBoundStatements)
@@ -62,6 +104,30 @@ TEST_F(LocalDb, CreatesOpensAndRunsBoundStatements)
     // Committed: another program sees the row.
     EXPECT_EQ(testutil::sqlite3(file, QStringLiteral("SELECT itemfield1 FROM items")), nasty);
     EXPECT_TRUE(rec.ui.messages().isEmpty());
+}
+
+TEST_F(LocalDb, KeptStatementsRunAgainWithTheirOwnValuesAndHoldNoLock)
+{
+    createnewdb(QStringLiteral("halvxlog"));
+    DbHandle db = dbopen(QStringLiteral("halvxlog"));
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("CREATE TABLE t (k TEXT PRIMARY KEY, v TEXT)")));
+    // A kept select that has been read from and closed leaves the file
+    // free: another connection writes and commits at once.
+    ASSERT_TRUE(db->SQLExecuteKept(QStringLiteral("INSERT INTO t (k, v) VALUES (?, ?)"), {"x", "1"}));
+    ASSERT_TRUE(db->SQLExecuteKept(QStringLiteral("INSERT INTO t (k, v) VALUES (?, ?)"), {"y", "2"}));
+    RecordSetPtr rs = db->SQLSelectKept(QStringLiteral("SELECT v FROM t WHERE k > ? ORDER BY k"), {""});
+    ASSERT_TRUE(rs && !rs->atEOF());
+    rs->Close();
+    DbHandle other = dbopen(QStringLiteral("halvxlog"));
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->SQLExecute(QStringLiteral("PRAGMA busy_timeout = 0")));
+    ASSERT_TRUE(other->BeginTransaction());
+    ASSERT_TRUE(other->SQLExecute(QStringLiteral("DELETE FROM t")));
+    EXPECT_TRUE(other->Commit()) << other->ErrorMessage().toStdString();
+    dbclose(other);
+    checkKeptStatements(db);
+    dbclose(db);
 }
 
 TEST_F(LocalDb, FailingStatementShowsDatabaseTextAndRollsBack)
@@ -286,6 +352,16 @@ TEST_F(MySqlLive, CreateOpenAndCommitOnHostPort)
     EXPECT_EQ(db->ErrorCode(), 1062);
     EXPECT_TRUE(rec.ui.lastMessage().startsWith(QStringLiteral("Duplicate entry 'k1'")));
     dbclose(other);
+    dbclose(db);
+}
+
+TEST_F(MySqlLive, KeptStatementsRunAgainWithTheirOwnValues)
+{
+    createnewdb(dbname);
+    DbHandle db = dbopen(dbname);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("CREATE TABLE t (k VARCHAR(20) PRIMARY KEY, v TEXT)")));
+    checkKeptStatements(db);
     dbclose(db);
 }
 
