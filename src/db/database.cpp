@@ -293,7 +293,13 @@ QtRecordSet::QtRecordSet(std::unique_ptr<QSqlQuery> query, std::weak_ptr<KeptSta
     m_sql = sql;
 }
 
-QtRecordSet::~QtRecordSet() { Close(); }
+QtRecordSet::~QtRecordSet()
+{
+    // A kept statement goes back to its connection; any other goes with
+    // the result set, as does a kept one whose connection has ended.
+    if (!m_home.expired())
+        Close();
+}
 
 bool QtRecordSet::atEOF() const
 {
