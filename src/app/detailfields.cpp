@@ -15,6 +15,8 @@
 #include "prefs/prefs.h"
 #include "records/commit.h"
 #include "records/creditdebit.h"
+#include "records/datastore.h"
+#include "records/onlinelookup.h"
 #include "uicommon/Canvas.h"
 #include "uicommon/ChoiceWindow.h"
 #include "uicommon/LimitedField.h"
@@ -156,6 +158,13 @@ bool itemKeyDown(int n, const QString &k, QObject *box)
     noteTyping(box, k);
     if (key(k, uicommon::key::Return) || key(k, uicommon::key::Enter)) {
         if (n == prefNumber("ilookupfield", 0)) {
+            // The code box looks its item up on Return, quietly when no
+            // lookup service is set up: typing must not be met with a box.
+            if (Dictionary::boolOf(init::prefsdictionary.Lookup(QStringLiteral("autollookup"), true))) {
+                LimitedField *codeBox = w.Itemfield(n);
+                datastore::onscreen = 1;
+                datastore::ilookup(codeBox ? codeBox->text() : QString(), 0, true);
+            }
             focusItemBox(n + 1);
             return true;
         }

@@ -20,6 +20,8 @@
 #include "mainwindow/menubar.h"
 #include "prefs/prefs.h"
 #include "records/commit.h"
+#include "records/datastore.h"
+#include "records/onlinelookup.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
 #include "uicommon/LimitedField.h"
@@ -69,15 +71,16 @@ public:
     const char *part() const override { return "the reader batch window"; }
     void mobileimport(int) override {}
 };
-class NotBuiltInternetLookup : public InternetLookup, public wiring::StandIn {
+// The lookup itself lies below, in the record layer; this slot is the
+// menus' one way to it, so their tests can watch what a command asks for.
+class RecordLayerInternetLookup : public InternetLookup {
 public:
-    const char *part() const override { return "the internet search"; }
-    // Said plainly, so a lookup asked for is never met with silence.
-    void ilookup(const QString &, const QString &, int) override { notAvailable(); }
-    void ilookupallnew() override { notAvailable(); }
-
-private:
-    static void notAvailable() { ui::msgbox(QStringLiteral("Looking up items on the internet is not available yet.")); }
+    void ilookup(const QString &, const QString &code, int batch) override
+    {
+        datastore::onscreen = 1;
+        datastore::ilookup(code, batch);
+    }
+    void ilookupallnew() override { datastore::ilookupallnew(); }
 };
 
 MenuParts &links() { return menuparts().get(); }
@@ -185,7 +188,7 @@ wiring::Slot<ReaderBatchImport> &readerbatchimport()
 }
 wiring::Slot<InternetLookup> &internetlookup()
 {
-    return wiring::slotOf<InternetLookup, NotBuiltInternetLookup, "app::InternetLookup">();
+    return wiring::slotOf<InternetLookup, RecordLayerInternetLookup, "app::InternetLookup">();
 }
 
 namespace {

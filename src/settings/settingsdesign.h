@@ -39,6 +39,7 @@ enum class Act {
     Logon,
     Section,           // arg: the section the settings opener shows
     BookingPage,       // arg: the value of bookingsettings
+    CheckConnection,   // the product lookup service answers
 };
 
 struct Box2Action {

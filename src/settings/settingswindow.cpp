@@ -31,6 +31,7 @@
 #include "records/bookingforms.h"
 #include "records/emailreminder.h"
 #include "records/fines.h"
+#include "records/onlinelookup.h"
 #include "uicommon/tagswin.h"
 #include "personality/newpers.h"
 #include "personality/personalityfiles.h"
@@ -890,7 +891,8 @@ QList<Box2Action> sharedBox2Actions()
             {22, Act::DatabaseFolder},
             {28, Act::ImportInstructions, 88},
             {29, Act::ImportInstructions, 98},
-            {30, Act::ImportInstructions, 108}};
+            {30, Act::ImportInstructions, 108},
+            {4, Act::CheckConnection}};
 }
 
 const WindowDesign &assetDesign()
@@ -1393,6 +1395,9 @@ void settings::runAction(int index)
     case Act::BookingPage:
         if (auto *panel = single<kinds::PagePanel>(QStringLiteral("bookingsettings")))
             panel->setValue(arg);
+        break;
+    case Act::CheckConnection:
+        datastore::checkinternetconnection();
         break;
     }
 }

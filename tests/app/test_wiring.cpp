@@ -101,7 +101,6 @@ const std::map<std::string, std::string> kNotBuilt = {
     {"parselabels::NotBuiltLayoutEditor", "the layouts"},
     {"app::NotBuiltLayoutEditing", "the layouts"},
     {"app::NotBuiltReaderBatchImport", "the reader batch window"},
-    {"app::NotBuiltInternetLookup", "the internet search"},
     {"app::NotBuiltReorderList", "the re-order list"},
 };
 
@@ -128,6 +127,8 @@ const std::set<std::string> kOwnDefault = {
     "settingsui::SerialPorts",
     "app::PictureFileChooser",
     "app::RecordListSelection",
+    // The menus' way to the record layer's online lookup (tests install theirs).
+    "app::InternetLookup",
     "startpages::ImportFileChooser",
     // The settings windows install themselves when settings is first
     // opened (the start-up's settingsWindow, settings::instance); until then

@@ -1,0 +1,587 @@
+#include "records/onlinelookup.h"
+
+#include "records/datastore.h"
+#include "records/insertnumbering.h"
+#include "records/picturedecode.h"
+#include "records/recordscreen.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
+#include "ui/uiservice.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QScopedValueRollback>
+#include <QTimer>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+namespace datastore {
+
+namespace {
+
+const QString kNoConnection = QStringLiteral("Invalid Internet Connection, please check your connection");
+const QLatin1String kUpstreamError("Error getting XML from Amazon");
+const QLatin1String kUnknownCode("<ErrorMsg>Invalid Asin");
+// The connection test asks for this book and looks for its title.
+const QLatin1String kTestCode("9780552154901");
+const QLatin1String kTestTitle("Making Money");
+
+bool waiting = false;
+
+QString prefText(const char *key, const QString &fallback = {})
+{
+    return Dictionary::textOf(init::prefsdictionary.Lookup(QString::fromLatin1(key), fallback));
+}
+
+QString serviceBase()
+{
+    QString base = prefText("lookupbase").trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+// Lets the window breathe for ms milliseconds without blocking it.
+void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The text after the first <tag> and before the next </tag> (or a second
+// <tag>); empty without the opening tag.
+QString htmlElement(const QString &text, const QString &tag)
+{
+    const QString open = QLatin1Char('<') + tag + QLatin1Char('>');
+    const int start = text.indexOf(open);
+    if (start < 0)
+        return {};
+    const int from = start + open.size();
+    int end = text.indexOf(QStringLiteral("</") + tag + QLatin1Char('>'), from);
+    const int again = text.indexOf(open, from);
+    if (end < 0 || (again >= 0 && again < end))
+        end = again;
+    return end < 0 ? text.mid(from) : text.mid(from, end - from);
+}
+
+QString digitsAndStops(const QString &text)
+{
+    QString out;
+    for (QChar c : text)
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.'))
+            out += c;
+    return out;
+}
+
+bool isParticle(const QString &w)
+{
+    static const QStringList particles{"Du", "Von", "Da", "Le", "La", "De", "Van"};
+    return particles.contains(w);
+}
+
+QString surnameFirst(const QString &name)
+{
+    const QStringList w = name.split(QLatin1Char(' '));
+    const qsizetype k = w.size(), L = name.size();
+    const QString &last = w[k - 1];
+    if (k >= 2) {
+        const QString &before = w[k - 2];
+        if (!before.isEmpty() && before[0] >= QLatin1Char('a') && before[0] <= QLatin1Char('z'))
+            return before + QLatin1Char(' ') + last + QStringLiteral(", ") + name.left(L - last.size() - before.size() - 1);
+        if (k >= 3 && isParticle(w[k - 3]))
+            return w[k - 3] + QLatin1Char(' ') + before + QLatin1Char(' ') + last + QStringLiteral(", ") +
+                   name.left(L - last.size() - before.size() - w[k - 3].size() - 2);
+        if (isParticle(before))
+            return before + QLatin1Char(' ') + last + QStringLiteral(", ") + name.left(L - last.size() - before.size() - 1);
+    }
+    return last + QStringLiteral(", ") + name.left(L - last.size());
+}
+
+// The track list as the item's field 36 shows it: "Disc n", then a tabbed
+// "n. title" line per track, a blank line after each disc.
+bool formatTracks(const QString &value, QString &out, QString &error)
+{
+    QString xml = value;
+    const int item = xml.indexOf(QLatin1String("</Item>"));
+    if (item >= 0)
+        xml.truncate(item);
+    xml.replace(QLatin1Char('|'), QLatin1String("</Track>"));
+    QXmlStreamReader r(xml);
+    int depth = 0;
+    QString trackNumber, title;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            ++depth;
+            if (depth == 2) {
+                out += QStringLiteral("Disc ") + r.attributes().value(QLatin1String("Number")).toString() + QLatin1Char('\r');
+            } else if (depth == 3) {
+                trackNumber = r.attributes().value(QLatin1String("Number")).toString();
+                title = r.readElementText(QXmlStreamReader::IncludeChildElements);
+                out += QLatin1Char('\t') + trackNumber + QStringLiteral(". ") + title + QLatin1Char('\r');
+                --depth;
+            }
+        } else if (r.isEndElement()) {
+            if (depth == 2)
+                out += QLatin1Char('\r');
+            --depth;
+        }
+    }
+    if (r.hasError()) {
+        error = r.errorString();
+        return false;
+    }
+    return true;
+}
+
+enum class Sent { Nothing, NoReply, Answered };
+
+} // namespace
+
+// ---- Fetch ----------------------------------------------------------------
+
+QString lookupAddress(const QString &code, bool usDollars)
+{
+    const QString base = serviceBase();
+    if (base.isEmpty())
+        return {};
+    return base + QStringLiteral("/ama.php?it=") + QString::fromLatin1(QUrl::toPercentEncoding(code)) +
+           QStringLiteral("&la=") + (usDollars ? QStringLiteral("com") : QStringLiteral("co.uk"));
+}
+
+bool lookupWaiting() { return waiting; }
+
+QByteArray fetchPage(const QString &address, bool post)
+{
+    if (waiting || address.isEmpty())
+        return {};
+    const QScopedValueRollback<bool> busy(waiting, true);
+
+    QNetworkAccessManager net;
+    const QString proxy = prefText("webproxy").trimmed();
+    if (proxy.isEmpty()) {
+        net.setProxy(QNetworkProxy::NoProxy);
+    } else {
+        // host:port; a missing or bad port is 0, which Qt takes as the default.
+        const int port = proxy.section(QLatin1Char(':'), 1).toInt();
+        net.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, proxy.section(QLatin1Char(':'), 0, 0), quint16(port)));
+    }
+    QNetworkRequest request(QUrl::fromEncoded(address.toLatin1()));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = post ? net.post(request, QByteArray()) : net.get(request);
+
+    const int seconds = Dictionary::intOf(init::prefsdictionary.Lookup(QStringLiteral("timeout"), 30));
+    QEventLoop loop;
+    QTimer idle;
+    idle.setSingleShot(true);
+    QByteArray body;
+    bool failed = false;
+    auto restart = [&] {
+        if (seconds > 0)
+            idle.start(seconds * 1000);
+    };
+    QObject::connect(&idle, &QTimer::timeout, &loop, [&] {
+        failed = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, restart);
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        body += reply->readAll();
+        if (body.size() > kMaxReplyBytes) {
+            failed = true;
+            reply->abort();
+        }
+        restart();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    restart();
+    if (!reply->isFinished())
+        loop.exec();
+    idle.stop();
+    body += reply->readAll();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool ok = !failed && body.size() <= kMaxReplyBytes && reply->error() == QNetworkReply::NoError &&
+                    status >= 200 && status < 300;
+    delete reply;
+    return ok ? body : QByteArray();
+}
+
+// ---- Parse ----------------------------------------------------------------
+
+QString decodeCharacterRefs(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text.mid(i, 2) == QLatin1String("&#")) {
+            qsizetype j = i + 2;
+            while (j < text.size() && text[j].isDigit() && j - i < 12)
+                ++j;
+            if (j > i + 2 && j < text.size() && text[j] == QLatin1Char(';')) {
+                bool ok = false;
+                const qulonglong code = text.mid(i + 2, j - i - 2).toULongLong(&ok);
+                const bool character = ok && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+                if (character) {
+                    const char32_t c = char32_t(code);
+                    out += QString::fromUcs4(&c, 1);
+                    i = j + 1;
+                    continue;
+                }
+            }
+        }
+        out += text[i];
+        ++i;
+    }
+    return out;
+}
+
+QString authorSurnameFirst(const QString &authors)
+{
+    QString all = authors;
+    all.replace(QLatin1Char(','), QLatin1String(" and "));
+    QStringList names = all.split(QLatin1String(" and "));
+    for (QString &name : names)
+        name = surnameFirst(name);
+    return names.join(QLatin1String(" and "));
+}
+
+ProductReply parseProductReply(const QString &reply)
+{
+    ProductReply p;
+    // The cover comes with a found reply and with one that has no title.
+    const QString coverStart = QStringLiteral("Image:<BR>");
+    const int from = reply.indexOf(coverStart);
+    const int to = reply.indexOf(QLatin1String("End Image:"));
+    if (from >= 0 && to >= from + coverStart.size()) {
+        const auto decoded = QByteArray::fromBase64Encoding(
+            reply.mid(from + coverStart.size(), to - from - coverStart.size()).trimmed().toLatin1(),
+            QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded)
+            p.cover = *decoded;
+    }
+
+    const QString body = htmlElement(reply, QStringLiteral("body"));
+    if (body.contains(kUpstreamError)) {
+        p.outcome = ProductReply::Outcome::UpstreamError;
+        p.cover.clear();
+        return p;
+    }
+    const QStringList pieces = body.split(QLatin1String("<BR>"));
+    if (body.isEmpty() || pieces.size() < 4) {
+        p.cover.clear();
+        return p;
+    }
+    QMap<QString, QString> lines;
+    for (qsizetype i = 1; i < pieces.size() - 3; ++i) {
+        const int colon = pieces[i].indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            continue;
+        lines.insert(pieces[i].left(colon).trimmed(), decodeCharacterRefs(pieces[i].mid(colon + 1).trimmed()).trimmed());
+    }
+    const QString title = lines.value(QStringLiteral("Title"));
+    if (title.isEmpty()) {
+        p.outcome = ProductReply::Outcome::NotFound;
+        return p;
+    }
+    for (const char *needed : {"Author", "Group", "Media", "Publisher", "Publish Date", "RRP"})
+        if (!lines.contains(QLatin1String(needed))) {
+            p.outcome = ProductReply::Outcome::Incomplete;
+            p.cover.clear();
+            return p;
+        }
+    auto put = [&](int n, const QString &value) {
+        if (!value.isEmpty())
+            p.fields.insert(n, value);
+    };
+    put(1, title);
+    if (!lines.value(QStringLiteral("Author")).isEmpty())
+        put(2, authorSurnameFirst(lines.value(QStringLiteral("Author"))));
+    put(3, lines.value(QStringLiteral("Publisher")));
+    put(4, lines.value(QStringLiteral("Media")));
+    const QString price = digitsAndStops(lines.value(QStringLiteral("RRP")));
+    put(5, price);
+    put(6, lines.value(QStringLiteral("Publish Date")));
+    put(16, lines.value(QStringLiteral("Group")));
+    put(15, QStringLiteral("1"));
+    put(29, QStringLiteral("1"));
+    put(31, price);
+    const QString tracks = lines.value(QStringLiteral("Tracks"));
+    if (!tracks.isEmpty()) {
+        QString formatted;
+        if (!formatTracks(tracks, formatted, p.xmlError)) {
+            p.outcome = ProductReply::Outcome::Incomplete;
+            p.fields.clear();
+            p.cover.clear();
+            return p;
+        }
+        put(36, formatted);
+    }
+    p.outcome = ProductReply::Outcome::Found;
+    return p;
+}
+
+// ---- Apply ----------------------------------------------------------------
+
+namespace {
+// The re-order level and the stock quantity: a lookup only starts them.
+bool fillOnlyWhenEmpty(int n) { return n == 15 || n == 29; }
+} // namespace
+
+void applyToItemPage(const ProductReply &reply)
+{
+    RecordScreen &screen = recordscreen().get();
+    for (auto it = reply.fields.cbegin(); it != reply.fields.cend(); ++it) {
+        if (it.key() < 1 || it.key() > 36)
+            continue;
+        if (fillOnlyWhenEmpty(it.key()) && !screen.fieldText(0, it.key()).value_or(QString()).trimmed().isEmpty())
+            continue;
+        screen.setFieldText(0, it.key(), it.value());
+    }
+    screenState().update = 1;
+}
+
+namespace {
+// The item's row, made with only its id when missing; the values of fields
+// 15 and 29 it holds. False when the database could not be used.
+bool ensureItemRow(const databaseutils::DbHandle &db, const QString &id, QString *f15 = nullptr, QString *f29 = nullptr)
+{
+    const databaseutils::RecordSetPtr rs = databaseutils::datasqlselect(
+        db, QStringLiteral("SELECT itemfield15, itemfield29 FROM items WHERE itemfield0 = ?"), {id});
+    if (rs && !rs->atEOF()) {
+        auto text = [&](const char *c) {
+            const databaseutils::FieldPtr f = databaseutils::getfield(rs, QLatin1String(c));
+            return f ? f->StringValue() : QString();
+        };
+        if (f15)
+            *f15 = text("itemfield15");
+        if (f29)
+            *f29 = text("itemfield29");
+        rs->Close();
+        return true;
+    }
+    if (rs)
+        rs->Close();
+    return databaseutils::datasqlexecute(db, QStringLiteral("INSERT INTO items (itemfield0, itemfield36) VALUES (?, ?)"),
+                                         {id, databaseutils::textvalue()});
+}
+} // namespace
+
+bool applyToItemRow(const QString &id, const ProductReply &reply)
+{
+    const databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
+    if (!db)
+        return false;
+    QString f15, f29;
+    bool ok = ensureItemRow(db, id, &f15, &f29);
+    QStringList sets;
+    QVariantList values;
+    for (auto it = reply.fields.cbegin(); ok && it != reply.fields.cend(); ++it) {
+        const int n = it.key();
+        if (n < 1 || n > 36)
+            continue;
+        const QString held = n == 15 ? f15 : n == 29 ? f29 : QString();
+        if (fillOnlyWhenEmpty(n) && !held.trimmed().isEmpty() && held != QLatin1String("-1"))
+            continue;
+        sets << QStringLiteral("itemfield%1 = ?").arg(n);
+        values << it.value();
+    }
+    if (ok && !sets.isEmpty()) {
+        values << id;
+        ok = databaseutils::datasqlexecute(
+            db, QStringLiteral("UPDATE items SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE itemfield0 = ?"),
+            values);
+    }
+    databaseutils::dbclose(db);
+    return ok;
+}
+
+// ---- The commands -----------------------------------------------------------
+
+namespace {
+
+// One lookup; whether anything was sent and answered.
+Sent lookupOne(const QString &code, int batch)
+{
+    oifield = code;
+    // An ISBN-10 with a five-digit add-on is asked for without the add-on;
+    // what comes back belongs to the item's full id.
+    ifield = code.size() == 15 ? code.left(10) : code;
+    const QString address = lookupAddress(ifield, Dictionary::boolOf(init::prefsdictionary.Lookup(QStringLiteral("usdollars"), false)));
+    if (address.isEmpty())
+        return Sent::Nothing;
+    const int mode = onscreen;
+    ui::UiService &progress = ui::service();
+    const bool ownsProgress = mode == 1 && !progress.progressVisible();
+    if (ownsProgress)
+        progress.progressShow(QStringLiteral("Internet Search In Progress..."));
+    else if (mode != 2 && batch != 0)
+        showmessage(QStringLiteral("Internet Search In Progress..."));
+    struct Close {
+        bool owns;
+        ~Close()
+        {
+            if (owns)
+                ui::service().progressClose();
+        }
+    } close{ownsProgress};
+
+    QString reply = QString::fromUtf8(fetchPage(address));
+    if (reply.contains(kUpstreamError)) {
+        // The service's own source failed: one more try after a moment.
+        pause(500);
+        reply = QString::fromUtf8(fetchPage(address));
+    }
+    if (reply.isEmpty())
+        return Sent::NoReply;
+    if (reply.contains(kUnknownCode)) {
+        if (batch == 0)
+            ui::msgbox(QStringLiteral("Unable to find this item in online database"));
+        else
+            unfounditems += oifield + QLatin1Char('\r');
+        return Sent::Answered;
+    }
+
+    const ProductReply p = parseProductReply(reply);
+    switch (p.outcome) {
+    case ProductReply::Outcome::NotAReply:
+        return Sent::Answered;
+    case ProductReply::Outcome::Incomplete:
+        if (!p.xmlError.isEmpty())
+            ui::msgbox(QStringLiteral("XML error: ") + p.xmlError);
+        return Sent::Answered;
+    case ProductReply::Outcome::UpstreamError:
+        ui::msgbox(QStringLiteral("Error in lookup"));
+        [[fallthrough]];
+    case ProductReply::Outcome::NotFound:
+        if (mode == 1) {
+            ui::msgbox(QStringLiteral("Unable to locate this on the internet, it may be out of print or deleted"));
+        } else if (batch != 0) {
+            unfounditems += oifield + QLatin1Char('\r');
+        } else if (const databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase)) {
+            ensureItemRow(db, oifield);
+            databaseutils::dbclose(db);
+        }
+        break;
+    case ProductReply::Outcome::Found:
+        if (mode == 1)
+            applyToItemPage(p);
+        else if (!applyToItemRow(oifield, p))
+            return Sent::Answered;
+        break;
+    }
+
+    if (p.cover.isEmpty())
+        return Sent::Answered;
+    const QImage cover = decodePicture(p.cover, QStringLiteral("the cover of item \"%1\"").arg(oifield)).image;
+    if (cover.isNull())
+        return Sent::Answered;
+    if (mode == 1) {
+        // The page's slot: stored with the record when the page is saved.
+        CurrentPicture = cover;
+        screenState().update = 1;
+        recordscreen()->pictureChanged(0);
+    } else if (const databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase)) {
+        AddPictureToDatabase(db, oifield, cover, 0, QString());
+        databaseutils::dbclose(db);
+    }
+    return Sent::Answered;
+}
+
+} // namespace
+
+void ilookup(const QString &code, int batch, bool quietWithoutService)
+{
+    if (waiting)
+        return;
+    try {
+        const Sent sent = lookupOne(code, batch);
+        if (sent == Sent::NoReply || (sent == Sent::Nothing && !quietWithoutService))
+            ui::msgbox(kNoConnection);
+    } catch (...) {
+        // A lookup that fails on the way ends quietly; what it wrote stays.
+    }
+}
+
+void ilookupallnew()
+{
+    if (waiting)
+        return;
+    if (serviceBase().isEmpty()) {
+        ui::msgbox(kNoConnection);
+        return;
+    }
+    ui::UiService &progress = ui::service();
+    progress.progressShow(QStringLiteral("Lookup In Progress..."));
+    try {
+        QStringList candidates;
+        if (const databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase)) {
+            // An item without a status (an imported one) is not new: the
+            // comparisons leave it out.
+            const databaseutils::RecordSetPtr rs = databaseutils::datasqlselect(
+                db, QStringLiteral("SELECT itemfield0, itemfield1 FROM items WHERE itemfield7 <> 'IN' AND itemfield7 <> 'OUT'"));
+            for (; rs && !rs->atEOF(); rs->MoveNext()) {
+                const databaseutils::FieldPtr id = databaseutils::getfield(rs, QStringLiteral("itemfield0"));
+                const databaseutils::FieldPtr title = databaseutils::getfield(rs, QStringLiteral("itemfield1"));
+                const QString code = id ? id->StringValue() : QString();
+                const bool untitled = !title || title->IsNull() || title->StringValue().trimmed().isEmpty();
+                if (untitled && (code.size() == 10 || code.size() == 12 || code.size() == 13))
+                    candidates << code;
+            }
+            if (rs)
+                rs->Close();
+            databaseutils::dbclose(db);
+        }
+        for (qsizetype i = 0; i < candidates.size(); ++i) {
+            onscreen = 2;
+            const Sent sent = lookupOne(candidates[i], 1);
+            onscreen = 1;
+            if (sent != Sent::Answered) {
+                // No service: the rest would fail the same way.
+                ui::msgbox(kNoConnection);
+                break;
+            }
+            progress.progressSetCaption(QStringLiteral("Lookup In Progress, item %1 of %2").arg(i + 1).arg(candidates.size()));
+            QCoreApplication::processEvents();
+        }
+    } catch (...) {
+        onscreen = 1;
+    }
+    progress.progressClose();
+}
+
+void checkinternetconnection()
+{
+    if (waiting)
+        return;
+    ui::UiService &progress = ui::service();
+    progress.progressShow(QStringLiteral("Checking Internet Connection..."));
+    QString reply;
+    try {
+        const QString base = serviceBase();
+        if (!base.isEmpty())
+            reply = QString::fromUtf8(
+                fetchPage(base + QStringLiteral("/ama.php?it=") + kTestCode + QStringLiteral("&la=co.uk"), true));
+    } catch (...) {
+        progress.progressClose();
+        return;
+    }
+    progress.progressClose();
+    if (reply.isEmpty())
+        ui::msgbox(QStringLiteral(
+            "There is a problem with your internet connection from Halvex. Check Halvex is allowed to connect to the "
+            "internet in your firewall and proxy settings. Or try alternate connection method checkbox"));
+    else if (reply.contains(kTestTitle))
+        ui::msgbox(QStringLiteral("Your connection is working"));
+    else
+        ui::msgbox(QStringLiteral(
+            "There is a problem with your internet connect from Halvex. Check Halvex is allowed to connect to the "
+            "internet in your firewall and proxy settings. Or try alternate connection method checkbox"));
+}
+
+} // namespace datastore

@@ -1,0 +1,318 @@
+// The online product lookup against a stand-in service (python3's
+// http.server, tests/records/lookupservice.py): the request lines, the proxy,
+// the reply on the item page and in the items table, the batch of new
+// items, the connection test, and replies that are slow, silent, too large
+// or not replies at all. The commands are reached as start-up wires them:
+// the Search menu, the navigation command's lookup, the code box's Return.
+#include "records/booking_fixture.h"
+
+#include "app/App.h"
+#include "app/menucommands.h"
+#include "app/partlinks.h"
+#include "records/onlinelookup.h"
+#include "uicommon/LimitedField.h"
+#include "uicommon/uicommon.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+const QString kNoConnection = "Invalid Internet Connection, please check your connection";
+const QString kBook = "9780552154901";
+
+class OnlineLookup : public bookingtest::Databases {
+protected:
+    void SetUp() override
+    {
+        mainwin::destroyInstance();
+        app::installMenuCommands();
+        app::linkParts();
+        setUpDatabases(0);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("replies")));
+        service.setProgram("python3");
+        service.setArguments({testutil::env("HX_SOURCE_DIR") + "/tests/records/lookupservice.py",
+                              dir.filePath("replies"), dir.filePath("requests.log")});
+        service.start();
+        if (!service.waitForStarted(5000) || !service.waitForReadyRead(10000))
+            HX_MISSING("python3 cannot run the stand-in lookup service");
+        port = service.readLine().trimmed().toInt();
+        ASSERT_GT(port, 0);
+        setPref("lookupbase", QStringLiteral("http://127.0.0.1:%1").arg(port));
+        setPref("timeout", 5);
+        setPref("usdollars", false);
+        setPref("webproxy", "");
+        setPref("ilookupfield", 0);
+        datastore::CurrentPicture = QImage();
+        w().TabPanel1()->setPanelCount(std::max(9, w().TabPanel1()->panelCount()));
+    }
+    void TearDown() override
+    {
+        service.kill();
+        service.waitForFinished(5000);
+        datastore::CurrentPicture = QImage();
+        bookingtest::Databases::TearDown();
+        mainwin::destroyInstance();
+    }
+
+    void reply(const QString &name, const QByteArray &body)
+    {
+        QFile f(dir.filePath("replies/" + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(body);
+    }
+    QStringList requests()
+    {
+        QFile f(dir.filePath("requests.log"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    static QByteArray cover(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG");
+        return jpeg;
+    }
+    // The service's reply for a book it knows, lines as given.
+    static QByteArray page(const QByteArray &code, const QByteArray &lines, const QByteArray &picture = {})
+    {
+        return "<html><head></head><body>" + code + "<BR>" + lines + "Image:<BR>" + picture.toBase64() +
+               "End Image:<BR></body></html>";
+    }
+    static QByteArray found(const QByteArray &code, const QByteArray &title = "Making Money")
+    {
+        return page(code,
+                    "Title: " + title + "<BR>Author: Oscar De La Hoya<BR>Publisher: Caf&#233; Noir<BR>"
+                    "Media: Paperback<BR>Group: Book<BR>Publish Date: 2008-09-01<BR>RRP: &#163;7.99<BR>",
+                    cover(40, 60));
+    }
+
+    // The item page showing a code in the lookup box, the Search menu's
+    // internet search chosen.
+    void searchFromMenu(const QString &code)
+    {
+        w().TabPanel1()->setValue(4);
+        w().Itemfield(0)->setText(code);
+        App::_SearchSearchforitemoninternet_Action();
+    }
+    QString box(int n) { return w().Itemfield(n)->text(); }
+    // Return typed in box n of the item page, as the toolkit raises it.
+    bool returnIn(int n)
+    {
+        mainwin::ControlEvent e;
+        e.control = w().Itemfield(n);
+        e.name = "Itemfield";
+        e.index = n;
+        e.event = "KeyDown";
+        e.text = QString(QChar(uicommon::key::Return));
+        w().raiseEvent(e);
+        return e.result;
+    }
+
+    QTemporaryDir dir;
+    QProcess service;
+    int port = 0;
+};
+
+TEST_F(OnlineLookup, TheRequestLineForEachCodeMarketAndProxy)
+{
+    struct Case {
+        const char *code;
+        bool usDollars;
+        bool viaProxy;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"9780552154901", false, false, "GET /ama.php?it=9780552154901&la=co.uk HTTP/1.1"},
+        {"9780552154901", true, false, "GET /ama.php?it=9780552154901&la=com HTTP/1.1"},
+        {"12 3&4", false, false, "GET /ama.php?it=12%203%264&la=co.uk HTTP/1.1"},
+        // An ISBN-10 with its five-digit add-on is asked for without it.
+        {"055215490X51299", false, false, "GET /ama.php?it=055215490X&la=co.uk HTTP/1.1"},
+        {"9780552154901", false, true, "GET http://lookup.example/ama.php?it=9780552154901&la=co.uk HTTP/1.1"},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(dir.filePath("requests.log"));
+        rec.ui.clear();
+        setPref("usdollars", c.usDollars);
+        setPref("webproxy", c.viaProxy ? QStringLiteral("127.0.0.1:%1").arg(port) : QString());
+        setPref("lookupbase", c.viaProxy ? QStringLiteral("http://lookup.example") : QStringLiteral("http://127.0.0.1:%1").arg(port));
+        searchFromMenu(c.code);
+        EXPECT_EQ(requests(), QStringList{c.line}) << c.code;
+        // Nothing known under these codes: the stand-in's 404 page is no reply.
+        EXPECT_EQ(messages(), QStringList{kNoConnection}) << c.code;
+    }
+}
+
+TEST_F(OnlineLookup, WithoutABaseAddressNothingIsSent)
+{
+    setPref("lookupbase", "");
+    searchFromMenu(kBook);
+    EXPECT_EQ(messages(), QStringList{kNoConnection});
+    rec.ui.clear();
+    // The Return key looks up quietly, and walks on.
+    EXPECT_TRUE(returnIn(0));
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(w().focusWidget(), w().Itemfield(1));
+    app::internetlookup()->ilookupallnew();
+    EXPECT_EQ(messages(), QStringList{kNoConnection});
+    rec.ui.clear();
+    datastore::checkinternetconnection();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].startsWith("There is a problem with your internet connection from Halvex."));
+    EXPECT_TRUE(requests().isEmpty());
+}
+
+TEST_F(OnlineLookup, TheFoundReplyFillsTheItemPage)
+{
+    reply(kBook, found(kBook.toLatin1()));
+    // A re-order level already typed stays; the empty stock box is started.
+    w().Itemfield(15)->setText("4");
+    w().Itemfield(29)->setText("");
+    w().Itemfield(7)->setText("NEW");
+    w().update = 0;
+    const QString box30 = box(30);
+    const int rowsBefore = count(init::itemsbase, "items");
+    searchFromMenu(kBook);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    const std::pair<int, QString> filled[] = {{1, "Making Money"}, {2, "De La Hoya, Oscar "}, {3, "Café Noir"},
+                                              {4, "Paperback"},    {5, "7.99"},               {6, "2008-09-01"},
+                                              {16, "Book"},        {31, "7.99"},              {15, "4"},
+                                              {29, "1"},           {7, "NEW"},                {30, box30}};
+    for (const auto &[n, text] : filled)
+        EXPECT_EQ(box(n), text) << "box " << n;
+    EXPECT_EQ(w().update, 1);
+    EXPECT_EQ(datastore::CurrentPicture.size(), QSize(40, 60));
+    // The page's own save stores it: nothing in the table yet.
+    EXPECT_EQ(count(init::itemsbase, "items"), rowsBefore);
+    EXPECT_EQ(value(init::itemsbase, "SELECT count(*) FROM Pictures"), "0");
+
+    // A second reply without a cover keeps the picture shown.
+    reply(kBook, page(kBook.toLatin1(), "Title: Other<BR>Author: Plato<BR>Publisher: <BR>Media: <BR>Group: <BR>"
+                                        "Publish Date: <BR>RRP: <BR>"));
+    searchFromMenu(kBook);
+    EXPECT_EQ(box(1), "Other");
+    EXPECT_EQ(box(2), "Plato, ");
+    EXPECT_EQ(box(3), "Café Noir"); // an empty value clears nothing
+    EXPECT_EQ(datastore::CurrentPicture.size(), QSize(40, 60));
+
+    // The Return key in the code box looks up too.
+    reply(kBook, found(kBook.toLatin1(), "By Return"));
+    EXPECT_TRUE(returnIn(0));
+    EXPECT_EQ(box(1), "By Return");
+    EXPECT_EQ(requests().size(), 3);
+}
+
+TEST_F(OnlineLookup, TheBatchWritesNewItemsRowsAndTheirOwnCovers)
+{
+    auto item = [&](const QString &id, const QVariant &status, const QString &title, const QString &reorder) {
+        ASSERT_TRUE(exec(init::itemsbase,
+                         "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield15, itemfield36) "
+                         "VALUES (?, ?, ?, ?, '')",
+                         {id, title, status, reorder}));
+    };
+    item(kBook, "NEW", " ", "4");
+    item("9780000000002", QVariant(QMetaType(QMetaType::QString)), "", ""); // imported: no status
+    item("9780000000003", "IN", "", "");
+    item("9780000000004", "NEW", "Has a title", "");
+    item("9780000000005", "SCANNED", "", "");
+    item("12345", "NEW", "", "");
+    reply(kBook, found(kBook.toLatin1()));
+    reply("9780000000005", "<html><body><ErrorMsg>Invalid Asin</ErrorMsg></body></html>");
+    const QImage shown(8, 8, QImage::Format_RGB32);
+    datastore::CurrentPicture = shown;
+
+    app::internetlookup()->ilookupallnew();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(requests(), (QStringList{"GET /ama.php?it=9780552154901&la=co.uk HTTP/1.1",
+                                       "GET /ama.php?it=9780000000005&la=co.uk HTTP/1.1"}));
+    EXPECT_EQ(value(init::itemsbase,
+                    "SELECT itemfield1, itemfield2, itemfield3, itemfield4, itemfield5, itemfield6, itemfield16, "
+                    "itemfield15, itemfield29, itemfield31 FROM items WHERE itemfield0 = ?",
+                    {kBook}),
+              "Making Money|De La Hoya, Oscar |Café Noir|Paperback|7.99|2008-09-01|Book|4|1|7.99");
+    EXPECT_EQ(datastore::unfounditems, "9780000000005\r");
+    // The cover went with its own item; the page's picture is untouched.
+    EXPECT_EQ(rows(init::itemsbase, "SELECT ID FROM Pictures"), QStringList{kBook});
+    EXPECT_EQ(datastore::CurrentPicture, shown);
+    EXPECT_EQ(datastore::onscreen, 1);
+}
+
+TEST_F(OnlineLookup, TheUpstreamErrorIsAskedTwice)
+{
+    reply(kBook, "<html><body>Error getting XML from Amazon</body></html>");
+    reply(kBook + ".second", "<html><body><ErrorMsg>Invalid Asin</ErrorMsg></body></html>");
+    searchFromMenu(kBook);
+    EXPECT_EQ(requests().size(), 2);
+    EXPECT_EQ(messages(), QStringList{"Unable to find this item in online database"});
+}
+
+TEST_F(OnlineLookup, RepliesThatAreNotProductsChangeNothing)
+{
+    setPref("timeout", 1);
+    struct Case {
+        const char *code;
+        QByteArray body, status, mode;
+        QStringList messages;
+        QString title; // box 1 afterwards
+    };
+    const Case cases[] = {
+        // Nothing for a whole second: given up.
+        {"1000000001", found("1"), "", "silence", {kNoConnection}, "kept"},
+        // A byte now and then keeps the wait going past the time-out.
+        {"1000000002", found("2", "Dripped"), "", "drip", {}, "Dripped"},
+        {"1000000003", found("3", "Not Found Page"), "404", "", {kNoConnection}, "kept"},
+        {"1000000004", "<html>no body</html>", "", "", {}, "kept"},
+        {"1000000005", "<html><body>5<BR>Title: Short<BR>x</body></html>", "", "", {}, "kept"},
+        {"1000000006", "", "", "huge", {kNoConnection}, "kept"},
+        {"1000000007", found("7", "X&#99999999;"), "", "", {}, "X&#99999999;"},
+        {"1000000008", page("8", "Title: No Author<BR>"), "", "", {}, "kept"},
+    };
+    const int rowsBefore = count(init::itemsbase, "items");
+    for (const Case &c : cases) {
+        const QString code = QString::fromLatin1(c.code);
+        reply(code, c.body);
+        if (!c.status.isEmpty())
+            reply(code + ".status", c.status);
+        if (!c.mode.isEmpty())
+            reply(code + ".mode", c.mode);
+        rec.ui.clear();
+        w().Itemfield(1)->setText("kept");
+        QFile::remove(dir.filePath("requests.log"));
+        if (c.mode == "drip") {
+            // A second lookup asked for while this one waits returns at once.
+            QTimer::singleShot(500, [this] { searchFromMenu("1000000001"); });
+        }
+        searchFromMenu(code);
+        EXPECT_EQ(messages(), c.messages) << c.code;
+        EXPECT_EQ(box(1), c.title) << c.code;
+        EXPECT_EQ(requests().size(), 1) << c.code;
+    }
+    EXPECT_EQ(count(init::itemsbase, "items"), rowsBefore);
+}
+
+TEST_F(OnlineLookup, TheConnectionTest)
+{
+    reply(kBook, found(kBook.toLatin1()));
+    datastore::checkinternetconnection();
+    EXPECT_EQ(messages(), QStringList{"Your connection is working"});
+    EXPECT_EQ(requests(), QStringList{"POST /ama.php?it=9780552154901&la=co.uk HTTP/1.1"});
+    rec.ui.clear();
+    reply(kBook, "<html><body>something else</body></html>");
+    datastore::checkinternetconnection();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].startsWith("There is a problem with your internet connect from Halvex."));
+}
+
+} // namespace
