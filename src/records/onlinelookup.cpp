@@ -431,6 +431,13 @@ Sent lookupOne(const QString &code, int batch)
         }
     } close{ownsProgress};
 
+    // The window stays live while the request waits: a reply for the item
+    // page is dropped when the user has left the page or its record.
+    const QString shownItem = currentitemdbindex;
+    auto pageLeft = [&] {
+        return mode == 1 && (recordscreen()->shownPage() != 4 || currentitemdbindex != shownItem);
+    };
+
     QString reply = QString::fromUtf8(fetchPage(address));
     if (reply.contains(kUpstreamError)) {
         // The service's own source failed: one more try after a moment.
@@ -447,6 +454,8 @@ Sent lookupOne(const QString &code, int batch)
         return Sent::Answered;
     }
 
+    if (pageLeft())
+        return Sent::Answered;
     const ProductReply p = parseProductReply(reply);
     switch (p.outcome) {
     case ProductReply::Outcome::NotAReply:

@@ -879,8 +879,9 @@ TEST_F(WiredPrinting, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordS
 }
 
 // The item page's "iLookup" offers the look-up of the item shown and of
-// every new item; the look-up itself is not built, and says so.
-TEST_F(Wired, TheILookupMenuOffersItsRowsAndSaysTheLookupIsNotAvailable)
+// every new item; with no lookup service set up ("lookupbase" empty, as
+// delivered) both say the connection is missing.
+TEST_F(Wired, TheILookupMenuOffersItsRowsAndWithoutAServiceSaysSo)
 {
     mainwin::main &w = mainwin::instance();
     w.TabPanel1()->setValue(4);
@@ -895,7 +896,7 @@ TEST_F(Wired, TheILookupMenuOffersItsRowsAndSaysTheLookupIsNotAvailable)
         }
         EXPECT_EQ(offered, (QStringList{"Lookup this item on the internet", "Lookup all new items on the internet"}));
         EXPECT_EQ(w.navlistchoice, 62);
-        EXPECT_EQ(rec.ui.messages(), QStringList{"Looking up items on the internet is not available yet."});
+        EXPECT_EQ(rec.ui.messages(), QStringList{"Invalid Internet Connection, please check your connection"});
     }
     // The look-up of all new items starts from the main menu page.
     EXPECT_EQ(w.TabPanel1()->value(), 0);

@@ -316,3 +316,20 @@ TEST_F(OnlineLookup, TheConnectionTest)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OnlineLookup, AReplyForAPageLeftWhileWaitingIsDropped)
+{
+    reply(kBook, found(kBook.toLatin1()));
+    reply(kBook + ".mode", "drip");
+    w().Itemfield(1)->setText("kept");
+    QTimer::singleShot(300, [this] { w().TabPanel1()->setValue(3); });
+    searchFromMenu(kBook);
+    EXPECT_EQ(requests().size(), 1);
+    EXPECT_EQ(box(1), "kept");
+    EXPECT_TRUE(datastore::CurrentPicture.isNull());
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+} // namespace
