@@ -333,3 +333,26 @@ TEST_F(OnlineLookup, AReplyForAPageLeftWhileWaitingIsDropped)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OnlineLookup, TheTrackListAndABrokenOne)
+{
+    const QByteArray lines = "Title: Songs<BR>Author: Plato<BR>Publisher: P<BR>Media: CD<BR>Group: Music<BR>"
+                             "Publish Date: 2001<BR>RRP: 5<BR>Tracks: ";
+    reply("1000000011", page("11", lines + "<Tracks><Disc Number=\"1\"><Track Number=\"1\">One|"
+                                           "<Track Number=\"2\">Two &amp; Three|</Disc></Tracks></Item><BR>"));
+    searchFromMenu("1000000011");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(box(36), "Disc 1\r\t1. One\r\t2. Two & Three\r\r");
+
+    rec.ui.clear();
+    w().Itemfield(1)->setText("kept");
+    reply("1000000012", page("12", lines + "<Item><Disc Number=\"1\"><Track Number=\"1\">One</Item><BR>"));
+    searchFromMenu("1000000012");
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].startsWith("XML error: ")) << messages()[0].toStdString();
+    EXPECT_EQ(box(1), "kept");
+}
+
+} // namespace
