@@ -93,7 +93,7 @@ ListLayout listLayout()
         for (const auto &item : body->items) {
             if (out.dataTexts.size() == kMaxColumns)
                 break;
-            out.dataTexts << (item ? rtf::plainText(item->data) : QString());
+            out.dataTexts << (item ? rtf::plainText(item->data()) : QString());
         }
         return out;
     }

@@ -102,10 +102,39 @@ QString plainDecimal(double value)
 
 namespace {
 
+using Values = KorvaneLabelItem::Values;
+
+// Where in a line a value came from: its first and last piece.
+struct Origin {
+    qsizetype from = -1, to = -1;
+};
+// Keys: "<" for the kind piece, "x", "y", "w", "h", "data", and every other
+// pair's key case-folded ("scale" for a barcode's "W").
+using Origins = QHash<QString, Origin>;
+
+template <class Unit> void across(Values &v, lengths::LengthPair &length, Unit u)
+{
+    length.set(u);
+    v.refreshRight();
+}
+
+template <class Unit> void down(Values &v, lengths::LengthPair &length, Unit u)
+{
+    length.set(u);
+    v.refreshBottom();
+}
+
 struct ElementReader {
-    KorvaneLabelItem &e;
+    Values &e;
     const QStringList &pieces;
     QString last;
+    Origins *origins = nullptr;
+
+    void came(const QString &key, qsizetype from, qsizetype to)
+    {
+        if (origins)
+            (*origins)[key.toCaseFolded()] = {from, to};
+    }
 
     // Reads the pieces from one on. A "Data" value with an odd number of
     // double quotes opens a quoted value that takes the following pieces
@@ -127,6 +156,7 @@ struct ElementReader {
                 if (held.count(QLatin1Char('"')) % 2)
                     continue;
                 e.data = held;
+                came(QStringLiteral("data"), openedAt, i);
                 held.clear();
                 open = false;
                 continue;
@@ -134,6 +164,7 @@ struct ElementReader {
             if (p.startsWith(QLatin1Char('<'))) {
                 e.type = p.section(QLatin1Char('='), 0, 0).remove(QLatin1Char('<'));
                 e.rotation = p.endsWith(QLatin1Char('.')) ? wholeNumber(valueOf(p)) : 0;
+                came(QStringLiteral("<"), i, i);
                 continue;
             }
             if (!p.contains(QLatin1Char('=')))
@@ -143,16 +174,22 @@ struct ElementReader {
             const QString key = p.section(QLatin1Char('='), 0, 0);
             const QString value = valueOf(p);
             if (equalsCI(key, "X")) {
-                e.setX(mm(value));
+                across(e, e.x, mm(value));
+                came(QStringLiteral("x"), i, i);
             } else if (equalsCI(key, "Y")) {
-                e.setY(mm(value));
+                down(e, e.y, mm(value));
+                came(QStringLiteral("y"), i, i);
             } else if (equalsCI(key, "H")) {
-                e.setHeight(mm(value));
+                down(e, e.height, mm(value));
+                came(QStringLiteral("h"), i, i);
             } else if (equalsCI(key, "W")) {
-                if (equalsCI(e.type, "Barcode"))
+                if (equalsCI(e.type, "Barcode")) {
                     e.properties.setValue(QStringLiteral("Scale"), value);
-                else
-                    e.setWidth(mm(value));
+                    came(QStringLiteral("scale"), i, i);
+                } else {
+                    across(e, e.width, mm(value));
+                    came(QStringLiteral("w"), i, i);
+                }
             } else if (equalsCI(key, "Data")) {
                 if (quoting && value.count(QLatin1Char('"')) % 2) {
                     held = value;
@@ -161,64 +198,233 @@ struct ElementReader {
                     openedValue = value;
                 } else {
                     e.data = value;
+                    came(QStringLiteral("data"), i, i);
                 }
             } else if (!equalsCI(key, "Item")) {
                 e.properties.setValue(key, value);
+                came(key, i, i);
             }
         }
         if (open) {
             e.data = openedValue;
+            came(QStringLiteral("data"), openedAt, openedAt);
             read(openedAt + 1, false);
         }
     }
 };
 
+Values readElement(const QStringList &pieces, Origins *origins = nullptr)
+{
+    Values v;
+    ElementReader r{v, pieces, pieces.isEmpty() ? QString() : pieces.last(), origins};
+    r.read(0, true);
+    return v;
+}
+
+// Where a pair the line does not hold yet goes: before the pieces that close
+// the line ("" and ">"), so the fields before it keep their places.
+qsizetype insertionPoint(const QStringList &f)
+{
+    qsizetype at = f.size();
+    while (at > 1 && (f[at - 1].isEmpty() || f[at - 1] == QLatin1String(">")))
+        --at;
+    return at;
+}
+
 } // namespace
 
-KorvaneLabelItem::KorvaneLabelItem(const QString &line)
-{
-    const QStringList pieces = line.split(QLatin1Char('|'));
-    ElementReader r{*this, pieces, pieces.isEmpty() ? QString() : pieces.last()};
-    r.read(0, true);
-}
+KorvaneLabelItem::KorvaneLabelItem(const QString &line) : mline(line), munread(true) {}
 
 KorvaneLabelItem::KorvaneLabelItem(const QString &kind, Pixels x, Pixels y, Pixels width, Pixels height,
                                    const QString &text)
-    : type(kind)
 {
-    setXPx(x);
-    setYPx(y);
-    setWidthPx(width);
-    setHeightPx(height);
-    data = text;
+    mv.type = kind;
+    across(mv, mv.x, x);
+    down(mv, mv.y, y);
+    across(mv, mv.width, width);
+    down(mv, mv.height, height);
+    mv.data = text;
 }
 
-void KorvaneLabelItem::refreshRight()
+const KorvaneLabelItem::Values &KorvaneLabelItem::values() const
 {
-    mright = mx + (turned() ? mheight : mwidth);
+    if (mdoc) {
+        // A line that left the document leaves the values as read last.
+        const QStringList *f = mdoc->lineFields(mid, true, &mhint);
+        if (!f) {
+            mdoc = nullptr;
+            mid = 0;
+            mread.clear();
+        } else if (*f != mread) {
+            mread = *f;
+            mv = readElement(mread);
+        }
+    } else if (munread) {
+        munread = false;
+        mv = readElement(mline.split(QLatin1Char('|')));
+        mline.clear();
+    }
+    return mv;
 }
 
-void KorvaneLabelItem::refreshBottom()
+void KorvaneLabelItem::viewLine(parselabels::LayoutDocument *document, quint64 line)
 {
-    mbottom = my + (turned() ? mwidth : mheight);
+    mdoc = document;
+    mid = line;
+    mhint = -1;
+    mline.clear();
+    munread = false;
+    mread.clear();
+    if (mdoc && !mdoc->lineFields(mid, true, &mhint)) {
+        mdoc = nullptr; // no such line: the element holds what it holds
+        mid = 0;
+        return;
+    }
+    values();
+}
+
+void KorvaneLabelItem::writeField(const QString &key, const QString &value)
+{
+    if (!mdoc)
+        return;
+    const QStringList *now = mdoc->lineFields(mid, false, &mhint);
+    if (!now)
+        return;
+    QStringList f = *now;
+    Origins origins;
+    readElement(f, &origins);
+    const auto it = origins.constFind(key.toCaseFolded());
+    if (it != origins.cend()) {
+        // The key as the line spells it ("W" for a barcode's scale), and
+        // the ">" that closes the line when the piece is its last.
+        const QString spelled = f[it->from].section(QLatin1Char('='), 0, 0);
+        const bool closes = it->to == f.size() - 1 && f[it->to].endsWith(QLatin1Char('>'));
+        f[it->from] = spelled + QLatin1Char('=') + value + (closes ? QStringLiteral(">") : QString());
+        f.remove(it->from + 1, it->to - it->from);
+    } else {
+        const qsizetype at = insertionPoint(f);
+        if (at == f.size() && at > 1 && f[at - 1].endsWith(QLatin1Char('>'))) {
+            // An older line closed by its last pair ("Align=Left>"): the
+            // new pair takes the ">".
+            f[at - 1].chop(1);
+            f << key + QLatin1Char('=') + value + QLatin1Char('>');
+        } else {
+            f.insert(at, key + QLatin1Char('=') + value);
+        }
+    }
+    mdoc->setLine(mid, f.join(QLatin1Char('|')), &mhint);
+    // The values stay as set (the pixel twins exactly), read for this text.
+    if (const QStringList *read = mdoc->lineFields(mid, true, &mhint))
+        mread = *read;
+}
+
+void KorvaneLabelItem::writeKind()
+{
+    if (!mdoc)
+        return;
+    const QStringList *now = mdoc->lineFields(mid, false, &mhint);
+    if (!now)
+        return;
+    QStringList f = *now;
+    Origins origins;
+    readElement(f, &origins);
+    const QString piece = QLatin1Char('<') + mv.type +
+                          (mv.rotation ? QLatin1Char('=') + QString::number(mv.rotation) + QLatin1Char('.') : QString());
+    const auto it = origins.constFind(QStringLiteral("<"));
+    if (it != origins.cend())
+        f[it->from] = piece;
+    else
+        f.prepend(piece);
+    mdoc->setLine(mid, f.join(QLatin1Char('|')), &mhint);
+    if (const QStringList *read = mdoc->lineFields(mid, true, &mhint))
+        mread = *read;
+}
+
+void KorvaneLabelItem::setType(const QString &kind)
+{
+    values();
+    mv.type = kind;
+    writeKind();
+}
+
+void KorvaneLabelItem::setRotation(int degrees)
+{
+    values();
+    mv.rotation = degrees;
+    writeKind();
+}
+
+void KorvaneLabelItem::setData(const QString &text)
+{
+    values();
+    mv.data = text;
+    writeField(QStringLiteral("Data"), text);
+}
+
+void KorvaneLabelItem::setProperty(const QString &key, const QString &value)
+{
+    values();
+    mv.properties.setValue(key, value);
+    writeField(key, value);
+}
+
+void KorvaneLabelItem::setLength(Length which, Millimetres v)
+{
+    values();
+    switch (which) {
+    case Length::X: across(mv, mv.x, v); break;
+    case Length::Y: down(mv, mv.y, v); break;
+    case Length::Width: across(mv, mv.width, v); break;
+    case Length::Height: down(mv, mv.height, v); break;
+    }
+    lengthWritten(which);
+}
+
+void KorvaneLabelItem::setLength(Length which, Pixels p)
+{
+    values();
+    switch (which) {
+    case Length::X: across(mv, mv.x, p); break;
+    case Length::Y: down(mv, mv.y, p); break;
+    case Length::Width: across(mv, mv.width, p); break;
+    case Length::Height: down(mv, mv.height, p); break;
+    }
+    lengthWritten(which);
+}
+
+void KorvaneLabelItem::lengthWritten(Length which)
+{
+    switch (which) {
+    case Length::X: writeField(QStringLiteral("X"), plainDecimal(mv.x.mm.value)); break;
+    case Length::Y: writeField(QStringLiteral("Y"), plainDecimal(mv.y.mm.value)); break;
+    case Length::Height: writeField(QStringLiteral("H"), plainDecimal(mv.height.mm.value)); break;
+    case Length::Width:
+        // A barcode's "W" is its scale: its width is the model's alone and
+        // reads 0 again when the line is read again.
+        if (!equalsCI(mv.type, "Barcode"))
+            writeField(QStringLiteral("W"), plainDecimal(mv.width.mm.value));
+        break;
+    }
 }
 
 QString KorvaneLabelItem::GetProperty(const QString &key) const
 {
-    return properties.HasKey(key) ? Dictionary::textOf(properties.Value(key)) : QString();
+    const Dictionary &p = properties();
+    return p.HasKey(key) ? Dictionary::textOf(p.Value(key)) : QString();
 }
 
 QRect KorvaneLabelItem::Rect() const
 {
-    const int w = turned() ? mheight.px.value : mwidth.px.value;
-    const int h = turned() ? mwidth.px.value : mheight.px.value;
-    return QRect(mx.px.value, my.px.value, w, h);
+    const Values &v = values();
+    const int w = v.turned() ? v.height.px.value : v.width.px.value;
+    const int h = v.turned() ? v.width.px.value : v.height.px.value;
+    return QRect(v.x.px.value, v.y.px.value, w, h);
 }
 
 void KorvaneLabelItem::SetRect(const QRectF &r)
 {
     double w = r.width(), h = r.height();
-    if (turned())
+    if (values().turned())
         std::swap(w, h);
     auto px = [](double v) {
         const double t = std::trunc(v);
@@ -234,17 +440,18 @@ void KorvaneLabelItem::SetRect(const QRectF &r)
 
 QString KorvaneLabelItem::StringValue() const
 {
-    QString s = QLatin1Char('<') + type + QLatin1String("|X=") + plainDecimal(mx.mm.value) + QLatin1String("|Y=") +
-                plainDecimal(my.mm.value) + QLatin1String("|W=") + plainDecimal(mwidth.mm.value) +
-                QLatin1String("|H=") + plainDecimal(mheight.mm.value);
-    if (!data.isEmpty())
-        s += QLatin1String("|Data=") + data;
+    const Values &v = values();
+    QString s = QLatin1Char('<') + v.type + QLatin1String("|X=") + plainDecimal(v.x.mm.value) + QLatin1String("|Y=") +
+                plainDecimal(v.y.mm.value) + QLatin1String("|W=") + plainDecimal(v.width.mm.value) +
+                QLatin1String("|H=") + plainDecimal(v.height.mm.value);
+    if (!v.data.isEmpty())
+        s += QLatin1String("|Data=") + v.data;
     s += QLatin1Char('|');
-    for (int i = 0; i < properties.Count(); ++i) {
-        const QString key = properties.Key(i);
+    for (int i = 0; i < v.properties.Count(); ++i) {
+        const QString key = v.properties.Key(i);
         if (equalsCI(key, "image"))
             continue;
-        const QString value = Dictionary::textOf(properties.Value(key));
+        const QString value = Dictionary::textOf(v.properties.Value(key));
         if (value.isEmpty())
             continue;
         s += key + QLatin1Char('=') + value + QLatin1Char('|');
@@ -613,6 +820,45 @@ void KorvaneLabelLayout::AddItem(int section, const ItemPtr &item)
     if (section < 0 || section >= int(sections.size()))
         return;
     sections[size_t(section)]->items.push_back(item);
+}
+
+int KorvaneLabelLayout::viewDocument(parselabels::LayoutDocument &doc)
+{
+    // The document's lines in file order with the text the file holds.
+    struct Held {
+        quint64 id;
+        QString text;
+    };
+    std::vector<Held> lines;
+    for (int i = 0; i < int(doc.header().size()); ++i)
+        lines.push_back({doc.headerId(i), QString()});
+    for (int i = 0; i < doc.itemCount(); ++i)
+        lines.push_back({doc.itemId(i), QString()});
+    for (Held &h : lines)
+        if (const QStringList *f = doc.lineFields(h.id, true))
+            h.text = f->join(QLatin1Char('|'));
+
+    // Sections and their elements stand in file order; an element that is
+    // not a whole line of the document (text the reader cut out of a line)
+    // finds none and keeps its own values.
+    int viewing = 0;
+    size_t next = 0;
+    for (const SectionPtr &section : sections) {
+        for (const ItemPtr &item : section->items) {
+            if (!item || !item->munread)
+                continue;
+            const QString own = item->mline.trimmed();
+            for (size_t k = next; k < lines.size(); ++k) {
+                if (lines[k].text != own)
+                    continue;
+                item->viewLine(&doc, lines[k].id);
+                next = k + 1;
+                ++viewing;
+                break;
+            }
+        }
+    }
+    return viewing;
 }
 
 bool KorvaneLabelLayout::HasSection(const QString &name) const

@@ -7,8 +7,10 @@
 //
 // An open reads its file once into the open layout's document
 // (state/layoutdocument.h); the layout object of that open is made from the
-// same text and held by the document, as the typed form that the rest of the
-// program reads. Readers never report
+// same text, held by the document, and its elements view the document's
+// lines (viewDocument), so the typed form the rest of the program reads and
+// the lines the engine walks and the writer writes are one. Readers never
+// report
 // malformed text: missing markers give empty values, missing header fields
 // keep the start values, text that is no number reads 0.
 #include "state/dictionary.h"
@@ -24,6 +26,9 @@
 #include <vector>
 
 class CSVRecordSet;
+namespace parselabels {
+class LayoutDocument;
+}
 
 namespace LabelManager {
 
@@ -35,6 +40,15 @@ using lengths::Pixels;
 // millimetres with pixel twins kept in step by the setters, and every other
 // pair of its line in a dictionary (keys ignore letter case and keep the
 // order they were first stored in, so a line is written back in its order).
+//
+// An element of the open layout views its line in the open layout's document
+// (viewLine): it reads its values from that line's fields, read again only
+// when the line's text has changed, so an edit through the document shows
+// at once; its setters change the field they stand for in that line through
+// the document, so the document's writer writes them, and the other fields
+// stay as they were. An element made from a line of its own (a layout read
+// apart from the open one, the text constructor) or from values holds them
+// itself.
 class KorvaneLabelItem {
 public:
     KorvaneLabelItem() = default;
@@ -42,34 +56,41 @@ public:
     explicit KorvaneLabelItem(const QString &line);
     KorvaneLabelItem(const QString &type, Pixels x, Pixels y, Pixels width, Pixels height, const QString &data);
 
-    QString type;
-    int rotation = 0;
-    QString data;
-    Dictionary properties;
+    // The kind ("<Kind" of the line), the rotation ("<Kind=N."), the data
+    // text and the other pairs.
+    QString type() const { return values().type; }
+    void setType(const QString &kind);
+    int rotation() const { return values().rotation; }
+    void setRotation(int degrees);
+    QString data() const { return values().data; }
+    void setData(const QString &text);
+    const Dictionary &properties() const { return values().properties; }
+    // Adds the pair or replaces its value (keeping its place and spelling).
+    void setProperty(const QString &key, const QString &value);
 
-    Millimetres x() const { return mx.mm; }
-    Millimetres y() const { return my.mm; }
-    Millimetres width() const { return mwidth.mm; }
-    Millimetres height() const { return mheight.mm; }
-    Millimetres right() const { return mright.mm; }
-    Millimetres bottom() const { return mbottom.mm; }
-    Pixels xPx() const { return mx.px; }
-    Pixels yPx() const { return my.px; }
-    Pixels widthPx() const { return mwidth.px; }
-    Pixels heightPx() const { return mheight.px; }
-    Pixels rightPx() const { return mright.px; }
-    Pixels bottomPx() const { return mbottom.px; }
+    Millimetres x() const { return values().x.mm; }
+    Millimetres y() const { return values().y.mm; }
+    Millimetres width() const { return values().width.mm; }
+    Millimetres height() const { return values().height.mm; }
+    Millimetres right() const { return values().right.mm; }
+    Millimetres bottom() const { return values().bottom.mm; }
+    Pixels xPx() const { return values().x.px; }
+    Pixels yPx() const { return values().y.px; }
+    Pixels widthPx() const { return values().width.px; }
+    Pixels heightPx() const { return values().height.px; }
+    Pixels rightPx() const { return values().right.px; }
+    Pixels bottomPx() const { return values().bottom.px; }
 
     // x and width refresh right; y and height refresh bottom; right and
     // bottom set width and height.
-    void setX(Millimetres v) { setAcross(mx, v); }
-    void setXPx(Pixels p) { setAcross(mx, p); }
-    void setY(Millimetres v) { setDown(my, v); }
-    void setYPx(Pixels p) { setDown(my, p); }
-    void setWidth(Millimetres v) { setAcross(mwidth, v); }
-    void setWidthPx(Pixels p) { setAcross(mwidth, p); }
-    void setHeight(Millimetres v) { setDown(mheight, v); }
-    void setHeightPx(Pixels p) { setDown(mheight, p); }
+    void setX(Millimetres v) { setLength(Length::X, v); }
+    void setXPx(Pixels p) { setLength(Length::X, p); }
+    void setY(Millimetres v) { setLength(Length::Y, v); }
+    void setYPx(Pixels p) { setLength(Length::Y, p); }
+    void setWidth(Millimetres v) { setLength(Length::Width, v); }
+    void setWidthPx(Pixels p) { setLength(Length::Width, p); }
+    void setHeight(Millimetres v) { setLength(Length::Height, v); }
+    void setHeightPx(Pixels p) { setLength(Length::Height, p); }
     void setRight(Millimetres v) { setWidth(v - x()); }
     void setBottom(Millimetres v) { setHeight(v - y()); }
 
@@ -78,26 +99,54 @@ public:
     // The pixel rectangle as drawn: width and height exchanged when turned.
     QRect Rect() const;
     void SetRect(const QRectF &r);
-    // The element line, without a line end.
+    // The element line in the versioned form, without a line end.
     QString StringValue() const;
 
+    // ---- The document line the element views ----
+    // From now on the element reads and writes the line with that id in the
+    // document (LayoutDocument::itemId/headerId); the line it was made from
+    // is let go. When the line leaves the document the element keeps the
+    // values it read last.
+    void viewLine(parselabels::LayoutDocument *document, quint64 line);
+    parselabels::LayoutDocument *viewedDocument() const { return mdoc; }
+    quint64 viewedLine() const { return mdoc ? mid : 0; }
+
+    // The values as read from a line, and where in the line each came from.
+    struct Values {
+        QString type;
+        int rotation = 0;
+        QString data;
+        Dictionary properties;
+        lengths::LengthPair x, y, width, height, right, bottom;
+
+        bool turned() const { return rotation == 90 || rotation == 270; }
+        void refreshRight() { right = x + (turned() ? height : width); }
+        void refreshBottom() { bottom = y + (turned() ? width : height); }
+    };
+
 private:
-    bool turned() const { return rotation == 90 || rotation == 270; }
-    void refreshRight();
-    void refreshBottom();
-    // A length across the element (x, width) or down it (y, height), and
-    // the end that follows it.
-    template <class Unit> void setAcross(LengthPair &length, Unit v)
-    {
-        length.set(v);
-        refreshRight();
-    }
-    template <class Unit> void setDown(LengthPair &length, Unit v)
-    {
-        length.set(v);
-        refreshBottom();
-    }
-    LengthPair mx, my, mwidth, mheight, mright, mbottom;
+    friend class KorvaneLabelLayout;
+    enum class Length { X, Y, Width, Height };
+    // The values, read again first when the viewed line's text changed (or,
+    // for an element made from a line of its own, read on first use).
+    const Values &values() const;
+    void setLength(Length which, Millimetres v);
+    void setLength(Length which, Pixels p);
+    void lengthWritten(Length which);
+    // Field `key` of the viewed line becomes key=value (the line's pieces
+    // that gave the value now, "Data" all of a quoted value's pieces).
+    void writeField(const QString &key, const QString &value);
+    void writeKind();
+
+    mutable Values mv;
+    // The line the element was made from, not read yet (empty when read).
+    mutable QString mline;
+    mutable bool munread = false;
+    // The viewed line and the fields its values were read from.
+    mutable parselabels::LayoutDocument *mdoc = nullptr;
+    mutable quint64 mid = 0;
+    mutable int mhint = -1;
+    mutable QStringList mread;
 };
 using ItemPtr = std::shared_ptr<KorvaneLabelItem>;
 
@@ -245,6 +294,14 @@ public:
     // Reads the file again, keeping the data; false (with the message
     // "Error: Layout Moved or Deleted") when the file is gone.
     bool ReloadWithoutData();
+
+    // The elements view the document's lines: every element made from a
+    // line of the text is matched, in order, with the document's line that
+    // the file holds as that same text, and from then on reads and writes
+    // that line (see KorvaneLabelItem::viewLine). The loader calls this for
+    // the open layout once the document has parsed the file. Returns how
+    // many elements view a line.
+    int viewDocument(parselabels::LayoutDocument &document);
 
     // Writes the versioned form atomically. An empty path writes nothing and
     // succeeds; a failed write leaves the old file whole and gives false with

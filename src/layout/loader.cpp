@@ -199,6 +199,11 @@ void loadtemplate(const QString &name, bool bodyOnly, bool forList)
     doc.setText(crLines(text));
 
     splitLines(text, form);
+    // The layout object's elements are the document's lines from here on
+    // (before the record list drops the header and footer lines, which
+    // leave their elements with the values they read).
+    if (const LabelManager::LayoutPtr model = LabelManager::CurrentLabelLayout())
+        model->viewDocument(doc);
     if (page() == 3 || bodyOnly)
         keepBodyLines();
     if (page() == 2)

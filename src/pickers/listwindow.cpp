@@ -509,9 +509,9 @@ bool ListWindow::readItemColumns()
     for (const LabelManager::ItemPtr &item : body->items) {
         if (m_dataTexts.size() >= kItemColumns)
             break;
-        if (item && (item->type.startsWith(QLatin1String("Tex"), Qt::CaseInsensitive) ||
-                     item->type.startsWith(QLatin1String("Bar"), Qt::CaseInsensitive)))
-            m_dataTexts << item->data;
+        if (item && (item->type().startsWith(QLatin1String("Tex"), Qt::CaseInsensitive) ||
+                     item->type().startsWith(QLatin1String("Bar"), Qt::CaseInsensitive)))
+            m_dataTexts << item->data();
     }
     m_headings = layout->headings.mid(0, m_dataTexts.size());
     while (m_headings.size() < m_dataTexts.size())

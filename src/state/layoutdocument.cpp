@@ -157,7 +157,10 @@ void LayoutDocument::readItemAs(int i, const QString &line)
     if (i < 0 || i >= itemCount())
         return;
     mitems[i] = line;
-    mitemInfo[size_t(i)].fields = line.split(QLatin1Char('|'));
+    Line &l = mitemInfo[size_t(i)];
+    if (!l.changed && l.readFields.isEmpty())
+        l.readFields = l.fields;
+    l.fields = line.split(QLatin1Char('|'));
 }
 
 void LayoutDocument::insertItem(int i, const QString &line)
@@ -232,6 +235,74 @@ QString LayoutDocument::writtenText() const
     write(mitems, mitemInfo);
     skippedUpTo(mlines.size());
     return out;
+}
+
+quint64 LayoutDocument::nextId()
+{
+    static std::atomic<quint64> ids{0};
+    return ++ids;
+}
+
+quint64 LayoutDocument::headerId(int i) const
+{
+    return i >= 0 && size_t(i) < mheaderInfo.size() ? mheaderInfo[size_t(i)].id : 0;
+}
+
+quint64 LayoutDocument::itemId(int i) const
+{
+    return i >= 0 && size_t(i) < mitemInfo.size() ? mitemInfo[size_t(i)].id : 0;
+}
+
+LayoutDocument::Line *LayoutDocument::find(quint64 id, int *hint, bool *header) const
+{
+    // Hints count the header lines first, then the section and element lines.
+    auto &self = const_cast<LayoutDocument &>(*this);
+    const int heads = int(self.mheaderInfo.size());
+    auto at = [&](int n) -> Line & {
+        return n < heads ? self.mheaderInfo[size_t(n)] : self.mitemInfo[size_t(n - heads)];
+    };
+    const int all = heads + int(self.mitemInfo.size());
+    if (id == 0)
+        return nullptr;
+    int n = hint && *hint >= 0 && *hint < all && at(*hint).id == id ? *hint : -1;
+    for (int k = 0; n < 0 && k < all; ++k)
+        if (at(k).id == id)
+            n = k;
+    if (n < 0)
+        return nullptr;
+    if (hint)
+        *hint = n;
+    *header = n < heads;
+    return &at(n);
+}
+
+const QStringList *LayoutDocument::lineFields(quint64 id, bool asRead, int *hint) const
+{
+    bool header = false;
+    const Line *l = find(id, hint, &header);
+    if (!l)
+        return nullptr;
+    return asRead && !l->changed && !l->readFields.isEmpty() ? &l->readFields : &l->fields;
+}
+
+bool LayoutDocument::setLine(quint64 id, const QString &text, int *hint)
+{
+    bool header = false;
+    int at = hint ? *hint : -1;
+    Line *l = find(id, &at, &header);
+    if (!l)
+        return false;
+    if (hint)
+        *hint = at;
+    if (header) {
+        mheader[at] = text;
+        put(mheaderInfo, at, text);
+    } else {
+        const int i = at - int(mheaderInfo.size());
+        mitems[i] = text;
+        put(mitemInfo, i, text);
+    }
+    return true;
 }
 
 LayoutDocument &document()

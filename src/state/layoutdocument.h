@@ -120,10 +120,28 @@ public:
     QString writtenText() const;
     const SourceForm &form() const { return mform; }
 
+    // ---- Lines by id (the object model's elements view their lines) ----
+    // Every header, section and element line has an id, given when the line
+    // comes into the document (a parse, setHeader, setItems, insertItem) and
+    // never given again, so an element that views a line finds it wherever
+    // inserts and removals move it, and knows when it is gone.
+    quint64 headerId(int i) const;
+    quint64 itemId(int i) const;
+    // The "|" fields of the line with that id; null when the line is no
+    // longer in the document. asRead: the line as the file holds it, that is
+    // as read while nobody changed it (an older element that readItemAs gave
+    // its current form reads as written), else as it is now. hint: where the
+    // line stood last (updated), so a view of many lines finds each at once.
+    const QStringList *lineFields(quint64 id, bool asRead = false, int *hint = nullptr) const;
+    // The line with that id becomes text (split into its fields again, a
+    // changed line the writer writes); false when the line is gone.
+    bool setLine(quint64 id, const QString &text, int *hint = nullptr);
+
     // ---- The object model of the same open ----
     // The typed layout that the rest of the program reads, made from this
     // document's text when it was read (never from a second read of the
-    // file). Held here so that the open layout is one value.
+    // file), its elements viewing this document's lines. Held here so that
+    // the open layout is one value.
     std::shared_ptr<LabelManager::KorvaneLabelLayout> model;
 
 private:
@@ -131,7 +149,12 @@ private:
         QStringList fields;
         int source = -1;     // index in mlines, -1 for a line the file did not hold
         bool changed = false;
+        quint64 id = nextId();
+        QStringList readFields; // as read, when readItemAs gave the line another form
     };
+    static quint64 nextId();
+    // Where the line with that id stands: its list and index, or none.
+    Line *find(quint64 id, int *hint, bool *header) const;
     struct SourceLine {
         QString text;        // as read, blanks and all
         QString end;         // "\r", "\n", "\r\n", or "" for the last line

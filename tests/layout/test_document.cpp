@@ -1,5 +1,5 @@
 // The open layout's document: one open reads and parses the file once and
-// the layout object comes from that same open; every layout file the tests
+// the layout object comes from that same open and views its lines; every layout file the tests
 // and the bundled support folder hold is written back byte for byte; field
 // edits keep the line's text in step and change only that line.
 #include "layout/labelmodel.h"
@@ -59,6 +59,67 @@ TEST_F(LayoutTest, OneOpenParsesTheFileOnceAndTheObjectComesFromIt)
     // The element lines' fields are those of the lines.
     for (int i = 0; i < document().itemCount(); ++i)
         EXPECT_EQ(document().fields(i).join(QLatin1Char('|')), document().item(i));
+}
+
+// The open's layout object views the document's lines: an edit through the
+// document shows in the object's element without another read, an edit
+// through the element is the document's line and what its writer writes.
+TEST_F(LayoutTest, TheOpenLayoutsElementsAreTheDocumentsLines)
+{
+    const QByteArray bytes = "<Label|T=0|L=0|A=1|D=1|W=50|H=25|||PW=50|PH=25|>\r<Header>\r</Header>\r"
+                             "<Line|X=1|Y=2|W=30|H=0|>\r<Barcode|X=5|Y=5|W=100|H=10|Data=123|Type=Code 128|>\r"
+                             "<Text|X=10|Y=8|W=40|H=8|Data=Hello|Font=Arial|Size=9|Style=|Align=Left>\r"
+                             "<Footer=25=>\r</Footer>\r";
+    const int before = LayoutDocument::parseCount();
+    open(put(QStringLiteral("view.lbl"), bytes));
+    EXPECT_EQ(LayoutDocument::parseCount() - before, 1);
+    LayoutDocument &doc = document();
+    ASSERT_EQ(doc.itemCount(), 6);
+    const auto body = LabelManager::CurrentLabelLayout()->Section(QStringLiteral("Body"));
+    ASSERT_TRUE(body);
+    ASSERT_EQ(body->items.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(body->items[size_t(k)]->viewedDocument(), &doc);
+        EXPECT_EQ(body->items[size_t(k)]->viewedLine(), doc.itemId(k + 1));
+    }
+    const auto &line = body->items[0], &barcode = body->items[1], &text = body->items[2];
+    // The older text element reads as the file holds it; the engine draws
+    // the same line in its styled form.
+    EXPECT_EQ(text->data(), QStringLiteral("Hello"));
+    EXPECT_TRUE(doc.field(3, 5).startsWith(QLatin1String("Data={\\rtf")));
+
+    // The document's edit, read by the element without another read.
+    doc.setField(1, 1, QStringLiteral("X=7"));
+    EXPECT_EQ(line->x().value, 7);
+    doc.setItem(2, QStringLiteral("<Barcode=90.|X=5|Y=5|W=100|H=10|Data=123|Type=Code 128|>"));
+    EXPECT_EQ(barcode->rotation(), 90);
+
+    // The element's edits, in the document's line.
+    line->setY(lengths::Millimetres(4.5));
+    line->setProperty(QStringLiteral("Pen"), QStringLiteral("2"));
+    barcode->setData(QStringLiteral("456"));
+    barcode->setProperty(QStringLiteral("Scale"), QStringLiteral("80"));
+    EXPECT_EQ(doc.item(1), QStringLiteral("<Line|X=7|Y=4.5|W=30|H=0|Pen=2|>"));
+    EXPECT_EQ(doc.field(2, 3), QStringLiteral("W=80"));
+    EXPECT_EQ(doc.field(2, 5), QStringLiteral("Data=456"));
+    EXPECT_EQ(LayoutDocument::parseCount() - before, 1);
+
+    // The written file carries them, every other line as the file held it.
+    QByteArray want = bytes;
+    want.replace("<Line|X=1|Y=2|W=30|H=0|>", "<Line|X=7|Y=4.5|W=30|H=0|Pen=2|>");
+    want.replace("<Barcode|X=5|Y=5|W=100|H=10|Data=123|", "<Barcode=90.|X=5|Y=5|W=80|H=10|Data=456|");
+    EXPECT_EQ(documentBytes(doc), want);
+
+    // The element follows its line when lines move, and keeps what it read
+    // when its line leaves the document.
+    doc.insertItem(0, QStringLiteral("<Line|X=0|Y=0|W=1|H=1|>"));
+    EXPECT_EQ(line->y().value, 4.5);
+    line->setX(lengths::Millimetres(8));
+    EXPECT_EQ(doc.item(2), QStringLiteral("<Line|X=8|Y=4.5|W=30|H=0|Pen=2|>"));
+    doc.removeItems(2, 1);
+    EXPECT_EQ(line->x().value, 8);
+    EXPECT_EQ(line->viewedDocument(), nullptr);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
 TEST_F(LayoutTest, EveryFixtureAndBundledLayoutIsWrittenBackByteForByte)

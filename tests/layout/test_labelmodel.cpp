@@ -4,9 +4,11 @@
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "layout/labelmodel.h"
+#include "state/layoutdocument.h"
 #include "layoutfixture.h"
 
 #include <QFile>
+#include <functional>
 #include <limits>
 
 using namespace LabelManager;
@@ -143,20 +145,69 @@ TEST(ElementTest, LinesReadAsTheirKindGeometryDataAndPairs)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
         const KorvaneLabelItem e{QString::fromUtf8(c.line)};
-        EXPECT_EQ(e.type, QLatin1String(c.type));
-        EXPECT_EQ(e.rotation, c.rotation);
+        EXPECT_EQ(e.type(), QLatin1String(c.type));
+        EXPECT_EQ(e.rotation(), c.rotation);
         EXPECT_EQ(e.width().value, c.width);
-        EXPECT_EQ(e.data, QString::fromUtf8(c.data));
+        EXPECT_EQ(e.data(), QString::fromUtf8(c.data));
         QStringList pairs;
-        for (const QString &k : e.properties.Keys())
+        for (const QString &k : e.properties().Keys())
             pairs << k + '=' + e.GetProperty(k);
         EXPECT_EQ(pairs, c.pairs);
-        EXPECT_FALSE(e.properties.HasKey(QStringLiteral("Item")));
+        EXPECT_FALSE(e.properties().HasKey(QStringLiteral("Item")));
         if (c.written)
             EXPECT_EQ(e.StringValue(), QString::fromUtf8(c.written));
     }
     EXPECT_EQ(KorvaneLabelItem(QStringLiteral("<Text|Font=Helvetica|>")).GetProperty(QStringLiteral("font")),
               QStringLiteral("Helvetica"));
+}
+
+// An element that views a document line: each setter changes the field it
+// stands for in place (the key as the line spells it, a quoted value's
+// pieces as one) or adds the pair before the line's close; the rest of the
+// line stays as it was, and the element keeps the value as set.
+TEST(ElementTest, SettersWriteTheirFieldOfTheViewedLine)
+{
+    using Edit = std::function<void(KorvaneLabelItem &)>;
+    const struct {
+        const char *line;
+        Edit edit;
+        const char *want;
+    } cases[] = {
+        {"<Text|X=1|Y=2|W=3|H=4|Data=a|Font=F|>", [](auto &e) { e.setX(Millimetres(5.25)); },
+         "<Text|X=5.25|Y=2|W=3|H=4|Data=a|Font=F|>"},
+        {"<Text|x=1|Data=\"a|b\"|Font=F|>", [](auto &e) { e.setData("c"); }, "<Text|x=1|Data=c|Font=F|>"},
+        {"<Barcode|X=5|W=100|H=10|>", [](auto &e) { e.setProperty("scale", "80"); }, "<Barcode|X=5|W=80|H=10|>"},
+        {"<Barcode|X=5|W=100|H=10|>", [](auto &e) { e.setWidth(Millimetres(50)); }, "<Barcode|X=5|W=100|H=10|>"},
+        {"<Text|X=1|Data=a|Size=9|Style=|Align=Left>", [](auto &e) { e.setProperty("Align", "Right"); },
+         "<Text|X=1|Data=a|Size=9|Style=|Align=Right>"},
+        {"<Text|X=1|Data=a|Size=9|Style=|Align=Left>", [](auto &e) { e.setProperty("Colour", "Red"); },
+         "<Text|X=1|Data=a|Size=9|Style=|Align=Left|Colour=Red>"},
+        {"<Line|X=1|>", [](auto &e) { e.setY(Millimetres(4.5)); }, "<Line|X=1|Y=4.5|>"},
+        {"<Text=90.|X=1|>", [](auto &e) { e.setRotation(0); }, "<Text|X=1|>"},
+        {"<Line|X=1|Y=1|W=1|H=1|>", [](auto &e) { e.SetRect(QRectF(141, 0, 283, 0)); },
+         "<Line|X=49.74167|Y=0|W=99.83611|H=0|>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        parselabels::LayoutDocument doc;
+        doc.parse(QStringLiteral("<Label|>\r<Header>\r</Header>\r") + QString::fromUtf8(c.line) + QStringLiteral("\r"));
+        ASSERT_EQ(doc.item(1), QString::fromUtf8(c.line));
+        KorvaneLabelItem e{doc.item(1)};
+        e.viewLine(&doc, doc.itemId(1));
+        ASSERT_EQ(e.viewedDocument(), &doc);
+        c.edit(e);
+        EXPECT_EQ(doc.item(1), QString::fromUtf8(c.want));
+        EXPECT_EQ(doc.writtenText().toStdString(),
+                  "<Label|>\r<Header>\r</Header>\r" + std::string(c.want) + "\r");
+    }
+    // The pixel twins stay as set, not as the written millimetres read again.
+    parselabels::LayoutDocument doc;
+    doc.parse(QStringLiteral("<Label|>\r<Header>\r<Line|X=1|>\r"));
+    KorvaneLabelItem e{doc.item(0)};
+    e.viewLine(&doc, doc.itemId(0));
+    e.setXPx(Pixels(141));
+    EXPECT_EQ(e.xPx().value, 141);
+    EXPECT_EQ(doc.item(0), QStringLiteral("<Line|X=49.74167|>"));
 }
 
 TEST(ElementTest, GeometryFollowsItsSettersAndRotation)
@@ -260,7 +311,7 @@ TEST_F(LabelModelTest, ElementsHoldingSectionMarksReadBackTheSame)
     ASSERT_EQ(l.sections.size(), 2u);
     EXPECT_EQ(l.sections[0]->items.size(), 5u);
     ASSERT_EQ(l.sections[1]->items.size(), 1u);
-    EXPECT_EQ(l.sections[1]->items[0]->data, QStringLiteral("</Footer>"));
+    EXPECT_EQ(l.sections[1]->items[0]->data(), QStringLiteral("</Footer>"));
     EXPECT_EQ(l.versionedText().toStdString(), text.toStdString());
     const KorvaneLabelLayout again(l.versionedText());
     EXPECT_EQ(again.versionedText().toStdString(), text.toStdString());
@@ -360,7 +411,7 @@ TEST_F(LabelModelTest, OlderFormGivesHeaderBodyAndFooter)
     }
     ASSERT_EQ(l.sections[1]->items.size(), 1u);
     EXPECT_EQ(l.sections[1]->items[0]->GetProperty(QStringLiteral("Style")), QStringLiteral("Bold"));
-    EXPECT_TRUE(l.sections[1]->items[0]->properties.HasKey(QStringLiteral("Align")));
+    EXPECT_TRUE(l.sections[1]->items[0]->properties().HasKey(QStringLiteral("Align")));
     ASSERT_EQ(l.fieldNames.size(), 1u);
     EXPECT_EQ(l.fieldNames[0].name, QStringLiteral("Barcode"));
     EXPECT_EQ(l.fieldNames[0].database, QStringLiteral("halvxitem"));
