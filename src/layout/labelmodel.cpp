@@ -269,17 +269,15 @@ const KorvaneLabelItem::Values &KorvaneLabelItem::values() const
 
 void KorvaneLabelItem::viewLine(parselabels::LayoutDocument *document, quint64 line)
 {
+    int at = -1;
+    if (!document || !document->lineFields(line, true, &at))
+        return; // no such line: the element holds what it holds
     mdoc = document;
     mid = line;
-    mhint = -1;
+    mhint = at;
     mline.clear();
     munread = false;
     mread.clear();
-    if (mdoc && !mdoc->lineFields(mid, true, &mhint)) {
-        mdoc = nullptr; // no such line: the element holds what it holds
-        mid = 0;
-        return;
-    }
     values();
 }
 
@@ -468,7 +466,8 @@ KorvaneLabelSection::KorvaneLabelSection(const QString &text)
         const QString line = lines[i].trimmed();
         if (i == 0) {
             Title = line.section(QLatin1Char('='), 0, 0).remove(QLatin1Char('<'));
-            setHeight(mm(valueOf(line).remove(QLatin1Char('>'))));
+            mHeight.set(mm(valueOf(line).remove(QLatin1Char('>'))));
+            mopening = line;
             continue;
         }
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')) ||
@@ -478,9 +477,68 @@ KorvaneLabelSection::KorvaneLabelSection(const QString &text)
     }
 }
 
+const LengthPair &KorvaneLabelSection::height() const
+{
+    if (mdoc) {
+        const QStringList *f = mdoc->lineFields(mid, true, &mhint);
+        if (!f) {
+            mdoc = nullptr;
+            mid = 0;
+            mread.clear();
+        } else if (*f != mread) {
+            mread = *f;
+            mHeight.set(mm(valueOf(mread.join(QLatin1Char('|'))).remove(QLatin1Char('>'))));
+        }
+    }
+    return mHeight;
+}
+
+void KorvaneLabelSection::setHeight(Millimetres h)
+{
+    height();
+    mHeight.set(h);
+    heightWritten();
+}
+
+void KorvaneLabelSection::setHeightPx(Pixels p)
+{
+    height();
+    mHeight.set(p);
+    heightWritten();
+}
+
+void KorvaneLabelSection::heightWritten()
+{
+    if (!mdoc)
+        return;
+    const QStringList *now = mdoc->lineFields(mid, false, &mhint);
+    if (!now)
+        return;
+    // "<Name=height>": the name as the line spells it.
+    const QString line = now->join(QLatin1Char('|'));
+    mdoc->setLine(mid, line.section(QLatin1Char('='), 0, 0) + QLatin1Char('=') + plainDecimal(mHeight.mm.value) +
+                           QLatin1Char('>'),
+                  &mhint);
+    if (const QStringList *read = mdoc->lineFields(mid, true, &mhint))
+        mread = *read;
+}
+
+void KorvaneLabelSection::viewLine(parselabels::LayoutDocument *document, quint64 line)
+{
+    int at = -1;
+    if (!document || !document->lineFields(line, true, &at))
+        return;
+    mdoc = document;
+    mid = line;
+    mhint = at;
+    mopening.clear();
+    mread.clear();
+    height();
+}
+
 QString KorvaneLabelSection::StringValue() const
 {
-    QString s = QLatin1Char('<') + Title + QLatin1Char('=') + plainDecimal(mHeight.mm.value) + QLatin1Char('>') + kCR;
+    QString s = QLatin1Char('<') + Title + QLatin1Char('=') + plainDecimal(height().mm.value) + QLatin1Char('>') + kCR;
     for (const ItemPtr &item : items)
         s += item->StringValue() + kCR;
     return s + QLatin1String("</") + Title + QLatin1Char('>') + kCR;
@@ -843,18 +901,27 @@ int KorvaneLabelLayout::viewDocument(parselabels::LayoutDocument &doc)
     // finds none and keeps its own values.
     int viewing = 0;
     size_t next = 0;
+    auto match = [&](const QString &own) -> quint64 {
+        for (size_t k = next; k < lines.size(); ++k) {
+            if (lines[k].text == own) {
+                next = k + 1;
+                return lines[k].id;
+            }
+        }
+        return 0;
+    };
     for (const SectionPtr &section : sections) {
+        if (!section)
+            continue;
+        if (!section->mdoc && !section->mopening.isEmpty())
+            if (const quint64 id = match(section->mopening))
+                section->viewLine(&doc, id);
         for (const ItemPtr &item : section->items) {
             if (!item || !item->munread)
                 continue;
-            const QString own = item->mline.trimmed();
-            for (size_t k = next; k < lines.size(); ++k) {
-                if (lines[k].text != own)
-                    continue;
-                item->viewLine(&doc, lines[k].id);
-                next = k + 1;
+            if (const quint64 id = match(item->mline.trimmed())) {
+                item->viewLine(&doc, id);
                 ++viewing;
-                break;
             }
         }
     }

@@ -106,7 +106,8 @@ public:
     // From now on the element reads and writes the line with that id in the
     // document (LayoutDocument::itemId/headerId); the line it was made from
     // is let go. When the line leaves the document the element keeps the
-    // values it read last.
+    // values it read last. A line the document does not hold changes
+    // nothing.
     void viewLine(parselabels::LayoutDocument *document, quint64 line);
     parselabels::LayoutDocument *viewedDocument() const { return mdoc; }
     quint64 viewedLine() const { return mdoc ? mid : 0; }
@@ -150,7 +151,11 @@ private:
 };
 using ItemPtr = std::shared_ptr<KorvaneLabelItem>;
 
-// One named band of a layout with its height and elements.
+// One named band of a layout with its height and elements. A section of the
+// open layout whose opening line is a line of the document ("<Name=height>")
+// views it as its elements view theirs: its height is read from that line
+// and setHeight writes it there. A section the reader makes up (the older
+// form's header and body) holds its height itself.
 class KorvaneLabelSection {
 public:
     KorvaneLabelSection() = default;
@@ -161,16 +166,29 @@ public:
     QString Title;
     std::vector<ItemPtr> items;
 
-    Millimetres Height() const { return mHeight.mm; }
-    Pixels HeightPx() const { return mHeight.px; }
-    void setHeight(Millimetres h) { mHeight.set(h); }
-    void setHeightPx(Pixels p) { mHeight.set(p); }
+    Millimetres Height() const { return height().mm; }
+    Pixels HeightPx() const { return height().px; }
+    void setHeight(Millimetres h);
+    void setHeightPx(Pixels p);
 
     // The block again, every line ended by CR.
     QString StringValue() const;
 
+    // The document line of the opening line, as KorvaneLabelItem::viewLine.
+    void viewLine(parselabels::LayoutDocument *document, quint64 line);
+    quint64 viewedLine() const { return mdoc ? mid : 0; }
+
 private:
-    LengthPair mHeight;
+    friend class KorvaneLabelLayout;
+    const LengthPair &height() const;
+    void heightWritten();
+
+    mutable LengthPair mHeight;
+    QString mopening; // the opening line as read, until it views a line
+    mutable parselabels::LayoutDocument *mdoc = nullptr;
+    mutable quint64 mid = 0;
+    mutable int mhint = -1;
+    mutable QStringList mread;
 };
 using SectionPtr = std::shared_ptr<KorvaneLabelSection>;
 

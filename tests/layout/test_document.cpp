@@ -102,10 +102,19 @@ TEST_F(LayoutTest, TheOpenLayoutsElementsAreTheDocumentsLines)
     EXPECT_EQ(doc.item(1), QStringLiteral("<Line|X=7|Y=4.5|W=30|H=0|Pen=2|>"));
     EXPECT_EQ(doc.field(2, 3), QStringLiteral("W=80"));
     EXPECT_EQ(doc.field(2, 5), QStringLiteral("Data=456"));
+    // A section's height is its opening line's.
+    const auto footer = LabelManager::CurrentLabelLayout()->Section(QStringLiteral("Footer"));
+    ASSERT_TRUE(footer);
+    EXPECT_EQ(footer->viewedLine(), doc.itemId(4));
+    doc.setItem(4, QStringLiteral("<Footer=30>"));
+    EXPECT_EQ(footer->Height().value, 30);
+    footer->setHeight(lengths::Millimetres(20));
+    EXPECT_EQ(doc.item(4), QStringLiteral("<Footer=20>"));
     EXPECT_EQ(LayoutDocument::parseCount() - before, 1);
 
     // The written file carries them, every other line as the file held it.
     QByteArray want = bytes;
+    want.replace("<Footer=25=>", "<Footer=20>");
     want.replace("<Line|X=1|Y=2|W=30|H=0|>", "<Line|X=7|Y=4.5|W=30|H=0|Pen=2|>");
     want.replace("<Barcode|X=5|Y=5|W=100|H=10|Data=123|", "<Barcode=90.|X=5|Y=5|W=80|H=10|Data=456|");
     EXPECT_EQ(documentBytes(doc), want);
