@@ -35,8 +35,8 @@ const QSize kLabel(int(60 / 25.4 * kDpi), int(30 / 25.4 * kDpi));
 
 void Walk(benchmark::State &state)
 {
-    parselabels::scaler = kScaler;
-    parselabels::onscreen = false;
+    parselabels::currentRun().scaler = kScaler;
+    parselabels::currentRun().onscreen = false;
     parselabels::document().setItems({
         parselabels::convertTextElement(
             QStringLiteral("<Text|X=2|Y=2|W=56|H=7|Data=[itemfield0]|Font=Arial|Size=14|Style=Bold|Align=Left|>")),
@@ -56,8 +56,8 @@ void Walk(benchmark::State &state)
             parselabels::parselabel(run, parselabels::document().items(), {0, 0, 0, 2});
         }
     }
-    if (!parselabels::datafaults.isEmpty())
-        state.SkipWithError(parselabels::datafaults.first().toUtf8().constData());
+    if (!parselabels::currentRun().datafaults.isEmpty())
+        state.SkipWithError(parselabels::currentRun().datafaults.first().toUtf8().constData());
     state.SetItemsProcessed(state.iterations() * kLabels);
 }
 

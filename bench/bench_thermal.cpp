@@ -64,8 +64,8 @@ void drawLabel(QImage &img)
         p.setFont(f);
         p.drawText(30, 50 + 48 * i, QString::fromLatin1(lines[i]));
     }
-    parselabels::scaler = 203.0 / 72.0;
-    parselabels::onscreen = false;
+    parselabels::currentRun().scaler = 203.0 / 72.0;
+    parselabels::currentRun().onscreen = false;
     static const barcodes::Symbol symbol =
         barcodes::makecode(QStringLiteral("Code 128"), QStringLiteral("ITEM-100234"), QStringLiteral("0"));
     barcodes::drawcode(p, symbol, {.x = 30, .y = 440, .size = 250, .height = 200, .module = -3});
@@ -97,8 +97,8 @@ void walkLabel(QImage &img)
         out << QStringLiteral("<Picture|X=28|Y=100|W=45|H=45|Data=%1|Scaling=5|>").arg(file);
         return out;
     }();
-    parselabels::scaler = 203.0 / 72.0;
-    parselabels::onscreen = false;
+    parselabels::currentRun().scaler = 203.0 / 72.0;
+    parselabels::currentRun().onscreen = false;
     parselabels::document().setItems(items);
     img.fill(Qt::white);
     QPainter p(&img);
@@ -114,8 +114,8 @@ void BM_RenderWalk(benchmark::State &s)
         walkLabel(img);
         benchmark::DoNotOptimize(img.constBits());
     }
-    if (!parselabels::datafaults.isEmpty())
-        s.SkipWithError(parselabels::datafaults.first().toUtf8().constData());
+    if (!parselabels::currentRun().datafaults.isEmpty())
+        s.SkipWithError(parselabels::currentRun().datafaults.first().toUtf8().constData());
 }
 
 void BM_Render(benchmark::State &s)

@@ -97,9 +97,11 @@ bool printThermal(const QString &queue, const QString &dpi, const QString &make,
     w.setText(QStringLiteral("labelnum(0)"), QStringLiteral("1"));
     w.setText(QStringLiteral("labelnum(1)"), QStringLiteral("1"));
     w.setText(QStringLiteral("copies"), QStringLiteral("1"));
-    parselabels::gthermal = 2;
-    thermalwin::printRun().thermalprintlabel(native ? 1 : 0);
-    parselabels::gthermal = 0;
+    {
+        parselabels::RunScope run;
+        run.state().gthermal = 2;
+        thermalwin::printRun().thermalprintlabel(native ? 1 : 0);
+    }
     w.close();
     init::prefolder.clear();
     return true;

@@ -172,7 +172,7 @@ void App::Event_Open()
     }
 
     step(12, "scaler");
-    parselabels::scaler = 203.0 / 72.0;
+    parselabels::currentRun().scaler = 203.0 / 72.0;
 
     step(13, "network");
     if (init::proversion == 0) {

@@ -135,7 +135,7 @@ void enterPrintMode(main &w)
 {
     selectTab(w, 1);
     // The record selection bar goes while the layout shows no database data.
-    if (!pl::databaseOn) {
+    if (!pl::currentRun().databaseOn) {
         const QList<QWidget *> bar{w.popuphere(9), w.rollovers(9), w.findLbl(), w.equLbl(), w.selRecord(), w.labstart(11)};
         for (QWidget *c : bar)
             if (c)

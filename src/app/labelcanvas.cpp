@@ -89,8 +89,8 @@ void LabelCanvas::paintLayout(QPainter *g)
     // A print run is drawing: the canvas waits for its next paint.
     if (parselabels::indraw || parselabels::document().items().isEmpty())
         return;
-    QScopedValueRollback<double> scale(parselabels::scaler, m_zoom);
-    QScopedValueRollback<bool> screen(parselabels::onscreen, true);
+    QScopedValueRollback<double> scale(parselabels::currentRun().scaler, m_zoom);
+    QScopedValueRollback<bool> screen(parselabels::currentRun().onscreen, true);
 
     // The page's origin on the canvas is minus the scroll; it stays set for
     // the canvas's mouse handling until the next paint.

@@ -26,6 +26,7 @@
 #include "uicommon/smallcontrols.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QDir>
 #include <QFileInfo>
 
@@ -161,7 +162,7 @@ void chooseLayout(int code, const QString &name)
     const QString folder = pl::lpath2;
     const QString path = folder.isEmpty() ? name : personality::entryPath(QDir(folder).path(), name);
     pl::SetLabelLayoutName(nullptr, path);
-    pl::onscreen = true;
+    QScopedValueRollback<bool> screen(pl::currentRun().onscreen, true);
     pl::loadtemplate(pl::labellayoutname, false);
     pl::cfield = pl::cfield2 = pl::selection = -1;
     mainwin::main *w = window();
@@ -178,7 +179,6 @@ void chooseLayout(int code, const QString &name)
         else
             showOnLabelPage(*w, name);
     }
-    pl::onscreen = false;
 }
 
 // Codes 33 and 35 alike: the open layout stays; the group's folder is where

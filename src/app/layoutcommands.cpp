@@ -97,7 +97,7 @@ void print()
 {
     if (!needLayout())
         return;
-    if (pl::serialflag) {
+    if (pl::labelCount.serialflag) {
         // A serial layout asks how many labels instead of which rows. The
         // window deletes itself when closed.
         QPointer<Quantity> ask = Quantity::newSerialWindow();
@@ -112,8 +112,12 @@ void print()
                 return; // cancelled: nothing is printed
         }
     }
-    pl::gthermal = 0;
-    printrun::printerprintlabel(shownRecord());
+    {
+        // A page printer's job at the printer's own resolution.
+        pl::RunScope run;
+        run.state().gthermal = 0;
+        printrun::printerprintlabel(shownRecord());
+    }
     // The choice was for this print: left behind, it would limit the next
     // run of any layout (the item label, a transaction document) to rows
     // chosen from another source.
@@ -167,9 +171,9 @@ void printToThermalPrinter()
 // installed as a page printer, at its 203 dots per inch.
 void printToFalconet()
 {
-    pl::gthermal = 1;
+    pl::RunScope run;
+    run.state().gthermal = 1;
     printrun::printerprintlabel(shownRecord());
-    pl::gthermal = 0;
 }
 
 void viewAsList()

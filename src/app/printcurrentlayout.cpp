@@ -156,7 +156,7 @@ void showpopular(const QString &name, int mode)
     menuparts()->dobuttons(8);
     // A report starts with no data file of its own chosen.
     pl::labelfolder = group;
-    pl::serialflag = false;
+    pl::labelCount.serialflag = false;
     pl::iscsv = 0;
     pl::csvopen = 0;
     pl::gdbstr.clear();

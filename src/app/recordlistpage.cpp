@@ -168,7 +168,7 @@ QString fieldCell(listrun::RecordRows &rows, int dataRow, const Column &column)
     QString value = column.at >= 0 ? rows.text(dataRow, column.at) : QString();
     if (value.isEmpty())
         return {};
-    parselabels::databaseOn = true;
+    parselabels::currentRun().databaseOn = true;
     if (value.contains(QLatin1Char('\'')) || value.contains(QLatin1Char('"')))
         value = datastore::sqlunescape(value);
     return value;
@@ -559,7 +559,7 @@ void exportCSV(const QString &separator)
         layout.current && !layout.headings.isEmpty() ? layout.headings : rows->columnNames().mid(0, kListColumns);
     const QString text = listrun::exportText(*rows, headings, static_cast<int>(headings.size()),
                                              separator.isEmpty() ? QChar(',') : separator.at(0),
-                                             parselabels::exportColumns, parselabels::exportHeadings);
+                                             parselabels::exportChoices.exportColumns, parselabels::exportChoices.exportHeadings);
     chooser.closeWindow();
 
     const bool csv = separator == QLatin1String(",");

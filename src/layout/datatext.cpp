@@ -238,9 +238,9 @@ QString priceOf(int n, My_RecordSet *record)
 
 QString total(int n)
 {
-    if (n < 0 || n >= globtotal.size())
+    if (n < 0 || n >= currentRun().globtotal.size())
         throw Failure("no such total");
-    return globtotal[n];
+    return currentRun().globtotal[n];
 }
 
 QString roundedMask(double v, bool percent)
@@ -284,7 +284,7 @@ void writeBackSerial(int elementIndex, const QString &delimiter, const QString &
 
 QString serialValue(const QString &spec, const QString &delimiter, int elementIndex, int mode)
 {
-    serialflag = true;
+    labelCount.serialflag = true;
     const QStringList f = spec.split(QLatin1Char('.'));
     auto fieldAt = [&](int i) { return i < f.size() ? f[i] : QString(); };
     const QString prefix = fieldAt(0), current = fieldAt(1), suffix = fieldAt(2);
@@ -296,12 +296,12 @@ QString serialValue(const QString &spec, const QString &delimiter, int elementIn
     const qint64 currentNumber = wholeNumber64(read);
     const bool counts =
         currentNumber < std::numeric_limits<qint64>::max() && double(currentNumber) == std::trunc(read);
-    const QString shown = onscreen ? QString::number(saturatedSum(currentNumber, labelno)) : current;
+    const QString shown = currentRun().onscreen ? QString::number(saturatedSum(currentNumber, labelno)) : current;
     const int digits = numbertext::wholeNumber<int>(cdblg(length) + 1 - double(prefix.size() + suffix.size()));
     const QString value = prefix + zeroPadded(shown, digits) + suffix;
     if (mode == 2 && counts && double(currentNumber) < cdblg(end)) {
         const QString next = QString::number(currentNumber + 1);
-        hasupdated = 1;
+        currentRun().hasupdated = 1;
         cfield = elementIndex;
         const QString advanced = QStringList{prefix, next, suffix, end, increment, length}.join(QLatin1Char('.'));
         writeBackSerial(elementIndex, delimiter, spec, advanced);
@@ -392,14 +392,14 @@ QString substring(const Context &c, QStringList &parts, int i)
     return piece(part, 1, QStringLiteral("mids(")) + put(c, value) + piece(part, need + 1, QStringLiteral(")"));
 }
 
-QString fieldPlaceholder() { return gtyp.startsWith(QLatin1String("<Bar"), Qt::CaseInsensitive) ? QStringLiteral("501234567890") : QStringLiteral("PrintTimeField"); }
+QString fieldPlaceholder() { return currentRun().gtyp.startsWith(QLatin1String("<Bar"), Qt::CaseInsensitive) ? QStringLiteral("501234567890") : QStringLiteral("PrintTimeField"); }
 
 QString fieldReference(const Context &c, const QString &part)
 {
     const QString name = piece(piece(part, 2, QStringLiteral("[")), 1, QStringLiteral("]"));
     QString value = QStringLiteral("databasefield");
     if (!editmode) {
-        databaseOn = true;
+        currentRun().databaseOn = true;
         value.clear();
         if (const My_FieldPtr f = fieldByRule(c.record, name)) {
             const QString text = f->StringValue();
@@ -538,7 +538,7 @@ QString builddata(My_RecordSet *record, const QString &dataText, CSVRecordSet *c
         return evaluate(c, dataText);
     } catch (const std::exception &e) {
         // The label prints the empty text; the run says which element and why.
-        datafaults << QStringLiteral("Element line %1: \"%2\": %3")
+        currentRun().datafaults << QStringLiteral("Element line %1: \"%2\": %3")
                           .arg(elementIndex)
                           .arg(dataText.left(200), QString::fromUtf8(e.what()));
         return {};
@@ -606,7 +606,7 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
         if (starts("/t"))
             value = QLocale().toString(t.time(), QLocale::ShortFormat);
         if (starts("/c"))
-            value = globcount;
+            value = currentRun().globcount;
         if (starts("/v"))
             value = total(numberAfter(2));
         if (starts("/VR"))
@@ -614,9 +614,9 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
         if (starts("/V%"))
             value = roundedMask(cdblg(total(numberAfter(3))), true);
         if (starts("*i"))
-            value = pref(QStringLiteral("itemprefix")) + serialstring + pref(QStringLiteral("itemsuffix"));
+            value = pref(QStringLiteral("itemprefix")) + currentRun().serialstring + pref(QStringLiteral("itemsuffix"));
         if (starts("*u"))
-            value = pref(QStringLiteral("userprefix")) + serialstring + pref(QStringLiteral("usersuffix"));
+            value = pref(QStringLiteral("userprefix")) + currentRun().serialstring + pref(QStringLiteral("usersuffix"));
         if (starts("<"))
             value = relatedfieldformat(code.mid(1) + QLatin1Char('>'), record);
         if (starts("/F"))
@@ -806,7 +806,7 @@ QString dospecialchars(const QString &text)
     s.replace(QLatin1String("/r"), QLatin1String("\r"));
     s.replace(QLatin1String("/R"), QLatin1String("\r\r"));
     // The number of the page being laid out, from 1.
-    s.replace(QLatin1String("##"), QString::number(pagenumber));
+    s.replace(QLatin1String("##"), QString::number(currentRun().pagenumber));
     // Every date group, each with its own offset from the same moment; the
     // formatted value is never searched again.
     const QString marker = QStringLiteral("///");
@@ -832,11 +832,11 @@ QString dospecialchars(const QString &text)
     s.replace(QLatin1String("//DATEN"), datetonum(shortDate), Qt::CaseInsensitive);
     s.replace(QLatin1String("//DATE"), shortDate, Qt::CaseInsensitive);
     s.replace(QLatin1String("/\\"), QLocale().toString(snap.time(), QLocale::ShortFormat));
-    if (!globcount.isEmpty())
-        s.replace(QLatin1String("/c"), globcount, Qt::CaseInsensitive);
-    if (gcalc > 0) {
+    if (!currentRun().globcount.isEmpty())
+        s.replace(QLatin1String("/c"), currentRun().globcount, Qt::CaseInsensitive);
+    if (currentRun().gcalc > 0) {
         for (int n = 15; n >= 0; --n) {
-            const QString v = n < globtotal.size() ? globtotal[n] : QString();
+            const QString v = n < currentRun().globtotal.size() ? currentRun().globtotal[n] : QString();
             if (v.isEmpty())
                 continue;
             const QString num = QString::number(n);

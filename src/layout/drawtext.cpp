@@ -76,7 +76,7 @@ void drawrotatedstring(QPainter &g, int x, int y, int w, int h, const QString &t
     {
         QPainter p(&box);
         p.setRenderHint(QPainter::TextAntialiasing, g.testRenderHint(QPainter::TextAntialiasing));
-        DrawScaledStyledText(p, scaler, plainDocument(text, st), 0, st.size, w, h);
+        DrawScaledStyledText(p, currentRun().scaler, plainDocument(text, st), 0, st.size, w, h);
     }
     placeTurned(g, box, angle, x, y - st.size, lineindex);
 }
@@ -88,7 +88,7 @@ void drawrotatedstringstyled(QPainter &g, int x, int y, int w, int h, const QStr
         return;
     {
         QPainter p(&box);
-        DrawScaledStyledText(p, scaler, rtfText, 0, 0, w, h);
+        DrawScaledStyledText(p, currentRun().scaler, rtfText, 0, 0, w, h);
     }
     placeTurned(g, box, angle, x, y, lineindex);
 }
@@ -170,9 +170,9 @@ void drawText(const Element &e)
             if (e.rotation != 0)
                 drawrotatedstringstyled(*e.g, e.x, y, W, H, text, e.rotation, e.lineindex);
             else
-                DrawScaledStyledText(*e.g, scaler, text, e.x, y, W, H);
+                DrawScaledStyledText(*e.g, currentRun().scaler, text, e.x, y, W, H);
         }
-    } else if (thermalout == 2) {
+    } else if (currentRun().thermalout == 2) {
         if (onRunPage())
             thermalCommands().dotext(labelcommands::Text{.x = e.x, .y = y, .size = size, .text = text});
     } else if (e.g) {
@@ -184,7 +184,7 @@ void drawText(const Element &e)
         else if (marker)
             drawSingleLine(*e.g, text, e.x, y, W, st);
         else
-            DrawScaledStyledText(*e.g, scaler, plainDocument(text, st), e.x, y, W, H);
+            DrawScaledStyledText(*e.g, currentRun().scaler, plainDocument(text, st), e.x, y, W, H);
     }
     hiliteselection(e.g, e.x, y, W, H, e.lineindex, e.sectioncode, e.rotation, 0);
 }

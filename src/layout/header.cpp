@@ -57,9 +57,9 @@ void criteriaRows(const QStringList &fields)
         if (name.isEmpty() || !def.contains(QLatin1Char('^')) || page.criteriaCaptionShown(r))
             continue;
         // The entry starts with the definition's default value.
-        page.fillCriteriaRow(r, name, field(def, QLatin1Char('^'), 4), onscreen);
+        page.fillCriteriaRow(r, name, field(def, QLatin1Char('^'), 4), currentRun().onscreen);
     }
-    if (!onscreen)
+    if (!currentRun().onscreen)
         return;
     int height = 389, top = 132;
     if (page.criteriaEntryShown(0))
@@ -112,7 +112,7 @@ void parse(const QString &line)
             serialnumbermode = 1;
         } else {
             serialnumbermode = 10;
-            if (onscreen)
+            if (currentRun().onscreen)
                 labelno = 0;
             if (!query.startsWith(QLatin1Char(',')))
                 bindQuery(query);
@@ -121,7 +121,7 @@ void parse(const QString &line)
 
     // The "Choose File" button of the data file, shown again below for a
     // CSV layout.
-    if (onscreen)
+    if (currentRun().onscreen)
         recordpage()->showChooseDataFile(false);
 
     const QString source = f(9);
@@ -144,7 +144,7 @@ void parse(const QString &line)
                 setcsvfile();
             }
             currentdbstr = gdbstr;
-            if (onscreen)
+            if (currentRun().onscreen)
                 recordpage()->showChooseDataFile(true);
         } else if (source.compare(QLatin1String("Excel"), Qt::CaseInsensitive) == 0) {
             label_type[0] = 3;

@@ -97,10 +97,12 @@ void writeRow(QTextStream *out, int format)
     if (!out)
         return;
     QStringList cells;
-    for (int i = 0; i < linenumitems; ++i) {
-        if (i >= exportColumns.size() || !exportColumns.at(i))
+    const RunState &state = currentRun();
+    const QList<bool> &columns = exportChoices.exportColumns;
+    for (int i = 0; i < state.linenumitems; ++i) {
+        if (i >= columns.size() || !columns.at(i))
             continue;
-        QString t = itemtext.value(i);
+        QString t = state.itemtext.value(i);
         if (format == 0 && t.contains(QLatin1Char(',')))
             t = QLatin1Char('"') + t + QLatin1Char('"');
         cells << t;
@@ -131,7 +133,7 @@ void yieldSliced()
 
 int toPoints(double mm)
 {
-    return clampInt(mm / 25.4 * 72.0 * scaler);
+    return clampInt(mm / 25.4 * 72.0 * currentRun().scaler);
 }
 
 QString strg(double mm)
@@ -177,12 +179,12 @@ void need(const QStringList &fields, int n, const char *kind)
 
 void collect(const QString &text)
 {
-    if (linenumitems >= 101)
+    RunState &state = currentRun();
+    if (state.linenumitems >= 101)
         throw WalkFault("more than 101 texts in one row");
-    if (itemtext.size() < 101)
-        itemtext.resize(101);
-    ++linenumitems;
-    itemtext[linenumitems - 1] = text;
+    if (state.itemtext.size() < 101)
+        state.itemtext.resize(101);
+    state.itemtext[state.linenumitems++] = text;
 }
 
 void fault(int lineindex, const QString &cause)
@@ -190,11 +192,16 @@ void fault(int lineindex, const QString &cause)
     // The editor draws the same layout again and again: a fault is listed once,
     // and the list stays short enough to be shown.
     const QString line = QStringLiteral("Element line %1: %2").arg(lineindex).arg(cause);
-    if (datafaults.size() < 1000 && !datafaults.contains(line))
-        datafaults << line;
+    QStringList &faults = currentRun().datafaults;
+    if (faults.size() < 1000 && !faults.contains(line))
+        faults << line;
 }
 
-bool onRunPage() { return spage <= ipage && (epage <= 0 || ipage <= epage); }
+bool onRunPage()
+{
+    const RunState &state = currentRun();
+    return state.spage <= state.ipage && (state.epage <= 0 || state.ipage <= state.epage);
+}
 
 bool hugeLength(double units) { return !std::isfinite(units) || std::fabs(units) > kMaxPictureSide; }
 
@@ -215,11 +222,13 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
     QScopedValueRollback<bool> guard(gWalking, true);
     QScopedValueRollback<bool> noYield(gNoYield, mode == WalkScreen);
 
-    ++runCount;
+    // The run this walk belongs to (the idle state for the editor's canvas).
+    RunState &state = currentRun();
+    ++state.runCount;
     if (init::overlaylist == 0)
-        linenumitems = 0;
-    if (itemtext.size() < 101)
-        itemtext.resize(101);
+        state.linenumitems = 0;
+    if (state.itemtext.size() < 101)
+        state.itemtext.resize(101);
 
     const bool drawing = mode != -3;
     // Lines beyond the layout's are passed over without walking them one by one.
@@ -270,7 +279,7 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
                 continue;
             }
             const QString tag = line.left(4);
-            gtyp = tag;
+            state.gtyp = tag;
             e.value = builddata(rs, e.rawdata, run.csv, lineindex, layouttext, mode);
             // Shapes and pictures need a surface; without one they are evaluated only.
             const bool canDraw = g != nullptr;

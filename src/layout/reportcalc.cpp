@@ -32,7 +32,7 @@ QString headingLine(const QString &header)
 
 void setheadings(const QString &header, int mode, QIODevice *out)
 {
-    if ((mode == -2 || mode == -4) && (!exportHeadings || !out))
+    if ((mode == -2 || mode == -4) && (!exportChoices.exportHeadings || !out))
         return;
     if (header.trimmed().isEmpty())
         return;
@@ -45,7 +45,7 @@ void setheadings(const QString &header, int mode, QIODevice *out)
         const QStringList fields = line.split(QLatin1Char('|'));
         const QStringList headings = fields.mid(1, std::max<qsizetype>(fields.size() - 2, 0));
         // One record, one line end: a second CR would be an empty record.
-        const QString text = csvtext::line(headings, headings.size(), exportColumns,
+        const QString text = csvtext::line(headings, headings.size(), exportChoices.exportColumns,
                                            mode == -2 ? csvtext::Kind::Comma : csvtext::Kind::Tab);
         if (text.isEmpty())
             return;

@@ -57,7 +57,7 @@ void drawEditMarks(QPainter *g)
     g->setPen(QPen(QColor(200, 200, 200), 1));
     g->setBrush(Qt::NoBrush);
     if (layout->leftMargin().value > 0) {
-        const int x = int(layout->leftMarginPx().value * scaler - scrollX());
+        const int x = int(layout->leftMarginPx().value * currentRun().scaler - scrollX());
         g->drawLine(x, 0, x, surfaceHeight(g));
     }
     if (layout->itemsAcross > 1 || layout->itemsDown > 1) {
@@ -65,8 +65,8 @@ void drawEditMarks(QPainter *g)
         if (layout->HasSection(QStringLiteral("Header")))
             if (const auto s = layout->Section(QStringLiteral("Header")))
                 header = s->HeightPx().value;
-        g->drawRect(int(layout->leftMarginPx().value * scaler - scrollX()), int(header * scaler - scrollY()),
-                    int(layout->widthPx().value * scaler), int(layout->heightPx().value * scaler));
+        g->drawRect(int(layout->leftMarginPx().value * currentRun().scaler - scrollX()), int(header * currentRun().scaler - scrollY()),
+                    int(layout->widthPx().value * currentRun().scaler), int(layout->heightPx().value * currentRun().scaler));
     }
     g->restore();
 }

@@ -293,7 +293,7 @@ void drawstringjustified(const QString &text, int x, int y, int w, int h, int al
         r.underline = f.underline();
     });
     doc.setAlignment(align == 0 ? rtf::AlignLeft : align == 1 ? rtf::AlignRight : align == 2 ? rtf::AlignCentre : rtf::AlignDefault);
-    DrawScaledStyledText(g, scaler, doc, x, y, w, h);
+    DrawScaledStyledText(g, currentRun().scaler, doc, x, y, w, h);
 }
 
 } // namespace parselabels

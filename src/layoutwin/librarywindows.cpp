@@ -164,7 +164,7 @@ void openLabel::openBtn_Action()
     parselabels::iscsv = 0;
     parselabels::csvopen = 0;
     parselabels::gdbstr.clear();
-    parselabels::serialflag = false;
+    parselabels::labelCount.serialflag = false;
     libraryopen()->openLayout(name);
     closeWindow();
 }

@@ -317,7 +317,7 @@ void ListWindow::showEvent(QShowEvent *e)
         if (page == 2)
             batchbutton()->show();
         if (page == 1 || page == 2)
-            parselabels::globquant.clear();
+            parselabels::labelCount.globquant.clear();
     }
 }
 
@@ -708,11 +708,11 @@ void ListWindow::PushButton1_Action()
             const QTableWidgetItem *item = l->item(r, 0);
             if (!item || !item->isSelected())
                 continue;
-            parselabels::globquant += l->Cell(r, 0) + line;
+            parselabels::labelCount.globquant += l->Cell(r, 0) + line;
             selectedRows << r;
             m_picked << l->Cell(r, 0);
         }
-    } else if (parselabels::globquant.trimmed().isEmpty()) {
+    } else if (parselabels::labelCount.globquant.trimmed().isEmpty()) {
         LB_DataOnDemand *list = ListBox1();
         if (list->SelCountDOD() < 1) {
             ui::msgbox(QStringLiteral("You need to choose an item"));
@@ -721,7 +721,7 @@ void ListWindow::PushButton1_Action()
             // mapping: no row has to be on screen to be read.
             for (int r : list->SelectedRows()) {
                 const QString id = m_rows ? m_rows->id(r) : QString();
-                parselabels::globquant += id + line;
+                parselabels::labelCount.globquant += id + line;
                 selectedRows << r;
                 m_picked << id;
             }

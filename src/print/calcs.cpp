@@ -56,9 +56,9 @@ void storeSlot(int slot, double value)
 {
     if (slot < 0 || slot > 100)
         return;
-    if (pl::globtotal.size() < 101)
-        pl::globtotal.resize(101);
-    pl::globtotal[slot] = formatTwoDecimals(value);
+    if (pl::currentRun().globtotal.size() < 101)
+        pl::currentRun().globtotal.resize(101);
+    pl::currentRun().globtotal[slot] = formatTwoDecimals(value);
 }
 
 } // namespace
@@ -75,7 +75,7 @@ void readCountLine(const QString &line)
 {
     QString text;
     if (firstValue(line, &text))
-        pl::globcount = text;
+        pl::currentRun().globcount = text;
 }
 
 void readTotalLine(const QString &line, int slot)
@@ -94,12 +94,12 @@ void lineCalculations(const QString &line, My_RecordSet *rs, bool firstCopy)
 {
     if (!rs || rs->atEOF())
         return;
-    pl::gcalc = 1;
+    pl::currentRun().gcalc = 1;
     const QStringList fields = line.split(QLatin1Char('|'));
     double operand = 0;
     QChar pending;
-    for (int i = 3; i < fields.size() && pl::gcalc <= 100; ++i) {
-        const int slot = pl::gcalc;
+    for (int i = 3; i < fields.size() && pl::currentRun().gcalc <= 100; ++i) {
+        const int slot = pl::currentRun().gcalc;
         g_dd[slot] = 0;
         // Field codes hold the values of the record on display, put in as
         // numbers (never as text that could change the expression).
@@ -120,7 +120,7 @@ void lineCalculations(const QString &line, My_RecordSet *rs, bool firstCopy)
                 const QString inner = expression.mid(p + 4, close < 0 ? -1 : close - p - 4);
                 // A record adds its value once, whatever its copies.
                 if (firstCopy)
-                    storeSlot(slot, numberOf(pl::globtotal.value(slot)) + pl::subcalc(inner, rs));
+                    storeSlot(slot, numberOf(pl::currentRun().globtotal.value(slot)) + pl::subcalc(inner, rs));
                 p = close < 0 ? expression.size() : close + 1;
                 continue;
             }
@@ -162,7 +162,7 @@ void lineCalculations(const QString &line, My_RecordSet *rs, bool firstCopy)
             storeSlot(slot, w);
             pending = QChar();
         }
-        ++pl::gcalc;
+        ++pl::currentRun().gcalc;
     }
 }
 

@@ -105,7 +105,7 @@ void runJob(PageJob &job)
 {
     pl::document().lmarg = lengths::Dots(0);
     pl::document().tmarg = lengths::Dots(0);
-    const QStringList lines = pl::globquant.split(QLatin1Char('\r'));
+    const QStringList lines = pl::labelCount.globquant.split(QLatin1Char('\r'));
     QString query;
     if (lines.size() < 2) {
         run(job.painter(), query, 2, 0, 0, &job);
@@ -132,7 +132,7 @@ void runJob(PageJob &job)
     }
 }
 
-void setScale(double dpi) { pl::scaler = pl::gthermal == 2 ? kThermalScale : dpi / 72.0; }
+void setScale(double dpi) { pl::currentRun().scaler = pl::currentRun().gthermal == 2 ? kThermalScale : dpi / 72.0; }
 
 // The sheet the layout's header line describes, in millimetres: labels
 // across and down, label width and height, page width and height (PW, PH),
@@ -202,7 +202,7 @@ void choosePaper(QPrinter &printer, bool withPageSetup)
 
 void writeBackLayout()
 {
-    if (pl::hasupdated != 1 || pl::onscreen || pl::labellayoutname.isEmpty())
+    if (pl::currentRun().hasupdated != 1 || pl::currentRun().onscreen || pl::labellayoutname.isEmpty())
         return;
     if (pl::shownPage() == 3)
         return;
@@ -276,12 +276,15 @@ void printerprintlabel() { printerprintlabel(pl::shownRecord()); }
 void printerprintlabel(const pl::RecordSource &record)
 {
     const pl::RecordScope handed(record);
+    // The job is one run: its scale, and a serial number moved on by any of
+    // its passes, which decides the write-back.
+    pl::RunScope jobRun;
     try {
         QPrinter printer(QPrinter::HighResolution);
         printer.setFullPage(true);
         // The label printer installed as a page printer prints at its own
         // 203 dots per inch.
-        if (pl::gthermal == 1)
+        if (pl::currentRun().gthermal == 1)
             printer.setResolution(203);
         // The job goes to the queue the preferences name; the system's own
         // default is left alone.
@@ -315,7 +318,6 @@ void printerprintlabel(const pl::RecordSource &record)
                 throw std::runtime_error(QStringLiteral("the job did not reach the printer \"%1\"")
                                              .arg(printer.printerName())
                                              .toStdString());
-            pl::scaler = kThermalScale;
         }
         writeBackLayout();
     } catch (const std::exception &e) {
@@ -325,10 +327,10 @@ void printerprintlabel(const pl::RecordSource &record)
 
 bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QString *error)
 {
+    pl::RunScope jobRun;
     auto fail = [&](const QString &why) {
         if (error)
             *error = why;
-        pl::scaler = kThermalScale;
         return false;
     };
     if (target.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
@@ -346,7 +348,6 @@ bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QS
         runJob(job);
         if (!job.finish() || !job.error.isEmpty())
             return fail(job.error);
-        pl::scaler = kThermalScale;
         writeBackLayout();
         return true;
     }
@@ -375,7 +376,6 @@ bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QS
     runJob(job);
     if (!job.finish())
         return fail(QStringLiteral("The job did not reach \"%1\"").arg(queue.isEmpty() ? target : queue));
-    pl::scaler = kThermalScale;
     writeBackLayout();
     return true;
 }

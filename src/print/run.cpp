@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QSaveFile>
+#include <optional>
 
 namespace printrun {
 
@@ -102,7 +103,7 @@ struct Run {
     {
         stopped = true;
         pl::serialnumbermode = 2;
-        pl::ipage = epage + 1;
+        pl::currentRun().ipage = epage + 1;
     }
 
     bool exporting() const { return mode == -2 || mode == -4; }
@@ -312,7 +313,7 @@ void Run::readSections()
         else if (line.startsWith(QLatin1String("<Count"), Qt::CaseInsensitive))
             readCountLine(line);
         else if (line.startsWith(QLatin1String("<Total"), Qt::CaseInsensitive))
-            readTotalLine(line, pl::gcalc++);
+            readTotalLine(line, pl::currentRun().gcalc++);
         else if (!line.startsWith(QLatin1String("<Relationship"), Qt::CaseInsensitive) &&
                  !line.startsWith(QLatin1String("<Colwidths"), Qt::CaseInsensitive))
             break;
@@ -335,7 +336,7 @@ int Run::copiesOfRecord()
         const My_FieldPtr f = records->Field(repeatField);
         return f ? f->DoubleValue() : 1;
     };
-    if (pl::thermalout != 0) {
+    if (pl::currentRun().thermalout != 0) {
         // A thermal printer repeats a label itself: a record's own count
         // becomes the job's copy count (grepeats), otherwise the thermal
         // window's duplicates stand; the label is drawn once.
@@ -349,7 +350,7 @@ int Run::copiesOfRecord()
             value = repeatFieldCount();
         }
         if (value >= 0)
-            pl::grepeats = value < 1 ? 1 : int(value);
+            pl::currentRun().grepeats = value < 1 ? 1 : int(value);
         return 1;
     }
     double value = 1;
@@ -412,10 +413,10 @@ void Run::advance()
         // print-time entries.
         if (pl::customFldLst.size() >= 2) {
             const QString last = pl::customFldLst.at(1).value(1);
-            if (compareNumbers(last, pl::serialstring) > 0) {
+            if (compareNumbers(last, pl::currentRun().serialstring) > 0) {
                 const int digits = int(pl::cdblg(
                     init::prefsdictionary.Lookup(QStringLiteral("serialdigits"), QStringLiteral("0")).toString()));
-                pl::serialstring = nextSerial(pl::serialstring, digits);
+                pl::currentRun().serialstring = nextSerial(pl::currentRun().serialstring, digits);
             } else {
                 stop();
                 return;
@@ -423,14 +424,14 @@ void Run::advance()
         }
     }
     ++pl::labelno;
-    if (pl::serialnumbermode == 10 && pl::thermalout == 0 && pl::currentPrintSerial >= 1) {
+    if (pl::serialnumbermode == 10 && pl::currentRun().thermalout == 0 && pl::labelCount.currentPrintSerial >= 1) {
         if (mode == -1) {
             stop();
             return;
         }
-        if (!pl::onscreen)
-            --pl::currentPrintSerial;
-        if (pl::currentPrintSerial <= 0)
+        if (!pl::currentRun().onscreen)
+            --pl::labelCount.currentPrintSerial;
+        if (pl::labelCount.currentPrintSerial <= 0)
             stop();
     }
 }
@@ -438,14 +439,14 @@ void Run::advance()
 void Run::page()
 {
     // The page's own number, which its header and footer print.
-    pl::pagenumber = pl::ipage;
-    const bool inRange = !(mode == 2 && (pl::ipage < spage || pl::ipage > epage));
+    pl::currentRun().pagenumber = pl::currentRun().ipage;
+    const bool inRange = !(mode == 2 && (pl::currentRun().ipage < spage || pl::currentRun().ipage > epage));
     QPainter *p = inRange ? g : nullptr;
     ++g_pages;
     // The drawers send a thermal printer's own commands only on the pages of
     // the run's range.
-    pl::spage = spage;
-    pl::epage = epage;
+    pl::currentRun().spage = spage;
+    pl::currentRun().epage = epage;
     if (mode == 2 && job)
         job->pageBegins(inRange);
     const int width = pl::toPoints(pl::document().lwidth.mm.value), height = pl::toPoints(pl::document().lheight.mm.value);
@@ -455,7 +456,7 @@ void Run::page()
         pl::document().lacross = 1, pl::document().ldown = 1;
     // A thermal printer's picture is one label: each label is a page of its
     // own at the printer's offsets, whatever sheet the layout describes.
-    const bool oneLabel = pl::thermalout != 0;
+    const bool oneLabel = pl::currentRun().thermalout != 0;
     const int across = oneLabel ? 1 : pl::document().lacross, down = oneLabel ? 1 : pl::document().ldown;
     double originX = oneLabel ? pl::document().lmarg.value : pl::toPoints(pl::document().lleft.mm.value) + pl::document().lmarg.value + nacross * width;
     for (int column = nacross + 1; column <= across && !stopped; ++column) {
@@ -468,7 +469,7 @@ void Run::page()
                 lineCalculations(calcLine, rs, firstCopy);
             walk(p, originX, originY, 0, bounds.headerEnd, bodyEnd());
             if (exporting())
-                writeExportLine(csvtext::line(pl::itemtext, pl::linenumitems, pl::exportColumns,
+                writeExportLine(csvtext::line(pl::currentRun().itemtext, pl::currentRun().linenumitems, pl::exportChoices.exportColumns,
                                               mode == -4 ? csvtext::Kind::Tab : csvtext::Kind::Comma));
             if (--copiesLeft <= 0)
                 advance();
@@ -478,7 +479,7 @@ void Run::page()
         ndown = 0;
         // A serial range past its last number ends with its column.
         if (!stopped && pl::serialnumbermode == 1 && pl::customFldLst.size() >= 2 &&
-            compareNumbers(pl::serialstring, pl::customFldLst.at(1).value(1)) > 0)
+            compareNumbers(pl::currentRun().serialstring, pl::customFldLst.at(1).value(1)) > 0)
             stop();
         originX += width;
         yieldSliced();
@@ -498,32 +499,32 @@ void Run::endOfPage(QPainter *p)
     // quantity runs until its records, copies or numbers are used up,
     // whatever the job's last page; each of these ends by itself.
     const bool rangeEnds = pl::serialnumbermode == 1 && pl::customFldLst.size() >= 2;
-    const bool quantityEnds = pl::serialnumbermode == 10 && pl::thermalout == 0 && pl::currentPrintSerial >= 1;
+    const bool quantityEnds = pl::serialnumbermode == 10 && pl::currentRun().thermalout == 0 && pl::labelCount.currentPrintSerial >= 1;
     const bool dataDriven = hasSource || rangeEnds || quantityEnds;
-    if (dataDriven && !pl::onscreen) {
+    if (dataDriven && !pl::currentRun().onscreen) {
         if (!stopped) {
             if (mode == 2 && job && p)
                 job->newPage();
-            ++pl::ipage;
+            ++pl::currentRun().ipage;
             epage = 65535;
         } else {
-            epage = pl::ipage;
-            ++pl::ipage;
+            epage = pl::currentRun().ipage;
+            ++pl::currentRun().ipage;
         }
         return;
     }
     if (mode == -2 || mode == -4) {
         // Nothing would ever end an export of a layout without data: its
         // one page is the export.
-        epage = pl::ipage;
-        ++pl::ipage;
+        epage = pl::currentRun().ipage;
+        ++pl::currentRun().ipage;
         return;
     }
     if (mode == 2 && !stopped) {
-        if (spage <= pl::ipage && pl::ipage < epage && job && p)
+        if (spage <= pl::currentRun().ipage && pl::currentRun().ipage < epage && job && p)
             job->newPage();
     }
-    ++pl::ipage;
+    ++pl::currentRun().ipage;
 }
 
 } // namespace
@@ -559,6 +560,11 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
         return;
     pl::indraw = 1;
     g_pages = 0;
+    // The run's own counters, totals and faults; a front that opened the run
+    // itself (a page job, the thermal window) keeps it over its passes.
+    std::optional<pl::RunScope> ownRun;
+    if (!pl::runUnderWay())
+        ownRun.emplace();
     Run r;
     r.g = g;
     r.mode = mode;
@@ -569,15 +575,15 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
     r.source = pl::shownRecord();
     const pl::RecordScope handed(r.source);
     try {
-        pl::itemtext = QStringList(101, QString());
-        pl::linenumitems = 0;
+        pl::currentRun().itemtext = QStringList(101, QString());
+        pl::currentRun().linenumitems = 0;
         pl::iscsv = 0;
         pl::serialnumbermode = 0;
-        pl::globcount.clear();
-        pl::globtotal = QStringList(101, QString());
-        pl::gcalc = 0;
-        if (pl::scaler == 0)
-            pl::scaler = 1.0;
+        pl::currentRun().globcount.clear();
+        pl::currentRun().globtotal = QStringList(101, QString());
+        pl::currentRun().gcalc = 0;
+        if (pl::currentRun().scaler == 0)
+            pl::currentRun().scaler = 1.0;
 
         if (mode == 2 && job) {
             r.spage = job->fromPage() < 1 ? 1 : job->fromPage();
@@ -587,7 +593,7 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
             r.spage = 1;
             r.epage = 65535;
         }
-        if ((mode == 2 || mode == -1) && pl::thermalout == 0) {
+        if ((mode == 2 || mode == -1) && pl::currentRun().thermalout == 0) {
             r.nacross = startPosition(r.source.entry(0)) - 1;
             r.ndown = startPosition(r.source.entry(1)) - 1;
         }
@@ -613,10 +619,10 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
         if (pl::serialnumbermode == 1) {
             const int digits = int(pl::cdblg(
                 init::prefsdictionary.Lookup(QStringLiteral("serialdigits"), QStringLiteral("0")).toString()));
-            pl::serialstring = padSerial(pl::customFldLst.value(0).value(1), digits);
+            pl::currentRun().serialstring = padSerial(pl::customFldLst.value(0).value(1), digits);
         }
         const auto layout = LabelManager::CurrentLabelLayout();
-        r.selection = !pl::onscreen && !(layout && layout->invoice) && !pl::csvRows.isEmpty();
+        r.selection = !pl::currentRun().onscreen && !(layout && layout->invoice) && !pl::csvRows.isEmpty();
         r.readSections();
 
         if (r.exporting() && r.bounds.headerEnd >= 1) {
@@ -628,8 +634,8 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
             pl::setheadings(head.join(QLatin1Char('\r')), mode, r.file.get());
         }
 
-        pl::ipage = 1;
-        pl::pagenumber = 1;
+        pl::currentRun().ipage = 1;
+        pl::currentRun().pagenumber = 1;
         if (!pl::currentdbstr.isEmpty() || pl::serialnumbermode != 0 || !datastore::gsearch.isEmpty() ||
             !pl::cdbstr.isEmpty())
             r.open(query);
@@ -637,7 +643,7 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
             if (pl::serialnumbermode == 2)
                 break;
             r.page();
-            if (mode == -1 || mode == -3 || r.epage < pl::ipage)
+            if (mode == -1 || mode == -3 || r.epage < pl::currentRun().ipage)
                 break;
             yieldSliced();
         }
@@ -646,19 +652,19 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
                 throw RunEnd{QStringLiteral("The export file \"%1\" could not be written: %2")
                                  .arg(QFileInfo(r.file->fileName()).fileName(), r.file->errorString())};
         }
-        if (!pl::datafaults.isEmpty()) {
-            QStringList lines = pl::datafaults.mid(0, 20);
-            if (pl::datafaults.size() > 20)
-                lines << QStringLiteral("(%1 more)").arg(pl::datafaults.size() - 20);
-            pl::datafaults.clear();
+        if (!pl::currentRun().datafaults.isEmpty()) {
+            QStringList lines = pl::currentRun().datafaults.mid(0, 20);
+            if (pl::currentRun().datafaults.size() > 20)
+                lines << QStringLiteral("(%1 more)").arg(pl::currentRun().datafaults.size() - 20);
+            pl::currentRun().datafaults.clear();
             ui::msgbox(QStringLiteral("Some fields could not be filled in:\n") + lines.join(QLatin1Char('\n')));
         }
     } catch (const RunEnd &end) {
-        pl::datafaults.clear();
+        pl::currentRun().datafaults.clear();
         if (!end.message.isEmpty())
             ui::msgbox(end.message);
     } catch (const std::exception &e) {
-        pl::datafaults.clear();
+        pl::currentRun().datafaults.clear();
         ui::msgbox(QStringLiteral("Exception in printlabel ") + QString::fromUtf8(e.what()));
     }
 }

@@ -36,7 +36,7 @@ void loadAndRun(const QString &layoutPath, QString &query, const QString &table)
     {
         // The list page is a screen: a list layout that names criteria shows
         // their captions and entries beside the list.
-        QScopedValueRollback<bool> screen(parselabels::onscreen, true);
+        QScopedValueRollback<bool> screen(parselabels::currentRun().onscreen, true);
         listrun::openLayout(layoutPath);
     }
     parselabels::cfield = -1;

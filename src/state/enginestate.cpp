@@ -7,7 +7,6 @@ namespace parselabels {
 QString labellayoutname, labelfolder, lpath2, savename, filePath, filePass;
 bool passExists = false;
 
-double scaler = 0.0;
 
 QString lsqlstr;
 QVariantList lsqlvalues;
@@ -24,44 +23,17 @@ QString globsql;
 QVariantList globvalues;
 int serialnumbermode = 0;
 int labelno = 0;
-bool onscreen = false;
-int thermalout = 0;
-int grepeats = -1;
-int gthermal = 0;
-bool serialflag = false;
-int currentPrintSerial = 0;
-QString globquant;
 bool isWhere = false;
 QString zOrderBy;
 int endedbatch = 0;
 bool showingOpenCSV = false;
 
-QPointer<QObject> templist;
-QStringList itemtext(101);
-int linenumitems = 0;
-bool listWinOpen = false;
-
-QList<bool> exportColumns;
-bool exportHeadings = true;
-
 int indraw = 0;
 bool editmode = false;
 bool changes = false;
 int inmove = 0;
-QString gtyp;
-bool databaseOn = false;
-int hasupdated = 0;
-QString serialstring;
-QString globcount;
-QStringList globtotal = QStringList(101);
-int gcalc = 0;
-int ipage = 1;
-int pagenumber = 1;
-int spage = 1, epage = 0;
-int runCount = 0;
 double gbarmeas = 0.0;
 QList<QStringList> customFldLst;
-QStringList datafaults;
 int selecteditem = -1, cfield = -1, cfield2 = -1, selection = -1;
 int inheader = 0, itype = 0;
 
@@ -71,7 +43,6 @@ void resetEngineState()
     filePass.clear();
     passExists = false;
     document().clear();
-    scaler = 0.0;
     lsqlstr.clear(), lsqlvalues.clear(), currentdbstr.clear(), cdbstr.clear(), gdbstr.clear();
     label_type = QList<int>(3, 0);
     iscsv = csvopen = 0;
@@ -81,33 +52,13 @@ void resetEngineState()
     dataSet.reset(), globd.reset();
     globsql.clear(), globvalues.clear();
     serialnumbermode = labelno = 0;
-    onscreen = serialflag = false;
-    thermalout = gthermal = 0;
-    grepeats = -1;
-    currentPrintSerial = 0;
-    globquant.clear();
     isWhere = false;
     zOrderBy.clear();
     endedbatch = 0;
     showingOpenCSV = false;
-    gtyp.clear();
-    databaseOn = false;
-    hasupdated = 0;
-    serialstring.clear(), globcount.clear();
-    globtotal = QStringList(101);
-    gcalc = 0;
-    ipage = 1;
-    pagenumber = 1;
-    spage = 1, epage = 0;
-    runCount = 0;
     gbarmeas = 0.0;
-    customFldLst.clear(), datafaults.clear();
-    templist.clear();
-    itemtext = QStringList(101);
-    linenumitems = 0;
-    listWinOpen = false;
-    exportColumns.clear();
-    exportHeadings = true;
+    customFldLst.clear();
+    resetRunState();
     indraw = 0;
     editmode = changes = false;
     inmove = 0;

@@ -1,11 +1,13 @@
 #pragma once
 // The layout engine's run-wide values (module parselabels): the current
-// layout's text and line arrays, its sheet geometry and data source, the
-// current print or list run, and the editor's selection. One set per
+// layout's identity and data source and the editor's selection (the open
+// layout itself is the document, state/layoutdocument.h; what one print,
+// export or list run lives with is its RunState, state/labelrun.h). One set per
 // process; every part that handles a layout reads and writes them directly.
 // They are defined in the lowest library (hx_state, enginestate.cpp), so the
 // database layer, the common windows and the record layer read the same
 // values as the layout engine. resetEngineState() restores the start values.
+#include "state/labelrun.h"
 #include "state/layoutdocument.h"
 
 #include <QList>
@@ -34,9 +36,6 @@ extern bool passExists;
 // The open layout's text, lines, sections and heights: document()
 // (state/layoutdocument.h).
 
-// ---- Output scale (the sheet's geometry is the document's) ----
-extern double scaler; // output dots per point
-
 // ---- Data source ----
 extern QString lsqlstr;      // the record query with its codes' values bound
 extern QVariantList lsqlvalues; // the values bound to lsqlstr's "?" places, in order
@@ -55,58 +54,15 @@ extern QString globsql;
 extern QVariantList globvalues; // the values bound to globsql
 extern int serialnumbermode;
 extern int labelno;
-extern bool onscreen;
-// Thermal output of the run: 0 none, 1 one bitmap per label, 2 the printer's
-// own command language.
-extern int thermalout;
-// Copies of the next bitmap label; -1 when the run sets no count (the
-// bitmap output takes it for one label and sets it back to -1).
-extern int grepeats;
-// 1 while the editor prints to a thermal printer through the page printer
-// driver, 2 while a run started from the thermal printer window is under way.
-extern int gthermal;
-extern bool serialflag;
-extern int currentPrintSerial;
-extern QString globquant; // per record "id,count" and CR; "*" keeps the run's count
 extern bool isWhere;
 extern QString zOrderBy;
 extern int endedbatch;
 extern bool showingOpenCSV;
 
-// ---- Data text evaluation ----
-extern QString gtyp;        // tag of the element being drawn ("<Bar", "<Tex", ...)
-extern bool databaseOn;     // a field reference was evaluated outside edit mode
-extern int hasupdated;      // 1 once a serial number moved on in the layout text
-extern QString serialstring; // the serial number of the label being printed
-extern QString globcount;   // the record count of the report run
-extern QStringList globtotal; // the report's running totals, 101 slots
-extern int gcalc;           // how many calculation results the run holds
-extern int ipage;           // the print run's page counter, from 1
-// The number of the page being laid out, from 1: the page number a layout
-// prints ("##"). ipage moves on before a page's footer is drawn when the
-// run ends on that page, so it cannot tell the page's own number.
-extern int pagenumber;
-// The page range of the run (from 1; epage 0 is no upper end for the
-// drawers); texts and barcodes go out as printer commands only on its pages.
-extern int spage, epage;
-extern int runCount;        // label walks since the page printer run began
+// ---- Data text evaluation (the run's own values: state/labelrun.h) ----
 // The print-time fields of the current layout as the editor's sidebar lists
 // them: one row per field, {name, value typed}.
 extern QList<QStringList> customFldLst;
-// The run's fault list: one line per data text whose evaluation failed
-// (element line, data text and cause); the print run shows and clears it.
-extern QStringList datafaults;
-
-// ---- List layouts in a list control ----
-extern QPointer<QObject> templist; // the list control (a kinds::Listbox) the list print fills
-extern QStringList itemtext; // 101 slots
-extern int linenumitems;
-extern bool listWinOpen;
-
-// ---- Export settings ----
-extern QList<bool> exportColumns;
-extern bool exportHeadings;
-
 // ---- Editor: mode, selection, drag ----
 extern int indraw;
 extern bool editmode;

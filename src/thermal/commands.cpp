@@ -301,7 +301,7 @@ void dotext(const TextFields &f)
     Move move = Move::Down;
     switch (family) {
     case Family::EZPL: {
-        y -= size * parselabels::scaler;
+        y -= size * parselabels::currentRun().scaler;
         if (y < 0)
             y = 0;
         const QString font = convertchfont(std::floor(size * 1.1));

@@ -57,9 +57,9 @@ void Yield::turn()
 
 QString copyCountText()
 {
-    if (parselabels::grepeats >= 0) {
-        const QString t = QString::number(parselabels::grepeats);
-        parselabels::grepeats = -1;
+    if (parselabels::currentRun().grepeats >= 0) {
+        const QString t = QString::number(parselabels::currentRun().grepeats);
+        parselabels::currentRun().grepeats = -1;
         return t;
     }
     return setting("copies").trimmed();

@@ -84,17 +84,19 @@ void ThermalWin::PushButton10_Action()
     const QString logKey = QStringLiteral("savelabelprints");
     if (init::prefsdictionary.HasKey(logKey) && init::prefsdictionary.Bool(logKey))
         appendPrintLog();
-    parselabels::gthermal = 2;
     savethermsettings();
     parselabels::document().lmarg = lengths::Dots(val(field(QStringLiteral("leftoff"))->text()));
     parselabels::document().tmarg = lengths::Dots(val(field(QStringLiteral("topoff"))->text()));
     {
         QScopedValueRollback<bool> busy(g_jobOpen, true);
+        // A run from this window: the bitmap output takes the window's own
+        // scale and copy count.
+        parselabels::RunScope run;
+        run.state().gthermal = 2;
         printRun().thermalprintlabel(0);
     }
     savethermsettings();
-    parselabels::globquant.clear();
-    parselabels::gthermal = 0;
+    parselabels::labelCount.globquant.clear();
     close();
 }
 

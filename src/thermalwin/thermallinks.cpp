@@ -38,7 +38,8 @@ PrintRun &printRun() { return printRunSlot().get(); }
 void NotBuiltThermalPrintRun::thermalprintlabel(int mode)
 {
     using namespace ThermalPrinter;
-    parselabels::thermalout = mode == 0 ? 1 : 2;
+    parselabels::RunScope run;
+    run.state().thermalout = mode == 0 ? 1 : 2;
     try {
         const int res = whole(val(setting("resolution")));
         const int dotsPerMm = res >= 600 ? 24 : res >= 300 ? 12 : 8;
@@ -69,7 +70,6 @@ void NotBuiltThermalPrintRun::thermalprintlabel(int mode)
     }
     parselabels::document().lmarg = lengths::Dots(0);
     parselabels::document().tmarg = lengths::Dots(0);
-    parselabels::thermalout = 0;
 }
 
 } // namespace thermalwin

@@ -49,7 +49,7 @@ public:
     {
         using namespace ThermalPrinter;
         open = printed;
-        if (printed && pl::thermalout == 2)
+        if (printed && pl::currentRun().thermalout == 2)
             dostart(QStringLiteral("%1|%2|0").arg(setting("width1"), setting("FeedLength")));
     }
     bool newPage() override
@@ -74,15 +74,15 @@ public:
             preview.show();
             preview.drawLabel(picout);
         }
-        if (pl::thermalout == 1) {
+        if (pl::currentRun().thermalout == 1) {
             sendcanvas(picout);
         } else {
             // A record's own copy count (its copies column) before the
             // window's duplicates, as the bitmap output takes it.
             QString copies = setting("copies");
-            if (pl::grepeats >= 0) {
-                copies = QString::number(pl::grepeats);
-                pl::grepeats = -1;
+            if (pl::currentRun().grepeats >= 0) {
+                copies = QString::number(pl::currentRun().grepeats);
+                pl::currentRun().grepeats = -1;
             }
             doprin(copies);
         }
@@ -108,21 +108,21 @@ private:
 void LayoutThermalPrintRun::thermalprintlabel(int mode)
 {
     using namespace ThermalPrinter;
-    const double keptScaler = pl::scaler;
+    // The run: its output kind and scale, and the copy counts its labels
+    // hand to the output, end with it.
+    pl::RunScope run;
+    run.state().thermalout = mode == 1 ? 2 : 1;
     const QString queue = gport;
     bool portOpen = false;
     auto reset = qScopeGuard([&] {
         if (portOpen)
             closeport(); // a run that failed hands nothing to the queue
-        pl::thermalout = 0;
-        pl::scaler = keptScaler;
         pl::document().lmarg = lengths::Dots(0);
         pl::document().tmarg = lengths::Dots(0);
         // The rows chosen for this print: left behind they would limit the
         // next run of any layout to rows of another source.
         pl::csvRows.clear();
     });
-    pl::thermalout = mode == 1 ? 2 : 1;
     try {
         // The resolution picks the dots a millimetre and the drawing scale
         // from points to printer dots; "200" is the 203 dpi printers' other
@@ -158,7 +158,7 @@ void LayoutThermalPrintRun::thermalprintlabel(int mode)
         printrun::advanceLabelSerial();
         init::saveprefs();
 
-        pl::scaler = dpi / 72.0;
+        run.state().scaler = dpi / 72.0;
         QPainter painter;
         startPainting(painter);
         LabelPages pages(painter);
@@ -174,7 +174,7 @@ void LayoutThermalPrintRun::thermalprintlabel(int mode)
         // "key,quantity" lines, each ended by CR): one pass a line, its key
         // in the first print-time entry and its quantity as the duplicates
         // ("*" keeps them, empty is 1). A list of one line is a list too.
-        const QStringList lines = pl::globquant.split(QLatin1Char('\r'));
+        const QStringList lines = pl::labelCount.globquant.split(QLatin1Char('\r'));
         if (lines.size() >= 2) {
             for (int i = 0; i + 1 < lines.size(); ++i) {
                 const QString key = lines[i].section(QLatin1Char(','), 0, 0);

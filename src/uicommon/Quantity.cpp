@@ -65,7 +65,7 @@ bool Quantity::BevelButton1_Action()
         return false;
     }
     if (doingSerials) {
-        parselabels::currentPrintSerial = count;
+        parselabels::labelCount.currentPrintSerial = count;
     } else {
         QuantityPicker *picker = commondialogs::recordpicker()->picker();
         const int selected = picker ? picker->ListIndexDOD() : -1;
@@ -76,7 +76,7 @@ bool Quantity::BevelButton1_Action()
             // scrolled through to read them and stays where the user left it.
             const QString line = QLatin1Char(',') + QString::number(count) + QLatin1Char('\r');
             for (int row : picker->SelectedDataRows())
-                parselabels::globquant += picker->Cell(row, 0) + line;
+                parselabels::labelCount.globquant += picker->Cell(row, 0) + line;
         }
     }
     closeWindow();

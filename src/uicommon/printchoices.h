@@ -1,6 +1,6 @@
 #pragma once
 // The print run's choices that the export field chooser and the label count
-// window hand to the layout engine (the layout's text, exportHeadings,
-// exportColumns, globquant, currentPrintSerial, serialflag): the layout
-// engine's run-wide values.
+// window hand to the layout engine: parselabels::exportChoices (the columns
+// and their headings) and parselabels::labelCount (the counts per record,
+// the count of a serial print, whether the layout numbers its labels).
 #include "state/enginestate.h"

@@ -155,7 +155,7 @@ TEST_F(LayoutChoice, ChooseLayoutOpensTheLibraryWhoseOpenShowsTheLayout)
     EXPECT_EQ(w().PagePanel3()->value(), 0);
     EXPECT_EQ(pl::cfield, -1);
     EXPECT_FALSE(pl::changes);
-    EXPECT_FALSE(pl::onscreen);
+    EXPECT_FALSE(pl::currentRun().onscreen);
     // Criteria 1 to 3 emptied, 4 to 6 kept.
     EXPECT_TRUE(w().labstart(3)->text().isEmpty());
     EXPECT_EQ(w().labstart(8)->text(), "criterion 4");

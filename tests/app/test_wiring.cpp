@@ -638,12 +638,12 @@ TEST_F(Wired, TheLabelCountWindowAddsThePickersSelectedRowsToTheBatch)
     p->ListBox1()->setSelectedRows(true, {2, 58});
     p->ListBox1()->setScrollPositionDataRow(20);
     const int top = p->ListBox1()->ScrollPositionDataRow();
-    parselabels::globquant.clear();
+    parselabels::labelCount.globquant.clear();
     Quantity *q = Quantity::instance();
     ASSERT_NE(q, nullptr);
     q->TextField1()->setText("4");
     EXPECT_TRUE(q->BevelButton1_Action());
-    EXPECT_EQ(parselabels::globquant, "C01,4\rC57,4\r");
+    EXPECT_EQ(parselabels::labelCount.globquant, "C01,4\rC57,4\r");
     // Read without scrolling: the list shows what it showed before.
     EXPECT_EQ(p->ListBox1()->ScrollPositionDataRow(), top);
     p->close();
@@ -1446,11 +1446,11 @@ TEST_F(WiredPrinting, TheShippedItemListPrintsItsRecordsOnOnePage)
             Q_EMIT sel->printBtn()->Action();
         }
     });
-    parselabels::datafaults.clear();
+    parselabels::currentRun().datafaults.clear();
     ASSERT_NE(w.Box4(36), nullptr);
     w.Box4(36)->push(); // the page's "Print"
     driver.stop();
-    EXPECT_TRUE(parselabels::datafaults.isEmpty()) << parselabels::datafaults.join('\n').toStdString();
+    EXPECT_TRUE(parselabels::currentRun().datafaults.isEmpty()) << parselabels::currentRun().datafaults.join('\n').toStdString();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     const QByteArray text = pdfJobText(queue.nextJob(), templates);
     for (const char *name : {"Name of B", "Name of C", "Name of D"})
@@ -1565,7 +1565,7 @@ TEST_F(WiredPrinting, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
     app::menuparts()->doeditlayouts(32, QStringLiteral("Print to Falconet 4"));
     driver.stop();
     EXPECT_EQ(seen, QStringList({"rows 4", "page set-up", "page set-up"}));
-    EXPECT_EQ(parselabels::gthermal, 0);
+    EXPECT_EQ(parselabels::currentRun().gthermal, 0);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 
     // Both jobs reach the queue (the orientation goes to the print system

@@ -66,9 +66,9 @@ class Barcodes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        parselabels::scaler = 203.0 / 72.0;
-        parselabels::thermalout = parselabels::gthermal = 0;
-        parselabels::onscreen = false;
+        parselabels::currentRun().scaler = 203.0 / 72.0;
+        parselabels::currentRun().thermalout = parselabels::currentRun().gthermal = 0;
+        parselabels::currentRun().onscreen = false;
     }
 };
 
@@ -240,20 +240,20 @@ TEST_F(Barcodes, LinearElements)
     EXPECT_EQ(draw(c, code128({-3}), -3), 9);
     EXPECT_EQ(draw(c, code128({0, 1, 0}), -3), 3);
     // module -3: every module 3 dots whatever the scale
-    parselabels::scaler = 600.0 / 72.0;
+    parselabels::currentRun().scaler = 600.0 / 72.0;
     EXPECT_EQ(draw(c, code128({2, -1, 1}), -3), 12);
     // module 100: one point, two for ITF, four for thermal output
-    parselabels::scaler = 2.0;
+    parselabels::currentRun().scaler = 2.0;
     EXPECT_EQ(draw(c, code128({1}), 100), 2);
     EXPECT_EQ(draw(c, symbolOf(4, 0, {{1}}), 100), 4);
-    parselabels::thermalout = 1;
+    parselabels::currentRun().thermalout = 1;
     EXPECT_EQ(draw(c, code128({1}), 100), 8);
-    parselabels::gthermal = 2;
+    parselabels::currentRun().gthermal = 2;
     EXPECT_EQ(draw(c, code128({1}), 100), 2);
-    parselabels::thermalout = 0;
+    parselabels::currentRun().thermalout = 0;
     // a module that rounds to 0: nothing on the screen, one dot on a printer
     EXPECT_EQ(draw(c, code128({1, 1}), 10), 2);
-    parselabels::onscreen = true;
+    parselabels::currentRun().onscreen = true;
     EXPECT_EQ(draw(c, code128({1, 1}), 10), 0);
 }
 
@@ -262,7 +262,7 @@ TEST_F(Barcodes, LinearElements)
 // below the top.
 TEST_F(Barcodes, BarEndsAndGuards)
 {
-    parselabels::scaler = 300.0 / 72.0;
+    parselabels::currentRun().scaler = 300.0 / 72.0;
     const double size = 200; // ts 20
     const int height = 40;   // bottom edge 10 + int(40 * 2.8346) = 123
     const int bottom = 123;
@@ -319,7 +319,7 @@ TEST_F(Barcodes, BarEndsAndGuards)
 // aligned left starts at x.
 TEST_F(Barcodes, BearerBoxAndDataBarText)
 {
-    parselabels::scaler = 300.0 / 72.0;
+    parselabels::currentRun().scaler = 300.0 / 72.0;
     Canvas itf;
     {
         QPainter g(&itf.img);
@@ -394,7 +394,7 @@ TEST_F(Barcodes, MatrixAndDataBarDrawing)
 // painter's shift.
 TEST_F(Barcodes, DirectImageFillMatchesThePainter)
 {
-    parselabels::scaler = 300.0 / 72.0;
+    parselabels::currentRun().scaler = 300.0 / 72.0;
     struct Sym {
         const char *type, *data, *humans;
     } syms[] = {{"Code 128", "ITEM-100000", "0"}, {"EAN 13", "12345", "0"}, {"QRCode", "HALVEX", ""},

@@ -112,8 +112,8 @@ TEST_F(DataTextTest, TokenFamiliesOnARecord)
         {"{Mid(", "Mid("},
         {"%<f2", "%"},
     }, [this](const QString &text) { return eval(text); });
-    EXPECT_TRUE(databaseOn);
-    EXPECT_TRUE(datafaults.isEmpty()) << datafaults.join('\n').toStdString();
+    EXPECT_TRUE(currentRun().databaseOn);
+    EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
 }
 
 TEST_F(DataTextTest, FailuresGiveTheEmptyTextAndAFault)
@@ -122,10 +122,10 @@ TEST_F(DataTextTest, FailuresGiveTheEmptyTextAndAFault)
     for (const char *text : {"Keep ^DBField(itemfield9)", "mids([itemfield0],1,2^x", "mids(", "%Label-Id%"}) {
         if (QByteArray(text) == "%Label-Id%")
             init::prefsdictionary.Remove(QStringLiteral("labelsuffix"));
-        datafaults.clear();
+        currentRun().datafaults.clear();
         EXPECT_EQ(eval(QString::fromLatin1(text), 4), QString()) << text;
-        ASSERT_EQ(datafaults.size(), 1) << text;
-        EXPECT_TRUE(datafaults[0].startsWith(QStringLiteral("Element line 4: \""))) << datafaults[0].toStdString();
+        ASSERT_EQ(currentRun().datafaults.size(), 1) << text;
+        EXPECT_TRUE(currentRun().datafaults[0].startsWith(QStringLiteral("Element line 4: \""))) << currentRun().datafaults[0].toStdString();
     }
     // A long text with no tokens comes back whole, quickly.
     const QString big(100 * 1024, QLatin1Char('x'));
@@ -135,14 +135,14 @@ TEST_F(DataTextTest, FailuresGiveTheEmptyTextAndAFault)
 TEST_F(DataTextTest, EditModePlaceholders)
 {
     editmode = true;
-    gtyp = QStringLiteral("<Bar");
+    currentRun().gtyp = QStringLiteral("<Bar");
     EXPECT_EQ(eval(QStringLiteral("%itemfield0%")), QStringLiteral("501234567890"));
-    gtyp = QStringLiteral("<Text");
+    currentRun().gtyp = QStringLiteral("<Text");
     EXPECT_EQ(eval(QStringLiteral("%itemfield0%")), QStringLiteral("PrintTimeField"));
     EXPECT_EQ(eval(QStringLiteral("Id [itemfield0]")), QStringLiteral("Id databasefield"));
     EXPECT_EQ(eval(QStringLiteral("mids([itemfield0],1,2)")), QStringLiteral("Mid String"));
     EXPECT_EQ(eval(QStringLiteral("~CSV Column Item 28~")), QStringLiteral("CSV Column AB"));
-    EXPECT_FALSE(databaseOn);
+    EXPECT_FALSE(currentRun().databaseOn);
 }
 
 TEST_F(DataTextTest, SerialNumbers)
@@ -168,15 +168,15 @@ TEST_F(DataTextTest, SerialNumbers)
         document().setItems({"<Header|H=10", "<Text|0|0|10|5|Data=Head", "</Header>",
                       QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(spec)});
         document().headlen = 2;
-        onscreen = c.screen;
+        currentRun().onscreen = c.screen;
         labelno = 3;
-        hasupdated = 0;
+        currentRun().hasupdated = 0;
         EXPECT_EQ(eval(document().items()[3].section('|', 5, 5).mid(5), 3, c.mode), QStringLiteral("Serial ") + c.want) << c.spec;
         EXPECT_EQ(document().items()[3], QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(QString::fromUtf8(c.after)))
             << c.spec;
         EXPECT_EQ(document().items()[1], QStringLiteral("<Text|0|0|10|5|Data=Head"));
-        EXPECT_EQ(hasupdated, QByteArray(c.spec) != QByteArray(c.after) ? 1 : 0) << c.spec;
-        EXPECT_TRUE(serialflag);
+        EXPECT_EQ(currentRun().hasupdated, QByteArray(c.spec) != QByteArray(c.after) ? 1 : 0) << c.spec;
+        EXPECT_TRUE(labelCount.serialflag);
     }
     EXPECT_TRUE(document().text().contains(QStringLiteral("Data=Serial ^\u00a7.100000000..999999999.1.9\u00a7")));
     // Styled text keeps its own delimiters and its RTF.
@@ -332,7 +332,7 @@ TEST(DataTextHelpers, ColumnLetters)
 TEST_F(DataTextTest, DateTimeAndCounterCodes)
 {
     setDataTextClock([] { return QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)); });
-    pagenumber = 12;
+    currentRun().pagenumber = 12;
     const QString shortDate = QLocale().toString(QDate(2024, 3, 7), QLocale::ShortFormat);
     expectEach({
         {"a/r/r/rb", "a\r\rb"},
@@ -366,11 +366,11 @@ TEST_F(DataTextTest, DateTimeAndCounterCodes)
     setDataTextClock([] { return QDateTime(QDate(2024, 1, 31), QTime(12, 30)); });
     EXPECT_EQ(dospecialchars(QStringLiteral("///+M01DD/MM/YYYY///")), QStringLiteral("02/03/2024"));
     EXPECT_EQ(dospecialchars(QStringLiteral("///hh:mm///|///HH:mm///")), QStringLiteral("00:30|12:30"));
-    globcount = QStringLiteral("42");
-    globtotal[1] = QStringLiteral("5.00");
-    globtotal[3] = QStringLiteral("-0.256");
+    currentRun().globcount = QStringLiteral("42");
+    currentRun().globtotal[1] = QStringLiteral("5.00");
+    currentRun().globtotal[3] = QStringLiteral("-0.256");
     EXPECT_EQ(dospecialchars(QStringLiteral("/v1 /V3")), QStringLiteral("/v1 /V3")); // no calculations yet
-    gcalc = 1;
+    currentRun().gcalc = 1;
     EXPECT_EQ(dospecialchars(QStringLiteral("/C items, /v1, /v12, /VR1, /V%3")), QStringLiteral("42 items, 5.00, 5.002, 5, -26%"));
     EXPECT_EQ(datetonum(QStringLiteral("2024-03-07")), QStringLiteral("20240307"));
 }

@@ -101,7 +101,7 @@ TEST_F(DataTextValuesTest, DepreciationLines)
     item(QString(), QStringLiteral("100"), QStringLiteral("10"), QStringLiteral("soon"));
     EXPECT_EQ(eval(QStringLiteral("%Depreciation0%")), QString());
     EXPECT_EQ(builddata(nullptr, QStringLiteral("%Depreciation0%"), nullptr, 0, QString(), 2), QString());
-    EXPECT_TRUE(datafaults.isEmpty()) << datafaults.join('\n').toStdString();
+    EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
 }
 
 TEST_F(DataTextValuesTest, OverdueFine)
@@ -321,15 +321,15 @@ TEST_F(DataTextValuesTest, RelationshipFaultsAreNamed)
         {"<loop.n>", "0", false},          {"<main.itemfield9>", "2026-03-01", false},
     };
     for (const auto &c : cases) {
-        datafaults.clear();
+        currentRun().datafaults.clear();
         QElapsedTimer t;
         t.start();
         EXPECT_EQ(builddata(record.get(), QString::fromLatin1(c.text), nullptr, 7, {}, 2), QLatin1String(c.want)) << c.text;
         EXPECT_LT(t.elapsed(), 2000) << c.text;
-        ASSERT_EQ(datafaults.size(), c.fault ? 1 : 0) << c.text << datafaults.join('\n').toStdString();
+        ASSERT_EQ(currentRun().datafaults.size(), c.fault ? 1 : 0) << c.text << currentRun().datafaults.join('\n').toStdString();
         if (c.fault)
-            EXPECT_TRUE(datafaults[0].startsWith(QStringLiteral("Element line 7: \"") + QLatin1String(c.text)))
-                << datafaults[0].toStdString();
+            EXPECT_TRUE(currentRun().datafaults[0].startsWith(QStringLiteral("Element line 7: \"") + QLatin1String(c.text)))
+                << currentRun().datafaults[0].toStdString();
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     const du::RecordSetPtr rs = du::datasqlselect(db, QStringLiteral("SELECT COUNT(*) FROM items"));
@@ -361,9 +361,9 @@ TEST_F(DataTextValuesTest, BadDataTextsGiveAResult)
 TEST_F(DataTextValuesTest, PriceCompanyAndTotals)
 {
     init::prefsdictionary.setValue(QStringLiteral("companyinfo(3)"), QStringLiteral("High Street"));
-    globtotal = QStringList(16);
-    globtotal[5] = QStringLiteral("7.6");
-    gcalc = 1;
+    currentRun().globtotal = QStringList(16);
+    currentRun().globtotal[5] = QStringLiteral("7.6");
+    currentRun().gcalc = 1;
     const struct {
         const char *field32, *code, *want;
     } cases[] = {
@@ -401,9 +401,9 @@ TEST_F(DataTextValuesTest, SecondsCellsAndNestedSubstrings)
         EXPECT_EQ(builddata(&log, QStringLiteral("mids(mids([itemfield1],1,5),2,2)"), nullptr, 0, {}, 2), QString());
     }
     // No record: the field gives nothing, but the label is one with data.
-    databaseOn = false;
+    currentRun().databaseOn = false;
     EXPECT_EQ(builddata(nullptr, QStringLiteral("Name: [itemfield1]"), nullptr, 0, {}, 2), QStringLiteral("Name: "));
-    EXPECT_TRUE(databaseOn);
+    EXPECT_TRUE(currentRun().databaseOn);
     EXPECT_EQ(builddata(nullptr, QStringLiteral("\"Name: \"^[itemfield1]"), nullptr, 0, {}, 2), QStringLiteral("Name: "));
 
     excelimport::celldata.reset();
@@ -421,16 +421,16 @@ TEST_F(DataTextValuesTest, SecondsCellsAndNestedSubstrings)
 TEST_F(DataTextValuesTest, YearFormsPagesAndTotals)
 {
     setDataTextClock([] { return QDateTime(QDate(2024, 3, 1), QTime(9, 5)); });
-    pagenumber = 1;
+    currentRun().pagenumber = 1;
     const std::pair<const char *, const char *> cases[] = {
         {"Page ##", "Page 1"}, {"///YY///", "24"},   {"///YYYY///", "2024"}, {"///-D01DD///", "29"},
         {"//date", "01/03/2024"}, {"/v0 /v20", "/v0 /v20"},
     };
-    globtotal = QStringList(101);
-    globtotal[0] = QStringLiteral("9");
-    globtotal[2] = QStringLiteral("4.5");
+    currentRun().globtotal = QStringList(101);
+    currentRun().globtotal[0] = QStringLiteral("9");
+    currentRun().globtotal[2] = QStringLiteral("4.5");
     for (const auto &[text, want] : cases)
         EXPECT_EQ(dospecialchars(QLatin1String(text)), QLatin1String(want)) << text;
-    gcalc = 1;
+    currentRun().gcalc = 1;
     EXPECT_EQ(dospecialchars(QStringLiteral("/v20|/V0")), QStringLiteral("4.50|9"));
 }

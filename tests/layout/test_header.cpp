@@ -157,7 +157,7 @@ TEST_F(HeaderTest, RefusedLinesAndQueries)
 TEST_F(HeaderTest, CriteriaRowsOnTheRecordListPage)
 {
     windows.page = [] { return 3; };
-    onscreen = true;
+    currentRun().onscreen = true;
     parselabellayout(kF1Header);
     auto *caption = qobject_cast<QLabel *>(criteria.get(QStringLiteral("startlabel"), 10));
     auto *entry = qobject_cast<QLineEdit *>(criteria.get(QStringLiteral("labstart"), 5));
@@ -206,7 +206,7 @@ TEST_F(HeaderTest, QuotedEntryFindsItsItemOnSqlite)
 {
     datastore::server = 0;
     windows.page = [] { return 3; };
-    onscreen = true;
+    currentRun().onscreen = true;
     parselabellayout(kF1Header); // sets the criteria row up
     findsTheItem(this, qobject_cast<QLineEdit *>(criteria.get(QStringLiteral("labstart"), 5)));
 }
@@ -217,7 +217,7 @@ TEST_F(HeaderTest, QuotedEntryFindsItsItemOnMariaDB)
         HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
     init::itemsbase = QStringLiteral("hxhdr_%1").arg(QCoreApplication::applicationPid());
     windows.page = [] { return 3; };
-    onscreen = true;
+    currentRun().onscreen = true;
     parselabellayout(kF1Header);
     findsTheItem(this, qobject_cast<QLineEdit *>(criteria.get(QStringLiteral("labstart"), 5)));
     datastore::server = 0;

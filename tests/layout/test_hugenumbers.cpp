@@ -97,7 +97,7 @@ TEST_F(HugeNumbers, DataTextNumbersHeldToTheirRange)
 {
     windows.installControls();
     customFldLst = {{"Batch", "77"}};
-    globtotal = QStringList(101, QString());
+    currentRun().globtotal = QStringList(101, QString());
     // The print-time fields: the sidebar's rows, or on the record list page
     // its criteria entries (here each entry's own index).
     windows.text = [](const QString &name, int index) {
@@ -126,9 +126,9 @@ TEST_F(HugeNumbers, DataTextNumbersHeldToTheirRange)
     windows.page = {};
 
     // A running total far past the 64-bit range.
-    globtotal[1] = QStringLiteral("99999999999999999999");
-    globtotal[2] = QStringLiteral("-99999999999999999999");
-    globtotal[3] = k400Nines;
+    currentRun().globtotal[1] = QStringLiteral("99999999999999999999");
+    currentRun().globtotal[2] = QStringLiteral("-99999999999999999999");
+    currentRun().globtotal[3] = k400Nines;
     EXPECT_EQ(builddata(nullptr, QStringLiteral("%/VR1%"), nullptr, 0, {}, 0), QStringLiteral("9223372036854775807"));
     EXPECT_EQ(builddata(nullptr, QStringLiteral("%/VR2%"), nullptr, 0, {}, 0), QStringLiteral("-9223372036854775808"));
     EXPECT_EQ(builddata(nullptr, QStringLiteral("%/VR3%"), nullptr, 0, {}, 0), QStringLiteral("0"));
@@ -167,7 +167,7 @@ TEST_F(HugeNumbers, SerialCountersHeldToTheirRange)
         SCOPED_TRACE(c.spec.left(60).toStdString());
         const QString data = QStringLiteral("Serial ^\u00a7%1\u00a7").arg(c.spec);
         document().setItems({QStringLiteral("<Text|1|2|30|5|Data=%1|F=Arial").arg(data)});
-        onscreen = c.screen;
+        currentRun().onscreen = c.screen;
         labelno = 3;
         EXPECT_EQ(builddata(nullptr, data, nullptr, 0, data, c.mode), QStringLiteral("Serial ") + c.want);
         EXPECT_EQ(document().items()[0], QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(c.after));

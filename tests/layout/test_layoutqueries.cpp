@@ -119,10 +119,10 @@ TEST_P(LayoutQueries, AHiddenSecondStatementNeverRunsAndTheConnectionStillWrites
     for (const Case &c : cases) {
         const QString sql = QString::fromLatin1(c.sql);
         relationships = QStringList{QStringLiteral("<Relationship|r|") + sql + QLatin1Char('|') + base};
-        datafaults.clear();
+        currentRun().datafaults.clear();
         const QString value = builddata(record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
         const bool refused = c.refused[server];
-        EXPECT_EQ(datafaults.size(), refused ? 1 : 0) << c.sql << "\n" << datafaults.join('\n').toStdString();
+        EXPECT_EQ(currentRun().datafaults.size(), refused ? 1 : 0) << c.sql << "\n" << currentRun().datafaults.join('\n').toStdString();
         if (refused)
             EXPECT_EQ(value, QString()) << c.sql;
         else if (sql.contains(QLatin1String("'A1'")))

@@ -35,8 +35,8 @@ struct Walk {
     Walk()
     {
         ui::install(&ui);
-        itemtext = QStringList(101);
-        scaler = 1.0;
+        currentRun().itemtext = QStringList(101);
+        currentRun().scaler = 1.0;
     }
     ~Walk()
     {
@@ -72,7 +72,7 @@ void walkOn(QPainter *g, const QStringList &lines, int mode = 2, QTextStream *ou
 
 QImage label(int w, int h, const QStringList &lines, double dpi)
 {
-    scaler = dpi / 72.0;
+    currentRun().scaler = dpi / 72.0;
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
@@ -116,7 +116,7 @@ TEST(Render, ToPoints)
         int want;
     } cases[] = {{25.4, 1, 72}, {10, 1, 28}, {10, 203.0 / 72.0, 79}, {-10, 1, -28}, {0.5, 1, 1}, {1e300, 1, 1000000000}};
     for (const Case &c : cases) {
-        scaler = c.scale;
+        currentRun().scaler = c.scale;
         EXPECT_EQ(toPoints(c.mm), c.want) << c.mm << " at " << c.scale;
     }
     EXPECT_EQ(strg(12.5), QStringLiteral("12.5"));
@@ -254,7 +254,7 @@ TEST(Render, Code128ReadsAtEveryRotation)
         }
         EXPECT_EQ(read, QStringLiteral("ITEM-12345")) << "rotation " << angle;
     }
-    EXPECT_TRUE(datafaults.isEmpty()) << datafaults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(Render, SampleDigitsOnlyWhileEditing)
@@ -263,14 +263,14 @@ TEST(Render, SampleDigitsOnlyWhileEditing)
     const QString line = QStringLiteral("<Barcode|X=2|Y=2|W=100%|H=12|Data=\"12AB56\"|Type=EAN 13|Width=30|Align=Left|Item=|Humans=1|>");
     const QImage printed = label(500, 200, {line}, 300);
     EXPECT_TRUE(inkIn(printed, printed.rect()).isNull()); // nothing drawn
-    ASSERT_EQ(datafaults.size(), 1);
-    EXPECT_TRUE(datafaults.first().startsWith(QStringLiteral("Element line 0: \"12AB56\" as EAN 13:")))
-        << datafaults.first().toStdString();
-    datafaults.clear();
+    ASSERT_EQ(currentRun().datafaults.size(), 1);
+    EXPECT_TRUE(currentRun().datafaults.first().startsWith(QStringLiteral("Element line 0: \"12AB56\" as EAN 13:")))
+        << currentRun().datafaults.first().toStdString();
+    currentRun().datafaults.clear();
     editmode = true;
     const QImage edited = label(500, 200, {line}, 300);
     EXPECT_FALSE(inkIn(edited, edited.rect()).isNull());
-    EXPECT_TRUE(datafaults.isEmpty());
+    EXPECT_TRUE(currentRun().datafaults.isEmpty());
 }
 
 TEST(Render, MeasuredWidthWrittenBackOnlyWhenItChanges)
@@ -282,11 +282,11 @@ TEST(Render, MeasuredWidthWrittenBackOnlyWhenItChanges)
     } canvas;
     setCanvasRedraw(&canvas);
     editmode = true;
-    onscreen = true;
+    currentRun().onscreen = true;
     selecteditem = cfield = 0;
     document().setHeader({QStringLiteral("<Header|>")});
     QStringList lines = {QStringLiteral("<Barcode|X=2|Y=2|W=100%|H=12|Data=\"AB12\"|Type=Code 128|Width=3|Align=Left|Item=|Humans=1|>")};
-    scaler = 1;
+    currentRun().scaler = 1;
     QImage img(400, 200, QImage::Format_RGB32);
     QPainter p(&img);
     walkOn(&p, lines, -1);
@@ -302,7 +302,7 @@ TEST(Render, MeasuredWidthWrittenBackOnlyWhenItChanges)
 TEST(Render, ExportAndListModes)
 {
     Walk w;
-    exportColumns = {true, true, true};
+    exportChoices.exportColumns = {true, true, true};
     const QStringList lines = {
         QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data={\\rtf1\\ansi\\pard\\plain\\fs24 Styled, text}|Font=Arial|Size=12|Style=|Align=Left|>"),
         QStringLiteral("<Rectangle|X=0|Y=0|W=20|H=10|WW=1||||>"),
@@ -319,22 +319,22 @@ TEST(Render, ExportAndListModes)
     EXPECT_EQ(row, QStringLiteral("Styled, text\tPlain\n"));
 
     walkOn(nullptr, lines, -3);
-    EXPECT_EQ(linenumitems, 3);
-    EXPECT_EQ(itemtext.mid(0, 3), (QStringList{QStringLiteral("Styled, text"), QString(), QStringLiteral("\"Plain\"")}));
+    EXPECT_EQ(currentRun().linenumitems, 3);
+    EXPECT_EQ(currentRun().itemtext.mid(0, 3), (QStringList{QStringLiteral("Styled, text"), QString(), QStringLiteral("\"Plain\"")}));
 
     // The 102nd collected text ends the walk.
     QStringList many;
     for (int i = 0; i < 102; ++i)
         many << QStringLiteral("<Rectangle|X=0|Y=0|W=1|H=1|WW=1||||>");
     walkOn(nullptr, many, -3);
-    EXPECT_EQ(linenumitems, 101);
+    EXPECT_EQ(currentRun().linenumitems, 101);
     EXPECT_EQ(w.ui.messages(), QStringList{QStringLiteral("Exception in parselabel")});
 }
 
 TEST(Render, ThermalCommandsAndReentry)
 {
     Walk w;
-    thermalout = 2;
+    currentRun().thermalout = 2;
     struct Reentering : ThermalCommands {
         int runsSeen = -1;
         QStringList texts, barcodes;
@@ -351,10 +351,10 @@ TEST(Render, ThermalCommandsAndReentry)
                          .arg(c.dplFont)
                          .arg(c.spacing);
             // A handler that asks for a walk while this one runs gets none.
-            const int before = runCount;
+            const int before = currentRun().runCount;
             My_RecordSet *rs = nullptr;
             walkWith(nullptr, rs, 0, 0, 0, 0, 2, nullptr, nullptr, 0, 0);
-            runsSeen = runCount - before;
+            runsSeen = currentRun().runCount - before;
         }
         void dobarcode(const labelcommands::Barcode &c) override
         {
@@ -377,11 +377,11 @@ TEST(Render, ThermalCommandsAndReentry)
     EXPECT_EQ(t.barcodes, QStringList{QStringLiteral("12|30|12|2|Code 128|Code 128|1|ABC|0")});
     EXPECT_EQ(t.runsSeen, 0);
     // Outside the run's pages nothing goes out.
-    spage = 2;
+    currentRun().spage = 2;
     walkOn(nullptr, {QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data=\"Hello\"|Font=Arial|Size=10|Style=|Align=Left|>")});
     EXPECT_EQ(t.texts.size(), 1);
     // Back on the run's pages, at the origin.
-    spage = 1;
+    currentRun().spage = 1;
     const QStringList hi{QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data=\"Hi\"|Font=Arial|Size=10|Style=|Align=Left|>")};
     walkOn(nullptr, hi);
     EXPECT_EQ(t.texts.mid(1), QStringList{QStringLiteral("0|0|10||Hi|0||0")});
@@ -434,7 +434,7 @@ TEST(Render, BadInputNeverCrashes)
         // A rectangle after the bad line shows whether the walk went on.
         walkOn(&p, {c.line, QStringLiteral("<Rectangle|X=90|Y=90|W=5|H=5||Fill=0,0,255||>")});
         EXPECT_EQ(!w.ui.messages().isEmpty(), c.message) << c.name;
-        EXPECT_EQ(!datafaults.isEmpty(), c.fault) << c.name << ": " << datafaults.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(!currentRun().datafaults.isEmpty(), c.fault) << c.name << ": " << currentRun().datafaults.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(img.pixel(258, 258) == qRgb(0, 0, 255), !c.message) << c.name;
     }
 }
@@ -484,7 +484,7 @@ TEST(Render, PdfPlacesElementsAsTheImageDoes)
         writer.setResolution(300);
         writer.setPageSize(QPageSize(QSizeF(mmW, mmH), QPageSize::Millimeter));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        scaler = 300 / 72.0;
+        currentRun().scaler = 300 / 72.0;
         QPainter p(&writer);
         walkOn(&p, lines);
     }
@@ -554,7 +554,7 @@ TEST(Render, StoredPictureComesFromThePicturesTable)
     EXPECT_EQ(draw().pixel(30, 10), qRgb(255, 0, 0)); // A1's picture stretched over 56 by 28
     record.MoveNext();
     EXPECT_EQ(draw().pixel(30, 10), qRgb(255, 255, 255)); // B2 has none
-    EXPECT_TRUE(datafaults.isEmpty());
+    EXPECT_TRUE(currentRun().datafaults.isEmpty());
     EXPECT_EQ(datastore::CurrentPicture, before);
 }
 
@@ -605,12 +605,12 @@ TEST(Render, OverrunningPicturesAreRefusedOnceAndNamed)
     EXPECT_EQ(datastore::pictureDecodeCount(), decodes);
     // The record's pictures are named once each; the file is no record's
     // and leaves its element empty without a line, as any unreadable file.
-    EXPECT_EQ(datafaults,
+    EXPECT_EQ(currentRun().datafaults,
               QStringList({QStringLiteral("Element line 0: the picture of item \"A1\" is refused: its PNG chunk \"tEXt\" "
                                           "declares 2000000000 bytes where 56 remain"),
                            QStringLiteral("Element line 0: the picture of item \"B2\" is refused: the JPEG picture ends "
                                           "before its end marker")}))
-        << datafaults.join(QLatin1Char('\n')).toStdString();
+        << currentRun().datafaults.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(w.ui.messages().isEmpty());
 }
 
@@ -649,10 +649,10 @@ TEST(Render, ALongWalkYieldsAndAWalkAskedForMeanwhileReturnsAtOnce)
         many << QStringLiteral("<Text|X=1|Y=1|W=50|H=10|Data=\"Line %1 of the long walk\"|Font=Arial|Size=12|Style=|Align=Left|>").arg(i);
     int during = -1;
     QTimer::singleShot(0, [&] {
-        const int before = runCount;
+        const int before = currentRun().runCount;
         My_RecordSet *rs = nullptr;
         walkWith(nullptr, rs, 0, 0, 0, 0, 2, nullptr, nullptr, 0, 0);
-        during = runCount - before;
+        during = currentRun().runCount - before;
     });
     const QImage img = label(800, 400, many, 300);
     EXPECT_EQ(during, 0); // the timer ran inside the walk, and its walk did nothing
@@ -700,18 +700,18 @@ TEST(Render, TurnedTextWidthStringAndOverflow)
 TEST(Render, RangesBeyondTheLayoutAndEmptyRanges)
 {
     Walk w;
-    exportColumns = {true};
+    exportChoices.exportColumns = {true};
     document().setItems({QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data=\"One\"|Font=Arial|Size=12|Style=|Align=Left|>")});
     QString row;
     QTextStream out(&row);
     My_RecordSet *rs = nullptr;
-    const int before = runCount;
+    const int before = currentRun().runCount;
     walkWith(nullptr, rs, 0, 0, 0, 0, -2, &out, nullptr, -5, INT_MAX);
     walkWith(nullptr, rs, 0, 0, 0, 0, -2, &out, nullptr, 1, 0); // nothing walked
     out.flush();
     EXPECT_EQ(row, QStringLiteral("One\n\n"));
-    EXPECT_EQ(runCount, before + 2);
-    EXPECT_EQ(linenumitems, 0);
+    EXPECT_EQ(currentRun().runCount, before + 2);
+    EXPECT_EQ(currentRun().linenumitems, 0);
 }
 
 // A body section as the layout writer writes it ("<Body=6>" ... "</Body>"):
@@ -719,7 +719,7 @@ TEST(Render, RangesBeyondTheLayoutAndEmptyRanges)
 TEST(Render, BodySectionMarkersArePassedOver)
 {
     Walk w;
-    exportColumns = {true, true};
+    exportChoices.exportColumns = {true, true};
     document().setItems({QStringLiteral("<Body=6>"),
                   QStringLiteral("<Text|X=0|Y=0|W=40|H=6|Data=\"One\"|Font=Arial|Size=10|Style=|Align=Left|>"),
                   QStringLiteral("<Text|X=40|Y=0|W=40|H=6|Data=\"Two\"|Font=Arial|Size=10|Style=|Align=Left|>"),
@@ -727,10 +727,10 @@ TEST(Render, BodySectionMarkersArePassedOver)
     QString row;
     QTextStream out(&row);
     My_RecordSet *rs = nullptr;
-    datafaults.clear();
+    currentRun().datafaults.clear();
     walkWith(nullptr, rs, 0, 0, 0, 0, -2, &out, nullptr, 0, 3);
     out.flush();
     EXPECT_EQ(row, QStringLiteral("One,Two\n"));
-    EXPECT_TRUE(datafaults.isEmpty()) << datafaults.join('\n').toStdString();
+    EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
 }
 

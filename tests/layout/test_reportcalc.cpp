@@ -23,8 +23,8 @@ const QString kHeader = QStringLiteral("\r\n<Headings=Stock|Id|Name, first|Qty|>
 
 QByteArray headings(int mode, QList<bool> flags, const QString &header = kHeader)
 {
-    exportHeadings = true;
-    exportColumns = flags;
+    exportChoices.exportHeadings = true;
+    exportChoices.exportColumns = flags;
     QBuffer b;
     b.open(QIODevice::WriteOnly);
     setheadings(header, mode, &b);
@@ -57,7 +57,7 @@ TEST_F(ReportCalcTest, HeadingLines)
     // No heading line, too few fields, headings off: nothing, not an empty record.
     EXPECT_EQ(headings(-2, {true}, QStringLiteral("<Text|X=1|>")), QByteArray());
     EXPECT_EQ(headings(-2, {true}, QStringLiteral("<Headings=T|>")), QByteArray());
-    exportHeadings = false;
+    exportChoices.exportHeadings = false;
     QBuffer b;
     b.open(QIODevice::WriteOnly);
     setheadings(kHeader, -2, &b);

@@ -22,7 +22,7 @@ protected:
 
 TEST_F(Numbers, LabelOriginsStandEdgeToEdgeInWholeUnits)
 {
-    pl::scaler = 1;
+    pl::currentRun().scaler = 1;
     using lengths::Millimetres;
     pl::document().lleft.set(Millimetres(7.2)), pl::document().ltop.set(Millimetres(15.1));
     pl::document().lwidth.set(Millimetres(63.5)), pl::document().lheight.set(Millimetres(38.1));
@@ -83,12 +83,12 @@ TEST_F(Numbers, ExportLinesQuoteWhatWouldSplitThem)
     EXPECT_EQ(csvtext::line({"A", "B", "D"}, 3, {true, true}, ExportKind::Comma), QStringLiteral("A,B"));
     // Headings stand over their columns, written by the same writer.
     const auto heading = [](const QString &header, const QList<bool> &chosen) {
-        parselabels::exportHeadings = true;
-        parselabels::exportColumns = chosen;
+        parselabels::exportChoices.exportHeadings = true;
+        parselabels::exportChoices.exportColumns = chosen;
         QBuffer b;
         b.open(QIODevice::WriteOnly);
         parselabels::setheadings(header, -2, &b);
-        parselabels::exportColumns.clear();
+        parselabels::exportChoices.exportColumns.clear();
         return b.data();
     };
     EXPECT_EQ(heading(QStringLiteral("<Header=10>\r<Headings=Items|Id|Name, full|Place|>\r</Header>"), {true, true, false}),

@@ -33,6 +33,42 @@ TEST_F(Run, ASerialRangeNumbersEachLabelOnce)
     EXPECT_EQ(exportRun(), QByteArray("000001\r000002\r000003\r"));
 }
 
+TEST_F(Run, ARunsCountersSerialAndFaultsEndWithItWhatItLearnsOfTheLayoutStays)
+{
+    // The values outside a run (what the canvas and the record list read).
+    pl::RunState &idle = pl::currentRun();
+    idle.ipage = idle.pagenumber = 7;
+    idle.globcount = QStringLiteral("idle");
+    idle.datafaults = QStringList{QStringLiteral("earlier")};
+    idle.scaler = 2.5;
+    open(layout(QStringLiteral("Serials"), QString(), QStringLiteral("*"), {QStringLiteral("%*i%")}, 1, 2));
+    pl::customFldLst = {{QStringLiteral("First"), QStringLiteral("1")}, {QStringLiteral("Last"), QStringLiteral("3")}};
+    EXPECT_EQ(exportRun(), QByteArray("000001\r000002\r000003\r"));
+    EXPECT_FALSE(pl::runUnderWay());
+    EXPECT_EQ(&pl::currentRun(), &idle);
+    EXPECT_EQ(idle.ipage, 7);
+    EXPECT_EQ(idle.pagenumber, 7);
+    EXPECT_EQ(idle.globcount, QStringLiteral("idle"));
+    EXPECT_EQ(idle.datafaults, QStringList{QStringLiteral("earlier")});
+    EXPECT_TRUE(idle.serialstring.isEmpty()) << idle.serialstring.toStdString();
+    EXPECT_EQ(idle.scaler, 2.5);
+    // A run starts from the state it is started from; a field reference
+    // evaluated and a serial number moved on in the layout outlive it.
+    idle.hasupdated = 0;
+    idle.databaseOn = false;
+    {
+        pl::RunScope run;
+        EXPECT_TRUE(pl::runUnderWay());
+        EXPECT_EQ(pl::currentRun().scaler, 2.5);
+        pl::currentRun().ipage = 3;
+        pl::currentRun().hasupdated = 1;
+        pl::currentRun().databaseOn = true;
+    }
+    EXPECT_EQ(idle.ipage, 7);
+    EXPECT_EQ(idle.hasupdated, 1);
+    EXPECT_TRUE(idle.databaseOn);
+}
+
 TEST_F(Run, ALayoutWithoutDataExportsItsOnePageAfterAQueryLayoutToo)
 {
     open(layout(QStringLiteral("Plain"), QString(), QString(), {QStringLiteral("\"Hello\"")}, 1, 2));
@@ -141,7 +177,7 @@ TEST_F(Run, AMovedSerialIsWrittenBackIntoTheLayoutWithItsMark)
 {
     const QString path = layout(QStringLiteral("Counter"), QString(), QString(), {QStringLiteral("\"Hello\"")});
     open(path);
-    pl::hasupdated = 1;
+    pl::currentRun().hasupdated = 1;
     const QString pdf = support.file(QStringLiteral("out.pdf"));
     QString error;
     ASSERT_TRUE(printrun::printCurrentLayout(pdf, QString(), 0, &error)) << error.toStdString();

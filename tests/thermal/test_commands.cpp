@@ -81,7 +81,7 @@ TEST_F(Commands, IplFieldsNumberedFromTheHeader)
 
 TEST_F(Commands, TextLinesAndPositions)
 {
-    parselabels::scaler = 4.16;
+    parselabels::currentRun().scaler = 4.16;
     set("make", "Korvane");
     EXPECT_EQ(job([] { dotext("120|100|10||Hi|0|"); }), "AD,120,58.4,1,1,1,0,Hi\r");
     EXPECT_EQ(job([] { dotext("120|10|10||a\r|0|"); }), "AD,120,0,1,1,1,0,a\rAD,120,15,1,1,1,0,\r");
@@ -113,7 +113,7 @@ TEST_F(Commands, RecordDataStaysInItsField)
     };
     set("resolution", "203");
     set("defaultfont", "A");
-    parselabels::scaler = 0;
+    parselabels::currentRun().scaler = 0;
     for (const Case &c : cases) {
         set("make", QString::fromLatin1(c.make));
         TextFields t{"1", "2", "8", "", data, "0", "", ""};
@@ -177,7 +177,7 @@ TEST_F(Commands, SettingsTypedAnyHow)
 TEST_F(Commands, TypedCommandsWriteTheirFields)
 {
     set({{"resolution", "203"}, {"defaultfont", "0"}, {"sensing", "Plain Paper"}});
-    parselabels::scaler = 4.16;
+    parselabels::currentRun().scaler = 4.16;
     struct Barcode {
         const char *type, *command, *humans, *readable;
     } barcodes[] = {

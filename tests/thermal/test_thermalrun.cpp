@@ -150,20 +150,20 @@ TEST_F(ThermalRun, ACsvLayoutPrintsOneLabelPerRowInOrder)
     EXPECT_EQ(decodeLabels(job), (QStringList{"TR-0001", "TR-0002", "TR-0003"}));
     // The run reserved the label serial once; the run's state is put back.
     EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString(), "0000000002");
-    EXPECT_EQ(parselabels::thermalout, 0);
+    EXPECT_EQ(parselabels::currentRun().thermalout, 0);
     EXPECT_EQ(ThermalPrinter::picout.size(), QSize(304, 160));
 }
 
 TEST_F(ThermalRun, AResolutionOutsideTheTableSendsNothingAndKeepsTheSerial)
 {
     openCsvLayout("TR-0001,Alpha\r\n");
-    const double scale = parselabels::scaler;
+    const double scale = parselabels::currentRun().scaler;
     fill(QStringLiteral("1"));
     win().setText("resolution", "400");
     win().PushButton10_Action();
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.messages().first().startsWith("Error in print function T ")) << rec.ui.messages().first().toStdString();
-    EXPECT_EQ(parselabels::scaler, scale);
+    EXPECT_EQ(parselabels::currentRun().scaler, scale);
     EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString(), "0001");
     EXPECT_TRUE(queue.nextJob(2500).isEmpty());
 }
@@ -174,7 +174,7 @@ TEST_F(ThermalRun, AResolutionOutsideTheTableSendsNothingAndKeepsTheSerial)
 TEST_F(ThermalRun, AListOfChosenRecordsPrintsOneLabelALineWithItsDuplicates)
 {
     openLayout(QStringLiteral(","), "{f2}", "Key {f2}");
-    parselabels::globquant = QStringLiteral("A1,3\rB2,*\rC3,\r");
+    parselabels::labelCount.globquant = QStringLiteral("A1,3\rB2,*\rC3,\r");
     print(QStringLiteral("1"));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     QByteArray job = queue.nextJob();
@@ -185,9 +185,9 @@ TEST_F(ThermalRun, AListOfChosenRecordsPrintsOneLabelALineWithItsDuplicates)
     EXPECT_EQ(job.mid(at[1], 4), "^PQ3");
     EXPECT_EQ(job.mid(at[2], 4), "^PQ1");
     EXPECT_EQ(decodeLabels(job), (QStringList{"A1", "B2", "C3"}));
-    EXPECT_TRUE(parselabels::globquant.isEmpty());
+    EXPECT_TRUE(parselabels::labelCount.globquant.isEmpty());
 
-    parselabels::globquant = QStringLiteral("D4,2\r");
+    parselabels::labelCount.globquant = QStringLiteral("D4,2\r");
     print(QStringLiteral("1"));
     job = queue.nextJob();
     EXPECT_EQ(decodeLabels(job), QStringList{"D4"});
@@ -207,7 +207,7 @@ TEST_F(ThermalRun, ThePictureFollowsTheResolutionAndTheScaleIsPutBack)
         {"600", "38", {912, 456}}, {"203", "50.8", {408, 152}},
     };
     for (const auto &c : cases) {
-        parselabels::scaler = 1.5;
+        parselabels::currentRun().scaler = 1.5;
         ThermalWin &w = win();
         ThermalPrinter::gport = QStringLiteral("hxwin");
         w.setText("make", "Zebra ZPL");
@@ -217,7 +217,7 @@ TEST_F(ThermalRun, ThePictureFollowsTheResolutionAndTheScaleIsPutBack)
         w.labelnum(1)->setText("1");
         w.PushButton10_Action();
         EXPECT_EQ(ThermalPrinter::picout.size(), c.picture) << c.resolution << " " << c.width;
-        EXPECT_EQ(parselabels::scaler, 1.5);
+        EXPECT_EQ(parselabels::currentRun().scaler, 1.5);
         EXPECT_EQ(downloads(queue.nextJob()).size(), 1) << c.resolution;
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
@@ -268,7 +268,7 @@ TEST_F(ThermalRun, NativeCommandsPrintOneLabelPerRowThatDecodes)
     EXPECT_EQ(job.count("^PQ2^XZ"), 3) << job.toStdString();
     EXPECT_TRUE(job.contains("Be_5Eta")) << job.toStdString();
     EXPECT_EQ(decodeLabels(job), (QStringList{"TR-0001", "TR-0002", "TR-0003"}));
-    EXPECT_EQ(parselabels::thermalout, 0);
+    EXPECT_EQ(parselabels::currentRun().thermalout, 0);
 }
 
 // The printer's own commands keep every character of a text: the label

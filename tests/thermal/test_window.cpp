@@ -287,12 +287,12 @@ TEST_F(WindowTest, PrintRefusesWithoutACountOrWithARefusedPrinterAndResetsTheRun
         ThermalWin &again = win();
         again.illegal = 0;
         again.labelnum(1)->setText(count);
-        parselabels::globquant = "A1,2\r";
+        parselabels::labelCount.globquant = "A1,2\r";
         again.PushButton10_Action();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(ThermalWin::exists()) << count;
-        EXPECT_EQ(parselabels::gthermal, 0);
-        EXPECT_TRUE(parselabels::globquant.isEmpty());
+        EXPECT_EQ(parselabels::currentRun().gthermal, 0);
+        EXPECT_TRUE(parselabels::labelCount.globquant.isEmpty());
     }
 }
 

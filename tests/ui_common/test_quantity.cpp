@@ -47,12 +47,12 @@ protected:
     } pickerWindow{picker};
     void SetUp() override
     {
-        parselabels::globquant.clear();
-        parselabels::currentPrintSerial = 0;
+        parselabels::labelCount.globquant.clear();
+        parselabels::labelCount.currentPrintSerial = 0;
         picker.ids = {"1001", "1002", "1003", "1004", "1005"};
         commondialogs::recordpicker().install(&pickerWindow);
     }
-    void TearDown() override { parselabels::globquant.clear(); }
+    void TearDown() override { parselabels::labelCount.globquant.clear(); }
 
     Quantity *batch(const QString &number)
     {
@@ -71,7 +71,7 @@ TEST_F(LabelCount, BatchAppendsOneLinePerSelectedRecordInListOrder)
     Quantity *w = batch("5");
     EXPECT_EQ(w->StaticText1()->text(), QStringLiteral("How Many Of This Item Do You Want To Print?"));
     ASSERT_TRUE(dialogtest::clickButton(w, "BevelButton1"));
-    EXPECT_EQ(parselabels::globquant, QStringLiteral("1002,5\r1004,5\r1005,5\r"));
+    EXPECT_EQ(parselabels::labelCount.globquant, QStringLiteral("1002,5\r1004,5\r1005,5\r"));
     EXPECT_EQ(Quantity::openWindow(), nullptr);
     // The ids are read from the picker's rows: the list is not scrolled.
     EXPECT_TRUE(picker.scrolled.isEmpty());
@@ -79,7 +79,7 @@ TEST_F(LabelCount, BatchAppendsOneLinePerSelectedRecordInListOrder)
 
     // The batch button again with the same selection appends again.
     batch("2")->BevelButton1_Action();
-    EXPECT_EQ(parselabels::globquant, QStringLiteral("1002,5\r1004,5\r1005,5\r1002,2\r1004,2\r1005,2\r"));
+    EXPECT_EQ(parselabels::labelCount.globquant, QStringLiteral("1002,5\r1004,5\r1005,5\r1002,2\r1004,2\r1005,2\r"));
     EXPECT_TRUE(rec.ui.messages().isEmpty());
 }
 
@@ -89,7 +89,7 @@ TEST_F(LabelCount, NoSelectionIsReportedAndNothingIsAppended)
     Quantity *w = batch("3");
     EXPECT_TRUE(w->BevelButton1_Action());
     EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("You need to choose an item to print")});
-    EXPECT_TRUE(parselabels::globquant.isEmpty());
+    EXPECT_TRUE(parselabels::labelCount.globquant.isEmpty());
     EXPECT_EQ(Quantity::openWindow(), nullptr) << "the window closes after the message";
 }
 
@@ -106,13 +106,13 @@ TEST_F(LabelCount, ACountThatIsNotAWholeNumberOfAtLeastOneIsRefused)
                   QStringList{QStringLiteral("Please enter the number of labels, a whole number of 1 or more")});
         EXPECT_EQ(Quantity::openWindow(), w) << "the window stays open for a correction";
         EXPECT_TRUE(w->isVisible());
-        EXPECT_TRUE(parselabels::globquant.isEmpty());
+        EXPECT_TRUE(parselabels::labelCount.globquant.isEmpty());
     }
     // Corrected, the same window goes on.
     Quantity *w = Quantity::instance();
     w->TextField1()->setText(QStringLiteral(" 7 "));
     EXPECT_TRUE(w->BevelButton1_Action());
-    EXPECT_EQ(parselabels::globquant, QStringLiteral("1001,7\r"));
+    EXPECT_EQ(parselabels::labelCount.globquant, QStringLiteral("1001,7\r"));
 }
 
 TEST_F(LabelCount, SerialModeStoresTheCountAndHasNoCancel)
@@ -125,7 +125,7 @@ TEST_F(LabelCount, SerialModeStoresTheCountAndHasNoCancel)
     const Case cases[] = {{"12", true, 12}, {"1", true, 1}, {"0", false, 0}, {"x12", false, 0}, {"3.7", false, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        parselabels::currentPrintSerial = 0;
+        parselabels::labelCount.currentPrintSerial = 0;
         Quantity *w = Quantity::newSerialWindow();
         w->showWithin(nullptr);
         EXPECT_TRUE(w->doingSerials);
@@ -134,7 +134,7 @@ TEST_F(LabelCount, SerialModeStoresTheCountAndHasNoCancel)
         EXPECT_NE(Quantity::openWindow(), w) << "serial mode does not use the shared window";
         w->TextField1()->setText(c.text);
         dialogtest::key(w, Qt::Key_Return, "\r");
-        EXPECT_EQ(parselabels::currentPrintSerial, c.serial);
+        EXPECT_EQ(parselabels::labelCount.currentPrintSerial, c.serial);
         EXPECT_EQ(w->isVisible(), !c.accepted);
         // Escape does not dismiss a serial count.
         if (!c.accepted) {
@@ -144,15 +144,15 @@ TEST_F(LabelCount, SerialModeStoresTheCountAndHasNoCancel)
         }
         dialogtest::flush();
     }
-    EXPECT_TRUE(parselabels::globquant.isEmpty());
+    EXPECT_TRUE(parselabels::labelCount.globquant.isEmpty());
 }
 
 TEST_F(LabelCount, CancelLeavesTheListAsItWas)
 {
-    parselabels::globquant = QStringLiteral("9,*\r");
+    parselabels::labelCount.globquant = QStringLiteral("9,*\r");
     picker.selected = {0, 1};
     Quantity *w = batch("4");
     ASSERT_TRUE(dialogtest::clickButton(w, "BevelButton2"));
-    EXPECT_EQ(parselabels::globquant, QStringLiteral("9,*\r"));
+    EXPECT_EQ(parselabels::labelCount.globquant, QStringLiteral("9,*\r"));
     EXPECT_EQ(Quantity::openWindow(), nullptr);
 }

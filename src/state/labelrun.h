@@ -1,0 +1,121 @@
+#pragma once
+// The label engine's run: the values one print, export, list or screen run
+// lives with (its output, counters, totals, serial number, fault list and
+// list-walk collections), and the few choices that outlive a run.
+//
+// A run opens a RunScope; while it is open, currentRun() is the run's own
+// state, made as a copy of the state it was started from and changed by the
+// front that starts it (the output kind, the scale, the thermal mode), so no
+// caller sets a value beforehand that another run could find. When no run is
+// under way, currentRun() is the idle state: the editor's canvas, the record
+// list and the tools that evaluate a data text outside a run read and write
+// that one. It lives in the lowest library because the barcode drawing and
+// the thermal output read the run's scale and mode too.
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+namespace parselabels {
+
+struct RunState {
+    // ---- Output, as the front that starts the run decides it ----
+    double scaler = 0.0; // output dots per point
+    bool onscreen = false; // drawn for the screen (no serial moves on)
+    // Thermal output: 0 none, 1 one bitmap per label, 2 the printer's own
+    // command language.
+    int thermalout = 0;
+    // 1 while the editor prints to a thermal printer through the page
+    // printer driver, 2 while a run started from the thermal printer window
+    // is under way.
+    int gthermal = 0;
+    // Copies of the next bitmap label; -1 when the run sets no count (the
+    // bitmap output takes it for one label and sets it back to -1).
+    int grepeats = -1;
+
+    // ---- Serial numbers ----
+    QString serialstring; // the serial number of the label being printed
+    int hasupdated = 0;   // 1 once a serial number moved on in the layout text
+
+    // ---- Pages ----
+    int ipage = 1; // the page counter, from 1
+    // The number of the page being laid out, from 1: the page number a
+    // layout prints ("##"). ipage moves on before a page's footer is drawn
+    // when the run ends on that page, so it cannot tell the page's own number.
+    int pagenumber = 1;
+    // The page range (from 1; epage 0 is no upper end for the drawers);
+    // texts and barcodes go out as printer commands only on its pages.
+    int spage = 1, epage = 0;
+    int runCount = 0; // label walks of this run
+
+    // ---- Data text evaluation ----
+    QString gtyp;           // tag of the element being drawn ("<Bar", "<Tex", ...)
+    bool databaseOn = false; // a field reference was evaluated outside edit mode
+    QString globcount;      // the record count of the report run
+    QStringList globtotal = QStringList(101); // the report's running totals
+    int gcalc = 0;          // how many calculation results the run holds
+    // One line per data text whose evaluation failed (element line, data
+    // text and cause); the print run shows and clears it.
+    QStringList datafaults;
+
+    // ---- A list layout's walk: the plain data texts of one record ----
+    QStringList itemtext = QStringList(101);
+    int linenumitems = 0;
+};
+
+namespace detail {
+extern RunState *g_run;
+}
+
+// The run under way, or the idle state.
+inline RunState &currentRun() { return *detail::g_run; }
+// Whether a RunScope is open.
+bool runUnderWay();
+
+// A run for the scope's lifetime: its state starts as a copy of the current
+// one and is what currentRun() answers until the scope ends. What a run
+// learns about the open layout outlives it: a field reference evaluated
+// (databaseOn) and a serial number moved on in the layout text (hasupdated)
+// are handed back to the state the run was started from.
+class RunScope {
+public:
+    RunScope();
+    ~RunScope();
+    RunScope(const RunScope &) = delete;
+    RunScope &operator=(const RunScope &) = delete;
+    RunState &state() { return m_state; }
+
+private:
+    RunState m_state;
+    RunState *m_outer;
+};
+
+// ---- Choices that outlive a run ----
+
+// The label count: what the label count window and the record picker's
+// batch button chose for the next print, and whether the open layout numbers
+// its labels. The windows are not the ones that start the print, so their
+// answer waits here for it.
+struct LabelCount {
+    bool serialflag = false; // the open layout prints a serial number
+    int currentPrintSerial = 0; // labels left in a serial print
+    QString globquant; // per record "id,count" and CR; "*" keeps the run's count
+};
+extern LabelCount labelCount;
+
+// The export field chooser's settings, kept for every later export.
+struct ExportChoices {
+    QList<bool> exportColumns;
+    bool exportHeadings = true;
+};
+extern ExportChoices exportChoices;
+
+// The list control (a kinds::Listbox) a list print fills: the list window's
+// control, kept while it shows.
+extern QPointer<QObject> templist;
+// The record picker window is open.
+extern bool listWinOpen;
+
+// Restores the idle state and the choices above to their start values.
+void resetRunState();
+
+} // namespace parselabels
