@@ -125,11 +125,11 @@ struct Placement {
     int x = 0, y = 0; // top-left corner, output units
     // The text size: size / 10, or -size * 5 when negative.
     double size = 0;
-    // The element height in mm times parselabels::scaler.
+    // The element height in mm times parselabels::currentRun().scaler.
     int height = 0;
     bool showText = false;
     int align = 0; // of a one-piece text: 0 left, 1 centre, 2 right
-    // A percentage of the base module (one point times parselabels::scaler)
+    // A percentage of the base module (one point times parselabels::currentRun().scaler)
     // or, when negative, dots per module.
     int module = 0;
     // Draw EAN and UPC digits in the font named "Barcode".

@@ -4,7 +4,7 @@
 // related fields, CSV columns, substrings, serial numbers and the label
 // numbers) and the values are joined. Evaluation never shows anything: a
 // data text that fails gives the empty text and leaves a line in the run's
-// fault list (parselabels::datafaults).
+// fault list (parselabels::currentRun().datafaults).
 #include <QDateTime>
 #include <QString>
 #include <functional>

@@ -4,7 +4,7 @@
 // the editor canvas's buffer), or collects the texts of a list layout's
 // columns, or writes one export row.
 // Output units are device pixels: a length in millimetres becomes
-// toPoints(mm) = mm / 25.4 * 72 * parselabels::scaler, truncated.
+// toPoints(mm) = mm / 25.4 * 72 * parselabels::currentRun().scaler, truncated.
 #include "layout/runcontext.h"
 
 #include <QString>
@@ -15,7 +15,7 @@ namespace parselabels {
 // layout's element lines (parselabels::document().items()), read through the
 // reference at every step, since a handler that runs during a yield may load
 // another layout. A fault in one element is recorded in
-// parselabels::datafaults and the walk goes on; a walk asked for while
+// parselabels::currentRun().datafaults and the walk goes on; a walk asked for while
 // another is under way returns at once.
 void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band);
 

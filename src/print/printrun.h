@@ -73,11 +73,11 @@ inline constexpr char kExportLineEnd = '\r';
 // part when it is 0 (".50", "-3.00", "1234.50").
 QString formatTwoDecimals(double value);
 // A "<Count|query|database|>" line: the first value of its query becomes
-// the report's count (parselabels::globcount). Its "%<…>" codes are bound
+// the report's count (parselabels::currentRun().globcount). Its "%<…>" codes are bound
 // as values; a failing query leaves the count as it was.
 void readCountLine(const QString &line);
 // A "<Total|query|database|>" line into slot `slot` of the report's values
-// (parselabels::globtotal); the first total (slot 0) also fills 10 to 15.
+// (parselabels::currentRun().globtotal); the first total (slot 0) also fills 10 to 15.
 void readTotalLine(const QString &line, int slot);
 // The "<Calculations|…|…|e1|e2…" line for the record: expression k into
 // slot k, left to right without precedence; "sum(…)" adds the record's
@@ -162,7 +162,7 @@ QString pageSetupText(const QPrinter &printer);
 bool applyPageSetup(QPrinter &printer, const QString &text);
 
 // A serial number moved on in the layout's text during a job
-// (parselabels::hasupdated), outside the record list page and not on the
+// (parselabels::currentRun().hasupdated), outside the record list page and not on the
 // screen: the layout file is written again with its mark, whole or not at
 // all; a failure is shown.
 void writeBackLayout();

@@ -134,7 +134,7 @@ namespace importstuff {
 extern int grecordlimit;
 } // namespace importstuff
 
-// parselabels::scaler and parselabels::isWhere: state/enginestate.h.
+// parselabels::isWhere: state/enginestate.h; the run's scale: state/labelrun.h.
 #include "state/enginestate.h"
 
 namespace ThermalPrinter {

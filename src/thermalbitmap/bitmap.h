@@ -149,7 +149,7 @@ const DispatchRow *dispatchRow(const QString &make);
 // label returns at once.
 void sendcanvas(const QImage &surface, const QString &unused = {});
 
-// The copy count text: parselabels::grepeats when 0 or more (then set back
+// The copy count text: parselabels::currentRun().grepeats when 0 or more (then set back
 // to -1), else the "copies" setting trimmed.
 QString copyCountText();
 // A copy count as a number for the families that write a fixed field or

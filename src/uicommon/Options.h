@@ -3,7 +3,7 @@
 // tab-separated file it lists the current layout's column headings, each
 // with a tick, and a "First Line Headings" tick. OK hands back which columns
 // to export and whether a heading line comes first, through
-// parselabels::exportColumns and parselabels::exportHeadings; Cancel sets
+// parselabels::exportChoices.exportColumns and parselabels::exportChoices.exportHeadings; Cancel sets
 // Cancelled. The export creates one window per use:
 //
 //   Options w;  w.setLoadType(0);  w.showModalWithin(main);

@@ -2,10 +2,10 @@
 // The label count window: asks one number before a label print.
 //
 // Batch mode (the record picker's batch button, shared instance): OK appends
-// "record id,count" and a carriage return to parselabels::globquant for each
+// "record id,count" and a carriage return to parselabels::labelCount.globquant for each
 // record selected in the picker's list, in list order. Serial mode (a new
 // window per print of a serial-number layout, no Cancel): OK stores the
-// number in parselabels::currentPrintSerial.
+// number in parselabels::labelCount.currentPrintSerial.
 //
 // The number must be a whole number of at least 1: anything else (empty,
 // "0", letters, fractions) is refused with a message and the window stays
