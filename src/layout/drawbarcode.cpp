@@ -106,9 +106,9 @@ void drawBarcode(const Element &e)
     const QString W = value(e.fields, 3);
     const bool dots = W.contains(QLatin1String("dot"), Qt::CaseInsensitive) && !W.endsWith(QLatin1Char('%'));
     const double w = cdblg(W);
-    const int scale = dots ? whole(-w * currentRun().scaler) : whole(w * currentRun().scaler);
+    const int scale = dots ? whole(-w * e.run->scaler) : whole(w * e.run->scaler);
     const int module = dots ? whole(-w) : whole(w);
-    int height = whole(cdblg(value(e.fields, 4)) * currentRun().scaler);
+    int height = whole(cdblg(value(e.fields, 4)) * e.run->scaler);
     const int frameHeight = whole(height / 25.4 * 72.0);
     QString type = value(e.fields, 6);
     QString item = value(e.fields, 9);
@@ -162,7 +162,7 @@ void drawBarcode(const Element &e)
     }
     const int family = symbol.symbology.family;
 
-    if (currentRun().thermalout == 2) {
+    if (e.run->thermalout == 2) {
         if (onRunPage())
             thermalCommands().dobarcode(labelcommands::Barcode{.x = e.x,
                                                                .y = e.y,
@@ -191,17 +191,17 @@ void drawBarcode(const Element &e)
         return;
     // The measured width goes into the line, and the canvas is drawn again,
     // only when it differs from what the line holds.
-    gbarmeas = currentRun().scaler > 0 ? whole(drawn.width) / currentRun().scaler : 0;
+    gbarmeas = e.run->scaler > 0 ? whole(drawn.width) / e.run->scaler : 0;
     const QString width = QStringLiteral("Width=") + strg(gbarmeas / 72.0 * 25.4);
     if (e.fields.value(7) != width)
         setitem(8, width);
-    widthUnits = whole(gbarmeas * currentRun().scaler);
+    widthUnits = whole(gbarmeas * e.run->scaler);
     gbarmeas = 0;
     int h = markHeight;
     // A Data Matrix's or QR code's height follows from its modules: the drawn
     // height goes into the line too.
     if (family == 38 || family == 40) {
-        const double points = currentRun().scaler > 0 ? drawn.height / currentRun().scaler : 0;
+        const double points = e.run->scaler > 0 ? drawn.height / e.run->scaler : 0;
         const QString hText = QStringLiteral("H=") + strg(points / 72.0 * 25.4);
         if (e.fields.value(4) != hText)
             setitem(5, hText);

@@ -5,6 +5,9 @@
 
 class QPainter;
 class My_RecordSet;
+namespace parselabels {
+struct RunState;
+}
 namespace databaseutils {
 class Database;
 }
@@ -24,6 +27,9 @@ struct Element {
     int sectioncode = 0;
     My_RecordSet *rs = nullptr;
     databaseutils::Database *db = nullptr;
+    // The run the element is drawn for (its scale, output kind and screen
+    // mode): the walk's own.
+    const RunState *run = nullptr;
 };
 
 // A fault that ends the walk ("Exception in parselabel").

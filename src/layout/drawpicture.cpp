@@ -195,7 +195,7 @@ void drawPicture(const Element &e)
     const int W = toPoints(cdblg(value(e.fields, 3)));
     const int H = toPoints(cdblg(value(e.fields, 4)));
     const QString scaling = value(e.fields, 6);
-    if (currentRun().thermalout != 2) {
+    if (e.run->thermalout != 2) {
         QString why;
         QImage picture;
         if (e.rawdata.isEmpty())

@@ -151,7 +151,7 @@ void drawLine(const Element &e)
     const int dx = toPoints(cdblg(value(e.fields, 3)) - 1);
     const int dy = toPoints(cdblg(value(e.fields, 4)) - 1);
     const int p = scaledPen(value(e.fields, 5));
-    if (currentRun().thermalout != 2 && p > 0) {
+    if (e.run->thermalout != 2 && p > 0) {
         e.g->save();
         e.g->setPen(shapePen(Qt::black, p));
         e.g->drawLine(e.x, e.y, e.x + dx, e.y + dy);
@@ -197,7 +197,7 @@ void drawRectangle(const Element &e)
     const QRect r(e.x, e.y, toPoints(cdblg(value(e.fields, 3))), toPoints(cdblg(value(e.fields, 4))));
     const int p = scaledPen(value(e.fields, 5));
     const int corner = scaledPen(value(e.fields, 7));
-    if (currentRun().thermalout != 2) {
+    if (e.run->thermalout != 2) {
         e.g->save();
         e.g->setRenderHint(QPainter::Antialiasing, corner > 0);
         const QString fill = value(e.fields, 6).trimmed();
@@ -214,7 +214,7 @@ void drawCircle(const Element &e)
     need(e.fields, 7, "circle");
     const QRect r(e.x, e.y, toPoints(cdblg(value(e.fields, 3))), toPoints(cdblg(value(e.fields, 4))));
     const int p = scaledPen(value(e.fields, 5));
-    if (currentRun().thermalout != 2) {
+    if (e.run->thermalout != 2) {
         e.g->save();
         e.g->setRenderHint(QPainter::Antialiasing, true);
         const QString fill = value(e.fields, 6).trimmed();
@@ -234,7 +234,7 @@ void drawIndicator(const Element &e)
     const QString outlineText = value(e.fields, 7);
     const qsizetype at = e.value.isEmpty() ? -1 : list.indexOf(e.value, 0, Qt::CaseInsensitive);
     const qsizetype end = at < 0 ? -1 : list.indexOf(QLatin1Char('~'), at);
-    if (currentRun().thermalout != 2 && at >= 0 && end >= 0) {
+    if (e.run->thermalout != 2 && at >= 0 && end >= 0) {
         const QString entry = list.mid(at, end - at);
         const QColor c = colourOf(entry.section(QLatin1Char('-'), 1, 1));
         e.g->save();

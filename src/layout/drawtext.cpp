@@ -170,9 +170,9 @@ void drawText(const Element &e)
             if (e.rotation != 0)
                 drawrotatedstringstyled(*e.g, e.x, y, W, H, text, e.rotation, e.lineindex);
             else
-                DrawScaledStyledText(*e.g, currentRun().scaler, text, e.x, y, W, H);
+                DrawScaledStyledText(*e.g, e.run->scaler, text, e.x, y, W, H);
         }
-    } else if (currentRun().thermalout == 2) {
+    } else if (e.run->thermalout == 2) {
         if (onRunPage())
             thermalCommands().dotext(labelcommands::Text{.x = e.x, .y = y, .size = size, .text = text});
     } else if (e.g) {
@@ -184,7 +184,7 @@ void drawText(const Element &e)
         else if (marker)
             drawSingleLine(*e.g, text, e.x, y, W, st);
         else
-            DrawScaledStyledText(*e.g, currentRun().scaler, plainDocument(text, st), e.x, y, W, H);
+            DrawScaledStyledText(*e.g, e.run->scaler, plainDocument(text, st), e.x, y, W, H);
     }
     hiliteselection(e.g, e.x, y, W, H, e.lineindex, e.sectioncode, e.rotation, 0);
 }

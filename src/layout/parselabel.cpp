@@ -272,6 +272,7 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
             e.sectioncode = run.section;
             e.rs = rs;
             e.db = run.db;
+            e.run = &state;
 
             if (!drawing) {
                 // The list's column definitions: the plain text of each data text.
