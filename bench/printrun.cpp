@@ -143,15 +143,15 @@ int main(int argc, char **argv)
 
     const QString path = QFileInfo(p.value(layout)).absoluteFilePath();
     if (p.isSet(data))
-        parselabels::gdbstr = QFileInfo(p.value(data)).absoluteFilePath();
+        parselabels::document().source.gdbstr = QFileInfo(p.value(data)).absoluteFilePath();
     parselabels::SetLabelLayoutName(nullptr, path);
     parselabels::loadtemplate(path, false);
     // The data file named on the command line stands for the one chosen in
     // the layout's data-file dialog.
     if (p.isSet(data))
-        parselabels::gdbstr = QFileInfo(p.value(data)).absoluteFilePath();
-    if (p.isSet(data) && parselabels::gdbstr.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
-        excelimport::excelfile = parselabels::gdbstr;
+        parselabels::document().source.gdbstr = QFileInfo(p.value(data)).absoluteFilePath();
+    if (p.isSet(data) && parselabels::document().source.gdbstr.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
+        excelimport::excelfile = parselabels::document().source.gdbstr;
         QStringList names;
         QString problem = excelimport::readxlsx(names);
         int n = 1;

@@ -923,7 +923,7 @@ void shippinglabel(int type)
         static const char *const names[] = {"Shipping Receipt", "Invoice", "Address Label", "Quotation"};
         if (type >= 0 && type <= 3)
             parselabels::SetLabelLayoutName(nullptr, parselabels::lpath2 + QString::fromLatin1(names[type]));
-        const QString layout = parselabels::labellayoutname;
+        const QString layout = parselabels::document().file.labellayoutname;
         // A document that cannot be printed is said once, and the next one
         // goes on.
         const QString problem = unreadableLayout(layout);
@@ -932,14 +932,14 @@ void shippinglabel(int type)
             return;
         }
         parselabels::loadtemplate(layout, false);
-        parselabels::cfield = -1;
-        parselabels::cfield2 = -1;
-        parselabels::selection = -1;
+        parselabels::editor().cfield = -1;
+        parselabels::editor().cfield2 = -1;
+        parselabels::editor().selection = -1;
         // The page printer's job of the current layout, for the record and
         // the transaction's values the page shows now.
         printrun::printerprintlabel(app::shownRecord());
     } catch (const std::exception &e) {
-        ui::msgbox(QStringLiteral("The document \"") + QFileInfo(parselabels::labellayoutname).fileName() +
+        ui::msgbox(QStringLiteral("The document \"") + QFileInfo(parselabels::document().file.labellayoutname).fileName() +
                    QStringLiteral("\" was not printed: ") + QString::fromLocal8Bit(e.what()));
     }
 }

@@ -60,7 +60,7 @@ void selectTab(main &w, int cell)
     }
 }
 
-void clearSelection() { pl::cfield = pl::cfield2 = pl::selection = -1; }
+void clearSelection() { pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = -1; }
 
 void setTitle(main &w, const QString &title)
 {
@@ -84,7 +84,7 @@ void rulers(main &w, bool on)
 // layout in its stored form, whole or not at all.
 void saveLayout()
 {
-    const QFileInfo file(pl::labellayoutname);
+    const QFileInfo file(pl::document().file.labellayoutname);
     if (file.fileName().isEmpty() || !file.absoluteDir().exists())
         return;
     if (!pl::processText(33))
@@ -101,7 +101,7 @@ void saveLayout()
 
 void enterEditMode(main &w)
 {
-    pl::editmode = true;
+    pl::editor().editmode = true;
     w.templab = w.StaticText22() ? w.StaticText22()->text() : QString();
     setTitle(w, QStringLiteral("Edit Mode - ") + w.templab);
     // The tables whose field names the data texts are translated with.
@@ -160,12 +160,12 @@ void enterPrintMode(main &w)
     }
     if (kinds::PagePanel *panel = w.PagePanel3())
         panel->setValue(0); // the layout margins page
-    const bool wasEditing = pl::editmode;
-    if (wasEditing && !pl::labellayoutname.isEmpty() &&
+    const bool wasEditing = pl::editor().editmode;
+    if (wasEditing && !pl::document().file.labellayoutname.isEmpty() &&
         datastore::yesnobox(QStringLiteral("Save any changes to the layout?"), QStringLiteral("Save Changes?")))
         saveLayout();
     clearSelection();
-    pl::editmode = false;
+    pl::editor().editmode = false;
     if (ButtonBox *toggle = w.Box4(35)) {
         toggle->setText(QStringLiteral("Edit Layout"));
         toggle->update();
@@ -178,8 +178,8 @@ void enterPrintMode(main &w)
     setTitle(w, QStringLiteral("Print Mode - ") + (w.StaticText22() ? w.StaticText22()->text() : w.templab));
     if (canvas)
         canvas->update();
-    pl::changes = false;
-    pl::inmove = 0;
+    pl::editor().changes = false;
+    pl::editor().inmove = 0;
 }
 
 } // namespace
@@ -193,18 +193,18 @@ void InEditMode(bool on, bool passwordAccepted)
         enterPrintMode(w);
         return;
     }
-    if (pl::labellayoutname.isEmpty()) {
+    if (pl::document().file.labellayoutname.isEmpty()) {
         ui::msgbox(QStringLiteral("You need to select a layout to edit it"));
         selectTab(w, 1);
         return;
     }
-    if (pl::passExists && !passwordAccepted)
+    if (pl::document().file.passExists && !passwordAccepted)
         app::showLayoutPasswordPrompt(0); // it calls again once the password matched
     else
         enterEditMode(w);
     // The strip shows the mode the editor is in: a prompt closed without
     // the password leaves print mode, and "Preview" with it.
-    if (pl::editmode)
+    if (pl::editor().editmode)
         selectTab(w, 0);
 }
 

@@ -82,12 +82,12 @@ void LabelCanvas::paintLayout(QPainter *g)
 {
     g->fillRect(rect(), QColor(222, 222, 222));
     const QPoint scroll = scrollValues();
-    if (parselabels::labellayoutname.isEmpty()) {
+    if (parselabels::document().file.labellayoutname.isEmpty()) {
         drawNoLayout(g);
         return;
     }
     // A print run is drawing: the canvas waits for its next paint.
-    if (parselabels::indraw || parselabels::document().items().isEmpty())
+    if (parselabels::editor().indraw || parselabels::document().items().isEmpty())
         return;
     QScopedValueRollback<double> scale(parselabels::currentRun().scaler, m_zoom);
     QScopedValueRollback<bool> screen(parselabels::currentRun().onscreen, true);
@@ -115,7 +115,7 @@ void LabelCanvas::paintLayout(QPainter *g)
     const auto [headerStart, headerEnd, footerStart, footerEnd] = parselabels::sectionBounds(items);
     const int bodyEnd = footerStart > 0 ? footerStart : int(items.size()) - 1;
     const auto layout = LabelManager::CurrentLabelLayout();
-    const bool tabs = parselabels::editmode && init::tagora == 0;
+    const bool tabs = parselabels::editor().editmode && init::tagora == 0;
     const double lm = parselabels::document().lmarg.value, tm = parselabels::document().tmarg.value;
 
     g->save();
@@ -123,8 +123,8 @@ void LabelCanvas::paintLayout(QPainter *g)
     parselabels::RunContext run;
     run.painter = g;
     run.mode = parselabels::WalkScreen;
-    run.records = parselabels::dataSet.get();
-    run.db = parselabels::globd.get();
+    run.records = parselabels::document().records.dataSet.get();
+    run.db = parselabels::document().records.globd.get();
     run.csv = layout ? layout->dataSetCSV.get() : nullptr;
     auto walk = [&](double x, double y, int section, int first, int last) {
         run.section = section;
@@ -143,7 +143,7 @@ void LabelCanvas::paintLayout(QPainter *g)
     if (footerStart > 0) {
         const double footerY = parselabels::toPoints(parselabels::document().pageheight.mm.value - parselabels::document().foothei) + tm;
         const auto footer = layout ? layout->Section(QStringLiteral("Footer")) : nullptr;
-        if (parselabels::editmode && footer && footer->HeightPx().value >= 1)
+        if (parselabels::editor().editmode && footer && footer->HeightPx().value >= 1)
             parselabels::drawtabline(g, int(footerY), width(), QStringLiteral("Footer"));
         walk(parselabels::toPoints(0) + lm, footerY, 2, footerStart, footerEnd);
     }

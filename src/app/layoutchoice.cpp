@@ -68,29 +68,29 @@ void fillMenuWithGroupLayouts(mainwin::main &w)
 // named), each chooser starting with no source open.
 void chooseDataSource()
 {
-    switch (pl::iscsv) {
+    switch (pl::document().source.iscsv) {
     case -1:
-        pl::currentdbstr.clear();
-        pl::gdbstr.clear();
-        pl::csvopen = 0;
+        pl::document().source.currentdbstr.clear();
+        pl::document().source.gdbstr.clear();
+        pl::document().source.csvopen = 0;
         pl::setcsvfile();
-        pl::iscsv = 1;
-        pl::currentdbstr = pl::gdbstr;
+        pl::document().source.iscsv = 1;
+        pl::document().source.currentdbstr = pl::document().source.gdbstr;
         break;
     case -2:
-        pl::currentdbstr = pl::gdbstr = QStringLiteral("Excel");
-        pl::csvopen = 0;
+        pl::document().source.currentdbstr = pl::document().source.gdbstr = QStringLiteral("Excel");
+        pl::document().source.csvopen = 0;
         pl::setexcelfile();
-        pl::iscsv = 2;
-        pl::currentdbstr = pl::gdbstr;
+        pl::document().source.iscsv = 2;
+        pl::document().source.currentdbstr = pl::document().source.gdbstr;
         break;
     case -3:
     case -4: {
-        const QString kind = pl::iscsv == -3 ? QStringLiteral("Filemaker") : QStringLiteral("ODBC");
-        pl::csvopen = 0;
+        const QString kind = pl::document().source.iscsv == -3 ? QStringLiteral("Filemaker") : QStringLiteral("ODBC");
+        pl::document().source.csvopen = 0;
         pl::setodbcconnection();
-        pl::currentdbstr = pl::gdbstr = kind;
-        pl::iscsv = 3;
+        pl::document().source.currentdbstr = pl::document().source.gdbstr = kind;
+        pl::document().source.iscsv = 3;
         break;
     }
     default:
@@ -146,7 +146,7 @@ void showAsRecordList(mainwin::main &w, const QString &path, const QString &name
         w.ListBox1()->DeleteAllRows();
     QString query;
     pl::printlabel(nullptr, query, -3, 0, 0);
-    pl::labellayoutname = path;
+    pl::document().file.labellayoutname = path;
 }
 
 void chooseLayout(int code, const QString &name)
@@ -154,17 +154,17 @@ void chooseLayout(int code, const QString &name)
     if (!plainName(name))
         return;
     datastore::gsearch.clear();
-    pl::editmode = false;
-    pl::changes = false;
-    pl::inmove = 0;
+    pl::editor().editmode = false;
+    pl::editor().changes = false;
+    pl::editor().inmove = 0;
     // Looked up as a folder of this system's would: letter case aside when
     // no file has the exact name.
     const QString folder = pl::lpath2;
     const QString path = folder.isEmpty() ? name : personality::entryPath(QDir(folder).path(), name);
     pl::SetLabelLayoutName(nullptr, path);
     QScopedValueRollback<bool> screen(pl::currentRun().onscreen, true);
-    pl::loadtemplate(pl::labellayoutname, false);
-    pl::cfield = pl::cfield2 = pl::selection = -1;
+    pl::loadtemplate(pl::document().file.labellayoutname, false);
+    pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = -1;
     mainwin::main *w = window();
     if (w) {
         if (kinds::PagePanel *properties = w->PagePanel3())

@@ -63,7 +63,7 @@ void emptyRecordList()
 
 bool needLayout()
 {
-    if (!pl::labellayoutname.isEmpty())
+    if (!pl::document().file.labellayoutname.isEmpty())
         return true;
     ui::msgbox(QStringLiteral("You need to select a layout"));
     return false;
@@ -106,8 +106,8 @@ void print()
             ask->deleteLater();
     } else {
         const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
-        if (!pl::label_type.isEmpty() && pl::label_type.at(0) != 0 && layout && showsData(*layout)) {
-            pl::iscsv = sourceKind(*layout);
+        if (!pl::document().source.label_type.isEmpty() && pl::document().source.label_type.at(0) != 0 && layout && showsData(*layout)) {
+            pl::document().source.iscsv = sourceKind(*layout);
             if (pl::chooseRecordsToPrint() == -1)
                 return; // cancelled: nothing is printed
         }
@@ -121,7 +121,7 @@ void print()
     // The choice was for this print: left behind, it would limit the next
     // run of any layout (the item label, a transaction document) to rows
     // chosen from another source.
-    pl::csvRows.clear();
+    pl::document().source.csvRows.clear();
 }
 
 // Whether a layout fed from data has rows to print on the thermal printer,
@@ -145,16 +145,16 @@ void printToThermalPrinter()
     if (!needLayout())
         return;
     int count = 0;
-    if (!pl::label_type.isEmpty() && pl::label_type.at(0) != 0) {
+    if (!pl::document().source.label_type.isEmpty() && pl::document().source.label_type.at(0) != 0) {
         const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
         if (!layout || !hasThermalRows(*layout)) {
             ui::msgbox(QStringLiteral("No data found."));
             return;
         }
-        pl::iscsv = sourceKind(*layout);
+        pl::document().source.iscsv = sourceKind(*layout);
         if (pl::chooseRecordsToPrint() == -1)
             return; // cancelled: no window, nothing printed
-        count = int(pl::csvRows.size());
+        count = int(pl::document().source.csvRows.size());
     }
     if (count == 0)
         count = 1;
@@ -180,7 +180,7 @@ void viewAsList()
 {
     if (!needLayout())
         return;
-    const QString layoutName = pl::labellayoutname;
+    const QString layoutName = pl::document().file.labellayoutname;
     if (mainwin::exists())
         if (kinds::Label *count = mainwin::instance().countfiel())
             count->setText(QString());
@@ -192,14 +192,14 @@ void viewAsList()
     if (mainwin::exists())
         if (kinds::PagePanel *panel = mainwin::instance().TabPanel1())
             panel->setValue(3); // the record list page
-    pl::labellayoutname = layoutName;
+    pl::document().file.labellayoutname = layoutName;
 }
 
 void exportCsv()
 {
     if (!needLayout())
         return;
-    const QString layoutName = pl::labellayoutname;
+    const QString layoutName = pl::document().file.labellayoutname;
     firstPositionOneCopy();
     emptyRecordList();
     QString query;
@@ -209,7 +209,7 @@ void exportCsv()
     }
     // The record list shows the layout's records again, from where it was.
     pl::printlabel(nullptr, query, -3, 0, 0);
-    pl::labellayoutname = layoutName;
+    pl::document().file.labellayoutname = layoutName;
 }
 
 // ---- The layout options ---------------------------------------------------------
@@ -245,7 +245,7 @@ void editLayoutSettings()
         return;
     // Edit mode ends (with its save) first; the window reads the layout
     // again from its file.
-    if (pl::editmode) {
+    if (pl::editor().editmode) {
         runLayoutOption(QStringLiteral("Save Layout"));
         pl::document().setHeader(pl::document().header().mid(0, 1));
         pl::document().setItems(pl::document().items().mid(0, 1));
@@ -271,11 +271,11 @@ void createNewLayout()
 // which start-up opens. The copy replaces the old one whole or not at all.
 void setAsDefaultLayout()
 {
-    if (pl::labellayoutname.isEmpty()) {
+    if (pl::document().file.labellayoutname.isEmpty()) {
         ui::msgbox(QStringLiteral("You have not chosen a layout"));
         return;
     }
-    const QFileInfo current(pl::labellayoutname);
+    const QFileInfo current(pl::document().file.labellayoutname);
     const QString folder = pl::templatesFolder();
     if (current.isFile() && !folder.isEmpty()) {
         QFile in(current.absoluteFilePath());
@@ -324,7 +324,7 @@ void runLayoutOption(const QString &command)
         showNewLayoutPassword();
     } else if (is(command, "Edit Layout")) {
         mainwin::InEditMode(true);
-        if (pl::editmode)
+        if (pl::editor().editmode)
             setToggleCaption(QStringLiteral("Save Layout"));
     } else if (is(command, "Save Layout")) {
         mainwin::InEditMode(false);

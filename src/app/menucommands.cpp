@@ -63,7 +63,7 @@ void showPage(int page)
 class NotBuiltLayoutEditing : public LayoutEditing, public wiring::StandIn {
 public:
     const char *part() const override { return "the layouts"; }
-    int editmode() override { return parselabels::editmode ? 1 : 0; }
+    int editmode() override { return parselabels::editor().editmode ? 1 : 0; }
     void layoutOperation(const QString &) override {}
 };
 class NotBuiltReaderBatchImport : public ReaderBatchImport, public wiring::StandIn {
@@ -606,7 +606,7 @@ void App::Event_EnableMenuItems(QMenuBar *bar)
     // page shows one.
     if (QAction *item = mainwin::findMenuItem(bar, QStringLiteral("FilePrintToThermalPrinter")))
         item->setEnabled(mainwin::exists() && app::page() == app::LayoutPage &&
-                        !parselabels::labellayoutname.isEmpty());
+                        !parselabels::document().file.labellayoutname.isEmpty());
     // The commands the user level refuses are not offered.
     for (const QString &command : mainwin::boundCommandNames()) {
         if (userlevels::commandAllowed(command))

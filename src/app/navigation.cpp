@@ -339,7 +339,7 @@ void layoutsPage()
 {
     main &w = win();
     setText(w.StaticText22(), QString());
-    parselabels::labellayoutname.clear();
+    parselabels::document().file.labellayoutname.clear();
     if (page() != 2)
         setPage(2);
     if (init::tagora != 0) {
@@ -353,7 +353,7 @@ void layoutsPage()
         setTitle(QStringLiteral("Reports"));
     }
     setText(w.StaticText22(), QString());
-    parselabels::labellayoutname.clear();
+    parselabels::document().file.labellayoutname.clear();
 }
 
 void deleteAll(const Kind &k, const QString &heading)
@@ -754,7 +754,7 @@ void TabPanel1_Change()
     if (isDetailsPage(left) && left != value && (w.newrec == 1 || w.update == 1))
         datastore::commitpage(left);
     // 3. The label editor's edit mode ends through its save.
-    if (parselabels::editmode) {
+    if (parselabels::editor().editmode) {
         app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
         parselabels::LayoutDocument &doc = parselabels::document();
         if (doc.header().size() > 1)
@@ -871,7 +871,7 @@ void TabPanel1_Change()
             bar->update();
         }
     } else if (value != 3) {
-        parselabels::labellayoutname.clear();
+        parselabels::document().file.labellayoutname.clear();
     }
     // 8.
     w.QWidget::update();

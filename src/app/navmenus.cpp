@@ -73,7 +73,7 @@ Ctx context(int from)
     c.readOnly = datastore::readonlymode();
     c.alt = init::keyboardandscreens()->altDown();
     c.glocEmpty = win().gloc.isEmpty();
-    c.editing = parselabels::editmode;
+    c.editing = parselabels::editor().editmode;
     // The margin panel shows the start position on the sheet (page 1).
     c.startPosition = win().marginc() && win().marginc()->value() == 1;
     c.level = init::userlevel;
@@ -143,7 +143,7 @@ void bookIn(const QString &)
 // The layout being edited is saved first, and the layout's lines cut back.
 void saveEditedLayout()
 {
-    if (!parselabels::editmode)
+    if (!parselabels::editor().editmode)
         return;
     app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
     parselabels::document().setHeader(QStringList{QString()});
@@ -152,7 +152,7 @@ void saveEditedLayout()
 
 void leaveEditMode()
 {
-    if (parselabels::editmode)
+    if (parselabels::editor().editmode)
         app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
 }
 
@@ -474,7 +474,7 @@ void otherRow(int menu, const QString &row)
 {
     main &w = win();
     if (menu >= 30 && menu <= 36) {
-        if (menu == 32 && parselabels::editmode && row.contains(QLatin1String("Print")))
+        if (menu == 32 && parselabels::editor().editmode && row.contains(QLatin1String("Print")))
             app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
         app::menuparts()->doeditlayouts(menu, row);
         return;
@@ -582,7 +582,7 @@ void showLayoutsPage(const QString &heading)
 {
     main &w = win();
     app::controls::setText(w.StaticText22(), QString());
-    parselabels::labellayoutname.clear();
+    parselabels::document().file.labellayoutname.clear();
     w.TabPanel1()->setValue(2);
     app::controls::setText(w.Toplabel(), heading);
 }

@@ -482,7 +482,7 @@ public:
         // record query and the criteria rows it names (none left over from
         // the listing before).
         if (mainwin::exists() && mainwin::instance().TabPanel1()->value() == 3 &&
-            QFileInfo(parselabels::labellayoutname).isFile() && !parselabels::document().text().isEmpty()) {
+            QFileInfo(parselabels::document().file.labellayoutname).isFile() && !parselabels::document().text().isEmpty()) {
             app::hideListCriteria();
             parselabels::parselabellayout(parselabels::document().headerLine());
         }

@@ -70,8 +70,8 @@ void printcurrentitem(int mode)
         const parselabels::RecordSource record = shownRecord();
         const parselabels::RecordScope handed(record);
         parselabels::SetLabelLayoutName(nullptr, parselabels::lpath2 + QStringLiteral("ItemLabel"));
-        parselabels::loadtemplate(parselabels::labellayoutname, false);
-        parselabels::cfield = parselabels::cfield2 = parselabels::selection = -1;
+        parselabels::loadtemplate(parselabels::document().file.labellayoutname, false);
+        parselabels::editor().cfield = parselabels::editor().cfield2 = parselabels::editor().selection = -1;
         // The label is the shown item's: the layout's own query selects it,
         // so the record list's search (which would print every listed
         // record) stands aside for this print.

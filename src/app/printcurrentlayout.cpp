@@ -74,10 +74,10 @@ bool layoutThere(const QString &path, const QString &name)
 bool loadFromGroup(const QString &name)
 {
     pl::SetLabelLayoutName(nullptr, pl::lpath2 + name);
-    if (!layoutThere(pl::labellayoutname, name))
+    if (!layoutThere(pl::document().file.labellayoutname, name))
         return false;
-    pl::loadtemplate(pl::labellayoutname, false);
-    pl::cfield = pl::cfield2 = pl::selection = -1;
+    pl::loadtemplate(pl::document().file.labellayoutname, false);
+    pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = -1;
     return true;
 }
 
@@ -157,9 +157,9 @@ void showpopular(const QString &name, int mode)
     // A report starts with no data file of its own chosen.
     pl::labelfolder = group;
     pl::labelCount.serialflag = false;
-    pl::iscsv = 0;
-    pl::csvopen = 0;
-    pl::gdbstr.clear();
+    pl::document().source.iscsv = 0;
+    pl::document().source.csvopen = 0;
+    pl::document().source.gdbstr.clear();
 
     if (mode == 0) {
         // The layout choice opens the report on the label editor page.
@@ -171,7 +171,7 @@ void showpopular(const QString &name, int mode)
         return;
     }
     pl::SetLabelLayoutName(nullptr, pl::lpath2 + name);
-    const QString layout = pl::labellayoutname;
+    const QString layout = pl::document().file.labellayoutname;
     if (!layoutThere(layout, name))
         return;
     setText(w.countfiel(), QString());
@@ -182,14 +182,14 @@ void showpopular(const QString &name, int mode)
     importstuff::currentstartrecord = 0;
     if (w.ListBox1())
         w.ListBox1()->DeleteAllRows();
-    pl::loadtemplate(pl::labellayoutname, false);
-    pl::cfield = pl::cfield2 = pl::selection = -1;
+    pl::loadtemplate(pl::document().file.labellayoutname, false);
+    pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = -1;
     QString query;
     pl::printlabel(nullptr, query, -3, 0, 0);
     if (w.TabPanel1())
         w.TabPanel1()->setValue(3);
     // The run may have named another layout; the report stays the current one.
-    pl::labellayoutname = layout;
+    pl::document().file.labellayoutname = layout;
 }
 
 } // namespace app

@@ -84,7 +84,7 @@ ListLayout listLayout()
 {
     ListLayout out;
     const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
-    if (!layout || parselabels::labellayoutname.isEmpty() || layout->filepath != parselabels::labellayoutname)
+    if (!layout || parselabels::document().file.labellayoutname.isEmpty() || layout->filepath != parselabels::document().file.labellayoutname)
         return out;
     out.current = true;
     out.headings = layout->headings;
@@ -375,7 +375,7 @@ public:
         // Plain field columns read the rows' own window; the row's record is
         // made only for a column the data-text engine evaluates (and for
         // every column in edit mode, where the engine shows its samples).
-        const bool engineOnly = parselabels::editmode;
+        const bool engineOnly = parselabels::editor().editmode;
         if (m_placesOf.lock() != m_rows) {
             m_placesOf = m_rows;
             for (Column &column : m_cellColumns)
@@ -461,7 +461,7 @@ public:
         const QString order = field.isEmpty() ? QString()
                                               : listrun::sortClause(field, numericColumn(field),
                                                                     m_list->ColumnSortDirection(column) == -1, server);
-        parselabels::zOrderBy = order;
+        parselabels::document().source.zOrderBy = order;
         m_rows = std::make_shared<listrun::RecordRows>(*m_rows, order);
         m_texts.forget();
         m_list->Reset(m_rows->rowsKnown(), 0, true);
@@ -531,7 +531,7 @@ void exportCSV(const QString &separator)
     auto showItemList = [] {
         app::menuparts()->dobuttons(3);
     };
-    if (parselabels::labellayoutname.isEmpty()) {
+    if (parselabels::document().file.labellayoutname.isEmpty()) {
         ui::msgbox(QStringLiteral("You need to select a layout"));
         showItemList();
         return;
@@ -668,7 +668,7 @@ qint64 ticks()
 void commitCriteria()
 {
     // Never a list run inside another.
-    if (parselabels::indraw)
+    if (parselabels::editor().indraw)
         return;
     mainwin::main &w = mainwin::instance();
     if (w.TabPanel1()->value() != 3) {

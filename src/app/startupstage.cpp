@@ -91,11 +91,11 @@ void steps(int flag)
     }
 
     datastore::startingup = false;
-    parselabels::isWhere = false;
+    parselabels::document().source.isWhere = false;
     numusers = datastore::dbcount(QStringLiteral("users"));
     numitems = datastore::dbcount(QStringLiteral("items"));
     numlocations = datastore::dbcount(QStringLiteral("locations"));
-    parselabels::isWhere = true;
+    parselabels::document().source.isWhere = true;
     if (quitting())
         return;
 

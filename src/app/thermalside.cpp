@@ -145,13 +145,13 @@ void printHotKey(int /*index: F5 and F6 do the same*/)
     if (folder.exists())
         pl::lpath2 = folder.absolutePath() + QLatin1Char('/');
     pl::SetLabelLayoutName(nullptr, pl::lpath2 + QStringLiteral("ItemLabel"));
-    pl::loadtemplate(pl::labellayoutname, false);
+    pl::loadtemplate(pl::document().file.labellayoutname, false);
     // The load reads the label's size only for the label editor page; on a
     // details page the header is read here, so the thermal printer window
     // gets the label's width and length.
     if (w.TabPanel1()->value() != 2 && !pl::document().text().isEmpty())
         pl::parselabellayout(pl::document().headerLine());
-    pl::cfield = pl::cfield2 = pl::selection = -1;
+    pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = -1;
     if (w.TabPanel1()->value() == 2 && w.canvas6())
         w.canvas6()->update();
     showThermalWindowFor(w, id);

@@ -33,7 +33,7 @@ My_FieldPtr emptyField() { return std::make_shared<My_DatabaseField>(); }
 // trusted to step backwards, so the print query is run again instead.
 bool onServer() { return datastore::server != 0; }
 
-bool canRerun() { return parselabels::globd && !parselabels::globsql.isEmpty(); }
+bool canRerun() { return parselabels::document().records.globd && !parselabels::document().records.globsql.isEmpty(); }
 
 } // namespace
 
@@ -119,7 +119,7 @@ void My_RecordSet::MoveFirst()
             zMyRecordSet->MoveFirst();
         } else if (canRerun()) {
             // The record list shows this new run too.
-            RecordSetPtr rs = databaseutils::datasqlselect(parselabels::globd, parselabels::globsql, parselabels::globvalues);
+            RecordSetPtr rs = databaseutils::datasqlselect(parselabels::document().records.globd, parselabels::document().records.globsql, parselabels::document().records.globvalues);
             databaseutils::mainRecordSet = rs;
             zMyRecordSet = rs;
         }
@@ -156,7 +156,7 @@ void My_RecordSet::MovePrevious()
             zMyRecordSet->MovePrevious();
         } else if (canRerun()) {
             // Not through the database layer: the record list keeps its own result.
-            RecordSetPtr rs = parselabels::globd->SQLSelect(parselabels::globsql, parselabels::globvalues);
+            RecordSetPtr rs = parselabels::document().records.globd->SQLSelect(parselabels::document().records.globsql, parselabels::document().records.globvalues);
             zMyRecordSet = rs;
             if (rs)
                 for (int i = 0; i < zCurrentIndex - 1 && !rs->atEOF(); ++i)

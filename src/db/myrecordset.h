@@ -4,7 +4,7 @@
 //  - pass-through: moves the wrapped result itself and keeps it standing on
 //    the current row, so callers may read that row straight from RecSet();
 //    on a database server (datastore::server != 0) a step backwards re-runs
-//    the print run's query (parselabels::globsql on parselabels::globd) and
+//    the print run's query (globsql on globd of parselabels::document().records) and
 //    reads forward to the wanted row;
 //  - cached: copies each row into memory the first time it is reached and
 //    answers from that copy afterwards.

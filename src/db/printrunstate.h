@@ -4,9 +4,10 @@
 // when it has to step backwards), the adapter the record lists read from, and
 // the result set behind the current record list.
 //
-// The print run's database, query and records (parselabels::globd, globsql,
-// dataSet) are the layout engine's run-wide values; that header also declares
-// the database and record-set classes they hold.
+// The print run's database, query and records (globd, globsql, dataSet) are
+// the open layout's (parselabels::document().records, state/layoutdocument.h,
+// which enginestate.h includes); that header declares the database and
+// record-set classes they hold.
 #include "state/enginestate.h"
 
 namespace databaseutils {

@@ -29,17 +29,17 @@ DataSourceWindows *dataSourceWindows() { return dataSourceWindowsSlot().installe
 
 void setexcelfile()
 {
-    if (csvopen != 0 || showingOpenCSV || !dataSourceWindows())
+    if (document().source.csvopen != 0 || document().source.showingOpenCSV || !dataSourceWindows())
         return;
     // Cleared however the choice ends.
-    QScopedValueRollback<bool> showing(showingOpenCSV, true);
+    QScopedValueRollback<bool> showing(document().source.showingOpenCSV, true);
     const QString path = dataSourceWindows()->chooseWorkbook();
     if (path.isEmpty())
         return;
     const QFileInfo info(path);
-    gdbstr = info.absoluteFilePath();
-    excelimport::excelfile = gdbstr;
-    csvopen = 1;
+    document().source.gdbstr = info.absoluteFilePath();
+    excelimport::excelfile = document().source.gdbstr;
+    document().source.csvopen = 1;
     excelimport::celldata = std::make_shared<excelimport::CellMap>();
     if (info.isFile())
         dataSourceWindows()->showExcelSelect();
@@ -49,13 +49,13 @@ void setexcelfile()
 
 void setodbcconnection()
 {
-    if (csvopen != 0 || showingOpenCSV || !dataSourceWindows())
+    if (document().source.csvopen != 0 || document().source.showingOpenCSV || !dataSourceWindows())
         return;
-    QScopedValueRollback<bool> showing(showingOpenCSV, true);
-    csvopen = 1;
+    QScopedValueRollback<bool> showing(document().source.showingOpenCSV, true);
+    document().source.csvopen = 1;
     dataSourceWindows()->showODBCSelect();
     if (odbcfilemaker::gmDB)
-        gdbstr = odbcfilemaker::gmsource;
+        document().source.gdbstr = odbcfilemaker::gmsource;
 }
 
 } // namespace parselabels

@@ -181,9 +181,9 @@ QString printTimeEntry(int n)
     if (shown.page() == 3)
         return k + 3 <= std::numeric_limits<int>::max() ? shown.entry(int(k + 3)) : QString();
     const qint64 row = k <= 4 ? k - 2 : k - 5;
-    if (row < 0 || row >= customFldLst.size() || customFldLst[row].size() < 2)
+    if (row < 0 || row >= document().printFields.customFldLst.size() || document().printFields.customFldLst[row].size() < 2)
         return {};
-    return customFldLst[row][1];
+    return document().printFields.customFldLst[row][1];
 }
 
 // A print-time entry code ("f" n or "df" n): the entry typed, cut into its
@@ -296,13 +296,13 @@ QString serialValue(const QString &spec, const QString &delimiter, int elementIn
     const qint64 currentNumber = wholeNumber64(read);
     const bool counts =
         currentNumber < std::numeric_limits<qint64>::max() && double(currentNumber) == std::trunc(read);
-    const QString shown = currentRun().onscreen ? QString::number(saturatedSum(currentNumber, labelno)) : current;
+    const QString shown = currentRun().onscreen ? QString::number(saturatedSum(currentNumber, document().source.labelno)) : current;
     const int digits = numbertext::wholeNumber<int>(cdblg(length) + 1 - double(prefix.size() + suffix.size()));
     const QString value = prefix + zeroPadded(shown, digits) + suffix;
     if (mode == 2 && counts && double(currentNumber) < cdblg(end)) {
         const QString next = QString::number(currentNumber + 1);
         currentRun().hasupdated = 1;
-        cfield = elementIndex;
+        editor().cfield = elementIndex;
         const QString advanced = QStringList{prefix, next, suffix, end, increment, length}.join(QLatin1Char('.'));
         writeBackSerial(elementIndex, delimiter, spec, advanced);
     }
@@ -382,7 +382,7 @@ QString substring(const Context &c, QStringList &parts, int i)
     const int length = leadingInt(piece(inner, 3, QStringLiteral(",")));
     const QString text = nested(c, source);
     QString value;
-    if (editmode) {
+    if (editor().editmode) {
         value = QStringLiteral("Mid String");
     } else if (length > 0) {
         const int from = start <= 0 ? 0 : start - 1;
@@ -398,7 +398,7 @@ QString fieldReference(const Context &c, const QString &part)
 {
     const QString name = piece(piece(part, 2, QStringLiteral("[")), 1, QStringLiteral("]"));
     QString value = QStringLiteral("databasefield");
-    if (!editmode) {
+    if (!editor().editmode) {
         currentRun().databaseOn = true;
         value.clear();
         if (const My_FieldPtr f = fieldByRule(c.record, name)) {
@@ -454,13 +454,13 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
     if (has(part, "ExcelCell(")) {
         // No worksheet is loaded until a spreadsheet is chosen as the data file.
         const QString letters = piece(piece(part, 2, QStringLiteral("(")), 1, QStringLiteral(")"));
-        if (editmode)
+        if (editor().editmode)
             return QStringLiteral("Excel Column ") + letters;
         return putAlone(c, part, excelimport::getcell(letters, QString::number(excelimport::excelline)));
     }
     if (has(part, "DBField(")) {
         const QString name = piece(piece(part, 2, QStringLiteral("(")), 1, QStringLiteral(")"));
-        if (editmode)
+        if (editor().editmode)
             return QStringLiteral("DBField ") + name;
         if (!c.record)
             return {};
@@ -473,12 +473,12 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         return fieldReference(c, part);
     if (part.contains(QLatin1Char('<'))) {
         const QString reference = piece(piece(part, 2, QStringLiteral("<")), 1, QStringLiteral(">")) + QLatin1Char('>');
-        const QString value = editmode ? QStringLiteral("relatedfield") : relatedfieldformat(reference, c.record);
+        const QString value = editor().editmode ? QStringLiteral("relatedfield") : relatedfieldformat(reference, c.record);
         return piece(part, 1, QStringLiteral("<")) + put(c, value) + piece(part, 2, QStringLiteral(">"));
     }
     if (part.contains(QLatin1Char('~'))) {
         const int n = leadingInt(piece(piece(part, 2, QStringLiteral("~")), 4, QStringLiteral(" ")));
-        if (editmode)
+        if (editor().editmode)
             return QStringLiteral("CSV Column ") + colNumToString(n);
         if (!c.csv || n < 1)
             return {};
@@ -493,7 +493,7 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         return piece(part, 1, delimiter) + put(c, value) + piece(part, 3, delimiter);
     }
     if (part.contains(QLatin1Char('%'))) {
-        const QString value = editmode ? fieldPlaceholder() : currentfieldformat(piece(part, 2, pct), c.record, 0);
+        const QString value = editor().editmode ? fieldPlaceholder() : currentfieldformat(piece(part, 2, pct), c.record, 0);
         return piece(part, 1, pct) + put(c, value) + piece(part, 3, pct);
     }
     // In styled text a typed brace is written "\\{" and every bare brace is
@@ -508,7 +508,7 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         QString name = piece(piece(part, 2, open), 1, close);
         if (name.endsWith(QLatin1Char('\\')))
             name.chop(1);
-        const QString value = editmode ? fieldPlaceholder() : currentfieldformat(name, c.record, 0);
+        const QString value = editor().editmode ? fieldPlaceholder() : currentfieldformat(name, c.record, 0);
         return piece(part, 1, open) + put(c, value) + piece(part, 2, close);
     }
     return part;
@@ -644,9 +644,9 @@ QString relatedfieldformat(const QString &reference, My_RecordSet *record)
         return f ? finish(f->StringValue()) : QString();
     }
     QString line;
-    for (int slot = 0; slot < 4 && slot < relationships.size(); ++slot) {
-        if (!relationships[slot].isEmpty() && relationships[slot].contains(relation, Qt::CaseInsensitive)) {
-            line = relationships[slot];
+    for (int slot = 0; slot < 4 && slot < document().source.relationships.size(); ++slot) {
+        if (!document().source.relationships[slot].isEmpty() && document().source.relationships[slot].contains(relation, Qt::CaseInsensitive)) {
+            line = document().source.relationships[slot];
             break;
         }
     }
@@ -675,8 +675,8 @@ QString relatedfieldformat(const QString &reference, My_RecordSet *record)
         throw Failure(("relationship " + relation + " names no database").toStdString());
     du::DbHandle db;
     bool opened = false;
-    if (base.compare(currentdbstr, Qt::CaseInsensitive) == 0 && !currentdbstr.isEmpty()) {
-        db = globd;
+    if (base.compare(document().source.currentdbstr, Qt::CaseInsensitive) == 0 && !document().source.currentdbstr.isEmpty()) {
+        db = document().records.globd;
     } else {
         QString name = base;
         if (base.compare(QLatin1String("halvxitems"), Qt::CaseInsensitive) == 0)

@@ -12,29 +12,29 @@ namespace parselabels {
 
 void setcsvfile()
 {
-    if (csvopen != 0 || showingOpenCSV)
+    if (document().source.csvopen != 0 || document().source.showingOpenCSV)
         return;
     const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
     if (!layout)
         return;
     // Cleared however the choice ends.
-    QScopedValueRollback<bool> showing(showingOpenCSV, true);
+    QScopedValueRollback<bool> showing(document().source.showingOpenCSV, true);
     bool chosen = false;
     if (!layout->csvPath.isEmpty()) {
         // Asked once per layout: the remembered file itself, never its copy.
-        gdbstr = layout->csvPath;
+        document().source.gdbstr = layout->csvPath;
     } else {
         LabelManager::CsvFileChooser *chooser = LabelManager::csvFileChooser();
         const QString path = chooser ? chooser->chooseCsvFile() : QString();
         if (path.isEmpty())
             return;
         layout->csvPath = QFileInfo(path).absoluteFilePath();
-        gdbstr = layout->csvPath;
+        document().source.gdbstr = layout->csvPath;
         chosen = true;
     }
-    csvopen = 1;
+    document().source.csvopen = 1;
     if (chosen)
-        gdbstr = csvDataFile(gdbstr);
+        document().source.gdbstr = csvDataFile(document().source.gdbstr);
     // A CSV file is the data now: no worksheet cell reads anything.
     excelimport::celldata.reset();
 }

@@ -103,15 +103,15 @@ struct Frames {
 Frames relationshipFrames()
 {
     Frames f;
-    for (int k = 0; k < 4 && k < relationships.size(); ++k) {
-        const QString &r = relationships[k];
+    for (int k = 0; k < 4 && k < document().source.relationships.size(); ++k) {
+        const QString &r = document().source.relationships[k];
         if (r.isEmpty())
             continue;
         const QStringList p = r.split(QLatin1Char('|'));
         const QString name = p.value(1), base = p.value(3);
         auto use = [&](const char *table, QString &open, QString &close) {
             if (base.compare(QLatin1String(table), Qt::CaseInsensitive) == 0 &&
-                currentdbstr.compare(QLatin1String(table), Qt::CaseInsensitive) != 0) {
+                document().source.currentdbstr.compare(QLatin1String(table), Qt::CaseInsensitive) != 0) {
                 open = QLatin1Char('<') + name + QLatin1Char('.');
                 close = QStringLiteral(">");
             }
@@ -182,8 +182,8 @@ QString convertDataText(QString text, const Names &n, const Frames &fr)
             replaceAll(text, reference(init::data3title, n.locations[pos]),
                        fr.locOpen + QStringLiteral("locfield%1").arg(pos) + fr.locClose);
     for (int pass = 0; pass < 2; ++pass)
-        for (int r = 0; r < customFldLst.size(); ++r) {
-            const QString name = customFldLst[r].value(0);
+        for (int r = 0; r < document().printFields.customFldLst.size(); ++r) {
+            const QString name = document().printFields.customFldLst[r].value(0);
             if (name.isEmpty())
                 continue;
             const QString token = pass == 0 ? QLatin1Char('{') + name + QLatin1Char('}')

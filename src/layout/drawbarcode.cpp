@@ -143,7 +143,7 @@ void drawBarcode(const Element &e)
 
     // Sample digits stand in for what a numeric symbology cannot show only
     // while the layout is edited; a print encodes the value as it is.
-    if (editmode) {
+    if (editor().editmode) {
         if ((is(text, "databasefield") || text.contains(QLatin1String("csv"), Qt::CaseInsensitive)) &&
             !is(type, "Code 128") && !is(type, "Code 39"))
             text = sampleDigits(text.size());
@@ -187,16 +187,16 @@ void drawBarcode(const Element &e)
         return;
     }
     const barcodes::Drawn drawn = barcodes::drawcode(*e.g, symbol, at);
-    if (!(selected && gbarmeas == -1))
+    if (!(selected && editor().gbarmeas == -1))
         return;
     // The measured width goes into the line, and the canvas is drawn again,
     // only when it differs from what the line holds.
-    gbarmeas = e.run->scaler > 0 ? whole(drawn.width) / e.run->scaler : 0;
-    const QString width = QStringLiteral("Width=") + strg(gbarmeas / 72.0 * 25.4);
+    editor().gbarmeas = e.run->scaler > 0 ? whole(drawn.width) / e.run->scaler : 0;
+    const QString width = QStringLiteral("Width=") + strg(editor().gbarmeas / 72.0 * 25.4);
     if (e.fields.value(7) != width)
         setitem(8, width);
-    widthUnits = whole(gbarmeas * e.run->scaler);
-    gbarmeas = 0;
+    widthUnits = whole(editor().gbarmeas * e.run->scaler);
+    editor().gbarmeas = 0;
     int h = markHeight;
     // A Data Matrix's or QR code's height follows from its modules: the drawn
     // height goes into the line too.

@@ -78,11 +78,11 @@ bool hiliteselection(QPainter *g, int left, int top, int width, int height, int 
                      double rotation, int flag)
 {
     Q_UNUSED(sectioncode);
-    if (!editmode)
+    if (!editor().editmode)
         return false;
     if (int(rotation) % 180 != 0 && int(rotation) % 90 == 0)
         std::swap(width, height);
-    if (lineindex == selecteditem) {
+    if (lineindex == editor().selecteditem) {
         if (flag != 1 && g) {
             g->save();
             g->setOpacity(1.0);
@@ -95,7 +95,7 @@ bool hiliteselection(QPainter *g, int left, int top, int width, int height, int 
                         handle(*g, cx, cy);
             g->restore();
         }
-        gbarmeas = -1;
+        editor().gbarmeas = -1;
         return true;
     }
     if (g) {
@@ -114,7 +114,7 @@ bool hiliteselectionline(QPainter *g, int left, int top, int dx, int dy, int lin
 {
     Q_UNUSED(sectioncode);
     Q_UNUSED(rotation);
-    if (!editmode || lineindex != cfield || !g)
+    if (!editor().editmode || lineindex != editor().cfield || !g)
         return false;
     g->save();
     g->setPen(QPen(kSelection, 1));
@@ -128,8 +128,8 @@ bool hiliteselectionline(QPainter *g, int left, int top, int dx, int dy, int lin
 void setitem(int field, const QString &text)
 {
     LayoutDocument &doc = document();
-    const int at = cfield + doc.headlen;
-    if (cfield == -1 || field < 1 || at < 0 || at >= doc.itemCount()) {
+    const int at = editor().cfield + doc.headlen;
+    if (editor().cfield == -1 || field < 1 || at < 0 || at >= doc.itemCount()) {
         QApplication::beep();
         return;
     }

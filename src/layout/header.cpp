@@ -38,8 +38,8 @@ QString titleCase(const QString &text)
 
 QString layoutName()
 {
-    const QString name = QFileInfo(labellayoutname).fileName();
-    return name.isEmpty() ? labellayoutname : name;
+    const QString name = QFileInfo(document().file.labellayoutname).fileName();
+    return name.isEmpty() ? document().file.labellayoutname : name;
 }
 
 // Step 9: the record list page's criteria rows from the print-time entry
@@ -79,11 +79,11 @@ void bindQuery(const QString &query)
         databaseutils::bindQueryCodes(query, [](const QString &code) { return currentfieldformat(code); });
     const QString problem = databaseutils::readOnlySelectProblem(bound.sql);
     if (problem.isEmpty()) {
-        lsqlstr = bound.sql;
-        lsqlvalues = bound.values;
+        document().source.lsqlstr = bound.sql;
+        document().source.lsqlvalues = bound.values;
     } else {
-        lsqlstr.clear();
-        lsqlvalues.clear();
+        document().source.lsqlstr.clear();
+        document().source.lsqlvalues.clear();
         ui::msgbox(QStringLiteral("The query of the layout \"%1\" cannot be run: %2.").arg(layoutName(), problem));
     }
 }
@@ -95,8 +95,8 @@ void parse(const QString &line)
     auto num = [&](int n) { return cdblg(valueOf(f(n))); };
     auto whole = [&](int n) { return wholeNumberOf(valueOf(f(n))); };
 
-    filePass = valueOf(f(1));
-    passExists = !filePass.trimmed().isEmpty();
+    document().file.filePass = valueOf(f(1));
+    document().file.passExists = !document().file.filePass.trimmed().isEmpty();
     document().ltop.set(lengths::Millimetres(num(2)));
     document().lleft.set(lengths::Millimetres(num(3)));
     document().lacross = whole(4);
@@ -105,15 +105,15 @@ void parse(const QString &line)
     document().lheight.set(lengths::Millimetres(num(7)));
 
     const QString query = f(8);
-    lsqlstr = query;
-    lsqlvalues.clear();
+    document().source.lsqlstr = query;
+    document().source.lsqlvalues.clear();
     if (!query.isEmpty()) {
         if (query.startsWith(QLatin1Char('*'))) {
-            serialnumbermode = 1;
+            document().source.serialnumbermode = 1;
         } else {
-            serialnumbermode = 10;
+            document().source.serialnumbermode = 10;
             if (currentRun().onscreen)
-                labelno = 0;
+                document().source.labelno = 0;
             if (!query.startsWith(QLatin1Char(',')))
                 bindQuery(query);
         }
@@ -125,39 +125,39 @@ void parse(const QString &line)
         recordpage()->showChooseDataFile(false);
 
     const QString source = f(9);
-    currentdbstr = source;
-    cdbstr = source;
-    if (label_type.size() < 3)
-        label_type.resize(3);
-    label_type[0] = 0;
+    document().source.currentdbstr = source;
+    document().source.cdbstr = source;
+    if (document().source.label_type.size() < 3)
+        document().source.label_type.resize(3);
+    document().source.label_type[0] = 0;
     const QString table = builtInDatabase(source);
     const bool matched = !table.isNull();
     if (matched) {
-        currentdbstr = table;
-        label_type[0] = 2;
+        document().source.currentdbstr = table;
+        document().source.label_type[0] = 2;
     }
     if (!matched) {
         if (source == QLatin1String("~")) {
-            label_type[0] = 1;
-            if (gdbstr.isEmpty()) {
-                csvopen = 0;
+            document().source.label_type[0] = 1;
+            if (document().source.gdbstr.isEmpty()) {
+                document().source.csvopen = 0;
                 setcsvfile();
             }
-            currentdbstr = gdbstr;
+            document().source.currentdbstr = document().source.gdbstr;
             if (currentRun().onscreen)
                 recordpage()->showChooseDataFile(true);
         } else if (source.compare(QLatin1String("Excel"), Qt::CaseInsensitive) == 0) {
-            label_type[0] = 3;
+            document().source.label_type[0] = 3;
         } else if (source.compare(QLatin1String("Filemaker"), Qt::CaseInsensitive) == 0) {
-            label_type[0] = 4;
+            document().source.label_type[0] = 4;
         } else if (source.compare(QLatin1String("ODBC"), Qt::CaseInsensitive) == 0) {
-            label_type[0] = 5;
+            document().source.label_type[0] = 5;
         }
     }
 
     document().pagewidth.set(lengths::Millimetres(whole(10)));
     document().pageheight.set(lengths::Millimetres(whole(11)));
-    label_type[1] = 0;
+    document().source.label_type[1] = 0;
 
     if (shownPage() == 3)
         criteriaRows(fields);

@@ -93,10 +93,10 @@ void KorvaneLabelLayout::loadFromCsv()
     QString path = csvPath;
     for (;;) {
         if (path.isEmpty()) {
-            parselabels::showingOpenCSV = true;
+            parselabels::document().source.showingOpenCSV = true;
             path = csvFileChooser() ? csvFileChooser()->chooseCsvFile() : QString();
             if (path.isEmpty()) {
-                parselabels::showingOpenCSV = false;
+                parselabels::document().source.showingOpenCSV = false;
                 return;
             }
         }
@@ -106,7 +106,7 @@ void KorvaneLabelLayout::loadFromCsv()
             dataSetCSV = set;
             // A CSV file is the data now: no worksheet cell reads anything.
             excelimport::celldata.reset();
-            parselabels::showingOpenCSV = false;
+            parselabels::document().source.showingOpenCSV = false;
             return;
         }
         ui::msgbox(QStringLiteral("Unable to load CSV file"));

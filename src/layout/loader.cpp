@@ -56,13 +56,13 @@ void splitLines(const QString &text, const LayoutDocument::SourceForm &form = {}
         if (!has(cur, "<Label"))
             continue;
         if (has(cur, "|~|"))
-            iscsv = -1;
+            document().source.iscsv = -1;
         else if (has(cur, "|Excel|"))
-            iscsv = -2;
+            document().source.iscsv = -2;
         else if (has(cur, "|Filemaker|"))
-            iscsv = -3;
+            document().source.iscsv = -3;
         else if (has(cur, "|ODBC|"))
-            iscsv = -4;
+            document().source.iscsv = -4;
     }
     for (int i = 0; i < doc.itemCount(); ++i) {
         QString element = doc.item(i);
@@ -72,10 +72,10 @@ void splitLines(const QString &text, const LayoutDocument::SourceForm &form = {}
                 doc.readItemAs(i, converted);
             element = converted;
         }
-        if (iscsv == -1 && element.contains(QLatin1Char('~'))) {
+        if (document().source.iscsv == -1 && element.contains(QLatin1Char('~'))) {
             const QString ref = field(field(element, QLatin1Char('~'), 2), QLatin1Char(' '), 4);
             doc.gfieldnums << wholeNumberOf(ref);
-        } else if (iscsv == -2 && has(element, "ExcelCell")) {
+        } else if (document().source.iscsv == -2 && has(element, "ExcelCell")) {
             const QString cell = field(field(element, QLatin1Char('('), 2), QLatin1Char(')'), 1);
             // Counted by all the letters: AB is column 28.
             qsizetype letters = 0;
@@ -135,7 +135,7 @@ void finish()
 void SetLabelLayoutName(QObject *popup, const QString &name)
 {
     (void)popup;
-    labellayoutname = name;
+    document().file.labellayoutname = name;
 }
 
 void SetLabelListBox(QObject *list) { templist = list; }
@@ -145,17 +145,17 @@ void loadtemplate(const QString &name, bool bodyOnly, bool forList)
     LayoutDocument &doc = document();
     doc.headlen = 0;
     doc.footlen = -1;
-    csvrepeat = -1;
-    csvopen = 0;
+    document().source.csvrepeat = -1;
+    document().source.csvopen = 0;
     // The workbook is chosen again for the layout; its loaded sheet stays
     // until another replaces it.
     excelimport::excelfile.clear();
 
     // The file is read and decoded once; the layout object and the lines
     // come from that one text.
-    const QFileInfo info(labellayoutname);
-    const bool isFile = !labellayoutname.isEmpty() && !info.fileName().isEmpty() && info.isFile();
-    QFile file(labellayoutname);
+    const QFileInfo info(document().file.labellayoutname);
+    const bool isFile = !document().file.labellayoutname.isEmpty() && !info.fileName().isEmpty() && info.isFile();
+    QFile file(document().file.labellayoutname);
     const bool readable = isFile && file.open(QIODevice::ReadOnly);
     const QByteArray bytes = readable ? file.readAll() : QByteArray();
     file.close();
@@ -167,7 +167,7 @@ void loadtemplate(const QString &name, bool bodyOnly, bool forList)
     // find started on another page reads its list layout before the record
     // list page shows.
     LabelManager::setCurrentLabelLayout(
-        modelOf(labellayoutname, readable ? &decoded : nullptr, page() == 3 || forList));
+        modelOf(document().file.labellayoutname, readable ? &decoded : nullptr, page() == 3 || forList));
 
     if (!readable)
         return;
@@ -209,14 +209,14 @@ void loadtemplate(const QString &name, bool bodyOnly, bool forList)
     if (page() == 2)
         editorPage();
     finish();
-    savename = name;
+    document().file.savename = name;
 }
 
 void reloadtemplate()
 {
     document().headlen = 0;
     document().footlen = -1;
-    csvopen = 0;
+    document().source.csvopen = 0;
     excelimport::excelfile.clear();
     QString work = crLines(document().text().trimmed());
     if (!work.startsWith(QLatin1Char('<')))
@@ -288,9 +288,9 @@ QString convertTextElement(const QString &line)
 
 void setFirstPrintTimeValue(const QString &value)
 {
-    if (customFldLst.isEmpty())
-        customFldLst.append(QStringList{QString(), QString()});
-    QStringList &cell = customFldLst[0];
+    if (document().printFields.customFldLst.isEmpty())
+        document().printFields.customFldLst.append(QStringList{QString(), QString()});
+    QStringList &cell = document().printFields.customFldLst[0];
     while (cell.size() < 2)
         cell << QString();
     cell[1] = value;

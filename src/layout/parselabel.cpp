@@ -249,7 +249,7 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
             if (startsWith(line, "<S")) {
                 // The section's query. Nothing opens a database for section
                 // queries, so the records stay those of the run.
-                lsqlstr = line.mid(5);
+                document().source.lsqlstr = line.mid(5);
                 continue;
             }
             // Section markers; "<Body=" is how the layout writer opens a

@@ -118,11 +118,11 @@ RecordSelectionModel::Load RecordSelectionModel::load(CSVRecordSet *csv, bool fi
     m_headings.clear();
     m_columns = 0;
     Load result;
-    if (iscsv == 1)
+    if (document().source.iscsv == 1)
         result = loadCsv(csv, firstRowHeadings);
-    else if (iscsv == 2)
+    else if (document().source.iscsv == 2)
         result = loadWorkbook();
-    else if (iscsv == 3)
+    else if (document().source.iscsv == 3)
         result = loadOdbc();
     else
         result = loadLayoutData();
@@ -220,7 +220,7 @@ RecordSelectionModel::Load RecordSelectionModel::loadOdbc()
 RecordSelectionModel::Load RecordSelectionModel::loadLayoutData()
 {
     m_headingChoice = false;
-    if (QFileInfo(labellayoutname).fileName().isEmpty())
+    if (QFileInfo(document().file.labellayoutname).fileName().isEmpty())
         return Load::NoLayout;
     const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
     if (!layout)
@@ -238,7 +238,7 @@ RecordSelectionModel::Load RecordSelectionModel::loadLayoutData()
     if (!printed.isEmpty()) {
         data.reset();
         const QString table = builtInDatabase(layout->database);
-        const QString base = !currentdbstr.isEmpty() ? currentdbstr : table.isNull() ? layout->database : table;
+        const QString base = !document().source.currentdbstr.isEmpty() ? document().source.currentdbstr : table.isNull() ? layout->database : table;
         // A local database file that is not there has no records (opening
         // it would be the database layer's answer to a damaged store).
         if (datastore::server == 0 && !QFileInfo::exists(databaseutils::localdbpath(base)))
@@ -350,7 +350,7 @@ QVariant RecordSelectionModel::headerData(int section, Qt::Orientation orientati
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
-    if (iscsv == 1 && m_headings.isEmpty())
+    if (document().source.iscsv == 1 && m_headings.isEmpty())
         return section + 1;
     return m_headings.value(section);
 }

@@ -26,7 +26,7 @@ public:
     };
     explicit RecordSelectionModel(QObject *parent = nullptr);
 
-    // Reads every row of the source parselabels::iscsv names (1 the CSV file
+    // Reads every row of the source document().source.iscsv names (1 the CSV file
     // csv, 2 the loaded worksheet, 3 the ODBC table, else the current
     // layout's records). firstRowHeadings makes a CSV file's first line its
     // headings. A row whose cells are all blank is not listed (the layout's

@@ -50,7 +50,7 @@ bool savetemplatenow(int flag, const QString &typedName)
     }
     QString folderPath;
     if (flag == 0) {
-        folderPath = filePath;
+        folderPath = document().file.filePath;
     } else {
         // The current group's folder, which becomes the current layout's
         // folder (lpath2); without a templates folder lpath2 stays.
@@ -60,7 +60,7 @@ bool savetemplatenow(int flag, const QString &typedName)
         folderPath = lpath2;
     }
     const QString target = folderPath + typedName;
-    const QString path = target.compare(savename, Qt::CaseInsensitive) == 0 ? labellayoutname : target;
+    const QString path = target.compare(document().file.savename, Qt::CaseInsensitive) == 0 ? document().file.labellayoutname : target;
     const QFileInfo info(path);
     if (path.isEmpty() || info.isRelative() || info.fileName().isEmpty() || !info.absoluteDir().exists()) {
         ui::msgbox(QStringLiteral("The file could not be created"));

@@ -51,7 +51,7 @@ void drawScreenSheet(QPainter *g, const QRect &frame)
 void drawEditMarks(QPainter *g)
 {
     const auto layout = LabelManager::CurrentLabelLayout();
-    if (!g || !editmode || !layout)
+    if (!g || !editor().editmode || !layout)
         return;
     g->save();
     g->setPen(QPen(QColor(200, 200, 200), 1));

@@ -164,8 +164,8 @@ void afterSave(const QString &path, bool existed)
 {
     if (!existed)
         init::loadTemplatesArray();
-    if (QFileInfo(path) == QFileInfo(pl::labellayoutname))
-        pl::loadtemplate(pl::labellayoutname, false);
+    if (QFileInfo(path) == QFileInfo(pl::document().file.labellayoutname))
+        pl::loadtemplate(pl::document().file.labellayoutname, false);
 }
 
 } // namespace
@@ -242,11 +242,11 @@ kinds::TextField *labelsetup::field(const char *name, int index) const
 
 void labelsetup::editLayoutSettings(QWidget *parent)
 {
-    if (pl::labellayoutname.isEmpty() || !QFileInfo(pl::labellayoutname).isFile()) {
+    if (pl::document().file.labellayoutname.isEmpty() || !QFileInfo(pl::document().file.labellayoutname).isFile()) {
         ui::msgbox(QStringLiteral("You need to select a layout"));
         return;
     }
-    pl::loadtemplate(pl::labellayoutname, false);
+    pl::loadtemplate(pl::document().file.labellayoutname, false);
     pl::splitwholetemplate();
     const QString stored = value(part(pl::document().header().value(0).split(QLatin1Char('|')), 0));
     if (!stored.isEmpty()) {
@@ -300,10 +300,10 @@ void labelsetup::fill(const QString &header, const QString &footerHeight)
 
 void labelsetup::loaddetails()
 {
-    const QString path = pl::labellayoutname;
-    pl::filePath = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-    pl::savename = path;
-    setText(EditField1(), path.mid(pl::filePath.size()));
+    const QString path = pl::document().file.labellayoutname;
+    pl::document().file.filePath = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+    pl::document().file.savename = path;
+    setText(EditField1(), path.mid(pl::document().file.filePath.size()));
 
     m_kept.clear();
     QStringList headings, widths;
@@ -346,8 +346,8 @@ void labelsetup::loaddetails()
 void labelsetup::clearnew()
 {
     const QString folder = pl::groupFolder(pl::labelfolder);
-    pl::filePath = folder.isEmpty() ? QString() : QDir(folder).absolutePath() + QLatin1Char('/');
-    pl::savename = pl::filePath;
+    pl::document().file.filePath = folder.isEmpty() ? QString() : QDir(folder).absolutePath() + QLatin1Char('/');
+    pl::document().file.savename = pl::document().file.filePath;
     setText(EditField1(), QString());
     m_kept.clear();
     for (int i = 0; i < kHeadings; ++i) {
@@ -415,8 +415,8 @@ bool labelsetup::processdetails()
         doc.appendItem(QStringLiteral("</Footer>"));
     }
 
-    const QString target = pl::filePath + name;
-    const QString path = target.compare(pl::savename, Qt::CaseInsensitive) == 0 ? pl::labellayoutname : target;
+    const QString target = pl::document().file.filePath + name;
+    const QString path = target.compare(pl::document().file.savename, Qt::CaseInsensitive) == 0 ? pl::document().file.labellayoutname : target;
     const bool existed = QFileInfo::exists(path);
     if (!pl::savetemplatenow(0, name))
         return false;

@@ -161,9 +161,9 @@ void openLabel::openBtn_Action()
     if (!groupPath.isEmpty())
         parselabels::lpath2 = QDir(groupPath).absolutePath() + QLatin1Char('/');
     // A layout opened from a window starts without a chosen data file.
-    parselabels::iscsv = 0;
-    parselabels::csvopen = 0;
-    parselabels::gdbstr.clear();
+    parselabels::document().source.iscsv = 0;
+    parselabels::document().source.csvopen = 0;
+    parselabels::document().source.gdbstr.clear();
     parselabels::labelCount.serialflag = false;
     libraryopen()->openLayout(name);
     closeWindow();
@@ -177,8 +177,8 @@ public:
     void openLayout(const QString &name) override
     {
         parselabels::SetLabelLayoutName(nullptr, parselabels::lpath2 + name);
-        parselabels::loadtemplate(parselabels::labellayoutname, false);
-        parselabels::cfield = parselabels::cfield2 = parselabels::selection = -1;
+        parselabels::loadtemplate(parselabels::document().file.labellayoutname, false);
+        parselabels::editor().cfield = parselabels::editor().cfield2 = parselabels::editor().selection = -1;
     }
 };
 } // namespace

@@ -127,8 +127,8 @@ void recordPrintSel::Event_Open()
     infoLbl()->setText(infoLbl()->text().replace(QLatin1String("<<SYSKEY>>"), QLatin1String("Control")));
     retRows.clear();
     m_selected.clear();
-    if (!m_csv && parselabels::iscsv == 1)
-        m_csv = std::make_unique<CSVRecordSet>(parselabels::gdbstr);
+    if (!m_csv && parselabels::document().source.iscsv == 1)
+        m_csv = std::make_unique<CSVRecordSet>(parselabels::document().source.gdbstr);
     loadDataToTable();
     m_windowOpen = true;
 }
@@ -196,7 +196,7 @@ void recordPrintSel::firstRowChk_Action()
 void recordPrintSel::printBtn_Action()
 {
     const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
-    const bool workbook = parselabels::iscsv == 2 || (layout && layout->excelLabel);
+    const bool workbook = parselabels::document().source.iscsv == 2 || (layout && layout->excelLabel);
     const int column = parselabels::repeatColumn(colRepFld()->text(), workbook);
     if (column < 0 || column > m_model->sourceColumns()) {
         ui::msgbox(QStringLiteral("The column \"%1\" for repeats is not one of the %2 columns of the data.")
@@ -204,7 +204,7 @@ void recordPrintSel::printBtn_Action()
                        .arg(m_model->sourceColumns()));
         return;
     }
-    parselabels::csvrepeat = column == 0 ? -1 : column;
+    parselabels::document().source.csvrepeat = column == 0 ? -1 : column;
     saveSelection();
     // Only rows the source still lists: a tag of a heading line is not a record.
     QList<qint32> rows;
@@ -298,7 +298,7 @@ int chooseRecordsToPrint()
     if (w.retVal != -1) {
         QList<qint32> rows = w.retRows;
         std::sort(rows.begin(), rows.end());
-        csvRows = QList<int>(rows.begin(), rows.end());
+        document().source.csvRows = QList<int>(rows.begin(), rows.end());
     }
     return w.retVal;
 }

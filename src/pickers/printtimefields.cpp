@@ -14,13 +14,13 @@ namespace {
 // sidebar's list control and the label canvas drawn again from it.
 class EnginePrintTimeFields final : public PrintTimeFieldList {
 public:
-    int lastIndex() override { return int(parselabels::customFldLst.size()) - 1; }
-    QString value(int row) override { return parselabels::customFldLst.value(row).value(1); }
+    int lastIndex() override { return int(parselabels::document().printFields.customFldLst.size()) - 1; }
+    QString value(int row) override { return parselabels::document().printFields.customFldLst.value(row).value(1); }
     void setValue(int row, const QString &value) override
     {
-        if (row < 0 || row >= parselabels::customFldLst.size())
+        if (row < 0 || row >= parselabels::document().printFields.customFldLst.size())
             return;
-        QStringList &cells = parselabels::customFldLst[row];
+        QStringList &cells = parselabels::document().printFields.customFldLst[row];
         while (cells.size() < 2)
             cells << QString();
         cells[1] = value;

@@ -6,7 +6,7 @@
 // values back with the pick in that row.
 //
 // Its own default is the engine's list of print-time fields
-// (parselabels::customFldLst, {name, value} per row), the values a print
+// (parselabels::document().printFields.customFldLst, {name, value} per row), the values a print
 // reads, followed by a redraw of the sidebar's list control and the label
 // canvas. Tests install their own.
 #include "state/wiring.h"

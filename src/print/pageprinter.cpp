@@ -202,15 +202,15 @@ void choosePaper(QPrinter &printer, bool withPageSetup)
 
 void writeBackLayout()
 {
-    if (pl::currentRun().hasupdated != 1 || pl::currentRun().onscreen || pl::labellayoutname.isEmpty())
+    if (pl::currentRun().hasupdated != 1 || pl::currentRun().onscreen || pl::document().file.labellayoutname.isEmpty())
         return;
     if (pl::shownPage() == 3)
         return;
-    QSaveFile file(pl::labellayoutname);
+    QSaveFile file(pl::document().file.labellayoutname);
     const QByteArray bytes = pl::layoutFileBytes();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         ui::msgbox(QStringLiteral("The layout \"%1\" could not be saved with its next serial number: %2")
-                       .arg(QFileInfo(pl::labellayoutname).fileName(), file.errorString()));
+                       .arg(QFileInfo(pl::document().file.labellayoutname).fileName(), file.errorString()));
 }
 
 QString pageSetupText(const QPrinter &printer)

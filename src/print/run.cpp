@@ -96,13 +96,13 @@ struct Run {
         records.reset();
         if (db)
             du::dbclose(db);
-        pl::indraw = 0;
+        pl::editor().indraw = 0;
     }
 
     void stop()
     {
         stopped = true;
-        pl::serialnumbermode = 2;
+        pl::document().source.serialnumbermode = 2;
         pl::currentRun().ipage = epage + 1;
     }
 
@@ -182,7 +182,7 @@ struct Run {
 void Run::open(QString &query)
 {
     // The data source the header names.
-    const QString source = pl::cdbstr;
+    const QString source = pl::document().source.cdbstr;
     if (!pl::builtInDatabase(source).isNull())
         kind = 0;
     else if (source.compare(QLatin1String("Excel"), Qt::CaseInsensitive) == 0)
@@ -192,7 +192,7 @@ void Run::open(QString &query)
         kind = 3;
     else
         kind = 1;
-    pl::iscsv = kind;
+    pl::document().source.iscsv = kind;
 
     // The query: the record list's search, which is what the list shows,
     // or the layout's own with the list's sort; the print record selection
@@ -201,13 +201,13 @@ void Run::open(QString &query)
     if (!statement.isEmpty() && (kind == 0 || datastore::gsearch.isEmpty()))
         query = statement.sql;
 
-    if (pl::editmode)
+    if (pl::editor().editmode)
         return;
     switch (kind) {
     case 0: {
         if (statement.isEmpty())
             return;
-        db = du::dbopen(pl::currentdbstr);
+        db = du::dbopen(pl::document().source.currentdbstr);
         if (!db)
             throw RunEnd{}; // the database layer has said why
         // The search or the layout's query (checked when its header was
@@ -215,10 +215,10 @@ void Run::open(QString &query)
         const du::RecordSetPtr set = du::selectreadonly(db, statement.sql, statement.values);
         if (!set)
             throw RunEnd{QStringLiteral("The records of the layout \"%1\" could not be read; nothing was printed.")
-                             .arg(QFileInfo(pl::labellayoutname).fileName())};
+                             .arg(QFileInfo(pl::document().file.labellayoutname).fileName())};
         records = std::make_shared<My_RecordSet>(set, true);
         rs = records.get();
-        const QString c = pl::cdbstr.toLower();
+        const QString c = pl::document().source.cdbstr.toLower();
         idField = c == QLatin1String("halvxitems") ? QStringLiteral("itemfield0")
                   : c == QLatin1String("halvxusers") ? QStringLiteral("userfield0")
                   : c == QLatin1String("halvxloc")   ? QStringLiteral("locfield0")
@@ -227,10 +227,10 @@ void Run::open(QString &query)
         break;
     }
     case 1: {
-        const QString path = pl::currentdbstr;
+        const QString path = pl::document().source.currentdbstr;
         // A layout without a data file (serial numbers, print-time entries)
         // prints from those alone.
-        if (pl::cdbstr.isEmpty() || path == QLatin1String(",") || path == QLatin1String("*"))
+        if (pl::document().source.cdbstr.isEmpty() || path == QLatin1String(",") || path == QLatin1String("*"))
             return;
         const QFileInfo f(path);
         if (path.isEmpty())
@@ -239,7 +239,7 @@ void Run::open(QString &query)
             throw RunEnd{QStringLiteral("The data file \"%1\" cannot be found; nothing was printed.").arg(f.fileName())};
         if (f.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) != 0)
             throw RunEnd{QStringLiteral("The data file \"%1\" is not a .csv file; nothing was printed.").arg(f.fileName())};
-        pl::csvopen = 1;
+        pl::document().source.csvopen = 1;
         csv = std::make_unique<CSVRecordSet>(path);
         hasSource = true;
         break;
@@ -275,8 +275,8 @@ void Run::open(QString &query)
     }
 
     // Where the run starts: the first chosen row, or the first row.
-    if (selection && !pl::csvRows.isEmpty()) {
-        const int first = pl::csvRows.first();
+    if (selection && !pl::document().source.csvRows.isEmpty()) {
+        const int first = pl::document().source.csvRows.first();
         if (records) {
             records->MoveToRecord(first);
         } else if (kind == 2) {
@@ -341,11 +341,11 @@ int Run::copiesOfRecord()
         // becomes the job's copy count (grepeats), otherwise the thermal
         // window's duplicates stand; the label is drawn once.
         double value = -1;
-        if (pl::csvrepeat >= 0 && records) {
-            const My_FieldPtr f = records->IdxField(pl::csvrepeat + 1);
+        if (pl::document().source.csvrepeat >= 0 && records) {
+            const My_FieldPtr f = records->IdxField(pl::document().source.csvrepeat + 1);
             value = f ? f->DoubleValue() : 1;
-        } else if (pl::csvrepeat >= 0 && csv) {
-            value = csvCount(pl::csvrepeat);
+        } else if (pl::document().source.csvrepeat >= 0 && csv) {
+            value = csvCount(pl::document().source.csvrepeat);
         } else if (!repeatField.isEmpty() && records) {
             value = repeatFieldCount();
         }
@@ -356,14 +356,14 @@ int Run::copiesOfRecord()
     double value = 1;
     // The copies column is counted from 1 in every source (the selection
     // window's column number, a worksheet's letters as a number).
-    if (pl::csvrepeat >= 1 && records) {
-        const My_FieldPtr f = records->IdxField(pl::csvrepeat);
+    if (pl::document().source.csvrepeat >= 1 && records) {
+        const My_FieldPtr f = records->IdxField(pl::document().source.csvrepeat);
         value = f && !f->Name().isEmpty() ? f->DoubleValue() : 1;
-    } else if (pl::csvrepeat >= 1 && kind == 2) {
-        const QString cell = excelimport::getcell(pl::colNumToString(pl::csvrepeat), QString::number(excelimport::excelline));
+    } else if (pl::document().source.csvrepeat >= 1 && kind == 2) {
+        const QString cell = excelimport::getcell(pl::colNumToString(pl::document().source.csvrepeat), QString::number(excelimport::excelline));
         value = cell.trimmed().isEmpty() ? 1 : pl::cdblg(cell);
-    } else if (pl::csvrepeat >= 0 && csv) {
-        value = csvCount(pl::csvrepeat);
+    } else if (pl::document().source.csvrepeat >= 0 && csv) {
+        value = csvCount(pl::document().source.csvrepeat);
     } else if (!repeatField.isEmpty() && records) {
         value = repeatFieldCount();
     } else if (repeatField.isEmpty()) {
@@ -379,11 +379,11 @@ void Run::advance()
 {
     ++itemnumber;
     if (selection) {
-        if (itemnumber - 1 >= pl::csvRows.size()) {
+        if (itemnumber - 1 >= pl::document().source.csvRows.size()) {
             stop();
             return;
         }
-        const int next = pl::csvRows.at(itemnumber - 1);
+        const int next = pl::document().source.csvRows.at(itemnumber - 1);
         if (records) {
             records->MoveToRecord(next);
         } else if (kind == 2) {
@@ -408,11 +408,11 @@ void Run::advance()
         stop();
         return;
     }
-    if (pl::serialnumbermode == 1) {
+    if (pl::document().source.serialnumbermode == 1) {
         // A serial range: the first and last numbers are the first two
         // print-time entries.
-        if (pl::customFldLst.size() >= 2) {
-            const QString last = pl::customFldLst.at(1).value(1);
+        if (pl::document().printFields.customFldLst.size() >= 2) {
+            const QString last = pl::document().printFields.customFldLst.at(1).value(1);
             if (compareNumbers(last, pl::currentRun().serialstring) > 0) {
                 const int digits = int(pl::cdblg(
                     init::prefsdictionary.Lookup(QStringLiteral("serialdigits"), QStringLiteral("0")).toString()));
@@ -423,8 +423,8 @@ void Run::advance()
             }
         }
     }
-    ++pl::labelno;
-    if (pl::serialnumbermode == 10 && pl::currentRun().thermalout == 0 && pl::labelCount.currentPrintSerial >= 1) {
+    ++pl::document().source.labelno;
+    if (pl::document().source.serialnumbermode == 10 && pl::currentRun().thermalout == 0 && pl::labelCount.currentPrintSerial >= 1) {
         if (mode == -1) {
             stop();
             return;
@@ -452,7 +452,7 @@ void Run::page()
     const int width = pl::toPoints(pl::document().lwidth.mm.value), height = pl::toPoints(pl::document().lheight.mm.value);
     if (bounds.headerEnd >= 1 && mode >= -1)
         walk(p, pl::document().lmarg.value, pl::document().tmarg.value, 1, bounds.headerStart, bounds.headerEnd);
-    if (pl::editmode)
+    if (pl::editor().editmode)
         pl::document().lacross = 1, pl::document().ldown = 1;
     // A thermal printer's picture is one label: each label is a page of its
     // own at the printer's offsets, whatever sheet the layout describes.
@@ -478,8 +478,8 @@ void Run::page()
         }
         ndown = 0;
         // A serial range past its last number ends with its column.
-        if (!stopped && pl::serialnumbermode == 1 && pl::customFldLst.size() >= 2 &&
-            compareNumbers(pl::currentRun().serialstring, pl::customFldLst.at(1).value(1)) > 0)
+        if (!stopped && pl::document().source.serialnumbermode == 1 && pl::document().printFields.customFldLst.size() >= 2 &&
+            compareNumbers(pl::currentRun().serialstring, pl::document().printFields.customFldLst.at(1).value(1)) > 0)
             stop();
         originX += width;
         yieldSliced();
@@ -498,8 +498,8 @@ void Run::endOfPage(QPainter *p)
     // A layout fed from data, numbering a serial range or counting down a
     // quantity runs until its records, copies or numbers are used up,
     // whatever the job's last page; each of these ends by itself.
-    const bool rangeEnds = pl::serialnumbermode == 1 && pl::customFldLst.size() >= 2;
-    const bool quantityEnds = pl::serialnumbermode == 10 && pl::currentRun().thermalout == 0 && pl::labelCount.currentPrintSerial >= 1;
+    const bool rangeEnds = pl::document().source.serialnumbermode == 1 && pl::document().printFields.customFldLst.size() >= 2;
+    const bool quantityEnds = pl::document().source.serialnumbermode == 10 && pl::currentRun().thermalout == 0 && pl::labelCount.currentPrintSerial >= 1;
     const bool dataDriven = hasSource || rangeEnds || quantityEnds;
     if (dataDriven && !pl::currentRun().onscreen) {
         if (!stopped) {
@@ -556,9 +556,9 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
 {
     // A data-source dialog is open, or a run is under way (a repaint asked
     // for during one of its yields): nothing to do now.
-    if (pl::showingOpenCSV || pl::indraw)
+    if (pl::document().source.showingOpenCSV || pl::editor().indraw)
         return;
-    pl::indraw = 1;
+    pl::editor().indraw = 1;
     g_pages = 0;
     // The run's own counters, totals and faults; a front that opened the run
     // itself (a page job, the thermal window) keeps it over its passes.
@@ -577,8 +577,8 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
     try {
         pl::currentRun().itemtext = QStringList(101, QString());
         pl::currentRun().linenumitems = 0;
-        pl::iscsv = 0;
-        pl::serialnumbermode = 0;
+        pl::document().source.iscsv = 0;
+        pl::document().source.serialnumbermode = 0;
         pl::currentRun().globcount.clear();
         pl::currentRun().globtotal = QStringList(101, QString());
         pl::currentRun().gcalc = 0;
@@ -597,7 +597,7 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
             r.nacross = startPosition(r.source.entry(0)) - 1;
             r.ndown = startPosition(r.source.entry(1)) - 1;
         }
-        if (pl::labellayoutname.isEmpty())
+        if (pl::document().file.labellayoutname.isEmpty())
             return;
         const QString header = pl::document().headerLine();
         if (!header.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive))
@@ -616,13 +616,13 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
         }
 
         pl::parselabellayout(header);
-        if (pl::serialnumbermode == 1) {
+        if (pl::document().source.serialnumbermode == 1) {
             const int digits = int(pl::cdblg(
                 init::prefsdictionary.Lookup(QStringLiteral("serialdigits"), QStringLiteral("0")).toString()));
-            pl::currentRun().serialstring = padSerial(pl::customFldLst.value(0).value(1), digits);
+            pl::currentRun().serialstring = padSerial(pl::document().printFields.customFldLst.value(0).value(1), digits);
         }
         const auto layout = LabelManager::CurrentLabelLayout();
-        r.selection = !pl::currentRun().onscreen && !(layout && layout->invoice) && !pl::csvRows.isEmpty();
+        r.selection = !pl::currentRun().onscreen && !(layout && layout->invoice) && !pl::document().source.csvRows.isEmpty();
         r.readSections();
 
         if (r.exporting() && r.bounds.headerEnd >= 1) {
@@ -636,11 +636,11 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
 
         pl::currentRun().ipage = 1;
         pl::currentRun().pagenumber = 1;
-        if (!pl::currentdbstr.isEmpty() || pl::serialnumbermode != 0 || !datastore::gsearch.isEmpty() ||
-            !pl::cdbstr.isEmpty())
+        if (!pl::document().source.currentdbstr.isEmpty() || pl::document().source.serialnumbermode != 0 || !datastore::gsearch.isEmpty() ||
+            !pl::document().source.cdbstr.isEmpty())
             r.open(query);
         for (;;) {
-            if (pl::serialnumbermode == 2)
+            if (pl::document().source.serialnumbermode == 2)
                 break;
             r.page();
             if (mode == -1 || mode == -3 || r.epage < pl::currentRun().ipage)

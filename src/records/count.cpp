@@ -22,7 +22,7 @@ int dbcount(const QString &kind)
             return 0;
         // The numbering row is left out by its id, so a table that lacks it
         // still counts every record.
-        const QString sql = parselabels::isWhere
+        const QString sql = parselabels::document().source.isWhere
                                 ? QStringLiteral("select count(*) from %1").arg(k->tableName())
                                 : QStringLiteral("select count(*) from %1 where %2 <> '*****'")
                                       .arg(k->tableName(), k->idColumn());

@@ -125,13 +125,13 @@ void dbsearch(const QString &kind)
                 du::dbclose(db);
                 return;
             }
-            parselabels::labellayoutname = layout;
+            parselabels::document().file.labellayoutname = layout;
             parselabels::templist = w.recordList();
 
             searchquery = buildquery(k->number);
             gsearch = searchquery;
-            listrun::openLayout(parselabels::labellayoutname);
-            parselabels::cfield = parselabels::cfield2 = parselabels::selection = -1;
+            listrun::openLayout(parselabels::document().file.labellayoutname);
+            parselabels::editor().cfield = parselabels::editor().cfield2 = parselabels::editor().selection = -1;
 
             rs = du::datasqlselect(db, searchquery.sql, searchquery.values);
             const bool hits = rs && !rs->atEOF();
@@ -140,7 +140,7 @@ void dbsearch(const QString &kind)
                 rs.reset();
             }
             if (hits) {
-                QString ran = parselabels::labellayoutname;
+                QString ran = parselabels::document().file.labellayoutname;
                 parselabels::printlabel(nullptr, ran, -3, 0, 0);
                 w.showFound(k->word() + QStringLiteral("s Found"));
             } else {
@@ -154,13 +154,13 @@ void dbsearch(const QString &kind)
 
         // Whether the list's statement has field conditions: a whole-table
         // list also holds the hidden numbering row.
-        parselabels::isWhere = true;
+        parselabels::document().source.isWhere = true;
         const QString q = searchquery.sql;
         if (q.contains(QLatin1Char('*')) && !q.contains(QLatin1String("where"), Qt::CaseInsensitive) &&
             (q.contains(QLatin1String("items"), Qt::CaseInsensitive) ||
              q.contains(QLatin1String("users"), Qt::CaseInsensitive) ||
              q.contains(QLatin1String("locations"), Qt::CaseInsensitive)))
-            parselabels::isWhere = false;
+            parselabels::document().source.isWhere = false;
 
         // The rows known so far: a long list is counted after its first
         // screen is painted.
@@ -169,7 +169,7 @@ void dbsearch(const QString &kind)
             w.recordList()->viewport()->update();
         }
         w.repaint();
-        parselabels::labellayoutname = layout;
+        parselabels::document().file.labellayoutname = layout;
         du::dbclose(db);
     } catch (...) {
         if (rs)

@@ -98,8 +98,8 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
     // with the current sort clause; each carries the values bound to its
     // "?" places.
     const bool found = !datastore::gsearch.isEmpty();
-    const QString sql = found ? datastore::gsearch.sql : lsqlstr.isEmpty() ? QString() : lsqlstr + zOrderBy;
-    const QVariantList values = found ? datastore::gsearch.values : lsqlvalues;
+    const QString sql = found ? datastore::gsearch.sql : document().source.lsqlstr.isEmpty() ? QString() : document().source.lsqlstr + document().source.zOrderBy;
+    const QVariantList values = found ? datastore::gsearch.values : document().source.lsqlvalues;
     query = sql;
     if (sql.isEmpty())
         return;
@@ -113,10 +113,10 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
         return;
     const int records = rs->RecordCount();
     // The print run keeps its database and query; the records stay readable.
-    globd = db;
-    globsql = sql;
-    globvalues = values;
-    dataSet = std::make_shared<My_RecordSet>(rs, false);
+    document().records.globd = db;
+    document().records.globsql = sql;
+    document().records.globvalues = values;
+    document().records.dataSet = std::make_shared<My_RecordSet>(rs, false);
 
     // The hidden numbering row is neither listed nor counted, wherever the
     // selection and its sort put it (a search can match it too).
@@ -138,8 +138,8 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
     }
     int listed = 0;
     for (int row = 0; row < records; ++row) {
-        dataSet->MoveToRecord(row);
-        const My_FieldPtr id = dataSet->Field(idColumn);
+        document().records.dataSet->MoveToRecord(row);
+        const My_FieldPtr id = document().records.dataSet->Field(idColumn);
         if (id && id->StringValue() == QLatin1String("*****"))
             continue;
         ++listed;
@@ -147,15 +147,15 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
             QStringList cells;
             for (int c = 1; c <= columns; ++c)
                 cells << (!dataTexts.isEmpty()
-                              ? listrun::layoutengine()->builddata(dataSet.get(), dataTexts[c - 1], c)
+                              ? listrun::layoutengine()->builddata(document().records.dataSet.get(), dataTexts[c - 1], c)
                               : datastore::sqlunescape(
-                                    dataSet->IdxField(c) ? dataSet->IdxField(c)->StringValue().trimmed() : QString()));
+                                    document().records.dataSet->IdxField(c) ? document().records.dataSet->IdxField(c)->StringValue().trimmed() : QString()));
             list->AddRow(cells);
         }
         if (QCoreApplication::instance() && row % 50 == 49)
             QCoreApplication::processEvents();
     }
-    dataSet->MoveFirst();
+    document().records.dataSet->MoveFirst();
     // Nothing listed leaves the page's count as its caller set it; a list
     // run into another list (the record picker's) leaves it alone.
     if (listed > 0 && templist.data() == datastore::recordscreen()->recordList())
@@ -178,7 +178,7 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
     const bool onDemand = listBox && listBox->inherits("mainwin::LB_DataOnDemand");
     // Without the engine no list layout was read: the selection's columns.
     const QStringList dataTexts = listrun::layoutengine().installed() ? layoutColumns() : QStringList();
-    const bool boundValues = datastore::gsearch.isEmpty() && !lsqlvalues.isEmpty();
+    const bool boundValues = datastore::gsearch.isEmpty() && !document().source.lsqlvalues.isEmpty();
     if (!onDemand && (boundValues || !dataTexts.isEmpty())) {
         listEvaluated(query, dataTexts);
         return;
@@ -187,8 +187,8 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
     // list shows them: the search's statement when there is one, else the
     // layout's own query with the current sort clause, each with its values.
     const bool found = !datastore::gsearch.isEmpty();
-    const du::BoundQuery select = found ? datastore::gsearch : du::BoundQuery(lsqlstr, lsqlvalues);
-    const QString order = found ? QString() : zOrderBy;
+    const du::BoundQuery select = found ? datastore::gsearch : du::BoundQuery(document().source.lsqlstr, document().source.lsqlvalues);
+    const QString order = found ? QString() : document().source.zOrderBy;
     query = select.isEmpty() ? QString() : select.sql + order;
     if (select.isEmpty())
         return;
@@ -201,9 +201,9 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
     auto rows = std::make_shared<listrun::RecordRows>(db, select, order);
     if (rows->rowsKnown() < 0)
         return;
-    globd = db;
-    globsql = query;
-    globvalues = select.values;
+    document().records.globd = db;
+    document().records.globsql = query;
+    document().records.globvalues = select.values;
     listrun::g_rows = rows;
 
     if (!(listrun::recordListPage() && listrun::recordListPage()->showRows(rows))) {
@@ -276,7 +276,7 @@ wiring::Slot<LayoutEngine> &layoutengine()
 
 void openLayout(const QString &path)
 {
-    parselabels::labellayoutname = path;
+    parselabels::document().file.labellayoutname = path;
     layoutengine()->loadtemplate(path, false);
 }
 bool missingListLayout(const QString &path)
@@ -296,13 +296,13 @@ du::BoundQuery printSelection()
         return datastore::gsearch;
     // Only a query of records: "*" and "," stand for the print-time entries
     // and the serial numbers.
-    if (lsqlstr.isEmpty() || lsqlstr.startsWith(QLatin1Char('*')) || lsqlstr.startsWith(QLatin1Char(',')))
+    if (document().source.lsqlstr.isEmpty() || document().source.lsqlstr.startsWith(QLatin1Char('*')) || document().source.lsqlstr.startsWith(QLatin1Char(',')))
         return {};
     // A sort clause of the older form names its field in square brackets.
-    QString order = zOrderBy;
+    QString order = document().source.zOrderBy;
     if (!order.trimmed().isEmpty())
         order.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-    return du::BoundQuery(lsqlstr + order, lsqlvalues);
+    return du::BoundQuery(document().source.lsqlstr + order, document().source.lsqlvalues);
 }
 
 RecordListPage *recordListPage() { return recordListPageSlot().installed(); }
@@ -342,7 +342,7 @@ void pResetListBox(int rows, int columns)
 {
     (void)rows;
     (void)columns;
-    parselabels::zOrderBy.clear();
+    parselabels::document().source.zOrderBy.clear();
     if (kinds::Listbox *list = datastore::recordscreen()->recordList())
         list->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     // The rows themselves were filled by the list print.

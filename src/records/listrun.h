@@ -27,7 +27,7 @@ namespace parselabels {
 // Makes the list the one list layouts are run into (templist).
 void SetLabelListBox(kinds::Listbox *list);
 // The list print. Mode -3 lists datastore::gsearch into templist, keeps the
-// records in parselabels::dataSet and writes the count of listed records
+// records in parselabels::document().records.dataSet and writes the count of listed records
 // (the numbering row of a whole-table list left out) into the record list's
 // count label; query receives the statement run. The other modes are the
 // print run's (print/printrun.h), which the application calls itself: here
@@ -56,8 +56,9 @@ public:
 };
 wiring::Slot<LayoutEngine> &layoutengine();
 
-// Makes the layout at path the current one (parselabels::labellayoutname)
-// and reads it through the link.
+// Makes the layout at path the current one
+// (parselabels::document().file.labellayoutname) and reads it through the
+// link.
 void openLayout(const QString &path);
 // True, after telling the user which, when the list layout file at path is
 // missing or holds nothing: the listing then lists nothing.

@@ -39,14 +39,14 @@ void loadAndRun(const QString &layoutPath, QString &query, const QString &table)
         QScopedValueRollback<bool> screen(parselabels::currentRun().onscreen, true);
         listrun::openLayout(layoutPath);
     }
-    parselabels::cfield = -1;
-    parselabels::cfield2 = -1;
-    parselabels::selection = -1;
+    parselabels::editor().cfield = -1;
+    parselabels::editor().cfield2 = -1;
+    parselabels::editor().selection = -1;
     parselabels::templist = datastore::recordscreen()->recordList();
     importstuff::currentstartrecord = 0;
     if (!table.isEmpty()) {
-        parselabels::lsqlstr = QStringLiteral("SELECT * FROM ") + table;
-        parselabels::lsqlvalues.clear();
+        parselabels::document().source.lsqlstr = QStringLiteral("SELECT * FROM ") + table;
+        parselabels::document().source.lsqlvalues.clear();
         datastore::gsearch.clear();
     }
     parselabels::printlabel(nullptr, query, -3, 0, 0);

@@ -1,9 +1,10 @@
 #pragma once
-// The layout engine's run-wide values (module parselabels): the current
-// layout's identity and data source and the editor's selection (the open
-// layout itself is the document, state/layoutdocument.h; what one print,
-// export or list run lives with is its RunState, state/labelrun.h). One set per
-// process; every part that handles a layout reads and writes them directly.
+// The layout engine's run-wide values (module parselabels): the library's
+// current group, the booking batch flag and the label editor's state
+// (editor()). The open layout's own values are its document's
+// (state/layoutdocument.h); what one print, export or list run lives with is
+// its RunState (state/labelrun.h). One set per process; every part that
+// handles a layout reads and writes them directly.
 // They are defined in the lowest library (hx_state, enginestate.cpp), so the
 // database layer, the common windows and the record layer read the same
 // values as the layout engine. resetEngineState() restores the start values.
@@ -25,54 +26,38 @@ class My_RecordSet;
 
 namespace parselabels {
 
-// ---- The current layout: identity, file and text ----
-extern QString labellayoutname; // full path of the current layout's file
-extern QString labelfolder;     // current group; "" and "Main" are the templates folder
-extern QString lpath2;          // folder of the current group, ending with "/"
-extern QString savename;        // the path the loaders last read
-extern QString filePath;        // folder of the layout in the classic setup window, ending with "/"
-extern QString filePass;        // header field 0's password entry
-extern bool passExists;
-// The open layout's text, lines, sections and heights: document()
-// (state/layoutdocument.h).
+// ---- The library's current group ----
+// The group the library, the hot keys and the print commands last chose; a
+// layout opened from it is named lpath2 + its name. Neither belongs to the
+// open layout: a group is chosen before any layout of it is open, and the
+// group stays when the open layout changes.
+extern QString labelfolder; // current group; "" and "Main" are the templates folder
+extern QString lpath2;      // folder of the current group, ending with "/"
+// The open layout's file, data source, records and print-time fields, its
+// text, lines, sections and heights: document() (state/layoutdocument.h).
 
-// ---- Data source ----
-extern QString lsqlstr;      // the record query with its codes' values bound
-extern QVariantList lsqlvalues; // the values bound to lsqlstr's "?" places, in order
-extern QString currentdbstr;
-extern QString cdbstr;
-extern QString gdbstr;
-extern QList<int> label_type; // 3 slots: 0 the source kind, 1 the data editor's table
-extern int iscsv;
-extern int csvopen;
-extern QList<int> csvRows;
-extern int csvrepeat;
-extern QStringList relationships;
-extern std::shared_ptr<My_RecordSet> dataSet;
-extern std::shared_ptr<databaseutils::Database> globd;
-extern QString globsql;
-extern QVariantList globvalues; // the values bound to globsql
-extern int serialnumbermode;
-extern int labelno;
-extern bool isWhere;
-extern QString zOrderBy;
+// 1 once a book-out run reached its stock check; the end of a multi-item
+// batch sets it back to 0. The booking page's value, not a layout's: the
+// page reads it after the run's layout is gone.
 extern int endedbatch;
-extern bool showingOpenCSV;
 
-// ---- Data text evaluation (the run's own values: state/labelrun.h) ----
-// The print-time fields of the current layout as the editor's sidebar lists
-// them: one row per field, {name, value typed}.
-extern QList<QStringList> customFldLst;
-// ---- Editor: mode, selection, drag ----
-extern int indraw;
-extern bool editmode;
-extern bool changes;
-extern int inmove;
-extern int selecteditem, cfield, cfield2, selection;
-// -1 asks for the selected barcode's drawn width; the drawer writes the width
-// back into its line and sets it to 0.
-extern double gbarmeas;
-extern int inheader, itype;
+// ---- The label editor ----
+// The one label editor's state: whether it is open for editing, what is
+// selected, what is being drawn or dragged. One editor edits the open
+// layout at a time; the walk reads these values to draw the selection and
+// to leave out what only the editor shows.
+struct EditorState {
+    int indraw = 0;        // a print or list run is drawing: the canvas waits
+    bool editmode = false; // the editor is open on the layout
+    bool changes = false;  // the layout was changed since it was saved
+    int inmove = 0;        // the drag state; opening or leaving the editor ends it
+    int selecteditem = -1, cfield = -1, cfield2 = -1, selection = -1;
+    // -1 asks for the selected barcode's drawn width; the drawer writes the
+    // width back into its line and sets it to 0.
+    double gbarmeas = 0.0;
+    int inheader = 0, itype = 0;
+};
+EditorState &editor();
 
 // Restores every value above to its start value.
 void resetEngineState();

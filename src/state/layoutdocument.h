@@ -17,12 +17,17 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <memory>
 #include <vector>
 
 namespace LabelManager {
 class KorvaneLabelLayout;
 }
+namespace databaseutils {
+class Database;
+}
+class My_RecordSet;
 
 namespace parselabels {
 
@@ -35,6 +40,56 @@ struct LayoutSourceForm {
     bool macRoman = false;
     QString lead;
     bool tagAdded = false;
+};
+
+// The open layout's own values beside its lines, each group under the names
+// the engine's procedures give them. They belong to the open layout rather
+// than to one walk: the editor, the data windows and every run read them
+// between walks. Reading a file (parse) leaves them as they are; the loader
+// and the header parse set them as they meet them.
+
+// The file the layout came from and its password.
+struct LayoutFile {
+    QString labellayoutname; // full path of the layout's file
+    QString savename;        // the path the loaders last read
+    QString filePath;        // the folder the classic setup window saves it in, ending with "/"
+    QString filePass;        // header field 0's password entry
+    bool passExists = false;
+};
+
+// Where the layout's records come from, as its header and the data windows
+// set it: the query, the database, CSV file or worksheet, the numbering.
+struct LayoutSource {
+    QString lsqlstr;         // the record query with its codes' values bound
+    QVariantList lsqlvalues; // the values bound to lsqlstr's "?" places, in order
+    QString currentdbstr;
+    QString cdbstr;
+    QString gdbstr;
+    QList<int> label_type = QList<int>(3, 0); // 0 the source kind, 1 the data editor's table
+    int iscsv = 0;
+    int csvopen = 0;
+    QList<int> csvRows;
+    int csvrepeat = -1;
+    QStringList relationships = QStringList(28);
+    int serialnumbermode = 0;
+    int labelno = 0;
+    bool isWhere = false;
+    QString zOrderBy;
+    bool showingOpenCSV = false; // the CSV file question is on screen
+};
+
+// The records open for the layout, with the database and query they came
+// from (the cached record set re-runs the query to step backwards).
+struct LayoutRecords {
+    std::shared_ptr<My_RecordSet> dataSet; // let go before globd
+    std::shared_ptr<databaseutils::Database> globd;
+    QString globsql;
+    QVariantList globvalues; // the values bound to globsql
+};
+
+// The layout's print-time fields as the editor's sidebar lists them.
+struct LayoutPrintFields {
+    QList<QStringList> customFldLst; // one row per field, {name, value typed}
 };
 
 class LayoutDocument {
@@ -55,8 +110,16 @@ public:
     // How many parses the run has made (every document): a test reads it.
     static int parseCount();
 
-    // Every value back to its start (no lines, no text).
+    // Every value back to its start (no lines, no text, and the file,
+    // source, records and print-time fields of a layout never opened); the
+    // layout object stays.
     void clear();
+
+    // ---- The open layout's own values ----
+    LayoutFile file;
+    LayoutSource source;
+    LayoutRecords records;
+    LayoutPrintFields printFields;
 
     // ---- The layout text ----
     // The whole layout as the engine procedures know it, lines ended by CR.

@@ -134,7 +134,8 @@ namespace importstuff {
 extern int grecordlimit;
 } // namespace importstuff
 
-// parselabels::isWhere: state/enginestate.h; the run's scale: state/labelrun.h.
+// parselabels::isWhere is the open layout's (document().source.isWhere,
+// state/layoutdocument.h); the run's scale: state/labelrun.h.
 #include "state/enginestate.h"
 
 namespace ThermalPrinter {

@@ -121,7 +121,7 @@ void LayoutThermalPrintRun::thermalprintlabel(int mode)
         pl::document().tmarg = lengths::Dots(0);
         // The rows chosen for this print: left behind they would limit the
         // next run of any layout to rows of another source.
-        pl::csvRows.clear();
+        pl::document().source.csvRows.clear();
     });
     try {
         // The resolution picks the dots a millimetre and the drawing scale
@@ -148,7 +148,7 @@ void LayoutThermalPrintRun::thermalprintlabel(int mode)
         if (picout.isNull())
             throw std::runtime_error("the label picture could not be made");
         picout.fill(Qt::white);
-        if (pl::labellayoutname.isEmpty())
+        if (pl::document().file.labellayoutname.isEmpty())
             throw std::runtime_error("no layout is open");
 
         if (openport() != 1)

@@ -422,7 +422,7 @@ TEST_F(BookingPage, EndOfATransactionPrintsItsDocuments)
         bool printDialog(QPrinter &) override
         {
             mainwin::main &m = mainwin::instance();
-            printed << QFileInfo(parselabels::labellayoutname).fileName();
+            printed << QFileInfo(parselabels::document().file.labellayoutname).fileName();
             custom << m.labstart(2)->text() + "|" + m.labstart(3)->text();
             return false;
         }

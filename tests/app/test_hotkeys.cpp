@@ -118,21 +118,21 @@ TEST_F(HotKeys, ThePrintKeyLoadsTheShownRecordsItemLabelAndOpensTheThermalWindow
     w.Toplabel()->setText(QStringLiteral("Item Details"));
     w.Itemfield(0)->setText(QStringLiteral(" IT-42 "));
     w.labstart(3)->setText(QStringLiteral("old"));
-    parselabels::customFldLst = {{QStringLiteral("Id"), QStringLiteral("before")}};
+    parselabels::document().printFields.customFldLst = {{QStringLiteral("Id"), QStringLiteral("before")}};
 
     // Elsewhere than the label editor page: nothing happens.
     w.TabPanel1()->setValue(1);
     app::startupparts()->printHotKey(0);
-    EXPECT_TRUE(parselabels::labellayoutname.isEmpty());
+    EXPECT_TRUE(parselabels::document().file.labellayoutname.isEmpty());
     EXPECT_FALSE(thermalwin::ThermalWin::exists());
 
     w.TabPanel1()->setValue(2);
     app::startupparts()->printHotKey(1);
     EXPECT_EQ(parselabels::labelfolder, "CurrentItem");
-    EXPECT_EQ(parselabels::labellayoutname, layout);
-    EXPECT_EQ(parselabels::customFldLst.value(0).value(1), "IT-42");
+    EXPECT_EQ(parselabels::document().file.labellayoutname, layout);
+    EXPECT_EQ(parselabels::document().printFields.customFldLst.value(0).value(1), "IT-42");
     EXPECT_EQ(w.labstart(3)->text(), "");
-    EXPECT_EQ(parselabels::selection, -1);
+    EXPECT_EQ(parselabels::editor().selection, -1);
     ASSERT_TRUE(thermalwin::ThermalWin::exists());
     EXPECT_EQ(ThermalPrinter::setting("width1"), "100");
     EXPECT_EQ(ThermalPrinter::setting("FeedLength"), "25");
@@ -181,9 +181,9 @@ TEST_F(HotKeys, OnEachDetailsPageThePrintKeyPrintsTheShownRecordsLabel)
         c.idBox->setText(QString::fromLatin1(c.id) + " ");
         app::startupparts()->printHotKey(0);
         EXPECT_EQ(parselabels::labelfolder, c.group);
-        EXPECT_EQ(QFileInfo(parselabels::labellayoutname).canonicalFilePath(),
+        EXPECT_EQ(QFileInfo(parselabels::document().file.labellayoutname).canonicalFilePath(),
                   QFileInfo(group + "/ItemLabel").canonicalFilePath());
-        EXPECT_EQ(parselabels::customFldLst.value(0).value(1), c.id);
+        EXPECT_EQ(parselabels::document().printFields.customFldLst.value(0).value(1), c.id);
         EXPECT_EQ(w.TabPanel1()->value(), c.page);
         ASSERT_TRUE(thermalwin::ThermalWin::exists());
         EXPECT_EQ(ThermalPrinter::setting("width1"), QString::number(wide));
@@ -378,7 +378,7 @@ TEST_F(HotKeysX11, ThePrintKeysActInTheProgramAndAreNotTakenFromOthers)
         QTest::qWait(20);
     ASSERT_TRUE(thermalwin::ThermalWin::exists());
     EXPECT_EQ(parselabels::labelfolder, "CurrentItem");
-    EXPECT_EQ(parselabels::customFldLst.value(0).value(1), "IT-42");
+    EXPECT_EQ(parselabels::document().printFields.customFldLst.value(0).value(1), "IT-42");
     thermalwin::ThermalWin::instance().close();
     ThermalPrinter::setThermalWin(nullptr);
     parselabels::resetEngineState();

@@ -58,7 +58,7 @@ protected:
         pl::labelfolder = QStringLiteral("Main");
         pl::lpath2 = templates + QLatin1Char('/');
         pl::SetLabelLayoutName(nullptr, templates + QStringLiteral("/Shelf"));
-        pl::loadtemplate(pl::labellayoutname, false);
+        pl::loadtemplate(pl::document().file.labellayoutname, false);
         rec.ui.clear();
     }
     void TearDown() override
@@ -66,7 +66,7 @@ protected:
         for (QWidget *top : QApplication::topLevelWidgets())
             if (qobject_cast<openLabel *>(top) || qobject_cast<impexpLabels *>(top))
                 top->close();
-        pl::editmode = false;
+        pl::editor().editmode = false;
         wiring::uninstallAll();
         commondialogs::uninstall();
         AppTest::TearDown();
@@ -84,7 +84,7 @@ protected:
 
 TEST_F(LayoutChoice, AGroupRowMakesTheGroupCurrentAndListsItsLayouts)
 {
-    const QString shelf = pl::labellayoutname;
+    const QString shelf = pl::document().file.labellayoutname;
     for (int menu : {33, 35}) {
         SCOPED_TRACE(menu);
         pl::labelfolder = QStringLiteral("Main");
@@ -96,13 +96,13 @@ TEST_F(LayoutChoice, AGroupRowMakesTheGroupCurrentAndListsItsLayouts)
         EXPECT_EQ(w().NavMenu()->items, QStringList({"Bin", "Crate"}));
         EXPECT_EQ(pl::lpath2, templates + "/Bins/");
         // The open layout stays open.
-        EXPECT_EQ(pl::labellayoutname, shelf);
+        EXPECT_EQ(pl::document().file.labellayoutname, shelf);
         EXPECT_FALSE(pl::document().header().isEmpty());
     }
     // A layout row of that group then opens from the group's folder, its
     // name matched as the folder would match it.
     app::menuparts()->doeditlayouts(34, QStringLiteral("crate"));
-    EXPECT_EQ(QFileInfo(pl::labellayoutname).canonicalFilePath(), QFileInfo(templates + "/Bins/Crate").canonicalFilePath());
+    EXPECT_EQ(QFileInfo(pl::document().file.labellayoutname).canonicalFilePath(), QFileInfo(templates + "/Bins/Crate").canonicalFilePath());
     EXPECT_EQ(w().StaticText22()->text(), "Bins > crate");
     EXPECT_EQ(LabelManager::CurrentLabelLayout()->title, "Crate List");
     EXPECT_TRUE(rec.ui.events.isEmpty());
@@ -111,7 +111,7 @@ TEST_F(LayoutChoice, AGroupRowMakesTheGroupCurrentAndListsItsLayouts)
 TEST_F(LayoutChoice, ChooseLayoutOpensTheLibraryWhoseOpenShowsTheLayout)
 {
     mainwin::InEditMode(true);
-    ASSERT_TRUE(pl::editmode);
+    ASSERT_TRUE(pl::editor().editmode);
     rec.ui.answers = {ui::Answer::No};
     w().repeatlabel()->setText("4");
     w().labstart(0)->setText("3");
@@ -122,11 +122,11 @@ TEST_F(LayoutChoice, ChooseLayoutOpensTheLibraryWhoseOpenShowsTheLayout)
     w().labstart(3)->setVisible(true);
     w().marginc()->setValue(0);
     w().csvCount = 7;
-    pl::changes = true;
+    pl::editor().changes = true;
 
     w().Box4(34)->push();
     EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
-    EXPECT_FALSE(pl::editmode);
+    EXPECT_FALSE(pl::editor().editmode);
     EXPECT_EQ(w().repeatlabel()->text(), "1");
     EXPECT_EQ(w().labstart(0)->text(), "1");
     EXPECT_EQ(w().labstart(1)->text(), "1");
@@ -135,7 +135,7 @@ TEST_F(LayoutChoice, ChooseLayoutOpensTheLibraryWhoseOpenShowsTheLayout)
     EXPECT_EQ(w().marginc()->value(), 1);
     EXPECT_EQ(w().csvCount, -1);
     EXPECT_EQ(w().TabPanel1()->value(), 2);
-    EXPECT_TRUE(pl::labellayoutname.isEmpty());
+    EXPECT_TRUE(pl::document().file.labellayoutname.isEmpty());
     ASSERT_TRUE(openLabel::isOpen());
     openLabel *library = openLabel::instance();
     // Within the main window, as its other library windows show.
@@ -149,12 +149,12 @@ TEST_F(LayoutChoice, ChooseLayoutOpensTheLibraryWhoseOpenShowsTheLayout)
     QCoreApplication::processEvents();
 
     EXPECT_FALSE(openLabel::isOpen());
-    EXPECT_EQ(QFileInfo(pl::labellayoutname).canonicalFilePath(), QFileInfo(templates + "/Bins/Crate").canonicalFilePath());
+    EXPECT_EQ(QFileInfo(pl::document().file.labellayoutname).canonicalFilePath(), QFileInfo(templates + "/Bins/Crate").canonicalFilePath());
     EXPECT_EQ(w().StaticText22()->text(), "Bins > Crate");
     EXPECT_EQ(title(), "Print Mode - Crate");
     EXPECT_EQ(w().PagePanel3()->value(), 0);
-    EXPECT_EQ(pl::cfield, -1);
-    EXPECT_FALSE(pl::changes);
+    EXPECT_EQ(pl::editor().cfield, -1);
+    EXPECT_FALSE(pl::editor().changes);
     EXPECT_FALSE(pl::currentRun().onscreen);
     // Criteria 1 to 3 emptied, 4 to 6 kept.
     EXPECT_TRUE(w().labstart(3)->text().isEmpty());
@@ -186,7 +186,7 @@ TEST_F(LayoutChoice, ALayoutChosenAsTheListSetsUpTheRecordList)
     }
     importstuff::currentstartrecord = 200;
     chooseRow(36, QStringLiteral("Crate"));
-    EXPECT_EQ(QFileInfo(pl::labellayoutname).canonicalFilePath(), QFileInfo(templates + "/Bins/Crate").canonicalFilePath());
+    EXPECT_EQ(QFileInfo(pl::document().file.labellayoutname).canonicalFilePath(), QFileInfo(templates + "/Bins/Crate").canonicalFilePath());
     EXPECT_TRUE(w().Toplabel()->text().isEmpty());
     EXPECT_EQ(w().repTitleLbl()->text(), "Crate List");
     EXPECT_EQ(w().layoutname()->text(), "Crate");
@@ -208,11 +208,11 @@ TEST_F(LayoutChoice, ALayoutChosenAsTheListSetsUpTheRecordList)
 
 TEST_F(LayoutChoice, ANameThatLeavesTheGroupsFolderOpensNothing)
 {
-    const QString shelf = pl::labellayoutname;
+    const QString shelf = pl::document().file.labellayoutname;
     pl::lpath2 = templates + "/Bins/";
     for (const char *name : {"../Shelf", "", "..", "a\\b"}) {
         app::menuparts()->doeditlayouts(34, QString::fromLatin1(name));
-        EXPECT_EQ(pl::labellayoutname, shelf) << name;
+        EXPECT_EQ(pl::document().file.labellayoutname, shelf) << name;
     }
 }
 
@@ -246,14 +246,14 @@ TEST_F(LayoutChoice, OnlyTheLabelPageAsksForALayoutsDataFile)
     pl::lpath2 = templates + "/Bins/";
 
     chooseRow(36, QStringLiteral("Prices"));
-    EXPECT_EQ(pl::iscsv, -1);
+    EXPECT_EQ(pl::document().source.iscsv, -1);
 
     w().TabPanel1()->setValue(2);
     app::menuparts()->doeditlayouts(34, QStringLiteral("Prices"));
-    EXPECT_EQ(pl::iscsv, 1);
-    EXPECT_EQ(pl::currentdbstr, QFileInfo(csv).absoluteFilePath());
-    EXPECT_EQ(pl::currentdbstr, pl::gdbstr);
-    EXPECT_EQ(pl::csvopen, 1);
+    EXPECT_EQ(pl::document().source.iscsv, 1);
+    EXPECT_EQ(pl::document().source.currentdbstr, QFileInfo(csv).absoluteFilePath());
+    EXPECT_EQ(pl::document().source.currentdbstr, pl::document().source.gdbstr);
+    EXPECT_EQ(pl::document().source.csvopen, 1);
     EXPECT_GE(chooser.asked, 1);
     LabelManager::setCsvFileChooser(nullptr);
 }
@@ -297,7 +297,7 @@ TEST_F(LayoutChoice, TheLibraryWindowsLetTheUserOutWithNothingChanged)
                     shown = top;
             ASSERT_NE(shown, nullptr);
             EXPECT_EQ(QApplication::activeModalWidget(), shown);
-            const QString layoutBefore = pl::labellayoutname, folderBefore = pl::labelfolder;
+            const QString layoutBefore = pl::document().file.labellayoutname, folderBefore = pl::labelfolder;
             const int pageBefore = w().TabPanel1()->value();
             switch (way) {
             case Button: {
@@ -317,7 +317,7 @@ TEST_F(LayoutChoice, TheLibraryWindowsLetTheUserOutWithNothingChanged)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_FALSE(win.isOpen());
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-            EXPECT_EQ(pl::labellayoutname, layoutBefore);
+            EXPECT_EQ(pl::document().file.labellayoutname, layoutBefore);
             EXPECT_EQ(pl::labelfolder, folderBefore);
             EXPECT_EQ(w().TabPanel1()->value(), pageBefore);
             if (win.isOpen()) // leave the next case a fresh start

@@ -58,7 +58,7 @@ protected:
     }
     void TearDown() override
     {
-        pl::editmode = false;
+        pl::editor().editmode = false;
         init::tagora = 0;
         wiring::uninstallAll();
         commondialogs::uninstall();
@@ -70,7 +70,7 @@ protected:
     void open(const char *name)
     {
         pl::SetLabelLayoutName(nullptr, path(name));
-        pl::loadtemplate(pl::labellayoutname, false);
+        pl::loadtemplate(pl::document().file.labellayoutname, false);
         w().StaticText22()->setText(QStringLiteral("Main > ") + QLatin1String(name));
     }
     // A press on "Layout Options" with the row given chosen ("\x01none"
@@ -113,12 +113,12 @@ TEST_F(LayoutOptions, ThePressOffersTheRowsOfTheEditorsState)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rows.toStdString());
-        pl::editmode = c.editing;
+        pl::editor().editmode = c.editing;
         w().marginc()->setValue(c.margins);
         init::tagora = c.tagora;
         EXPECT_EQ(press().join('|'), c.rows);
     }
-    pl::editmode = false;
+    pl::editor().editmode = false;
     init::tagora = 0;
     EXPECT_TRUE(rec.ui.events.isEmpty());
     // The other buttons of the page still take their release.
@@ -159,7 +159,7 @@ TEST_F(LayoutOptions, EditAndSaveLayoutSwitchTheModeAndSaveOnYes)
     Canvas *canvas = w().canvas6();
     const QRect printFrame = canvas->geometry();
     press("Edit Layout");
-    EXPECT_TRUE(pl::editmode);
+    EXPECT_TRUE(pl::editor().editmode);
     EXPECT_EQ(toggle(), "Save Layout");
     EXPECT_EQ(title(), "Edit Mode - Main > Shelf");
     EXPECT_EQ(w().templab, "Main > Shelf");
@@ -185,7 +185,7 @@ TEST_F(LayoutOptions, EditAndSaveLayoutSwitchTheModeAndSaveOnYes)
     rec.ui.answers = {ui::Answer::Yes};
     press("Save Layout");
     EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
-    EXPECT_FALSE(pl::editmode);
+    EXPECT_FALSE(pl::editor().editmode);
     EXPECT_EQ(toggle(), "Edit Layout");
     EXPECT_EQ(title(), "Print Mode - Main > Shelf");
     EXPECT_EQ(w().StaticText22()->text(), "Main > Shelf");
@@ -204,26 +204,26 @@ TEST_F(LayoutOptions, EditAndSaveLayoutSwitchTheModeAndSaveOnYes)
 
     // Answered No: nothing is written.
     press("Edit Layout");
-    ASSERT_TRUE(pl::editmode);
+    ASSERT_TRUE(pl::editor().editmode);
     pl::document().appendItem(QStringLiteral("<Rectangle|X=7|Y=7|W=9|H=9|WW=1|Fill=255,0,0||>"));
     rec.ui.answers = {ui::Answer::No};
     press("Save Layout");
-    EXPECT_FALSE(pl::editmode);
+    EXPECT_FALSE(pl::editor().editmode);
     EXPECT_EQ(testutil::readFile(path("Shelf")), saved);
 
     // The application menu's Edit Layout item runs the same commands.
     App::menuCommand(QStringLiteral("edititem"));
-    EXPECT_TRUE(pl::editmode);
+    EXPECT_TRUE(pl::editor().editmode);
     EXPECT_EQ(toggle(), "Save Layout");
     rec.ui.answers = {ui::Answer::No};
     App::menuCommand(QStringLiteral("edititem"));
-    EXPECT_FALSE(pl::editmode);
+    EXPECT_FALSE(pl::editor().editmode);
     EXPECT_EQ(toggle(), "Edit Layout");
 }
 
 TEST_F(LayoutOptions, WithoutALayoutTheCommandsSaySoAndChangeNothing)
 {
-    pl::labellayoutname.clear();
+    pl::document().file.labellayoutname.clear();
     w().marginc()->setValue(0);
     const struct {
         const char *row, *message;
@@ -239,7 +239,7 @@ TEST_F(LayoutOptions, WithoutALayoutTheCommandsSaySoAndChangeNothing)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.row);
         rec.ui.clear();
-        pl::editmode = QLatin1String(c.row) == QLatin1String("Encrypt Layout");
+        pl::editor().editmode = QLatin1String(c.row) == QLatin1String("Encrypt Layout");
         pl::labelfolder = QStringLiteral("CurrentItem");
         press(QLatin1String(c.row));
         EXPECT_EQ(rec.ui.messages(), QStringList{QLatin1String(c.message)});
@@ -249,7 +249,7 @@ TEST_F(LayoutOptions, WithoutALayoutTheCommandsSaySoAndChangeNothing)
         if (QLatin1String(c.row) == QLatin1String("Create New Layout"))
             EXPECT_EQ(pl::labelfolder, "Main");
     }
-    pl::editmode = false;
+    pl::editor().editmode = false;
     EXPECT_FALSE(QFileInfo::exists(path("Default Layout")));
 }
 
@@ -265,10 +265,10 @@ TEST_F(LayoutOptions, MarginsSettingsAndAProtectedLayout)
     // The settings window of the layout, from edit mode: edit mode ends
     // through its save question first.
     press("Edit Layout");
-    ASSERT_TRUE(pl::editmode);
+    ASSERT_TRUE(pl::editor().editmode);
     rec.ui.answers = {ui::Answer::No};
     press("Edit Layout Settings");
-    EXPECT_FALSE(pl::editmode);
+    EXPECT_FALSE(pl::editor().editmode);
     EXPECT_EQ(toggle(), "Edit Layout");
     EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
     // Then "Paper Setup" shows the layout within the main window.
@@ -281,14 +281,14 @@ TEST_F(LayoutOptions, MarginsSettingsAndAProtectedLayout)
     // A protected layout asks for its password before edit mode, and that
     // prompt is not built: no edit mode without it. (Paper Setup asks for
     // the password itself.)
-    pl::passExists = true;
+    pl::document().file.passExists = true;
     rec.ui.clear();
     press(QStringLiteral("Edit Layout"));
     EXPECT_EQ(rec.ui.messages(), QStringList{"The layout password prompt is not available yet."});
-    EXPECT_FALSE(pl::editmode);
+    EXPECT_FALSE(pl::editor().editmode);
     EXPECT_EQ(toggle(), "Edit Layout");
     EXPECT_EQ(w().editPrevTabs()->selectedCell(), 1);
-    pl::passExists = false;
+    pl::document().file.passExists = false;
 }
 
 TEST_F(LayoutOptions, SetAsDefaultLayoutCopiesTheCurrentLayout)
@@ -348,14 +348,14 @@ TEST_F(LayoutOptionsX11, TheRealMenuPopsOverThePageAndItsRowRuns)
     m.TabPanel1()->setValue(2);
     open("Shelf");
     press("Edit Layout");
-    EXPECT_TRUE(pl::editmode);
+    EXPECT_TRUE(pl::editor().editmode);
     QTest::qWait(300);
     const QString out = testutil::env("HX_BINARY_DIR");
     if (!out.isEmpty())
         EXPECT_TRUE(m.grab().save(out + QStringLiteral("/layoutoptions-edit.png")));
     rec.ui.answers = {ui::Answer::No};
     press("Save Layout");
-    EXPECT_FALSE(pl::editmode);
+    EXPECT_FALSE(pl::editor().editmode);
     m.hide();
 }
 

@@ -198,8 +198,8 @@ TEST_F(PartLinks, ThePreferenceLoadOpensTheDefaultLayout)
     ASSERT_NO_FATAL_FAILURE(startWithDefaultLayout("<Label|T=0|L=0|A=2|D=3|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Header>\r"
                                                    "</Header>\r<Text|X=1|Y=1|W=9|H=9|Data=Hi|Font=Arial|Size=9|Style=|Align=>\r"));
     const QString path = defaultLayoutPath();
-    EXPECT_EQ(parselabels::savename, path);
-    EXPECT_EQ(parselabels::labellayoutname, path);
+    EXPECT_EQ(parselabels::document().file.savename, path);
+    EXPECT_EQ(parselabels::document().file.labellayoutname, path);
     ASSERT_EQ(parselabels::document().items().size(), 2);
     EXPECT_TRUE(parselabels::document().items()[1].contains(QLatin1String("{\\rtf1")));
     // The engine reads the running window's page.
@@ -250,7 +250,7 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheScrolledSheetAndTheSectionTabs)
     ASSERT_NE(w.ScrollBar2(), nullptr);
     ASSERT_NE(w.ScrollBar3(), nullptr);
     canvas->resize(500, 300);
-    parselabels::editmode = true;
+    parselabels::editor().editmode = true;
     auto shot = [&] { return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32); };
     const QRgb white = qRgb(255, 255, 255), grey = qRgb(222, 222, 222), blue = qRgb(0, 0, 255),
                tab = qRgb(224, 224, 224), edge = qRgb(100, 100, 100);
@@ -287,8 +287,8 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheScrolledSheetAndTheSectionTabs)
     w.ScrollBar2()->setValue(0);
 
     // No layout: grey with "No Layout Selected" in the middle.
-    parselabels::editmode = false;
-    parselabels::labellayoutname.clear();
+    parselabels::editor().editmode = false;
+    parselabels::document().file.labellayoutname.clear();
     QImage c = shot();
     EXPECT_EQ(c.pixel(5, 5), grey);
     int ink = 0;
@@ -308,9 +308,9 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsAOneLabelSheetAndTheFooterTab)
     auto *canvas = editorCanvas();
     ASSERT_NE(canvas, nullptr);
     canvas->resize(500, 300);
-    parselabels::editmode = true;
+    parselabels::editor().editmode = true;
     const QImage a = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    parselabels::editmode = false;
+    parselabels::editor().editmode = false;
     const QRgb white = qRgb(255, 255, 255), grey = qRgb(222, 222, 222), blue = qRgb(0, 0, 255);
     EXPECT_EQ(a.pixel(30, 50), white);
     EXPECT_EQ(a.pixel(168, 83), white);       // the label's far corner (141 x 70 units)
@@ -409,7 +409,7 @@ TEST_F(PartLinks, OpeningAnExcelLayoutAsksForTheWorkbookAndItsSheet)
     parselabels::loadtemplate(layout, false);
     driver.stop();
     EXPECT_EQ(seen, QStringList({QStringLiteral("file: Excel file"), QStringLiteral("sheets: 2")}));
-    EXPECT_EQ(parselabels::gdbstr, QFileInfo(book).absoluteFilePath());
+    EXPECT_EQ(parselabels::document().source.gdbstr, QFileInfo(book).absoluteFilePath());
     EXPECT_EQ(excelimport::excelline, 1);
     EXPECT_EQ(parselabels::builddata(nullptr, QStringLiteral("ExcelCell(A)"), nullptr, 0, QString(), 0),
               QStringLiteral("P0000000001S"));

@@ -73,8 +73,8 @@ protected:
     }
     void TearDown() override
     {
-        parselabels::dataSet.reset();
-        parselabels::globd.reset();
+        parselabels::document().records.dataSet.reset();
+        parselabels::document().records.globd.reset();
         init::tagora = 0;
         apptest::WiredWindow::TearDown();
     }

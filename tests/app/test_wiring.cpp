@@ -488,8 +488,8 @@ TEST_F(Wired, TheRecordListOpensTheRecordOfTheSelectedRow)
     for (int i = 1; i <= 40; ++i)
         addItem(QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0')));
     datastore::gsearch.clear();
-    parselabels::lsqlstr = "SELECT * FROM items";
-    parselabels::zOrderBy.clear();
+    parselabels::document().source.lsqlstr = "SELECT * FROM items";
+    parselabels::document().source.zOrderBy.clear();
     parselabels::SetLabelListBox(list);
     QString ran;
     parselabels::printlabel(nullptr, ran, -3, 0, 0);
@@ -536,9 +536,9 @@ TEST_F(Wired, TheListedRecordsExportToTheChosenFile)
     // afterwards, so each case lists it first.
     auto list = [] {
         datastore::gsearch.clear();
-        parselabels::lsqlstr = "SELECT itemfield0, itemfield1, itemfield7 FROM items";
-        parselabels::zOrderBy = " ORDER BY itemfield0";
-        parselabels::labellayoutname = "Item List";
+        parselabels::document().source.lsqlstr = "SELECT itemfield0, itemfield1, itemfield7 FROM items";
+        parselabels::document().source.zOrderBy = " ORDER BY itemfield0";
+        parselabels::document().file.labellayoutname = "Item List";
         QString ran;
         parselabels::printlabel(nullptr, ran, -3, 0, 0);
     };
@@ -596,7 +596,7 @@ TEST_F(Wired, TheItemLookUpButtonOpensThePickerAndTakesItsPick)
 // the print-time values the print reads.
 TEST_F(Wired, APickForAPrintTimeFieldRowLandsInThePrintTimeValues)
 {
-    parselabels::customFldLst = {{"Batch", "b0"}, {"Borrower", ""}};
+    parselabels::document().printFields.customFldLst = {{"Batch", "b0"}, {"Borrower", ""}};
     mainwin::main &w = mainwin::instance();
     w.imposcre = 2;
     w.impoind = 1;
@@ -613,8 +613,8 @@ TEST_F(Wired, APickForAPrintTimeFieldRowLandsInThePrintTimeValues)
     pick.start(10);
     pickers::openPicker("halvxuser", 0);
     EXPECT_EQ(pickers::ListWindow::current(), nullptr);
-    EXPECT_EQ(parselabels::customFldLst, (QList<QStringList>{{"Batch", "b0"}, {"Borrower", "U1"}}));
-    parselabels::customFldLst.clear();
+    EXPECT_EQ(parselabels::document().printFields.customFldLst, (QList<QStringList>{{"Batch", "b0"}, {"Borrower", "U1"}}));
+    parselabels::document().printFields.customFldLst.clear();
     w.impoind = 0;
     w.imposcre = 0;
 }
@@ -745,7 +745,7 @@ TEST_F(WiredPrinting, PrintingTheShownItemPrintsItsItemLabelOnTheNamedQueue)
     EXPECT_EQ(w.labstart(2)->text(), "0001");
     EXPECT_EQ(w.labstart(3)->text(), "");
     EXPECT_EQ(parselabels::labelfolder, "");
-    EXPECT_EQ(QFileInfo(parselabels::labellayoutname).absoluteFilePath(),
+    EXPECT_EQ(QFileInfo(parselabels::document().file.labellayoutname).absoluteFilePath(),
               QFileInfo(templates + "/CurrentItem/ItemLabel").absoluteFilePath());
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     // The label of the shown item, and only of it: its name, and its id as
@@ -830,7 +830,7 @@ TEST_F(WiredPrinting, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordS
         EXPECT_EQ(pressOffering(c.member, c.layout), QStringList{c.layout});
         EXPECT_EQ(parselabels::labelfolder, c.group);
         EXPECT_EQ(w.labstart(2)->text(), c.id.trimmed());
-        EXPECT_EQ(QFileInfo(parselabels::labellayoutname).absoluteFilePath(),
+        EXPECT_EQ(QFileInfo(parselabels::document().file.labellayoutname).absoluteFilePath(),
                   QFileInfo(templates + "/" + c.group + "/" + c.layout).absoluteFilePath());
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
         const QByteArray text = pdfJobText(queue.nextJob(), templates);
@@ -873,7 +873,7 @@ TEST_F(WiredPrinting, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordS
     ASSERT_TRUE(thermalwin::ThermalWin::exists());
     EXPECT_EQ(ThermalPrinter::setting("width1"), "60");
     EXPECT_EQ(ThermalPrinter::setting("FeedLength"), "30");
-    EXPECT_EQ(parselabels::customFldLst.value(0).value(1), "0002");
+    EXPECT_EQ(parselabels::document().printFields.customFldLst.value(0).value(1), "0002");
     EXPECT_TRUE(queue.nextJob(1500).isEmpty());
     thermalwin::ThermalWin::instance().close();
 }
@@ -939,7 +939,7 @@ TEST_F(Wired, APopularReportListsOnTheRecordListOrOpensInTheEditor)
     }
     EXPECT_EQ(w.TabPanel1()->value(), 3);
     EXPECT_EQ(parselabels::labelfolder, "Popular Reports");
-    EXPECT_EQ(parselabels::labellayoutname, path);
+    EXPECT_EQ(parselabels::document().file.labellayoutname, path);
     QStringList ids;
     for (int r = 0; r < list->ListCountDOD(); ++r)
         ids << list->Cell(r, 0);
@@ -949,7 +949,7 @@ TEST_F(Wired, APopularReportListsOnTheRecordListOrOpensInTheEditor)
 
     // The main menu page's "Popular": opened on the label editor page.
     w.TabPanel1()->setValue(0);
-    parselabels::labellayoutname.clear();
+    parselabels::document().file.labellayoutname.clear();
     {
         uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Items In"));
         QTest::mousePress(w.Box3(22), Qt::LeftButton, {}, QPoint(5, 5));
@@ -957,12 +957,12 @@ TEST_F(Wired, APopularReportListsOnTheRecordListOrOpensInTheEditor)
     }
     EXPECT_EQ(w.TabPanel1()->value(), 2);
     EXPECT_EQ(parselabels::labelfolder, "Popular Reports");
-    EXPECT_EQ(parselabels::labellayoutname, path);
-    EXPECT_FALSE(parselabels::editmode);
+    EXPECT_EQ(parselabels::document().file.labellayoutname, path);
+    EXPECT_FALSE(parselabels::editor().editmode);
     EXPECT_EQ(w.marginc()->value(), 1);
     EXPECT_EQ(w.csvCount, -1);
-    parselabels::dataSet.reset();
-    parselabels::globd.reset();
+    parselabels::document().records.dataSet.reset();
+    parselabels::document().records.globd.reset();
 }
 
 // The "Item List" layout over ten items and the numbering record: ten
@@ -1060,7 +1060,7 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
         w.TabPanel1()->addWidget(new QWidget);
     w.TabPanel1()->setValue(0);
     parselabels::labelfolder.clear();
-    parselabels::labellayoutname.clear();
+    parselabels::document().file.labellayoutname.clear();
     setPref("openingscreen", 1);
     auto listed = [list] {
         QStringList ids;
@@ -1072,7 +1072,7 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
     app::startupparts()->openingPage();
     EXPECT_EQ(w.TabPanel1()->value(), 3);
     EXPECT_EQ(parselabels::labelfolder, "Popular Reports");
-    EXPECT_EQ(parselabels::labellayoutname, QDir(group).absolutePath() + "/Show Overdue Items");
+    EXPECT_EQ(parselabels::document().file.labellayoutname, QDir(group).absolutePath() + "/Show Overdue Items");
     EXPECT_EQ(listed(), QStringList{"A"});
 
     // The menu's "List Overdue Items", from the start page.
@@ -1088,11 +1088,11 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
     app::menuparts()->dobuttons(111);
     EXPECT_EQ(w.TabPanel1()->value(), 3);
     EXPECT_EQ(listed(), QStringList({"A", "B"}));
-    EXPECT_EQ(parselabels::labellayoutname, QDir(group).absolutePath() + "/Show Out Items");
+    EXPECT_EQ(parselabels::document().file.labellayoutname, QDir(group).absolutePath() + "/Show Out Items");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     parselabels::setDataTextClock({});
-    parselabels::dataSet.reset();
-    parselabels::globd.reset();
+    parselabels::document().records.dataSet.reset();
+    parselabels::document().records.globd.reset();
 }
 
 TEST_F(Wired, OpeningALayoutMakesItsObjectCurrentWithItsRecords)
@@ -1149,8 +1149,8 @@ TEST_F(Wired, AListLayoutsDataTextsFillTheRecordList)
     EXPECT_EQ(list->Cell(0, 0), "A");
     EXPECT_EQ(list->Cell(0, 1), "Id A Name");
     datastore::gsearch.clear();
-    parselabels::dataSet.reset();
-    parselabels::globd.reset();
+    parselabels::document().records.dataSet.reset();
+    parselabels::document().records.globd.reset();
 }
 
 } // namespace
@@ -1163,7 +1163,7 @@ TEST_F(Wired, PrintThermalShowsTheThermalPrinterWindowAsTheLiveSettings)
     mainwin::main &w = freshWindow();
     w.TabPanel1()->setValue(2); // the layout page
     // Without a layout there is nothing to print.
-    parselabels::labellayoutname.clear();
+    parselabels::document().file.labellayoutname.clear();
     App::_FilePrintToThermalPrinter_Action();
     EXPECT_EQ(rec.ui.lastMessage(), "You need to select a layout");
     EXPECT_FALSE(thermalwin::ThermalWin::exists());
@@ -1548,7 +1548,7 @@ TEST_F(WiredPrinting, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
     app::menuparts()->doeditlayouts(32, QStringLiteral("Print To Thermal Printer"));
     ASSERT_TRUE(thermalwin::ThermalWin::exists());
     EXPECT_EQ(ThermalPrinter::setting("labelnum(1)"), "3");
-    EXPECT_EQ(parselabels::csvRows.size(), 3);
+    EXPECT_EQ(parselabels::document().source.csvRows.size(), 3);
     thermalwin::ThermalWin::instance().close();
     // The page prints go to the raw queue without their dialog.
     printOnTheRawQueue();

@@ -36,8 +36,8 @@ protected:
     }
     void TearDown() override
     {
-        parselabels::globd.reset();
-        parselabels::globsql.clear();
+        parselabels::document().records.globd.reset();
+        parselabels::document().records.globsql.clear();
         databaseutils::mainRecordSet.reset();
         datastore::server = 0;
         dbclose(db);
@@ -207,9 +207,9 @@ namespace {
 // holds table t with the five rows.
 void checkServerPath(const DbHandle &db)
 {
-    parselabels::globd = db;
-    parselabels::globsql = QStringLiteral("SELECT id, name FROM t ORDER BY id");
-    RecordSetPtr given = datasqlselect(db, parselabels::globsql);
+    parselabels::document().records.globd = db;
+    parselabels::document().records.globsql = QStringLiteral("SELECT id, name FROM t ORDER BY id");
+    RecordSetPtr given = datasqlselect(db, parselabels::document().records.globsql);
     ASSERT_TRUE(given);
     My_RecordSet rs(given, true);
     // Attaching ran the print query again; the record list shares that run.
@@ -254,7 +254,7 @@ void checkServerPath(const DbHandle &db)
 
     // Without the print run's database a step back cannot be made: the result stays.
     rs.MoveToRecord(2);
-    parselabels::globd.reset();
+    parselabels::document().records.globd.reset();
     before = rs.RecSet();
     rs.MovePrevious();
     EXPECT_EQ(rs.RecSet(), before);

@@ -77,7 +77,7 @@ protected:
 TEST_F(DataTextTest, TokenFamiliesOnARecord)
 {
     items({"ABCDEF", "AB", "CDEF", "O''Brien", "U1", "3000000000"});
-    customFldLst = {{"Batch", "77"}};
+    document().printFields.customFldLst = {{"Batch", "77"}};
     init::prefsdictionary.setValue(QStringLiteral("loanperiod"), QStringLiteral("14"));
     const QString today = QLocale().toString(QDate(2026, 3, 14), QLocale::ShortFormat);
     expectEach({
@@ -134,7 +134,7 @@ TEST_F(DataTextTest, FailuresGiveTheEmptyTextAndAFault)
 
 TEST_F(DataTextTest, EditModePlaceholders)
 {
-    editmode = true;
+    editor().editmode = true;
     currentRun().gtyp = QStringLiteral("<Bar");
     EXPECT_EQ(eval(QStringLiteral("%itemfield0%")), QStringLiteral("501234567890"));
     currentRun().gtyp = QStringLiteral("<Text");
@@ -169,7 +169,7 @@ TEST_F(DataTextTest, SerialNumbers)
                       QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(spec)});
         document().headlen = 2;
         currentRun().onscreen = c.screen;
-        labelno = 3;
+        document().source.labelno = 3;
         currentRun().hasupdated = 0;
         EXPECT_EQ(eval(document().items()[3].section('|', 5, 5).mid(5), 3, c.mode), QStringLiteral("Serial ") + c.want) << c.spec;
         EXPECT_EQ(document().items()[3], QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(QString::fromUtf8(c.after)))
@@ -257,7 +257,7 @@ TEST_F(DataTextTest, EveryCharacterOfAValueOrALayoutTextSurvives)
     EXPECT_EQ(rtf::plainText(eval(styledField)), QStringLiteral("Caf\u00e9 ") + all + QStringLiteral(" Zo\u00eb"));
     EXPECT_EQ(eval(styledToken, 0, 0, &csv), all);
     // A database field by name and a print-time entry, bare and styled.
-    customFldLst = {{"Batch", all}};
+    document().printFields.customFldLst = {{"Batch", all}};
     EXPECT_EQ(eval(QStringLiteral("DBField(itemfield0)")), all);
     EXPECT_EQ(eval(rtf::write(rtf::fromPlain(QStringLiteral("DBField(itemfield0)")))), all);
     EXPECT_EQ(rtf::plainText(eval(rtf::write(rtf::fromPlain(QStringLiteral("x ^DBField(itemfield0)^ y"))))),
@@ -277,8 +277,8 @@ static void ownerRelationship(DataTextTest *t, std::shared_ptr<My_RecordSet> &re
         {{QStringLiteral("O'Brien"), QStringLiteral("Owen")},
          {QStringLiteral("x\\' or 1=1 --"), QStringLiteral("Mallory")},
          {QStringLiteral("other"), QStringLiteral("Zed")}}));
-    relationships[0] = QStringLiteral("<Relationship|owner|SELECT * FROM users WHERE userfield0 = '%<<main.itemfield12>'|halvxusers");
-    relationships[1] = QStringLiteral("<Relationship|wipe|UPDATE users SET userfield1 = 'gone'|halvxusers");
+    document().source.relationships[0] = QStringLiteral("<Relationship|owner|SELECT * FROM users WHERE userfield0 = '%<<main.itemfield12>'|halvxusers");
+    document().source.relationships[1] = QStringLiteral("<Relationship|wipe|UPDATE users SET userfield1 = 'gone'|halvxusers");
     for (const auto &[owner, want] : {std::pair{"O'Brien", "Owen"}, std::pair{"x\\' or 1=1 --", "Mallory"}, std::pair{"nobody", ""}}) {
         du::createnewdb(init::itemsbase);
         const du::DbHandle h = du::dbopen(init::itemsbase);
@@ -294,8 +294,8 @@ static void ownerRelationship(DataTextTest *t, std::shared_ptr<My_RecordSet> &re
     // A print-time entry of several ids ("A\\,B") selects each of them.
     const du::DbHandle items = du::dbopen(init::itemsbase);
     ASSERT_TRUE(du::datasqlexecute(items, QStringLiteral("INSERT INTO items VALUES ('B', ''), ('C', '')")));
-    relationships[2] = QStringLiteral("<Relationship|pick|SELECT COUNT(*) AS n FROM items WHERE itemfield0 = '%<f2>'|halvxitems");
-    customFldLst = {{"Ids", "A\\,B"}};
+    document().source.relationships[2] = QStringLiteral("<Relationship|pick|SELECT COUNT(*) AS n FROM items WHERE itemfield0 = '%<f2>'|halvxitems");
+    document().printFields.customFldLst = {{"Ids", "A\\,B"}};
     EXPECT_EQ(builddata(record.get(), QStringLiteral("<pick.n>"), nullptr, 0, {}, 2), QStringLiteral("2"));
     du::dbclose(items);
     // Only one read-only SELECT runs: the UPDATE is refused, the rows stay.
@@ -427,7 +427,7 @@ TEST_F(DataTextTest, DisplayFormIsSavedInTheStoredForm)
     ASSERT_TRUE(testutil::writeFile(english + QStringLiteral("/fieldnames.fil"),
                                     "<User>\rId\rFirst\rLast\r\r<Item>\rAsset No\rDescription\rCategory\rMake\r"
                                     "Status Note\r<Location>\r<End>"));
-    customFldLst = {{"Batch", ""}, {"Qty", ""}, {"Size", ""}, {"Colour", ""}, {"SerialNum", ""}};
+    document().printFields.customFldLst = {{"Batch", ""}, {"Qty", ""}, {"Size", ""}, {"Colour", ""}, {"SerialNum", ""}};
     document().setHeader({QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE a = 'x&y'|halvxitems|>")});
     document().setItems({
         QStringLiteral("<Text|0|0|10|5|Data=[Item.Description]&{Today's Date}|F=A&B"),

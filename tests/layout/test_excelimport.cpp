@@ -327,7 +327,7 @@ public:
     int excelShown = 0;
     QString chooseWorkbook() override
     {
-        EXPECT_TRUE(parselabels::showingOpenCSV);
+        EXPECT_TRUE(parselabels::document().source.showingOpenCSV);
         return answer;
     }
     // As the worksheet chooser does: list the sheets, load the first, then
@@ -350,20 +350,20 @@ TEST_F(ExcelTest, WorkbookQuestionAndCellTexts)
     w.answer = workbook(kOpenpyxl, QStringLiteral("data.xlsx"));
 
     // A choice already made or showing asks nothing.
-    parselabels::csvopen = 1;
+    parselabels::document().source.csvopen = 1;
     parselabels::setexcelfile();
-    parselabels::csvopen = 0;
-    parselabels::showingOpenCSV = true;
+    parselabels::document().source.csvopen = 0;
+    parselabels::document().source.showingOpenCSV = true;
     parselabels::setexcelfile();
-    parselabels::showingOpenCSV = false;
+    parselabels::document().source.showingOpenCSV = false;
     EXPECT_EQ(w.excelShown, 0);
 
     parselabels::setexcelfile();
     EXPECT_EQ(w.excelShown, 1);
     EXPECT_EQ(w.sheets.size(), 3);
-    EXPECT_EQ(parselabels::gdbstr, w.answer);
-    EXPECT_EQ(parselabels::csvopen, 1);
-    EXPECT_FALSE(parselabels::showingOpenCSV);
+    EXPECT_EQ(parselabels::document().source.gdbstr, w.answer);
+    EXPECT_EQ(parselabels::document().source.csvopen, 1);
+    EXPECT_FALSE(parselabels::document().source.showingOpenCSV);
     EXPECT_EQ(xi::excelline, 1);
     EXPECT_FALSE(xi::exceleof);
 
@@ -376,11 +376,11 @@ TEST_F(ExcelTest, WorkbookQuestionAndCellTexts)
               QStringLiteral("two"));
 
     // Cancelling the file question changes nothing.
-    parselabels::csvopen = 0;
+    parselabels::document().source.csvopen = 0;
     w.answer.clear();
     parselabels::setexcelfile();
     EXPECT_EQ(w.excelShown, 1);
-    EXPECT_EQ(parselabels::csvopen, 0);
-    EXPECT_FALSE(parselabels::showingOpenCSV);
+    EXPECT_EQ(parselabels::document().source.csvopen, 0);
+    EXPECT_FALSE(parselabels::document().source.showingOpenCSV);
     parselabels::setDataSourceWindows(nullptr);
 }

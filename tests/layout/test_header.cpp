@@ -84,7 +84,7 @@ public:
 
 TEST_F(HeaderTest, WorkedHeader)
 {
-    serialnumbermode = 3;
+    document().source.serialnumbermode = 3;
     parselabellayout(kF1Header);
     EXPECT_TRUE(messages().isEmpty());
     EXPECT_EQ(document().ltop.mm.value, 0);
@@ -95,12 +95,12 @@ TEST_F(HeaderTest, WorkedHeader)
     EXPECT_EQ(document().lheight.mm.value, 25);
     EXPECT_EQ(document().pagewidth.mm.value, 50);
     EXPECT_EQ(document().pageheight.mm.value, 25);
-    EXPECT_EQ(label_type[0], 2);
-    EXPECT_EQ(cdbstr, QStringLiteral("halvxitems"));
-    EXPECT_EQ(currentdbstr, QStringLiteral("hxitems"));
-    EXPECT_EQ(serialnumbermode, 10);
-    EXPECT_EQ(lsqlstr, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"));
-    EXPECT_FALSE(passExists);
+    EXPECT_EQ(document().source.label_type[0], 2);
+    EXPECT_EQ(document().source.cdbstr, QStringLiteral("halvxitems"));
+    EXPECT_EQ(document().source.currentdbstr, QStringLiteral("hxitems"));
+    EXPECT_EQ(document().source.serialnumbermode, 10);
+    EXPECT_EQ(document().source.lsqlstr, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"));
+    EXPECT_FALSE(document().file.passExists);
 
     struct Case {
         const char *line;
@@ -118,14 +118,14 @@ TEST_F(HeaderTest, WorkedHeader)
         EXPECT_DOUBLE_EQ(document().ltop.mm.value, c.ltop) << c.line;
         EXPECT_EQ(document().lacross, c.lacross) << c.line;
         EXPECT_EQ(document().pagewidth.mm.value, c.pagewidth) << c.line;
-        EXPECT_EQ(passExists, c.pass) << c.line;
-        EXPECT_EQ(filePass, QString::fromLatin1(c.filePass)) << c.line;
+        EXPECT_EQ(document().file.passExists, c.pass) << c.line;
+        EXPECT_EQ(document().file.filePass, QString::fromLatin1(c.filePass)) << c.line;
     }
     // An empty query keeps the mode of the layout before.
-    EXPECT_EQ(serialnumbermode, 10);
+    EXPECT_EQ(document().source.serialnumbermode, 10);
     parselabellayout(QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|*SELECT '%<f2>'|x|PW=1|PH=1|>"));
-    EXPECT_EQ(serialnumbermode, 1);
-    EXPECT_EQ(lsqlstr, QStringLiteral("*SELECT '%<f2>'"));
+    EXPECT_EQ(document().source.serialnumbermode, 1);
+    EXPECT_EQ(document().source.lsqlstr, QStringLiteral("*SELECT '%<f2>'"));
 }
 
 TEST_F(HeaderTest, RefusedLinesAndQueries)
@@ -140,18 +140,18 @@ TEST_F(HeaderTest, RefusedLinesAndQueries)
         EXPECT_EQ(document().ltop.mm.value, 7);
     }
     rec.ui.clear();
-    labellayoutname = QStringLiteral("/x/Bad Query");
+    document().file.labellayoutname = QStringLiteral("/x/Bad Query");
     parselabellayout(QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|UPDATE items SET itemfield1 = '%<f2>'|halvxitems|>"));
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages()[0].contains(QLatin1String("Bad Query")));
-    EXPECT_TRUE(lsqlstr.isEmpty());
+    EXPECT_TRUE(document().source.lsqlstr.isEmpty());
 
     // An unclosed code ends at once and stays text.
     QElapsedTimer t;
     t.start();
     parselabellayout(QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|SELECT * FROM items WHERE a = %<f2|halvxitems|>"));
     EXPECT_LT(t.elapsed(), 1000);
-    EXPECT_EQ(lsqlstr, QStringLiteral("SELECT * FROM items WHERE a = %<f2"));
+    EXPECT_EQ(document().source.lsqlstr, QStringLiteral("SELECT * FROM items WHERE a = %<f2"));
 }
 
 TEST_F(HeaderTest, CriteriaRowsOnTheRecordListPage)
@@ -170,7 +170,7 @@ TEST_F(HeaderTest, CriteriaRowsOnTheRecordListPage)
     entry->setText(QStringLiteral("O'Brien\\"));
     parselabellayout(kF1Header);
     EXPECT_EQ(entry->text(), QStringLiteral("O'Brien\\"));
-    EXPECT_EQ(lsqlvalues, QVariantList{QStringLiteral("O'Brien\\")});
+    EXPECT_EQ(document().source.lsqlvalues, QVariantList{QStringLiteral("O'Brien\\")});
 }
 
 namespace {
@@ -185,7 +185,7 @@ void findsTheItem(HeaderTest *t, QLineEdit *entry)
         ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("INSERT INTO items VALUES (?)"), {QString::fromLatin1(v)}));
     entry->setText(QStringLiteral("O'Brien\\"));
     parselabellayout(kF1Header);
-    const du::RecordSetPtr rs = du::datasqlselect(h, lsqlstr, lsqlvalues);
+    const du::RecordSetPtr rs = du::datasqlselect(h, document().source.lsqlstr, document().source.lsqlvalues);
     ASSERT_TRUE(rs);
     ASSERT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(rs->IdxField(1)->StringValue(), QStringLiteral("O'Brien\\"));
@@ -194,7 +194,7 @@ void findsTheItem(HeaderTest *t, QLineEdit *entry)
     t->findText = QStringLiteral("o'brien\\");
     parselabellayout(QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|SELECT * FROM items WHERE itemfield0 LIKE "
                                     "'%<search>'|halvxitems|PW=1|PH=1|>"));
-    const du::RecordSetPtr like = du::datasqlselect(h, lsqlstr, lsqlvalues);
+    const du::RecordSetPtr like = du::datasqlselect(h, document().source.lsqlstr, document().source.lsqlvalues);
     ASSERT_TRUE(like);
     ASSERT_EQ(like->RecordCount(), 1);
     EXPECT_EQ(like->IdxField(1)->StringValue(), QStringLiteral("O'Brien\\"));

@@ -96,7 +96,7 @@ TEST_F(HugeNumbers, ALayoutFileReadsItsNumbersHeldToTheirRange)
 TEST_F(HugeNumbers, DataTextNumbersHeldToTheirRange)
 {
     windows.installControls();
-    customFldLst = {{"Batch", "77"}};
+    document().printFields.customFldLst = {{"Batch", "77"}};
     currentRun().globtotal = QStringList(101, QString());
     // The print-time fields: the sidebar's rows, or on the record list page
     // its criteria entries (here each entry's own index).
@@ -168,7 +168,7 @@ TEST_F(HugeNumbers, SerialCountersHeldToTheirRange)
         const QString data = QStringLiteral("Serial ^\u00a7%1\u00a7").arg(c.spec);
         document().setItems({QStringLiteral("<Text|1|2|30|5|Data=%1|F=Arial").arg(data)});
         currentRun().onscreen = c.screen;
-        labelno = 3;
+        document().source.labelno = 3;
         EXPECT_EQ(builddata(nullptr, data, nullptr, 0, data, c.mode), QStringLiteral("Serial ") + c.want);
         EXPECT_EQ(document().items()[0], QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(c.after));
     }

@@ -63,14 +63,14 @@ protected:
         record = std::make_shared<My_RecordSet>(du::datasqlselect(db, QStringLiteral("SELECT * FROM items")), false);
         // The relationships name the layout's own database: they run on the
         // program's connection to it, the one its bookings write through.
-        currentdbstr = base;
-        globd = db;
+        document().source.currentdbstr = base;
+        document().records.globd = db;
         rec.ui.clear();
     }
     void TearDown() override
     {
-        globd.reset();
-        currentdbstr.clear();
+        document().records.globd.reset();
+        document().source.currentdbstr.clear();
         record.reset();
         if (db && GetParam() == MariaDb)
             du::datasqlexecute(db, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(base));
@@ -118,7 +118,7 @@ TEST_P(LayoutQueries, AHiddenSecondStatementNeverRunsAndTheConnectionStillWrites
     int written = 0;
     for (const Case &c : cases) {
         const QString sql = QString::fromLatin1(c.sql);
-        relationships = QStringList{QStringLiteral("<Relationship|r|") + sql + QLatin1Char('|') + base};
+        document().source.relationships = QStringList{QStringLiteral("<Relationship|r|") + sql + QLatin1Char('|') + base};
         currentRun().datafaults.clear();
         const QString value = builddata(record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
         const bool refused = c.refused[server];

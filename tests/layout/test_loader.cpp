@@ -51,7 +51,7 @@ TEST_F(LayoutTest, WorkedLayoutLoadsSavesAndReloadsByteForByte)
     EXPECT_EQ(document().footlen, 2);
     EXPECT_EQ(document().foothei, 25);
     EXPECT_EQ(document().headhei, 0);
-    EXPECT_EQ(savename, f1);
+    EXPECT_EQ(document().file.savename, f1);
     // Only the Data field changed, to styled text that unrtf reads as bold.
     const QString text = document().items()[1];
     EXPECT_TRUE(text.startsWith(QLatin1String("<Text|X=10|Y=8.5611|W=50.05|H=8.46667|Data={\\rtf1")));
@@ -110,20 +110,20 @@ TEST_F(LayoutTest, CsvLayoutFromFileAndFromMemory)
     EXPECT_EQ(document().headlen, 0);
     EXPECT_EQ(document().footlen, 2);
     EXPECT_EQ(document().foothei, 25);
-    EXPECT_EQ(iscsv, -1);
+    EXPECT_EQ(document().source.iscsv, -1);
     EXPECT_EQ(document().gfieldnums, QList<int>{1});
 
     // The same text parsed from memory, with LF line ends.
     resetEngineState();
     document().setText(QString::fromUtf8(fixture("F2")).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-    csvrepeat = 4;
+    document().source.csvrepeat = 4;
     reloadtemplate();
     EXPECT_EQ(document().header().size(), 2);
     EXPECT_EQ(document().items().size(), 4);
     EXPECT_EQ(document().footlen, 2);
-    EXPECT_EQ(iscsv, -1);
+    EXPECT_EQ(document().source.iscsv, -1);
     EXPECT_EQ(document().gfieldnums, QList<int>{1});
-    EXPECT_EQ(csvrepeat, 4);
+    EXPECT_EQ(document().source.csvrepeat, 4);
 
     // On the record list page only the body stays.
     windows.page = [] { return 3; };
@@ -280,10 +280,10 @@ TEST_F(LayoutTest, SaveGoesIntoTheCurrentGroupsFolder)
         EXPECT_TRUE(testutil::readFile(folder + QStringLiteral("Saved")).startsWith("\xEF\xBB\xBF<Label")) << c.group;
     }
     // The same name (in other letter case) as the layout loaded: its own file.
-    savename = QDir(templates).absolutePath() + QStringLiteral("/f1");
-    labellayoutname = QDir(templates).filePath(QStringLiteral("F1"));
+    document().file.savename = QDir(templates).absolutePath() + QStringLiteral("/f1");
+    document().file.labellayoutname = QDir(templates).filePath(QStringLiteral("F1"));
     rec.ui.clear();
     savetemplatenow(1, QStringLiteral("f1"));
     EXPECT_EQ(rec.ui.questions().size(), 1);
-    EXPECT_TRUE(testutil::readFile(labellayoutname).startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(testutil::readFile(document().file.labellayoutname).startsWith("\xEF\xBB\xBF"));
 }

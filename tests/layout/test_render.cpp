@@ -267,7 +267,7 @@ TEST(Render, SampleDigitsOnlyWhileEditing)
     EXPECT_TRUE(currentRun().datafaults.first().startsWith(QStringLiteral("Element line 0: \"12AB56\" as EAN 13:")))
         << currentRun().datafaults.first().toStdString();
     currentRun().datafaults.clear();
-    editmode = true;
+    editor().editmode = true;
     const QImage edited = label(500, 200, {line}, 300);
     EXPECT_FALSE(inkIn(edited, edited.rect()).isNull());
     EXPECT_TRUE(currentRun().datafaults.isEmpty());
@@ -281,9 +281,9 @@ TEST(Render, MeasuredWidthWrittenBackOnlyWhenItChanges)
         void redraw() override { ++n; }
     } canvas;
     setCanvasRedraw(&canvas);
-    editmode = true;
+    editor().editmode = true;
     currentRun().onscreen = true;
-    selecteditem = cfield = 0;
+    editor().selecteditem = editor().cfield = 0;
     document().setHeader({QStringLiteral("<Header|>")});
     QStringList lines = {QStringLiteral("<Barcode|X=2|Y=2|W=100%|H=12|Data=\"AB12\"|Type=Code 128|Width=3|Align=Left|Item=|Humans=1|>")};
     currentRun().scaler = 1;

@@ -64,7 +64,7 @@ protected:
     }
     labelsetup *openShelf()
     {
-        labellayoutname = shelf;
+        document().file.labellayoutname = shelf;
         labelsetup::editLayoutSettings(nullptr);
         return labelsetup::isOpen() ? labelsetup::instance() : nullptr;
     }
@@ -83,8 +83,8 @@ TEST_F(ClassicWindows, PaperSetupShowsTheLayoutAndWritesItBack)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Paper Setup"));
     EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
-    EXPECT_EQ(filePath, QDir(templates).absolutePath() + QLatin1Char('/'));
-    EXPECT_EQ(savename, shelf);
+    EXPECT_EQ(document().file.filePath, QDir(templates).absolutePath() + QLatin1Char('/'));
+    EXPECT_EQ(document().file.savename, shelf);
     const struct {
         const char *name;
         int index;
@@ -188,7 +188,7 @@ TEST_F(ClassicWindows, PaperSetupsBlankLayoutIsSavedIntoTheCurrentGroup)
     labelfolder = QStringLiteral("Reports");
     labelsetup *w = labelsetup::instance();
     w->clearnew();
-    EXPECT_EQ(filePath, QDir(templates).absoluteFilePath(QStringLiteral("Reports")) + QLatin1Char('/'));
+    EXPECT_EQ(document().file.filePath, QDir(templates).absoluteFilePath(QStringLiteral("Reports")) + QLatin1Char('/'));
     EXPECT_EQ(w->field("EditField6")->text(), QStringLiteral("50"));
     EXPECT_EQ(w->field("fieldName", 0)->text(), QStringLiteral("Barcode"));
     w->EditField1()->setText(QStringLiteral("Fresh"));
@@ -234,8 +234,8 @@ TEST_F(ClassicWindows, TheCreatorWritesANewLayoutIntoTheCurrentGroup)
     EXPECT_EQ(lpath2, QDir(templates).absolutePath() + QLatin1Char('/'));
     EXPECT_EQ(layoutNames(QStringLiteral("Reports")), QStringList{"Tag"});
     // Read back, the engine takes it as its own.
-    labellayoutname = QDir(templates).filePath(QStringLiteral("Tag"));
-    loadtemplate(labellayoutname, false);
+    document().file.labellayoutname = QDir(templates).filePath(QStringLiteral("Tag"));
+    loadtemplate(document().file.labellayoutname, false);
     EXPECT_EQ(document().footlen, 3);
     EXPECT_EQ(document().header().size(), 4);
 }

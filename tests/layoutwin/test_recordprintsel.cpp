@@ -37,8 +37,8 @@ protected:
         csv = dir.filePath(QStringLiteral("rows.csv"));
         ASSERT_TRUE(testutil::writeFile(csv, "Id,Name\r\nA1,Caf\xe9\r\n,\r\nB2,\"Gr\xc3\xbc\xc3\x9f" "e, x\"\r\n"
                                              "C3,wide,extra\r\n"));
-        parselabels::iscsv = 1;
-        parselabels::gdbstr = csv;
+        parselabels::document().source.iscsv = 1;
+        parselabels::document().source.gdbstr = csv;
     }
     void TearDown() override
     {
@@ -74,8 +74,8 @@ protected:
             {{QStringLiteral("*****"), QStringLiteral("numbers")},
              {QStringLiteral("P1"), QStringLiteral("Drill")},
              {QStringLiteral("P2"), QStringLiteral("Saw")}}));
-        parselabels::iscsv = 0;
-        parselabels::labellayoutname = dir.filePath(name);
+        parselabels::document().source.iscsv = 0;
+        parselabels::document().file.labellayoutname = dir.filePath(name);
         LabelManager::setCurrentLabelLayout(std::make_shared<LabelManager::KorvaneLabelLayout>(
             QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=50|PH=25|>\r")
             + header));
@@ -166,13 +166,13 @@ TEST_F(PrintSelection, WhatPrintSelectedHandsBack)
     Q_EMIT w.printBtn()->Action();
     EXPECT_EQ(w.retVal, 1);
     EXPECT_EQ(w.retRows, QList<qint32>{1});
-    EXPECT_EQ(parselabels::csvrepeat, 2);
+    EXPECT_EQ(parselabels::document().source.csvrepeat, 2);
     init::prefsdictionary.setValue(QStringLiteral("ignorecsvline"), false);
 }
 
 TEST_F(PrintSelection, WorkbookColumnsPastZAndPrintAll)
 {
-    parselabels::iscsv = 2;
+    parselabels::document().source.iscsv = 2;
     excelimport::celldata = std::make_shared<excelimport::CellMap>(
         excelimport::CellMap{{"A1", "x"}, {"AA1", "3"}, {"A4", "y"}, {"AA4", "1"}});
     excelimport::excelColCount = 27;
@@ -188,7 +188,7 @@ TEST_F(PrintSelection, WorkbookColumnsPastZAndPrintAll)
     w.colRepFld()->setText(QStringLiteral("aa"));
     Q_EMIT w.printBtn()->Action();
     EXPECT_EQ(w.retVal, 1);
-    EXPECT_EQ(parselabels::csvrepeat, 27);
+    EXPECT_EQ(parselabels::document().source.csvrepeat, 27);
 
     recordPrintSel all;
     all.Event_Open();
@@ -199,8 +199,8 @@ TEST_F(PrintSelection, WorkbookColumnsPastZAndPrintAll)
 
 TEST_F(PrintSelection, LayoutWithoutRecordsEndsTheChoice)
 {
-    parselabels::iscsv = 0;
-    parselabels::labellayoutname = dir.filePath(QStringLiteral("Stock"));
+    parselabels::document().source.iscsv = 0;
+    parselabels::document().file.labellayoutname = dir.filePath(QStringLiteral("Stock"));
     LabelManager::setCurrentLabelLayout(std::make_shared<LabelManager::KorvaneLabelLayout>(
         QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25||nosuchdb|PW=50|PH=25|>\r<Headings=S|Id|>\r")));
     EXPECT_EQ(parselabels::chooseRecordsToPrint(), -1);
@@ -251,7 +251,7 @@ TEST_F(PrintSelection, OdbcTableRows)
     odbcfilemaker::gmsource = dsn;
     ASSERT_TRUE(odbcfilemaker::openodbcconnection(QStringLiteral("Admin"), QString()));
     odbcfilemaker::choosetable(table);
-    parselabels::iscsv = 3;
+    parselabels::document().source.iscsv = 3;
     recordPrintSel w;
     w.Event_Open();
     EXPECT_FALSE(w.firstRowChk()->isVisible());

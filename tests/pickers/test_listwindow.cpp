@@ -44,7 +44,7 @@ protected:
             p->close();
             delete p;
         }
-        parselabels::customFldLst.clear();
+        parselabels::document().printFields.customFldLst.clear();
         mainwin::instance().impoind = 0;
         Databases::TearDown();
     }
@@ -220,7 +220,7 @@ TEST_P(PickerTest, ItemListShowsTheItemListLayoutsColumns)
 {
     addItems(3);
     ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield2 = 'Tools', itemfield5 = 'M-1' WHERE itemfield0 = 'I0001'"));
-    parselabels::labellayoutname = QStringLiteral("/somewhere/Shelf Label");
+    parselabels::document().file.labellayoutname = QStringLiteral("/somewhere/Shelf Label");
     ListWindow *p = open("halvxitem");
     mainwin::LB_DataOnDemand *l = p->ListBox1();
     ASSERT_EQ(l->ListCountDOD(), 3);
@@ -230,7 +230,7 @@ TEST_P(PickerTest, ItemListShowsTheItemListLayoutsColumns)
     p->RequestRowData(1);
     EXPECT_EQ((QStringList{l->Cell(1, 0), l->Cell(1, 1), l->Cell(1, 2), l->Cell(1, 5)}),
               (QStringList{"I0001", "Name of I0001", "Tools", "M-1"}));
-    EXPECT_EQ(parselabels::labellayoutname, "/somewhere/Shelf Label");
+    EXPECT_EQ(parselabels::document().file.labellayoutname, "/somewhere/Shelf Label");
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
     p->close();
 
@@ -527,10 +527,10 @@ public:
     QString value(int row) override { return values.value(row); }
     void setValue(int row, const QString &v) override
     {
-        calls << QStringLiteral("%1=%2 indraw %3").arg(row).arg(v).arg(parselabels::indraw);
+        calls << QStringLiteral("%1=%2 indraw %3").arg(row).arg(v).arg(parselabels::editor().indraw);
         values[row] = v;
     }
-    void redraw() override { calls << QStringLiteral("redraw indraw %1").arg(parselabels::indraw); }
+    void redraw() override { calls << QStringLiteral("redraw indraw %1").arg(parselabels::editor().indraw); }
 };
 
 // Opened by a print-time field row (context 2, the row in impoind): that
@@ -571,25 +571,25 @@ TEST_P(PickerTest, PrintTimeFieldRowGetsThePickOrTheRecordsField)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.datalist) + " " + c.returnField.toStdString());
-        parselabels::customFldLst = {{"Batch", "b0"}, {"Owner", "o1"}, {"Size", "s2"}};
+        parselabels::document().printFields.customFldLst = {{"Batch", "b0"}, {"Owner", "o1"}, {"Size", "s2"}};
         w.imposcre = 2;
         w.impoind = c.impoind;
         ListWindow *p = open(c.datalist);
         p->returnField = c.returnField;
         EXPECT_EQ(p->OSFVals, (QStringList{"b0", "o1", "s2"}));
         // Typed while the picker was open: written back as it was.
-        parselabels::customFldLst[0][1] = "typed since";
+        parselabels::document().printFields.customFldLst[0][1] = "typed since";
         if (p->oldStyle())
             p->ListBox1O()->setListIndex(c.row);
         else
             p->ListBox1()->setSelectedRows(true, {c.row});
         p->PushButton1()->push();
         QStringList values;
-        for (const QStringList &row : parselabels::customFldLst)
+        for (const QStringList &row : parselabels::document().printFields.customFldLst)
             values << row.value(1);
         EXPECT_EQ(values, c.after);
-        EXPECT_EQ(parselabels::customFldLst.value(1).value(0), "Owner");
-        EXPECT_EQ(parselabels::indraw, 0);
+        EXPECT_EQ(parselabels::document().printFields.customFldLst.value(1).value(0), "Owner");
+        EXPECT_EQ(parselabels::editor().indraw, 0);
         EXPECT_EQ(ListWindow::current(), nullptr);
     }
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
@@ -608,18 +608,18 @@ TEST_P(PickerTest, PrintTimeFieldPickThatCannotBeWrittenKeepsThePickerOpen)
     } cases[] = {{"No Such Heading", 0}, {"  ", 3}, {"", -1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.returnField.toStdString() + " " + std::to_string(c.impoind));
-        parselabels::customFldLst = {{"Batch", "b0"}, {"Owner", "o1"}, {"Size", "s2"}};
+        parselabels::document().printFields.customFldLst = {{"Batch", "b0"}, {"Owner", "o1"}, {"Size", "s2"}};
         w.imposcre = 2;
         w.impoind = c.impoind;
         ListWindow *p = open("halvxuser");
         p->returnField = c.returnField;
-        parselabels::customFldLst[0][1] = "typed since";
+        parselabels::document().printFields.customFldLst[0][1] = "typed since";
         p->ListBox1O()->setListIndex(0);
         p->PushButton1()->push();
         EXPECT_EQ(ListWindow::current(), p);
-        EXPECT_EQ(parselabels::customFldLst,
+        EXPECT_EQ(parselabels::document().printFields.customFldLst,
                   (QList<QStringList>{{"Batch", "typed since"}, {"Owner", "o1"}, {"Size", "s2"}}));
-        EXPECT_EQ(parselabels::indraw, 0);
+        EXPECT_EQ(parselabels::editor().indraw, 0);
         p->close();
     }
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
@@ -644,7 +644,7 @@ TEST_P(PickerTest, PrintTimeFieldHandBackGoesThroughItsLink)
     p->PushButton1()->push();
     EXPECT_EQ(fields.calls, (QStringList{"0=x indraw 1", "1=y indraw 1", "1=U1 indraw 1", "redraw indraw 1"}));
     EXPECT_EQ(fields.values, (QStringList{"x", "U1"}));
-    EXPECT_EQ(parselabels::indraw, 0);
+    EXPECT_EQ(parselabels::editor().indraw, 0);
     EXPECT_EQ(ListWindow::current(), nullptr);
 }
 

@@ -21,7 +21,7 @@ TEST_F(Run, ExportLinesAreQuotedOneWriterForEveryLine)
                  QStringLiteral("~CSV Column Item 3~")}));
     EXPECT_EQ(exportRun(), QByteArray("A,\"B,C\",D\rE,\"x\"\"y, z\",F\r"));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
-    EXPECT_EQ(pl::indraw, 0);
+    EXPECT_EQ(pl::editor().indraw, 0);
     EXPECT_FALSE(rec.ui.progressOpen);
     EXPECT_EQ(exportRun(-4), QByteArray("A\tB,C\tD\rE\tx\"y, z\tF\r"));
 }
@@ -29,7 +29,7 @@ TEST_F(Run, ExportLinesAreQuotedOneWriterForEveryLine)
 TEST_F(Run, ASerialRangeNumbersEachLabelOnce)
 {
     open(layout(QStringLiteral("Serials"), QString(), QStringLiteral("*"), {QStringLiteral("%*i%")}, 1, 2));
-    pl::customFldLst = {{QStringLiteral("First"), QStringLiteral("1")}, {QStringLiteral("Last"), QStringLiteral("3")}};
+    pl::document().printFields.customFldLst = {{QStringLiteral("First"), QStringLiteral("1")}, {QStringLiteral("Last"), QStringLiteral("3")}};
     EXPECT_EQ(exportRun(), QByteArray("000001\r000002\r000003\r"));
 }
 
@@ -88,12 +88,12 @@ TEST_F(Run, TheChosenRowsPrintWithTheirCopiesColumn)
     open(layout(QStringLiteral("Rows"), data, QString(), {QStringLiteral("~CSV Column Item 1~")}));
     // Rows 1, 3 and 4 chosen, the copies in column 2: 0 and a missing
     // value count as one copy.
-    pl::csvRows = {1, 3, 4};
-    pl::csvrepeat = 2;
+    pl::document().source.csvRows = {1, 3, 4};
+    pl::document().source.csvrepeat = 2;
     EXPECT_EQ(exportRun(), QByteArray("R1\rR1\rR3\rR4\r"));
     // Without a choice every row, each once.
-    pl::csvRows.clear();
-    pl::csvrepeat = -1;
+    pl::document().source.csvRows.clear();
+    pl::document().source.csvrepeat = -1;
     EXPECT_EQ(exportRun(), QByteArray("R0\rR1\rR2\rR3\rR4\r"));
 }
 
@@ -114,18 +114,18 @@ TEST_F(Run, BadInputIsToldAndLeavesNoRunStateOrFile)
         EXPECT_EQ(exportRun(), QByteArray());
         EXPECT_FALSE(QFileInfo::exists(answers.file)) << c.source.toStdString();
         EXPECT_EQ(rec.ui.messages(), QStringList{c.message});
-        EXPECT_EQ(pl::indraw, 0);
+        EXPECT_EQ(pl::editor().indraw, 0);
         EXPECT_FALSE(rec.ui.progressOpen);
     }
 
     // A file that is no layout.
     rec.ui.clear();
     const QString notLayout = csv(QStringLiteral("NotALayout"), "<Title=x>\r<Text|X=1|Y=1|W=1|H=1|Data=a|>\r");
-    pl::labellayoutname = notLayout;
+    pl::document().file.labellayoutname = notLayout;
     pl::document().setText(QStringLiteral("<Title=x>\r"));
     EXPECT_EQ(exportRun(), QByteArray());
     EXPECT_EQ(rec.ui.lastMessage(), QString::fromLatin1(pl::kInvalidLayout));
-    EXPECT_EQ(pl::indraw, 0);
+    EXPECT_EQ(pl::editor().indraw, 0);
 }
 
 TEST_F(Run, AnExportThatCannotBeWrittenIsReported)
@@ -140,7 +140,7 @@ TEST_F(Run, AnExportThatCannotBeWrittenIsReported)
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.lastMessage().startsWith(QStringLiteral("The export file \"out.csv\" could not be written")))
         << rec.ui.lastMessage().toStdString();
-    EXPECT_EQ(pl::indraw, 0);
+    EXPECT_EQ(pl::editor().indraw, 0);
     EXPECT_FALSE(rec.ui.progressOpen);
 }
 
@@ -152,15 +152,15 @@ TEST_F(Run, ACancelledSaveDialogWritesNothingAndARunUnderWayIsNotEntered)
     QString query;
     printrun::run(nullptr, query, -2, 0, 0);
     EXPECT_TRUE(rec.ui.events.isEmpty());
-    EXPECT_EQ(pl::indraw, 0);
+    EXPECT_EQ(pl::editor().indraw, 0);
 
     // A repaint asked for during a run's yield returns at once.
-    pl::indraw = 1;
+    pl::editor().indraw = 1;
     answers.file = support.file(QStringLiteral("again.csv"));
     printrun::run(nullptr, query, -2, 0, 0);
     EXPECT_FALSE(QFileInfo::exists(answers.file));
-    EXPECT_EQ(pl::indraw, 1);
-    pl::indraw = 0;
+    EXPECT_EQ(pl::editor().indraw, 1);
+    pl::editor().indraw = 0;
 }
 
 TEST_F(Run, ACancelledPrintDialogLeavesTheLabelSerialAlone)
@@ -186,7 +186,7 @@ TEST_F(Run, AMovedSerialIsWrittenBackIntoTheLayoutWithItsMark)
 
     // A layout that cannot be written again is told, and kept whole.
     const QString blocker = csv(QStringLiteral("blocker"), "x");
-    pl::labellayoutname = blocker + QStringLiteral("/Counter");
+    pl::document().file.labellayoutname = blocker + QStringLiteral("/Counter");
     ASSERT_TRUE(printrun::printCurrentLayout(pdf, QString(), 0, &error));
     EXPECT_TRUE(rec.ui.lastMessage().startsWith(QStringLiteral("The layout \"Counter\" could not be saved")))
         << rec.ui.lastMessage().toStdString();

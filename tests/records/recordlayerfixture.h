@@ -112,8 +112,8 @@ protected:
 
     void TearDown() override
     {
-        parselabels::dataSet.reset();
-        parselabels::globd.reset();
+        parselabels::document().records.dataSet.reset();
+        parselabels::document().records.globd.reset();
         mainwin::destroyInstance();
         resetRecordLinks();
         datastore::resetDatastoreState();

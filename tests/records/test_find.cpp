@@ -279,10 +279,10 @@ TEST_P(Find, HitsAreListedOnTheRecordListPage)
     EXPECT_EQ(w().Search()->text(), QString());
     EXPECT_EQ(datastore::searchquery, expected("items", kItemColumns, " like ?", "%abc%"));
     EXPECT_EQ(datastore::gsearch, datastore::searchquery);
-    EXPECT_TRUE(parselabels::isWhere);
-    EXPECT_EQ(parselabels::labellayoutname, QDir(support.path()).filePath("LabelTemplates/Item List"));
+    EXPECT_TRUE(parselabels::document().source.isWhere);
+    EXPECT_EQ(parselabels::document().file.labellayoutname, QDir(support.path()).filePath("LabelTemplates/Item List"));
     EXPECT_EQ(parselabels::templist, w().ListBox1());
-    EXPECT_EQ(parselabels::cfield, -1);
+    EXPECT_EQ(parselabels::editor().cfield, -1);
     ASSERT_EQ(w().ListBox1()->ListCount(), 2);
     EXPECT_EQ(w().ListBox1()->Cell(0, 0) + "," + w().ListBox1()->Cell(1, 0), QStringLiteral("A3,A4"));
     EXPECT_EQ(w().countfiel()->text(), QStringLiteral("2 Listed"));
@@ -293,7 +293,7 @@ TEST_P(Find, HitsAreListedOnTheRecordListPage)
     w().Search()->setText("*");
     datastore::dbsearch("Items");
     EXPECT_EQ(datastore::searchquery, BoundQuery("SELECT * FROM items"));
-    EXPECT_FALSE(parselabels::isWhere);
+    EXPECT_FALSE(parselabels::document().source.isWhere);
     EXPECT_EQ(w().ListBox1()->ListCount(), 6);
     EXPECT_EQ(w().countfiel()->text(), QStringLiteral("6 Listed"));
     EXPECT_EQ(w().ListBox1()->Cell(0, 0), QStringLiteral("A1"));
@@ -312,7 +312,7 @@ TEST_P(Find, NoHitsSaysSoAndLeavesThePage)
     EXPECT_EQ(datastore::searchquery, BoundQuery());
     // The list's statement is the one built from the emptied field.
     EXPECT_EQ(datastore::gsearch, expected("users", kUserColumns, " like ?", "%%"));
-    EXPECT_TRUE(parselabels::isWhere);
+    EXPECT_TRUE(parselabels::document().source.isWhere);
 
     rec.ui.clear();
     init::data2title = QStringLiteral("user");

@@ -36,8 +36,8 @@ protected:
     {
         // The list print keeps its records and database; they go before the
         // database layer does.
-        parselabels::dataSet.reset();
-        parselabels::globd.reset();
+        parselabels::document().records.dataSet.reset();
+        parselabels::document().records.globd.reset();
         LookupTest::TearDown();
     }
 };
@@ -54,12 +54,12 @@ TEST_F(UserList, CountsUsersWithoutTheNumberingRowAndLeavesNoSearch)
     EXPECT_EQ(w().ScrollBar4()->maximum(), 0);
     EXPECT_EQ(w().TabPanel1()->value(), 3);
     EXPECT_EQ(parselabels::labelfolder, "");
-    EXPECT_EQ(parselabels::lsqlstr, "SELECT * FROM users");
+    EXPECT_EQ(parselabels::document().source.lsqlstr, "SELECT * FROM users");
     EXPECT_TRUE(datastore::gsearch.isEmpty());
     EXPECT_EQ(importstuff::currentstartrecord, 0);
-    EXPECT_EQ(parselabels::labellayoutname,
+    EXPECT_EQ(parselabels::document().file.labellayoutname,
               QDir(datastore::GetLabelTemplatesFolder()).absolutePath() + "/User List");
-    EXPECT_EQ(parselabels::cfield, -1);
+    EXPECT_EQ(parselabels::editor().cfield, -1);
 
     for (int i = 1; i <= 12; ++i)
         addUser(QString("U%1").arg(i));
@@ -79,7 +79,7 @@ TEST_F(UserList, ReportsComeFromThePopularReportsGroupAndKeepTheSearch)
     MainMod::getoverduenew("Show Overdue Items");
     EXPECT_EQ(parselabels::labelfolder, "Popular Reports");
     EXPECT_EQ(parselabels::lpath2, QDir(group).absolutePath() + "/");
-    EXPECT_EQ(parselabels::labellayoutname, QDir(group).absolutePath() + "/Show Overdue Items");
+    EXPECT_EQ(parselabels::document().file.labellayoutname, QDir(group).absolutePath() + "/Show Overdue Items");
     EXPECT_EQ(w().TabPanel1()->value(), 3);
     EXPECT_EQ(datastore::gsearch, "select * from items");
     EXPECT_EQ(importstuff::currentstartrecord, 0);
