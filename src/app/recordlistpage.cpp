@@ -84,7 +84,8 @@ ListLayout listLayout()
 {
     ListLayout out;
     const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
-    if (!layout || parselabels::document().file.labellayoutname.isEmpty() || layout->filepath != parselabels::document().file.labellayoutname)
+    const QString &open = parselabels::document().file.labellayoutname;
+    if (!layout || open.isEmpty() || layout->filepath != open)
         return out;
     out.current = true;
     out.headings = layout->headings;

@@ -119,7 +119,8 @@ void My_RecordSet::MoveFirst()
             zMyRecordSet->MoveFirst();
         } else if (canRerun()) {
             // The record list shows this new run too.
-            RecordSetPtr rs = databaseutils::datasqlselect(parselabels::document().records.globd, parselabels::document().records.globsql, parselabels::document().records.globvalues);
+            const auto &run = parselabels::document().records;
+            RecordSetPtr rs = databaseutils::datasqlselect(run.globd, run.globsql, run.globvalues);
             databaseutils::mainRecordSet = rs;
             zMyRecordSet = rs;
         }
@@ -156,7 +157,8 @@ void My_RecordSet::MovePrevious()
             zMyRecordSet->MovePrevious();
         } else if (canRerun()) {
             // Not through the database layer: the record list keeps its own result.
-            RecordSetPtr rs = parselabels::document().records.globd->SQLSelect(parselabels::document().records.globsql, parselabels::document().records.globvalues);
+            const auto &run = parselabels::document().records;
+            RecordSetPtr rs = run.globd->SQLSelect(run.globsql, run.globvalues);
             zMyRecordSet = rs;
             if (rs)
                 for (int i = 0; i < zCurrentIndex - 1 && !rs->atEOF(); ++i)

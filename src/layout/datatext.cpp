@@ -644,9 +644,10 @@ QString relatedfieldformat(const QString &reference, My_RecordSet *record)
         return f ? finish(f->StringValue()) : QString();
     }
     QString line;
-    for (int slot = 0; slot < 4 && slot < document().source.relationships.size(); ++slot) {
-        if (!document().source.relationships[slot].isEmpty() && document().source.relationships[slot].contains(relation, Qt::CaseInsensitive)) {
-            line = document().source.relationships[slot];
+    const QStringList &relationships = document().source.relationships;
+    for (int slot = 0; slot < 4 && slot < relationships.size(); ++slot) {
+        if (!relationships[slot].isEmpty() && relationships[slot].contains(relation, Qt::CaseInsensitive)) {
+            line = relationships[slot];
             break;
         }
     }

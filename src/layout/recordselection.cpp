@@ -238,7 +238,8 @@ RecordSelectionModel::Load RecordSelectionModel::loadLayoutData()
     if (!printed.isEmpty()) {
         data.reset();
         const QString table = builtInDatabase(layout->database);
-        const QString base = !document().source.currentdbstr.isEmpty() ? document().source.currentdbstr : table.isNull() ? layout->database : table;
+        const QString &currentdbstr = document().source.currentdbstr;
+        const QString base = !currentdbstr.isEmpty() ? currentdbstr : table.isNull() ? layout->database : table;
         // A local database file that is not there has no records (opening
         // it would be the database layer's answer to a damaged store).
         if (datastore::server == 0 && !QFileInfo::exists(databaseutils::localdbpath(base)))

@@ -415,8 +415,9 @@ bool labelsetup::processdetails()
         doc.appendItem(QStringLiteral("</Footer>"));
     }
 
-    const QString target = pl::document().file.filePath + name;
-    const QString path = target.compare(pl::document().file.savename, Qt::CaseInsensitive) == 0 ? pl::document().file.labellayoutname : target;
+    const pl::LayoutFile &file = pl::document().file;
+    const QString target = file.filePath + name;
+    const QString path = target.compare(file.savename, Qt::CaseInsensitive) == 0 ? file.labellayoutname : target;
     const bool existed = QFileInfo::exists(path);
     if (!pl::savetemplatenow(0, name))
         return false;

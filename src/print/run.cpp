@@ -636,8 +636,9 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
 
         pl::currentRun().ipage = 1;
         pl::currentRun().pagenumber = 1;
-        if (!pl::document().source.currentdbstr.isEmpty() || pl::document().source.serialnumbermode != 0 || !datastore::gsearch.isEmpty() ||
-            !pl::document().source.cdbstr.isEmpty())
+        const pl::LayoutSource &source = pl::document().source;
+        if (!source.currentdbstr.isEmpty() || source.serialnumbermode != 0 || !datastore::gsearch.isEmpty() ||
+            !source.cdbstr.isEmpty())
             r.open(query);
         for (;;) {
             if (pl::document().source.serialnumbermode == 2)

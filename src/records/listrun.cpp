@@ -98,8 +98,9 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
     // with the current sort clause; each carries the values bound to its
     // "?" places.
     const bool found = !datastore::gsearch.isEmpty();
-    const QString sql = found ? datastore::gsearch.sql : document().source.lsqlstr.isEmpty() ? QString() : document().source.lsqlstr + document().source.zOrderBy;
-    const QVariantList values = found ? datastore::gsearch.values : document().source.lsqlvalues;
+    const LayoutSource &source = document().source;
+    const QString sql = found ? datastore::gsearch.sql : source.lsqlstr.isEmpty() ? QString() : source.lsqlstr + source.zOrderBy;
+    const QVariantList values = found ? datastore::gsearch.values : source.lsqlvalues;
     query = sql;
     if (sql.isEmpty())
         return;
@@ -148,8 +149,9 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
             for (int c = 1; c <= columns; ++c)
                 cells << (!dataTexts.isEmpty()
                               ? listrun::layoutengine()->builddata(document().records.dataSet.get(), dataTexts[c - 1], c)
-                              : datastore::sqlunescape(
-                                    document().records.dataSet->IdxField(c) ? document().records.dataSet->IdxField(c)->StringValue().trimmed() : QString()));
+                              : datastore::sqlunescape(document().records.dataSet->IdxField(c)
+                                                           ? document().records.dataSet->IdxField(c)->StringValue().trimmed()
+                                                           : QString()));
             list->AddRow(cells);
         }
         if (QCoreApplication::instance() && row % 50 == 49)
@@ -296,7 +298,8 @@ du::BoundQuery printSelection()
         return datastore::gsearch;
     // Only a query of records: "*" and "," stand for the print-time entries
     // and the serial numbers.
-    if (document().source.lsqlstr.isEmpty() || document().source.lsqlstr.startsWith(QLatin1Char('*')) || document().source.lsqlstr.startsWith(QLatin1Char(',')))
+    const QString &lsqlstr = document().source.lsqlstr;
+    if (lsqlstr.isEmpty() || lsqlstr.startsWith(QLatin1Char('*')) || lsqlstr.startsWith(QLatin1Char(',')))
         return {};
     // A sort clause of the older form names its field in square brackets.
     QString order = document().source.zOrderBy;
