@@ -211,3 +211,42 @@ TEST_F(LayoutTest, AFieldEditChangesItsLineAloneAndKeepsTheTextInStep)
     EXPECT_FALSE(written.contains("\r</Header>\r"));
     EXPECT_TRUE(written.contains(doc.item(0).toUtf8() + "\r<Line|X=0|Y=0|W=1|H=1|>\r<Footer=25=>\r"));
 }
+
+// The file, source, records and print-time fields belong to the open layout,
+// not to one read of its text: a parse leaves them, and the engine's reset
+// gives them (and the editor's state) their start values again.
+TEST_F(LayoutTest, AParseLeavesTheLayoutsOwnValuesAndTheResetRestoresThem)
+{
+    LayoutDocument &doc = document();
+    doc.file.filePass = QStringLiteral("secret");
+    doc.file.passExists = true;
+    doc.source.csvrepeat = 3;
+    doc.source.relationships[2] = QStringLiteral("items.id=loans.item");
+    doc.records.globsql = QStringLiteral("SELECT * FROM items");
+    doc.printFields.customFldLst = {{QStringLiteral("Batch"), QStringLiteral("7")}};
+    editor().editmode = true;
+    editor().cfield = 4;
+
+    doc.parse(decodeLayoutBytes(fixture("F1")));
+    EXPECT_GT(doc.itemCount(), 0);
+    EXPECT_EQ(doc.file.filePass, "secret");
+    EXPECT_TRUE(doc.file.passExists);
+    EXPECT_EQ(doc.source.csvrepeat, 3);
+    EXPECT_EQ(doc.source.relationships[2], "items.id=loans.item");
+    EXPECT_EQ(doc.records.globsql, "SELECT * FROM items");
+    EXPECT_EQ(doc.printFields.customFldLst.size(), 1);
+    EXPECT_TRUE(editor().editmode);
+
+    resetEngineState();
+    EXPECT_EQ(doc.itemCount(), 0);
+    EXPECT_TRUE(doc.file.filePass.isEmpty());
+    EXPECT_FALSE(doc.file.passExists);
+    EXPECT_EQ(doc.source.csvrepeat, -1);
+    EXPECT_EQ(doc.source.label_type, QList<int>(3, 0));
+    EXPECT_EQ(doc.source.relationships, QStringList(28));
+    EXPECT_TRUE(doc.records.globsql.isEmpty());
+    EXPECT_TRUE(doc.printFields.customFldLst.isEmpty());
+    EXPECT_FALSE(editor().editmode);
+    EXPECT_EQ(editor().cfield, -1);
+    EXPECT_EQ(editor().selection, -1);
+}
