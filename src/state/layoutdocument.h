@@ -75,7 +75,7 @@ struct LayoutSource {
     int labelno = 0;
     bool isWhere = false;
     QString zOrderBy;
-    bool showingOpenCSV = false; // the CSV file question is on screen
+    bool showingOpenCSV = false; // a data file or source question is on screen
 };
 
 // The records open for the layout, with the database and query they came
