@@ -42,7 +42,7 @@ TEST_F(Run, ARunsCountersSerialAndFaultsEndWithItWhatItLearnsOfTheLayoutStays)
     idle.datafaults = QStringList{QStringLiteral("earlier")};
     idle.scaler = 2.5;
     open(layout(QStringLiteral("Serials"), QString(), QStringLiteral("*"), {QStringLiteral("%*i%")}, 1, 2));
-    pl::customFldLst = {{QStringLiteral("First"), QStringLiteral("1")}, {QStringLiteral("Last"), QStringLiteral("3")}};
+    pl::document().printFields.customFldLst = {{QStringLiteral("First"), QStringLiteral("1")}, {QStringLiteral("Last"), QStringLiteral("3")}};
     EXPECT_EQ(exportRun(), QByteArray("000001\r000002\r000003\r"));
     EXPECT_FALSE(pl::runUnderWay());
     EXPECT_EQ(&pl::currentRun(), &idle);
