@@ -366,7 +366,7 @@ void KorvaneLabelItem::setProperty(const QString &key, const QString &value)
     writeField(key, value);
 }
 
-void KorvaneLabelItem::setLength(Length which, Millimetres v)
+template <class Unit> void KorvaneLabelItem::setLength(Length which, Unit v)
 {
     values();
     switch (which) {
@@ -377,18 +377,8 @@ void KorvaneLabelItem::setLength(Length which, Millimetres v)
     }
     lengthWritten(which);
 }
-
-void KorvaneLabelItem::setLength(Length which, Pixels p)
-{
-    values();
-    switch (which) {
-    case Length::X: across(mv, mv.x, p); break;
-    case Length::Y: down(mv, mv.y, p); break;
-    case Length::Width: across(mv, mv.width, p); break;
-    case Length::Height: down(mv, mv.height, p); break;
-    }
-    lengthWritten(which);
-}
+template void KorvaneLabelItem::setLength(Length, Millimetres);
+template void KorvaneLabelItem::setLength(Length, Pixels);
 
 void KorvaneLabelItem::lengthWritten(Length which)
 {

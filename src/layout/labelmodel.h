@@ -131,8 +131,8 @@ private:
     // The values, read again first when the viewed line's text changed (or,
     // for an element made from a line of its own, read on first use).
     const Values &values() const;
-    void setLength(Length which, Millimetres v);
-    void setLength(Length which, Pixels p);
+    // Millimetres or Pixels.
+    template <class Unit> void setLength(Length which, Unit v);
     void lengthWritten(Length which);
     // Field `key` of the viewed line becomes key=value (the line's pieces
     // that gave the value now, "Data" all of a quoted value's pieces).
