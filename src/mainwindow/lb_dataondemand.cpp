@@ -46,6 +46,11 @@ LB_DataOnDemand::LB_DataOnDemand(QWidget *parent) : kinds::Listbox(parent)
     horizontalHeader()->setFixedHeight(kHeaderHeight);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setSortIndicatorShown(false);
+    // Headings stand at their column's left, over the cells' texts. The
+    // lists' last column is commonly given the whole width ("100%"), wider
+    // than what is left of the view: a heading centred on it would stand
+    // past the list's right edge and show nothing.
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int column) { onHeaderPressed(column); });
     connect(this, &kinds::Listbox::CellBackgroundPaint, this, &LB_DataOnDemand::onCellBackgroundPaint);
     connect(this, &kinds::Listbox::CellTextPaint, this, &LB_DataOnDemand::onCellTextPaint);

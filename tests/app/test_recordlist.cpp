@@ -33,12 +33,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QHeaderView>
 #include <QTest>
 
 using namespace bookingtest;
@@ -573,6 +575,24 @@ TEST_P(RecordList, AFindFromAnotherPageReadsItsListLayoutWithoutTheRecords)
     EXPECT_EQ(QFileInfo(layout->filepath).fileName(), "Item List");
     EXPECT_FALSE(layout->dataSet) << layout->recordCount << " records copied into the layout";
     EXPECT_EQ(layout->recordCount, 0);
+    // Every heading shows, the last column's ("Serial Number", its column
+    // given the list's whole width) too: dark text in the heading row of
+    // each column's visible part.
+    {
+        const QImage image = list()->grab().toImage();
+        const QHeaderView *header = list()->horizontalHeader();
+        ASSERT_EQ(list()->columnCount(), 6);
+        EXPECT_EQ(list()->horizontalHeaderItem(5)->text(), "Serial Number");
+        for (int c = 0; c < list()->columnCount(); ++c) {
+            const int left = header->sectionViewportPosition(c);
+            const int right = qMin(left + header->sectionSize(c), image.width());
+            int ink = 0;
+            for (int x = left; x < right; ++x)
+                for (int y = 2; y < mainwin::LB_DataOnDemand::kHeaderHeight - 2; ++y)
+                    ink += QColor(image.pixelColor(x, y)).lightness() < 100;
+            EXPECT_GT(ink, 10) << "heading " << c << " not drawn";
+        }
+    }
     // The list still reads every found row, in windows.
     QTest::qWait(50);
     EXPECT_EQ(list()->ListCountDOD(), 250);
