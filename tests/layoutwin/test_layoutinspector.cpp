@@ -183,11 +183,17 @@ TEST_F(Inspector, TheColumnByPageAndKind)
     EXPECT_TRUE(image->imgTypBtn(2)->isChecked());
     EXPECT_EQ(image->pathLbl()->text(), QStringLiteral("/pics/logo.png"));
 
-    // Without a selection the column stays empty.
+    // Without a selection the column stays empty; a missing element ends
+    // the filling there, the rows before it kept.
     w.selectedItems.reset();
     clickTab(w.editingSidebarTabs(), 1);
     EXPECT_TRUE(w.rowKeys().isEmpty());
     EXPECT_EQ(w.lastY(), 0);
+    EXPECT_THROW(w.loadItems(), NilObjectException);
+    w.selectedItems = QList<ItemPtr>{element("Text", 0, 0, 9, 9), nullptr, element("Circle", 0, 0, 9, 9)};
+    EXPECT_THROW(w.loadItems(), NilObjectException);
+    EXPECT_EQ(w.rowKeys(), QStringList({"Font"}));
+    EXPECT_EQ(w.lastY(), 183);
 }
 
 // Several elements share one row per key: the first one's values, a field
@@ -269,8 +275,11 @@ TEST_F(Inspector, RowEditsReachEverySelectedElement)
     ui::ScopedRecordingColours dialogs;
     const ItemPtr a = element("Rectangle", 0, 0, 9, 9, {}, {{"Fill", "True;0\\0\\0;50"}, {"WW", "3"}});
     const ItemPtr b = element("Circle", 0, 0, 9, 9);
-    show(1, {a, b});
     QSignalSpy changed(&w, &KorvaneLabelEditorSidebar::PropertyChanged);
+    show(1, {a, b});
+    // Loading the rows sends nothing back.
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(b->properties().Count(), 0);
 
     auto *fill = rowAs<layoutwin::ColorSidebarContainer>(QStringLiteral("Fill"));
     dialogs.colours.answers.push_back(QColor(0xFF, 0x80, 0x00));
