@@ -121,11 +121,12 @@ const std::set<std::string> kOwnDefault = {
     "datastore::InsertSteps",
     // The picker's print-time field list: the engine's print-time values.
     "pickers::PrintTimeFieldList",
-    // The system's file choosers and serial ports, and the record list's own
+    // The system's file choosers, colour dialog and serial ports, and the record list's own
     // selection: tests install theirs.
     "settingsui::FileChooser",
     "settingsui::SerialPorts",
     "app::PictureFileChooser",
+    "ui::ColourDialogs",
     "app::RecordListSelection",
     // The menus' way to the record layer's online lookup (tests install theirs).
     "app::InternetLookup",

@@ -1,0 +1,582 @@
+#include "layoutwin/inspectorrows.h"
+
+#include "layoutwin/layoutinspector.h"
+#include "state/dictionary.h"
+#include "state/exceptions.h"
+#include "ui/colourdialog.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/uicommon.h"
+#include "uitable/controlfactory.h"
+#include "uitable/kinds.h"
+
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <limits>
+
+namespace layoutwin {
+
+namespace {
+
+using tablewin::control;
+using tablewin::LayoutTable;
+using tablewin::LockBottom;
+using tablewin::LockLeft;
+using tablewin::LockRight;
+using tablewin::LockTop;
+
+const QColor kCaptionGrey(0x2E, 0x2E, 0x2E);
+const QColor kLineGrey(0xC8, 0xC8, 0xC8);
+const QString kReturn(QChar(uicommon::key::Return));
+
+// The kinds the rows use beyond the window kinds: the colour well, a slider
+// and radio buttons.
+void registerRowKinds()
+{
+    static const bool done = [] {
+        tablewin::registerKind(
+            QStringLiteral("ColourPicker"), [](QWidget *c, QObject *) -> QObject * { return new ColourPicker(c); },
+            true, QString::fromLatin1(ColourPicker::staticMetaObject.className()));
+        if (!tablewin::isKnownKind(QStringLiteral("Slider")))
+            tablewin::registerKind(
+                QStringLiteral("Slider"),
+                [](QWidget *c, QObject *) -> QObject * { return new QSlider(Qt::Horizontal, c); }, true,
+                QStringLiteral("QSlider"));
+        tablewin::registerKind(
+            QStringLiteral("RadioButton"), [](QWidget *c, QObject *) -> QObject * { return new QRadioButton(c); },
+            true, QStringLiteral("QRadioButton"));
+        return true;
+    }();
+    (void)done;
+}
+
+tablewin::ControlRecord separatorAt(int top)
+{
+    return control("Rectangle", "seperator").at(10, top, 194, 1).lock(LockLeft | LockRight | LockBottom)
+        .set("FillColor", kLineGrey).set("BorderWidth", 0);
+}
+
+tablewin::ControlRecord caption(const char *name, int left, int top, int width, int height, const QString &text,
+                                int align = 1)
+{
+    return control("Label", name).at(left, top, width, height).set("Text", text).set("TextAlign", align)
+        .set("TextColor", kCaptionGrey).set("TextSize", 11);
+}
+
+tablewin::ControlRecord numberField(const char *name, int left, int top, int width, const QString &cue)
+{
+    return control("TextField", name).at(left, top, width, 22).set("CueText", cue).set("Border", true)
+        .set("TextSize", 11);
+}
+
+// The whole number a text begins with (fraction dropped), 0 when none.
+int wholeNumber(const QString &text)
+{
+    const double v = Dictionary::leadingNumber(text);
+    if (!(v > -2147483648.0 && v < 2147483648.0))
+        return v > 0 ? std::numeric_limits<int>::max() : v < 0 ? std::numeric_limits<int>::min() : 0;
+    return static_cast<int>(v);
+}
+
+// ---- Pictures ---------------------------------------------------------------
+
+template <class Draw> QPixmap drawn(int size, Draw draw)
+{
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter g(&img);
+        g.setRenderHint(QPainter::Antialiasing);
+        draw(g);
+    }
+    return QPixmap::fromImage(img);
+}
+
+// A tab picture on a 28-pixel square: grey when plain, blue when selected.
+QPixmap tabPicture(const QString &kind, bool on)
+{
+    const QColor ink = on ? QColor(32, 104, 200) : QColor(110, 110, 110);
+    return drawn(28, [&](QPainter &g) {
+        g.setPen(QPen(ink, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        g.setBrush(Qt::NoBrush);
+        if (kind == QLatin1String("position")) {
+            g.drawRect(QRectF(7, 7, 14, 14));
+            g.drawLine(QPointF(2, 14), QPointF(6, 14));
+            g.drawLine(QPointF(22, 14), QPointF(26, 14));
+            g.drawLine(QPointF(14, 2), QPointF(14, 6));
+            g.drawLine(QPointF(14, 22), QPointF(14, 26));
+        } else if (kind == QLatin1String("text")) {
+            QFont f = uicommon::font(QStringLiteral("Helvetica"), 24, true);
+            g.setFont(f);
+            g.drawText(QRectF(0, 0, 28, 28), Qt::AlignCenter, QStringLiteral("T"));
+        } else if (kind == QLatin1String("data")) {
+            g.drawEllipse(QRectF(5, 3, 18, 7));
+            g.drawLine(QPointF(5, 6.5), QPointF(5, 21.5));
+            g.drawLine(QPointF(23, 6.5), QPointF(23, 21.5));
+            g.drawArc(QRectF(5, 18, 18, 7), 180 * 16, 180 * 16);
+            g.drawArc(QRectF(5, 11, 18, 7), 180 * 16, 180 * 16);
+        } else if (kind == QLatin1String("print_time")) {
+            g.drawEllipse(QRectF(3, 3, 22, 22));
+            g.drawLine(QPointF(14, 14), QPointF(14, 7));
+            g.drawLine(QPointF(14, 14), QPointF(19, 17));
+        } else if (kind == QLatin1String("contacts")) {
+            g.drawEllipse(QRectF(9, 3, 10, 10));
+            g.drawArc(QRectF(4, 15, 20, 18), 0, 180 * 16);
+        } else if (kind == QLatin1String("csv")) {
+            g.drawRect(QRectF(3, 5, 22, 18));
+            g.drawLine(QPointF(3, 11), QPointF(25, 11));
+            g.drawLine(QPointF(3, 17), QPointF(25, 17));
+            g.drawLine(QPointF(10.3, 5), QPointF(10.3, 23));
+            g.drawLine(QPointF(17.6, 5), QPointF(17.6, 23));
+        } else if (kind == QLatin1String("formula")) {
+            QFont f = uicommon::font(QStringLiteral("Times"), 19, false);
+            f.setItalic(true);
+            g.setFont(f);
+            g.drawText(QRectF(0, 0, 28, 28), Qt::AlignCenter, QStringLiteral("fx"));
+        }
+    });
+}
+
+// The group row's pictures on a 20-pixel square.
+QPixmap groupPicture(const QString &kind)
+{
+    const QColor ink(70, 70, 70);
+    return drawn(20, [&](QPainter &g) {
+        g.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        if (kind == QLatin1String("lockAspect") || kind == QLatin1String("lockAspectOpen")) {
+            g.setBrush(ink);
+            g.drawRoundedRect(QRectF(4, 9, 12, 9), 1.5, 1.5);
+            g.setBrush(Qt::NoBrush);
+            if (kind == QLatin1String("lockAspect"))
+                g.drawArc(QRectF(6, 2, 8, 12), 0, 180 * 16);
+            else
+                g.drawArc(QRectF(10, 1, 8, 12), 20 * 16, 160 * 16);
+        } else if (kind == QLatin1String("group_icon")) {
+            g.setPen(QPen(ink, 1, Qt::DashLine));
+            g.drawRect(QRectF(1.5, 1.5, 17, 17));
+            g.setPen(QPen(ink, 1.6));
+            g.setBrush(QColor(200, 200, 200));
+            g.drawRect(QRectF(4, 4, 7, 7));
+            g.drawRect(QRectF(9, 9, 7, 7));
+        } else if (kind == QLatin1String("ungroup_icon")) {
+            g.setBrush(QColor(200, 200, 200));
+            g.drawRect(QRectF(2, 2, 7, 7));
+            g.drawRect(QRectF(11, 11, 7, 7));
+        }
+    });
+}
+
+} // namespace
+
+QPixmap inspectorPicture(const QString &fileName)
+{
+    static QHash<QString, QPixmap> kept;
+    const QString key = fileName.toLower();
+    const auto it = kept.constFind(key);
+    if (it != kept.cend())
+        return *it;
+    static const QStringList tabs = {QStringLiteral("position"), QStringLiteral("text"), QStringLiteral("data"),
+                                     QStringLiteral("print_time"), QStringLiteral("contacts"), QStringLiteral("csv"),
+                                     QStringLiteral("formula")};
+    static const QStringList group = {QStringLiteral("lockaspect"), QStringLiteral("lockaspectopen"),
+                                      QStringLiteral("group_icon"), QStringLiteral("ungroup_icon")};
+    QPixmap p;
+    if (key.endsWith(QLatin1String(".png"))) {
+        QString stem = key.chopped(4);
+        const bool on = stem.endsWith(QLatin1String("_tab_on"));
+        if (on || stem.endsWith(QLatin1String("_tab"))) {
+            stem.chop(on ? 7 : 4);
+            if (tabs.contains(stem))
+                p = tabPicture(stem, on);
+        } else if (group.contains(stem)) {
+            static const QStringList spelt = {QStringLiteral("lockAspect"), QStringLiteral("lockAspectOpen"),
+                                              QStringLiteral("group_icon"), QStringLiteral("ungroup_icon")};
+            p = groupPicture(spelt.at(group.indexOf(stem)));
+        }
+    }
+    if (!p.isNull())
+        kept.insert(key, p);
+    return p;
+}
+
+// ---- Rows ---------------------------------------------------------------------
+
+SidebarRow::SidebarRow(const QString &name, const QSize &designSize, QWidget *parent)
+    : Tabled(name, designSize, parent)
+{
+    registerRowKinds();
+    resize(designSize);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void SidebarRow::push(const QString &name, const QVariant &value)
+{
+    if (!parentControl)
+        throw NilObjectException("a property row without its inspector");
+    parentControl->PropertyChangedPush(name, value);
+}
+
+// Value row.
+
+ValueSidebarContainer::ValueSidebarContainer(QWidget *parent)
+    : SidebarRow(QStringLiteral("ValueSidebarContainer"), QSize(214, 42), parent)
+{
+    build({
+        numberField("valueFld", 72, 9, 132, QStringLiteral("0")).lock(LockRight | LockTop),
+        caption("titleLbl", 10, 11, 50, 16, QStringLiteral("Value")),
+        separatorAt(41),
+    });
+    m_field = single<kinds::TextField>(QStringLiteral("valueFld"));
+    m_title = single<kinds::Label>(QStringLiteral("titleLbl"));
+    m_line = single<kinds::Rectangle>(QStringLiteral("seperator"));
+    QObject::connect(m_field, &kinds::TextField::KeyDown, this,
+                     [this](const QString &key, bool *handled) { *handled = valueFld_KeyDown(key); });
+}
+
+bool ValueSidebarContainer::valueFld_KeyDown(const QString &key)
+{
+    if (key != kReturn)
+        return false;
+    if (!m_field->text().contains(postfix))
+        m_field->setText(m_field->text() + postfix);
+    push(itemValueName, m_field->text());
+    return false;
+}
+
+// Slider row.
+
+SliderSidebarContainer::SliderSidebarContainer(QWidget *parent)
+    : SidebarRow(QStringLiteral("SliderSidebarContainer"), QSize(214, 42), parent)
+{
+    build({
+        numberField("valueFld", 168, 9, 41, QStringLiteral("0")).lock(LockRight | LockTop),
+        caption("titleLbl", 10, 11, 42, 16, QStringLiteral("Radius"), 3),
+        separatorAt(41),
+        control("Slider", "valueSlider").at(56, 11, 107, 23).lock(LockLeft | LockRight | LockTop),
+    });
+    m_field = single<kinds::TextField>(QStringLiteral("valueFld"));
+    m_title = single<kinds::Label>(QStringLiteral("titleLbl"));
+    m_line = single<kinds::Rectangle>(QStringLiteral("seperator"));
+    m_slider = single<QSlider>(QStringLiteral("valueSlider"));
+    m_slider->setRange(0, 100);
+    m_slider->setValue(0);
+    m_slider->setSingleStep(1);
+    m_slider->setPageStep(20);
+    m_slider->setTracking(true);
+    m_slider->setTickPosition(QSlider::NoTicks);
+    QObject::connect(m_field, &kinds::TextField::KeyDown, this,
+                     [this](const QString &key, bool *handled) { *handled = valueFld_KeyDown(key); });
+    QObject::connect(m_slider, &QSlider::valueChanged, this, [this] { valueSlider_ValueChanged(); });
+}
+
+bool SliderSidebarContainer::valueFld_KeyDown(const QString &key)
+{
+    if (key != kReturn)
+        return false;
+    QString typed = m_field->text();
+    if (!postfix.isEmpty())
+        typed.remove(postfix);
+    m_slider->setValue(wholeNumber(typed));
+    // A slider already at that value reports nothing: the field shows the
+    // value in its own form again all the same.
+    m_field->setText(QString::number(m_slider->value()) + postfix);
+    return false;
+}
+
+void SliderSidebarContainer::valueSlider_ValueChanged()
+{
+    m_field->setText(QString::number(m_slider->value()) + postfix);
+    if (!setting)
+        push(itemValueName, m_slider->value());
+}
+
+// Colour well.
+
+ColourPicker::ColourPicker(QWidget *parent) : Canvas(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &Canvas::MouseDown, this, [](int, int, bool *accept) { *accept = true; });
+    connect(this, &Canvas::MouseUp, this, [this](int, int) { choose(); });
+    connect(this, &Canvas::Paint, this, [this](QPainter *g) { paint(g); });
+}
+
+void ColourPicker::setColour(const QColor &c)
+{
+    mcolour = c;
+    update();
+}
+
+void ColourPicker::choose()
+{
+    QColor c = mcolour;
+    if (ui::selectColour(c, QStringLiteral("Select a Color")))
+        mcolour = QColor(c.red(), c.green(), c.blue());
+    update();
+    Q_EMIT ColourChanged(mcolour);
+}
+
+void ColourPicker::paint(QPainter *g)
+{
+    const int W = width(), H = height();
+    g->setRenderHint(QPainter::Antialiasing);
+    QPainterPath outer;
+    outer.addRoundedRect(QRectF(0.5, 0.5, W - 1, H - 1), 4, 4);
+    g->fillPath(outer, Qt::white);
+    g->setPen(QColor(0, 0, 0, 51));
+    g->drawPath(outer);
+    QPainterPath inner;
+    inner.addRoundedRect(QRectF(5.5, 5.5, W - 11, H - 11), 3, 3);
+    g->fillPath(inner, QColor(mcolour.red(), mcolour.green(), mcolour.blue()));
+    g->setPen(QColor(0, 0, 0, 64));
+    g->drawPath(inner);
+}
+
+// Colour row.
+
+ColorSidebarContainer::ColorSidebarContainer(QWidget *parent)
+    : SidebarRow(QStringLiteral("ColorSidebarContainer"), QSize(214, 60), parent)
+{
+    build({
+        control("ColourPicker", "colourSel").at(78, 10, 48, 22).lock(LockLeft | LockTop),
+        numberField("opacityFld", 150, 10, 59, QStringLiteral("100%")).lock(LockLeft | LockTop),
+        caption("colourLbl", 73, 34, 59, 16, QStringLiteral("Colour"), 2).lock(LockLeft | LockTop),
+        caption("opacityLbl", 150, 33, 59, 16, QStringLiteral("Opacity"), 2).lock(LockLeft | LockTop),
+        control("CheckBox", "fillChk").at(9, 12, 64, 20).lock(LockLeft | LockTop)
+            .set("Caption", QStringLiteral("Fill")).set("Value", true).set("TextSize", 11),
+        separatorAt(59),
+    });
+    m_well = single<ColourPicker>(QStringLiteral("colourSel"));
+    m_amount = single<kinds::TextField>(QStringLiteral("opacityFld"));
+    m_colourLbl = single<kinds::Label>(QStringLiteral("colourLbl"));
+    m_amountLbl = single<kinds::Label>(QStringLiteral("opacityLbl"));
+    m_switch = single<kinds::CheckBox>(QStringLiteral("fillChk"));
+    m_line = single<kinds::Rectangle>(QStringLiteral("seperator"));
+    QObject::connect(m_well, &ColourPicker::ColourChanged, this, [this] { colourSel_ColourChanged(); });
+    QObject::connect(m_amount, &kinds::TextField::KeyDown, this,
+                     [this](const QString &key, bool *handled) { *handled = opacityFld_KeyDown(key); });
+    QObject::connect(m_switch, &kinds::CheckBox::Action, this, [this] { fillChk_Action(); });
+}
+
+QString ColorSidebarContainer::StringValue() const
+{
+    const QColor c = m_well->colour();
+    return (m_switch->isChecked() ? QStringLiteral("True") : QStringLiteral("False")) + QLatin1Char(';') +
+           QString::number(c.red()) + QLatin1Char('\\') + QString::number(c.green()) + QLatin1Char('\\') +
+           QString::number(c.blue()) + QLatin1Char(';') + m_amount->text();
+}
+
+void ColorSidebarContainer::loadValue(const QString &value)
+{
+    const QStringList fields = value.split(QLatin1Char(';'));
+    if (fields.size() < 3)
+        return;
+    const QStringList parts = fields.at(1).split(QLatin1Char('\\'));
+    if (parts.size() < 3)
+        return;
+    auto part = [&](int i) { return std::clamp(wholeNumber(parts.at(i)), 0, 255); };
+    setting = true;
+    m_well->setColour(QColor(part(0), part(1), part(2)));
+    m_switch->setChecked(fields.at(0).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
+    // The amount is written as typed, ";" and all: the rest of the text.
+    m_amount->setText(value.section(QLatin1Char(';'), 2));
+    setting = false;
+}
+
+void ColorSidebarContainer::commit()
+{
+    if (setting)
+        return;
+    push(itemValueName, StringValue());
+    // A border's thickness is kept apart from the older "WW" pair, which is
+    // emptied so it cannot override the new value.
+    if (itemValueName.compare(QLatin1String("Border"), Qt::CaseInsensitive) == 0)
+        push(QStringLiteral("WW"), QString());
+}
+
+void ColorSidebarContainer::colourSel_ColourChanged() { commit(); }
+
+bool ColorSidebarContainer::opacityFld_KeyDown(const QString &key)
+{
+    if (key == kReturn)
+        commit();
+    return false;
+}
+
+void ColorSidebarContainer::fillChk_Action() { commit(); }
+
+// Group row.
+
+GroupSidebarContainer::GroupSidebarContainer(QWidget *parent)
+    : SidebarRow(QStringLiteral("GroupSidebarContainer"), QSize(214, 116), parent)
+{
+    auto button = [](const char *name, int left, int top) {
+        return control("ButtonBox", name).at(left, top, 92, 28).lock(LockLeft | LockTop | LockRight)
+            .set("text", QString()).set("hasImage", true).set("borderWidth", 1).set("cornerWidth", 5)
+            .set("cornerHeight", 5).set("UseDefaultColors", true).set("UseDefaultFont", true)
+            .set("showsMouseOver", true).set("showsMouseDown", true).set("textAlign", 1).set("textPlacement", 1)
+            .set("isTab", false).set("Popup", false);
+    };
+    auto label = [](const char *name, int left, int top, const char *text) {
+        return control("Label", name).at(left, top, 91, 20).lock(LockLeft | LockTop)
+            .set("Text", QString::fromLatin1(text)).set("TextAlign", 2).set("TextColor", QColor(0, 0, 0))
+            .set("TextSize", 11);
+    };
+    build({
+        button("LockBtn", 9, 9),
+        button("unlockBtn", 112, 9).disabled(),
+        button("groupButton", 9, 61).disabled(),
+        button("ungroupBtn", 112, 61).disabled(),
+        separatorAt(115),
+        label("Label1", 9, 35, "Lock"),
+        label("Label2", 113, 35, "Unlock"),
+        label("Label3", 9, 87, "Group"),
+        label("Label4", 113, 87, "Ungroup"),
+    });
+    const std::pair<ButtonBox *, const char *> pictures[] = {{LockBtn(), "lockAspect.png"},
+                                                             {unlockBtn(), "lockAspectOpen.png"},
+                                                             {groupButton(), "group_icon.png"},
+                                                             {ungroupBtn(), "ungroup_icon.png"}};
+    for (const auto &[b, file] : pictures) {
+        b->buttonImage = inspectorPicture(QString::fromLatin1(file));
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+}
+
+ButtonBox *GroupSidebarContainer::LockBtn() const { return single<ButtonBox>(QStringLiteral("LockBtn")); }
+ButtonBox *GroupSidebarContainer::unlockBtn() const { return single<ButtonBox>(QStringLiteral("unlockBtn")); }
+ButtonBox *GroupSidebarContainer::groupButton() const { return single<ButtonBox>(QStringLiteral("groupButton")); }
+ButtonBox *GroupSidebarContainer::ungroupBtn() const { return single<ButtonBox>(QStringLiteral("ungroupBtn")); }
+
+// Position and size.
+
+TransformSidebarContainer::TransformSidebarContainer(QWidget *parent)
+    : SidebarRow(QStringLiteral("TransformSidebarContainer"), QSize(214, 177), parent)
+{
+    const QString cue = QStringLiteral("10");
+    build({
+        caption("posLbl", 10, 8, 194, 16, QStringLiteral("Position")),
+        numberField("posXFld", 10, 28, 90, cue),
+        numberField("posYFld", 114, 28, 90, cue),
+        caption("posXLbl", 10, 52, 90, 16, QStringLiteral("Left"), 2),
+        caption("posYLbl", 114, 52, 90, 16, QStringLiteral("Top"), 2),
+        caption("sizLbl", 10, 74, 194, 16, QStringLiteral("Size")),
+        numberField("sizWFld", 10, 94, 90, cue),
+        numberField("sizHFld", 114, 94, 90, cue),
+        caption("sizWLbl", 10, 118, 90, 16, QStringLiteral("Width"), 2),
+        caption("sizHLbl", 114, 118, 90, 16, QStringLiteral("Height"), 2),
+        caption("transLbl", 10, 146, 90, 16, QStringLiteral("Rotation")),
+        numberField("transFld", 114, 143, 90, QStringLiteral("0")),
+        separatorAt(176),
+    });
+}
+
+kinds::TextField *TransformSidebarContainer::posXFld() const { return single<kinds::TextField>(QStringLiteral("posXFld")); }
+kinds::TextField *TransformSidebarContainer::posYFld() const { return single<kinds::TextField>(QStringLiteral("posYFld")); }
+kinds::TextField *TransformSidebarContainer::sizWFld() const { return single<kinds::TextField>(QStringLiteral("sizWFld")); }
+kinds::TextField *TransformSidebarContainer::sizHFld() const { return single<kinds::TextField>(QStringLiteral("sizHFld")); }
+kinds::Label *TransformSidebarContainer::posLbl() const { return single<kinds::Label>(QStringLiteral("posLbl")); }
+kinds::Label *TransformSidebarContainer::posXLbl() const { return single<kinds::Label>(QStringLiteral("posXLbl")); }
+kinds::Label *TransformSidebarContainer::posYLbl() const { return single<kinds::Label>(QStringLiteral("posYLbl")); }
+kinds::Label *TransformSidebarContainer::sizLbl() const { return single<kinds::Label>(QStringLiteral("sizLbl")); }
+kinds::Label *TransformSidebarContainer::sizWLbl() const { return single<kinds::Label>(QStringLiteral("sizWLbl")); }
+kinds::Label *TransformSidebarContainer::sizHLbl() const { return single<kinds::Label>(QStringLiteral("sizHLbl")); }
+kinds::Label *TransformSidebarContainer::transLbl() const { return single<kinds::Label>(QStringLiteral("transLbl")); }
+
+// Alignment.
+
+AlignmentSidebarContainer::AlignmentSidebarContainer(QWidget *parent)
+    : SidebarRow(QStringLiteral("AlignmentSidebarContainer"), QSize(214, 151), parent)
+{
+    auto button = [](int index, int left, int top, const char *text) {
+        return control("ButtonBox", "alignBtn", index).at(left, top, 62, 24).set("text", QString::fromLatin1(text))
+            .set("textSize", 11);
+    };
+    build({
+        caption("alignLbl", 10, 8, 194, 16, QStringLiteral("Align")),
+        button(0, 10, 28, "Left"), button(1, 76, 28, "Centre"), button(2, 142, 28, "Right"),
+        button(3, 10, 58, "Top"), button(4, 76, 58, "Middle"), button(5, 142, 58, "Bottom"),
+        caption("distLbl", 10, 92, 194, 16, QStringLiteral("Distribute")),
+        button(6, 10, 112, "Across"), button(7, 76, 112, "Down"),
+        separatorAt(150),
+    });
+}
+
+// Font.
+
+FontSidebarContainer::FontSidebarContainer(QWidget *parent)
+    : SidebarRow(QStringLiteral("FontSidebarContainer"), QSize(214, 183), parent)
+{
+    build({
+        caption("fontLbl", 10, 8, 194, 16, QStringLiteral("Font")),
+        control("PopupMenu", "fontPop").at(10, 28, 194, 22)
+            .set("InitialValue", QStringLiteral("System\nArial\nHelvetica\nTimes\nCourier")),
+        caption("sizeLbl", 10, 58, 90, 16, QStringLiteral("Size")),
+        numberField("sizeFld", 10, 78, 60, QStringLiteral("12")),
+        control("CheckBox", "boldChk").at(10, 110, 60, 20).set("Caption", QStringLiteral("Bold")).set("TextSize", 11),
+        control("CheckBox", "italicChk").at(72, 110, 60, 20).set("Caption", QStringLiteral("Italic")).set("TextSize", 11),
+        control("CheckBox", "underChk").at(134, 110, 74, 20).set("Caption", QStringLiteral("Underline"))
+            .set("TextSize", 11),
+        control("SegmentedControl", "alignSeg").at(10, 144, 194, 24)
+            .set("Items", QStringLiteral("Left\nCentre\nRight")),
+        separatorAt(182),
+    });
+}
+
+// Picture source.
+
+ImageSidebarContainer::ImageSidebarContainer(QWidget *parent)
+    : SidebarRow(QStringLiteral("ImageSidebarContainer"), QSize(214, 213), parent)
+{
+    auto radio = [](int index, int top, const char *text) {
+        return control("RadioButton", "imgTypBtn", index).at(10, top, 194, 20).set("text", QString::fromLatin1(text));
+    };
+    build({
+        caption("imgLbl", 10, 8, 194, 16, QStringLiteral("Picture")),
+        radio(0, 28, "Current Item Image"), radio(1, 50, "Company Logo"), radio(2, 72, "Choose Other"),
+        caption("pathLbl", 10, 104, 194, 48, QStringLiteral("No Image")).set("Multiline", true),
+        control("ButtonBox", "chooseBtn").at(10, 160, 90, 24).set("text", QStringLiteral("Choose...")),
+        separatorAt(212),
+    });
+    for (int i = 0; i < 3; ++i) {
+        imgTypBtn(i)->setFont(uicommon::font(QStringLiteral("System"), 11));
+        QObject::connect(imgTypBtn(i), &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                sourceChosen(i);
+        });
+    }
+    // The design state: the item's picture chosen, at the full height.
+    const QSignalBlocker quiet(imgTypBtn(0));
+    imgTypBtn(0)->setChecked(true);
+}
+
+void ImageSidebarContainer::chooseSource(int index)
+{
+    if (imgTypBtn(index)->isChecked())
+        sourceChosen(index);
+    else
+        imgTypBtn(index)->setChecked(true);
+}
+
+QRadioButton *ImageSidebarContainer::imgTypBtn(int index) const
+{
+    return member<QRadioButton>(QStringLiteral("imgTypBtn"), index);
+}
+
+kinds::Label *ImageSidebarContainer::pathLbl() const { return single<kinds::Label>(QStringLiteral("pathLbl")); }
+
+void ImageSidebarContainer::sourceChosen(int index)
+{
+    const bool file = index == 2;
+    if (!file)
+        pathLbl()->setText(QStringLiteral("No Image"));
+    pathLbl()->setVisible(file);
+    single<ButtonBox>(QStringLiteral("chooseBtn"))->setVisible(file);
+    resize(width(), file ? 213 : 115);
+}
+
+} // namespace layoutwin

@@ -1,0 +1,492 @@
+// The older layout inspector: the column of rows each page builds for the
+// selected elements (heights, merged fields, keys shared across kinds), the
+// scroll range, the divider of the data page, the data tabs, the colour row's
+// value text both ways (short and out-of-range texts included), and each
+// committed edit written into every selected element. Last, the inspector on
+// a real X server, grabbed from the screen.
+#include "layoutwin/inspectorrows.h"
+#include "layoutwin/layoutinspector.h"
+#include "state/exceptions.h"
+#include "support/testutil.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/GridDisplayListbox.h"
+#include "uitable/kinds.h"
+#include "ui/colourdialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+using layoutwin::KorvaneLabelEditorSidebar;
+using LabelManager::ItemPtr;
+using LabelManager::KorvaneLabelItem;
+using lengths::Pixels;
+
+namespace {
+
+ItemPtr element(const QString &kind, int x, int y, int w, int h, const QString &data = {},
+                const QList<QPair<QString, QString>> &props = {})
+{
+    auto item = std::make_shared<KorvaneLabelItem>(kind, Pixels(x), Pixels(y), Pixels(w), Pixels(h), data);
+    for (const auto &[k, v] : props)
+        item->setProperty(k, v);
+    return item;
+}
+
+// A press and release at a point of a widget, as the pointer gives them.
+void click(QWidget *w, QPoint at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+// A click on a cell of a tab strip.
+void clickTab(GridDisplayListbox *strip, int cell) { click(strip->viewport(), QPoint(cell * 28 + 14, 14)); }
+
+void typeReturn(QWidget *field)
+{
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+class Inspector : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    }
+    // The page strip clicked (0 "Position & Size", 1 "Formatting") for a
+    // selection.
+    void show(int page, const QList<ItemPtr> &items)
+    {
+        w.selectedItems = items;
+        clickTab(w.editingSidebarTabs(), page);
+    }
+    int topOfRow(const QString &key) const { return w.row(key)->y() + w.mainScroller()->value(); }
+    template <class Row> Row *rowAs(const QString &key) const { return dynamic_cast<Row *>(w.row(key)); }
+
+    KorvaneLabelEditorSidebar w;
+};
+
+} // namespace
+
+TEST_F(Inspector, OpensWithItsStripsPagesAndDataTabs)
+{
+    EXPECT_TRUE(w.buildIssues().isEmpty()) << w.buildIssues().join('\n').toStdString();
+    EXPECT_EQ(w.size(), QSize(229, 472));
+    EXPECT_EQ(w.editingPanel()->value(), 0);
+    EXPECT_EQ(w.editingSidebarTabs()->itemCount(), 3);
+    EXPECT_EQ(w.editingDataTabs()->itemCount(), 5);
+    EXPECT_EQ(w.editingSidebarTabs()->selectedCell(), 0);
+    EXPECT_EQ(w.editingDataTabs()->selectedCell(), 0);
+    EXPECT_EQ(w.editingSidebarTabs()->cellHelpTag(1), QStringLiteral("Formatting"));
+    EXPECT_EQ(w.editingDataTabs()->cellHelpTag(3), QStringLiteral("CSV Fields"));
+    EXPECT_EQ(w.mainScroller()->maximum(), 100);
+    EXPECT_EQ(w.dataSourceLst()->ListCount(), 0);
+    for (QWidget *row : std::initializer_list<QWidget *>{
+             new layoutwin::ValueSidebarContainer(&w), new layoutwin::SliderSidebarContainer(&w),
+             new layoutwin::ColorSidebarContainer(&w), new layoutwin::GroupSidebarContainer(&w),
+             new layoutwin::TransformSidebarContainer(&w), new layoutwin::AlignmentSidebarContainer(&w),
+             new layoutwin::FontSidebarContainer(&w), new layoutwin::ImageSidebarContainer(&w)}) {
+        const auto *t = dynamic_cast<tablewin::TableWindow *>(row);
+        EXPECT_TRUE(t->buildIssues().isEmpty()) << t->windowName().toStdString() << ": "
+                                                << t->buildIssues().join('\n').toStdString();
+    }
+
+    // "Contacts" lists its eleven names, once however often it is clicked;
+    // "CSV Fields" lists nothing.
+    clickTab(w.editingSidebarTabs(), 2);
+    EXPECT_EQ(w.editingPanel()->value(), 1);
+    clickTab(w.editingDataTabs(), 2);
+    clickTab(w.editingDataTabs(), 2);
+    ASSERT_EQ(w.dataSourceLst()->ListCount(), 11);
+    EXPECT_EQ(w.dataSourceLst()->Cell(0, 0), QStringLiteral("First Name"));
+    EXPECT_EQ(w.dataSourceLst()->Cell(10, 0), QStringLiteral("Notes"));
+    clickTab(w.editingDataTabs(), 3);
+    EXPECT_EQ(w.dataSourceLst()->ListCount(), 0);
+
+    // The data text from RTF, replacing what was there.
+    w.setData(QStringLiteral("{\\rtf1 {\\b Bold} plain}"));
+    w.setData(QStringLiteral("{\\rtf1\\qc {\\b Box} 12}"));
+    EXPECT_EQ(w.dataField()->toPlainText(), QStringLiteral("Box 12"));
+    EXPECT_EQ(w.dataField()->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+}
+
+// Every page and kind: the rows' keys, the column's height and the scroll
+// range that follows from it.
+TEST_F(Inspector, TheColumnByPageAndKind)
+{
+    const auto rect = [] { return element("Rectangle", 10, 20, 100, 50); };
+    struct Case {
+        const char *what;
+        int page;
+        QList<ItemPtr> items;
+        QStringList keys;
+        QList<int> tops;
+        int lastY;
+    };
+    const QList<Case> cases = {
+        {"rectangle, formatting", 1, {rect()}, {"Radius", "Fill", "Border"}, {0, 42, 102}, 162},
+        {"rectangle, geometry", 0, {rect()}, {"Rect", "Align", "Group"}, {0, 177, 328}, 444},
+        {"line before rectangle", 0, {element("Line", 5, 6, 70, 0), rect()}, {"Line", "Align", "Group", "Rect"},
+         {0, 177, 328, 444}, 621},
+        {"star", 1, {element("Star", 0, 0, 50, 50)}, {"InnerRad", "Points", "Fill", "Border"}, {0, 42, 84, 144}, 204},
+        {"star in small letters", 1, {element("star", 0, 0, 50, 50)}, {"InnerRad", "Points", "Fill", "Border"},
+         {0, 42, 84, 144}, 204},
+        {"text", 1, {element("Text", 0, 0, 50, 20)}, {"Font"}, {0}, 183},
+        {"picture with a file", 1, {element("Picture", 0, 0, 50, 50, "/pics/logo.png")}, {"Image"}, {0}, 213},
+        {"picture of the item", 1, {element("Picture", 0, 0, 50, 50)}, {"Image"}, {0}, 115},
+        {"barcode", 1, {element("Barcode", 0, 0, 50, 50)}, {}, {}, 0},
+        {"rectangle and star", 1, {rect(), element("Star", 0, 0, 50, 50)},
+         {"Radius", "Fill", "Border", "InnerRad", "Points"}, {0, 42, 102, 162, 204}, 246},
+        {"nothing selected", 1, {}, {}, {}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        show(c.page, c.items);
+        EXPECT_EQ(w.rowKeys(), c.keys);
+        QList<int> tops;
+        for (const QString &k : w.rowKeys())
+            tops << topOfRow(k);
+        EXPECT_EQ(tops, c.tops);
+        EXPECT_EQ(w.lastY(), c.lastY);
+        EXPECT_EQ(w.mainScroller()->maximum(), std::max(0, c.lastY - 443));
+    }
+
+    // The line's row: its ends, not its size.
+    show(0, {element("Line", 5, 6, 70, 0), rect()});
+    auto *line = rowAs<layoutwin::TransformSidebarContainer>(QStringLiteral("Line"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(QStringList({line->posLbl()->text(), line->posXLbl()->text(), line->posYLbl()->text(),
+                           line->sizLbl()->text(), line->sizWLbl()->text(), line->sizHLbl()->text()}),
+              QStringList({"From", "X1", "Y1", "To", "X2", "Y2"}));
+    EXPECT_EQ(QStringList({line->posXFld()->text(), line->posYFld()->text(), line->sizWFld()->text(),
+                           line->sizHFld()->text()}),
+              QStringList({"5", "6", "75", "6"}));
+    EXPECT_EQ(w.mainScroller()->maximum(), 178);
+
+    // The picture row shows the file chosen.
+    show(1, {element("Picture", 0, 0, 50, 50, "/pics/logo.png")});
+    auto *image = rowAs<layoutwin::ImageSidebarContainer>(QStringLiteral("Image"));
+    EXPECT_TRUE(image->imgTypBtn(2)->isChecked());
+    EXPECT_EQ(image->pathLbl()->text(), QStringLiteral("/pics/logo.png"));
+
+    // Without a selection the column stays empty; a missing element ends
+    // the filling there, the rows before it kept.
+    w.selectedItems.reset();
+    clickTab(w.editingSidebarTabs(), 1);
+    EXPECT_TRUE(w.rowKeys().isEmpty());
+    EXPECT_EQ(w.lastY(), 0);
+    EXPECT_THROW(w.loadItems(), NilObjectException);
+    w.selectedItems = QList<ItemPtr>{element("Text", 0, 0, 9, 9), nullptr, element("Circle", 0, 0, 9, 9)};
+    EXPECT_THROW(w.loadItems(), NilObjectException);
+    EXPECT_EQ(w.rowKeys(), QStringList({"Font"}));
+    EXPECT_EQ(w.lastY(), 183);
+}
+
+// Several elements share one row per key: the first one's values, a field
+// that differs turns to the empty "Multiple" and stays so; the group button
+// comes on with the second element; a polygon's "Points" range holds for a
+// star after it.
+TEST_F(Inspector, SeveralElementsShareTheirRows)
+{
+    show(0, {element("Rectangle", 10, 20, 100, 50), element("Circle", 10, 30, 80, 50),
+             element("Text", 10, 40, 60, 70), element("Picture", 10, 50, 60, 50)});
+    auto *r = rowAs<layoutwin::TransformSidebarContainer>(QStringLiteral("Rect"));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->posXFld()->text(), QStringLiteral("10"));
+    EXPECT_EQ(r->posYFld()->text(), QString());
+    EXPECT_EQ(r->posYFld()->placeholderText(), QStringLiteral("Multiple"));
+    EXPECT_EQ(r->sizWFld()->text(), QString());
+    EXPECT_EQ(r->sizWFld()->placeholderText(), QStringLiteral("Multiple"));
+    // Heights 50, 50, 70, then 50 again: still "Multiple".
+    EXPECT_EQ(r->sizHFld()->text(), QString());
+    EXPECT_EQ(r->sizHFld()->placeholderText(), QStringLiteral("Multiple"));
+    auto *group = rowAs<layoutwin::GroupSidebarContainer>(QStringLiteral("Group"));
+    EXPECT_TRUE(group->LockBtn()->isEnabled());
+    EXPECT_TRUE(group->groupButton()->isEnabled());
+    EXPECT_FALSE(group->unlockBtn()->isEnabled());
+    EXPECT_FALSE(group->ungroupBtn()->isEnabled());
+
+    show(0, {element("Rectangle", 10, 20, 100, 50)});
+    EXPECT_FALSE(rowAs<layoutwin::GroupSidebarContainer>(QStringLiteral("Group"))->groupButton()->isEnabled());
+
+    show(1, {element("Polygon", 0, 0, 9, 9, {}, {{"Points", "6"}}), element("Star", 0, 0, 9, 9, {}, {{"Points", "40"}})});
+    auto *points = rowAs<layoutwin::SliderSidebarContainer>(QStringLiteral("Points"));
+    EXPECT_EQ(points->valueSlider()->maximum(), 20);
+    EXPECT_EQ(points->valueSlider()->value(), 6);
+    EXPECT_EQ(points->valueFld()->text(), QStringLiteral("6"));
+    auto *inner = rowAs<layoutwin::SliderSidebarContainer>(QStringLiteral("InnerRad"));
+    EXPECT_EQ(inner->titleLbl()->text(), QStringLiteral("Radius"));
+    EXPECT_EQ(inner->postfix, QStringLiteral("%"));
+}
+
+// The colour value text read into a row: ticked or not, the colour, the
+// amount; a text too short keeps the row as it is, parts are held to 0-255.
+TEST_F(Inspector, ColourTextsIntoTheRow)
+{
+    struct Case {
+        const char *fill;
+        bool ticked;
+        QColor colour;
+        const char *amount;
+    };
+    const Case cases[] = {
+        {"True;255\\128\\0;50", true, QColor(255, 128, 0), "50"},
+        {"false;1\\2\\3;", false, QColor(1, 2, 3), ""},
+        {"", true, QColor(0, 0, 0), ""},                     // no value: the row's own state
+        {"True", true, QColor(0, 0, 0), ""},                 // one field
+        {"False;9\\9;5", true, QColor(0, 0, 0), ""},         // two colour parts
+        {"Yes;300\\-5\\12px;7;8", false, QColor(255, 0, 12), "7;8"},
+        {"True;abc\\1e9\\\\;x", true, QColor(0, 255, 0), "x"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fill);
+        show(1, {element("Circle", 0, 0, 9, 9, {}, {{"Fill", QString::fromLatin1(c.fill)}})});
+        auto *fill = rowAs<layoutwin::ColorSidebarContainer>(QStringLiteral("Fill"));
+        ASSERT_NE(fill, nullptr);
+        EXPECT_EQ(fill->fillChk()->isChecked(), c.ticked);
+        EXPECT_EQ(fill->colourSel()->colour(), c.colour);
+        EXPECT_EQ(fill->opacityFld()->text(), QString::fromLatin1(c.amount));
+        EXPECT_EQ(fill->fillChk()->text(), QStringLiteral("Fill"));
+        EXPECT_EQ(fill->opacityLbl()->text(), QStringLiteral("Opacity"));
+        EXPECT_EQ(rowAs<layoutwin::ColorSidebarContainer>(QStringLiteral("Border"))->opacityLbl()->text(),
+                  QStringLiteral("Thickness"));
+    }
+}
+
+// Edits from the rows reach every selected element: the colour well through
+// the colour dialog, the border with the emptied "WW" after it, Return in
+// the amount, the slider, and the value row's unit.
+TEST_F(Inspector, RowEditsReachEverySelectedElement)
+{
+    ui::ScopedRecordingColours dialogs;
+    const ItemPtr a = element("Rectangle", 0, 0, 9, 9, {}, {{"Fill", "True;0\\0\\0;50"}, {"WW", "3"}});
+    const ItemPtr b = element("Circle", 0, 0, 9, 9);
+    QSignalSpy changed(&w, &KorvaneLabelEditorSidebar::PropertyChanged);
+    show(1, {a, b});
+    // Loading the rows sends nothing back.
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(b->properties().Count(), 0);
+
+    auto *fill = rowAs<layoutwin::ColorSidebarContainer>(QStringLiteral("Fill"));
+    dialogs.colours.answers.push_back(QColor(0xFF, 0x80, 0x00));
+    click(fill->colourSel(), QPoint(10, 10));
+    EXPECT_EQ(dialogs.colours.prompts, QStringList({"Select a Color"}));
+    EXPECT_EQ(a->GetProperty("Fill"), QStringLiteral("True;255\\128\\0;50"));
+    EXPECT_EQ(b->GetProperty("Fill"), QStringLiteral("True;255\\128\\0;50"));
+    EXPECT_EQ(changed.count(), 1);
+
+    // A cancelled dialog sends the unchanged value once more.
+    click(fill->colourSel(), QPoint(10, 10));
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(fill->colourSel()->colour(), QColor(0xFF, 0x80, 0x00));
+
+    // The border: its value, then "WW" emptied, in every element.
+    auto *border = rowAs<layoutwin::ColorSidebarContainer>(QStringLiteral("Border"));
+    border->fillChk()->setChecked(false);
+    EXPECT_EQ(a->GetProperty("Border"), QStringLiteral("False;0\\0\\0;"));
+    EXPECT_EQ(a->GetProperty("WW"), QString());
+    EXPECT_TRUE(b->properties().HasKey("WW"));
+    EXPECT_EQ(changed.count(), 4);
+
+    // Typing in the amount sends nothing until Return.
+    border->opacityFld()->setFocus();
+    QTest::keyClicks(border->opacityFld(), QStringLiteral("abc"));
+    EXPECT_EQ(changed.count(), 4);
+    typeReturn(border->opacityFld());
+    EXPECT_EQ(b->GetProperty("Border"), QStringLiteral("False;0\\0\\0;abc"));
+
+    // The slider: Return in its field moves it and sends the whole number.
+    auto *radius = rowAs<layoutwin::SliderSidebarContainer>(QStringLiteral("Radius"));
+    radius->valueFld()->setText(QStringLiteral("40.7"));
+    typeReturn(radius->valueFld());
+    EXPECT_EQ(radius->valueSlider()->value(), 40);
+    EXPECT_EQ(radius->valueFld()->text(), QStringLiteral("40"));
+    EXPECT_EQ(a->GetProperty("Radius"), QStringLiteral("40"));
+    EXPECT_EQ(b->GetProperty("Radius"), QStringLiteral("40"));
+
+    // A value row appends its unit once.
+    w.addValue(QStringLiteral("W"), QStringLiteral("Width"), QStringLiteral("12"), QStringLiteral("mm"));
+    auto *width = rowAs<layoutwin::ValueSidebarContainer>(QStringLiteral("W"));
+    EXPECT_EQ(width->valueFld()->text(), QStringLiteral("12mm"));
+    width->valueFld()->setText(QStringLiteral("36"));
+    typeReturn(width->valueFld());
+    EXPECT_EQ(width->valueFld()->text(), QStringLiteral("36mm"));
+    EXPECT_EQ(a->widthPx(), Pixels(36));
+}
+
+TEST_F(Inspector, EditsWrittenIntoTheElements)
+{
+    QSignalSpy changed(&w, &KorvaneLabelEditorSidebar::PropertyChanged);
+    // No selection: nothing, not even the event. An empty one: the event.
+    w.PropertyChangedPush(QStringLiteral("X"), 5);
+    EXPECT_EQ(changed.count(), 0);
+    w.selectedItems = QList<ItemPtr>{};
+    w.PropertyChangedPush(QStringLiteral("X"), 5);
+    EXPECT_EQ(changed.count(), 1);
+
+    const ItemPtr rect = element("Rectangle", 0, 0, 144, 36);
+    const ItemPtr text = element("Text", 0, 0, 144, 36);
+    const ItemPtr picture = element("Picture", 0, 0, 10, 10, "old.png");
+    w.selectedItems = QList<ItemPtr>{rect, text, picture};
+    w.PropertyChangedPush(QStringLiteral("x"), 72);
+    EXPECT_EQ(rect->xPx(), Pixels(72));
+    EXPECT_EQ(rect->rightPx(), Pixels(216));
+    EXPECT_DOUBLE_EQ(rect->x().value, 25.4);
+    // Turned, the right edge follows the height; the turn itself moves nothing.
+    w.PropertyChangedPush(QStringLiteral("Rotation"), 90);
+    EXPECT_EQ(rect->rightPx(), Pixels(216));
+    w.PropertyChangedPush(QStringLiteral("X"), QStringLiteral("72px"));
+    EXPECT_EQ(rect->rightPx(), Pixels(108));
+    w.PropertyChangedPush(QStringLiteral("Data"), QStringLiteral("new.png"));
+    EXPECT_EQ(picture->data(), QStringLiteral("new.png"));
+    EXPECT_EQ(text->data(), QStringLiteral("new.png"));
+    // Any other name is stored in every element, whatever its kind.
+    w.PropertyChangedPush(QStringLiteral("Opacity"), 25);
+    EXPECT_EQ(text->GetProperty("Opacity"), QStringLiteral("25"));
+    EXPECT_EQ(picture->GetProperty("Opacity"), QStringLiteral("25"));
+
+    // Text styles with no text area attached change nothing and fail
+    // nothing; attached, they style its selected text.
+    const int before = changed.count();
+    EXPECT_NO_THROW(w.PropertyChangedPush(QStringLiteral("TextBold"), true));
+    EXPECT_EQ(changed.count(), before + 1);
+    kinds::TextArea area;
+    area.setPlainText(QStringLiteral("Box"));
+    area.selectAll();
+    w.fontField = &area;
+    w.PropertyChangedPush(QStringLiteral("TextBold"), QStringLiteral("True"));
+    w.PropertyChangedPush(QStringLiteral("TextAlign"), 3);
+    QTextCursor c(area.document());
+    c.movePosition(QTextCursor::NextCharacter);
+    EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(area.alignment() & Qt::AlignRight, Qt::AlignRight);
+
+    // A missing element ends the edit with a failure, before the event.
+    w.selectedItems = QList<ItemPtr>{rect, nullptr};
+    const int now = changed.count();
+    EXPECT_THROW(w.PropertyChangedPush(QStringLiteral("Y"), 7), NilObjectException);
+    EXPECT_EQ(rect->yPx(), Pixels(7));
+    EXPECT_EQ(changed.count(), now);
+}
+
+// The row view scrolls by the scroller and the wheel; a new filling starts
+// at the top again.
+TEST_F(Inspector, ScrollingTheColumn)
+{
+    show(0, {element("Line", 5, 6, 70, 0), element("Rectangle", 10, 20, 100, 50)});
+    ASSERT_EQ(w.mainScroller()->maximum(), 178);
+    w.mainScroller()->setValue(10);
+    EXPECT_EQ(w.row(QStringLiteral("Align"))->y(), 167);
+    QWheelEvent wheel(QPointF(50, 50), w.scrollView()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.scrollView(), &wheel);
+    EXPECT_EQ(w.mainScroller()->value(), 10 + QApplication::wheelScrollLines());
+    EXPECT_EQ(w.row(QStringLiteral("Align"))->y(), 177 - w.mainScroller()->value());
+    w.mainScroller()->setValue(1000);
+    EXPECT_EQ(w.row(QStringLiteral("Rect"))->y(), 444 - 178);
+
+    w.removeAll();
+    EXPECT_EQ(w.lastY(), 0);
+    EXPECT_EQ(w.mainScroller()->maximum(), 0);
+    show(1, {element("Rectangle", 0, 0, 9, 9)});
+    EXPECT_EQ(w.row(QStringLiteral("Radius"))->y(), 0);
+}
+
+// The divider shares the data page between the text and the list; it moves
+// with the pointer from where it was grabbed.
+TEST_F(Inspector, TheDividerFollowsThePointer)
+{
+    clickTab(w.editingSidebarTabs(), 2);
+    Canvas *divider = w.dataResizeHandle();
+    auto topOf = [&](QWidget *c) { return c->mapTo(&w, QPoint(0, 0)).y(); };
+    ASSERT_EQ(topOf(divider), 279);
+    auto drag = [&](int pressY, int pointerY) {
+        const QPoint press(5, pressY);
+        QMouseEvent down(QEvent::MouseButtonPress, press, divider->mapToGlobal(press), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(divider, &down);
+        const QPoint to(5, pointerY - topOf(divider));
+        QMouseEvent move(QEvent::MouseMove, to, divider->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(divider, &move);
+        QMouseEvent up(QEvent::MouseButtonRelease, to, divider->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(divider, &up);
+    };
+    drag(10, 200);
+    EXPECT_EQ(topOf(divider), 190);
+    EXPECT_EQ(topOf(w.editingDataTabs()), 190);
+    EXPECT_EQ(w.dataField()->height(), 161);
+    EXPECT_EQ(topOf(w.dataSourceLst()), 218);
+    EXPECT_EQ(w.dataSourceLst()->height(), 254);
+    // Up to a top of 30 nothing moves; 31 leaves the text 2 pixels.
+    drag(10, 40);
+    EXPECT_EQ(topOf(divider), 190);
+    drag(10, 41);
+    EXPECT_EQ(topOf(divider), 31);
+    EXPECT_EQ(w.dataField()->height(), 2);
+    // Far below the inspector the list is empty, not negative.
+    drag(0, 900);
+    EXPECT_EQ(topOf(divider), 900);
+    EXPECT_EQ(w.dataSourceLst()->height(), 0);
+}
+
+class InspectorX11 : public ::testing::Test {};
+
+// The inspector on a real X server, grabbed from the screen as a user sees
+// it (kept as Testing/layoutinspector.png in the build tree).
+TEST_F(InspectorX11, OnTheScreen)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+        HX_MISSING("ImageMagick's import is needed");
+    QWidget host;
+    QPalette white = host.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    host.setPalette(white);
+    host.setAutoFillBackground(true);
+    host.resize(229, 472);
+    KorvaneLabelEditorSidebar w(&host);
+    w.selectedItems = QList<ItemPtr>{element("Rectangle", 0, 0, 9, 9, {}, {{"Fill", "True;255\\128\\0;50"}})};
+    host.move(0, 0);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    clickTab(w.editingSidebarTabs(), 1);
+    QTest::qWait(300);
+    const QString shot = testutil::env("HX_BINARY_DIR") + QStringLiteral("/Testing/layoutinspector.png");
+    QDir().mkpath(QFileInfo(shot).absolutePath());
+    QByteArray out, err;
+    ASSERT_EQ(testutil::run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot}, &out,
+                            &err),
+              0)
+        << err.constData();
+    const QImage screen(shot);
+    ASSERT_FALSE(screen.isNull());
+    const QPoint origin = w.mapToGlobal(QPoint(0, 0));
+    auto at = [&](int x, int y) { return QColor(screen.pixel(origin + QPoint(x, y))); };
+    // The header's line under the page strip, beside it; the selected tab
+    // open below; the fill row's orange swatch; the rows' dividing lines.
+    EXPECT_EQ(at(20, 28), QColor(200, 200, 200));
+    EXPECT_EQ(at(73 + 42 + 14, 28), QColor(200, 200, 200));   // "Formatting" selected: "Data" has its line
+    EXPECT_EQ(at(73 + 28 + 14, 28), QColor(247, 247, 247));   // the selected cell: no bottom line
+    EXPECT_EQ(at(78 + 24, 29 + 42 + 21), QColor(255, 128, 0)); // the swatch, inside its white frame
+    EXPECT_EQ(at(100, 29 + 41), QColor(200, 200, 200));        // under the slider row
+    int dark = 0;
+    for (int y = 29 + 42; y < 29 + 162; ++y)
+        for (int x = 0; x < 214; ++x)
+            dark += qGray(screen.pixel(origin + QPoint(x, y))) < 100;
+    EXPECT_GT(dark, 100); // captions and fields drawn
+}
