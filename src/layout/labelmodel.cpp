@@ -366,6 +366,34 @@ void KorvaneLabelItem::setProperty(const QString &key, const QString &value)
     writeField(key, value);
 }
 
+bool KorvaneLabelItem::removeProperty(const QString &key)
+{
+    values();
+    if (!mv.properties.Remove(key))
+        return false;
+    if (!mdoc)
+        return true;
+    const QStringList *now = mdoc->lineFields(mid, false, &mhint);
+    if (!now)
+        return true;
+    QStringList f = *now;
+    Origins origins;
+    readElement(f, &origins);
+    const auto it = origins.constFind(key.toCaseFolded());
+    if (it == origins.cend())
+        return true;
+    // A pair that closed the line ("Image=x>") hands its ">" to the piece
+    // before it.
+    const bool closes = it->to == f.size() - 1 && f[it->to].endsWith(QLatin1Char('>'));
+    f.remove(it->from, it->to - it->from + 1);
+    if (closes && !f.isEmpty())
+        f.last() += QLatin1Char('>');
+    mdoc->setLine(mid, f.join(QLatin1Char('|')), &mhint);
+    if (const QStringList *read = mdoc->lineFields(mid, true, &mhint))
+        mread = *read;
+    return true;
+}
+
 template <class Unit> void KorvaneLabelItem::setLength(Length which, Unit v)
 {
     values();

@@ -67,6 +67,9 @@ public:
     const Dictionary &properties() const { return values().properties; }
     // Adds the pair or replaces its value (keeping its place and spelling).
     void setProperty(const QString &key, const QString &value);
+    // Takes the pair out of the element (and out of its line); false when
+    // the element has no such pair.
+    bool removeProperty(const QString &key);
 
     Millimetres x() const { return values().x.mm; }
     Millimetres y() const { return values().y.mm; }

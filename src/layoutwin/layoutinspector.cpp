@@ -602,7 +602,12 @@ void KorvaneLabelEditorSidebar::PropertyChangedPush(const QString &name, const Q
         case Y: item->setYPx(Pixels(Dictionary::intOf(value))); break;
         case W: item->setWidthPx(Pixels(Dictionary::intOf(value))); break;
         case H: item->setHeightPx(Pixels(Dictionary::intOf(value))); break;
-        case Data: item->setData(Dictionary::textOf(value)); break;
+        case Data:
+            item->setData(Dictionary::textOf(value));
+            // A picture given a new source forgets the picture it kept.
+            if (sameName(item->type(), "Picture"))
+                item->removeProperty(QStringLiteral("Image"));
+            break;
         case Rotation: item->setRotation(Dictionary::intOf(value)); break;
         case General: item->setProperty(name, Dictionary::textOf(value)); break;
         default: {

@@ -186,6 +186,14 @@ TEST(ElementTest, SettersWriteTheirFieldOfTheViewedLine)
         {"<Text=90.|X=1|>", [](auto &e) { e.setRotation(0); }, "<Text|X=1|>"},
         {"<Line|X=1|Y=1|W=1|H=1|>", [](auto &e) { e.SetRect(QRectF(141, 0, 283, 0)); },
          "<Line|X=49.74167|Y=0|W=99.83611|H=0|>"},
+        // A pair taken out leaves the rest of the line; one that closed the
+        // line hands its ">" on; an absent one changes nothing.
+        {"<Picture|X=1|Data=a.png|Image=ffd8|Fill=1|>", [](auto &e) { EXPECT_TRUE(e.removeProperty("image")); },
+         "<Picture|X=1|Data=a.png|Fill=1|>"},
+        {"<Picture|X=1|Data=a.png|Image=ffd8>", [](auto &e) { EXPECT_TRUE(e.removeProperty("Image")); },
+         "<Picture|X=1|Data=a.png>"},
+        {"<Picture|X=1|Data=a.png|>", [](auto &e) { EXPECT_FALSE(e.removeProperty("Image")); },
+         "<Picture|X=1|Data=a.png|>"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);

@@ -351,9 +351,14 @@ TEST_F(Inspector, EditsWrittenIntoTheElements)
     EXPECT_EQ(rect->rightPx(), Pixels(216));
     w.PropertyChangedPush(QStringLiteral("X"), QStringLiteral("72px"));
     EXPECT_EQ(rect->rightPx(), Pixels(108));
+    picture->setProperty(QStringLiteral("Image"), QStringLiteral("ffd8ffe0"));
+    text->setProperty(QStringLiteral("Image"), QStringLiteral("kept"));
     w.PropertyChangedPush(QStringLiteral("Data"), QStringLiteral("new.png"));
     EXPECT_EQ(picture->data(), QStringLiteral("new.png"));
     EXPECT_EQ(text->data(), QStringLiteral("new.png"));
+    // A picture's new source drops its kept picture; other kinds keep theirs.
+    EXPECT_FALSE(picture->properties().HasKey(QStringLiteral("Image")));
+    EXPECT_EQ(text->GetProperty("Image"), QStringLiteral("kept"));
     // Any other name is stored in every element, whatever its kind.
     w.PropertyChangedPush(QStringLiteral("Opacity"), 25);
     EXPECT_EQ(text->GetProperty("Opacity"), QStringLiteral("25"));
