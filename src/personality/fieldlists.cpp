@@ -48,6 +48,22 @@ int userBoxIndex(int line)
     return -1;
 }
 
+int fieldColumn(int kind, int position)
+{
+    if (position < 0)
+        return -1;
+    switch (kind) {
+    case ItemKind:
+        return itemBoxIndex(position);
+    case UserKind:
+        return userBoxIndex(position);
+    case LocationKind:
+        return position;
+    default:
+        return -1;
+    }
+}
+
 int locationCaptionSlot(int line) { return line >= 0 && line < kLocationLines ? line + 75 : -1; }
 int locationBoxIndex(int line) { return locationCaptionSlot(line); }
 
