@@ -67,10 +67,9 @@ QString datetonum(const QString &date);
 QString csvDataFile(const QString &chosen);
 
 // The editor's display form of the open layout's data texts turned into the
-// stored form (mode 33, the only one): "{SerialNum}" and the other tokens,
-// field references written with the personality's names, print-time field
-// names, and "&" joiners outside literals. Only the "Data=" fields of the
-// lines are converted; queries, passwords and other fields stay as they are.
+// stored form (mode 33, the only one): each "Data=" field through
+// datatrans::toStored with the open layout's context (a field it refuses
+// keeps its text); queries, passwords and other fields stay as they are.
 // The converted text, each line ended by CR, becomes the document's text;
 // on a failure the text is left alone, the user is told, and false returned.
 bool processText(int mode);

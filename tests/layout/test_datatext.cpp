@@ -442,7 +442,9 @@ TEST_F(DataTextTest, DisplayFormIsSavedInTheStoredForm)
     EXPECT_EQ(lines[0], document().header()[0]);
     EXPECT_EQ(lines[1], "<Text|0|0|10|5|Data=[itemfield1]^\"//DATE\"|F=A&B");
     EXPECT_EQ(lines[2], "<Text|0|0|10|5|Data=\"Tom & Jerry\"^%Expiry+2031%^{Expiry Date=203}^%Expiry%");
-    EXPECT_EQ(lines[3], "<Text|0|0|10|5|Data=%f2%^%f8%^%*i^[userfield3]^[itemfield7]");
+    // User position 3 has no name, so no caption stands for its field: an
+    // empty caption is left as typed rather than guessed.
+    EXPECT_EQ(lines[3], "<Text|0|0|10|5|Data=%f2%^%f8%^%*i^[User.]^[itemfield7]");
     // The quote flag starts again with each data text.
     EXPECT_EQ(lines[4], "<Text|0|0|10|5|Data=mids([itemfield0],1,2)^\"a\"b\"&c");
     EXPECT_EQ(lines[5], "<Text|0|0|10|5|Data={\\rtf1 %label-id% mids(x,1,2) end)}");
