@@ -1,0 +1,108 @@
+// Development tool: the data texts of a layout in both forms.
+//
+//   datatext --layout LAYOUT
+//
+// Loads the layout as the program does (the preferences, the personality in
+// use and its record-kind words) and writes, for each Text and Barcode
+// element in file order, one JSON line:
+//   {"stored": the element's data text, "display": its display form,
+//    "back": the display form stored again}
+// or {"stored": ..., "error": why} when the text cannot be stored back.
+// The item page's captions the translation pairs with fields are the
+// page's own texts (the location word, "Cost", "Price", "Reorder Level",
+// "Units In Stock") unless the preferences hold others.
+#include "layout/datatrans.h"
+#include "layout/loader.h"
+#include "personality/fieldlists.h"
+#include "personality/personalitylinks.h"
+#include "prefs/prefs.h"
+#include "prefs/prefslinks.h"
+#include "state/enginestate.h"
+#include "state/layoutdocument.h"
+#include "state/runstate.h"
+#include "ui/uiservice.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+
+namespace {
+
+class ConsoleUi final : public ui::UiService {
+public:
+    void message(const QString &text, const QString &) override { std::fprintf(stderr, "datatext: %s\n", qPrintable(text)); }
+    ui::Answer question(const QString &text, const QString &, bool, QWidget *) override
+    {
+        message(text, {});
+        return ui::Answer::No;
+    }
+    bool prompt(const QString &text, const QString &, QString &, bool) override
+    {
+        message(text, {});
+        return false;
+    }
+    void progressShow(const QString &) override {}
+    void progressSetCaption(const QString &) override {}
+    void progressClose() override {}
+    bool progressVisible() const override { return false; }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser p;
+    p.addHelpOption();
+    const QCommandLineOption layout(QStringLiteral("layout"), QStringLiteral("The layout file."), QStringLiteral("LAYOUT"));
+    p.addOption(layout);
+    p.process(app);
+    if (!p.isSet(layout)) {
+        std::fprintf(stderr, "usage: datatext --layout LAYOUT\n");
+        return 2;
+    }
+    ConsoleUi console;
+    ui::install(&console);
+    init::loadprefs();
+    personality::loadDataNames();
+    const QString itemPage[] = {init::data3title.left(1).toUpper() + init::data3title.mid(1), QStringLiteral("Cost"),
+                                QStringLiteral("Price"), QStringLiteral("Reorder Level"), QStringLiteral("Units In Stock")};
+    for (int k = 0; k < 5; ++k)
+        if (init::prefsmainwindow().fieldLabel(personality::kFixedCaptionSlots[k]).isEmpty())
+            init::prefsmainwindow().setFieldLabel(personality::kFixedCaptionSlots[k], itemPage[k]);
+
+    const QString path = QFileInfo(p.value(layout)).absoluteFilePath();
+    parselabels::SetLabelLayoutName(nullptr, path);
+    parselabels::loadtemplate(path, false);
+    const datatrans::Translator t(datatrans::fromOpenLayout());
+    const parselabels::LayoutDocument &doc = parselabels::document();
+    for (int i = 0; i < doc.itemCount(); ++i) {
+        const QString kind = doc.field(i, 0);
+        if (kind.compare(QLatin1String("<Text"), Qt::CaseInsensitive) != 0 &&
+            kind.compare(QLatin1String("<Barcode"), Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QString &f : doc.fields(i)) {
+            if (!f.startsWith(QLatin1String("Data="), Qt::CaseInsensitive))
+                continue;
+            QJsonObject line{{QStringLiteral("stored"), datatrans::dataValue(f)}};
+            const QString shown = t.toDisplay(datatrans::dataValue(f));
+            const datatrans::Stored back = t.toStored(shown);
+            if (back.ok()) {
+                line.insert(QStringLiteral("display"), shown);
+                line.insert(QStringLiteral("back"), back.text);
+            } else {
+                line.insert(QStringLiteral("error"), back.error);
+            }
+            std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
+            break;
+        }
+    }
+    ui::install(nullptr);
+    return 0;
+}
