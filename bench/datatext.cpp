@@ -11,6 +11,7 @@
 // The item page's captions the translation pairs with fields are the
 // page's own texts (the location word, "Cost", "Price", "Reorder Level",
 // "Units In Stock") unless the preferences hold others.
+#include "app/App.h"
 #include "layout/datatrans.h"
 #include "layout/loader.h"
 #include "personality/fieldlists.h"
@@ -69,6 +70,10 @@ int main(int argc, char **argv)
     }
     ConsoleUi console;
     ui::install(&console);
+    if (App::locateSupportFolder().isEmpty()) {
+        std::fprintf(stderr, "datatext: %s\n", qPrintable(App::supportProblem()));
+        return 1;
+    }
     init::loadprefs();
     personality::loadDataNames();
     const QString itemPage[] = {init::data3title.left(1).toUpper() + init::data3title.mid(1), QStringLiteral("Cost"),

@@ -45,7 +45,7 @@ const QString kDefaultCaptions[] = {QStringLiteral("Location"), QStringLiteral("
 // "Mobile" at user position 8.
 const char kOddNames[] = "<User>\rCode\rTitle\rName\rSurname\rJob Title\rAddress\rTown\rDepartment\rMobile\r"
                          "Telephone\r<Item>\rCode\rDescription\r\rMake & Model\rGr\xC3\xB6\xC3\x9F"
-                         "e\rNotes\rNotes\rCondition\rSupplier\rStatus\r<Location>\rLocation ID\rName\r<End>";
+                         "e\rNotes\rNotes\rSize (mm)\rSupplier\rStatus\r<Location>\rLocation ID\rName\r<End>";
 
 // The worked example's personality: items Code and Description, users Code
 // ... with "Mobile" at position 8.
@@ -88,6 +88,28 @@ protected:
         parselabels::document().printFields.customFldLst.clear();
         for (const QString &n : printNames)
             parselabels::document().printFields.customFldLst << QStringList{n, QString()};
+    }
+
+    // Every form toStored writes comes back from its display form, plain
+    // and styled.
+    static void expectWholeTable()
+    {
+        const Translator t(fromOpenLayout());
+        int shownForms = 0;
+        auto inForm = [](bool styled, const QString &text) { return styled ? rtf::write(rtf::fromPlain(text)) : text; };
+        for (const bool styled : {false, true})
+            for (const auto &[s, d] : t.pairs(false)) {
+                const QString stored = inForm(styled, s);
+                const QString shown = t.toStored(inForm(styled, d)).text;
+                if (shown != stored)
+                    continue; // another pair takes this display form
+                bool exact = false;
+                const QString back = t.toDisplay(stored, &exact);
+                EXPECT_TRUE(exact) << stored.toStdString();
+                EXPECT_EQ(back, inForm(styled, d));
+                ++shownForms;
+            }
+        EXPECT_GT(shownForms, 40);
     }
 
     static QString styledOf(const QStringList &paragraphs)
@@ -236,6 +258,7 @@ TEST_F(DataTransTest, DefaultPersonalityPositionsAndColumns)
         rows.append({QString::fromUtf8(s), QString::fromUtf8(d)});
     ASSERT_TRUE(items[13].isEmpty()); // position 13 (column 23) is unused in Default
     expectPairs(rows);
+    expectWholeTable();
 
     // The record picker's headings read the same columns.
     for (int p = 0; p < 16; ++p)
@@ -292,6 +315,8 @@ TEST_F(DataTransTest, PositionsCaptionsAndCollisions)
     const Context c = fromOpenLayout();
     EXPECT_EQ(toStored(QStringLiteral("[Item.Notes]&[Item.Status]&{Batch}"), c).text,
               QStringLiteral("[itemfield5]^[itemfield19]^%f3%"));
+    expectPairs({{"mids([itemfield16],1,(2))", "{Mid([Item.Size (mm)],1,(2))}"}});
+    expectWholeTable();
 
     // Equal titles: the user field whose display form is an item's stays.
     init::data2title = QStringLiteral("item");
