@@ -155,7 +155,7 @@ struct Translator::Table {
     bool styled = false;
     QList<Pair> pairs;       // forms as they stand in the text (codec forms when styled)
     Index stored, display;
-    QString join, amp, close, closeShown, brace;
+    QString closeShown;      // a function's ")" in display form
     QString expiryOpen;      // the display form's "{Expiry Date=" and its "}"
     QString expiryClose;
 
