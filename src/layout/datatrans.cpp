@@ -40,12 +40,12 @@ QString codecForm(const QString &text)
     return whole.mid(at + 7, whole.size() - (at + 7) - 1);
 }
 
-enum Special { None = 0, Opener = 1 };
+enum Role { Whole = 0, Opener = 1 }; // Opener: "mids(" and "Excel(", closed by a later ")"
 
 struct Pair {
     QString stored;
     QString display;
-    int special = None;
+    int role = Whole;
 };
 
 // The table's pairs in the order a display form is read back: an earlier
@@ -53,8 +53,8 @@ struct Pair {
 QList<Pair> pairsOf(const Context &c)
 {
     QList<Pair> p;
-    auto add = [&](const QString &stored, const QString &display, int special = None) {
-        p.append({stored, display, special});
+    auto add = [&](const QString &stored, const QString &display, int role = Whole) {
+        p.append({stored, display, role});
     };
     add(QStringLiteral("%*i"), QStringLiteral("{SerialNum}"));
     const std::pair<int, const char *> company[] = {
@@ -164,7 +164,7 @@ struct Translator::Table {
         const QList<Pair> plain = pairsOf(c);
         display.fold = true;
         for (const Pair &p : plain)
-            pairs.append(styled ? Pair{codecForm(p.stored), codecForm(p.display), p.special} : p);
+            pairs.append(styled ? Pair{codecForm(p.stored), codecForm(p.display), p.role} : p);
         // A display form is read back as the first pair that has it; a pair
         // whose display form another pair takes keeps its stored form.
         for (int i = 0; i < pairs.size(); ++i)
@@ -247,10 +247,10 @@ struct Translator::Table {
                 const int p = match(stored, s, i, &len);
                 if (p >= 0) {
                     const Pair &pair = pairs[p];
-                    if (pair.special != Opener || !literal) {
+                    if (pair.role != Opener || !literal) {
                         tokens->append({i, len});
                         out += pair.display;
-                        if (pair.special == Opener)
+                        if (pair.role == Opener)
                             parens.append(true);
                         i += len;
                         continue;
@@ -317,9 +317,9 @@ struct Translator::Table {
             }
             qsizetype len = 0;
             const int p = match(display, d, i, &len);
-            if (p >= 0 && (pairs[p].special != Opener || !literal)) {
+            if (p >= 0 && (pairs[p].role != Opener || !literal)) {
                 out += pairs[p].stored;
-                if (pairs[p].special == Opener)
+                if (pairs[p].role == Opener)
                     parens.append(true);
                 i += len;
                 continue;
