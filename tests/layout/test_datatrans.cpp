@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -601,4 +602,29 @@ TEST_F(DataTransTest, SweepStoresWhatTheTranslationGives)
         EXPECT_TRUE(parselabels::document().text().contains(QStringLiteral("Data=") + held[i] + QLatin1Char('|')));
     ASSERT_TRUE(testutil::writeFile(path, bytes));
     EXPECT_EQ(printedText(QStringLiteral("after.pdf")), before);
+}
+
+// The development tool: a layout's Text and Barcode data texts in file
+// order, each with its display form and that stored again.
+TEST(DataTextTool, OneJsonLinePerElement)
+{
+    QTemporaryDir home;
+    const QString path = home.filePath(QStringLiteral("L"));
+    ASSERT_TRUE(testutil::writeFile(
+        path, "<Label|T=10|L=10|A=1|D=1|W=60|H=30|SELECT * FROM items|halvxitems|PW=210|PH=297|False|>\r<Vers=0>\r"
+              "<Title=T>\r<Header=0>\r</Header>\r<Barcode|X=2|Y=9|W=56|H=6|Data=[itemfield0]^%*i|Type=Code 128|>\r"
+              "<Box|X=1|Y=1|W=5|H=5|>\r<Barcode|X=2|Y=9|W=56|H=6|Data=\"a\"^[itemfield1]|Type=Code 128|>\r"
+              "<Footer=0>\r</Footer>\r"));
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    env.insert(QStringLiteral("HOME"), home.path());
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(HX_DATATEXT), {QStringLiteral("--layout"), path});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QList<QByteArray> lines = tool.readAllStandardOutput().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QByteArray(R"({"back":"[itemfield0]^%*i","display":"[Item.Asset Number]&{SerialNum}","stored":"[itemfield0]^%*i"})"));
+    EXPECT_EQ(lines[1], QByteArray(R"({"back":"\"a\"^[itemfield1]","display":"\"a\"&[Item.Description]","stored":"\"a\"^[itemfield1]"})"));
 }
