@@ -14,7 +14,9 @@
 #include "app/recordlistpage.h"
 #include "layout/loader.h"
 #include "layout/templates.h"
+#include "layoutwin/layoutprompts.h"
 #include "layoutwin/librarywindows.h"
+#include "uicommon/commondialogs.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "personality/fieldlists.h"
@@ -26,6 +28,7 @@
 #include "uicommon/smallcontrols.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QScopedValueRollback>
 #include <QDir>
 #include <QFileInfo>
@@ -248,11 +251,54 @@ void chooseLayoutButton()
 class LibraryOpenOnLabelPage : public LibraryOpen {
 public:
     void openLayout(const QString &name) override { runLayoutChoice(34, name); }
+    void showLayoutCaption(const QString &caption) override
+    {
+        if (mainwin::main *w = window())
+            setText(w->StaticText22(), caption);
+    }
+    void currentLayoutDeleted() override
+    {
+        if (mainwin::main *w = window()) {
+            setText(w->StaticText22(), QString());
+            if (Canvas *canvas = w->canvas6())
+                canvas->update();
+        }
+    }
+    QString chooseExportFolder() override
+    {
+        QFileDialog chooser(window(), QStringLiteral("Export Label Layout"));
+        chooser.setFileMode(QFileDialog::Directory);
+        chooser.setOption(QFileDialog::ShowDirsOnly);
+        chooser.setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
+        chooser.setLabelText(QFileDialog::LookIn, QStringLiteral("Please select a location to export to"));
+        return chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty() ? chooser.selectedFiles().first()
+                                                                                         : QString();
+    }
+};
+
+// The welcome window's "Open": the library over the layouts page.
+class LibraryOnLayoutsPage : public commondialogs::LayoutLibrary {
+public:
+    void showLayoutLibrary() override
+    {
+        mainwin::main *w = window();
+        if (w)
+            mainwin::dobuttons(8);
+        openLabel::instance()->showWithin(w);
+    }
+};
+
+// A right layout password for edit mode: the switch, past its check.
+class EditModeAfterPassword : public layoutprompts::Continuations {
+public:
+    void enterEditMode() override { mainwin::InEditMode(true, true); }
 };
 
 void installLayoutChoice()
 {
     wiring::installStatic<LibraryOpenOnLabelPage>(libraryopen());
+    wiring::installStatic<LibraryOnLayoutsPage>(commondialogs::layoutlibrary());
+    wiring::installStatic<EditModeAfterPassword>(layoutprompts::continuations());
 }
 
 } // namespace app

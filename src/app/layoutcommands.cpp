@@ -12,6 +12,7 @@
 #include "layout/layoutlinks.h"
 #include "layout/odbcsource.h"
 #include "layoutwin/classicwindows.h"
+#include "layoutwin/layoutprompts.h"
 #include "layoutwin/recordprintsel.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
@@ -260,8 +261,8 @@ void createNewLayout()
         showBlankLayoutSettings();
         return;
     }
-    commondialogs::LayoutWindows &windows = commondialogs::layoutwindows().get();
-    if (commondialogs::layoutwindows().standIn())
+    commondialogs::NewLayoutWizard &windows = commondialogs::newlayoutwizard().get();
+    if (commondialogs::newlayoutwizard().standIn())
         ui::msgbox(QStringLiteral("The new layout wizard is not available yet."));
     else
         windows.showNewLayoutWizard(); // it opens the layout it wrote in edit mode
@@ -293,8 +294,6 @@ void setAsDefaultLayout()
             status->update();
 }
 
-void notAvailable(const char *what) { ui::msgbox(QString::fromLatin1(what) + QStringLiteral(" is not available yet.")); }
-
 } // namespace
 
 // The classic layout setup window ("Paper Setup") within the main window.
@@ -306,9 +305,20 @@ void showBlankLayoutSettings()
     setup->showWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
     setup->clearnew();
 }
-// Not built yet: the password windows.
-void showLayoutPasswordPrompt(int) { notAvailable("The layout password prompt"); }
-void showNewLayoutPassword() { notAvailable("Setting a layout password"); }
+// The password prompt of a protected layout, waiting until it closes (a
+// right password has carried its action out by then).
+void showLayoutPasswordPrompt(int passMode)
+{
+    enterPassword *prompt = enterPassword::instance();
+    prompt->passMode = passMode;
+    prompt->showModalWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
+}
+void showNewLayoutPassword()
+{
+    if (!needLayout())
+        return;
+    newPassword::instance()->showWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
+}
 
 void runLayoutOption(const QString &command)
 {

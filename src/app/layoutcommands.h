@@ -46,10 +46,10 @@ void installLayoutChoice();
 // it with a new blank layout (clearnew). Both return at once.
 void showLayoutSettings();
 void showBlankLayoutSettings();
-// Not built yet, and each says so: the password prompt of a protected
-// layout (enterPassword; passMode 0 unlocks edit mode, 1 the layout
-// settings) and the set-password window of the current layout
-// (newPassword), over the main window.
+// The password prompt of a protected layout (enterPassword; passMode 0
+// unlocks edit mode, 1 the layout settings), returning when it has closed,
+// and the set-password window of the current layout (newPassword), over
+// the main window.
 void showLayoutPasswordPrompt(int passMode);
 void showNewLayoutPassword();
 

@@ -350,7 +350,7 @@ const QList<MenuRow> &table()
          [](const QString &) {
              leaveEditMode();
              code(8);
-             commondialogs::layoutwindows()->showNewLayoutWizard();
+             commondialogs::newlayoutwizard()->showNewLayoutWizard();
          }},
         {3, MainPage, always, [] { return QStringLiteral("Open Label Layouts"); }, layoutLibrary},
         {3, MainPage, always, [] { return QStringLiteral("Manage Label Layouts"); }, layoutLibrary},
@@ -726,7 +726,7 @@ void Box3_MouseUp(int index)
         break;
     case 40:
         showLayoutsPage(init::tagora != 0 ? QStringLiteral("Labels") : QStringLiteral("Reports"));
-        commondialogs::layoutwindows()->showNewLayoutWizard();
+        commondialogs::newlayoutwizard()->showNewLayoutWizard();
         break;
     case 11:
     case 21:
@@ -784,7 +784,7 @@ void mainLayoutsBtn_Action()
     } else if (is({"New Label", "New Report/Label"})) {
         leaveEditMode();
         code(8);
-        commondialogs::layoutwindows()->showNewLayoutWizard();
+        commondialogs::newlayoutwizard()->showNewLayoutWizard();
     } else if (is({"Open Label Layouts", "Open Layouts", "Manage Label Layouts", "Manage Layouts"})) {
         layoutLibrary(row);
     } else if (is({"View As List", "Export As CSV File"})) {

@@ -26,15 +26,12 @@ int answer(const QString &message, const QString &caption, const QString &user)
         app::startupparts()->closeSplash();
     if (diaanswer.size() < 3)
         diaanswer = QStringList{QString(), QString(), QString()};
-    if (!user.isEmpty()) {
-        QString name = user;
-        if (!ui::service().prompt(message, caption, name, false))
-            return 0;
-        diaanswer[0] = name;
-    }
-    QString password;
-    if (!ui::service().prompt(message, caption, password, true))
+    // The answers stay as they were unless OK was pressed.
+    QString name, password;
+    const int result = ui::service().login(message, caption, user, name, password);
+    if (result != 1)
         return 0;
+    diaanswer[0] = name;
     diaanswer[1] = password;
     return 1;
 }

@@ -11,9 +11,11 @@
 class QWidget;
 
 namespace init {
-// The login prompt: shows the message and caption with a password field
-// (and a user field when user is not empty). Returns 1 for OK, with the
-// answers in init::diaanswer (0 the user, 1 the password), 0 otherwise.
+// The login prompt (AnswerWindow, through the UI service): the message as
+// its heading over a password field, and a user-name row captioned user
+// when user is not empty. Returns 1 for OK, with the answers in
+// init::diaanswer (0 the user, 1 the password), 0 otherwise (Cancel, or
+// closed without an answer).
 int answer(const QString &message, const QString &caption, const QString &user);
 // Applies the user level init::userlevel to the main window; levels 3 and 5
 // also make the entry screens read only (preference "readonly").

@@ -4,7 +4,7 @@
 #include "layout/loader.h"
 #include "layout/render.h"
 #include "layout/templates.h"
-#include "prefs/passwordhash.h"
+#include "layoutwin/layoutprompts.h"
 #include "uicommon/ButtonBox.h"
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
@@ -139,25 +139,6 @@ QStringList sheetTexts(const classicform::Sheet &s)
     return {s.top, s.left, s.across, s.down, s.width, s.height, s.query, s.source, s.pageWidth, s.pageHeight};
 }
 
-// An entered password against the one kept in a header: the one-way form
-// ("pbkdf2$" iterations "$" salt "$" key, both in hexadecimal) or an older
-// plain text.
-bool passwordMatches(const QString &stored, const QString &typed)
-{
-    if (!stored.startsWith(QLatin1String("pbkdf2$")))
-        return stored == typed;
-    const QStringList p = stored.split(QLatin1Char('$'));
-    bool ok = false;
-    const int iterations = p.size() == 4 ? p[1].toInt(&ok) : 0;
-    if (!ok || iterations <= 0 || iterations > 10000000)
-        return false;
-    const QByteArray salt = QByteArray::fromHex(p[2].toLatin1());
-    const QByteArray key = QByteArray::fromHex(p[3].toLatin1());
-    if (salt.size() != 16 || key.size() != 32)
-        return false;
-    return passwordhash::constantTimeEquals(passwordhash::pbkdf2(typed.toUtf8(), salt, iterations, 32), key);
-}
-
 // After a save: a new file joins the templates index; the open layout read
 // again when it was the file written.
 void afterSave(const QString &path, bool existed)
@@ -248,16 +229,17 @@ void labelsetup::editLayoutSettings(QWidget *parent)
     }
     pl::loadtemplate(pl::document().file.labellayoutname, false);
     pl::splitwholetemplate();
+    // A protected layout shows after its password: the prompt loads it into
+    // the form and shows the window itself. The header read here is the
+    // one asked against, whatever page the main window shows.
     const QString stored = value(part(pl::document().header().value(0).split(QLatin1Char('|')), 0));
-    if (!stored.isEmpty()) {
-        QString typed;
-        if (!ui::service().prompt(QStringLiteral("Please enter the password for this layout"), QStringLiteral("Password"),
-                                  typed, true))
-            return;
-        if (!passwordMatches(stored, typed)) {
-            ui::msgbox(QStringLiteral("The password is not correct"));
-            return;
-        }
+    pl::document().file.filePass = stored;
+    pl::document().file.passExists = !stored.trimmed().isEmpty();
+    if (pl::document().file.passExists) {
+        enterPassword *prompt = enterPassword::instance();
+        prompt->passMode = 1;
+        prompt->showWithin(parent);
+        return;
     }
     labelsetup *w = instance();
     w->loaddetails();

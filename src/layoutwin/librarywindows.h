@@ -4,6 +4,12 @@
 // and the lists that fill them from the templates index:
 // parselabels::readlayoutsfolders (a group list) and readlayoutsnew (the
 // layouts of the group selected in the window's group list).
+//
+// Both add groups; the library also moves a layout to another group by
+// dragging it onto the group (Alt held: a copy), duplicates it (nameDupe,
+// layoutprompts.h) and deletes it (after its password, enterPassword); the
+// import/export window exports one. The file work is layout/layoutfiles.h;
+// a name already taken in the target folder is asked about first.
 #include "state/wiring.h"
 #include "layoutwin/tabledwindow.h"
 #include "uicommon/dialogsupport.h"
@@ -11,6 +17,7 @@
 #include <QPointer>
 
 class ButtonBox;
+class QMimeData;
 namespace kinds {
 class Listbox;
 class TextField;
@@ -29,12 +36,29 @@ public:
 
     void groupsLst_Change();
 
+    // The add-group row: the name field, its cancel and add buttons.
+    kinds::TextField *groupNameTxt() const { return m_groupName; }
+    ButtonBox *addGroup() const { return m_addGroup; }
+    // Makes the group of the typed name (or selects the group of that name
+    // in another letter case); a refused name or a folder not made is
+    // reported and the row stays.
+    void addGroup_Action();
+
 protected:
     // layoutsTarget: the window's target for parselabels::readlayoutsnew.
     LayoutGroupsWindow(const QString &name, const QString &title, const QSize &size, int layoutsTarget,
                        QWidget *parent);
-    // Builds the window's table, which holds both lists.
+    // Builds the window's table, which holds both lists and the add-group
+    // row (groupNameTxt, cancelAddGroup, addGroup).
     void buildWithLists(const tablewin::LayoutTable &table);
+    // The add-group row shown (MainMod::addingGroup on) or hidden.
+    virtual void addingGroupNow();
+    // The folder (ending "/") and group of a row of the layout list: after
+    // a search the hit's own folder, else the listed group's.
+    QString rowFolder(int row) const;
+    QString rowGroup(int row) const;
+    // True when a search put the layout list's rows there.
+    virtual bool listsSearchHits() const { return false; }
     // The selected group's layouts listed again, and the first selected.
     void relistLayouts();
     // Both windows block the main window while they show: Escape, the close
@@ -45,12 +69,16 @@ private:
     int m_layoutsTarget;
     kinds::Listbox *m_groups = nullptr;
     kinds::Listbox *m_layouts = nullptr;
+    kinds::TextField *m_groupName = nullptr;
+    ButtonBox *m_addGroup = nullptr;
 };
 
 class openLabel : public LayoutGroupsWindow {
     Q_OBJECT
 public:
     explicit openLabel(QWidget *parent = nullptr);
+    // Closing the library ends a group being added.
+    ~openLabel() override;
     static openLabel *instance();
     static bool isOpen();
 
@@ -65,11 +93,30 @@ public:
     void runSearch();
     void labelsearch_TextChange();
     void openBtn_Action();
+    void layoutLst_DoubleClick();
+    void newGroupBtn_Action();
+    void cancelAddGroup_Action();
+    void dupeLayoutBtn_Action();
+    void delLayoutBtn_Action();
+
+    // Dragging a layout onto a group: what a drag of the layout list's row
+    // carries (its name and group, in a type of this program's own; other
+    // drops are ignored), and the drop on the groups list's row, a copy
+    // when copy is true (Alt held), else a move.
+    QMimeData *dragData(int row) const;
+    void dropOnGroup(const QMimeData *data, int groupRow, bool copy);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool listsSearchHits() const override { return hasSearched; }
 
 private:
+    void openRow(int row, bool takeFolder);
     kinds::TextField *m_search = nullptr;
     ButtonBox *m_searchButton = nullptr;
     ButtonBox *m_open = nullptr;
+    QPoint m_pressAt;
+    int m_pressRow = -1;
 };
 
 class impexpLabels : public LayoutGroupsWindow {
@@ -81,6 +128,13 @@ public:
 
     // "Import Single Layout" (mode 0) and "Import Multiple Layouts" (mode 1).
     void import(int mode);
+    // "Export Layout": the selected layout copied into the folder the user
+    // chooses (folder given: that one); a file of its name there is asked
+    // about first.
+    void exportBtn_Action(const QString &folder = QString());
+
+protected:
+    void addingGroupNow() override;
 };
 
 // Opening the layout chosen in the library: the main window's layout choice
@@ -91,6 +145,13 @@ class LibraryOpen {
 public:
     virtual ~LibraryOpen() = default;
     virtual void openLayout(const QString &name) = 0;
+    // The main window's layout caption (a duplicate names itself there).
+    virtual void showLayoutCaption(const QString &caption) = 0;
+    // The current layout was deleted from the library: the main window
+    // shows none.
+    virtual void currentLayoutDeleted() = 0;
+    // The folder chooser of the export; empty when cancelled.
+    virtual QString chooseExportFolder() = 0;
 };
 wiring::Slot<LibraryOpen> &libraryopen();
 

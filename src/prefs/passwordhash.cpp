@@ -6,6 +6,9 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <cctype>
+#include <optional>
+
 namespace passwordhash {
 
 // Checked at most a few times per start (the start-up password against six
@@ -47,26 +50,53 @@ QByteArray pbkdf2(const QByteArray &password, const QByteArray &salt, int iterat
     return out;
 }
 
-QString make(const QString &password)
+namespace {
+enum class Encoding { Base64, Hex };
+
+QString encoded(const QByteArray &bytes, Encoding e)
+{
+    return QString::fromLatin1(e == Encoding::Hex ? bytes.toHex() : bytes.toBase64());
+}
+
+QString makeEncoded(const QString &password, Encoding e)
 {
     QByteArray salt(kSaltBytes, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), kSaltBytes / 4);
     const QByteArray hash = pbkdf2(password.toUtf8(), salt, kIterations, kHashBytes);
-    return kPrefix + QString::number(kIterations) + QLatin1Char('$') + QString::fromLatin1(salt.toBase64()) +
-           QLatin1Char('$') + QString::fromLatin1(hash.toBase64());
+    return kPrefix + QString::number(kIterations) + QLatin1Char('$') + encoded(salt, e) + QLatin1Char('$') +
+           encoded(hash, e);
 }
 
-namespace {
-// Only the form make() writes is read: its iteration count, salt and hash
-// lengths. A stored text that names its own cost could otherwise make every
-// start-up password check run for hours.
-bool parse(const QString &text, QByteArray &salt, QByteArray &hash)
+// The bytes of a hexadecimal text of exactly `bytes` bytes; none otherwise.
+std::optional<QByteArray> fromHex(const QString &text, int bytes)
 {
-    if (!text.startsWith(kPrefix) || text.size() > 128)
+    if (text.size() != bytes * 2)
+        return std::nullopt;
+    for (const QChar c : text)
+        if (!isxdigit(c.unicode() < 128 ? c.unicode() : 'x'))
+            return std::nullopt;
+    return QByteArray::fromHex(text.toLatin1());
+}
+
+// Only the form make() (makeHex()) writes is read: its iteration count,
+// salt and hash lengths. A stored text that names its own cost could
+// otherwise make every password check run for hours.
+bool parse(const QString &text, Encoding e, QByteArray &salt, QByteArray &hash)
+{
+    if (!text.startsWith(kPrefix) || text.size() > 160)
         return false;
     const QStringList parts = text.mid(kPrefix.size()).split(QLatin1Char('$'));
     if (parts.size() != 3 || parts.at(0) != QString::number(kIterations))
         return false;
+    if (e == Encoding::Hex) {
+        const auto s = fromHex(parts.at(1), kSaltBytes);
+        const auto h = fromHex(parts.at(2), kHashBytes);
+        if (!s || !h)
+            return false;
+        salt = *s;
+        hash = *h;
+        return true;
+    }
     const auto s = QByteArray::fromBase64Encoding(parts.at(1).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const auto h = QByteArray::fromBase64Encoding(parts.at(2).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!s || !h || s.decoded.size() != kSaltBytes || h.decoded.size() != kHashBytes)
@@ -75,26 +105,40 @@ bool parse(const QString &text, QByteArray &salt, QByteArray &hash)
     hash = h.decoded;
     return true;
 }
-} // namespace
 
-bool isHash(const QString &text)
-{
-    QByteArray salt, hash;
-    return parse(text, salt, hash);
-}
-
-bool looksLikeHash(const QString &text) { return text.startsWith(kPrefix); }
-
-bool verify(const QString &hash, const QString &typed)
+bool verifyEncoded(const QString &hash, const QString &typed, Encoding e)
 {
     QByteArray salt, expected;
-    if (!parse(hash, salt, expected)) {
+    if (!parse(hash, e, salt, expected)) {
         if (looksLikeHash(hash))
             prefsio::log(QStringLiteral("A stored password hash cannot be read; it matches no password."));
         return false;
     }
     return constantTimeEquals(pbkdf2(typed.toUtf8(), salt, kIterations, kHashBytes), expected);
 }
+} // namespace
+
+QString make(const QString &password) { return makeEncoded(password, Encoding::Base64); }
+
+QString makeHex(const QString &password) { return makeEncoded(password, Encoding::Hex); }
+
+bool isHexHash(const QString &text)
+{
+    QByteArray salt, hash;
+    return parse(text, Encoding::Hex, salt, hash);
+}
+
+bool verifyHex(const QString &hash, const QString &typed) { return verifyEncoded(hash, typed, Encoding::Hex); }
+
+bool isHash(const QString &text)
+{
+    QByteArray salt, hash;
+    return parse(text, Encoding::Base64, salt, hash);
+}
+
+bool looksLikeHash(const QString &text) { return text.startsWith(kPrefix); }
+
+bool verify(const QString &hash, const QString &typed) { return verifyEncoded(hash, typed, Encoding::Base64); }
 
 bool constantTimeEquals(const QByteArray &a, const QByteArray &b)
 {

@@ -26,6 +26,16 @@ bool isHash(const QString &text);
 // not. Such a text is never taken for a password kept in clear.
 bool looksLikeHash(const QString &text);
 
+// The same hash with its salt and key in hexadecimal,
+//   "pbkdf2$<iterations>$<salt, hex>$<hash, hex>"
+// the form a layout header keeps: it holds no "=" (base64's padding) or
+// "|", which would end the header's field.
+QString makeHex(const QString &password);
+bool isHexHash(const QString &text);
+// verify() for the hexadecimal form; the same iteration count, salt and
+// hash lengths, nothing else.
+bool verifyHex(const QString &hash, const QString &typed);
+
 // True when typed is the password the hash was made from. Compares in
 // constant time; a text that is not a hash of make()'s form never matches,
 // and one that looks like a hash but cannot be read is logged.

@@ -116,6 +116,34 @@ private:
 
 } // namespace
 
+int UiService::login(const QString &heading, const QString &caption, const QString &userCaption, QString &user,
+                     QString &password)
+{
+    if (!userCaption.isEmpty()) {
+        QString name = user;
+        if (!prompt(heading, caption, name, false))
+            return 0;
+        user = name;
+    }
+    QString typed;
+    if (!prompt(heading, caption, typed, true))
+        return 0;
+    password = typed;
+    return 1;
+}
+
+int ProgramWindows::login(const QString &heading, const QString &caption, const QString &userCaption, QString &user,
+                          QString &password)
+{
+    return defaultQtUi().UiService::login(heading, caption, userCaption, user, password);
+}
+
+int QtUi::login(const QString &heading, const QString &caption, const QString &userCaption, QString &user,
+                QString &password)
+{
+    return programwindows()->login(heading, caption, userCaption, user, password);
+}
+
 wiring::Slot<ProgramWindows> &programwindows()
 {
     return wiring::slotOf<ProgramWindows, PlainWindows, "ui::ProgramWindows">();

@@ -29,6 +29,13 @@ public:
                             QWidget *parent = nullptr) = 0;
     // A one-line text prompt; returns false when cancelled.
     virtual bool prompt(const QString &text, const QString &title, QString &value, bool password = false) = 0;
+    // The login prompt: a heading over a password field and, when
+    // userCaption is not empty, a user-name row. Returns 1 for OK with the
+    // entries in user and password, 0 for Cancel, -1 when it closed without
+    // an answer. This default asks through prompt() (user first when asked
+    // for) with the heading and caption.
+    virtual int login(const QString &heading, const QString &caption, const QString &userCaption, QString &user,
+                      QString &password);
     // The progress window: shown (not modal) with a caption that callers rewrite.
     virtual void progressShow(const QString &caption) = 0;
     virtual void progressSetCaption(const QString &caption) = 0;
@@ -59,6 +66,10 @@ public:
     virtual void progressSetCaption(const QString &caption) = 0;
     virtual void progressClose() = 0;
     virtual bool progressVisible() = 0;
+    // The login prompt (UiService::login); the plain one asks with two
+    // one-line prompts.
+    virtual int login(const QString &heading, const QString &caption, const QString &userCaption, QString &user,
+                      QString &password);
 };
 wiring::Slot<ProgramWindows> &programwindows();
 
@@ -69,6 +80,8 @@ public:
     void message(const QString &text, const QString &title) override;
     Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override;
     bool prompt(const QString &text, const QString &title, QString &value, bool password) override;
+    int login(const QString &heading, const QString &caption, const QString &userCaption, QString &user,
+              QString &password) override;
     void progressShow(const QString &caption) override;
     void progressSetCaption(const QString &caption) override;
     void progressClose() override;

@@ -9,6 +9,7 @@
 
 #include "state/appstate.h"
 #include "state/dictionary.h"
+#include "uicommon/AnswerWindow.h"
 #include "uicommon/dialogsupport.h"
 #include "uicommon/progresswindows.h"
 #include "uicommon/yesno.h"
@@ -37,11 +38,15 @@ public:
     bool pageAllowed(int) override { return true; }
 };
 
-class NotBuiltLayoutWindows : public LayoutWindows, public wiring::StandIn {
+class NotBuiltNewLayoutWizard : public NewLayoutWizard, public wiring::StandIn {
 public:
     void showNewLayoutWizard() override {}
+    const char *part() const override { return "the new-layout wizard"; }
+};
+
+class NoLayoutLibrary : public LayoutLibrary {
+public:
     void showLayoutLibrary() override {}
-    const char *part() const override { return "the layouts"; }
 };
 
 class SupportDataLists : public DataLists {
@@ -77,9 +82,14 @@ wiring::Slot<Navigation> &navigation()
     return wiring::slotOf<Navigation, NoNavigation, "commondialogs::Navigation">();
 }
 
-wiring::Slot<LayoutWindows> &layoutwindows()
+wiring::Slot<NewLayoutWizard> &newlayoutwizard()
 {
-    return wiring::slotOf<LayoutWindows, NotBuiltLayoutWindows, "commondialogs::LayoutWindows">();
+    return wiring::slotOf<NewLayoutWizard, NotBuiltNewLayoutWizard, "commondialogs::NewLayoutWizard">();
+}
+
+wiring::Slot<LayoutLibrary> &layoutlibrary()
+{
+    return wiring::slotOf<LayoutLibrary, NoLayoutLibrary, "commondialogs::LayoutLibrary">();
 }
 
 wiring::Slot<DataLists> &datalists()
@@ -113,6 +123,11 @@ public:
     ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
     {
         return yesno::ask(text, title, withCancel, parent);
+    }
+    int login(const QString &heading, const QString &caption, const QString &userCaption, QString &user,
+              QString &password) override
+    {
+        return AnswerWindow::ask(heading, caption, userCaption, user, password, mainWindow());
     }
     void progressShow(const QString &caption) override
     {

@@ -8,7 +8,7 @@
 // pop-up), Options.h (export field chooser), tagswin.h (merge tags),
 // Quantity.h (label count), ChoiceWindow.h (choice-list editor), Choose.h
 // (operator chooser), splashscreen.h (splash), textEntry.h (text entry),
-// BugReporter.h (bug reporter).
+// BugReporter.h (bug reporter), AnswerWindow.h (the login prompt).
 #include "state/wiring.h"
 
 #include <QString>
@@ -44,18 +44,27 @@ public:
 // Until the menu commands are installed: no dispatcher, every page allowed.
 wiring::Slot<Navigation> &navigation();
 
-// The layout windows the welcome window leads to.
-class LayoutWindows {
+// The layout windows the welcome window and the menus lead to, one
+// interface each.
+//
+// The new-layout wizard, modal within the main window; returns when it has
+// closed.
+class NewLayoutWizard {
 public:
-    virtual ~LayoutWindows() = default;
-    // The new-layout wizard, modal within the main window; returns when it
-    // has closed.
+    virtual ~NewLayoutWizard() = default;
     virtual void showNewLayoutWizard() = 0;
-    // The layout library within the main window, returning at once.
+};
+// A stand-in until the wizard is built.
+wiring::Slot<NewLayoutWizard> &newlayoutwizard();
+
+// The layout library within the main window, returning at once.
+class LayoutLibrary {
+public:
+    virtual ~LayoutLibrary() = default;
     virtual void showLayoutLibrary() = 0;
 };
-// A stand-in until the layout windows are built.
-wiring::Slot<LayoutWindows> &layoutwindows();
+// Until start-up installs the library: nothing shown.
+wiring::Slot<LayoutLibrary> &layoutlibrary();
 
 // The value-list folder of a personality, empty name for the current one.
 class DataLists {
@@ -98,8 +107,8 @@ wiring::Slot<RecordPicker> &recordpicker();
 // The main window as installed (may be null).
 QWidget *mainWindow();
 
-// Routes the default UI service's Yes/No question to the yesno window and
-// its progress window to booking. The program calls this once at start,
+// Routes the default UI service's Yes/No question to the yesno window, its
+// login prompt to AnswerWindow and its progress window to booking. The program calls this once at start,
 // after the application object exists. A service installed in its place
 // (the tests' recorder) is not affected.
 void install();

@@ -110,11 +110,11 @@ wellcome::wellcome(QWidget *parent)
     }
     connect(m_create, &ButtonBox::Action, this, [this] {
         if (leaveForLayouts())
-            commondialogs::layoutwindows()->showNewLayoutWizard();
+            commondialogs::newlayoutwizard()->showNewLayoutWizard();
     });
     connect(m_open, &ButtonBox::Action, this, [this] {
         if (leaveForLayouts())
-            commondialogs::layoutwindows()->showLayoutLibrary();
+            commondialogs::layoutlibrary()->showLayoutLibrary();
     });
     connect(m_main, &ButtonBox::Action, this, &wellcome::closeWithHelp);
     connect(m_atLaunch, &QCheckBox::toggled, this, [](bool ticked) {

@@ -122,6 +122,35 @@ QPixmap sign(bool plus)
     return QPixmap::fromImage(img);
 }
 
+// The layout library's small buttons: a tick, a cross, two sheets (a copy)
+// and a bin.
+QPixmap mark(const QString &name)
+{
+    return drawn(16, 16, [name](QPainter &g) {
+        const QColor ink(50, 50, 50);
+        if (name == QLatin1String("check")) {
+            g.setPen(QPen(QColor(30, 120, 40), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            g.drawPolyline(QPolygonF{QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)});
+        } else if (name == QLatin1String("cross")) {
+            g.setPen(QPen(QColor(170, 30, 30), 2.2, Qt::SolidLine, Qt::RoundCap));
+            g.drawLine(QPointF(4, 4), QPointF(12, 12));
+            g.drawLine(QPointF(12, 4), QPointF(4, 12));
+        } else if (name == QLatin1String("duplicate")) {
+            g.setPen(QPen(ink, 1.2));
+            g.setBrush(Qt::white);
+            g.drawRect(QRectF(2.5, 2.5, 8, 9));
+            g.drawRect(QRectF(5.5, 5.5, 8, 9));
+        } else {
+            g.setPen(QPen(ink, 1.2));
+            g.drawLine(QPointF(3, 4.5), QPointF(13, 4.5));
+            g.drawLine(QPointF(6.5, 2.5), QPointF(9.5, 2.5));
+            g.drawRect(QRectF(4.5, 4.5, 7, 9));
+            g.drawLine(QPointF(7, 7), QPointF(7, 11.5));
+            g.drawLine(QPointF(9, 7), QPointF(9, 11.5));
+        }
+    });
+}
+
 } // namespace
 
 QPixmap get(const QString &name)
@@ -145,6 +174,9 @@ QPixmap get(const QString &name)
         p = sign(false);
     else if (name == QLatin1String("plus"))
         p = sign(true);
+    else if (name == QLatin1String("check") || name == QLatin1String("cross") || name == QLatin1String("duplicate") ||
+             name == QLatin1String("delete"))
+        p = mark(name);
     else
         return {};
     cache.insert(name, p);

@@ -2,7 +2,7 @@
 // The application's built-in pictures, by name: the paper backdrop and strip
 // of the main window, the maker's logo, and the small button pictures
 // (Viduriv the find glass "mag.png", backArrow "backArrow.png", minus and
-// plus). They are drawn once, on first use, and kept.
+// plus, and the layout library's check, cross, duplicate and delete). They are drawn once, on first use, and kept.
 #include <QPixmap>
 #include <QString>
 

@@ -148,13 +148,14 @@ TEST_F(UserLevels, AShortcutOfARefusedCommandDoesNothing)
 // the start-up password has set the level.
 TEST_F(UserLevels, EveryRouteIntoARefusedPageIsRefused)
 {
-    struct Layouts : commondialogs::LayoutWindows {
+    struct Layouts : commondialogs::NewLayoutWizard, commondialogs::LayoutLibrary {
         explicit Layouts(QStringList &c) : calls(c) {}
         void showNewLayoutWizard() override { calls << QStringLiteral("wizard"); }
         void showLayoutLibrary() override { calls << QStringLiteral("library"); }
         QStringList &calls;
     } layouts{calls};
-    wiring::Installing<commondialogs::LayoutWindows> installed(commondialogs::layoutwindows(), &layouts);
+    wiring::Installing<commondialogs::NewLayoutWizard> wizard(commondialogs::newlayoutwizard(), &layouts);
+    wiring::Installing<commondialogs::LayoutLibrary> library(commondialogs::layoutlibrary(), &layouts);
     testutil::defaultDatabaseNames();
     init::initialsetup = -1;
     struct Route {

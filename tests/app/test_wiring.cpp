@@ -90,7 +90,7 @@ namespace {
 // does an entry whose part has been installed.
 const std::map<std::string, std::string> kNotBuilt = {
     {"init::NotBuiltReaderBatchWindow", "the reader batch window"},
-    {"commondialogs::NotBuiltLayoutWindows", "the layouts"},
+    {"commondialogs::NotBuiltNewLayoutWizard", "the new-layout wizard"},
     {"commondialogs::NotBuiltPointOfSale", "point of sale"},
     {"mainwin::NotBuiltNetworkServers", "the network servers"},
     {"mainwin::NotBuiltPointOfSale", "point of sale"},

@@ -8,6 +8,7 @@
 #include "layout/render.h"
 #include "layout/templates.h"
 #include "layoutwin/classicwindows.h"
+#include "layoutwin/layoutprompts.h"
 #include "prefs/passwordhash.h"
 #include "support/enginewindows.h"
 #include "support/testutil.h"
@@ -166,21 +167,38 @@ TEST_F(ClassicWindows, PaperSetupRefusesWhatWouldBreakTheFileAndAsksThePassword)
     EXPECT_EQ(readAll(shelf), before);
     delete w;
 
-    // A layout with a password opens only with it; the stored form stays.
+    // A layout with a password opens only with it, typed into the password
+    // prompt; the stored form stays. A hash of another cost matches nothing.
     const QByteArray salt = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
-    const QByteArray stored = "pbkdf2$1000$" + salt.toHex() + '$' + passwordhash::pbkdf2("s3cret", salt, 1000).toHex();
-    QByteArray locked(kShelf);
-    locked.replace("<Label=|", "<Label=" + stored + '|');
-    testutil::writeFile(shelf, locked);
-    rec.ui.clear();
-    rec.ui.promptAnswers = {QStringLiteral("wrong"), std::nullopt, QStringLiteral("s3cret")};
-    EXPECT_EQ(openShelf(), nullptr);
-    EXPECT_EQ(rec.ui.messages(), QStringList{"The password is not correct"});
-    EXPECT_EQ(openShelf(), nullptr);
-    w = openShelf();
-    ASSERT_NE(w, nullptr);
+    const QByteArray cheap = "pbkdf2$1000$" + salt.toHex() + '$' + passwordhash::pbkdf2("s3cret", salt, 1000).toHex();
+    const QByteArray stored = passwordhash::makeHex(QStringLiteral("s3cret")).toLatin1();
+    for (const QByteArray &kept : {cheap, stored}) {
+        QByteArray locked(kShelf);
+        locked.replace("<Label=|", "<Label=" + kept + '|');
+        testutil::writeFile(shelf, locked);
+        rec.ui.clear();
+        EXPECT_EQ(openShelf(), nullptr);
+        ASSERT_TRUE(enterPassword::isOpen());
+        enterPassword *prompt = enterPassword::instance();
+        EXPECT_EQ(prompt->passMode, 1);
+        for (const char *typed : {"wrong", " S3CRET "}) {
+            prompt->passTxt()->setText(QString::fromLatin1(typed));
+            prompt->check();
+        }
+        if (kept == cheap) {
+            EXPECT_TRUE(enterPassword::isOpen());
+            EXPECT_EQ(prompt->passHelpLbl()->text(), QStringLiteral("Incorrect Password Please Try Again"));
+            EXPECT_FALSE(labelsetup::isOpen());
+            prompt->closeWindow();
+            QCoreApplication::processEvents();
+        }
+    }
+    EXPECT_FALSE(enterPassword::isOpen());
+    ASSERT_TRUE(labelsetup::isOpen());
+    w = labelsetup::instance();
     ASSERT_TRUE(w->processdetails());
     EXPECT_TRUE(readAll(shelf).startsWith("\xEF\xBB\xBF<Label=" + stored + "|T=1|"));
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
 }
 
 TEST_F(ClassicWindows, PaperSetupsBlankLayoutIsSavedIntoTheCurrentGroup)

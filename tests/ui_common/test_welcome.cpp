@@ -21,7 +21,8 @@ protected:
     QWidget main;
     QStringList log; // what the window asked of the rest of the program, in order
     // The rest of the program, logged.
-    struct Rest : commondialogs::MainWindowHost, commondialogs::Navigation, commondialogs::LayoutWindows {
+    struct Rest : commondialogs::MainWindowHost, commondialogs::Navigation, commondialogs::NewLayoutWizard,
+                  commondialogs::LayoutLibrary {
         explicit Rest(Welcome &t) : test(t) {}
         QWidget *mainWindow() override { return &test.main; }
         void dobuttons(int code) override
@@ -41,7 +42,8 @@ protected:
         main.show();
         commondialogs::mainwindowhost().install(&rest);
         commondialogs::navigation().install(&rest);
-        commondialogs::layoutwindows().install(&rest);
+        commondialogs::newlayoutwizard().install(&rest);
+        commondialogs::layoutlibrary().install(&rest);
     }
     void TearDown() override { testutil::onQuit(nullptr); }
 };

@@ -1,0 +1,413 @@
+#include "layoutwin/layoutprompts.h"
+
+#include "layoutwin/classicwindows.h"
+#include "layoutwin/librarywindows.h"
+#include "state/enginestate.h"
+#include "state/runstate.h"
+#include "layout/layoutfiles.h"
+#include "layout/loader.h"
+#include "layout/templates.h"
+#include "uicommon/commondialogs.h"
+#include "uicommon/uicommon.h"
+#include "uitable/kinds.h"
+#include "ui/uiservice.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QPainter>
+#include <QPointer>
+
+namespace pl = parselabels;
+
+using tablewin::control;
+using tablewin::ControlRecord;
+using tablewin::LayoutTable;
+
+namespace layoutprompts {
+namespace {
+class EditorFlagOnly : public Continuations {
+public:
+    void enterEditMode() override { pl::editor().editmode = true; }
+};
+} // namespace
+
+wiring::Slot<Continuations> &continuations()
+{
+    return wiring::slotOf<Continuations, EditorFlagOnly, "layoutprompts::Continuations">();
+}
+} // namespace layoutprompts
+
+namespace {
+
+QPointer<nameDupe> g_dupe;
+QPointer<enterPassword> g_enter;
+QPointer<newPassword> g_new;
+
+// The open prompt, or a fresh one: a prompt closed but not yet deleted is
+// not handed out again.
+template <class W> W *promptInstance(QPointer<W> &slot)
+{
+    if (slot && slot->isClosed())
+        slot.clear();
+    return layoutwin::sharedInstance(slot);
+}
+template <class W> bool promptOpen(const QPointer<W> &slot) { return slot && !slot->isClosed(); }
+
+// The wrong entries in a row, per layout file, for the run.
+QHash<QString, int> &wrongCounts()
+{
+    static QHash<QString, int> counts;
+    return counts;
+}
+
+QString fileKey(const QString &path) { return QFileInfo(path).absoluteFilePath(); }
+
+ControlRecord text(const char *name, const QString &caption, int x, int y, int w, int h, int size, bool centred)
+{
+    ControlRecord r = control(QStringLiteral("Label"), QString::fromLatin1(name))
+                          .at(x, y, w, h)
+                          .set(QStringLiteral("Text"), caption)
+                          .set(QStringLiteral("TextFont"), QStringLiteral("Arial"))
+                          .set(QStringLiteral("TextSize"), size);
+    if (centred)
+        r.set(QStringLiteral("TextAlign"), 2);
+    return r;
+}
+
+ControlRecord field(const char *name, int x, int y, int w, bool masked)
+{
+    ControlRecord r = control(QStringLiteral("TextField"), QString::fromLatin1(name)).at(x, y, w, 22);
+    if (masked)
+        r.set(QStringLiteral("Password"), true);
+    return r;
+}
+
+ControlRecord button(const char *name, const char *caption, int x, int y)
+{
+    return control(QStringLiteral("ButtonBox"), QString::fromLatin1(name))
+        .at(x, y, 80, 20)
+        .set(QStringLiteral("text"), QString::fromLatin1(caption));
+}
+
+// A key of the confirming kind: Return, Enter or Tab.
+bool confirms(const QString &key)
+{
+    return key.size() == 1 && (key.at(0) == QChar(uicommon::key::Return) || key.at(0) == QChar(uicommon::key::Enter) ||
+                               key.at(0) == QChar(uicommon::key::Tab));
+}
+bool escapes(const QString &key) { return key.size() == 1 && key.at(0) == QChar(uicommon::key::Escape); }
+
+// The header line of the open layout with its password field replaced, so
+// that a later save of the open layout keeps what the file now holds.
+void keepInOpenLayout(const QString &path, const QString &field)
+{
+    if (fileKey(path) != fileKey(pl::document().file.labellayoutname))
+        return;
+    pl::document().file.filePass = field;
+    pl::document().file.passExists = !field.trimmed().isEmpty();
+    QStringList header = pl::document().header();
+    if (!header.isEmpty()) {
+        header[0] = layoutfiles::withPassword(header[0], field);
+        pl::document().setHeader(header);
+    }
+}
+
+} // namespace
+
+// ---- The strip and the instances -------------------------------------------------
+
+LayoutPrompt::LayoutPrompt(const QString &name, const QString &title, const QSize &size, QWidget *parent)
+    : Tabled(name, size, parent)
+{
+    fixTitled(title);
+    setStyleSheet(QStringLiteral("background: white;"));
+}
+
+void LayoutPrompt::buildWithStrip(LayoutTable table, int stripHeight, const QRect &heading)
+{
+    const int w = designSize().width();
+    ControlRecord headerLbl = text("headerLbl", windowTitle(), heading.x(), heading.y(), heading.width(),
+                                   heading.height(), 18, false)
+                                  .in(QStringLiteral("Rectangle1"))
+                                  .set(QStringLiteral("Bold"), true)
+                                  .set(QStringLiteral("TextColor"), QColor(Qt::white));
+    table.prepend(headerLbl);
+    table.prepend(control(QStringLiteral("Canvas"), QStringLiteral("Rectangle1")).at(0, 0, w, stripHeight));
+    build(table);
+    if (auto *strip = single<Canvas>(QStringLiteral("Rectangle1")))
+        connect(strip, &Canvas::Paint, strip, [strip](QPainter *g) {
+            const int cw = strip->width(), ch = strip->height();
+            g->fillRect(QRect(0, 0, cw, ch), QColor(0, 103, 186));
+            g->setOpacity(uicommon::opacityFor(75));
+            g->setPen(Qt::black);
+            g->drawLine(0, 0, cw, 0);
+            g->drawLine(0, ch - 1, cw, ch - 1);
+            g->setPen(Qt::white);
+            g->drawLine(0, 1, cw, 1);
+            g->drawLine(0, ch - 2, cw, ch - 2);
+        });
+}
+
+kinds::TextField *LayoutPrompt::textField(const char *name) const
+{
+    return single<kinds::TextField>(QString::fromLatin1(name));
+}
+
+kinds::Label *LayoutPrompt::label(const char *name) const { return single<kinds::Label>(QString::fromLatin1(name)); }
+
+void LayoutPrompt::showError(kinds::Label *line, const QString &message)
+{
+    if (!line)
+        return;
+    line->setTextColor(QColor(255, 0, 0));
+    line->setText(message);
+    line->show();
+}
+
+// ---- Name Duplicate --------------------------------------------------------------
+
+nameDupe::nameDupe(QWidget *parent)
+    : LayoutPrompt(QStringLiteral("nameDupe"), QStringLiteral("Name Duplicate"), QSize(359, 149), parent)
+{
+    buildWithStrip(LayoutTable{
+                       text("nameHelpLbl", QStringLiteral("Enter A Name For The Duplicate Layout And Press Return"), 34,
+                            37, 290, 39, 15, true)
+                           .set(QStringLiteral("Multiline"), true),
+                       field("nameTxt", 50, 84, 259, false),
+                       text("escHelpLbl", QStringLiteral("Press Esc to cancel"), 7, 114, 344, 32, 15, true),
+                   },
+                   30, QRect(7, 5, 289, 20));
+    connect(nameTxt(), &kinds::TextField::KeyDown, this, [this](const QString &key, bool *handled) {
+        if (escapes(key)) {
+            *handled = true;
+            closeWindow();
+        } else if (confirms(key)) {
+            *handled = true;
+            confirm();
+        }
+    });
+    nameTxt()->setFocus();
+}
+
+nameDupe *nameDupe::instance() { return promptInstance(g_dupe); }
+bool nameDupe::isOpen() { return promptOpen(g_dupe); }
+
+void nameDupe::confirm()
+{
+    const QString name = nameTxt()->text();
+    if (name.trimmed().isEmpty())
+        return;
+    if (const QString problem = layoutfiles::layoutNameProblem(name); !problem.isEmpty()) {
+        ui::msgbox(problem);
+        return;
+    }
+    const QString folder = QFileInfo(fileToDupe).absolutePath();
+    const QString target = QDir(folder).filePath(name);
+    if (!layoutfiles::existingEntry(folder, name).isEmpty() &&
+        !ui::askYesNo(QStringLiteral("A label or layout with this name already exists. Do you wish to overwrite the "
+                                     "existing label/layout."),
+                      QStringLiteral("Overwrite Existing Label/Layout?"), this))
+        return; // the file there stays; another name may be typed
+    const layoutfiles::Outcome copied = layoutfiles::duplicateLayout(fileToDupe, oldName, target, name);
+    if (!copied.ok) {
+        ui::msgbox(copied.error);
+        closeWindow();
+        return;
+    }
+    // The copy exists: it becomes the current layout, in its group.
+    pl::labelfolder = group.isEmpty() ? QStringLiteral("Main") : group;
+    pl::lpath2 = QDir(folder).absolutePath() + QLatin1Char('/');
+    pl::editor().editmode = false;
+    init::insertintemplatesarray(name, 1);
+    pl::labelCount.serialflag = false;
+    pl::document().source.iscsv = 0;
+    pl::document().source.csvopen = 0;
+    pl::document().source.gdbstr.clear();
+    libraryopen()->openLayout(name);
+    libraryopen()->showLayoutCaption(pl::labelfolder.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0
+                                         ? name
+                                         : pl::labelfolder + QStringLiteral(" > ") + name);
+    closeWindow();
+}
+
+// ---- Enter Password ----------------------------------------------------------------
+
+enterPassword::enterPassword(QWidget *parent)
+    : LayoutPrompt(QStringLiteral("enterPassword"), QStringLiteral("Enter Password"), QSize(359, 122), parent)
+{
+    buildWithStrip(LayoutTable{
+                       text("passHelpLbl", QStringLiteral("Enter Password And Press Return"), 7, 41, 344, 19, 15, true),
+                       field("passTxt", 50, 66, 259, true),
+                       text("escHelpLbl", QStringLiteral("Press Esc to cancel"), 7, 96, 344, 19, 15, true),
+                   },
+                   39, QRect(20, 9, 254, 20));
+    connect(passTxt(), &kinds::TextField::KeyDown, this, [this](const QString &key, bool *handled) {
+        if (escapes(key)) {
+            *handled = true;
+            closeWindow();
+        } else if (confirms(key)) {
+            *handled = true;
+            check();
+        }
+    });
+    passTxt()->setFocus();
+}
+
+enterPassword *enterPassword::instance() { return promptInstance(g_enter); }
+bool enterPassword::isOpen() { return promptOpen(g_enter); }
+
+int enterPassword::wrongEntries(const QString &path) { return wrongCounts().value(fileKey(path)); }
+
+QString enterPassword::guardedFile() const
+{
+    return passMode == 2 ? fileToDel : pl::document().file.labellayoutname;
+}
+
+void enterPassword::check()
+{
+    const QString path = guardedFile();
+    QString stored;
+    if (passMode == 2) {
+        bool readable = false;
+        stored = layoutfiles::passwordOfFile(fileToDel, &readable);
+        if (!readable) {
+            ui::msgbox(QStringLiteral("The layout \"%1\" could not be read; nothing was deleted.").arg(fname));
+            closeWindow();
+            return;
+        }
+    } else {
+        stored = pl::document().file.filePass;
+    }
+    const QString typed = passTxt()->text();
+    if (!layoutfiles::passwordMatches(stored, typed)) {
+        int &wrong = wrongCounts()[fileKey(path)];
+        ++wrong;
+        if (wrong >= layoutprompts::kMaxWrongEntries) {
+            closeWindow();
+            ui::msgbox(QStringLiteral("Too many incorrect passwords were entered for this layout."));
+            return;
+        }
+        showError(passHelpLbl(), QStringLiteral("Incorrect Password Please Try Again"));
+        return;
+    }
+    wrongCounts().remove(fileKey(path));
+    carryOut(typed, stored);
+}
+
+void enterPassword::carryOut(const QString &typed, const QString &stored)
+{
+    // A plain password of an older file gives way to its hash, in the file
+    // and in the open layout (a failed rewrite keeps the plain one).
+    if (passMode != 2 && layoutfiles::isPlainPassword(stored) && !stored.trimmed().isEmpty()) {
+        const QString hashed = layoutfiles::storedPassword(typed);
+        if (layoutfiles::rewritePassword(guardedFile(), hashed).ok)
+            keepInOpenLayout(guardedFile(), hashed);
+    }
+    switch (passMode) {
+    case 0:
+        closeWindow();
+        layoutprompts::continuations()->enterEditMode();
+        break;
+    case 1: {
+        closeWindow();
+        labelsetup *setup = labelsetup::instance();
+        if (!pl::document().file.labellayoutname.isEmpty())
+            setup->loaddetails();
+        setup->showWithin(commondialogs::mainWindow());
+        break;
+    }
+    case 2: {
+        const layoutfiles::Outcome removed = layoutfiles::removeLayout(fileToDel);
+        closeWindow();
+        if (!removed.ok) {
+            ui::msgbox(removed.error);
+            return;
+        }
+        init::deleteintemplatesarray(fname, groupRow >= 0 ? 1 : 0, groupRow);
+        if (openLabel::isOpen())
+            layoutwin::selectFirst(openLabel::instance()->layoutLst());
+        pl::document().file.savename.clear();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- Set Password ----------------------------------------------------------------
+
+namespace {
+constexpr int kCurrentRowHeight = 23;
+} // namespace
+
+newPassword::newPassword(QWidget *parent)
+    : LayoutPrompt(QStringLiteral("newPassword"), QStringLiteral("Set Password"), QSize(415, 180), parent)
+{
+    buildWithStrip(
+        LayoutTable{
+            text("curPassLbl", QStringLiteral("Current Password:"), 19, 45, 118, 20, 12, false),
+            field("curPassTxt", 141, 44, 257, true),
+            text("newPassLbl", QStringLiteral("New Password:"), 20, 74, 118, 20, 12, false),
+            field("passTxt", 141, 73, 257, true),
+            text("confPassLbl", QStringLiteral("Confirm Password:"), 20, 107, 118, 20, 12, false),
+            field("confirmPassTxt", 141, 105, 257, true),
+            text("errorLbl", QString(), 12, 144, 214, 20, 11, false),
+            button("cancelBtn", "Cancel", 230, 144),
+            button("doneBtn1", "Done", 318, 144),
+        },
+        39, QRect(20, 9, 366, 20));
+    setWindowTitle(QStringLiteral("Set Password"));
+    if (auto *heading = label("headerLbl"))
+        heading->setText(QStringLiteral("Encrypt Layout"));
+    connect(single<ButtonBox>(QStringLiteral("cancelBtn")), &ButtonBox::Action, this, [this] { closeWindow(); });
+    connect(single<ButtonBox>(QStringLiteral("doneBtn1")), &ButtonBox::Action, this, [this] { doneBtn1_Action(); });
+    // A layout without a password has no current-password row: the window
+    // is that much lower, the rows below moved up with its bottom edge.
+    if (!pl::document().file.passExists) {
+        for (const char *name : {"curPassLbl", "curPassTxt"})
+            if (QWidget *w = single<QWidget>(QString::fromLatin1(name)))
+                w->hide();
+        for (const char *name :
+             {"newPassLbl", "passTxt", "confPassLbl", "confirmPassTxt", "errorLbl", "cancelBtn", "doneBtn1"})
+            if (QWidget *w = single<QWidget>(QString::fromLatin1(name)))
+                w->move(w->x(), w->y() - kCurrentRowHeight);
+        setFixedSize(415, 180 - kCurrentRowHeight);
+        passTxt()->setFocus();
+    } else {
+        curPassTxt()->setFocus();
+    }
+}
+
+newPassword *newPassword::instance() { return promptInstance(g_new); }
+bool newPassword::isOpen() { return promptOpen(g_new); }
+
+void newPassword::doneBtn1_Action()
+{
+    const QString path = pl::document().file.labellayoutname;
+    if (path.isEmpty()) {
+        closeWindow();
+        ui::msgbox(QStringLiteral("You need to select a layout"));
+        return;
+    }
+    if (pl::document().file.passExists && !layoutfiles::passwordMatches(pl::document().file.filePass, curPassTxt()->text())) {
+        showError(errorLbl(), QStringLiteral("Incorrect Password Please Try Again"));
+        return;
+    }
+    const QString entered = passTxt()->text().trimmed();
+    if (entered.compare(confirmPassTxt()->text().trimmed(), Qt::CaseInsensitive) != 0) {
+        showError(errorLbl(), QStringLiteral("The passwords do not match"));
+        return;
+    }
+    // Only the header's password field is written; edits not saved yet stay
+    // in the open layout.
+    const QString stored = layoutfiles::storedPassword(entered);
+    const layoutfiles::Outcome written = layoutfiles::rewritePassword(path, stored);
+    if (!written.ok) {
+        showError(errorLbl(), QStringLiteral("The layout could not be written"));
+        ui::msgbox(written.error);
+        return;
+    }
+    keepInOpenLayout(path, stored);
+    closeWindow();
+}

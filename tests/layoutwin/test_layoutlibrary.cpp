@@ -1,0 +1,473 @@
+// The layout library's file work through its windows: groups added (names
+// checked), layouts dragged onto groups (moved, or copied with Alt),
+// duplicated, deleted (after their own password), exported; the password
+// prompt and the set-password window over hashed header passwords, which
+// python3's hashlib recomputes.
+#include "state/enginestate.h"
+#include "state/runstate.h"
+#include "support/enginewindows.h"
+#include "support/testutil.h"
+#include "layout/layoutfiles.h"
+#include "layout/loader.h"
+#include "layout/templates.h"
+#include "layoutwin/layoutprompts.h"
+#include "layoutwin/librarywindows.h"
+#include "prefs/passwordhash.h"
+#include "uicommon/ButtonBox.h"
+#include "uitable/kinds.h"
+#include "ui/uiservice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace parselabels;
+
+namespace {
+
+const QByteArray kItemList = "<Label|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Title=Item List>\r"
+                             "<Header>\r</Header>\r<Text|X=1|Y=1|Data=<title=item list>|>\r";
+const QByteArray kSesame = "\xEF\xBB\xBF<Label=Open Sesame|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|PW=50|PH=25|>\r"
+                           "<Title=Locked>\r<Header>\r</Header>\r";
+
+QStringList rows(kinds::Listbox *t)
+{
+    QStringList out;
+    for (int i = 0; i < t->ListCount(); ++i)
+        out << t->Cell(i, 0);
+    return out;
+}
+
+// What the library asked of the main window.
+struct MainWindowSide : LibraryOpen {
+    QStringList calls;
+    QString exportFolder;
+    void openLayout(const QString &name) override
+    {
+        calls << QStringLiteral("open ") + name;
+        SetLabelLayoutName(nullptr, lpath2 + name);
+    }
+    void showLayoutCaption(const QString &caption) override { calls << QStringLiteral("caption ") + caption; }
+    void currentLayoutDeleted() override { calls << QStringLiteral("deleted"); }
+    QString chooseExportFolder() override { return exportFolder; }
+};
+
+class LayoutLibrary : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetEngineState();
+        templates = support.file(QStringLiteral("LabelTemplates"));
+        QDir t(templates);
+        for (const char *g : {"Bins", "Shelf"})
+            t.mkpath(QString::fromLatin1(g));
+        testutil::writeFile(t.filePath(QStringLiteral("Item List")), kItemList);
+        testutil::writeFile(t.filePath(QStringLiteral("Locked")), kSesame);
+        testutil::writeFile(t.filePath(QStringLiteral("Shelf/Bin Card")), kItemList);
+        testutil::writeFile(t.filePath(QStringLiteral("Bins/Tray")), kItemList);
+        linkLibraryWindows();
+        init::loadTemplatesArray();
+    }
+    void TearDown() override
+    {
+        if (enterPassword::isOpen())
+            delete enterPassword::instance();
+        if (newPassword::isOpen())
+            delete newPassword::instance();
+        if (nameDupe::isOpen())
+            delete nameDupe::instance();
+        if (openLabel::isOpen())
+            delete openLabel::instance();
+        if (impexpLabels::isOpen())
+            delete impexpLabels::instance();
+        resetEngineState();
+    }
+    QString file(const QString &name) const { return QDir(templates).filePath(name); }
+    bool exists(const QString &name) const { return QFileInfo::exists(file(name)); }
+    // A drag of data entering the groups list, over the group row, and
+    // dropped there, Alt held or not.
+    void drop(openLabel *w, QMimeData *data, int groupRow, bool alt)
+    {
+        QWidget *viewport = w->groupsLst()->viewport();
+        const QPointF at = w->groupsLst()->visualRect(w->groupsLst()->model()->index(groupRow, 0)).center();
+        QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                              alt ? Qt::AltModifier : Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(at.toPoint(), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                            alt ? Qt::AltModifier : Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        QDropEvent dropped(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                           alt ? Qt::AltModifier : Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &dropped);
+        delete data;
+    }
+    // Windows closed meanwhile are gone.
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    int rowOf(kinds::Listbox *list, const QString &text)
+    {
+        return int(rows(list).indexOf(text));
+    }
+    testutil::SupportFolder support;
+    testutil::EngineWindows windows;
+    ui::ScopedRecordingUi rec;
+    MainWindowSide mainSide;
+    wiring::Installing<LibraryOpen> side{libraryopen(), &mainSide};
+    QString templates;
+};
+
+} // namespace
+
+TEST_F(LayoutLibrary, GroupsAreAddedByCheckedNamesAndTheDeleteQuestionNamesTheLayout)
+{
+    openLabel *w = openLabel::instance();
+    EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
+    EXPECT_EQ(w->size(), QSize(600, 346));
+    EXPECT_EQ(rows(w->groupsLst()), (QStringList{"Main", "Bins", "Shelf"}));
+    EXPECT_EQ(w->layoutLst()->listIndex(), 0);
+    EXPECT_EQ(rows(w->layoutLst()), (QStringList{"Item List", "Locked"}));
+
+    // Names refused, each with a message and nothing made; the row stays.
+    w->newGroupBtn_Action();
+    EXPECT_TRUE(MainMod::addingGroup);
+    EXPECT_FALSE(w->addGroup()->isEnabled());
+    const QStringList before = QDir(templates).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &bad : {QStringLiteral("a/b"), QStringLiteral(".."), QStringLiteral(".x"), QStringLiteral("a|b"),
+                               QStringLiteral("a<b"), QString(300, QLatin1Char('n')), QStringLiteral("a\x01z"),
+                               QStringLiteral("templates"), QStringLiteral("   ")}) {
+        rec.ui.clear();
+        w->groupNameTxt()->setText(bad);
+        w->addGroup_Action();
+        EXPECT_EQ(rec.ui.messages().size(), 1) << bad.toStdString();
+    }
+    EXPECT_EQ(QDir(templates).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    EXPECT_TRUE(MainMod::addingGroup);
+
+    // A name with blanks is made as typed; the row goes, "Main" stays selected.
+    w->groupNameTxt()->setText(QStringLiteral(" Shelf2 "));
+    EXPECT_TRUE(w->addGroup()->isEnabled());
+    w->addGroup_Action();
+    EXPECT_TRUE(QFileInfo(file(QStringLiteral(" Shelf2 "))).isDir());
+    EXPECT_FALSE(MainMod::addingGroup);
+    EXPECT_FALSE(w->groupNameTxt()->isVisible());
+    EXPECT_EQ(rows(w->groupsLst()), (QStringList{"Main", " Shelf2 ", "Bins", "Shelf"}));
+    EXPECT_EQ(w->groupsLst()->listIndex(), 0);
+
+    // An existing name in another case selects that group.
+    w->newGroupBtn_Action();
+    w->groupNameTxt()->setText(QStringLiteral("BINS"));
+    w->addGroup_Action();
+    EXPECT_EQ(labelfolder, QStringLiteral("Bins"));
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("BINS"))));
+    EXPECT_EQ(rows(w->groupsLst()).size(), 4);
+
+    // A file where the group's folder would be is reported.
+    testutil::writeFile(file(QStringLiteral("Loose")), "x");
+    rec.ui.clear();
+    w->newGroupBtn_Action();
+    w->groupNameTxt()->setText(QStringLiteral("Loose"));
+    w->addGroup_Action();
+    EXPECT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_TRUE(QFileInfo(file(QStringLiteral("Loose"))).isFile());
+
+    // Delete asks, naming the layout on its own line; No keeps it.
+    w->groupsLst()->setListIndex(0);
+    rec.ui.clear();
+    rec.ui.defaultAnswer = ui::Answer::No;
+    w->delLayoutBtn_Action();
+    ASSERT_EQ(rec.ui.events.size(), 1);
+    EXPECT_EQ(rec.ui.events[0].text, QStringLiteral("Are you sure you wish to delete the layout \r\nItem List"));
+    EXPECT_EQ(rec.ui.events[0].title, QStringLiteral("Delete Layout"));
+    EXPECT_TRUE(exists(QStringLiteral("Item List")));
+
+    // Closing the library ends a group being added.
+    w->newGroupBtn_Action();
+    w->closeWindow();
+    settle();
+    EXPECT_FALSE(MainMod::addingGroup);
+}
+
+TEST_F(LayoutLibrary, DraggedLayoutsMoveOrWithAltCopyAndOnlyTheListsOwnDragsCount)
+{
+    openLabel *w = openLabel::instance();
+    const int shelf = rowOf(w->groupsLst(), QStringLiteral("Shelf"));
+    w->groupsLst()->setListIndex(shelf);
+    ASSERT_EQ(rows(w->layoutLst()), QStringList{"Bin Card"});
+
+    // Onto its own group: nothing moves.
+    drop(w, w->dragData(0), shelf, false);
+    EXPECT_TRUE(exists(QStringLiteral("Shelf/Bin Card")));
+    EXPECT_EQ(layoutNames(QStringLiteral("Shelf")), QStringList{"Bin Card"});
+
+    // Foreign text is no layout.
+    auto *foreign = new QMimeData;
+    foreign->setText(QStringLiteral("Bin Card"));
+    drop(w, foreign, 0, false);
+    EXPECT_FALSE(exists(QStringLiteral("Bin Card")));
+    EXPECT_EQ(layoutNames(QStringLiteral("Main")), (QStringList{"Item List", "Locked"}));
+
+    // With Alt: a copy, listed in both.
+    w->groupsLst()->setListIndex(shelf);
+    drop(w, w->dragData(0), 0, true);
+    EXPECT_TRUE(exists(QStringLiteral("Shelf/Bin Card")));
+    EXPECT_EQ(testutil::readFile(file(QStringLiteral("Bin Card"))), kItemList);
+    EXPECT_EQ(layoutNames(QStringLiteral("Main")), (QStringList{"Bin Card", "Item List", "Locked"}));
+    EXPECT_EQ(layoutNames(QStringLiteral("Shelf")), QStringList{"Bin Card"});
+    EXPECT_EQ(labelfolder, QStringLiteral("Main"));
+
+    // The name taken in the target: asked; No moves nothing.
+    testutil::writeFile(file(QStringLiteral("Shelf/Bin Card")), "changed");
+    w->groupsLst()->setListIndex(shelf);
+    rec.ui.clear();
+    rec.ui.defaultAnswer = ui::Answer::No;
+    drop(w, w->dragData(0), 0, false);
+    EXPECT_EQ(rec.ui.questions(), QStringList{"A label or layout with this name already exists. Do you wish to "
+                                              "overwrite the existing label/layout."});
+    EXPECT_EQ(testutil::readFile(file(QStringLiteral("Bin Card"))), kItemList);
+    EXPECT_TRUE(exists(QStringLiteral("Shelf/Bin Card")));
+
+    // Yes: moved over it, gone from its group.
+    rec.ui.defaultAnswer = ui::Answer::Yes;
+    w->groupsLst()->setListIndex(shelf);
+    drop(w, w->dragData(0), 0, false);
+    EXPECT_EQ(testutil::readFile(file(QStringLiteral("Bin Card"))), QByteArray("changed"));
+    EXPECT_FALSE(exists(QStringLiteral("Shelf/Bin Card")));
+    EXPECT_TRUE(layoutNames(QStringLiteral("Shelf")).isEmpty());
+    EXPECT_EQ(rows(w->layoutLst()), (QStringList{"Bin Card", "Item List", "Locked"}));
+
+    // A vanished file is reported and nothing is listed for it.
+    w->groupsLst()->setListIndex(rowOf(w->groupsLst(), QStringLiteral("Bins")));
+    QFile::remove(file(QStringLiteral("Bins/Tray")));
+    rec.ui.clear();
+    drop(w, w->dragData(0), shelf, false);
+    EXPECT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_TRUE(layoutNames(QStringLiteral("Shelf")).isEmpty());
+}
+
+TEST_F(LayoutLibrary, ADuplicateIsTheLayoutUnderItsNewTitleAndAskedBeforeReplacingOne)
+{
+    openLabel *w = openLabel::instance();
+    w->layoutLst()->setListIndex(0);
+    const QString before = document().file.labellayoutname;
+    w->dupeLayoutBtn_Action();
+    EXPECT_FALSE(w->isVisible());
+    ASSERT_TRUE(nameDupe::isOpen());
+    EXPECT_EQ(document().file.labellayoutname, before); // until the copy exists
+    nameDupe *prompt = nameDupe::instance();
+    prompt->nameTxt()->setText(QStringLiteral("   "));
+    prompt->confirm();
+    EXPECT_TRUE(nameDupe::isOpen());
+    prompt->nameTxt()->setText(QStringLiteral("Copy A"));
+    prompt->confirm();
+    settle();
+    EXPECT_FALSE(nameDupe::isOpen());
+    // Every "<Title=" old name ">", letter case aside, and nothing else.
+    QByteArray expected = kItemList;
+    expected.replace("<Title=Item List>", "<Title=Copy A>").replace("<title=item list>", "<Title=Copy A>");
+    EXPECT_EQ(testutil::readFile(file(QStringLiteral("Copy A"))), expected);
+    EXPECT_EQ(mainSide.calls, (QStringList{"open Copy A", "caption Copy A"}));
+    EXPECT_EQ(document().file.labellayoutname, file(QStringLiteral("Copy A")));
+    EXPECT_EQ(layoutNames(QStringLiteral("Main")), (QStringList{"Copy A", "Item List", "Locked"}));
+
+    // Again: the question; No keeps the first copy.
+    testutil::writeFile(file(QStringLiteral("Copy A")), "first");
+    w = openLabel::instance();
+    w->layoutLst()->setListIndex(rowOf(w->layoutLst(), QStringLiteral("Item List")));
+    w->dupeLayoutBtn_Action();
+    prompt = nameDupe::instance();
+    prompt->nameTxt()->setText(QStringLiteral("copy a"));
+    rec.ui.defaultAnswer = ui::Answer::No;
+    prompt->confirm();
+    EXPECT_EQ(rec.ui.questions().size(), 1);
+    EXPECT_EQ(testutil::readFile(file(QStringLiteral("Copy A"))), QByteArray("first"));
+    prompt->closeWindow();
+    settle();
+
+    // From another group the caption names the group.
+    mainSide.calls.clear();
+    w = openLabel::instance();
+    w->groupsLst()->setListIndex(rowOf(w->groupsLst(), QStringLiteral("Shelf")));
+    w->dupeLayoutBtn_Action();
+    nameDupe::instance()->nameTxt()->setText(QStringLiteral("Copy B"));
+    nameDupe::instance()->confirm();
+    EXPECT_TRUE(exists(QStringLiteral("Shelf/Copy B")));
+    EXPECT_EQ(mainSide.calls, (QStringList{"open Copy B", "caption Shelf > Copy B"}));
+}
+
+TEST_F(LayoutLibrary, ALayoutIsDeletedOnlyWithItsOwnPasswordAndFiveWrongEntriesCloseThePrompt)
+{
+    // The current layout has a password of its own, which deletes nothing.
+    document().file.labellayoutname = file(QStringLiteral("Item List"));
+    document().file.filePass = QStringLiteral("mine");
+    document().file.passExists = true;
+    openLabel *w = openLabel::instance();
+    w->layoutLst()->setListIndex(rowOf(w->layoutLst(), QStringLiteral("Locked")));
+    w->delLayoutBtn_Action();
+    ASSERT_TRUE(enterPassword::isOpen());
+    enterPassword *prompt = enterPassword::instance();
+    EXPECT_EQ(prompt->passMode, 2);
+    prompt->passTxt()->setText(QStringLiteral("mine"));
+    prompt->check();
+    EXPECT_EQ(prompt->passHelpLbl()->text(), QStringLiteral("Incorrect Password Please Try Again"));
+    EXPECT_EQ(prompt->passHelpLbl()->textColor(), QColor(255, 0, 0));
+    EXPECT_TRUE(exists(QStringLiteral("Locked")));
+    // Trimmed, letter case aside.
+    prompt->passTxt()->setText(QStringLiteral("open sesame "));
+    prompt->check();
+    settle();
+    EXPECT_FALSE(enterPassword::isOpen());
+    EXPECT_FALSE(exists(QStringLiteral("Locked")));
+    EXPECT_EQ(rows(w->layoutLst()), QStringList{"Item List"});
+    EXPECT_EQ(document().file.filePass, QStringLiteral("mine"));
+    EXPECT_EQ(document().file.labellayoutname, file(QStringLiteral("Item List")));
+
+    // Five wrong entries in a row close the prompt; the file stays, and the
+    // count lasts for the run.
+    testutil::writeFile(file(QStringLiteral("Locked")), kSesame);
+    init::loadTemplatesArray();
+    w->groupsLst_Change();
+    w->layoutLst()->setListIndex(rowOf(w->layoutLst(), QStringLiteral("Locked")));
+    w->delLayoutBtn_Action();
+    prompt = enterPassword::instance();
+    rec.ui.clear();
+    for (int i = 0; i < layoutprompts::kMaxWrongEntries; ++i) {
+        ASSERT_TRUE(enterPassword::isOpen()) << i;
+        prompt->passTxt()->setText(QStringLiteral("guess %1").arg(i));
+        prompt->check();
+    }
+    settle();
+    EXPECT_FALSE(enterPassword::isOpen());
+    EXPECT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_TRUE(exists(QStringLiteral("Locked")));
+    EXPECT_EQ(enterPassword::wrongEntries(file(QStringLiteral("Locked"))), layoutprompts::kMaxWrongEntries);
+
+    // A file gone before the check: a message, nothing deleted.
+    w->delLayoutBtn_Action();
+    prompt = enterPassword::instance();
+    const QString moved = file(QStringLiteral("Bins/Locked"));
+    QFile::rename(file(QStringLiteral("Locked")), moved);
+    rec.ui.clear();
+    prompt->passTxt()->setText(QStringLiteral("Open Sesame"));
+    prompt->check();
+    EXPECT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(moved));
+}
+
+TEST_F(LayoutLibrary, SetPasswordWritesTheHashPythonAgreesWithAndNothingElse)
+{
+    const QString path = file(QStringLiteral("Item List"));
+    document().file.labellayoutname = path;
+    document().setHeader(QStringList{QString::fromLatin1(kItemList).section(QLatin1Char('\r'), 0, 0)});
+
+    newPassword *w = newPassword::instance();
+    EXPECT_EQ(w->height(), 157);
+    EXPECT_FALSE(w->curPassTxt()->isVisibleTo(w));
+    // Entries that differ: red, open, nothing written.
+    w->passTxt()->setText(QStringLiteral("New1"));
+    w->confirmPassTxt()->setText(QStringLiteral("New2"));
+    w->doneBtn1_Action();
+    EXPECT_EQ(w->errorLbl()->text(), QStringLiteral("The passwords do not match"));
+    EXPECT_TRUE(newPassword::isOpen());
+    EXPECT_EQ(testutil::readFile(path), kItemList);
+
+    w->confirmPassTxt()->setText(QStringLiteral(" new1"));
+    w->doneBtn1_Action();
+    settle();
+    EXPECT_FALSE(newPassword::isOpen());
+    const QByteArray written = testutil::readFile(path);
+    const QByteArray header = written.left(written.indexOf('|'));
+    ASSERT_TRUE(header.startsWith("<Label=pbkdf2$60000$")) << header.toStdString();
+    const QByteArray stored = header.mid(7);
+    EXPECT_FALSE(stored.contains('='));
+    QByteArray rest = written;
+    rest.replace(stored, "");
+    EXPECT_EQ(rest, QByteArray(kItemList).replace("<Label|", "<Label=|"));
+    EXPECT_EQ(document().file.filePass, QString::fromLatin1(stored));
+    EXPECT_TRUE(document().file.passExists);
+    EXPECT_TRUE(document().header().value(0).startsWith(QStringLiteral("<Label=") + QString::fromLatin1(stored)));
+
+    // python3's own PBKDF2 gives the same hash from the salt.
+    const QList<QByteArray> parts = stored.split('$');
+    ASSERT_EQ(parts.size(), 4);
+    QByteArray python;
+    ASSERT_EQ(testutil::run("python3",
+                            {"-c",
+                             "import hashlib,sys; print(hashlib.pbkdf2_hmac('sha256', sys.argv[1].encode(), "
+                             "bytes.fromhex(sys.argv[2]), int(sys.argv[3]), 32).hex())",
+                             "new1", QString::fromLatin1(parts[2]), QString::fromLatin1(parts[1])},
+                            &python),
+              0);
+    EXPECT_EQ(python.trimmed(), parts[3]);
+
+    // The prompt takes the same password in other case; a wrong current
+    // password on the set-password window changes no byte.
+    EXPECT_TRUE(layoutfiles::passwordMatches(QString::fromLatin1(stored), QStringLiteral("NEW1")));
+    w = newPassword::instance();
+    EXPECT_EQ(w->height(), 180);
+    w->curPassTxt()->setText(QStringLiteral("New2"));
+    w->passTxt()->setText(QStringLiteral("x"));
+    w->confirmPassTxt()->setText(QStringLiteral("x"));
+    w->doneBtn1_Action();
+    EXPECT_EQ(w->errorLbl()->text(), QStringLiteral("Incorrect Password Please Try Again"));
+    EXPECT_EQ(testutil::readFile(path), written);
+
+    // The right one and empty entries remove the password.
+    w->curPassTxt()->setText(QStringLiteral("NEW1"));
+    w->passTxt()->clear();
+    w->confirmPassTxt()->clear();
+    w->doneBtn1_Action();
+    EXPECT_EQ(testutil::readFile(path), QByteArray(kItemList).replace("<Label|", "<Label=|"));
+    EXPECT_FALSE(document().file.passExists);
+}
+
+TEST_F(LayoutLibrary, APlainPasswordGivesWayToItsHashAfterARightEntry)
+{
+    const QString path = file(QStringLiteral("Locked"));
+    document().file.labellayoutname = path;
+    document().setHeader(QStringList{QString::fromUtf8(kSesame.mid(3)).section(QLatin1Char('\r'), 0, 0)});
+    document().file.filePass = QStringLiteral("Open Sesame");
+    document().file.passExists = true;
+    enterPassword *prompt = enterPassword::instance();
+    prompt->passMode = 0;
+    prompt->passTxt()->setText(QStringLiteral("OPEN SESAME"));
+    prompt->check();
+    EXPECT_TRUE(editor().editmode);
+    const QByteArray written = testutil::readFile(path);
+    const QByteArray stored = written.mid(3, written.indexOf('|') - 3).mid(7);
+    EXPECT_TRUE(passwordhash::isHexHash(QString::fromLatin1(stored))) << stored.toStdString();
+    QByteArray rest = written;
+    EXPECT_EQ(rest.replace(stored, "Open Sesame"), kSesame);
+    EXPECT_EQ(document().file.filePass, QString::fromLatin1(stored));
+    EXPECT_TRUE(layoutfiles::passwordMatches(document().file.filePass, QStringLiteral(" open sesame")));
+}
+
+TEST_F(LayoutLibrary, ExportAsksBeforeReplacingAFile)
+{
+    QTemporaryDir outside;
+    testutil::writeFile(QDir(outside.path()).filePath(QStringLiteral("Item List")), "mine");
+    impexpLabels *w = impexpLabels::instance();
+    EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
+    ASSERT_EQ(rows(w->layoutLst()).value(0), QStringLiteral("Item List"));
+    rec.ui.defaultAnswer = ui::Answer::No;
+    mainSide.exportFolder = outside.path();
+    w->exportBtn_Action();
+    EXPECT_EQ(rec.ui.questions().size(), 1);
+    EXPECT_EQ(testutil::readFile(QDir(outside.path()).filePath(QStringLiteral("Item List"))), QByteArray("mine"));
+    rec.ui.defaultAnswer = ui::Answer::Yes;
+    w->exportBtn_Action();
+    EXPECT_EQ(testutil::readFile(QDir(outside.path()).filePath(QStringLiteral("Item List"))), kItemList);
+
+    // A group added here: made, the name kept in its field.
+    w->groupNameTxt()->setText(QStringLiteral("Racks"));
+    w->addGroup_Action();
+    EXPECT_TRUE(QFileInfo(file(QStringLiteral("Racks"))).isDir());
+    EXPECT_EQ(w->groupNameTxt()->text(), QStringLiteral("Racks"));
+    EXPECT_TRUE(rows(w->groupsLst()).contains(QStringLiteral("Racks")));
+}
