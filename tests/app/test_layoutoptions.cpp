@@ -1,8 +1,9 @@
 // The label editor page's "Layout Options" button as the program's start-up
 // wires it: the press pops the menu for the editor's state, and each row
 // runs its layout command: the report wizard, edit mode on and off (with
-// the save of the edited layout), the margins, the default layout, and the
-// messages for what needs a layout or is not available yet.
+// the save of the edited layout, and a protected layout's password), the
+// margins, the default layout, and the messages for what needs a layout or
+// is not available yet.
 #include "appfixture.h"
 #include "x11driver.h"
 
@@ -11,8 +12,10 @@
 #include "app/neighbours.h"
 #include "layout/loader.h"
 #include "layoutwin/classicwindows.h"
+#include "layoutwin/layoutprompts.h"
 #include "layoutwin/librarywindows.h"
 #include "mainwindow/kinds.h"
+#include "uitable/kinds.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
 #include "uicommon/GridDisplayListbox.h"
@@ -232,8 +235,8 @@ TEST_F(LayoutOptions, WithoutALayoutTheCommandsSaySoAndChangeNothing)
         {"Edit Layout Settings", "You need to select a layout"},
         {"Set As Default Layout", "You have not chosen a layout"},
         {"Edit Layout", "You need to select a layout to edit it"},
+        {"Encrypt Layout", "You need to select a layout"},
         // Not built yet, layout or none: said, not silently nothing.
-        {"Encrypt Layout", "Setting a layout password is not available yet."},
         {"Create New Layout", "The new layout wizard is not available yet."},
     };
     for (const auto &c : cases) {
@@ -278,16 +281,42 @@ TEST_F(LayoutOptions, MarginsSettingsAndAProtectedLayout)
     labelsetup::instance()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    // A protected layout asks for its password before edit mode, and that
-    // prompt is not built: no edit mode without it. (Paper Setup asks for
-    // the password itself.)
+    // A protected layout asks for its password before edit mode, and the
+    // command waits for the prompt: a wrong entry says so in red and Escape
+    // leaves print mode; its own password, trimmed and letter case aside,
+    // opens edit mode. (Paper Setup asks through the same prompt.)
     pl::document().file.passExists = true;
-    rec.ui.clear();
-    press(QStringLiteral("Edit Layout"));
-    EXPECT_EQ(rec.ui.messages(), QStringList{"The layout password prompt is not available yet."});
-    EXPECT_FALSE(pl::editor().editmode);
-    EXPECT_EQ(toggle(), "Edit Layout");
-    EXPECT_EQ(w().editPrevTabs()->selectedCell(), 1);
+    pl::document().file.filePass = QStringLiteral("Shelf Key");
+    const struct {
+        QStringList typed;
+        bool edits;
+    } entries[] = {{{"wrong"}, false}, {{"wrong", " shelf KEY"}, true}};
+    for (const auto &e : entries) {
+        SCOPED_TRACE(e.typed.join('/').toStdString());
+        rec.ui.clear();
+        QString said;
+        QWidget *parent = nullptr;
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(enterPassword::isOpen());
+            enterPassword *prompt = enterPassword::instance();
+            parent = prompt->parentWidget();
+            for (const QString &typed : e.typed) {
+                prompt->passTxt()->setText(typed);
+                QTest::keyClick(prompt->passTxt(), Qt::Key_Return);
+                if (!enterPassword::isOpen())
+                    return;
+                said = prompt->passHelpLbl()->text();
+            }
+            QTest::keyClick(prompt->passTxt(), Qt::Key_Escape);
+        });
+        press(QStringLiteral("Edit Layout"));
+        EXPECT_EQ(said, QStringLiteral("Incorrect Password Please Try Again"));
+        EXPECT_EQ(parent, static_cast<QWidget *>(&w()));
+        EXPECT_TRUE(rec.ui.messages().isEmpty());
+        EXPECT_EQ(pl::editor().editmode, e.edits);
+        EXPECT_EQ(toggle(), e.edits ? "Save Layout" : "Edit Layout");
+        EXPECT_EQ(w().editPrevTabs()->selectedCell(), e.edits ? 0 : 1);
+    }
     pl::document().file.passExists = false;
 }
 
