@@ -121,7 +121,6 @@ LayoutPrompt::LayoutPrompt(const QString &name, const QString &title, const QSiz
     : Tabled(name, size, parent)
 {
     fixTitled(title);
-    setStyleSheet(QStringLiteral("background: white;"));
 }
 
 void LayoutPrompt::buildWithStrip(LayoutTable table, int stripHeight, const QRect &heading)

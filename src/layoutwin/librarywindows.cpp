@@ -482,6 +482,14 @@ void openLabel::dropOnGroup(const QMimeData *data, int groupRow, bool copy)
         groupsLst_Change();
 }
 
+void openLabel::paintEvent(QPaintEvent *e)
+{
+    LayoutGroupsWindow::paintEvent(e);
+    QPainter g(this);
+    g.setPen(QColor(200, 200, 200));
+    g.drawLine(0, height() - 48, width(), height() - 48);
+}
+
 bool openLabel::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == layoutLst()->viewport()) {

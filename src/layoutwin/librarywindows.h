@@ -109,6 +109,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool listsSearchHits() const override { return hasSearched; }
+    // White, with a grey line over the Open and Close buttons.
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     void openRow(int row, bool takeFolder);

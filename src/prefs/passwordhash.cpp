@@ -2,7 +2,7 @@
 
 #include "prefs/prefsio.h"
 
-#include <QMessageAuthenticationCode>
+#include <openssl/evp.h>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -25,28 +25,13 @@ QByteArray pbkdf2(const QByteArray &password, const QByteArray &salt, int iterat
 {
     if (iterations < 1 || keyLength < 1)
         return {};
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-    QByteArray out;
-    for (quint32 block = 1; out.size() < keyLength; ++block) {
-        QByteArray first = salt;
-        first.append(char((block >> 24) & 0xff));
-        first.append(char((block >> 16) & 0xff));
-        first.append(char((block >> 8) & 0xff));
-        first.append(char(block & 0xff));
-        mac.reset();
-        mac.addData(first);
-        QByteArray u = mac.result();
-        QByteArray t = u;
-        for (int i = 1; i < iterations; ++i) {
-            mac.reset();
-            mac.addData(u);
-            u = mac.result();
-            for (int k = 0; k < t.size(); ++k)
-                t[k] = char(t.at(k) ^ u.at(k));
-        }
-        out.append(t);
-    }
-    out.truncate(keyLength);
+    // OpenSSL keeps the key's padded states between rounds: a check costs
+    // what python's hashlib (the same library) takes.
+    QByteArray out(keyLength, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
+                          reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), iterations,
+                          EVP_sha256(), keyLength, reinterpret_cast<unsigned char *>(out.data())) != 1)
+        return {};
     return out;
 }
 

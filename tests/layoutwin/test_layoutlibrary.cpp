@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -470,4 +471,145 @@ TEST_F(LayoutLibrary, ExportAsksBeforeReplacingAFile)
     EXPECT_TRUE(QFileInfo(file(QStringLiteral("Racks"))).isDir());
     EXPECT_EQ(w->groupNameTxt()->text(), QStringLiteral("Racks"));
     EXPECT_TRUE(rows(w->groupsLst()).contains(QStringLiteral("Racks")));
+}
+
+// The password check costs no more than python3's own PBKDF2 at the same
+// rounds: the best of several runs each, taken in turns, since the machine's
+// load moves both.
+TEST(LayoutPasswordSpeed, TheCheckKeepsUpWithPythonsHashlib)
+{
+    const QString stored = layoutfiles::storedPassword(QStringLiteral("new1"));
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    ASSERT_EQ(parts.size(), 4);
+    double theirs = 1e9, ours = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        QByteArray python;
+        ASSERT_EQ(testutil::run("python3",
+                                {"-c",
+                                 "import hashlib,sys,time\n"
+                                 "best=1e9\n"
+                                 "for i in range(7):\n"
+                                 "  t=time.perf_counter(); hashlib.pbkdf2_hmac('sha256', b'new1', "
+                                 "bytes.fromhex(sys.argv[1]), int(sys.argv[2]), 32); "
+                                 "best=min(best, time.perf_counter()-t)\n"
+                                 "print(best)",
+                                 parts[2], parts[1]},
+                                &python),
+                  0);
+        ASSERT_GT(python.trimmed().toDouble(), 0);
+        theirs = std::min(theirs, python.trimmed().toDouble());
+        for (int i = 0; i < 7; ++i) {
+            QElapsedTimer t;
+            t.start();
+            EXPECT_TRUE(layoutfiles::passwordMatches(stored, QStringLiteral("NEW1 ")));
+            ours = std::min(ours, t.nsecsElapsed() / 1e9);
+        }
+    }
+    EXPECT_LE(ours, 1.5 * theirs) << "ours " << ours << " s, python's " << theirs << " s";
+}
+
+// The library's search over 10,000 layouts in 100 groups takes at most
+// twice what find's -ipath takes over the same folder (best of three).
+TEST(LayoutSearchSpeed, TheSearchKeepsUpWithFind)
+{
+    testutil::SupportFolder support;
+    testutil::EngineWindows windows;
+    resetEngineState();
+    const QString templates = support.file(QStringLiteral("LabelTemplates"));
+    for (int g = 0; g < 100; ++g) {
+        const QString group = QStringLiteral("Group %1").arg(g);
+        QDir(templates).mkpath(group);
+        for (int l = 0; l < 100; ++l)
+            testutil::writeFile(QDir(templates).filePath(group + QStringLiteral("/Layout %1-%2").arg(g).arg(l)), "x");
+    }
+    labelfolder = QStringLiteral("Main");
+    double ours = 1e9, find = 1e9;
+    int hits = 0;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const auto found = findlabels(QStringLiteral("layout 7-1"));
+        ours = std::min(ours, t.nsecsElapsed() / 1e9);
+        hits = found ? int(found->size()) : 0;
+        QByteArray out;
+        t.restart();
+        ASSERT_EQ(testutil::run("find", {templates, "-ipath", "*layout 7-1*"}, &out), 0);
+        find = std::min(find, t.nsecsElapsed() / 1e9);
+        EXPECT_EQ(hits, out.count('\n'));
+    }
+    EXPECT_EQ(hits, 11);
+    EXPECT_LE(ours, 2 * find) << "ours " << ours << " s, find's " << find << " s";
+}
+
+TEST_F(LayoutLibrary, AfterASearchEachCommandTakesTheHitFromItsOwnFolder)
+{
+    openLabel *w = openLabel::instance();
+    w->labelsearch()->setText(QStringLiteral("card"));
+    w->runSearch();
+    ASSERT_EQ(rows(w->layoutLst()), QStringList{"Bin Card"});
+    w->layoutLst()->setListIndex(0);
+    EXPECT_EQ(lpath2, QDir(templates).absolutePath() + QLatin1Char('/')); // the group listed is Main
+    w->dupeLayoutBtn_Action();
+    nameDupe::instance()->nameTxt()->setText(QStringLiteral("Card 2"));
+    nameDupe::instance()->confirm();
+    EXPECT_TRUE(exists(QStringLiteral("Shelf/Card 2")));
+    EXPECT_EQ(layoutNames(QStringLiteral("Shelf")), (QStringList{"Bin Card", "Card 2"}));
+
+    w->labelsearch()->setText(QStringLiteral("bin card"));
+    w->runSearch();
+    w->layoutLst()->setListIndex(0);
+    w->delLayoutBtn_Action();
+    EXPECT_FALSE(exists(QStringLiteral("Shelf/Bin Card")));
+    EXPECT_EQ(layoutNames(QStringLiteral("Shelf")), QStringList{"Card 2"});
+
+    w->labelsearch()->setText(QStringLiteral("card 2"));
+    w->runSearch();
+    w->layoutLst()->setListIndex(0);
+    w->layoutLst_DoubleClick();
+    EXPECT_EQ(document().file.labellayoutname, file(QStringLiteral("Shelf/Card 2")));
+    EXPECT_EQ(labelfolder, QStringLiteral("Shelf"));
+}
+
+// The password field of a header: from its first "=" to the next "=" or
+// "|"; none without "="; a line of a megabyte read to its field's end.
+TEST(LayoutHeaderPassword, TheFieldIsReadFromTheFirstLineAlone)
+{
+    QTemporaryDir dir;
+    const struct {
+        QByteArray bytes;
+        bool readable;
+        QString field;
+    } cases[] = {
+        {"<Label|T=0|>\r", true, QString()},
+        {"<Label=abc=def|T=0|>\r", true, QStringLiteral("abc")},
+        {"\xEF\xBB\xBF<Label= x |T=0|>\r", true, QStringLiteral(" x ")},
+        {"<Label=" + QByteArray(1 << 20, 'a') + "|T=0|>\r", true, QString(1 << 20, QLatin1Char('a'))},
+        {"<Label|T=0|>\r<Text|Data=<Label=no|>\r", true, QString()},
+        {"<Title=x>\r", false, QString()},
+        {"", false, QString()},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QString::number(n++));
+        testutil::writeFile(path, c.bytes);
+        bool readable = !c.readable;
+        EXPECT_EQ(layoutfiles::passwordOfFile(path, &readable), c.field) << c.bytes.left(40).toStdString();
+        EXPECT_EQ(readable, c.readable) << c.bytes.left(40).toStdString();
+        // A rewrite changes that field alone.
+        if (c.readable) {
+            ASSERT_TRUE(layoutfiles::rewritePassword(path, QStringLiteral("h")).ok);
+            QByteArray expected = c.bytes;
+            const int mark = expected.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+            const int end = int(expected.indexOf('|'));
+            const int eq = int(expected.indexOf('=', mark));
+            if (eq < 0 || eq > end)
+                expected.insert(end, "=h");
+            else
+                expected.replace(eq + 1, c.field.toUtf8().size(), "h");
+            EXPECT_EQ(testutil::readFile(path), expected);
+        }
+    }
+    bool readable = true;
+    EXPECT_TRUE(layoutfiles::passwordOfFile(dir.filePath(QStringLiteral("gone")), &readable).isEmpty());
+    EXPECT_FALSE(readable);
 }
