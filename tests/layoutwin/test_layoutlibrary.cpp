@@ -188,6 +188,13 @@ TEST_F(LayoutLibrary, GroupsAreAddedByCheckedNamesAndTheDeleteQuestionNamesTheLa
     EXPECT_EQ(rec.ui.events[0].title, QStringLiteral("Delete Layout"));
     EXPECT_TRUE(exists(QStringLiteral("Item List")));
 
+    // The new-layout button keeps the library up while the wizard is not
+    // built, and says so.
+    rec.ui.clear();
+    w->single<ButtonBox>(QStringLiteral("newLayoutBtn"))->push();
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The new layout wizard is not available yet."});
+    EXPECT_TRUE(w->isVisible());
+
     // Closing the library ends a group being added.
     w->newGroupBtn_Action();
     w->closeWindow();
