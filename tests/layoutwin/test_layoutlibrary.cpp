@@ -26,6 +26,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+
 using namespace parselabels;
 
 namespace {
@@ -366,6 +369,34 @@ TEST_F(LayoutLibrary, ALayoutIsDeletedOnlyWithItsOwnPasswordAndFiveWrongEntriesC
     prompt->check();
     EXPECT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(QFileInfo::exists(moved));
+}
+
+// A deletion the file system refuses (the templates folder mounted read
+// only, in this test's own mount namespace) is reported by name and the
+// layout stays, listed.
+TEST_F(LayoutLibrary, ADeletionTheFileSystemRefusesIsReportedAndTheLayoutStaysListed)
+{
+    ASSERT_EQ(unshare(CLONE_NEWNS), 0) << "a mount namespace of the test's own (root is needed)";
+    ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
+    const QByteArray folder = QFile::encodeName(templates);
+    ASSERT_EQ(mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr), 0);
+    ASSERT_EQ(mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { umount2(at.constData(), MNT_DETACH); }
+    } unmount{folder};
+
+    openLabel *w = openLabel::instance();
+    w->groupsLst()->setListIndex(0);
+    w->layoutLst()->setListIndex(rowOf(w->layoutLst(), QStringLiteral("Item List")));
+    rec.ui.clear();
+    rec.ui.defaultAnswer = ui::Answer::Yes;
+    w->delLayoutBtn_Action();
+    settle();
+    EXPECT_TRUE(exists(QStringLiteral("Item List")));
+    EXPECT_TRUE(rows(w->layoutLst()).contains(QStringLiteral("Item List")));
+    ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join(" | ").toStdString();
+    EXPECT_TRUE(rec.ui.messages().first().contains(QStringLiteral("Item List"))) << rec.ui.messages().first().toStdString();
 }
 
 TEST_F(LayoutLibrary, SetPasswordWritesTheHashPythonAgreesWithAndNothingElse)
