@@ -12,6 +12,7 @@
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
 
+#include <QColor>
 #include <QApplication>
 #include <QDir>
 #include <QDrag>
@@ -267,8 +268,23 @@ openLabel::openLabel(QWidget *parent)
         pictureButton("newLayoutBtn", "plus", 320, 265, 38),
         pictureButton("dupeLayoutBtn", "duplicate", 357, 265, 38).disabled(),
         pictureButton("delLayoutBtn", "delete", 542, 265, 38).disabled(),
-        button("closeBtn", "Close", 413, 307, 82),
-        button("openBtn", "Open", 507, 307, 82),
+        button("closeBtn", "Close", 413, 307, 82)
+            .set(QStringLiteral("UseDefaultColors"), false)
+            .set(QStringLiteral("fillColour"), QColor(255, 170, 45))
+            .set(QStringLiteral("highlightColour"), QColor(255, 170, 45))
+            .set(QStringLiteral("overEndColour"), QColor(255, 170, 45))
+            .set(QStringLiteral("downEndColour"), QColor(255, 170, 45))
+            .set(QStringLiteral("endColour"), QColor(245, 150, 30))
+            .set(QStringLiteral("mouseDownColour"), QColor(245, 150, 30))
+            .set(QStringLiteral("borderColour"), QColor(153, 153, 153))
+            .set(QStringLiteral("UseDefaultFont"), false)
+            .set(QStringLiteral("textFont"), QStringLiteral("Arial"))
+            .set(QStringLiteral("textSize"), 20)
+            .set(QStringLiteral("cornerWidth"), 5)
+            .set(QStringLiteral("cornerHeight"), 5),
+        button("openBtn", "Open", 507, 307, 82)
+            .set(QStringLiteral("cornerWidth"), 5)
+            .set(QStringLiteral("cornerHeight"), 5),
     };
     table << addGroupRow(20, 265, "Group Name");
     buildWithLists(table);

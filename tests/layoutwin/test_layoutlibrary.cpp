@@ -22,6 +22,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -134,6 +135,14 @@ TEST_F(LayoutLibrary, GroupsAreAddedByCheckedNamesAndTheDeleteQuestionNamesTheLa
     openLabel *w = openLabel::instance();
     EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
     EXPECT_EQ(w->size(), QSize(600, 346));
+    // Close stands out in orange beside the white Open.
+    {
+        const QImage close = w->single<ButtonBox>(QStringLiteral("closeBtn"))->grab().toImage();
+        const QColor c = close.pixelColor(8, 6);
+        EXPECT_TRUE(c.red() > 240 && c.green() > 140 && c.green() < 180 && c.blue() < 60) << c.name().toStdString();
+        const QColor open = w->single<ButtonBox>(QStringLiteral("openBtn"))->grab().toImage().pixelColor(8, 6);
+        EXPECT_GT(open.lightness(), 230) << open.name().toStdString();
+    }
     EXPECT_EQ(rows(w->groupsLst()), (QStringList{"Main", "Bins", "Shelf"}));
     EXPECT_EQ(w->layoutLst()->listIndex(), 0);
     EXPECT_EQ(rows(w->layoutLst()), (QStringList{"Item List", "Locked"}));
