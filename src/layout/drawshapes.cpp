@@ -125,24 +125,6 @@ bool hiliteselectionline(QPainter *g, int left, int top, int dx, int dy, int lin
     return true;
 }
 
-void setitem(int field, const QString &text)
-{
-    LayoutDocument &doc = document();
-    const int at = editor().cfield + doc.headlen;
-    if (editor().cfield == -1 || field < 1 || at < 0 || at >= doc.itemCount()) {
-        QApplication::beep();
-        return;
-    }
-    doc.setField(at, field - 1, text);
-    QString all = doc.header().join(QLatin1Char('\r'));
-    if (!all.endsWith(QLatin1Char('\r')))
-        all += QLatin1Char('\r');
-    doc.setText(all + doc.items().join(QLatin1Char('\r')));
-    if (currentRun().onscreen)
-        if (CanvasRedraw *c = canvasRedraw())
-            c->redraw();
-}
-
 namespace walk {
 
 void drawLine(const Element &e)

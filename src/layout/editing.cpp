@@ -1,0 +1,872 @@
+// The label editor's element changes (see editing.h).
+#include "layout/editing.h"
+
+#include "layout/loader.h"
+#include "layout/render.h"
+#include "state/enginestate.h"
+#include "ui/uiservice.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <cmath>
+
+namespace parselabels {
+
+using lengths::Millimetres;
+
+// ---- The window side ----
+
+void EditorWindow::beep() { QApplication::beep(); }
+void EditorWindow::repaint(bool)
+{
+    if (CanvasRedraw *c = canvasRedraw())
+        c->redraw();
+}
+
+namespace {
+
+EditorWindow *g_window = nullptr;
+
+LayoutDocument &doc() { return document(); }
+EditorState &ed() { return editor(); }
+ElementEdit &el() { return elementEdit(); }
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+// A handle is held within this many points of it.
+constexpr double kHandleReach = 3.0;
+// The narrowest element a drag leaves.
+constexpr double kMinWidthMm = 4.0;
+// The longest element line the clipboard carries: a styled data text is
+// long, a megabyte is no element.
+constexpr qsizetype kMaxElementLine = 256 * 1024;
+
+const QString kSeparator = QStringLiteral("#Next Item");
+
+bool starts(const QString &line, const char *prefix)
+{
+    return line.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+}
+bool isSeparator(const QString &line) { return line.trimmed().compare(kSeparator, Qt::CaseInsensitive) == 0; }
+
+// The kind code a line's tag gives: 1 barcode, 2 text, 3 line, 4 rectangle,
+// 5 picture, 6 circle; 0 for a line that is no element.
+int kindOf(const QString &line)
+{
+    static const struct {
+        const char *tag;
+        int kind;
+    } tags[] = {{"<B", 1}, {"<T", 2}, {"<L", 3}, {"<R", 4}, {"<P", 5}, {"<C", 6}};
+    // The "<Label" and "<Title" lines and the closing lines are no elements,
+    // though their first letters are tags.
+    if (starts(line, "<Label") || starts(line, "<Title") || starts(line, "</"))
+        return 0;
+    for (const auto &t : tags)
+        if (starts(line, t.tag))
+            return t.kind;
+    return 0;
+}
+bool isElement(int i) { return i >= 0 && i < doc().itemCount() && kindOf(doc().item(i)) != 0; }
+
+// A field's value: after its first "=", up to the next.
+QString valueOf(const QString &field)
+{
+    const qsizetype eq = field.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : field.mid(eq + 1).section(QLatin1Char('='), 0, 0);
+}
+QString fieldValue(int line, int n) { return valueOf(doc().field(line, n)); }
+double number(int line, int n) { return cdblg(fieldValue(line, n)); }
+
+// The rotation a tag holds ("<Text=90{..."), 0 for none.
+int rotationOf(const QString &tag)
+{
+    const qsizetype eq = tag.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return 0;
+    return wholeNumberOf(tag.mid(eq + 1).section(QLatin1Char('{'), 0, 0));
+}
+bool turned(int rotation) { return rotation == 90 || rotation == 270; }
+
+// Where the header's closing line and the footer's opening line stand: the
+// last of each, -1 for none.
+struct Bounds {
+    int headerEnd = -1, footerStart = -1;
+};
+Bounds bounds()
+{
+    Bounds b;
+    const QStringList &items = doc().items();
+    for (int i = 0; i < items.size(); ++i) {
+        const QString &l = items[i];
+        if (starts(l, "</He"))
+            b.headerEnd = i;
+        else if (starts(l, "<Foo"))
+            b.footerStart = i;
+    }
+    return b;
+}
+// The document's section indexes after lines came or went.
+void keepBounds()
+{
+    const Bounds b = bounds();
+    doc().headlen = qMax(0, b.headerEnd);
+    doc().footlen = b.footerStart;
+}
+
+// A layout opened away from the editor page has its sheet in its header
+// line alone, as a print run reads it: the margins and the page come from
+// there before a point is placed in a section.
+void ensureSheet()
+{
+    if (doc().pagewidth.mm.value > 0 && doc().lwidth.mm.value > 0)
+        return;
+    for (const QString &line : doc().header())
+        if (starts(line, "<Label")) {
+            parselabellayout(line);
+            return;
+        }
+}
+
+// The section's origin on the page (mm).
+PagePoint originOf(Section section)
+{
+    switch (section) {
+    case HeaderSection:
+        return {};
+    case FooterSection:
+        return {Millimetres(0), Millimetres(doc().pageheight.mm.value - doc().foothei)};
+    case BodySection:
+        break;
+    }
+    return {doc().lleft.mm, doc().ltop.mm};
+}
+
+// A mark that tells selections apart and is never -1 for a selected line.
+int markOf(int line) { return doc().headlen + 2 * line; }
+
+void markSelected(int line, Section section)
+{
+    ed().selecteditem = line;
+    ed().cfield = line - doc().headlen;
+    ed().cfield2 = ed().selection = markOf(line);
+    ed().inheader = section;
+}
+
+// The element's box in its section, mm: its place, and its size as the
+// screen shows it (a turned element's width and height exchanged; a
+// barcode's width is the one it printed).
+struct Box {
+    double x = 0, y = 0, w = 0, h = 0;
+};
+Box boxOf(int line)
+{
+    const int kind = kindOf(doc().item(line));
+    Box b{number(line, 1), number(line, 2), number(line, kind == 1 ? 7 : 3), number(line, 4)};
+    if (turned(rotationOf(doc().field(line, 0))))
+        std::swap(b.w, b.h);
+    return b;
+}
+
+// The handle of the box a point (section mm) is near, -1 for none.
+int handleAt(const Box &b, double px, double py, bool line)
+{
+    auto near = [](double mm) { return std::abs(mm) * kPointsPerMm <= kHandleReach; };
+    const bool r = near(px - (b.x + b.w)), bo = near(py - (b.y + b.h)), l = near(px - b.x), t = near(py - b.y);
+    const bool mx = near(px - (b.x + b.w / 2)), my = near(py - (b.y + b.h / 2));
+    int handle = -1;
+    if (bo) {
+        if (r)
+            handle = 0;
+        else if (l && !line)
+            handle = 1;
+        else if (mx && !line)
+            handle = 4;
+    }
+    if (t) {
+        if (mx && !line)
+            handle = 5;
+        else if (l)
+            handle = 2;
+        else if (r && !line)
+            handle = 3;
+    }
+    if (my && !line) {
+        if (l)
+            handle = 6;
+        else if (r)
+            handle = 7;
+    }
+    return handle;
+}
+
+// The line written back, a closing ">" restored when a field replaced the
+// last one; the layout text rebuilt.
+void putFields(int line, QStringList fields)
+{
+    QString text = fields.join(QLatin1Char('|'));
+    if (!text.endsWith(QLatin1Char('>')))
+        text += QLatin1Char('>');
+    doc().setItem(line, text);
+}
+
+// A millimetre value as a line holds it; nothing below 0, written "0".
+QString mmText(double mm) { return mm > 0 ? strg(mm) : QStringLiteral("0"); }
+
+// Writes the element's place (section mm) into its line, within its section:
+// nothing above or left of it, a header element above the body, a body
+// element above the footer.
+void commitPosition(int line, double x, double y, bool keepInSection)
+{
+    if (keepInSection) {
+        const double top = doc().ltop.mm.value;
+        if (ed().inheader == HeaderSection && top > 0)
+            y = qMin(y, top - 1);
+        else if (ed().inheader == BodySection && top > 0)
+            y = qMin(y, doc().pageheight.mm.value - doc().foothei - top - 1);
+    }
+    const QString xt = mmText(x), yt = mmText(y);
+    QStringList f = doc().fields(line);
+    if (f.size() < 3) {
+        editorWindow().beep();
+        return;
+    }
+    f[1] = QStringLiteral("X=") + xt;
+    f[2] = QStringLiteral("Y=") + yt;
+    putFields(line, f);
+    el().ggx = Millimetres(cdblg(xt));
+    el().ggy = Millimetres(cdblg(yt));
+    editorWindow().showPosition(xt, yt);
+    rebuildText();
+    editorWindow().repaint(false);
+}
+
+// Writes the frame (cx, cy, cw, ch: section mm, on-screen size) into the
+// line: a turned element keeps its unturned size, a barcode its scale and
+// printed width.
+void commitFrame(int line)
+{
+    const bool barcode = kindOf(doc().item(line)) == 1;
+    QStringList f = doc().fields(line);
+    if (f.size() < 5) {
+        editorWindow().beep();
+        return;
+    }
+    double w = qMax(kMinWidthMm, el().cw.value), h = qMax(0.0, el().ch.value);
+    const QString xt = mmText(el().cx.value), yt = mmText(el().cy.value);
+    QString wt = mmText(w), ht = mmText(h);
+    f[1] = QStringLiteral("X=") + xt;
+    f[2] = QStringLiteral("Y=") + yt;
+    if (barcode) {
+        f[4] = QStringLiteral("H=") + ht;
+    } else {
+        const bool turn = turned(rotationOf(f[0]));
+        f[3] = QStringLiteral("W=") + (turn ? ht : wt);
+        f[4] = QStringLiteral("H=") + (turn ? wt : ht);
+    }
+    putFields(line, f);
+    el().ggx = Millimetres(cdblg(xt));
+    el().ggy = Millimetres(cdblg(yt));
+    if (!barcode)
+        el().ggw = Millimetres(w);
+    el().ggh = Millimetres(h);
+    editorWindow().showPosition(xt, yt);
+    editorWindow().showSize(barcode ? mmText(el().ggw.value) : wt, ht, barcode);
+    rebuildText();
+    editorWindow().repaint(false);
+}
+
+// Reads the element line's properties into the editor's values.
+void readProperties(int line)
+{
+    const QString text = doc().item(line);
+    const int kind = kindOf(text);
+    el().grot = rotationOf(doc().field(line, 0));
+    if (kind == 0)
+        return;
+    el().ggx = Millimetres(number(line, 1));
+    el().ggy = Millimetres(number(line, 2));
+    el().gdataformat = fieldValue(line, 5);
+    ed().itype = kind;
+    if (kind == 1) {
+        el().ggh = Millimetres(number(line, 4));
+        el().ggw = Millimetres(number(line, 7));
+        el().gspec = fieldValue(line, 6);
+        el().gsize = wholeNumberOf(fieldValue(line, 3));
+        el().galign = fieldValue(line, 8);
+        el().ghum = fieldValue(line, 10);
+        return;
+    }
+    el().ggw = Millimetres(number(line, 3));
+    el().ggh = Millimetres(number(line, 4));
+    switch (kind) {
+    case 2:
+        el().gfont = fieldValue(line, 6);
+        el().gsize = wholeNumberOf(fieldValue(line, 7));
+        el().gspec = fieldValue(line, 8);
+        el().galign = fieldValue(line, 9);
+        break;
+    case 4:
+        el().glrad = wholeNumberOf(fieldValue(line, 7));
+        [[fallthrough]];
+    case 6:
+        el().glwid = wholeNumberOf(fieldValue(line, 5));
+        [[fallthrough]];
+    default:
+        el().gdataformat.clear();
+    }
+}
+
+// Takes the element's line and the separator after it out; the number of
+// lines taken.
+int takeOut(int line)
+{
+    const int taken = line + 1 < doc().itemCount() && isSeparator(doc().item(line + 1)) ? 2 : 1;
+    doc().removeItems(line, taken);
+    return taken;
+}
+
+void clearSelection()
+{
+    ed().selecteditem = -1;
+    resetxy();
+    el().gdataformat.clear();
+    editorWindow().loadItem(QString());
+}
+
+} // namespace
+
+ElementEdit &elementEdit()
+{
+    static ElementEdit edit;
+    return edit;
+}
+
+EditorWindow &editorWindow()
+{
+    static EditorWindow fallback;
+    return g_window ? *g_window : fallback;
+}
+void setEditorWindow(EditorWindow *window) { g_window = window; }
+
+void rebuildText()
+{
+    QString all = doc().header().join(QLatin1Char('\r'));
+    if (!all.endsWith(QLatin1Char('\r')))
+        all += QLatin1Char('\r');
+    doc().setText(all + doc().items().join(QLatin1Char('\r')));
+}
+
+// ---- Sections ----
+
+LineRange sectionLines(Section section)
+{
+    const Bounds b = bounds();
+    const int last = doc().itemCount() - 1;
+    switch (section) {
+    case HeaderSection:
+        return {0, b.headerEnd - 1};
+    case FooterSection:
+        return b.footerStart < 0 ? LineRange{} : LineRange{b.footerStart + 1, last};
+    case BodySection:
+        break;
+    }
+    return {b.headerEnd + 1, b.footerStart < 0 ? last : b.footerStart - 1};
+}
+
+Section sectionOf(int line)
+{
+    const Bounds b = bounds();
+    if (line <= b.headerEnd)
+        return HeaderSection;
+    if (b.footerStart >= 0 && line > b.footerStart)
+        return FooterSection;
+    return BodySection;
+}
+
+int sectionFront(Section section)
+{
+    const LineRange r = sectionLines(section);
+    int front = r.first;
+    // The body's comment lines ("#Layout descriptions start", ...) stay
+    // ahead of its elements.
+    if (section == BodySection)
+        while (front <= r.last && doc().item(front).startsWith(QLatin1Char('#')) && !isSeparator(doc().item(front)))
+            ++front;
+    return front;
+}
+
+// ---- Selection ----
+
+int selectedLine()
+{
+    const int line = ed().selecteditem;
+    if (ed().selection == -1 || ed().cfield2 == -1 || !isElement(line))
+        return -1;
+    return line;
+}
+
+bool selectitem(int line)
+{
+    if (!isElement(line))
+        return false;
+    readProperties(line);
+    markSelected(line, sectionOf(line));
+    if (ed().editmode)
+        editorWindow().loadItem(doc().item(line));
+    return true;
+}
+
+void resetxy()
+{
+    ed().cfield = ed().cfield2 = ed().selection = -1;
+    el().resizePos = -1;
+}
+
+// ---- Hit test and drag ----
+
+Hit hitTest(PagePoint at)
+{
+    ensureSheet();
+    Hit hit;
+    const double top = doc().ltop.mm.value;
+    const bool footer = bounds().footerStart >= 0 && doc().foothei > 0;
+    if (at.y.value < top)
+        hit.section = HeaderSection;
+    else if (footer && at.y.value >= doc().pageheight.mm.value - doc().foothei)
+        hit.section = FooterSection;
+    const PagePoint o = originOf(hit.section);
+    const double px = at.x.value - o.x.value, py = at.y.value - o.y.value;
+    const LineRange range = sectionLines(hit.section);
+    for (int i = range.first; i <= range.last; ++i) {
+        const int kind = kindOf(doc().item(i));
+        if (kind == 0)
+            continue;
+        const Box b = boxOf(i);
+        const int handle = handleAt(b, px, py, kind == 3);
+        if (handle >= 0 || (px >= b.x && px <= b.x + b.w && py >= b.y && py <= b.y + b.h)) {
+            hit.line = i;
+            hit.handle = handle;
+            return hit;
+        }
+    }
+    return hit;
+}
+
+Hit getclickeditem(PagePoint at)
+{
+    const Hit hit = hitTest(at);
+    if (hit.line < 0) {
+        ed().inheader = BodySection;
+        clearSelection();
+        editorWindow().repaint(false);
+        return hit;
+    }
+    const QString line = doc().item(hit.line);
+    readProperties(hit.line);
+    markSelected(hit.line, hit.section);
+    const bool barcode = ed().itype == 1;
+    const bool square = barcode && (el().gspec.compare(QLatin1String("Datamatrix"), Qt::CaseInsensitive) == 0 ||
+                                    el().gspec.compare(QLatin1String("QRCode"), Qt::CaseInsensitive) == 0);
+    editorWindow().enableSizeFields(!barcode, !square);
+    const Box b = boxOf(hit.line);
+    const PagePoint o = originOf(hit.section);
+    el().cx = Millimetres(b.x);
+    el().cy = Millimetres(b.y);
+    el().cw = Millimetres(b.w);
+    el().ch = Millimetres(b.h);
+    el().cox = Millimetres(at.x.value - o.x.value - b.x);
+    el().coy = Millimetres(at.y.value - o.y.value - b.y);
+    el().resizePos = hit.handle;
+    ed().inmove = hit.handle >= 0 ? 2 : 1;
+    editorWindow().focusCanvas();
+    if (ed().editmode)
+        editorWindow().loadItem(line);
+    editorWindow().repaint(false);
+    return hit;
+}
+
+void dragTo(PagePoint at)
+{
+    const int line = selectedLine();
+    if (ed().inmove < 1 || line < 0)
+        return;
+    ensureSheet();
+    const PagePoint o = originOf(Section(ed().inheader));
+    const double qx = at.x.value - o.x.value, qy = at.y.value - o.y.value;
+    if (ed().inmove == 1) {
+        commitPosition(line, qx - el().cox.value, qy - el().coy.value, true);
+        return;
+    }
+    double left = el().cx.value, top = el().cy.value;
+    double right = left + el().cw.value, bottom = top + el().ch.value;
+    const int handle = el().resizePos;
+    // A barcode's width follows from its scale: only its height is dragged.
+    if (ed().itype == 1 && handle != 4 && handle != 5)
+        return;
+    if (handle == 1 || handle == 2 || handle == 6)
+        left = qx;
+    if (handle == 0 || handle == 3 || handle == 7)
+        right = qx;
+    if (handle == 2 || handle == 3 || handle == 5)
+        top = qy;
+    if (handle == 0 || handle == 1 || handle == 4)
+        bottom = qy;
+    el().cx = Millimetres(left);
+    el().cy = Millimetres(top);
+    el().cw = Millimetres(right - left);
+    el().ch = Millimetres(bottom - top);
+    commitFrame(line);
+}
+
+void endDrag()
+{
+    ed().inmove = 0;
+    el().resizePos = -1;
+}
+
+void moveSelection(Millimetres dx, Millimetres dy)
+{
+    const int line = selectedLine();
+    if (line < 0)
+        return;
+    commitPosition(line, number(line, 1) + dx.value, number(line, 2) + dy.value, false);
+}
+
+void resizeSelection(int handle, Millimetres dx, Millimetres dy)
+{
+    const int line = selectedLine();
+    if (line < 0 || handle < 0 || handle > 7)
+        return;
+    const Box b = boxOf(line);
+    el().cx = Millimetres(b.x);
+    el().cy = Millimetres(b.y);
+    el().cw = Millimetres(b.w);
+    el().ch = Millimetres(b.h);
+    const PagePoint o = originOf(sectionOf(line));
+    // The handle's place on the page, moved by the distance.
+    const double hx = (handle == 1 || handle == 2 || handle == 6) ? b.x : (handle == 4 || handle == 5) ? b.x + b.w / 2 : b.x + b.w;
+    const double hy = (handle == 2 || handle == 3 || handle == 5) ? b.y : (handle == 6 || handle == 7) ? b.y + b.h / 2 : b.y + b.h;
+    const int move = ed().inmove, held = el().resizePos, section = ed().inheader;
+    ed().inmove = 2;
+    el().resizePos = handle;
+    ed().inheader = sectionOf(line);
+    dragTo({Millimetres(o.x.value + hx + dx.value), Millimetres(o.y.value + hy + dy.value)});
+    ed().inmove = move;
+    el().resizePos = held;
+    ed().inheader = section;
+}
+
+void itemcentre(int direction)
+{
+    ensureSheet();
+    EditorWindow &w = editorWindow();
+    double x = cdblg(w.fieldText(EditorWindow::LeftField)), y = cdblg(w.fieldText(EditorWindow::TopField));
+    const double cw = std::trunc(cdblg(w.fieldText(EditorWindow::WidthField)));
+    const double ch = std::trunc(cdblg(w.fieldText(EditorWindow::HeightField)));
+    if (direction == 0)
+        x = (doc().lwidth.mm.value - cw) / 2;
+    else
+        y = (doc().lheight.mm.value - ch) / 2;
+    const int line = selectedLine();
+    if (line >= 0)
+        commitPosition(line, x, y, false);
+    // The fields show the centred place even where the line holds 0.
+    el().ggx = Millimetres(x);
+    el().ggy = Millimetres(y);
+    el().ggw = Millimetres(cw);
+    el().ggh = Millimetres(ch);
+    if (line >= 0)
+        w.loadItem(doc().item(line));
+}
+
+// ---- Fields ----
+
+void setitem(int field, const QString &text)
+{
+    const int line = selectedLine();
+    if (line < 0)
+        return;
+    // A "|" or a line break would split the element's line.
+    if (field < 1 || field > doc().fieldCount(line) || text.contains(QLatin1Char('|')) ||
+        text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
+        editorWindow().beep();
+        return;
+    }
+    doc().setField(line, field - 1, text);
+    const int kind = kindOf(doc().item(line));
+    if (field == 6 && (kind == 1 || kind == 2))
+        el().gdataformat = valueOf(text);
+    rebuildText();
+    if (currentRun().onscreen)
+        editorWindow().repaint(true);
+}
+
+QString measurementText(Millimetres value)
+{
+    if (!std::isfinite(value.value))
+        return QStringLiteral(".0");
+    QString s = QString::number(std::round(value.value * 1e8) / 1e8, 'f', 8);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s += QLatin1Char('0');
+    if (s.startsWith(QLatin1String("0.")))
+        s.remove(0, 1);
+    else if (s.startsWith(QLatin1String("-0.")))
+        s.remove(1, 1);
+    return s;
+}
+
+bool setmeasurement(const QString &letter, Millimetres value)
+{
+    const int line = ed().selecteditem;
+    if (line < 0 || line >= doc().itemCount())
+        return false;
+    const bool barcode = kindOf(doc().item(line)) == 1;
+    const QString l = letter.toLower();
+    int n = -1;
+    QString key;
+    if (l == QLatin1String("x"))
+        n = 1, key = QStringLiteral("X");
+    else if (l == QLatin1String("y"))
+        n = 2, key = QStringLiteral("Y");
+    else if (l == QLatin1String("w") && !barcode)
+        n = 3, key = QStringLiteral("W");
+    else if (l == QLatin1String("h"))
+        n = 4, key = QStringLiteral("H");
+    if (n < 0)
+        return false;
+    if (kindOf(doc().item(line)) == 0 || doc().fieldCount(line) < 5) {
+        editorWindow().beep();
+        return false;
+    }
+    QStringList f = doc().fields(line);
+    f[n] = key + QLatin1Char('=') + measurementText(value);
+    putFields(line, f);
+    rebuildText();
+    editorWindow().repaint(false);
+    return true;
+}
+
+// ---- Lines ----
+
+void deleteitem()
+{
+    const int line = selectedLine();
+    if (line < 0)
+        return;
+    takeOut(line);
+    keepBounds();
+    rebuildText();
+    editorWindow().repaint(false);
+    clearSelection();
+}
+
+void movetofront()
+{
+    const int line = selectedLine();
+    if (line < 0)
+        return;
+    const Section section = sectionOf(line);
+    const QString element = doc().item(line);
+    const bool separator = takeOut(line) == 2;
+    const int front = sectionFront(section);
+    doc().insertItem(front, element);
+    if (separator)
+        doc().insertItem(front + 1, kSeparator);
+    keepBounds();
+    rebuildText();
+    selectitem(front);
+    editorWindow().repaint(false);
+}
+
+void movetoback()
+{
+    const int line = selectedLine();
+    if (line < 0)
+        return;
+    const Section section = sectionOf(line);
+    const QString element = doc().item(line);
+    const bool separator = takeOut(line) == 2;
+    // The section's end: before "</Header>", before the footer's opening
+    // line (the end of a layout without one), before "</Footer>".
+    const Bounds b = bounds();
+    int end = doc().itemCount();
+    if (section == HeaderSection)
+        end = b.headerEnd;
+    else if (section == BodySection && b.footerStart >= 0)
+        end = b.footerStart;
+    else if (section == FooterSection && end > 0 && starts(doc().item(end - 1), "</Fo"))
+        end -= 1;
+    // The separator stands before the element, so the element is the very
+    // last line of its section.
+    if (separator)
+        doc().insertItem(end++, kSeparator);
+    doc().insertItem(end, element);
+    keepBounds();
+    rebuildText();
+    selectitem(end);
+    editorWindow().repaint(false);
+}
+
+bool addanitem(int kind, Section section, PagePoint scroll)
+{
+    ensureSheet();
+    const double v = scroll.y.value, h = scroll.x.value;
+    const double headhei = doc().headhei, foothei = doc().foothei;
+    const double body = doc().pageheight.mm.value - foothei - headhei;
+    double y = 0;
+    switch (section) {
+    case HeaderSection:
+        if (headhei <= 0 || bounds().headerEnd < 0) {
+            ui::msgbox(QStringLiteral("You do not have a header"));
+            return false;
+        }
+        y = std::trunc(v + 5);
+        if (headhei < y + 10)
+            y = std::trunc(headhei - 15);
+        break;
+    case BodySection:
+        y = std::trunc(v + 5 - headhei);
+        if (body < y + 10)
+            y = std::trunc(body - 15);
+        break;
+    case FooterSection:
+        if (foothei <= 0 || bounds().footerStart < 0) {
+            ui::msgbox(QStringLiteral("You do not have a footer"));
+            return false;
+        }
+        y = std::trunc(v + 5 - (headhei + body));
+        if (foothei < y + 10)
+            y = std::trunc(foothei - 15);
+        break;
+    }
+    if (y < 0)
+        y = 5;
+    const QString x = QString::number(qint64(std::trunc(qMax(0.0, h) + 5)));
+    const QString at = QStringLiteral("X=%1|Y=%2|").arg(x, QString::number(qint64(y)));
+    QString line;
+    switch (kind) {
+    case 0:
+        line = QStringLiteral("<Barcode|") + at +
+               QStringLiteral("W=100|H=10|Data=\"01234567890\"|Type=UPC A|Width=39.51111|Align=Left|Item=100|Humans=1|>");
+        break;
+    case 1:
+        line = QStringLiteral("<Text|") + at + QStringLiteral("W=40|H=10|Data=\"Text\"|Font=Arial|Size=12|Style=|Align=Left|>");
+        break;
+    case 2:
+        line = QStringLiteral("<Rectangle|") + at + QStringLiteral("W=25|H=10|WW=1||||>");
+        break;
+    case 3:
+        // The organisation's logo.
+        line = QStringLiteral("<Picture|") + at + QStringLiteral("W=10|H=10|Data=%CompanyInfo20%||||||>");
+        break;
+    case 4:
+        line = QStringLiteral("<Circle|") + at + QStringLiteral("W=25|H=10|WW=1||||>");
+        break;
+    case 5:
+        line = QStringLiteral("<Line|") + at + QStringLiteral("W=25|H=10|WW=1||||>");
+        break;
+    default:
+        return false;
+    }
+    const int front = sectionFront(section);
+    doc().insertItem(front, line);
+    doc().insertItem(front + 1, kSeparator);
+    keepBounds();
+    rebuildText();
+    selectitem(front);
+    if (kind == 2 || kind == 4 || kind == 5)
+        el().glwid = 1;
+    editorWindow().loadItem(line);
+    editorWindow().repaint(true);
+    return true;
+}
+
+// ---- Clipboard ----
+
+QByteArray elementRecord(const QString &line) { return (line + QChar(0xFF) + kSeparator).toUtf8(); }
+
+QString elementOfRecord(const QByteArray &record)
+{
+    if (record.size() > kMaxElementLine)
+        return {};
+    const QString text = QString::fromUtf8(record);
+    const QString line = text.section(QChar(0xFF), 0, 0);
+    if (line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n')) || kindOf(line) == 0)
+        return {};
+    return line;
+}
+
+namespace {
+QClipboard *clipboard()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+}
+void putOnClipboard(const QString &line)
+{
+    QClipboard *c = clipboard();
+    if (!c)
+        return;
+    auto *data = new QMimeData;
+    data->setData(QString::fromLatin1(kElementMime), elementRecord(line));
+    c->setMimeData(data);
+}
+} // namespace
+
+void itemcopy()
+{
+    const int line = selectedLine();
+    if (line < 0)
+        return;
+    putOnClipboard(doc().item(line));
+}
+
+void itemcut()
+{
+    const int line = selectedLine();
+    if (line < 0)
+        return;
+    const Section section = sectionOf(line);
+    putOnClipboard(doc().item(line));
+    takeOut(line);
+    keepBounds();
+    rebuildText();
+    // What followed in the section is selected now; past its end, nothing.
+    if (sectionLines(section).contains(line) && isElement(line))
+        selectitem(line);
+    else
+        clearSelection();
+    editorWindow().repaint(false);
+}
+
+void itempaste()
+{
+    int line = selectedLine();
+    if (line < 0)
+        return;
+    QClipboard *c = clipboard();
+    const QMimeData *data = c ? c->mimeData() : nullptr;
+    const QString mime = QString::fromLatin1(kElementMime);
+    if (!data || !data->hasFormat(mime))
+        return;
+    const QString element = elementOfRecord(data->data(mime));
+    if (element.isNull()) {
+        editorWindow().beep();
+        return;
+    }
+    const Section section = sectionOf(line);
+    const int front = sectionFront(section);
+    doc().insertItem(front, element);
+    doc().insertItem(front + 1, kSeparator);
+    keepBounds();
+    if (line >= front)
+        line += 2;
+    markSelected(line, section);
+    rebuildText();
+    editorWindow().repaint(false);
+}
+
+} // namespace parselabels

@@ -1,0 +1,189 @@
+#pragma once
+// The label editor's changes to the open layout, element by element, without
+// a widget: which element lies under a point, the drag that moves or resizes
+// it, nudges, centring, deletion, the stacking order within its section, one
+// field or measurement of the selected element, new elements, and the
+// element clipboard. Every change works on the open layout's document
+// (state/layoutdocument.h) and rebuilds its text; the selection and the drag
+// live in editor() (state/enginestate.h).
+//
+// What a change does to the window (a repaint, a beep, the keyboard focus,
+// the position and size fields and the sidebar) goes through one interface,
+// EditorWindow, which start-up points at the main window; until then only
+// the beep and the canvas redraw link (render.h) act.
+//
+// Coordinates: element lines hold millimetres measured from their section
+// (body: from the label's margins; header: from the page's corner; footer:
+// from the page's left edge and the footer's top). Points given to the
+// functions here are millimetres on the page.
+#include "state/lengths.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace parselabels {
+
+// ---- The selected element ----
+
+// The selected element as its line reads, and the drag under way. Which
+// element is selected, and whether a drag is under way (inmove), are the
+// editor's values (editor()); these are only read while one is.
+struct ElementEdit {
+    // Rotation, place and size (a barcode's printed width), data text, font
+    // or symbology, size or scale, style, alignment, human-readable setting,
+    // line width and corner radius.
+    int grot = 0, gsize = 0, glwid = 0, glrad = 0;
+    lengths::Millimetres ggx, ggy, ggw, ggh;
+    QString gdataformat, gfont, gspec, galign, ghum;
+    // The held handle (0..7, -1 for a move); the element's frame in its
+    // section (its on-screen size); the grab point's offset from the frame's
+    // origin.
+    int resizePos = -1;
+    lengths::Millimetres cx, cy, cw, ch, cox, coy;
+};
+ElementEdit &elementEdit();
+
+// ---- The window side ----
+
+class EditorWindow {
+public:
+    enum Field { LeftField, TopField, WidthField, HeightField };
+    virtual ~EditorWindow() = default;
+    virtual void beep();
+    // The editing canvas draws again (erase: its background first).
+    virtual void repaint(bool erase);
+    // The keyboard focus: the canvas after a grab, the left position field
+    // when an element was looked at.
+    virtual void focusCanvas() {}
+    virtual void focusLeftField() {}
+    // The width and height fields: a barcode's width is its scale, a
+    // two-dimensional symbol's height follows from it.
+    virtual void enableSizeFields(bool width, bool height) { (void)width, (void)height; }
+    // The position and size the fields and the sidebar show.
+    virtual void showPosition(const QString &x, const QString &y) { (void)x, (void)y; }
+    virtual void showSize(const QString &w, const QString &h, bool barcode) { (void)w, (void)h, (void)barcode; }
+    // The text a property field holds now.
+    virtual QString fieldText(Field field) { (void)field; return {}; }
+    // The sidebar shows the element of that line; with no line, nothing
+    // selected.
+    virtual void loadItem(const QString &line) { (void)line; }
+};
+EditorWindow &editorWindow();
+// nullptr puts the default back. The object is not owned.
+void setEditorWindow(EditorWindow *window);
+
+// ---- Sections ----
+
+enum Section { HeaderSection = 1, BodySection = 0, FooterSection = 2 };
+
+// A point of the page, from its top left corner.
+struct PagePoint {
+    lengths::Millimetres x, y;
+};
+
+// The lines of a section among the item lines, [first, last]; empty
+// (last < first) when it holds none. The body runs to the last line when the
+// layout has no footer line.
+struct LineRange {
+    int first = 0, last = -1;
+    bool contains(int i) const { return i >= first && i <= last; }
+};
+LineRange sectionLines(Section section);
+// The section a line stands in.
+Section sectionOf(int line);
+// Where a section's first element goes (paste, bring to front, new
+// elements): the header's first line; the body's first line after
+// "</Header>" and the comment lines that follow it; the line after the
+// footer's opening line.
+int sectionFront(Section section);
+
+// ---- Selection ----
+
+// The selected element's line, -1 when none (or the index no longer holds
+// an element line of the layout).
+int selectedLine();
+// Selects the element line at that index and reads its properties into
+// editor(); false (nothing changed) when it is no element line.
+bool selectitem(int line);
+// Nothing selected, no drag origin.
+void resetxy();
+
+// ---- Hit test and drag ----
+
+struct Hit {
+    int line = -1;   // the element's line, -1 for none
+    int handle = -1; // the resize handle 0..7, -1 for the body of the element
+    Section section = BodySection;
+};
+// The element under a point of the page (mm): the first line of the
+// section under the point whose box, or one of whose handles (within 3
+// points), holds it.
+Hit hitTest(PagePoint at);
+// A press: the element under the point becomes the selected one and a drag
+// starts (a move, or a resize by the handle); a press on no element ends the
+// selection. The canvas repaints.
+Hit getclickeditem(PagePoint at);
+// The drag under way follows the pointer (mm on the page): a move places the
+// element's origin where the grab's offset puts it, a resize moves the held
+// handle's edges. The element stays within its section; widths below 4 mm
+// and negative sizes are held at the limits.
+void dragTo(PagePoint at);
+// The drag ends (the pointer was released).
+void endDrag();
+// The selected element moved by (dx, dy) mm (the arrow keys' nudge).
+void moveSelection(lengths::Millimetres dx, lengths::Millimetres dy);
+// The selected element's edges at a handle moved by (dx, dy) mm.
+void resizeSelection(int handle, lengths::Millimetres dx, lengths::Millimetres dy);
+// The selected element centred across the label (direction 0) or down it,
+// by the size the property fields show.
+void itemcentre(int direction);
+
+// ---- Fields ----
+
+// setitem (render.h): field n (from 1) of the selected element's line
+// becomes text (its key and value); a text holding "|", CR or LF, or a field
+// number outside the line: a beep and nothing changed.
+// The element's "x", "y", "w" or "h" in millimetres ("#.0#######": ".5",
+// "12.0"); a barcode's width is its scale and is not written. A line that is
+// no element line: a beep.
+bool setmeasurement(const QString &letter, lengths::Millimetres value);
+// A millimetre value as setmeasurement writes it.
+QString measurementText(lengths::Millimetres value);
+
+// ---- Lines ----
+
+// The selected element's line and its separator out of the layout; nothing
+// selected afterwards.
+void deleteitem();
+// The selected element first (drawn beneath the rest) or last in its own
+// section; its separator moves with it; the element stays selected.
+void movetofront();
+void movetoback();
+// A new element of a kind (0 barcode, 1 text, 2 rectangle, 3 picture,
+// 4 circle, 5 line) in a section, near the top left of what the canvas shows
+// (its scroll, in mm); selected. False when the section has no room (no
+// header or footer: the message says so).
+bool addanitem(int kind, Section section, PagePoint scroll);
+
+// ---- Clipboard ----
+
+// The element clipboard's own type. The record is the element's line,
+// U+00FF and its separator line, in UTF-8.
+inline constexpr const char *kElementMime = "application/x-halvexpro-element";
+QByteArray elementRecord(const QString &line);
+// The element line a record holds, null when it holds none (no element
+// tag, a line break or section line, or too long).
+QString elementOfRecord(const QByteArray &record);
+// Copy puts the selected element on the system clipboard; cut also takes it
+// (and its separator) out and selects what followed in its section; paste
+// puts the clipboard's element at the front of the selected element's
+// section, the selection staying on its element. Nothing selected: nothing.
+void itemcopy();
+void itemcut();
+void itempaste();
+
+// The layout's text again from its header and item lines (every change ends
+// with this).
+void rebuildText();
+
+} // namespace parselabels

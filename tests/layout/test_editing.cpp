@@ -1,0 +1,420 @@
+// The label editor's element changes on the open layout, without a window:
+// which element a point hits (and which handle), the drag, nudges and
+// centring, one field or measurement, deletion, the stacking order within a
+// section, new elements and the element clipboard. What the window would
+// show goes through the recorded EditorWindow.
+#include "layout/editing.h"
+#include "layout/loader.h"
+#include "layout/render.h"
+#include "layoutfixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+// Failures show the lines as text.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << s.toStdString(); }
+
+using namespace parselabels;
+using lengths::Millimetres;
+
+namespace {
+
+// Top margin 20, left margin 10, page 120 by 100, a 15 mm footer from 85.
+// Items: 0 H1, 1 sep, 2 </Header>, 3-4 comments, 5 L1, 6 sep, 7 L2, 8 sep,
+// 9 L3, 10 sep, 11 <Footer=15>, 12 F1, 13 sep, 14 </Footer>.
+const char *const kLayout =
+    "<Label|T=20|L=10|A=1|D=1|W=100|H=50|||PW=120|PH=100|>\r<Title=Edit>\r<Header>\r"
+    "<Text|X=5|Y=5|W=30|H=8|Data=Head|Font=Arial|Size=10|Style=|Align=Left|>\r#Next Item\r</Header>\r"
+    "#Layout descriptions start\r#Layout items come after this line\r"
+    "<Rectangle|X=10|Y=10|W=20|H=10|WW=1|Fill=|Cor=0||>\r#Next Item\r"
+    "<Text=90|X=50|Y=5|W=30|H=10|Data=Turn|Font=Arial|Size=10|Style=|Align=Left|>\r#Next Item\r"
+    "<Barcode|X=40|Y=30|W=100|H=10|Data=1234|Type=Code 128|Width=30|Align=Left|Item=100|Humans=1|>\r#Next Item\r"
+    "<Footer=15>\r<Line|X=5|Y=2|W=40|H=0|WW=1||||>\r#Next Item\r</Footer>\r";
+
+enum { H1 = 0, L1 = 5, L2 = 7, L3 = 9, F1 = 12 };
+
+struct RecordedWindow : EditorWindow {
+    QStringList events;
+    QMap<Field, QString> fields;
+    void beep() override { events << QStringLiteral("beep"); }
+    void repaint(bool erase) override { events << (erase ? QStringLiteral("repaint erase") : QStringLiteral("repaint")); }
+    void focusCanvas() override { events << QStringLiteral("focus canvas"); }
+    void showPosition(const QString &x, const QString &y) override { events << QStringLiteral("position %1 %2").arg(x, y); }
+    void showSize(const QString &w, const QString &h, bool) override { events << QStringLiteral("size %1 %2").arg(w, h); }
+    QString fieldText(Field f) override { return fields.value(f); }
+    void loadItem(const QString &line) override { events << QStringLiteral("load ") + line.left(8); }
+    int beeps() const { return int(events.count(QStringLiteral("beep"))); }
+};
+
+class Editing : public LayoutTest {
+protected:
+    void SetUp() override
+    {
+        LayoutTest::SetUp();
+        setEditorWindow(&window);
+        open(kLayout);
+    }
+    void TearDown() override
+    {
+        setEditorWindow(nullptr);
+        elementEdit() = ElementEdit();
+        LayoutTest::TearDown();
+    }
+    void open(const char *text)
+    {
+        const QString path = put(QStringLiteral("Edit"), QByteArray(text));
+        SetLabelLayoutName(nullptr, path);
+        loadtemplate(path, false);
+    }
+    static PagePoint at(double x, double y) { return {Millimetres(x), Millimetres(y)}; }
+    static LayoutDocument &doc() { return document(); }
+    static QString item(int i) { return doc().item(i); }
+    void select(int line) { ASSERT_TRUE(selectitem(line)) << line; }
+
+    RecordedWindow window;
+};
+
+TEST_F(Editing, APointHitsTheFirstElementOfItsSectionOrAHandle)
+{
+    ASSERT_EQ(doc().headlen, 2);
+    ASSERT_EQ(doc().footlen, 11);
+    const double pt = 25.4 / 72; // one point in mm
+    const struct {
+        double x, y;
+        int line, handle, section;
+    } cases[] = {
+        {20, 9, H1, -1, HeaderSection},             // inside the header text, page frame
+        {30, 35, L1, -1, BodySection},              // inside the rectangle, label frame
+        {40 + 2 * pt, 40 + 2 * pt, L1, 0, BodySection}, // just outside its bottom right corner
+        {20, 35, L1, 6, BodySection},               // on its left edge's middle
+        {30, 40, L1, 4, BodySection},               // on its bottom edge's middle
+        {65, 50, L2, -1, BodySection},              // the turned text is 10 wide and 30 high
+        {75, 30, -1, -1, BodySection},              // where it would lie unturned
+        {70, 57, L3, -1, BodySection},              // the barcode's printed width
+        {45 + pt, 87, F1, 0, FooterSection},        // the footer line's right end
+        {5, 87, F1, 2, FooterSection},              // its left end
+        {100, 95, -1, -1, FooterSection},           // the empty footer
+    };
+    for (const auto &c : cases) {
+        const Hit h = hitTest(at(c.x, c.y));
+        EXPECT_EQ(h.line, c.line) << c.x << "," << c.y;
+        EXPECT_EQ(h.handle, c.handle) << c.x << "," << c.y;
+        EXPECT_EQ(h.section, c.section) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(Editing, WithoutAFooterTheBodyRunsToTheEndAndItsElementsAreHit)
+{
+    open("<Label|T=0|L=0|A=1|D=1|W=100|H=50|||PW=100|PH=50|>\r<Header>\r</Header>\r"
+         "<Rectangle|X=10|Y=10|W=20|H=10|WW=1|||>\r");
+    ASSERT_EQ(doc().footlen, -1);
+    EXPECT_EQ(hitTest(at(15, 15)).line, 1);
+    EXPECT_EQ(getclickeditem(at(15, 15)).line, 1);
+    EXPECT_EQ(selectedLine(), 1);
+}
+
+TEST_F(Editing, ADragMovesTheElementWithinItsSectionAndChangesNothingElse)
+{
+    const QStringList before = doc().items();
+    // Grabbed 5 mm inside its corner, dragged 30 mm right and 10 down.
+    ASSERT_EQ(getclickeditem(at(25, 35)).line, L1);
+    EXPECT_EQ(editor().inmove, 1);
+    dragTo(at(55, 45));
+    endDrag();
+    EXPECT_EQ(item(L1), "<Rectangle|X=40.|Y=20.|W=20|H=10|WW=1|Fill=|Cor=0||>");
+    QStringList others = doc().items();
+    others[L1] = before[L1];
+    EXPECT_EQ(others, before);
+    EXPECT_TRUE(doc().text().endsWith(doc().items().join(QLatin1Char('\r'))));
+    EXPECT_TRUE(window.events.contains("position 40. 20."));
+
+    // The body ends above the footer; the header above the body.
+    ASSERT_EQ(getclickeditem(at(55, 45)).line, L1);
+    dragTo(at(25, 500));
+    EXPECT_TRUE(item(L1).contains("|Y=64.|")) << qPrintable(item(L1)); // 100 - 15 - 20 - 1
+    dragTo(at(-50, 0));
+    EXPECT_TRUE(item(L1).contains("|X=0|Y=0|")) << qPrintable(item(L1));
+    getclickeditem(at(20, 9));
+    dragTo(at(20, 90));
+    EXPECT_TRUE(item(H1).contains("|Y=19.|")) << qPrintable(item(H1));
+}
+
+TEST_F(Editing, AResizeKeepsTheSmallestWidthAndATurnedElementsOwnSize)
+{
+    ASSERT_EQ(getclickeditem(at(40, 35)).handle, 7);
+    dragTo(at(21, 35));
+    EXPECT_TRUE(item(L1).contains("|X=10.|Y=10.|W=4.|H=10.|")) << qPrintable(item(L1));
+    // The turned text's on-screen frame (10 wide, 30 high) made 20 high:
+    // its line keeps W as the height drawn turned.
+    select(L2);
+    resizeSelection(4, Millimetres(0), Millimetres(-10));
+    EXPECT_TRUE(item(L2).contains("|W=20.|H=10.|")) << qPrintable(item(L2));
+    // A barcode's width is its scale: only the height handles act.
+    select(L3);
+    const QString barcode = item(L3);
+    resizeSelection(7, Millimetres(5), Millimetres(0));
+    EXPECT_EQ(item(L3), barcode);
+    resizeSelection(4, Millimetres(0), Millimetres(5));
+    EXPECT_TRUE(item(L3).contains("|W=100|H=15.|")) << qPrintable(item(L3));
+}
+
+TEST_F(Editing, NudgesAndCentringWriteThePlace)
+{
+    open("<Label|T=0|L=0|A=1|D=1|W=100|H=50|||PW=100|PH=50|>\r<Header>\r</Header>\r"
+         "<Rectangle|X=10|Y=10|W=20|H=10|WW=1|||>\r<Footer=0>\r</Footer>\r");
+    select(1);
+    for (int i = 0; i < 4; ++i)
+        moveSelection(Millimetres(0.353), Millimetres(0));
+    EXPECT_TRUE(item(1).startsWith("<Rectangle|X=11.412|Y=10.|")) << qPrintable(item(1));
+    EXPECT_EQ(window.events.filter("position").last(), "position 11.412 10.");
+
+    window.fields = {{EditorWindow::LeftField, "11"}, {EditorWindow::TopField, "10"},
+                     {EditorWindow::WidthField, "20.9"}, {EditorWindow::HeightField, "10"}};
+    itemcentre(0);
+    EXPECT_TRUE(item(1).startsWith("<Rectangle|X=40.|Y=10.|")) << qPrintable(item(1));
+    itemcentre(1);
+    EXPECT_TRUE(item(1).startsWith("<Rectangle|X=11.|Y=20.|")) << qPrintable(item(1));
+    window.fields[EditorWindow::WidthField] = "120";
+    itemcentre(0);
+    EXPECT_TRUE(item(1).startsWith("<Rectangle|X=0|")) << qPrintable(item(1));
+    EXPECT_EQ(elementEdit().ggx.value, -10);
+}
+
+TEST_F(Editing, SelectingReadsTheLinesProperties)
+{
+    open("<Label|T=0|L=0|A=1|D=1|W=100|H=50|||PW=100|PH=50|>\r<Header>\r</Header>\r#a\r#b\r"
+         "<Text=90|X=10|Y=8.5|W=50.05|H=8.46667|Data=%CompanyInfo0|Font=Helvetica|Size=14|Style=Bold|Align=Right>\r");
+    select(3);
+    const ElementEdit &e = elementEdit();
+    EXPECT_EQ(editor().itype, 2);
+    EXPECT_EQ(e.grot, 90);
+    EXPECT_EQ(e.ggx.value, 10);
+    EXPECT_EQ(e.ggy.value, 8.5);
+    EXPECT_EQ(e.ggw.value, 50.05);
+    EXPECT_TRUE(e.gdataformat.contains("%CompanyInfo0")); // in its styled form
+    EXPECT_EQ(e.gfont, "Helvetica");
+    EXPECT_EQ(e.gsize, 14);
+    EXPECT_EQ(e.gspec, "Bold");
+    EXPECT_EQ(e.galign, "Right>");
+    EXPECT_EQ(editor().selecteditem, 3);
+    EXPECT_EQ(editor().cfield, 3);
+    EXPECT_EQ(editor().selection, 6);
+    // A line that is no element selects nothing.
+    EXPECT_FALSE(selectitem(1));
+}
+
+TEST_F(Editing, OneFieldChangesAloneAndALineBreakingTextIsRefused)
+{
+    // The header's last element stands right before "</Header>": its cfield
+    // is -1, and it is selected all the same.
+    open("<Label|T=20|L=10|A=1|D=1|W=100|H=50|||PW=120|PH=100|>\r<Header>\r"
+         "<Text|X=1|Y=2|W=3|H=4|Data=a|Font=Helvetica|Size=14|Style=|Align=Left>\r</Header>\r<Footer=0>\r</Footer>\r");
+    select(0);
+    ASSERT_EQ(editor().cfield, -1);
+    const struct {
+        int field;
+        const char *text;
+        bool taken;
+    } cases[] = {
+        {7, "Font=Arial", true},
+        {6, "Data=%CompanyInfo0", true},
+        {10, "Align=Centre", true},
+        {6, "Data=a|b", false},
+        {6, "Data=a\rb", false},
+        {6, "Data=a\nb", false},
+        {12, "Humans=1", false},
+        {0, "X=9", false},
+    };
+    for (const auto &c : cases) {
+        const QString before = item(0);
+        const int beeps = window.beeps();
+        setitem(c.field, QString::fromLatin1(c.text));
+        EXPECT_EQ(item(0) != before || before.contains(c.text), c.taken) << c.text;
+        EXPECT_EQ(window.beeps() - beeps, c.taken ? 0 : 1) << c.text;
+    }
+    EXPECT_EQ(item(0), "<Text|X=1|Y=2|W=3|H=4|Data=%CompanyInfo0|Font=Arial|Size=14|Style=|Align=Centre");
+    EXPECT_EQ(elementEdit().gdataformat, "%CompanyInfo0");
+    // Nothing selected: nothing, and no beep.
+    resetxy();
+    setitem(7, QStringLiteral("Font=Courier"));
+    EXPECT_TRUE(item(0).contains("Font=Arial"));
+    EXPECT_EQ(window.beeps(), 5);
+}
+
+TEST_F(Editing, AMeasurementIsWrittenInItsOwnForm)
+{
+    const struct {
+        double mm;
+        const char *text;
+    } forms[] = {{0.5, ".5"}, {12, "12.0"}, {10.123456789, "10.12345679"}, {-0.25, "-.25"}};
+    for (const auto &f : forms)
+        EXPECT_EQ(measurementText(Millimetres(f.mm)), f.text);
+
+    select(L1);
+    EXPECT_TRUE(setmeasurement("h", Millimetres(0.25)));
+    EXPECT_EQ(item(L1), "<Rectangle|X=10|Y=10|W=20|H=.25|WW=1|Fill=|Cor=0||>");
+    EXPECT_TRUE(setmeasurement("W", Millimetres(30)));
+    EXPECT_TRUE(item(L1).contains("|W=30.0|"));
+    select(L3);
+    const QString barcode = item(L3);
+    EXPECT_FALSE(setmeasurement("w", Millimetres(30)));
+    EXPECT_EQ(item(L3), barcode);
+    // A short line is no element to measure: a beep.
+    doc().setItem(L1, QStringLiteral("<Rectangle|X=10>"));
+    editor().selecteditem = L1;
+    EXPECT_FALSE(setmeasurement("h", Millimetres(1)));
+    EXPECT_EQ(item(L1), "<Rectangle|X=10>");
+    EXPECT_EQ(window.beeps(), 1);
+}
+
+TEST_F(Editing, DeletingTakesTheElementAndItsSeparatorAndKeepsTheSections)
+{
+    select(L1);
+    deleteitem();
+    EXPECT_EQ(doc().footlen, 9);
+    EXPECT_EQ(doc().headlen, 2);
+    EXPECT_EQ(selectedLine(), -1);
+    EXPECT_TRUE(item(5).startsWith("<Text=90"));
+    select(H1);
+    deleteitem();
+    EXPECT_EQ(doc().headlen, 0);
+    EXPECT_EQ(doc().footlen, 7);
+    EXPECT_TRUE(item(7).startsWith("<Footer"));
+    select(8); // the footer's line
+    deleteitem();
+    EXPECT_EQ(doc().footlen, 7);
+    EXPECT_EQ(doc().items().last(), "</Footer>");
+    EXPECT_EQ(doc().itemCount(), 9);
+}
+
+TEST_F(Editing, RestackingKeepsAnElementInItsOwnSection)
+{
+    open("<Label|T=0|L=0|A=1|D=1|W=100|H=50|||PW=100|PH=50|>\r<Header>\r</Header>\r"
+         "#Layout descriptions start\r#Layout items come after this line\r"
+         "<Line|X=1|Y=1|W=1|H=0|WW=1||||>\r#Next Item\r<Line|X=2|Y=2|W=1|H=0|WW=1||||>\r#Next Item\r"
+         "<Line|X=3|Y=3|W=1|H=0|WW=1||||>\r#Next Item\r<Footer=>\r</Footer>\r");
+    const QString l1 = item(3), l2 = item(5), l3 = item(7), sep = QStringLiteral("#Next Item");
+    select(7);
+    movetofront();
+    EXPECT_EQ(doc().items(), (QStringList{"</Header>", "#Layout descriptions start", "#Layout items come after this line", l3,
+                                          sep, l1, sep, l2, sep, "<Footer=>", "</Footer>"}));
+    EXPECT_EQ(selectedLine(), 3);
+    select(5);
+    movetoback();
+    EXPECT_EQ(doc().items(), (QStringList{"</Header>", "#Layout descriptions start", "#Layout items come after this line", l3,
+                                          sep, l2, sep, sep, l1, "<Footer=>", "</Footer>"}));
+    EXPECT_EQ(selectedLine(), 8);
+    EXPECT_EQ(doc().footlen, 9);
+
+    // Header and footer elements stay in their sections, the boundaries
+    // where they were.
+    open(kLayout);
+    select(F1);
+    movetoback();
+    EXPECT_TRUE(item(13).startsWith("<Line")) << qPrintable(item(13));
+    EXPECT_EQ(item(14), "</Footer>");
+    movetofront();
+    EXPECT_EQ(selectedLine(), 12);
+    select(H1);
+    movetoback();
+    EXPECT_EQ(item(2), "</Header>");
+    EXPECT_EQ(selectedLine(), 1);
+    EXPECT_EQ(doc().headlen, 2);
+    EXPECT_EQ(doc().footlen, 11);
+    EXPECT_EQ(doc().itemCount(), 15);
+}
+
+TEST_F(Editing, TheClipboardCarriesTheLineAndPastesAtTheSectionsFront)
+{
+    const QString l3 = item(L3);
+    select(L3);
+    itemcopy();
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data && data->hasFormat(kElementMime));
+    EXPECT_EQ(data->data(kElementMime), (l3 + QChar(0xFF) + "#Next Item").toUtf8());
+    EXPECT_EQ(data->formats(), QStringList{kElementMime});
+
+    // Pasted with the footer's line selected: the footer's front, the
+    // selection on its element, the footer's opening line where it was.
+    select(F1);
+    itempaste();
+    EXPECT_EQ(item(12), l3);
+    EXPECT_EQ(item(13), "#Next Item");
+    EXPECT_EQ(doc().footlen, 11);
+    EXPECT_EQ(selectedLine(), 14);
+    EXPECT_TRUE(item(14).startsWith("<Line"));
+
+    // Pasted into the body: after the comment lines; the footer moves on.
+    select(L1);
+    itempaste();
+    EXPECT_EQ(item(5), l3);
+    EXPECT_EQ(doc().footlen, 13);
+    EXPECT_EQ(selectedLine(), 7);
+
+    // Cut of the footer's last element: what follows is no element, so
+    // nothing is selected.
+    select(16);
+    ASSERT_TRUE(item(16).startsWith("<Line"));
+    itemcut();
+    EXPECT_EQ(selectedLine(), -1);
+    EXPECT_EQ(doc().items().last(), "</Footer>");
+    // Cut in the body selects the element that followed.
+    select(5);
+    itemcut();
+    EXPECT_EQ(selectedLine(), 5);
+    EXPECT_EQ(doc().footlen, 11);
+}
+
+TEST_F(Editing, ARecordThatHoldsNoElementLineIsRefused)
+{
+    const QString mime = QString::fromLatin1(kElementMime);
+    const QByteArray element = "<Rectangle|X=1|Y=1|W=2|H=2|WW=1|||>";
+    const struct {
+        QByteArray record;
+        bool pasted;
+    } cases[] = {
+        {element, true}, // no U+00FF: the line alone
+        {"<Footer=5>\xC3\xBF#Next Item", false},
+        {"#Next Item", false},
+        {element + "\r<Footer=5>\xC3\xBF#Next Item", false},
+        {element.left(20) + QByteArray(1024 * 1024, 'x') + "|>", false},
+    };
+    for (const auto &c : cases) {
+        open(kLayout);
+        select(L1);
+        auto *data = new QMimeData;
+        data->setData(mime, c.record);
+        QGuiApplication::clipboard()->setMimeData(data);
+        const int beeps = window.beeps();
+        const QStringList before = doc().items();
+        itempaste();
+        EXPECT_EQ(doc().itemCount(), before.size() + (c.pasted ? 2 : 0)) << c.record.left(30).constData();
+        EXPECT_EQ(window.beeps() - beeps, c.pasted ? 0 : 1);
+        if (!c.pasted)
+            EXPECT_EQ(doc().items(), before);
+    }
+}
+
+TEST_F(Editing, ANewElementGoesToItsSectionsFrontNearWhatTheCanvasShows)
+{
+    ASSERT_TRUE(addanitem(3, BodySection, at(176.39, 0)));
+    EXPECT_EQ(item(5), "<Picture|X=181|Y=5|W=10|H=10|Data=%CompanyInfo20%||||||>");
+    EXPECT_EQ(item(6), "#Next Item");
+    EXPECT_EQ(selectedLine(), 5);
+    EXPECT_EQ(doc().footlen, 13);
+    ASSERT_TRUE(addanitem(5, FooterSection, at(0, 0)));
+    EXPECT_EQ(item(14), "<Line|X=5|Y=5|W=25|H=10|WW=1||||>");
+    EXPECT_EQ(elementEdit().glwid, 1);
+    ASSERT_TRUE(addanitem(1, HeaderSection, at(0, 0)));
+    EXPECT_EQ(item(0), "<Text|X=5|Y=5|W=40|H=10|Data=\"Text\"|Font=Arial|Size=12|Style=|Align=Left|>");
+    EXPECT_EQ(doc().headlen, 4);
+
+    open("<Label|T=0|L=0|A=1|D=1|W=100|H=50|||PW=100|PH=50|>\r<Header>\r</Header>\r<Footer=0>\r</Footer>\r");
+    EXPECT_FALSE(addanitem(0, HeaderSection, at(0, 0)));
+    EXPECT_FALSE(addanitem(0, FooterSection, at(0, 0)));
+    EXPECT_EQ(messages(), (QStringList{"You do not have a header", "You do not have a footer"}));
+    EXPECT_EQ(doc().itemCount(), 3);
+}
+
+} // namespace
