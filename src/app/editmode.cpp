@@ -2,6 +2,9 @@
 #include "app/editmode.h"
 
 #include "app/layoutcommands.h"
+#include "app/menucommands.h"
+#include "layout/editing.h"
+#include "state/wiring.h"
 #include "state/enginestate.h"
 #include "state/runstate.h"
 #include "layout/datatext.h"
@@ -15,7 +18,9 @@
 #include "uicommon/smallcontrols.h"
 #include "ui/uiservice.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QSaveFile>
 
 namespace mainwin {
@@ -81,22 +86,26 @@ void rulers(main &w, bool on)
 }
 
 // Writes the edited layout over its file: the byte-order mark and the
-// layout in its stored form, whole or not at all.
-void saveLayout()
+// layout in its stored form, whole or not at all. False, with the reason
+// shown, when the file was not written.
+bool saveLayout()
 {
-    const QFileInfo file(pl::document().file.labellayoutname);
-    if (file.fileName().isEmpty() || !file.absoluteDir().exists())
-        return;
+    const QString name = pl::document().file.labellayoutname;
+    const QFileInfo file(name);
+    if (file.fileName().isEmpty())
+        return true; // no file to write
     if (!pl::processText(33))
-        return; // the user was told what the conversion refused
+        return false; // the user was told what the conversion refused
     QSaveFile out(file.absoluteFilePath());
     QByteArray bytes("\xEF\xBB\xBF");
     bytes += pl::document().text().toUtf8();
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        ui::msgbox(QStringLiteral("The layout could not be saved: ") + out.errorString());
-        return;
+    if (!file.absoluteDir().exists() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() ||
+        !out.commit()) {
+        ui::msgbox(QStringLiteral("The file could not be created: ") + QDir::toNativeSeparators(name));
+        return false;
     }
     pl::reloadtemplate();
+    return true;
 }
 
 void enterEditMode(main &w)
@@ -131,8 +140,15 @@ void enterEditMode(main &w)
         canvas->update();
 }
 
-void enterPrintMode(main &w)
+bool enterPrintMode(main &w)
 {
+    // The question comes first: a layout that could not be written keeps
+    // the editor as it is, in edit mode.
+    const bool wasEditing = pl::editor().editmode;
+    if (wasEditing && !pl::document().file.labellayoutname.isEmpty() &&
+        datastore::yesnobox(QStringLiteral("Save any changes to the layout?"), QStringLiteral("Save Changes?")) &&
+        !saveLayout())
+        return false;
     selectTab(w, 1);
     // The record selection bar goes while the layout shows no database data.
     if (!pl::currentRun().databaseOn) {
@@ -160,10 +176,6 @@ void enterPrintMode(main &w)
     }
     if (kinds::PagePanel *panel = w.PagePanel3())
         panel->setValue(0); // the layout margins page
-    const bool wasEditing = pl::editor().editmode;
-    if (wasEditing && !pl::document().file.labellayoutname.isEmpty() &&
-        datastore::yesnobox(QStringLiteral("Save any changes to the layout?"), QStringLiteral("Save Changes?")))
-        saveLayout();
     clearSelection();
     pl::editor().editmode = false;
     if (ButtonBox *toggle = w.Box4(35)) {
@@ -180,23 +192,22 @@ void enterPrintMode(main &w)
         canvas->update();
     pl::editor().changes = false;
     pl::editor().inmove = 0;
+    return true;
 }
 
 } // namespace
 
-void InEditMode(bool on, bool passwordAccepted)
+bool InEditMode(bool on, bool passwordAccepted)
 {
     if (!exists())
-        return;
+        return true;
     main &w = instance();
-    if (!on) {
-        enterPrintMode(w);
-        return;
-    }
+    if (!on)
+        return enterPrintMode(w);
     if (pl::document().file.labellayoutname.isEmpty()) {
         ui::msgbox(QStringLiteral("You need to select a layout to edit it"));
         selectTab(w, 1);
-        return;
+        return true;
     }
     if (pl::document().file.passExists && !passwordAccepted)
         app::showLayoutPasswordPrompt(0); // it calls again once the password matched
@@ -206,6 +217,115 @@ void InEditMode(bool on, bool passwordAccepted)
     // the password leaves print mode, and "Preview" with it.
     if (pl::editor().editmode)
         selectTab(w, 0);
+    return true;
 }
 
 } // namespace mainwin
+
+namespace app {
+
+namespace {
+
+namespace pl = parselabels;
+
+// What the engine's element changes show on the main window.
+class MainEditorWindow : public pl::EditorWindow {
+public:
+    void repaint(bool) override
+    {
+        if (QWidget *c = canvas())
+            c->update();
+    }
+    void focusCanvas() override
+    {
+        if (QWidget *c = canvas())
+            c->setFocus();
+    }
+    void focusLeftField() override
+    {
+        if (QWidget *f = field(LeftField))
+            f->setFocus();
+    }
+    void enableSizeFields(bool width, bool height) override
+    {
+        if (QWidget *f = field(WidthField))
+            f->setEnabled(width);
+        if (QWidget *f = field(HeightField))
+            f->setEnabled(height);
+    }
+    void showPosition(const QString &x, const QString &y) override
+    {
+        setText(field(LeftField), x);
+        setText(field(TopField), y);
+    }
+    void showSize(const QString &w, const QString &h, bool barcode) override
+    {
+        setText(field(WidthField), w);
+        // The height fields' own change handling is for the user's typing.
+        for (CustomheiFld *f : {mainwin::exists() ? mainwin::instance().heiFld() : nullptr,
+                                barcode && mainwin::exists() ? mainwin::instance().heiFld1() : nullptr})
+            if (f)
+                f->setText(h);
+    }
+    QString fieldText(Field which) override
+    {
+        auto *f = qobject_cast<QLineEdit *>(field(which));
+        return f ? f->text() : QString();
+    }
+
+private:
+    static QWidget *canvas() { return mainwin::exists() ? mainwin::instance().canvas6() : nullptr; }
+    static QWidget *field(Field which)
+    {
+        if (!mainwin::exists())
+            return nullptr;
+        mainwin::main &w = mainwin::instance();
+        switch (which) {
+        case LeftField:
+            return w.leftFld();
+        case TopField:
+            return w.topFld();
+        case WidthField:
+            return w.widFld();
+        case HeightField:
+            return w.heiFld();
+        }
+        return nullptr;
+    }
+    static void setText(QWidget *control, const QString &text)
+    {
+        if (auto *f = qobject_cast<QLineEdit *>(control))
+            f->setText(text);
+    }
+};
+
+// The menus' clipboard and stacking commands run the engine's.
+class EngineLayoutEditing : public LayoutEditing {
+public:
+    int editmode() override { return pl::editor().editmode ? 1 : 0; }
+    void layoutOperation(const QString &operation) override
+    {
+        static const struct {
+            const char *name;
+            void (*run)();
+        } operations[] = {{"itemcut", pl::itemcut},
+                          {"itemcopy", pl::itemcopy},
+                          {"itempaste", pl::itempaste},
+                          {"movetofront", pl::movetofront},
+                          {"movetoback", pl::movetoback}};
+        for (const auto &o : operations)
+            if (operation == QLatin1String(o.name))
+                o.run();
+    }
+};
+
+} // namespace
+
+void installLayoutEditing()
+{
+    wiring::installStatic<EngineLayoutEditing>(layoutediting());
+    static MainEditorWindow window;
+    pl::setEditorWindow(&window);
+}
+
+} // namespace app

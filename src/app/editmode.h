@@ -11,7 +11,19 @@ namespace mainwin {
 // calls again with passwordAccepted once the password matched), false
 // enters print mode, asking "Save any changes to the layout?" when edit
 // mode was on and writing the layout file on Yes. Calling it with false in
-// print mode asks nothing and writes nothing.
-void InEditMode(bool on, bool passwordAccepted = false);
+// print mode asks nothing and writes nothing. False when the layout could
+// not be written on Yes: the message names the file and edit mode stays on,
+// so a caller about to open or print another layout stops.
+bool InEditMode(bool on, bool passwordAccepted = false);
 
 } // namespace mainwin
+
+namespace app {
+
+// The label editor's element commands as the Edit menu hands them on while
+// the canvas has the focus ("itemcut", "itemcopy", "itempaste",
+// "movetofront", "movetoback"), and the engine's window side on the main
+// window: the canvas, the position and size fields. Start-up installs both.
+void installLayoutEditing();
+
+} // namespace app

@@ -160,6 +160,8 @@ void chooseLayout(int code, const QString &name)
     pl::editor().editmode = false;
     pl::editor().changes = false;
     pl::editor().inmove = 0;
+    // Rows chosen for an earlier layout are no rows of this one.
+    pl::document().source.csvRows.clear();
     // Looked up as a folder of this system's would: letter case aside when
     // no file has the exact name.
     const QString folder = pl::lpath2;
@@ -218,9 +220,8 @@ bool runLayoutChoice(int code, const QString &text)
 void chooseLayoutButton()
 {
     mainwin::main *w = window();
-    if (!w)
+    if (!w || !mainwin::InEditMode(false))
         return;
-    mainwin::InEditMode(false);
     setText(w->repeatlabel(), QStringLiteral("1"));
     setText(w->labstart(0), QStringLiteral("1"));
     setText(w->labstart(1), QStringLiteral("1"));

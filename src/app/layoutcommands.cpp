@@ -100,18 +100,26 @@ void print()
         return;
     if (pl::labelCount.serialflag) {
         // A serial layout asks how many labels instead of which rows. The
-        // window deletes itself when closed.
+        // window deletes itself when closed; closed without OK it leaves no
+        // count, and nothing is printed.
+        pl::labelCount.currentPrintSerial = 0;
         QPointer<Quantity> ask = Quantity::newSerialWindow();
         ask->showModalWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
         if (ask)
             ask->deleteLater();
-    } else {
+        if (pl::labelCount.currentPrintSerial < 1)
+            return;
+    } else if (!pl::document().source.label_type.isEmpty() && pl::document().source.label_type.at(0) != 0) {
+        // A layout fed from data prints the rows chosen from it; without
+        // rows there is nothing to print.
         const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
-        if (!pl::document().source.label_type.isEmpty() && pl::document().source.label_type.at(0) != 0 && layout && showsData(*layout)) {
-            pl::document().source.iscsv = sourceKind(*layout);
-            if (pl::chooseRecordsToPrint() == -1)
-                return; // cancelled: nothing is printed
+        if (!layout || !showsData(*layout)) {
+            ui::msgbox(QStringLiteral("No data found."));
+            return;
         }
+        pl::document().source.iscsv = sourceKind(*layout);
+        if (pl::chooseRecordsToPrint() == -1)
+            return; // cancelled: nothing is printed
     }
     {
         // A page printer's job at the printer's own resolution.
@@ -248,6 +256,8 @@ void editLayoutSettings()
     // again from its file.
     if (pl::editor().editmode) {
         runLayoutOption(QStringLiteral("Save Layout"));
+        if (pl::editor().editmode)
+            return; // the layout could not be written
         pl::document().setHeader(pl::document().header().mid(0, 1));
         pl::document().setItems(pl::document().items().mid(0, 1));
     }
@@ -287,7 +297,7 @@ void setAsDefaultLayout()
             written = in.error() == QFileDevice::NoError && out.write(bytes) == bytes.size() && out.commit();
         }
         if (!written)
-            ui::msgbox(QStringLiteral("The default layout could not be written"));
+            ui::msgbox(QStringLiteral("The file could not be created: ") + QDir::toNativeSeparators(out.fileName()));
     }
     if (mainwin::exists())
         if (Canvas *status = mainwin::instance().Canvas5())
@@ -337,8 +347,8 @@ void runLayoutOption(const QString &command)
         if (pl::editor().editmode)
             setToggleCaption(QStringLiteral("Save Layout"));
     } else if (is(command, "Save Layout")) {
-        mainwin::InEditMode(false);
-        setToggleCaption(QStringLiteral("Edit Layout"));
+        if (mainwin::InEditMode(false))
+            setToggleCaption(QStringLiteral("Edit Layout"));
     } else if (is(command, "Set As Default Layout")) {
         setAsDefaultLayout();
     }

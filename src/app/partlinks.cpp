@@ -13,6 +13,7 @@
 
 #include "app/App.h"
 #include "app/detailpages.h"
+#include "app/editmode.h"
 #include "app/layoutcommands.h"
 #include "app/menucommands.h"
 #include "app/navigation.h"
@@ -308,6 +309,8 @@ void linkParts()
     app::installPrinting();
     // The label editor's canvas draws the current layout through the walk.
     app::installLabelCanvas();
+    // Its element commands: the Edit menu's clipboard and stacking.
+    app::installLayoutEditing();
     static ThermalOutput thermalOutput;
     parselabels::setThermalCommands(&thermalOutput);
 

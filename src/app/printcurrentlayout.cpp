@@ -33,6 +33,9 @@ namespace pl = parselabels;
 
 namespace {
 
+// The record pages of the main window's page panel.
+constexpr int kItemPage = 4, kUserPage = 5;
+
 void setText(QWidget *control, const QString &text)
 {
     if (auto *field = qobject_cast<QLineEdit *>(control))
@@ -91,13 +94,14 @@ void printcurrentlayout(const QString &name, int mode)
     // stored first, so a new record or one just typed into prints as shown.
     datastore::updateornot();
     mainwin::main &w = mainwin::instance();
-    const QString title = w.Toplabel() ? w.Toplabel()->text() : QString();
-    auto names = [&title](const QString &word) { return !word.isEmpty() && title.contains(word, Qt::CaseInsensitive); };
+    // The record kind is the page's: a title's words can name another kind
+    // ("Booker Details" holds "Book").
+    const int page = w.TabPanel1() ? w.TabPanel1()->value() : -1;
     QString id;
-    if (names(init::data1title)) {
+    if (page == kItemPage) {
         id = w.Itemfield(0) ? w.Itemfield(0)->text() : QString();
         pl::labelfolder = QStringLiteral("CurrentItem");
-    } else if (names(init::data2title)) {
+    } else if (page == kUserPage) {
         id = w.Userfield(0) ? w.Userfield(0)->text() : QString();
         pl::labelfolder = QStringLiteral("CurrentUser");
     } else {
@@ -129,9 +133,8 @@ void printcurrentlayout(const QString &name, int mode)
 
 void showpopular(const QString &name, int mode)
 {
-    if (!mainwin::exists())
+    if (!mainwin::exists() || !mainwin::InEditMode(false))
         return;
-    mainwin::InEditMode(false);
     mainwin::main &w = mainwin::instance();
     setText(w.repeatlabel(), QStringLiteral("1"));
     setText(w.labstart(0), QStringLiteral("1"));

@@ -8,8 +8,8 @@
 
 namespace app {
 
-// main.printcurrentlayout: the page title picks the record kind (items
-// first, then users, else locations), whose id goes into labstart(2) and
+// main.printcurrentlayout: the page shown picks the record kind (the item
+// page, the user page, else locations), whose id goes into labstart(2) and
 // whose group ("CurrentItem", "CurrentUser", "CurrentLocation") becomes the
 // current one; the layout of that name in the group's folder is loaded.
 // Mode 0 prints it on the page printer; any other mode draws it on the

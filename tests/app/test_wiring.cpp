@@ -99,7 +99,6 @@ const std::map<std::string, std::string> kNotBuilt = {
     {"datastore::NotBuiltPointOfSale", "point of sale"},
     {"datastore::NotBuiltReaderBatchWindow", "the reader batch window"},
     {"parselabels::NotBuiltLayoutEditor", "the layouts"},
-    {"app::NotBuiltLayoutEditing", "the layouts"},
     {"app::NotBuiltReaderBatchImport", "the reader batch window"},
     {"app::NotBuiltReorderList", "the re-order list"},
 };
