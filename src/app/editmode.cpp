@@ -99,8 +99,10 @@ bool saveLayout()
     QSaveFile out(file.absoluteFilePath());
     QByteArray bytes("\xEF\xBB\xBF");
     bytes += pl::document().text().toUtf8();
+    // The buffered bytes reach the disk at the flush: a flush that failed
+    // (a full disk) must not be committed over the old file.
     if (!file.absoluteDir().exists() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() ||
-        !out.commit()) {
+        !out.flush() || !out.commit()) {
         ui::msgbox(QStringLiteral("The file could not be created: ") + QDir::toNativeSeparators(name));
         return false;
     }

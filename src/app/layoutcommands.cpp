@@ -294,7 +294,8 @@ void setAsDefaultLayout()
         bool written = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
         if (written) {
             const QByteArray bytes = in.readAll();
-            written = in.error() == QFileDevice::NoError && out.write(bytes) == bytes.size() && out.commit();
+            written = in.error() == QFileDevice::NoError && out.write(bytes) == bytes.size() && out.flush() &&
+                      out.commit();
         }
         if (!written)
             ui::msgbox(QStringLiteral("The file could not be created: ") + QDir::toNativeSeparators(out.fileName()));

@@ -1,0 +1,221 @@
+// The label editor's element commands as the program's start-up wires them:
+// the Edit menu's Cut, Copy, Paste, Bring To Front and Send To Back run on
+// the selected element while the canvas has the focus; a dragged element's
+// place shows in the position fields and reaches the file on "Save Layout";
+// a file that cannot be written keeps edit mode and the old file; Print and
+// the layout choice leave no rows of another layout behind. Under an X
+// server another program reads what Copy left on the clipboard.
+#include "appfixture.h"
+#include "x11driver.h"
+
+#include "app/layoutcommands.h"
+#include "app/menucommands.h"
+#include "layout/editing.h"
+#include "layout/loader.h"
+#include "mainwindow/kinds.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/Canvas.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QMimeData>
+#include <QProcess>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace apptest;
+namespace pl = parselabels;
+using lengths::Millimetres;
+
+namespace {
+
+// A 100 by 50 label from the page's corner: three rectangles in the body.
+const QByteArray kShelf = "<Label|T=0|L=0|A=1|D=1|W=100|H=50||halvxitems|PW=100|PH=50|>\r<Title=Shelf>\r<Header>\r"
+                          "</Header>\r#Layout descriptions start\r#Layout items come after this line\r"
+                          "<Rectangle|X=2|Y=2|W=20|H=10|WW=1|Fill=0,0,255||>\r#Next Item\r"
+                          "<Rectangle|X=30|Y=2|W=20|H=10|WW=1|Fill=0,255,0||>\r#Next Item\r"
+                          "<Rectangle|X=60|Y=2|W=20|H=10|WW=1|Fill=255,0,0||>\r#Next Item\r<Footer=0>\r</Footer>\r";
+
+class LayoutEditing : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        templates = support(QStringLiteral("LabelTemplates"));
+        ASSERT_TRUE(QDir().mkpath(templates));
+        ASSERT_TRUE(testutil::writeFile(path("Shelf"), kShelf));
+        app::installMenuCommands();
+        runOpenEvent();
+        ASSERT_TRUE(quitCodes.isEmpty());
+        w().TabPanel1()->setValue(2);
+        pl::lpath2 = templates + QLatin1Char('/');
+        ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf")));
+        app::runLayoutOption(QStringLiteral("Edit Layout"));
+        ASSERT_TRUE(pl::editor().editmode);
+        rec.ui.clear();
+    }
+    void TearDown() override
+    {
+        pl::editor().editmode = false;
+        wiring::uninstallAll();
+        AppTest::TearDown();
+    }
+    static mainwin::main &w() { return mainwin::instance(); }
+    QString path(const char *name) const { return templates + QLatin1Char('/') + QLatin1String(name); }
+    static QString item(int i) { return pl::document().item(i); }
+    // A press on the canvas at a point of the label (mm), the canvas
+    // taking the focus as the press gives it.
+    static int press(double x, double y)
+    {
+        return pl::getclickeditem({Millimetres(x), Millimetres(y)}).line;
+    }
+    static bool command(const char *name) { return App::menuCommand(QLatin1String(name)); }
+
+    QString templates;
+};
+
+TEST_F(LayoutEditing, TheEditMenusElementCommandsActOnTheSelectedElementWhileTheCanvasHasTheFocus)
+{
+    const QString blue = item(3), green = item(5), red = item(7);
+    ASSERT_EQ(press(70, 5), 7);
+    // The press gives the canvas the focus.
+    EXPECT_EQ(w().focusWidget(), w().canvas6());
+
+    EXPECT_TRUE(command("bringtofront"));
+    EXPECT_EQ(item(3), red);
+    EXPECT_EQ(pl::selectedLine(), 3);
+    EXPECT_TRUE(command("sendtoback"));
+    EXPECT_EQ(item(8), red);
+    EXPECT_EQ(item(9), "<Footer=0>");
+
+    EXPECT_TRUE(command("EditCopy"));
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data && data->hasFormat(pl::kElementMime));
+    EXPECT_EQ(data->data(pl::kElementMime), (red + QChar(0xFF) + "#Next Item").toUtf8());
+
+    EXPECT_TRUE(command("EditCut"));
+    EXPECT_FALSE(pl::document().items().contains(red));
+    EXPECT_EQ(pl::selectedLine(), -1); // nothing followed it in the body
+    ASSERT_EQ(press(5, 5), 3);
+    EXPECT_TRUE(command("EditPaste"));
+    EXPECT_EQ(item(3), red);
+    EXPECT_EQ(item(5), blue);
+    EXPECT_EQ(pl::selectedLine(), 5);
+    // The separator that stood before the cut element (as send to back
+    // left it) stays.
+    EXPECT_EQ(pl::document().footlen, 10);
+
+    // With the focus elsewhere the commands are the focused control's.
+    w().canvas6()->clearFocus();
+    const QStringList before = pl::document().items();
+    for (const char *c : {"bringtofront", "sendtoback", "EditCut", "EditCopy"})
+        EXPECT_FALSE(command(c)) << c;
+    EXPECT_EQ(pl::document().items(), before);
+    EXPECT_EQ(item(7), green);
+    EXPECT_EQ(item(10), "<Footer=0>");
+}
+
+TEST_F(LayoutEditing, ADraggedElementShowsItsPlaceAndIsSavedWithNothingElseChanged)
+{
+    const QStringList files = QDir(templates).entryList(QDir::Files);
+    ASSERT_EQ(press(35, 5), 5);
+    pl::dragTo({Millimetres(55), Millimetres(9)});
+    pl::endDrag();
+    EXPECT_EQ(w().leftFld()->text(), "50.");
+    EXPECT_EQ(w().topFld()->text(), "6.");
+
+    rec.ui.answers = {ui::Answer::Yes};
+    app::runLayoutOption(QStringLiteral("Save Layout"));
+    EXPECT_FALSE(pl::editor().editmode);
+    QByteArray expected = "\xEF\xBB\xBF" + kShelf;
+    expected.replace("<Rectangle|X=30|Y=2|", "<Rectangle|X=50.|Y=6.|");
+    EXPECT_EQ(testutil::readFile(path("Shelf")), expected);
+    EXPECT_EQ(QDir(templates).entryList(QDir::Files), files);
+
+    // Opened again, the element is where it was dragged; dragged again and
+    // answered No, the file stays as it is.
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf")));
+    app::runLayoutOption(QStringLiteral("Edit Layout"));
+    ASSERT_EQ(press(55, 9), 5);
+    pl::dragTo({Millimetres(75), Millimetres(9)});
+    rec.ui.answers = {ui::Answer::No};
+    app::runLayoutOption(QStringLiteral("Save Layout"));
+    EXPECT_EQ(testutil::readFile(path("Shelf")), expected);
+}
+
+TEST_F(LayoutEditing, ALayoutThatCannotBeWrittenKeepsEditModeAndTheOldFile)
+{
+    const QStringList files = QDir(templates).entryList(QDir::Files);
+    ASSERT_EQ(press(5, 5), 3);
+    pl::moveSelection(Millimetres(1), Millimetres(0));
+    // The process may write no file longer than 16 bytes for the save.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    rec.ui.answers = {ui::Answer::Yes};
+    app::runLayoutOption(QStringLiteral("Save Layout"));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The file could not be created: " + path("Shelf")});
+    EXPECT_TRUE(pl::editor().editmode);
+    EXPECT_EQ(w().Box4(35)->text(), "Save Layout");
+    EXPECT_EQ(testutil::readFile(path("Shelf")), kShelf);
+    EXPECT_EQ(QDir(templates).entryList(QDir::Files), files);
+    // Leaving the editor for another layout stops there too.
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    app::runLayoutOption(QStringLiteral("Edit Layout Settings"));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+    EXPECT_TRUE(pl::editor().editmode);
+    EXPECT_TRUE(item(3).startsWith("<Rectangle|X=3.|")) << qPrintable(item(3));
+}
+
+TEST_F(LayoutEditing, PrintWithoutRowsSaysSoAndALayoutChoiceForgetsChosenRows)
+{
+    rec.ui.answers = {ui::Answer::No};
+    app::runLayoutOption(QStringLiteral("Save Layout"));
+    rec.ui.clear();
+    // The layout's query names no record: its data source has no rows.
+    pl::document().source.csvRows = {3, 1};
+    EXPECT_TRUE(app::runLayoutCommand(QStringLiteral("Print")));
+    EXPECT_EQ(rec.ui.messages(), QStringList{"No data found."});
+    EXPECT_EQ(pl::document().source.csvRows, (QList<int>{3, 1}));
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf")));
+    EXPECT_TRUE(pl::document().source.csvRows.isEmpty());
+}
+
+// Under an X server: another program reads the element Copy left on the
+// clipboard, in its own type.
+class LayoutEditingX11 : public LayoutEditing {
+protected:
+    void SetUp() override
+    {
+        if (!apptest::onX11())
+            HX_MISSING("an X server");
+        LayoutEditing::SetUp();
+    }
+};
+
+TEST_F(LayoutEditingX11, AnotherProgramReadsTheCopiedElement)
+{
+    ASSERT_EQ(press(35, 5), 5);
+    EXPECT_TRUE(command("EditCopy"));
+    QByteArray read;
+    // xclip asks the program, whose event loop must answer meanwhile.
+    QProcess xclip;
+    xclip.start("xclip", {"-selection", "clipboard", "-t", pl::kElementMime, "-o"});
+    ASSERT_TRUE(xclip.waitForStarted()) << "xclip";
+    while (xclip.state() != QProcess::NotRunning)
+        QTest::qWait(20);
+    EXPECT_EQ(xclip.exitCode(), 0) << xclip.readAllStandardError().constData();
+    read = xclip.readAllStandardOutput();
+    EXPECT_EQ(read, "<Rectangle|X=30|Y=2|W=20|H=10|WW=1|Fill=0,255,0||>\xC3\xBF#Next Item");
+}
+
+} // namespace
