@@ -99,10 +99,15 @@ Bounds bounds()
     Bounds b;
     const QStringList &items = doc().items();
     for (int i = 0; i < items.size(); ++i) {
+        // Every change looks its sections up: element lines are passed
+        // over by their second letter before any word is compared.
         const QString &l = items[i];
-        if (starts(l, "</He"))
+        if (l.size() < 4 || l.at(0) != QLatin1Char('<'))
+            continue;
+        const QChar second = l.at(1).toLower();
+        if (second == QLatin1Char('/') && starts(l, "</He"))
             b.headerEnd = i;
-        else if (starts(l, "<Foo"))
+        else if (second == QLatin1Char('f') && starts(l, "<Foo"))
             b.footerStart = i;
     }
     return b;
@@ -327,6 +332,15 @@ int takeOut(int line)
     return taken;
 }
 
+// Selects an element line whose section is known.
+void selectIn(int line, Section section)
+{
+    readProperties(line);
+    markSelected(line, section);
+    if (ed().editmode)
+        editorWindow().loadItem(doc().item(line));
+}
+
 void clearSelection()
 {
     ed().selecteditem = -1;
@@ -352,10 +366,32 @@ void setEditorWindow(EditorWindow *window) { g_window = window; }
 
 void rebuildText()
 {
-    QString all = doc().header().join(QLatin1Char('\r'));
-    if (!all.endsWith(QLatin1Char('\r')))
-        all += QLatin1Char('\r');
-    doc().setText(all + doc().items().join(QLatin1Char('\r')));
+    // Written into the old text's own buffer, sized once: a layout of
+    // thousands of elements is rebuilt on every change without a fresh
+    // allocation of its size.
+    const QStringList &header = doc().header(), &items = doc().items();
+    qsizetype size = 1;
+    for (const QString &l : header)
+        size += l.size() + 1;
+    for (const QString &l : items)
+        size += l.size() + 1;
+    QString text = doc().text();
+    doc().setText(QString());
+    text.resize(0);
+    text.reserve(size);
+    for (qsizetype i = 0; i < header.size(); ++i) {
+        if (i)
+            text += QLatin1Char('\r');
+        text += header[i];
+    }
+    if (!text.endsWith(QLatin1Char('\r')))
+        text += QLatin1Char('\r');
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i)
+            text += QLatin1Char('\r');
+        text += items[i];
+    }
+    doc().setText(text);
 }
 
 // ---- Sections ----
@@ -411,10 +447,7 @@ bool selectitem(int line)
 {
     if (!isElement(line))
         return false;
-    readProperties(line);
-    markSelected(line, sectionOf(line));
-    if (ed().editmode)
-        editorWindow().loadItem(doc().item(line));
+    selectIn(line, sectionOf(line));
     return true;
 }
 
@@ -678,7 +711,7 @@ void movetofront()
         doc().insertItem(front + 1, kSeparator);
     keepBounds();
     rebuildText();
-    selectitem(front);
+    selectIn(front, section);
     editorWindow().repaint(false);
 }
 
@@ -707,7 +740,7 @@ void movetoback()
     doc().insertItem(end, element);
     keepBounds();
     rebuildText();
-    selectitem(end);
+    selectIn(end, section);
     editorWindow().repaint(false);
 }
 
@@ -777,7 +810,7 @@ bool addanitem(int kind, Section section, PagePoint scroll)
     doc().insertItem(front + 1, kSeparator);
     keepBounds();
     rebuildText();
-    selectitem(front);
+    selectIn(front, section);
     if (kind == 2 || kind == 4 || kind == 5)
         el().glwid = 1;
     editorWindow().loadItem(line);
