@@ -7,6 +7,7 @@
 // server another program reads what Copy left on the clipboard.
 #include "appfixture.h"
 #include "x11driver.h"
+#include "support/qtprint.h"
 
 #include "app/layoutcommands.h"
 #include "app/menucommands.h"
@@ -173,7 +174,7 @@ TEST_F(LayoutEditing, ALayoutThatCannotBeWrittenKeepsEditModeAndTheOldFile)
     app::runLayoutOption(QStringLiteral("Edit Layout Settings"));
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
     EXPECT_TRUE(pl::editor().editmode);
-    EXPECT_TRUE(item(3).startsWith("<Rectangle|X=3.|")) << qPrintable(item(3));
+    EXPECT_TRUE(item(3).startsWith("<Rectangle|X=3.|")) << item(3);
 }
 
 TEST_F(LayoutEditing, PrintWithoutRowsSaysSoAndALayoutChoiceForgetsChosenRows)

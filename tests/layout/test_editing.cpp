@@ -7,13 +7,11 @@
 #include "layout/loader.h"
 #include "layout/render.h"
 #include "layoutfixture.h"
+#include "support/qtprint.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-
-// Failures show the lines as text.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << s.toStdString(); }
 
 using namespace parselabels;
 using lengths::Millimetres;
@@ -132,31 +130,31 @@ TEST_F(Editing, ADragMovesTheElementWithinItsSectionAndChangesNothingElse)
     // The body ends above the footer; the header above the body.
     ASSERT_EQ(getclickeditem(at(55, 45)).line, L1);
     dragTo(at(25, 500));
-    EXPECT_TRUE(item(L1).contains("|Y=64.|")) << qPrintable(item(L1)); // 100 - 15 - 20 - 1
+    EXPECT_TRUE(item(L1).contains("|Y=64.|")) << (item(L1)); // 100 - 15 - 20 - 1
     dragTo(at(-50, 0));
-    EXPECT_TRUE(item(L1).contains("|X=0|Y=0|")) << qPrintable(item(L1));
+    EXPECT_TRUE(item(L1).contains("|X=0|Y=0|")) << (item(L1));
     getclickeditem(at(20, 9));
     dragTo(at(20, 90));
-    EXPECT_TRUE(item(H1).contains("|Y=19.|")) << qPrintable(item(H1));
+    EXPECT_TRUE(item(H1).contains("|Y=19.|")) << (item(H1));
 }
 
 TEST_F(Editing, AResizeKeepsTheSmallestWidthAndATurnedElementsOwnSize)
 {
     ASSERT_EQ(getclickeditem(at(40, 35)).handle, 7);
     dragTo(at(21, 35));
-    EXPECT_TRUE(item(L1).contains("|X=10.|Y=10.|W=4.|H=10.|")) << qPrintable(item(L1));
+    EXPECT_TRUE(item(L1).contains("|X=10.|Y=10.|W=4.|H=10.|")) << (item(L1));
     // The turned text's on-screen frame (10 wide, 30 high) made 20 high:
     // its line keeps W as the height drawn turned.
     select(L2);
     resizeSelection(4, Millimetres(0), Millimetres(-10));
-    EXPECT_TRUE(item(L2).contains("|W=20.|H=10.|")) << qPrintable(item(L2));
+    EXPECT_TRUE(item(L2).contains("|W=20.|H=10.|")) << (item(L2));
     // A barcode's width is its scale: only the height handles act.
     select(L3);
     const QString barcode = item(L3);
     resizeSelection(7, Millimetres(5), Millimetres(0));
     EXPECT_EQ(item(L3), barcode);
     resizeSelection(4, Millimetres(0), Millimetres(5));
-    EXPECT_TRUE(item(L3).contains("|W=100|H=15.|")) << qPrintable(item(L3));
+    EXPECT_TRUE(item(L3).contains("|W=100|H=15.|")) << (item(L3));
 }
 
 TEST_F(Editing, NudgesAndCentringWriteThePlace)
@@ -166,18 +164,18 @@ TEST_F(Editing, NudgesAndCentringWriteThePlace)
     select(1);
     for (int i = 0; i < 4; ++i)
         moveSelection(Millimetres(0.353), Millimetres(0));
-    EXPECT_TRUE(item(1).startsWith("<Rectangle|X=11.412|Y=10.|")) << qPrintable(item(1));
+    EXPECT_TRUE(item(1).startsWith("<Rectangle|X=11.412|Y=10.|")) << (item(1));
     EXPECT_EQ(window.events.filter("position").last(), "position 11.412 10.");
 
     window.fields = {{EditorWindow::LeftField, "11"}, {EditorWindow::TopField, "10"},
                      {EditorWindow::WidthField, "20.9"}, {EditorWindow::HeightField, "10"}};
     itemcentre(0);
-    EXPECT_TRUE(item(1).startsWith("<Rectangle|X=40.|Y=10.|")) << qPrintable(item(1));
+    EXPECT_TRUE(item(1).startsWith("<Rectangle|X=40.|Y=10.|")) << (item(1));
     itemcentre(1);
-    EXPECT_TRUE(item(1).startsWith("<Rectangle|X=11.|Y=20.|")) << qPrintable(item(1));
+    EXPECT_TRUE(item(1).startsWith("<Rectangle|X=11.|Y=20.|")) << (item(1));
     window.fields[EditorWindow::WidthField] = "120";
     itemcentre(0);
-    EXPECT_TRUE(item(1).startsWith("<Rectangle|X=0|")) << qPrintable(item(1));
+    EXPECT_TRUE(item(1).startsWith("<Rectangle|X=0|")) << (item(1));
     EXPECT_EQ(elementEdit().ggx.value, -10);
 }
 
@@ -312,7 +310,7 @@ TEST_F(Editing, RestackingKeepsAnElementInItsOwnSection)
     open(kLayout);
     select(F1);
     movetoback();
-    EXPECT_TRUE(item(13).startsWith("<Line")) << qPrintable(item(13));
+    EXPECT_TRUE(item(13).startsWith("<Line")) << (item(13));
     EXPECT_EQ(item(14), "</Footer>");
     movetofront();
     EXPECT_EQ(selectedLine(), 12);
