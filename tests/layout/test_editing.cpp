@@ -102,6 +102,23 @@ TEST_F(Editing, APointHitsTheFirstElementOfItsSectionOrAHandle)
     }
 }
 
+TEST_F(Editing, ALowBoxsEdgesMeetAndTheMiddleOfItsSideWins)
+{
+    const double pt = 25.4 / 72;
+    open(QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=100|H=50|||PW=100|PH=50|>\r<Header>\r</Header>\r"
+                        "<Rectangle|X=10|Y=10|W=%1|H=%2|WW=1|||>\r<Rectangle|X=50|Y=10|W=20|H=%3|WW=1|||>\r")
+             .arg(20 * pt)
+             .arg(4 * pt)
+             .arg(10 * pt)
+             .toLatin1()
+             .constData());
+    // 20 by 4 points, on the left edge 1 point below the top: all three
+    // groups match, the middle one's code stands.
+    EXPECT_EQ(hitTest(at(10, 10 + pt)).handle, 6);
+    // 10 points high, at the bottom left corner.
+    EXPECT_EQ(hitTest(at(50, 10 + 10 * pt)).handle, 1);
+}
+
 TEST_F(Editing, WithoutAFooterTheBodyRunsToTheEndAndItsElementsAreHit)
 {
     open("<Label|T=0|L=0|A=1|D=1|W=100|H=50|||PW=100|PH=50|>\r<Header>\r</Header>\r"
