@@ -65,7 +65,11 @@ void selectTab(main &w, int cell)
     }
 }
 
-void clearSelection() { pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = -1; }
+void clearSelection()
+{
+    pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = -1;
+    pl::editor().selecteditem = -1;
+}
 
 void setTitle(main &w, const QString &title)
 {

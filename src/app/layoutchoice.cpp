@@ -169,7 +169,7 @@ void chooseLayout(int code, const QString &name)
     pl::SetLabelLayoutName(nullptr, path);
     QScopedValueRollback<bool> screen(pl::currentRun().onscreen, true);
     pl::loadtemplate(pl::document().file.labellayoutname, false);
-    pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = -1;
+    pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = pl::editor().selecteditem = -1;
     mainwin::main *w = window();
     if (w) {
         if (kinds::PagePanel *properties = w->PagePanel3())

@@ -80,7 +80,7 @@ bool loadFromGroup(const QString &name)
     if (!layoutThere(pl::document().file.labellayoutname, name))
         return false;
     pl::loadtemplate(pl::document().file.labellayoutname, false);
-    pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = -1;
+    pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = pl::editor().selecteditem = -1;
     return true;
 }
 
@@ -186,7 +186,7 @@ void showpopular(const QString &name, int mode)
     if (w.ListBox1())
         w.ListBox1()->DeleteAllRows();
     pl::loadtemplate(pl::document().file.labellayoutname, false);
-    pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = -1;
+    pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = pl::editor().selecteditem = -1;
     QString query;
     pl::printlabel(nullptr, query, -3, 0, 0);
     if (w.TabPanel1())

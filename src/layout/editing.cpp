@@ -437,8 +437,12 @@ int sectionFront(Section section)
 
 int selectedLine()
 {
+    // The selected line is selecteditem, the one the canvas marks. A header
+    // element right before "</Header>" has cfield -1 and is selected all
+    // the same; the parts that end a selection set cfield, cfield2 and
+    // selection to -1 together.
     const int line = ed().selecteditem;
-    if (ed().selection == -1 || ed().cfield2 == -1 || !isElement(line))
+    if (!isElement(line) || (ed().cfield == -1 && ed().cfield2 == -1 && ed().selection == -1))
         return -1;
     return line;
 }

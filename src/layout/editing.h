@@ -99,8 +99,9 @@ int sectionFront(Section section);
 
 // ---- Selection ----
 
-// The selected element's line, -1 when none (or the index no longer holds
-// an element line of the layout).
+// The selected element's line (editor().selecteditem), -1 when none: no
+// element line there, or cfield, cfield2 and selection all -1 (as the
+// parts that end a selection leave them).
 int selectedLine();
 // Selects the element line at that index and reads its properties into
 // editor(); false (nothing changed) when it is no element line.
