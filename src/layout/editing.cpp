@@ -463,6 +463,14 @@ void resetxy()
 
 // ---- Hit test and drag ----
 
+PagePoint pagePointOf(double x, double y, double originX, double originY, double pixelsPerPoint)
+{
+    if (!(pixelsPerPoint > 0))
+        return {};
+    return {Millimetres((x - originX) / pixelsPerPoint / kPointsPerMm),
+            Millimetres((y - originY) / pixelsPerPoint / kPointsPerMm)};
+}
+
 Hit hitTest(PagePoint at)
 {
     ensureSheet();

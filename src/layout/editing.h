@@ -116,6 +116,9 @@ struct Hit {
     int handle = -1; // the resize handle 0..7, -1 for the body of the element
     Section section = BodySection;
 };
+// A point of the canvas (pixels) on the page whose top left corner the
+// canvas draws at origin (pixels), at pixelsPerPoint.
+PagePoint pagePointOf(double x, double y, double originX, double originY, double pixelsPerPoint);
 // The element under a point of the page (mm): the first line of the
 // section under the point whose box, or one of whose handles (within 3
 // points), holds it.

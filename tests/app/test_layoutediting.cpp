@@ -1,6 +1,7 @@
 // The label editor's element commands as the program's start-up wires them:
 // the Edit menu's Cut, Copy, Paste, Bring To Front and Send To Back run on
-// the selected element while the canvas has the focus; a dragged element's
+// the selected element while the canvas has the focus, Duplicate in edit
+// mode; a dragged element's
 // place shows in the position fields and reaches the file on "Save Layout";
 // a file that cannot be written keeps edit mode and the old file; Print and
 // the layout choice leave no rows of another layout behind. Under an X
@@ -115,6 +116,14 @@ TEST_F(LayoutEditing, TheEditMenusElementCommandsActOnTheSelectedElementWhileThe
     EXPECT_EQ(pl::document().items(), before);
     EXPECT_EQ(item(7), green);
     EXPECT_EQ(item(10), "<Footer=0>");
+
+    // Duplicate needs no focus: the selected element again, at the body's
+    // front, the source staying selected.
+    ASSERT_EQ(press(35, 5), 7);
+    EXPECT_TRUE(command("EditDuplicate"));
+    EXPECT_EQ(item(3), green);
+    EXPECT_EQ(item(9), green);
+    EXPECT_EQ(pl::selectedLine(), 9);
 }
 
 TEST_F(LayoutEditing, ADraggedElementShowsItsPlaceAndIsSavedWithNothingElseChanged)

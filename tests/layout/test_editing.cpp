@@ -119,6 +119,15 @@ TEST_F(Editing, ALowBoxsEdgesMeetAndTheMiddleOfItsSideWins)
     EXPECT_EQ(hitTest(at(50, 10 + 10 * pt)).handle, 1);
 }
 
+TEST_F(Editing, ACanvasPointIsAPointOfThePage)
+{
+    // Zoom 2, the page drawn from (30, 40): 72 points are an inch.
+    const PagePoint p = pagePointOf(30 + 144, 40 + 72, 30, 40, 2);
+    EXPECT_DOUBLE_EQ(p.x.value, 25.4);
+    EXPECT_DOUBLE_EQ(p.y.value, 12.7);
+    EXPECT_EQ(pagePointOf(5, 5, 0, 0, 0).x.value, 0);
+}
+
 TEST_F(Editing, WithoutAFooterTheBodyRunsToTheEndAndItsElementsAreHit)
 {
     open("<Label|T=0|L=0|A=1|D=1|W=100|H=50|||PW=100|PH=50|>\r<Header>\r</Header>\r"
