@@ -441,4 +441,40 @@ TEST_F(Editing, ANewElementGoesToItsSectionsFrontNearWhatTheCanvasShows)
     EXPECT_EQ(doc().itemCount(), 3);
 }
 
+TEST_F(Editing, ShortLinesAndLayoutsOfFewLinesAreEditedWithoutHarm)
+{
+    const char *layouts[] = {
+        // One element and nothing else: no header line, no footer.
+        "<Label|T=0|L=0|A=1|D=1|W=100|H=50|||PW=100|PH=50|>\r<Header>\r<Rectangle|X=1|Y=1|W=5|H=5|WW=1|||>\r",
+        // Short element lines in a footer.
+        "<Label|T=0|L=0|A=1|D=1|W=100|H=50|||PW=100|PH=50|>\r<Header>\r</Header>\r<Footer=10>\r<Text|X=1>\r<Line>\r",
+    };
+    for (const char *text : layouts) {
+        open(text);
+        const QStringList header = doc().header();
+        const int last = doc().itemCount() - 1;
+        auto again = [&] { return selectitem(last) || selectitem(last - 1); };
+        ASSERT_TRUE(again()) << text;
+        getclickeditem(at(2, 2));
+        dragTo(at(10, 10));
+        resizeSelection(0, Millimetres(3), Millimetres(3));
+        setmeasurement("x", Millimetres(2));
+        setitem(2, QStringLiteral("X=3"));
+        ASSERT_TRUE(again());
+        movetofront();
+        movetoback();
+        itemcopy();
+        itemcut();
+        if (!again()) {
+            doc().appendItem(QStringLiteral("<Line|X=1|Y=1|W=1|H=0|WW=1||||>"));
+            ASSERT_TRUE(selectitem(doc().itemCount() - 1));
+        }
+        itempaste();
+        deleteitem();
+        EXPECT_EQ(doc().header(), header);
+        EXPECT_TRUE(doc().text().endsWith(doc().items().join(QLatin1Char('\r'))));
+        EXPECT_EQ(selectedLine(), -1);
+    }
+}
+
 } // namespace
