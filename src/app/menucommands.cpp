@@ -59,7 +59,8 @@ void showPage(int page)
 
 // Stand-ins for the parts the menus reach that are not built yet: they do
 // nothing, as the menus did before those parts existed. The label editor's
-// edit mode is built (app/editmode.*); its clipboard and stacking are not.
+// element commands answer once start-up installs them
+// (app::installLayoutEditing); before that they do nothing.
 class NotBuiltLayoutEditing : public LayoutEditing, public wiring::StandIn {
 public:
     const char *part() const override { return "the layouts"; }
