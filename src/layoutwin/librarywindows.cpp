@@ -614,7 +614,7 @@ impexpLabels::impexpLabels(QWidget *parent)
         button("exportBtn", "Export Layout", 309, 435, 265).disabled(),
         button("importBtn", "Import Single Layout", 309, 477, 265),
         button("importFolderBtn", "Import Multiple Layouts", 309, 518, 265),
-        button("closeBtn", "Close", 20, 518, 80),
+        button("cancelBtn", "Close", 20, 518, 80),
     };
     table << addGroupRow(20, 421, "Add Group Name");
     buildWithLists(table);
@@ -623,7 +623,7 @@ impexpLabels::impexpLabels(QWidget *parent)
     groupNameTxt()->setEnabled(true);
     addGroup()->show();
     single<ButtonBox>(QStringLiteral("cancelAddGroup"))->show();
-    connect(single<ButtonBox>(QStringLiteral("closeBtn")), &ButtonBox::Action, this, [this] { closeWindow(); });
+    connect(single<ButtonBox>(QStringLiteral("cancelBtn")), &ButtonBox::Action, this, [this] { closeWindow(); });
     connect(single<ButtonBox>(QStringLiteral("importBtn")), &ButtonBox::Action, this, [this] { import(0); });
     connect(single<ButtonBox>(QStringLiteral("importFolderBtn")), &ButtonBox::Action, this, [this] { import(1); });
     connect(single<ButtonBox>(QStringLiteral("exportBtn")), &ButtonBox::Action, this, [this] { exportBtn_Action(); });

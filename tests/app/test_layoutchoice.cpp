@@ -282,8 +282,8 @@ TEST_F(LayoutChoice, TheLibraryWindowsLetTheUserOutWithNothingChanged)
         const char *window, *button;
         std::function<void()> open;
         std::function<bool()> isOpen;
-    } windows[] = {{"openLabel", "cancelBtn", openLibrary, [] { return openLabel::isOpen(); }},
-                   {"impexpLabels", "closeBtn", openImportExport, [] { return impexpLabels::isOpen(); }}};
+    } windows[] = {{"openLabel", "closeBtn", openLibrary, [] { return openLabel::isOpen(); }},
+                   {"impexpLabels", "cancelBtn", openImportExport, [] { return impexpLabels::isOpen(); }}};
     w().show();
     for (const auto &win : windows) {
         for (Way way : {Button, Escape, CloseBox}) {
