@@ -11,6 +11,7 @@
 #include "layout/render.h"
 #include "db/myrecordset.h"
 #include "records/picturedecode.h"
+#include "records/picturestore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,38 +46,13 @@ QImage storedPicture(My_RecordSet *rs, databaseutils::Database *db, QString *why
         kind = 1;
     else if (!db->DatabaseName.isEmpty() && db->DatabaseName == init::locbase)
         kind = 2;
-    const QString table = databaseutils::picturetablename(kind);
-    databaseutils::RecordSetPtr found =
-        db->SQLSelect(QStringLiteral("SELECT Picture FROM %1 WHERE ID = ?").arg(table), {id});
-    if (!found)
-        return {};
-    QByteArray bytes;
-    if (!found->atEOF()) {
-        if (const databaseutils::FieldPtr f = found->Field(QStringLiteral("Picture"))) {
-            const QVariant v = f->Value();
-            if (datastore::server == 2 && databaseutils::servertype == 0) {
-                bytes = QByteArray::fromBase64(f->StringValue().toLatin1());
-            } else if (v.typeId() != QMetaType::QByteArray) {
-                const QString t = f->StringValue();
-                if (t.size() >= 3 && t.startsWith(QLatin1String("X'"), Qt::CaseInsensitive) && t.endsWith(QLatin1Char('\'')))
-                    bytes = QByteArray::fromHex(t.mid(2, t.size() - 3).toLatin1());
-                else
-                    bytes = f->BytesValue();
-            } else {
-                bytes = f->BytesValue();
-            }
-        }
+    // The one reader of stored pictures, as the details pages read them:
+    // decoded once for the run whatever the number of labels.
+    const datastore::StoredPicture read = datastore::readRecordPicture(*db, kind, id);
+    if (!read.refusal.isEmpty()) {
+        static const char *const kinds[] = {"item", "user", "location"};
+        *why = QStringLiteral("the picture of %1 \"%2\" is refused: %3").arg(QLatin1String(kinds[kind]), id, read.refusal);
     }
-    found->Close();
-    if (bytes.size() <= 100)
-        return {};
-    // Decoded once for the run whatever the number of labels; a refused
-    // picture is named with its record.
-    static const char *const kinds[] = {"item", "user", "location"};
-    const QString whose = QStringLiteral("%1 \"%2\"").arg(QLatin1String(kinds[kind]), id);
-    const datastore::PictureRead read = datastore::decodePicture(bytes, whose);
-    if (!read.refusal.isEmpty())
-        *why = QStringLiteral("the picture of %1 is refused: %2").arg(whose, read.refusal);
     return read.image;
 }
 

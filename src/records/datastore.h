@@ -150,11 +150,9 @@ QString GetImagesFolder();
 QString GetLabelTemplatesFolder();
 
 // The stored picture of a record (kind 0 item, 1 user, 2 location) into
-// image, read from the table and in the form the picture store writes it
-// (databaseutils::picturetablename), passed through "temp.jpg" of the
-// preferences folder; a null image when the record has none. pause lets the
-// event loop run between writing the file and reading it. False when
-// "temp.jpg" could not be written.
+// image, read as the picture store writes it (picturestore.h); a null image
+// when the record has none. pause lets the event loop run once the bytes
+// are read. False without a database.
 bool readStoredPicture(const databaseutils::DbHandle &db, int kind, const QString &id, QImage &image, bool pause = false);
 
 // ---- Record creation (insert.cpp, newrecord.cpp, clone.cpp) ----

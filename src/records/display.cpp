@@ -10,6 +10,7 @@
 #include "records/datastorelinks.h"
 #include "records/displaykinds.h"
 #include "records/picturedecode.h"
+#include "records/picturestore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,19 +94,6 @@ void loadFields(const du::RecordSetPtr &rs, const RecordKind &k)
         fillBox(rs, k, n, true);
 }
 
-// The stored bytes of a picture column. An ODBC driver may hand a binary
-// column over as its SQL text form, X'hex'; that is turned back into the
-// bytes it stands for.
-QByteArray pictureBytes(const du::DatabaseField &f)
-{
-    if (server == 2 && f.Value().typeId() != QMetaType::QByteArray) {
-        const QString t = f.StringValue();
-        if (t.size() >= 3 && t.startsWith(QLatin1String("X'"), Qt::CaseInsensitive) && t.endsWith(QLatin1Char('\'')))
-            return QByteArray::fromHex(t.mid(2, t.size() - 3).toLatin1());
-    }
-    return f.BytesValue();
-}
-
 // The record's picture into the kind's slot.
 void loadPicture(const du::DbHandle &db, const RecordKind &k, const QString &id, bool pause)
 {
@@ -182,35 +170,15 @@ void afterLoad(const RecordKind &k)
 bool readStoredPicture(const du::DbHandle &db, int kind, const QString &id, QImage &image, bool pause)
 {
     image = QImage();
-    const QString table = du::picturetablename(kind);
-    du::RecordSetPtr rs = du::datasqlselect(db, QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(table), {id});
-    if (!rs || rs->atEOF()) {
-        if (rs)
-            rs->Close();
-        return true;
-    }
-    QByteArray bytes;
-    if (const du::FieldPtr f = du::getfield(rs, QStringLiteral("Picture"))) {
-        // Base64 text only on an ODBC connection to SQL Server.
-        if (server == 2 && du::servertype == 0)
-            bytes = QByteArray::fromBase64(f->StringValue().toLatin1());
-        else
-            bytes = pictureBytes(*f);
-    }
-    rs->Close();
-    const QString file = QDir(init::prefolder).filePath(QStringLiteral("temp.jpg"));
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    if (!db)
         return false;
+    // A table that cannot be read shows no picture, as a record without one.
+    const StoredPicture stored = readRecordPicture(*db, kind, id);
+    // The page stays live while a record loads; the picture is already
+    // this record's own bytes.
     if (pause)
         yieldToEvents(1);
-    if (QFileInfo(file).size() > 100) {
-        // Bounded and decoded once for the run; a refused picture is named
-        // in the program's log with its record.
-        static const char *const kinds[] = {"item", "user", "location"};
-        const QString whose = QStringLiteral("%1 \"%2\"").arg(QLatin1String(kinds[kind >= 0 && kind <= 2 ? kind : 0]), id);
-        image = decodePicture(bytes, whose).image;
-    }
+    image = stored.image;
     return true;
 }
 

@@ -190,7 +190,7 @@ void dbaddrecord(const QString &kindWord)
                                     values);
             if (ok) {
                 db->clearError();
-                AddPictureToDatabase(db, id, k->picture(), k->number, QString());
+                AddPictureToDatabase(db, id, k->picture(), k->number);
                 ok = !db->Error();
             }
         }

@@ -496,7 +496,7 @@ Sent lookupOne(const QString &code, int batch)
         screenState().update = 1;
         recordscreen()->pictureChanged(0);
     } else if (const databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase)) {
-        AddPictureToDatabase(db, oifield, cover, 0, QString());
+        AddPictureToDatabase(db, oifield, cover, 0);
         databaseutils::dbclose(db);
     }
     return Sent::Answered;

@@ -185,7 +185,7 @@ void dbupdate(const QString &kind)
                                .arg(k->tableName(), sets.join(QStringLiteral(", ")), k->idColumn()),
                            values);
         // The picture follows the record, whether or not the update went through.
-        AddPictureToDatabase(db, key, k->picture(), k->number, QString());
+        AddPictureToDatabase(db, key, k->picture(), k->number);
     } catch (...) {
         errors::logCaught("dbupdate");
         ui::msgbox(QStringLiteral("Error updating record"));

@@ -148,7 +148,8 @@ TEST_P(Display, APictureOfAHundredBytesOrLessIsNone)
     datastore::CurrentPicture = QImage(4, 4, QImage::Format_RGB32);
     datastore::dbitemgoto("I1", "items", 0);
     EXPECT_TRUE(datastore::CurrentPicture.isNull());
-    EXPECT_EQ(QFileInfo(support.file("Preferences/temp.jpg")).size(), 100);
+    // Read from the row's bytes: no picture file is written on the way.
+    EXPECT_FALSE(QFileInfo::exists(support.file("Preferences/temp.jpg")));
     datastore::CurrentPicture = QImage(4, 4, QImage::Format_RGB32);
     datastore::dbitemgoto("I2", "items", 0);
     EXPECT_TRUE(datastore::CurrentPicture.isNull());

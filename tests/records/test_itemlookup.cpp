@@ -168,7 +168,7 @@ TEST_F(ItemLookup, BookingDecisionByScreenAndStockControl)
     EXPECT_EQ(w().comment1()->text(), "CHECK TICKET");
 }
 
-TEST_F(ItemLookup, ThePictureGoesThroughTempJpgAndTinyOnesCountAsNone)
+TEST_F(ItemLookup, ThePictureIsReadFromItsBytesAndTinyOnesCountAsNone)
 {
     QImage img(40, 30, QImage::Format_RGB32);
     img.fill(Qt::red);
@@ -182,7 +182,7 @@ TEST_F(ItemLookup, ThePictureGoesThroughTempJpgAndTinyOnesCountAsNone)
 
     ASSERT_TRUE(MainMod::lookupitem(0, "P1"));
     EXPECT_EQ(w().itempic.size(), QSize(40, 30));
-    EXPECT_EQ(testutil::readFile(QDir(init::prefolder).filePath("temp.jpg")), jpeg);
+    EXPECT_FALSE(QFile::exists(QDir(init::prefolder).filePath("temp.jpg")));
     ASSERT_TRUE(MainMod::lookupitem(0, "P2"));
     EXPECT_TRUE(w().itempic.isNull());
     ASSERT_TRUE(MainMod::lookupitem(0, "P1"));

@@ -1,0 +1,108 @@
+// The picture store and its one reader.
+#include "records/picturestore.h"
+
+#include "db/databaseutils.h"
+#include "db/schema.h"
+#include "records/datastore.h"
+#include "records/picturedecode.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageWriter>
+
+namespace datastore {
+
+namespace du = databaseutils;
+
+namespace {
+
+bool base64Dialect() { return server == 2 && du::servertype == 0; }
+
+const char *kindWord(int kind)
+{
+    static const char *const words[] = {"item", "user", "location"};
+    return words[kind >= 0 && kind <= 2 ? kind : 0];
+}
+
+} // namespace
+
+QByteArray jpegBytes(const QImage &picture)
+{
+    if (picture.isNull())
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    if (!writer.write(picture))
+        return {};
+    return bytes;
+}
+
+QVariant storedPictureValue(const QByteArray &jpeg)
+{
+    return base64Dialect() ? QVariant(QString::fromLatin1(jpeg.toBase64())) : QVariant(jpeg);
+}
+
+QByteArray storedPictureBytes(const du::DatabaseField &field)
+{
+    if (base64Dialect())
+        return QByteArray::fromBase64(field.StringValue().toLatin1());
+    if (server == 2 && field.Value().typeId() != QMetaType::QByteArray) {
+        const QString t = field.StringValue();
+        if (t.size() >= 3 && t.startsWith(QLatin1String("X'"), Qt::CaseInsensitive) && t.endsWith(QLatin1Char('\'')))
+            return QByteArray::fromHex(t.mid(2, t.size() - 3).toLatin1());
+    }
+    return field.BytesValue();
+}
+
+bool AddPictureToDatabase(const du::DbHandle &db, const QString &id, const QImage &picture, int kind)
+{
+    if (!db)
+        return false;
+    const QString table = du::picturetablename(kind);
+    if (picture.isNull())
+        return du::datasqlexecute(db, QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(table), {id});
+    const QByteArray jpeg = jpegBytes(picture);
+    if (jpeg.isEmpty())
+        return false;
+    // Encoding a large picture takes a moment: the window gets a turn. The
+    // bytes are this store's own, whatever runs meanwhile.
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const QVariant value = storedPictureValue(jpeg);
+    const du::RecordSetPtr rs =
+        du::datasqlselect(db, QStringLiteral("SELECT ID FROM %1 WHERE ID = ?").arg(table), {id});
+    const bool exists = rs && !rs->atEOF();
+    if (rs)
+        rs->Close();
+    if (exists)
+        return du::datasqlexecute(db, QStringLiteral("UPDATE %1 SET Picture = ? WHERE ID = ?").arg(table), {value, id});
+    return du::datasqlexecute(db, QStringLiteral("INSERT INTO %1 (ID, Picture) VALUES (?, ?)").arg(table), {id, value});
+}
+
+StoredPicture readRecordPicture(du::Database &db, int kind, const QString &id)
+{
+    StoredPicture out;
+    const du::RecordSetPtr rs =
+        db.SQLSelect(QStringLiteral("SELECT Picture FROM %1 WHERE ID = ?").arg(du::picturetablename(kind)), {id});
+    if (!rs)
+        return out;
+    out.selected = true;
+    QByteArray bytes;
+    if (!rs->atEOF()) {
+        out.present = true;
+        if (const du::FieldPtr f = rs->Field(QStringLiteral("Picture")))
+            bytes = storedPictureBytes(*f);
+    }
+    rs->Close();
+    if (bytes.size() < kMinPictureBytes)
+        return out;
+    // Decoded once for the run, however many labels or page visits ask.
+    const PictureRead read = decodePicture(bytes, QStringLiteral("%1 \"%2\"").arg(QLatin1String(kindWord(kind)), id));
+    out.image = read.image;
+    out.refusal = read.refusal;
+    return out;
+}
+
+} // namespace datastore
