@@ -7,6 +7,7 @@
 #include "records/count.h"
 #include "records/datastore.h"
 #include "records/numbering.h"
+#include "records/onlinelookup.h"
 #include "records/savekinds.h"
 #include "ui/uiservice.h"
 
@@ -88,8 +89,16 @@ class Importer {
 public:
     Importer(const savekinds::Kind &k, const ImportRun &run, CSVRecordSet &rs) : m_k(k), m_run(run), m_rs(rs) {}
 
+    // Looking ids up online: each lookup writes its own item (and cover)
+    // as it is answered, so no handle is held and no transaction wraps it.
+    bool lookingUp() const { return m_run.lookup && m_k.number == 0; }
+    // The service gave no reply: the rows after it would fare the same.
+    bool offline() const { return m_offline; }
+
     void open()
     {
+        if (lookingUp())
+            return;
         m_db = du::dbopen(m_k.base());
         if (!m_db)
             throw Stop{QStringLiteral("The %1 database could not be opened.").arg(QLatin1String(m_k.noun))};
@@ -117,6 +126,8 @@ public:
                     ++result.written;
                 ++interval;
             }
+            if (m_offline)
+                break;
             if (controlHeld()) {
                 ui::msgbox(QStringLiteral("Import cancelled"));
                 result.cancelled = true;
@@ -261,6 +272,8 @@ private:
         const QString id = recordId();
         if (id.isEmpty())
             return false;
+        if (lookingUp())
+            return lookup(id);
         if (!exists(id)) {
             if (m_k.number == 0)
                 exec(QStringLiteral("INSERT INTO items (itemfield0, itemfield36) VALUES (?, ?)"), {id, du::textvalue()});
@@ -282,10 +295,26 @@ private:
         return true;
     }
 
+    // The id goes to the online lookup, which makes the item when it is
+    // missing, fills it from the reply and stores the cover under the id;
+    // the file's other columns are not read.
+    bool lookup(const QString &id)
+    {
+        onscreen = 0;
+        ifield = id;
+        const bool answered = ilookup(id, 0);
+        onscreen = 1;
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+        m_offline = !answered;
+        return answered;
+    }
+
     const savekinds::Kind &m_k;
     const ImportRun &m_run;
     CSVRecordSet &m_rs;
     du::DbHandle m_db;
+    bool m_offline = false;
     int m_record = 0;
     bool m_numbered = false;
     QStringList m_columns;
@@ -379,10 +408,6 @@ ImportResult dbimport2(const QString &kind, const ImportRun &run)
         bool &flag;
         ~Done() { flag = false; }
     } done{running};
-    if (run.lookup && k->number == 0)
-        ui::msgbox(QStringLiteral("Looking items up online is not available yet: the items are imported from the "
-                                  "columns of the file."));
-
     CSVRecordSet rs(run.readFile);
     datastore::import = 1;
     ui::service().progressShow(QStringLiteral("Importing In Progress..."));
@@ -391,7 +416,7 @@ ImportResult dbimport2(const QString &kind, const ImportRun &run)
     try {
         importer.open();
         result = importer.walk();
-        if (!du::endtransaction(importer.db(), true))
+        if (importer.db() && !du::endtransaction(importer.db(), true))
             throw Stop{importer.db()->ErrorMessage()};
         result.committed = true;
     } catch (const Stop &stop) {
@@ -414,6 +439,8 @@ ImportResult dbimport2(const QString &kind, const ImportRun &run)
         // again so the next automatic id is not one past a number never used.
         if (importer.numbered())
             getserialnumber(QLatin1String(k->counter));
+    } else if (importer.offline()) {
+        // The lookup has said why; the items answered before it stay.
     } else if (result.read == 0) {
         ui::msgbox(QStringLiteral("No records could be read from \"%1\". %2")
                        .arg(QFileInfo(run.chosenFile).fileName(), kNothing));

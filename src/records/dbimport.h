@@ -9,6 +9,11 @@
 // opened) rolls every record of the run back and says so, so a file is
 // imported whole or not at all. Holding the Control key cancels after the
 // record in hand; the records before it are kept.
+//
+// With the lookup option, items take only their ids from the file: each id
+// is looked up online (datastore::ilookup in its row mode), which writes the
+// item and its cover as the reply comes, so what was answered stays when
+// the run stops. The first lookup that gets no reply ends the run.
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +30,8 @@ struct ImportRun {
     int padding = 0;
     // The file's first line holds headings and is not imported.
     bool skipFirstLine = false;
-    // Items: each imported id is to be looked up online.
+    // Items: each imported id is looked up online instead of reading the
+    // file's other columns.
     bool lookup = false;
     // Items: the number of the field whose person names are turned round
     // ("Smith, John"); 0 none.

@@ -504,16 +504,18 @@ Sent lookupOne(const QString &code, int batch)
 
 } // namespace
 
-void ilookup(const QString &code, int batch, bool quietWithoutService)
+bool ilookup(const QString &code, int batch, bool quietWithoutService)
 {
     if (waiting)
-        return;
+        return false;
     try {
         const Sent sent = lookupOne(code, batch);
         if (sent == Sent::NoReply || (sent == Sent::Nothing && !quietWithoutService))
             ui::msgbox(kNoConnection);
+        return sent == Sent::Answered;
     } catch (...) {
         // A lookup that fails on the way ends quietly; what it wrote stays.
+        return true;
     }
 }
 

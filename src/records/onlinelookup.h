@@ -71,8 +71,10 @@ bool applyToItemRow(const QString &id, const ProductReply &reply);
 // Looks up the code in mode datastore::onscreen (1 item page, 0 the row,
 // 2 batch). batch non-zero lists misses in datastore::unfounditems instead
 // of saying so. quietWithoutService: say nothing when no base address is
-// set (the Return-key lookup).
-void ilookup(const QString &code, int batch, bool quietWithoutService = false);
+// set (the Return-key lookup). True when the service answered, whatever
+// it said; false when nothing was sent or no reply came (already said,
+// unless quiet).
+bool ilookup(const QString &code, int batch, bool quietWithoutService = false);
 // Looks up every item whose status is neither IN nor OUT (nor missing) and
 // whose title is empty.
 void ilookupallnew();

@@ -216,17 +216,20 @@ TEST_P(Import, HoldingControlCancelsAfterTheRecordInHandAndKeepsIt)
     EXPECT_FALSE(rec.ui.progressOpen);
 }
 
-TEST_P(Import, TheLookupOptionSaysItIsNotBuiltAndImportsTheColumns)
+TEST_P(Import, TheLookupOptionWithoutALookupServiceSaysSoOnceAndWritesNothing)
 {
+    // No lookup service address is set by default: nothing is sent, and
+    // the file's columns are not imported in its place.
     startpages::openImportWizard("items");
-    chooser.path = file("codes.csv", "9780140449136,Odyssey\n");
+    chooser.path = file("codes.csv", "9780140449136,Odyssey\n9780140449137,Iliad\n");
     w().Box4(19)->push();
     w().CheckBox8()->setChecked(true);
     rec.ui.clear();
     w().BevelButton1(17)->push();
-    EXPECT_EQ(rec.ui.messages(), QStringList{"Looking items up online is not available yet: the items are imported "
-                                             "from the columns of the file."});
-    EXPECT_EQ(items("itemfield0, itemfield1"), QStringList{"9780140449136|Odyssey"});
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Invalid Internet Connection, please check your connection"});
+    EXPECT_TRUE(items("itemfield0, itemfield1").isEmpty());
+    EXPECT_EQ(datastore::onscreen, 1);
+    EXPECT_FALSE(rec.ui.progressOpen);
 }
 
 TEST_P(Import, TheRunShowsItsProgressAndGoesOnToTheSetUpStepItCameFrom)

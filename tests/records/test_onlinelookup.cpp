@@ -3,13 +3,18 @@
 // the reply on the item page and in the items table, the batch of new
 // items, the connection test, and replies that are slow, silent, too large
 // or not replies at all. The commands are reached as start-up wires them:
-// the Search menu, the navigation command's lookup, the code box's Return.
+// the Search menu, the navigation command's lookup, the code box's Return,
+// the import wizard's lookup option.
 #include "records/booking_fixture.h"
 
 #include "app/App.h"
 #include "app/menucommands.h"
 #include "app/partlinks.h"
+#include "records/dbimport.h"
+#include "records/insertnumbering.h"
 #include "records/onlinelookup.h"
+#include "startpages/importwizard.h"
+#include "uicommon/ButtonBox.h"
 #include "uicommon/LimitedField.h"
 #include "uicommon/uicommon.h"
 
@@ -353,6 +358,84 @@ TEST_F(OnlineLookup, TheTrackListAndABrokenOne)
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages()[0].startsWith("XML error: ")) << messages()[0].toStdString();
     EXPECT_EQ(box(1), "kept");
+}
+
+} // namespace
+
+namespace {
+
+// The import wizard's file chooser, answering with the test's file.
+class FixedChooser : public startpages::ImportFileChooser {
+public:
+    QString chooseImportFile() override { return path; }
+    QString path;
+};
+
+TEST_F(OnlineLookup, TheImportLooksEachIdUpAndWritesItsOwnRow)
+{
+    FixedChooser chooser;
+    startpages::setImportFileChooser(&chooser);
+    struct Reset {
+        ~Reset() { startpages::setImportFileChooser(nullptr); }
+    } reset;
+    // Known with a cover; refused by the service; already stored with a
+    // picture and answered without a cover; unknown to the stand-in (its
+    // 404 is no reply), which ends the run before the last.
+    const QString stored = "9780000000006";
+    ASSERT_TRUE(exec(init::itemsbase, "INSERT INTO items (itemfield0, itemfield1, itemfield36) VALUES (?, 'old', '')",
+                     {stored}));
+    const QImage storedPicture(12, 10, QImage::Format_RGB32);
+    {
+        auto db = databaseutils::dbopen(init::itemsbase);
+        QImage p = storedPicture;
+        p.fill(Qt::red);
+        datastore::AddPictureToDatabase(db, stored, p, 0);
+        databaseutils::dbclose(db);
+    }
+    reply(kBook, found(kBook.toLatin1()));
+    reply("9780000000005", "<html><body><ErrorMsg>Invalid Asin</ErrorMsg></body></html>");
+    reply(stored, page(stored.toLatin1(), "Title: Renewed<BR>Author: Plato<BR>Publisher: <BR>Media: <BR>Group: <BR>"
+                                          "Publish Date: <BR>RRP: <BR>"));
+    const QString path = dir.filePath("codes.csv");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kBook.toLatin1() + ",Odyssey\n9780000000005,x\n" + stored.toLatin1() +
+                ",y\n9780000000007,z\n9780000000008,w\n");
+    }
+    const QImage shown(8, 8, QImage::Format_RGB32);
+    datastore::CurrentPicture = shown;
+
+    startpages::openImportWizard("items");
+    chooser.path = path;
+    w().Box4(19)->push();
+    w().CheckBox8()->setChecked(true);
+    rec.ui.clear();
+    w().BevelButton1(17)->push();
+
+    EXPECT_EQ(messages(), (QStringList{"Unable to find this item in online database", kNoConnection}));
+    EXPECT_EQ(requests(), (QStringList{"GET /ama.php?it=9780552154901&la=co.uk HTTP/1.1",
+                                       "GET /ama.php?it=9780000000005&la=co.uk HTTP/1.1",
+                                       "GET /ama.php?it=9780000000006&la=co.uk HTTP/1.1",
+                                       "GET /ama.php?it=9780000000007&la=co.uk HTTP/1.1"}));
+    // The file's second column is not read; the reply's fields are.
+    EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield0, itemfield1, itemfield2, itemfield29 FROM items "
+                                    "WHERE itemfield0 <> '*****' ORDER BY itemfield0"),
+              (QStringList{"9780000000006|Renewed|Plato, |1", kBook + "|Making Money|De La Hoya, Oscar |1"}));
+    // Each cover under its own id; a reply without one keeps the stored
+    // picture; the page's picture is untouched.
+    EXPECT_EQ(rows(init::itemsbase, "SELECT ID FROM Pictures ORDER BY ID"), (QStringList{stored, kBook}));
+    QImage kept;
+    {
+        auto db = databaseutils::dbopen(init::itemsbase);
+        ASSERT_TRUE(datastore::readStoredPicture(db, 0, stored, kept));
+        databaseutils::dbclose(db);
+    }
+    EXPECT_EQ(kept.size(), storedPicture.size());
+    EXPECT_EQ(datastore::CurrentPicture, shown);
+    EXPECT_EQ(datastore::onscreen, 1);
+    EXPECT_EQ(datastore::import, 0);
+    EXPECT_FALSE(rec.ui.progressOpen);
 }
 
 } // namespace
