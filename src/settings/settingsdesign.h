@@ -40,6 +40,7 @@ enum class Act {
     Section,           // arg: the section the settings opener shows
     BookingPage,       // arg: the value of bookingsettings
     CheckConnection,   // the product lookup service answers
+    ResizePictures,    // the item pictures resized into a copy, from mainprefs(28)
 };
 
 struct Box2Action {

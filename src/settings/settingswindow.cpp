@@ -32,6 +32,7 @@
 #include "records/emailreminder.h"
 #include "records/fines.h"
 #include "records/onlinelookup.h"
+#include "records/pictureresize.h"
 #include "uicommon/tagswin.h"
 #include "personality/newpers.h"
 #include "personality/personalityfiles.h"
@@ -892,7 +893,8 @@ QList<Box2Action> sharedBox2Actions()
             {28, Act::ImportInstructions, 88},
             {29, Act::ImportInstructions, 98},
             {30, Act::ImportInstructions, 108},
-            {4, Act::CheckConnection}};
+            {4, Act::CheckConnection},
+            {5, Act::ResizePictures}};
 }
 
 const WindowDesign &assetDesign()
@@ -1398,6 +1400,10 @@ void settings::runAction(int index)
         break;
     case Act::CheckConnection:
         datastore::checkinternetconnection();
+        break;
+    case Act::ResizePictures:
+        // At once, without a question: the items database is only read.
+        datastore::resizepictures(mainprefs(28) ? mainprefs(28)->text() : QString());
         break;
     }
 }

@@ -1,0 +1,187 @@
+// Record pictures kept in memory on their way to and from the database, and
+// "Resize Database Images" run from the settings window's button as the
+// program wires it: the copy "halvxitems2" made on SQLite files, its
+// pictures measured with ImageMagick's identify.
+#include "records/booking_fixture.h"
+
+#include "records/picturestore.h"
+#include "records/pictureresize.h"
+#include "settings/settingswindow.h"
+#include "uicommon/ButtonBox.h"
+#include "uitable/kinds.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+QImage filled(int width, int height, Qt::GlobalColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QByteArray jpeg(int width, int height)
+{
+    return datastore::jpegBytes(filled(width, height, Qt::darkCyan));
+}
+
+class Pictures : public bookingtest::Databases {
+protected:
+    void SetUp() override
+    {
+        mainwin::destroyInstance();
+        setUpDatabases(0);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        rec.ui.clear();
+    }
+    void TearDown() override
+    {
+        if (settingsui::settings::isOpen())
+            delete settingsui::settings::instance();
+        bookingtest::Databases::TearDown();
+        mainwin::destroyInstance();
+    }
+
+    QImage stored(const QString &id)
+    {
+        QImage image;
+        auto db = databaseutils::dbopen(init::itemsbase);
+        EXPECT_TRUE(datastore::readStoredPicture(db, 0, id, image));
+        databaseutils::dbclose(db);
+        return image;
+    }
+    // The width x height of a stored picture's bytes, as identify reads them.
+    QString measured(const QString &base, const QString &id)
+    {
+        auto db = databaseutils::dbopen(base);
+        auto rs = databaseutils::datasqlselect(db, "SELECT Picture FROM Pictures WHERE ID = ?", {id});
+        const QByteArray bytes = rs && !rs->atEOF() ? rs->IdxField(1)->BytesValue() : QByteArray();
+        if (rs)
+            rs->Close();
+        databaseutils::dbclose(db);
+        const QString path = dir.filePath(id + ".jpg");
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(bytes);
+        f.close();
+        QByteArray out;
+        if (testutil::run("identify", {"-format", "%wx%h", path}, &out) != 0)
+            return "unreadable";
+        return QString::fromLatin1(out).trimmed();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(Pictures, TwoStoresAcrossAYieldKeepEachPictureWithItsId)
+{
+    // The second store runs while the first one yields to the window.
+    bool nested = false;
+    QTimer::singleShot(0, [&] {
+        auto db = databaseutils::dbopen(init::itemsbase);
+        nested = datastore::AddPictureToDatabase(db, "B", filled(20, 10, Qt::blue), 0);
+        databaseutils::dbclose(db);
+    });
+    auto db = databaseutils::dbopen(init::itemsbase);
+    ASSERT_TRUE(datastore::AddPictureToDatabase(db, "A", filled(40, 30, Qt::red), 0));
+    databaseutils::dbclose(db);
+    ASSERT_TRUE(nested);
+    const QImage a = stored("A"), b = stored("B");
+    EXPECT_EQ(a.size(), QSize(40, 30));
+    EXPECT_GT(qRed(a.pixel(20, 15)), 200);
+    EXPECT_EQ(b.size(), QSize(20, 10));
+    EXPECT_GT(qBlue(b.pixel(10, 5)), 200);
+    EXPECT_FALSE(QFile::exists(QDir(init::prefolder).filePath("temp.jpg")));
+
+    // Stored again: the one row replaced; a null picture removes it.
+    db = databaseutils::dbopen(init::itemsbase);
+    ASSERT_TRUE(datastore::AddPictureToDatabase(db, "A", filled(8, 6, Qt::green), 0));
+    ASSERT_TRUE(datastore::AddPictureToDatabase(db, "B", QImage(), 0));
+    databaseutils::dbclose(db);
+    EXPECT_EQ(rows(init::itemsbase, "SELECT ID FROM Pictures"), QStringList{"A"});
+    EXPECT_EQ(stored("A").size(), QSize(8, 6));
+}
+
+TEST_F(Pictures, ResizeDatabaseImagesMakesTheCopyAndCountsWhatItCouldNotRead)
+{
+    QByteArray probe;
+    if (testutil::run("identify", {"-version"}, &probe) != 0)
+        HX_MISSING("ImageMagick's identify is not installed");
+    const QByteArray truncated = jpeg(200, 100).left(400);
+    const QList<std::pair<QString, QByteArray>> pictures{{"I1", jpeg(300, 600)},
+                                                         {"I2", jpeg(151, 100)},
+                                                         {"I3", jpeg(100, 80)},
+                                                         {"I4", QByteArray(300, 'x')},
+                                                         {"I5", truncated}};
+    for (const auto &[id, bytes] : pictures) {
+        ASSERT_TRUE(exec(init::itemsbase, "INSERT INTO items (itemfield0, itemfield1, itemfield36) VALUES (?, ?, '')",
+                         {id, "title " + id}));
+        ASSERT_TRUE(exec(init::itemsbase, "INSERT INTO Pictures (ID, Picture) VALUES (?, ?)", {id, bytes}));
+    }
+    ASSERT_TRUE(exec(init::itemsbase, "INSERT INTO items (itemfield0, itemfield36) VALUES ('I6', '')"));
+    const QString items = "SELECT itemfield0, itemfield1 FROM items ORDER BY itemfield0";
+    const QStringList source = rows(init::itemsbase, items);
+    const QByteArray sourceFile = testutil::readFile(databaseutils::localdbpath(init::itemsbase));
+
+    mainwin::instance();
+    settingsui::settings *w = settingsui::settings::showStep(0, nullptr);
+    ASSERT_NE(w, nullptr);
+    auto run = [&](const QString &from) {
+        rec.ui.clear();
+        w->mainprefs(28)->setText(from);
+        w->Box2(5)->push();
+        EXPECT_FALSE(rec.ui.progressOpen);
+    };
+
+    // Nothing made it beforehand: the database and its tables are made.
+    ASSERT_FALSE(QFile::exists(databaseutils::localdbpath(datastore::kResizedItemsBase)));
+    run("");
+    // Every row is copied, the numbering row too.
+    EXPECT_EQ(rec.ui.messages(), QStringList{QString("%1 items copied and 3 pictures resized into the database "
+                                                     "halvxitems2. 2 pictures could not be read and were left out.")
+                                                 .arg(source.size())});
+    EXPECT_EQ(rows(datastore::kResizedItemsBase, items), source);
+    const std::pair<const char *, const char *> sizes[] = {{"I1", "150x300"}, {"I2", "150x99"}, {"I3", "100x80"}};
+    for (const auto &[id, size] : sizes)
+        EXPECT_EQ(measured(datastore::kResizedItemsBase, id), size) << id;
+    EXPECT_EQ(rows(datastore::kResizedItemsBase, "SELECT ID FROM Pictures ORDER BY ID"),
+              (QStringList{"I1", "I2", "I3"}));
+    // The items database is only read.
+    EXPECT_TRUE(testutil::readFile(databaseutils::localdbpath(init::itemsbase)) == sourceFile);
+
+    // Again over the copy: its rows refreshed, no row doubled, no error.
+    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield1 = 'renamed' WHERE itemfield0 = 'I1'"));
+    run("0");
+    EXPECT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_EQ(rows(datastore::kResizedItemsBase, items), rows(init::itemsbase, items));
+    EXPECT_EQ(value(datastore::kResizedItemsBase, "SELECT count(*) FROM Pictures"), "3");
+
+    // From Record 2: the first two pictures (by id) are left, the third is
+    // the first done; no item is copied.
+    ASSERT_TRUE(exec(datastore::kResizedItemsBase, "DELETE FROM Pictures"));
+    ASSERT_TRUE(exec(datastore::kResizedItemsBase, "DELETE FROM items"));
+    run("2");
+    EXPECT_EQ(rec.ui.messages(), QStringList{"1 pictures resized into the database halvxitems2, after the first 2. "
+                                             "2 pictures could not be read and were left out."});
+    EXPECT_EQ(rows(datastore::kResizedItemsBase, "SELECT ID FROM Pictures"), QStringList{"I3"});
+    EXPECT_EQ(count(datastore::kResizedItemsBase, "items"), 0);
+}
+
+TEST(PictureResize, TheSizeInTheCopy)
+{
+    const std::pair<QSize, QSize> cases[] = {
+        {{300, 600}, {150, 300}}, {{151, 151}, {150, 150}}, {{150, 900}, {150, 900}},
+        {{90, 40}, {90, 40}},     {{3000, 1}, {150, 1}},    {{451, 300}, {150, 100}},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(datastore::resizedPictureSize(in), out) << in.width() << "x" << in.height();
+}
+
+} // namespace
