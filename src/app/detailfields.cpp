@@ -89,6 +89,11 @@ void itemTextChange(int n)
     case 35:
         setLine(10, QStringLiteral("Location - ") + itemBox(35));
         break;
+    case 32:
+    case 33:
+    case 34:
+        showDepreciation();
+        break;
     default:
         break;
     }

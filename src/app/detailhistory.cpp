@@ -11,6 +11,7 @@
 
 #include "app/drawutils.h"
 #include "state/runstate.h"
+#include "layout/datatext.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/commit.h"
@@ -221,6 +222,20 @@ void openMenu(int choice, const QStringList &rows)
 
 } // namespace
 
+void showDepreciation()
+{
+    mainwin::main &w = win();
+    const auto box = [&w](int n) {
+        LimitedField *f = w.Itemfield(n);
+        return f ? f->text() : QString();
+    };
+    // The boxes as typed, not the stored record: the page shows what the
+    // values being edited give.
+    const QString text = parselabels::depreciationTable(box(32), box(33), box(34));
+    if (kinds::Label *values = w.depvalues())
+        values->setText(text);
+}
+
 void doitemslayer(int code)
 {
     if (init::tagora == 1)
@@ -234,8 +249,8 @@ void doitemslayer(int code)
             well->update();
         break;
     case 2:
-        // The depreciation lines are not computed yet; the list keeps its rows.
         setPanel(2);
+        showDepreciation();
         break;
     case 11:
         setHeading(QStringLiteral("Booking History"));
@@ -315,6 +330,9 @@ void installHistoryLists(mainwin::main &w)
         }
         e.result = true;
         switch (panelValue()) {
+        case 2:
+            showDepreciation();
+            break;
         case 1:
             databaseentry::getitemusers(itemId());
             if (Canvas *well = win().Canvas8())

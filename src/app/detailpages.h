@@ -58,6 +58,10 @@ void drawWell(QPainter &g, const QSize &size, const QImage &picture, bool item);
 
 // ---- Item tabs ----
 
+// The item page's depreciation text (depvalues) from the cost, rates and
+// purchase date boxes (32, 33, 34) as they stand.
+void showDepreciation();
+
 // main.doitemslayer: the item page's detail panel and list by code (0 the
 // current holders, 2 the depreciation, 11 to 14 the booking history, the
 // location history, the components and the reservations).

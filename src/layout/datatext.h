@@ -99,11 +99,14 @@ QDateTime dataTextNow();
 // optionally led by one currency character), rates ("itemfield33": yearly
 // percentages separated by ",", optionally led by a share in percent and
 // ":") and purchase date ("itemfield34"): one line "Year Y Depreciation: "
-// per year since purchase with a positive rate, then "Current Value: ",
+// per year since purchase with a positive rate, then always "Current Value: "
+// (the depreciating share of the cost less the years' amounts, not below 0),
 // amounts written "#########.00", every line ended by CR. Empty without a
 // record or when the purchase date is no date; a record without one of the
 // fields throws, as a missing field does.
 QString depreciationTable(My_RecordSet *record);
+// The same from the three texts as the item page's boxes hold them.
+QString depreciationTable(const QString &cost, const QString &rates, const QString &purchase);
 // Line n of such a table after its first ":" (leading blank kept): 0 and
 // any n past the lines give the last line (the current value), n < 0 the
 // whole table.

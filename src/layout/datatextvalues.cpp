@@ -80,14 +80,23 @@ QString depreciationTable(My_RecordSet *record)
         return {};
     QString cost = fieldText(record, QStringLiteral("itemfield32")).trimmed();
     cost.remove(QChar(0x00C2));
-    const QString rates = fieldText(record, QStringLiteral("itemfield33"));
-    const QDate bought = purchaseDate(fieldText(record, QStringLiteral("itemfield34")));
+    return depreciationTable(cost, fieldText(record, QStringLiteral("itemfield33")),
+                             fieldText(record, QStringLiteral("itemfield34")));
+}
+
+QString depreciationTable(const QString &costText, const QString &rates, const QString &purchase)
+{
+    const QDate bought = purchaseDate(purchase);
     if (!bought.isValid())
         return {};
     const int years = dataTextNow().date().year() - bought.year();
+    // Bought in a later year: nothing to say yet.
+    if (years < 0)
+        return {};
 
     // Any leading character that cannot start a number is the currency,
     // "$" as much as "£" or "€".
+    QString cost = costText.trimmed();
     QString currency;
     const QChar lead = cost.isEmpty() ? QChar() : cost.at(0);
     if (!lead.isNull() && !lead.isDigit() && lead != QLatin1Char('.') && lead != QLatin1Char('-') &&
@@ -103,25 +112,23 @@ QString depreciationTable(My_RecordSet *record)
         list = rates.section(QLatin1Char(':'), 1, 1);
     }
     const QStringList yearly = list.split(QLatin1Char(','));
-    const int parts = int(rates.split(QLatin1Char(',')).size());
     const QChar cr(13);
     QString table;
     double total = 0;
-    for (int i = 0; i <= years; ++i) {
-        const double rate = cdblg(yearly.value(i)) / 100.0;
+    // One line per year so far with a rate; years past the list, or with a
+    // rate of 0, depreciate nothing.
+    for (int i = 0; i <= years && i < yearly.size(); ++i) {
+        const double rate = cdblg(yearly.at(i)) / 100.0;
         if (rate > 0) {
             const double part = value * share * rate;
             table += QStringLiteral("Year %1 Depreciation: ").arg(bought.year() + i) + currency + twoDecimals(part) + cr;
             total += part;
-            if (i == years || i + 1 == parts) {
-                // Rates that ran out before today leave nothing to depreciate.
-                const double current = parts < years ? 0.0 : value * share - total;
-                table += QStringLiteral("Current Value: ") + currency + twoDecimals(current) + cr;
-                break;
-            }
         }
         yieldSliced();
     }
+    // What is left of the cost, whatever the list's length; rates that add
+    // up past 100 % leave nothing rather than a debt.
+    table += QStringLiteral("Current Value: ") + currency + twoDecimals(std::max(0.0, value * share - total)) + cr;
     return table;
 }
 

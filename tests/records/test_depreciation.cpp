@@ -1,0 +1,125 @@
+// The item's depreciation text on the item page (the Depreciation tab, the
+// boxes typed into, the list header pressed) as start-up wires the page, and
+// on a label through the "Depreciation" code of a data text, both from the
+// same cost, rates and purchase date.
+#include "records/booking_fixture.h"
+
+#include "app/partlinks.h"
+#include "app/menucommands.h"
+#include "db/myrecordset.h"
+#include "layout/datatext.h"
+#include "layout/render.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/LimitedField.h"
+
+namespace {
+
+const QChar kCr(13);
+
+class Depreciation : public bookingtest::Databases {
+protected:
+    void SetUp() override
+    {
+        mainwin::destroyInstance();
+        app::installMenuCommands();
+        app::linkParts();
+        setUpDatabases(0);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        // Wednesday 4 March 2026.
+        parselabels::setDataTextClock([] { return QDateTime(QDate(2026, 3, 4), QTime(10, 30)); });
+        w().TabPanel1()->setPanelCount(std::max(9, w().TabPanel1()->panelCount()));
+        w().TabPanel1()->setValue(4);
+    }
+    void TearDown() override
+    {
+        parselabels::setDataTextClock({});
+        bookingtest::Databases::TearDown();
+        mainwin::destroyInstance();
+    }
+
+    void boxes(const QString &cost, const QString &rates, const QString &bought)
+    {
+        w().Itemfield(32)->setText(cost);
+        w().Itemfield(33)->setText(rates);
+        w().Itemfield(34)->setText(bought);
+    }
+    QString shown() { return w().depvalues()->text(); }
+    // The Depreciation tab chosen.
+    void chooseTab()
+    {
+        w().depvalues()->setText("stale");
+        w().Box5(2)->push();
+    }
+    // A label's data text for the stored item.
+    QString label(const QString &id, const QString &text)
+    {
+        auto db = databaseutils::dbopen(init::itemsbase);
+        auto record = std::make_shared<My_RecordSet>(
+            databaseutils::datasqlselect(db, "SELECT * FROM items WHERE itemfield0 = ?", {id}), false);
+        const QString out = parselabels::builddata(record.get(), text, nullptr, 0, text, 2);
+        databaseutils::dbclose(db);
+        return out;
+    }
+};
+
+TEST_F(Depreciation, ThePageAndTheLabelGiveTheSameLines)
+{
+    struct Case {
+        const char *cost, *rates, *bought;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        // Bought this year, and a year ago.
+        {"£1200", "25,25,25,25", "2026-01-10", {"Year 2026 Depreciation: £300.00", "Current Value: £900.00"}},
+        {"£1200",
+         "25,25,25,25",
+         "2025-06-30",
+         {"Year 2025 Depreciation: £300.00", "Year 2026 Depreciation: £300.00", "Current Value: £600.00"}},
+        // Half the cost depreciates over two years; three years on the list
+        // has run out and what is left stays.
+        {"1000",
+         "50:10,10",
+         "2023-05-01",
+         {"Year 2023 Depreciation: 50.00", "Year 2024 Depreciation: 50.00", "Current Value: 400.00"}},
+        // A last rate of 0 still ends with the value.
+        {"100", "10,0", "2025-01-01", {"Year 2025 Depreciation: 10.00", "Current Value: 90.00"}},
+        // Rates past the whole cost leave nothing, never less.
+        {"100", "60,60", "2025-01-01", {"Year 2025 Depreciation: 60.00", "Year 2026 Depreciation: 60.00",
+                                        "Current Value: .00"}},
+        // Bought next year, or no date: nothing to say.
+        {"100", "10", "2027-01-01", {}},
+        {"100", "10", "soon", {}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString want = c.lines.isEmpty() ? QString() : c.lines.join(kCr) + kCr;
+        boxes(QString::fromUtf8(c.cost), c.rates, c.bought);
+        chooseTab();
+        EXPECT_EQ(shown(), want) << c.rates << " " << c.bought;
+
+        const QString id = QString("D%1").arg(++n);
+        ASSERT_TRUE(exec(init::itemsbase,
+                         "INSERT INTO items (itemfield0, itemfield32, itemfield33, itemfield34, itemfield36) "
+                         "VALUES (?, ?, ?, ?, '')",
+                         {id, QString::fromUtf8(c.cost), c.rates, c.bought}));
+        EXPECT_EQ(label(id, "%Depreciation-1%"), want) << id.toStdString();
+        // A line's value after its ":"; 0 the current value.
+        const QString last = c.lines.isEmpty() ? QString() : c.lines.last().section(':', 1);
+        EXPECT_EQ(label(id, "%Depreciation0%"), last) << id.toStdString();
+        if (!c.lines.isEmpty())
+            EXPECT_EQ(label(id, "%Depreciation1%"), c.lines.first().section(':', 1)) << id.toStdString();
+    }
+}
+
+TEST_F(Depreciation, TypingIntoTheBoxesRecomputesTheText)
+{
+    boxes("£1200", "25,25,25,25", "2026-01-10");
+    chooseTab();
+    w().Itemfield(33)->setText("50");
+    EXPECT_EQ(shown(), QString("Year 2026 Depreciation: £600.00") + kCr + "Current Value: £600.00" + kCr);
+    w().Itemfield(34)->setText("2025-01-10");
+    EXPECT_EQ(shown(), QString("Year 2025 Depreciation: £600.00") + kCr + "Current Value: £600.00" + kCr);
+}
+
+} // namespace
