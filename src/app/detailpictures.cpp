@@ -6,6 +6,7 @@
 #include "app/detailpages.h"
 
 #include "app/drawutils.h"
+#include "devices/camwindow.h"
 #include "state/runstate.h"
 #include "state/wiring.h"
 #include "mainwindow/mainwindow.h"
@@ -223,7 +224,7 @@ void installPictureWells(mainwin::main &w)
                 takeItemPicture(pasted);
         } else if (chosen.compare(QLatin1String("Image From Camera"), Qt::CaseInsensitive) == 0) {
             if (!readOnly())
-                mainwin::pageCommandParts().camera();
+                devices::showCamwindow();
         } else if (chosen.compare(QLatin1String("Remove Image"), Qt::CaseInsensitive) == 0) {
             emptyItemWell();
         }
@@ -243,7 +244,7 @@ void installPictureWells(mainwin::main &w)
     w.setHandler(QStringLiteral("ItemImageFileBtn_Action"), [](ControlEvent &) { itemFromFile(); });
     w.setHandler(QStringLiteral("ItemImgCamBtn_Action"), [](ControlEvent &) {
         if (!readOnly())
-            mainwin::pageCommandParts().camera();
+            devices::showCamwindow();
     });
     w.setHandler(QStringLiteral("ItemImgRemBtn_Action"), [](ControlEvent &) { emptyItemWell(); });
 

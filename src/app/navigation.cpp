@@ -1,6 +1,7 @@
 #include "app/navigation.h"
 #include "mainwindow/bookingrun.h"
 #include "app/layoutcommands.h"
+#include "devices/camwindow.h"
 
 #include "app/detailpages.h"
 
@@ -1060,7 +1061,7 @@ void Box2_MouseUp(int index)
     case 9:
     case 15:
         if (!refusedReadOnly())
-            pageCommandParts().camera();
+            devices::showCamwindow();
         break;
     case 13:
     case 14:

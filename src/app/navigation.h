@@ -89,9 +89,8 @@ void mainLayoutsBtn_Action();
 
 // Parts the menus and buttons reach that are not built yet: the stock
 // counts and kit audit, the handheld file exchange, the popular-report
-// dialog and the popular reports themselves, the camera window and the point
-// of sale's supervisor prompt (which leaves init::superv 1 for the right
-// password).
+// dialog and the popular reports themselves and the point of sale's
+// supervisor prompt (which leaves init::superv 1 for the right password).
 class PageCommandParts {
 public:
     virtual ~PageCommandParts() = default;
@@ -99,7 +98,6 @@ public:
     virtual void checkComponents() = 0;
     virtual void syncroniseMobile(int mode) = 0;
     virtual void createPopularReport() = 0;
-    virtual void camera() = 0;
     virtual void supervisorPassword() = 0;
     // main.showpopular: a layout of the "Popular Reports" group listed on
     // the record list page (mode 1) or opened in the label editor (0).

@@ -801,8 +801,8 @@ void mainLayoutsBtn_Action()
 
 namespace {
 // Stands in for the stock counts, the kit audit, the handheld file
-// exchange, the popular-report dialog, the camera window and the
-// supervisor prompt until they are built: each does nothing. A popular
+// exchange, the popular-report dialog and the supervisor prompt until
+// they are built: each does nothing. A popular
 // report opens or lists through the program's own command.
 class NotBuiltPageCommandParts : public PageCommandParts, public wiring::StandIn {
 public:
@@ -811,7 +811,6 @@ public:
     void checkComponents() override {}
     void syncroniseMobile(int) override {}
     void createPopularReport() override {}
-    void camera() override {}
     void supervisorPassword() override {}
     void showPopular(const QString &layout, int mode) override { app::showpopular(layout, mode); }
 };

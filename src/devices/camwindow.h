@@ -1,0 +1,62 @@
+#pragma once
+// camwindow: the camera window. It shows the default camera's live picture,
+// takes one still on "Take Picture", shows it, and on "Save Picture" hands
+// it to the details page in view (item, user or location) as that record's
+// picture, marking the record edited so the page's save stores it. Built
+// from its table; one at a time, not modal.
+//
+// Save Picture is enabled only once a still is there; a capture that fails
+// says so. With no camera to use the window says why, stays open with Take
+// Picture off, and Cancel closes it.
+#include <QDialog>
+#include <QImage>
+#include <QPointer>
+
+#include <memory>
+
+#include "uitable/tablewindow.h"
+
+class ButtonBox;
+class Canvas;
+
+namespace devices {
+
+class Camera;
+
+class camwindow : public QDialog, public tablewin::TableWindow {
+    Q_OBJECT
+public:
+    // The open window, or a new one (its camera started); the caller shows it.
+    static camwindow *instance();
+    // Whether one is open.
+    static bool isOpen();
+    ~camwindow() override;
+
+    QWidget *content() const override { return const_cast<camwindow *>(this); }
+    QObject *windowObject() override { return this; }
+
+    ButtonBox *captureBtn() const;
+    ButtonBox *saveBtn() const;
+    ButtonBox *cancelBtn() const;
+    Canvas *Canvas1() const;
+    // The still taken, null until one arrived.
+    const QImage &still() const { return m_still; }
+
+    void captureBtn_Action();
+    void saveBtn_Action();
+    void cancelBtn_Action();
+
+private:
+    explicit camwindow(QWidget *parent = nullptr);
+    void setUp();
+    void imageCaptured(const QImage &still);
+
+    std::unique_ptr<Camera> m_camera;
+    QImage m_still;
+    static QPointer<camwindow> s_open;
+};
+
+// Shows the camera window (the pages' "Camera" and "Image From Camera").
+void showCamwindow();
+
+} // namespace devices

@@ -1,0 +1,106 @@
+// The default camera through Qt Multimedia: QCamera on the default video
+// input, a QMediaCaptureSession showing it in a QVideoWidget and taking
+// stills with QImageCapture.
+#include "devices/camera.h"
+
+#include <QCamera>
+#include <QImageCapture>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
+#include <QVideoWidget>
+
+namespace devices {
+
+namespace {
+
+class QtCamera : public Camera {
+public:
+    bool start(QWidget *area) override
+    {
+        const QCameraDevice device = QMediaDevices::defaultVideoInput();
+        if (device.isNull()) {
+            m_error = QStringLiteral("No camera is connected.");
+            return false;
+        }
+        m_camera = std::make_unique<QCamera>(device);
+        m_still = std::make_unique<QImageCapture>();
+        m_session.setCamera(m_camera.get());
+        m_session.setImageCapture(m_still.get());
+        if (area) {
+            m_view = new QVideoWidget(area);
+            m_view->setObjectName(QStringLiteral("cameraPreview"));
+            m_view->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
+            m_view->setGeometry(area->rect());
+            m_view->show();
+            m_session.setVideoOutput(m_view);
+        }
+        QObject::connect(m_camera.get(), &QCamera::errorOccurred, this,
+                         [this](QCamera::Error, const QString &text) { fail(text); });
+        QObject::connect(m_still.get(), &QImageCapture::imageCaptured, this, [this](int, const QImage &image) {
+            if (!m_waiting)
+                return;
+            m_waiting = false;
+            emit captured(image);
+        });
+        QObject::connect(m_still.get(), &QImageCapture::errorOccurred, this,
+                         [this](int, QImageCapture::Error, const QString &text) { fail(text); });
+        m_camera->start();
+        if (m_camera->error() != QCamera::NoError) {
+            m_error = m_camera->errorString();
+            stop();
+            return false;
+        }
+        return true;
+    }
+
+    bool capture() override
+    {
+        if (!m_camera || !m_camera->isActive() || m_waiting)
+            return false;
+        m_waiting = true;
+        if (m_still->capture() < 0) {
+            m_waiting = false;
+            m_error = m_still->errorString();
+            return false;
+        }
+        return true;
+    }
+
+    void stop() override
+    {
+        m_waiting = false;
+        if (m_camera)
+            m_camera->stop();
+        m_session.setVideoOutput(nullptr);
+        delete m_view;
+        m_view = nullptr;
+    }
+
+    QString error() const override { return m_error; }
+
+    ~QtCamera() override { stop(); }
+
+private:
+    void fail(const QString &text)
+    {
+        m_error = text.isEmpty() ? QStringLiteral("The camera stopped.") : text;
+        if (m_waiting) {
+            m_waiting = false;
+            emit captured(QImage());
+        }
+    }
+
+    // The session goes first, before what it points at.
+    std::unique_ptr<QCamera> m_camera;
+    std::unique_ptr<QImageCapture> m_still;
+    QMediaCaptureSession m_session;
+    QVideoWidget *m_view = nullptr;
+    QString m_error;
+    bool m_waiting = false;
+};
+
+} // namespace
+
+std::unique_ptr<Camera> openQtCamera() { return std::make_unique<QtCamera>(); }
+
+} // namespace devices

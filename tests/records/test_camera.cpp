@@ -1,0 +1,167 @@
+// The camera window as the item page's camera button opens it: with the
+// file-fed camera, the still handed to the details page in view at Save
+// (and only once there is a still), Cancel, a failed capture and no page;
+// with the real Qt Multimedia backend on a machine without a camera, the
+// window that says so and offers nothing to take.
+#include "records/booking_fixture.h"
+
+#include "app/menucommands.h"
+#include "app/partlinks.h"
+#include "devices/camera.h"
+#include "devices/camwindow.h"
+#include "uicommon/ButtonBox.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class Camera : public bookingtest::Databases {
+protected:
+    void SetUp() override
+    {
+        mainwin::destroyInstance();
+        app::installMenuCommands();
+        app::linkParts();
+        setUpDatabases(0);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        w().TabPanel1()->setPanelCount(std::max(9, w().TabPanel1()->panelCount()));
+        preview = picture("preview.png", 64, 48, Qt::gray);
+        still = picture("still.png", 320, 240, Qt::darkRed);
+        useFiles({preview, still});
+        datastore::CurrentPicture = QImage();
+        datastore::currentpicture2 = QImage();
+        datastore::currentpicture3 = QImage();
+        w().update = 0;
+        rec.ui.clear();
+    }
+    void TearDown() override
+    {
+        if (devices::camwindow::isOpen())
+            delete devices::camwindow::instance();
+        devices::setCameraFactory({});
+        datastore::currentpicture2 = QImage();
+        bookingtest::Databases::TearDown();
+        mainwin::destroyInstance();
+    }
+    QString picture(const QString &name, int width, int height, Qt::GlobalColor colour)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = dir.filePath(name);
+        image.save(path);
+        return path;
+    }
+    void useFiles(const QStringList &files, const QString &startError = {})
+    {
+        devices::setCameraFactory([files, startError] {
+            return std::make_unique<devices::FileCamera>(files, startError);
+        });
+    }
+    // The item page's camera button pressed.
+    devices::camwindow *open()
+    {
+        w().TabPanel1()->setValue(4);
+        w().ItemImgCamBtn()->push();
+        return devices::camwindow::isOpen() ? devices::camwindow::instance() : nullptr;
+    }
+    bool take(devices::camwindow *c)
+    {
+        c->captureBtn()->push();
+        return QTest::qWaitFor([this, c] { return !c->still().isNull() || !rec.ui.messages().isEmpty(); }, 5000);
+    }
+
+    QTemporaryDir dir;
+    QString preview, still;
+};
+
+TEST_F(Camera, SaveHandsTheStillToThePageInViewOnlyOnceItIsThere)
+{
+    devices::camwindow *c = open();
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->captureBtn()->isEnabled());
+    EXPECT_FALSE(c->saveBtn()->isEnabled());
+    // Nothing to save yet: no slot changes.
+    c->saveBtn_Action();
+    EXPECT_TRUE(devices::camwindow::isOpen());
+    EXPECT_EQ(w().update, 0);
+
+    ASSERT_TRUE(take(c));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(c->still().size(), QSize(320, 240));
+    EXPECT_TRUE(c->saveBtn()->isEnabled());
+    // One still per opening.
+    EXPECT_FALSE(c->captureBtn()->isEnabled());
+
+    // The user page is in view when Save is pressed: the user's picture.
+    w().TabPanel1()->setValue(5);
+    QPointer<devices::camwindow> open(c);
+    c->saveBtn()->push();
+    EXPECT_EQ(datastore::currentpicture2.size(), QSize(320, 240));
+    EXPECT_TRUE(datastore::CurrentPicture.isNull());
+    EXPECT_EQ(w().update, 1);
+    QTest::qWait(0);
+    EXPECT_TRUE(open.isNull());
+}
+
+TEST_F(Camera, CancelAFailedCaptureAndNoPageChangeNothing)
+{
+    struct Case {
+        const char *what;
+        QStringList files;
+        int pageAtSave; // -1: Cancel
+        QString message;
+    };
+    const Case cases[] = {
+        {"cancel", {preview, still}, -1, {}},
+        {"no picture", {preview, dir.filePath("missing.png")}, 4, "The picture could not be taken: The camera gave no picture."},
+        {"no page", {preview, still}, 0, "Show the item, user or location the picture is for, then save it."},
+    };
+    for (const Case &k : cases) {
+        rec.ui.clear();
+        useFiles(k.files);
+        devices::camwindow *c = open();
+        ASSERT_NE(c, nullptr) << k.what;
+        ASSERT_TRUE(take(c)) << k.what;
+        QPointer<devices::camwindow> alive(c);
+        if (k.pageAtSave < 0) {
+            c->cancelBtn()->push();
+        } else {
+            w().TabPanel1()->setValue(k.pageAtSave);
+            if (c->saveBtn()->isEnabled())
+                c->saveBtn()->push();
+            else
+                c->saveBtn_Action();
+        }
+        QTest::qWait(0);
+        EXPECT_EQ(rec.ui.messages(), k.message.isEmpty() ? QStringList() : QStringList{k.message}) << k.what;
+        EXPECT_TRUE(datastore::CurrentPicture.isNull()) << k.what;
+        EXPECT_TRUE(datastore::currentpicture2.isNull()) << k.what;
+        EXPECT_TRUE(datastore::currentpicture3.isNull()) << k.what;
+        EXPECT_EQ(w().update, 0) << k.what;
+        EXPECT_EQ(alive.isNull(), k.pageAtSave < 0) << k.what;
+        if (alive)
+            delete alive.data();
+    }
+}
+
+TEST_F(Camera, TheRealBackendWithoutACameraSaysSoAndOffersNothingToTake)
+{
+    devices::setCameraFactory({});
+    devices::camwindow *c = open();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"No camera is connected."});
+    EXPECT_TRUE(devices::camwindow::isOpen());
+    EXPECT_FALSE(c->captureBtn()->isEnabled());
+    EXPECT_FALSE(c->saveBtn()->isEnabled());
+    c->captureBtn_Action();
+    EXPECT_TRUE(c->still().isNull());
+    QPointer<devices::camwindow> alive(c);
+    c->cancelBtn()->push();
+    QTest::qWait(0);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(w().update, 0);
+}
+
+} // namespace
