@@ -146,6 +146,29 @@ TEST_F(Camera, CancelAFailedCaptureAndNoPageChangeNothing)
     }
 }
 
+TEST_F(Camera, ABusyCameraAndAWindowClosedMidCapture)
+{
+    useFiles({preview, still}, "The camera is in use by another program.");
+    devices::camwindow *c = open();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The camera is in use by another program."});
+    EXPECT_FALSE(c->captureBtn()->isEnabled());
+    delete c;
+
+    // Closed while the still is on its way: it goes nowhere.
+    rec.ui.clear();
+    useFiles({preview, still});
+    c = open();
+    ASSERT_NE(c, nullptr);
+    c->captureBtn()->push();
+    c->cancelBtn()->push();
+    QTest::qWait(200);
+    EXPECT_FALSE(devices::camwindow::isOpen());
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+    EXPECT_TRUE(datastore::CurrentPicture.isNull());
+    EXPECT_EQ(w().update, 0);
+}
+
 TEST_F(Camera, TheRealBackendWithoutACameraSaysSoAndOffersNothingToTake)
 {
     devices::setCameraFactory({});
