@@ -1,7 +1,7 @@
 // Record pictures kept in memory on their way to and from the database, and
 // "Resize Database Images" run from the settings window's button as the
-// program wires it: the copy "halvxitems2" made on SQLite files, its
-// pictures measured with ImageMagick's identify.
+// program wires it: the copy "halvxitems2" made on SQLite files and on the
+// live MariaDB server, its pictures measured with ImageMagick's identify.
 #include "records/booking_fixture.h"
 
 #include "records/picturestore.h"
@@ -32,10 +32,11 @@ QByteArray jpeg(int width, int height)
 
 class Pictures : public bookingtest::Databases {
 protected:
+    virtual int server() const { return 0; }
     void SetUp() override
     {
         mainwin::destroyInstance();
-        setUpDatabases(0);
+        setUpDatabases(server());
         if (HasFatalFailure() || IsSkipped())
             return;
         rec.ui.clear();
@@ -80,6 +81,35 @@ protected:
     QTemporaryDir dir;
 };
 
+// On SQLite files and on the live MariaDB server.
+class Resize : public Pictures, public ::testing::WithParamInterface<int> {
+protected:
+    int server() const override { return GetParam(); }
+    void SetUp() override
+    {
+        Pictures::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        dropCopy();
+    }
+    void TearDown() override
+    {
+        dropCopy();
+        Pictures::TearDown();
+    }
+    void dropCopy()
+    {
+        if (GetParam() == 1)
+            mysql("DROP DATABASE IF EXISTS halvxitems2");
+    }
+    bool copyExists()
+    {
+        if (GetParam() == 0)
+            return QFile::exists(databaseutils::localdbpath(datastore::kResizedItemsBase));
+        return mysql("SHOW DATABASES LIKE 'halvxitems2'").contains("halvxitems2");
+    }
+};
+
 TEST_F(Pictures, TwoStoresAcrossAYieldKeepEachPictureWithItsId)
 {
     // The second store runs while the first one yields to the window.
@@ -109,7 +139,7 @@ TEST_F(Pictures, TwoStoresAcrossAYieldKeepEachPictureWithItsId)
     EXPECT_EQ(stored("A").size(), QSize(8, 6));
 }
 
-TEST_F(Pictures, ResizeDatabaseImagesMakesTheCopyAndCountsWhatItCouldNotRead)
+TEST_P(Resize, ResizeDatabaseImagesMakesTheCopyAndCountsWhatItCouldNotRead)
 {
     QByteArray probe;
     if (testutil::run("identify", {"-version"}, &probe) != 0)
@@ -128,7 +158,8 @@ TEST_F(Pictures, ResizeDatabaseImagesMakesTheCopyAndCountsWhatItCouldNotRead)
     ASSERT_TRUE(exec(init::itemsbase, "INSERT INTO items (itemfield0, itemfield36) VALUES ('I6', '')"));
     const QString items = "SELECT itemfield0, itemfield1 FROM items ORDER BY itemfield0";
     const QStringList source = rows(init::itemsbase, items);
-    const QByteArray sourceFile = testutil::readFile(databaseutils::localdbpath(init::itemsbase));
+    const QString sourcePictures = "SELECT ID, hex(Picture) FROM Pictures ORDER BY ID";
+    const QStringList sourceRows = rows(init::itemsbase, sourcePictures);
 
     mainwin::instance();
     settingsui::settings *w = settingsui::settings::showStep(0, nullptr);
@@ -141,7 +172,7 @@ TEST_F(Pictures, ResizeDatabaseImagesMakesTheCopyAndCountsWhatItCouldNotRead)
     };
 
     // Nothing made it beforehand: the database and its tables are made.
-    ASSERT_FALSE(QFile::exists(databaseutils::localdbpath(datastore::kResizedItemsBase)));
+    ASSERT_FALSE(copyExists());
     run("");
     // Every row is copied, the numbering row too.
     EXPECT_EQ(rec.ui.messages(), QStringList{QString("%1 items copied and 3 pictures resized into the database "
@@ -154,7 +185,7 @@ TEST_F(Pictures, ResizeDatabaseImagesMakesTheCopyAndCountsWhatItCouldNotRead)
     EXPECT_EQ(rows(datastore::kResizedItemsBase, "SELECT ID FROM Pictures ORDER BY ID"),
               (QStringList{"I1", "I2", "I3"}));
     // The items database is only read.
-    EXPECT_TRUE(testutil::readFile(databaseutils::localdbpath(init::itemsbase)) == sourceFile);
+    EXPECT_EQ(rows(init::itemsbase, sourcePictures), sourceRows);
 
     // Again over the copy: its rows refreshed, no row doubled, no error.
     ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield1 = 'renamed' WHERE itemfield0 = 'I1'"));
@@ -173,6 +204,9 @@ TEST_F(Pictures, ResizeDatabaseImagesMakesTheCopyAndCountsWhatItCouldNotRead)
     EXPECT_EQ(rows(datastore::kResizedItemsBase, "SELECT ID FROM Pictures"), QStringList{"I3"});
     EXPECT_EQ(count(datastore::kResizedItemsBase, "items"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, Resize, ::testing::Values(0, 1),
+                         [](const auto &info) { return info.param == 0 ? "SQLite" : "MariaDB"; });
 
 TEST(PictureResize, TheSizeInTheCopy)
 {
