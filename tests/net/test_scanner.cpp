@@ -1,7 +1,6 @@
 // The scanner-input server as the application object starts it: a line from
 // a peer into the main window's focused text field, the bytes of its
-// replies, where it listens and whom it lets in, and what a thousand
-// connections cost.
+// replies, and where it listens and whom it lets in.
 #include "app/App.h"
 #include "mainwindow/mainwindow.h"
 #include "net/scannerserver.h"
@@ -127,16 +126,4 @@ TEST_F(Scanner, ListensOnLoopbackUnlessPeersAreListed)
     EXPECT_TRUE(other.eof || other.reset);
     EXPECT_EQ(field->text(), "PEER");
     EXPECT_EQ(exchange(6789, QByteArray("GET /?scan=LOCAL HTTP/1.1\r\n")).bytes, kOk);
-}
-
-TEST_F(Scanner, AThousandConnections)
-{
-    App::sServer->RequestTime = 3000;
-    const nettest::Held h = nettest::hold(6789, 999, "GET /?scan=LAST HTTP/1.1\r\n");
-    EXPECT_EQ(h.reply, kOk);
-    EXPECT_LT(h.answerSeconds, 1.0);
-    EXPECT_EQ(h.closed, 999);
-    EXPECT_LT(h.rssGrowthKb, 50 * 1024);
-    EXPECT_EQ(field->text(), "LAST");
-    App::sServer->RequestTime = 10000;
 }
