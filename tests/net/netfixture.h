@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 
@@ -42,6 +43,14 @@ inline QByteArray runServed(const QString &program, const QStringList &args, int
     return p.readAllStandardOutput();
 }
 
+// The system's Python: a wrapper found first on the PATH (pyenv's shims)
+// would cost more than the exchange itself.
+inline QString python()
+{
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                  : QStringLiteral("python3");
+}
+
 inline QString script() { return testutil::env("HX_SOURCE_DIR") + QStringLiteral("/tests/net/netclient.py"); }
 
 struct Reply {
@@ -64,7 +73,7 @@ inline Reply exchange(int port, const QList<QByteArray> &parts, double gap = 0, 
         args << QStringLiteral("--source") << source;
     args << QStringLiteral("--host") << host;
     const QJsonObject o =
-        QJsonDocument::fromJson(runServed(QStringLiteral("python3"), args, 60000, hex.join(QLatin1Char(',')).toLatin1()))
+        QJsonDocument::fromJson(runServed(python(), args, 60000, hex.join(QLatin1Char(',')).toLatin1()))
             .object();
     if (!o.value(QStringLiteral("error")).toString().isEmpty())
         std::cerr << "peer: " << o.value(QStringLiteral("error")).toString().toStdString() << "\n";
@@ -99,7 +108,7 @@ inline Held hold(int port, int n, const QByteArray &request)
     const qint64 before = rssKb();
     qint64 peak = before;
     QProcess p;
-    p.start(QStringLiteral("python3"), {script(), QStringLiteral("hold"), QString::number(port), QString::number(n),
+    p.start(python(), {script(), QStringLiteral("hold"), QString::number(port), QString::number(n),
                                         QString::fromLatin1(request.toHex())});
     p.waitForStarted(5000);
     QElapsedTimer t;

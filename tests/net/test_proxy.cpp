@@ -20,7 +20,7 @@ protected:
     {
         init::prefsdictionary.Clear();
         ASSERT_TRUE(dir.isValid());
-        origin.start("python3", {testutil::env("HX_SOURCE_DIR") + "/tests/net/origin.py", dir.filePath("origin.log")});
+        origin.start(nettest::python(), {testutil::env("HX_SOURCE_DIR") + "/tests/net/origin.py", dir.filePath("origin.log")});
         ASSERT_TRUE(origin.waitForReadyRead(10000));
         originPort = origin.readLine().trimmed().toInt();
         QTcpServer probe;
