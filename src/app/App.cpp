@@ -2,7 +2,8 @@
 
 #include "app/edition.h"
 #include "app/fileutils.h"
-#include "app/httpserver.h"
+#include "net/scannerserver.h"
+#include "net/sharing.h"
 #include "app/mainwindowlink.h"
 #include "app/neighbours.h"
 #include "app/partlinks.h"
@@ -272,6 +273,9 @@ void App::Event_Open()
 
     step(28, "scanner server");
     startstopserver();
+    // The web share and the IP share listen from the start when their
+    // switches are on, not only once the settings are stored again.
+    net::applySharing();
 
     step(29, "reminders");
     if (init::prefsdictionary.Int(QStringLiteral("emailreminder")) == 1)

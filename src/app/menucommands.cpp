@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "app/captions.h"
+#include "app/controlsteps.h"
 #include "app/detailpages.h"
 #include "app/drawutils.h"
 #include "app/navigation.h"
@@ -15,6 +16,9 @@
 #include "state/wordforms.h"
 #include "app/userlevels.h"
 #include "db/backup.h"
+#include "layoutwin/librarywindows.h"
+#include "personality/personalitylinks.h"
+#include "prefsui/settingsbinding.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/menubar.h"
@@ -152,12 +156,84 @@ void gotoPage(int code)
 void OwnMenuParts::dobuttons(int code) { mainwin::dobuttons(code); }
 void OwnMenuParts::buttonitems(int code) { mainwin::buttonitems(code); }
 void OwnMenuParts::buttonlayers(int code) { mainwin::buttonlayers(code); }
+namespace {
+
+// Rows 8 to 10: the record list page waits for the layout that becomes the
+// kind's list ("Set List"); the item row also readies the layout library
+// for the choice and names the item lists after the current words.
+void startDefaultList(DefaultList kind, const QString &word)
+{
+    using namespace app::controls;
+    mainwin::main &w = mainwin::instance();
+    const QString item = wordforms::titleCase(init::data1title);
+    const QString user = wordforms::titleCase(init::data2title);
+    const QString location = wordforms::titleCase(init::data3title);
+    if (kind == DefaultList::Items) {
+        // Made now and kept hidden: the next opening of the library shows
+        // it, for picking a layout with the group and layout management
+        // controls (those it has) out of the way.
+        openLabel *library = openLabel::instance();
+        library->hide();
+        library->setWindowTitle(QStringLiteral("Select new default item list"));
+        for (const char *name : {"groupNameTxt", "cancelAddGroup", "addGroup", "newLayoutBtn", "dupeLayoutBtn",
+                                 "delLayoutBtn", "newGroupBtn"})
+            if (auto *c = library->findChild<QWidget *>(QLatin1String(name)))
+                c->hide();
+    }
+    defaultListKind() = kind;
+    setShown(w.listlabels(), true);
+    setShown(w.Box4(7), true);
+    if (kinds::PagePanel *pages = w.TabPanel1())
+        pages->setValue(3);
+    setText(w.Box4(7), QStringLiteral("Set ") + word + QStringLiteral(" List"));
+    if (kind == DefaultList::Items) {
+        setText(w.ScreenText(9), item + QStringLiteral("s Currently With This ") + user);
+        setText(w.ScreenText(14), item + QStringLiteral("s Currently With This ") + location);
+        setText(w.ScreenText(15), QStringLiteral("Current ") + user + QStringLiteral("s For This ") + item);
+    }
+    if (QWidget *focused = w.focusWidget())
+        focused->clearFocus();
+}
+
+} // namespace
+
+DefaultList &defaultListKind()
+{
+    static DefaultList kind = DefaultList::None;
+    return kind;
+}
+
+// main.dopreferences: one table of seventeen rows, tried in order (letter
+// case ignored, the kind words read afresh), the first match runs.
 void OwnMenuParts::dopreferences(const QString &command)
 {
-    if (command == QLatin1String("General Preferences"))
+    // Rows 1 to 4: the caption modes of the details pages.
+    if (app::startCaptionEditing(command))
+        return;
+    auto is = [&command](const QString &text) { return command.compare(text, Qt::CaseInsensitive) == 0; };
+    // Row 5: the database step, which knows it was reached from here.
+    if (is(QStringLiteral("Database Settings"))) {
+        datastore::dbsctrl = 2;
+        init::showprefs(7);
+        return;
+    }
+    // Rows 6 and 7: the first step.
+    if (is(QStringLiteral("Settings")) || is(QStringLiteral("General Preferences"))) {
         init::showprefs(0);
-    else
-        app::startCaptionEditing(command);
+        return;
+    }
+    // Rows 8 to 10: the default-list mode.
+    const QList<QPair<DefaultList, QString>> lists{{DefaultList::Items, wordforms::titleCase(init::data1title)},
+                                                   {DefaultList::Locations, wordforms::titleCase(init::data3title)},
+                                                   {DefaultList::Users, wordforms::titleCase(init::data2title)}};
+    for (const auto &l : lists) {
+        if (is(QStringLiteral("Set Default ") + l.second + QStringLiteral(" List"))) {
+            startDefaultList(l.first, l.second);
+            return;
+        }
+    }
+    // Rows 11 to 17: default lists and captions restored from the personality.
+    personality::runResetCommand(command);
 }
 void OwnMenuParts::getoverduenew(const QString &) { showPage(ListPage); }
 void OwnMenuParts::dbbackup(const QString &name) { databaseutils::dbbackup(name); }

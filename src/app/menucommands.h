@@ -32,8 +32,9 @@ public:
     virtual void buttonlayers(int code) = 0;
     // main.doeditlayouts: layout commands by code and command text.
     virtual void doeditlayouts(int code, const QString &command) = 0;
-    // main.dopreferences: "General Preferences" opens the settings window,
-    // other rows start the caption editing.
+    // main.dopreferences: the preferences commands by their text ("Settings",
+    // "Database Settings", the caption and default-list modes, the restoring
+    // of default lists and captions from the personality).
     virtual void dopreferences(const QString &command) = 0;
     // main.printcurrentitem: prints the shown item's label.
     virtual void printcurrentitem(int mode) = 0;
@@ -66,6 +67,11 @@ public:
 // well. The layout commands, the item print, the printer installation and
 // the pasted picture's store do nothing until start-up installs the
 // program's parts (app::linkParts).
+// The kind whose list layout the record list page's "Set List" sets while
+// the default-list mode lasts (entered by "Set Default <word> List").
+enum class DefaultList { None, Items, Locations, Users };
+DefaultList &defaultListKind();
+
 class OwnMenuParts : public MenuParts {
 public:
     void dobuttons(int code) override;

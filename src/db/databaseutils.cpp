@@ -1,10 +1,12 @@
 #include "db/databaseutils.h"
+#include "db/quiet.h"
 
 #include "state/appstate.h"
 #include "state/runstate.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,8 +30,20 @@ void processPendingEvents()
         QCoreApplication::processEvents();
 }
 
+int quietDepth = 0;
+
 // True while the messages of a failed open are to be held back.
-bool openMessagesSuppressed() { return datastore::startingup || init::initialsetup == -1; }
+bool openMessagesSuppressed() { return datastore::startingup || init::initialsetup == -1 || quietDepth > 0; }
+
+// A message box, or under Quiet a line in the log.
+void tell(const QString &text)
+{
+    if (quietDepth > 0) {
+        qWarning().noquote() << text;
+        return;
+    }
+    ui::msgbox(text);
+}
 
 std::shared_ptr<QtDatabase> makeSqlite(const QString &file)
 {
@@ -66,6 +80,10 @@ std::shared_ptr<QtDatabase> makeOdbc(const QString &dsn)
 } // namespace
 
 // ---- Handles and SQL execution ----
+
+Quiet::Quiet() { ++quietDepth; }
+Quiet::~Quiet() { --quietDepth; }
+bool Quiet::active() { return quietDepth > 0; }
 
 DbHandle dbopen(const QString &name)
 {
@@ -137,7 +155,7 @@ bool datasqlexecute(const DbHandle &db, const QString &sql, const QVariantList &
     const QString error = db->ErrorMessage();
     processPendingEvents();
     if (!ok) {
-        ui::msgbox(error);
+        tell(error);
         if (began)
             db->Rollback();
         return false;
@@ -228,6 +246,10 @@ DbHandle openrealdb(const QString &name)
         }
     }
     QFile f(file);
+    if (quietDepth > 0) {
+        qWarning().noquote() << QStringLiteral("The database %1 could not be opened.").arg(name);
+        return nullptr;
+    }
     if (f.open(QIODevice::ReadOnly)) {
         f.close();
         ui::msgbox(QStringLiteral("The database ") + name +
@@ -323,7 +345,7 @@ QString quoteIdentifier(const QString &name, int serverType)
 DbHandle openMYSQLDatabase(const QString &hostText, const QString &dbname, const QString &user, const QString &password)
 {
     if (user.trimmed().isEmpty()) {
-        ui::msgbox(QStringLiteral("A user name must be entered, please enter this and try again"));
+        tell(QStringLiteral("A user name must be entered, please enter this and try again"));
         return nullptr;
     }
     auto db = std::make_shared<QtDatabase>(1, QStringLiteral("QMYSQL"));
@@ -340,7 +362,7 @@ DbHandle openMYSQLDatabase(const QString &hostText, const QString &dbname, const
         return db;
     const QString err = db->ErrorMessage();
     if (!err.startsWith(QLatin1String("Unknown"), Qt::CaseInsensitive))
-        ui::msgbox(err + QStringLiteral(" Cannot access MySQL database ") + dbname +
+        tell(err + QStringLiteral(" Cannot access MySQL database ") + dbname +
                    QStringLiteral(". Please check access privileges and try again"));
     return nullptr;
 }

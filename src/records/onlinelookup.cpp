@@ -169,7 +169,12 @@ QByteArray fetchPage(const QString &address, bool post)
     } else {
         // host:port; a missing or bad port is 0, which Qt takes as the default.
         const int port = proxy.section(QLatin1Char(':'), 1).toInt();
-        net.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, proxy.section(QLatin1Char(':'), 0, 0), quint16(port)));
+        // The user name and password entered with the proxy are the
+        // proxy's: Qt sends them to it when it asks, and to nobody else. A
+        // proxy that refuses them is not asked again (nothing answers the
+        // manager's question), and a page that asks for a login gets none.
+        net.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, proxy.section(QLatin1Char(':'), 0, 0), quint16(port),
+                                   prefText("webuser"), prefText("webpass")));
     }
     QNetworkRequest request(QUrl::fromEncoded(address.toLatin1()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

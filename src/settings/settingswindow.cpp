@@ -2,6 +2,8 @@
 #include "state/wordforms.h"
 #include "settings/settingswindow.h"
 
+#include "net/sharing.h"
+
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDateTime>
@@ -1615,35 +1617,7 @@ void settings::prefpop_Change(int index)
     }
 }
 
-void settings::applySharing()
-{
-    if (!mainwin::exists())
-        return;
-    struct Server {
-        const char *key, *control, *name;
-        int port;
-    };
-    static const Server servers[] = {{"enablewebshare", "mserversocket", "web-share", 2080},
-                                     {"enableipshare", "mServerSocket2", "IP-share", 2081}};
-    for (const Server &s : servers) {
-        auto *socket = qobject_cast<kinds::ServerSocket *>(
-            mainwin::instance().ControlByName(QString::fromLatin1(s.control)));
-        if (!socket)
-            continue;
-        const bool on = init::prefsdictionary.Lookup(QString::fromLatin1(s.key), false).toBool();
-        if (!on) {
-            socket->StopListening();
-            continue;
-        }
-        if (socket->IsListening())
-            continue;
-        if (!socket->Listen())
-            ui::msgbox(QStringLiteral("The %1 server could not listen on port %2: %3")
-                           .arg(QLatin1String(s.name))
-                           .arg(socket->Port)
-                           .arg(socket->lastError()));
-    }
-}
+void settings::applySharing() { net::applySharing(); }
 
 kinds::PopupMenu *settings::prefpop(int index) const { return member<kinds::PopupMenu>(QStringLiteral("prefpop"), index); }
 

@@ -7,7 +7,7 @@
 
 #include "app/App.h"
 #include "app/edition.h"
-#include "app/httpserver.h"
+#include "net/scannerserver.h"
 #include "state/dictionary.h"
 #include "state/runstate.h"
 #include "db/backup.h"

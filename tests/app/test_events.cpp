@@ -3,6 +3,9 @@
 // opened from the desktop (and handed over by a second start), the file
 // types with the desktop entry and the layout MIME type.
 #include "appfixture.h"
+#include "net/ipshare.h"
+#include "net/sharing.h"
+#include "net/webshare.h"
 
 #include "app/filetypes.h"
 #include "app/neighbours.h"
@@ -129,6 +132,29 @@ TEST_F(Events, StartUpWithTheScannerPortTakenSaysSoOnce)
     EXPECT_TRUE(said.first().contains("Everything else in the program works"));
     EXPECT_TRUE(rec.ui.messages().filter(QStringLiteral("Server Error")).isEmpty());
     EXPECT_EQ(app::steplog().last(), "29 reminders");
+}
+
+// The sharing switches stored in the preferences start their servers with
+// the program; a port another program holds is told once, with the port.
+TEST_F(Events, StartUpAppliesTheSharingSwitches)
+{
+    prepareDatabaseSettings();
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 2081));
+    startupParts.on.setstartupcaptions = [] {
+        init::prefsdictionary.setValue(QStringLiteral("enablewebshare"), true);
+        init::prefsdictionary.setValue(QStringLiteral("enableipshare"), true);
+    };
+    runOpenEvent();
+    EXPECT_TRUE(quitCodes.isEmpty());
+    EXPECT_TRUE(net::webShare().isListening());
+    EXPECT_FALSE(net::ipShare().isListening());
+    const QStringList said = rec.ui.messages().filter(QStringLiteral("2081"));
+    ASSERT_EQ(said.size(), 1) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_TRUE(said.first().startsWith(
+        "The IP-share server could not start on port 2081: another program is using that port."))
+        << said.first().toStdString();
+    net::webShare().StopListening();
 }
 
 TEST_F(Events, DataMatrixSizes)

@@ -10,6 +10,9 @@
 #include "db/interchange.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
+#include "net/ipshare.h"
+#include "net/sharing.h"
+#include "net/webshare.h"
 #include "platform/credentialstore.h"
 #include "prefs/prefsio.h"
 #include "prefsui/settingsbinding.h"
@@ -526,24 +529,23 @@ TEST_F(Pages, SharingServersFollowASuccessfulSave)
     loadFile({{"enablewebshare", "true"}, {"enableipshare", "false"}});
     mainwin::destroyInstance();
     mainwin::application().install(nullptr);
-    mainwin::main &m = mainwin::instance();
-    auto *web = qobject_cast<kinds::ServerSocket *>(m.ControlByName("mserversocket"));
-    auto *ip = qobject_cast<kinds::ServerSocket *>(m.ControlByName("mServerSocket2"));
-    ASSERT_NE(web, nullptr);
-    ASSERT_NE(ip, nullptr);
+    mainwin::instance();
+    net::Server *web = &net::webShare();
+    net::Server *ip = &net::ipShare();
     // Ports of this test's own, so that tests running beside it see nothing
     // on 2080 and 2081.
-    for (kinds::ServerSocket *s : {web, ip}) {
+    for (net::Server *s : {web, ip}) {
+        s->StopListening();
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::Any, 0));
         s->Port = probe.serverPort();
     }
     w = settings::showStep(1, nullptr);
     EXPECT_TRUE(check("CheckBox10")->isChecked());
-    EXPECT_FALSE(web->IsListening());
+    EXPECT_FALSE(web->isListening());
     w->Box2_MouseUp(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(web->IsListening());
+    EXPECT_FALSE(web->isListening());
     // OK: the web share listens; the IP share's port is taken, which is told.
     QTcpServer squatter;
     ASSERT_TRUE(squatter.listen(QHostAddress::Any, quint16(ip->Port)));
@@ -551,20 +553,22 @@ TEST_F(Pages, SharingServersFollowASuccessfulSave)
     check("CheckBox11")->setChecked(true);
     w->Box2_MouseUp(1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(web->IsListening());
-    EXPECT_FALSE(ip->IsListening());
+    EXPECT_TRUE(web->isListening());
+    EXPECT_FALSE(ip->isListening());
     ASSERT_FALSE(rec.ui.messages().isEmpty());
     EXPECT_TRUE(rec.ui.messages().last().startsWith(
-        QStringLiteral("The IP-share server could not listen on port %1: ").arg(ip->Port)))
+        QStringLiteral("The IP-share server could not start on port %1: ").arg(ip->Port)))
         << rec.ui.messages().last().toStdString();
     // Switched off and saved: it stops.
     w = settings::showStep(1, nullptr);
     check("CheckBox10")->setChecked(false);
     w->Box2_MouseUp(1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(web->IsListening());
+    EXPECT_FALSE(web->isListening());
     web->StopListening();
     ip->StopListening();
+    web->Port = 2080;
+    ip->Port = 2081;
     mainwin::destroyInstance();
     mainwin::application().install(nullptr);
 }

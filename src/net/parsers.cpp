@@ -1,0 +1,452 @@
+#include "net/parsers.h"
+
+#include <QStringDecoder>
+
+#include <optional>
+
+namespace net {
+
+namespace {
+
+// The bytes up to the first CR or LF; found tells whether there was one.
+QByteArray firstLine(const QByteArray &buffer, bool *found)
+{
+    for (qsizetype i = 0; i < buffer.size(); ++i) {
+        const char c = buffer.at(i);
+        if (c == '\r' || c == '\n') {
+            *found = true;
+            return buffer.left(i);
+        }
+    }
+    *found = false;
+    return buffer;
+}
+
+// Strict UTF-8; none for anything else.
+std::optional<QString> utf8(const QByteArray &bytes)
+{
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decode(bytes);
+    if (decode.hasError())
+        return std::nullopt;
+    return text;
+}
+
+bool hasControl(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return true;
+    return false;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+// ---- Scanner input -----------------------------------------------------------
+
+ScanRequest parseScan(const QByteArray &buffer, bool quiet)
+{
+    ScanRequest r;
+    bool ended = false;
+    const QByteArray line = firstLine(buffer, &ended);
+    if (line.size() > kScanLineLimit) {
+        r.state = ScanRequest::TooLong;
+        return r;
+    }
+    if (!ended && !quiet) {
+        r.state = ScanRequest::NeedMore;
+        return r;
+    }
+    const qsizetype space = line.indexOf(' ');
+    const QByteArray method = space < 0 ? line : line.left(space);
+    if (method.compare("GET", Qt::CaseInsensitive) != 0) {
+        r.state = ScanRequest::NotGet;
+        return r;
+    }
+    QByteArray path;
+    if (space >= 0) {
+        path = line.mid(space + 1);
+        const qsizetype end = path.indexOf(' ');
+        if (end >= 0)
+            path.truncate(end);
+    }
+    const qsizetype at = path.toLower().indexOf("scan=");
+    if (at < 0) {
+        r.state = ScanRequest::NoScan;
+        return r;
+    }
+    QByteArray value = path.mid(at + 5);
+    for (qsizetype i = 0; i < value.size(); ++i)
+        if (value.at(i) == '&' || value.at(i) == '=') {
+            value.truncate(i);
+            break;
+        }
+    const std::optional<QString> text = utf8(value);
+    if (!text || hasControl(*text)) {
+        r.state = ScanRequest::NoScan;
+        return r;
+    }
+    r.state = ScanRequest::Scan;
+    r.value = *text;
+    return r;
+}
+
+// ---- HTTP ----------------------------------------------------------------------
+
+QByteArray HttpRequest::header(const char *lowerName) const
+{
+    for (const auto &h : headers)
+        if (h.first == lowerName)
+            return h.second;
+    return {};
+}
+
+HttpRequest parseHttp(const QByteArray &buffer)
+{
+    HttpRequest r;
+    const qsizetype end = buffer.indexOf("\r\n\r\n");
+    if (end < 0) {
+        r.state = buffer.size() > kHeaderBytesLimit ? HttpRequest::TooLarge : HttpRequest::NeedMore;
+        return r;
+    }
+    if (end > kHeaderBytesLimit) {
+        r.state = HttpRequest::TooLarge;
+        return r;
+    }
+    const QList<QByteArray> lines = buffer.left(end).split('\n');
+    if (lines.size() - 1 > kHeaderCountLimit) {
+        r.state = HttpRequest::TooLarge;
+        return r;
+    }
+    r.state = HttpRequest::Bad;
+    for (const QByteArray &l : lines)
+        if (!l.endsWith('\r') && &l != &lines.last())
+            return r;
+    const QList<QByteArray> parts = lines.first().split(' ');
+    if (parts.size() != 3 || parts[0].isEmpty() || parts[1].isEmpty() || !parts[2].startsWith("HTTP/1."))
+        return r;
+    for (char c : parts[0])
+        if (c < 'A' || c > 'Z')
+            return r;
+    r.method = parts[0];
+    r.target = parts[1];
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            return r;
+        const QByteArray name = line.left(colon).toLower();
+        for (char c : name)
+            if (c <= ' ' || c >= 0x7f)
+                return r;
+        r.headers.append({name, line.mid(colon + 1).trimmed()});
+    }
+    if (!r.header("transfer-encoding").isEmpty()) {
+        r.state = HttpRequest::NotHandled;
+        return r;
+    }
+    qint64 length = 0;
+    int lengths = 0;
+    for (const auto &h : r.headers) {
+        if (h.first != "content-length")
+            continue;
+        ++lengths;
+        if (h.second.isEmpty() || h.second.size() > 12)
+            return r;
+        for (char c : h.second)
+            if (c < '0' || c > '9')
+                return r;
+        length = h.second.toLongLong();
+    }
+    if (lengths > 1)
+        return r;
+    if (r.method == "POST" && lengths == 0) {
+        r.state = HttpRequest::NoLength;
+        return r;
+    }
+    if (length > kBodyLimit) {
+        r.state = HttpRequest::TooLarge;
+        return r;
+    }
+    const qsizetype bodyAt = end + 4;
+    if (buffer.size() - bodyAt < length) {
+        r.state = HttpRequest::NeedMore;
+        return r;
+    }
+    r.body = buffer.mid(bodyAt, length);
+    r.state = HttpRequest::Complete;
+    return r;
+}
+
+QByteArray percentDecode(const QByteArray &text, bool plus, bool *ok)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    bool good = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c == '%') {
+            const int hi = i + 1 < text.size() ? hexDigit(text.at(i + 1)) : -1;
+            const int lo = i + 2 < text.size() ? hexDigit(text.at(i + 2)) : -1;
+            if (hi < 0 || lo < 0) {
+                good = false;
+                out.append(c);
+                continue;
+            }
+            out.append(char(hi * 16 + lo));
+            i += 2;
+        } else if (c == '+' && plus) {
+            out.append(' ');
+        } else {
+            out.append(c);
+        }
+    }
+    if (ok)
+        *ok = good;
+    return out;
+}
+
+QList<QPair<QString, QString>> formFields(const QByteArray &body)
+{
+    QList<QPair<QString, QString>> fields;
+    if (body.isEmpty())
+        return fields;
+    for (const QByteArray &field : body.split('&')) {
+        const qsizetype eq = field.indexOf('=');
+        const QByteArray name = eq < 0 ? field : field.left(eq);
+        const QByteArray value = eq < 0 ? QByteArray() : field.mid(eq + 1);
+        fields.append({QString::fromUtf8(percentDecode(name, true)), QString::fromUtf8(percentDecode(value, true))});
+    }
+    return fields;
+}
+
+QStringList pathParts(const QByteArray &target, bool *ok)
+{
+    *ok = false;
+    QByteArray path = target;
+    const qsizetype query = path.indexOf('?');
+    if (query >= 0)
+        path.truncate(query);
+    if (!path.startsWith('/'))
+        return {};
+    bool decoded = true;
+    const QByteArray bytes = percentDecode(path, false, &decoded);
+    if (!decoded)
+        return {};
+    const std::optional<QString> text = utf8(bytes);
+    if (!text || hasControl(*text) || text->contains(QLatin1Char('\\')))
+        return {};
+    QStringList parts = text->mid(1).split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString &p = parts.at(i);
+        if (p == QLatin1String(".") || p == QLatin1String(".."))
+            return {};
+        // An empty part inside the path ("//") names nothing.
+        if (p.isEmpty() && i + 1 < parts.size())
+            return {};
+    }
+    *ok = true;
+    return parts;
+}
+
+QString htmlEscape(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\'':
+            out += QLatin1String("&#39;");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// ---- IP share ------------------------------------------------------------------
+
+namespace {
+
+// A window edge as the protocol writes it: the leading digits (with a sign);
+// anything else is 0.
+int windowEdge(const QString &field)
+{
+    bool ok = false;
+    const qlonglong n = field.trimmed().toLongLong(&ok);
+    if (!ok)
+        return 0;
+    return int(qBound<qlonglong>(-1000000000LL, n, 1000000000LL));
+}
+
+} // namespace
+
+ShareLine parseShareLine(const QByteArray &buffer)
+{
+    ShareLine r;
+    const qsizetype end = buffer.indexOf("\r\n");
+    if (end < 0) {
+        r.state = buffer.size() > kShareLineLimit ? ShareLine::TooLong : ShareLine::NeedMore;
+        return r;
+    }
+    if (end > kShareLineLimit) {
+        r.state = ShareLine::TooLong;
+        return r;
+    }
+    // Bytes that are not UTF-8 reach the database as replacement characters.
+    const QStringList fields = QString::fromUtf8(buffer.left(end)).split(QLatin1Char('|'));
+    if (fields.size() == 2) {
+        r.database = fields.at(0);
+        r.statement = fields.at(1);
+    } else if (fields.size() == 4) {
+        r.database = fields.at(0);
+        r.statement = fields.at(3);
+        const int start = windowEdge(fields.at(1));
+        const int stop = windowEdge(fields.at(2));
+        r.first = qMax(0, start - 1);
+        r.last = stop >= 1 ? stop - 1 : 99;
+    } else {
+        r.state = ShareLine::Syntax;
+        return r;
+    }
+    r.state = ShareLine::Complete;
+    return r;
+}
+
+QString statementProblem(const QString &sql, Dialect dialect)
+{
+    const bool my = dialect == Dialect::MySql;
+    QStringList words;
+    bool ended = false; // a ";" was met
+    const qsizetype n = sql.size();
+    auto more = [&] { return QStringLiteral("Only one statement is run on each line"); };
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql.at(i);
+        const ushort u = c.unicode();
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (ended)
+            return more();
+        if (u == ';') {
+            ended = true;
+            ++i;
+            continue;
+        }
+        // Comments.
+        if (u == '-' && i + 1 < n && sql.at(i + 1) == QLatin1Char('-') &&
+            (!my || i + 2 >= n || sql.at(i + 2).isSpace())) {
+            while (i < n && sql.at(i) != QLatin1Char('\n'))
+                ++i;
+            continue;
+        }
+        if (my && u == '#') {
+            while (i < n && sql.at(i) != QLatin1Char('\n'))
+                ++i;
+            continue;
+        }
+        if (u == '/' && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            // MySQL runs the text of "/*!" comments.
+            if (my && i + 2 < n && sql.at(i + 2) == QLatin1Char('!'))
+                return QStringLiteral("Comments that the server runs are not accepted");
+            const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (close < 0)
+                return QStringLiteral("The statement has an unclosed comment");
+            i = close + 2;
+            continue;
+        }
+        // Literals and quoted names: skipped whole.
+        if (u == '\'' || u == '"' || u == '`' || (!my && u == '[')) {
+            const QChar closing = u == '[' ? QLatin1Char(']') : c;
+            const bool backslash = my && (u == '\'' || u == '"');
+            qsizetype j = i + 1;
+            bool closed = false;
+            while (j < n) {
+                const QChar d = sql.at(j);
+                if (backslash && d == QLatin1Char('\\')) {
+                    j += 2;
+                    continue;
+                }
+                if (d == closing) {
+                    if (u != '[' && j + 1 < n && sql.at(j + 1) == closing) {
+                        j += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++j;
+                    break;
+                }
+                ++j;
+            }
+            if (!closed)
+                return QStringLiteral("The statement has an unclosed quote");
+            words << QString();
+            i = j;
+            continue;
+        }
+        if (c.isLetterOrNumber() || u == '_' || u == '$') {
+            qsizetype j = i;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_') ||
+                             sql.at(j) == QLatin1Char('$')))
+                ++j;
+            words << sql.mid(i, j - i).toUpper();
+            i = j;
+            continue;
+        }
+        words << QString(c);
+        ++i;
+    }
+    for (qsizetype k = 0; k < words.size(); ++k) {
+        const QString &w = words.at(k);
+        const QString next = k + 1 < words.size() ? words.at(k + 1) : QString();
+        if (!my && (w == QLatin1String("ATTACH") || w == QLatin1String("DETACH")))
+            return QStringLiteral("Statements on other database files are not accepted");
+        if (!my && w == QLatin1String("VACUUM") && words.contains(QLatin1String("INTO")))
+            return QStringLiteral("Statements that write files are not accepted");
+        if (my && w == QLatin1String("LOAD") && (next == QLatin1String("DATA") || next == QLatin1String("XML")))
+            return QStringLiteral("Statements that read files are not accepted");
+        if (my && w == QLatin1String("LOAD_FILE"))
+            return QStringLiteral("Statements that read files are not accepted");
+        if (my && w == QLatin1String("INTO") && (next == QLatin1String("OUTFILE") || next == QLatin1String("DUMPFILE")))
+            return QStringLiteral("Statements that write files are not accepted");
+        if (my && k == 0 && w == QLatin1String("USE"))
+            return QStringLiteral("Statements on other databases are not accepted");
+    }
+    return {};
+}
+
+QString shareValue(const QString &value)
+{
+    QString v = value.trimmed();
+    v.remove(QChar(0x00C2));
+    v.replace(QLatin1Char('|'), QLatin1String("%7C"));
+    v.replace(QLatin1Char('\r'), QLatin1String("%0D"));
+    return v;
+}
+
+} // namespace net

@@ -1,0 +1,70 @@
+#include "net/scannerserver.h"
+
+#include "mainwindow/mainwindow.h"
+#include "net/parsers.h"
+
+#include <QLineEdit>
+
+namespace webserver {
+bool serving = false;
+QString mServerFiles;
+} // namespace webserver
+
+namespace {
+
+// The main window's focused control when it is a text field the user could
+// type into now.
+QLineEdit *focusedField()
+{
+    if (!mainwin::exists())
+        return nullptr;
+    auto *field = qobject_cast<QLineEdit *>(mainwin::instance().focusWidget());
+    if (!field || !field->isEnabled() || field->isReadOnly() || !field->isVisible())
+        return nullptr;
+    return field;
+}
+
+} // namespace
+
+HTTPServer::HTTPServer(QObject *parent)
+    : net::Server(QStringLiteral("scanner-input server"), QStringLiteral("scannerpeers"), parent)
+{
+    // A scanner that sends its line without a line end is read after half
+    // a second of quiet.
+    QuietTime = 500;
+    RequestTime = 10000;
+}
+
+bool HTTPServer::Listen()
+{
+    const bool ok = net::Server::Listen();
+    webserver::serving = ok;
+    return ok;
+}
+
+void HTTPServer::StopListening()
+{
+    net::Server::StopListening();
+    webserver::serving = false;
+}
+
+net::Outcome HTTPServer::take(const QByteArray &buffer, bool quiet)
+{
+    const net::ScanRequest r = net::parseScan(buffer, quiet);
+    switch (r.state) {
+    case net::ScanRequest::NeedMore:
+        return net::Outcome::more();
+    case net::ScanRequest::NotGet:
+    case net::ScanRequest::TooLong:
+        return net::Outcome::close();
+    case net::ScanRequest::NoScan:
+        return net::Outcome::answer(net::kNok);
+    case net::ScanRequest::Scan:
+        break;
+    }
+    QLineEdit *field = focusedField();
+    if (!field)
+        return net::Outcome::answer(net::kNok);
+    field->setText(r.value);
+    return net::Outcome::answer(net::kOk);
+}

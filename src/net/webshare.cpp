@@ -1,0 +1,344 @@
+#include "net/webshare.h"
+
+#include "state/dictionary.h"
+#include "state/runstate.h"
+#include "state/wordforms.h"
+#include "records/commit.h"
+#include "records/itemlookup.h"
+#include "records/lookuputil.h"
+#include "startpages/webbooking.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QNetworkInterface>
+#include <QUrl>
+
+namespace net {
+
+const QByteArray kNotFound = QByteArrayLiteral(
+    "HTTP/1.1 404 File not found.\r\nContent-Type: text/html\r\n\r\n"
+    "<body><p>The requested file could not be found.</p></body>");
+const QByteArray kForbidden = QByteArrayLiteral(
+    "HTTP/1.1 403 Forbidden\r\nContent-Type: text/html\r\nContent-Length: 69\r\n\r\n"
+    "<body><p>Bookings are taken only from this server's pages.</p></body>");
+
+namespace {
+
+// Pages are filled whole; a bigger file is not served.
+constexpr qint64 kPageLimit = 4 * 1024 * 1024;
+
+QString g_pages;
+
+QByteArray plainAnswer(const char *status)
+{
+    return QByteArray("HTTP/1.1 ") + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
+QByteArray contentType(const QString &name)
+{
+    const QString end = name.right(3).toLower();
+    if (end == QLatin1String("jpg"))
+        return "Content-Type: image/jpeg";
+    if (end == QLatin1String("gif"))
+        return "Content-Type: image/gif";
+    return "Content-Type: text/html";
+}
+
+// The file a request path names inside the page folder: a folder gives its
+// "default.html", a trailing "/" too. Empty when there is none, or when it
+// lies outside the folder once links are followed.
+QString pageFile(const QStringList &parts)
+{
+    const QString root = QFileInfo(WebShareServer::pagesFolder()).canonicalFilePath();
+    if (root.isEmpty())
+        return {};
+    QStringList p = parts;
+    if (p.isEmpty() || p.last().isEmpty()) {
+        if (!p.isEmpty())
+            p.removeLast();
+        p << QStringLiteral("default.html");
+    }
+    QFileInfo info(root + QLatin1Char('/') + p.join(QLatin1Char('/')));
+    if (info.isDir())
+        info = QFileInfo(info.filePath() + QStringLiteral("/default.html"));
+    const QString real = info.canonicalFilePath();
+    if (real.isEmpty() || !real.startsWith(root + QLatin1Char('/')) || !QFileInfo(real).isFile())
+        return {};
+    return real;
+}
+
+// The whole file, or none when it cannot be read or is too big.
+std::optional<QByteArray> readPage(const QString &file)
+{
+    QFile f(file);
+    if (f.size() > kPageLimit || !f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = f.read(kPageLimit + 1);
+    if (bytes.size() > kPageLimit || f.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+struct Values {
+    QString item, user, due, message;
+};
+
+// Fills the tags of an HTML page: the shared menu first (its own tags are
+// filled with the page's), then, in one pass so that no value is read
+// again as a tag, the kind words and the values, HTML-escaped.
+QByteArray fill(const QByteArray &page, const Values &v)
+{
+    QString text = QString::fromUtf8(page);
+    if (text.contains(QLatin1String("%include"), Qt::CaseInsensitive)) {
+        const std::optional<QByteArray> menu = readPage(pageFile({QStringLiteral("menu.html")}));
+        text.replace(QLatin1String("%include"), menu ? QString::fromUtf8(*menu) : QString(), Qt::CaseInsensitive);
+    }
+    QString due = v.due;
+    due.replace(QLatin1String("%2F"), QLatin1String("/"), Qt::CaseInsensitive);
+    const QList<QPair<QString, QString>> tags{
+        {QStringLiteral("%data1title"), htmlEscape(wordforms::titleCase(init::data1title))},
+        {QStringLiteral("%data2title"), htmlEscape(wordforms::titleCase(init::data2title))},
+        {QStringLiteral("%itemid"), htmlEscape(v.item)},
+        {QStringLiteral("%userid"), htmlEscape(v.user)},
+        {QStringLiteral("%message"), htmlEscape(v.message) + QStringLiteral("<BR><BR>")},
+        {QStringLiteral("%dueback"), htmlEscape(due)},
+    };
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        bool matched = false;
+        if (text.at(i) == QLatin1Char('%')) {
+            for (const auto &t : tags) {
+                if (QStringView(text).mid(i, t.first.size()).compare(t.first, Qt::CaseInsensitive) == 0) {
+                    out += t.second;
+                    i += t.first.size();
+                    matched = true;
+                    break;
+                }
+            }
+        }
+        if (!matched)
+            out += text.at(i++);
+    }
+    return out.toUtf8();
+}
+
+bool isHtml(const QString &file) { return file.endsWith(QLatin1String(".html"), Qt::CaseInsensitive); }
+
+// The error page with status 404: the folder's "htmlfile2.html", or our own.
+QByteArray errorPage()
+{
+    std::optional<QByteArray> body = readPage(pageFile({QStringLiteral("htmlfile2.html")}));
+    if (!body)
+        body = QByteArrayLiteral("<html><body><p>The page could not be found, or the request was not one this "
+                                 "server takes.</p></body></html>");
+    return "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(body->size()) +
+           "\r\n\r\n" + *body;
+}
+
+// A host and port as a Host header or an address writes them.
+struct HostPort {
+    QString host;
+    int port = 80;
+    bool ok = false;
+};
+
+HostPort hostHeader(const QByteArray &value)
+{
+    HostPort h;
+    QUrl url(QStringLiteral("http://") + QString::fromLatin1(value));
+    if (!url.isValid() || url.host().isEmpty() || !url.path().isEmpty() || !url.userInfo().isEmpty())
+        return h;
+    h.host = url.host().toLower();
+    h.port = url.port(80);
+    h.ok = true;
+    return h;
+}
+
+HostPort origin(const QByteArray &value)
+{
+    HostPort h;
+    const QUrl url(QString::fromLatin1(value));
+    if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty())
+        return h;
+    h.host = url.host().toLower();
+    h.port = url.port(80);
+    h.ok = true;
+    return h;
+}
+
+bool thisMachine(const QString &host)
+{
+    if (host == QLatin1String("localhost") || host.compare(QHostInfo::localHostName(), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    if (address.isNull())
+        return false;
+    if (address.isLoopback())
+        return true;
+    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+    for (const QHostAddress &a : own)
+        if (a.isEqual(address, QHostAddress::ConvertV4MappedToIPv4))
+            return true;
+    return false;
+}
+
+} // namespace
+
+WebShareServer::WebShareServer(QObject *parent)
+    : Server(QStringLiteral("web-share server"), QStringLiteral("websharepeers"), parent)
+{
+    Port = 2080;
+    RequestTime = 30000;
+}
+
+QString WebShareServer::pagesFolder()
+{
+    if (!g_pages.isEmpty())
+        return g_pages;
+    // share/HalvexPro one or two folders above the program (install tree:
+    // bin/; build tree: src/app/).
+    const QString appDir = QCoreApplication::applicationDirPath();
+    for (const QString &up : {QStringLiteral("/.."), QStringLiteral("/../..")}) {
+        const QString candidate = QDir::cleanPath(appDir + up + QStringLiteral("/share/HalvexPro/webshare"));
+        if (QFileInfo(candidate).isDir())
+            return candidate;
+    }
+    return {};
+}
+
+void WebShareServer::setPagesFolder(const QString &folder) { g_pages = folder; }
+
+QByteArray WebShareServer::page(const QByteArray &target) const
+{
+    bool ok = false;
+    const QStringList parts = pathParts(target, &ok);
+    if (!ok)
+        return kNotFound;
+    const QString file = pageFile(parts);
+    if (file.isEmpty())
+        return kNotFound;
+    const std::optional<QByteArray> bytes = readPage(file);
+    if (!bytes)
+        return kNotFound;
+    // Tags are filled when the name asked for is a page: "/forms/" fills
+    // forms/default.html, "/forms" sends it as it is.
+    const QString asked = parts.isEmpty() || parts.last().isEmpty() ? QStringLiteral("default.html") : parts.last();
+    QByteArray body = *bytes;
+    if (isHtml(asked)) {
+        Values v;
+        if (asked.compare(QLatin1String("Bookout.html"), Qt::CaseInsensitive) == 0) {
+            bool timed = false;
+            const Dictionary &p = init::prefsdictionary;
+            const QDateTime due = itemlookup::proposeddue(lookuputil::now(),
+                                                          p.Lookup(QStringLiteral("loanperiod"), QString()).toString(),
+                                                          p.Lookup(QStringLiteral("loanoptions"), 0).toInt(), true, &timed);
+            v.due = itemlookup::duebacktext(due, timed);
+        }
+        body = fill(body, v);
+    }
+    return "HTTP/1.1 200 \r\n" + contentType(file) + "\r\n\r\n" + body;
+}
+
+bool WebShareServer::sameSite(const HttpRequest &request) const
+{
+    const HostPort host = hostHeader(request.header("host"));
+    if (!host.ok || host.port != Port || !thisMachine(host.host))
+        return false;
+    const QByteArray from = request.header("origin");
+    const HostPort sender = origin(from.isEmpty() ? request.header("referer") : from);
+    return sender.ok && sender.host == host.host && sender.port == host.port;
+}
+
+QByteArray WebShareServer::form(const HttpRequest &request) const
+{
+    if (!sameSite(request))
+        return kForbidden;
+    const QList<QPair<QString, QString>> fields = formFields(request.body);
+    const QString action = fields.isEmpty() ? QString() : fields.first().second;
+    const bool out = action.compare(QLatin1String("bookout"), Qt::CaseInsensitive) == 0;
+    const bool in = action.compare(QLatin1String("bookin"), Qt::CaseInsensitive) == 0;
+    if (!out && !in)
+        return errorPage();
+    Values v;
+    for (qsizetype i = 1; i < fields.size(); ++i) {
+        const QString &name = fields.at(i).first;
+        if (name.compare(QLatin1String("userid"), Qt::CaseInsensitive) == 0)
+            v.user = fields.at(i).second;
+        else if (name.compare(QLatin1String("itemid"), Qt::CaseInsensitive) == 0)
+            v.item = fields.at(i).second;
+        else if (name.compare(QLatin1String("dueback"), Qt::CaseInsensitive) == 0)
+            v.due = fields.at(i).second.toUpper();
+    }
+    // The answer is the page that sent the form.
+    QStringList parts{QStringLiteral("default.html")};
+    const QUrl referer(QString::fromLatin1(request.header("referer")));
+    if (referer.isValid() && !referer.path(QUrl::FullyEncoded).isEmpty()) {
+        bool ok = false;
+        parts = pathParts(referer.path(QUrl::FullyEncoded).toLatin1(), &ok);
+        if (!ok)
+            return errorPage();
+    }
+    const QString file = pageFile(parts);
+    if (file.isEmpty())
+        return errorPage();
+    if (datastore::readonlymode()) {
+        v.message = QStringLiteral("This database is read only");
+    } else {
+        QString message;
+        const bool booked = out ? startpages::webdbbookout(v.user, v.item, v.due, message)
+                                : startpages::webdbbookin(v.user, v.item, v.due, message);
+        v.message = booked ? QStringLiteral("Last ") + wordforms::titleCase(init::data1title) +
+                                 (out ? QStringLiteral(" Booked Out") : QStringLiteral(" Booked In"))
+                           : message;
+    }
+    const std::optional<QByteArray> bytes = readPage(file);
+    if (!bytes)
+        return errorPage();
+    const QByteArray body = isHtml(file) ? fill(*bytes, v) : *bytes;
+    return "HTTP/1.1 200 OK\r\n" + contentType(file) + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\n\r\n" + body;
+}
+
+QByteArray WebShareServer::answer(const HttpRequest &request) const
+{
+    switch (request.state) {
+    case HttpRequest::NeedMore:
+        return {};
+    case HttpRequest::Bad:
+        return plainAnswer("400 Bad Request");
+    case HttpRequest::TooLarge:
+        return plainAnswer(request.method.isEmpty() ? "431 Request Header Fields Too Large" : "413 Content Too Large");
+    case HttpRequest::NoLength:
+        return plainAnswer("411 Length Required");
+    case HttpRequest::NotHandled:
+        return plainAnswer("501 Not Implemented");
+    case HttpRequest::Complete:
+        break;
+    }
+    try {
+        if (request.method == "GET" || request.method == "HEAD")
+            return page(request.target);
+        if (request.method == "POST")
+            return form(request);
+        return plainAnswer("405 Method Not Allowed");
+    } catch (...) {
+        qWarning().noquote() << QStringLiteral("The web share could not answer a request for %1.")
+                                    .arg(QString::fromLatin1(request.target.left(200)));
+        return errorPage();
+    }
+}
+
+Outcome WebShareServer::take(const QByteArray &buffer, bool)
+{
+    const HttpRequest request = parseHttp(buffer);
+    if (request.state == HttpRequest::NeedMore)
+        return Outcome::more();
+    return Outcome::answer(answer(request));
+}
+
+} // namespace net

@@ -1,0 +1,45 @@
+#pragma once
+// The web share (port 2080): the pages of share/HalvexPro/webshare/ for a
+// browser, with the record-kind words, the shared menu and the booking
+// values filled into their tags, and book-out and book-in forms posted back
+// to it, booked through the booking engine.
+//
+// Pages are read only from that folder (a path that leaves it, by ".." or a
+// link, is not found). Every value put into a page is HTML-escaped. A form
+// books only when the request's Host names this machine and its Origin (or,
+// without one, its Referer) names the same host and port: a page of another
+// site cannot make a visitor's browser book. In read-only mode nothing is
+// booked and the page says so.
+#include "net/parsers.h"
+#include "net/server.h"
+
+#include <QString>
+
+namespace net {
+
+// The bytes of the answers that do not depend on the pages.
+extern const QByteArray kNotFound;   // a page that is not there
+extern const QByteArray kForbidden;  // a form from another site
+
+class WebShareServer : public Server {
+    Q_OBJECT
+public:
+    explicit WebShareServer(QObject *parent = nullptr);
+
+    // The page folder; share/HalvexPro/webshare beside the program unless set.
+    static QString pagesFolder();
+    static void setPagesFolder(const QString &folder);
+
+    // The whole answer to one request (bytes of a complete request).
+    QByteArray answer(const HttpRequest &request) const;
+
+protected:
+    Outcome take(const QByteArray &buffer, bool quiet) override;
+
+private:
+    QByteArray page(const QByteArray &target) const;
+    QByteArray form(const HttpRequest &request) const;
+    bool sameSite(const HttpRequest &request) const;
+};
+
+} // namespace net

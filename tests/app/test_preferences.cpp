@@ -1,0 +1,83 @@
+// The main window's preferences commands after a real start: the settings
+// steps, the caption and default-list modes, the restoring of a default
+// list from the personality, and text that names no command.
+#include "appfixture.h"
+
+#include "app/menucommands.h"
+#include "layoutwin/librarywindows.h"
+#include "mainwindow/kinds.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/commondialogs.h"
+
+using namespace apptest;
+
+namespace {
+
+class Preferences : public AppTest {
+protected:
+    void TearDown() override
+    {
+        wiring::uninstallAll();
+        commondialogs::uninstall();
+        AppTest::TearDown();
+    }
+    static void run(const QString &command) { app::menuparts()->dopreferences(command); }
+};
+
+} // namespace
+
+TEST_F(Preferences, EachRowDoesItsOwnThing)
+{
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    mainwin::main &w = mainwin::instance();
+
+    struct Step {
+        const char *command;
+        const char *event;
+    } steps[] = {{"general preferences", "settings 0"}, {"Settings", "settings 0"}, {"Database Settings", "settings 7"}};
+    for (const Step &s : steps) {
+        events.clear();
+        datastore::dbsctrl = 0;
+        run(s.command);
+        EXPECT_EQ(events, QStringList{s.event}) << s.command;
+    }
+    EXPECT_EQ(datastore::dbsctrl, 2);
+
+    events.clear();
+    run("Set Item Popup Lists");
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_FALSE(w.itemlabels()->isHidden());
+    EXPECT_EQ(w.TabPanel1()->value(), 4);
+    EXPECT_EQ(w.ControlByName("Toplabel")->property("Text").toString(), "Set Item Field Names");
+
+    run("set default user list");
+    EXPECT_EQ(app::defaultListKind(), app::DefaultList::Users);
+    EXPECT_FALSE(w.listlabels()->isHidden());
+    EXPECT_FALSE(w.Box4(7)->isHidden());
+    EXPECT_EQ(w.Box4(7)->text(), "Set User List");
+    EXPECT_EQ(w.TabPanel1()->value(), 3);
+    EXPECT_FALSE(openLabel::isOpen());
+
+    run("Set Default Item List");
+    EXPECT_EQ(app::defaultListKind(), app::DefaultList::Items);
+    EXPECT_EQ(w.Box4(7)->text(), "Set Item List");
+    ASSERT_TRUE(openLabel::isOpen());
+    EXPECT_TRUE(openLabel::instance()->isHidden());
+    EXPECT_EQ(openLabel::instance()->windowTitle(), "Select new default item list");
+    EXPECT_EQ(w.ScreenText(9)->text(), "Items Currently With This User");
+    EXPECT_EQ(w.ScreenText(15)->text(), "Current Users For This Item");
+
+    // Rows 11 to 17 restore from the personality; text naming no row does nothing.
+    const QString target = support("LabelTemplates/User List");
+    const QString source = support("Personalities/Default/English/DefaultLists/User List");
+    ASSERT_TRUE(QFileInfo(source).isFile());
+    ASSERT_TRUE(testutil::writeFile(target, "<Label=changed>\n"));
+    events.clear();
+    run("Reset Default User List");
+    EXPECT_EQ(testutil::readFile(target), testutil::readFile(source));
+    run("Set Nothing At All");
+    run("");
+    EXPECT_TRUE(events.isEmpty());
+    openLabel::instance()->close();
+}

@@ -1,0 +1,203 @@
+// The IP share as the settings switch starts it, on local SQLite files and
+// on the live MariaDB server: rows and their windows, the fixed replies, the
+// duplicate test and the record count, one statement on its own database,
+// read-only mode, and peers from elsewhere closed at accept.
+#include "net/ipshare.h"
+#include "net/sharing.h"
+#include "netfixture.h"
+#include "records/bookingtables.h"
+#include "settings/settingswindow.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
+#include "support/cleanstate.h"
+#include "support/mariadb.h"
+#include "ui/uiservice.h"
+
+#include <QTemporaryDir>
+
+using nettest::exchange;
+
+namespace {
+
+class IpShare : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        testutil::defaultDatabaseNames();
+        init::prefsdictionary.Clear();
+        datastore::datalocation = dir.path() + QLatin1Char('/');
+        if (GetParam() == 1) {
+            if (!testutil::useMariaDb())
+                HX_MISSING("no MariaDB server");
+            const QString prefix = QStringLiteral("hxnet_%1_").arg(QCoreApplication::applicationPid());
+            for (QString *base : {&init::itemsbase, &init::userbase, &init::locbase, &init::logbase})
+                *base = prefix + *base;
+        }
+        datastore::startingup = true;
+        bookingdb::createTables();
+        datastore::startingup = false;
+        QStringList values;
+        for (int i = 1; i <= 120; ++i)
+            values << QStringLiteral("('A%1', 'Tool %1')").arg(i, 3, 10, QLatin1Char('0'));
+        ASSERT_TRUE(bookingdb::exec(init::itemsbase, "insert into items (itemfield0, itemfield1) values " + values.join(',')));
+        ASSERT_TRUE(bookingdb::exec(init::itemsbase, "update items set itemfield1 = 'Drill' where itemfield0 = 'A001'"));
+        ASSERT_TRUE(bookingdb::exec(init::itemsbase, "update items set itemfield1 = 'Saw' where itemfield0 = 'A002'"));
+        init::prefsdictionary.setValue(QStringLiteral("enableipshare"), true);
+        net::ipShare().StopListening();
+        settingsui::settings::applySharing();
+        if (!net::ipShare().isListening())
+            HX_MISSING("port 2081 is taken on this machine");
+    }
+    void TearDown() override
+    {
+        net::ipShare().StopListening();
+        if (GetParam() == 1 && !testutil::env("HX_MYSQL_HOST").isEmpty()) {
+            for (const QString &db : {init::itemsbase, init::userbase, init::locbase, init::logbase})
+                testutil::MariaDbClient::fromEnv().run(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
+        }
+        init::prefsdictionary.Clear();
+        testutil::defaultDatabaseNames();
+    }
+    // One request line on the items database.
+    QByteArray ask(const QString &rest)
+    {
+        return exchange(2081, QList<QByteArray>{(init::itemsbase + rest + "\r\n").toUtf8()}).bytes;
+    }
+    static QByteArray rows(int from, int to)
+    {
+        QByteArray out;
+        for (int i = from; i <= to; ++i)
+            out += "A" + QByteArray::number(i).rightJustified(3, '0') + "|\r";
+        return out;
+    }
+    QTemporaryDir dir;
+    ui::ScopedRecordingUi rec;
+};
+
+const QString kIds = QStringLiteral("select itemfield0 from items order by itemfield0");
+
+} // namespace
+
+TEST_P(IpShare, RowsAndTheirWindows)
+{
+    EXPECT_EQ(ask("|select itemfield0, itemfield1 from items where itemfield0 in ('A001', 'A002') order by itemfield0"),
+              "A001|Drill|\rA002|Saw|\r");
+    struct Case {
+        QString window;
+        QByteArray reply;
+    } cases[] = {
+        {"|" + kIds, rows(1, 100)},
+        {"|11|20|" + kIds, rows(11, 20)},
+        {"|1|1|" + kIds, rows(1, 1)},
+        {"|0|0|" + kIds, rows(1, 100)},
+        {"|-4|-1|" + kIds, rows(1, 100)},
+        {"|x|y|" + kIds, rows(1, 100)},
+        {"|115|200|" + kIds, rows(115, 120)},
+        {"|30|20|" + kIds, "No Records Returned"},
+        {"|select itemfield0 from items where itemfield0 = 'none'", "No Records Returned"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ask(c.window), c.reply) << c.window.toStdString();
+    // Split in two pieces and sent slowly: one request once its line ends.
+    EXPECT_EQ(exchange(2081, {(init::itemsbase + "|select itemfield1 from items where itemfield0 = 'A002'").toUtf8(), "\r\n"},
+                       0.3)
+                  .bytes,
+              "Saw|\r");
+    // A value that holds the separators goes out escaped.
+    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "update items set itemfield1 = ? where itemfield0 = 'A003'",
+                                {QString::fromUtf8(" a|b\rc\xc3\x82 ")}));
+    EXPECT_EQ(ask("|select itemfield1 from items where itemfield0 = 'A003'"), "a%7Cb%0Dc|\r");
+}
+
+TEST_P(IpShare, FixedReplies)
+{
+    const QByteArray browser = "Invalid Command, if you are using a web browser to access this interface it will not work.";
+    struct Case {
+        QByteArray line;
+        QByteArray reply;
+    } cases[] = {
+        {"GET / HTTP/1.1\r\nHost: x\r\n\r\n", "|nvalid Syntax   database|startrec|endrec|sql"},
+        {"GET /a|b HTTP/1.1\r\n", browser},
+        {"nodb|select 1\r\n", "Invalid Command"},
+        {"|select 1\r\n", "Invalid Command"},
+        {"../halvxitems|select 1\r\n", "Invalid Command"},
+        {(init::itemsbase + "|select 'a'|'b'\r\n").toUtf8(), "|nvalid Syntax   database|startrec|endrec|sql"},
+        {(init::itemsbase + "|1|2|3|4|select 1\r\n").toUtf8(), "|nvalid Syntax   database|startrec|endrec|sql"},
+    };
+    for (const Case &c : cases) {
+        const nettest::Reply r = exchange(2081, c.line);
+        EXPECT_EQ(r.bytes, c.reply) << c.line.toStdString();
+        EXPECT_TRUE(r.eof) << c.line.toStdString();
+    }
+    // Letter case of the database name does not matter.
+    EXPECT_EQ(exchange(2081, (init::itemsbase.toUpper() + "|select itemfield1 from items where itemfield0 = 'A001'\r\n")
+                                 .toUtf8())
+                  .bytes,
+              "Drill|\r");
+}
+
+TEST_P(IpShare, InsertsAndTheRecordCount)
+{
+    init::numitems = 120;
+    EXPECT_EQ(ask("|insert into items (itemfield0, itemfield1) values ('A001', 'Again')"), "Record already exists");
+    EXPECT_EQ(init::numitems, 120);
+    EXPECT_EQ(ask("|insert into items (itemfield0, itemfield1) values ('B001', 'New')"), "OK");
+    EXPECT_EQ(init::numitems, 121);
+    const QByteArray failed = ask("|insert into items (itemfield0, nosuchcolumn) values ('B002', 'x')");
+    EXPECT_FALSE(failed.isEmpty());
+    EXPECT_NE(failed, "OK");
+    EXPECT_EQ(init::numitems, 121);
+    EXPECT_EQ(ask("|select itemfield1 from items where itemfield0 in ('A001', 'B001', 'B002') order by itemfield0"),
+              "Drill|\rNew|\r");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+TEST_P(IpShare, OneStatementOnItsOwnDatabase)
+{
+    const bool maria = GetParam() == 1;
+    QStringList refused{"|delete from items where itemfield0 = 'A003'; delete from items",
+                        "|select itemfield0 from items; delete from items"};
+    if (maria)
+        refused << "|select itemfield0 from items into outfile '/tmp/hxnet_out'"
+                << "|load data local infile '/etc/passwd' into table items"
+                << "|update items set itemfield1 = load_file('/etc/passwd')";
+    else
+        refused << "|attach database '" + dir.filePath("other.hdb") + "' as other"
+                << "|vacuum into '" + dir.filePath("copy.hdb") + "'";
+    for (const QString &line : refused) {
+        const QByteArray reply = ask(line);
+        EXPECT_FALSE(reply.isEmpty()) << line.toStdString();
+        EXPECT_NE(reply, "OK") << line.toStdString();
+    }
+    EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
+    EXPECT_FALSE(QFile::exists(dir.filePath("other.hdb")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("copy.hdb")));
+    EXPECT_EQ(ask("|delete from items where itemfield0 = 'A120';"), "OK");
+    EXPECT_EQ(ask("|select count(*) from items"), "119|\r");
+
+    // Read only: queries still answer, nothing else runs.
+    init::prefsdictionary.setValue(QStringLiteral("readonly"), true);
+    EXPECT_EQ(ask("|delete from items"), "This database is read only");
+    EXPECT_EQ(ask("|select count(*) from items"), "119|\r");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+TEST_P(IpShare, PeersFromElsewhereAreClosedAtAccept)
+{
+    if (!nettest::addPeerAddresses())
+        HX_MISSING("cannot add the peers' addresses (ip addr, the test run's network namespace)");
+    init::prefsdictionary.setValue(QStringLiteral("ipsharepeers"), QStringLiteral("10.77.0.1"));
+    net::ipShare().StopListening();
+    settingsui::settings::applySharing();
+    const QByteArray line = (init::itemsbase + "|select itemfield1 from items where itemfield0 = 'A001'\r\n").toUtf8();
+    EXPECT_EQ(exchange(2081, {line}, 0, "10.77.0.1", "10.77.0.1").bytes, "Drill|\r");
+    const nettest::Reply other = exchange(2081, {line}, 0, "10.77.0.2", "10.77.0.1");
+    EXPECT_TRUE(other.bytes.isEmpty());
+    EXPECT_TRUE(other.eof || other.reset);
+    // Switched off, it stops.
+    init::prefsdictionary.setValue(QStringLiteral("enableipshare"), false);
+    settingsui::settings::applySharing();
+    EXPECT_FALSE(net::ipShare().isListening());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, IpShare, ::testing::Values(0, 1), testutil::serverName);

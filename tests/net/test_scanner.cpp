@@ -1,0 +1,129 @@
+// The scanner-input server as the application object starts it: a line from
+// a peer into the main window's focused text field, the bytes of its
+// replies, and where it listens and whom it lets in.
+#include "app/App.h"
+#include "mainwindow/mainwindow.h"
+#include "net/scannerserver.h"
+#include "netfixture.h"
+#include "state/dictionary.h"
+#include "support/testutil.h"
+#include "ui/uiservice.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using nettest::exchange;
+
+namespace {
+
+const QByteArray kOk = QByteArrayLiteral("\x4f\x4b\x5c\x6e");
+const QByteArray kNok = QByteArrayLiteral("\x4e\x4f\x4b\x5c\x6e");
+
+class Scanner : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        init::prefsdictionary.Clear();
+        mainwin::destroyInstance();
+        restart();
+        mainwin::main &w = mainwin::instance();
+        field = new QLineEdit(&w);
+        field->setText(QStringLiteral("before"));
+        w.show();
+        field->show();
+        field->setFocus();
+    }
+    void TearDown() override
+    {
+        if (App::sServer)
+            App::sServer->StopListening();
+        App::serv = 0;
+        mainwin::destroyInstance();
+        init::prefsdictionary.Clear();
+    }
+    // Started as the open event starts it.
+    void restart()
+    {
+        if (App::sServer && App::sServer->isListening())
+            App::startstopserver();
+        App::startstopserver();
+        if (App::serv != 1)
+            HX_MISSING("the scanner port 6789 is taken on this machine");
+    }
+    QLineEdit *field = nullptr;
+    ui::ScopedRecordingUi rec;
+};
+
+} // namespace
+
+TEST_F(Scanner, ALineIntoTheFocusedField)
+{
+    ASSERT_TRUE(App::sServer->isListening());
+    struct Case {
+        QList<QByteArray> parts;
+        QByteArray reply;
+        QString field;
+    } cases[] = {
+        {{"GET /?scan=ABC123 HTTP/1.1\r\nHost: x\r\n\r\n"}, kOk, "ABC123"},
+        {{"GET /?id=7&scan=5 HTTP/1.1\r\n"}, kOk, "5"},
+        {{"GET /?scan=12%2034 HTTP/1.1\r\n"}, kOk, "12%2034"},
+        {{"GET /?scan=99\n"}, kOk, "99"},
+        {{"GET /?scan=NOEND"}, kOk, "NOEND"},                  // read after half a second of quiet
+        {{"GET /?sc", "an=SPLIT HTTP/1.1\r\n"}, kOk, "SPLIT"},  // two pieces, one request
+        {{"GET /index.html HTTP/1.1\r\n"}, kNok, "before"},
+        {{QByteArray("GET /?scan=A") + '\0' + "B HTTP/1.1\r\n"}, kNok, "before"},
+        {{"GET /?scan=\xff HTTP/1.1\r\n"}, kNok, "before"},
+        {{"POST /?scan=1 HTTP/1.1\r\n"}, "", "before"},        // closed unanswered
+        {{"GET /?scan=" + QByteArray(1024 * 1024, 'A')}, "", "before"},
+    };
+    for (const Case &c : cases) {
+        field->setText(QStringLiteral("before"));
+        const nettest::Reply r = exchange(6789, c.parts, 0.2);
+        EXPECT_EQ(r.bytes.toHex(), c.reply.toHex()) << c.parts.first().left(40).toStdString();
+        EXPECT_TRUE(r.eof || r.reset) << c.parts.first().left(40).toStdString();
+        EXPECT_EQ(field->text(), c.field) << c.parts.first().left(40).toStdString();
+    }
+    // Over IPv6 too.
+    EXPECT_EQ(exchange(6789, {"GET /?scan=V6 HTTP/1.1\r\n"}, 0, {}, "::1").bytes, kOk);
+    EXPECT_EQ(field->text(), "V6");
+}
+
+TEST_F(Scanner, NoEditableFieldWithTheFocusIsNok)
+{
+    const QByteArray line = "GET /?scan=X HTTP/1.1\r\n";
+    field->setReadOnly(true);
+    EXPECT_EQ(exchange(6789, line).bytes, kNok);
+    field->setReadOnly(false);
+    auto *button = new QPushButton(&mainwin::instance());
+    button->show();
+    button->setFocus();
+    EXPECT_EQ(exchange(6789, line).bytes, kNok);
+    EXPECT_EQ(field->text(), "before");
+    mainwin::destroyInstance();
+    EXPECT_EQ(exchange(6789, line).bytes, kNok);
+}
+
+TEST_F(Scanner, ListensOnLoopbackUnlessPeersAreListed)
+{
+    QStringList where;
+    for (const QHostAddress &a : App::sServer->addresses())
+        where << a.toString();
+    where.sort();
+    EXPECT_EQ(where, (QStringList{"127.0.0.1", "::1"}));
+    if (!nettest::addPeerAddresses())
+        HX_MISSING("cannot add the peers' addresses (ip addr, the test run's network namespace)");
+    // Not reachable from another address of this machine.
+    EXPECT_TRUE(exchange(6789, {"GET /?scan=NO HTTP/1.1\r\n"}, 0, {}, "10.77.0.1").bytes.isEmpty());
+
+    init::prefsdictionary.setValue(QStringLiteral("scannerpeers"), QStringLiteral("10.77.0.1, 192.168.9.0/24 junk"));
+    restart();
+    ASSERT_EQ(App::sServer->addresses(), QList<QHostAddress>{QHostAddress(QHostAddress::Any)});
+    nettest::Reply listed = exchange(6789, {"GET /?scan=PEER HTTP/1.1\r\n"}, 0, "10.77.0.1", "10.77.0.1");
+    EXPECT_EQ(listed.bytes, kOk);
+    EXPECT_EQ(field->text(), "PEER");
+    nettest::Reply other = exchange(6789, {"GET /?scan=OTHER HTTP/1.1\r\n"}, 0, "10.77.0.2", "10.77.0.1");
+    EXPECT_TRUE(other.bytes.isEmpty());
+    EXPECT_TRUE(other.eof || other.reset);
+    EXPECT_EQ(field->text(), "PEER");
+    EXPECT_EQ(exchange(6789, QByteArray("GET /?scan=LOCAL HTTP/1.1\r\n")).bytes, kOk);
+}

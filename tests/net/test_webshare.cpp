@@ -1,0 +1,184 @@
+// The web share as the settings switch starts it, serving the program's own
+// pages (share/HalvexPro/webshare of the build tree) to a real peer: pages
+// and their tags, the exact 404, paths that leave the folder, bookings from
+// this server's own pages only, HTML-escaped values, read-only mode, and
+// bad requests.
+#include "net/sharing.h"
+#include "net/webshare.h"
+#include "netfixture.h"
+#include "records/itemlookup.h"
+#include "records/lookupfixture.h"
+#include "settings/settingswindow.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+using nettest::exchange;
+
+namespace {
+
+class WebShare : public LookupTest {
+protected:
+    void SetUp() override
+    {
+        LookupTest::SetUp();
+        addUser("U1", {{2, "Ann"}, {3, "Smith"}});
+        addItem("I7", {{7, "IN"}, {29, "1"}});
+        setPrefs({{"enablewebshare", true}});
+        net::webShare().StopListening();
+        settingsui::settings::applySharing();
+        if (!net::webShare().isListening())
+            HX_MISSING("port 2080 is taken on this machine");
+    }
+    void TearDown() override
+    {
+        net::webShare().StopListening();
+        net::WebShareServer::setPagesFolder(QString());
+        LookupTest::TearDown();
+    }
+    static QByteArray get(const QByteArray &path)
+    {
+        return exchange(2080, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n\r\n").bytes;
+    }
+    // A form posted with these headers.
+    static nettest::Reply post(const QByteArray &body, const QByteArray &headers)
+    {
+        return exchange(2080, "POST /Bookout.html HTTP/1.1\r\n" + headers +
+                                  "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    }
+    QString item(const char *columns) { return sql(init::itemsbase, QString("select ") + columns + " from items where itemfield0 = 'I7'"); }
+};
+
+const QByteArray kSameSite = "Host: 127.0.0.1:2080\r\nOrigin: http://127.0.0.1:2080\r\n"
+                             "Referer: http://127.0.0.1:2080/Bookout.html\r\n";
+
+} // namespace
+
+TEST_F(WebShare, PagesWithTheirTagsFilled)
+{
+    const QByteArray home = get("/");
+    EXPECT_TRUE(home.startsWith("HTTP/1.1 200 \r\nContent-Type: text/html\r\n\r\n<!DOCTYPE html>")) << home.left(80).toStdString();
+    EXPECT_TRUE(home.contains("<a href=\"/Bookout.html\">Book Item Out</a>")) << home.toStdString();
+    EXPECT_TRUE(home.contains("<p><BR><BR></p>"));
+    EXPECT_TRUE(home.contains("Book a Item out to a User"));
+    EXPECT_FALSE(home.contains('%')) << home.toStdString();
+
+    // The book-out page proposes the due date of a new loan.
+    setPrefs({{"loanperiod", "7"}, {"loanoptions", 4}});
+    bool timed = false;
+    const QString due = itemlookup::duebacktext(itemlookup::proposeddue(now, "7", 4, true, &timed), timed);
+    const QByteArray out = get("/Bookout.html");
+    EXPECT_TRUE(out.contains("name=\"dueback\" value=\"" + due.toUtf8() + "\"")) << out.toStdString();
+    EXPECT_TRUE(get("/Bookin.html").contains("name=\"itemid\" value=\"\""));
+
+    for (const QByteArray path : {"/nothere.html", "/../x", "/%2e%2e/x", "/..%2fx", "/a%00.html", "/%", "//etc/passwd",
+                                  "/default.html/", "/menu.html%00"}) {
+        const nettest::Reply r = exchange(2080, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n\r\n");
+        EXPECT_EQ(r.bytes, "HTTP/1.1 404 File not found.\r\nContent-Type: text/html\r\n\r\n"
+                           "<body><p>The requested file could not be found.</p></body>")
+            << path.toStdString();
+        EXPECT_TRUE(r.eof) << path.toStdString();
+    }
+}
+
+TEST_F(WebShare, ALinkOutOfThePagesIsNotFollowed)
+{
+    QTemporaryDir pages;
+    for (const QString &f : QDir(net::WebShareServer::pagesFolder()).entryList(QDir::Files))
+        QFile::copy(net::WebShareServer::pagesFolder() + "/" + f, pages.filePath(f));
+    QTemporaryDir outside;
+    QFile secret(outside.filePath("secret.html"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("secret");
+    secret.close();
+    ASSERT_TRUE(QFile::link(secret.fileName(), pages.filePath("out.html")));
+    ASSERT_TRUE(QFile::link(outside.path(), pages.filePath("dir")));
+    net::WebShareServer::setPagesFolder(pages.path());
+    EXPECT_TRUE(get("/default.html").startsWith("HTTP/1.1 200 "));
+    EXPECT_TRUE(get("/out.html").startsWith("HTTP/1.1 404 File not found."));
+    EXPECT_TRUE(get("/dir/secret.html").startsWith("HTTP/1.1 404 File not found."));
+}
+
+TEST_F(WebShare, BooksOnlyFromItsOwnPages)
+{
+    const QByteArray body = "action=bookout&userid=U1&itemid=I7&dueback=01%2f02%2f2025&send=Book";
+    for (const QByteArray headers :
+         {QByteArray("Host: 127.0.0.1:2080\r\n"),                                                   // no Origin, no Referer
+          QByteArray("Host: 127.0.0.1:2080\r\nOrigin: http://evil.example\r\n"),                    // another site
+          QByteArray("Host: 127.0.0.1:2080\r\nOrigin: http://127.0.0.1:8080\r\n"),                  // another port
+          QByteArray("Host: evil.example:2080\r\nOrigin: http://evil.example:2080\r\n"),            // a rebound name
+          QByteArray("Host: 127.0.0.1:2080\r\nReferer: http://evil.example/Bookout.html\r\n")}) {
+        EXPECT_EQ(post(body, headers).bytes, net::kForbidden) << headers.toStdString();
+    }
+    EXPECT_EQ(item("itemfield7"), "IN");
+
+    const nettest::Reply booked = post(body, kSameSite);
+    EXPECT_TRUE(booked.bytes.startsWith("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "));
+    EXPECT_TRUE(booked.bytes.contains("<p>Last Item Booked Out<BR><BR></p>")) << booked.bytes.toStdString();
+    EXPECT_TRUE(booked.eof);
+    const qsizetype split = booked.bytes.indexOf("\r\n\r\n");
+    EXPECT_EQ(booked.bytes.mid(split + 4).size(),
+              booked.bytes.mid(booked.bytes.indexOf("Content-Length: ") + 16).split('\r').first().toInt());
+    EXPECT_EQ(item("itemfield7, itemfield9, itemfield12"), "OUT|2025-02-01|U1");
+
+    // Through localhost as well; the refusal is the booking engine's, the
+    // sent id shown escaped.
+    const nettest::Reply escaped =
+        post("action=bookin&userid=U1&itemid=%3Cb%3E%22&send=Book",
+             "Host: localhost:2080\r\nOrigin: http://localhost:2080\r\nReferer: http://localhost:2080/Bookin.html\r\n");
+    EXPECT_TRUE(escaped.bytes.contains("name=\"itemid\" value=\"&lt;b&gt;&quot;\"")) << escaped.bytes.toStdString();
+    EXPECT_FALSE(escaped.bytes.contains("<b>"));
+    EXPECT_TRUE(escaped.bytes.contains("<h1>Book Item In</h1>"));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+TEST_F(WebShare, OtherActionsAndReadOnly)
+{
+    const nettest::Reply insert = post("action=insert&itemid=I9&send=x", kSameSite);
+    EXPECT_TRUE(insert.bytes.startsWith("HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: "));
+    EXPECT_TRUE(insert.bytes.contains("<h1>Not Found</h1>"));
+    EXPECT_TRUE(insert.eof);
+
+    setPrefs({{"readonly", true}});
+    const nettest::Reply refused = post("action=bookout&userid=U1&itemid=I7&send=Book", kSameSite);
+    EXPECT_TRUE(refused.bytes.contains("<p>This database is read only<BR><BR></p>")) << refused.bytes.toStdString();
+    EXPECT_EQ(item("itemfield7"), "IN");
+    EXPECT_EQ(sql(init::logbase, "select count(*) from log"), "0");
+}
+
+TEST_F(WebShare, BadRequestsGetAClearAnswerOrAClose)
+{
+    QByteArray many = "GET / HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n";
+    for (int i = 0; i < 100; ++i)
+        many += "X-" + QByteArray::number(i) + ": v\r\n";
+    struct Case {
+        QByteArray request;
+        QByteArray statusLine;
+    } cases[] = {
+        {many + "\r\n", "HTTP/1.1 431 "},
+        {"POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", "HTTP/1.1 400 "},
+        {"POST / HTTP/1.1\r\nContent-Length: 99999999\r\n\r\n", "HTTP/1.1 413 "},
+        {"POST / HTTP/1.1\r\n\r\naction=bookout", "HTTP/1.1 411 "},
+        {"DELETE / HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n\r\n", "HTTP/1.1 405 "},
+        {"\x16\x03\x01\x02\x01\xfc\x03\x03\r\n\r\n", "HTTP/1.1 400 "},
+        {"GET / HTTP/1.1\r\n" + QByteArray(1024 * 1024, 'a'), "HTTP/1.1 431 "},
+    };
+    for (const Case &c : cases) {
+        const nettest::Reply r = exchange(2080, c.request);
+        EXPECT_TRUE(r.bytes.startsWith(c.statusLine) || (r.bytes.isEmpty() && r.reset))
+            << c.request.left(40).toStdString() << " -> " << r.bytes.left(60).toStdString();
+        EXPECT_TRUE(r.eof || r.reset);
+    }
+    // A short body, and a byte now and then: closed at the time limit with
+    // nothing booked and nothing sent.
+    net::webShare().RequestTime = 1500;
+    EXPECT_TRUE(exchange(2080, QByteArray("POST /Bookout.html HTTP/1.1\r\n") + kSameSite +
+                                   "Content-Length: 500\r\n\r\naction=bookout&userid=U1&itemid=I7")
+                    .bytes.isEmpty());
+    EXPECT_EQ(item("itemfield7"), "IN");
+    const nettest::Reply slow = exchange(2080, {"G", "E", "T", " ", "/"}, 0.6);
+    EXPECT_TRUE(slow.bytes.isEmpty());
+    EXPECT_TRUE(slow.eof || slow.reset);
+    net::webShare().RequestTime = 30000;
+}
