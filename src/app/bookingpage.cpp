@@ -597,23 +597,6 @@ bool multiItemMode()
     return prefBool("multiitem") || mode == 7 || mode == 13 || mode == 14;
 }
 
-std::optional<QString> nextTransactionCounter(const QString &body)
-{
-    const QString t = body.trimmed();
-    qint64 n = 0;
-    int i = 0;
-    while (i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128) {
-        const int digit = t.at(i).unicode() - '0';
-        if (n > (std::numeric_limits<qint64>::max() - digit) / 10)
-            return std::nullopt;
-        n = n * 10 + digit;
-        ++i;
-    }
-    if (n == std::numeric_limits<qint64>::max())
-        return std::nullopt;
-    return QString::number(n + 1);
-}
-
 bool advanceTransactionNumber()
 {
     const QString body = prefText("dispnumbody");

@@ -8,6 +8,7 @@
 // (installBookingPage); what the page asks of windows built elsewhere (the
 // record picker, the point of sale, the component list, the page printer)
 // goes through the interfaces below.
+#include "pos/cycle.h"
 #include "state/wiring.h"
 
 #include <QString>
@@ -40,10 +41,8 @@ void multiitemmodeendbatch();
 // 2 "Address Label", 3 "Quotation"; any other type the layout last named.
 void shippinglabel(int type);
 
-// The counter that follows a transaction counter text: its leading whole
-// number plus 1 ("000009" gives "10", "12abc" "13", none "1"); nothing when
-// the leading number does not fit in 64 bits.
-std::optional<QString> nextTransactionCounter(const QString &body);
+// The page and the till share one transaction counter and its step.
+using pos::nextTransactionCounter;
 // Advances "dispnumbody" and shows the number in transactionid. False (and
 // a message) when the counter cannot be advanced.
 bool advanceTransactionNumber();

@@ -1,0 +1,206 @@
+#include "pos/cycle.h"
+
+#include <limits>
+
+#include "prefs/prefs.h"
+#include "records/booking.h"
+#include "records/bookingforms.h"
+#include "records/userlookup.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
+
+namespace pos {
+
+namespace {
+
+namespace bf = datastore::bookingforms;
+using datastore::BookingUnit;
+
+Dictionary &prefs() { return init::prefsdictionary; }
+
+// Books every line in the unit; false (the reason told to the unit) at the
+// first line the engine refuses.
+bool bookLines(BookingUnit &u, const Sale &sale, const QString &dispnum)
+{
+    const bool in = booksIn(sale.mode);
+    datastore::BookingFlags flags;
+    flags.quote = sale.mode == Mode::QuickQuote;
+    for (const Line &line : sale.lines) {
+        const int units = int(readUnits(line.quantity));
+        const BookingUnit::ItemRow row = u.lockItem(line.code);
+        if (!row.found) {
+            u.tell(QStringLiteral("No such ") + init::data1title + QLatin1Char(' ') + line.code);
+            return false;
+        }
+        if (!in && !flags.quote) {
+            const int available = row.stock.isEmpty() ? 1 : int(bf::numberof(row.stock));
+            if (available < units) {
+                u.tell(QStringLiteral("You cannot book ") + line.code +
+                       QStringLiteral(" out as there are not enough available"));
+                return false;
+            }
+        }
+        if (!datastore::bookinout(in ? QStringLiteral("IN") : QStringLiteral("OUT"), line.code, sale.customer,
+                                  QString(), QString(), QString(), dispnum, in ? QString() : sale.due, row.stock,
+                                  units, 0, QString(), line.price, line.discount, line.vat,
+                                  in ? row.holder : QString(), &u, flags))
+            return false;
+    }
+    return true;
+}
+
+void insertPayment(BookingUnit &u, const Sale &sale, const QString &dispnum)
+{
+    QString card = sale.card, cash = sale.cash;
+    if (sale.mode == Mode::QuickQuote) {
+        card.clear();
+        cash.clear();
+    } else if (sale.mode == Mode::Refund) {
+        card.prepend(QLatin1Char('-'));
+        cash.prepend(QLatin1Char('-'));
+    }
+    const QDateTime at = sale.moment.isValid() ? sale.moment : datastore::bookingnow();
+    u.run(QStringLiteral("INSERT INTO ") + u.table(QStringLiteral("transdata")) +
+              QStringLiteral(" (dispnum, data1, data2, data3, data4, data, card, cash, date, time, week) VALUES "
+                             "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          {dispnum, sale.operatorName, sale.contact, sale.jobRef, sale.jobNum, QStringLiteral("Due|") + sale.buyer,
+           card, cash, bf::shortdate(at.date()), bf::shorttime(at.time()), bf::weektext(at.date())});
+}
+
+// The checks that need no booking unit; empty when they pass.
+QStringList refusals(const Sale &sale)
+{
+    QStringList out;
+    const QString customer = sale.customer.trimmed();
+    if (!booksIn(sale.mode) && customer.isEmpty())
+        out << QStringLiteral("Please enter the ") + init::data2title + QStringLiteral(" first");
+    if (!customer.isEmpty() && customer != QLatin1String("0")) {
+        userlookup::UserRecord user;
+        try {
+            user = userlookup::find(customer);
+        } catch (...) {
+        }
+        if (!user.found)
+            out << QStringLiteral("No such ") + init::data2title + QLatin1Char(' ') + customer;
+    }
+    if (!booksIn(sale.mode) && !sale.lines.isEmpty() && !bf::parsedate(sale.due))
+        out << QStringLiteral("The due date \"") + sale.due + QStringLiteral("\" is not a date");
+    if (takesTender(sale.mode)) {
+        QString card = sale.card, cash = sale.cash;
+        if (sale.mode == Mode::Refund) {
+            card.prepend(QLatin1Char('-'));
+            cash.prepend(QLatin1Char('-'));
+        }
+        if (!fitsAmountColumn(card) || !fitsAmountColumn(cash))
+            out << QStringLiteral("The amount is too large to be recorded");
+    }
+    return out;
+}
+
+} // namespace
+
+QString modeTitle(Mode mode)
+{
+    switch (mode) {
+    case Mode::Sales:
+        return QStringLiteral("Korvane Mercatto - Sales");
+    case Mode::Refund:
+        return QStringLiteral("Korvane Mercatto - Refund");
+    case Mode::QuickQuote:
+        return QStringLiteral("Korvane Mercatto - Quick Quote");
+    case Mode::GoodsIn:
+        break;
+    }
+    return QStringLiteral("Korvane Mercatto - Goods In");
+}
+
+Mode modeForCommand(const QString &command)
+{
+    if (command.compare(QLatin1String("Book Out"), Qt::CaseInsensitive) == 0)
+        return Mode::Sales;
+    if (command.compare(QLatin1String("Quick Quote"), Qt::CaseInsensitive) == 0)
+        return Mode::QuickQuote;
+    if (command.compare(QLatin1String("Refund"), Qt::CaseInsensitive) == 0)
+        return Mode::Refund;
+    return Mode::GoodsIn;
+}
+
+bool booksIn(Mode mode) { return mode == Mode::Refund || mode == Mode::GoodsIn; }
+bool takesTender(Mode mode) { return mode == Mode::Sales || mode == Mode::Refund; }
+
+bool fitsAmountColumn(const QString &amount) { return amount.size() <= 10; }
+
+SaleOutcome checkSale(const Sale &sale)
+{
+    SaleOutcome out;
+    out.dispnum = transactionNumber();
+    out.messages = refusals(sale);
+    if (!out.messages.isEmpty())
+        return out;
+    bool booked = false;
+    BookingUnit unit;
+    datastore::inbookingunit(unit, [&](BookingUnit &u) {
+        booked = bookLines(u, sale, out.dispnum);
+        // Only a trial: nothing of it stays.
+        return false;
+    });
+    out.messages << unit.takeMessages();
+    out.done = booked;
+    return out;
+}
+
+SaleOutcome recordSale(const Sale &sale)
+{
+    SaleOutcome out;
+    out.dispnum = transactionNumber();
+    out.messages = refusals(sale);
+    if (!out.messages.isEmpty())
+        return out;
+    BookingUnit unit;
+    const bool ok = datastore::inbookingunit(unit, [&](BookingUnit &u) {
+        if (!bookLines(u, sale, out.dispnum))
+            return false;
+        if (sale.mode != Mode::GoodsIn)
+            insertPayment(u, sale, out.dispnum);
+        return true;
+    });
+    out.messages << unit.takeMessages();
+    out.done = ok;
+    if (!ok && out.messages.isEmpty())
+        out.messages << QStringLiteral("The transaction could not be recorded; nothing was booked");
+    return out;
+}
+
+QString transactionNumber()
+{
+    return prefs().Text(QStringLiteral("dispnumpre")) + prefs().Text(QStringLiteral("dispnumbody"));
+}
+
+std::optional<QString> nextTransactionCounter(const QString &body)
+{
+    const QString t = body.trimmed();
+    qint64 n = 0;
+    int i = 0;
+    while (i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128) {
+        const int digit = t.at(i).unicode() - '0';
+        if (n > (std::numeric_limits<qint64>::max() - digit) / 10)
+            return std::nullopt;
+        n = n * 10 + digit;
+        ++i;
+    }
+    if (n == std::numeric_limits<qint64>::max())
+        return std::nullopt;
+    return QString::number(n + 1);
+}
+
+bool advanceTransactionCounter()
+{
+    const std::optional<QString> next = nextTransactionCounter(prefs().Text(QStringLiteral("dispnumbody")));
+    if (!next)
+        return false;
+    prefs().setValue(QStringLiteral("dispnumbody"), *next);
+    init::saveprefs();
+    return true;
+}
+
+} // namespace pos

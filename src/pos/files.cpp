@@ -1,0 +1,218 @@
+#include "pos/files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include "records/bookingforms.h"
+#include "state/appstate.h"
+
+namespace pos {
+
+namespace {
+
+const QString kCounter = QStringLiteral("TamselPrefs");
+const QString kSettings = QStringLiteral("SettingsPrefs");
+const QString kProducts = QStringLiteral("TamselDB");
+
+QString pathOf(const QString &name)
+{
+    const QString folder = tillFolder();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
+}
+
+bool writeWhole(const QString &name, const QByteArray &bytes, QString *error)
+{
+    const QString path = pathOf(name);
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("There is no folder for the till's files");
+        return false;
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        if (error)
+            *error = QStringLiteral("\"") + name + QStringLiteral("\" could not be written: ") + out.errorString();
+        return false;
+    }
+    return true;
+}
+
+// A whole number of a value, when it begins with one.
+std::optional<int> numberIn(const QString &text)
+{
+    const QString t = text.trimmed();
+    int i = t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const int start = i;
+    while (i < t.size() && t.at(i).unicode() >= '0' && t.at(i).unicode() <= '9')
+        ++i;
+    if (i == start)
+        return std::nullopt;
+    bool ok = false;
+    const int v = t.left(i).toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+QStringList settingsValues(const ReceiptSettings &s)
+{
+    return {s.business, s.header2, s.vatNumber, QString::number(s.endLines), QString::number(s.startLines),
+            QString::number(s.cashDrawer)};
+}
+
+void createProducts(const QString &path, QStringList &messages)
+{
+    const QString name = QStringLiteral("hxtill-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            messages << db.lastError().text();
+        } else {
+            QStringList cols;
+            for (int i = 0; i <= 32; ++i)
+                cols << QStringLiteral("e%1 VARCHAR").arg(i);
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("CREATE TABLE products (") + cols.join(QStringLiteral(", ")) +
+                        QStringLiteral(", PRIMARY KEY (e1))")))
+                messages << q.lastError().text();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void createDayFile(const QString &name, const QString &header, QStringList &messages)
+{
+    const QString path = pathOf(name);
+    if (path.isEmpty() || QFile::exists(path))
+        return;
+    QString error;
+    if (!writeWhole(name, (header + QLatin1Char('\n')).toUtf8(), &error))
+        messages << error;
+}
+
+} // namespace
+
+QString tillFolder()
+{
+    const QString support = AppState::supportLoc();
+    if (support.isEmpty())
+        return {};
+    const QString folder = support + QStringLiteral("/Personalities");
+    if (!QDir().mkpath(folder))
+        return {};
+    return folder;
+}
+
+std::optional<QByteArray> packValues(const QStringList &texts)
+{
+    QByteArray out;
+    for (const QString &t : texts) {
+        const QByteArray b = t.toUtf8();
+        if (b.size() > 255)
+            return std::nullopt;
+        out.append(char(quint8(b.size())));
+        out.append(b);
+    }
+    return out;
+}
+
+QStringList unpackValues(const QByteArray &bytes, int count)
+{
+    QStringList out;
+    qsizetype at = 0;
+    while (out.size() < count && at < bytes.size()) {
+        const int n = quint8(bytes.at(at));
+        if (at + 1 + n > bytes.size())
+            break;
+        out << QString::fromUtf8(bytes.mid(at + 1, n));
+        at += 1 + n;
+    }
+    return out;
+}
+
+QString dayFileName(const QString &stem, const QDate &day)
+{
+    QString date = datastore::bookingforms::shortdate(day);
+    date.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return stem + date + QStringLiteral(".csv");
+}
+
+bool saveCounter(int counter, QString *error)
+{
+    return writeWhole(kCounter, *packValues({QString::number(counter)}), error);
+}
+
+bool saveSettings(const ReceiptSettings &settings, QString *error)
+{
+    const auto bytes = packValues(settingsValues(settings));
+    if (!bytes) {
+        if (error)
+            *error = QStringLiteral("A receipt heading is longer than 255 bytes: the settings were not saved");
+        return false;
+    }
+    return writeWhole(kSettings, *bytes, error);
+}
+
+TillFiles openTillFiles(const QDate &today)
+{
+    TillFiles f;
+    if (tillFolder().isEmpty()) {
+        f.messages << QStringLiteral("There is no folder for the till's files");
+        return f;
+    }
+    QString error;
+    QFile counter(pathOf(kCounter));
+    if (counter.exists()) {
+        if (counter.open(QIODevice::ReadOnly)) {
+            const QStringList v = unpackValues(counter.read(256), 1);
+            if (!v.isEmpty())
+                f.counter = numberIn(v.first()).value_or(1);
+        } else {
+            f.messages << QStringLiteral("\"TamselPrefs\" could not be read: ") + counter.errorString();
+        }
+    } else if (!saveCounter(1, &error)) {
+        f.messages << error;
+    }
+
+    QFile settings(pathOf(kSettings));
+    if (settings.exists()) {
+        if (settings.open(QIODevice::ReadOnly)) {
+            const QStringList v = unpackValues(settings.read(6 * 256), 6);
+            ReceiptSettings &s = f.settings;
+            if (v.size() > 0)
+                s.business = v.at(0);
+            if (v.size() > 1)
+                s.header2 = v.at(1);
+            if (v.size() > 2)
+                s.vatNumber = v.at(2);
+            if (v.size() > 3)
+                s.endLines = numberIn(v.at(3)).value_or(s.endLines);
+            if (v.size() > 4)
+                s.startLines = numberIn(v.at(4)).value_or(s.startLines);
+            if (v.size() > 5)
+                s.cashDrawer = numberIn(v.at(5)).value_or(s.cashDrawer);
+        } else {
+            f.messages << QStringLiteral("\"SettingsPrefs\" could not be read: ") + settings.errorString();
+        }
+    } else if (!saveSettings(f.settings, &error)) {
+        f.messages << error;
+    }
+
+    const QString products = pathOf(kProducts);
+    if (!QFile::exists(products))
+        createProducts(products, f.messages);
+
+    createDayFile(dayFileName(QStringLiteral("ReceiptsDB"), today),
+                  QStringLiteral("Transaction Num,Date,Time,Quantity,ItemCode,Amount,Line Total,Vat Total"),
+                  f.messages);
+    createDayFile(dayFileName(QStringLiteral("ReceiptTotalsDB"), today),
+                  QStringLiteral("Transaction Num,Date,Time,Amount,User"), f.messages);
+    return f;
+}
+
+} // namespace pos

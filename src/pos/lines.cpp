@@ -1,0 +1,209 @@
+#include "pos/lines.h"
+
+#include <algorithm>
+
+namespace pos {
+
+namespace {
+
+const QString kFor = QStringLiteral(" for ");
+
+Money nonNegative(Money m) { return m.cents < 0 ? Money() : m; }
+
+} // namespace
+
+bool looksLikeOffer(const QString &text) { return text.indexOf(kFor) >= 1; }
+
+std::optional<Offer> readOffer(const QString &text)
+{
+    const int at = int(text.indexOf(kFor));
+    if (at < 1)
+        return std::nullopt;
+    Offer o;
+    o.n = readUnits(text.left(at));
+    o.m = readUnits(text.mid(at + kFor.size()));
+    if (o.m <= 0 || o.m >= o.n)
+        return std::nullopt;
+    return o;
+}
+
+void calculateLine(Pane &pane)
+{
+    const qint64 rate = readRate(pane.vatRate);
+    pane.saving.clear();
+    const qint64 q = readUnits(pane.quantity);
+    qint64 charged = q;
+    const Money p = nonNegative(readMoney(pane.price));
+    Money unit;
+    bool multibuy = false;
+    if (pane.discount.contains(QLatin1Char('%'))) {
+        unit = nonNegative(p - percentOf(p, readRate(pane.discount)));
+    } else if (looksLikeOffer(pane.offer) && pane.discount == QLatin1String("0.00")) {
+        multibuy = true;
+        unit = p;
+        if (const auto offer = readOffer(pane.offer); offer && q >= offer->n) {
+            charged = offer->charged(q);
+            pane.saving = moneyText(times(p, q) - times(p, charged));
+        }
+    } else {
+        unit = nonNegative(p - nonNegative(readMoney(pane.discount)));
+    }
+    pane.charged = QString::number(charged);
+    pane.vatPerUnit = moneyText(percentOf(unit, rate));
+    const Money amount = multibuy ? times(p, charged) : times(unit, q);
+    pane.linePrice = moneyText(amount + percentOf(amount, rate));
+}
+
+void resetPane(Pane &pane)
+{
+    pane.code.clear();
+    pane.description.clear();
+    pane.linePrice.clear();
+    pane.stock.clear();
+    pane.offer.clear();
+    pane.price.clear();
+}
+
+void Lines::select(int row) { m_selected = row >= 0 && row < count() ? row : -1; }
+
+int Lines::find(const QString &code) const
+{
+    for (int i = 0; i < count(); ++i) {
+        if (m_lines.at(i).code.compare(code, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void Lines::append(const Line &line)
+{
+    Line l = line;
+    l.unused.clear();
+    m_lines.append(l);
+    m_selected = count() - 1;
+}
+
+void Lines::updateSelected(const Line &line)
+{
+    if (m_selected < 0)
+        return;
+    Line &l = m_lines[m_selected];
+    l.quantity = line.quantity;
+    l.description = line.description;
+    l.price = line.price;
+    l.discount = line.discount;
+    l.vat = line.vat;
+    l.linePrice = line.linePrice;
+    l.charged = line.charged;
+}
+
+Line Lines::lineOf(const Pane &pane)
+{
+    Line l;
+    l.code = pane.code;
+    l.quantity = pane.quantity;
+    l.description = pane.description;
+    l.price = pane.price;
+    l.discount = pane.discount;
+    l.vat = pane.vatPerUnit;
+    l.linePrice = pane.linePrice;
+    l.charged = pane.charged;
+    return l;
+}
+
+void Lines::book(Pane &pane)
+{
+    calculateLine(pane);
+    const Money p = nonNegative(readMoney(pane.price));
+    const int row = find(pane.code);
+    Line l;
+    l.code = pane.code;
+    l.price = pane.price;
+    if (row < 0) {
+        const qint64 q = readUnits(pane.entryQuantity);
+        qint64 charged = q;
+        QString suffix;
+        l.discount = pane.discount;
+        if (readMoney(pane.saving).cents > 0) {
+            l.discount = QStringLiteral("0.00");
+            if (const auto offer = readOffer(pane.offer); offer && q >= offer->n) {
+                charged = offer->charged(q);
+                l.discount = moneyText(times(p, q) - times(p, charged));
+                suffix = QLatin1Char(' ') + pane.offer;
+            }
+        }
+        l.quantity = pane.entryQuantity;
+        l.description = pane.description + suffix;
+        l.vat = pane.vatPerUnit;
+        l.linePrice = pane.linePrice;
+        l.charged = QString::number(charged);
+        append(l);
+        return;
+    }
+    select(row);
+    const qint64 q = std::min(kMaxUnits, readUnits(pane.entryQuantity) + readUnits(m_lines.at(row).quantity));
+    qint64 charged = q;
+    QString suffix;
+    const Money vat = readMoney(pane.vatPerUnit);
+    if (looksLikeOffer(pane.offer)) {
+        l.discount = QStringLiteral("0.00");
+        if (const auto offer = readOffer(pane.offer); offer && q >= offer->n) {
+            charged = offer->charged(q);
+            l.discount = moneyText(times(p, q) - times(p, charged));
+            suffix = QLatin1Char(' ') + pane.offer;
+        }
+        l.linePrice = moneyText(times(vat + p, charged));
+    } else {
+        l.discount = pane.discount;
+        l.linePrice = moneyText(readMoney(pane.linePrice) + readMoney(m_lines.at(row).linePrice));
+    }
+    l.quantity = QString::number(q);
+    l.description = pane.description + suffix;
+    l.vat = moneyText(vat);
+    l.charged = QString::number(charged);
+    updateSelected(l);
+}
+
+void Lines::removeSelected(Pane &pane)
+{
+    if (m_selected < 0)
+        return;
+    m_lines.removeAt(m_selected);
+    m_selected = -1;
+    resetPane(pane);
+    pane.quantity.clear();
+    pane.discount.clear();
+}
+
+void Lines::showInPane(int row, Pane &pane) const
+{
+    if (row < 0 || row >= count())
+        return;
+    const Line &l = m_lines.at(row);
+    pane.quantity = l.quantity;
+    pane.code = l.code;
+    pane.description = l.description;
+    pane.price = l.price;
+    pane.discount = looksLikeOffer(pane.offer) ? QStringLiteral("0.00") : l.discount;
+    pane.vatPerUnit = l.vat;
+    pane.linePrice = l.linePrice;
+}
+
+void Lines::clear()
+{
+    m_lines.clear();
+    m_selected = -1;
+}
+
+Totals Lines::totals() const
+{
+    Totals t;
+    for (const Line &l : m_lines) {
+        t.vat += times(readMoney(l.vat), readUnits(l.charged));
+        t.total += readMoney(l.linePrice);
+    }
+    t.goods = t.total - t.vat;
+    return t;
+}
+
+} // namespace pos

@@ -1,0 +1,68 @@
+#include "pos/lookup.h"
+
+#include "records/itemlookup.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
+
+namespace pos {
+
+void applyPrices(Pane &pane, const QString &priceText, const QString &vatText, const QString &customerDiscount,
+                 const QString &vatrate)
+{
+    const QString p1 = priceText.section(QLatin1Char('-'), 0, 0);
+    const QString p2 = priceText.section(QLatin1Char('-'), 1, 1);
+    pane.price = p1;
+    const Money price = readMoney(p1);
+    auto discountOf = [&](const QString &text) {
+        if (text.contains(QLatin1Char('%')))
+            return moneyText(percentOf(price, readRate(text)));
+        return moneyText(readMoney(text));
+    };
+    if (looksLikeOffer(priceText)) {
+        pane.offer = p2;
+        pane.discount = QStringLiteral("0.00");
+    } else {
+        pane.offer.clear();
+        if (readMoney(customerDiscount).cents > 0)
+            pane.discount = discountOf(customerDiscount);
+        else if (!p2.isEmpty())
+            pane.discount = discountOf(p2);
+        else
+            pane.discount.clear();
+    }
+    const QString v = vatText.section(QLatin1Char('-'), 1, 1);
+    pane.vatRate = v.isEmpty() ? vatrate + QLatin1Char('%') : v;
+}
+
+LookupResult lookupItem(const QString &code, Pane &pane, const QString &customerDiscount)
+{
+    LookupResult r;
+    itemlookup::ItemRecord item;
+    try {
+        item = itemlookup::find(code, true);
+    } catch (...) {
+        item.found = false;
+    }
+    if (!item.found) {
+        r.message = QStringLiteral("No such ") + init::data1title;
+        return r;
+    }
+    Pane next = pane;
+    next.quantity = pane.entryQuantity;
+    next.code = code;
+    next.description = item.field(1) + QLatin1Char(' ') + item.field(2);
+    applyPrices(next, item.field(31), item.field(32), customerDiscount,
+                init::prefsdictionary.Text(QStringLiteral("vatrate")));
+    if (init::prefsdictionary.Bool(QStringLiteral("batchmode"))) {
+        const QString stock = item.field(29);
+        next.stock = (stock.isEmpty() ? QStringLiteral("1") : stock) + QStringLiteral(" available");
+    }
+    calculateLine(next);
+    pane = next;
+    r.found = true;
+    if (!item.pictureFailed)
+        r.picture = item.picture;
+    return r;
+}
+
+} // namespace pos

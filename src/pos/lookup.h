@@ -1,0 +1,41 @@
+#pragma once
+// The till's look-up of an item by its code: the item's row becomes what the
+// product pane shows (code, description, unit price, the discount or the
+// multi-buy offer, the VAT rate, the stock) and its picture, kept in memory.
+#include <QImage>
+#include <QString>
+
+#include "pos/lines.h"
+
+namespace pos {
+
+// How the item's price text (itemfield31) and VAT text (itemfield32) fill
+// the pane, with the customer's discount (the first "|" field of the
+// looked-up customer's settings; empty when none) and the preference
+// "vatrate":
+// - the unit price is the part of the price text before its first "-";
+// - an offer ("4.00-3 for 2", " for " from the second character of the
+//   whole text on) shows its text, the discount "0.00", and no customer or
+//   item discount applies;
+// - otherwise a customer discount above 0 wins over the item's own (the
+//   part after the first "-"); either as an amount, or as a percentage of
+//   the unit price when written with "%"; neither: no discount text;
+// - the VAT rate is the part of the VAT text after its first "-", else the
+//   preference followed by "%".
+void applyPrices(Pane &pane, const QString &priceText, const QString &vatText, const QString &customerDiscount,
+                 const QString &vatrate);
+
+struct LookupResult {
+    bool found = false;
+    // "No such " and the item word, or the database's own failure.
+    QString message;
+    QImage picture;
+};
+
+// Looks the code up among the items (a bound value, whatever it holds) and
+// on success fills the pane (the pane's quantity from its entry quantity,
+// the stock with "batchmode") and calculates its line. The pane is left as
+// it was when nothing is found.
+LookupResult lookupItem(const QString &code, Pane &pane, const QString &customerDiscount);
+
+} // namespace pos

@@ -1,0 +1,101 @@
+#include "pos/money.h"
+
+#include <algorithm>
+
+namespace pos {
+
+namespace {
+
+// Rounds a/b half away from zero (b > 0).
+qint64 roundedDiv(__int128 a, __int128 b)
+{
+    const bool negative = a < 0;
+    if (negative)
+        a = -a;
+    __int128 q = (a + b / 2) / b;
+    return qint64(negative ? -q : q);
+}
+
+qint64 bound(__int128 v, qint64 limit)
+{
+    if (v > limit)
+        return limit;
+    if (v < -limit)
+        return -limit;
+    return qint64(v);
+}
+
+// The leading decimal number of a text, as an integer scaled by 10^scale
+// (the digits past the scale rounded half away from zero).
+__int128 leading(const QString &text, int scale, bool allowFraction)
+{
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+        ++i;
+    bool negative = false;
+    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    // Digits beyond what any till figure holds are counted but not kept.
+    const __int128 cap = __int128(kMaxCents) * 1000;
+    __int128 whole = 0;
+    bool digits = false;
+    while (i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9') {
+        digits = true;
+        whole = std::min<__int128>(whole * 10 + (text.at(i).unicode() - '0'), cap);
+        ++i;
+    }
+    __int128 scaled = whole;
+    for (int k = 0; k < scale; ++k)
+        scaled = std::min<__int128>(scaled * 10, cap);
+    if (allowFraction && i < n && text.at(i) == QLatin1Char('.')) {
+        ++i;
+        __int128 unit = 1;
+        for (int k = 0; k < scale; ++k)
+            unit *= 10;
+        int place = 0;
+        bool roundUp = false;
+        while (i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9') {
+            const int d = text.at(i).unicode() - '0';
+            digits = true;
+            if (place < scale) {
+                unit /= 10;
+                scaled += d * unit;
+            } else if (place == scale) {
+                roundUp = d >= 5;
+            }
+            ++place;
+            ++i;
+        }
+        if (roundUp)
+            scaled += 1;
+    }
+    if (!digits)
+        return 0;
+    return negative ? -scaled : scaled;
+}
+
+} // namespace
+
+Money readMoney(const QString &text) { return Money(bound(leading(text, 2, true), kMaxCents)); }
+
+qint64 readRate(const QString &text) { return std::clamp<qint64>(bound(leading(text, 2, true), kMaxCents), 0, 1'000'000); }
+
+qint64 readUnits(const QString &text) { return std::clamp<qint64>(bound(leading(text, 0, false), kMaxCents), 0, kMaxUnits); }
+
+QString moneyText(Money m)
+{
+    const qint64 a = m.cents < 0 ? -m.cents : m.cents;
+    QString s = QString::number(a / 100) + QLatin1Char('.') + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+    if (m.cents < 0)
+        s.prepend(QLatin1Char('-'));
+    return s;
+}
+
+Money percentOf(Money v, qint64 rate) { return Money(bound(roundedDiv(__int128(v.cents) * rate, 10000), kMaxCents)); }
+
+Money times(Money v, qint64 n) { return Money(bound(__int128(v.cents) * n, kMaxCents)); }
+
+} // namespace pos

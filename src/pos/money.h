@@ -1,0 +1,50 @@
+#pragma once
+// Money on the till: whole hundredths, rounded half away from zero, written
+// with "." whatever the locale. Quantities are whole units. Rates and
+// percentages are read to the hundredth of a percent, so every figure of a
+// line is integer arithmetic and a receipt adds up to the penny.
+#include <QString>
+#include <QtGlobal>
+
+namespace pos {
+
+// The largest amount a till figure holds (a hundred thousand million in
+// hundredths): a typed "1e308" or a long row of digits stops here instead
+// of overflowing.
+constexpr qint64 kMaxCents = 10'000'000'000'000LL;
+// The largest count of units on one line.
+constexpr qint64 kMaxUnits = 1'000'000;
+
+struct Money {
+    qint64 cents = 0;
+    constexpr Money() = default;
+    constexpr explicit Money(qint64 c) : cents(c) {}
+    friend constexpr bool operator==(Money, Money) = default;
+    friend constexpr auto operator<=>(Money, Money) = default;
+    Money operator+(Money o) const { return Money(cents + o.cents); }
+    Money operator-(Money o) const { return Money(cents - o.cents); }
+    Money &operator+=(Money o) { cents += o.cents; return *this; }
+};
+
+// The decimal number a text begins with: blanks, an optional sign, digits
+// and at most one "." with digits after it; anything behind ("%", " for ",
+// an exponent) is ignored, and a text that begins with no number reads as
+// 0. The value is in hundredths (thousandths before rounding) and bounded
+// by kMaxCents.
+Money readMoney(const QString &text);
+// A rate or percentage ("17.5%", "20") in hundredths of a percent: 1750,
+// 2000. Bounded to 0 .. 1,000,000 (10,000 %); a negative text reads as 0.
+qint64 readRate(const QString &text);
+// A count (the entry quantity, the parts of "3 for 2", a charged
+// quantity): the whole number the text begins with, 0 .. kMaxUnits.
+qint64 readUnits(const QString &text);
+
+// Two decimals with "." and a "-" only when below zero: "0.00", "-7.50";
+// never "-0.00".
+QString moneyText(Money m);
+// v × rate / 10000 in hundredths, rounded half away from zero.
+Money percentOf(Money v, qint64 rate);
+// v × n, bounded.
+Money times(Money v, qint64 n);
+
+} // namespace pos

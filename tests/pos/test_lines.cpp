@@ -1,0 +1,181 @@
+// The till's figures: money read and written, the line calculation with
+// discounts, multi-buy offers and VAT, lines merged by code, the totals,
+// and how an item's price and VAT texts fill the pane.
+#include <gtest/gtest.h>
+
+#include "pos/lines.h"
+#include "pos/lookup.h"
+#include "pos/money.h"
+
+using namespace pos;
+
+namespace {
+
+std::string s(const QString &t) { return t.toStdString(); }
+
+Pane pane(const QString &code, const QString &price, const QString &discount, const QString &rate,
+          const QString &offer = {}, const QString &entry = QStringLiteral("1"))
+{
+    Pane p;
+    p.code = code;
+    p.description = QStringLiteral("Item ") + code;
+    p.entryQuantity = entry;
+    p.quantity = entry;
+    p.price = price;
+    p.discount = discount;
+    p.vatRate = rate;
+    p.offer = offer;
+    return p;
+}
+
+} // namespace
+
+TEST(TillMoney, ReadAndWritten)
+{
+    const struct {
+        const char *text;
+        const char *shown;
+    } cases[] = {
+        {"", "0.00"},         {"abc", "0.00"},       {"2.50-", "2.50"},      {" for 2", "0.00"},
+        {"1e308", "1.00"},    {"12.345", "12.35"},   {"-12.345", "-12.35"},  {"0.004", "0.00"},
+        {"-0.004", "0.00"},   {"10%", "10.00"},      {"7.5", "7.50"},        {"1,50", "1.00"},
+        {"99999999999999999999999", "100000000000.00"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(s(moneyText(readMoney(QString::fromUtf8(c.text)))), c.shown) << c.text;
+    EXPECT_EQ(readRate("17.5%"), 1750);
+    EXPECT_EQ(readRate("-5"), 0);
+    EXPECT_EQ(readUnits("3 for 2"), 3);
+    EXPECT_EQ(readUnits("2.9"), 2);
+    EXPECT_EQ(percentOf(Money(250), 1000), Money(25));   // "/" 10 on 2.50
+    EXPECT_EQ(percentOf(Money(125), 1000), Money(13));   // 12.5 rounds away from zero
+    EXPECT_EQ(percentOf(Money(-125), 1000), Money(-13));
+}
+
+TEST(TillMoney, Offers)
+{
+    EXPECT_TRUE(readOffer("3 for 2"));
+    EXPECT_EQ(readOffer("3 for 2")->charged(7), 5);
+    for (const char *t : {"0 for 2", "3 for 10.00", "3 for 0", "2 for 2", " for 2", "3for2", ""})
+        EXPECT_FALSE(readOffer(t)) << t;
+    EXPECT_TRUE(looksLikeOffer("3 for 10.00"));
+    EXPECT_FALSE(looksLikeOffer(" for 2"));
+}
+
+// VAT of one unit, the line price with VAT, the saving and the charged
+// quantity of one pane.
+TEST(TillLines, LineCalculation)
+{
+    const struct {
+        Pane in;
+        const char *vat, *line, *saving, *charged;
+    } cases[] = {
+        {pane("A", "20.00", "10%", "20%", {}, "2"), "3.60", "43.20", "", "2"},
+        {pane("A", "10.00", "1.50", "0", {}, "3"), "0.00", "25.50", "", "3"},
+        {pane("A", "1.00", "0.00", "0", "3 for 2", "7"), "0.00", "5.00", "2.00", "5"},
+        {pane("A", "1.00", "0.00", "0", "3 for 2", "2"), "0.00", "2.00", "", "2"},
+        // No offer: a first count of 0, or m not below n.
+        {pane("A", "1.00", "0.00", "0", "0 for 2", "4"), "0.00", "4.00", "", "4"},
+        {pane("A", "4.00", "0.00", "0", "3 for 10.00", "3"), "0.00", "12.00", "", "3"},
+        // A discount beyond the price leaves nothing negative.
+        {pane("A", "2.00", "150%", "20%", {}, "1"), "0.00", "0.00", "", "1"},
+        {pane("A", "2.00", "5.00", "20%", {}, "1"), "0.00", "0.00", "", "1"},
+        // Prices that are no numbers give a line, never a negative or NaN.
+        {pane("A", "", "", "20%", {}, "1"), "0.00", "0.00", "", "1"},
+        {pane("A", "abc", "", "20%", {}, "1"), "0.00", "0.00", "", "1"},
+        {pane("A", "1e308", "", "0", {}, "2"), "0.00", "2.00", "", "2"},
+        {pane("A", "-3.00", "", "0", {}, "2"), "0.00", "0.00", "", "2"},
+        {pane("A", "10.00", "", "17.5%", {}, "1"), "1.75", "11.75", "", "1"},
+    };
+    for (const auto &c : cases) {
+        Pane p = c.in;
+        calculateLine(p);
+        const std::string what = s(p.price + " " + p.discount + " " + p.offer + " x" + p.quantity);
+        EXPECT_EQ(s(p.vatPerUnit), c.vat) << what;
+        EXPECT_EQ(s(p.linePrice), c.line) << what;
+        EXPECT_EQ(s(p.saving), c.saving) << what;
+        EXPECT_EQ(s(p.charged), c.charged) << what;
+    }
+}
+
+TEST(TillLines, ScansMergeIntoTheLineOfTheirCode)
+{
+    Lines lines;
+    Pane p = pane("AB12", "1.00", "0.00", "0", "3 for 2");
+    lines.book(p);
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(s(lines.lines()[0].linePrice), "1.00");
+    EXPECT_EQ(s(lines.lines()[0].charged), "1");
+    Pane again = pane("ab12", "1.00", "0.00", "0", "3 for 2");
+    lines.book(again);
+    lines.book(again);
+    ASSERT_EQ(lines.count(), 1);
+    const Line &l = lines.lines()[0];
+    EXPECT_EQ(s(l.code), "AB12");
+    EXPECT_EQ(s(l.quantity), "3");
+    EXPECT_EQ(s(l.charged), "2");
+    EXPECT_EQ(s(l.discount), "1.00");
+    EXPECT_EQ(s(l.linePrice), "2.00");
+    EXPECT_EQ(s(l.description), "Item ab12 3 for 2");
+
+    Pane seven = pane("B7", "1.00", "0.00", "0", "3 for 2", "7");
+    lines.book(seven);
+    ASSERT_EQ(lines.count(), 2);
+    EXPECT_EQ(s(lines.lines()[1].charged), "5");
+    EXPECT_EQ(s(lines.lines()[1].discount), "2.00");
+    EXPECT_EQ(s(lines.lines()[1].description), "Item B7 3 for 2");
+    EXPECT_EQ(lines.selected(), 1);
+
+    // Without an offer the scanned units' price adds to the line.
+    Pane plain = pane("C1", "10.00", "", "20%");
+    lines.book(plain);
+    lines.book(plain);
+    const Line &c = lines.lines()[2];
+    EXPECT_EQ(s(c.quantity), "2");
+    EXPECT_EQ(s(c.linePrice), "24.00");
+    const Totals t = lines.totals();
+    EXPECT_EQ(s(moneyText(t.total)), "31.00");
+    EXPECT_EQ(s(moneyText(t.vat)), "4.00");
+    EXPECT_EQ(s(moneyText(t.goods)), "27.00");
+}
+
+TEST(TillLines, RemovingTheLastLineLeavesZeroTotals)
+{
+    Lines lines;
+    Pane p = pane("A", "2.00", "", "0");
+    lines.removeSelected(p);  // nothing selected: nothing changes
+    EXPECT_EQ(s(p.code), "A");
+    lines.book(p);
+    lines.removeSelected(p);
+    EXPECT_EQ(lines.count(), 0);
+    EXPECT_TRUE(p.code.isEmpty());
+    EXPECT_TRUE(p.quantity.isEmpty());
+    const Totals t = lines.totals();
+    EXPECT_EQ(s(moneyText(t.goods) + moneyText(t.vat) + moneyText(t.total)), "0.000.000.00");
+}
+
+TEST(TillLookup, PriceAndVatTextsFillThePane)
+{
+    const struct {
+        const char *price, *vat, *customer;
+        const char *unit, *discount, *offer, *rate;
+    } cases[] = {
+        {"4.00", "", "", "4.00", "", "", "20%"},
+        {"4.00-0.5", "", "", "4.00", "0.50", "", "20%"},
+        {"4.00-10%", "", "", "4.00", "0.40", "", "20%"},
+        {"4.00-3 for 10.00", "", "10%", "4.00", "0.00", "3 for 10.00", "20%"},
+        {"4.00-0.5", "", "10%", "4.00", "0.40", "", "20%"},
+        {"4.00-0.5", "", "2", "4.00", "2.00", "", "20%"},
+        {" for 2", "", "", " for 2", "", "", "20%"},
+        {"4.00", "x-17.5", "", "4.00", "", "", "17.5"},
+        {"4.00", "17.5", "", "4.00", "", "", "20%"},
+    };
+    for (const auto &c : cases) {
+        Pane p;
+        applyPrices(p, c.price, c.vat, c.customer, "20");
+        EXPECT_EQ(s(p.price), c.unit) << c.price;
+        EXPECT_EQ(s(p.discount), c.discount) << c.price << " / " << c.customer;
+        EXPECT_EQ(s(p.offer), c.offer) << c.price;
+        EXPECT_EQ(s(p.vatRate), c.rate) << c.vat;
+    }
+}
