@@ -49,6 +49,9 @@ bool bookLines(BookingUnit &u, const Sale &sale, const QString &dispnum)
     return true;
 }
 
+// The row's date and time are the booking tables' own forms ("2026-03-10",
+// "15:00"): they fit the row's ten characters in every locale and the day's
+// and week's totals select on them.
 void insertPayment(BookingUnit &u, const Sale &sale, const QString &dispnum)
 {
     QString card = sale.card, cash = sale.cash;
@@ -64,7 +67,7 @@ void insertPayment(BookingUnit &u, const Sale &sale, const QString &dispnum)
               QStringLiteral(" (dispnum, data1, data2, data3, data4, data, card, cash, date, time, week) VALUES "
                              "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
           {dispnum, sale.operatorName, sale.contact, sale.jobRef, sale.jobNum, QStringLiteral("Due|") + sale.buyer,
-           card, cash, bf::shortdate(at.date()), bf::shorttime(at.time()), bf::weektext(at.date())});
+           card, cash, bf::sqldate(at.date()), bf::timeofday(at.time()), bf::weektext(at.date())});
 }
 
 // The checks that need no booking unit; empty when they pass.
