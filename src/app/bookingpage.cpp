@@ -1,6 +1,7 @@
 #include "app/bookingpage.h"
 #include "app/controlsteps.h"
 #include "app/printcurrent.h"
+#include "pos/window/poswindow.h"
 #include "print/printrun.h"
 
 #include "state/dictionary.h"
@@ -529,14 +530,6 @@ void openCalendar()
     cal->raise();
 }
 
-class NotBuiltPointOfSale : public BookingPointOfSale, public wiring::StandIn {
-public:
-    // Booking mode 8 books only through that window: saying so, rather
-    // than leaving the command without an answer.
-    void pointOfSale() override { ui::msgbox(QStringLiteral("The point of sale is not available yet.")); }
-    const char *part() const override { return "point of sale"; }
-};
-
 class NotBuiltComponentList : public ComponentList, public wiring::StandIn {
 public:
     void dbattachcomponent(int) override {}
@@ -580,11 +573,6 @@ void raiseFromPlaceholder(main &w, const QString &name, const QStringList &event
 }
 
 } // namespace
-
-wiring::Slot<BookingPointOfSale> &bookingpointofsale()
-{
-    return wiring::slotOf<BookingPointOfSale, NotBuiltPointOfSale, "mainwin::BookingPointOfSale">();
-}
 
 wiring::Slot<ComponentList> &componentlist()
 {
@@ -671,7 +659,7 @@ void bookingsetup()
     const int mode = bookingMode();
     if (mode == 8) {
         setShown(m.bookquancan(), true);
-        bookingpointofsale()->pointOfSale();
+        poswin::POS::openFor(action());
         return;
     }
     m.TabPanel1()->setValue(1);

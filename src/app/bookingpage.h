@@ -60,14 +60,6 @@ QList<PanelLine> instructionLines(const QString &action, bool dueShown, int book
 // What the page asks of parts not built yet: interfaces (state/wiring.h)
 // answered by stand-ins until those parts install themselves.
 
-// Shows the point-of-sale window modally.
-class BookingPointOfSale {
-public:
-    virtual ~BookingPointOfSale() = default;
-    virtual void pointOfSale() = 0;
-};
-wiring::Slot<BookingPointOfSale> &bookingpointofsale();
-
 // Adds (0) or removes (1) the component in itemid from the master item in
 // userid.
 class ComponentList {

@@ -89,8 +89,7 @@ void mainLayoutsBtn_Action();
 
 // Parts the menus and buttons reach that are not built yet: the stock
 // counts and kit audit, the handheld file exchange, the popular-report
-// dialog and the popular reports themselves and the point of sale's
-// supervisor prompt (which leaves init::superv 1 for the right password).
+// dialog and the popular reports themselves.
 class PageCommandParts {
 public:
     virtual ~PageCommandParts() = default;
@@ -98,7 +97,6 @@ public:
     virtual void checkComponents() = 0;
     virtual void syncroniseMobile(int mode) = 0;
     virtual void createPopularReport() = 0;
-    virtual void supervisorPassword() = 0;
     // main.showpopular: a layout of the "Popular Reports" group listed on
     // the record list page (mode 1) or opened in the label editor (0).
     virtual void showPopular(const QString &layout, int mode) = 0;

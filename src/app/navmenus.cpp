@@ -10,6 +10,8 @@
 
 #include "app/controlsteps.h"
 #include "app/menucommands.h"
+#include "mainwindow/mainwindow.h"
+#include "pos/window/prompts.h"
 #include "app/printcurrentlayout.h"
 #include "state/dictionary.h"
 #include "state/enginestate.h"
@@ -132,8 +134,7 @@ void bookIn(const QString &)
         init::superv = 0;
         const QString supervisor = Dictionary::textOf(init::prefsdictionary.Lookup(QStringLiteral("supervisor"), QString()));
         if (!supervisor.trimmed().isEmpty()) {
-            pageCommandParts().supervisorPassword();
-            if (init::superv != 1)
+            if (!poswin::Password::askSupervisor(mainwin::exists() ? &mainwin::instance() : nullptr))
                 return;
         }
     }
@@ -801,8 +802,8 @@ void mainLayoutsBtn_Action()
 
 namespace {
 // Stands in for the stock counts, the kit audit, the handheld file
-// exchange, the popular-report dialog and the supervisor prompt until
-// they are built: each does nothing. A popular
+// exchange and the popular-report dialog until they are built: each does
+// nothing. A popular
 // report opens or lists through the program's own command.
 class NotBuiltPageCommandParts : public PageCommandParts, public wiring::StandIn {
 public:
@@ -811,7 +812,6 @@ public:
     void checkComponents() override {}
     void syncroniseMobile(int) override {}
     void createPopularReport() override {}
-    void supervisorPassword() override {}
     void showPopular(const QString &layout, int mode) override { app::showpopular(layout, mode); }
 };
 wiring::Slot<PageCommandParts> &pageCommandPartsSlot()

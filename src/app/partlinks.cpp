@@ -54,6 +54,7 @@
 #include "startpages/reportwizard.h"
 #include "personality/fieldlists.h"
 #include "pickers/listwindow.h"
+#include "pos/window/poswindow.h"
 #include "personality/importmapping.h"
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
@@ -297,6 +298,20 @@ public:
 };
 } // namespace
 
+namespace {
+// The till's documents are the booking page's: its customer and transaction
+// number go where the documents read them.
+class TillDocuments : public poswin::TillDocuments {
+public:
+    void printDocument(int kind, const QString &customer) override
+    {
+        if (mainwin::exists() && mainwin::instance().userid())
+            mainwin::instance().userid()->setText(customer);
+        mainwin::shippinglabel(kind);
+    }
+};
+} // namespace
+
 void linkParts()
 {
     linkMainWindowServices();
@@ -349,6 +364,11 @@ void linkParts()
     wiring::installStatic<ItemDetailPanels>(datastore::itemdetailpanels());
     // The booking engine clears the booking page through the page's own reset.
     wiring::installStatic<BookingPageReset>(lookuputil::bookingpage());
+    // The till: the booking engine's lines and customer, the picker's
+    // hand-back and the chosen operator reach it; its documents print as the
+    // booking page's do.
+    poswin::installTill();
+    wiring::installStatic<TillDocuments>(poswin::tilldocuments());
 
     // The menu commands: the ready-made report, the item's label, the pasted
     // item picture, the printer installation and the layout commands.

@@ -653,7 +653,8 @@ bool inbookingunit(BookingUnit &unit, const std::function<bool(BookingUnit &)> &
 
 namespace {
 
-class NotBuiltPointOfSale : public PointOfSale, public wiring::StandIn {
+// No till is open: no lines, no customer, and nothing handed to it is kept.
+class NoTill : public PointOfSale {
 public:
     std::optional<PosLine> posline(int) override { return std::nullopt; }
     QString poscustomer() override { return {}; }
@@ -666,7 +667,6 @@ public:
     void focusposproductcode() override {}
     bool poslookupitem(int, const QString &) override { return false; }
     void booktolist() override {}
-    const char *part() const override { return "point of sale"; }
 };
 
 class NotBuiltReaderBatchWindow : public ReaderBatch, public wiring::StandIn {
@@ -680,7 +680,7 @@ public:
 
 wiring::Slot<PointOfSale> &pointofsale()
 {
-    return wiring::slotOf<PointOfSale, NotBuiltPointOfSale, "datastore::PointOfSale">();
+    return wiring::slotOf<PointOfSale, NoTill, "datastore::PointOfSale">();
 }
 
 wiring::Slot<ReaderBatch> &readerbatch()

@@ -321,8 +321,8 @@ public:
     // POS.booktolist: adds the looked-up item as a line of the transaction.
     virtual void booktolist() = 0;
 };
-// A stand-in until the point of sale is built: no window, no lines, and
-// nothing handed to it is kept or found.
+// The open till (installed by the application); with none open, no lines
+// and nothing handed to it is kept.
 wiring::Slot<PointOfSale> &pointofsale();
 
 // The reader batch window: the date and the time of day of the scanned

@@ -59,10 +59,10 @@ public:
     QString folder() override { return defaultBuiltInHelpFolder(); }
 };
 
-class NotBuiltPointOfSale : public TillOperator, public wiring::StandIn {
+// No till is open: the chosen name goes nowhere.
+class NoTill : public TillOperator {
 public:
     void setOperator(const QString &) override {}
-    const char *part() const override { return "point of sale"; }
 };
 
 class NoRecordPicker : public RecordPicker {
@@ -104,7 +104,7 @@ wiring::Slot<BuiltInHelp> &builtinhelp()
 
 wiring::Slot<TillOperator> &tilloperator()
 {
-    return wiring::slotOf<TillOperator, NotBuiltPointOfSale, "commondialogs::TillOperator">();
+    return wiring::slotOf<TillOperator, NoTill, "commondialogs::TillOperator">();
 }
 
 wiring::Slot<RecordPicker> &recordpicker()

@@ -91,7 +91,7 @@ public:
     virtual ~TillOperator() = default;
     virtual void setOperator(const QString &name) = 0;
 };
-// A stand-in until the point of sale is built.
+// The open till (installed by the application); with none, nothing.
 wiring::Slot<TillOperator> &tilloperator();
 
 // The record picker's list, read by the label count window in batch mode.

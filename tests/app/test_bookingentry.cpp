@@ -1,12 +1,14 @@
 // Opening the booking page through the program's commands: what the page
 // shows when it is entered, a quick quote typed through its fields, and the
-// point-of-sale mode while its window is not there.
+// point-of-sale mode opening the till.
 #include "records/booking_fixture.h"
 
 #include "app/bookingpage.h"
 #include "app/menucommands.h"
 #include "app/navigation.h"
 #include "app/partlinks.h"
+#include "pos/window/poswindow.h"
+#include "uicommon/Choose.h"
 #include "state/appstate.h"
 #include "uicommon/ButtonBox.h"
 
@@ -86,16 +88,26 @@ TEST_F(BookingEntry, AQuickQuoteRecordsAQuoteAndLendsNothing)
     EXPECT_EQ(value(init::itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'A1'"), "IN");
 }
 
-TEST_F(BookingEntry, PointOfSaleModeSaysItIsNotAvailable)
+// Booking mode 8 books through the till: each booking command opens it in
+// the command's mode, the page behind it is not changed and nothing is
+// booked until a transaction is finished.
+TEST_F(BookingEntry, PointOfSaleModeOpensTheTill)
 {
     setPref("bookingmode", 8);
     const QString before = snapshot();
     for (int code : {0, 61, 62}) {
         rec.ui.clear();
         mainwin::dobuttons(code);
-        EXPECT_EQ(rec.ui.messages(), QStringList{"The point of sale is not available yet."}) << code;
-        // The page is not changed and nothing is booked.
+        poswin::POS *till = poswin::POS::current();
+        ASSERT_TRUE(till) << code;
+        EXPECT_TRUE(till->isVisible()) << code;
+        EXPECT_TRUE(till->windowTitle().startsWith("Korvane Mercatto - ")) << code;
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
         EXPECT_EQ(w().TabPanel1()->value(), 0) << code;
+        Choose::closeIfOpen();
+        till->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(poswin::POS::current()) << code;
     }
     EXPECT_EQ(snapshot(), before);
 }

@@ -707,7 +707,6 @@ struct PartsRecorder : mainwin::PageCommandParts {
     void checkComponents() override { calls << "kit audit"; }
     void syncroniseMobile(int mode) override { calls << QStringLiteral("sync %1").arg(mode); }
     void createPopularReport() override { calls << "popular report"; }
-    void supervisorPassword() override { calls << "supervisor"; }
     void showPopular(const QString &layout, int mode) override { calls << QStringLiteral("popular %1 %2").arg(layout).arg(mode); }
 };
 

@@ -91,12 +91,10 @@ namespace {
 const std::map<std::string, std::string> kNotBuilt = {
     {"init::NotBuiltReaderBatchWindow", "the reader batch window"},
     {"commondialogs::NotBuiltNewLayoutWizard", "the new-layout wizard"},
-    {"commondialogs::NotBuiltPointOfSale", "point of sale"},
     {"mainwin::NotBuiltNetworkServers", "the network servers"},
-    {"mainwin::NotBuiltPointOfSale", "point of sale"},
     {"mainwin::NotBuiltComponentList", "the component list"},
     {"mainwin::NotBuiltPageCommandParts", "the stock counts and kit audit"},
-    {"datastore::NotBuiltPointOfSale", "point of sale"},
+    {"poswin::NotBuiltReceiptPrinter", "receipts"},
     {"datastore::NotBuiltReaderBatchWindow", "the reader batch window"},
     {"parselabels::NotBuiltLayoutEditor", "the layouts"},
     {"app::NotBuiltReaderBatchImport", "the reader batch window"},

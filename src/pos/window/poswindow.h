@@ -1,0 +1,131 @@
+#pragma once
+// The till window POS: the product code entry, the line list, the product
+// pane that edits one line, the totals, the customer block and the keys that
+// finish, cancel or refund a transaction. Built from its table; what the
+// operator types is read into the till's model (hx_pos), and the model's
+// figures are shown back. One window at a time.
+#include <QDialog>
+#include <QImage>
+#include <QString>
+
+#include "pos/cycle.h"
+#include "pos/files.h"
+#include "pos/lines.h"
+#include "state/wiring.h"
+#include "uitable/tablewindow.h"
+
+namespace kinds {
+class Label;
+class Listbox;
+class TextField;
+}
+class ButtonBox;
+
+namespace poswin {
+
+class POS : public QDialog, public tablewin::TableWindow {
+    Q_OBJECT
+public:
+    // The open till, or nullptr.
+    static POS *current();
+    // Opens the till for the booking command the booking page shows
+    // ("Book Out", "Refund", "Quick Quote", anything else Goods In): reads
+    // its files, clears the page under the next number and asks for the
+    // operator. The main window waits behind it.
+    static POS *openFor(const QString &command);
+    ~POS() override;
+
+    QWidget *content() const override { return const_cast<POS *>(this); }
+    QObject *windowObject() override { return this; }
+
+    // ---- The till's steps ----
+    // Looks the code up and fills the pane; false when not found (or a
+    // look-up is running already: the pane then is not this code's).
+    bool poslookupitem(int mode, const QString &code);
+    // Adds the pane's item to the lines.
+    void booktolist();
+    // The product-code field's confirm: look up, add, next entry.
+    bool scan(const QString &code);
+    // Shows a row in the pane.
+    void fillproductpane(int row);
+    // Writes the pane into the selected line.
+    void updatecurrentitem();
+    // Finishes (resetonly 0) or only clears the page for the next
+    // transaction.
+    void newtransaction(int resetonly, int forceinvoice);
+    // Clears the page; keepnumber 0 advances the transaction number.
+    void resetscreen(int keepnumber);
+    // Looks the customer of the customer field up; false when unknown.
+    bool lookupcustomer();
+    // The "/" key: asks the percentage and applies it to the pane's line.
+    void percentdiscount();
+    void setMode(pos::Mode mode);
+    void setOperator(const QString &name);
+    // Saves the receipt settings from the settings fields.
+    void saveSettings();
+
+    pos::Mode mode() const { return m_mode; }
+    const pos::Lines &lines() const { return m_lines; }
+    const pos::Pane &pane() const { return m_pane; }
+    int counter() const { return m_counter; }
+    QString customerDiscount() const { return m_customerDiscount; }
+
+    kinds::TextField *EditField(int n) const;
+    kinds::TextField *EditField3(int index) const;
+    kinds::Label *StaticText1(int index) const;
+    kinds::Listbox *ListBox1() const;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    explicit POS(QWidget *parent);
+    void init();
+    void readPane();
+    void showPane();
+    void showLines();
+    void showTotals();
+    void recalculate();
+    pos::Sale sale() const;
+    void finish(int forceinvoice);
+
+    pos::Lines m_lines;
+    pos::Pane m_pane;
+    pos::Mode m_mode = pos::Mode::Sales;
+    QString m_operator;
+    int m_counter = 1;
+    pos::ReceiptSettings m_settings;
+    QString m_customerDiscount;
+    QImage m_picture;
+    bool m_inlookup = false;
+    bool m_showing = false;  // the page is being filled from the model
+};
+
+// What the till prints besides its receipts: the booking page's documents
+// (0 "Shipping Receipt", 1 "Invoice", 2 "Address Label", 3 "Quotation")
+// for the till's customer and transaction. Installed by the application.
+class TillDocuments {
+public:
+    virtual ~TillDocuments() = default;
+    virtual void printDocument(int kind, const QString &customer) = 0;
+};
+wiring::Slot<TillDocuments> &tilldocuments();
+
+// The receipt printer: the customer receipt (kind empty) and the shop copy
+// ("Mercatto") of the transaction just recorded, and the end-of-day report.
+// Answers why when nothing was printed.
+class ReceiptPrinter {
+public:
+    virtual ~ReceiptPrinter() = default;
+    virtual QString printreceipt(const POS &till, const QString &kind) = 0;
+    virtual QString printendofday() = 0;
+};
+// A stand-in until the receipt printer is built: prints nothing.
+wiring::Slot<ReceiptPrinter> &receiptprinter();
+
+// Installs the till behind the record layer's and the operator chooser's
+// interfaces (datastore::PointOfSale, commondialogs::TillOperator).
+void installTill();
+
+} // namespace poswin

@@ -1,0 +1,245 @@
+// The till's windows as the program wires them: the tender's cash-register
+// keys and balance, the discount and supervisor prompt, the till's files on
+// a fresh folder, and one sale typed into the till and recorded (on SQLite
+// files), in an English and a German locale.
+#include "records/booking_fixture.h"
+
+#include "app/menucommands.h"
+#include "app/navigation.h"
+#include "app/partlinks.h"
+#include "pos/files.h"
+#include "pos/window/poswindow.h"
+#include "pos/window/prompts.h"
+#include "prefs/prefs.h"
+#include "uicommon/Choose.h"
+#include "uitable/kinds.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+using namespace bookingtest;
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class TillWindows : public Databases, public ::testing::WithParamInterface<const char *> {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QString::fromLatin1(GetParam())));
+        mainwin::destroyInstance();
+        app::installMenuCommands();
+        app::linkParts();
+        setUpDatabases(0);
+        if (HasFatalFailure())
+            return;
+        setPref("bookingmode", 8);
+        setPref("vatrate", "20");
+        setPref("loanperiod", "7");
+        setPref("operators", "Sam\rKim");
+        addUser("U1");
+        init::numusers = 1;
+        init::numitems = 2;
+        // The main window's opening loads the preferences again.
+        setPref("dispnumpre", "T");
+        setPref("dispnumbody", "7");
+        // What the main window's opening said about the test's bare support
+        // folder is not the till's.
+        rec.ui.clear();
+        ASSERT_TRUE(exec(init::itemsbase,
+                         "INSERT INTO items (itemfield0, itemfield1, itemfield2, itemfield7, itemfield29, itemfield31, "
+                         "itemfield36) VALUES ('I1', 'Blue', 'Mug', 'IN', '5', '2.50', ''), "
+                         "('I2', 'Tea', 'Pot', 'IN', '5', '5.00-3 for 2', '')"));
+    }
+    void TearDown() override
+    {
+        Choose::closeIfOpen();
+        if (poswin::POS *t = poswin::POS::current())
+            t->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QLocale::setDefault(QLocale::c());
+        Databases::TearDown();
+    }
+    static void type(QWidget *w, const QString &text)
+    {
+        w->setFocus();
+        QTest::keyClicks(w, text);
+    }
+    static void press(QWidget *w, Qt::Key k)
+    {
+        w->setFocus();
+        QTest::keyClick(w, k);
+    }
+    // The window of that name shown over the till, once it is there.
+    static void whenShown(const QString &name, std::function<void(QWidget *)> act)
+    {
+        QTimer::singleShot(0, [=] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == name && w->isVisible()) {
+                    act(w);
+                    // A window the keys did not close fails the test
+                    // rather than waiting for ever.
+                    if (w->isVisible()) {
+                        ADD_FAILURE() << name.toStdString() << " stayed open";
+                        static_cast<QDialog *>(w)->reject();
+                    }
+                    return;
+                }
+            }
+            whenShown(name, act);
+        });
+    }
+    QString tillFile(const QString &name) const { return support.path() + "/Personalities/" + name; }
+};
+
+TEST_P(TillWindows, TenderKeysComeInFromTheRight)
+{
+    poswin::Payment pay(pos::Money(1250), nullptr);
+    pay.show();
+    QStringList shown;
+    for (QChar c : QStringLiteral("125")) {
+        type(pay.cardField(), c);
+        shown << pay.cardField()->text();
+    }
+    EXPECT_EQ(shown, (QStringList{"0.01", "0.12", "1.25"}));
+    press(pay.cardField(), Qt::Key_Backspace);
+    EXPECT_EQ(pay.cardField()->text(), "0.12");
+    press(pay.cardField(), Qt::Key_Backspace);
+    press(pay.cardField(), Qt::Key_Backspace);
+    type(pay.cardField(), "2000");
+    EXPECT_EQ(pay.balance()->text(), "-7.50");
+    EXPECT_TRUE(pay.isVisible());
+    for (int i = 0; i < 4; ++i)
+        press(pay.cardField(), Qt::Key_Backspace);
+    type(pay.cardField(), "750");
+    EXPECT_EQ(pay.balance()->text(), "5.00");
+    type(pay.cashField(), "x500");
+    ASSERT_TRUE(pay.tender());
+    EXPECT_EQ(pay.tender()->card, "7.50");
+    EXPECT_EQ(pay.tender()->cash, "5.00");
+    EXPECT_FALSE(pay.isVisible());
+}
+
+TEST_P(TillWindows, DiscountAndSupervisorPrompt)
+{
+    poswin::Password discount(poswin::Password::Kind::Discount, nullptr);
+    discount.show();
+    EXPECT_EQ(discount.prompt()->text(), "Enter Your % Discount");
+    type(discount.entry(), "1a.-50");
+    EXPECT_EQ(discount.entry()->text(), "150");
+    press(discount.entry(), Qt::Key_Return);
+    EXPECT_TRUE(discount.isVisible());  // above 100 the prompt stays
+    discount.entry()->clear();
+    type(discount.entry(), "007");
+    press(discount.entry(), Qt::Key_Tab);
+    EXPECT_EQ(discount.answer().value_or("<none>"), "7%");
+
+    init::setsupervisor("boss");
+    poswin::Password supervisor(poswin::Password::Kind::Supervisor, nullptr);
+    supervisor.show();
+    type(supervisor.entry(), " boss ");
+    press(supervisor.entry(), Qt::Key_Enter);
+    EXPECT_TRUE(supervisor.isVisible());  // the typed text is not trimmed
+    supervisor.entry()->clear();
+    type(supervisor.entry(), "boss");
+    press(supervisor.entry(), Qt::Key_Return);
+    EXPECT_EQ(init::superv, 1);
+    EXPECT_FALSE(supervisor.isVisible());
+}
+
+TEST_P(TillWindows, FilesOnAFreshFolder)
+{
+    poswin::POS *till = poswin::POS::openFor("Book Out");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(bytesOf(tillFile("TamselPrefs")), QByteArray("\x01" "1"));
+    EXPECT_TRUE(bytesOf(tillFile("SettingsPrefs")).startsWith("\x09" "A Company"));
+    const QDate today = datastore::bookingnow().date();
+    EXPECT_EQ(bytesOf(tillFile(pos::dayFileName("ReceiptsDB", today))),
+              "Transaction Num,Date,Time,Quantity,ItemCode,Amount,Line Total,Vat Total\n");
+    EXPECT_EQ(rows(init::logbase, "SELECT 1").size(), 1);
+    EXPECT_EQ(till->EditField3(0)->text(), "A Company");
+    till->EditField3(3)->setText("2");  // Blank Lines At End
+    till->EditField3(4)->setText("7");  // Blank Lines At Start
+    till->EditField3(0)->setText(QString(256, 'x'));
+    rec.ui.clear();
+    till->saveSettings();
+    EXPECT_EQ(messages().size(), 1) << messages().join("\n").toStdString();
+    EXPECT_TRUE(bytesOf(tillFile("SettingsPrefs")).startsWith("\x09" "A Company"));
+    till->EditField3(0)->setText("Shop");
+    till->saveSettings();
+    const QStringList values = pos::unpackValues(bytesOf(tillFile("SettingsPrefs")), 6);
+    EXPECT_EQ(values, (QStringList{"Shop", "Smallsville", "GB 123456789", "7", "2", "1"}));
+    till->close();
+    EXPECT_EQ(bytesOf(tillFile("TamselPrefs")), QByteArray("\x01" "2"));
+}
+
+// A sale typed into the till: the operator chosen, the customer looked up,
+// two codes scanned (one twice), "=" and the tender; one row recorded, the
+// page cleared under the next number.
+TEST_P(TillWindows, OneSaleThroughTheTill)
+{
+    mainwin::dobuttons(61);  // Book Out
+    poswin::POS *till = poswin::POS::current();
+    ASSERT_TRUE(till);
+    EXPECT_EQ(till->windowTitle(), "Korvane Mercatto - Sales");
+    EXPECT_EQ(till->StaticText1(13)->text(), "Transaction ID: T8");
+    ASSERT_TRUE(Choose::openWindow());
+    Choose::openWindow()->BevelButton1_Action();
+    EXPECT_EQ(till->StaticText1(26)->text(), "Operator: Sam");
+
+    type(till->EditField(1), "U1");
+    press(till->EditField(1), Qt::Key_Return);
+    type(till->EditField(8), "O'Brien");
+    for (const char *code : {"I1", "I2", "I2", "I2"}) {
+        type(till->EditField(2), code);
+        press(till->EditField(2), Qt::Key_Return);
+    }
+    ASSERT_EQ(till->lines().count(), 2);
+    EXPECT_EQ(till->ListBox1()->Cell(1, 2), "3");
+    EXPECT_EQ(till->ListBox1()->Cell(1, 8), "2");
+    EXPECT_EQ(till->ListBox1()->Cell(1, 6), "12.00");
+    EXPECT_EQ(till->StaticText1(20)->text(), "15.00");
+    EXPECT_EQ(till->StaticText1(28)->text(), "2.50");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+
+    whenShown("Payment", [](QWidget *w) {
+        auto *pay = static_cast<poswin::Payment *>(w);
+        type(pay->cardField(), "1000");
+        type(pay->cashField(), "500");
+    });
+    type(till->EditField(2), "=");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(rows(init::logbase, "SELECT dispnum, data1, data, card, cash FROM transdata"),
+              QStringList{"T8|Sam|Due|O'Brien|10.00|5.00"});
+    EXPECT_EQ(rows(init::logbase, "SELECT itemid, units, dispnum FROM log ORDER BY itemid"),
+              (QStringList{"I1|1|T8", "I2|3|T8"}));
+    EXPECT_EQ(till->lines().count(), 0);
+    EXPECT_EQ(till->StaticText1(13)->text(), "Transaction ID: T9");
+    EXPECT_EQ(till->StaticText1(20)->text(), "0.00");
+    EXPECT_TRUE(till->EditField(8)->text().isEmpty());
+    EXPECT_TRUE(till->EditField(1)->text().isEmpty());
+
+    // An abandoned tender leaves the page and records nothing.
+    type(till->EditField(1), "U1");
+    type(till->EditField(2), "I1");
+    press(till->EditField(2), Qt::Key_Return);
+    whenShown("Payment", [](QWidget *w) { press(static_cast<poswin::Payment *>(w)->cardField(), Qt::Key_Escape); });
+    rec.ui.clear();
+    type(till->EditField(2), "=");
+    EXPECT_EQ(count(init::logbase, "transdata"), 1);
+    EXPECT_EQ(count(init::logbase, "log"), 2);
+    EXPECT_EQ(till->lines().count(), 1);
+    EXPECT_EQ(till->StaticText1(13)->text(), "Transaction ID: T9");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TillWindows, ::testing::Values("en_GB", "de_DE"),
+                         [](const auto &info) { return std::string(info.param).substr(0, 2); });
+
+} // namespace
