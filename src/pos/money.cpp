@@ -83,6 +83,8 @@ Money readMoney(const QString &text) { return Money(bound(leading(text, 2, true)
 
 qint64 readRate(const QString &text) { return std::clamp<qint64>(bound(leading(text, 2, true), kMaxCents), 0, 1'000'000); }
 
+qint64 readFraction(const QString &text) { return std::clamp<qint64>(bound(leading(text, 4, true), kMaxCents), 0, 1'000'000); }
+
 qint64 readUnits(const QString &text) { return std::clamp<qint64>(bound(leading(text, 0, false), kMaxCents), 0, kMaxUnits); }
 
 QString moneyText(Money m)

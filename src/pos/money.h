@@ -35,6 +35,9 @@ Money readMoney(const QString &text);
 // A rate or percentage ("17.5%", "20") in hundredths of a percent: 1750,
 // 2000. Bounded to 0 .. 1,000,000 (10,000 %); a negative text reads as 0.
 qint64 readRate(const QString &text);
+// A rate written as a fraction ("0.175") in hundredths of a percent: 1750;
+// bounded as readRate.
+qint64 readFraction(const QString &text);
 // A count (the entry quantity, the parts of "3 for 2", a charged
 // quantity): the whole number the text begins with, 0 .. kMaxUnits.
 qint64 readUnits(const QString &text);

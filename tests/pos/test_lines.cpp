@@ -1,9 +1,17 @@
 // The till's figures: money read and written, the line calculation with
 // discounts, multi-buy offers and VAT, lines merged by code, the totals,
-// and how an item's price and VAT texts fill the pane.
+// how an item's price and VAT texts fill the pane, the products-table
+// arrangement, and the till's small files.
 #include <gtest/gtest.h>
 
+#include "pos/files.h"
 #include "pos/lines.h"
+#include "pos/products.h"
+#include "support/testutil.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include "pos/lookup.h"
 #include "pos/money.h"
 
@@ -178,4 +186,77 @@ TEST(TillLookup, PriceAndVatTextsFillThePane)
         EXPECT_EQ(s(p.offer), c.offer) << c.price;
         EXPECT_EQ(s(p.vatRate), c.rate) << c.vat;
     }
+}
+
+// The products-table arrangement: a cash amount behind a currency sign and
+// a product of the till's own table, priced with the "vatrate" preference
+// or the product's own rate, its stock counts lowered.
+TEST(TillProducts, CashAmountsAndProducts)
+{
+    testutil::SupportFolder support;
+    ASSERT_TRUE(openTillFiles(QDate(2026, 3, 10)).messages.isEmpty());
+    const FindOutcome cash = finditem(QString::fromUtf8("£10v"), "2", Money(), "20");
+    ASSERT_TRUE(cash.found);
+    EXPECT_EQ(s(cash.line.unitPrice + " " + cash.line.lineTotal + " " + cash.line.vatTotal), "12.00 24.00 4.00");
+    EXPECT_EQ(s(finditem("$4.99", "1", Money(), "20").line.vatTotal), "0.00");
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "products");
+        db.setDatabaseName(support.path() + "/Personalities/TamselDB");
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("INSERT INTO products (e1, e2, e13, e15, e17, e26, e27) VALUES "
+                           "('P1', 'Pen', '5', '9', '10.00', 'ALT', ''), ('P2', 'Pad', '1', '1', '10.00', '', '0.175')"));
+    }
+    QSqlDatabase::removeDatabase("products");
+    const FindOutcome pen = finditem("ALT", "2", Money(), "20");
+    ASSERT_TRUE(pen.found) << s(pen.message);
+    EXPECT_EQ(s(pen.line.description + " " + pen.line.unitPrice + " " + pen.line.lineTotal + " " + pen.line.vatTotal),
+              "Pen 12.00 24.00 4.00");
+    EXPECT_EQ(s(finditem("P2", "1", Money(), "20").line.unitPrice), "11.75");
+    EXPECT_FALSE(finditem("P2", "-1", Money(500), "20").found);  // a return beyond the roll
+    EXPECT_EQ(s(finditem("P'1%", "1", Money(), "20").message), "No Items Found");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "products");
+        db.setDatabaseName(support.path() + "/Personalities/TamselDB");
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("SELECT e13, e15 FROM products WHERE e1 = 'P1'") && q.next());
+        EXPECT_EQ(s(q.value(0).toString() + "|" + q.value(1).toString()), "3|7");
+    }
+    QSqlDatabase::removeDatabase("products");
+}
+
+// The till's small files: a fresh folder gets the counter and the settings
+// with their defaults; a text too long for its length byte is refused; cut
+// or non-numeric files read as the defaults.
+TEST(TillFiles, CounterAndSettings)
+{
+    testutil::SupportFolder support;
+    const QString folder = support.path() + "/Personalities/";
+    const TillFiles fresh = openTillFiles(QDate(2026, 3, 10));
+    EXPECT_TRUE(fresh.messages.isEmpty()) << s(fresh.messages.join("\n"));
+    EXPECT_EQ(fresh.counter, 1);
+    ReceiptSettings settings;
+    settings.business = QString(256, 'x');
+    QString error;
+    EXPECT_FALSE(saveSettings(settings, &error));
+    EXPECT_FALSE(error.isEmpty());
+    for (const QByteArray &bytes : {QByteArray("\x05" "12"), QByteArray("\x02" "ab")}) {
+        QFile f(folder + "TamselPrefs");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        EXPECT_EQ(openTillFiles(QDate(2026, 3, 10)).counter, 1) << bytes.toStdString();
+    }
+    {
+        QFile f(folder + "SettingsPrefs");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x04" "Shop" "\x01" "H" "\x01" "V" "\x01" "x" "\x05" "2");
+    }
+    const ReceiptSettings cut = openTillFiles(QDate(2026, 3, 10)).settings;
+    EXPECT_EQ(s(cut.business + "|" + cut.header2 + "|" + cut.vatNumber), "Shop|H|V");
+    EXPECT_EQ(cut.endLines, 5);
+    EXPECT_EQ(cut.startLines, 5);
+    EXPECT_EQ(cut.cashDrawer, 1);
 }

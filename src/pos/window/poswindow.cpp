@@ -171,6 +171,9 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
     setFixedSize(1000, 690);
     setWindowModality(Qt::ApplicationModal);
     build(table());
+    // The unused cell and the charged quantity go with each line unseen.
+    ListBox1()->setColumnHidden(7, true);
+    ListBox1()->setColumnHidden(8, true);
 
     setHandler(QStringLiteral("EditField2_KeyDown"), [this](ControlEvent &e) {
         const QString k = e.text;
@@ -437,6 +440,8 @@ void POS::booktolist()
 {
     readPane();
     m_lines.book(m_pane);
+    // The pane shows the line the item went to, merged units and all.
+    m_lines.showInPane(m_lines.selected(), m_pane);
     showLines();
     showPane();
 }

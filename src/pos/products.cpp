@@ -1,0 +1,114 @@
+#include "pos/products.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include "pos/files.h"
+
+namespace pos {
+
+namespace {
+
+// The leading signed whole number of a quantity (a return is negative).
+qint64 signedUnits(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t.startsWith(QLatin1Char('-')) ? -readUnits(t.mid(1)) : readUnits(t);
+}
+
+} // namespace
+
+FindOutcome finditem(const QString &entry, const QString &quantity, Money runningTotal, const QString &vatrate)
+{
+    FindOutcome out;
+    if (entry.trimmed().isEmpty())
+        return out;
+    const qint64 q = signedUnits(quantity);
+    out.line.code = entry;
+    out.line.quantity = quantity;
+    const QChar sign = entry.at(0);
+    if (sign == QChar(0x00A3) || sign == QLatin1Char('$') || sign == QChar(0x20AC)) {
+        out.found = true;
+        out.line.description = QStringLiteral("Cash Item");
+        Money unit;
+        Money vat;
+        if (entry.endsWith(QLatin1Char('v'))) {
+            const Money net = readMoney(entry.mid(1, entry.size() - 2));
+            const qint64 rate = readRate(vatrate);
+            unit = net + percentOf(net, rate);
+            vat = percentOf(times(net, q < 0 ? -q : q), rate);
+            if (q < 0)
+                vat = Money() - vat;
+        } else {
+            unit = readMoney(entry.mid(1));
+        }
+        out.line.unitPrice = moneyText(unit);
+        out.line.lineTotal = moneyText(times(unit, q < 0 ? -q : q));
+        if (q < 0)
+            out.line.lineTotal = moneyText(Money() - times(unit, -q));
+        out.line.vatTotal = moneyText(vat);
+        return out;
+    }
+
+    const QString folder = tillFolder();
+    if (folder.isEmpty()) {
+        out.message = QStringLiteral("There is no folder for the till's files");
+        return out;
+    }
+    const QString name = QStringLiteral("hxproducts-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(folder + QStringLiteral("/TamselDB"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READWRITE"));
+        if (!db.open()) {
+            out.message = db.lastError().text();
+        } else {
+            QSqlQuery find(db);
+            find.prepare(QStringLiteral("SELECT e1, e2, e13, e15, e17, e27 FROM products WHERE e1 = ? OR e26 = ?"));
+            find.addBindValue(entry);
+            find.addBindValue(entry);
+            if (!find.exec() || !find.next()) {
+                out.message = find.lastError().isValid() ? find.lastError().text() : QStringLiteral("No Items Found");
+            } else if (q == 0 || (q < 0 && (runningTotal - readMoney(find.value(4).toString())).cents < 0)) {
+                // Nothing to sell, or a return larger than the roll so far.
+            } else {
+                const QString key = find.value(0).toString();
+                const QString e27 = find.value(5).toString();
+                const qint64 rate = e27.trimmed().isEmpty() ? readRate(vatrate) : readFraction(e27);
+                const Money net = readMoney(find.value(4).toString());
+                const Money unit = net + percentOf(net, rate);
+                const qint64 n = q < 0 ? -q : q;
+                Money total = times(unit, n);
+                Money vat = percentOf(times(net, n), rate);
+                if (q < 0) {
+                    total = Money() - total;
+                    vat = Money() - vat;
+                }
+                out.line.description = find.value(1).toString();
+                out.line.unitPrice = moneyText(unit);
+                out.line.lineTotal = moneyText(total);
+                out.line.vatTotal = moneyText(vat);
+                auto lowered = [&](const QVariant &count) {
+                    return QString::number(count.toString().trimmed().toLongLong() - q);
+                };
+                QSqlQuery stock(db);
+                stock.prepare(QStringLiteral("UPDATE products SET e13 = ?, e15 = ? WHERE e1 = ?"));
+                stock.addBindValue(lowered(find.value(2)));
+                stock.addBindValue(lowered(find.value(3)));
+                stock.addBindValue(key);
+                find.finish();
+                if (!stock.exec())
+                    out.message = stock.lastError().text();
+                else
+                    out.found = true;
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+} // namespace pos
