@@ -6,6 +6,10 @@
 
 #include "pos/cycle.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
 using namespace bookingtest;
 
 namespace {
@@ -150,6 +154,64 @@ TEST_P(TillSale, AFailedPaymentRowTakesTheBookingsBack)
     EXPECT_FALSE(o.done);
     EXPECT_FALSE(o.messages.isEmpty());
     EXPECT_EQ(all(), before);
+}
+
+// A till killed (SIGKILL) after booking its three lines, while its payment
+// row waits for the table, leaves nothing: the server rolls the unit back.
+class TillKilled : public Databases {
+protected:
+    void SetUp() override { setUpDatabases(1, false); }
+};
+
+TEST_F(TillKilled, BeforeItsCommitLeavesNothing)
+{
+    addUser("U1");
+    for (const char *i : {"I1", "I2", "I3"})
+        addItem(i, "IN", "2");
+    const QString before = snapshot();
+    QProcess locker;
+    locker.start("mariadb", testutil::MariaDbClient::fromEnv().arguments(
+                                QStringLiteral("LOCK TABLES `%1`.transdata WRITE; DO SLEEP(60);").arg(init::logbase)));
+    ASSERT_TRUE(locker.waitForStarted());
+    // The lock is held once the client sleeps.
+    QElapsedTimer t;
+    t.start();
+    while (mysql("SELECT count(*) FROM information_schema.processlist WHERE info LIKE 'DO SLEEP%'") != "1" &&
+           t.elapsed() < 20000)
+        QThread::msleep(50);
+
+    QProcess till;
+    till.start(HX_TILLCHILD, {prefix});
+    ASSERT_TRUE(till.waitForStarted());
+    t.restart();
+    QString waiting;
+    while (waiting != "1" && t.elapsed() < 30000 && till.state() == QProcess::Running) {
+        QThread::msleep(50);
+        waiting = mysql(QStringLiteral("SELECT count(*) FROM information_schema.processlist WHERE info LIKE "
+                                       "'INSERT INTO %%%1%%transdata%%'")
+                            .arg(init::logbase));
+    }
+    if (waiting != "1") {
+        till.kill();
+        till.waitForFinished(10000);
+        locker.kill();
+        locker.waitForFinished(10000);
+        FAIL() << "the till's payment row did not wait: " << QString::fromUtf8(till.readAllStandardOutput()).toStdString()
+               << QString::fromUtf8(till.readAllStandardError()).toStdString();
+    }
+    // Its three lines are booked inside the unit it has not committed.
+    till.kill();
+    ASSERT_TRUE(till.waitForFinished(10000));
+    locker.kill();
+    locker.waitForFinished(10000);
+    t.restart();
+    while (mysql(QStringLiteral("SELECT count(*) FROM information_schema.processlist WHERE db = '%1' OR info LIKE "
+                                "'%%%1%%'")
+                     .arg(init::logbase)) != "1" &&
+           t.elapsed() < 20000)
+        QThread::msleep(50);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(count(init::logbase, "transdata"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TillSale, ::testing::Values(0, 1),
