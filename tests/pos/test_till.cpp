@@ -237,6 +237,43 @@ TEST_P(TillWindows, OneSaleThroughTheTill)
     EXPECT_EQ(count(init::logbase, "log"), 2);
     EXPECT_EQ(till->lines().count(), 1);
     EXPECT_EQ(till->StaticText1(13)->text(), "Transaction ID: T9");
+
+    // "/" asks a percentage and takes it off the line's unit price.
+    whenShown("Password", [](QWidget *w) {
+        auto *prompt = static_cast<poswin::Password *>(w);
+        type(prompt->entry(), "10");
+        press(prompt->entry(), Qt::Key_Return);
+    });
+    type(till->EditField(2), "/");
+    EXPECT_EQ(till->EditField(6)->text(), "0.25");
+    EXPECT_EQ(till->ListBox1()->Cell(0, 4), "0.25");
+    EXPECT_EQ(till->ListBox1()->Cell(0, 6), "2.70");
+}
+
+// Each booking command opens the till in its mode.
+TEST_P(TillWindows, ModesOfTheBookingCommands)
+{
+    const struct {
+        const char *command, *title, *finish;
+        int dispctrl;
+        const char *top;
+    } cases[] = {
+        {"Book Out", "Korvane Mercatto - Sales", "Finish Transaction", 0, "Book Out"},
+        {"Refund", "Korvane Mercatto - Refund", "Finish Refund", 0, "Book In"},
+        {"Quick Quote", "Korvane Mercatto - Quick Quote", "Finish Transaction", 1, "Quick Quote"},
+        {"Book Tickets", "Korvane Mercatto - Goods In", "Finish Transaction", 0, "Book Tickets"},
+    };
+    for (const auto &c : cases) {
+        mainwin::instance().Toplabel()->setText(c.command);
+        poswin::POS *till = poswin::POS::openFor(c.command);
+        EXPECT_EQ(till->windowTitle(), c.title);
+        EXPECT_EQ(till->StaticText1(34)->text(), c.finish) << c.command;
+        EXPECT_EQ(mainwin::instance().dispctrl, c.dispctrl) << c.command;
+        EXPECT_EQ(mainwin::instance().Toplabel()->text(), c.top);
+        Choose::closeIfOpen();
+        till->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, TillWindows, ::testing::Values("en_GB", "de_DE"),
