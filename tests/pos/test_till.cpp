@@ -197,6 +197,14 @@ TEST_P(TillWindows, OneSaleThroughTheTill)
     type(till->EditField(1), "U1");
     press(till->EditField(1), Qt::Key_Return);
     type(till->EditField(8), "O'Brien");
+    // Codes no item has, whatever they hold, are looked up as values.
+    for (const QString &code : {QString("I1' OR '1'='1"), QString("%"), QString("_"), QString("I\x01"), QString(200, '9')}) {
+        rec.ui.clear();
+        EXPECT_FALSE(till->scan(code));
+        EXPECT_EQ(messages(), QStringList{"No such " + init::data1title}) << code.toStdString();
+    }
+    rec.ui.clear();
+    EXPECT_EQ(till->lines().count(), 0);
     for (const char *code : {"I1", "I2", "I2", "I2"}) {
         type(till->EditField(2), code);
         press(till->EditField(2), Qt::Key_Return);
