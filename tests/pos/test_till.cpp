@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QTest>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTimer>
 
 using namespace bookingtest;
@@ -283,6 +285,61 @@ TEST_P(TillWindows, ModesOfTheBookingCommands)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
+
+// A sale typed on the X server's keyboard (xdotool) into the till: two
+// codes, "=", the amount in the tender; a screenshot of the till is kept in
+// the test's support folder (till.png).
+using TillWindowsX11 = TillWindows;
+
+TEST_P(TillWindowsX11, ASaleTypedOnTheKeyboard)
+{
+    mainwin::dobuttons(61);
+    poswin::POS *till = poswin::POS::current();
+    ASSERT_TRUE(till);
+    Choose::openWindow()->BevelButton1_Action();
+    till->EditField(1)->setText("U1");
+    ASSERT_TRUE(till->lookupcustomer());
+    till->activateWindow();
+    till->EditField(2)->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(till));
+    whenShown("Payment", [this](QWidget *w) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        w->activateWindow();
+        static_cast<poswin::Payment *>(w)->cardField()->setFocus();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        QTest::qWait(200);
+        testutil::run("import", {"-window", "root", support.file("payment.png")});
+        QProcess::execute("xdotool", {"type", "--delay", "30", "900"});
+        QElapsedTimer t;
+        t.start();
+        while (w->isVisible() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    });
+    for (const char *code : {"I1", "I2"}) {
+        QProcess::execute("xdotool", {"type", "--delay", "30", code});
+        QProcess::execute("xdotool", {"key", "Return"});
+    }
+    QElapsedTimer t;
+    t.start();
+    while (till->lines().count() < 2 && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QByteArray focused;
+    testutil::run("xdotool", {"getwindowfocus", "getwindowname"}, &focused);
+    ASSERT_EQ(till->lines().count(), 2) << focused.toStdString() << " / "
+                                        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none")
+                                        << " [" << till->EditField(2)->text().toStdString() << "] " << messages().join("|").toStdString();
+    EXPECT_EQ(till->StaticText1(20)->text(), "9.00");
+    testutil::run("import", {"-window", "root", support.file("till.png")});
+    QProcess::execute("xdotool", {"type", "="});
+    t.restart();
+    while (count(init::logbase, "transdata") == 0 && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(rows(init::logbase, "SELECT dispnum, card, cash FROM transdata"), QStringList{"T8|9.00|0.00"});
+    EXPECT_EQ(till->lines().count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, TillWindowsX11, ::testing::Values("en_GB"),
+                         [](const auto &) { return std::string("en"); });
 
 INSTANTIATE_TEST_SUITE_P(Locales, TillWindows, ::testing::Values("en_GB", "de_DE"),
                          [](const auto &info) { return std::string(info.param).substr(0, 2); });
