@@ -11,6 +11,7 @@
 #include "pos/window/poswindow.h"
 #include "pos/window/prompts.h"
 #include "prefs/prefs.h"
+#include "uicommon/CalBlock.h"
 #include "uicommon/Choose.h"
 #include "uitable/kinds.h"
 
@@ -154,6 +155,20 @@ TEST_P(TillWindows, DiscountAndSupervisorPrompt)
     press(supervisor.entry(), Qt::Key_Return);
     EXPECT_EQ(init::superv, 1);
     EXPECT_FALSE(supervisor.isVisible());
+}
+
+// A day picked in the calendar is its answer; the till writes it into the
+// due date in the short date form.
+TEST_P(TillWindows, CalendarPick)
+{
+    poswin::calender cal(nullptr);
+    cal.show();
+    auto *block = cal.findChild<CalBlock *>("CalBlock1");
+    ASSERT_TRUE(block);
+    block->iddate2 = QDateTime(QDate(2026, 4, 2), QTime());
+    Q_EMIT block->DateMade();
+    EXPECT_EQ(cal.picked(), QDate(2026, 4, 2));
+    EXPECT_FALSE(cal.isVisible());
 }
 
 TEST_P(TillWindows, FilesOnAFreshFolder)
