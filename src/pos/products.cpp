@@ -6,8 +6,13 @@
 #include <QUuid>
 
 #include "pos/files.h"
+#include "records/bookingforms.h"
+
+#include <QFile>
 
 namespace pos {
+
+namespace bf = datastore::bookingforms;
 
 namespace {
 
@@ -109,6 +114,65 @@ FindOutcome finditem(const QString &entry, const QString &quantity, Money runnin
     }
     QSqlDatabase::removeDatabase(name);
     return out;
+}
+
+namespace {
+
+QString field(QString text) { return text.replace(QLatin1Char(','), QLatin1Char(' ')); }
+
+QString appendLine(const QString &name, const QStringList &fields)
+{
+    const QString folder = tillFolder();
+    if (folder.isEmpty())
+        return QStringLiteral("There is no folder for the till's files");
+    QFile f(folder + QLatin1Char('/') + name);
+    if (!f.open(QIODevice::Append | QIODevice::Text))
+        return QStringLiteral("\"") + name + QStringLiteral("\" could not be written: ") + f.errorString();
+    QStringList cleaned;
+    for (const QString &v : fields)
+        cleaned << field(v);
+    f.write((cleaned.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8());
+    return {};
+}
+
+} // namespace
+
+Money TillRoll::subtotal() const
+{
+    Money sum;
+    for (const RollLine &l : m_lines)
+        sum += readMoney(l.lineTotal);
+    return sum;
+}
+
+QString TillRoll::add(const RollLine &line, const QDateTime &at)
+{
+    m_lines.prepend(line);
+    return appendLine(dayFileName(QStringLiteral("ReceiptsDB"), at.date()),
+                      {QString::number(m_counter), bf::shortdate(at.date()), bf::shorttime(at.time()), line.quantity,
+                       line.code, line.unitPrice, line.lineTotal, line.vatTotal});
+}
+
+std::optional<Money> TillRoll::checkout(Money tendered, const QString &user, const QDateTime &at, QString *message)
+{
+    const Money due = subtotal();
+    if (tendered < due) {
+        if (message)
+            *message = QStringLiteral("Please tender correct amount");
+        return std::nullopt;
+    }
+    const QString failed = appendLine(dayFileName(QStringLiteral("ReceiptTotalsDB"), at.date()),
+                                      {QString::number(m_counter), bf::shortdate(at.date()), bf::shorttime(at.time()),
+                                       moneyText(due), user});
+    if (message)
+        *message = failed;
+    return tendered - due;
+}
+
+bool TillRoll::pay(QString *error)
+{
+    ++m_counter;
+    return saveCounter(m_counter, error);
 }
 
 } // namespace pos

@@ -7,6 +7,7 @@
 #include "pos/files.h"
 #include "pos/lines.h"
 #include "pos/products.h"
+#include "records/bookingforms.h"
 #include "support/testutil.h"
 
 #include <QFile>
@@ -259,4 +260,45 @@ TEST(TillFiles, CounterAndSettings)
     EXPECT_EQ(cut.endLines, 5);
     EXPECT_EQ(cut.startLines, 5);
     EXPECT_EQ(cut.cashDrawer, 1);
+}
+
+// The till roll: lines entered at the top with their receipts lines, the
+// checkout against the subtotal with its totals line, the counter paid on.
+TEST(TillProducts, TheTillRoll)
+{
+    testutil::SupportFolder support;
+    const QDateTime at(QDate(2026, 3, 10), QTime(15, 0));
+    ASSERT_TRUE(openTillFiles(at.date()).messages.isEmpty());
+    TillRoll roll(7);
+    RollLine line;
+    line.code = "A100";
+    line.quantity = "2";
+    line.description = "Pen, blue";
+    line.unitPrice = "1.50";
+    line.lineTotal = "3.00";
+    line.vatTotal = "0.45";
+    EXPECT_EQ(s(roll.add(line, at)), "");
+    line.code = "B,1";
+    line.lineTotal = "1.00";
+    EXPECT_EQ(s(roll.add(line, at)), "");
+    EXPECT_EQ(s(roll.lines().first().code), "B,1");
+    EXPECT_EQ(s(moneyText(roll.subtotal())), "4.00");
+    QString message;
+    EXPECT_FALSE(roll.checkout(Money(399), "Sam", at, &message));
+    EXPECT_EQ(s(message), "Please tender correct amount");
+    EXPECT_EQ(roll.checkout(Money(500), "Sam", at, &message), Money(100));
+    QString error;
+    ASSERT_TRUE(roll.pay(&error)) << s(error);
+    EXPECT_EQ(roll.counter(), 8);
+    EXPECT_EQ(openTillFiles(at.date()).counter, 8);
+    const QString date = datastore::bookingforms::shortdate(at.date());
+    const QString time = datastore::bookingforms::shorttime(at.time());
+    QFile receipts(support.path() + "/Personalities/" + dayFileName("ReceiptsDB", at.date()));
+    ASSERT_TRUE(receipts.open(QIODevice::ReadOnly));
+    EXPECT_EQ(s(QString::fromUtf8(receipts.readAll())),
+              s("Transaction Num,Date,Time,Quantity,ItemCode,Amount,Line Total,Vat Total\n7," + date + "," + time +
+                ",2,A100,1.50,3.00,0.45\n7," + date + "," + time + ",2,B 1,1.50,1.00,0.45\n"));
+    QFile totals(support.path() + "/Personalities/" + dayFileName("ReceiptTotalsDB", at.date()));
+    ASSERT_TRUE(totals.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(totals.readAll()).endsWith("\n7," + date + "," + time + ",4.00,Sam\n"));
 }
