@@ -250,6 +250,7 @@ public:
         app::installRecordListHandlers(w);
         app::installFindField(w);
         app::installDetailPages(w);
+        app::installLabelEditorView(w);
     }
 };
 } // namespace

@@ -151,6 +151,22 @@ QPixmap mark(const QString &name)
     });
 }
 
+// A quarter-turn arrow clockwise: "turn by 90 degrees".
+QPixmap turn()
+{
+    return drawn(16, 16, [](QPainter &g) {
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(QPen(QColor(50, 50, 50), 2));
+        g.setBrush(Qt::NoBrush);
+        g.drawArc(QRectF(3, 3, 10, 10), 180 * 16, -270 * 16);
+        QPolygonF head;
+        head << QPointF(1, 5) << QPointF(8, 5) << QPointF(4.5, 10);
+        g.setPen(Qt::NoPen);
+        g.setBrush(QColor(50, 50, 50));
+        g.drawPolygon(head.translated(0, 1));
+    });
+}
+
 } // namespace
 
 QPixmap get(const QString &name)
@@ -177,6 +193,8 @@ QPixmap get(const QString &name)
     else if (name == QLatin1String("check") || name == QLatin1String("cross") || name == QLatin1String("duplicate") ||
              name == QLatin1String("delete"))
         p = mark(name);
+    else if (name == QLatin1String("icRot"))
+        p = turn();
     else
         return {};
     cache.insert(name, p);

@@ -2,7 +2,8 @@
 // The application's built-in pictures, by name: the paper backdrop and strip
 // of the main window, the maker's logo, and the small button pictures
 // (Viduriv the find glass "mag.png", backArrow "backArrow.png", minus and
-// plus, and the layout library's check, cross, duplicate and delete). They are drawn once, on first use, and kept.
+// plus, the layout library's check, cross, duplicate and delete, and the
+// rotate arrow "icRot.png"). They are drawn once, on first use, and kept.
 #include <QPixmap>
 #include <QString>
 
