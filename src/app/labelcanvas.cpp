@@ -882,8 +882,6 @@ void installLabelEditorView(mainwin::main &w)
         daily->setPeriod(24 * 60 * 60 * 1000);
         daily->setMode(2);
     }
-    if (LabelCanvas *canvas = mainCanvas())
-        canvas->Resize();
 }
 
 QPoint statusHintOrigin(int width, int height, int hintWidth) { return hintOrigin(width, height, hintWidth); }
