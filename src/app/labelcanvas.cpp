@@ -185,7 +185,6 @@ void LabelCanvas::Draw()
         return;
     ++m_draws;
     QPainter g(&Buffer);
-    g.fillRect(Buffer.rect(), Qt::white);
     try {
         paintLayout(&g, Buffer.size());
     } catch (...) {
