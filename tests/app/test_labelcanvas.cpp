@@ -10,6 +10,7 @@
 #include "app/labelcanvas.h"
 #include "app/menucommands.h"
 #include "layout/loader.h"
+#include "print/printrun.h"
 #include "mainwindow/kinds.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
@@ -19,6 +20,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -30,6 +32,11 @@ namespace {
 const QByteArray kA4 = "<Label|T=0|L=0|A=1|D=1|W=210|H=297||halvxitems|PW=210|PH=297|>\r<Header>\r</Header>\r"
                        "<Rectangle|X=10|Y=10|W=30|H=20|WW=1|Fill=0,0,255||>\r";
 const QByteArray kSmall = "<Label|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Header>\r</Header>\r";
+// A blue block and a Code 128 on an 80 x 50 mm page.
+const QByteArray kCoded = "<Label|T=0|L=0|A=1|D=1|W=80|H=50||halvxitems|PW=80|PH=50|>\r<Header>\r</Header>\r"
+                          "<Rectangle|X=5|Y=5|W=20|H=10|WW=1|Fill=0,0,255||>\r"
+                          "<Barcode|X=5|Y=20|W=100%|H=15|Data=\"HX1234\"|Type=Code 128|Width=40|Align=Left|Item=|"
+                          "Humans=0|>\r";
 const QByteArray kHuge = "<Label|T=0|L=0|A=1|D=1|W=100000|H=25||halvxitems|PW=5000|PH=5000|>\r<Header>\r</Header>\r";
 
 class LabelCanvasView : public AppTest {
@@ -39,7 +46,7 @@ protected:
         AppTest::SetUp();
         templates = support(QStringLiteral("LabelTemplates"));
         ASSERT_TRUE(QDir().mkpath(templates));
-        for (const auto &[name, text] : {std::pair{"A4", kA4}, {"Small", kSmall}, {"Huge", kHuge}})
+        for (const auto &[name, text] : {std::pair{"A4", kA4}, {"Small", kSmall}, {"Huge", kHuge}, {"Coded", kCoded}})
             ASSERT_TRUE(testutil::writeFile(templates + '/' + name, text));
         app::installMenuCommands();
         runOpenEvent();
@@ -338,6 +345,50 @@ TEST_F(LabelCanvasView, TheStatusPanelAndTheDailyCheck)
     EXPECT_EQ(daily->period(), 24 * 60 * 60 * 1000);
     EXPECT_EQ(daily->mode(), 2);
     EXPECT_TRUE(daily->isRunning());
+}
+
+// The top left pixel of the blue block and the left edge of the bars below
+// it, in a picture of the page.
+QPoint blueCorner(const QImage &img)
+{
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.blue() > 200 && c.red() < 80 && c.green() < 80)
+                return {x, y};
+        }
+    return {-1, -1};
+}
+int barsLeft(const QImage &img, int y)
+{
+    for (int x = 0; x < img.width(); ++x)
+        if (qGray(img.pixel(x, y)) < 80)
+            return x;
+    return -1;
+}
+
+TEST_F(LabelCanvasView, PreviewPlacesElementsWherePrintingDoes)
+{
+    open("Coded");
+    canvas->repaint();
+    const QImage preview = canvas->Buffer.convertToFormat(QImage::Format_RGB32);
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(printrun::printCurrentLayout(dir.filePath("page.png"), QString(), 203, &error)) << error.toStdString();
+    const QImage printed(dir.filePath("page.png"));
+    ASSERT_FALSE(printed.isNull());
+    // At the start scale one canvas pixel is one dot at 203 dpi.
+    const QPoint a = blueCorner(preview), b = blueCorner(printed);
+    ASSERT_NE(a, QPoint(-1, -1));
+    EXPECT_LE((a - b).manhattanLength(), 2) << a.x() << "," << a.y() << " against " << b.x() << "," << b.y();
+    const int barsY = int(27 / 25.4 * 203); // 7 mm into the 15 mm symbol
+    EXPECT_NEAR(barsLeft(preview, barsY), barsLeft(printed, barsY), 2);
+    // zbarimg reads the symbol on the canvas's picture.
+    const QString shot = dir.filePath("preview.png");
+    ASSERT_TRUE(preview.copy(0, 0, 700, 496).save(shot));
+    QByteArray out;
+    testutil::run(QStringLiteral("zbarimg"), {"-q", "--raw", "-Sdisable", "-Scode128.enable", shot}, &out);
+    EXPECT_EQ(QString::fromUtf8(out).trimmed(), "HX1234");
 }
 
 // Under X11, as a user sees it: Design puts the rulers beside the canvas,
