@@ -858,14 +858,19 @@ void installLabelEditorView(mainwin::main &w)
                  [](ControlEvent &e) { tabsSelectionChanged(tabsOf(e), e.code); });
     w.setHandler(QStringLiteral("editPrevTabs_CellPaint"),
                  [](ControlEvent &e) { tabsCellPaint(tabsOf(e), e.g, e.code); });
-    w.setHandler(QStringLiteral("showRulers_Action"), [](ControlEvent &) { showRulersAction(); });
-    w.setHandler(QStringLiteral("showOverRuler_Action"), [](ControlEvent &) { showOverRulerAction(); });
-    // The rulers' buttons of the tool strip are still bare: they are heard
-    // directly.
-    if (ButtonBox *b = w.showRulers(); bare(b))
-        QObject::connect(b, &ButtonBox::Action, b, [] { showRulersAction(); });
-    if (ButtonBox *b = w.showOverRuler(); bare(b))
-        QObject::connect(b, &ButtonBox::Action, b, [] { showOverRulerAction(); });
+    // The rulers' buttons of the tool strip: while the strip's table is not
+    // built they are bare controls that raise nothing through the window,
+    // and are heard directly.
+    const std::pair<ButtonBox *, void (*)()> rulerButtons[] = {{w.showRulers(), showRulersAction},
+                                                               {w.showOverRuler(), showOverRulerAction}};
+    for (const auto &[button, action] : rulerButtons) {
+        if (!button)
+            continue;
+        if (bare(button))
+            QObject::connect(button, &ButtonBox::Action, button, action);
+        else
+            w.setHandler(button->objectName() + QStringLiteral("_Action"), [action](ControlEvent &) { action(); });
+    }
     // The strip opened before its handlers were in place.
     if (GridDisplayListbox *tabs = w.editPrevTabs(); tabs && tabs->itemCount() == 0)
         tabsOpen(tabs);
