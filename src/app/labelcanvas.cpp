@@ -688,6 +688,42 @@ void tabsCellPaint(GridDisplayListbox *tabs, QPainter *g, int index)
     g->restore();
 }
 
+// The tool strip's band: light grey, its left and bottom edges a faint line.
+void paintStrip(ControlEvent &e)
+{
+    auto *strip = qobject_cast<QWidget *>(e.control);
+    if (!e.g || !strip)
+        return;
+    const int W = strip->width(), H = strip->height();
+    e.g->save();
+    e.g->fillRect(QRect(0, 0, W, H), QColor(240, 240, 240));
+    e.g->setOpacity(0.3);
+    e.g->setPen(Qt::black);
+    e.g->drawLine(0, 0, 0, H - 1);
+    e.g->drawLine(0, H - 1, W, H - 1);
+    e.g->restore();
+}
+
+// The text-style boxes: the ticked styles, lower case, "^"-joined, become
+// the selected text's "Style=" field. Only a text element has its style in
+// field 9; another kind keeps its line (a barcode's field 9 is its "Align=").
+void writeStyle()
+{
+    mainwin::main &w = mainwin::instance();
+    const pl::LayoutDocument &doc = pl::document();
+    const int at = pl::editor().cfield + doc.headlen;
+    if (pl::editor().cfield < 0 || at < 0 || at >= doc.itemCount() ||
+        !doc.item(at).startsWith(QLatin1String("<Tex"), Qt::CaseInsensitive))
+        return;
+    QStringList styles;
+    const std::pair<kinds::CheckBox *, const char *> boxes[] = {
+        {w.CheckBox1(), "bold"}, {w.CheckBox12(), "italic"}, {w.CheckBox13(), "underline"}};
+    for (const auto &[box, style] : boxes)
+        if (box && box->isChecked())
+            styles << QLatin1String(style);
+    pl::setitem(9, QStringLiteral("Style=") + styles.join(QLatin1Char('^')));
+}
+
 // A control made bare from the catalogue (its page's table not built yet)
 // raises no events through the window: its owner listens to it directly.
 bool bare(QObject *control) { return control && control->property("hxPlaceholder").toBool(); }
@@ -858,6 +894,14 @@ void installLabelEditorView(mainwin::main &w)
                  [](ControlEvent &e) { tabsSelectionChanged(tabsOf(e), e.code); });
     w.setHandler(QStringLiteral("editPrevTabs_CellPaint"),
                  [](ControlEvent &e) { tabsCellPaint(tabsOf(e), e.g, e.code); });
+    w.setHandler(QStringLiteral("toolbarCanv_Paint"), [](ControlEvent &e) { paintStrip(e); });
+    for (const char *box : {"CheckBox1_Action", "CheckBox12_Action", "CheckBox13_Action"})
+        w.setHandler(QString::fromLatin1(box), [](ControlEvent &) { writeStyle(); });
+    // The copies field: the canvas redraws (inside its one-pixel edge).
+    w.setHandler(QStringLiteral("repeatlabel_TextChange"), [](ControlEvent &) {
+        if (QWidget *c = mainwin::instance().canvas6())
+            c->update(1, 1, c->width() - 2, c->height() - 2);
+    });
     // The rulers' buttons of the tool strip: while the strip's table is not
     // built they are bare controls that raise nothing through the window,
     // and are heard directly.

@@ -156,6 +156,16 @@ TEST_F(LabelCanvasView, EditModeShowsTheRulersWhoseClicksCycleTheUnit)
     EXPECT_FALSE(w().hRuler()->isHidden());
     EXPECT_FALSE(w().vRuler()->isHidden());
     EXPECT_EQ(inContent(canvas), QPoint(386, 141));
+    // The tool strip above, its buttons on it.
+    Canvas *strip = w().toolbarCanv();
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(inContent(strip), QPoint(361, 88));
+    EXPECT_EQ(strip->size(), QSize(662, 29));
+    EXPECT_EQ(inContent(w().showRulers()), QPoint(937, 87));
+    EXPECT_EQ(w().rotBtn()->toolTip(), QString::fromUtf8("Rotate 90\u00b0 CW"));
+    EXPECT_FALSE(w().rotBtn()->buttonImage.isNull());
+    EXPECT_EQ(w().Label24()->text(), "Tools:");
+    EXPECT_EQ(strip->grab().toImage().pixelColor(250, 10), QColor(240, 240, 240)); // between the groups
     EXPECT_EQ(canvas->x() + canvas->width() - 2, w().ScrollBar2()->x());
     EXPECT_EQ(canvas->y() + canvas->height() - 2, w().ScrollBar3()->y());
     EXPECT_EQ(w().meastype, 0);
@@ -303,6 +313,39 @@ TEST_F(LabelCanvasView, KeysAndTheMenuCallTheEngineInEditModeOnly)
         QTest::mouseRelease(canvas, Qt::RightButton, {}, QPoint(40, 40));
     }
     EXPECT_EQ(calls, QStringList{"delete"});
+    rec.ui.answers = {ui::Answer::No};
+    layoutCommand("Save Layout");
+}
+
+TEST_F(LabelCanvasView, TheStyleBoxesWriteATextsStyleOnly)
+{
+    layoutCommand("Edit Layout");
+    ASSERT_TRUE(pl::editor().editmode);
+    pl::document().appendItem(
+        QStringLiteral("<Text|X=5|Y=5|W=30|H=8|Data=\"Hi\"|Font=Arial|Size=12|Style=|Align=Left|>"));
+    pl::document().appendItem(QStringLiteral(
+        "<Barcode|X=5|Y=20|W=100%|H=15|Data=\"HX1\"|Type=Code 128|Width=40|Align=Left|Item=|Humans=0|>"));
+    const int text = pl::document().itemCount() - 2, barcode = text + 1;
+    const struct {
+        bool bold, italic, underline;
+        const char *style;
+    } cases[] = {{true, false, true, "Style=bold^underline"},
+                 {false, true, false, "Style=italic"},
+                 {true, true, true, "Style=bold^italic^underline"},
+                 {false, false, false, "Style="}};
+    pl::editor().cfield = text - pl::document().headlen;
+    for (const auto &c : cases) {
+        w().CheckBox1()->setChecked(c.bold);
+        w().CheckBox12()->setChecked(c.italic);
+        w().CheckBox13()->setChecked(!c.underline); // the last change raises the write
+        w().CheckBox13()->setChecked(c.underline);
+        EXPECT_EQ(pl::document().item(text).section('|', 8, 8), QLatin1String(c.style));
+    }
+    const QString before = pl::document().item(barcode);
+    pl::editor().cfield = barcode - pl::document().headlen;
+    w().CheckBox1()->setChecked(!w().CheckBox1()->isChecked());
+    EXPECT_EQ(pl::document().item(barcode), before);
+    EXPECT_EQ(w().repeatlabel()->text(), "1");
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
 }
