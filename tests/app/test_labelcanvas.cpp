@@ -12,6 +12,7 @@
 #include "layout/loader.h"
 #include "print/printrun.h"
 #include "mainwindow/kinds.h"
+#include "mainwindow/layoutrecord.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
 #include "uicommon/GridDisplayListbox.h"
@@ -315,6 +316,33 @@ TEST_F(LabelCanvasView, KeysAndTheMenuCallTheEngineInEditModeOnly)
     EXPECT_EQ(calls, QStringList{"delete"});
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
+}
+
+// The controls of layout steps 19 and 20 stay out of sight at the window's
+// design size and at its largest; only edit mode brings the strip in.
+TEST_F(LabelCanvasView, TheHoldersAndTheStripStayOutOfSightInPrintMode)
+{
+    QList<QWidget *> made;
+    for (int step : {19, 20})
+        for (const auto &r : mainwin::layout::step(step)) {
+            QObject *o = r.index >= 0 ? w().ControlByNameIndex(r.name, r.index) : w().ControlByName(r.name);
+            ASSERT_NE(o, nullptr) << r.name.toStdString() << " " << r.index;
+            EXPECT_FALSE(mainwin::main::isPlaceholder(o)) << r.name.toStdString();
+            if (auto *c = qobject_cast<QWidget *>(o))
+                made << c;
+        }
+    EXPECT_EQ(made.size(), 60);
+    for (const QSize size : {QSize(1023, 600), QSize(3000, 3000)}) {
+        w().setContentSize(size.width(), size.height());
+        QCoreApplication::processEvents();
+        for (QWidget *c : made)
+            EXPECT_FALSE(QRect(inContent(c), c->size()).intersects(QRect(QPoint(0, 0), size)))
+                << c->objectName().toStdString() << " " << mainwin::main::indexOf(c) << " at " << size.width();
+    }
+    // Caption and value field pair by the row, not by the index.
+    EXPECT_EQ(w().startlabel(13)->text(), "Custom5:");
+    EXPECT_EQ(w().startlabel(13)->y(), w().labstart(9)->y());
+    EXPECT_EQ(w().rollovers(9)->parentWidget(), w().popuphere(9));
 }
 
 TEST_F(LabelCanvasView, TheStyleBoxesWriteATextsStyleOnly)
