@@ -11,6 +11,7 @@
 #include "app/menucommands.h"
 #include "layout/loader.h"
 #include "print/printrun.h"
+#include "support/cupsjobs.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/layoutrecord.h"
 #include "uicommon/ButtonBox.h"
@@ -126,6 +127,23 @@ TEST_F(LabelCanvasView, ZoomStepsByOneWithinItsBoundsAndRedrawsOnEveryPress)
     for (int i = 0; i < 100; ++i)
         w().scaleg(1)->push();
     EXPECT_DOUBLE_EQ(pl::currentRun().scaler, start + 6);
+}
+
+TEST_F(LabelCanvasView, APagePrintBringsTheEditorBackToItsStartScale)
+{
+    testutil::CupsQueue queue;
+    if (!queue.open("hxraw"))
+        HX_MISSING("the private cupsd with its raw queue hxraw");
+    init::prefsdictionary.setValue(QStringLiteral("defaultprinter"), QStringLiteral("hxraw"));
+    init::prefsdictionary.setValue(QStringLiteral("hideprintdialog"), true);
+    open("Small");
+    w().scaleg(1)->push();
+    w().scaleg(1)->push();
+    EXPECT_DOUBLE_EQ(pl::currentRun().scaler, 203.0 / 72.0 + 2);
+    printrun::printerprintlabel();
+    EXPECT_FALSE(queue.nextJob().isEmpty());
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
+    EXPECT_DOUBLE_EQ(pl::currentRun().scaler, 203.0 / 72.0);
 }
 
 TEST_F(LabelCanvasView, TheWheelMovesTheBarsAsTheyCount)
