@@ -10,6 +10,7 @@
 #include "app/labelcanvas.h"
 #include "app/menucommands.h"
 #include "layout/loader.h"
+#include "layoutwin/layoutprompts.h"
 #include "print/printrun.h"
 #include "support/cupsjobs.h"
 #include "mainwindow/kinds.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -271,10 +273,18 @@ TEST_F(LabelCanvasView, DesignAndPreviewFollowTheModeReached)
     EXPECT_FALSE(pl::editor().editmode);
     EXPECT_EQ(tabs->selectedCell(), 1);
     EXPECT_FALSE(sidebar->property("EditMode").toBool());
-    // A protected layout whose password is not given stays in print mode too.
+    // A protected layout whose password prompt is dismissed stays in print
+    // mode too.
     pl::document().file.labellayoutname = layout;
     pl::document().file.passExists = true;
+    bool prompted = false;
+    QTimer::singleShot(0, [&] {
+        prompted = enterPassword::isOpen();
+        if (prompted)
+            QTest::keyClick(enterPassword::instance()->passTxt(), Qt::Key_Escape);
+    });
     tabs->setSelectedCell(0);
+    EXPECT_TRUE(prompted);
     EXPECT_FALSE(pl::editor().editmode);
     EXPECT_EQ(tabs->selectedCell(), 1);
     EXPECT_FALSE(sidebar->property("EditMode").toBool());
