@@ -6,6 +6,7 @@
 #include "state/lengthscanvas.h"
 #include "state/runstate.h"
 #include "db/printrunstate.h"
+#include "layout/editing.h"
 #include "layout/labelmodel.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
@@ -710,10 +711,8 @@ void paintStrip(ControlEvent &e)
 void writeStyle()
 {
     mainwin::main &w = mainwin::instance();
-    const pl::LayoutDocument &doc = pl::document();
-    const int at = pl::editor().cfield + doc.headlen;
-    if (pl::editor().cfield < 0 || at < 0 || at >= doc.itemCount() ||
-        !doc.item(at).startsWith(QLatin1String("<Tex"), Qt::CaseInsensitive))
+    const int at = pl::selectedLine();
+    if (at < 0 || !pl::document().item(at).startsWith(QLatin1String("<Tex"), Qt::CaseInsensitive))
         return;
     QStringList styles;
     const std::pair<kinds::CheckBox *, const char *> boxes[] = {
@@ -860,8 +859,35 @@ void click(QWidget *window, int x, int y)
 
 // ---- Installation --------------------------------------------------------------------------
 
+namespace {
+// A canvas point as a point of the page: the page's corner is at minus the
+// canvas's scroll offsets.
+pl::PagePoint onPage(double x, double y, int offsetX, int offsetY)
+{
+    return pl::pagePointOf(x, y, -offsetX, -offsetY, editorScale());
+}
+} // namespace
+
 void installLabelCanvas()
 {
+    // The layout editing engine behind the canvas's events.
+    CanvasEngine &engine = canvasEngine();
+    engine.getclickeditem = [](double x, double y, int, int offsetY, int offsetX) {
+        pl::getclickeditem(onPage(x, y, offsetX, offsetY));
+    };
+    engine.moveclickeditemnew = [](double x, double y) {
+        if (LabelCanvas *c = mainCanvas())
+            pl::dragTo(onPage(x, y, c->offsetX(), c->offsetY()));
+    };
+    // The release point comes shifted by the scroll already.
+    engine.finishclickeditem = [](double x, double y, int, int, int) {
+        if (LabelCanvas *c = mainCanvas())
+            pl::dragTo(onPage(x - c->offsetX(), y - c->offsetY(), c->offsetX(), c->offsetY()));
+        pl::endDrag();
+    };
+    engine.deleteitem = [] { pl::deleteitem(); };
+    engine.moveitem = [](double dx, double dy) { pl::moveSelection(lengths::Millimetres(dx), lengths::Millimetres(dy)); };
+
     tablewin::registerKind(QStringLiteral("labelcanvas"),
                            [](QWidget *container, QObject *) -> QObject * { return new LabelCanvas(container); });
     static MainCanvasRedraw redraw;

@@ -9,6 +9,7 @@
 #include "state/enginestate.h"
 #include "app/labelcanvas.h"
 #include "app/menucommands.h"
+#include "layout/editing.h"
 #include "layout/loader.h"
 #include "layoutwin/layoutprompts.h"
 #include "print/printrun.h"
@@ -389,7 +390,7 @@ TEST_F(LabelCanvasView, TheStyleBoxesWriteATextsStyleOnly)
                  {false, true, false, "Style=italic"},
                  {true, true, true, "Style=bold^italic^underline"},
                  {false, false, false, "Style="}};
-    pl::editor().cfield = text - pl::document().headlen;
+    ASSERT_TRUE(pl::selectitem(text));
     for (const auto &c : cases) {
         w().CheckBox1()->setChecked(c.bold);
         w().CheckBox12()->setChecked(c.italic);
@@ -398,10 +399,37 @@ TEST_F(LabelCanvasView, TheStyleBoxesWriteATextsStyleOnly)
         EXPECT_EQ(pl::document().item(text).section('|', 8, 8), QLatin1String(c.style));
     }
     const QString before = pl::document().item(barcode);
-    pl::editor().cfield = barcode - pl::document().headlen;
+    ASSERT_TRUE(pl::selectitem(barcode));
     w().CheckBox1()->setChecked(!w().CheckBox1()->isChecked());
     EXPECT_EQ(pl::document().item(barcode), before);
     EXPECT_EQ(w().repeatlabel()->text(), "1");
+    rec.ui.answers = {ui::Answer::No};
+    layoutCommand("Save Layout");
+}
+
+// Through the editing engine start-up puts behind the canvas: a press on the
+// block selects it, a drag moves it, Backspace deletes it.
+TEST_F(LabelCanvasView, APressSelectsADragMovesAndBackspaceDeletes)
+{
+    layoutCommand("Edit Layout");
+    ASSERT_TRUE(pl::editor().editmode);
+    auto blockLine = [] {
+        const QStringList &items = pl::document().items();
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i].startsWith(QLatin1String("<Rectangle")))
+                return i;
+        return -1;
+    };
+    const int line = blockLine();
+    ASSERT_GE(line, 0);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_EQ(pl::editor().selecteditem, line);
+    for (int x = 110; x <= 140; x += 10)
+        QTest::mouseMove(canvas, QPoint(x, 100));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(140, 100));
+    EXPECT_FALSE(pl::document().item(line).contains(QLatin1String("|X=10|"))) << pl::document().item(line).toStdString();
+    QTest::keyClick(canvas, Qt::Key_Backspace);
+    EXPECT_EQ(blockLine(), -1);
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
 }
