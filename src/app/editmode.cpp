@@ -1,6 +1,7 @@
 // The label editor's edit and print modes (see editmode.h).
 #include "app/editmode.h"
 
+#include "app/labelcanvas.h"
 #include "app/layoutcommands.h"
 #include "app/menucommands.h"
 #include "layout/editing.h"
@@ -167,6 +168,10 @@ bool enterPrintMode(main &w)
                 c->setEnabled(false);
     }
     rulers(w, false);
+    // Nothing of the floating ruler stays open outside edit mode.
+    if (QWidget *floating = app::ruler::openRuler())
+        floating->close();
+    w.overRuler = false;
     Canvas *canvas = w.canvas6();
     ButtonBox *zoom = w.scaleg(0);
     kinds::ScrollBar *vertical = w.ScrollBar2();

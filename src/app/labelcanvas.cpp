@@ -1,28 +1,47 @@
 #include "app/labelcanvas.h"
 
+#include "app/drawutils.h"
+#include "app/menucommands.h"
 #include "state/enginestate.h"
+#include "state/lengthscanvas.h"
 #include "state/runstate.h"
 #include "db/printrunstate.h"
+#include "layout/editing.h"
 #include "layout/labelmodel.h"
+#include "layout/layoutlinks.h"
 #include "layout/loader.h"
 #include "layout/parselabel.h"
 #include "layout/render.h"
+#include "layout/ruler.h"
 #include "layout/screenframe.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/GridDisplayListbox.h"
+#include "uicommon/popmenu.h"
+#include "uicommon/uicommon.h"
 #include "uitable/controlfactory.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QScrollBar>
+#include <QPointer>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <limits>
 
 namespace app {
+
+namespace pl = parselabels;
+using tablewin::ControlEvent;
 
 namespace {
 
 // The walk's redraw request reaches the main window's canvas when there is one.
-class MainCanvasRedraw : public parselabels::CanvasRedraw {
+class MainCanvasRedraw : public pl::CanvasRedraw {
 public:
     void redraw() override
     {
@@ -33,35 +52,124 @@ public:
     }
 };
 
+LabelCanvas *mainCanvas()
+{
+    return mainwin::exists() ? dynamic_cast<LabelCanvas *>(mainwin::instance().canvas6()) : nullptr;
+}
+
+// After a layout is read: the canvas takes the new sheet (its scroll ranges
+// and picture), and the edit menu's "Edit Layout" and "Save Layout" can be
+// chosen.
+class EditorAfterRead : public pl::LayoutEditor {
+public:
+    void resizeCanvas() override
+    {
+        if (LabelCanvas *c = mainCanvas())
+            c->Resize();
+    }
+    void enableLayoutMenus() override
+    {
+        if (!mainwin::exists())
+            return;
+        for (QAction *a : {mainwin::instance().edititem(), mainwin::instance().saveitem()})
+            if (a)
+                a->setEnabled(true);
+    }
+};
+
 // The layout's header line: the saved text's first line, else the layout's
 // "<Label" line.
 QString headerLine()
 {
-    const QString saved = parselabels::document().headerLine();
+    const QString saved = pl::document().headerLine();
     if (saved.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive))
         return saved;
-    for (const QString &line : parselabels::document().header())
+    for (const QString &line : pl::document().header())
         if (line.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive))
             return line;
     return {};
 }
 
-} // namespace
-
-LabelCanvas::LabelCanvas(QWidget *parent) : Canvas(parent)
+// A layout read without the editor page (the one opened at start-up) has
+// its sheet in its header line alone, as a print run reads it.
+void ensureSheet()
 {
-    connect(this, &Canvas::Paint, this, [this](QPainter *g) { paintLayout(g); });
-}
-
-void LabelCanvas::setZoom(double zoom)
-{
-    if (zoom > 0 && zoom != m_zoom) {
-        m_zoom = zoom;
-        update();
+    if (pl::document().file.labellayoutname.isEmpty())
+        return;
+    if (pl::document().pagewidth.mm.value <= 0 || pl::document().lwidth.mm.value <= 0) {
+        const QString header = headerLine();
+        if (!header.isEmpty())
+            pl::parselabellayout(header);
     }
 }
 
-// The editor's scroll values (vertical, horizontal): 0 where the main
+// A print or thermal run is drawing with the engine: the canvas keeps its
+// picture until the run is over.
+bool runDrawing()
+{
+    return pl::runUnderWay() || pl::editor().indraw != 0 || pl::currentRun().thermalout != 0;
+}
+
+int clampedInt(qint64 v)
+{
+    return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Moves a bar by delta; the bar holds its value within its range.
+void moveBar(QScrollBar *bar, int delta)
+{
+    if (bar && delta != 0)
+        bar->setValue(clampedInt(qint64(bar->value()) + delta));
+}
+
+} // namespace
+
+CanvasEngine &canvasEngine()
+{
+    static CanvasEngine engine;
+    return engine;
+}
+
+double editorScale()
+{
+    const double s = pl::currentRun().scaler;
+    return s > 0 ? s : kStartScale;
+}
+
+LabelCanvas::LabelCanvas(QWidget *parent) : Canvas(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(this, &Canvas::MouseDown, this, [this](int x, int y, bool *accept) {
+        try {
+            *accept = Event_MouseDown(x, y);
+        } catch (...) {
+            *accept = true; // the press ends quietly where it failed
+        }
+    });
+    connect(this, &Canvas::MouseDrag, this, [this](int x, int y) {
+        try {
+            Event_MouseDrag(x, y);
+        } catch (...) {
+        }
+    });
+    connect(this, &Canvas::MouseUp, this, [this](int x, int y) {
+        try {
+            Event_MouseUp(x, y);
+        } catch (...) {
+        }
+    });
+    connect(this, &Canvas::KeyDown, this, [this](const QString &key, bool *handled) {
+        *handled = Event_KeyDown(key.isEmpty() ? 0 : key.at(0).unicode());
+    });
+}
+
+int LabelCanvas::offsetX() const { return property("offsetX").toInt(); }
+int LabelCanvas::offsetY() const { return property("offsetY").toInt(); }
+bool LabelCanvas::showRulers() const { return property("showRulers").toBool(); }
+void LabelCanvas::setShowRulers(bool on) { setProperty("showRulers", on); }
+
+// The editor's scroll values (horizontal, vertical): 0 where the main
 // window has no scroll bars.
 QPoint LabelCanvas::scrollValues()
 {
@@ -69,90 +177,281 @@ QPoint LabelCanvas::scrollValues()
         return {};
     mainwin::main &w = mainwin::instance();
     QScrollBar *v = w.ScrollBar2(), *h = w.ScrollBar3();
-    // Scrolling moves the sheet: the canvas draws again whenever either bar moves.
-    for (QScrollBar *bar : {v, h})
-        if (bar && !m_watched.contains(bar)) {
-            m_watched << bar;
-            connect(bar, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
-        }
     return {h ? h->value() : 0, v ? v->value() : 0};
 }
 
-void LabelCanvas::paintLayout(QPainter *g)
+void LabelCanvas::Draw()
 {
-    g->fillRect(rect(), QColor(222, 222, 222));
-    const QPoint scroll = scrollValues();
-    if (parselabels::document().file.labellayoutname.isEmpty()) {
-        drawNoLayout(g);
+    if (Buffer.isNull())
+        return;
+    ++m_draws;
+    QPainter g(&Buffer);
+    try {
+        paintLayout(&g, Buffer.size());
+    } catch (...) {
+        // A drawing ends quietly with what it drew so far.
+    }
+}
+
+void LabelCanvas::DrawAndRefresh()
+{
+    Draw();
+    // Qt paints a widget only in its paint event: the fresh picture is shown
+    // by an immediate repaint, which does not draw it again.
+    m_fresh = true;
+    repaint();
+    m_fresh = false;
+}
+
+void LabelCanvas::resizeFor(int width, int height)
+{
+    width = std::clamp(width, 0, 16384);
+    height = std::clamp(height, 0, 16384);
+    if (mainwin::exists()) {
+        ensureSheet();
+        const double s = editorScale();
+        // The page at the editor's scale with a margin of 20 pixels; a bar
+        // whose page fits goes to 0 and stops there.
+        const lengths::CanvasPixels pw = lengths::CanvasPixels::fromMillimetres(pl::document().pagewidth.mm, s);
+        const lengths::CanvasPixels ph = lengths::CanvasPixels::fromMillimetres(pl::document().pageheight.mm, s);
+        auto fit = [](QScrollBar *bar, qint64 page, int shown) {
+            if (!bar)
+                return;
+            if (shown < page) {
+                bar->setMaximum(clampedInt(page - shown));
+            } else {
+                bar->setValue(0);
+                bar->setMaximum(0);
+            }
+        };
+        mainwin::main &w = mainwin::instance();
+        fit(w.ScrollBar3(), qint64(pw.value) + 20, width);
+        fit(w.ScrollBar2(), qint64(ph.value) + 20, height);
+    }
+    Buffer = width > 0 && height > 0 ? QImage(width, height, QImage::Format_RGB32) : QImage();
+    if (!Buffer.isNull())
+        Buffer.fill(Qt::white);
+}
+
+void LabelCanvas::Resize() { resizeFor(this->width(), this->height()); }
+
+void LabelCanvas::Resizeit(int width, int height)
+{
+    resizeFor(width, height);
+    DrawAndRefresh();
+}
+
+void LabelCanvas::paintEvent(QPaintEvent *)
+{
+    QPainter g(this);
+    // The canvas took a size of its own (the edit mode's frame, a test):
+    // its picture follows, the scroll ranges stay until the next Resize.
+    if (Buffer.size() != size()) {
+        Buffer = QImage(size(), QImage::Format_RGB32);
+        Buffer.fill(Qt::white);
+        m_fresh = false;
+    }
+    if (!m_fresh && !runDrawing())
+        Draw();
+    g.drawImage(0, 0, Buffer);
+}
+
+void LabelCanvas::wheelEvent(QWheelEvent *e)
+{
+    // The deltas in lines, positive towards the end of the page (down,
+    // right), as the scroll bars count: Qt's wheel turned away from the user
+    // is positive, and one notch is 120.
+    const int lines = QApplication::wheelScrollLines();
+    const QPoint a = e->angleDelta();
+    canvas6MouseWheel(clampedInt(-qint64(a.x()) * lines / 120), clampedInt(-qint64(a.y()) * lines / 120));
+    e->ignore();
+}
+
+void LabelCanvas::mousePressEvent(QMouseEvent *e)
+{
+    m_contextual = e->button() == Qt::RightButton;
+    setFocus(Qt::MouseFocusReason);
+    Canvas::mousePressEvent(e);
+}
+
+bool LabelCanvas::Event_MouseDown(int x, int y)
+{
+    const int s0 = pl::editor().selection;
+    ax = x;
+    ay = y;
+    CanvasEngine &engine = canvasEngine();
+    if (engine.getclickeditem)
+        engine.getclickeditem(x, y, 1, offsetY(), offsetX());
+    if (pl::editor().editmode) {
+        if (pl::editor().selection != s0 && engine.loadproperties)
+            engine.loadproperties(1);
+        return true;
+    }
+    // Print mode: nothing hit turns the property pages to the margins.
+    if (pl::editor().cfield == -1 && mainwin::exists()) {
+        mainwin::main &w = mainwin::instance();
+        if (kinds::PagePanel *panel = w.PagePanel3())
+            panel->setValue(0);
+        w.setFocus(Qt::MouseFocusReason);
+    }
+    return true;
+}
+
+void LabelCanvas::Event_MouseDrag(int x, int y)
+{
+    if (!pl::editor().editmode || pl::editor().cfield2 == -1 || m_contextual)
+        return;
+    // The two positions recorded before this step decide, so the first step
+    // after a press moves unless the press was at 0, 0.
+    if ((ax != ax1 || ay != ay1) && canvasEngine().moveclickeditemnew)
+        canvasEngine().moveclickeditemnew(x, y);
+    ax1 = ax;
+    ay1 = ay;
+    ax = x;
+    ay = y;
+}
+
+void LabelCanvas::Event_MouseUp(int x, int y)
+{
+    if (!pl::editor().editmode)
+        return;
+    if (m_contextual) {
+        // The canvas's own menu: one row, "Delete", which deletes the
+        // selected element as the delete key does. The window's navigation
+        // menu shows it; its chosen row does not go on to the navigation
+        // commands, which have no "Delete".
+        if (!mainwin::exists())
+            return;
+        popmenu *menu = mainwin::instance().NavMenu();
+        if (!menu)
+            return;
+        menu->DeleteAllRows();
+        menu->Addrow(QStringLiteral("Delete"));
+        menu->listIndex = -1;
+        {
+            const QSignalBlocker quiet(menu);
+            menu->open(window());
+        }
+        if (menu->listIndex == 0 && canvasEngine().deleteitem)
+            canvasEngine().deleteitem();
         return;
     }
-    // A print run is drawing: the canvas waits for its next paint.
-    if (parselabels::editor().indraw || parselabels::document().items().isEmpty())
+    const int firstclick = canvasEngine().firstclick ? canvasEngine().firstclick() : 0;
+    if ((ax != ax1 || ay != ay1) && firstclick == 0 && canvasEngine().finishclickeditem)
+        canvasEngine().finishclickeditem(double(x) + offsetX(), double(y) + offsetY(), 1, 0, 0);
+    pl::editor().inmove = 0;
+    ax1 = 0;
+    ay1 = 0;
+}
+
+bool LabelCanvas::Event_KeyDown(int code)
+{
+    if (!pl::editor().editmode)
+        return true;
+    // One point, to three decimals, a press.
+    constexpr double kNudge = 0.353;
+    CanvasEngine &engine = canvasEngine();
+    switch (code) {
+    case uicommon::key::Backspace:
+    case uicommon::key::Delete:
+        if (engine.deleteitem)
+            engine.deleteitem();
+        break;
+    case uicommon::key::Left:
+    case uicommon::key::Right:
+    case uicommon::key::Up:
+    case uicommon::key::Down:
+        if (engine.moveitem) {
+            const double dx = code == uicommon::key::Left ? -kNudge : code == uicommon::key::Right ? kNudge : 0;
+            const double dy = code == uicommon::key::Up ? -kNudge : code == uicommon::key::Down ? kNudge : 0;
+            engine.moveitem(dx, dy);
+        }
+        break;
+    default: break;
+    }
+    return true;
+}
+
+void LabelCanvas::paintLayout(QPainter *g, const QSize &size)
+{
+    g->fillRect(QRect(QPoint(0, 0), size), QColor(222, 222, 222));
+    const QPoint scroll = scrollValues();
+    setProperty("offsetX", scroll.x());
+    setProperty("offsetY", scroll.y());
+    // A scroll bar moving: the rulers (and the floating one) follow the new
+    // offsets.
+    if (mainwin::exists() && mainwin::instance().isScroll) {
+        mainwin::main &w = mainwin::instance();
+        for (QWidget *r : {static_cast<QWidget *>(w.hRuler()), static_cast<QWidget *>(w.vRuler())})
+            if (r)
+                r->update();
+        if (w.overRuler)
+            if (QWidget *floating = ruler::openRuler())
+                floating->update();
+    }
+    if (pl::document().file.labellayoutname.isEmpty()) {
+        drawNoLayout(g, size);
         return;
-    QScopedValueRollback<double> scale(parselabels::currentRun().scaler, m_zoom);
-    QScopedValueRollback<bool> screen(parselabels::currentRun().onscreen, true);
+    }
+    if (pl::document().items().isEmpty())
+        return;
+    const double zoom = editorScale();
+    QScopedValueRollback<double> scale(pl::currentRun().scaler, zoom);
+    QScopedValueRollback<bool> screen(pl::currentRun().onscreen, true);
 
     // The page's origin on the canvas is minus the scroll; it stays set for
     // the canvas's mouse handling until the next paint.
-    parselabels::document().lmarg = lengths::Dots(-scroll.x());
-    parselabels::document().tmarg = lengths::Dots(-scroll.y());
-    // A layout read without the editor page (the one opened at start-up)
-    // has its sheet in its header line alone, as a print run reads it.
-    if (parselabels::document().pagewidth.mm.value <= 0 || parselabels::document().lwidth.mm.value <= 0) {
-        const QString header = headerLine();
-        if (!header.isEmpty())
-            parselabels::parselabellayout(header);
-    }
-    const QRect frame = parselabels::screenFrame(parselabels::WalkScreen);
-    setProperty("offsetX", -frame.x());
-    setProperty("offsetY", -frame.y());
-    parselabels::drawScreenSheet(g, frame);
-    parselabels::drawEditMarks(g);
+    pl::document().lmarg = lengths::Dots(-scroll.x());
+    pl::document().tmarg = lengths::Dots(-scroll.y());
+    ensureSheet();
+    const QRect frame = pl::screenFrame(pl::WalkScreen);
+    pl::drawScreenSheet(g, frame);
+    pl::drawEditMarks(g);
 
     // The sections of the layout: the header at the page's top left, one
     // label at the first position, the footer at the page's bottom.
-    const QStringList &items = parselabels::document().items();
-    const auto [headerStart, headerEnd, footerStart, footerEnd] = parselabels::sectionBounds(items);
+    const QStringList &items = pl::document().items();
+    const auto [headerStart, headerEnd, footerStart, footerEnd] = pl::sectionBounds(items);
     const int bodyEnd = footerStart > 0 ? footerStart : int(items.size()) - 1;
     const auto layout = LabelManager::CurrentLabelLayout();
-    const bool tabs = parselabels::editor().editmode && init::tagora == 0;
-    const double lm = parselabels::document().lmarg.value, tm = parselabels::document().tmarg.value;
+    const bool tabs = pl::editor().editmode && init::tagora == 0;
+    const double lm = pl::document().lmarg.value, tm = pl::document().tmarg.value;
+    const int width = size.width();
 
     g->save();
     g->setRenderHint(QPainter::TextAntialiasing);
-    parselabels::RunContext run;
+    pl::RunContext run;
     run.painter = g;
-    run.mode = parselabels::WalkScreen;
-    run.records = parselabels::document().records.dataSet.get();
-    run.db = parselabels::document().records.globd.get();
+    run.mode = pl::WalkScreen;
+    run.records = pl::document().records.dataSet.get();
+    run.db = pl::document().records.globd.get();
     run.csv = layout ? layout->dataSetCSV.get() : nullptr;
     auto walk = [&](double x, double y, int section, int first, int last) {
         run.section = section;
-        parselabels::parselabel(run, items, {x, y, first, last});
+        pl::parselabel(run, items, {x, y, first, last});
     };
     if (tabs && layout && layout->topMargin().value > 0)
-        parselabels::drawtabline(g, int(layout->topMarginPx().value * m_zoom) - scroll.y(), width(),
-                                 QStringLiteral("Header"));
+        pl::drawtabline(g, int(layout->topMarginPx().value * zoom) - scroll.y(), width, QStringLiteral("Header"));
     if (headerEnd >= 1)
         walk(lm, tm, 1, headerStart, headerEnd);
-    const double bodyX = parselabels::toPoints(parselabels::document().lleft.mm.value) + lm;
-    const double bodyY = parselabels::toPoints(parselabels::document().ltop.mm.value) + tm;
+    const double bodyX = pl::toPoints(pl::document().lleft.mm.value) + lm;
+    const double bodyY = pl::toPoints(pl::document().ltop.mm.value) + tm;
     if (tabs)
-        parselabels::drawtabline(g, int(bodyY), width(), QStringLiteral("Body"));
+        pl::drawtabline(g, int(bodyY), width, QStringLiteral("Body"));
     walk(bodyX, bodyY, 0, headerEnd, bodyEnd);
     if (footerStart > 0) {
-        const double footerY = parselabels::toPoints(parselabels::document().pageheight.mm.value - parselabels::document().foothei) + tm;
+        const double footerY = pl::toPoints(pl::document().pageheight.mm.value - pl::document().foothei) + tm;
         const auto footer = layout ? layout->Section(QStringLiteral("Footer")) : nullptr;
-        if (parselabels::editor().editmode && footer && footer->HeightPx().value >= 1)
-            parselabels::drawtabline(g, int(footerY), width(), QStringLiteral("Footer"));
-        walk(parselabels::toPoints(0) + lm, footerY, 2, footerStart, footerEnd);
+        if (pl::editor().editmode && footer && footer->HeightPx().value >= 1)
+            pl::drawtabline(g, int(footerY), width, QStringLiteral("Footer"));
+        walk(pl::toPoints(0) + lm, footerY, 2, footerStart, footerEnd);
     }
     g->restore();
 }
 
 // "No Layout Selected" centred in large half-transparent letters, black
 // over a white copy one unit lower.
-void LabelCanvas::drawNoLayout(QPainter *g)
+void LabelCanvas::drawNoLayout(QPainter *g, const QSize &size)
 {
     const QString text = QStringLiteral("No Layout Selected");
     QFont f(QStringLiteral("Arial"));
@@ -161,9 +460,9 @@ void LabelCanvas::drawNoLayout(QPainter *g)
     g->save();
     g->setFont(f);
     const QFontMetrics fm(f);
-    const int x = int((width() - fm.horizontalAdvance(text)) * 0.5);
-    const int sh = fm.boundingRect(QRect(0, 0, width(), 0), Qt::TextWordWrap, text).height();
-    const int top = int((height() - sh) * 0.5);
+    const int x = int((size.width() - fm.horizontalAdvance(text)) * 0.5);
+    const int sh = fm.boundingRect(QRect(0, 0, size.width(), 0), Qt::TextWordWrap, text).height();
+    const int top = int((size.height() - sh) * 0.5);
     g->setOpacity(0.5);
     g->setPen(Qt::white);
     g->drawText(x, top + 1 + fm.ascent(), text);
@@ -172,12 +471,493 @@ void LabelCanvas::drawNoLayout(QPainter *g)
     g->restore();
 }
 
+// ---- The handlers around the canvas ----------------------------------------------------
+
+bool canvas6MouseWheel(int deltaX, int deltaY)
+{
+    if (!mainwin::exists())
+        return false;
+    mainwin::main &w = mainwin::instance();
+    moveBar(w.ScrollBar2(), deltaY);
+    moveBar(w.ScrollBar3(), deltaX);
+    return false;
+}
+
+void scalegAction(int index)
+{
+    if (!mainwin::exists())
+        return;
+    // The test comes before the step, so the scale ends one step past the
+    // bound: from 203/72 it reaches 1.8194... and 8.8194....
+    double &scale = pl::currentRun().scaler;
+    if (scale <= 0)
+        scale = kStartScale;
+    if (index == 1) {
+        if (scale < 8)
+            scale += 1;
+    } else if (scale > 2) {
+        scale -= 1;
+    }
+    mainwin::main &w = mainwin::instance();
+    LabelCanvas *canvas = mainCanvas();
+    if (canvas)
+        canvas->Resizeit(canvas->width(), canvas->height());
+    if (canvas && canvas->showRulers()) {
+        for (QWidget *r : {static_cast<QWidget *>(w.hRuler()), static_cast<QWidget *>(w.vRuler())})
+            if (r)
+                r->update();
+        if (w.overRuler)
+            if (QWidget *floating = ruler::openRuler())
+                floating->update();
+    }
+}
+
+namespace {
+
+// A scroll bar moved: the canvas draws at once (so the drawing sees the
+// move and takes the rulers along), and the bar's own ruler is asked too.
+void scrolled(QWidget *ownRuler)
+{
+    mainwin::main &w = mainwin::instance();
+    w.isScroll = true;
+    if (QWidget *canvas = w.canvas6())
+        canvas->repaint();
+    if (ownRuler)
+        ownRuler->update();
+    w.isScroll = false;
+}
+
+void paintRuler(ControlEvent &e, int orient)
+{
+    LabelCanvas *canvas = mainCanvas();
+    pl::Drawruler(e.g, orient, mainwin::instance().meastype, editorScale(), canvas ? canvas->offsetX() : 0,
+                  canvas ? canvas->offsetY() : 0, false);
+}
+
+void rulerClicked(QWidget *clicked, QWidget *other)
+{
+    int &unit = mainwin::instance().meastype;
+    unit = unit + 1 > 3 ? 0 : unit + 1;
+    if (clicked)
+        clicked->update();
+    if (other)
+        other->update();
+}
+
+void showRulersAction()
+{
+    mainwin::main &w = mainwin::instance();
+    LabelCanvas *canvas = mainCanvas();
+    Canvas *h = w.hRuler(), *v = w.vRuler();
+    kinds::ScrollBar *vertical = w.ScrollBar2(), *horizontal = w.ScrollBar3();
+    if (!canvas || !h || !v || !vertical || !horizontal)
+        return;
+    const bool on = !canvas->showRulers();
+    canvas->setShowRulers(on);
+    h->resize(h->width(), on ? 25 : 0);
+    v->resize(on ? 25 : 0, v->height());
+    h->setVisible(on);
+    v->setVisible(on);
+    const int left = on ? v->x() + v->width() : v->x();
+    const int top = on ? h->y() + h->height() : h->y();
+    // The canvas reaches 2 pixels under each scroll bar.
+    canvas->setGeometry(left, top, vertical->x() - left + 2, horizontal->y() - top + 2);
+    h->raise();
+    v->raise();
+    vertical->raise();
+    horizontal->raise();
+    static_cast<QWidget &>(w).update();
+}
+
+void showOverRulerAction()
+{
+    mainwin::main &w = mainwin::instance();
+    if (w.overRuler) {
+        if (QWidget *open = ruler::openRuler())
+            open->close();
+        w.overRuler = false;
+    } else {
+        ruler::ruler()->show();
+        w.overRuler = true;
+    }
+}
+
+// The status panel's hint: its left edge and baseline in a W x H panel
+// for a hint w pixels wide.
+QPoint hintOrigin(int W, int H, int w) { return {int((W - w) / 2.0), int(H / 2.0 + 4)}; }
+
+void paintStatus(ControlEvent &e)
+{
+    auto *panel = qobject_cast<QWidget *>(e.control);
+    if (!e.g || !panel)
+        return;
+    QPainter &g = *e.g;
+    const int W = panel->width(), H = panel->height();
+    const QString hint = pl::editor().editmode
+        ? QStringLiteral("Currently Editing Layout - Click an item to select and Crtl Click to show the properties menus")
+        : QStringLiteral("Choose a Layout Group and then Choose a Layout from the menus at the top of the window");
+    g.save();
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(200, 200, 200));
+    g.drawRoundedRect(QRectF(0, 0, W, H), 5, 5);
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(12);
+    f.setBold(true);
+    g.setFont(f);
+    g.setPen(Qt::white);
+    g.drawText(hintOrigin(W, H, QFontMetrics(f).horizontalAdvance(hint)), hint);
+    g.restore();
+}
+
+// ---- The Design/Preview strip ----
+
+GridDisplayListbox *tabsOf(ControlEvent &e) { return qobject_cast<GridDisplayListbox *>(e.control); }
+
+void setSidebarEditMode(bool on)
+{
+    if (QWidget *sidebar = mainwin::instance().LabelEditorSidebar())
+        sidebar->setProperty("EditMode", on);
+}
+
+void tabsOpen(GridDisplayListbox *tabs)
+{
+    if (!tabs)
+        return;
+    tabs->setItemCount(2);
+    setSidebarEditMode(false);
+}
+
+void tabsSelectionChanged(GridDisplayListbox *tabs, int index)
+{
+    if (!tabs)
+        return;
+    // Both cells change their look, the one left as well as the one chosen.
+    tabs->viewport()->update();
+    if (tabs->setting)
+        return;
+    const bool wanted = index == 0;
+    if (wanted == pl::editor().editmode)
+        return;
+    if (wanted)
+        pl::editor().selecteditem = -1;
+    menuparts()->doeditlayouts(30, wanted ? QStringLiteral("Edit Layout") : QStringLiteral("Save Layout"));
+    // The inspector and the strip follow the mode the command reached: no
+    // layout, or a password refused, leaves print mode.
+    const bool editing = pl::editor().editmode;
+    setSidebarEditMode(editing);
+    if (tabs->selectedCell() != (editing ? 0 : 1)) {
+        tabs->setting = true;
+        tabs->setSelectedCell(editing ? 0 : 1);
+        tabs->setting = false;
+    }
+}
+
+void tabsCellPaint(GridDisplayListbox *tabs, QPainter *g, int index)
+{
+    if (!tabs || !g)
+        return;
+    const int W = tabs->CellWidth, H = tabs->CellHeight;
+    const bool selected = index == tabs->selectedCell();
+    MainMod::FillGradient(*g, QSize(W, H), selected ? QColor(55, 167, 250) : QColor(253, 253, 254),
+                 selected ? QColor(44, 147, 248) : QColor(245, 246, 245), 0, 0, 0, 0, 0);
+    g->save();
+    g->setRenderHint(QPainter::Antialiasing, false);
+    g->setOpacity(0.2);
+    g->setPen(Qt::black);
+    g->drawLine(0, 0, W, 0);
+    g->drawLine(0, H - 1, W, H - 1);
+    if (selected) {
+        if (index == 0)
+            g->drawLine(W - 1, 1, W - 1, H - 2);
+        else
+            g->drawLine(0, 1, 0, H - 2);
+    }
+    if (index == 0)
+        g->drawLine(0, 1, 0, H - 2);
+    else
+        g->drawLine(W - 1, 1, W - 1, H - 2);
+    g->setOpacity(1.0);
+    QFont f = QApplication::font();
+    f.setPixelSize(12);
+    g->setFont(f);
+    g->setPen(selected ? Qt::white : Qt::black);
+    const QString caption = index == 0 ? QStringLiteral("Design") : index == 1 ? QStringLiteral("Preview") : QString();
+    const QFontMetrics fm(f);
+    const int wrapped = fm.boundingRect(QRect(0, 0, W, 0), Qt::TextWordWrap, caption).height();
+    g->drawText(int((W - fm.horizontalAdvance(caption)) / 2.0), int((H - wrapped) / 2.0) + fm.ascent(), caption);
+    g->restore();
+}
+
+// The tool strip's band: light grey, its left and bottom edges a faint line.
+void paintStrip(ControlEvent &e)
+{
+    auto *strip = qobject_cast<QWidget *>(e.control);
+    if (!e.g || !strip)
+        return;
+    const int W = strip->width(), H = strip->height();
+    e.g->save();
+    e.g->fillRect(QRect(0, 0, W, H), QColor(240, 240, 240));
+    e.g->setOpacity(0.3);
+    e.g->setPen(Qt::black);
+    e.g->drawLine(0, 0, 0, H - 1);
+    e.g->drawLine(0, H - 1, W, H - 1);
+    e.g->restore();
+}
+
+// The text-style boxes: the ticked styles, lower case, "^"-joined, become
+// the selected text's "Style=" field. Only a text element has its style in
+// field 9; another kind keeps its line (a barcode's field 9 is its "Align=").
+void writeStyle()
+{
+    mainwin::main &w = mainwin::instance();
+    const int at = pl::selectedLine();
+    if (at < 0 || !pl::document().item(at).startsWith(QLatin1String("<Tex"), Qt::CaseInsensitive))
+        return;
+    QStringList styles;
+    const std::pair<kinds::CheckBox *, const char *> boxes[] = {
+        {w.CheckBox1(), "bold"}, {w.CheckBox12(), "italic"}, {w.CheckBox13(), "underline"}};
+    for (const auto &[box, style] : boxes)
+        if (box && box->isChecked())
+            styles << QLatin1String(style);
+    pl::setitem(9, QStringLiteral("Style=") + styles.join(QLatin1Char('^')));
+}
+
+// A control made bare from the catalogue (its page's table not built yet)
+// raises no events through the window: its owner listens to it directly.
+bool bare(QObject *control) { return control && control->property("hxPlaceholder").toBool(); }
+
+} // namespace
+
+// ---- The floating ruler window ------------------------------------------------------------
+
+namespace ruler {
+
+namespace {
+
+const char *const kTitle = "Ruler - Move Me To Where You Need Me - Click To Change Units";
+
+class RulerWindow : public QWidget {
+public:
+    explicit RulerWindow(QWidget *parent) : QWidget(parent, Qt::Tool)
+    {
+        setObjectName(QStringLiteral("ruler"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWindowTitle(QString::fromLatin1(kTitle));
+        setMinimumSize(38, 38);
+        setMaximumSize(3200, 3200);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, Qt::white);
+        setPalette(p);
+        setAutoFillBackground(true);
+        canvas = new Canvas(this);
+        canvas->setObjectName(QStringLiteral("Canvas1"));
+        canvas->setFocusPolicy(Qt::NoFocus);
+        auto *fill = new QVBoxLayout(this);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(canvas);
+        connect(canvas, &Canvas::Paint, this, [this](QPainter *g) {
+            pl::Drawruler(g, m_orient, m_meastype, editorScale(), 0, 0, true);
+        });
+        connect(canvas, &Canvas::MouseDown, this, [](int, int, bool *accept) { *accept = true; });
+        connect(canvas, &Canvas::MouseUp, this, [this](int x, int y) { click(x, y); });
+        resize(575, 38);
+    }
+    int m_meastype = 2; // millimetres
+    int m_orient = 0;   // horizontal
+    Canvas *canvas = nullptr;
+
+    void click(int x, int y)
+    {
+        auto nextUnit = [this] { m_meastype = m_meastype + 1 > 3 ? 0 : m_meastype + 1; };
+        if (m_orient == 0) {
+            if (y > 10)
+                nextUnit();
+            else if (x < 12)
+                turn(1);
+        } else {
+            if (x > 10)
+                nextUnit();
+            else if (y < 12)
+                turn(0);
+        }
+        canvas->update();
+    }
+
+protected:
+    void closeEvent(QCloseEvent *e) override
+    {
+        if (mainwin::exists())
+            mainwin::instance().overRuler = false;
+        QWidget::closeEvent(e);
+    }
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QWidget::resizeEvent(e);
+        // While the user sizes it the ruler keeps its thickness.
+        if (m_turned)
+            limits();
+    }
+
+private:
+    // The ruler keeps a thickness of 38 and a length of 38 to 3800.
+    void limits()
+    {
+        if (m_orient == 0)
+            setMaximumSize(3800, 38);
+        else
+            setMaximumSize(38, 3800);
+    }
+    void turn(int orient)
+    {
+        m_orient = orient;
+        m_turned = true;
+        const QSize turned(height(), width());
+        setMaximumSize(3800, 3800);
+        resize(turned);
+        limits();
+    }
+    bool m_turned = false;
+};
+
+QPointer<RulerWindow> g_window;
+
+RulerWindow *windowOf(QWidget *w) { return dynamic_cast<RulerWindow *>(w); }
+
+} // namespace
+
+// A closed window is deleted once the event loop comes round; until then it
+// no longer counts as open.
+QWidget *openRuler() { return g_window && g_window->isVisible() ? g_window.data() : nullptr; }
+
+QWidget *ruler()
+{
+    if (QWidget *open = openRuler())
+        return open;
+    QWidget *parent = mainwin::exists() ? &mainwin::instance() : nullptr;
+    g_window = new RulerWindow(parent);
+    // At the editing canvas's left edge, its top 18 pixels above the
+    // canvas's top.
+    if (QWidget *canvas = parent ? mainwin::instance().canvas6() : nullptr) {
+        const QPoint at = canvas->mapToGlobal(QPoint(0, 0)) - QPoint(0, 18);
+        g_window->setGeometry(QRect(at, g_window->size()));
+    }
+    g_window->show();
+    return g_window;
+}
+
+int meastype(QWidget *window) { return windowOf(window) ? windowOf(window)->m_meastype : -1; }
+int orient(QWidget *window) { return windowOf(window) ? windowOf(window)->m_orient : -1; }
+
+void click(QWidget *window, int x, int y)
+{
+    if (RulerWindow *r = windowOf(window))
+        r->click(x, y);
+}
+
+} // namespace ruler
+
+// ---- Installation --------------------------------------------------------------------------
+
+namespace {
+// A canvas point as a point of the page: the page's corner is at minus the
+// canvas's scroll offsets.
+pl::PagePoint onPage(double x, double y, int offsetX, int offsetY)
+{
+    return pl::pagePointOf(x, y, -offsetX, -offsetY, editorScale());
+}
+} // namespace
+
 void installLabelCanvas()
 {
+    // The layout editing engine behind the canvas's events.
+    CanvasEngine &engine = canvasEngine();
+    engine.getclickeditem = [](double x, double y, int, int offsetY, int offsetX) {
+        pl::getclickeditem(onPage(x, y, offsetX, offsetY));
+    };
+    engine.moveclickeditemnew = [](double x, double y) {
+        if (LabelCanvas *c = mainCanvas())
+            pl::dragTo(onPage(x, y, c->offsetX(), c->offsetY()));
+    };
+    // The release point comes shifted by the scroll already.
+    engine.finishclickeditem = [](double x, double y, int, int, int) {
+        if (LabelCanvas *c = mainCanvas())
+            pl::dragTo(onPage(x - c->offsetX(), y - c->offsetY(), c->offsetX(), c->offsetY()));
+        pl::endDrag();
+    };
+    engine.deleteitem = [] { pl::deleteitem(); };
+    engine.moveitem = [](double dx, double dy) { pl::moveSelection(lengths::Millimetres(dx), lengths::Millimetres(dy)); };
+
     tablewin::registerKind(QStringLiteral("labelcanvas"),
                            [](QWidget *container, QObject *) -> QObject * { return new LabelCanvas(container); });
     static MainCanvasRedraw redraw;
-    parselabels::setCanvasRedraw(&redraw);
+    pl::setCanvasRedraw(&redraw);
+    wiring::installStatic<EditorAfterRead>(pl::layouteditor());
 }
+
+void installLabelEditorView(mainwin::main &w)
+{
+    w.setHandler(QStringLiteral("ScrollBar2_ValueChanged"), [](ControlEvent &) {
+        scrolled(mainwin::instance().vRuler());
+    });
+    w.setHandler(QStringLiteral("ScrollBar3_ValueChanged"), [](ControlEvent &) {
+        scrolled(mainwin::instance().hRuler());
+    });
+    w.setHandler(QStringLiteral("scaleg_Action"), [](ControlEvent &e) { scalegAction(e.index); });
+    w.setHandler(QStringLiteral("hRuler_Paint"), [](ControlEvent &e) { paintRuler(e, 0); });
+    w.setHandler(QStringLiteral("vRuler_Paint"), [](ControlEvent &e) { paintRuler(e, 1); });
+    for (const char *name : {"hRuler_MouseDown", "vRuler_MouseDown", "Canvas5_MouseDown"})
+        w.setHandler(QString::fromLatin1(name), [](ControlEvent &e) { e.result = true; });
+    w.setHandler(QStringLiteral("hRuler_MouseUp"), [](ControlEvent &) {
+        rulerClicked(mainwin::instance().hRuler(), mainwin::instance().vRuler());
+    });
+    w.setHandler(QStringLiteral("vRuler_MouseUp"), [](ControlEvent &) {
+        rulerClicked(mainwin::instance().vRuler(), mainwin::instance().hRuler());
+    });
+    w.setHandler(QStringLiteral("Canvas5_Paint"), [](ControlEvent &e) { paintStatus(e); });
+    w.setHandler(QStringLiteral("editPrevTabs_Open"), [](ControlEvent &e) { tabsOpen(tabsOf(e)); });
+    w.setHandler(QStringLiteral("editPrevTabs_SelectionChanged"),
+                 [](ControlEvent &e) { tabsSelectionChanged(tabsOf(e), e.code); });
+    w.setHandler(QStringLiteral("editPrevTabs_CellPaint"),
+                 [](ControlEvent &e) { tabsCellPaint(tabsOf(e), e.g, e.code); });
+    w.setHandler(QStringLiteral("toolbarCanv_Paint"), [](ControlEvent &e) { paintStrip(e); });
+    for (const char *box : {"CheckBox1_Action", "CheckBox12_Action", "CheckBox13_Action"})
+        w.setHandler(QString::fromLatin1(box), [](ControlEvent &) { writeStyle(); });
+    // The copies field: the canvas redraws (inside its one-pixel edge).
+    w.setHandler(QStringLiteral("repeatlabel_TextChange"), [](ControlEvent &) {
+        if (QWidget *c = mainwin::instance().canvas6())
+            c->update(1, 1, c->width() - 2, c->height() - 2);
+    });
+    // The rulers' buttons of the tool strip: while the strip's table is not
+    // built they are bare controls that raise nothing through the window,
+    // and are heard directly.
+    const std::pair<ButtonBox *, void (*)()> rulerButtons[] = {{w.showRulers(), showRulersAction},
+                                                               {w.showOverRuler(), showOverRulerAction}};
+    for (const auto &[button, action] : rulerButtons) {
+        if (!button)
+            continue;
+        if (bare(button))
+            QObject::connect(button, &ButtonBox::Action, button, action);
+        else
+            w.setHandler(button->objectName() + QStringLiteral("_Action"), [action](ControlEvent &) { action(); });
+    }
+    // The strip opened before its handlers were in place.
+    if (GridDisplayListbox *tabs = w.editPrevTabs(); tabs && tabs->itemCount() == 0)
+        tabsOpen(tabs);
+
+    // The daily backup check: once a day while the program runs (the
+    // scheduler itself decides whether a backup is due).
+    if (kinds::Timer *daily = w.checkDailyTimer()) {
+        if (bare(daily))
+            QObject::connect(daily, &kinds::Timer::Action, &w, [] {
+                if (mainwin::exists())
+                    mainwin::instance().checkDailyTimer_Action();
+            });
+        daily->setPeriod(24 * 60 * 60 * 1000);
+        daily->setMode(2);
+    }
+}
+
+QPoint statusHintOrigin(int width, int height, int hintWidth) { return hintOrigin(width, height, hintWidth); }
 
 } // namespace app

@@ -1,35 +1,138 @@
 #pragma once
-// The label editor's canvas (canvas6, kind "labelcanvas"): on the grey
-// backdrop of the drawing area it draws the current layout's sheet (the page,
-// or the label of a one-label layout) with its shadow, moved by the editor's
-// scroll bars, and through the label walk in screen mode the header, one
-// label and the footer at the editor's scale; in edit mode the section tabs
-// too. With no layout it says so. The walk asks it to draw again after it
-// wrote into the layout.
+// The label editor's canvas (canvas6, kind "labelcanvas") and the controls
+// around it with which the user looks at the layout: the zoom buttons, the
+// scroll bars and the wheel, the docked rulers and the floating ruler
+// window, the status panel, the Design/Preview strip and the rulers'
+// buttons of the tool strip.
+//
+// The canvas draws into its own picture (Buffer): on the grey backdrop the
+// current layout's sheet (the page, or the label of a one-label layout)
+// with its shadow, moved by the editor's scroll bars, and through the label
+// walk in screen mode the header, one label and the footer at the editor's
+// scale (parselabels' idle run's scaler, 203/72 after start-up); in edit
+// mode the section tabs and the selection marks too. With no layout it says
+// so. While a print or thermal run is under way it shows its last picture
+// and draws nothing.
 #include "uicommon/Canvas.h"
 
+#include <QImage>
 #include <QList>
 #include <QPoint>
+#include <functional>
+
+namespace mainwin {
+class main;
+}
 
 namespace app {
 
+// The calls the canvas makes into the layout editor's engine, in the order
+// of its events: the hit test of a press, the property reload when the
+// selection changed, each drag step, the commit of a release, and the
+// delete and nudge keys. The editing side sets them; one left unset is not
+// made (the canvas still keeps its pointer bookkeeping).
+struct CanvasEngine {
+    // getclickeditem(x, y, mode, offsetY, offsetX): the raw canvas point.
+    std::function<void(double x, double y, int mode, int offsetY, int offsetX)> getclickeditem;
+    std::function<void(int mode)> loadproperties;
+    std::function<void(double x, double y)> moveclickeditemnew;
+    std::function<void(double x, double y, int mode, int a, int b)> finishclickeditem;
+    // The engine's first-click state: 1 from a press that starts a move
+    // until the first drag step; a release commits only at 0 (unset: 0).
+    std::function<int()> firstclick;
+    std::function<void()> deleteitem;
+    // Millimetres across and down.
+    std::function<void(double dx, double dy)> moveitem;
+};
+CanvasEngine &canvasEngine();
+
 class LabelCanvas : public Canvas {
+    Q_OBJECT
 public:
     explicit LabelCanvas(QWidget *parent = nullptr);
-    // Output units per point on the screen (1: one pixel a point).
-    double zoom() const { return m_zoom; }
-    void setZoom(double zoom);
+
+    // Pointer bookkeeping of presses and drag steps, in canvas pixels: the
+    // last recorded position and the one before it (0 after a release in
+    // edit mode).
+    int ax = 0, ax1 = 0, ay = 0, ay1 = 0;
+    // The off-screen picture every paint draws and copies.
+    QImage Buffer;
+    // The scroll with which the canvas last drew (canvas pixels).
+    int offsetX() const;
+    int offsetY() const;
+    bool showRulers() const;
+    void setShowRulers(bool on);
+    // How many times Draw ran: the window's paint and every zoom step.
+    int drawCount() const { return m_draws; }
+
+    // Redraws Buffer from the current layout.
+    void Draw();
+    // Draw, then shows Buffer at once.
+    void DrawAndRefresh();
+    // The scroll bars' maxima for the page at the editor's scale and the
+    // canvas's own size, and a new empty Buffer; no drawing.
+    void Resize();
+    // The same for the size given, then DrawAndRefresh. The main window
+    // calls it by name when it is resized on the editor's page.
+    Q_INVOKABLE void Resizeit(int width, int height);
+
+    // The key handler: code is the character code of the key (8 backspace,
+    // 127 delete, 28 to 31 the arrows). Every key is taken, in both modes;
+    // only edit mode acts on one.
+    bool Event_KeyDown(int code);
+    bool Event_MouseDown(int x, int y);
+    void Event_MouseDrag(int x, int y);
+    void Event_MouseUp(int x, int y);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
 
 private:
-    void paintLayout(QPainter *g);
-    void drawNoLayout(QPainter *g);
+    void paintLayout(QPainter *g, const QSize &size);
+    void drawNoLayout(QPainter *g, const QSize &size);
+    void resizeFor(int width, int height);
     QPoint scrollValues();
-    QList<QObject *> m_watched; // scroll bars already redrawing the canvas
-    double m_zoom = 1.0;
+    bool m_contextual = false; // the last press was a contextual click
+    bool m_fresh = false;      // Buffer was just drawn: the paint only shows it
+    int m_draws = 0;
 };
 
-// Registers the canvas class for the kind and the walk's redraw link to the
-// main window's canvas. Safe to call more than once.
+// The editor's drawing scale: the idle run's scaler (pixels per point),
+// 203/72 until start-up has set it.
+double editorScale();
+constexpr double kStartScale = 203.0 / 72.0;
+
+// Registers the canvas class for the kind, the walk's redraw link to the
+// main window's canvas and the engine's editor link (the canvas resized and
+// the edit menus enabled after a layout read). Safe to call more than once.
 void installLabelCanvas();
+// The handlers of the editor's view on the main window, and the daily
+// backup check's timer started.
+void installLabelEditorView(mainwin::main &w);
+
+// The status panel's hint (Canvas5): its left edge and baseline in a panel
+// of width x height for a hint hintWidth pixels wide.
+QPoint statusHintOrigin(int width, int height, int hintWidth);
+
+// main.canvas6_MouseWheel: the bars move by the deltas; false (not handled).
+bool canvas6MouseWheel(int deltaX, int deltaY);
+// main.scaleg_Action: index 1 zooms in, any other out.
+void scalegAction(int index);
+
+// The floating ruler window ("ruler"): open while the main window's
+// overRuler is true.
+namespace ruler {
+// The open window, made (and shown) when there is none.
+QWidget *ruler();
+// The open window or null; never makes one.
+QWidget *openRuler();
+// The window's unit and orientation (0 horizontal, 1 vertical).
+int meastype(QWidget *window);
+int orient(QWidget *window);
+// A click (button up) on the window's canvas at x, y.
+void click(QWidget *window, int x, int y);
+} // namespace ruler
 
 } // namespace app

@@ -251,6 +251,7 @@ public:
         app::installRecordListHandlers(w);
         app::installFindField(w);
         app::installDetailPages(w);
+        app::installLabelEditorView(w);
     }
 };
 } // namespace

@@ -67,10 +67,21 @@ void frame(QPainter &g, const QRect &r, const QColor &c, int p)
     g.fillRect(QRect(r.right() - pw + 1, r.y(), pw, r.height()), c);
 }
 
-void handle(QPainter &g, int cx, int cy)
+// A rectangle outline of w x h pixels whose top-left pixel is (x, y): the
+// pen's one-pixel line covers exactly the box's own pixels.
+void outline(QPainter &g, int x, int y, int w, int h)
 {
-    g.fillRect(QRect(cx - 3, cy - 3, 7, 7), kSelection);
+    if (w <= 1 || h <= 1)
+        g.drawLine(x, y, x + qMax(w - 1, 0), y + qMax(h - 1, 0));
+    else
+        g.drawRect(QRect(x, y, w - 1, h - 1));
 }
+
+// The marks keep their size at every zoom: a handle is 6 x 6 around its
+// point with a 4 x 4 white inside.
+constexpr int kHandle = 6;
+
+bool rightAngle(double rotation) { return rotation == 90 || rotation == 270; }
 
 } // namespace
 
@@ -78,49 +89,74 @@ bool hiliteselection(QPainter *g, int left, int top, int width, int height, int 
                      double rotation, int flag)
 {
     Q_UNUSED(sectioncode);
-    if (!editor().editmode)
+    if (!editor().editmode || !g)
         return false;
-    if (int(rotation) % 180 != 0 && int(rotation) % 90 == 0)
+    if (rightAngle(rotation))
         std::swap(width, height);
-    if (lineindex == editor().selecteditem) {
-        if (flag != 1 && g) {
-            g->save();
-            g->setOpacity(1.0);
-            g->setPen(QPen(kSelection, 1));
-            g->setBrush(Qt::NoBrush);
-            g->drawRect(QRect(left, top, width, height));
-            for (int cx : {left, left + width / 2, left + width})
-                for (int cy : {top, top + height / 2, top + height})
-                    if (cx != left + width / 2 || cy != top + height / 2)
-                        handle(*g, cx, cy);
-            g->restore();
-        }
-        editor().gbarmeas = -1;
-        return true;
-    }
-    if (g) {
-        g->save();
+    const int right = left + width, bottom = top + height;
+    g->save();
+    g->setOpacity(1.0);
+    g->setBrush(Qt::NoBrush);
+    if (lineindex != editor().selecteditem) {
+        // Every other element shows its box faintly, so empty texts and
+        // white shapes can still be found and pressed.
         g->setOpacity(0.2);
         g->setPen(QPen(Qt::black, 1));
-        g->setBrush(Qt::NoBrush);
-        g->drawRect(QRect(left, top, width, height));
+        outline(*g, left, top, width, height);
         g->restore();
+        return false;
     }
-    return false;
+    if (flag != 1) {
+        const bool barcode = editor().itype == 1;
+        // A barcode's width follows its data, so only the handles across
+        // its bars show: top and bottom when upright, left and right when
+        // turned a quarter.
+        const bool across = !barcode || rotation == 0 || rotation == 180;
+        const bool along = !barcode || rightAngle(rotation);
+        const int mx = int(left + width / 2.0 - 3), my = int(top + height / 2.0 - 3);
+        QList<QPoint> corners, middles;
+        if (!barcode)
+            corners = {{left, bottom}, {left, top}, {right, top}, {right, bottom}};
+        if (across)
+            middles << QPoint(mx, top - 3) << QPoint(mx, bottom - 3);
+        if (along)
+            middles << QPoint(left - 3, my) << QPoint(right - 3, my);
+        g->setPen(QPen(kSelection, 1));
+        outline(*g, left, top, width, height);
+        for (const QPoint &c : corners)
+            g->fillRect(QRect(c.x() - 2, c.y() - 2, kHandle - 2, kHandle - 2), Qt::white);
+        for (const QPoint &m : middles)
+            g->fillRect(QRect(m.x(), m.y(), kHandle, kHandle), Qt::white);
+        for (const QPoint &c : corners)
+            outline(*g, c.x() - 3, c.y() - 3, kHandle, kHandle);
+        for (const QPoint &m : middles)
+            outline(*g, m.x(), m.y(), kHandle, kHandle);
+    }
+    g->restore();
+    editor().gbarmeas = -1;
+    return true;
 }
 
 bool hiliteselectionline(QPainter *g, int left, int top, int dx, int dy, int lineindex, int sectioncode,
                          double rotation)
 {
     Q_UNUSED(sectioncode);
-    Q_UNUSED(rotation);
-    if (!editor().editmode || lineindex != editor().cfield || !g)
+    if (!editor().editmode || !g)
         return false;
+    if (rightAngle(rotation))
+        std::swap(dx, dy);
+    if (lineindex != editor().selecteditem)
+        return false;
+    const QPoint ends[] = {{left, top}, {left + dx, top + dy}};
     g->save();
+    g->setOpacity(1.0);
+    g->setBrush(Qt::NoBrush);
     g->setPen(QPen(kSelection, 1));
-    g->drawLine(left, top, left + dx, top + dy);
-    handle(*g, left, top);
-    handle(*g, left + dx, top + dy);
+    g->drawLine(ends[0], ends[1]);
+    for (const QPoint &e : ends)
+        g->fillRect(QRect(e.x() - 2, e.y() - 2, kHandle - 2, kHandle - 2), Qt::white);
+    for (const QPoint &e : ends)
+        outline(*g, e.x() - 3, e.y() - 3, kHandle, kHandle);
     g->restore();
     return true;
 }

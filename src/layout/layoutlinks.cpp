@@ -20,11 +20,11 @@ public:
     void importGroupsChanged() override {}
 };
 
-class NotBuiltLayoutEditor : public LayoutEditor, public wiring::StandIn {
+// No editor: nothing to resize or enable.
+class NoLayoutEditor : public LayoutEditor {
 public:
     void resizeCanvas() override {}
     void enableLayoutMenus() override {}
-    const char *part() const override { return "the layouts"; }
 };
 
 } // namespace
@@ -41,7 +41,7 @@ wiring::Slot<LayoutListWindows> &layoutlistwindows()
 
 wiring::Slot<LayoutEditor> &layouteditor()
 {
-    return wiring::slotOf<LayoutEditor, NotBuiltLayoutEditor, "parselabels::LayoutEditor">();
+    return wiring::slotOf<LayoutEditor, NoLayoutEditor, "parselabels::LayoutEditor">();
 }
 
 QString templatesFolder() { return datastore::GetLabelTemplatesFolder(); }

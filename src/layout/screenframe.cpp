@@ -41,9 +41,17 @@ void drawScreenSheet(QPainter *g, const QRect &frame)
     g->save();
     // Six translucent rectangles, each a unit wider on every side: a soft
     // edge that darkens towards the sheet.
+    // Only the ring of each rectangle outside the sheet is filled: the
+    // sheet covers the rest, and a page far larger than the canvas would
+    // otherwise be blended six times over.
     const QColor shadow(192, 192, 192, 51);
-    for (int i = 0; i <= 5; ++i)
-        g->fillRect(QRect(frame.x() - i, frame.y() - i, frame.width() + 2 * i, frame.height() + 2 * i), shadow);
+    for (int i = 1; i <= 5; ++i) {
+        const QRect r(frame.x() - i, frame.y() - i, frame.width() + 2 * i, frame.height() + 2 * i);
+        g->fillRect(QRect(r.left(), r.top(), r.width(), i), shadow);                  // top
+        g->fillRect(QRect(r.left(), frame.bottom() + 1, r.width(), i), shadow);       // bottom
+        g->fillRect(QRect(r.left(), frame.top(), i, frame.height()), shadow);         // left
+        g->fillRect(QRect(frame.right() + 1, frame.top(), i, frame.height()), shadow); // right
+    }
     g->fillRect(frame, Qt::white);
     g->restore();
 }

@@ -19,8 +19,12 @@
 //                  location page's footer, the record list's title and
 //                  "Set List", the main menu's hidden title bar (the
 //                  editor's parked holders stay bare for now)
-//   steps 19 - 24  the label editor's tool and property panels (parked until
-//                  the editor moves them in) and the daily backup timer
+//   step 19        the record-selection bar, the custom criteria rows and the
+//                  editor's value holders, outside the visible area
+//   step 20        the label editor's tool strip (parked until edit mode moves
+//                  it in), its text-style boxes and parked holders
+//   steps 21 - 24  the label editor's property panels (parked) and the daily
+//                  backup timer
 #include <stdexcept>
 
 #include "mainwindow/layout/pages.h"
@@ -158,6 +162,10 @@ LayoutTable step(int n)
         return pick(importWizardRun().mid(kImportInStep6 + kImportInStep7)) + pick(kStep8);
     case 18:
         return pick(kStep18);
+    case 19:
+        return recordSelectionHolders();
+    case 20:
+        return editorToolStrip();
     default:
         if (n >= kFirstDetailStep && n <= kLastDetailStep)
             return pick(detailRun().mid((n - kFirstDetailStep) * kPerStep, kPerStep));

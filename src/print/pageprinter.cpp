@@ -21,6 +21,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -276,6 +277,9 @@ void printerprintlabel() { printerprintlabel(pl::shownRecord()); }
 void printerprintlabel(const pl::RecordSource &record)
 {
     const pl::RecordScope handed(record);
+    // The editor comes back from a page print at its start scale, whatever
+    // zoom it was at (after the job's run has ended, so the editor's own).
+    const auto startScale = qScopeGuard([] { pl::currentRun().scaler = 203.0 / 72.0; });
     // The job is one run: its scale, and a serial number moved on by any of
     // its passes, which decides the write-back.
     pl::RunScope jobRun;

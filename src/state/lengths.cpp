@@ -1,5 +1,6 @@
 // The conversions of the length types (state/lengths.h).
 #include "state/lengths.h"
+#include "state/lengthscanvas.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -50,6 +51,20 @@ Pixels Pixels::operator+(Pixels o) const
 Pixels Pixels::operator-(Pixels o) const
 {
     return saturated(qint64(value) - o.value);
+}
+
+} // namespace lengths
+
+namespace lengths {
+
+CanvasPixels CanvasPixels::fromPoints(double points, double scale)
+{
+    return CanvasPixels(DrawingManager::toInt32(std::trunc(points * scale)));
+}
+
+CanvasPixels CanvasPixels::fromMillimetres(Millimetres mm, double scale)
+{
+    return fromPoints(mm.value / 25.4 * 72, scale);
 }
 
 } // namespace lengths

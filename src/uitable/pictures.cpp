@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
+#include <QStringList>
 #include <cmath>
 
 #include "uicommon/uicommon.h"
@@ -151,6 +152,102 @@ QPixmap mark(const QString &name)
     });
 }
 
+// A quarter-turn arrow clockwise: "turn by 90 degrees".
+QPixmap turn()
+{
+    return drawn(16, 16, [](QPainter &g) {
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(QPen(QColor(50, 50, 50), 2));
+        g.setBrush(Qt::NoBrush);
+        g.drawArc(QRectF(3, 3, 10, 10), 180 * 16, -270 * 16);
+        QPolygonF head;
+        head << QPointF(1, 5) << QPointF(8, 5) << QPointF(4.5, 10);
+        g.setPen(Qt::NoPen);
+        g.setBrush(QColor(50, 50, 50));
+        g.drawPolygon(head.translated(0, 1));
+    });
+}
+
+// The label editor's tool pictures, 20 x 20 in dark grey: what each button
+// makes or does (its duplicate and delete buttons show the library's).
+QPixmap tool(const QString &name)
+{
+    const QColor ink(50, 50, 50), fill(70, 130, 220);
+    return drawn(20, 20, [&](QPainter &g) {
+        g.setPen(QPen(ink, 1.5));
+        g.setBrush(Qt::NoBrush);
+        auto ruler = [&](const QRectF &r) {
+            g.drawRect(r);
+            for (int i = 1; i < 6; ++i)
+                g.drawLine(QPointF(r.left() + i * r.width() / 6, r.top()),
+                           QPointF(r.left() + i * r.width() / 6, r.top() + (i % 2 ? 3 : 5)));
+        };
+        if (name == QLatin1String("icbarcode")) {
+            g.setPen(Qt::NoPen);
+            g.setBrush(ink);
+            const double bars[][2] = {{3, 1.5}, {6, 1}, {8, 2}, {11.5, 1}, {13.5, 2}, {16.5, 1}};
+            for (const auto &b : bars)
+                g.drawRect(QRectF(b[0], 3, b[1], 14));
+        } else if (name == QLatin1String("icletter")) {
+            QFont f(QStringLiteral("Arial"));
+            f.setPixelSize(17);
+            f.setBold(true);
+            g.setFont(f);
+            g.setPen(ink);
+            g.drawText(QRectF(0, 0, 20, 20), Qt::AlignCenter, QStringLiteral("A"));
+        } else if (name == QLatin1String("icpict")) {
+            g.drawRect(QRectF(2, 3, 16, 14));
+            QPolygonF hill;
+            hill << QPointF(3, 16) << QPointF(8, 9) << QPointF(11, 13) << QPointF(13, 11) << QPointF(17, 16);
+            g.setBrush(fill);
+            g.drawPolygon(hill);
+            g.drawEllipse(QPointF(14, 7), 1.5, 1.5);
+        } else if (name == QLatin1String("icfrect")) {
+            g.setBrush(fill);
+            g.drawRect(QRectF(3, 5, 14, 10));
+        } else if (name == QLatin1String("icfcirc")) {
+            g.setBrush(fill);
+            g.drawEllipse(QRectF(3, 3, 14, 14));
+        } else if (name == QLatin1String("icline")) {
+            g.setPen(QPen(ink, 2));
+            g.drawLine(QPointF(3, 17), QPointF(17, 3));
+        } else if (name == QLatin1String("align") || name == QLatin1String("alignv")) {
+            const bool across = name == QLatin1String("align");
+            g.setPen(QPen(ink, 1, Qt::DashLine));
+            if (across)
+                g.drawLine(QPointF(10, 1), QPointF(10, 19));
+            else
+                g.drawLine(QPointF(1, 10), QPointF(19, 10));
+            g.setPen(QPen(ink, 1.5));
+            g.setBrush(fill);
+            g.drawRect(across ? QRectF(5, 6, 10, 8) : QRectF(6, 5, 8, 10));
+        } else if (name == QLatin1String("toFront") || name == QLatin1String("toBack")) {
+            const bool front = name == QLatin1String("toFront");
+            const QRectF back(2, 2, 11, 11), top(7, 7, 11, 11);
+            g.setBrush(front ? Qt::white : fill);
+            g.drawRect(back);
+            g.setBrush(front ? fill : Qt::white);
+            g.drawRect(top);
+            if (!front) {
+                g.setBrush(Qt::NoBrush);
+                g.setPen(QPen(ink, 1.5, Qt::DotLine));
+                g.drawRect(back);
+            }
+        } else if (name == QLatin1String("ruler1")) {
+            ruler(QRectF(1, 2, 18, 6));
+            g.save();
+            g.translate(0, 20);
+            g.rotate(-90);
+            ruler(QRectF(1, 2, 11, 6));
+            g.restore();
+        } else if (name == QLatin1String("rulerWin")) {
+            g.drawRect(QRectF(1, 3, 18, 14));
+            g.fillRect(QRectF(1, 3, 18, 3), ink);
+            ruler(QRectF(3, 9, 14, 6));
+        }
+    });
+}
+
 } // namespace
 
 QPixmap get(const QString &name)
@@ -177,6 +274,14 @@ QPixmap get(const QString &name)
     else if (name == QLatin1String("check") || name == QLatin1String("cross") || name == QLatin1String("duplicate") ||
              name == QLatin1String("delete"))
         p = mark(name);
+    else if (name == QLatin1String("icRot"))
+        p = turn();
+    else if (QStringList{QStringLiteral("icbarcode"), QStringLiteral("icletter"), QStringLiteral("icpict"),
+                         QStringLiteral("icfrect"), QStringLiteral("icfcirc"), QStringLiteral("icline"),
+                         QStringLiteral("align"), QStringLiteral("alignv"), QStringLiteral("toFront"),
+                         QStringLiteral("toBack"), QStringLiteral("ruler1"), QStringLiteral("rulerWin")}
+                 .contains(name))
+        p = tool(name);
     else
         return {};
     cache.insert(name, p);

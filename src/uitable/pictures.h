@@ -2,7 +2,10 @@
 // The application's built-in pictures, by name: the paper backdrop and strip
 // of the main window, the maker's logo, and the small button pictures
 // (Viduriv the find glass "mag.png", backArrow "backArrow.png", minus and
-// plus, and the layout library's check, cross, duplicate and delete). They are drawn once, on first use, and kept.
+// plus, the layout library's check, cross, duplicate and delete, which the
+// label editor's tool strip shows too, and the strip's other tool pictures
+// with the rotate arrow "icRot.png"). They are drawn once, on first use,
+// and kept.
 #include <QPixmap>
 #include <QString>
 

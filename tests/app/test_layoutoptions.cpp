@@ -171,10 +171,13 @@ TEST_F(LayoutOptions, EditAndSaveLayoutSwitchTheModeAndSaveOnYes)
     // The canvas under the strip (design coordinates: the window's content).
     auto top = [](QWidget *c) { return c->mapTo(mainwin::instance().content(), QPoint(0, 0)).y(); };
     EXPECT_EQ(top(strip), 88);
-    EXPECT_EQ(top(canvas), top(strip) + strip->height());
-    EXPECT_EQ(canvas->x(), w().ScrollBar3()->x());
-    EXPECT_EQ(canvas->x() + canvas->width() - 1, w().ScrollBar2()->x());
-    EXPECT_EQ(w().ScrollBar2()->y(), canvas->y());
+    // The scroll bar under the strip; edit mode turns the rulers on, and the
+    // canvas lies right of and under them, 2 pixels under each scroll bar.
+    EXPECT_EQ(top(w().ScrollBar2()), top(strip) + strip->height());
+    EXPECT_FALSE(w().hRuler()->isHidden());
+    EXPECT_EQ(canvas->mapTo(mainwin::instance().content(), QPoint(0, 0)), QPoint(386, 141));
+    EXPECT_EQ(canvas->x() + canvas->width() - 2, w().ScrollBar2()->x());
+    EXPECT_EQ(canvas->y() + canvas->height() - 2, w().ScrollBar3()->y());
     EXPECT_EQ(w().editPrevTabs()->selectedCell(), 0);
     EXPECT_EQ(w().PagePanel3()->value(), 2);
     EXPECT_EQ(w().tablPop()->ListCount(), 4);

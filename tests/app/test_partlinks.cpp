@@ -215,6 +215,7 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheOpenedLayout)
                                "<Text|X=25|Y=2|W=20|H=9|Data=\"Hello\"|Font=Arial|Size=12|Style=Bold|Align=Left|>\r"));
     auto *canvas = editorCanvas();
     ASSERT_NE(canvas, nullptr) << "canvas6 is not the label canvas";
+    parselabels::currentRun().scaler = 1.0; // the editor at one pixel a point
     canvas->resize(400, 200);
     const QImage shot = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
     // The sheet stands at the page's origin, the canvas's top left corner
@@ -249,6 +250,7 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheScrolledSheetAndTheSectionTabs)
     ASSERT_NE(canvas, nullptr);
     ASSERT_NE(w.ScrollBar2(), nullptr);
     ASSERT_NE(w.ScrollBar3(), nullptr);
+    parselabels::currentRun().scaler = 1.0; // the editor at one pixel a point
     canvas->resize(500, 300);
     parselabels::editor().editmode = true;
     auto shot = [&] { return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32); };
@@ -307,6 +309,7 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsAOneLabelSheetAndTheFooterTab)
                                "<Rectangle|X=2|Y=2|W=20|H=10|WW=1|Fill=0,0,255||>\r<Footer=10=>\r</Footer>\r"));
     auto *canvas = editorCanvas();
     ASSERT_NE(canvas, nullptr);
+    parselabels::currentRun().scaler = 1.0; // the editor at one pixel a point
     canvas->resize(500, 300);
     parselabels::editor().editmode = true;
     const QImage a = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -96,7 +96,6 @@ const std::map<std::string, std::string> kNotBuilt = {
     {"mainwin::NotBuiltPageCommandParts", "the stock counts and kit audit"},
     {"poswin::NotBuiltReceiptPrinter", "receipts"},
     {"datastore::NotBuiltReaderBatchWindow", "the reader batch window"},
-    {"parselabels::NotBuiltLayoutEditor", "the layouts"},
     {"app::NotBuiltReaderBatchImport", "the reader batch window"},
     {"app::NotBuiltReorderList", "the re-order list"},
 };

@@ -29,6 +29,12 @@ LayoutTable locationDetailsPage();
 // The booking page: its item block and list, then its user block, frame
 // strips and buttons.
 LayoutTable bookingPage();
+// The record-selection bar, the custom criteria rows and the editor's value
+// holders, all outside the visible area (layout step 19).
+LayoutTable recordSelectionHolders();
+// The label editor's tool strip and the text-style, repeat-label and parked
+// controls made with it (layout step 20).
+LayoutTable editorToolStrip();
 
 // The keys ("name" or "name:index") of a table's records, in its order.
 QStringList keysOf(const LayoutTable &table);

@@ -1,0 +1,79 @@
+// The label editor's canvas: one Draw of a 300-element layout at zoom 3 in
+// 646 x 496 (the sheet, its shadow, the sections and the walk into the
+// canvas's picture) against the bare walk of the same elements onto a
+// QImage of that size. Each iteration is one drawing.
+#include "state/enginestate.h"
+#include "app/labelcanvas.h"
+#include "benchutil.h"
+#include "layout/loader.h"
+#include "layout/parselabel.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+constexpr double kZoom = 3;
+const QSize kCanvas(646, 496);
+
+// 300 elements over an A4 page: rectangles, lines, circles and plain texts
+// in turn, spread in a grid.
+void loadLayout()
+{
+    QStringList items = {QStringLiteral("<Header>"), QStringLiteral("</Header>")};
+    for (int i = 0; i < 300; ++i) {
+        const QString x = QString::number(5 + (i % 15) * 13), y = QString::number(5 + (i / 15) * 14);
+        switch (i % 4) {
+        case 0: items << QStringLiteral("<Rectangle|X=%1|Y=%2|W=10|H=8|WW=1|Fill=0,0,255||>").arg(x, y); break;
+        case 1: items << QStringLiteral("<Line|X=%1|Y=%2|W=10|H=1|WW=1|>").arg(x, y); break;
+        case 2: items << QStringLiteral("<Circle|X=%1|Y=%2|W=8|H=8|WW=1|Fill=255,0,0||>").arg(x, y); break;
+        default:
+            items << parselabels::convertTextElement(
+                QStringLiteral("<Text|X=%1|Y=%2|W=12|H=6|Data=\"Bin %3\"|Font=Arial|Size=9|Style=|Align=Left|>")
+                    .arg(x, y, QString::number(i)));
+        }
+    }
+    parselabels::document().setItems(items);
+    parselabels::parselabellayout(QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=210|H=297||halvxitems|PW=210|PH=297|>"));
+    parselabels::document().file.labellayoutname = QStringLiteral("bench");
+    parselabels::currentRun().scaler = kZoom;
+}
+
+void CanvasDraw(benchmark::State &state)
+{
+    loadLayout();
+    app::LabelCanvas canvas;
+    canvas.resize(kCanvas);
+    canvas.Resize();
+    for (auto _ : state)
+        canvas.Draw();
+}
+
+void BareWalk(benchmark::State &state)
+{
+    loadLayout();
+    QImage img(kCanvas, QImage::Format_RGB32);
+    const QStringList &items = parselabels::document().items();
+    for (auto _ : state) {
+        QPainter p(&img);
+        p.fillRect(img.rect(), Qt::white);
+        parselabels::currentRun().onscreen = true;
+        parselabels::RunContext run;
+        run.painter = &p;
+        run.mode = parselabels::WalkScreen;
+        parselabels::parselabel(run, items, {0, 0, 0, int(items.size()) - 1});
+        parselabels::currentRun().onscreen = false;
+    }
+}
+
+} // namespace
+
+BENCHMARK(BareWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(CanvasDraw)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv); // the canvas is a widget
+    return bench::runAll(argc, argv);
+}

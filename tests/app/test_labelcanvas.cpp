@@ -1,0 +1,584 @@
+// The label editor's view as start-up wires it: the canvas's picture and
+// scroll ranges at the editor's scale, the zoom buttons, the wheel, the
+// docked rulers and their unit, the floating ruler window, the status
+// panel, the Design/Preview strip, the canvas's keys and menu, the canvas
+// resized after a layout read, and the daily backup check's timer.
+#include "appfixture.h"
+#include "x11driver.h"
+
+#include "state/enginestate.h"
+#include "app/labelcanvas.h"
+#include "app/menucommands.h"
+#include "layout/editing.h"
+#include "layout/loader.h"
+#include "layoutwin/layoutprompts.h"
+#include "print/printrun.h"
+#include "support/cupsjobs.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/layoutrecord.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/Canvas.h"
+#include "uicommon/GridDisplayListbox.h"
+#include "uicommon/commondialogs.h"
+#include "uicommon/uicommon.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace apptest;
+namespace pl = parselabels;
+
+namespace {
+
+const QByteArray kA4 = "<Label|T=0|L=0|A=1|D=1|W=210|H=297||halvxitems|PW=210|PH=297|>\r<Header>\r</Header>\r"
+                       "<Rectangle|X=10|Y=10|W=30|H=20|WW=1|Fill=0,0,255||>\r";
+const QByteArray kSmall = "<Label|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Header>\r</Header>\r";
+// A blue block and a Code 128 on an 80 x 50 mm page.
+const QByteArray kCoded = "<Label|T=0|L=0|A=1|D=1|W=80|H=50||halvxitems|PW=80|PH=50|>\r<Header>\r</Header>\r"
+                          "<Rectangle|X=5|Y=5|W=20|H=10|WW=1|Fill=0,0,255||>\r"
+                          "<Barcode|X=5|Y=20|W=100%|H=15|Data=\"HX1234\"|Type=Code 128|Width=40|Align=Left|Item=|"
+                          "Humans=0|>\r";
+const QByteArray kHuge = "<Label|T=0|L=0|A=1|D=1|W=100000|H=25||halvxitems|PW=5000|PH=5000|>\r<Header>\r</Header>\r";
+
+class LabelCanvasView : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        templates = support(QStringLiteral("LabelTemplates"));
+        ASSERT_TRUE(QDir().mkpath(templates));
+        for (const auto &[name, text] : {std::pair{"A4", kA4}, {"Small", kSmall}, {"Huge", kHuge}, {"Coded", kCoded}})
+            ASSERT_TRUE(testutil::writeFile(templates + '/' + name, text));
+        app::installMenuCommands();
+        runOpenEvent();
+        ASSERT_TRUE(quitCodes.isEmpty());
+        w().TabPanel1()->setValue(2);
+        canvas = dynamic_cast<app::LabelCanvas *>(w().canvas6());
+        ASSERT_NE(canvas, nullptr);
+        canvas->resize(646, 496);
+        open("A4");
+        rec.ui.clear();
+    }
+    void TearDown() override
+    {
+        if (QWidget *r = app::ruler::openRuler())
+            r->close();
+        app::canvasEngine() = {};
+        pl::resetEngineState();
+        pl::currentRun().scaler = 0;
+        wiring::uninstallAll();
+        commondialogs::uninstall();
+        AppTest::TearDown();
+    }
+    static mainwin::main &w() { return mainwin::instance(); }
+    void open(const char *name)
+    {
+        pl::SetLabelLayoutName(nullptr, templates + '/' + name);
+        pl::loadtemplate(pl::document().file.labellayoutname, false);
+    }
+    static QPoint inContent(QWidget *c) { return c->mapTo(w().content(), QPoint(0, 0)); }
+    static void layoutCommand(const char *command) { app::menuparts()->doeditlayouts(30, QLatin1String(command)); }
+    QString templates;
+    app::LabelCanvas *canvas = nullptr;
+};
+
+TEST_F(LabelCanvasView, ALayoutReadSizesTheScrollRangesAtTheStartScale)
+{
+    // A4 at 203/72 in 646 x 496: the page plus 20 pixels, less the canvas.
+    EXPECT_DOUBLE_EQ(pl::currentRun().scaler, 203.0 / 72.0);
+    EXPECT_EQ(w().ScrollBar3()->maximum(), 1052);
+    EXPECT_EQ(w().ScrollBar2()->maximum(), 1897);
+    EXPECT_TRUE(w().edititem()->isEnabled());
+    EXPECT_TRUE(w().saveitem()->isEnabled());
+    // A page that fits: value and maximum 0.
+    w().ScrollBar3()->setValue(40);
+    open("Small");
+    EXPECT_EQ(w().ScrollBar3()->maximum(), 0);
+    EXPECT_EQ(w().ScrollBar3()->value(), 0);
+    EXPECT_EQ(w().ScrollBar2()->maximum(), 0);
+    // A page of 5 m: bounded, and drawn without trouble.
+    open("Huge");
+    EXPECT_EQ(w().ScrollBar3()->maximum(), int(5000 / 25.4 * 203) + 20 - 646);
+    canvas->repaint();
+}
+
+TEST_F(LabelCanvasView, ZoomStepsByOneWithinItsBoundsAndRedrawsOnEveryPress)
+{
+    const double start = 203.0 / 72.0;
+    const struct {
+        int button;
+        double scale;
+    } presses[] = {{1, start + 1}, {1, start + 2}, {1, start + 3}, {1, start + 4}, {1, start + 5},
+                   {1, start + 6}, {1, start + 6}, // the seventh changes nothing
+                   {0, start + 5}, {0, start + 4}, {0, start + 3}, {0, start + 2}, {0, start + 1},
+                   {0, start},     {0, start - 1}, {0, start - 1}};
+    w().ScrollBar3()->setValue(300);
+    for (const auto &p : presses) {
+        const int draws = canvas->drawCount();
+        w().scaleg(p.button)->push();
+        EXPECT_DOUBLE_EQ(pl::currentRun().scaler, p.scale);
+        EXPECT_GT(canvas->drawCount(), draws) << "a press redraws, also at a bound";
+        const int page = int(210 / 25.4 * 72 * p.scale) + 20;
+        EXPECT_EQ(w().ScrollBar3()->maximum(), page > 646 ? page - 646 : 0) << p.scale;
+    }
+    // The bar kept its value while the page was wider than the canvas.
+    EXPECT_EQ(w().ScrollBar3()->value(), 300);
+    for (int i = 0; i < 100; ++i)
+        w().scaleg(1)->push();
+    EXPECT_DOUBLE_EQ(pl::currentRun().scaler, start + 6);
+}
+
+TEST_F(LabelCanvasView, APagePrintBringsTheEditorBackToItsStartScale)
+{
+    testutil::CupsQueue queue;
+    if (!queue.open("hxraw"))
+        HX_MISSING("the private cupsd with its raw queue hxraw");
+    init::prefsdictionary.setValue(QStringLiteral("defaultprinter"), QStringLiteral("hxraw"));
+    init::prefsdictionary.setValue(QStringLiteral("hideprintdialog"), true);
+    open("Small");
+    w().scaleg(1)->push();
+    w().scaleg(1)->push();
+    EXPECT_DOUBLE_EQ(pl::currentRun().scaler, 203.0 / 72.0 + 2);
+    printrun::printerprintlabel();
+    EXPECT_FALSE(queue.nextJob().isEmpty());
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
+    EXPECT_DOUBLE_EQ(pl::currentRun().scaler, 203.0 / 72.0);
+}
+
+TEST_F(LabelCanvasView, TheWheelMovesTheBarsAsTheyCount)
+{
+    w().ScrollBar2()->setValue(10);
+    w().ScrollBar3()->setValue(7);
+    EXPECT_FALSE(app::canvas6MouseWheel(0, 3));
+    EXPECT_EQ(w().ScrollBar2()->value(), 13);
+    EXPECT_EQ(w().ScrollBar3()->value(), 7);
+    // A notch towards the user scrolls down by the desktop's lines.
+    QWheelEvent down(QPointF(50, 50), canvas->mapToGlobal(QPointF(50, 50)), {}, QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(canvas, &down);
+    EXPECT_EQ(w().ScrollBar2()->value(), 13 + QApplication::wheelScrollLines());
+    // The bars hold their ranges.
+    app::canvas6MouseWheel(-32767, 32767);
+    EXPECT_EQ(w().ScrollBar2()->value(), 1897);
+    EXPECT_EQ(w().ScrollBar3()->value(), 0);
+    // The canvas drew at the bars' values.
+    canvas->repaint();
+    EXPECT_EQ(canvas->offsetY(), 1897);
+}
+
+TEST_F(LabelCanvasView, EditModeShowsTheRulersWhoseClicksCycleTheUnit)
+{
+    layoutCommand("Edit Layout");
+    ASSERT_TRUE(pl::editor().editmode);
+    EXPECT_TRUE(canvas->showRulers());
+    EXPECT_FALSE(w().hRuler()->isHidden());
+    EXPECT_FALSE(w().vRuler()->isHidden());
+    EXPECT_EQ(inContent(canvas), QPoint(386, 141));
+    // The tool strip above, its buttons on it.
+    Canvas *strip = w().toolbarCanv();
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(inContent(strip), QPoint(361, 88));
+    EXPECT_EQ(strip->size(), QSize(662, 29));
+    EXPECT_EQ(inContent(w().showRulers()), QPoint(937, 87));
+    EXPECT_EQ(w().rotBtn()->toolTip(), QString::fromUtf8("Rotate 90\u00b0 CW"));
+    EXPECT_FALSE(w().rotBtn()->buttonImage.isNull());
+    EXPECT_EQ(w().Label24()->text(), "Tools:");
+    EXPECT_EQ(strip->grab().toImage().pixelColor(250, 10), QColor(240, 240, 240)); // between the groups
+    EXPECT_EQ(canvas->x() + canvas->width() - 2, w().ScrollBar2()->x());
+    EXPECT_EQ(canvas->y() + canvas->height() - 2, w().ScrollBar3()->y());
+    EXPECT_EQ(w().meastype, 0);
+    int expected = 0;
+    for (Canvas *r : {w().hRuler(), w().vRuler(), w().hRuler(), w().vRuler()}) {
+        QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(30, 10));
+        expected = (expected + 1) % 4;
+        EXPECT_EQ(w().meastype, expected);
+    }
+    EXPECT_EQ(w().meastype, 0); // four clicks: inches again
+    // The vertical ruler shows its unit in its corner.
+    const QImage v = w().vRuler()->grab().toImage();
+    int black = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            black += qGray(v.pixel(x, y)) < 60;
+    EXPECT_GT(black, 5);
+
+    rec.ui.answers = {ui::Answer::No};
+    layoutCommand("Save Layout");
+    EXPECT_FALSE(canvas->showRulers());
+    EXPECT_TRUE(w().hRuler()->isHidden());
+    EXPECT_EQ(inContent(canvas), QPoint(361, 88));
+}
+
+TEST_F(LabelCanvasView, TheFloatingRulerOpensTurnsCyclesAndCloses)
+{
+    w().showOverRuler()->push();
+    QWidget *r = app::ruler::openRuler();
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(w().overRuler);
+    EXPECT_TRUE(r->isVisible());
+    EXPECT_TRUE(r->windowFlags() & Qt::Tool);
+    EXPECT_EQ(r->windowTitle(), "Ruler - Move Me To Where You Need Me - Click To Change Units");
+    EXPECT_EQ(r->size(), QSize(575, 38));
+    EXPECT_EQ(r->geometry().topLeft(), canvas->mapToGlobal(QPoint(0, 0)) - QPoint(0, 18));
+    // Units from a new window: mm, pt, in, cm, mm; the strip's top right of
+    // the corner does nothing.
+    QStringList seen;
+    for (int i = 0; i < 5; ++i) {
+        seen << QString::number(app::ruler::meastype(r));
+        app::ruler::click(r, 100, 20);
+    }
+    EXPECT_EQ(seen.join(','), "2,3,0,1,2");
+    app::ruler::click(r, 12, 10);
+    EXPECT_EQ(app::ruler::orient(r), 0);
+    app::ruler::click(r, 5, 5); // the corner turns it
+    EXPECT_EQ(app::ruler::orient(r), 1);
+    EXPECT_EQ(r->size(), QSize(38, 575));
+    app::ruler::click(r, 5, 5);
+    EXPECT_EQ(r->size(), QSize(575, 38));
+    // Closed by its own box: the next press opens a new one.
+    r->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w().overRuler);
+    EXPECT_EQ(app::ruler::openRuler(), nullptr);
+    w().showOverRuler()->push();
+    ASSERT_NE(app::ruler::openRuler(), nullptr);
+    EXPECT_EQ(app::ruler::meastype(app::ruler::openRuler()), 2);
+    w().showOverRuler()->push();
+    EXPECT_FALSE(w().overRuler);
+}
+
+TEST_F(LabelCanvasView, DesignAndPreviewFollowTheModeReached)
+{
+    GridDisplayListbox *tabs = w().editPrevTabs();
+    QWidget *sidebar = w().LabelEditorSidebar();
+    EXPECT_EQ(tabs->itemCount(), 2);
+    EXPECT_EQ(tabs->selectedCell(), 1);
+    EXPECT_FALSE(sidebar->property("EditMode").toBool());
+    // Code selecting a cell changes nothing.
+    tabs->setting = true;
+    tabs->setSelectedCell(0);
+    EXPECT_FALSE(pl::editor().editmode);
+    tabs->setSelectedCell(1);
+
+    // No layout: told so, and strip and inspector stay in print mode.
+    const QString layout = pl::document().file.labellayoutname;
+    pl::document().file.labellayoutname.clear();
+    pl::editor().selecteditem = 4;
+    tabs->setSelectedCell(0);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"You need to select a layout to edit it"});
+    EXPECT_EQ(pl::editor().selecteditem, -1);
+    EXPECT_FALSE(pl::editor().editmode);
+    EXPECT_EQ(tabs->selectedCell(), 1);
+    EXPECT_FALSE(sidebar->property("EditMode").toBool());
+    // A protected layout whose password prompt is dismissed stays in print
+    // mode too.
+    pl::document().file.labellayoutname = layout;
+    pl::document().file.passExists = true;
+    bool prompted = false;
+    QTimer::singleShot(0, [&] {
+        prompted = enterPassword::isOpen();
+        if (prompted)
+            QTest::keyClick(enterPassword::instance()->passTxt(), Qt::Key_Escape);
+    });
+    tabs->setSelectedCell(0);
+    EXPECT_TRUE(prompted);
+    EXPECT_FALSE(pl::editor().editmode);
+    EXPECT_EQ(tabs->selectedCell(), 1);
+    EXPECT_FALSE(sidebar->property("EditMode").toBool());
+    pl::document().file.passExists = false;
+
+    tabs->setSelectedCell(0);
+    EXPECT_TRUE(pl::editor().editmode);
+    EXPECT_TRUE(sidebar->property("EditMode").toBool());
+    // The selected cell is drawn blue with its caption in white.
+    const QImage strip = tabs->grab().toImage();
+    EXPECT_GE(strip.pixelColor(20, 2).blue(), 248);
+    EXPECT_LT(strip.pixelColor(20, 2).red(), 60);
+    EXPECT_GT(strip.pixelColor(152 + 20, 2).red(), 240);
+    rec.ui.answers = {ui::Answer::No};
+    tabs->setSelectedCell(1);
+    EXPECT_FALSE(pl::editor().editmode);
+    EXPECT_FALSE(sidebar->property("EditMode").toBool());
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+}
+
+TEST_F(LabelCanvasView, KeysAndTheMenuCallTheEngineInEditModeOnly)
+{
+    QStringList calls;
+    app::CanvasEngine &engine = app::canvasEngine();
+    engine.deleteitem = [&] { calls << "delete"; };
+    engine.moveitem = [&](double dx, double dy) { calls << QStringLiteral("move %1 %2").arg(dx).arg(dy); };
+    // Print mode: every key is taken, none acts.
+    for (Qt::Key k : {Qt::Key_Backspace, Qt::Key_Left, Qt::Key_A})
+        QTest::keyClick(canvas, k);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(canvas->Event_KeyDown('a'));
+
+    layoutCommand("Edit Layout");
+    ASSERT_TRUE(pl::editor().editmode);
+    for (Qt::Key k : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down,
+                      Qt::Key_A})
+        QTest::keyClick(canvas, k);
+    EXPECT_EQ(calls, QStringList({"delete", "delete", "move -0.353 0", "move 0.353 0", "move 0 -0.353",
+                                  "move 0 0.353"}));
+
+    // The contextual click's one row deletes as the key does.
+    calls.clear();
+    QStringList offered;
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Delete"), &offered));
+        QTest::mousePress(canvas, Qt::RightButton, {}, QPoint(40, 40));
+        QTest::mouseRelease(canvas, Qt::RightButton, {}, QPoint(40, 40));
+    }
+    EXPECT_EQ(offered, QStringList{"Delete"});
+    EXPECT_EQ(calls, QStringList{"delete"});
+    // Dismissed: nothing.
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("\x01none")));
+        QTest::mousePress(canvas, Qt::RightButton, {}, QPoint(40, 40));
+        QTest::mouseRelease(canvas, Qt::RightButton, {}, QPoint(40, 40));
+    }
+    EXPECT_EQ(calls, QStringList{"delete"});
+    rec.ui.answers = {ui::Answer::No};
+    layoutCommand("Save Layout");
+}
+
+// The controls of layout steps 19 and 20 stay out of sight at the window's
+// design size and at its largest; only edit mode brings the strip in.
+TEST_F(LabelCanvasView, TheHoldersAndTheStripStayOutOfSightInPrintMode)
+{
+    QList<QWidget *> made;
+    for (int step : {19, 20})
+        for (const auto &r : mainwin::layout::step(step)) {
+            QObject *o = r.index >= 0 ? w().ControlByNameIndex(r.name, r.index) : w().ControlByName(r.name);
+            ASSERT_NE(o, nullptr) << r.name.toStdString() << " " << r.index;
+            EXPECT_FALSE(mainwin::main::isPlaceholder(o)) << r.name.toStdString();
+            if (auto *c = qobject_cast<QWidget *>(o))
+                made << c;
+        }
+    EXPECT_EQ(made.size(), 60);
+    for (const QSize size : {QSize(1023, 600), QSize(3000, 3000)}) {
+        w().setContentSize(size.width(), size.height());
+        QCoreApplication::processEvents();
+        for (QWidget *c : made)
+            EXPECT_FALSE(QRect(inContent(c), c->size()).intersects(QRect(QPoint(0, 0), size)))
+                << c->objectName().toStdString() << " " << mainwin::main::indexOf(c) << " at " << size.width();
+    }
+    // Caption and value field pair by the row, not by the index.
+    EXPECT_EQ(w().startlabel(13)->text(), "Custom5:");
+    EXPECT_EQ(w().startlabel(13)->y(), w().labstart(9)->y());
+    EXPECT_EQ(w().rollovers(9)->parentWidget(), w().popuphere(9));
+}
+
+TEST_F(LabelCanvasView, TheStyleBoxesWriteATextsStyleOnly)
+{
+    layoutCommand("Edit Layout");
+    ASSERT_TRUE(pl::editor().editmode);
+    pl::document().appendItem(
+        QStringLiteral("<Text|X=5|Y=5|W=30|H=8|Data=\"Hi\"|Font=Arial|Size=12|Style=|Align=Left|>"));
+    pl::document().appendItem(QStringLiteral(
+        "<Barcode|X=5|Y=20|W=100%|H=15|Data=\"HX1\"|Type=Code 128|Width=40|Align=Left|Item=|Humans=0|>"));
+    const int text = pl::document().itemCount() - 2, barcode = text + 1;
+    const struct {
+        bool bold, italic, underline;
+        const char *style;
+    } cases[] = {{true, false, true, "Style=bold^underline"},
+                 {false, true, false, "Style=italic"},
+                 {true, true, true, "Style=bold^italic^underline"},
+                 {false, false, false, "Style="}};
+    ASSERT_TRUE(pl::selectitem(text));
+    for (const auto &c : cases) {
+        w().CheckBox1()->setChecked(c.bold);
+        w().CheckBox12()->setChecked(c.italic);
+        w().CheckBox13()->setChecked(!c.underline); // the last change raises the write
+        w().CheckBox13()->setChecked(c.underline);
+        EXPECT_EQ(pl::document().item(text).section('|', 8, 8), QLatin1String(c.style));
+    }
+    const QString before = pl::document().item(barcode);
+    ASSERT_TRUE(pl::selectitem(barcode));
+    w().CheckBox1()->setChecked(!w().CheckBox1()->isChecked());
+    EXPECT_EQ(pl::document().item(barcode), before);
+    EXPECT_EQ(w().repeatlabel()->text(), "1");
+    rec.ui.answers = {ui::Answer::No};
+    layoutCommand("Save Layout");
+}
+
+// Through the editing engine start-up puts behind the canvas: a press on the
+// block selects it, a drag moves it, Backspace deletes it.
+TEST_F(LabelCanvasView, APressSelectsADragMovesAndBackspaceDeletes)
+{
+    layoutCommand("Edit Layout");
+    ASSERT_TRUE(pl::editor().editmode);
+    auto blockLine = [] {
+        const QStringList &items = pl::document().items();
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i].startsWith(QLatin1String("<Rectangle")))
+                return i;
+        return -1;
+    };
+    const int line = blockLine();
+    ASSERT_GE(line, 0);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_EQ(pl::editor().selecteditem, line);
+    for (int x = 110; x <= 140; x += 10)
+        QTest::mouseMove(canvas, QPoint(x, 100));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(140, 100));
+    EXPECT_FALSE(pl::document().item(line).contains(QLatin1String("|X=10|"))) << pl::document().item(line).toStdString();
+    QTest::keyClick(canvas, Qt::Key_Backspace);
+    EXPECT_EQ(blockLine(), -1);
+    rec.ui.answers = {ui::Answer::No};
+    layoutCommand("Save Layout");
+}
+
+TEST_F(LabelCanvasView, ARunUnderWayLeavesThePictureAsItWas)
+{
+    canvas->repaint();
+    const int draws = canvas->drawCount();
+    const QImage before = canvas->Buffer;
+    {
+        pl::RunScope run;
+        pl::currentRun().scaler = 1;
+        canvas->repaint();
+        EXPECT_EQ(canvas->drawCount(), draws);
+    }
+    pl::currentRun().thermalout = 1;
+    canvas->repaint();
+    EXPECT_EQ(canvas->drawCount(), draws);
+    EXPECT_EQ(canvas->Buffer, before);
+    pl::currentRun().thermalout = 0;
+    canvas->repaint();
+    EXPECT_EQ(canvas->drawCount(), draws + 1);
+}
+
+TEST_F(LabelCanvasView, TheStatusPanelAndTheDailyCheck)
+{
+    EXPECT_EQ(app::statusHintOrigin(628, 28, 400), QPoint(114, 18));
+    Canvas *status = w().Canvas5();
+    ASSERT_NE(status, nullptr);
+    status->resize(628, 28);
+    const QImage panel = status->grab().toImage();
+    EXPECT_EQ(panel.pixelColor(100, 3), QColor(200, 200, 200));
+    int white = 0;
+    for (int x = 0; x < 628; ++x)
+        white += panel.pixelColor(x, 14).lightness() > 250;
+    EXPECT_GT(white, 20);
+
+    kinds::Timer *daily = w().checkDailyTimer();
+    ASSERT_NE(daily, nullptr);
+    EXPECT_EQ(daily->period(), 24 * 60 * 60 * 1000);
+    EXPECT_EQ(daily->mode(), 2);
+    EXPECT_TRUE(daily->isRunning());
+}
+
+// The top left pixel of the blue block and the left edge of the bars below
+// it, in a picture of the page.
+QPoint blueCorner(const QImage &img)
+{
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.blue() > 200 && c.red() < 80 && c.green() < 80)
+                return {x, y};
+        }
+    return {-1, -1};
+}
+int barsLeft(const QImage &img, int y)
+{
+    for (int x = 0; x < img.width(); ++x)
+        if (qGray(img.pixel(x, y)) < 80)
+            return x;
+    return -1;
+}
+
+TEST_F(LabelCanvasView, PreviewPlacesElementsWherePrintingDoes)
+{
+    open("Coded");
+    canvas->repaint();
+    const QImage preview = canvas->Buffer.convertToFormat(QImage::Format_RGB32);
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(printrun::printCurrentLayout(dir.filePath("page.png"), QString(), 203, &error)) << error.toStdString();
+    const QImage printed(dir.filePath("page.png"));
+    ASSERT_FALSE(printed.isNull());
+    // At the start scale one canvas pixel is one dot at 203 dpi.
+    const QPoint a = blueCorner(preview), b = blueCorner(printed);
+    ASSERT_NE(a, QPoint(-1, -1));
+    EXPECT_LE((a - b).manhattanLength(), 2) << a.x() << "," << a.y() << " against " << b.x() << "," << b.y();
+    const int barsY = int(27 / 25.4 * 203); // 7 mm into the 15 mm symbol
+    EXPECT_NEAR(barsLeft(preview, barsY), barsLeft(printed, barsY), 2);
+    // zbarimg reads the symbol on the canvas's picture.
+    const QString shot = dir.filePath("preview.png");
+    ASSERT_TRUE(preview.copy(0, 0, 700, 496).save(shot));
+    QByteArray out;
+    testutil::run(QStringLiteral("zbarimg"), {"-q", "--raw", "-Sdisable", "-Scode128.enable", shot}, &out);
+    EXPECT_EQ(QString::fromUtf8(out).trimmed(), "HX1234");
+}
+
+// Under X11, as a user sees it: Design puts the rulers beside the canvas,
+// a selected element shows its blue frame on screen, and the floating ruler
+// is a window of its own over the canvas, found by its title. Pictures go to
+// HX_BINARY_DIR/pages/editor-*.png, to look at.
+class LabelCanvasX11 : public LabelCanvasView {};
+
+TEST_F(LabelCanvasX11, DesignTheSelectionAndTheFloatingRulerOnScreen)
+{
+    if (!apptest::onX11())
+        HX_MISSING("the editor's screenshots need an X server");
+    QDir pages;
+    apptest::showActive(w());
+    ASSERT_TRUE(apptest::showForPictures(w(), &pages));
+    w().editPrevTabs()->setSelectedCell(0);
+    ASSERT_TRUE(pl::editor().editmode);
+    const QStringList &items = pl::document().items();
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i].startsWith(QLatin1String("<Rectangle")))
+            pl::editor().selecteditem = i;
+    pl::editor().itype = 4;
+    canvas->repaint();
+    QTest::qWait(100);
+    auto screen = [] {
+        QProcess p;
+        p.start("import", {"-window", "root", "png:-"});
+        EXPECT_TRUE(p.waitForFinished(20000));
+        return QImage::fromData(p.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+    };
+    QImage shot = screen();
+    ASSERT_FALSE(shot.isNull());
+    shot.save(pages.filePath(QStringLiteral("editor-design.png")));
+    // The rectangle at 10 mm: 79 pixels into the canvas at 203/72.
+    const QPoint c = canvas->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(shot.pixelColor(c + QPoint(79, 79 + 30)), QColor(54, 149, 250));
+    EXPECT_EQ(shot.pixelColor(c + QPoint(79 - 3, 79 - 3)), QColor(54, 149, 250)); // its corner handle
+    // The rulers beside it: the vertical one's corner holds its unit.
+    EXPECT_FALSE(w().vRuler()->isHidden());
+
+    w().showOverRuler()->push();
+    QWidget *r = app::ruler::openRuler();
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(r));
+    QProcess find;
+    find.start("xdotool", {"search", "--name", "Ruler - Move Me To Where You Need Me"});
+    ASSERT_TRUE(find.waitForFinished(10000));
+    const QString id = QString::fromUtf8(find.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).value(0);
+    ASSERT_FALSE(id.isEmpty()) << "no window of the ruler's title";
+    QProcess geometry;
+    geometry.start("xdotool", {"getwindowgeometry", id});
+    ASSERT_TRUE(geometry.waitForFinished(10000));
+    EXPECT_TRUE(QString::fromUtf8(geometry.readAllStandardOutput()).contains("575x38"));
+    QTest::qWait(200);
+    shot = screen();
+    shot.save(pages.filePath(QStringLiteral("editor-ruler.png")));
+    const QPoint at = r->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(shot.pixelColor(at + QPoint(300, 30)), QColor(255, 255, 255));
+    EXPECT_EQ(shot.pixelColor(at + QPoint(300, 10)), QColor(128, 128, 128)); // the strip's line
+    rec.ui.answers = {ui::Answer::No};
+    w().editPrevTabs()->setSelectedCell(1);
+    EXPECT_EQ(app::ruler::openRuler(), nullptr);
+    EXPECT_FALSE(w().overRuler);
+}
+
+} // namespace
