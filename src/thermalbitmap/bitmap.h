@@ -65,7 +65,7 @@ private:
     uchar m_darkIfSet = 0, m_darkIfClear = 0; // 1-bit: which index is dark (0 or 0xFF)
 };
 
-// The luminance loop uses 256-bit vectors (AVX2) where the processor has them;
+// The pixel loops use 256-bit vectors (AVX2) where the processor has them;
 // the tests turn this off to check the 128-bit loops on the same machine.
 bool &wideVectors();
 

@@ -117,12 +117,20 @@ inline unsigned darkMask16(const QRgb *p)
         }
         return unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(d[0], d[1]), _mm_packs_epi32(d[2], d[3]))));
     } else {
-        // The blue bytes of the sixteen dots, then blue <= 129 (or 130).
+        // Sixteen dots whose blue bytes are all above the threshold are
+        // none of them dark: the bytewise minimum of the four vectors says
+        // so at once for white paper.
         const __m128i lowByte = _mm_set1_epi32(0xFF);
-        const __m128i b = _mm_packus_epi16(_mm_packs_epi32(_mm_and_si128(q[0], lowByte), _mm_and_si128(q[1], lowByte)),
-                                           _mm_packs_epi32(_mm_and_si128(q[2], lowByte), _mm_and_si128(q[3], lowByte)));
+        const __m128i least = _mm_min_epu8(_mm_min_epu8(q[0], q[1]), _mm_min_epu8(q[2], q[3]));
         const __m128i top = _mm_set1_epi8(char(T == Darkness::Blue ? kThreshold - 1 : kThreshold));
-        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(b, top), b)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(least, top), least)) & 0x1111) {
+            // The blue bytes of the sixteen dots, then blue <= 129 (or 130).
+            const __m128i b =
+                _mm_packus_epi16(_mm_packs_epi32(_mm_and_si128(q[0], lowByte), _mm_and_si128(q[1], lowByte)),
+                                 _mm_packs_epi32(_mm_and_si128(q[2], lowByte), _mm_and_si128(q[3], lowByte)));
+            return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(b, top), b)));
+        }
+        return 0;
     }
 }
 #endif
@@ -131,8 +139,7 @@ inline unsigned darkMask16(const QRgb *p)
 #define HX_WIDE_VECTORS 1
 // Thirty-two 32-bit dots under the luminance test in 256-bit vectors, on
 // processors with AVX2 (the rest of the program is built for any x86-64):
-// one bit each, set for a dark dot, dot 0 in bit 0. The blue tests gain
-// nothing from it (they are bound by reading the picture).
+// one bit each, set for a dark dot, dot 0 in bit 0.
 __attribute__((target("avx2"))) inline unsigned luminanceMask32(const QRgb *p)
 {
     __m256i q[4];
@@ -173,6 +180,46 @@ __attribute__((target("avx2"))) int packLuminanceWide(const QRgb *line, int w, u
     return done;
 }
 
+// Thirty-two dots under a blue test: blue minus the first value that is not
+// dark is below 0 exactly for a dark dot, so each dot's sign bit is its
+// answer. Sixteen-dot halves whose blue bytes all pass skip the rest.
+template <Darkness T>
+__attribute__((target("avx2"))) inline unsigned blueMask32(const QRgb *p)
+{
+    __m256i q[4];
+    for (int i = 0; i < 4; ++i)
+        q[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 8 * i));
+    const __m256i least = _mm256_min_epu8(_mm256_min_epu8(q[0], q[1]), _mm256_min_epu8(q[2], q[3]));
+    const __m256i top = _mm256_set1_epi8(char(T == Darkness::Blue ? kThreshold - 1 : kThreshold));
+    if ((_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(least, top), least)) & 0x11111111) == 0)
+        return 0;
+    const __m256i lowByte = _mm256_set1_epi32(0xFF);
+    const __m256i firstLight = _mm256_set1_epi32(T == Darkness::Blue ? kThreshold : kThreshold + 1);
+    unsigned m = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m256i d = _mm256_sub_epi32(_mm256_and_si256(q[i], lowByte), firstLight);
+        m |= unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(d))) << (8 * i);
+    }
+    return m;
+}
+
+// Packs the row's whole groups of 32 dots under a blue test; returns how
+// many dots it packed.
+template <Darkness T>
+__attribute__((target("avx2"))) int packBlueWide(const QRgb *line, int w, uchar *out)
+{
+    int done = 0;
+    for (; done + 32 <= w; done += 32) {
+        const unsigned m = blueMask32<T>(line + done);
+        uchar *o = out + done / 8;
+        o[0] = kReversed.v[m & 0xFF];
+        o[1] = kReversed.v[(m >> 8) & 0xFF];
+        o[2] = kReversed.v[(m >> 16) & 0xFF];
+        o[3] = kReversed.v[m >> 24];
+    }
+    return done;
+}
+
 const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
@@ -181,9 +228,12 @@ void packRow32(const QRgb *line, int w, uchar *out)
 {
     int done = 0;
 #if defined(HX_WIDE_VECTORS)
-    if constexpr (T == Darkness::Luminance)
-        if (kHaveAvx2 && wideVectors())
+    if (kHaveAvx2 && wideVectors()) {
+        if constexpr (T == Darkness::Luminance)
             done = packLuminanceWide(line, w, out);
+        else
+            done = packBlueWide<T>(line, w, out);
+    }
 #endif
 #if defined(__SSE2__)
     for (; done + 16 <= w; done += 16) {

@@ -331,6 +331,30 @@ TEST_F(Bitmap, LuminanceShortcutOnEveryColour)
     wideVectors() = true;
 }
 
+TEST_F(Bitmap, OneDotOnWhitePaper)
+{
+    // White paper skips the arithmetic sixteen or thirty-two dots at a time:
+    // one dot at the threshold's edge, anywhere in a group, still counts.
+    for (const bool wide : {true, false})
+    for (const Darkness test : {Darkness::Luminance, Darkness::Blue, Darkness::BlueUpTo})
+    for (const int v : {0, 129, 130, 131}) {
+        wideVectors() = wide;
+        QImage pic(77, 77, QImage::Format_RGB32);
+        pic.fill(Qt::white);
+        for (int y = 0; y < pic.height(); ++y)
+            pic.setPixel(y, y, test == Darkness::Luminance ? qRgb(v, v, v) : qRgb(255, 255, v));
+        const LabelBitmap bits(pic, test);
+        int wrong = 0;
+        for (int y = 0; y < pic.height(); ++y) {
+            const QByteArray row = bits.row(y);
+            for (int x = 0; x < pic.width(); ++x)
+                wrong += bool(uchar(row[x / 8]) & (0x80 >> (x % 8))) != isDark(test, pic.pixel(x, y));
+        }
+        EXPECT_EQ(wrong, 0) << int(test) << " value " << v << (wide ? " wide" : "");
+    }
+    wideVectors() = true;
+}
+
 TEST_F(Bitmap, OneBitAndOddWidthPictures)
 {
     // A 1-bit picture: black dots are dark whichever index holds black.
