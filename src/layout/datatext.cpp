@@ -419,7 +419,8 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
 {
     const QString part = parts[i];
     // Which marks the part holds at all, in one pass; the family tests below
-    // only run where their mark is present.
+    // only run where their mark is present (every "%..." name holds a "%",
+    // every "...(" function a "(").
     bool paren = false, percent = false, bracket = false;
     for (const QChar ch : part) {
         const char16_t u = ch.unicode();
@@ -440,25 +441,25 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
                piece(part, 3, QStringLiteral("\""));
     }
     const QString pct = QStringLiteral("%");
-    if (has(part, "%Expiry"))
+    if (percent && has(part, "%Expiry"))
         return piece(part, 1, pct) + put(c, currentfieldformat(piece(part, 2, pct), c.record, 0)) + piece(part, 3, pct);
-    if (has(part, "%Label-IP%"))
+    if (percent && has(part, "%Label-IP%"))
         return piece(part, 1, pct) + put(c, labelIdentityNumber()) + piece(part, 3, pct);
-    if (has(part, "%Label-Id%"))
+    if (percent && has(part, "%Label-Id%"))
         return piece(part, 1, pct) + put(c, labelId()) + piece(part, 3, pct);
-    if (has(part, "%WHS-IP[")) {
+    if (percent && has(part, "%WHS-IP[")) {
         QString expression = piece(piece(part, 2, QStringLiteral("[")), 1, QStringLiteral("]"));
         expression.replace(QLatin1Char('\''), QLatin1Char('"')).replace(QLatin1Char('+'), QLatin1Char('^'));
         return putAlone(c, part, barcodes::WHSCheckDigit(nested(c, expression), 0));
     }
-    if (has(part, "ExcelCell(")) {
+    if (paren && has(part, "ExcelCell(")) {
         // No worksheet is loaded until a spreadsheet is chosen as the data file.
         const QString letters = piece(piece(part, 2, QStringLiteral("(")), 1, QStringLiteral(")"));
         if (editor().editmode)
             return QStringLiteral("Excel Column ") + letters;
         return putAlone(c, part, excelimport::getcell(letters, QString::number(excelimport::excelline)));
     }
-    if (has(part, "DBField(")) {
+    if (paren && has(part, "DBField(")) {
         const QString name = piece(piece(part, 2, QStringLiteral("(")), 1, QStringLiteral(")"));
         if (editor().editmode)
             return QStringLiteral("DBField ") + name;
@@ -794,20 +795,31 @@ QDateTime withOffset(const QDateTime &moment, const QString &group, QString &for
     return m;
 }
 
+QString otherMarks(QString s);
+
 } // namespace
 
 QString dospecialchars(const QString &text)
 {
-    const QDateTime snap = now();
-    const QString shortDate = QLocale().toString(snap.date(), QLocale::ShortFormat);
-    const QString colonDate = QString::number(snap.date().year()) + QLatin1Char(':') + two(snap.date().month()) +
-                              QLatin1Char(':') + two(snap.date().day());
+    // Every mark below starts with "/" or "#": most texts of a label hold
+    // neither and come back as they are, without a look at the clock.
+    if (!text.contains(QLatin1Char('/')) && !text.contains(QLatin1Char('#')))
+        return text;
     QString s = text;
     s.replace(QLatin1String("/r/r"), QLatin1String("/r"));
     s.replace(QLatin1String("/r"), QLatin1String("\r"));
     s.replace(QLatin1String("/R"), QLatin1String("\r\r"));
     // The number of the page being laid out, from 1.
     s.replace(QLatin1String("##"), QString::number(currentRun().pagenumber));
+    // The clock is read, and the dates formatted, only for a text with a
+    // date or time mark ("///", "//DATE" and the like, "/\\"); the marks
+    // above never make one.
+    if (!s.contains(QLatin1String("//")) && !s.contains(QLatin1String("/\\")))
+        return otherMarks(s);
+    const QDateTime snap = now();
+    const QString shortDate = QLocale().toString(snap.date(), QLocale::ShortFormat);
+    const QString colonDate = QString::number(snap.date().year()) + QLatin1Char(':') + two(snap.date().month()) +
+                              QLatin1Char(':') + two(snap.date().day());
     // Every date group, each with its own offset from the same moment; the
     // formatted value is never searched again.
     const QString marker = QStringLiteral("///");
@@ -833,6 +845,14 @@ QString dospecialchars(const QString &text)
     s.replace(QLatin1String("//DATEN"), datetonum(shortDate), Qt::CaseInsensitive);
     s.replace(QLatin1String("//DATE"), shortDate, Qt::CaseInsensitive);
     s.replace(QLatin1String("/\\"), QLocale().toString(snap.time(), QLocale::ShortFormat));
+    return otherMarks(s);
+}
+
+namespace {
+
+// The count and the running totals, after the dates.
+QString otherMarks(QString s)
+{
     if (!currentRun().globcount.isEmpty())
         s.replace(QLatin1String("/c"), currentRun().globcount, Qt::CaseInsensitive);
     if (currentRun().gcalc > 0) {
@@ -848,6 +868,8 @@ QString dospecialchars(const QString &text)
     }
     return s;
 }
+
+} // namespace
 
 QString datestring(const QString &format, const QString &colonDate)
 {

@@ -375,6 +375,36 @@ TEST_F(DataTextTest, DateTimeAndCounterCodes)
     EXPECT_EQ(datetonum(QStringLiteral("2024-03-07")), QStringLiteral("20240307"));
 }
 
+TEST_F(DataTextTest, ClockReadOnlyForTextsWithADateMark)
+{
+    // A label's plain texts leave the clock alone; a text with a date or
+    // time mark reads it once, however many marks it holds.
+    int reads = 0;
+    setDataTextClock([&reads] {
+        ++reads;
+        return QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9));
+    });
+    currentRun().pagenumber = 3;
+    const QString time = QLocale().toString(QTime(14, 5, 9), QLocale::ShortFormat);
+    const struct {
+        const char *text, *want;
+        int reads;
+    } cases[] = {
+        {"Widget 12 kg", "Widget 12 kg", 0},
+        {"1/2 in, page ##", "1/2 in, page 3", 0},
+        {"a/rb/R", "a\rb\r\r", 0},
+        {"x//ryz", "x/\ryz", 0}, // the line break takes the second slash
+        {"//DDMMYY ///DD///", "070324 07", 1},
+        {"at /\\", nullptr, 1},
+    };
+    for (const auto &c : cases) {
+        reads = 0;
+        const QString want = c.want ? QString::fromLatin1(c.want) : QStringLiteral("at ") + time;
+        EXPECT_EQ(dospecialchars(QString::fromLatin1(c.text)), want) << c.text;
+        EXPECT_EQ(reads, c.reads) << c.text;
+    }
+}
+
 // A tab-separated data file becomes "tempcsv.csv", which the program's CSV
 // reader and Python's csv module both read back column for column.
 TEST_F(DataTextTest, TabFileCopyKeepsEachValueInItsColumn)
