@@ -13,6 +13,7 @@
 #include <QRawFont>
 #include <QHash>
 #include <QList>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 #include <QRegularExpression>
@@ -137,12 +138,19 @@ const QBrush &black()
 // transformation beyond a whole-pixel shift, no clip and full opacity, the
 // pixels are written directly: the painter would take every scanline of
 // every bar through its general span filling, which costs several times the
-// pixels themselves. Anything else goes through the painter.
+// pixels themselves. Any other pixel device (a picture the direct writing
+// refuses, a widget, a pixmap) gets the painter's fill bar by bar, as it
+// always has, so its pixels stay as they were. A vector device (PDF, a
+// printer, a recorded picture) gets the symbol as one fill of all its
+// rectangles: a fill per bar makes the PDF engine write the brush state
+// again for every bar.
 class BarFill {
 public:
     explicit BarFill(QPainter &g) : g_(g)
     {
         QPaintDevice *dev = g.device();
+        const QPaintEngine *engine = g.paintEngine();
+        batched_ = engine && engine->type() != QPaintEngine::Raster;
         if (!dev || dev->devType() != QInternal::Image || g.hasClipping() || g.opacity() != 1.0 ||
             g.compositionMode() != QPainter::CompositionMode_SourceOver)
             return;
@@ -162,7 +170,10 @@ public:
     void fill(const QRect &r)
     {
         if (!img_) {
-            g_.fillRect(r, black());
+            if (batched_)
+                rects_ << r;
+            else
+                g_.fillRect(r, black());
             return;
         }
         const QRect c = r.translated(dx_, dy_).intersected(img_->rect());
@@ -176,6 +187,15 @@ public:
     {
         if (rects_.isEmpty())
             return;
+        if (!img_) {
+            g_.save();
+            g_.setPen(Qt::NoPen);
+            g_.setBrush(black());
+            g_.drawRects(rects_.constData(), int(rects_.size()));
+            g_.restore();
+            rects_.clear();
+            return;
+        }
         if (!bits_) {
             bits_ = img_->bits();
             bpl_ = img_->bytesPerLine();
@@ -218,6 +238,7 @@ private:
     qsizetype bpl_ = 0;
     int dx_ = 0;
     int dy_ = 0;
+    bool batched_ = false;
     QList<QRect> rects_;
     std::vector<quint32> before_;
 };

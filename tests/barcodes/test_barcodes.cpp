@@ -7,7 +7,9 @@
 #include "barcodes/barcodes.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPicture>
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -422,6 +424,86 @@ TEST_F(Barcodes, DirectImageFillMatchesThePainter)
         }
         EXPECT_NE(direct, back) << s.type;
         EXPECT_EQ(direct, painted) << s.type;
+    }
+}
+
+namespace {
+
+// A vector device that counts what the painter asks of its engine.
+class CountingEngine : public QPaintEngine {
+public:
+    CountingEngine() : QPaintEngine(AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &state) override { brushes += bool(state.state() & DirtyBrush); }
+    void drawRects(const QRect *, int n) override { ++fills, rects += n; }
+    void drawRects(const QRectF *, int n) override { ++fills, rects += n; }
+    void drawPath(const QPainterPath &) override { ++others; }
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override { ++others; }
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { ++others; }
+    Type type() const override { return User; }
+    int fills = 0, rects = 0, brushes = 0, others = 0;
+};
+
+class CountingDevice : public QPaintDevice {
+public:
+    QPaintEngine *paintEngine() const override { return &engine; }
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: case PdmHeight: return 2000;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 300;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return QPaintDevice::metric(m);
+        }
+    }
+    mutable CountingEngine engine;
+};
+
+} // namespace
+
+TEST_F(Barcodes, VectorDeviceGetsOneFillPerSymbol)
+{
+    // On a PDF or printer every symbol is one fill of all its dark
+    // rectangles, with the brush set once; replayed onto a picture, the
+    // rectangles are the pixels the painter draws bar by bar.
+    parselabels::currentRun().scaler = 300.0 / 72.0;
+    const struct {
+        const char *type, *data, *humans;
+    } syms[] = {{"Code 128", "ITEM-100000", "0"}, {"EAN 13", "12345", "0"}, {"QRCode", "HALVEX", ""},
+                {"Databar 14 Stacked", "1234567890123", "0"}, {"PDF417", "HALVEX", "0"}};
+    for (const auto &s : syms) {
+        const Symbol p = makecode(s.type, s.data, s.humans);
+        const Placement at{.x = 10, .y = 10, .height = 40, .showText = false, .module = -3};
+        CountingDevice device;
+        {
+            QPainter g(&device);
+            drawcode(g, p, at);
+        }
+        EXPECT_EQ(device.engine.fills, 1) << s.type;
+        EXPECT_GT(device.engine.rects, 10) << s.type;
+        EXPECT_LE(device.engine.brushes, 2) << s.type; // set and set back
+        EXPECT_EQ(device.engine.others, 0) << s.type;
+
+        QPicture recorded;
+        {
+            QPainter g(&recorded);
+            drawcode(g, p, at);
+        }
+        QImage replayed(700, 300, QImage::Format_RGB32), painted = replayed;
+        replayed.fill(Qt::white);
+        painted.fill(Qt::white);
+        {
+            QPainter g(&replayed);
+            g.drawPicture(0, 0, recorded);
+        }
+        {
+            QPainter g(&painted);
+            g.setClipRect(painted.rect()); // the painter's own fill, bar by bar
+            drawcode(g, p, at);
+        }
+        EXPECT_EQ(replayed, painted) << s.type;
     }
 }
 
