@@ -345,7 +345,16 @@ char *pcxEncodeRow(const uchar *p, qsizetype n, char *o)
     for (qsizetype i = 0; i < n;) {
         const uchar v = p[i];
         qsizetype run = 1;
-        while (i + run < n && run < 63 && p[i + run] == v)
+        // A label row is mostly long runs of white: compare eight bytes at
+        // a time, then the last few one by one.
+        const qsizetype limit = std::min<qsizetype>(63, n - i);
+        const quint64 same = 0x0101010101010101ULL * v;
+        for (quint64 w; run + 8 <= limit; run += 8) {
+            std::memcpy(&w, p + i + run, 8);
+            if (w != same)
+                break;
+        }
+        while (run < limit && p[i + run] == v)
             ++run;
         if (run > 1 || v >= 0xC0)
             *o++ = char(0xC0 | run);
