@@ -21,6 +21,7 @@
 #include "state/enginestate.h"
 #include "state/layoutdocument.h"
 #include "state/runstate.h"
+#include "consoleui.h"
 #include "ui/uiservice.h"
 
 #include <QApplication>
@@ -30,29 +31,6 @@
 #include <QJsonObject>
 
 #include <cstdio>
-
-namespace {
-
-class ConsoleUi final : public ui::UiService {
-public:
-    void message(const QString &text, const QString &) override { std::fprintf(stderr, "datatext: %s\n", qPrintable(text)); }
-    ui::Answer question(const QString &text, const QString &, bool, QWidget *) override
-    {
-        message(text, {});
-        return ui::Answer::No;
-    }
-    bool prompt(const QString &text, const QString &, QString &, bool) override
-    {
-        message(text, {});
-        return false;
-    }
-    void progressShow(const QString &) override {}
-    void progressSetCaption(const QString &) override {}
-    void progressClose() override {}
-    bool progressVisible() const override { return false; }
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -68,7 +46,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: datatext --layout LAYOUT\n");
         return 2;
     }
-    ConsoleUi console;
+    bench::ConsoleUi console("datatext");
     ui::install(&console);
     if (App::locateSupportFolder().isEmpty()) {
         std::fprintf(stderr, "datatext: %s\n", qPrintable(App::supportProblem()));

@@ -28,6 +28,7 @@
 #include "thermal/thermalprinter.h"
 #include "thermalwin/thermallinks.h"
 #include "thermalwin/thermalwin.h"
+#include "consoleui.h"
 #include "ui/uiservice.h"
 
 #include <QApplication>
@@ -38,30 +39,6 @@
 #include <cstdio>
 
 namespace {
-
-class ConsoleUi final : public ui::UiService {
-public:
-    int messages = 0;
-    void message(const QString &text, const QString &) override
-    {
-        ++messages;
-        std::fprintf(stderr, "printrun: %s\n", qPrintable(text));
-    }
-    ui::Answer question(const QString &text, const QString &, bool, QWidget *) override
-    {
-        message(text, {});
-        return ui::Answer::No;
-    }
-    bool prompt(const QString &text, const QString &, QString &, bool) override
-    {
-        message(text, {});
-        return false;
-    }
-    void progressShow(const QString &) override {}
-    void progressSetCaption(const QString &) override {}
-    void progressClose() override {}
-    bool progressVisible() const override { return false; }
-};
 
 // The label walk's texts and barcodes in the printer's own commands.
 class NativeCommands final : public parselabels::ThermalCommands {
@@ -138,7 +115,7 @@ int main(int argc, char **argv)
                              "[--data FILE.csv|FILE.xlsx [--sheet NAME]] [--dpi N]\n");
         return 2;
     }
-    ConsoleUi console;
+    bench::ConsoleUi console("printrun");
     ui::install(&console);
 
     const QString path = QFileInfo(p.value(layout)).absoluteFilePath();
