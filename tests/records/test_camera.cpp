@@ -3,7 +3,7 @@
 // (and only once there is a still), Cancel, a failed capture and no page;
 // with the real Qt Multimedia backend on a machine without a camera, the
 // window that says so and offers nothing to take.
-#include "records/booking_fixture.h"
+#include "records/wireddatabases.h"
 
 #include "app/menucommands.h"
 #include "app/partlinks.h"
@@ -16,15 +16,11 @@
 
 namespace {
 
-class Camera : public bookingtest::Databases {
+class Camera : public bookingtest::WiredDatabases {
 protected:
     void SetUp() override
     {
-        mainwin::destroyInstance();
-        app::installMenuCommands();
-        app::linkParts();
-        setUpDatabases(0);
-        if (HasFatalFailure() || IsSkipped())
+        if (!setUpWired())
             return;
         w().TabPanel1()->setPanelCount(std::max(9, w().TabPanel1()->panelCount()));
         preview = picture("preview.png", 64, 48, Qt::gray);

@@ -2,7 +2,7 @@
 // boxes typed into, the list header pressed) as start-up wires the page, and
 // on a label through the "Depreciation" code of a data text, both from the
 // same cost, rates and purchase date.
-#include "records/booking_fixture.h"
+#include "records/wireddatabases.h"
 
 #include "app/partlinks.h"
 #include "app/menucommands.h"
@@ -16,15 +16,11 @@ namespace {
 
 const QChar kCr(13);
 
-class Depreciation : public bookingtest::Databases {
+class Depreciation : public bookingtest::WiredDatabases {
 protected:
     void SetUp() override
     {
-        mainwin::destroyInstance();
-        app::installMenuCommands();
-        app::linkParts();
-        setUpDatabases(0);
-        if (HasFatalFailure() || IsSkipped())
+        if (!setUpWired())
             return;
         // Wednesday 4 March 2026.
         parselabels::setDataTextClock([] { return QDateTime(QDate(2026, 3, 4), QTime(10, 30)); });

@@ -5,7 +5,7 @@
 // or not replies at all. The commands are reached as start-up wires them:
 // the Search menu, the navigation command's lookup, the code box's Return,
 // the import wizard's lookup option.
-#include "records/booking_fixture.h"
+#include "records/wireddatabases.h"
 
 #include "app/App.h"
 #include "app/menucommands.h"
@@ -31,15 +31,11 @@ namespace {
 const QString kNoConnection = "Invalid Internet Connection, please check your connection";
 const QString kBook = "9780552154901";
 
-class OnlineLookup : public bookingtest::Databases {
+class OnlineLookup : public bookingtest::WiredDatabases {
 protected:
     void SetUp() override
     {
-        mainwin::destroyInstance();
-        app::installMenuCommands();
-        app::linkParts();
-        setUpDatabases(0);
-        if (HasFatalFailure() || IsSkipped())
+        if (!setUpWired())
             return;
         ASSERT_TRUE(QDir().mkpath(dir.filePath("replies")));
         service.setProgram("python3");

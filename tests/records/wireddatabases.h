@@ -1,0 +1,26 @@
+// The booking fixture's SQLite databases under a main window wired as
+// start-up wires it (menu commands and the links between the parts), for
+// tests that reach the record layer through the program's own controls.
+#pragma once
+
+#include "records/booking_fixture.h"
+
+#include "app/menucommands.h"
+#include "app/partlinks.h"
+
+namespace bookingtest {
+
+class WiredDatabases : public Databases {
+protected:
+    // False when the databases could not be made (the test has failed).
+    bool setUpWired()
+    {
+        mainwin::destroyInstance();
+        app::installMenuCommands();
+        app::linkParts();
+        setUpDatabases(0);
+        return !HasFatalFailure() && !IsSkipped();
+    }
+};
+
+} // namespace bookingtest
