@@ -4,7 +4,7 @@
 # 11 pt, location in 9 pt, a Code 128 of the id with its text) printed
 # through build/bench/printrun to a PDF, under /usr/bin/time -v. Checks the
 # page count (239) and that the barcodes of a sample of pages decode, then
-# prints the wall time and the peak memory.
+# prints the wall time, the user CPU time and the peak memory.
 #
 #   ./scripts/build.sh --target printrun && bench/bench_printrun.sh [ROWS]
 set -euo pipefail
@@ -46,8 +46,9 @@ for p in 1 $(( (pages + 1) / 2 )) "$pages"; do
 done
 
 wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/time.txt")
+user=$(awk -F': ' '/User time \(seconds\)/ {print $2}' "$work/time.txt")
 peak=$(awk -F': ' '/Maximum resident set size/ {printf "%.0f", $2 / 1024}' "$work/time.txt")
 echo "rows $rows, pages $pages (expected $expected), barcodes decoded on $checked sample pages: $decoded"
-echo "wall time $wall, peak memory $peak MiB"
+echo "wall time $wall, user CPU $user s, peak memory $peak MiB"
 [ "$pages" = "$expected" ] || { echo "page count differs" >&2; exit 1; }
 [ "$decoded" -gt 0 ] || { echo "no barcode decoded" >&2; exit 1; }
