@@ -6,6 +6,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -35,23 +36,36 @@ namespace {
 // A run's font and its measures on the target device, kept for the drawing.
 struct Face {
     QFont font;
+    QString key; // names the face among the others at its resolution
     qreal ascent = 0;
     qreal height = 0;
     QFontMetricsF metrics{QFont()};
 };
 
+// The faces met so far, per resolution, and the widths of the texts measured
+// in them. A label run draws the same few fonts on thousands of labels, and
+// many of its texts (captions, constants, repeated values) come back label
+// after label: each face is resolved and each text shaped for its width
+// once, not on every label. Both are kept per thread (QFont is not shared
+// across threads) and let go whole when they grow past their bounds, only
+// between two drawings, since the lines of a drawing point at their faces.
 class Faces {
 public:
-    explicit Faces(QPaintDevice *device) : m_device(device) {}
+    explicit Faces(QPaintDevice *device)
+        : m_store(store(device))
+    {
+        m_device = device;
+    }
 
     const Face &of(const FormattedTextRun &r)
     {
-        const QString key = r.TextFont + QLatin1Char('\x1f') + QString::number(r.TextSize) + QLatin1Char(r.Bold ? 'b' : '-') +
-                            QLatin1Char(r.Italic ? 'i' : '-') + QLatin1Char(r.Underline ? 'u' : '-');
-        auto it = m_faces.find(key);
-        if (it != m_faces.end())
+        QString key = r.TextFont + QLatin1Char('\x1f') + QString::number(r.TextSize) + QLatin1Char(r.Bold ? 'b' : '-') +
+                      QLatin1Char(r.Italic ? 'i' : '-') + QLatin1Char(r.Underline ? 'u' : '-');
+        auto it = m_store.faces.find(key);
+        if (it != m_store.faces.end())
             return it->second;
         Face f;
+        f.key = key;
         f.font = QFont(fontFamily(r.TextFont));
         f.font.setPixelSize(qMax(1, r.TextSize));
         f.font.setBold(r.Bold);
@@ -61,13 +75,44 @@ public:
         f.metrics = m_device ? QFontMetricsF(f.font, m_device) : QFontMetricsF(f.font);
         f.ascent = f.metrics.ascent();
         f.height = f.metrics.height();
-        return m_faces.emplace(key, f).first->second;
+        return m_store.faces.emplace(std::move(key), f).first->second;
+    }
+
+    // The text's advance in the face, shaped the first time it is asked for.
+    qreal advance(const Face &f, const QString &text)
+    {
+        QString key = f.key + QLatin1Char('\x1e') + text;
+        auto it = m_store.widths.constFind(key);
+        if (it != m_store.widths.constEnd())
+            return *it;
+        const qreal a = f.metrics.horizontalAdvance(text);
+        m_store.widths.insert(std::move(key), a);
+        return a;
     }
 
 private:
-    QPaintDevice *m_device;
-    // A map keeps its entries in place, so sections may point at them.
-    std::map<QString, Face> m_faces;
+    struct Store {
+        // A map keeps its entries in place, so sections may point at them.
+        std::map<QString, Face> faces;
+        QHash<QString, qreal> widths;
+    };
+    static constexpr std::size_t kMaxFaces = 256;
+    static constexpr qsizetype kMaxWidths = 16384;
+
+    static Store &store(QPaintDevice *device)
+    {
+        thread_local std::map<std::pair<int, int>, Store> stores;
+        const std::pair<int, int> dpi = device ? std::pair(device->logicalDpiX(), device->logicalDpiY()) : std::pair(0, 0);
+        Store &s = stores[dpi];
+        if (s.faces.size() > kMaxFaces)
+            s.faces.clear();
+        if (s.widths.size() > kMaxWidths)
+            s.widths.clear();
+        return s;
+    }
+
+    Store &m_store;
+    QPaintDevice *m_device = nullptr;
 };
 
 struct Section {
@@ -82,12 +127,17 @@ struct Line {
     qreal ascent = 0, height = 0, width = 0;
 };
 
-qreal widthOf(const Face &f, const QString &text)
+// A trial piece while a run is broken into lines: measured, not kept.
+qreal pieceWidth(const Face &f, const QString &text)
 {
-    QString t = text;
-    if (t.endsWith(QLatin1Char('\n')))
-        t.chop(1);
-    return std::trunc(f.metrics.horizontalAdvance(t));
+    return std::trunc(f.metrics.horizontalAdvance(text));
+}
+
+qreal widthOf(Faces &faces, const Face &f, const QString &text)
+{
+    if (text.endsWith(QLatin1Char('\n')))
+        return std::trunc(faces.advance(f, text.chopped(1)));
+    return std::trunc(faces.advance(f, text));
 }
 
 // Takes from the front of the text what fits on one line of width w.
@@ -107,7 +157,7 @@ Line prepareLine(FormattedText &text, qreal w, Faces &faces)
         Section s;
         s.run = run;
         s.face = &faces.of(run);
-        s.width = widthOf(*s.face, run.Text);
+        s.width = widthOf(faces, *s.face, run.Text);
         if (used + s.width < w) {
             const bool paragraphEnd = run.Text.endsWith(QLatin1Char('\n'));
             if (paragraphEnd)
@@ -128,7 +178,7 @@ Line prepareLine(FormattedText &text, qreal w, Faces &faces)
         QString kept;
         for (int i = 0; i + 1 < words.size(); ++i) {
             const QString next = kept + words.at(i) + QLatin1Char(' ');
-            if (used + widthOf(*s.face, next) < w)
+            if (used + pieceWidth(*s.face, next) < w)
                 kept = next;
             else
                 break;
@@ -137,14 +187,14 @@ Line prepareLine(FormattedText &text, qreal w, Faces &faces)
             // A word wider than the whole line: it is broken at the line's
             // end (one character at least, so every line makes progress).
             int n = 1;
-            while (n < body.size() && widthOf(*s.face, body.left(n + 1)) < w)
+            while (n < body.size() && pieceWidth(*s.face, body.left(n + 1)) < w)
                 ++n;
             if (body.at(n - 1).isHighSurrogate() && n < body.size())
                 ++n;
             kept = body.left(n);
         }
         s.run.Text = kept;
-        s.width = widthOf(*s.face, kept);
+        s.width = pieceWidth(*s.face, kept);
         add(s);
         run.Text.remove(0, kept.size());
         break;
@@ -152,22 +202,53 @@ Line prepareLine(FormattedText &text, qreal w, Faces &faces)
     return line;
 }
 
-void drawLine(QPainter &g, const Line &line, int x, qreal top, int w)
+qreal lineLeft(int align, qreal width, int x, int w)
 {
-    qreal left = x;
-    if (line.align == rtf::AlignCentre)
-        left = x + std::trunc((w - line.width) / 2.0);
-    else if (line.align == rtf::AlignRight)
-        left = x + w - line.width;
+    if (align == rtf::AlignCentre)
+        return x + std::trunc((w - width) / 2.0);
+    if (align == rtf::AlignRight)
+        return x + w - width;
+    return x;
+}
+
+void drawLine(QPainter &g, const Line &line, int x, qreal top, int w, Faces &faces)
+{
+    qreal left = lineLeft(line.align, line.width, x, w);
     const qreal baseline = top + line.ascent;
-    for (const Section &s : line.sections) {
+    for (qsizetype i = 0; i < line.sections.size(); ++i) {
+        const Section &s = line.sections.at(i);
         if (s.run.Text.isEmpty())
             continue;
         g.setFont(s.face->font);
         g.setPen(QColor::fromRgba(s.run.TextColor));
         g.drawText(QPointF(left, baseline), s.run.Text);
-        left = std::trunc(left + s.face->metrics.horizontalAdvance(s.run.Text));
+        if (i + 1 < line.sections.size())
+            left = std::trunc(left + faces.advance(*s.face, s.run.Text));
     }
+}
+
+// The common case: one run, no line end, narrower than the box. It is the
+// line prepareLine would make, drawn without building one.
+bool drawOneLine(QPainter &g, const FormattedText &text, int x, int y, int w, int h, Faces &faces, bool &drawn)
+{
+    if (text.StyleRuns.size() != 1)
+        return false;
+    const FormattedTextRun &run = text.StyleRuns.first();
+    if (run.Text.contains(QLatin1Char('\n')))
+        return false;
+    const Face &face = faces.of(run);
+    const qreal width = widthOf(faces, face, run.Text);
+    if (!(width < w))
+        return false;
+    drawn = !(qreal(y) + h < y + face.height);
+    if (!drawn || run.Text.isEmpty())
+        return true;
+    g.save();
+    g.setFont(face.font);
+    g.setPen(QColor::fromRgba(run.TextColor));
+    g.drawText(QPointF(lineLeft(run.Alignment, width, x, w), y + face.ascent), run.Text);
+    g.restore();
+    return true;
 }
 
 } // namespace
@@ -253,6 +334,13 @@ FormattedText DrawStyledText(QPainter &g, FormattedText text, int x, int y, int 
     if (text.StyleRuns.isEmpty() || w <= 0)
         return text;
     Faces faces(g.device());
+    bool drawn = false;
+    if (drawOneLine(g, text, x, y, w, h, faces, drawn)) {
+        if (!drawn)
+            return text;
+        yieldSliced();
+        return {};
+    }
     g.save();
     qreal top = y;
     while (!text.StyleRuns.isEmpty()) {
@@ -262,7 +350,7 @@ FormattedText DrawStyledText(QPainter &g, FormattedText text, int x, int y, int 
             g.restore();
             return rest;
         }
-        drawLine(g, line, x, top, w);
+        drawLine(g, line, x, top, w, faces);
         top += line.height;
         yieldSliced();
     }

@@ -462,6 +462,62 @@ TEST(Render, OverlongWordIsBrokenAndTheRestShown)
     EXPECT_EQ(DrawStyledText(p, text, 0, 0, 0, 100).StyleRuns.size(), 1);
 }
 
+// A single line that fits is drawn without the line breaker; it must land
+// on the pixels a paragraph of the same text does (the line end sends that
+// one through the breaker), at every alignment, on the first drawing and
+// again once its face and width are known.
+TEST(Render, OneLineDrawsAsTheBrokenLineDoes)
+{
+    Walk w;
+    struct Case {
+        const char *text;
+        int align;
+        bool bold;
+    };
+    const Case cases[] = {
+        {"Name0001 Drill", rtf::AlignLeft, true},
+        {"Loc0001 Store", rtf::AlignCentre, false},
+        {"Loc0001 Store", rtf::AlignRight, false},
+        {"", rtf::AlignLeft, false},
+    };
+    auto draw = [](const QString &text, int align, bool bold, int h, FormattedText *rest) {
+        QImage img(200, 40, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        FormattedTextRun run;
+        run.Text = text;
+        run.TextFont = QStringLiteral("Arial");
+        run.TextSize = 15;
+        run.Bold = bold;
+        run.Alignment = align;
+        FormattedText t;
+        t.StyleRuns << run;
+        *rest = DrawStyledText(p, t, 10, 5, 180, h);
+        EXPECT_EQ(p.font(), QFont());
+        return img;
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        FormattedText rest;
+        const QImage broken = draw(text + QLatin1Char('\n'), c.align, c.bold, 30, &rest);
+        EXPECT_TRUE(rest.StyleRuns.isEmpty()) << c.text;
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(draw(text, c.align, c.bold, 30, &rest), broken) << c.text << " round " << round;
+            EXPECT_TRUE(rest.StyleRuns.isEmpty()) << c.text;
+        }
+        EXPECT_EQ(inkIn(broken, broken.rect()).isEmpty(), text.isEmpty()) << c.text;
+        // A box too low for the line draws nothing and hands the text back.
+        const QImage none = draw(text, c.align, c.bold, 3, &rest);
+        EXPECT_TRUE(inkIn(none, none.rect()).isEmpty()) << c.text;
+        ASSERT_EQ(rest.StyleRuns.size(), 1) << c.text;
+        EXPECT_EQ(rest.StyleRuns.first().Text, text);
+    }
+    // Too wide for one line: broken at its space as before.
+    FormattedText rest;
+    const QImage two = draw(QStringLiteral("Name0001 Drill Name0001 Drill Name0001 Drill"), rtf::AlignLeft, false, 40, &rest);
+    EXPECT_GT(inkIn(two, two.rect()).height(), 20);
+}
+
 TEST(Render, PdfPlacesElementsAsTheImageDoes)
 {
     Walk w;
