@@ -37,6 +37,31 @@ rtf::Document plainDocument(const QString &text, const PlainStyle &st)
     return doc;
 }
 
+// The plain text as runs to draw at the scale. Most texts are one line
+// (a field, a name, a number): those become their one run directly, sized
+// as the document route sizes it, without building a document to read back.
+FormattedText plainRuns(const QString &text, const PlainStyle &st, double scale)
+{
+    if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')))
+        return FormattedText(plainDocument(text, st), scale);
+    FormattedText f;
+    if (text.isEmpty())
+        return f;
+    constexpr double kDefaultPoints = 12;
+    const int halfPoints = qBound(0, st.size, 1600) * 2;
+    const double px = std::floor((halfPoints > 0 ? halfPoints / 2.0 : kDefaultPoints) * scale);
+    FormattedTextRun r;
+    r.Alignment = st.align == 1 ? rtf::AlignRight : st.align == 2 ? rtf::AlignCentre : rtf::AlignLeft;
+    r.Bold = st.bold;
+    r.Italic = st.italic;
+    r.Underline = st.underline;
+    r.TextFont = st.font;
+    r.Text = text;
+    r.TextSize = std::isfinite(px) && px >= 1 ? int(qMin(px, 100000.0)) : qMax(1, int(std::floor(kDefaultPoints * scale)));
+    f.StyleRuns << r;
+    return f;
+}
+
 // A transparent picture of the box, or a fault when it cannot be made.
 QImage boxPicture(int w, int h, int lineindex)
 {
@@ -184,7 +209,7 @@ void drawText(const Element &e)
         else if (marker)
             drawSingleLine(*e.g, text, e.x, y, W, st);
         else
-            DrawScaledStyledText(*e.g, e.run->scaler, plainDocument(text, st), e.x, y, W, H);
+            DrawStyledText(*e.g, plainRuns(text, st, e.run->scaler), e.x, y, W, H);
     }
     hiliteselection(e.g, e.x, y, W, H, e.lineindex, e.sectioncode, e.rotation, 0);
 }
