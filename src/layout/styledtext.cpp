@@ -97,7 +97,7 @@ private:
         QHash<QString, qreal> widths;
     };
     static constexpr std::size_t kMaxFaces = 256;
-    static constexpr qsizetype kMaxWidths = 16384;
+    static constexpr qsizetype kMaxWidths = 512;
 
     static Store &store(QPaintDevice *device)
     {
