@@ -191,6 +191,13 @@ public:
         return MainMod::setupdatabases(mode, settingsui::settings::instance()->databasePage());
     }
 };
+// The settings windows' list menu hands its row to the main window's
+// preferences commands.
+class SettingsListMenu : public settingsui::PreferenceCommands {
+public:
+    void dopreferences(const QString &command) override { menuparts()->dopreferences(command); }
+};
+
 // The main window's import wizard for items (88), users (98) or locations
 // (108).
 void showImportWizard(int page)
@@ -360,6 +367,7 @@ void linkParts()
     // The settings window's set-up buttons run the start-up's set-up.
     static SettingsSetup settingsSetup;
     settingsui::setSetupAction(&settingsSetup);
+    wiring::installStatic<SettingsListMenu>(settingsui::preferencecommands());
 
     // The record layer: the item page's detail panel, as a record is shown.
     wiring::installStatic<ItemDetailPanels>(datastore::itemdetailpanels());

@@ -189,6 +189,9 @@ void Server::serve(QTcpSocket *socket)
 {
     ++m_connections;
     socket->setParent(this);
+    // A reply is one short write followed by the close: nothing to gain by
+    // holding it back for coalescing.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QObject::destroyed, this, [this] { --m_connections; });
 
     struct State {
@@ -199,20 +202,26 @@ void Server::serve(QTcpSocket *socket)
     auto state = std::make_shared<State>();
     auto *deadline = new QTimer(socket);
     deadline->setSingleShot(true);
-    auto *quiet = new QTimer(socket);
-    quiet->setSingleShot(true);
+    // Only a server that waits for quiet needs the second timer.
+    QTimer *quiet = QuietTime > 0 ? new QTimer(socket) : nullptr;
+    if (quiet)
+        quiet->setSingleShot(true);
 
     auto finish = [socket, state, quiet](const Outcome &o) {
         if (o.kind == Outcome::NeedMore)
             return;
         state->done = true;
-        quiet->stop();
+        if (quiet)
+            quiet->stop();
         if (o.kind == Outcome::Close) {
             socket->abort();
             socket->deleteLater();
             return;
         }
+        // Written now rather than on a later turn of the event loop, so
+        // the close that follows goes out at once too.
         socket->write(o.reply);
+        socket->flush();
         socket->disconnectFromHost();
     };
     auto run = [this, socket, state, quiet, finish](bool quietNow) {
@@ -234,7 +243,7 @@ void Server::serve(QTcpSocket *socket)
             state->done = true;
             return;
         }
-        if (o.kind == Outcome::NeedMore && QuietTime > 0)
+        if (o.kind == Outcome::NeedMore && quiet)
             quiet->start(QuietTime);
         finish(o);
     };
@@ -251,7 +260,8 @@ void Server::serve(QTcpSocket *socket)
         }
         run(false);
     });
-    connect(quiet, &QTimer::timeout, this, [run] { run(true); });
+    if (quiet)
+        connect(quiet, &QTimer::timeout, this, [run] { run(true); });
     connect(deadline, &QTimer::timeout, socket, [socket] {
         socket->abort();
         socket->deleteLater();

@@ -119,7 +119,23 @@ wiring::Slot<SerialPorts> &serialPortsSlot()
     return wiring::slotOf<SerialPorts, SystemSerialPorts, "settingsui::SerialPorts">();
 }
 
+// Until the start-up installs the main window's commands a chosen row does
+// nothing more than save and close.
+class NoPreferenceCommands : public PreferenceCommands {
+public:
+    void dopreferences(const QString &) override {}
+};
+
 FileChooser &fileChooser() { return fileChooserSlot().get(); }
+
+} // namespace
+
+wiring::Slot<PreferenceCommands> &preferencecommands()
+{
+    return wiring::slotOf<PreferenceCommands, NoPreferenceCommands, "settingsui::PreferenceCommands">();
+}
+
+namespace {
 
 // The largest logo held: far beyond any well, small enough to keep.
 constexpr int kMaxPictureSide = 10000;
@@ -1096,6 +1112,7 @@ void settings::installHandlers()
     portload();
     // The e-mail page.
     optional("sectionBtn_MouseUp", [this](tablewin::ControlEvent &e) { sectionBtn_MouseUp(e.index); });
+    optional("sectionBtn_MouseDown", [this](tablewin::ControlEvent &e) { sectionBtn_MouseDown(e.index); });
     optional("CheckBox27_Action", [this](tablewin::ControlEvent &) {
         const bool on = single<kinds::CheckBox>(QStringLiteral("CheckBox27"))->isChecked();
         mainprefs(202)->setEnabled(on);
@@ -1770,10 +1787,52 @@ void settings::Box2_MouseDown(int index)
     NavMenu()->open(this, QCursor::pos());
 }
 
+void settings::sectionBtn_MouseDown(int index)
+{
+    // "Other Options" opens the list menu on the press.
+    if (index != 9)
+        return;
+    navlistchoice = 3;
+    popmenu *m = NavMenu();
+    m->DeleteAllRows();
+    for (const QString &row : listMenuRows())
+        m->Addrow(row);
+    m->open(this, QCursor::pos());
+}
+
+QStringList settings::listMenuRows()
+{
+    const QString item = wordforms::titleCase(init::data1title);
+    const QString user = wordforms::titleCase(init::data2title);
+    const QString location = wordforms::titleCase(init::data3title);
+    QStringList rows;
+    for (const QString &word : {item, location, user})
+        rows << QStringLiteral("Set Default ") + word + QStringLiteral(" List");
+    for (const QString &word : {item, location, user})
+        rows << QStringLiteral("Reset Default ") + word + QStringLiteral(" List");
+    rows << QStringLiteral("Reset Default Overdue List");
+    for (const QString &word : {user, item, location})
+        rows << QStringLiteral("Reset ") + word + QStringLiteral(" Field Names");
+    return rows;
+}
+
 void settings::NavMenu_Action(const QString &text)
 {
-    if (navlistchoice == 12 && !text.isEmpty())
+    if (text.isEmpty())
+        return;
+    if (navlistchoice == 12) {
         loadPersonality(text);
+        return;
+    }
+    if (navlistchoice != 3)
+        return;
+    // The list menu: the main window takes over, so what the window holds is
+    // kept first (a save that failed has said why, and the window stays).
+    if (!storePreferences())
+        return;
+    closeWindow();
+    init::initialsetup = -1;
+    preferencecommands()->dopreferences(text);
 }
 
 void settings::readpersonalities()

@@ -24,6 +24,7 @@
 #include <QPointer>
 
 #include "prefs/settingssurface.h"
+#include "state/wiring.h"
 #include "settings/settingsdesign.h"
 #include "uitable/tablewindow.h"
 
@@ -60,6 +61,16 @@ public:
 };
 void setSetupAction(SetupAction *action);
 SetupAction *setupAction();
+
+// The main window's preferences commands, which live above this window:
+// the list menu hands them its chosen row ("Set Default Item List", "Reset
+// Item Field Names" ...). The start-up installs the main window's own.
+class PreferenceCommands {
+public:
+    virtual ~PreferenceCommands() = default;
+    virtual void dopreferences(const QString &command) = 0;
+};
+wiring::Slot<PreferenceCommands> &preferencecommands();
 
 // Asks the user for a file to open; the program shows the system's chooser,
 // tests install their own. An empty path means cancelled.
@@ -136,7 +147,7 @@ public:
 
     // The organisation logo the well shows (null when none).
     QImage logopicture;
-    // Which menu NavMenu offers (12: the personalities).
+    // Which menu NavMenu offers (3: the list menu, 12: the personalities).
     int navlistchoice = 0;
 
     // The database page as it stands, and filled from the database settings
@@ -158,6 +169,10 @@ public:
 
     // Handlers.
     void sectionBtn_MouseUp(int index);
+    void sectionBtn_MouseDown(int index);
+    // The rows of the list menu ("Other Options"), worded with the current
+    // record-kind words.
+    static QStringList listMenuRows();
     void Box2_MouseUp(int index);
     void prefpanel_Change();
     void Box2_MouseDown(int index);

@@ -6,8 +6,14 @@
 #include "app/menucommands.h"
 #include "layoutwin/librarywindows.h"
 #include "mainwindow/kinds.h"
+#include "settings/settingswindow.h"
+#include "uicommon/uicommon.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/commondialogs.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
 
 using namespace apptest;
 
@@ -80,4 +86,50 @@ TEST_F(Preferences, EachRowDoesItsOwnThing)
     run("");
     EXPECT_TRUE(events.isEmpty());
     openLabel::instance()->close();
+}
+
+// The settings window's list menu, as start-up wires it: the press offers the
+// rows in the kind words, a choice keeps what the window holds, closes it and
+// puts the main window into the mode the row names.
+TEST_F(Preferences, TheSettingsListMenuHandsItsRowToTheMainWindow)
+{
+    // The save writes the numbering rows: the databases are there.
+    prepareDatabaseSettings();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    mainwin::main &w = mainwin::instance();
+    settingsui::settings *s = settingsui::settings::showStep(0, &w);
+    ASSERT_NE(s, nullptr);
+    QPointer<settingsui::settings> window = s;
+    auto *company = qobject_cast<QLineEdit *>(s->control(QStringLiteral("CompanyInfo"), 0));
+    ASSERT_NE(company, nullptr);
+    company->setText(QStringLiteral("Acme Hire"));
+    company->setModified(true);
+    init::initialsetup = 0;
+
+    QStringList offered;
+    uicommon::ScopedMenuChooser chooser([&](QMenu *menu, const QPoint &) -> QAction * {
+        QAction *pick = nullptr;
+        for (QAction *a : menu->actions()) {
+            offered << uicommon::menuRowText(a);
+            if (uicommon::menuRowText(a) == QLatin1String("Set Default User List"))
+                pick = a;
+        }
+        return pick;
+    });
+    QTest::mousePress(s->sectionBtn(9), Qt::LeftButton);
+
+    EXPECT_EQ(offered, (QStringList{"Set Default Item List", "Set Default Location List", "Set Default User List",
+                                    "Reset Default Item List", "Reset Default Location List",
+                                    "Reset Default User List", "Reset Default Overdue List", "Reset User Field Names",
+                                    "Reset Item Field Names", "Reset Location Field Names"}));
+    EXPECT_FALSE(settingsui::settings::isOpen());
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("companyinfo(0)"), QString()).toString(), "Acme Hire");
+    EXPECT_EQ(init::initialsetup, -1);
+    EXPECT_EQ(app::defaultListKind(), app::DefaultList::Users);
+    EXPECT_FALSE(w.listlabels()->isHidden());
+    EXPECT_EQ(w.Box4(7)->text(), "Set User List");
+    EXPECT_EQ(w.TabPanel1()->value(), 3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
 }
