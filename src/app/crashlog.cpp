@@ -3,6 +3,7 @@
 // stack where it was thrown and the hardware summary; the next start offers
 // the log to the bug reporter and deletes it.
 #include "app/App.h"
+#include "platform/savefile.h"
 
 #include "app/crashlog.h"
 #include "app/startupparts.h"
@@ -242,7 +243,7 @@ bool App::Event_UnhandledException(std::exception_ptr error)
     if (path.isEmpty())
         return goOn;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !platform::commitWhole(file)) {
         // The log cannot be kept; at least the terminal gets it.
         qWarning("HalvexPro: the crash log could not be written to %s:\n%s", qPrintable(path), qPrintable(text));
     }

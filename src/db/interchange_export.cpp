@@ -1,5 +1,6 @@
 // The writer of the interchange file.
 #include "db/interchange.h"
+#include "platform/savefile.h"
 
 #include "state/runstate.h"
 #include "db/backup.h"
@@ -290,7 +291,7 @@ bool exportdatabase(const QString &name, const QString &kind, int flags)
                 ok = false;
                 failure = QString::fromLocal8Bit(e.what());
             }
-            if (ok && !file.commit()) {
+            if (ok && !platform::commitWhole(file)) {
                 ok = false;
                 failure = file.errorString();
             }

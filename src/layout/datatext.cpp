@@ -1,5 +1,6 @@
 // Data text evaluation (see datatext.h).
 #include "layout/datatext.h"
+#include "platform/savefile.h"
 
 #include "state/checkdigits.h"
 #include "state/dictionary.h"
@@ -957,7 +958,7 @@ QString csvDataFile(const QString &chosen)
         line = in.readLine();
         yieldSliced();
     }
-    return out.commit() ? copyPath : chosen;
+    return platform::commitWhole(out) ? copyPath : chosen;
 }
 
 int checksyntax(const QString &text)

@@ -1,5 +1,6 @@
 // Layout file import (MainMod::importLabel, templates.h).
 #include "layout/layoutlinks.h"
+#include "platform/savefile.h"
 #include "layout/loader.h"
 #include "layout/templates.h"
 #include "ui/uiservice.h"
@@ -54,7 +55,7 @@ bool copyOver(const QString &source, const QString &target)
         out.cancelWriting();
         return false;
     }
-    return out.commit();
+    return platform::commitWhole(out);
 }
 
 } // namespace

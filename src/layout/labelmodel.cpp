@@ -2,6 +2,7 @@
 // readers and writers, both forms of the layout reader, and the writer of
 // the versioned form. Data loading is in layoutdata.cpp.
 #include "layout/labelmodel.h"
+#include "platform/savefile.h"
 
 #include "state/layoutdocument.h"
 #include "state/wiring.h"
@@ -995,7 +996,7 @@ bool KorvaneLabelLayout::Save(const QString &path, QString *error) const
     if (path.isEmpty())
         return true;
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(versionedText().toUtf8()) < 0 || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(versionedText().toUtf8()) < 0 || !platform::commitWhole(out)) {
         if (error)
             *error = out.errorString();
         return false;

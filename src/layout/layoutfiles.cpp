@@ -1,4 +1,5 @@
 #include "layout/layoutfiles.h"
+#include "platform/savefile.h"
 
 #include "layout/loader.h"
 #include "layout/macroman.h"
@@ -54,7 +55,7 @@ Outcome writeWhole(const QString &path, const QByteArray &bytes)
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return Outcome::failed(cannotWrite(path));
-    if (out.write(bytes) != bytes.size() || !out.commit()) {
+    if (out.write(bytes) != bytes.size() || !platform::commitWhole(out)) {
         out.cancelWriting();
         return Outcome::failed(cannotWrite(path));
     }

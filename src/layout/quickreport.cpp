@@ -1,4 +1,5 @@
 #include "layout/quickreport.h"
+#include "platform/savefile.h"
 
 #include "state/enginestate.h"
 #include "state/numbertext.h"
@@ -236,7 +237,7 @@ bool createquickreport(const QuickReport &r)
     QByteArray bytes;
     for (const QString &l : lines)
         bytes += l.toUtf8() + '\r';
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !platform::commitWhole(f)) {
         ui::msgbox(QStringLiteral("The report \"%1\" could not be written: %2").arg(r.title, f.errorString()));
         return false;
     }

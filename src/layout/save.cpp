@@ -1,6 +1,7 @@
 // The engine save and the document's writer: the open layout's lines back
 // into a layout file.
 #include "state/enginestate.h"
+#include "platform/savefile.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
 #include "layout/macroman.h"
@@ -77,7 +78,7 @@ bool savetemplatenow(int flag, const QString &typedName)
         return false;
     }
     const QByteArray bytes = layoutFileBytes();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (file.write(bytes) != bytes.size() || !platform::commitWhole(file)) {
         file.cancelWriting();
         ui::msgbox(QStringLiteral("The file could not be created"));
         return false;

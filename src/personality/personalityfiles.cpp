@@ -1,4 +1,5 @@
 #include "personality/personalityfiles.h"
+#include "platform/savefile.h"
 
 #include "state/appstate.h"
 #include "state/dictionary.h"
@@ -211,7 +212,7 @@ bool writeFileAtomic(const QString &path, const QByteArray &data, QString *error
         f.cancelWriting();
         return false;
     }
-    if (!f.commit()) {
+    if (!platform::commitWhole(f)) {
         if (error)
             *error = f.errorString();
         return false;

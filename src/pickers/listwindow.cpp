@@ -1,5 +1,6 @@
 // The record picker (see listwindow.h).
 #include "pickers/listwindow.h"
+#include "platform/savefile.h"
 
 #include <algorithm>
 
@@ -211,7 +212,7 @@ bool writeMissingIds(const QString &path, const QList<QStringList> &rows)
     for (const QStringList &r : rows)
         text += (r.value(0) + QLatin1Char(' ') + r.value(2)).toUtf8() + '\n';
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && platform::commitWhole(file))
         return true;
     ui::msgbox(QStringLiteral("The list of missing ids could not be saved to \"%1\": %2")
                    .arg(QFileInfo(path).fileName(), file.errorString()));

@@ -1,4 +1,5 @@
 #include "plist/xmldictionary.h"
+#include "platform/savefile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -416,7 +417,7 @@ bool XMLDictionary::SaveXML(const Dictionary &dict, const QString &file, bool as
         f.cancelWriting();
         return false;
     }
-    return f.commit();
+    return platform::commitWhole(f);
 }
 
 bool XMLDictionary::parse(const QByteArray &text, Dictionary &out)

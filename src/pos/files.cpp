@@ -1,4 +1,5 @@
 #include "pos/files.h"
+#include "platform/savefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +35,7 @@ bool writeWhole(const QString &name, const QByteArray &bytes, QString *error)
         return false;
     }
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !platform::commitWhole(out)) {
         if (error)
             *error = QStringLiteral("\"") + name + QStringLiteral("\" could not be written: ") + out.errorString();
         return false;

@@ -1,4 +1,5 @@
 #include "prefs/prefsio.h"
+#include "platform/savefile.h"
 
 #include "state/runstate.h"
 
@@ -30,7 +31,7 @@ bool writeAtomic(const QString &path, const QByteArray &data)
     bool ok = !path.isEmpty();
     if (ok) {
         QSaveFile f(path);
-        ok = f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit();
+        ok = f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && platform::commitWhole(f);
     }
     if (!ok)
         log(QStringLiteral("Can't save prefs at: ") + path);

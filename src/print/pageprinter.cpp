@@ -1,6 +1,7 @@
 // The page-printer driver (see printrun.h): a QPrinter job on a CUPS queue
 // or a PDF file, and the tools' jobs to PDF, PNG pages or a queue.
 #include "print/printrun.h"
+#include "platform/savefile.h"
 
 #include "state/dictionary.h"
 #include "state/enginestate.h"
@@ -86,7 +87,7 @@ private:
         if (m_page > 1)
             path.insert(path.size() - 4, QStringLiteral("-%1").arg(m_page));
         QSaveFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || !m_image.save(&f, "PNG") || !f.commit()) {
+        if (!f.open(QIODevice::WriteOnly) || !m_image.save(&f, "PNG") || !platform::commitWhole(f)) {
             error = QStringLiteral("The page image \"%1\" could not be written").arg(QFileInfo(path).fileName());
             return false;
         }
@@ -209,7 +210,7 @@ void writeBackLayout()
         return;
     QSaveFile file(pl::document().file.labellayoutname);
     const QByteArray bytes = pl::layoutFileBytes();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !platform::commitWhole(file))
         ui::msgbox(QStringLiteral("The layout \"%1\" could not be saved with its next serial number: %2")
                        .arg(QFileInfo(pl::document().file.labellayoutname).fileName(), file.errorString()));
 }

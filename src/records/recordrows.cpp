@@ -1,5 +1,6 @@
 // The record list's rows (see recordrows.h).
 #include "records/recordrows.h"
+#include "platform/savefile.h"
 
 #include "state/runstate.h"
 #include "db/databaseutils.h"
@@ -318,7 +319,7 @@ QString exportText(RecordRows &rows, const QStringList &headings, int fields, QC
 bool writeExport(const QString &path, const QString &text)
 {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && platform::commitWhole(file))
         return true;
     ui::msgbox(QStringLiteral("The export file \"%1\" could not be written: %2")
                    .arg(QFileInfo(path).fileName(), file.errorString()));

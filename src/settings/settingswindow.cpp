@@ -1,4 +1,5 @@
 #include "prefsui/settingsbinding.h"
+#include "platform/savefile.h"
 #include "state/wordforms.h"
 #include "settings/settingswindow.h"
 
@@ -1453,7 +1454,7 @@ void settings::setHeaderPicture()
     }
     // The backdrop in use is replaced in one step, only once the copy is whole.
     QSaveFile out(QDir(init::prefolder).filePath(QStringLiteral("bgt.jpg")));
-    if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0 || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0 || !platform::commitWhole(out)) {
         ui::msgbox(QStringLiteral("The picture could not be copied: ") + out.errorString());
         return;
     }

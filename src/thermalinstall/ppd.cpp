@@ -1,4 +1,5 @@
 #include "thermalinstall/ppd.h"
+#include "platform/savefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -299,7 +300,7 @@ PPDResult makePPD(const PPDChoices &choices, const QString &dbPath, const QStrin
         return result;
     }
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text.toLatin1()) < 0 || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.toLatin1()) < 0 || !platform::commitWhole(out)) {
         ui::msgbox(QStringLiteral("The printer description could not be written: ") + QDir::toNativeSeparators(path) +
                    QStringLiteral("\n") + out.errorString());
         return result;

@@ -1,6 +1,7 @@
 // "ThermPrefs.prf": the thermal printer window's settings between runs, one
 // value per line in a fixed order of 35 lines.
 #include "thermalwin/thermalwin.h"
+#include "platform/savefile.h"
 
 #include "state/runstate.h"
 #include "thermaldriver/thermaldriver.h"
@@ -221,7 +222,7 @@ bool ThermalWin::savethermsettings()
         QByteArray bytes;
         for (const QString &l : lines)
             bytes += l.toUtf8() + '\n';
-        ok = f.write(bytes) == bytes.size() && f.commit();
+        ok = f.write(bytes) == bytes.size() && platform::commitWhole(f);
     }
     if (!ok)
         ui::msgbox(QStringLiteral("Unable to save thermal settings"));

@@ -1,4 +1,5 @@
 #include "uicommon/ChoiceWindow.h"
+#include "platform/savefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,7 +90,7 @@ bool ChoiceWindow::PushButton1_Action()
         // being closed (a full disk) would otherwise still be committed,
         // short, over the old list.
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush()
-            || f.error() != QFileDevice::NoError || !f.commit()) {
+            || f.error() != QFileDevice::NoError || !platform::commitWhole(f)) {
             const QString why = f.errorString();
             f.cancelWriting();
             ui::msgbox(QStringLiteral("Could not save the list \"%1\": %2").arg(name, why));

@@ -275,24 +275,32 @@ TEST_F(Store, AFailedWriteLeavesThePreviousFileWhole)
 {
     init::loadprefs();
     const QByteArray before = read(QStringLiteral("HXEPrefs.prf"));
-    init::prefsdictionary.setValue(QStringLiteral("companyinfo(14)"), QString(20000, QLatin1Char('x')));
+    // Larger than the limit below but small enough to be held back until
+    // the file is committed: the write itself succeeds, putting it out
+    // fails.
+    ASSERT_GT(before.size(), 512);
+    ASSERT_LT(before.size() + 100, 16000);
+    for (const int length : {20000, 100}) {
+        SCOPED_TRACE(length);
+        init::prefsdictionary.setValue(QStringLiteral("companyinfo(14)"), QString(length, QLatin1Char('x')));
 
-    // Let no file grow past a few bytes while saving.
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = old;
-    tiny.rlim_cur = 512;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    WarningLog log;
-    const bool ok = init::writeprefs();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+        // Let no file grow past a few bytes while saving.
+        struct rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit tiny = old;
+        tiny.rlim_cur = 512;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        WarningLog log;
+        const bool ok = init::writeprefs();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_FALSE(ok);
-    EXPECT_TRUE(log.contains(QStringLiteral("Can't save prefs at: ")));
-    EXPECT_EQ(read(QStringLiteral("HXEPrefs.prf")), before);
-    EXPECT_EQ(QDir(init::prefolder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(log.contains(QStringLiteral("Can't save prefs at: ")));
+        EXPECT_EQ(read(QStringLiteral("HXEPrefs.prf")), before);
+        EXPECT_EQ(QDir(init::prefolder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
 }
 
 TEST_F(Store, AFailingStepShowsOneMessageAndEndsTheLoad)
