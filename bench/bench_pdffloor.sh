@@ -9,6 +9,7 @@
 #   ./scripts/build.sh --target printrun pdffloor && bench/bench_pdffloor.sh [ROWS] [PAIRS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/sheetjob.sh
 printrun=build/bench/printrun
 floor=build/bench/pdffloor
 for b in "$printrun" "$floor"; do
@@ -20,18 +21,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
-for ((i = 1; i <= rows; i++)); do
-    printf 'INV-%06d,Name%04d Drill,Loc%04d Store\r\n' "$i" "$i" "$i"
-done >"$work/items.csv"
-cr=$'\r'
-{
-    printf '%s' "<Label|T=15.1|L=7.2|A=3|D=7|W=66|H=38.1||~|PW=210|PH=297|False|>$cr"
-    printf '%s' "<Vers=0>$cr<Title=Sheet>$cr<Header=0>$cr</Header>$cr"
-    printf '%s' "<Text|X=3|Y=2|W=60|H=6|Data=~CSV Column Item 2~|Font=Arial|Size=11|Style=Bold|Align=Left|>$cr"
-    printf '%s' "<Text|X=3|Y=9|W=60|H=5|Data=~CSV Column Item 3~|Font=Arial|Size=9|Style=|Align=Left|>$cr"
-    printf '%s' "<Barcode|X=3|Y=16|W=100|H=18|Data=~CSV Column Item 1~|Type=Code 128|Width=57|Align=Left|Item=100|Humans=1|>$cr"
-    printf '%s' "<Footer=0>$cr</Footer>$cr"
-} >"$work/Sheet"
+write_sheet_job "$work" "$rows"
 
 # One timed run: "wall user" in seconds.
 timed() {
