@@ -1,0 +1,25 @@
+#include "sidebar/editorhost.h"
+
+#include "layout/render.h"
+
+namespace sidebar {
+namespace {
+class EngineOnly : public LabelEditorHost {
+public:
+    QTextEdit *dataArea() override { return nullptr; }
+    void setitem(int field, const QString &text) override { parselabels::setitem(field, text); }
+    void loadproperties(int) override {}
+    QWidget *mainWindow() override { return nullptr; }
+    int &csvCount() override { return m_count; }
+
+private:
+    int m_count = -1;
+};
+} // namespace
+
+wiring::Slot<LabelEditorHost> &labelEditorHost()
+{
+    return wiring::slotOf<LabelEditorHost, EngineOnly, "sidebar::LabelEditorHost">();
+}
+
+} // namespace sidebar

@@ -1,0 +1,37 @@
+#pragma once
+// What the data-text editor windows reach of the main window's label editor
+// page when the page opened them (the main-window mode): its data-text
+// area, the element write, the reload of the element's properties, the
+// window they are shown over and its CSV column count. The main window sits
+// above this area, so it installs its side at start-up (app::linkParts);
+// until then, and in tests, the default writes through the engine alone and
+// has no page.
+#include "state/wiring.h"
+
+#include <QString>
+
+class QTextEdit;
+class QWidget;
+
+namespace sidebar {
+
+class LabelEditorHost {
+public:
+    virtual ~LabelEditorHost() = default;
+    // The page's data-text area (main.lblFldDat); null without a page.
+    virtual QTextEdit *dataArea() = 0;
+    // Field n (from 1) of the selected element's line (parselabels.setitem).
+    virtual void setitem(int field, const QString &text) = 0;
+    // The selected element's properties shown again (mode 1: its stored
+    // data text back in the data-text area in display form).
+    virtual void loadproperties(int mode) = 0;
+    // The window the editors are shown over; null: none.
+    virtual QWidget *mainWindow() = 0;
+    // The column count of the layout's CSV file as last counted, -1 while
+    // not counted (main.csvCount).
+    virtual int &csvCount() = 0;
+};
+
+wiring::Slot<LabelEditorHost> &labelEditorHost();
+
+} // namespace sidebar
