@@ -723,10 +723,6 @@ void writeStyle()
     pl::setitem(9, QStringLiteral("Style=") + styles.join(QLatin1Char('^')));
 }
 
-// A control made bare from the catalogue (its page's table not built yet)
-// raises no events through the window: its owner listens to it directly.
-bool bare(QObject *control) { return control && control->property("hxPlaceholder").toBool(); }
-
 } // namespace
 
 // ---- The floating ruler window ------------------------------------------------------------
@@ -928,19 +924,9 @@ void installLabelEditorView(mainwin::main &w)
         if (QWidget *c = mainwin::instance().canvas6())
             c->update(1, 1, c->width() - 2, c->height() - 2);
     });
-    // The rulers' buttons of the tool strip: while the strip's table is not
-    // built they are bare controls that raise nothing through the window,
-    // and are heard directly.
-    const std::pair<ButtonBox *, void (*)()> rulerButtons[] = {{w.showRulers(), showRulersAction},
-                                                               {w.showOverRuler(), showOverRulerAction}};
-    for (const auto &[button, action] : rulerButtons) {
-        if (!button)
-            continue;
-        if (bare(button))
-            QObject::connect(button, &ButtonBox::Action, button, action);
-        else
-            w.setHandler(button->objectName() + QStringLiteral("_Action"), [action](ControlEvent &) { action(); });
-    }
+    w.setHandler(QStringLiteral("showRulers_Action"), [](ControlEvent &) { showRulersAction(); });
+    w.setHandler(QStringLiteral("showOverRuler_Action"), [](ControlEvent &) { showOverRulerAction(); });
+    installEditorToolStrip(w);
     // The strip opened before its handlers were in place.
     if (GridDisplayListbox *tabs = w.editPrevTabs(); tabs && tabs->itemCount() == 0)
         tabsOpen(tabs);
@@ -948,11 +934,6 @@ void installLabelEditorView(mainwin::main &w)
     // The daily backup check: once a day while the program runs (the
     // scheduler itself decides whether a backup is due).
     if (kinds::Timer *daily = w.checkDailyTimer()) {
-        if (bare(daily))
-            QObject::connect(daily, &kinds::Timer::Action, &w, [] {
-                if (mainwin::exists())
-                    mainwin::instance().checkDailyTimer_Action();
-            });
         daily->setPeriod(24 * 60 * 60 * 1000);
         daily->setMode(2);
     }

@@ -112,6 +112,19 @@ void installLabelCanvas();
 // backup check's timer started.
 void installLabelEditorView(mainwin::main &w);
 
+// The tool strip (toolstrip.cpp): its buttons' handlers on the main window.
+void installEditorToolStrip(mainwin::main &w);
+// main.addanitem: a new element of a kind (0 barcode, 1 text, 2 rectangle,
+// 3 picture, 4 circle, 5 line) in a section (0 header, 1 body, 2 footer),
+// near the top left of what the canvas shows.
+void addElement(int kind, int section);
+// An element button's press: its kind kept in main.ite, then the element
+// made in the body, or the section menu asked first when the layout has a
+// header (or a footer, outside the label-design editions).
+void createElementAction(int kind);
+// main.ContextualMenu2_Action: the section menu's row chosen.
+void sectionMenuAction(const QString &row);
+
 // The status panel's hint (Canvas5): its left edge and baseline in a panel
 // of width x height for a hint hintWidth pixels wide.
 QPoint statusHintOrigin(int width, int height, int hintWidth);

@@ -626,6 +626,31 @@ void itemcentre(int direction)
         w.loadItem(doc().item(line));
 }
 
+void commitRotation()
+{
+    const int line = selectedLine();
+    if (line < 0)
+        return;
+    QStringList f = doc().fields(line);
+    // Texts, barcodes and pictures carry their angle in the tag, which is
+    // replaced, not added to; the other kinds keep theirs.
+    if (!f.isEmpty() && (starts(f[0], "<B") || starts(f[0], "<P") || starts(f[0], "<T")))
+        f[0] = f[0].section(QLatin1Char('='), 0, 0) + QLatin1Char('=') + QString::number(el().grot);
+    putFields(line, f);
+    editorWindow().showRotation(el().grot);
+    rebuildText();
+    editorWindow().repaint(false);
+}
+
+void rotateSelection()
+{
+    // A plain reset past a full turn: 270 and an odd 300 both give 0.
+    el().grot += 90;
+    if (el().grot > 359)
+        el().grot = 0;
+    commitRotation();
+}
+
 // ---- Fields ----
 
 void setitem(int field, const QString &text)

@@ -67,6 +67,8 @@ public:
     // The sidebar shows the element of that line; with no line, nothing
     // selected.
     virtual void loadItem(const QString &line) { (void)line; }
+    // The rotation the sidebar shows, in degrees.
+    virtual void showRotation(int degrees) { (void)degrees; }
 };
 EditorWindow &editorWindow();
 // nullptr puts the default back. The object is not owned.
@@ -141,6 +143,12 @@ void resizeSelection(int handle, lengths::Millimetres dx, lengths::Millimetres d
 // The selected element centred across the label (direction 0) or down it,
 // by the size the property fields show.
 void itemcentre(int direction);
+// The rotation in elementEdit().grot written into the selected element's
+// tag ("<Text=90"; lines, rectangles and circles keep their tag) and shown.
+void commitRotation();
+// The tool strip's turn: grot a quarter turn on (past 359 back to 0), then
+// committed. Nothing selected: only grot changes.
+void rotateSelection();
 
 // ---- Fields ----
 

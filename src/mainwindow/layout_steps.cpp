@@ -23,8 +23,9 @@
 //                  editor's value holders, outside the visible area
 //   step 20        the label editor's tool strip (parked until edit mode moves
 //                  it in), its text-style boxes and parked holders
-//   steps 21 - 24  the label editor's property panels (parked) and the daily
-//                  backup timer
+//   steps 21 - 24  the label editor's property panels (parked left of the
+//                  window), the "Print Options" button, hidden user fields
+//                  and the daily backup timer
 #include <stdexcept>
 
 #include "mainwindow/layout/pages.h"
@@ -166,6 +167,14 @@ LayoutTable step(int n)
         return recordSelectionHolders();
     case 20:
         return editorToolStrip();
+    case 21:
+        return propertyPanelsStep21();
+    case 22:
+        return propertyPanelsStep22();
+    case 23:
+        return propertyPanelsStep23();
+    case 24:
+        return propertyPanelsStep24();
     default:
         if (n >= kFirstDetailStep && n <= kLastDetailStep)
             return pick(detailRun().mid((n - kFirstDetailStep) * kPerStep, kPerStep));

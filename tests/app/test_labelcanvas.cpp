@@ -347,12 +347,12 @@ TEST_F(LabelCanvasView, KeysAndTheMenuCallTheEngineInEditModeOnly)
     layoutCommand("Save Layout");
 }
 
-// The controls of layout steps 19 and 20 stay out of sight at the window's
+// The controls of layout steps 19 to 24 stay out of sight at the window's
 // design size and at its largest; only edit mode brings the strip in.
 TEST_F(LabelCanvasView, TheHoldersAndTheStripStayOutOfSightInPrintMode)
 {
     QList<QWidget *> made;
-    for (int step : {19, 20})
+    for (int step = 19; step <= 24; ++step)
         for (const auto &r : mainwin::layout::step(step)) {
             QObject *o = r.index >= 0 ? w().ControlByNameIndex(r.name, r.index) : w().ControlByName(r.name);
             ASSERT_NE(o, nullptr) << r.name.toStdString() << " " << r.index;
@@ -360,7 +360,7 @@ TEST_F(LabelCanvasView, TheHoldersAndTheStripStayOutOfSightInPrintMode)
             if (auto *c = qobject_cast<QWidget *>(o))
                 made << c;
         }
-    EXPECT_EQ(made.size(), 60);
+    EXPECT_EQ(made.size(), 60 + 29 + 30 + 30 + 3); // step 21's daily timer is no widget
     for (const QSize size : {QSize(1023, 600), QSize(3000, 3000)}) {
         w().setContentSize(size.width(), size.height());
         QCoreApplication::processEvents();
@@ -372,6 +372,24 @@ TEST_F(LabelCanvasView, TheHoldersAndTheStripStayOutOfSightInPrintMode)
     EXPECT_EQ(w().startlabel(13)->text(), "Custom5:");
     EXPECT_EQ(w().startlabel(13)->y(), w().labstart(9)->y());
     EXPECT_EQ(w().rollovers(9)->parentWidget(), w().popuphere(9));
+    // The property panels: a value label lies in its own chooser, whose
+    // number differs (the barcode type's is popuphere 0's), except the text
+    // page's font label, which lies on the page beside its chooser.
+    EXPECT_EQ(w().rollovers(1)->parentWidget(), w().popuphere(0));
+    EXPECT_EQ(w().rollovers(6)->parentWidget(), w().popuphere(2));
+    EXPECT_EQ(w().rollovers(0)->parentWidget(), w().popuphere(6));
+    EXPECT_NE(w().rollovers(13)->parentWidget(), w().popuphere(13));
+    EXPECT_EQ(w().rollovers(13)->parentWidget(), w().popuphere(13)->parentWidget());
+    EXPECT_EQ(w().PagePanel3()->panelCount(), 4);
+    EXPECT_EQ(w().PagePanel4()->panelCount(), 5);
+    EXPECT_EQ(w().formatPanel()->panelCount(), 3);
+    EXPECT_EQ(w().Margins(0)->text(), "0");
+    EXPECT_EQ(w().labstart(0)->text(), "1");
+    EXPECT_FALSE(w().lblFldDat()->isEnabled());
+    EXPECT_FALSE(w().customFldLst()->isVisibleTo(w().PagePanel3()));
+    EXPECT_EQ(w().Box4(2)->text(), "Print Options");
+    EXPECT_EQ(w().toDBBtn()->Caption(), "Add To Database");
+    EXPECT_FALSE(w().Userfield(21)->isEnabled());
 }
 
 TEST_F(LabelCanvasView, TheStyleBoxesWriteATextsStyleOnly)

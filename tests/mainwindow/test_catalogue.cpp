@@ -8,6 +8,7 @@
 
 #include "mainwindow/catalogue.h"
 #include "mainwindow/kinds.h"
+#include "mainwindow/layoutrecord.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/CalBlock.h"
 #include "uicommon/Canvas.h"
@@ -232,15 +233,30 @@ TEST_F(Accessors, ParkedAndHiddenControlsAreReturnedAndStayTheSame)
     EXPECT_EQ(w.Box2(100), hello);
 }
 
-TEST_F(Accessors, ControlsOfUnbuiltStepsAreHiddenPlaceholders)
+TEST_F(Accessors, EveryControlComesFromItsStepsTable)
 {
     mainwin::main &w = mainwin::instance();
-    // Built by steps 0 and 1: real design records.
-    EXPECT_FALSE(mainwin::main::isPlaceholder(w.Search()));
-    EXPECT_FALSE(mainwin::main::isPlaceholder(w.Box2(6)));
-    // Of steps without tables yet (the label editor's panels): bare, hidden, of their class, with their set's events.
+    // The label editor's steps 19 to 24 have their tables: none of their
+    // controls is made bare from the catalogue.
+    int built = 0;
+    for (int step = 19; step <= 24; ++step)
+        for (const tablewin::ControlRecord &r : mainwin::layout::step(step)) {
+            QObject *c = r.index < 0 ? w.ControlByName(r.name) : w.ControlByNameIndex(r.name, r.index);
+            ASSERT_NE(c, nullptr) << r.name.toStdString();
+            EXPECT_FALSE(mainwin::main::isPlaceholder(c)) << r.name.toStdString() << "(" << r.index << ")";
+            ++built;
+        }
+    EXPECT_EQ(built, 30 + 30 + 30 + 30 + 30 + 3);
+    // What is still bare: the parked holders of step 18 alone.
+    QStringList bare;
+    for (QObject *c : w.controlsInOrder())
+        if (mainwin::main::isPlaceholder(c))
+            bare << c->objectName();
+    bare.sort();
+    EXPECT_EQ(bare.join(QLatin1Char(' ')), QStringLiteral("BevelButton21 BevelButton211 ContextualMenu1 ContextualMenu21 "
+                                                          "Label2 Label23 TextField5 Textpop tablPop"));
+    // The last steps' parked controls, hidden by their design, raise their set's events.
     ASSERT_NE(w.Box4(37), nullptr);
-    EXPECT_TRUE(mainwin::main::isPlaceholder(w.Box4(37)));
     EXPECT_FALSE(w.Box4(37)->isVisibleTo(w.content()));
     int pressed = -1;
     w.setHandler(QStringLiteral("Box4_MouseUp"), [&](mainwin::ControlEvent &e) { pressed = e.index; });

@@ -35,6 +35,14 @@ LayoutTable recordSelectionHolders();
 // The label editor's tool strip and the text-style, repeat-label and parked
 // controls made with it (layout step 20).
 LayoutTable editorToolStrip();
+// The label editor's classic property panels, parked left of the window
+// (layout steps 21 to 24): PagePanel3 and its pages, the format panel, the
+// format pages, with the "Print Options" button, the hidden user fields and
+// the daily backup timer made among them.
+LayoutTable propertyPanelsStep21();
+LayoutTable propertyPanelsStep22();
+LayoutTable propertyPanelsStep23();
+LayoutTable propertyPanelsStep24();
 
 // The keys ("name" or "name:index") of a table's records, in its order.
 QStringList keysOf(const LayoutTable &table);
