@@ -182,8 +182,15 @@ QPoint LabelCanvas::scrollValues()
 
 void LabelCanvas::Draw()
 {
-    if (Buffer.isNull())
+    // A drawing asked for while one is under way (a redraw link the walk
+    // reaches) would put a second painter on the picture: the next paint
+    // draws it instead.
+    if (Buffer.isNull() || m_drawing) {
+        m_fresh = false;
+        update();
         return;
+    }
+    const QScopedValueRollback drawing(m_drawing, true);
     ++m_draws;
     QPainter g(&Buffer);
     try {
@@ -195,6 +202,13 @@ void LabelCanvas::Draw()
 
 void LabelCanvas::DrawAndRefresh()
 {
+    // Within the canvas's own paint Qt paints nothing more: the paint under
+    // way shows the picture, and one more comes round for the change.
+    if (m_painting) {
+        m_fresh = false;
+        update();
+        return;
+    }
     Draw();
     // Qt paints a widget only in its paint event: the fresh picture is shown
     // by an immediate repaint, which does not draw it again.
@@ -243,7 +257,7 @@ void LabelCanvas::Resizeit(int width, int height)
 
 void LabelCanvas::paintEvent(QPaintEvent *)
 {
-    QPainter g(this);
+    const QScopedValueRollback painting(m_painting, true);
     // The canvas took a size of its own (the edit mode's frame, a test):
     // its picture follows, the scroll ranges stay until the next Resize.
     if (Buffer.size() != size()) {
@@ -251,8 +265,12 @@ void LabelCanvas::paintEvent(QPaintEvent *)
         Buffer.fill(Qt::white);
         m_fresh = false;
     }
+    // The picture is drawn before the canvas's painter opens: a drawing may
+    // have other controls painted at once (a ruler), and Qt ends every open
+    // painter of the window's backing store when it flushes.
     if (!m_fresh && !runDrawing())
         Draw();
+    QPainter g(this);
     g.drawImage(0, 0, Buffer);
 }
 

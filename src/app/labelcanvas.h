@@ -96,6 +96,8 @@ private:
     QPoint scrollValues();
     bool m_contextual = false; // the last press was a contextual click
     bool m_fresh = false;      // Buffer was just drawn: the paint only shows it
+    bool m_painting = false;   // inside paintEvent
+    bool m_drawing = false;    // inside Draw
     int m_draws = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "x11driver.h"
 
 #include "state/enginestate.h"
+#include "state/runstate.h"
 #include "app/labelcanvas.h"
 #include "app/menucommands.h"
 #include "layout/editing.h"
@@ -20,6 +21,7 @@
 #include "uicommon/Canvas.h"
 #include "uicommon/GridDisplayListbox.h"
 #include "uicommon/commondialogs.h"
+#include "uicommon/smallcontrols.h"
 #include "uicommon/uicommon.h"
 
 #include <QDir>
@@ -42,6 +44,12 @@ const QByteArray kCoded = "<Label|T=0|L=0|A=1|D=1|W=80|H=50||halvxitems|PW=80|PH
                           "<Rectangle|X=5|Y=5|W=20|H=10|WW=1|Fill=0,0,255||>\r"
                           "<Barcode|X=5|Y=20|W=100%|H=15|Data=\"HX1234\"|Type=Code 128|Width=40|Align=Left|Item=|"
                           "Humans=0|>\r";
+// A 30 mm header and a 20 mm footer on a 100 x 150 mm page; the body's two
+// comment lines come first.
+const QByteArray kSections = "<Label|T=30|L=0|A=1|D=1|W=100|H=100|||PW=100|PH=150|>\r<Header>\r</Header>\r"
+                             "#Layout descriptions start\r#Layout items come after this line\r<Footer=20>\r</Footer>\r";
+const QByteArray kFooterOnly = "<Label|T=0|L=0|A=1|D=1|W=100|H=130|||PW=100|PH=150|>\r<Header>\r</Header>\r"
+                               "<Footer=20>\r</Footer>\r";
 const QByteArray kHuge = "<Label|T=0|L=0|A=1|D=1|W=100000|H=25||halvxitems|PW=5000|PH=5000|>\r<Header>\r</Header>\r";
 
 class LabelCanvasView : public AppTest {
@@ -51,7 +59,8 @@ protected:
         AppTest::SetUp();
         templates = support(QStringLiteral("LabelTemplates"));
         ASSERT_TRUE(QDir().mkpath(templates));
-        for (const auto &[name, text] : {std::pair{"A4", kA4}, {"Small", kSmall}, {"Huge", kHuge}, {"Coded", kCoded}})
+        for (const auto &[name, text] : {std::pair{"A4", kA4}, {"Small", kSmall}, {"Huge", kHuge}, {"Coded", kCoded},
+                                         {"Sections", kSections}, {"FooterOnly", kFooterOnly}})
             ASSERT_TRUE(testutil::writeFile(templates + '/' + name, text));
         app::installMenuCommands();
         runOpenEvent();
@@ -600,3 +609,150 @@ TEST_F(LabelCanvasX11, DesignTheSelectionAndTheFloatingRulerOnScreen)
 }
 
 } // namespace
+
+// The tool strip's element buttons: the section menu offers only the
+// sections the layout has (the footer alone asks only outside the
+// label-design editions), its choice makes the kind of the button pressed,
+// and a layout with neither makes the element in the body at once.
+TEST_F(LabelCanvasView, TheElementButtonsAskForASectionOnlyWhereThereIsOne)
+{
+    const struct {
+        const char *layout;
+        int tagora;
+        const char *offered; // empty: no menu
+    } cases[] = {
+        {"Small", 0, ""},
+        {"Sections", 0, "New Item In Header|New Item In Body|New Item In Footer"},
+        {"FooterOnly", 0, "New Item In Body|New Item In Footer"},
+        {"FooterOnly", 1, ""},
+    };
+    const int tagora = init::tagora;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.layout);
+        open(c.layout);
+        layoutCommand("Edit Layout");
+        ASSERT_TRUE(pl::editor().editmode);
+        init::tagora = c.tagora;
+        const int before = int(pl::document().items().size());
+        QStringList offered;
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText("New Item In Body", &offered));
+            w().circBtn()->push();
+        }
+        EXPECT_EQ(offered.join('|'), QLatin1String(c.offered));
+        // The circle and its separator, selected, in the body.
+        ASSERT_EQ(pl::document().items().size(), before + 2);
+        const int line = pl::selectedLine();
+        ASSERT_GE(line, 0);
+        EXPECT_TRUE(pl::document().item(line).startsWith("<Circle|X=5|Y=5|W=25|H=10|WW=1|"))
+            << pl::document().item(line).toStdString();
+        EXPECT_EQ(pl::document().item(line + 1), "#Next Item");
+        EXPECT_EQ(pl::sectionOf(line), pl::BodySection);
+        init::tagora = tagora;
+        rec.ui.answers = {ui::Answer::No};
+        layoutCommand("Save Layout");
+    }
+
+    // The menu's choice makes the kind of the last button pressed, in the
+    // section chosen; a dismissed menu makes nothing.
+    open("Sections");
+    layoutCommand("Edit Layout");
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText("New Item In Footer"));
+        w().textBtn()->push();
+    }
+    int line = pl::selectedLine();
+    ASSERT_GE(line, 0);
+    EXPECT_EQ(pl::sectionOf(line), pl::FooterSection);
+    EXPECT_TRUE(pl::document().item(line).startsWith("<Text|X=5|Y=5|W=40|H=10|Data=\"Text\"|Font=Arial|"));
+    EXPECT_EQ(pl::document().items().last(), "</Footer>");
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText("New Item In Header"));
+        w().imgBtn()->push();
+    }
+    line = pl::selectedLine();
+    ASSERT_GE(line, 0);
+    EXPECT_EQ(pl::sectionOf(line), pl::HeaderSection);
+    EXPECT_EQ(pl::document().item(line), "<Picture|X=5|Y=5|W=10|H=10|Data=%CompanyInfo20%||||||>");
+    const QStringList items = pl::document().items();
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText(""));
+        w().barcBtn()->push();
+    }
+    EXPECT_EQ(pl::document().items(), items);
+    rec.ui.answers = {ui::Answer::No};
+    layoutCommand("Save Layout");
+}
+
+// A new element goes near the top left of what the canvas shows: the scroll
+// bars count canvas pixels, taken through the editor's scale into
+// millimetres (at 203/72, 500 pixels across are 62.6 mm: X 67, not 505).
+TEST_F(LabelCanvasView, ANewElementIsPlacedWhereTheCanvasIsScrolled)
+{
+    open("A4");
+    layoutCommand("Edit Layout");
+    ASSERT_TRUE(pl::editor().editmode);
+    w().ScrollBar3()->setMaximum(3000);
+    w().ScrollBar2()->setMaximum(3000);
+    w().ScrollBar3()->setValue(500);
+    w().ScrollBar2()->setValue(400); // 50.1 mm down: Y 55
+    w().rectBtn()->push();
+    const int line = pl::selectedLine();
+    ASSERT_GE(line, 0);
+    EXPECT_TRUE(pl::document().item(line).startsWith("<Rectangle|X=67|Y=55|W=25|H=10|WW=1|"))
+        << pl::document().item(line).toStdString();
+    EXPECT_EQ(pl::elementEdit().glwid, 1);
+    rec.ui.answers = {ui::Answer::No};
+    layoutCommand("Save Layout");
+}
+
+// The arrangement buttons run the engine on the selected element: a quarter
+// turn a press (back to 0 after 270; a rectangle keeps its tag), centring,
+// stacking within the section, duplicate and delete.
+TEST_F(LabelCanvasView, TheArrangementButtonsActOnTheSelectedElement)
+{
+    open("Coded");
+    layoutCommand("Edit Layout");
+    ASSERT_TRUE(pl::editor().editmode);
+    auto lineOf = [](const char *start) {
+        const QStringList &items = pl::document().items();
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i].startsWith(QLatin1String(start)))
+                return i;
+        return -1;
+    };
+    ASSERT_TRUE(pl::selectitem(lineOf("<Barcode")));
+    for (const char *tag : {"<Barcode=90", "<Barcode=180", "<Barcode=270", "<Barcode=0"}) {
+        w().rotBtn()->push();
+        EXPECT_EQ(pl::document().item(pl::selectedLine()).section('|', 0, 0), QLatin1String(tag));
+    }
+    const QString block = pl::document().item(lineOf("<Rectangle"));
+    ASSERT_TRUE(pl::selectitem(lineOf("<Rectangle")));
+    w().rotBtn()->push();
+    EXPECT_EQ(pl::document().item(pl::selectedLine()), block);
+
+    // Centred across the 80 mm label by the 20 mm width the fields show.
+    w().leftFld()->setText("5");
+    w().topFld()->setText("5");
+    w().widFld()->setText("20");
+    w().heiFld()->setText("10");
+    w().alignBtn()->push();
+    EXPECT_EQ(pl::document().item(pl::selectedLine()).section('|', 1, 2), "X=30.|Y=5.");
+
+    // The block to the end of the body's lines, then back to their front.
+    w().backBtn()->push();
+    EXPECT_GT(lineOf("<Rectangle"), lineOf("<Barcode"));
+    w().frontBtn()->push();
+    EXPECT_LT(lineOf("<Rectangle"), lineOf("<Barcode"));
+
+    const QString rectangle = pl::document().item(pl::selectedLine());
+    const int count = int(pl::document().items().size());
+    w().dupeBtn()->push();
+    EXPECT_EQ(pl::document().items().size(), count + 2);
+    EXPECT_EQ(pl::document().items().count(rectangle), 2);
+    w().delBtn()->push();
+    EXPECT_EQ(pl::document().items().count(rectangle), 1);
+    EXPECT_EQ(pl::selectedLine(), -1);
+    rec.ui.answers = {ui::Answer::No};
+    layoutCommand("Save Layout");
+}
