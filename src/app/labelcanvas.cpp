@@ -945,6 +945,7 @@ void installLabelEditorView(mainwin::main &w)
     w.setHandler(QStringLiteral("showRulers_Action"), [](ControlEvent &) { showRulersAction(); });
     w.setHandler(QStringLiteral("showOverRuler_Action"), [](ControlEvent &) { showOverRulerAction(); });
     installEditorToolStrip(w);
+    installEditorHolders(w);
     // The strip opened before its handlers were in place.
     if (GridDisplayListbox *tabs = w.editPrevTabs(); tabs && tabs->itemCount() == 0)
         tabsOpen(tabs);

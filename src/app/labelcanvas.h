@@ -20,6 +20,8 @@
 #include <QPoint>
 #include <functional>
 
+class QLineEdit;
+
 namespace mainwin {
 class main;
 }
@@ -126,6 +128,19 @@ void addElement(int kind, int section);
 void createElementAction(int kind);
 // main.ContextualMenu2_Action: the section menu's row chosen.
 void sectionMenuAction(const QString &row);
+
+// The editor's value holders (editorholders.cpp): a margin caption's click
+// edits its value in the text entry window, a margin changed redraws the
+// label, the no-selection panel paints its notice.
+void installEditorHolders(mainwin::main &w);
+// The field a caption of the startlabel set edits here: the margins ("Left
+// Margin:" 7 edits Margins 1, "Top Margin:" 8 Margins 0) and the copies
+// field beside "Repeat Label:" (5); null for the rest (the criteria
+// captions are the record list page's, "Times" names none).
+QLineEdit *captionField(int caption);
+void startlabelMouseUp(int caption);
+// The no-selection panel's notice on a panel width pixels wide.
+void paintNoSelection(QPainter &g, int width);
 
 // The status panel's hint (Canvas5): its left edge and baseline in a panel
 // of width x height for a hint hintWidth pixels wide.

@@ -711,7 +711,9 @@ void installRecordListHandlers(mainwin::main &w)
         });
         // A second press within 20 ticks of the last opens the text dialog.
         QObject::connect(field, &kinds::TextField::MouseDown, field, [field](int, int, bool *handled) {
-            static qint64 last = 0;
+            // Far enough back that the run's first press is a single one
+            // (the tick clock starts at 0 with it).
+            static qint64 last = -20;
             if (handled)
                 *handled = true;
             const qint64 now = ticks();

@@ -100,6 +100,23 @@ QPixmap glass()
     });
 }
 
+// The label editor's empty selection: a dashed frame with a pointer over
+// it, in light grey, for the words "No" and "Selection" below.
+QPixmap noSelection()
+{
+    return drawn(96, 96, [](QPainter &g) {
+        const QColor ink(170, 170, 170);
+        g.setPen(QPen(ink, 3, Qt::DashLine));
+        g.drawRoundedRect(QRectF(8, 8, 64, 52), 6, 6);
+        QPolygonF pointer;
+        pointer << QPointF(52, 40) << QPointF(52, 86) << QPointF(63, 75) << QPointF(71, 92) << QPointF(78, 89)
+                << QPointF(70, 72) << QPointF(86, 72);
+        g.setPen(QPen(QColor(120, 120, 120), 2));
+        g.setBrush(QColor(235, 235, 235));
+        g.drawPolygon(pointer);
+    });
+}
+
 QPixmap arrow()
 {
     return drawn(16, 16, [](QPainter &g) {
@@ -276,6 +293,8 @@ QPixmap get(const QString &name)
         p = mark(name);
     else if (name == QLatin1String("icRot"))
         p = turn();
+    else if (name == QLatin1String("NoSelection"))
+        p = noSelection();
     else if (QStringList{QStringLiteral("icbarcode"), QStringLiteral("icletter"), QStringLiteral("icpict"),
                          QStringLiteral("icfrect"), QStringLiteral("icfcirc"), QStringLiteral("icline"),
                          QStringLiteral("align"), QStringLiteral("alignv"), QStringLiteral("toFront"),

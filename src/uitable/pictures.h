@@ -4,8 +4,8 @@
 // (Viduriv the find glass "mag.png", backArrow "backArrow.png", minus and
 // plus, the layout library's check, cross, duplicate and delete, which the
 // label editor's tool strip shows too, and the strip's other tool pictures
-// with the rotate arrow "icRot.png"). They are drawn once, on first use,
-// and kept.
+// with the rotate arrow "icRot.png", and the label editor's "NoSelection").
+// They are drawn once, on first use, and kept.
 #include <QPixmap>
 #include <QString>
 

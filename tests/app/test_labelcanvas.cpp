@@ -13,6 +13,7 @@
 #include "layout/editing.h"
 #include "layout/loader.h"
 #include "layoutwin/layoutprompts.h"
+#include "personality/personalitylinks.h"
 #include "print/printrun.h"
 #include "support/cupsjobs.h"
 #include "mainwindow/kinds.h"
@@ -755,4 +756,109 @@ TEST_F(LabelCanvasView, TheArrangementButtonsActOnTheSelectedElement)
     EXPECT_EQ(pl::selectedLine(), -1);
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
+}
+
+// A caption's click edits the field of its row in the text entry window
+// ("Custom5:" edits labstart 9, not a field of its own index; "Left Margin:"
+// the left margin; "Times" nothing); Cancel keeps the text. A value field
+// opens the window on the second of two quick presses only.
+TEST_F(LabelCanvasView, CaptionClicksAndDoubleClicksEditTheirRowsValue)
+{
+    struct Entry : personality::TextEntry {
+        std::optional<QString> editText(const QString &, const QString &text, QWidget *) override
+        {
+            shown << text;
+            return answer;
+        }
+        std::optional<QString> answer;
+        QStringList shown;
+    } entry;
+    personality::textentry().install(&entry);
+    // As the caption raises a press and its release (most are disabled while
+    // parked, out of the pointer's reach).
+    auto click = [](kinds::Label *caption) {
+        bool taken = false;
+        Q_EMIT caption->MouseDown(1, 1, &taken);
+        if (taken)
+            Q_EMIT caption->MouseUp(1, 1);
+    };
+    const struct {
+        int caption;
+        QLineEdit *field;
+    } cases[] = {
+        {2, w().labstart(2)},   {9, w().labstart(8)},  {13, w().labstart(9)}, {14, w().labstart(10)},
+        {0, w().labstart(0)},   {10, w().labstart(5)}, {7, w().Margins(1)},   {8, w().Margins(0)},
+        {5, w().repeatlabel()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.caption);
+        ASSERT_NE(c.field, nullptr);
+        ASSERT_NE(w().startlabel(c.caption), nullptr);
+        // Digits: the copies field takes nothing else.
+        c.field->setText("41");
+        entry.answer = QString::number(100 + c.caption);
+        click(w().startlabel(c.caption));
+        ASSERT_EQ(entry.shown.size(), 1);
+        EXPECT_EQ(entry.shown.takeLast(), "41");
+        EXPECT_EQ(c.field->text(), *entry.answer);
+        entry.answer.reset();
+        click(w().startlabel(c.caption));
+        EXPECT_EQ(entry.shown.size(), 1);
+        entry.shown.clear();
+        EXPECT_EQ(c.field->text(), QString::number(100 + c.caption));
+    }
+    entry.shown.clear();
+    click(w().startlabel(15));
+    EXPECT_TRUE(entry.shown.isEmpty());
+
+    kinds::TextField *custom5 = w().labstart(9);
+    custom5->setText("12");
+    entry.answer = QStringLiteral("34");
+    auto press = [custom5] {
+        bool taken = false;
+        Q_EMIT custom5->MouseDown(1, 1, &taken);
+        return taken;
+    };
+    EXPECT_TRUE(press());
+    EXPECT_TRUE(entry.shown.isEmpty());
+    QTest::qWait(400);
+    EXPECT_TRUE(press());
+    EXPECT_TRUE(entry.shown.isEmpty());
+    EXPECT_TRUE(press());
+    EXPECT_EQ(entry.shown, QStringList{"12"});
+    EXPECT_EQ(custom5->text(), "34");
+    personality::textentry().uninstall();
+}
+
+// A margin changed draws the label again and changes no layout value; the
+// no-selection panel shows "No" and "Selection" under its picture.
+TEST_F(LabelCanvasView, AMarginRedrawsTheLabelAndTheEmptySelectionSaysSo)
+{
+    canvas->show();
+    QCoreApplication::processEvents();
+    const QString layout = pl::document().text();
+    const int draws = canvas->drawCount();
+    w().Margins(0)->setText("7");
+    QCoreApplication::processEvents();
+    EXPECT_GT(canvas->drawCount(), draws);
+    EXPECT_EQ(pl::document().text(), layout);
+
+    QImage panel(281, 189, QImage::Format_ARGB32);
+    panel.fill(QColor(128, 128, 128));
+    {
+        QPainter g(&panel);
+        app::paintNoSelection(g, panel.width());
+    }
+    // The words, white then black at 30 %, darken the grey where they stand;
+    // the picture lies above them.
+    auto changed = [&](int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < panel.width(); ++x)
+                n += panel.pixel(x, y) != QColor(128, 128, 128).rgb();
+        return n;
+    };
+    EXPECT_GT(changed(151, 189), 100);
+    EXPECT_GT(changed(10, 106), 100);
+    EXPECT_EQ(changed(0, 10), 0);
 }

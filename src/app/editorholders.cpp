@@ -1,0 +1,104 @@
+// The label editor's value holders that a user can reach: a click on a
+// margin caption or "Repeat Label:" edits the field's value in the text
+// entry window (the criteria captions and fields are the record list page's,
+// recordlistpage.cpp); a margin changed redraws the label; the no-selection
+// panel draws its notice. The holders lie outside
+// the window's visible area, so most of this is reached by the program's
+// own calls, and by a user once a holder is brought into view.
+#include "app/labelcanvas.h"
+
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "personality/personalitylinks.h"
+#include "uitable/pictures.h"
+
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QPainter>
+
+namespace app {
+
+using tablewin::ControlEvent;
+
+namespace {
+
+void redrawLabel()
+{
+    if (QWidget *c = mainwin::instance().canvas6())
+        c->update();
+}
+
+// The field's text edited in the text entry window; Cancel keeps it.
+void editInWindow(QLineEdit *field)
+{
+    if (!field)
+        return;
+    const std::optional<QString> text =
+        personality::textentry()->editText(QStringLiteral("Enter Value Below"), field->text(), &mainwin::instance());
+    if (text)
+        field->setText(*text);
+}
+
+} // namespace
+
+QLineEdit *captionField(int caption)
+{
+    mainwin::main &w = mainwin::instance();
+    switch (caption) {
+    // The margins: "Left Margin:" and "Top Margin:".
+    case 7:
+        return w.Margins(1);
+    case 8:
+        return w.Margins(0);
+    // "Repeat Label:" stands beside the copies field.
+    case 5:
+        return w.repeatlabel();
+    default:
+        // The criteria and start captions edit their rows' fields through
+        // the record list page's handlers; "Times" names no field.
+        return nullptr;
+    }
+}
+
+void startlabelMouseUp(int caption)
+{
+    QLineEdit *field = captionField(caption);
+    if (!field)
+        return;
+    editInWindow(field);
+    redrawLabel();
+}
+
+void paintNoSelection(QPainter &g, int width)
+{
+    const QPixmap picture = tablewin::pictures::get(QStringLiteral("NoSelection"));
+    g.drawPixmap(int((width - picture.width()) / 2.0), 10, picture);
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(20);
+    f.setBold(true);
+    g.save();
+    g.setFont(f);
+    const QFontMetrics m(f);
+    const QString words[] = {QStringLiteral("No"), QStringLiteral("Selection")};
+    // White, then black over it at the same places, both at 30 % opacity.
+    g.setOpacity(0.3);
+    for (const QColor &ink : {QColor(255, 255, 255), QColor(0, 0, 0)}) {
+        g.setPen(ink);
+        for (int i = 0; i < 2; ++i)
+            g.drawText(int((width - m.horizontalAdvance(words[i])) / 2.0), 151 + (i + 1) * m.ascent(), words[i]);
+    }
+    g.restore();
+}
+
+void installEditorHolders(mainwin::main &w)
+{
+    w.setHandler(QStringLiteral("startlabel_MouseDown"), [](ControlEvent &e) { e.result = true; });
+    w.setHandler(QStringLiteral("startlabel_MouseUp"), [](ControlEvent &e) { startlabelMouseUp(e.index); });
+    w.setHandler(QStringLiteral("Margins_TextChange"), [](ControlEvent &) { redrawLabel(); });
+    w.setHandler(QStringLiteral("noSelCanv_Paint"), [](ControlEvent &e) {
+        if (auto *canvas = qobject_cast<QWidget *>(e.control); canvas && e.g)
+            paintNoSelection(*e.g, canvas->width());
+    });
+}
+
+} // namespace app
