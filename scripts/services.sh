@@ -260,7 +260,7 @@ hx_smtp_stop() {
 #   HX_CUPS_HOME    a home folder for the tools
 #   HX_CUPS_JOBS    folder with one sub-folder per queue, one file per job
 #   HX_CUPS_QUEUES  the queues, separated by newlines ("Office_Laser",
-#                   "Lab;x$y", "hxraw", "hxwin" raw; "hxtalk", "hxtalki", "hxptmarg"
+#                   "Lab;x$y", "hxraw", "hxwin", "hxpos" raw; "hxtalk", "hxtalki", "hxptmarg"
 #                   with the label printer PPDs below; "hxletter" an office
 #                   printer whose PPD defaults to Letter), on ports
 #                   HX_CUPS_RAW_PORT (default 6700) and up
@@ -328,7 +328,7 @@ CONF
   fi
   local queue n=0 qport=$raw
   HX_CUPS_QUEUES=""
-  for queue in 'Office_Laser' 'Lab;x$y' 'hxraw' 'hxtalk' 'hxtalki' 'hxptmarg' 'hxwin' 'hxletter'; do
+  for queue in 'Office_Laser' 'Lab;x$y' 'hxraw' 'hxtalk' 'hxtalki' 'hxptmarg' 'hxwin' 'hxletter' 'hxpos'; do
     local qdir="$dir/jobs/$n" spid="" try model=()
     # The label printer queues: a PPD of their own and a description.
     case "$queue" in

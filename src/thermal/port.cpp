@@ -174,12 +174,9 @@ void droplabel()
         spoolfiler.m_job.truncate(spoolfiler.m_labelStart);
 }
 
-bool sendfileprinter(const QString &path, const QString &queue)
+QString lprfile(const QString &path, const QString &queue)
 {
     const QFileInfo file(path);
-    // lpr refuses an empty file; an empty job has nothing to print.
-    if (path.isEmpty() || !file.isFile() || file.size() == 0)
-        return false;
     QProcess lpr;
     lpr.start(QStringLiteral("lpr"), {QStringLiteral("-l"), QStringLiteral("-P"), queue, file.absoluteFilePath()});
     QString fault;
@@ -194,6 +191,16 @@ bool sendfileprinter(const QString &path, const QString &queue)
             QString::fromLocal8Bit(lpr.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         fault = lines.isEmpty() ? QStringLiteral("lpr ended with code %1.").arg(lpr.exitCode()) : lines.first().trimmed();
     }
+    return fault;
+}
+
+bool sendfileprinter(const QString &path, const QString &queue)
+{
+    const QFileInfo file(path);
+    // lpr refuses an empty file; an empty job has nothing to print.
+    if (path.isEmpty() || !file.isFile() || file.size() == 0)
+        return false;
+    const QString fault = lprfile(path, queue);
     if (fault.isEmpty())
         return true;
     ui::msgbox(QStringLiteral("Cannot send file to printer\n") + fault);

@@ -114,6 +114,10 @@ void closeport();
 // failure, or its not finishing in time, shows "Cannot send file to printer"
 // with lpr's error line; returns whether the queue took the job.
 bool sendfileprinter(const QString &path, const QString &queue);
+// The same hand-off without a message: why the queue did not take the job
+// (lpr's error line, its not starting or not finishing in time), empty once
+// it did. For callers that ask their own question on a failure.
+QString lprfile(const QString &path, const QString &queue);
 // Progress hook called before writes; does nothing.
 void progresson();
 // Where the current label begins in the job; droplabel() takes the bytes
