@@ -62,12 +62,12 @@ void insertPayment(BookingUnit &u, const Sale &sale, const QString &dispnum)
         card.prepend(QLatin1Char('-'));
         cash.prepend(QLatin1Char('-'));
     }
-    const QDateTime at = sale.moment.isValid() ? sale.moment : datastore::bookingnow();
+    const Stamp at = stampOf(sale.moment.isValid() ? sale.moment : datastore::bookingnow());
     u.run(QStringLiteral("INSERT INTO ") + u.table(QStringLiteral("transdata")) +
               QStringLiteral(" (dispnum, data1, data2, data3, data4, data, card, cash, date, time, week) VALUES "
                              "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
           {dispnum, sale.operatorName, sale.contact, sale.jobRef, sale.jobNum, QStringLiteral("Due|") + sale.buyer,
-           card, cash, bf::sqldate(at.date()), bf::timeofday(at.time()), bf::weektext(at.date())});
+           card, cash, at.date, at.time, at.week});
 }
 
 // The checks that need no booking unit; empty when they pass.
@@ -130,6 +130,20 @@ Mode modeForCommand(const QString &command)
 
 bool booksIn(Mode mode) { return mode == Mode::Refund || mode == Mode::GoodsIn; }
 bool takesTender(Mode mode) { return mode == Mode::Sales || mode == Mode::Refund; }
+
+Stamp stampOf(const QDateTime &at)
+{
+    return {bf::sqldate(at.date()), bf::timeofday(at.time()), bf::weektext(at.date())};
+}
+
+QStringList weekDates(const QDate &day)
+{
+    const QDate monday = day.addDays(1 - day.dayOfWeek());
+    QStringList out;
+    for (int i = 0; i < 7; ++i)
+        out << bf::sqldate(monday.addDays(i));
+    return out;
+}
 
 bool fitsAmountColumn(const QString &amount) { return amount.size() <= 10; }
 

@@ -65,6 +65,17 @@ std::optional<QString> nextTransactionCounter(const QString &body);
 // counter cannot be advanced.
 bool advanceTransactionCounter();
 
+// The date, time and week texts of a payment row ("2026-03-10", "15:00",
+// "11"): the row writer and the end-of-day report's selections both take
+// them from here, so a row is always found by the texts it was written with.
+struct Stamp {
+    QString date, time, week;
+};
+Stamp stampOf(const QDateTime &at);
+// The date texts of the seven days, Monday to Sunday, of the ISO week that
+// holds day.
+QStringList weekDates(const QDate &day);
+
 // A tender amount in the form the payment row keeps; false when longer
 // than the row's ten characters.
 bool fitsAmountColumn(const QString &amount);

@@ -6,7 +6,9 @@
 #include <QUuid>
 
 #include "pos/files.h"
+#include "pos/receipts.h"
 #include "records/bookingforms.h"
+#include "state/csvtext.h"
 
 #include <QFile>
 
@@ -120,22 +122,75 @@ namespace {
 
 QString field(QString text) { return text.replace(QLatin1Char(','), QLatin1Char(' ')); }
 
-QString appendLine(const QString &name, const QStringList &fields)
+QString left(const QString &t, int w) { return t + QString(qMax(0, w - int(t.size())), QLatin1Char(' ')); }
+QString right(const QString &t, int w) { return QString(qMax(0, w - int(t.size())), QLatin1Char(' ')) + t; }
+
+QString appendText(const QString &name, const QString &line)
 {
     const QString folder = tillFolder();
     if (folder.isEmpty())
         return QStringLiteral("There is no folder for the till's files");
     QFile f(folder + QLatin1Char('/') + name);
-    if (!f.open(QIODevice::Append | QIODevice::Text))
+    if (!f.open(QIODevice::Append))
         return QStringLiteral("\"") + name + QStringLiteral("\" could not be written: ") + f.errorString();
-    QStringList cleaned;
-    for (const QString &v : fields)
-        cleaned << field(v);
-    f.write((cleaned.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8());
+    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+    if (f.write(bytes) != bytes.size() || !f.flush())
+        return QStringLiteral("\"") + name + QStringLiteral("\" could not be written: ") + f.errorString();
     return {};
 }
 
+QString appendLine(const QString &name, const QStringList &fields)
+{
+    QStringList cleaned;
+    for (const QString &v : fields)
+        cleaned << field(v);
+    return appendText(name, cleaned.join(QLatin1Char(',')));
+}
+
 } // namespace
+
+QString rollCentred(const QString &text)
+{
+    const QString blanks(qMax(0, 20 - int((text.size() + 1) / 2)), QLatin1Char(' '));
+    return blanks + text + blanks;
+}
+
+QString rollLineText(const RollLine &line)
+{
+    return left(line.quantity, 5) + left(line.description.left(14), 15) + right(line.unitPrice, 10) +
+           right(line.lineTotal, 10) + QLatin1Char('\n');
+}
+
+QStringList checkoutText(const QString &due, Money tendered, Money change, int counter, const QDateTime &at,
+                         const ReceiptSettings &settings)
+{
+    const QString pad(20, QLatin1Char(' '));
+    const QString nl(QLatin1Char('\n'));
+    QStringList out;
+    out << pad + right(QStringLiteral("Total:"), 10) + right(due, 10) + nl;
+    out << pad + right(QStringLiteral("Tendered:"), 10) + right(moneyText(tendered), 10) + nl;
+    out << pad + right(QStringLiteral("Change:"), 10) + right(moneyText(change), 10) + nl;
+    out << nl;
+    out << left(QString::number(counter), 5) + right(bf::shortdate(at.date()), 15) + QString(10, QLatin1Char(' ')) +
+               right(bf::shorttime(at.time()), 10) + nl;
+    out << right(QStringLiteral("You were served by:"), 20) + QString(15, QLatin1Char(' ')) + nl;
+    for (int i = 0; i < qBound(0, settings.endLines, 1000) + qBound(0, settings.startLines, 1000); ++i)
+        out << QStringLiteral("    ") + nl;
+    for (const QString &head : {settings.business, settings.header2, settings.vatNumber})
+        out << rollCentred(head) + nl;
+    out << nl;
+    out << left(QStringLiteral("Qu"), 5) + left(QStringLiteral("Item"), 15) + right(QStringLiteral("Cost"), 10) +
+               right(QStringLiteral("Line"), 10) + nl;
+    return out;
+}
+
+void TillRoll::print(const QStringList &lines) const
+{
+    if (m_settings.cashDrawer != 1)
+        return;
+    for (const QString &l : lines)
+        Print_Port(l);
+}
 
 Money TillRoll::subtotal() const
 {
@@ -148,6 +203,7 @@ Money TillRoll::subtotal() const
 QString TillRoll::add(const RollLine &line, const QDateTime &at)
 {
     m_lines.prepend(line);
+    print({rollLineText(line)});
     return appendLine(dayFileName(QStringLiteral("ReceiptsDB"), at.date()),
                       {QString::number(m_counter), bf::shortdate(at.date()), bf::shorttime(at.time()), line.quantity,
                        line.code, line.unitPrice, line.lineTotal, line.vatTotal});
@@ -161,12 +217,17 @@ std::optional<Money> TillRoll::checkout(Money tendered, const QString &user, con
             *message = QStringLiteral("Please tender correct amount");
         return std::nullopt;
     }
-    const QString failed = appendLine(dayFileName(QStringLiteral("ReceiptTotalsDB"), at.date()),
-                                      {QString::number(m_counter), bf::shortdate(at.date()), bf::shorttime(at.time()),
-                                       moneyText(due), user});
+    const Money change = tendered - due;
+    const QStringList printed = checkoutText(moneyText(due), tendered, change, m_counter, at, m_settings);
+    print(printed.mid(0, 2));
+    const QString failed = appendText(
+        dayFileName(QStringLiteral("ReceiptTotalsDB"), at.date()),
+        csvtext::record({QString::number(m_counter), bf::shortdate(at.date()), bf::shorttime(at.time()), moneyText(due),
+                         user}));
+    print(printed.mid(2));
     if (message)
         *message = failed;
-    return tendered - due;
+    return change;
 }
 
 bool TillRoll::pay(QString *error)

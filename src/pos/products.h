@@ -9,6 +9,7 @@
 #include <QString>
 #include <optional>
 
+#include "pos/files.h"
 #include "pos/money.h"
 
 namespace pos {
@@ -34,12 +35,26 @@ struct FindOutcome {
 // a rate of its own, and a "v" cash amount, carry it).
 FindOutcome finditem(const QString &entry, const QString &quantity, Money runningTotal, const QString &vatrate);
 
-// The till roll: each line entered at the top with a running subtotal and
-// appended to the day's receipts file; a checkout against the amount due,
-// appended to the day's totals file; the counter advanced and saved.
+// The till roll's printed lines, 40 characters wide in four columns (5
+// left, 15 left, 10 right, 10 right; a longer text widens its column):
+// an entered line (the description's first 14 characters), and the
+// checkout's foot, transaction line, served-by line, blank lines and the
+// next receipt's head, each ending in its LF.
+QString rollLineText(const RollLine &line);
+QStringList checkoutText(const QString &due, Money tendered, Money change, int counter, const QDateTime &at,
+                         const ReceiptSettings &settings);
+// A text centred on the roll: 20 - ceil(L/2) blanks on each side, none when
+// that is not positive.
+QString rollCentred(const QString &text);
+
+// The till roll: each line entered at the top with a running subtotal,
+// printed (with "Print To Receipt Printer" ticked: each line one job of the
+// receipt printer) and appended to the day's receipts file; a checkout
+// against the amount due, printed and appended to the day's totals file;
+// the counter advanced and saved.
 class TillRoll {
 public:
-    explicit TillRoll(int counter) : m_counter(counter) {}
+    explicit TillRoll(int counter, ReceiptSettings settings = {}) : m_counter(counter), m_settings(settings) {}
     int counter() const { return m_counter; }
     const QList<RollLine> &lines() const { return m_lines; }
     Money subtotal() const;
@@ -51,14 +66,17 @@ public:
     // The change of a tender against the amount due (the subtotal); none
     // and "Please tender correct amount" when it is short. A checkout
     // appends "<number>,<date>,<time>,<amount due>,<user>" to the day's
-    // totals file.
+    // totals file (through csvtext, so a comma in the user stays inside its
+    // field).
     std::optional<Money> checkout(Money tendered, const QString &user, const QDateTime &at, QString *message);
     // Advances the counter and saves it; false and why when not saved.
     bool pay(QString *error);
     void clear() { m_lines.clear(); }
 
 private:
+    void print(const QStringList &lines) const;
     int m_counter;
+    ReceiptSettings m_settings;
     QList<RollLine> m_lines;
 };
 

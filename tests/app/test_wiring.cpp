@@ -94,7 +94,6 @@ const std::map<std::string, std::string> kNotBuilt = {
     {"mainwin::NotBuiltNetworkServers", "the network servers"},
     {"mainwin::NotBuiltComponentList", "the component list"},
     {"mainwin::NotBuiltPageCommandParts", "the stock counts and kit audit"},
-    {"poswin::NotBuiltReceiptPrinter", "receipts"},
     {"datastore::NotBuiltReaderBatchWindow", "the reader batch window"},
     {"app::NotBuiltReaderBatchImport", "the reader batch window"},
     {"app::NotBuiltReorderList", "the re-order list"},

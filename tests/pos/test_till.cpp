@@ -14,6 +14,8 @@
 #include "uicommon/CalBlock.h"
 #include "uicommon/Choose.h"
 #include "uitable/kinds.h"
+#include "support/cupsjobs.h"
+#include "pos/escposdecode.h"
 
 #include <QApplication>
 #include <QFile>
@@ -299,6 +301,99 @@ TEST_P(TillWindows, ModesOfTheBookingCommands)
         till->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The documents the till asks for, by kind.
+class RecordedDocuments : public poswin::TillDocuments {
+public:
+    void printDocument(int kind, const QString &) override { kinds << kind; }
+    QList<int> kinds;
+};
+
+// What the till prints reaches the receipt printer's raw queue: a sale's
+// receipt and shop copy, the end-of-day report from the Total key, and the
+// Print key (Ctrl+P) finishing the page with its invoice (a quick quote
+// only once its quote lines are stored, found also under a number with an
+// apostrophe).
+TEST_P(TillWindows, ReceiptsReportAndThePrintKey)
+{
+    testutil::CupsQueue queue;
+    if (!queue.open("hxpos"))
+        HX_MISSING("no test print scheduler with the queue hxpos");
+    setPref("posprinter", "hxpos");
+    setPref("copyreceipt", true);
+    RecordedDocuments documents;
+    poswin::tilldocuments().install(&documents);
+    auto lines = [](const QByteArray &job) {
+        const escposdecode::Job d = escposdecode::decode(job);
+        EXPECT_TRUE(d.error.isEmpty()) << d.error.toStdString();
+        return d.lines;
+    };
+    auto tender = [](const char *cash) {
+        whenShown("Payment", [cash](QWidget *w) { type(static_cast<poswin::Payment *>(w)->cashField(), cash); });
+    };
+
+    mainwin::dobuttons(61);  // Book Out
+    poswin::POS *till = poswin::POS::current();
+    ASSERT_TRUE(till);
+    Choose::openWindow()->BevelButton1_Action();
+    type(till->EditField(1), "U1");
+    press(till->EditField(1), Qt::Key_Return);
+    type(till->EditField(2), "I1");
+    press(till->EditField(2), Qt::Key_Return);
+    tender("300");
+    type(till->EditField(2), "=");
+    const QList<QByteArray> receipt = lines(queue.nextJob());
+    EXPECT_EQ(receipt.value(0), "1    Blue Mug                  \t    #3.00");
+    EXPECT_TRUE(receipt.contains(QByteArray(9, ' ') + "You were served by Sam")) << receipt.join('|').toStdString();
+    EXPECT_TRUE(receipt.contains(QByteArray(8, ' ') + "2026-03-10 15:00 ID: T8")) << receipt.join('|').toStdString();
+    EXPECT_EQ(lines(queue.nextJob()).value(0), QByteArray(13, ' ') + "Mercatto Copy");
+    EXPECT_EQ(till->StaticText1(13)->text(), "Transaction ID: T9");
+
+    QTest::keyClick(till, Qt::Key_F12);
+    const QList<QByteArray> report = lines(queue.nextJob());
+    EXPECT_TRUE(report.contains(QByteArray("Total Sales").leftJustified(21, ' ') + "\t\t    #3.00"))
+        << report.join('|').toStdString();
+
+    // Ctrl+P in Sales: finished, with the invoice.
+    type(till->EditField(1), "U1");
+    press(till->EditField(1), Qt::Key_Return);
+    type(till->EditField(2), "I1");
+    press(till->EditField(2), Qt::Key_Return);
+    tender("300");
+    QApplication::setActiveWindow(till);
+    QTest::keyClick(till->EditField(2), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(count(init::logbase, "transdata"), 2);
+    EXPECT_EQ(documents.kinds, QList<int>{1});
+    queue.nextJob();
+    queue.nextJob();
+    Choose::closeIfOpen();
+    till->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A quick quote: nothing without stored quote lines.
+    setPref("dispnumpre", "O'");
+    mainwin::instance().Toplabel()->setText("Quick Quote");
+    till = poswin::POS::openFor("Quick Quote");
+    Choose::closeIfOpen();
+    const QString number = till->StaticText1(13)->text().mid(16);
+    type(till->EditField(1), "U1");
+    press(till->EditField(1), Qt::Key_Return);
+    type(till->EditField(2), "I1");
+    press(till->EditField(2), Qt::Key_Return);
+    documents.kinds.clear();
+    QApplication::setActiveWindow(till);
+    QTest::keyClick(till->EditField(2), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(till->lines().count(), 1);
+    EXPECT_TRUE(documents.kinds.isEmpty());
+    ASSERT_TRUE(exec(init::logbase, "INSERT INTO quotes (dispnum, itemid) VALUES (?, 'I9')", {number}));
+    QTest::keyClick(till->EditField(2), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(till->lines().count(), 0);
+    EXPECT_EQ(documents.kinds, QList<int>{3});
+    EXPECT_EQ(rows(init::logbase, "SELECT count(*) FROM quotes WHERE dispnum = ? AND itemid = 'I1'", {number}),
+              QStringList{"1"});
+    EXPECT_TRUE(queue.nextJob(1500).isEmpty());
+    poswin::tilldocuments().install(nullptr);
 }
 
 // A sale typed on the X server's keyboard (xdotool) into the till: two

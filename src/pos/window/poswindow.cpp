@@ -4,8 +4,10 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 
 #include "mainwindow/mainwindow.h"
+#include "pickers/listwindow.h"
 #include "pos/lookup.h"
 #include "pos/window/prompts.h"
 #include "records/booking.h"
@@ -74,17 +76,19 @@ tablewin::ControlRecord button(const QString &name, int x, int y, int w, int h, 
 LayoutTable table()
 {
     LayoutTable t;
-    t << label(0, 12, 8, 420, 22)
+    t << label(0, 12, 8, 420, 22, QStringLiteral("Date:"))
       << label(13, 440, 8, 260, 22, {}, 12, true)
       << label(26, 710, 8, 278, 22, QStringLiteral("Operator: "), 12, true)
       << caption(0, 12, 44, 96, QStringLiteral("Customer ID"))
-      << field(1, 110, 42, 150)
+      << field(1, 110, 42, 126)
+      << button(QStringLiteral("Canvas6"), 238, 44, 22, 22, QStringLiteral("…"))
       << caption(1, 272, 44, 70, QStringLiteral("Due Date"))
       << field(7, 344, 42, 110)
       << button(QStringLiteral("Canvas8"), 458, 42, 26, 26, QStringLiteral("…"))
       << label(33, 500, 38, 488, 64).set(QStringLiteral("Multiline"), true)
       << caption(2, 12, 82, 96, QStringLiteral("Product Code"))
-      << field(2, 110, 78, 230, 30)
+      << field(2, 110, 78, 206, 30)
+      << button(QStringLiteral("Canvas7"), 318, 82, 22, 22, QStringLiteral("…"))
       << caption(3, 352, 82, 60, QStringLiteral("Quantity"))
       << field(4, 416, 78, 60, 30).set(QStringLiteral("Text"), QStringLiteral("1"))
       << control(QStringLiteral("Listbox"), QStringLiteral("ListBox1"))
@@ -155,8 +159,9 @@ LayoutTable table()
       << label(34, 12, 662, 200, 20, QStringLiteral("Finish Transaction")).set(QStringLiteral("TextAlign"), 2)
       << button(QStringLiteral("crect2"), 222, 616, 150, 44, QStringLiteral("Refund"))
       << button(QStringLiteral("RoundRectangle12"), 382, 616, 200, 44, QStringLiteral("Cancel Transaction (F10)"))
-      << button(QStringLiteral("RoundRectangle13"), 592, 616, 160, 44, QStringLiteral("Total (F12)"))
-      << button(QStringLiteral("RoundRectangle14"), 828, 616, 160, 44, QStringLiteral("Main Menu"));
+      << button(QStringLiteral("RoundRectangle13"), 592, 616, 150, 44, QStringLiteral("New Operator (F11)"))
+      << button(QStringLiteral("RoundRectangle5"), 752, 616, 116, 44, QStringLiteral("Total (F12)"))
+      << button(QStringLiteral("RoundRectangle9"), 878, 616, 110, 44, QStringLiteral("Main Menu"));
     return t;
 }
 
@@ -268,14 +273,18 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
             setMode(pos::Mode::Sales);
         resetscreen(1);
     });
-    setHandler(QStringLiteral("RoundRectangle13_Action"), [this](ControlEvent &) {
-        if (!Password::askSupervisor(this))
-            return;
-        const QString failed = receiptprinter()->printendofday();
-        if (!failed.isEmpty())
-            ui::msgbox(failed);
-    });
-    setHandler(QStringLiteral("RoundRectangle14_Action"), [this](ControlEvent &) { close(); });
+    setHandler(QStringLiteral("RoundRectangle13_Action"), [this](ControlEvent &) { Choose::instance()->showWithin(this); });
+    setHandler(QStringLiteral("RoundRectangle5_Action"), [this](ControlEvent &) { printendofday(); });
+    setHandler(QStringLiteral("RoundRectangle9_Action"), [this](ControlEvent &) { close(); });
+    setHandler(QStringLiteral("Canvas6_Action"), [this](ControlEvent &) { pick(QStringLiteral("halvxuser")); });
+    setHandler(QStringLiteral("Canvas7_Action"), [this](ControlEvent &) { pick(QStringLiteral("halvxitem")); });
+
+    // The clock of the status line.
+    auto *clock = new QTimer(this);
+    clock->setInterval(6000);
+    connect(clock, &QTimer::timeout, this, &POS::showClock);
+    clock->start();
+
     setHandler(QStringLiteral("CheckBox1_Action"), [this](ControlEvent &) {
         if (auto *box = single<kinds::CheckBox>(QStringLiteral("CheckBox1")))
             m_settings.cashDrawer = box->isChecked() ? 1 : 0;
@@ -332,8 +341,59 @@ void POS::init()
     EditField3(3)->setText(QString::number(m_settings.startLines));
     if (auto *box = single<kinds::CheckBox>(QStringLiteral("CheckBox1")))
         box->setChecked(m_settings.cashDrawer == 1);
-    StaticText1(0)->setText(QStringLiteral("Date: ") + bf::shortdate(now.date()) + QStringLiteral("  Time: ") +
+}
+
+void POS::showClock()
+{
+    const QDateTime now = datastore::bookingnow();
+    StaticText1(0)->setText(QStringLiteral("Date: ") + bf::shortdate(now.date()) + QStringLiteral(" Time: ") +
                             bf::shorttime(now.time()));
+}
+
+void POS::pick(const QString &datalist)
+{
+    if (!mainwin::exists())
+        return;
+    mainwin::instance().imposcre = 3;
+    pickers::openPicker(datalist, 0);
+    if (mainwin::exists())
+        mainwin::instance().imposcre = 0;
+}
+
+void POS::printendofday()
+{
+    if (!Password::askSupervisor(this))
+        return;
+    pos::printendofday(m_mode, datastore::bookingnow());
+}
+
+void POS::printcurrentscreen()
+{
+    // A failed look-up counts as none: outside a quick quote the page is
+    // finished all the same.
+    if (pos::quoteStored(pos::transactionNumber()) || m_mode != pos::Mode::QuickQuote)
+        newtransaction(0, 1);
+}
+
+pos::ReceiptValues POS::receiptValues(const pos::Sale &sale) const
+{
+    pos::ReceiptValues v;
+    v.mode = m_mode;
+    for (const pos::Line &l : m_lines.lines())
+        v.items.append({l.quantity, l.description, l.linePrice});
+    v.goods = StaticText1(4)->text();
+    v.vat = StaticText1(28)->text();
+    v.total = StaticText1(20)->text();
+    v.cash = sale.cash;
+    v.card = sale.card;
+    if (m_mode == pos::Mode::Refund) {
+        v.cash.prepend(QLatin1Char('-'));
+        v.card.prepend(QLatin1Char('-'));
+    }
+    v.operatorLabel = StaticText1(26)->text();
+    v.transactionLabel = StaticText1(13)->text();
+    v.at = datastore::bookingnow();
+    return v;
 }
 
 void POS::setMode(pos::Mode mode)
@@ -577,13 +637,10 @@ void POS::finish(int forceinvoice)
         return;
 
     // Printed once the transaction is recorded: a failure to print is
-    // said, and the transaction stays recorded.
-    QStringList failures;
-    auto receipt = [&](const QString &kind) {
-        const QString failed = receiptprinter()->printreceipt(*this, kind);
-        if (!failed.isEmpty())
-            failures << failed;
-    };
+    // said (or asked about) by the printing, and the transaction stays
+    // recorded.
+    const pos::ReceiptValues printed = receiptValues(s);
+    auto receipt = [&](const QString &kind) { pos::printreceipt(printed, kind); };
     const QString customer = s.customer;
     if (m_mode == pos::Mode::QuickQuote) {
         tilldocuments()->printDocument(3, customer);
@@ -601,9 +658,6 @@ void POS::finish(int forceinvoice)
         if (prefs().Bool(QStringLiteral("PrintAddressNote")))
             tilldocuments()->printDocument(2, customer);
     }
-    failures.removeDuplicates();
-    for (const QString &f : failures)
-        ui::msgbox(f);
     if (m_mode == pos::Mode::Refund)
         setMode(pos::Mode::Sales);
     resetscreen(0);
@@ -648,11 +702,17 @@ void POS::keyPressEvent(QKeyEvent *e)
         return;
     }
     if (e->key() == Qt::Key_F12) {
-        if (Password::askSupervisor(this)) {
-            const QString failed = receiptprinter()->printendofday();
-            if (!failed.isEmpty())
-                ui::msgbox(failed);
-        }
+        printendofday();
+        return;
+    }
+    // The Print key is the till's own while it is the active window: a
+    // field passes it on to the window.
+    if (e->matches(QKeySequence::Print)) {
+        printcurrentscreen();
+        return;
+    }
+    if (e->key() == Qt::Key_F11) {
+        Choose::instance()->showWithin(this);
         return;
     }
     // Escape does not close the till: Main Menu does.
@@ -675,13 +735,6 @@ void POS::closeEvent(QCloseEvent *e)
 // ---- Links ----
 
 namespace {
-
-class NotBuiltReceiptPrinter : public ReceiptPrinter, public wiring::StandIn {
-public:
-    QString printreceipt(const POS &, const QString &) override { return {}; }
-    QString printendofday() override { return {}; }
-    const char *part() const override { return "receipts"; }
-};
 
 class NoTillDocuments : public TillDocuments {
 public:
@@ -751,11 +804,6 @@ public:
 wiring::Slot<TillDocuments> &tilldocuments()
 {
     return wiring::slotOf<TillDocuments, NoTillDocuments, "poswin::TillDocuments">();
-}
-
-wiring::Slot<ReceiptPrinter> &receiptprinter()
-{
-    return wiring::slotOf<ReceiptPrinter, NotBuiltReceiptPrinter, "poswin::ReceiptPrinter">();
 }
 
 void installTill()

@@ -11,6 +11,7 @@
 #include "pos/cycle.h"
 #include "pos/files.h"
 #include "pos/lines.h"
+#include "pos/receipts.h"
 #include "state/wiring.h"
 #include "uitable/tablewindow.h"
 
@@ -63,6 +64,14 @@ public:
     void setOperator(const QString &name);
     // Saves the receipt settings from the settings fields.
     void saveSettings();
+    // The Print key (Ctrl+P): finishes the transaction on the page with its
+    // invoice; a quick quote only when its quote lines are already stored.
+    void printcurrentscreen();
+    // The Total key: the end-of-day report, behind the supervisor password
+    // when one is set.
+    void printendofday();
+    // What the receipts read of the page at this moment.
+    pos::ReceiptValues receiptValues(const pos::Sale &sale) const;
 
     pos::Mode mode() const { return m_mode; }
     const pos::Lines &lines() const { return m_lines; }
@@ -89,6 +98,8 @@ private:
     void recalculate();
     pos::Sale sale() const;
     void finish(int forceinvoice);
+    void showClock();
+    void pick(const QString &datalist);
 
     pos::Lines m_lines;
     pos::Pane m_pane;
@@ -111,18 +122,6 @@ public:
     virtual void printDocument(int kind, const QString &customer) = 0;
 };
 wiring::Slot<TillDocuments> &tilldocuments();
-
-// The receipt printer: the customer receipt (kind empty) and the shop copy
-// ("Mercatto") of the transaction just recorded, and the end-of-day report.
-// Answers why when nothing was printed.
-class ReceiptPrinter {
-public:
-    virtual ~ReceiptPrinter() = default;
-    virtual QString printreceipt(const POS &till, const QString &kind) = 0;
-    virtual QString printendofday() = 0;
-};
-// A stand-in until the receipt printer is built: prints nothing.
-wiring::Slot<ReceiptPrinter> &receiptprinter();
 
 // Installs the till behind the record layer's and the operator chooser's
 // interfaces (datastore::PointOfSale, commondialogs::TillOperator).
