@@ -64,6 +64,11 @@ void setAutomaticQuoteSubstitutionEnabled(QWidget *textArea, bool enabled)
 
 namespace init {
 
+namespace {
+const QColor kTint(232, 235, 255);
+const QColor kSelection(66, 82, 255);
+} // namespace
+
 void drawcellline(QPainter &g, const QSize &cell, int row, bool selected)
 {
     const int w = cell.width(), h = cell.height();
@@ -72,15 +77,70 @@ void drawcellline(QPainter &g, const QSize &cell, int row, bool selected)
     g.save();
     g.setRenderHint(QPainter::Antialiasing, false);
     if (row % 2 == 0)
-        g.fillRect(QRect(0, 0, w, h), QColor(232, 235, 255));
+        g.fillRect(QRect(0, 0, w, h), kTint);
     if (selected)
-        g.fillRect(QRect(0, 0, w, h), QColor(66, 82, 255));
+        g.fillRect(QRect(0, 0, w, h), kSelection);
     g.setOpacity(uicommon::opacityFor(90));
     g.setPen(Qt::black);
     g.drawLine(w - 1, 0, w - 1, h);
     g.setOpacity(uicommon::opacityFor(70));
     g.setPen(Qt::white);
     g.drawLine(0, 0, 0, h);
+    g.restore();
+}
+
+void drawcellrows(QPainter &g, const std::vector<CellRow> &rows, const std::vector<std::pair<int, int>> &columns)
+{
+    if (rows.empty() || columns.empty())
+        return;
+    const int left = columns.front().first;
+    const int right = columns.back().first + columns.back().second;
+    g.save();
+    g.setRenderHint(QPainter::Antialiasing, false);
+    // The fills are opaque and each lies in its own row: one per row.
+    for (const CellRow &r : rows) {
+        if (r.height <= 0)
+            continue;
+        if (r.selected)
+            g.fillRect(QRect(left, r.top, right - left, r.height), kSelection);
+        else if (r.row % 2 == 0)
+            g.fillRect(QRect(left, r.top, right - left, r.height), kTint);
+    }
+    // The edges, drawn with some opacity, touch each pixel once: a line
+    // down each run of rows that meet, clipped to the run as each cell's
+    // line is clipped to its cell.
+    QList<QLine> dark, light;
+    auto edges = [&](int top, int bottom) {
+        if (bottom <= top)
+            return;
+        dark.clear();
+        light.clear();
+        for (const auto &[x, w] : columns) {
+            dark << QLine(x + w - 1, top, x + w - 1, bottom);
+            light << QLine(x, top, x, bottom);
+        }
+        g.setClipRect(QRect(left, top, right - left, bottom - top), Qt::IntersectClip);
+        g.setOpacity(uicommon::opacityFor(90));
+        g.setPen(Qt::black);
+        g.drawLines(dark);
+        g.setOpacity(uicommon::opacityFor(70));
+        g.setPen(Qt::white);
+        g.drawLines(light);
+    };
+    int top = rows.front().top;
+    int bottom = top;
+    for (const CellRow &r : rows) {
+        if (r.height <= 0)
+            continue;
+        if (r.top != bottom) {
+            g.save();
+            edges(top, bottom);
+            g.restore();
+            top = r.top;
+        }
+        bottom = r.top + r.height;
+    }
+    edges(top, bottom);
     g.restore();
 }
 

@@ -7,6 +7,9 @@
 #include <QSize>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 class QPainter;
 class QWidget;
 
@@ -39,6 +42,18 @@ namespace init {
 // selection colour, a faint dark line on the right edge and a faint light
 // line on the left.
 void drawcellline(QPainter &g, const QSize &cell, int row, bool selected);
+// drawcellline's background for every cell of whole rows at once, the same
+// pixels: a row's tint and selection one fill across the columns, a
+// column's two edges one line down the rows that meet. Each row is a band
+// (top, height) with its number and whether it is selected; each column is
+// its left edge and width, left to right and side by side.
+struct CellRow {
+    int top = 0;
+    int height = 0;
+    int row = 0;
+    bool selected = false;
+};
+void drawcellrows(QPainter &g, const std::vector<CellRow> &rows, const std::vector<std::pair<int, int>> &columns);
 // True when part occurs in text, letter case ignored.
 bool contains(const QString &text, const QString &part);
 

@@ -188,6 +188,14 @@ public:
     // font is centred on the cell.
     void paint(QPainter &g, const QFont &font, const QSize &cell, const QColor &ink, const QString &text)
     {
+        begin(g, font);
+        g.setPen(ink);
+        draw(g, QPoint(0, 0), cell.height(), text);
+    }
+
+    // The font set on g for the texts that follow (draw), once for many.
+    void begin(QPainter &g, const QFont &font)
+    {
         const int dpi = g.device() ? g.device()->logicalDpiY() : 0;
         if (!m_fontKnown || font != m_font || dpi != m_dpi) {
             forget();
@@ -202,12 +210,18 @@ public:
             m_keep = g.device() && QFontMetricsF(m_font, g.device()).ascent() == m_top;
         }
         g.setFont(m_font);
-        g.setPen(ink);
-        const int baseline = m_ascent + (cell.height() - m_ascent) / 2;
+    }
+
+    // text in g's pen, in the cell whose top left is at cell and which is
+    // height pixels high; begin has set the font.
+    void draw(QPainter &g, const QPoint &cell, int height, const QString &text)
+    {
         if (text.isEmpty())
             return;
+        const int baseline = m_ascent + (height - m_ascent) / 2;
+        const QPointF topLeft(cell.x() + 2, cell.y() + baseline - m_top);
         if (const auto kept = m_laidOut.constFind(text); kept != m_laidOut.cend()) {
-            g.drawStaticText(QPointF(2, baseline - m_top), *kept);
+            g.drawStaticText(topLeft, *kept);
             return;
         }
         if (!m_keep || !keepable(text) || !m_seen.contains(text)) {
@@ -216,7 +230,7 @@ public:
                     m_seen.clear();
                 m_seen.insert(text);
             }
-            g.drawText(2, baseline, text);
+            g.drawText(cell.x() + 2, cell.y() + baseline, text);
             return;
         }
         if (m_laidOut.size() >= kMaxTexts)
@@ -224,7 +238,7 @@ public:
         QStaticText laid(text);
         laid.setTextFormat(Qt::PlainText);
         laid.prepare(g.transform(), m_font);
-        g.drawStaticText(QPointF(2, baseline - m_top), *m_laidOut.insert(text, laid));
+        g.drawStaticText(topLeft, *m_laidOut.insert(text, laid));
     }
 
     void forget()
@@ -411,6 +425,57 @@ public:
             return false;
         init::drawcellline(g, cell, row, !blankRow && m_list->Selected(row));
         return true;
+    }
+
+    // The list's cells are all the page's own drawing, unless the window
+    // has a handler of its own for either cell event (which then draws over
+    // each cell as it is raised).
+    bool PaintsRows() override
+    {
+        if (!m_list || m_list->ListCount() <= 0)
+            return false;
+        const mainwin::main &w = mainwin::instance();
+        static const QString background = QStringLiteral("ListBox1_CellBackgroundPaint");
+        static const QString text = QStringLiteral("ListBox1_CellTextPaint");
+        return m_list == w.ListBox1() && !w.hasHandler(background) && !w.hasHandler(text);
+    }
+
+    // The rows as CellBackgroundPaint and CellTextPaint draw each cell, the
+    // same pixels: the stripes and edges for all of them first, then each
+    // cell's text within its cell.
+    void RowsPaint(QPainter &g, const std::vector<LB_DataOnDemand::PaintedRow> &rows,
+                   const std::vector<LB_DataOnDemand::PaintedColumn> &columns) override
+    {
+        std::vector<init::CellRow> bands;
+        bands.reserve(rows.size());
+        for (const auto &r : rows)
+            bands.push_back({r.top, r.height, r.row, !r.blankRow && m_list->Selected(r.row)});
+        std::vector<std::pair<int, int>> edges;
+        edges.reserve(columns.size());
+        for (const auto &c : columns)
+            edges.emplace_back(c.left, c.width);
+        init::drawcellrows(g, bands, edges);
+
+        m_texts.begin(g, m_list->font());
+        int ink = -1;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const auto &r = rows[i];
+            if (r.blankRow)
+                continue;
+            const int selected = bands[i].selected ? 1 : 0;
+            if (selected != ink) {
+                ink = selected;
+                g.setPen(selected ? QColor(255, 255, 255) : QColor(0, 0, 0));
+            }
+            for (const auto &c : columns) {
+                const QString text = m_list->Cell(r.row, c.column);
+                if (text.isEmpty())
+                    continue;
+                g.setClipRect(QRect(c.left, r.top, c.width, r.height));
+                m_texts.draw(g, QPoint(c.left, r.top), r.height, text);
+            }
+        }
+        g.setClipping(false);
     }
 
     // The cell's text at the left, centred on the row: white on a selected

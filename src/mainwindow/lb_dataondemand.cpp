@@ -873,8 +873,59 @@ void LB_DataOnDemand::onCellTextPaint(QPainter *g, int v, int column, bool *hand
     *handled = m_owner->CellTextPaint(*g, cell, VisibleRowToDataRow(v), column, x, y);
 }
 
+bool LB_DataOnDemand::paintRowsAtOnce(QPaintEvent *e)
+{
+    // The grid and the current cell's focus frame are the table's own to
+    // draw, over the owner's cells.
+    if (!m_owner || zAdjustingRows || showGrid() || (hasFocus() && currentIndex().isValid()) ||
+        !m_owner->PaintsRows())
+        return false;
+    const QRect area = e->rect();
+    std::vector<PaintedColumn> columns;
+    for (int c = 0; c < columnCount(); ++c) {
+        const int width = columnWidth(c);
+        if (isColumnHidden(c) || width <= 0)
+            continue;
+        const int left = columnViewportPosition(c);
+        if (left <= area.right() && left + width > area.left())
+            columns.push_back({left, width, c});
+    }
+    std::vector<PaintedRow> rows;
+    int bottom = 0;
+    for (int v = 0; v < rowCount(); ++v) {
+        const int top = rowViewportPosition(v);
+        const int height = rowHeight(v);
+        bottom = top + height;
+        if (isRowHidden(v) || height <= 0 || top > area.bottom() || bottom <= area.top())
+            continue;
+        const int d = VisibleRowToDataRow(v);
+        // A table row without its data row is the table's to draw.
+        if (d < 0)
+            return false;
+        rows.push_back({top, height, d, false});
+    }
+    // The rows that would fit below the data, as the cell by cell painting
+    // offers them.
+    if (UseBlankCellBkgdPaint && rowCount() < zAllVisibleRowCount) {
+        const int h = defaultRowHeight() > 0 ? defaultRowHeight() : 22;
+        for (int v = rowCount(); v < zAllVisibleRowCount; ++v) {
+            const int y = bottom + (v - rowCount()) * h;
+            if (y >= viewport()->height())
+                break;
+            if (y <= area.bottom() && y + h > area.top())
+                rows.push_back({y, h, v, true});
+        }
+    }
+    QPainter g(viewport());
+    if (!rows.empty() && !columns.empty())
+        m_owner->RowsPaint(g, rows, columns);
+    return true;
+}
+
 void LB_DataOnDemand::paintEvent(QPaintEvent *e)
 {
+    if (paintRowsAtOnce(e))
+        return;
     kinds::Listbox::paintEvent(e);
     if (!UseBlankCellBkgdPaint || !m_owner || zAdjustingRows || rowCount() >= zAllVisibleRowCount)
         return;

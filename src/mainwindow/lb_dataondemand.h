@@ -28,6 +28,22 @@ namespace mainwin {
 class LB_DataOnDemand : public kinds::Listbox {
     Q_OBJECT
 public:
+    // A row band on screen, in viewport pixels: row is a data row, or with
+    // blankRow a visible row below the data (only while
+    // UseBlankCellBkgdPaint is set). Rows come top to bottom.
+    struct PaintedRow {
+        int top = 0;
+        int height = 0;
+        int row = -1;
+        bool blankRow = false;
+    };
+    // A column on screen, left to right, without the hidden or empty ones.
+    struct PaintedColumn {
+        int left = 0;
+        int width = 0;
+        int column = -1;
+    };
+
     // The window that places the list and fills its rows. Every event has a
     // default that does nothing (a Boolean answer counts as false).
     class Owner {
@@ -67,6 +83,18 @@ public:
         virtual bool CellTextPaint(QPainter &g, const QSize &cell, int dataRow, int column, int x, int y)
         {
             return (void)g, (void)cell, (void)dataRow, (void)column, (void)x, (void)y, false;
+        }
+        // An owner that draws every cell's background and text itself
+        // answers true here: the list then hands it the rows and columns on
+        // screen at once (RowsPaint) instead of the two cell events for
+        // each cell, and draws nothing of its own in them. Asked before each
+        // painting.
+        virtual bool PaintsRows() { return false; }
+        // g is the list's viewport painter, clipped to what is repainted.
+        virtual void RowsPaint(QPainter &g, const std::vector<PaintedRow> &rows,
+                               const std::vector<PaintedColumn> &columns)
+        {
+            (void)g, (void)rows, (void)columns;
         }
     };
 
@@ -181,6 +209,9 @@ protected:
     void paintEvent(QPaintEvent *e) override;
 
 private:
+    // The rows on screen handed to an owner that paints them itself; false
+    // when the list paints cell by cell.
+    bool paintRowsAtOnce(QPaintEvent *e);
     void onCellBackgroundPaint(QPainter *g, int visibleRow, int column, bool *handled);
     void onCellTextPaint(QPainter *g, int visibleRow, int column, bool *handled);
     // Events of the table in the list's own coordinates.

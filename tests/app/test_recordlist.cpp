@@ -714,6 +714,50 @@ TEST_P(RecordList, ATextRepeatedDownAColumnLooksAsItsFirstDrawing)
     EXPECT_EQ(list()->grab().toImage(), image);
 }
 
+// The page paints the rows on screen at once (one stripe a row, one edge a
+// column): the picture is the one the cells give painted one by one, as
+// they are whenever the window handles a cell event itself. Shown here with
+// a selected row, texts met again (kept layouts) and once, one that runs
+// past its column's edge and one that cannot be kept, empty cells and the
+// striped rows below the data; and again for a part of the list repainted.
+TEST_P(RecordList, RowsPaintedAtOnceLookAsTheirCellsPaintedOneByOne)
+{
+    if (GetParam() != 0)
+        return;
+    writeItemList("Item List", {"Name", "Id", "Kind"}, {"[itemfield1]", "[itemfield0]", "[itemfield2]"});
+    const QStringList names{"A name long enough to run past the edge of its column", QStringLiteral("Cafe\u0301 Zo\u00eb"),
+                            "Tools", "Tools", "", "Tools"};
+    for (int i = 0; i < names.size(); ++i) {
+        const QString id = QStringLiteral("Q%1").arg(i + 1);
+        addItem(id);
+        ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield1 = ?, itemfield2 = ? WHERE itemfield0 = ?",
+                         {names.at(i), i % 2 ? "Hand" : "", id}));
+    }
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(3);
+    MainMod::getitemlist("SELECT * FROM items");
+    ASSERT_EQ(list()->ListCountDOD(), names.size());
+    ASSERT_EQ(rowCells(1), (QStringList{names.at(1), "Q2", "Hand"}));
+    list()->setListIndexDOD(false, 2);
+    const QRect part(150, 30, 400, 60);
+    const QImage together = list()->grab().toImage();
+    const QImage partTogether = list()->grab(part).toImage();
+
+    int cells = 0;
+    auto count = [&cells](tablewin::ControlEvent &) { ++cells; };
+    ASSERT_TRUE(w().setHandler("ListBox1_CellBackgroundPaint", count));
+    ASSERT_TRUE(w().setHandler("ListBox1_CellTextPaint", count));
+    const QImage oneByOne = list()->grab().toImage();
+    EXPECT_GT(cells, 0);
+    EXPECT_EQ(together, oneByOne);
+    EXPECT_EQ(partTogether, list()->grab(part).toImage());
+    w().setHandler("ListBox1_CellBackgroundPaint", {});
+    w().setHandler("ListBox1_CellTextPaint", {});
+    cells = 0;
+    EXPECT_EQ(list()->grab().toImage(), together);
+    EXPECT_EQ(cells, 0);
+}
+
 // The paging commands of the buttons First, Prev and Next: Next moves the
 // list down by the page limit and the rows kept between pages (168), Prev
 // up by the limit (150), First to the top, each from the row at the top
