@@ -278,6 +278,9 @@ public:
             if (f)
                 f->setText(h);
     }
+    // Every change of the selection, and every reload of the selected
+    // element, fills the property panels from the engine's values.
+    void loadItem(const QString &) override { loadproperties(1); }
     QString fieldText(Field which) override
     {
         auto *f = qobject_cast<QLineEdit *>(field(which));

@@ -728,6 +728,9 @@ void paintStrip(ControlEvent &e)
 // field 9; another kind keeps its line (a barcode's field 9 is its "Align=").
 void writeStyle()
 {
+    // The boxes are being filled from the element, not changed by the user.
+    if (pl::editor().inproperties)
+        return;
     mainwin::main &w = mainwin::instance();
     const int at = pl::selectedLine();
     if (at < 0 || !pl::document().item(at).startsWith(QLatin1String("<Tex"), Qt::CaseInsensitive))
@@ -900,6 +903,7 @@ void installLabelCanvas()
         pl::endDrag();
     };
     engine.deleteitem = [] { pl::deleteitem(); };
+    engine.loadproperties = [](int mode) { loadproperties(mode); };
     engine.moveitem = [](double dx, double dy) { pl::moveSelection(lengths::Millimetres(dx), lengths::Millimetres(dy)); };
 
     tablewin::registerKind(QStringLiteral("labelcanvas"),

@@ -142,6 +142,13 @@ void startlabelMouseUp(int caption);
 // The no-selection panel's notice on a panel width pixels wide.
 void paintNoSelection(QPainter &g, int width);
 
+// parselabels.loadproperties (propertyload.cpp): the selected element's
+// kind page and values into the classic property panels, its place and
+// size into the arrange fields (mode 1 also its data text in display form
+// and its kind's page); nothing selected shows the no-selection page.
+// inproperties is set meanwhile.
+void loadproperties(int mode);
+
 // The status panel's hint (Canvas5): its left edge and baseline in a panel
 // of width x height for a hint hintWidth pixels wide.
 QPoint statusHintOrigin(int width, int height, int hintWidth);

@@ -315,6 +315,7 @@ void readProperties(int line)
     case 4:
         el().glrad = wholeNumberOf(fieldValue(line, 7));
         [[fallthrough]];
+    case 3:
     case 6:
         el().glwid = wholeNumberOf(fieldValue(line, 5));
         [[fallthrough]];
@@ -649,6 +650,41 @@ void rotateSelection()
     if (el().grot > 359)
         el().grot = 0;
     commitRotation();
+}
+
+// ---- Property loading ----
+
+FontPalette loadfontpallette(const TextLook &look)
+{
+    FontPalette p;
+    if (look.caretAtStart && !look.hasRuns)
+        return p;
+    p.set = true;
+    // At the caret the style is the caret's, the font the first run's and
+    // the alignment the first paragraph's; over a selection all three are
+    // the selection's.
+    p.bold = look.bold;
+    p.italic = look.italic;
+    p.underline = look.underline;
+    p.size = QString::number(look.size, 'g', 10);
+    p.font = look.caretAtStart ? look.firstRunFont : look.selectionFont;
+    switch (look.caretAtStart ? look.firstParagraphAlign : look.selectionAlign) {
+    case TextLook::Default:
+    case TextLook::Left:
+        p.align = QStringLiteral("Left");
+        break;
+    case TextLook::Centre:
+        p.align = QStringLiteral("Centre");
+        break;
+    case TextLook::Right:
+        p.align = QStringLiteral("Right");
+        break;
+    case TextLook::Other:
+        break;
+    }
+    if (!p.align.isEmpty())
+        el().galign = p.align;
+    return p;
 }
 
 // ---- Fields ----

@@ -177,6 +177,31 @@ void movetoback();
 // header or footer: the message says so).
 bool addanitem(int kind, Section section, PagePoint scroll);
 
+// ---- Property loading ----
+
+// The look of a styled text as the front reads it off its text area: at
+// the caret or over the selection, and of its first run and paragraph.
+struct TextLook {
+    enum Align { Default, Left, Centre, Right, Other };
+    bool caretAtStart = true; // selection start 0, length 0
+    bool hasRuns = false;     // some text, so some style run
+    bool bold = false, italic = false, underline = false;
+    double size = 0;          // points
+    QString selectionFont, firstRunFont;
+    Align selectionAlign = Default, firstParagraphAlign = Default;
+};
+// What the text page's font controls show for it: the three style states,
+// the size ("12", "10.5"), the font name and the alignment word ("Left",
+// "Centre", "Right"; empty for an alignment none of them names). Nothing
+// (set false) for a caret at the start of an empty text. The alignment
+// word becomes elementEdit().galign too.
+struct FontPalette {
+    bool set = false;
+    bool bold = false, italic = false, underline = false;
+    QString size, font, align;
+};
+FontPalette loadfontpallette(const TextLook &look);
+
 // ---- Clipboard ----
 
 // The element clipboard's own type. The record is the element's line,

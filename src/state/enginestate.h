@@ -56,6 +56,9 @@ struct EditorState {
     // width back into its line and sets it to 0.
     double gbarmeas = 0.0;
     int inheader = 0, itype = 0;
+    // The property controls are being filled from the selected element:
+    // their change handlers write nothing back meanwhile.
+    int inproperties = 0;
 };
 EditorState &editor();
 

@@ -687,6 +687,33 @@ SegmentedControl::SegmentedControl(QWidget *parent) : Canvas(parent) {}
 void SegmentedControl::setItems(const QString &items)
 {
     m_items = items.isEmpty() ? QStringList() : items.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    m_on = QList<bool>(m_items.size(), false);
+    update();
+}
+
+void SegmentedControl::setSelectionType(int type)
+{
+    m_many = type == 1;
+    update();
+}
+
+bool SegmentedControl::segmentSelected(int i) const
+{
+    if (i < 0 || i >= m_items.size())
+        return false;
+    return m_many ? m_on.value(i) : i == m_selected;
+}
+
+void SegmentedControl::setSegmentSelected(int i, bool on)
+{
+    if (i < 0 || i >= m_items.size())
+        return;
+    if (m_many)
+        m_on[i] = on;
+    else if (on)
+        m_selected = i;
+    else if (m_selected == i)
+        m_selected = -1;
     update();
 }
 
@@ -714,8 +741,9 @@ void SegmentedControl::paintEvent(QPaintEvent *)
     for (int i = 0; i < n; ++i) {
         const int x0 = i * width() / n, x1 = (i + 1) * width() / n;
         const QRect r(x0, 0, x1 - x0, height());
-        g.fillRect(r, i == m_selected ? QColor(120, 120, 120) : QColor(250, 250, 250));
-        g.setPen(i == m_selected ? Qt::white : Qt::black);
+        const bool on = segmentSelected(i);
+        g.fillRect(r, on ? QColor(120, 120, 120) : QColor(250, 250, 250));
+        g.setPen(on ? Qt::white : Qt::black);
         g.setFont(uicommon::font(QStringLiteral("System"), 11));
         g.drawText(r, Qt::AlignCenter, m_items.at(i));
         uicommon::drawRect(g, r, border);
@@ -726,7 +754,10 @@ void SegmentedControl::mouseReleaseEvent(QMouseEvent *e)
 {
     const int i = segmentAt(static_cast<int>(e->position().x()));
     if (i >= 0) {
-        setSelected(i);
+        if (m_many)
+            setSegmentSelected(i, !segmentSelected(i));
+        else
+            setSelected(i);
         Q_EMIT Action(i);
     }
 }

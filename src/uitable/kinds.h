@@ -471,18 +471,25 @@ protected:
 };
 
 // ---- Segmented control -----------------------------------------------------
-// A row of segments, one of which may be selected; Items are separated by
-// line ends.
+// A row of segments, one of which may be selected (or, with SelectionType
+// 1, each on or off by itself); Items are separated by line ends.
 class SegmentedControl : public Canvas {
     Q_OBJECT
     Q_PROPERTY(QString Items READ items WRITE setItems)
     Q_PROPERTY(int Selected READ selected WRITE setSelected)
+    // 0: one segment on at a time; 1: each segment on or off by itself.
+    Q_PROPERTY(int SelectionType READ selectionType WRITE setSelectionType)
 public:
     explicit SegmentedControl(QWidget *parent = nullptr);
     QString items() const { return m_items.join(QLatin1Char('\n')); }
     void setItems(const QString &items);
     int selected() const { return m_selected; }
     void setSelected(int i);
+    int selectionType() const { return m_many ? 1 : 0; }
+    void setSelectionType(int type);
+    // Whether segment i is on (with one at a time: whether it is the one).
+    bool segmentSelected(int i) const;
+    void setSegmentSelected(int i, bool on);
     int segmentAt(int x) const;
 
 Q_SIGNALS:
@@ -495,6 +502,8 @@ protected:
 private:
     QStringList m_items;
     int m_selected = -1;
+    bool m_many = false;
+    QList<bool> m_on;
 };
 
 // ---- Separator ---------------------------------------------------------------

@@ -426,6 +426,14 @@ TEST_F(LabelCanvasView, TheStyleBoxesWriteATextsStyleOnly)
         w().CheckBox13()->setChecked(c.underline);
         EXPECT_EQ(pl::document().item(text).section('|', 8, 8), QLatin1String(c.style));
     }
+    // While the property controls are filled the boxes write nothing.
+    {
+        const QString filled = pl::document().item(text);
+        pl::editor().inproperties = 1;
+        w().CheckBox12()->setChecked(!w().CheckBox12()->isChecked());
+        pl::editor().inproperties = 0;
+        EXPECT_EQ(pl::document().item(text), filled);
+    }
     const QString before = pl::document().item(barcode);
     ASSERT_TRUE(pl::selectitem(barcode));
     w().CheckBox1()->setChecked(!w().CheckBox1()->isChecked());
@@ -861,4 +869,93 @@ TEST_F(LabelCanvasView, AMarginRedrawsTheLabelAndTheEmptySelectionSaysSo)
     EXPECT_GT(changed(151, 189), 100);
     EXPECT_GT(changed(10, 106), 100);
     EXPECT_EQ(changed(0, 10), 0);
+}
+
+// Selecting an element fills the classic property panels from it: the page
+// of its kind and what that page shows, its place and size on the arrange
+// page; nothing selected turns to the no-selection page.
+TEST_F(LabelCanvasView, ASelectionFillsThePropertyPanelsOfItsKind)
+{
+    const QByteArray kinds =
+        "<Label|T=0|L=0|A=1|D=1|W=100|H=80|||PW=100|PH=80|>\r<Header>\r</Header>\r"
+        "<Barcode|X=5|Y=6|W=150|H=12|Data=\"123\"|Type=Code 128|Width=40|Align=Right|Item=|Humans=0|>\r#Next Item\r"
+        "<Barcode|X=5|Y=30|W=-3|H=20|Data=\"123\"|Type=QRCode|Width=20|Align=Left|Item=|Humans=24X24|>\r#Next Item\r"
+        "<Text|X=50|Y=5|W=40|H=10|Data=\"Hello\"|Font=Arial|Size=12|Style=|Align=Left|>\r#Next Item\r"
+        "<Rectangle|X=5|Y=50|W=25|H=10|WW=3|Fill=0,0,0|4||>\r#Next Item\r"
+        "<Line|X=40|Y=50|W=25|H=1|WW=2||||>\r#Next Item\r"
+        "<Picture|X=70|Y=50|W=10|H=10|Data=%CompanyInfo20%||||||>\r";
+    ASSERT_TRUE(testutil::writeFile(templates + "/Kinds", kinds));
+    open("Kinds");
+    layoutCommand("Edit Layout");
+    ASSERT_TRUE(pl::editor().editmode);
+    const struct {
+        const char *start;
+        int page; // PagePanel4
+        bool align, attributes, picture, radius;
+        const char *values; // rollovers 1, 2, 6 for barcodes; TextField2 for shapes
+        const char *place;  // leftFld topFld widFld heiFld
+    } cases[] = {
+        {"<Barcode|X=5|Y=6", 1, true, true, false, false, "Code 128|150%|Hide Text", "5 6 40 12"},
+        {"<Barcode|X=5|Y=30", 1, false, true, false, false, "QRCode|3 dots|24X24", "5 30 20 20"},
+        {"<Text", 0, true, true, false, false, "", "50 5 40 10"},
+        {"<Rectangle", 2, false, false, false, true, "3", "5 50 25 10"},
+        {"<Line", 2, false, false, false, false, "2", "40 50 25 1"},
+        {"<Picture", 4, false, true, true, false, "", "70 50 10 10"},
+    };
+    const QStringList &items = pl::document().items();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.start);
+        int line = -1;
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i].startsWith(QLatin1String(c.start)))
+                line = i;
+        ASSERT_GE(line, 0);
+        ASSERT_TRUE(pl::selectitem(line));
+        app::loadproperties(1);
+        // The pages' own visibility aside, what each control is set to.
+        EXPECT_EQ(w().PagePanel3()->value(), 1);
+        EXPECT_EQ(w().PagePanel4()->value(), c.page);
+        EXPECT_EQ(!w().aligncanv()->isHidden(), c.align);
+        EXPECT_EQ(!w().fieldattributes()->isHidden(), c.attributes);
+        EXPECT_EQ(!w().picoptions()->isHidden(), c.picture);
+        if (c.page == 2) // the shapes' page alone shows or hides the radius
+            EXPECT_EQ(!w().cornerRadFld()->isHidden(), c.radius);
+        if (QLatin1String(c.start).startsWith(QLatin1String("<Barcode")))
+            EXPECT_EQ(QStringList({w().rollovers(1)->text(), w().rollovers(2)->text(), w().rollovers(6)->text()})
+                          .join('|'),
+                      QLatin1String(c.values));
+        else if (*c.values)
+            EXPECT_EQ(w().TextField2()->text(), QLatin1String(c.values));
+        EXPECT_EQ(QStringList({w().leftFld()->text(), w().topFld()->text(), w().widFld()->text(),
+                               w().heiFld()->text()})
+                      .join(' '),
+                  QLatin1String(c.place));
+        EXPECT_EQ(pl::editor().inproperties, 0);
+    }
+    // The barcode's alignment, the picture's caption for it, the text's data
+    // in display form.
+    EXPECT_EQ(w().Label11(0)->text(), "Scaling Mode");
+    EXPECT_TRUE(w().popuphere(10)->isHidden());
+    pl::resetxy();
+    app::loadproperties(1);
+    EXPECT_EQ(w().PagePanel3()->value(), 2);
+    rec.ui.answers = {ui::Answer::No};
+    layoutCommand("Save Layout");
+}
+
+// A new element fills the arrange fields, so centring it right after uses
+// its own width: a 40 mm text on the 80 mm label goes to X 20.
+TEST_F(LabelCanvasView, ANewElementCentresByItsOwnSize)
+{
+    open("Coded");
+    layoutCommand("Edit Layout");
+    ASSERT_TRUE(pl::editor().editmode);
+    w().textBtn()->push();
+    const int line = pl::selectedLine();
+    ASSERT_GE(line, 0);
+    EXPECT_EQ(w().widFld()->text(), "40");
+    w().alignBtn()->push();
+    EXPECT_EQ(pl::document().item(line).section('|', 1, 2), "X=20.|Y=5.");
+    rec.ui.answers = {ui::Answer::No};
+    layoutCommand("Save Layout");
 }

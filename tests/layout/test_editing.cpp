@@ -478,3 +478,71 @@ TEST_F(Editing, ShortLinesAndLayoutsOfFewLinesAreEditedWithoutHarm)
 }
 
 } // namespace
+
+// A rotation replaces the tag's angle of a text, barcode or picture; a
+// quarter turn past 270 is 0 again; a rectangle keeps its tag.
+TEST_F(Editing, ARotationIsWrittenIntoTheTag)
+{
+    ASSERT_TRUE(selectitem(L2)); // "<Text=90"
+    rotateSelection();
+    EXPECT_TRUE(document().item(L2).startsWith("<Text=180|X=50|"));
+    rotateSelection();
+    rotateSelection();
+    EXPECT_TRUE(document().item(L2).startsWith("<Text=0|X=50|"));
+    EXPECT_TRUE(window.events.contains("repaint"));
+    ASSERT_TRUE(selectitem(L3));
+    elementEdit().grot = 300; // an odd angle starts again too
+    rotateSelection();
+    EXPECT_TRUE(document().item(L3).startsWith("<Barcode=0|X=40|"));
+    const QString rectangle = document().item(L1);
+    ASSERT_TRUE(selectitem(L1));
+    rotateSelection();
+    EXPECT_EQ(document().item(L1), rectangle);
+    resetxy();
+    const QString text = document().text();
+    rotateSelection();
+    EXPECT_EQ(document().text(), text);
+}
+
+// The font controls show a text's look at its caret: the caret's style, the
+// first run's font, the first paragraph's alignment; over a selection the
+// selection's. An empty text at the caret shows nothing.
+TEST(FontPalette, TheCaretOrTheSelectionGivesTheLook)
+{
+    using A = TextLook::Align;
+    struct Case {
+        bool caret, runs;
+        A selectionAlign, firstAlign;
+        bool set;
+        const char *font, *align;
+    } cases[] = {
+        {true, false, A::Right, A::Right, false, "", ""},
+        {true, true, A::Centre, A::Right, true, "First", "Right"},
+        {true, true, A::Left, A::Default, true, "First", "Left"},
+        {false, true, A::Centre, A::Right, true, "Selected", "Centre"},
+        {false, true, A::Other, A::Left, true, "Selected", ""},
+    };
+    for (const Case &c : cases) {
+        elementEdit().galign = QStringLiteral("Before");
+        TextLook look;
+        look.caretAtStart = c.caret;
+        look.hasRuns = c.runs;
+        look.bold = true;
+        look.underline = true;
+        look.size = 10.5;
+        look.selectionFont = QStringLiteral("Selected");
+        look.firstRunFont = QStringLiteral("First");
+        look.selectionAlign = c.selectionAlign;
+        look.firstParagraphAlign = c.firstAlign;
+        const FontPalette p = loadfontpallette(look);
+        EXPECT_EQ(p.set, c.set);
+        if (!c.set)
+            continue;
+        EXPECT_TRUE(p.bold && !p.italic && p.underline);
+        EXPECT_EQ(p.size, "10.5");
+        EXPECT_EQ(p.font, QLatin1String(c.font));
+        EXPECT_EQ(p.align, QLatin1String(c.align));
+        EXPECT_EQ(elementEdit().galign, *c.align ? QLatin1String(c.align) : QLatin1String("Before"));
+    }
+    elementEdit() = ElementEdit();
+}

@@ -64,13 +64,13 @@ PropList defaultButton(bool filled, const QString &font, int size)
     return p;
 }
 
-// "B", "I" and "U".
+// "B", "I" and "U", any of them on at once.
 ControlRecord styleSegments(const QString &name, int l, int t)
 {
     return control("SegmentedControl", name)
         .at(l, t, 190, 22)
         .lock(LockLeft | LockTop)
-        .with({{"Items", "B\nI\nU"}})
+        .with({{"SelectionType", 1}, {"Items", "B\nI\nU"}})
         .on({"Action", "Open"});
 }
 
