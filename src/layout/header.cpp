@@ -90,7 +90,12 @@ void bindQuery(const QString &query)
 
 void parse(const QString &line)
 {
-    const QStringList fields = line.split(QLatin1Char('|'));
+    // The closing ">" ends the line, not its last field: with no, two, four
+    // or five print-time fields it would read as a field of its own.
+    QString open = line;
+    if (open.endsWith(QLatin1Char('>')))
+        open.chop(1);
+    const QStringList fields = open.split(QLatin1Char('|'));
     auto f = [&](int n) { return n >= 1 && n <= fields.size() ? fields[n - 1] : QString(); };
     auto num = [&](int n) { return cdblg(valueOf(f(n))); };
     auto whole = [&](int n) { return wholeNumberOf(valueOf(f(n))); };

@@ -1,5 +1,6 @@
 // Label stock sizes and print queues (templates.h).
 #include "layout/layoutlinks.h"
+#include "layout/loader.h"
 #include "layout/templates.h"
 #include "ui/uiservice.h"
 
@@ -43,6 +44,25 @@ QList<StockSize> labelSizes()
         out << s;
     }
     return out;
+}
+
+StockEntry stockEntry(const QString &line)
+{
+    const QStringList f = line.split(QLatin1Char(','));
+    auto at = [&f](int n) { return n >= 1 && n <= f.size() ? f[n - 1] : QString(); };
+    auto mm = [&at](int n) { return parselabels::cdblg(at(n).trimmed()); };
+    StockEntry e;
+    e.name = at(1);
+    e.across = at(2);
+    e.down = at(3);
+    e.width = mm(4);
+    e.height = mm(5);
+    e.top = mm(6);
+    e.left = mm(8);
+    e.pageOfOneLabel = at(19).isEmpty();
+    e.pageWidth = e.pageOfOneLabel ? e.width : mm(19);
+    e.pageHeight = e.pageOfOneLabel ? e.height : mm(20);
+    return e;
 }
 
 QStringList queuesFromListing(const QString &listing)

@@ -34,6 +34,18 @@ struct StockSize {
     QString tag;
 };
 QList<StockSize> labelSizes();
+// A stock line read as its fields mean: 1 name, 2 across, 3 down (as
+// written), 4 label width, 5 height, 6 top margin, 8 left margin, 19 page
+// width, 20 page height (millimetres with "."; a missing or non-numeric one
+// reads 0). An empty field 19 is a page of one label: the page takes the
+// label's size. Every reader of the stock list (the wizard's size page and
+// the classic forms) reads a line through this.
+struct StockEntry {
+    QString name, across, down;
+    double width = 0, height = 0, top = 0, left = 0, pageWidth = 0, pageHeight = 0;
+    bool pageOfOneLabel = false;
+};
+StockEntry stockEntry(const QString &line);
 // Appends the sizes to a list box of three columns (a QTableWidget), each
 // line as its row's data (Qt::UserRole of column 0); sets no selection.
 template <class List> void LoadLabelSizes(List *list)
