@@ -80,6 +80,17 @@ QByteArray layoutFileBytes();
 QByteArray documentBytes(const LayoutDocument &doc);
 // True when a typed layout or group name can stand as a file name.
 bool acceptableName(const QString &name);
+// The same for a name that also stands in a layout's title line: none of
+// "|", "<", ">" either.
+bool acceptableTitledName(const QString &name);
+
+// How a layout write ended.
+enum class SaveOutcome { Written, Declined, Failed };
+// Writes a layout file's bytes at path, whole or not at all. An existing
+// file is replaced only after question (titled title) is answered Yes; a
+// folder of that name is never replaced. A failure shows "The file could
+// not be created". The engine save writes through this.
+SaveOutcome writeLayoutFile(const QString &path, const QByteArray &bytes, const QString &question, const QString &title);
 
 // The message shown when a header line is not a layout's.
 inline constexpr const char *kInvalidLayout =

@@ -67,23 +67,39 @@ bool savetemplatenow(int flag, const QString &typedName)
         ui::msgbox(QStringLiteral("The file could not be created"));
         return false;
     }
-    if (info.exists() &&
-        !ui::askYesNo(QStringLiteral("Are you sure you want to overwrite the file ") + typedName + QLatin1Char('?'),
-                      QStringLiteral("Overwrite?")))
-        return false;
+    return writeLayoutFile(path, layoutFileBytes(),
+                           QStringLiteral("Are you sure you want to overwrite the file ") + typedName + QLatin1Char('?'),
+                           QStringLiteral("Overwrite?")) == SaveOutcome::Written;
+}
+
+bool acceptableTitledName(const QString &name)
+{
+    return acceptableName(name) && !name.contains(QLatin1Char('|')) && !name.contains(QLatin1Char('<')) &&
+           !name.contains(QLatin1Char('>'));
+}
+
+SaveOutcome writeLayoutFile(const QString &path, const QByteArray &bytes, const QString &question, const QString &title)
+{
+    const QFileInfo info(path);
+    // A folder of the name is never replaced, and nothing is asked about it.
+    if (info.isDir()) {
+        ui::msgbox(QStringLiteral("The file could not be created"));
+        return SaveOutcome::Failed;
+    }
+    if (info.exists() && !ui::askYesNo(question, title))
+        return SaveOutcome::Declined;
     // Written whole or not at all: a failed write keeps the old file.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         ui::msgbox(QStringLiteral("The file could not be created"));
-        return false;
+        return SaveOutcome::Failed;
     }
-    const QByteArray bytes = layoutFileBytes();
     if (file.write(bytes) != bytes.size() || !platform::commitWhole(file)) {
         file.cancelWriting();
         ui::msgbox(QStringLiteral("The file could not be created"));
-        return false;
+        return SaveOutcome::Failed;
     }
-    return true;
+    return SaveOutcome::Written;
 }
 
 } // namespace parselabels
