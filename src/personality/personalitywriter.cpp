@@ -91,22 +91,21 @@ QString Replacefieldnames(const QString &text, const Pairs &pairs)
     QString headings = text.mid(start, end - start);
     const QString tail = text.mid(end);
 
-    // Old names become their row numbers first and the numbers the new names
-    // after, so that a new name equal to another field's old name is not
-    // renamed a second time.
-    const QString bar = QStringLiteral("|");
-    for (int n = 0; n < pairs.size(); ++n) {
-        if (pairs.at(n).Right.isEmpty())
-            continue;
-        headings.replace(bar + pairs.at(n).Left + bar, bar + QString::number(n) + bar, Qt::CaseInsensitive);
-        QCoreApplication::processEvents();
+    // Each heading between two bars is looked up once: a heading equal to
+    // another field's new name is not renamed again, and two equal
+    // headings side by side both change.
+    const bool closed = headings.endsWith(QLatin1Char('>'));
+    const QString body = headings.mid(10, headings.size() - 10 - (closed ? 1 : 0));
+    QStringList parts = body.split(QLatin1Char('|'));
+    for (qsizetype i = 1; i + 1 < parts.size(); ++i) {
+        for (const Pair &p : pairs) {
+            if (!p.Right.isEmpty() && parts[i].compare(p.Left, Qt::CaseInsensitive) == 0) {
+                parts[i] = p.Right;
+                break;
+            }
+        }
     }
-    for (int n = 0; n < pairs.size(); ++n) {
-        if (pairs.at(n).Right.isEmpty())
-            continue;
-        headings.replace(bar + QString::number(n) + bar, bar + pairs.at(n).Right + bar, Qt::CaseInsensitive);
-        QCoreApplication::processEvents();
-    }
+    headings = QStringLiteral("<Headings=") + parts.join(QLatin1Char('|')) + (closed ? QStringLiteral(">") : QString());
     return head + headings + tail;
 }
 
@@ -202,7 +201,7 @@ WriteOutcome writePersonality(const Definition &d, QWidget *parent)
         // The value lists: those of the personality replaced, else those of
         // "Default"; then the lists edited in the editor.
         QString dataList = entryPath(english, QStringLiteral("DataList"));
-        if (replacing) {
+        if (replacing && d.keepReplacedValueLists) {
             const QString kept = entryPath(entryPath(existing, QStringLiteral("English")), QStringLiteral("DataList"));
             if (QFileInfo(kept).isDir()) {
                 check(removeTree(dataList), QStringLiteral("\"%1\" cannot be replaced").arg(native(dataList)));

@@ -33,6 +33,10 @@ struct Definition {
     // Value lists edited in the editor, by file name ("datalist3"): the text
     // to write unchanged, or a blank text to remove the field's list.
     QMap<QString, QString> valueLists;
+    // When an existing personality is replaced: true keeps its value lists
+    // (the editor), false starts from Default's like a new one (the
+    // database set-up).
+    bool keepReplacedValueLists = true;
 };
 
 // The three definition files' texts.
@@ -41,10 +45,12 @@ QString fieldtypesText(const Definition &d);
 QString datanamesText(const Definition &d);
 
 // Renames column headings in a layout's headings element ("<Headings=" up to
-// the first ">" after it): every heading equal (ignoring letter case) to a
-// pair's Left becomes its Right, for pairs whose Right is not empty. Each
-// heading changes at most once, so names can be swapped. The rest of the
-// text is returned unchanged; a text without a headings element unchanged.
+// the first ">" after it): every heading enclosed between two "|" (not the
+// list title before the first) takes the Right of the first pair whose Left
+// equals it ignoring letter case, for pairs whose Right is not empty. Each
+// heading changes once, whatever it becomes, so names can be swapped and
+// equal neighbouring headings both change. The rest of the text is returned
+// unchanged; a text without a headings element unchanged.
 QString Replacefieldnames(const QString &text, const Pairs &pairs);
 
 // The default list layouts, in the order they are rewritten, with the

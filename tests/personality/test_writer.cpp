@@ -131,7 +131,12 @@ TEST_F(WriterTest, HeadingRenamingTable)
         // Swapped names swap.
         {"<Headings=T|A|B|>", {{"A", "B"}, {"B", "A"}}, "<Headings=T|B|A|>"},
         // Letter case: matched ignoring it, written as the new name has it.
-        {"<Headings=T|NAME|name|>", {{"Name", "Full Name"}}, "<Headings=T|Full Name|name|>"},
+        // Equal headings side by side both take it.
+        {"<Headings=T|NAME|name|>", {{"Name", "Full Name"}}, "<Headings=T|Full Name|Full Name|>"},
+        // A heading that reads as a field's number is no placeholder of it.
+        {"<Headings=T|0|1|B|>", {{"A", "X"}, {"B", "Y"}}, "<Headings=T|0|1|Y|>"},
+        // Each heading is renamed once: the first pair that names it.
+        {"<Headings=T|A|>", {{"a", "First"}, {"A", "Second"}}, "<Headings=T|First|>"},
         {"<Headings=T|name|>", {{"Name", "Name"}}, "<Headings=T|Name|>"},
         // The list title is not a heading.
         {"<Headings=Name|Name|>", {{"Name", "Who"}}, "<Headings=Name|Who|>"},
