@@ -12,6 +12,7 @@
 #include "uicommon/Canvas.h"
 #include "uicommon/GridDisplayListbox.h"
 #include "uicommon/LimitedField.h"
+#include "uicommon/Tabbar.h"
 #include "uicommon/popmenu.h"
 #include "uicommon/smallcontrols.h"
 #include "uicommon/uicommon.h"
@@ -58,6 +59,7 @@ QHash<QString, KindInfo> &kindTable()
         {QStringLiteral("LimitedField"), visualKind<LimitedField>()},
         {QStringLiteral("CalBlock"), visualKind<CalBlock>()},
         {QStringLiteral("GridDisplayListbox"), visualKind<GridDisplayListbox>()},
+        {QStringLiteral("Tabbar"), visualKind<Tabbar>()},
         {QStringLiteral("navInfoBar"), visualKind<navInfoBar>()},
         {QStringLiteral("RectBox"), visualKind<RectBox>()},
         {QStringLiteral("CustomheiFld"), visualKind<CustomheiFld>()},
@@ -195,6 +197,25 @@ PropertyApplier gridApplier()
     return fieldApplier<T>(std::move(f));
 }
 
+// The tab strip's tabs come as one text, names separated by carriage returns.
+PropertyApplier tabbarApplier()
+{
+    return [](QObject *o, const QString &name, const QVariant &v) -> bool {
+        auto *t = qobject_cast<Tabbar *>(o);
+        if (!t)
+            return false;
+        if (name == QLatin1String("Tabs"))
+            t->setTabs(v.toString());
+        else if (name == QLatin1String("SelectedTab"))
+            t->setSelectedTab(v.toInt());
+        else if (name == QLatin1String("ShowTopLines"))
+            t->showTopLines = v.toBool();
+        else
+            return false;
+        return true;
+    };
+}
+
 PropertyApplier limitedFieldApplier()
 {
     return [](QObject *o, const QString &name, const QVariant &v) -> bool {
@@ -265,7 +286,7 @@ QList<ApplierEntry> &appliers()
         {"ButtonBox", buttonBoxApplier()},   {"RectBox", rectBoxApplier()},   {"navInfoBar", navInfoBarApplier()},
         {"popmenu", popmenuApplier()},       {"CalBlock", calBlockApplier()}, {"GridDisplayListbox", gridApplier()},
         {"LimitedField", limitedFieldApplier()}, {"QLineEdit", lineEditApplier()},
-        {"kinds::Listbox", listboxSettingsApplier()},
+        {"kinds::Listbox", listboxSettingsApplier()}, {"Tabbar", tabbarApplier()},
     };
     return a;
 }

@@ -265,6 +265,98 @@ QPixmap tool(const QString &name)
     });
 }
 
+// The set-up window's completion mark: a green disc with a white tick.
+QPixmap authTick()
+{
+    return drawn(66, 68, [](QPainter &g) {
+        g.setPen(Qt::NoPen);
+        g.setBrush(QColor(46, 160, 67));
+        g.drawEllipse(QRectF(3, 4, 60, 60));
+        g.setPen(QPen(Qt::white, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        g.drawPolyline(QPolygonF{QPointF(18, 35), QPointF(29, 46), QPointF(49, 23)});
+    });
+}
+
+// The new-layout wizard's data-source pictures, drawn at twice the size they
+// are shown: a sheet, a cylinder, a label and so on, each with its mark.
+QPixmap sourceIcon(const QString &name)
+{
+    const QColor ink(23, 116, 214), pale(225, 236, 250);
+    const int side = name == QLatin1String("none_icon.png")                                            ? 140
+                     : name == QLatin1String("onscreen_icon.png") || name == QLatin1String("serial_icon.png") ? 160
+                                                                                                               : 200;
+    return drawn(side, side, [&](QPainter &g) {
+        const double s = side;
+        g.setPen(QPen(ink, s / 40));
+        g.setBrush(pale);
+        auto sheet = [&](const QString &mark) {
+            QPainterPath p;
+            p.moveTo(s * 0.2, s * 0.08);
+            p.lineTo(s * 0.62, s * 0.08);
+            p.lineTo(s * 0.8, s * 0.26);
+            p.lineTo(s * 0.8, s * 0.92);
+            p.lineTo(s * 0.2, s * 0.92);
+            p.closeSubpath();
+            g.drawPath(p);
+            QFont f(QStringLiteral("Arial"));
+            f.setBold(true);
+            f.setPixelSize(int(s * 0.17));
+            g.setFont(f);
+            g.drawText(QRectF(0, s * 0.4, s, s * 0.3), Qt::AlignCenter, mark);
+        };
+        if (name == QLatin1String("xlsx_icon.png")) {
+            sheet(QStringLiteral("XLS"));
+            for (int i = 1; i < 4; ++i)
+                g.drawLine(QPointF(s * 0.28, s * (0.7 + i * 0.05)), QPointF(s * 0.72, s * (0.7 + i * 0.05)));
+        } else if (name == QLatin1String("csv_icon.png")) {
+            sheet(QStringLiteral("CSV"));
+        } else if (name == QLatin1String("db_icon.png") || name == QLatin1String("fmdb_icon.png") ||
+                   name == QLatin1String("lb_icon.png")) {
+            const QRectF body(s * 0.22, s * 0.18, s * 0.56, s * 0.64);
+            const double cap = s * 0.16;
+            g.drawRect(QRectF(body.left(), body.top() + cap / 2, body.width(), body.height() - cap));
+            g.drawEllipse(QRectF(body.left(), body.bottom() - cap, body.width(), cap));
+            g.drawEllipse(QRectF(body.left(), body.top(), body.width(), cap));
+            g.setPen(Qt::NoPen);
+            g.drawRect(QRectF(body.left() + s / 80, body.top() + cap / 2, body.width() - s / 40, body.height() - cap));
+            g.setPen(QPen(ink, s / 40));
+            g.setBrush(Qt::NoBrush);
+            g.drawArc(QRectF(body.left(), body.bottom() - cap, body.width(), cap), 180 * 16, 180 * 16);
+            g.drawArc(QRectF(body.left(), body.top() + body.height() * 0.3, body.width(), cap), 180 * 16, 180 * 16);
+            g.drawArc(QRectF(body.left(), body.top() + body.height() * 0.55, body.width(), cap), 180 * 16, 180 * 16);
+            const QString mark = name == QLatin1String("fmdb_icon.png") ? QStringLiteral("FM")
+                                 : name == QLatin1String("lb_icon.png") ? QStringLiteral("HX")
+                                                                        : QString();
+            if (!mark.isEmpty()) {
+                QFont f(QStringLiteral("Arial"));
+                f.setBold(true);
+                f.setPixelSize(int(s * 0.14));
+                g.setFont(f);
+                g.drawText(QRectF(0, s * 0.38, s, s * 0.2), Qt::AlignCenter, mark);
+            }
+        } else if (name == QLatin1String("none_icon.png")) {
+            g.drawRoundedRect(QRectF(s * 0.1, s * 0.25, s * 0.8, s * 0.5), s * 0.08, s * 0.08);
+            g.setPen(QPen(ink, s / 30, Qt::SolidLine, Qt::RoundCap));
+            g.drawLine(QPointF(s * 0.22, s * 0.42), QPointF(s * 0.7, s * 0.42));
+            g.drawLine(QPointF(s * 0.22, s * 0.56), QPointF(s * 0.55, s * 0.56));
+        } else if (name == QLatin1String("onscreen_icon.png")) {
+            g.drawRoundedRect(QRectF(s * 0.1, s * 0.15, s * 0.8, s * 0.6), s * 0.05, s * 0.05);
+            g.setBrush(Qt::white);
+            for (int i = 0; i < 3; ++i)
+                g.drawRect(QRectF(s * 0.2, s * (0.24 + i * 0.16), s * 0.6, s * 0.1));
+            g.setBrush(ink);
+            g.drawRect(QRectF(s * 0.42, s * 0.75, s * 0.16, s * 0.1));
+        } else if (name == QLatin1String("serial_icon.png")) {
+            g.drawRoundedRect(QRectF(s * 0.08, s * 0.3, s * 0.84, s * 0.4), s * 0.06, s * 0.06);
+            QFont f(QStringLiteral("Arial"));
+            f.setBold(true);
+            f.setPixelSize(int(s * 0.2));
+            g.setFont(f);
+            g.drawText(QRectF(0, s * 0.3, s, s * 0.4), Qt::AlignCenter, QStringLiteral("0123"));
+        }
+    });
+}
+
 } // namespace
 
 QPixmap get(const QString &name)
@@ -291,6 +383,14 @@ QPixmap get(const QString &name)
     else if (name == QLatin1String("check") || name == QLatin1String("cross") || name == QLatin1String("duplicate") ||
              name == QLatin1String("delete"))
         p = mark(name);
+    else if (name == QLatin1String("authTick"))
+        p = authTick();
+    else if (name.endsWith(QLatin1String("_icon.png")) &&
+             QStringList{QStringLiteral("xlsx_icon.png"), QStringLiteral("db_icon.png"), QStringLiteral("fmdb_icon.png"),
+                         QStringLiteral("lb_icon.png"), QStringLiteral("none_icon.png"), QStringLiteral("csv_icon.png"),
+                         QStringLiteral("onscreen_icon.png"), QStringLiteral("serial_icon.png")}
+                 .contains(name))
+        p = sourceIcon(name);
     else if (name == QLatin1String("icRot"))
         p = turn();
     else if (name == QLatin1String("NoSelection"))

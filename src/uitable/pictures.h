@@ -4,7 +4,10 @@
 // (Viduriv the find glass "mag.png", backArrow "backArrow.png", minus and
 // plus, the layout library's check, cross, duplicate and delete, which the
 // label editor's tool strip shows too, and the strip's other tool pictures
-// with the rotate arrow "icRot.png", and the label editor's "NoSelection").
+// with the rotate arrow "icRot.png", the label editor's "NoSelection", the
+// set-up window's tick "authTick" and the new-layout wizard's data-source
+// pictures "xlsx_icon.png", "db_icon.png", "fmdb_icon.png", "lb_icon.png",
+// "none_icon.png", "csv_icon.png", "onscreen_icon.png", "serial_icon.png").
 // They are drawn once, on first use, and kept.
 #include <QPixmap>
 #include <QString>
