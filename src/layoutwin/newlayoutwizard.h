@@ -1,0 +1,225 @@
+#pragma once
+// The new-layout wizard "Create A Label": one window (LabelCreateNew1) over
+// a page panel of five pages, each a SlidingWindowContainer built from its
+// own table:
+//   0 LabelCreateNewSize            the layout's name and sheet (stock list
+//                                   or typed sizes) with the sheet preview
+//   1 LabelCreateNewConnection      the data source, eight icon cells
+//   2 LabelCreateNewSelectDB        the built-in database's record kind
+//   3 LabelCreateNewOnscreenFields  the print-time entry fields
+//   4 LabelCreateNewSetupDB         the label edition's first set-up of the
+//                                   built-in database (setupdb.h)
+// Next moves by the page's own check; on page 3 it reads "Create" and
+// BuildLayout writes the composed layout (layout/newlayout.h) into the
+// templates folder and opens it in the label editor's edit mode.
+#include "layout/loader.h"
+#include "layout/newlayout.h"
+#include "layoutwin/tabledwindow.h"
+#include "state/wiring.h"
+#include "uicommon/dialogsupport.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class ButtonBox;
+class Canvas;
+class GridDisplayListbox;
+class Tabbar;
+namespace kinds {
+class Label;
+class Listbox;
+class PagePanel;
+class TextField;
+} // namespace kinds
+
+namespace layoutwin {
+
+// What the wizard reaches above this library.
+//
+// The new layout opened for the label editor and switched into edit mode
+// (the layout choice 34 and the layout option "Edit Layout"). Until the
+// program installs its own: the layout is read into the engine.
+class NewLayoutOpen {
+public:
+    virtual ~NewLayoutOpen() = default;
+    virtual void openInEditMode(const QString &name) = 0;
+};
+wiring::Slot<NewLayoutOpen> &newlayoutopen();
+
+// The values of a "Popup Menu" print-time field edited in the list window
+// "Edit Popup Menu"; the edited values in order (none: the list emptied).
+class PopupValuesEditor {
+public:
+    virtual ~PopupValuesEditor() = default;
+    virtual QStringList editValues(const QStringList &values, QWidget *parent) = 0;
+};
+// A stand-in until the list window is built: the values come back as they
+// were.
+wiring::Slot<PopupValuesEditor> &popupvalueseditor();
+
+} // namespace layoutwin
+
+// What every page of the wizard is: reading valid asks the page's check.
+class SlidingWindowContainer : public layoutwin::Tabled<QWidget> {
+public:
+    SlidingWindowContainer(const QString &name, QWidget *parent);
+    // The page's answer now (CheckValid), kept as mvalid.
+    bool valid();
+    // Stores a value; the next read asks the page again.
+    void setValid(bool v) { mvalid = v; }
+    // The page tells the user what is missing (ValidationFailed).
+    void ValidateFailed() { ValidationFailed(); }
+
+protected:
+    virtual bool CheckValid() { return false; }
+    virtual void ValidationFailed() {}
+    bool mvalid = false;
+};
+
+class LabelCreateNewSize : public SlidingWindowContainer {
+public:
+    explicit LabelCreateNewSize(QWidget *parent = nullptr);
+
+    bool inMM = true;
+    bool nameValid = false;
+    bool sizesValid = false;
+
+    kinds::TextField *nameFld() const;
+    kinds::TextField *field(const char *name) const;
+    kinds::Listbox *sizesLst() const;
+    Tabbar *Tabbar1() const;
+    kinds::PagePanel *PagePanel1() const;
+    Canvas *previewCanv() const;
+    ButtonBox *otherSizBtn() const;
+
+    void checkSizes();
+    void changeToIn() {}
+    void changeToMM() {}
+    // The selected stock line into the fields.
+    void sizesLst_Change();
+    // Draws the sheet preview on g, a surface of w by h.
+    void paintPreview(QPainter &g, int w, int h) const;
+
+protected:
+    bool CheckValid() override { return nameValid && sizesValid; }
+    void ValidationFailed() override;
+
+private:
+    void measurementChanged(kinds::TextField *f);
+    bool measurementKey(kinds::TextField *f, const QString &key);
+    bool nameKey(const QString &key);
+};
+
+class LabelCreateNewConnection : public SlidingWindowContainer {
+public:
+    explicit LabelCreateNewConnection(QWidget *parent = nullptr);
+    GridDisplayListbox *dataFromGrid() const;
+    kinds::Label *selectionDesc() const;
+    // The arrows' scrolling, one cell at a time.
+    void scrollBy(int cells);
+
+protected:
+    bool CheckValid() override;
+    void ValidationFailed() override;
+
+private:
+    void paintCell(QPainter *g, int index);
+};
+
+class LabelCreateNewSelectDB : public SlidingWindowContainer {
+public:
+    explicit LabelCreateNewSelectDB(QWidget *parent = nullptr);
+    GridDisplayListbox *dataFromGrid() const;
+    // The plural title of record kind 0 (items), 1 or 2 as the personality
+    // now words it.
+    static QString kindTitle(int kind);
+
+protected:
+    bool CheckValid() override;
+    void ValidationFailed() override;
+
+private:
+    void paintCell(QPainter *g, int index);
+};
+
+class LabelCreateNewOnscreenFields : public SlidingWindowContainer {
+public:
+    explicit LabelCreateNewOnscreenFields(QWidget *parent = nullptr);
+    kinds::Listbox *OnscreenFlds() const;
+    QString prevText;
+
+    // The rows as the composer reads them.
+    QList<newlayout::PrintTimeRow> rows() const;
+    // The handlers, callable as the list's events call them.
+    void OnscreenFlds_CellClick(int row, int column);
+    void OnscreenFlds_CellAction(int row, int column);
+    void AddOnscreenFld_Action();
+    void RemOnscreenFld_Action();
+    // One row added in the row layout (column 3 editable unless a pop-up).
+    void addRow(const newlayout::PrintTimeRow &row);
+
+protected:
+    bool CheckValid() override { return true; }
+
+private:
+    void setStartEditable(int row, bool editable);
+    bool cellBackground(QPainter *g, int row, int column);
+    bool cellText(QPainter *g, int row, int column);
+    bool m_settingCell = false;
+    QString m_cellBefore; // the text of the cell being edited, for a refusal
+};
+
+class LabelCreateNewSetupDB : public SlidingWindowContainer {
+public:
+    explicit LabelCreateNewSetupDB(QWidget *parent = nullptr);
+    // "Use Items Database" and "Customise Database".
+    void setupDBBtn1_Action();
+    void setupDBBtn_Action();
+
+protected:
+    bool CheckValid() override { return false; }
+    void ValidationFailed() override;
+};
+
+class LabelCreateNew1 : public layoutwin::Tabled<commondialogs::CommonWindow> {
+    Q_OBJECT
+public:
+    explicit LabelCreateNew1(QWidget *parent = nullptr);
+
+    // The open wizard, or a fresh one (not shown).
+    static LabelCreateNew1 *instance();
+    static bool isOpen();
+
+    ButtonBox *nextBtn() const;
+    ButtonBox *prevBtn() const;
+    ButtonBox *cancelBtn() const;
+    kinds::PagePanel *PagePanel1() const;
+    LabelCreateNewSize *LabelCreateNewSize1() const { return m_size; }
+    LabelCreateNewConnection *LabelCreateNewConnection1() const { return m_connection; }
+    LabelCreateNewSelectDB *LabelCreateNewSelectDB1() const { return m_selectDB; }
+    LabelCreateNewOnscreenFields *LabelCreateNewOnscreenFields1() const { return m_fields; }
+    LabelCreateNewSetupDB *LabelCreateNewSetupDB1() const { return m_setupDB; }
+
+    void nextBtn_Action();
+    void prevBtn_Action();
+    void cancelBtn_Action() { closeWindow(); }
+    // The wizard's entries as the composer reads them.
+    newlayout::Entries entries() const;
+    // Writes the new layout and opens it; the wizard closes only when the
+    // file was written.
+    parselabels::SaveOutcome BuildLayout();
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void PagePanel1_Change();
+    LabelCreateNewSize *m_size = nullptr;
+    LabelCreateNewConnection *m_connection = nullptr;
+    LabelCreateNewSelectDB *m_selectDB = nullptr;
+    LabelCreateNewOnscreenFields *m_fields = nullptr;
+    LabelCreateNewSetupDB *m_setupDB = nullptr;
+};

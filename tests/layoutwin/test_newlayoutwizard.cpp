@@ -1,0 +1,603 @@
+// The new-layout wizard driven as a user would: its page flow in both
+// editions, the size page's stock list and preview, the print-time field
+// list, Create with its overwrite question, and the built-in database's
+// set-up saved as a personality.
+#include "layout/layoutlinks.h"
+#include "layout/loader.h"
+#include "layout/templates.h"
+#include "layoutwin/newlayoutwizard.h"
+#include "layoutwin/setupdb.h"
+#include "personality/fieldlists.h"
+#include "prefs/prefs.h"
+#include "state/dictionary.h"
+#include "state/enginestate.h"
+#include "state/runstate.h"
+#include "support/fakebundle.h"
+#include "support/testutil.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/GridDisplayListbox.h"
+#include "uicommon/Tabbar.h"
+#include "uicommon/uicommon.h"
+#include "uitable/kinds.h"
+#include "ui/uiservice.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QSignalBlocker>
+#include <gtest/gtest.h>
+
+namespace pl = parselabels;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+// A stock line of twenty fields.
+QString stock(const char *name, const char *across, const char *down, const char *w, const char *h, const char *top,
+              const char *left, const char *pageW, const char *pageH)
+{
+    QStringList f(20);
+    f[0] = QString::fromLatin1(name);
+    f[1] = QString::fromLatin1(across);
+    f[2] = QString::fromLatin1(down);
+    f[3] = QString::fromLatin1(w);
+    f[4] = QString::fromLatin1(h);
+    f[5] = QString::fromLatin1(top);
+    f[7] = QString::fromLatin1(left);
+    f[18] = QString::fromLatin1(pageW);
+    f[19] = QString::fromLatin1(pageH);
+    return f.join(QLatin1Char(','));
+}
+
+struct Opened : layoutwin::NewLayoutOpen {
+    QStringList names;
+    void openInEditMode(const QString &name) override { names << name; }
+};
+
+struct Values : layoutwin::PopupValuesEditor {
+    QStringList next;
+    QList<QStringList> given;
+    QStringList editValues(const QStringList &values, QWidget *) override
+    {
+        given << values;
+        return next;
+    }
+};
+
+class Wizard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        init::tagora = 0;
+        init::prefsdictionary.Clear();
+        init::data1title = QStringLiteral("item");
+        init::data2title = QStringLiteral("user");
+        init::data3title = QStringLiteral("location");
+        templates = pl::templatesFolder();
+        ASSERT_FALSE(templates.isEmpty());
+        QDir(templates).mkpath(QStringLiteral("Templates"));
+        writeStock({stock("A4 3 x 7", "3", "7", "63.50", "38.1", "15.15", "7.2", "210", "297"),
+                    stock("Tall", "1", "2", "50", "20", "0", "0", "200", "280"),
+                    QStringLiteral("Roll,1,1,50.8,25.4,0,,0")});
+        open.names.clear();
+    }
+    void TearDown() override
+    {
+        if (LabelSetupDB::isOpen())
+            delete LabelSetupDB::instance();
+        if (LabelCreateNew1::isOpen())
+            delete LabelCreateNew1::instance();
+        init::tagora = 0;
+        init::prefsdictionary.Clear();
+    }
+    void writeStock(const QStringList &lines)
+    {
+        testutil::writeFile(QDir(templates).filePath(QStringLiteral("Templates/Labels.tmp")),
+                            (QStringLiteral("Name,Across,Down\n") + lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    }
+    LabelCreateNew1 *wizard()
+    {
+        LabelCreateNew1 *w = LabelCreateNew1::instance();
+        w->show();
+        return w;
+    }
+    static kinds::TextField *field(LabelCreateNew1 *w, const char *name) { return w->LabelCreateNewSize1()->field(name); }
+    int panel(LabelCreateNew1 *w) { return w->PagePanel1()->value(); }
+    // Page 0 passed with a name; the data source chosen and Next pressed.
+    void toSource(LabelCreateNew1 *w, const QString &name, int cell)
+    {
+        w->LabelCreateNewSize1()->nameFld()->setText(name);
+        w->nextBtn()->push();
+        ASSERT_EQ(panel(w), 1);
+        w->LabelCreateNewConnection1()->dataFromGrid()->setSelectedCell(cell);
+        w->nextBtn()->push();
+    }
+
+    testutil::SupportFolder support;
+    testutil::BundleAt bundle{testutil::env("HX_SOURCE_DIR") + QStringLiteral("/share/HalvexPro/support")};
+    ui::ScopedRecordingUi rec;
+    Opened open;
+    wiring::Installing<layoutwin::NewLayoutOpen> opening{layoutwin::newlayoutopen(), &open};
+    QString templates;
+
+    QString personalityFile(const QString &personality, const QString &file) const
+    {
+        return QDir(support.path()).filePath(QStringLiteral("Personalities/") + personality + QStringLiteral("/English/") +
+                                             file);
+    }
+};
+
+} // namespace
+
+TEST_F(Wizard, OpensOnItsFirstPageBuiltWithoutIssues)
+{
+    LabelCreateNew1 *w = wizard();
+    EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(QLatin1Char('\n')).toStdString();
+    for (tablewin::TableWindow *page :
+         std::initializer_list<tablewin::TableWindow *>{w->LabelCreateNewSize1(), w->LabelCreateNewConnection1(),
+                                                        w->LabelCreateNewSelectDB1(), w->LabelCreateNewOnscreenFields1(),
+                                                        w->LabelCreateNewSetupDB1()})
+        EXPECT_TRUE(page->buildIssues().isEmpty()) << page->windowName().toStdString() << ": "
+                                                   << page->buildIssues().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Create A Label"));
+    EXPECT_EQ(w->size(), QSize(706, 476));
+    EXPECT_EQ(panel(w), 0);
+    EXPECT_FALSE(w->prevBtn()->isEnabled());
+    EXPECT_EQ(w->nextBtn()->text(), QStringLiteral("Next"));
+    // The stock list's first entry is applied; no name yet.
+    EXPECT_EQ(field(w, "nAcrossFld")->text(), QStringLiteral("3"));
+    EXPECT_EQ(field(w, "lblWidFld")->text(), QStringLiteral("63.5"));
+    EXPECT_EQ(field(w, "tMargFld")->text(), QStringLiteral("15.15"));
+    EXPECT_EQ(field(w, "pageHeiFld")->text(), QStringLiteral("297"));
+    w->nextBtn()->push();
+    EXPECT_EQ(panel(w), 0);
+    ASSERT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_EQ(rec.ui.lastMessage(),
+              QStringLiteral("Invalid Name\r\rPlease check that you have entered a name for the layout"));
+}
+
+TEST_F(Wizard, SizePageMessagesAndTheStockListsPageFields)
+{
+    LabelCreateNew1 *w = wizard();
+    LabelCreateNewSize *size = w->LabelCreateNewSize1();
+    // Fields 19 and 20 are the page's width and height, on a click and a
+    // double click alike.
+    size->sizesLst()->setListIndex(1);
+    EXPECT_EQ(field(w, "pageWidFld")->text(), QStringLiteral("50")); // one across: the label's width
+    EXPECT_EQ(field(w, "pageHeiFld")->text(), QStringLiteral("280"));
+    EXPECT_FALSE(field(w, "pageWidFld")->isEnabled());
+    EXPECT_TRUE(field(w, "pageHeiFld")->isEnabled());
+    size->sizesLst()->setListIndex(2);
+    EXPECT_EQ(field(w, "pageWidFld")->text(), QStringLiteral("50.8"));
+    EXPECT_EQ(field(w, "pageHeiFld")->text(), QStringLiteral("25.4"));
+
+    const struct {
+        const char *name, *width, *pageHeight;
+        const char *message; // empty: the wizard moves on
+    } cases[] = {
+        {"", "0", "297", "Invalid Sizes and Name\r\rPlease check that all sizes are greater than 0 and that you have "
+                         "entered a name for the layout"},
+        {"   ", "50", "297", "Invalid Name\r\rPlease check that you have entered a name for the layout"},
+        {"Shelf", "50", "-3", "Invalid Sizes\r\rPlease check that all sizes are greater than 0"},
+        {"Shelf", "abc", "297", "Invalid Sizes\r\rPlease check that all sizes are greater than 0"},
+        {"Shelf", "1e308", "297", "Invalid Sizes\r\rPlease check that all sizes are greater than 0"},
+        {"Shelf", "nan", "297", "Invalid Sizes\r\rPlease check that all sizes are greater than 0"},
+        {"../x", "50", "297", "Invalid Name\r\rA layout name cannot hold \"/\", \"\\\", \"|\", \"<\", \">\", a leading \".\" "
+                              "or control characters, or be longer than 255 bytes."},
+        {".x", "50", "297", "Invalid Name\r\rA layout name cannot hold \"/\", \"\\\", \"|\", \"<\", \">\", a leading \".\" "
+                            "or control characters, or be longer than 255 bytes."},
+        {"a|b", "50", "297", "Invalid Name\r\rA layout name cannot hold \"/\", \"\\\", \"|\", \"<\", \">\", a leading \".\" "
+                             "or control characters, or be longer than 255 bytes."},
+        {"Shelf", "50", "297", ""},
+    };
+    w->LabelCreateNewSize1()->Tabbar1()->setSelectedTab(1);
+    for (const auto &c : cases) {
+        rec.ui.clear();
+        w->PagePanel1()->setValue(0);
+        field(w, "nDownFld")->setText(QStringLiteral("7"));
+        field(w, "lblWidFld")->setText(QString::fromLatin1(c.width));
+        field(w, "pageHeiFld")->setText(QString::fromLatin1(c.pageHeight));
+        size->nameFld()->setText(QString::fromLatin1(c.name));
+        w->nextBtn()->push();
+        if (!*c.message) {
+            EXPECT_EQ(panel(w), 1) << c.name;
+            EXPECT_TRUE(rec.ui.messages().isEmpty());
+        } else {
+            EXPECT_EQ(panel(w), 0) << c.name << " " << c.width;
+            EXPECT_EQ(rec.ui.messages(), QStringList{QString::fromLatin1(c.message)}) << c.name << " " << c.width;
+        }
+    }
+}
+
+TEST_F(Wizard, PreviewDrawsTheA4SheetScaledIntoItsCanvas)
+{
+    LabelCreateNew1 *w = wizard();
+    LabelCreateNewSize *size = w->LabelCreateNewSize1();
+    size->sizesLst()->setListIndex(0);
+    const QImage shot = size->previewCanv()->grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(239, 333));
+    auto at = [&shot](int x, int y) { return QColor(shot.pixel(x, y)); };
+    // The page: 219 by 309 at (10, 12), white at its corners; the shadow
+    // around it darker than the grey background.
+    EXPECT_EQ(at(10, 12), QColor(Qt::white));
+    EXPECT_EQ(at(228, 320), QColor(Qt::white));
+    EXPECT_LT(at(9, 11).red(), 200);
+    EXPECT_LT(at(229, 321).red(), 200);
+    EXPECT_EQ(at(5, 5), QColor(200, 200, 200));
+    EXPECT_EQ(at(7, 160), QColor(200, 200, 200));
+    // A label outline inside the page is drawn (the first column's left edge
+    // at 19 of 595 full-size pixels).
+    int darker = 0;
+    for (int y = 30; y < 300; ++y) {
+        int least = 255;
+        for (int x = 15; x <= 18; ++x)
+            least = std::min(least, at(x, y).red());
+        darker += least < 250;
+    }
+    EXPECT_GT(darker, 200);
+
+    // Sizes that make no sheet: "No Layout Selected" on the grey.
+    field(w, "nAcrossFld")->setText(QStringLiteral("0"));
+    const QImage none = size->previewCanv()->grab().toImage();
+    EXPECT_EQ(QColor(none.pixel(120, 20)), QColor(200, 200, 200));
+    // A 5 m page of 100,000 labels across draws, and at once.
+    field(w, "nAcrossFld")->setText(QStringLiteral("100000"));
+    field(w, "pageWidFld")->setText(QStringLiteral("5000"));
+    QElapsedTimer t;
+    t.start();
+    (void)size->previewCanv()->grab();
+    EXPECT_LT(t.elapsed(), 2000);
+}
+
+TEST_F(Wizard, PageFlowInTheAssetEditions)
+{
+    LabelCreateNew1 *w = wizard();
+    toSource(w, QStringLiteral("Shelf"), 3);
+    EXPECT_EQ(panel(w), 2); // the built-in database's table
+    EXPECT_TRUE(w->prevBtn()->isEnabled());
+    w->LabelCreateNewSelectDB1()->dataFromGrid()->setSelectedCell(1);
+    w->nextBtn()->push();
+    EXPECT_EQ(panel(w), 3);
+    EXPECT_EQ(w->nextBtn()->text(), QStringLiteral("Create"));
+    w->prevBtn()->push();
+    EXPECT_EQ(panel(w), 2);
+    EXPECT_EQ(w->nextBtn()->text(), QStringLiteral("Next"));
+    w->prevBtn()->push();
+    EXPECT_EQ(panel(w), 1);
+    // Another source skips the table page and resets it to items.
+    w->LabelCreateNewConnection1()->dataFromGrid()->setSelectedCell(5);
+    w->nextBtn()->push();
+    EXPECT_EQ(panel(w), 3);
+    EXPECT_EQ(w->LabelCreateNewSelectDB1()->dataFromGrid()->selectedCell(), 0);
+    w->prevBtn()->push();
+    EXPECT_EQ(panel(w), 1);
+    // No source: its message.
+    w->LabelCreateNewConnection1()->dataFromGrid()->setSelectedCell(-1);
+    w->nextBtn()->push();
+    EXPECT_EQ(panel(w), 1);
+    EXPECT_EQ(rec.ui.lastMessage(), QStringLiteral("Please select an option."));
+    // Cancel writes nothing; the next wizard starts afresh.
+    w->cancelBtn()->push();
+    EXPECT_FALSE(LabelCreateNew1::isOpen());
+    LabelCreateNew1 *again = wizard();
+    EXPECT_EQ(panel(again), 0);
+    EXPECT_EQ(again->LabelCreateNewSize1()->nameFld()->text(), QString());
+    EXPECT_FALSE(QFileInfo::exists(QDir(templates).filePath(QStringLiteral("Shelf"))));
+}
+
+TEST_F(Wizard, LabelEditionSendsTheFirstBuiltInLayoutThroughTheSetUp)
+{
+    init::tagora = 1;
+    LabelCreateNew1 *w = wizard();
+    toSource(w, QStringLiteral("Shelf"), 3);
+    EXPECT_EQ(panel(w), 4);
+    EXPECT_EQ(w->nextBtn()->text(), QStringLiteral("Next"));
+    w->nextBtn()->push();
+    EXPECT_EQ(panel(w), 4);
+    EXPECT_EQ(rec.ui.lastMessage(), QStringLiteral("Please click setup database before continuing."));
+    w->prevBtn()->push();
+    EXPECT_EQ(panel(w), 3);
+    w->PagePanel1()->setValue(4);
+    w->LabelCreateNewSetupDB1()->setupDBBtn1_Action();
+    EXPECT_EQ(panel(w), 3);
+    EXPECT_EQ(w->nextBtn()->text(), QStringLiteral("Create"));
+    EXPECT_TRUE(w->prevBtn()->isEnabled());
+    EXPECT_TRUE(init::prefsdictionary.Bool(QStringLiteral("dbInited")));
+    // Previous goes to the table page the label edition skipped.
+    w->prevBtn()->push();
+    EXPECT_EQ(panel(w), 2);
+    w->cancelBtn()->push();
+
+    // Once set up, the built-in database goes straight to the fields.
+    LabelCreateNew1 *next = wizard();
+    toSource(next, QStringLiteral("Shelf"), 3);
+    EXPECT_EQ(panel(next), 3);
+}
+
+TEST_F(Wizard, CreateWritesTheLayoutAndOpensItAfterAskingBeforeAnOverwrite)
+{
+    LabelCreateNew1 *w = wizard();
+    w->LabelCreateNewSize1()->Tabbar1()->setSelectedTab(1);
+    const char *values[][2] = {{"tMargFld", "0"},      {"lMargFld", "0"},      {"nAcrossFld", "1"},
+                               {"nDownFld", "1"},      {"lblWidFld", "50.8"},  {"lblHeiFld", "25.4"},
+                               {"pageWidFld", "50.8"}, {"pageHeiFld", "25.4"}};
+    for (const auto &v : values)
+        field(w, v[0])->setText(QString::fromLatin1(v[1]));
+    toSource(w, QStringLiteral("  Asset Tag "), 3);
+    w->nextBtn()->push(); // items
+    ASSERT_EQ(panel(w), 3);
+    kinds::Listbox *list = w->LabelCreateNewOnscreenFields1()->OnscreenFlds();
+    list->setCell(0, 0, QStringLiteral("Batch Number"));
+    list->setCell(0, 3, QStringLiteral("100"));
+
+    // An older file of the name in other letter case is the same layout: No
+    // leaves it and the wizard where it was.
+    const QString old = QDir(templates).filePath(QStringLiteral("asset tag"));
+    testutil::writeFile(old, "old");
+    rec.ui.answers.push_back(ui::Answer::No);
+    w->nextBtn()->push();
+    EXPECT_EQ(readAll(old), QByteArray("old"));
+    EXPECT_TRUE(LabelCreateNew1::isOpen());
+    EXPECT_EQ(panel(w), 3);
+    ASSERT_FALSE(rec.ui.questions().isEmpty());
+    EXPECT_EQ(rec.ui.questions().back(),
+              QStringLiteral("A layout with this name already exists\rWould you like to overwrite the existing layout?"));
+    EXPECT_TRUE(open.names.isEmpty());
+
+    // Yes: replaced with the composed text, opened in edit mode, closed.
+    rec.ui.answers.push_back(ui::Answer::Yes);
+    w->nextBtn()->push();
+    EXPECT_EQ(readAll(old).size(), 251);
+    EXPECT_TRUE(readAll(old).contains("|PH=25.4|Batch Number^^^100|||>\r<Title=Asset Tag>\r"));
+    EXPECT_FALSE(LabelCreateNew1::isOpen());
+    EXPECT_EQ(open.names, QStringList{QStringLiteral("asset tag")});
+    EXPECT_EQ(pl::labelfolder, QStringLiteral("Main"));
+    EXPECT_EQ(pl::lpath2, QDir(templates).absolutePath() + QLatin1Char('/'));
+}
+
+TEST_F(Wizard, CreateNeverReplacesAFolderAndKeepsThePage)
+{
+    LabelCreateNew1 *w = wizard();
+    QDir(templates).mkpath(QStringLiteral("Shelf"));
+    toSource(w, QStringLiteral("Shelf"), 4);
+    ASSERT_EQ(panel(w), 3);
+    w->nextBtn()->push();
+    EXPECT_TRUE(rec.ui.questions().isEmpty());
+    EXPECT_EQ(rec.ui.lastMessage(), QStringLiteral("The file could not be created"));
+    EXPECT_TRUE(LabelCreateNew1::isOpen());
+    EXPECT_EQ(panel(w), 3);
+    EXPECT_TRUE(QFileInfo(QDir(templates).filePath(QStringLiteral("Shelf"))).isDir());
+}
+
+TEST_F(Wizard, PrintTimeFieldList)
+{
+    LabelCreateNew1 *w = wizard();
+    LabelCreateNewOnscreenFields *page = w->LabelCreateNewOnscreenFields1();
+    kinds::Listbox *list = page->OnscreenFlds();
+    ASSERT_EQ(list->ListCount(), 1);
+    EXPECT_EQ(list->Cell(0, 0), QStringLiteral("Print Time Field 1"));
+    EXPECT_EQ(list->Cell(0, 1), QStringLiteral("Don't Select"));
+    EXPECT_EQ(list->Cell(0, 2), QStringLiteral("No Fields"));
+
+    // Add takes the smallest free number, letter case aside.
+    list->setCell(0, 0, QStringLiteral("untitled field 1"));
+    page->AddOnscreenFld_Action();
+    EXPECT_EQ(list->Cell(1, 0), QStringLiteral("Untitled Field 2"));
+    page->AddOnscreenFld_Action();
+    EXPECT_EQ(list->Cell(2, 0), QStringLiteral("Untitled Field 3"));
+
+    // A name like another's, or one that would split the header, goes back
+    // to what it was when its cell was clicked.
+    page->OnscreenFlds_CellClick(1, 0);
+    list->setCell(1, 0, QStringLiteral("UNTITLED FIELD 3"));
+    EXPECT_EQ(list->Cell(1, 0), QStringLiteral("Untitled Field 2"));
+    EXPECT_EQ(rec.ui.lastMessage(), QStringLiteral("Field names must be unique"));
+    for (const char *bad : {"Lot|No", "Lot^No", "Lot~No"}) {
+        page->OnscreenFlds_CellClick(1, 0);
+        list->setCell(1, 0, QString::fromLatin1(bad));
+        EXPECT_EQ(list->Cell(1, 0), QStringLiteral("Untitled Field 2")) << bad;
+        page->OnscreenFlds_CellClick(1, 3);
+        list->setCell(1, 3, QString::fromLatin1(bad));
+        EXPECT_EQ(list->Cell(1, 3), QString()) << bad;
+    }
+
+    // Sources from the menu: a record kind's first caption, then a pop-up
+    // list whose values come from the list window.
+    {
+        QStringList offered;
+        uicommon::ScopedMenuChooser choose(uicommon::chooseText(QStringLiteral("users"), &offered));
+        page->OnscreenFlds_CellClick(2, 1);
+        EXPECT_EQ(offered, (QStringList{"items", "users", "locations", "Popup Menu", "Don't Select"}));
+    }
+    EXPECT_EQ(list->Cell(2, 1), QStringLiteral("users"));
+    EXPECT_EQ(list->Cell(2, 2), importstuff::getFieldNames(QStringLiteral("users")).value(0));
+    {
+        uicommon::ScopedMenuChooser choose(uicommon::chooseText(QStringLiteral("Popup Menu")));
+        page->OnscreenFlds_CellClick(2, 1);
+    }
+    EXPECT_EQ(list->Cell(2, 2), QStringLiteral("No Items"));
+    Values values;
+    wiring::Installing<layoutwin::PopupValuesEditor> editor(layoutwin::popupvalueseditor(), &values);
+    values.next = {QStringLiteral("Red"), QStringLiteral("Green"), QStringLiteral("Blue")};
+    page->OnscreenFlds_CellClick(2, 2);
+    EXPECT_EQ(list->Cell(2, 2), QStringLiteral("Red~Green~Blue"));
+    // A value that would split the header: refused, the list kept.
+    values.next = {QStringLiteral("A~B")};
+    page->OnscreenFlds_CellClick(2, 2);
+    EXPECT_EQ(values.given.back(), (QStringList{"Red", "Green", "Blue"}));
+    EXPECT_EQ(list->Cell(2, 2), QStringLiteral("Red~Green~Blue"));
+    {
+        QStringList offered;
+        uicommon::ScopedMenuChooser choose(uicommon::chooseText(QStringLiteral("Green"), &offered));
+        page->OnscreenFlds_CellClick(2, 3);
+        EXPECT_EQ(offered, (QStringList{"Red", "Green", "Blue", ""}));
+    }
+    EXPECT_EQ(list->Cell(2, 3), QStringLiteral("Green"));
+    // The label editions offer the items only.
+    init::tagora = 1;
+    {
+        QStringList offered;
+        uicommon::ScopedMenuChooser choose(uicommon::chooseText(QString(), &offered));
+        page->OnscreenFlds_CellClick(0, 1);
+        EXPECT_EQ(offered, (QStringList{"items", "Popup Menu", "Don't Select"}));
+    }
+
+    // Remove takes the selected row only; the last row can go.
+    page->RemOnscreenFld_Action();
+    EXPECT_EQ(list->ListCount(), 3);
+    while (list->ListCount() > 0) {
+        list->setListIndex(0);
+        page->RemOnscreenFld_Action();
+    }
+    page->AddOnscreenFld_Action();
+    EXPECT_EQ(list->Cell(0, 0), QStringLiteral("Untitled Field 1"));
+}
+
+// ---- The database set-up ---------------------------------------------------------
+
+TEST_F(Wizard, SetUpBooksWritesThePersonalityAndMarksTheDatabase)
+{
+    init::tagora = 1;
+    LabelCreateNew1 *w = wizard();
+    toSource(w, QStringLiteral("Shelf"), 3);
+    ASSERT_EQ(panel(w), 4);
+    LabelSetupDB *db = LabelSetupDB::instance();
+    db->show();
+    EXPECT_TRUE(db->buildIssues().isEmpty()) << db->buildIssues().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(db->ValueEditControl1()->buildIssues().isEmpty());
+    EXPECT_EQ(db->windowTitle(), QStringLiteral("Setup Database"));
+
+    db->nextBtn()->push();
+    EXPECT_EQ(rec.ui.lastMessage(), QStringLiteral("You must enter a name for your database."));
+    db->DBNameFld()->setText(QStringLiteral(" Books "));
+    db->nextBtn()->push();
+    ASSERT_EQ(db->PagePanel1()->value(), 1);
+    kinds::Listbox *names = db->fldTbl();
+    ASSERT_GE(names->ListCount(), 2);
+    ASSERT_EQ(names->ListCount(), db->Items.size());
+    const QString first = names->Cell(0, 0), second = names->Cell(1, 0);
+    EXPECT_EQ(names->Cell(0, 1), first);
+    // The first two fields swap names.
+    names->setCell(0, 1, second);
+    names->setCell(1, 1, first);
+    db->nextBtn()->push();
+    ASSERT_EQ(db->PagePanel1()->value(), 2);
+    EXPECT_EQ(db->nextBtn()->text(), QStringLiteral("Create"));
+    kinds::Listbox *popups = db->fldTbl1();
+    ASSERT_EQ(popups->ListCount(), db->Items.size());
+    popups->setCell(3, 1, QStringLiteral("Red, Green, , Blue, "));
+    // Back and forth keeps the values by row.
+    db->prevBtn()->push();
+    db->nextBtn()->push();
+    EXPECT_EQ(popups->Cell(3, 1), QStringLiteral("Red, Green, , Blue, "));
+
+    // The name is taken: No writes nothing and keeps "Books".
+    const QString personalities = QDir(support.path()).filePath(QStringLiteral("Personalities"));
+    QDir(personalities).mkpath(QStringLiteral("Books/English"));
+    testutil::writeFile(personalityFile(QStringLiteral("Books"), QStringLiteral("old.txt")), "old");
+    rec.ui.answers.push_back(ui::Answer::No);
+    db->nextBtn()->push();
+    EXPECT_EQ(db->PagePanel1()->value(), 2);
+    EXPECT_EQ(db->DBNameFld()->text(), QStringLiteral(" Books "));
+    EXPECT_EQ(readAll(personalityFile(QStringLiteral("Books"), QStringLiteral("old.txt"))), QByteArray("old"));
+    EXPECT_FALSE(QFileInfo::exists(personalityFile(QStringLiteral("Books"), QStringLiteral("datanames.fil"))));
+    EXPECT_FALSE(init::prefsdictionary.HasKey(QStringLiteral("dbInited")));
+
+    // Yes: the personality as a new one would be.
+    rec.ui.answers.push_back(ui::Answer::Yes);
+    db->nextBtn()->push();
+    ASSERT_EQ(db->PagePanel1()->value(), 3);
+    EXPECT_EQ(db->DBNameFld()->text(), QStringLiteral("Book"));
+    EXPECT_EQ(db->nextBtn()->text(), QStringLiteral("Close"));
+    EXPECT_FALSE(db->prevBtn()->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(personalityFile(QStringLiteral("Books"), QStringLiteral("old.txt"))));
+    EXPECT_EQ(readAll(personalityFile(QStringLiteral("Books"), QStringLiteral("datanames.fil"))),
+              QByteArray("<User>\ruser\r<Item>\rBook\r<Location>\rlocation\r<End>"));
+    EXPECT_EQ(readAll(personalityFile(QStringLiteral("Books"), QStringLiteral("DataList/datalist3"))),
+              QByteArray("Red\rGreen\rBlue\r"));
+    // Default's other lists stay: the user and location lists, and the
+    // item lists of rows without values.
+    for (const char *kept : {"userlist7", "loclist2", "datalist2", "datalist7"})
+        EXPECT_EQ(readAll(personalityFile(QStringLiteral("Books"), QStringLiteral("DataList/") + QLatin1String(kept))),
+                  readAll(personalityFile(QStringLiteral("Default"), QStringLiteral("DataList/") + QLatin1String(kept))))
+            << kept;
+    const QByteArray list = readAll(personalityFile(QStringLiteral("Books"), QStringLiteral("DefaultLists/Item List")));
+    EXPECT_TRUE(list.contains("Books List")) << list.left(200).toStdString();
+    EXPECT_TRUE(list.contains("of Books|"));
+    EXPECT_TRUE(readAll(personalityFile(QStringLiteral("Books"), QStringLiteral("DefaultLists/Item List Locations")))
+                    .contains("Book List Locations"));
+    const QByteArray overdue = readAll(personalityFile(QStringLiteral("Books"), QStringLiteral("DefaultLists/Show Overdue Items")));
+    EXPECT_TRUE(overdue.contains("Overdue Books|"));
+    const QByteArray fieldnames = readAll(personalityFile(QStringLiteral("Books"), QStringLiteral("fieldnames.fil")));
+    EXPECT_TRUE(fieldnames.contains(("<Item>\r" + second + "\r" + first + "\r").toUtf8()));
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("personality")), QStringLiteral("Books"));
+    EXPECT_TRUE(init::prefsdictionary.Bool(QStringLiteral("dbInited")));
+
+    // Close: the wizard on its print-time fields page.
+    db->nextBtn()->push();
+    EXPECT_FALSE(LabelSetupDB::isOpen());
+    EXPECT_EQ(panel(w), 3);
+    EXPECT_EQ(w->nextBtn()->text(), QStringLiteral("Create"));
+}
+
+TEST_F(Wizard, SetUpPagesRefuseWhatCannotBeSaved)
+{
+    LabelSetupDB *db = LabelSetupDB::instance();
+    db->show();
+    // Previous on the first page closes and writes nothing.
+    db->DBNameFld()->setText(QStringLiteral("Default"));
+    db->nextBtn()->push();
+    for (int r = 0; r < db->fldTbl()->ListCount(); ++r)
+        db->fldTbl()->setCell(r, 1, QStringLiteral("  "));
+    db->nextBtn()->push();
+    EXPECT_EQ(db->PagePanel1()->value(), 1);
+    EXPECT_EQ(rec.ui.lastMessage(), QStringLiteral("You must have at least one visible named field."));
+    db->fldTbl()->setCell(0, 1, QStringLiteral("Title"));
+    db->nextBtn()->push();
+    ASSERT_EQ(db->PagePanel1()->value(), 2);
+    // "Default" cannot be replaced: the writer says so, the page stays.
+    db->nextBtn()->push();
+    EXPECT_EQ(db->PagePanel1()->value(), 2);
+    EXPECT_EQ(db->DBNameFld()->text(), QStringLiteral("Default"));
+    EXPECT_TRUE(rec.ui.lastMessage().contains(QStringLiteral("Default")));
+    db->prevBtn()->push();
+    db->prevBtn()->push();
+    db->prevBtn()->push();
+    EXPECT_FALSE(LabelSetupDB::isOpen());
+}
+
+TEST_F(Wizard, ValueListEditor)
+{
+    LabelSetupDB *db = LabelSetupDB::instance();
+    db->show();
+    ValueEditControl *v = db->ValueEditControl1();
+    v->load({});
+    EXPECT_TRUE(v->noValLbl()->isVisibleTo(v));
+    v->addValBtn_Action();
+    EXPECT_EQ(v->PagePanel1()->value(), 1);
+    v->valTxt()->setText(QStringLiteral("   "));
+    v->addValBtn1_Action();
+    EXPECT_EQ(v->PagePanel1()->value(), 1); // a blank value is not added
+    v->valTxt()->setText(QStringLiteral("  Red "));
+    v->addValBtn1_Action();
+    EXPECT_EQ(v->values(), QStringList{QStringLiteral("Red")});
+    EXPECT_EQ(v->PagePanel1()->value(), 0);
+    EXPECT_FALSE(v->noValLbl()->isVisibleTo(v));
+    v->addValBtn_Action();
+    EXPECT_EQ(v->valTxt()->text(), QStringLiteral("  Red "));
+    v->addValBtn1_Action();
+    EXPECT_EQ(v->values(), (QStringList{"Red", "Red"}));
+    v->remValBtn_Action(); // nothing selected
+    EXPECT_EQ(v->values().size(), 2);
+    QStringList reported;
+    QObject::connect(v, &ValueEditControl::EditingEnded, v, [&reported](const QStringList &l) { reported = l; });
+    v->doneBtn_Action();
+    EXPECT_EQ(reported, (QStringList{"Red", "Red"}));
+    EXPECT_TRUE(v->values().isEmpty());
+}
