@@ -16,6 +16,8 @@
 #include "layout/templates.h"
 #include "layoutwin/layoutprompts.h"
 #include "layoutwin/librarywindows.h"
+#include "layoutwin/newlayoutwizard.h"
+#include "app/menucommands.h"
 #include "uicommon/commondialogs.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
@@ -295,8 +297,27 @@ public:
     void enterEditMode() override { mainwin::InEditMode(true, true); }
 };
 
+// The new-layout wizard as a sheet of the main window, and what its Create
+// ends with: the new layout opened for the label page (choice 34) and the
+// editor switched into edit mode ("Edit Layout").
+class WizardOnMainWindow : public commondialogs::NewLayoutWizard {
+public:
+    void showNewLayoutWizard() override { LabelCreateNew1::instance()->showModalWithin(window()); }
+};
+
+class NewLayoutInEditMode : public layoutwin::NewLayoutOpen {
+public:
+    void openInEditMode(const QString &name) override
+    {
+        menuparts()->doeditlayouts(34, name);
+        menuparts()->doeditlayouts(30, QStringLiteral("Edit Layout"));
+    }
+};
+
 void installLayoutChoice()
 {
+    wiring::installStatic<WizardOnMainWindow>(commondialogs::newlayoutwizard());
+    wiring::installStatic<NewLayoutInEditMode>(layoutwin::newlayoutopen());
     wiring::installStatic<LibraryOpenOnLabelPage>(libraryopen());
     wiring::installStatic<LibraryOnLayoutsPage>(commondialogs::layoutlibrary());
     wiring::installStatic<EditModeAfterPassword>(layoutprompts::continuations());

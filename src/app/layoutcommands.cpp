@@ -271,11 +271,8 @@ void createNewLayout()
         showBlankLayoutSettings();
         return;
     }
-    commondialogs::NewLayoutWizard &windows = commondialogs::newlayoutwizard().get();
-    if (commondialogs::newlayoutwizard().standIn())
-        ui::msgbox(QStringLiteral("The new layout wizard is not available yet."));
-    else
-        windows.showNewLayoutWizard(); // it opens the layout it wrote in edit mode
+    // The wizard opens the layout it wrote in edit mode.
+    commondialogs::newlayoutwizard()->showNewLayoutWizard();
 }
 
 // The current layout becomes "Default Layout" in the templates folder,

@@ -316,11 +316,6 @@ openLabel::openLabel(QWidget *parent)
                                                 {"dupeLayoutBtn", &openLabel::dupeLayoutBtn_Action},
                                                 {"delLayoutBtn", &openLabel::delLayoutBtn_Action}});
     connect(single<ButtonBox>(QStringLiteral("newLayoutBtn")), &ButtonBox::Action, this, [this] {
-        // Until the wizard is built the library stays up and says so.
-        if (commondialogs::newlayoutwizard().standIn()) {
-            ui::msgbox(QStringLiteral("The new layout wizard is not available yet."));
-            return;
-        }
         hide();
         commondialogs::newlayoutwizard()->showNewLayoutWizard();
     });

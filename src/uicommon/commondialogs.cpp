@@ -38,10 +38,9 @@ public:
     bool pageAllowed(int) override { return true; }
 };
 
-class NotBuiltNewLayoutWizard : public NewLayoutWizard, public wiring::StandIn {
+class NoNewLayoutWizard : public NewLayoutWizard {
 public:
     void showNewLayoutWizard() override {}
-    const char *part() const override { return "the new-layout wizard"; }
 };
 
 class NoLayoutLibrary : public LayoutLibrary {
@@ -84,7 +83,7 @@ wiring::Slot<Navigation> &navigation()
 
 wiring::Slot<NewLayoutWizard> &newlayoutwizard()
 {
-    return wiring::slotOf<NewLayoutWizard, NotBuiltNewLayoutWizard, "commondialogs::NewLayoutWizard">();
+    return wiring::slotOf<NewLayoutWizard, NoNewLayoutWizard, "commondialogs::NewLayoutWizard">();
 }
 
 wiring::Slot<LayoutLibrary> &layoutlibrary()

@@ -54,7 +54,8 @@ public:
     virtual ~NewLayoutWizard() = default;
     virtual void showNewLayoutWizard() = 0;
 };
-// A stand-in until the wizard is built.
+// Until start-up installs the wizard (layoutwin/newlayoutwizard.h): nothing
+// shown.
 wiring::Slot<NewLayoutWizard> &newlayoutwizard();
 
 // The layout library within the main window, returning at once.

@@ -2,8 +2,8 @@
 // wires it: the press pops the menu for the editor's state, and each row
 // runs its layout command: the report wizard, edit mode on and off (with
 // the save of the edited layout, and a protected layout's password), the
-// margins, the default layout, and the messages for what needs a layout or
-// is not available yet.
+// margins, the default layout, the new-layout wizard, and the messages for
+// what needs a layout.
 #include "appfixture.h"
 #include "x11driver.h"
 
@@ -14,6 +14,7 @@
 #include "layoutwin/classicwindows.h"
 #include "layoutwin/layoutprompts.h"
 #include "layoutwin/librarywindows.h"
+#include "layoutwin/newlayoutwizard.h"
 #include "mainwindow/kinds.h"
 #include "uitable/kinds.h"
 #include "uicommon/ButtonBox.h"
@@ -239,8 +240,6 @@ TEST_F(LayoutOptions, WithoutALayoutTheCommandsSaySoAndChangeNothing)
         {"Set As Default Layout", "You have not chosen a layout"},
         {"Edit Layout", "You need to select a layout to edit it"},
         {"Encrypt Layout", "You need to select a layout"},
-        // Not built yet, layout or none: said, not silently nothing.
-        {"Create New Layout", "The new layout wizard is not available yet."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.row);
@@ -252,11 +251,48 @@ TEST_F(LayoutOptions, WithoutALayoutTheCommandsSaySoAndChangeNothing)
         EXPECT_TRUE(rec.ui.questions().isEmpty());
         EXPECT_EQ(toggle(), "Edit Layout");
         EXPECT_EQ(w().marginc()->value(), 0);
-        if (QLatin1String(c.row) == QLatin1String("Create New Layout"))
-            EXPECT_EQ(pl::labelfolder, "Main");
     }
     pl::editor().editmode = false;
     EXPECT_FALSE(QFileInfo::exists(path("Default Layout")));
+}
+
+// "Create New Layout" opens the wizard as a sheet of the main window; its
+// Create writes the layout into the templates folder's root and leaves it
+// open in the label editor's edit mode.
+TEST_F(LayoutOptions, CreateNewLayoutRunsTheWizardIntoEditMode)
+{
+    pl::labelfolder = QStringLiteral("CurrentItem");
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        if (!LabelCreateNew1::isOpen())
+            return;
+        LabelCreateNew1 *wizard = LabelCreateNew1::instance();
+        shown = true;
+        LabelCreateNewSize *size = wizard->LabelCreateNewSize1();
+        const char *values[][2] = {{"tMargFld", "2"},     {"lMargFld", "3"},     {"nAcrossFld", "1"},
+                                   {"nDownFld", "1"},     {"lblWidFld", "60"},   {"lblHeiFld", "30"},
+                                   {"pageWidFld", "60"},  {"pageHeiFld", "30"}};
+        for (const auto &v : values)
+            size->field(v[0])->setText(QString::fromLatin1(v[1]));
+        size->nameFld()->setText(QStringLiteral("Wizard Made"));
+        wizard->nextBtn()->push();
+        wizard->LabelCreateNewConnection1()->dataFromGrid()->setSelectedCell(4);
+        wizard->nextBtn()->push();
+        wizard->nextBtn()->push(); // Create
+        if (LabelCreateNew1::isOpen())
+            wizard->cancelBtn()->push(); // nothing waits for a user
+    });
+    press("Create New Layout");
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(LabelCreateNew1::isOpen());
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    const QByteArray written = testutil::readFile(path("Wizard Made"));
+    EXPECT_TRUE(written.startsWith("\xEF\xBB\xBF<Label|T=2|L=3|A=1|D=1|W=60.|H=30.|,||PW=60.|PH=30.|Print Time Field 1^^^|||>\r"))
+        << written.left(120).toStdString();
+    EXPECT_EQ(pl::labelfolder, QStringLiteral("Main"));
+    EXPECT_EQ(QFileInfo(pl::document().file.labellayoutname).fileName(), QStringLiteral("Wizard Made"));
+    EXPECT_TRUE(pl::editor().editmode);
+    EXPECT_EQ(toggle(), "Save Layout");
 }
 
 TEST_F(LayoutOptions, MarginsSettingsAndAProtectedLayout)

@@ -90,7 +90,7 @@ namespace {
 // does an entry whose part has been installed.
 const std::map<std::string, std::string> kNotBuilt = {
     {"init::NotBuiltReaderBatchWindow", "the reader batch window"},
-    {"commondialogs::NotBuiltNewLayoutWizard", "the new-layout wizard"},
+    {"layoutwin::NotBuiltListBuilderWindow", "the popup menu list window"},
     {"mainwin::NotBuiltNetworkServers", "the network servers"},
     {"mainwin::NotBuiltComponentList", "the component list"},
     {"mainwin::NotBuiltPageCommandParts", "the stock counts and kit audit"},

@@ -14,6 +14,7 @@
 #include "layoutwin/librarywindows.h"
 #include "prefs/passwordhash.h"
 #include "uicommon/ButtonBox.h"
+#include "uicommon/commondialogs.h"
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
 
@@ -200,12 +201,25 @@ TEST_F(LayoutLibrary, GroupsAreAddedByCheckedNamesAndTheDeleteQuestionNamesTheLa
     EXPECT_EQ(rec.ui.events[0].title, QStringLiteral("Delete Layout"));
     EXPECT_TRUE(exists(QStringLiteral("Item List")));
 
-    // The new-layout button keeps the library up while the wizard is not
-    // built, and says so.
-    rec.ui.clear();
-    w->single<ButtonBox>(QStringLiteral("newLayoutBtn"))->push();
-    EXPECT_EQ(rec.ui.messages(), QStringList{"The new layout wizard is not available yet."});
-    EXPECT_TRUE(w->isVisible());
+    // The new-layout button hides the library and opens the wizard.
+    struct Wizard : commondialogs::NewLayoutWizard {
+        int shown = 0;
+        bool libraryVisible = true;
+        void showNewLayoutWizard() override
+        {
+            ++shown;
+            libraryVisible = openLabel::instance()->isVisible();
+        }
+    } wizard;
+    {
+        wiring::Installing<commondialogs::NewLayoutWizard> installed(commondialogs::newlayoutwizard(), &wizard);
+        rec.ui.clear();
+        w->single<ButtonBox>(QStringLiteral("newLayoutBtn"))->push();
+    }
+    EXPECT_EQ(wizard.shown, 1);
+    EXPECT_FALSE(wizard.libraryVisible);
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+    w->show();
 
     // Closing the library ends a group being added.
     w->newGroupBtn_Action();
