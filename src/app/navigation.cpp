@@ -1,4 +1,5 @@
 #include "app/navigation.h"
+#include "app/dataeditors.h"
 #include "mainwindow/bookingrun.h"
 #include "app/layoutcommands.h"
 #include "devices/camwindow.h"
@@ -1124,6 +1125,11 @@ void recordCommandButton(int mIndex)
         // The label editor page's "Print": the current layout on the page
         // printer, after the choice of records for a layout fed from data.
         app::menuparts()->doeditlayouts(32, QStringLiteral("Print"));
+        break;
+    case 37:
+        // The label editor page's data-editor button: the field-data editor
+        // or the serial-number window for the selected element.
+        app::dataEditorButton();
         break;
     default:
         break;

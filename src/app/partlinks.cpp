@@ -9,6 +9,7 @@
 // builds the part (tests/app/test_wiring.cpp walks every link after this and
 // keeps the list of those that still stand in for parts not built yet).
 #include "app/partlinks.h"
+#include "app/dataeditors.h"
 #include "app/controlsteps.h"
 
 #include "app/App.h"
@@ -334,6 +335,9 @@ void linkParts()
     app::installLabelCanvas();
     // Its element commands: the Edit menu's clipboard and stacking.
     app::installLayoutEditing();
+    // The data-text editors reach the page's data-text area, the element
+    // write and the property reload through the page.
+    app::installDataEditors();
     static ThermalOutput thermalOutput;
     parselabels::setThermalCommands(&thermalOutput);
 

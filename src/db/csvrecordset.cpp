@@ -68,7 +68,7 @@ constexpr size_t kRowPadding = 16;
 
 } // namespace
 
-CSVRecordSet::CSVRecordSet(const QString &file)
+CSVRecordSet::CSVRecordSet(const QString &file, Counting counting)
 {
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
@@ -86,7 +86,10 @@ CSVRecordSet::CSVRecordSet(const QString &file)
         return;
     m_open = true;
     m_buf.reset(new char[kBufferSize]);
-    CountRecords();
+    if (counting == Counting::All)
+        CountRecords();
+    else
+        MoveFirst();
 }
 
 CSVRecordSet::~CSVRecordSet() = default;

@@ -41,10 +41,14 @@ class CSVRecordSet {
 public:
     static constexpr qint64 kBufferSize = 64 * 1024;
 
+    // Whether the constructor counts the records (reading the whole file)
+    // or only reads the first one (a reader that wants the columns alone).
+    enum class Counting { All, FirstOnly };
+
     // Checks, opens and counts the file; the first record is current. When
     // atEOF() is true at once the file gave nothing (missing, refused,
     // unreadable or empty).
-    explicit CSVRecordSet(const QString &file);
+    explicit CSVRecordSet(const QString &file, Counting counting = Counting::All);
     ~CSVRecordSet();
     CSVRecordSet(const CSVRecordSet &) = delete;
     CSVRecordSet &operator=(const CSVRecordSet &) = delete;
@@ -63,7 +67,8 @@ public:
     qint64 fileloc = 0;
 
     // The number of records, counted by the constructor (1 for an empty file,
-    // whose one read finds nothing); -1 when the file was never opened.
+    // whose one read finds nothing); -1 when the file was never opened or
+    // not counted (Counting::FirstOnly).
     int RecordCount() const { return m_recordCount; }
 
     // Rewinds the file (reopening it after Close) and reads the first record.

@@ -280,6 +280,14 @@ QtRecordSet::QtRecordSet(std::unique_ptr<QSqlQuery> query) : m_query(std::move(q
     m_forward = m_query->isForwardOnly();
     // The column names are read once; values are read by position.
     m_columns = m_query->record();
+    // A name ends at its first NUL: the SQLite ODBC driver gives the length
+    // of a name outside ASCII in bytes, so the driver's copy runs past it.
+    for (int i = 0; i < m_columns.count(); ++i)
+        if (const qsizetype nul = m_columns.fieldName(i).indexOf(QChar(0)); nul >= 0) {
+            QSqlField f = m_columns.field(i);
+            f.setName(f.name().left(nul));
+            m_columns.replace(i, f);
+        }
     if (m_query->isSelect() && m_query->first())
         m_row = 0;
     else

@@ -4,6 +4,7 @@
 #include "layout/rtftextedit.h"
 #include "state/enginestate.h"
 #include "state/layoutdocument.h"
+#include "ui/uiservice.h"
 
 #include <QTextCursor>
 #include <QTextEdit>
@@ -97,15 +98,36 @@ datatrans::Stored processTextm(const Areas &areas, const std::function<bool()> &
     const bool styled = styledElement(areas.lblFldDat);
     const QString text = styled ? rtfedit::rtfOf(areas.lblFldDat->document()) : areas.lblFldDat->toPlainText();
     datatrans::Stored s = processTextTmp(text);
-    if (!s.ok() || !styled || !s.text.contains(QLatin1String("itemfield"), Qt::CaseInsensitive))
-        return s;
+    if (s.ok() && styled)
+        askPrintAllWhenNeeded(s.text, askPrintAll);
+    return s;
+}
+
+bool askPrintAllWhenNeeded(const QString &stored, const std::function<bool()> &ask)
+{
+    if (!stored.contains(QLatin1String("itemfield"), Qt::CaseInsensitive))
+        return false;
     QString &query = document().source.lsqlstr;
     if (query != QLatin1String(",") && query != QLatin1String("*") && !query.isEmpty())
-        return s;
-    query = printAllQuery(askPrintAll && askPrintAll());
+        return false;
+    const QString source = document().headerLine().section(QLatin1Char('|'), 8, 8).trimmed();
+    static const char *const tables[] = {"halvxitems", "halvxusers", "halvxloc", "halvxlocs"};
+    bool builtIn = source.isEmpty();
+    for (const char *t : tables)
+        builtIn = builtIn || source.compare(QLatin1String(t), Qt::CaseInsensitive) == 0;
+    if (!builtIn)
+        return false;
+    query = printAllQuery(ask && ask());
     if (!document().header().isEmpty())
         document().setLine(document().headerId(0), headerWithQuery(document().header()[0], query));
-    return s;
+    return true;
+}
+
+bool askPrintAll(QWidget *parent)
+{
+    return ui::askYesNo(QStringLiteral("To print all items in the database select the Yes button\r\r"
+                                       "To choose which item to print select the No button"),
+                        QStringLiteral("Do you want to print all items in the database?"), parent);
 }
 
 QString printAllQuery(bool all)

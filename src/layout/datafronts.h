@@ -8,6 +8,7 @@
 #include <functional>
 
 class QTextEdit;
+class QWidget;
 
 namespace datafronts {
 
@@ -43,6 +44,16 @@ datatrans::Stored processTextTmp(const QString &display);
 // records, askPrintAll (true: every item) decides the layout's record query,
 // written into its header line.
 datatrans::Stored processTextm(const Areas &areas, const std::function<bool()> &askPrintAll);
+
+// The print-all question: asked when a stored data text refers to item
+// fields while the layout takes no records (its query ",", "*" or empty)
+// and reads the asset database or names no source (a CSV, worksheet or
+// ODBC layout that reaches items through a relationship stays what it is).
+// The answer (ask: true for every item) sets the record query, and the
+// header line's query, source and relationship fields. True when asked.
+bool askPrintAllWhenNeeded(const QString &stored, const std::function<bool()> &ask);
+// The question itself, through the UI service, over parent.
+bool askPrintAll(QWidget *parent);
 
 // The layout's record query for the answer to the print-all question, and
 // its header line with query, source and relationship fields set (a short

@@ -9,6 +9,7 @@ public:
     QTextEdit *dataArea() override { return nullptr; }
     void setitem(int field, const QString &text) override { parselabels::setitem(field, text); }
     void loadproperties(int) override {}
+    bool pictureOptionsVisible() override { return false; }
     QWidget *mainWindow() override { return nullptr; }
     int &csvCount() override { return m_count; }
 

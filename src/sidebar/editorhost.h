@@ -25,6 +25,9 @@ public:
     // The selected element's properties shown again (mode 1: its stored
     // data text back in the data-text area in display form).
     virtual void loadproperties(int mode) = 0;
+    // True while the page shows the picture-source controls (a picture
+    // element): the page's commands open neither editor then.
+    virtual bool pictureOptionsVisible() = 0;
     // The window the editors are shown over; null: none.
     virtual QWidget *mainWindow() = 0;
     // The column count of the layout's CSV file as last counted, -1 while
