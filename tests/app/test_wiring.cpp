@@ -10,6 +10,11 @@
 #include "app/menucommands.h"
 #include "app/partlinks.h"
 #include "app/recordlistpage.h"
+#include "app/navigation.h"
+#include "sidebar/fielddataeditor.h"
+#include "sidebar/serialwindow.h"
+#include "layout/loader.h"
+#include "layout/rtf.h"
 #include "app/startupparts.h"
 #include "db/dbaseconnect.h"
 #include "db/fieldnamesfill.h"
@@ -1575,6 +1580,61 @@ TEST_F(WiredPrinting, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
     }
     printrun::printsettings.clear();
     LabelManager::setCurrentLabelLayout(nullptr);
+}
+
+
+// The label editor page's data-editor button opens the field-data editor
+// over the main window on the page's data text; OK stores it in the
+// element, the layout saved and printed carries it in its barcode. With the
+// serial caption the same button opens the serial-number window, whose OK
+// puts the specification in the page's data-text area.
+TEST_F(WiredPrinting, TheDataEditorButtonEditsTheSelectedElementsData)
+{
+    mainwin::main &w = freshWindow();
+    w.TabPanel1()->setValue(2);
+    const QString layout = openLayout(
+        "Tagged", "<Label|T=10|L=10|A=1|D=1|W=80|H=30|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=210|PH=297|False|>\r"
+                  "<Vers=0>\r<Title=Tagged>\r<Header=0>\r</Header>\r"
+                  "<Barcode|X=2|Y=2|W=70|H=20|Data=[itemfield0]|Type=Code 128|HR=0|>\r<Footer=0>\r</Footer>\r");
+    ASSERT_FALSE(layout.isEmpty());
+    int line = -1;
+    for (int i = 0; i < parselabels::document().itemCount(); ++i)
+        if (parselabels::document().item(i).startsWith("<Barcode"))
+            line = i;
+    ASSERT_GE(line, 0);
+    parselabels::editor().selecteditem = parselabels::editor().cfield = line;
+    parselabels::editor().itype = 1;
+    w.lblFldDat()->setPlainText("\"Tag \"&[Item.Description]");
+    mainwin::recordCommandButton(37);
+    fieldDataEdit *editor = fieldDataEdit::openInstance();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->parentWidget(), &w);
+    EXPECT_EQ(editor->syntaxTxt()->toPlainText(), "\"Tag \"&[Item.Description]");
+    editor->button("okBtn")->push();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(fieldDataEdit::openInstance(), nullptr);
+    EXPECT_TRUE(parselabels::document().item(line).contains("|Data=\"Tag \"^[itemfield1]|")) << parselabels::document().item(line).toStdString();
+
+    ASSERT_TRUE(testutil::writeFile(layout, parselabels::layoutFileBytes()));
+    EXPECT_TRUE(testutil::readFile(layout).contains("|Data=\"Tag \"^[itemfield1]|Type=Code 128|"));
+    parselabels::loadtemplate(layout, false);
+    const QString pdf = QDir(init::prefolder).filePath("tagged.pdf");
+    QString error;
+    ASSERT_TRUE(printrun::printCurrentLayout(pdf, QString(), 0, &error)) << error.toStdString();
+    EXPECT_EQ(pdfJobCode128(testutil::readFile(pdf), init::prefolder), QStringList{"Tag Name of A"});
+
+    const QString S(QChar(0xA7));
+    w.lblFldDat()->setPlainText(S + "0.0.0.0.0.0" + S);
+    w.Box4(37)->setText("Show Serial Numbers Editor");
+    parselabels::editor().cfield = parselabels::editor().selecteditem = line;
+    mainwin::recordCommandButton(37);
+    serialData *serial = serialData::openInstance();
+    ASSERT_TRUE(serial);
+    EXPECT_EQ(serial->parentWidget(), &w);
+    serial->okBtn()->push();
+    EXPECT_EQ(w.lblFldDat()->toPlainText(), S + "0.1.0.1.1.2" + S);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(serialData::openInstance(), nullptr);
 }
 
 } // namespace

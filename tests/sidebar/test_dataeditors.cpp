@@ -308,6 +308,11 @@ TEST_F(DataEditors, ListsAndTokens)
     EXPECT_EQ(w.syntaxTxt()->toPlainText(), QStringLiteral("&\"\"\u2265"));
     Q_EMIT w.button("clearBtn")->Action();
     EXPECT_TRUE(w.syntaxTxt()->toPlainText().isEmpty());
+
+    // No "fieldnames.fil": the item list keeps only the program's own rows.
+    ASSERT_TRUE(QFile::remove(support.file(QStringLiteral("Personalities/Plain/English/fieldnames.fil"))));
+    fieldDataEdit bare;
+    EXPECT_EQ(shownRows(bare), items.mid(3));
 }
 
 // The CSV column list: the first record's fields, 20 for a missing file,
