@@ -1,10 +1,13 @@
 // The label editor's canvas: one Draw of a 300-element layout at zoom 3 in
 // 646 x 496 (the sheet, its shadow, the sections and the walk into the
 // canvas's picture) against the bare walk of the same elements onto a
-// QImage of that size. Each iteration is one drawing.
+// QImage of that size, each iteration one drawing; and a drag of one
+// element over 60 steps through the editing engine, the canvas drawn after
+// each step as the window does, against 60 bare walks.
 #include "state/enginestate.h"
 #include "app/labelcanvas.h"
 #include "benchutil.h"
+#include "layout/editing.h"
 #include "layout/loader.h"
 #include "layout/parselabel.h"
 
@@ -50,27 +53,80 @@ void CanvasDraw(benchmark::State &state)
         canvas.Draw();
 }
 
+void walkOnce(QImage &img)
+{
+    const QStringList &items = parselabels::document().items();
+    QPainter p(&img);
+    p.fillRect(img.rect(), Qt::white);
+    parselabels::currentRun().onscreen = true;
+    parselabels::RunContext run;
+    run.painter = &p;
+    run.mode = parselabels::WalkScreen;
+    parselabels::parselabel(run, items, {0, 0, 0, int(items.size()) - 1});
+    parselabels::currentRun().onscreen = false;
+}
+
 void BareWalk(benchmark::State &state)
 {
     loadLayout();
     QImage img(kCanvas, QImage::Format_RGB32);
-    const QStringList &items = parselabels::document().items();
+    for (auto _ : state)
+        walkOnce(img);
+}
+
+constexpr int kDragSteps = 60;
+
+// One iteration: a press on the first rectangle, 60 steps of a millimetre
+// to the right, each committed into its line and drawn, and the release.
+void CanvasDrag(benchmark::State &state)
+{
+    loadLayout();
+    parselabels::editor().editmode = true;
+    app::LabelCanvas canvas;
+    canvas.resize(kCanvas);
+    canvas.Resize();
+    using lengths::Millimetres;
     for (auto _ : state) {
-        QPainter p(&img);
-        p.fillRect(img.rect(), Qt::white);
-        parselabels::currentRun().onscreen = true;
-        parselabels::RunContext run;
-        run.painter = &p;
-        run.mode = parselabels::WalkScreen;
-        parselabels::parselabel(run, items, {0, 0, 0, int(items.size()) - 1});
-        parselabels::currentRun().onscreen = false;
+        parselabels::getclickeditem({Millimetres(8), Millimetres(8)});
+        for (int i = 1; i <= kDragSteps; ++i) {
+            parselabels::dragTo({Millimetres(8 + i % 20), Millimetres(8)});
+            canvas.Draw();
+        }
+        parselabels::endDrag();
     }
+    parselabels::editor().editmode = false;
+}
+
+// The same drawing in edit mode: the section tabs and every element's faint
+// box besides.
+void CanvasDrawDesign(benchmark::State &state)
+{
+    loadLayout();
+    parselabels::editor().editmode = true;
+    app::LabelCanvas canvas;
+    canvas.resize(kCanvas);
+    canvas.Resize();
+    for (auto _ : state)
+        canvas.Draw();
+    parselabels::editor().editmode = false;
+}
+
+void BareWalks(benchmark::State &state)
+{
+    loadLayout();
+    QImage img(kCanvas, QImage::Format_RGB32);
+    for (auto _ : state)
+        for (int i = 0; i < kDragSteps; ++i)
+            walkOnce(img);
 }
 
 } // namespace
 
 BENCHMARK(BareWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(CanvasDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(CanvasDrawDesign)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareWalks)->Unit(benchmark::kMillisecond);
+BENCHMARK(CanvasDrag)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -99,10 +99,22 @@ bool hiliteselection(QPainter *g, int left, int top, int width, int height, int 
     g->setBrush(Qt::NoBrush);
     if (lineindex != editor().selecteditem) {
         // Every other element shows its box faintly, so empty texts and
-        // white shapes can still be found and pressed.
-        g->setOpacity(0.2);
-        g->setPen(QPen(Qt::black, 1));
-        outline(*g, left, top, width, height);
+        // white shapes can still be found and pressed: black at a fifth,
+        // laid as four edges of a pixel that do not overlap (a stroked
+        // outline under an opacity costs the walk more than the element).
+        const QColor faint(0, 0, 0, 51);
+        if (width <= 1 || height <= 1) {
+            g->setOpacity(0.2);
+            g->setPen(QPen(Qt::black, 1));
+            outline(*g, left, top, width, height);
+        } else {
+            g->fillRect(QRect(left, top, width, 1), faint);
+            g->fillRect(QRect(left, top + height - 1, width, 1), faint);
+            if (height > 2) {
+                g->fillRect(QRect(left, top + 1, 1, height - 2), faint);
+                g->fillRect(QRect(left + width - 1, top + 1, 1, height - 2), faint);
+            }
+        }
         g->restore();
         return false;
     }
