@@ -200,6 +200,10 @@ void LB_DataOnDemand::RefreshData(bool adjustRows)
         showFrameworkSelection(v, zSelectionArray[static_cast<size_t>(d)]);
     }
     zRequestDataDescending = !zRequestDataDescending;
+    // The table repaints a cell whose text changed; the owner's painting
+    // of a cell also follows its data row (a stripe, the selection), which
+    // a scroll changes under a text that stays: every row is painted again.
+    viewport()->update();
     pDisableChangeEvent(false);
     zRefreshingDataCount = 0;
 }

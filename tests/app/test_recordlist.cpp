@@ -758,6 +758,48 @@ TEST_P(RecordList, RowsPaintedAtOnceLookAsTheirCellsPaintedOneByOne)
     EXPECT_EQ(cells, 0);
 }
 
+// A scroll paints every row on screen again: a row's stripe follows its
+// data row, also in a cell whose text is the same as the one shown there
+// before (here every row's kind), which the text's change alone would not
+// have painted again.
+TEST_P(RecordList, AScrolledListShowsEachRowsStripeAlsoWhereTheTextStays)
+{
+    if (GetParam() != 0)
+        return;
+    writeItemList("Item List", {"Id", "Kind"}, {"[itemfield0]", "[itemfield2]"});
+    for (int i = 1; i <= 30; ++i) {
+        const QString id = QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
+        addItem(id);
+        ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield2 = 'Tools' WHERE itemfield0 = ?", {id}));
+    }
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), 3000));
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(3);
+    MainMod::getitemlist("SELECT * FROM items");
+    ASSERT_EQ(list()->ListCountDOD(), 30);
+    // The part of the rows each painting of the list covers.
+    struct Painted : QObject {
+        QRegion region;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent *>(e)->region();
+            return false;
+        }
+    } painted;
+    list()->viewport()->installEventFilter(&painted);
+    QCoreApplication::processEvents();
+    const QRect rows = list()->viewport()->rect();
+    for (int position : {1, 2, 5, 4}) {
+        painted.region = QRegion();
+        list()->setScrollPosition(position);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(painted.region.intersected(rows), QRegion(rows)) << "scrolled to " << position;
+    }
+    list()->viewport()->removeEventFilter(&painted);
+}
+
 // The paging commands of the buttons First, Prev and Next: Next moves the
 // list down by the page limit and the rows kept between pages (168), Prev
 // up by the limit (150), First to the top, each from the row at the top
