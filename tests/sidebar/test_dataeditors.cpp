@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
@@ -780,5 +781,6 @@ TEST_F(DataEditors, ScreenshotsX11)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&s, 3000));
     QTest::qWait(100);
     EXPECT_TRUE(s.grab().save(out.filePath(QStringLiteral("serialwindow.png"))));
-    EXPECT_TRUE(main.grab().save(out.filePath(QStringLiteral("over-main.png"))));
+    // The screen: the sheet over the window it belongs to.
+    EXPECT_TRUE(main.screen()->grabWindow(0).save(out.filePath(QStringLiteral("over-main.png"))));
 }
