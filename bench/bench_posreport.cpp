@@ -1,0 +1,124 @@
+// The till's end-of-day report (its six totals statements on the log
+// database and the job built from them) against the same six statements
+// run bare through Qt on one connection, on an SQLite log file of 1,000,000
+// transdata rows spread over two years. The file is generated into a
+// temporary folder on first use.
+//
+//   bench_posreport [--benchmark_...]
+#include "benchutil.h"
+#include "db/databaseutils.h"
+#include "db/schema.h"
+#include "pos/cycle.h"
+#include "pos/receipts.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
+
+#include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace {
+
+namespace du = databaseutils;
+
+constexpr int kRows = 1000000;
+const QDateTime kAt(QDate(2026, 3, 10), QTime(18, 0));
+
+void prepare()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    bench::useLocalFolder(bench::keptFolder());
+    init::logbase = QStringLiteral("benchposreport");
+    datastore::server = 0;
+    if (QFile::exists(du::localdbpath(init::logbase)))
+        return;
+    du::createnewdb(init::logbase);
+    du::dbcreatetablesB(init::logbase, QStringLiteral("log"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+    db.setDatabaseName(du::localdbpath(init::logbase));
+    if (!db.open())
+        qFatal("cannot open the log file");
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO transdata (dispnum, data1, data2, data3, data4, data, card, cash, date, time, "
+                             "week) VALUES (?, 'Sam', '', '', '', 'Due|', ?, ?, ?, '12:00', ?)"));
+    const QDate first = kAt.date().addDays(-730);
+    for (int i = 0; i < kRows; ++i) {
+        const QDate day = first.addDays(i % 731);
+        const pos::Stamp s = pos::stampOf(QDateTime(day, QTime(12, 0)));
+        const bool refund = i % 10 == 0;
+        q.bindValue(0, QStringLiteral("T%1").arg(i));
+        q.bindValue(1, refund ? QStringLiteral("-0.00") : QStringLiteral("%1.50").arg(i % 40));
+        q.bindValue(2, refund ? QStringLiteral("-%1.00").arg(i % 20) : QStringLiteral("0.00"));
+        q.bindValue(3, s.date);
+        q.bindValue(4, s.week);
+        if (!q.exec())
+            qFatal("cannot fill the log file");
+    }
+    db.commit();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+}
+
+void BM_BareStatements(benchmark::State &state)
+{
+    prepare();
+    const pos::Stamp s = pos::stampOf(kAt);
+    const QStringList days = pos::weekDates(kAt.date());
+    const QString select = QStringLiteral("SELECT total(cash), total(card) FROM transdata WHERE ");
+    const QString day = QStringLiteral("date = ?");
+    const QString week = QStringLiteral("week = ? AND date IN (?, ?, ?, ?, ?, ?, ?)");
+    const QString refunds = QStringLiteral(" AND (card < '0' OR cash < '0')");
+    const QString sales = QStringLiteral(" AND (card > '0' OR cash > '0')");
+    for (auto _ : state) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+        db.setDatabaseName(du::localdbpath(init::logbase));
+        db.open();
+        for (const QString &period : {day, week}) {
+            for (const QString &rows : {refunds, sales, QString()}) {
+                QSqlQuery q(db);
+                q.prepare(select + period + rows);
+                if (period == day) {
+                    q.addBindValue(s.date);
+                } else {
+                    q.addBindValue(s.week);
+                    for (const QString &d : days)
+                        q.addBindValue(d);
+                }
+                q.exec();
+                q.next();
+                benchmark::DoNotOptimize(q.value(0).toDouble() + q.value(1).toDouble());
+            }
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+    }
+}
+
+void BM_EndOfDayReport(benchmark::State &state)
+{
+    prepare();
+    for (auto _ : state) {
+        const std::optional<pos::DayReport> r = pos::readDayReport(kAt);
+        if (!r)
+            state.SkipWithError("the log database did not open");
+        else
+            benchmark::DoNotOptimize(pos::endOfDayJob(*r, pos::escpos::Tail{}));
+    }
+}
+
+BENCHMARK(BM_BareStatements)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EndOfDayReport)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    return bench::runAll(argc, argv);
+}
