@@ -7,7 +7,9 @@
 #include "app/menucommands.h"
 #include "app/navigation.h"
 #include "app/partlinks.h"
+#include "pickers/listwindow.h"
 #include "pos/files.h"
+#include "uicommon/ButtonBox.h"
 #include "pos/window/poswindow.h"
 #include "pos/window/prompts.h"
 #include "prefs/prefs.h"
@@ -394,6 +396,53 @@ TEST_P(TillWindows, ReceiptsReportAndThePrintKey)
               QStringList{"1"});
     EXPECT_TRUE(queue.nextJob(1500).isEmpty());
     poswin::tilldocuments().install(nullptr);
+}
+
+// The till's picker buttons: the picker comes up modal over the modal till
+// (not blocked behind it), and a pick of a customer is looked up, a pick of
+// an item booked as if scanned.
+TEST_P(TillWindows, PickersOverTheTill)
+{
+    // The databases' set-up took the till's links away again.
+    poswin::installTill();
+    mainwin::dobuttons(61);
+    poswin::POS *till = poswin::POS::current();
+    ASSERT_TRUE(till);
+    Choose::openWindow()->BevelButton1_Action();
+    // The pick once the picker is up (its list is filled before it shows).
+    QTimer poll;
+    std::function<void(pickers::ListWindow *)> pick;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        pickers::ListWindow *p = pickers::ListWindow::current();
+        if (!p || !p->isVisible())
+            return;
+        poll.stop();
+        // Modal itself, or the modal till would keep it from the mouse.
+        EXPECT_EQ(QGuiApplication::modalWindow(), p->windowHandle());
+        pick(p);
+        if (pickers::ListWindow::current())
+            pickers::ListWindow::current()->PushButton2()->push();
+    });
+    auto whenPicker = [&](std::function<void(pickers::ListWindow *)> f) {
+        pick = f;
+        poll.start(10);
+    };
+    whenPicker([](pickers::ListWindow *p) {
+        p->ListBox1O()->setListIndex(0);
+        p->PushButton1()->push();
+    });
+    till->single<ButtonBox>("Canvas6")->push();
+    EXPECT_EQ(till->EditField(1)->text(), "U1") << messages().join("|").toStdString();
+    EXPECT_FALSE(till->StaticText1(33)->text().trimmed().isEmpty());
+    whenPicker([](pickers::ListWindow *p) {
+        p->ListBox1()->setSelectedRows(true, {1});
+        p->PushButton1()->push();
+    });
+    till->single<ButtonBox>("Canvas7")->push();
+    ASSERT_EQ(till->lines().count(), 1);
+    EXPECT_EQ(till->lines().lines().at(0).code, "I2");
+    EXPECT_EQ(mainwin::instance().imposcre, 0);
+    EXPECT_EQ(pickers::ListWindow::current(), nullptr);
 }
 
 // A sale typed on the X server's keyboard (xdotool) into the till: two

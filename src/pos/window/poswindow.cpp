@@ -355,6 +355,12 @@ void POS::pick(const QString &datalist)
     if (!mainwin::exists())
         return;
     mainwin::instance().imposcre = 3;
+    // The till is modal: a picker first shown without modality would stay
+    // blocked behind it, so it is shown again as a modal window.
+    if (pickers::ListWindow *w = pickers::ListWindow::instance()) {
+        w->hide();
+        w->setWindowModality(Qt::ApplicationModal);
+    }
     pickers::openPicker(datalist, 0);
     if (mainwin::exists())
         mainwin::instance().imposcre = 0;
