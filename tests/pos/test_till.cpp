@@ -395,7 +395,62 @@ TEST_P(TillWindows, ReceiptsReportAndThePrintKey)
     EXPECT_EQ(rows(init::logbase, "SELECT count(*) FROM quotes WHERE dispnum = ? AND itemid = 'I1'", {number}),
               QStringList{"1"});
     EXPECT_TRUE(queue.nextJob(1500).isEmpty());
+
+    // Without a transaction number the Print key does nothing.
+    type(till->EditField(2), "I1");
+    press(till->EditField(2), Qt::Key_Return);
+    documents.kinds.clear();
+    init::prefsdictionary.Remove("dispnumbody");
+    QTest::keyClick(till->EditField(2), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(till->lines().count(), 1);
+    EXPECT_TRUE(documents.kinds.isEmpty());
+    setPref("dispnumbody", "20");
     poswin::tilldocuments().install(nullptr);
+}
+
+// The entry fields' own keys: the quantity field hands its count to the
+// pane, "*" goes to the pane's quantity, "+" to the line list, Tab in the
+// customer field looks the customer up on the way past, a code not found
+// stays selected, and Return in the due date adds the pane's item once more.
+TEST_P(TillWindows, EntryFieldKeys)
+{
+    mainwin::dobuttons(61);
+    poswin::POS *till = poswin::POS::current();
+    ASSERT_TRUE(till);
+    Choose::openWindow()->BevelButton1_Action();
+    QApplication::setActiveWindow(till);
+
+    type(till->EditField(1), "U1");
+    press(till->EditField(1), Qt::Key_Tab);
+    EXPECT_FALSE(till->StaticText1(33)->text().trimmed().isEmpty());
+    type(till->EditField(1), "+");
+    EXPECT_EQ(QApplication::focusWidget(), till->ListBox1());
+    EXPECT_EQ(till->EditField(1)->text(), "U1");
+
+    rec.ui.clear();
+    type(till->EditField(2), "ZZ");
+    press(till->EditField(2), Qt::Key_Return);
+    EXPECT_EQ(till->EditField(2)->text(), "ZZ");
+    EXPECT_EQ(till->EditField(2)->selectedText(), "ZZ");
+    till->EditField(2)->clear();
+
+    till->EditField(4)->setText("3");
+    press(till->EditField(4), Qt::Key_Return);
+    EXPECT_EQ(till->EditField(5)->text(), "3");
+    EXPECT_EQ(QApplication::focusWidget(), till->EditField(2));
+    type(till->EditField(2), "I1");
+    press(till->EditField(2), Qt::Key_Return);
+    ASSERT_EQ(till->lines().count(), 1);
+    type(till->EditField(2), "*");
+    EXPECT_EQ(QApplication::focusWidget(), till->EditField(5));
+    EXPECT_TRUE(till->EditField(2)->text().isEmpty());
+
+    press(till->EditField(7), Qt::Key_Return);
+    ASSERT_EQ(till->lines().count(), 2);
+    EXPECT_EQ(till->lines().lines().at(1).code, "I1");
+    EXPECT_EQ(QApplication::focusWidget(), till->EditField(2));
+    press(till->EditField(7), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), till->EditField(2));
 }
 
 // The till's picker buttons: the picker comes up modal over the modal till

@@ -1,6 +1,7 @@
 #include "pos/window/poswindow.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
@@ -63,7 +64,7 @@ tablewin::ControlRecord field(int n, int x, int y, int w, int h = 26)
     return control(QStringLiteral("TextField"), QStringLiteral("EditField%1").arg(n))
         .at(x, y, w, h)
         .set(QStringLiteral("TextSize"), 13)
-        .on({QStringLiteral("KeyDown"), QStringLiteral("TextChange")});
+        .on({QStringLiteral("KeyDown"), QStringLiteral("TextChange"), QStringLiteral("GotFocus")});
 }
 tablewin::ControlRecord button(const QString &name, int x, int y, int w, int h, const QString &text)
 {
@@ -182,33 +183,84 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
 
     setHandler(QStringLiteral("EditField2_KeyDown"), [this](ControlEvent &e) {
         const QString k = e.text;
+        const QString code = EditField(2)->text();
         if (isKey(k, key::Return) || isKey(k, key::Enter)) {
             e.result = true;
-            const QString code = EditField(2)->text();
             if (code.trimmed().isEmpty())
                 return;
             if (code == QLatin1String("****"))
                 newtransaction(0, 0);
             else
                 scan(code);
+            // A code not found stays, selected, for the next scan to replace.
+            EditField(2)->selectAll();
         } else if (k == QLatin1String("=")) {
             e.result = true;
             newtransaction(0, 0);
-        } else if (k == QLatin1String("/")) {
+        } else if (k == QLatin1String("*")) {
+            e.result = true;
+            EditField(5)->selectAll();
+            EditField(5)->setFocus();
+        } else if (k == QLatin1String("+")) {
+            e.result = true;
+            ListBox1()->setFocus();
+        } else if (k == QLatin1String("/") && !(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)) {
+            // With Control held "/" is typed into the code.
             e.result = true;
             percentdiscount();
-        } else if (k == QLatin1String("+")) {
+        }
+    });
+    setHandler(QStringLiteral("EditField1_KeyDown"), [this](ControlEvent &e) {
+        const QString id = EditField(1)->text();
+        if (isKey(e.text, key::Return) || (isKey(e.text, key::Enter) && !id.trimmed().isEmpty())) {
+            e.result = true;
+            if (lookupcustomer())
+                EditField(2)->setFocus();
+        } else if (isKey(e.text, key::Tab) && id != QLatin1String("0")) {
+            // Looked up on the way past; the focus moves on as usual.
+            lookupcustomer();
+        } else if (e.text == QLatin1String("+")) {
             e.result = true;
             ListBox1()->setFocus();
         }
     });
-    setHandler(QStringLiteral("EditField1_KeyDown"), [this](ControlEvent &e) {
-        if (confirming(e.text)) {
+    setHandler(QStringLiteral("EditField4_KeyDown"), [this](ControlEvent &e) {
+        if (isKey(e.text, key::Return) || isKey(e.text, key::Enter) || e.text == QLatin1String("+")) {
             e.result = true;
-            if (lookupcustomer())
-                EditField(2)->setFocus();
+            EditField(5)->setText(EditField(4)->text());
+            EditField(2)->setFocus();
+        } else if (isKey(e.text, key::Tab)) {
+            e.result = true;
+            EditField(5)->setFocus();
         }
     });
+    setHandler(QStringLiteral("EditField7_KeyDown"), [this](ControlEvent &e) {
+        if (isKey(e.text, key::Return) || isKey(e.text, key::Enter) || e.text == QLatin1String("+")) {
+            e.result = true;
+            // The pane's item once more as a line of its own (only when the
+            // pane shows an item: an empty pane is no line to sell).
+            if (!m_pane.code.isEmpty()) {
+                EditField(5)->setText(EditField(4)->text());
+                readPane();
+                pos::calculateLine(m_pane);
+                m_lines.append(pos::Lines::lineOf(m_pane));
+                showLines();
+                showPane();
+            }
+            EditField(2)->clear();
+            EditField(2)->setFocus();
+        } else if (isKey(e.text, key::Tab)) {
+            e.result = true;
+            EditField(2)->setFocus();
+        }
+    });
+    for (int n : {4, 7})
+        setHandler(QStringLiteral("EditField%1_GotFocus").arg(n), [this, n](ControlEvent &) {
+            QTimer::singleShot(0, EditField(n), [f = QPointer<kinds::TextField>(EditField(n))] {
+                if (f)
+                    f->selectAll();
+            });
+        });
     for (int n : {5, 6, 12}) {
         setHandler(QStringLiteral("EditField%1_TextChange").arg(n), [this](ControlEvent &) {
             // The page's own fills and the figures it writes back do not
@@ -376,8 +428,14 @@ void POS::printendofday()
 void POS::printcurrentscreen()
 {
     // A failed look-up counts as none: outside a quick quote the page is
-    // finished all the same.
-    if (pos::quoteStored(pos::transactionNumber()) || m_mode != pos::Mode::QuickQuote)
+    // finished all the same. Without a transaction number nothing is done.
+    QString number;
+    try {
+        number = pos::transactionNumber();
+    } catch (...) {
+        return;
+    }
+    if (pos::quoteStored(number) || m_mode != pos::Mode::QuickQuote)
         newtransaction(0, 1);
 }
 
