@@ -80,12 +80,30 @@ CSVRecordSet::CSVRecordSet(const QString &file, Counting counting)
         errorNo = 1;
         return;
     }
+    open(file, false, counting);
+}
+
+CSVRecordSet::CSVRecordSet(const QString &file, AnyName)
+{
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return;
+    open(file, true, Counting::All);
+}
+
+void CSVRecordSet::open(const QString &file, bool dropMark, Counting counting)
+{
     myFile = file;
     m_file.setFileName(file);
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return;
     m_open = true;
     m_buf.reset(new char[kBufferSize]);
+    if (dropMark) {
+        m_start = m_file.read(3) == QByteArray("\xEF\xBB\xBF") ? 3 : 0;
+        m_file.seek(m_start);
+        m_bufStart = m_start;
+        m_bufLen = m_bufPos = 0;
+    }
     if (counting == Counting::All)
         CountRecords();
     else
@@ -305,7 +323,7 @@ void CSVRecordSet::MoveFirst()
         m_buf.reset(new char[kBufferSize]);
         m_bufStart = m_bufLen = m_bufPos = 0;
     }
-    seek(0);
+    seek(m_start);
     RecordIndex = -1;
     m_reread = false;
     readRecord<true>();

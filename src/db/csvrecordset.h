@@ -49,6 +49,11 @@ public:
     // atEOF() is true at once the file gave nothing (missing, refused,
     // unreadable or empty).
     explicit CSVRecordSet(const QString &file, Counting counting = Counting::All);
+    // The scanned-id and exchange files: read by the same rules whatever
+    // their name ends in ("autoimport.txt", "HalvexPTM.txt"), and a byte
+    // order mark at the start of the file is no text of the first field.
+    enum AnyName { anyName };
+    CSVRecordSet(const QString &file, AnyName);
     ~CSVRecordSet();
     CSVRecordSet(const CSVRecordSet &) = delete;
     CSVRecordSet &operator=(const CSVRecordSet &) = delete;
@@ -111,8 +116,10 @@ private:
     qint64 position() const { return m_bufStart + m_bufPos; }
     void seek(qint64 pos);
     void clearRecord();
+    void open(const QString &file, bool dropMark, Counting counting);
 
     QFile m_file;
+    qint64 m_start = 0;            // where the first record begins (past a byte order mark)
     bool m_open = false;
     int m_recordCount = -1;
     bool m_reread = false;        // MovePrevious went back: the next read is the same record

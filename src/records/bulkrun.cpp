@@ -1,0 +1,109 @@
+#include "records/bulkrun.h"
+
+#include "db/databaseutils.h"
+#include "prefs/prefslinks.h"
+#include "state/appstate.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace datastore::bulk {
+
+namespace du = databaseutils;
+
+QString supportFile(const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    if (name.contains(QLatin1Char('/')))
+        return name;
+    const QString support = AppState::supportLoc();
+    return support.isEmpty() ? QString() : QDir(support).filePath(name);
+}
+
+void repairLastLine(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return;
+    const qint64 size = f.size();
+    if (size <= 0 || !f.seek(size - 1))
+        return;
+    char last = 0;
+    if (!f.getChar(&last) || last == '\r' || last == '\n')
+        return;
+    f.seek(size);
+    f.write("\r", 1);
+}
+
+bool controlHeld() { return init::keyboardandscreens()->controlDown(); }
+
+void Yield::operator()()
+{
+    if (m_clock.elapsed() < 15 || !QCoreApplication::instance())
+        return;
+    QCoreApplication::processEvents();
+    m_clock.restart();
+}
+
+Unit::Unit(const QString &base) : m_base(base) {}
+
+Unit::~Unit() { close(); }
+
+void Unit::open()
+{
+    m_db = du::dbopen(m_base);
+    if (!m_db)
+        throw Stop{QStringLiteral("The database could not be opened.")};
+    m_open = true;
+    // The own server answers each statement on its own.
+    m_transaction = m_db->serverType() != 3 && m_db->BeginTransaction();
+    if (!m_transaction && m_db->serverType() != 3)
+        throw Stop{m_db->ErrorMessage()};
+}
+
+void Unit::exec(const QString &sql, const QVariantList &values, const QString &why)
+{
+    // The database's own error text is shown by datasqlexecute.
+    if (!du::datasqlexecute(m_db, sql, values))
+        throw Stop{why};
+}
+
+du::RecordSetPtr Unit::select(const QString &sql, const QVariantList &values)
+{
+    return du::datasqlselect(m_db, sql, values);
+}
+
+void Unit::commit()
+{
+    if (!m_transaction)
+        return;
+    m_transaction = false;
+    if (!du::endtransaction(m_db, true))
+        throw Stop{m_db->ErrorMessage()};
+}
+
+void Unit::close()
+{
+    if (!m_open)
+        return;
+    if (m_transaction)
+        du::endtransaction(m_db, false);
+    m_transaction = false;
+    du::dbclose(m_db);
+    m_open = false;
+}
+
+double numberOf(const QString &text, bool *ok)
+{
+    bool good = false;
+    const double n = text.trimmed().toDouble(&good);
+    const bool finite = good && n == n && n < 1e300 && n > -1e300;
+    if (ok)
+        *ok = finite;
+    return finite ? n : 0;
+}
+
+} // namespace datastore::bulk

@@ -1,0 +1,87 @@
+#pragma once
+// What the bulk runs share (the HotSync exchange, the component audits and
+// the stock counts beside the record import): where a scan or exchange file
+// is found, the repair of its last line end, the Control-key cancel, the
+// turns given to the event loop, and the unit of work on the items
+// database.
+//
+// A run that changes rows does it as one unit: every statement inside one
+// transaction, committed when the run reaches its end (or a cancel after
+// whole rows), rolled back whole when a statement is refused or anything
+// else stops it, so a run stopped half way never leaves half its rows. The
+// own server (type 3) has no transactions: there each statement stands on
+// its own, and a stop says how many rows were kept.
+#include "db/database.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+namespace datastore::bulk {
+
+// A failure that ends a run; why is told to the user (after the database's
+// own message, for a refused statement).
+struct Stop {
+    QString why;
+};
+
+// A scan or exchange file named by the run's caller: a bare name
+// ("autoimport.txt", "importcomponents.txt") is the file of that name in
+// the support folder (the program's own folder is not writable); a path is
+// taken as it is.
+QString supportFile(const QString &name);
+
+// Makes sure the file's last record ends with a line end, so its last scan
+// is read like the others: one CR is appended after a last byte that is
+// neither CR nor LF. An empty file, or one that cannot be written, is left
+// as it is.
+void repairLastLine(const QString &path);
+
+// True while the Control key is held down (read from the keyboard now).
+bool controlHeld();
+
+// Lets the window redraw about every 15 ms of work.
+class Yield {
+public:
+    Yield() { m_clock.start(); }
+    void operator()();
+
+private:
+    QElapsedTimer m_clock;
+};
+
+// The items (or another logical) database for one run.
+class Unit {
+public:
+    explicit Unit(const QString &base);
+    ~Unit();
+    Unit(const Unit &) = delete;
+    Unit &operator=(const Unit &) = delete;
+
+    // Opens the database and begins the transaction; throws Stop when the
+    // database cannot be opened.
+    void open();
+    const databaseutils::DbHandle &db() const { return m_db; }
+    // False on the own server: statements stand one by one.
+    bool transactional() const { return m_transaction; }
+    // Runs one statement; throws Stop (why given) when it is refused.
+    void exec(const QString &sql, const QVariantList &values, const QString &why);
+    // The first row of a select, or none.
+    databaseutils::RecordSetPtr select(const QString &sql, const QVariantList &values);
+    // Commits the run's work; throws Stop when the commit is refused.
+    void commit();
+    // Rolls back what was not committed and closes the database.
+    void close();
+
+private:
+    QString m_base;
+    databaseutils::DbHandle m_db;
+    bool m_transaction = false;
+    bool m_open = false;
+};
+
+// A whole number read from a text as the runs read counts and quantities:
+// a plain decimal number (a fraction made whole toward zero); ok is false
+// for anything else, the empty text included.
+double numberOf(const QString &text, bool *ok = nullptr);
+
+} // namespace datastore::bulk
