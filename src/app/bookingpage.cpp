@@ -14,6 +14,7 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/booking.h"
+#include "records/components.h"
 #include "mainwindow/bookingrun.h"
 #include "records/datastore.h"
 #include "startpages/clone.h"
@@ -167,9 +168,27 @@ bool reserve()
     return mainwin::dbreserve(date);
 }
 
+// Master in the user id field, component in the item id field; the field
+// the refusal names takes the focus, and the page is cleared after a change
+// (or a refusal of the pair itself).
 void attachComponent(int remove)
 {
-    componentlist()->dbattachcomponent(remove);
+    main &m = win();
+    switch (datastore::dbattachcomponent(m.userid()->text(), m.itemid()->text(), remove)) {
+    case datastore::ComponentOutcome::NoMaster:
+        focus(m.userid());
+        return;
+    case datastore::ComponentOutcome::NoComponent:
+        focus(m.itemid());
+        return;
+    case datastore::ComponentOutcome::Failed:
+        return;
+    case datastore::ComponentOutcome::Done:
+    case datastore::ComponentOutcome::Itself:
+        break;
+    }
+    resetbookingscreen();
+    m.QWidget::update();
 }
 
 // The two required fields of a sub-mode; false (after the message and the
@@ -530,12 +549,6 @@ void openCalendar()
     cal->raise();
 }
 
-class NotBuiltComponentList : public ComponentList, public wiring::StandIn {
-public:
-    void dbattachcomponent(int) override {}
-    const char *part() const override { return "the component list"; }
-};
-
 // A layout file that cannot be a layout: missing, empty, or holding NUL
 // bytes (layout files are text).
 QString unreadableLayout(const QString &path)
@@ -573,11 +586,6 @@ void raiseFromPlaceholder(main &w, const QString &name, const QStringList &event
 }
 
 } // namespace
-
-wiring::Slot<ComponentList> &componentlist()
-{
-    return wiring::slotOf<ComponentList, NotBuiltComponentList, "mainwin::ComponentList">();
-}
 
 bool multiItemMode()
 {

@@ -57,16 +57,4 @@ struct PanelLine {
 };
 QList<PanelLine> instructionLines(const QString &action, bool dueShown, int bookingMode);
 
-// What the page asks of parts not built yet: interfaces (state/wiring.h)
-// answered by stand-ins until those parts install themselves.
-
-// Adds (0) or removes (1) the component in itemid from the master item in
-// userid.
-class ComponentList {
-public:
-    virtual ~ComponentList() = default;
-    virtual void dbattachcomponent(int remove) = 0;
-};
-wiring::Slot<ComponentList> &componentlist();
-
 } // namespace mainwin

@@ -1,0 +1,76 @@
+#include "records/components.h"
+
+#include "db/databaseutils.h"
+#include "records/datastore.h"
+#include "state/runstate.h"
+#include "ui/uiservice.h"
+
+#include <QDateTime>
+
+namespace datastore {
+
+namespace du = databaseutils;
+
+namespace {
+
+// The item of that id: its two name fields joined by a comma, or false.
+bool itemName(const QString &id, QString *name)
+{
+    const du::DbHandle db = du::dbopen(init::itemsbase);
+    if (!db)
+        return false;
+    const du::RecordSetPtr rs =
+        du::datasqlselect(db, QStringLiteral("SELECT itemfield1, itemfield2 FROM items WHERE itemfield0 = ?"), {id});
+    const bool found = rs && !rs->atEOF();
+    if (found && name) {
+        const du::FieldPtr one = rs->IdxField(1), two = rs->IdxField(2);
+        *name = (one ? one->StringValue() : QString()) + QLatin1Char(',') + (two ? two->StringValue() : QString());
+    }
+    if (rs)
+        rs->Close();
+    du::dbclose(db);
+    return found;
+}
+
+} // namespace
+
+ComponentOutcome dbattachcomponent(const QString &master, const QString &component, int mode)
+{
+    try {
+        if (!master.trimmed().isEmpty() && !itemName(master, nullptr)) {
+            ui::msgbox(QStringLiteral("No such Item"));
+            return ComponentOutcome::NoMaster;
+        }
+        QString name;
+        if (!itemName(component, &name)) {
+            ui::msgbox(QStringLiteral("No such item"));
+            return ComponentOutcome::NoComponent;
+        }
+        if (component.compare(master, Qt::CaseInsensitive) == 0) {
+            ui::msgbox(QStringLiteral("You cannot insert an item into itself"));
+            return ComponentOutcome::Itself;
+        }
+        const QDateTime now = QDateTime::currentDateTime();
+        const du::DbHandle log = du::dbopen(init::logbase);
+        if (!log)
+            return ComponentOutcome::Done;
+        if (mode == 0) {
+            du::datasqlexecute(log,
+                               QStringLiteral("INSERT INTO complist (date, time, seconds, masteritemid, itemid, itename, "
+                                              "username) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                               {now.date().toString(QStringLiteral("yyyy-MM-dd")), du::textvalue(stamptime(now)),
+                                stampseconds(now), du::textvalue(master), du::textvalue(component),
+                                du::textvalue(name), du::textvalue()});
+        } else {
+            du::datasqlexecute(log, QStringLiteral("DELETE FROM complist WHERE masteritemid = ? AND itemid = ?"),
+                               {du::textvalue(master), du::textvalue(component)});
+        }
+        du::dbclose(log);
+        return ComponentOutcome::Done;
+    } catch (...) {
+        ui::msgbox(QStringLiteral("dbchange component exception"));
+        return ComponentOutcome::Failed;
+    }
+}
+
+} // namespace datastore
