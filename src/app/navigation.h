@@ -87,15 +87,11 @@ void NavMenu_Action(const QString &item);
 // runs as that report whatever its name.
 void mainLayoutsBtn_Action();
 
-// Parts the menus and buttons reach that are not built yet: the stock
-// counts and kit audit, the handheld file exchange, the popular-report
-// dialog and the popular reports themselves.
+// Parts the menus and buttons reach that are not built yet: the
+// popular-report dialog and the popular reports themselves.
 class PageCommandParts {
 public:
     virtual ~PageCommandParts() = default;
-    virtual void stockCount(bool add) = 0;
-    virtual void checkComponents() = 0;
-    virtual void syncroniseMobile(int mode) = 0;
     virtual void createPopularReport() = 0;
     // main.showpopular: a layout of the "Popular Reports" group listed on
     // the record list page (mode 1) or opened in the label editor (0).

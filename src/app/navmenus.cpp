@@ -19,6 +19,7 @@
 #include "state/wiring.h"
 #include "state/wordforms.h"
 #include "app/startup.h"
+#include "app/stockcommands.h"
 #include "layout/templates.h"
 #include "layoutwin/librarywindows.h"
 #include "startpages/importwizard.h"
@@ -256,16 +257,16 @@ const QList<MenuRow> &table()
          [](const QString &) { code(14); }},
         {0, Both, [](const Ctx &c) { return !c.shortMode() && (c.from == MainPage || c.pos); }, nullptr, nullptr},
         {0, Both, [](const Ctx &c) { return !c.shortMode() && (c.from == MainPage || c.pos); },
-         [] { return QStringLiteral("Add Item Counts"); }, [](const QString &) { pageCommandParts().stockCount(true); }},
+         [] { return QStringLiteral("Add Item Counts"); }, [](const QString &) { app::stockCount(true); }},
         {0, Both, [](const Ctx &c) { return !c.shortMode() && (c.from == MainPage || c.pos); },
-         [] { return QStringLiteral("Remove Item Counts"); }, [](const QString &) { pageCommandParts().stockCount(false); }},
+         [] { return QStringLiteral("Remove Item Counts"); }, [](const QString &) { app::stockCount(false); }},
         {0, Both, [](const Ctx &c) { return !c.shortMode(); }, nullptr, nullptr},
         {0, Both, [](const Ctx &c) { return !c.shortMode(); }, [] { return "Add An " + Item() + " as a component of another"; },
          [](const QString &) { code(15); }},
         {0, Both, [](const Ctx &c) { return !c.shortMode(); }, [] { return "Remove An " + Item() + " as a component of another"; },
          [](const QString &) { code(16); }},
         {0, MainPage, [](const Ctx &c) { return !c.shortMode(); }, [] { return QStringLiteral("Check For Missing Components"); },
-         [](const QString &) { pageCommandParts().checkComponents(); }},
+         [](const QString &) { app::checkComponents(); }},
         {0, Both, [](const Ctx &c) { return !c.shortMode(); }, nullptr, nullptr},
         {0, Both, [](const Ctx &c) { return !c.shortMode(); }, [] { return "Reserve " + Items() + " for " + Users(); },
          [](const QString &) { code(17); }},
@@ -326,9 +327,9 @@ const QList<MenuRow> &table()
         {6, Toolbar, always, nullptr, nullptr},
         {6, MainPage, [](const Ctx &c) { return c.mobile; }, nullptr, nullptr},
         {6, MainPage, [](const Ctx &c) { return c.mobile && !c.readOnly; }, [] { return "Import Mobile Data to " + Items(); },
-         [](const QString &) { pageCommandParts().syncroniseMobile(0); }},
+         [](const QString &) { app::syncroniseMobile(0); }},
         {6, MainPage, [](const Ctx &c) { return c.mobile; }, [] { return "Export Mobile Data from " + Items(); },
-         [](const QString &) { pageCommandParts().syncroniseMobile(1); }},
+         [](const QString &) { app::syncroniseMobile(1); }},
         {6, Both, [](const Ctx &c) { return c.mobile; }, [] { return QStringLiteral("Import from Mobile Reader"); },
          [](const QString &) {
              pressHome();
@@ -801,16 +802,12 @@ void mainLayoutsBtn_Action()
 // ---- Parts not built yet ------------------------------------------------------------
 
 namespace {
-// Stands in for the stock counts, the kit audit, the handheld file
-// exchange and the popular-report dialog until they are built: each does
-// nothing. A popular
-// report opens or lists through the program's own command.
+// Stands in for the popular-report dialog until it is built: it does
+// nothing. A popular report opens or lists through the program's own
+// command.
 class NotBuiltPageCommandParts : public PageCommandParts, public wiring::StandIn {
 public:
-    const char *part() const override { return "the stock counts and kit audit"; }
-    void stockCount(bool) override {}
-    void checkComponents() override {}
-    void syncroniseMobile(int) override {}
+    const char *part() const override { return "the popular-report dialog"; }
     void createPopularReport() override {}
     void showPopular(const QString &layout, int mode) override { app::showpopular(layout, mode); }
 };

@@ -527,6 +527,10 @@ public:
     {
         return parselabels::builddata(record, dataText, nullptr, column, dataText, 0);
     }
+    QString builddataCsv(CSVRecordSet *record, const QString &dataText, int column) override
+    {
+        return parselabels::builddata(nullptr, dataText, record, column, dataText, 0);
+    }
 };
 } // namespace
 

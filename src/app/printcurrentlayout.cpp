@@ -17,6 +17,7 @@
 #include "records/commit.h"
 #include "records/datastore.h"
 #include "records/listrun.h"
+#include "db/databaseutils.h"
 #include "thermalwin/thermalwin.h"
 #include "uicommon/LimitedField.h"
 #include "ui/uiservice.h"
@@ -193,6 +194,96 @@ void showpopular(const QString &name, int mode)
         w.TabPanel1()->setValue(3);
     // The run may have named another layout; the report stays the current one.
     pl::document().file.labellayoutname = layout;
+}
+
+namespace {
+
+// The root group of the label templates folder, where the report layouts
+// lie, becomes the one layout names are taken from.
+void useRootGroup()
+{
+    pl::labelfolder.clear();
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    if (!templates.isEmpty() && QFileInfo(templates).isDir())
+        pl::lpath2 = QFileInfo(templates).absoluteFilePath() + QLatin1Char('/');
+}
+
+// The layout of that name listed into the record list.
+void listReport(mainwin::main &w, const QString &name, const QString &source)
+{
+    useRootGroup();
+    pl::SetLabelLayoutName(nullptr, pl::lpath2 + name);
+    const QString layout = pl::document().file.labellayoutname;
+    if (!layoutThere(layout, name))
+        return;
+    // The report's data file is the one handed over (none for a report
+    // that reads the database): nothing is asked.
+    pl::document().source.gdbstr = source;
+    pl::document().source.csvopen = source.isEmpty() ? 0 : 1;
+    pl::document().source.iscsv = 0;
+    pl::SetLabelListBox(w.ListBox1());
+    // Read for the list, without records of its own (a report of a file
+    // would otherwise ask for its file); the header gives the query or the
+    // data file.
+    pl::loadtemplate(layout, false, true);
+    if (!pl::document().text().isEmpty())
+        pl::parselabellayout(pl::document().headerLine());
+    pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = -1;
+    importstuff::currentstartrecord = 0;
+    QString query = layout;
+    pl::printlabel(nullptr, query, -3, 0, 0);
+    pl::document().file.labellayoutname = layout;
+}
+
+} // namespace
+
+void createreport(const QString &name, int flag, const QString &source)
+{
+    if (!mainwin::exists())
+        return;
+    mainwin::main &w = mainwin::instance();
+    if (w.ListBox1())
+        w.ListBox1()->DeleteAllRows();
+    setText(qobject_cast<QWidget *>(w.ControlByName(QStringLiteral("layoutname"))), QString());
+    if (flag == 0 && w.TabPanel1())
+        w.TabPanel1()->setValue(3);
+    datastore::clearscreen(4);
+    importstuff::currentstartrecord = 0;
+    listReport(w, name, source);
+    if (flag == 0 && w.ListBox1())
+        w.ListBox1()->setFocus(Qt::OtherFocusReason);
+}
+
+const char *const kReorderCondition = "itemfield0 <> '*****' AND itemfield15 <> '' AND CAST(itemfield15 AS "
+                                      "DECIMAL(18,4)) >= CAST(itemfield29 AS DECIMAL(18,4))";
+
+bool checkreorders()
+{
+    try {
+        const databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
+        if (!db)
+            return false;
+        const databaseutils::RecordSetPtr rs = databaseutils::datasqlselect(
+            db, QStringLiteral("SELECT itemfield0 FROM items WHERE ") + QLatin1String(kReorderCondition));
+        const bool due = rs && !rs->atEOF();
+        if (rs)
+            rs->Close();
+        databaseutils::dbclose(db);
+        if (!due || !mainwin::exists())
+            return false;
+        // The first two print-time values are the report's to fill.
+        QList<QStringList> &fields = pl::document().printFields.customFldLst;
+        for (int row : {1, 0})
+            if (row < fields.size() && fields[row].size() > 1)
+                fields[row][1].clear();
+        mainwin::main &w = mainwin::instance();
+        listReport(w, QStringLiteral("Reorder Levels"), QString());
+        if (w.TabPanel1())
+            w.TabPanel1()->setValue(3);
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace app

@@ -24,4 +24,21 @@ void printcurrentlayout(const QString &name, int mode);
 // select a layout" for no name), the layout staying the current one.
 void showpopular(const QString &name, int mode);
 
+// datastore.createreport: a report layout of the label templates folder's
+// root group listed on the record list page. flag 0 shows that page first
+// and gives the list the focus after; any other flag leaves the page in
+// view. A layout whose data is a CSV file reads source (the audits' result
+// file) without asking for one.
+void createreport(const QString &name, int flag, const QString &source = {});
+
+// The condition of the items due for re-ordering, which the start-up's
+// check and the "Reorder Levels" layout share: a re-order level is set and
+// the quantity in stock is at or below it, compared as numbers.
+extern const char *const kReorderCondition;
+
+// datastore.checkreorders: true when some item is due for re-ordering and
+// "Reorder Levels" was listed on the record list page (the start-up then
+// stays there); false when none is, or the items cannot be read.
+bool checkreorders();
+
 } // namespace app

@@ -374,7 +374,8 @@ public:
     {
         if (!m_list)
             return;
-        if (!m_layout) {
+        // A report read from a file has its cells made already.
+        if (!m_layout || (m_rows && m_rows->evaluated())) {
             const QStringList cells = m_rows ? m_rows->row(dataRow) : QStringList();
             for (int c = 0; c < m_columns; ++c)
                 m_list->setCell(dataRow, c, cells.value(c));

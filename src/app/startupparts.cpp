@@ -59,23 +59,11 @@ public:
     bool allowed() override { return userlevels::settingsAllowed(); }
 };
 
-// The part of the start-up not built yet: no re-order list (the start-up
-// goes on to the opening page).
-class NotBuiltReorderList : public ReorderList, public wiring::StandIn {
-public:
-    const char *part() const override { return "the re-order list"; }
-    bool checkreorders() override { return false; }
-};
-
 } // namespace
 
 wiring::Slot<StartupParts> &startupparts()
 {
     return wiring::slotOf<StartupParts, OwnStartupParts, "app::StartupParts">();
-}
-wiring::Slot<ReorderList> &reorderlist()
-{
-    return wiring::slotOf<ReorderList, NotBuiltReorderList, "app::ReorderList">();
 }
 
 void installSettingsStartup()

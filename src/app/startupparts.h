@@ -80,15 +80,6 @@ wiring::Slot<StartupParts> &startupparts();
 // startupparts() and asks the user level. app::linkParts calls it.
 void installSettingsStartup();
 
-// The re-order list: lists the items due for re-ordering on the record list
-// page; true when there were any (the start-up then ends there).
-class ReorderList {
-public:
-    virtual ~ReorderList() = default;
-    virtual bool checkreorders() = 0;
-};
-wiring::Slot<ReorderList> &reorderlist();
-
 // The steps of the open event, as "<number> <name>", in the order they ran.
 QStringList &steplog();
 

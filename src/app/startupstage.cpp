@@ -4,6 +4,7 @@
 #include "app/captions.h"
 #include "app/neighbours.h"
 #include "app/startupparts.h"
+#include "app/printcurrentlayout.h"
 #include "state/dictionary.h"
 #include "state/runstate.h"
 #include "db/startupcheck.h"
@@ -125,7 +126,7 @@ void steps(int flag)
         showprefs(0);
     } else {
         if (Dictionary::boolOf(prefsdictionary.Lookup(QStringLiteral("reorderwarning"), false)) &&
-            app::reorderlist()->checkreorders())
+            app::checkreorders())
             return;
         app::startupparts()->openingPage();
     }

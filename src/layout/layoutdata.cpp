@@ -26,8 +26,12 @@ void KorvaneLabelLayout::loadDataSet()
         if (!recordsLeftOut)
             loadFromDatabase();
     }
-    else if (csvLabel)
-        loadFromCsv();
+    // Read for a list, a CSV layout's file is the list's to read (the
+    // header names it, or asks for it once).
+    else if (csvLabel) {
+        if (!recordsLeftOut)
+            loadFromCsv();
+    }
     // A workbook or an ODBC source is chosen as the layout opens; its rows
     // stay in the source's own module state, not in the layout.
     else if (excelLabel)

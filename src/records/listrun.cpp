@@ -1,5 +1,6 @@
 // The least of the record list's print run (see listrun.h).
 #include "records/listrun.h"
+#include "db/csvrecordset.h"
 
 #include "state/runstate.h"
 #include "state/wiring.h"
@@ -164,6 +165,84 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
         datastore::recordscreen()->setCountLine(listrun::countLine(listed, listrun::countLineParts()));
 }
 
+namespace {
+
+// The data texts of the layout's body section in line order (the list's
+// columns, as the record list page reads them); the layout's columns when
+// it has no body section.
+QStringList bodyColumns()
+{
+    const LayoutDocument &doc = document();
+    QStringList columns;
+    bool inBody = false, hadBody = false;
+    for (int i = 0; i < doc.itemCount(); ++i) {
+        QString line = doc.item(i);
+        if (line.startsWith(QLatin1Char('\n')))
+            line.remove(0, 1);
+        if (line.startsWith(QLatin1String("<Body"), Qt::CaseInsensitive)) {
+            inBody = hadBody = true;
+        } else if (line.startsWith(QLatin1String("</Body"), Qt::CaseInsensitive)) {
+            inBody = false;
+        } else if (inBody && columns.size() < 100 &&
+                   (line.startsWith(QLatin1String("<Tex"), Qt::CaseInsensitive) ||
+                    line.startsWith(QLatin1String("<Bar"), Qt::CaseInsensitive))) {
+            columns << line.section(QLatin1Char('|'), 5, 5).section(QLatin1Char('='), 1);
+        }
+    }
+    return hadBody ? columns : layoutColumns();
+}
+
+// A list layout whose data is a CSV file (a report of a result file): each
+// record of the file that holds anything is one row, its cells the layout's
+// columns evaluated on it (the file's own fields without the engine).
+void listCsv(QString &query, const QStringList &dataTexts)
+{
+    const QString path = document().source.gdbstr;
+    query = path;
+    CSVRecordSet csv(path, CSVRecordSet::anyName);
+    QList<QStringList> rows;
+    int widest = 0;
+    for (; !csv.atEOF(); csv.MoveNext()) {
+        QStringList cells;
+        bool any = false;
+        for (int f = 1; f <= csv.FieldCount(); ++f)
+            any = any || !csv.IdxField(f)->StringValue().isEmpty();
+        if (!any)
+            continue;
+        if (dataTexts.isEmpty()) {
+            for (int f = 1; f <= csv.FieldCount(); ++f)
+                cells << csv.IdxField(f)->StringValue();
+        } else {
+            for (int c = 1; c <= dataTexts.size(); ++c)
+                cells << listrun::layoutengine()->builddataCsv(&csv, dataTexts[c - 1], c);
+        }
+        widest = qMax(widest, static_cast<int>(cells.size()));
+        rows << cells;
+    }
+    csv.Close();
+    QStringList names = layoutHeadings().mid(0, dataTexts.isEmpty() ? widest : dataTexts.size());
+    const int columns = dataTexts.isEmpty() ? qMin(widest, kListColumns) : static_cast<int>(dataTexts.size());
+    while (names.size() < columns)
+        names << QString();
+    auto made = std::make_shared<listrun::RecordRows>(names.mid(0, columns), rows);
+    listrun::g_rows = made;
+    document().records.globd.reset();
+    document().records.dataSet.reset();
+    if (!(listrun::recordListPage() && listrun::recordListPage()->showRows(made))) {
+        if (auto *list = qobject_cast<kinds::Listbox *>(templist.data())) {
+            list->DeleteAllRows();
+            list->setColumnCount(columns);
+            list->setHorizontalHeaderLabels(names.mid(0, columns));
+            for (const QStringList &row : std::as_const(rows))
+                list->AddRow(row.mid(0, columns));
+        }
+    }
+    if (!rows.isEmpty() && templist.data() == datastore::recordscreen()->recordList())
+        datastore::recordscreen()->setCountLine(listrun::countLine(static_cast<int>(rows.size()), listrun::countLineParts()));
+}
+
+} // namespace
+
 void printlabel(QPainter *g, QString &query, int mode, int a, int b)
 {
     (void)g;
@@ -171,6 +250,11 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
     (void)b;
     if (mode != -3)
         return;
+    // A layout whose data is a CSV file lists the file.
+    if (document().source.label_type.value(0) == 1 && !document().source.gdbstr.isEmpty()) {
+        listCsv(query, listrun::layoutengine().installed() ? bodyColumns() : QStringList());
+        return;
+    }
     // A list layout that was read gives the columns' data texts, and a layout
     // query may carry bound values: into a plain list box those lists are
     // evaluated record by record. The data-on-demand record list reads its
@@ -258,6 +342,7 @@ class NoLayoutEngine : public LayoutEngine {
 public:
     void loadtemplate(const QString &, bool) override {}
     QString builddata(My_RecordSet *, const QString &, int) override { return {}; }
+    QString builddataCsv(CSVRecordSet *, const QString &, int) override { return {}; }
 };
 // Until the area that owns the record list page installs it, the list
 // print fills the list box row by row.

@@ -14,6 +14,7 @@
 
 class QPainter;
 class My_RecordSet;
+class CSVRecordSet;
 
 namespace kinds {
 class Listbox;
@@ -53,6 +54,8 @@ public:
     virtual ~LayoutEngine() = default;
     virtual void loadtemplate(const QString &path, bool bodyOnly) = 0;
     virtual QString builddata(My_RecordSet *record, const QString &dataText, int column) = 0;
+    // The same for a layout whose data is a CSV file, on its current record.
+    virtual QString builddataCsv(CSVRecordSet *record, const QString &dataText, int column) = 0;
 };
 wiring::Slot<LayoutEngine> &layoutengine();
 

@@ -79,6 +79,18 @@ RecordRows::RecordRows(const RecordRows &rows, const QString &orderBy)
         m_count = rows.m_count;
 }
 
+RecordRows::RecordRows(const QStringList &names, const QList<QStringList> &rows) : m_evaluated(true)
+{
+    m_names = names;
+    m_first = 0;
+    m_windowRows = static_cast<int>(rows.size());
+    m_count = m_windowRows;
+    m_values.reserve(static_cast<size_t>(rows.size() * names.size()));
+    for (const QStringList &row : rows)
+        for (qsizetype c = 0; c < names.size(); ++c)
+            m_values.push_back(QVariant(row.value(c)));
+}
+
 int RecordRows::count()
 {
     if (m_count != -2)

@@ -32,6 +32,12 @@ public:
     // The same selection in another order: the count, when known, is kept
     // (a sort does not change how many rows there are).
     RecordRows(const RecordRows &rows, const QString &orderBy);
+    // Rows already made, each a row of cell texts under the names: a report
+    // whose data is a file (the kit audit's result list), its cells
+    // evaluated as it was listed. No database is read.
+    RecordRows(const QStringList &names, const QList<QStringList> &rows);
+    // True for rows already made: their cells are shown as they are.
+    bool evaluated() const { return m_evaluated; }
 
     // The number of rows; -1 when the database refused the count. Counts
     // when the count is not known yet: a scan of the selection, which on a
@@ -87,6 +93,7 @@ private:
     QString m_rows;  // the selection without the numbering record, in order
     QString m_countSql;
     int m_count = -2; // -2 not counted yet, -1 refused
+    bool m_evaluated = false;
     // The window read last: m_windowRows rows from data row m_first, each
     // row's columns' values as the database gave them, row after row. Every
     // reader (row, text, record) reads this one copy.

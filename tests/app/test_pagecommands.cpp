@@ -39,6 +39,7 @@
 #include "layout/templates.h"
 #include "pickers/listwindow.h"
 
+#include <QDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
@@ -703,9 +704,6 @@ TEST_P(PageCommands, AChosenValueGoesIntoTheFieldOfItsList)
 // Records what the menus reach in parts not built here.
 struct PartsRecorder : mainwin::PageCommandParts {
     QStringList calls;
-    void stockCount(bool add) override { calls << (add ? "counts add" : "counts remove"); }
-    void checkComponents() override { calls << "kit audit"; }
-    void syncroniseMobile(int mode) override { calls << QStringLiteral("sync %1").arg(mode); }
     void createPopularReport() override { calls << "popular report"; }
     void showPopular(const QString &layout, int mode) override { calls << QStringLiteral("popular %1 %2").arg(layout).arg(mode); }
 };
@@ -783,6 +781,13 @@ TEST_P(PageMenus, EveryRowOfEveryMenuRunsItsCommand)
     menu.on.mobileimport = [&](int mode) { links << QStringLiteral("reader %1").arg(mode); };
     menu.on.dopreferences = [&](const QString &row) { links << "preferences " + row; };
     testutil::HeldKeys alt(true);
+    // The open dialog of the stock counts and the kit audit is cancelled.
+    QTimer cancelScanFile;
+    QObject::connect(&cancelScanFile, &QTimer::timeout, [] {
+        if (auto *d = w().findChild<QDialog *>("scanFileDialog"); d && d->isVisible())
+            d->reject();
+    });
+    cancelScanFile.start(20);
 
     // What each row leads to: the page and title, a question, or a call.
     auto page = [](int p, const QString &t) { return QStringLiteral("page %1 %2").arg(p).arg(t); };
@@ -796,9 +801,9 @@ TEST_P(PageMenus, EveryRowOfEveryMenuRunsItsCommand)
         {"Cancel Reservation Boxes for Persons", page(1, "Cancel Reservation Box")},
         {"Withdraw deposit for Persons", page(1, "Withdraw Deposit")},
         {"Add deposit for Persons", page(1, "Add Deposit")},
-        {"Add Item Counts", "counts add"},
-        {"Remove Item Counts", "counts remove"},
-        {"Check For Missing Components", "kit audit"},
+        {"Add Item Counts", "message Update cancelled no file chosen"},
+        {"Remove Item Counts", "message Update cancelled no file chosen"},
+        {"Check For Missing Components", "message Update cancelled no file chosen"},
         {"Person List", page(3, "")},
         {"New Person", page(5, "Person Details")},
         {"Empty Person database", "question Delete Records?"},
@@ -815,8 +820,8 @@ TEST_P(PageMenus, EveryRowOfEveryMenuRunsItsCommand)
         {"Import Persons", page(6, "Person Data Import Instructions")},
         {"Import Rooms", page(6, "Room Data Import Instructions")},
         {"Import Boxes and lookup on internet", page(6, "Box Data Import Instructions")},
-        {"Import Mobile Data to Boxes", "sync 0"},
-        {"Export Mobile Data from Boxes", "sync 1"},
+        {"Import Mobile Data to Boxes", page(0, "")},
+        {"Export Mobile Data from Boxes", page(0, "")},
         {"Import from Mobile Reader", "reader 0"},
         {"Import/Export Label Layouts", page(2, "Reports")},
         {"General Preferences", "preferences General Preferences"},
@@ -859,6 +864,8 @@ TEST_P(PageMenus, EveryRowOfEveryMenuRunsItsCommand)
                 got = links.join(',');
             else if (!rec.ui.events.isEmpty() && rec.ui.events[0].kind == "question")
                 got = "question " + rec.ui.events[0].title;
+            else if (want->second.startsWith("message ") && !rec.ui.messages().isEmpty())
+                got = "message " + rec.ui.messages().first();
             EXPECT_EQ(got, want->second);
             ++ran;
         }

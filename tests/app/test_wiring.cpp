@@ -97,11 +97,9 @@ const std::map<std::string, std::string> kNotBuilt = {
     {"init::NotBuiltReaderBatchWindow", "the reader batch window"},
     {"layoutwin::NotBuiltListBuilderWindow", "the popup menu list window"},
     {"mainwin::NotBuiltNetworkServers", "the network servers"},
-    {"mainwin::NotBuiltComponentList", "the component list"},
-    {"mainwin::NotBuiltPageCommandParts", "the stock counts and kit audit"},
+    {"mainwin::NotBuiltPageCommandParts", "the popular-report dialog"},
     {"datastore::NotBuiltReaderBatchWindow", "the reader batch window"},
     {"app::NotBuiltReaderBatchImport", "the reader batch window"},
-    {"app::NotBuiltReorderList", "the re-order list"},
 };
 
 // Interfaces whose lower area's own default is the real procedure, so start-up

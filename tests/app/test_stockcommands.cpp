@@ -1,0 +1,249 @@
+// The stock counts, the kits and their reports as the program wires them
+// (the menu commands bound, the parts linked, the window's handlers
+// installed), on SQLite files read back with the sqlite3 tool and on the
+// live MariaDB server read back with its client: the main menu's "Book
+// In/Out" rows with the file picked in the real open dialog, and the booking
+// page's component modes.
+#include "records/booking_fixture.h"
+#include "wiredpages.h"
+
+#include "app/bookingpage.h"
+#include "app/navigation.h"
+#include "app/printcurrentlayout.h"
+#include "mainwindow/lb_dataondemand.h"
+#include "mainwindow/services.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/popmenu.h"
+#include "uicommon/uicommon.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Answers the open dialog of scanned ids while it lives: the file name
+// typed in and opened, or the dialog cancelled for an empty path.
+class ScanFileAnswer {
+public:
+    explicit ScanFileAnswer(const QString &path)
+    {
+        QObject::connect(&m_driver, &QTimer::timeout, [this, path] {
+            auto *dialog = mainwin::instance().findChild<QFileDialog *>("scanFileDialog");
+            if (!dialog || !dialog->isVisible())
+                return;
+            title = dialog->windowTitle();
+            if (path.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            if (auto *name = dialog->findChild<QLineEdit *>("fileNameEdit")) {
+                name->setText(path);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        });
+        m_driver.start(20);
+    }
+    QString title;
+
+private:
+    QTimer m_driver;
+};
+
+class StockCommands : public apptest::WiredWindow {
+protected:
+    void SetUp() override
+    {
+        setUpWindow();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The window as the program builds it, after the parts are linked
+        // (its record list the data-on-demand list).
+        mainwin::destroyInstance();
+        mainwin::application()->installHandlers(w());
+        w().TabPanel1()->setValue(0);
+        init::mainscreen = 0;
+        init::userlevel = 0;
+        init::data1title = "item";
+        init::data2title = "user";
+        init::data3title = "location";
+        setPref("readonly", false);
+        rec.ui.clear();
+    }
+    // Through the server's own client: sqlite3 on the local file, mariadb
+    // on the server.
+    QString cli(const QString &base, const QString &sql)
+    {
+        if (GetParam() == 0)
+            return testutil::sqlite3(support.file(base + ".hdb"), sql).trimmed();
+        return mysql("USE `" + base + "`; " + sql);
+    }
+    // A row of the main menu page's "Book In/Out" menu, pressed as a user
+    // presses it.
+    void mainMenu(const QString &row)
+    {
+        ButtonBox *button = w().Box3(0);
+        ASSERT_NE(button, nullptr);
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(row));
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    QString file(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    // The record list's rows as shown, each row's cells joined by "|".
+    static QStringList listed()
+    {
+        auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w().ListBox1());
+        EXPECT_NE(list, nullptr);
+        QStringList out;
+        for (int r = 0; list && r < list->ListCountDOD(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < list->columnCount(); ++c)
+                cells << list->Cell(r, c);
+            out << cells.join('|');
+        }
+        return out;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_P(StockCommands, AddAndRemoveItemCountsFromTheMainMenuWithAChosenFile)
+{
+    addItem("A1", "IN", "4");
+    addItem("B2", "IN", "");
+    {
+        ScanFileAnswer answer(file("counted.txt", "A1\r1\r2\rB2,3\rNEW1\r"));
+        mainMenu("Add Item Counts");
+        EXPECT_EQ(answer.title, "Choose a file of scanned ids");
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(cli(init::itemsbase, "SELECT itemfield0, itemfield29, itemfield7 FROM items WHERE itemfield0 <> '*****' "
+                                   "ORDER BY itemfield0"),
+              GetParam() == 0 ? "A1|16|IN\nB2|3|IN\nNEW1|1|NEW" : "A1\t16\tIN\nB2\t3\tIN\nNEW1\t1\tNEW");
+    EXPECT_EQ(init::numitems, 3);
+    {
+        ScanFileAnswer answer(file("out.txt", "A1,6\r\n"));
+        mainMenu("Remove Item Counts");
+    }
+    EXPECT_EQ(cli(init::itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'A1'"), "10");
+
+    // The dialog cancelled: nothing counted, the start page.
+    w().TabPanel1()->setValue(3);
+    rec.ui.clear();
+    {
+        ScanFileAnswer answer("");
+        mainMenu("Add Item Counts");
+    }
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Update cancelled no file chosen"});
+    EXPECT_EQ(w().TabPanel1()->value(), 0);
+    EXPECT_EQ(cli(init::itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'A1'"), "10");
+}
+
+// The booking page's component modes: master in the user id field,
+// component in the item id field.
+TEST_P(StockCommands, TheComponentModesAttachAndDetach)
+{
+    addItem("KIT");
+    addItem("DRILL", "IN", "1", "", "Drill");
+    addItem("BIT");
+    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield2 = 'Blue' WHERE itemfield0 = 'DRILL'"));
+    auto run = [&](const QString &mode, const QString &master, const QString &component) {
+        w().TabPanel1()->setValue(1);
+        w().Toplabel()->setText(mode);
+        w().userid()->setText(master);
+        w().itemid()->setText(component);
+        rec.ui.clear();
+        mainwin::processbookinout();
+    };
+    const QString list = "SELECT masteritemid, itemid, itename FROM complist ORDER BY itemid, masteritemid";
+    run("Set Item Component", "KIT", "DRILL");
+    run("Set Item Component", "KIT", "DRILL");
+    run("Set Item Component", "KIT", "BIT");
+    run("Set Item Component", "BIT", "DRILL");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(rows(init::logbase, list),
+              QStringList({"KIT|BIT|Name of BIT,", "BIT|DRILL|Drill,Blue", "KIT|DRILL|Drill,Blue",
+                           "KIT|DRILL|Drill,Blue"}));
+    EXPECT_TRUE(w().userid()->text().isEmpty());
+
+    // One detach removes both rows of the pair, and only that pair.
+    run("Remove Item Component", "KIT", "DRILL");
+    EXPECT_EQ(rows(init::logbase, list), QStringList({"KIT|BIT|Name of BIT,", "BIT|DRILL|Drill,Blue"}));
+
+    const struct {
+        QString master, component, message;
+        QWidget *focus;
+    } refused[] = {
+        {"NONE", "DRILL", "No such Item", w().userid()},
+        {"KIT", "NONE", "No such item", w().itemid()},
+        {"KIT", "KIT", "You cannot insert an item into itself", nullptr},
+    };
+    for (const auto &r : refused) {
+        run("Set Item Component", r.master, r.component);
+        EXPECT_EQ(rec.ui.messages(), QStringList{r.message});
+        if (r.focus) {
+            EXPECT_EQ(w().userid()->text(), r.master);
+        }
+    }
+    EXPECT_EQ(rows(init::logbase, "SELECT count(*) FROM complist"), QStringList{"2"});
+}
+
+TEST_P(StockCommands, TheKitAuditFromTheMainMenuListsItsResult)
+{
+    for (const char *id : {"A", "a1", "a2", "a3"})
+        addItem(id);
+    for (const char *id : {"a1", "a3"})
+        ASSERT_TRUE(exec(init::logbase, "INSERT INTO complist (masteritemid, itemid, itename) VALUES ('A', ?, '')",
+                         {QString::fromLatin1(id)}));
+    {
+        ScanFileAnswer answer(file("kit.txt", "A\r\na1\r\na2\r\nA\r\n"));
+        mainMenu("Check For Missing Components");
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(w().TabPanel1()->value(), 3);
+    EXPECT_EQ(listed(), QStringList({"A|a3|Missing", "A|a2|Extra"}));
+    EXPECT_EQ(w().repTitleLbl()->text(), "Missing Components");
+
+    // The dialog cancelled: the start page.
+    rec.ui.clear();
+    {
+        ScanFileAnswer answer("");
+        mainMenu("Check For Missing Components");
+    }
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Update cancelled no file chosen"});
+    EXPECT_EQ(w().TabPanel1()->value(), 0);
+}
+
+// Items at or below their re-order level, compared as numbers: the start-up
+// check lists them through "Reorder Levels".
+TEST_P(StockCommands, TheReorderCheckListsTheItemsDue)
+{
+    const struct {
+        const char *id, *level, *stock;
+    } items[] = {{"R1", "10", "9"}, {"R2", "9", "10"}, {"R3", "", ""}, {"R4", "10", "10"}, {"R5", "2.5", "2"}};
+    for (const auto &i : items) {
+        addItem(i.id, "IN", i.stock);
+        ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield15 = ? WHERE itemfield0 = ?", {i.level, i.id}));
+    }
+    w().TabPanel1()->setValue(0);
+    EXPECT_TRUE(app::checkreorders());
+    EXPECT_EQ(w().TabPanel1()->value(), 3);
+    EXPECT_EQ(listed(), QStringList({"R1|Name of R1|10|9", "R4|Name of R4|10|10", "R5|Name of R5|2.5|2"}));
+    ASSERT_TRUE(exec(init::itemsbase, "DELETE FROM items WHERE itemfield0 IN ('R1', 'R4', 'R5')"));
+    w().TabPanel1()->setValue(0);
+    EXPECT_FALSE(app::checkreorders());
+    EXPECT_EQ(w().TabPanel1()->value(), 0);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, StockCommands, ::testing::Values(0, 1), testutil::serverName);
+
+} // namespace
