@@ -36,6 +36,7 @@
 #include "uicommon/popmenu.h"
 #include "uicommon/uicommon.h"
 #include "layoutwin/librarywindows.h"
+#include "layoutwin/newlayoutwizard.h"
 #include "layout/templates.h"
 #include "pickers/listwindow.h"
 
@@ -781,11 +782,14 @@ TEST_P(PageMenus, EveryRowOfEveryMenuRunsItsCommand)
     menu.on.mobileimport = [&](int mode) { links << QStringLiteral("reader %1").arg(mode); };
     menu.on.dopreferences = [&](const QString &row) { links << "preferences " + row; };
     testutil::HeldKeys alt(true);
-    // The open dialog of the stock counts and the kit audit is cancelled.
+    // The open dialog of the stock counts and the kit audit, and the
+    // new-layout wizard, are cancelled.
     QTimer cancelScanFile;
     QObject::connect(&cancelScanFile, &QTimer::timeout, [] {
         if (auto *d = w().findChild<QDialog *>("scanFileDialog"); d && d->isVisible())
             d->reject();
+        if (LabelCreateNew1::isOpen())
+            LabelCreateNew1::instance()->cancelBtn_Action();
     });
     cancelScanFile.start(20);
 
