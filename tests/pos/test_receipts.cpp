@@ -420,6 +420,17 @@ TEST_F(ReceiptQueue, FailedDeliveriesAskToTryAgain)
     rec.ui.clear();
     EXPECT_FALSE(pos::directposprinter(support.file("gone.tmp"), QString()));
     EXPECT_EQ(messages(), QStringList{"Couldn't open job file gone.tmp"});
+
+    // A job file that cannot be written is said once, and nothing is sent.
+    setPref("posprinter", "hxpos");
+    rec.ui.clear();
+    QFile::remove(pos::jobFilePath());
+    ASSERT_TRUE(QDir().mkpath(pos::jobFilePath()));
+    EXPECT_FALSE(pos::printreceipt(drillSale(), QString()));
+    EXPECT_EQ(messages().size(), 1) << messages().join("|").toStdString();
+    EXPECT_TRUE(rec.ui.questions().isEmpty());
+    QDir(pos::jobFilePath()).removeRecursively();
+    EXPECT_TRUE(queue.nextJob(1500).isEmpty());
 }
 
 } // namespace

@@ -453,6 +453,36 @@ TEST_P(TillWindows, EntryFieldKeys)
     EXPECT_EQ(QApplication::focusWidget(), till->EditField(2));
 }
 
+// A receipt the printer refuses after the sale is recorded: the question,
+// and after No the sale stays recorded, the page is cleared and the number
+// advanced.
+TEST_P(TillWindows, APrintFailureAfterTheCommit)
+{
+    testutil::CupsQueue queue;
+    if (!queue.open("hxpos"))
+        HX_MISSING("no test print scheduler with the queue hxpos");
+    setPref("posprinter", "hxpos");
+    ASSERT_EQ(testutil::run("cupsreject", {"hxpos"}), 0);
+    mainwin::dobuttons(61);
+    poswin::POS *till = poswin::POS::current();
+    ASSERT_TRUE(till);
+    Choose::openWindow()->BevelButton1_Action();
+    type(till->EditField(1), "U1");
+    press(till->EditField(1), Qt::Key_Return);
+    type(till->EditField(2), "I1");
+    press(till->EditField(2), Qt::Key_Return);
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::No};
+    whenShown("Payment", [](QWidget *w) { type(static_cast<poswin::Payment *>(w)->cashField(), "300"); });
+    type(till->EditField(2), "=");
+    testutil::run("cupsaccept", {"hxpos"});
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Sending to printer failed check cables and power and try again?"});
+    EXPECT_EQ(rows(init::logbase, "SELECT dispnum, cash FROM transdata"), QStringList{"T8|3.00"});
+    EXPECT_EQ(till->lines().count(), 0);
+    EXPECT_EQ(till->StaticText1(13)->text(), "Transaction ID: T9");
+    EXPECT_TRUE(queue.nextJob(1500).isEmpty());
+}
+
 // The till's picker buttons: the picker comes up modal over the modal till
 // (not blocked behind it), and a pick of a customer is looked up, a pick of
 // an item booked as if scanned.
