@@ -7,6 +7,7 @@
 #include "state/runstate.h"
 #include "db/printrunstate.h"
 #include "layout/editing.h"
+#include "layout/inspector.h"
 #include "layout/labelmodel.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
@@ -632,11 +633,7 @@ void paintStatus(ControlEvent &e)
 
 GridDisplayListbox *tabsOf(ControlEvent &e) { return qobject_cast<GridDisplayListbox *>(e.control); }
 
-void setSidebarEditMode(bool on)
-{
-    if (QWidget *sidebar = mainwin::instance().LabelEditorSidebar())
-        sidebar->setProperty("EditMode", on);
-}
+void setSidebarEditMode(bool on) { pl::inspector()->setEditMode(on); }
 
 void tabsOpen(GridDisplayListbox *tabs)
 {

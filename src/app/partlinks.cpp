@@ -15,6 +15,7 @@
 #include "app/App.h"
 #include "app/detailpages.h"
 #include "app/editmode.h"
+#include "app/inspectorlink.h"
 #include "app/layoutcommands.h"
 #include "app/menucommands.h"
 #include "app/navigation.h"
@@ -260,6 +261,7 @@ public:
         app::installFindField(w);
         app::installDetailPages(w);
         app::installLabelEditorView(w);
+        app::installInspectorHandlers(w);
     }
 };
 } // namespace
@@ -338,6 +340,8 @@ void linkParts()
     // The data-text editors reach the page's data-text area, the element
     // write and the property reload through the page.
     app::installDataEditors();
+    // Its inspector: the shell's kinds and the engine's feeds into it.
+    app::installInspector();
     static ThermalOutput thermalOutput;
     parselabels::setThermalCommands(&thermalOutput);
 

@@ -1,6 +1,8 @@
 // The label editor's element changes (see editing.h).
 #include "layout/editing.h"
 
+#include "layout/inspector.h"
+
 #include "layout/loader.h"
 #include "layout/render.h"
 #include "state/enginestate.h"
@@ -243,6 +245,7 @@ void commitPosition(int line, double x, double y, bool keepInSection)
     el().ggx = Millimetres(cdblg(xt));
     el().ggy = Millimetres(cdblg(yt));
     editorWindow().showPosition(xt, yt);
+    inspector()->LoadPosition(numberForm(cdblg(xt)), numberForm(cdblg(yt)));
     rebuildText();
     editorWindow().repaint(false);
 }
@@ -278,6 +281,8 @@ void commitFrame(int line)
     el().ggh = Millimetres(h);
     editorWindow().showPosition(xt, yt);
     editorWindow().showSize(barcode ? mmText(el().ggw.value) : wt, ht, barcode);
+    inspector()->LoadPosition(numberForm(cdblg(xt)), numberForm(cdblg(yt)));
+    inspector()->LoadSize(numberForm(cdblg(barcode ? mmText(el().ggw.value) : wt)), numberForm(cdblg(ht)));
     rebuildText();
     editorWindow().repaint(false);
 }
@@ -339,7 +344,7 @@ void selectIn(int line, Section section)
     readProperties(line);
     markSelected(line, section);
     if (ed().editmode)
-        editorWindow().loadItem(doc().item(line));
+        inspector()->LoadItem(doc().item(line));
 }
 
 void clearSelection()
@@ -347,7 +352,7 @@ void clearSelection()
     ed().selecteditem = -1;
     resetxy();
     el().gdataformat.clear();
-    editorWindow().loadItem(QString());
+    inspector()->Deselect();
 }
 
 } // namespace
@@ -528,7 +533,7 @@ Hit getclickeditem(PagePoint at)
     ed().inmove = hit.handle >= 0 ? 2 : 1;
     editorWindow().focusCanvas();
     if (ed().editmode)
-        editorWindow().loadItem(line);
+        inspector()->LoadItem(line);
     editorWindow().repaint(false);
     return hit;
 }
@@ -624,7 +629,7 @@ void itemcentre(int direction)
     el().ggw = Millimetres(cw);
     el().ggh = Millimetres(ch);
     if (line >= 0)
-        w.loadItem(doc().item(line));
+        inspector()->LoadItem(doc().item(line));
 }
 
 void commitRotation()
@@ -638,7 +643,7 @@ void commitRotation()
     if (!f.isEmpty() && (starts(f[0], "<B") || starts(f[0], "<P") || starts(f[0], "<T")))
         f[0] = f[0].section(QLatin1Char('='), 0, 0) + QLatin1Char('=') + QString::number(el().grot);
     putFields(line, f);
-    editorWindow().showRotation(el().grot);
+    inspector()->LoadRotation(el().grot);
     rebuildText();
     editorWindow().repaint(false);
 }
@@ -886,7 +891,7 @@ bool addanitem(int kind, Section section, PagePoint scroll)
     selectIn(front, section);
     if (kind == 2 || kind == 4 || kind == 5)
         el().glwid = 1;
-    editorWindow().loadItem(line);
+    inspector()->LoadItem(line);
     editorWindow().repaint(true);
     return true;
 }

@@ -8,9 +8,10 @@
 // live in editor() (state/enginestate.h).
 //
 // What a change does to the window (a repaint, a beep, the keyboard focus,
-// the position and size fields and the sidebar) goes through one interface,
-// EditorWindow, which start-up points at the main window; until then only
-// the beep and the canvas redraw link (render.h) act.
+// the position and size fields) goes through one interface, EditorWindow,
+// which start-up points at the main window; until then only the beep and
+// the canvas redraw link (render.h) act. The inspector beside the canvas is
+// fed through its own (inspector.h).
 //
 // Coordinates: element lines hold millimetres measured from their section
 // (body: from the label's margins; header: from the page's corner; footer:
@@ -64,11 +65,6 @@ public:
     virtual void showSize(const QString &w, const QString &h, bool barcode) { (void)w, (void)h, (void)barcode; }
     // The text a property field holds now.
     virtual QString fieldText(Field field) { (void)field; return {}; }
-    // The sidebar shows the element of that line; with no line, nothing
-    // selected.
-    virtual void loadItem(const QString &line) { (void)line; }
-    // The rotation the sidebar shows, in degrees.
-    virtual void showRotation(int degrees) { (void)degrees; }
 };
 EditorWindow &editorWindow();
 // nullptr puts the default back. The object is not owned.

@@ -4,6 +4,7 @@
 
 #include "state/enginestate.h"
 #include "layout/excelimport.h"
+#include "layout/inspector.h"
 #include "layout/labelmodel.h"
 #include "layout/layoutlinks.h"
 #include "layout/recordsource.h"
@@ -210,6 +211,8 @@ void loadtemplate(const QString &name, bool bodyOnly, bool forList)
         editorPage();
     finish();
     document().file.savename = name;
+    // The inspector lists the print-time fields of the layout just read.
+    inspector()->TemplateLoaded();
 }
 
 void reloadtemplate()

@@ -94,6 +94,14 @@ void EventRelay::onIntText(int code, const QString &text)
     raise(e);
 }
 
+void EventRelay::onTextVariant(const QString &text, const QVariant &value)
+{
+    ControlEvent e = make();
+    e.text = text;
+    e.value = value;
+    raise(e);
+}
+
 void EventRelay::onBoolOut(bool *result)
 {
     ControlEvent e = make();

@@ -56,6 +56,8 @@ public Q_SLOTS:
     void onIntBool(int code, bool *result);
     // A list cell: g the cell's painter, code the row, x the column.
     void onPainterCellBool(QPainter *g, int row, int column, bool *result);
+    // A named value (the inspector's Changed): text the name, value the value.
+    void onTextVariant(const QString &text, const QVariant &value);
 
 private:
     ControlEvent make() const;

@@ -17,6 +17,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <map>
 
@@ -43,6 +44,7 @@ struct ControlEvent {
     QString text;        // a text argument (chosen row, key, realm, URL)
     QString text2;       // a second text argument (headers, message)
     QByteArray data;     // a data argument (page content)
+    QVariant value;      // a value argument (a named change's value)
     QPainter *g = nullptr;
     QMenu *menu = nullptr;
     QAction *item = nullptr;

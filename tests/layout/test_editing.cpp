@@ -4,6 +4,7 @@
 // section, new elements and the element clipboard. What the window would
 // show goes through the recorded EditorWindow.
 #include "layout/editing.h"
+#include "layout/inspector.h"
 #include "layout/loader.h"
 #include "layout/render.h"
 #include "layoutfixture.h"
@@ -41,8 +42,22 @@ struct RecordedWindow : EditorWindow {
     void showPosition(const QString &x, const QString &y) override { events << QStringLiteral("position %1 %2").arg(x, y); }
     void showSize(const QString &w, const QString &h, bool) override { events << QStringLiteral("size %1 %2").arg(w, h); }
     QString fieldText(Field f) override { return fields.value(f); }
-    void loadItem(const QString &line) override { events << QStringLiteral("load ") + line.left(8); }
     int beeps() const { return int(events.count(QStringLiteral("beep"))); }
+};
+
+// The inspector's loads among the window's events ("load " and the line's
+// start; nothing selected: "load ").
+struct RecordedInspector : Inspector {
+    explicit RecordedInspector(QStringList &e) : events(e) {}
+    QStringList &events;
+    void Deselect() override { events << QStringLiteral("load "); }
+    void LoadItem(const QString &line) override { events << QStringLiteral("load ") + line.left(8); }
+    void LoadPosition(const QString &, const QString &) override {}
+    void LoadSize(const QString &, const QString &) override {}
+    void LoadRotation(int) override {}
+    void TemplateLoaded() override {}
+    void setEditMode(bool) override {}
+    bool editMode() const override { return false; }
 };
 
 class Editing : public LayoutTest {
@@ -51,11 +66,13 @@ protected:
     {
         LayoutTest::SetUp();
         setEditorWindow(&window);
+        inspector().install(&recordedInspector);
         open(kLayout);
     }
     void TearDown() override
     {
         setEditorWindow(nullptr);
+        inspector().install(nullptr);
         elementEdit() = ElementEdit();
         LayoutTest::TearDown();
     }
@@ -71,6 +88,7 @@ protected:
     void select(int line) { ASSERT_TRUE(selectitem(line)) << line; }
 
     RecordedWindow window;
+    RecordedInspector recordedInspector{window.events};
 };
 
 TEST_F(Editing, APointHitsTheFirstElementOfItsSectionOrAHandle)

@@ -1,0 +1,71 @@
+#include "layout/inspector.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace parselabels {
+
+namespace {
+
+// No inspector on screen: the engine's feeds go nowhere.
+class NoInspector final : public Inspector {
+public:
+    void Deselect() override {}
+    void LoadItem(const QString &) override {}
+    void LoadPosition(const QString &, const QString &) override {}
+    void LoadSize(const QString &, const QString &) override {}
+    void LoadRotation(int) override {}
+    void TemplateLoaded() override {}
+    void setEditMode(bool on) override { m_edit = on; }
+    bool editMode() const override { return m_edit; }
+
+private:
+    bool m_edit = false;
+};
+
+} // namespace
+
+wiring::Slot<Inspector> &inspector()
+{
+    return wiring::slotOf<Inspector, NoInspector, "parselabels::Inspector">();
+}
+
+QString numberForm(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    // Eight decimals at most, then the trailing zeros (and a bare point) go.
+    QString text = locale.toString(value, 'f', 8);
+    const QString point = locale.decimalPoint();
+    if (text.contains(point)) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(point))
+            text.chop(point.size());
+    }
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text;
+}
+
+double numberFromForm(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    // A grouping mark is no part of a typed number: "1.234" in German is
+    // refused here and read with "." as the point below.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    double v = locale.toDouble(t, &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return 0;
+    return v;
+}
+
+} // namespace parselabels
