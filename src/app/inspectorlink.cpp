@@ -2,9 +2,16 @@
 
 #include "layout/inspector.h"
 #include "mainwindow/mainwindow.h"
+#include "pickers/listwindow.h"
+#include "records/listrun.h"
+#include "sidebar/elementwriter.h"
+#include "sidebar/mainside.h"
 #include "sidebar/sidebarcontainer.h"
 #include "state/wiring.h"
 #include "uicommon/Canvas.h"
+#include "uitable/kinds.h"
+
+#include <QPointer>
 
 namespace app {
 
@@ -50,6 +57,11 @@ public:
         if (auto *s = shell())
             s->TemplateLoaded();
     }
+    void CommitPending() override
+    {
+        if (auto *s = shell())
+            s->CommitPending();
+    }
     void setEditMode(bool on) override
     {
         if (auto *s = shell())
@@ -62,17 +74,73 @@ public:
     }
 };
 
+// What the panels reach of the main window.
+class MainWindowSide final : public sidebar::MainSide {
+public:
+    void redrawCanvas() override
+    {
+        if (mainwin::exists())
+            if (QWidget *c = mainwin::instance().canvas6())
+                c->update();
+    }
+    bool recordListShown() override
+    {
+        if (!mainwin::exists())
+            return false;
+        kinds::PagePanel *pages = mainwin::instance().TabPanel1();
+        return pages && pages->value() == 3;
+    }
+    void refillRecordList() override
+    {
+        if (!mainwin::exists())
+            return;
+        if (kinds::Listbox *list = mainwin::instance().ListBox1())
+            list->DeleteAllRows();
+        QString query;
+        parselabels::printlabel(nullptr, query, -3, 0, 0);
+    }
+    QStringList rowDatasets() override { return mainwin::exists() ? mainwin::instance().rowDatasets : QStringList(); }
+    void setRowDatasets(const QStringList &sets) override
+    {
+        if (mainwin::exists())
+            mainwin::instance().rowDatasets = sets;
+    }
+    bool lookUp(int row, const QString &kind, const QString &returnField) override
+    {
+        static const QStringList kinds = {QStringLiteral("halvxuser"), QStringLiteral("halvxitem"),
+                                          QStringLiteral("halvxloc"), QStringLiteral("halvxlog")};
+        if (!mainwin::exists() || !kinds.contains(kind))
+            return false;
+        mainwin::main &w = mainwin::instance();
+        w.imposcre = 2;
+        w.impoind = row;
+        QPointer<pickers::ListWindow> picker = pickers::ListWindow::instance();
+        picker->returnField = returnField;
+        picker->datalist = kind;
+        picker->fill(databaseutils::BoundQuery());
+        picker->exec();
+        if (mainwin::exists())
+            mainwin::instance().imposcre = 0;
+        return true;
+    }
+    QWidget *window() override { return mainwin::exists() ? &mainwin::instance() : nullptr; }
+};
+
 } // namespace
 
 void installInspector()
 {
     sidebar::registerKinds();
     wiring::installStatic<MainInspector>(parselabels::inspector());
+    wiring::installStatic<MainWindowSide>(sidebar::mainside());
 }
 
 void installInspectorHandlers(mainwin::main &w)
 {
-    w.setHandler(QStringLiteral("LabelEditorSidebar_Changed"), [](tablewin::ControlEvent &) {
+    // The inspector's change written into the selected element, then the
+    // canvas drawn again for every name.
+    w.setHandler(QStringLiteral("LabelEditorSidebar_Changed"), [](tablewin::ControlEvent &e) {
+        sidebar::applyChange(e.text, e.value);
         if (mainwin::exists())
             if (QWidget *c = mainwin::instance().canvas6())
                 c->update();

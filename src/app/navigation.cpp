@@ -31,6 +31,8 @@
 #include "records/listrun.h"
 #include "records/locmove.h"
 #include "records/useritems.h"
+#include "sidebar/printtimelist.h"
+#include "sidebar/sidebarcontainer.h"
 #include "records/userlist.h"
 #include "uicommon/ButtonBox.h"
 #include "layoutwin/librarywindows.h"
@@ -1030,9 +1032,10 @@ void Box2_MouseUp(int index)
     main &w = win();
     w.userpic = QPixmap();
     w.itempic = QPixmap();
-    if (QWidget *sidebar = w.LabelEditorSidebar())
-        if (auto *list = sidebar->findChild<QTableWidget *>(QStringLiteral("customFldLst")))
-            list->setRowCount(0);
+    // The print-time fields' rows go with the layout left behind.
+    parselabels::document().printFields.customFldLst.clear();
+    if (auto *sidebar = qobject_cast<sidebar::SidebarContainer *>(w.LabelEditorSidebar()))
+        sidebar->customFldLst()->refresh();
     w.rowDatasets.clear();
     switch (index) {
     case 4:

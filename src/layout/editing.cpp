@@ -507,6 +507,7 @@ Hit hitTest(PagePoint at)
 
 Hit getclickeditem(PagePoint at)
 {
+    inspector()->CommitPending();
     const Hit hit = hitTest(at);
     if (hit.line < 0) {
         ed().inheader = BodySection;

@@ -16,6 +16,7 @@ public:
     void LoadSize(const QString &, const QString &) override {}
     void LoadRotation(int) override {}
     void TemplateLoaded() override {}
+    void CommitPending() override {}
     void setEditMode(bool on) override { m_edit = on; }
     bool editMode() const override { return m_edit; }
 

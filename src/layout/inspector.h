@@ -29,6 +29,10 @@ public:
     virtual void LoadRotation(int value) = 0;
     // The layout just read became the open one: its print-time fields.
     virtual void TemplateLoaded() = 0;
+    // A field being edited in the inspector commits to the element still
+    // selected: the engine calls it before it changes the selection, so an
+    // edit never lands in the next element.
+    virtual void CommitPending() = 0;
     // Design (true) or preview (false).
     virtual void setEditMode(bool on) = 0;
     virtual bool editMode() const = 0;

@@ -3,6 +3,8 @@
 
 #include "state/enginestate.h"
 #include "mainwindow/mainwindow.h"
+#include "sidebar/printtimelist.h"
+#include "sidebar/sidebarcontainer.h"
 #include "uicommon/Canvas.h"
 #include "uitable/kinds.h"
 
@@ -32,6 +34,9 @@ public:
         mainwin::main &w = mainwin::instance();
         if (kinds::Listbox *list = w.customFldLst())
             list->viewport()->update();
+        // The inspector's list shows the store again.
+        if (auto *shell = qobject_cast<sidebar::SidebarContainer *>(w.LabelEditorSidebar()))
+            shell->customFldLst()->refresh();
         if (QWidget *canvas = w.canvas6())
             canvas->update();
     }

@@ -2,10 +2,15 @@
 
 #include "layout/datatrans.h"
 #include "layout/labelmodel.h"
+#include "sidebar/barcodepanel.h"
+#include "sidebar/datapanels.h"
 #include "sidebar/editmodecontainer.h"
+#include "sidebar/panels.h"
+#include "sidebar/printtimelist.h"
 #include "uicommon/Canvas.h"
 #include "uitable/kinds.h"
 
+#include <QApplication>
 #include <QPainter>
 
 namespace sidebar {
@@ -28,14 +33,34 @@ LayoutTable shellTable()
             .lock(LockAll),
         control("Canvas", "noSelCanv").in("Panel", 2).at(0, 69, 328, 223).lock(LockLeft | LockTop | LockBottom)
             .set("AcceptFocus", false),
-        control("Listbox", "customFldLst").in("Panel", 3).at(20, 34, 288, 270).lock(LockAll).hidden()
-            .set("ColumnCount", 3).set("ColumnWidths", "40%,60%").set("HasHeading", false)
-            .set("DefaultRowHeight", 26).set("TextFont", "Arial").set("TextSize", 11),
+        control("PrintTimeList", "customFldLst").in("Panel", 3).at(20, 34, 288, 270).lock(LockAll).hidden(),
         control("Rectangle", "seperator").in("Panel", 3).at(10, 324, 308, 1).lock(LockLeft | LockRight | LockBottom)
             .set("FillColor", QColor(200, 200, 200)).set("BorderWidth", 0),
         control("Label", "customFldListLbl").in("Panel", 3).at(20, 7, 288, 20).lock(LockLeft | LockTop | LockRight)
             .set("Text", "Print Time Fields").set("TextFont", "System").set("Selectable", false),
     };
+}
+
+// The no-selection picture: a pointer over an empty frame, drawn once.
+const QPixmap &noSelectionPicture()
+{
+    static const QPixmap picture = [] {
+        QPixmap p(120, 120);
+        p.fill(Qt::transparent);
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        QPen dash(QColor(150, 150, 150), 3, Qt::DashLine);
+        g.setPen(dash);
+        g.setBrush(Qt::NoBrush);
+        g.drawRoundedRect(QRectF(14, 14, 80, 64), 8, 8);
+        QPolygonF arrow({QPointF(62, 50), QPointF(62, 104), QPointF(75, 91), QPointF(85, 112), QPointF(94, 108),
+                         QPointF(84, 87), QPointF(102, 87)});
+        g.setPen(QPen(QColor(90, 90, 90), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        g.setBrush(QColor(245, 245, 245));
+        g.drawPolygon(arrow);
+        return p;
+    }();
+    return picture;
 }
 
 } // namespace
@@ -47,7 +72,7 @@ SidebarContainer::SidebarContainer(QWidget *parent)
     m_panel = single<kinds::PagePanel>(QStringLiteral("Panel"));
     m_editMode = single<EditModeSidebarContainer>(QStringLiteral("EditModeSidebarContainer1"));
     m_noSel = single<Canvas>(QStringLiteral("noSelCanv"));
-    m_fields = single<kinds::Listbox>(QStringLiteral("customFldLst"));
+    m_fields = single<PrintTimeList>(QStringLiteral("customFldLst"));
     m_seperator = single<kinds::Rectangle>(QStringLiteral("seperator"));
     m_caption = single<kinds::Label>(QStringLiteral("customFldListLbl"));
     connect(m_editMode, &Container::Changed, this, &SidebarContainer::EditModeSidebarContainer1_Changed);
@@ -66,10 +91,24 @@ void SidebarContainer::setEditMode(bool on)
     showPage(on ? NoSelectionPage : PrintTimePage);
 }
 
-void SidebarContainer::Deselect() { showPage(NoSelectionPage); }
+void SidebarContainer::Deselect()
+{
+    m_editMode->dropFocus();
+    showPage(NoSelectionPage);
+}
+
+void SidebarContainer::CommitPending()
+{
+    // Leaving the field commits it (its focus handler), while the element
+    // it shows is still the selected one.
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused))
+        focused->clearFocus();
+}
 
 void SidebarContainer::LoadItem(const QString &line)
 {
+    m_editMode->dropFocus();
     if (line.trimmed().isEmpty()) {
         showPage(NoSelectionPage);
         return;
@@ -86,10 +125,29 @@ void SidebarContainer::LoadSize(const QString &width, const QString &height) { m
 
 void SidebarContainer::LoadRotation(int value) { m_editMode->LoadRotation(value > 3 ? value / 90 : value); }
 
-void SidebarContainer::TemplateLoaded() { showPage(PrintTimePage); }
+void SidebarContainer::TemplateLoaded()
+{
+    DataSidebarContainer *source = m_editMode->DataSidebar1()->DataSidebarContainer1();
+    source->PrintTimeNames.clear();
+    m_fields->fillFromLayout();
+    for (int i = 0; i < m_fields->ListCount(); ++i)
+        source->PrintTimeNames << m_fields->Cell(i, 0);
+    if (m_fields->ListCount() > 0) {
+        m_fields->setVisible(true);
+        m_caption->setVisible(true);
+        m_fields->viewport()->update();
+    }
+    showPage(PrintTimePage);
+}
 
 void SidebarContainer::EditModeSidebarContainer1_Changed(const QString &name, const QVariant &value)
 {
+    // The two height fields show each other's edits (from outside: no
+    // second change).
+    if (name.compare(QLatin1String("BarcodeHeight"), Qt::CaseInsensitive) == 0)
+        m_editMode->TransformSidebarContainer1()->setItemHeight(value.toDouble());
+    else if (name.compare(QLatin1String("Height"), Qt::CaseInsensitive) == 0)
+        m_editMode->ItemSpecificSidebarContainer1()->BarcodeSidebar1()->setCodeHeight(value.toDouble());
     Q_EMIT Changed(name, value);
 }
 
@@ -103,6 +161,8 @@ void SidebarContainer::noSelCanv_Paint(QPainter *g)
     g->setFont(f);
     const QFontMetrics m(f);
     const int W = m_noSel->width();
+    const QPixmap &picture = noSelectionPicture();
+    g->drawPixmap((W - picture.width()) / 2, 10, picture);
     for (const QColor &c : {QColor(255, 255, 255), QColor(0, 0, 0)}) {
         QColor ink = c;
         ink.setAlphaF(0.3);

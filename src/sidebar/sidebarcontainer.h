@@ -19,6 +19,7 @@ class Rectangle;
 namespace sidebar {
 
 class EditModeSidebarContainer;
+class PrintTimeList;
 
 class SidebarContainer : public Container {
     Q_OBJECT
@@ -37,7 +38,7 @@ public:
     kinds::PagePanel *Panel() const { return m_panel; }
     EditModeSidebarContainer *EditModeSidebarContainer1() const { return m_editMode; }
     Canvas *noSelCanv() const { return m_noSel; }
-    kinds::Listbox *customFldLst() const { return m_fields; }
+    PrintTimeList *customFldLst() const { return m_fields; }
     kinds::Rectangle *seperator() const { return m_seperator; }
     kinds::Label *customFldListLbl() const { return m_caption; }
     int page() const;
@@ -49,6 +50,8 @@ public:
     void LoadSize(const QString &width, const QString &height);
     void LoadRotation(int value);
     void TemplateLoaded();
+    // The focused field of a panel commits to the element still selected.
+    void CommitPending();
 
     // The no-selection view's drawing (its canvas's Paint).
     void noSelCanv_Paint(QPainter *g);
@@ -61,7 +64,7 @@ private:
     kinds::PagePanel *m_panel = nullptr;
     EditModeSidebarContainer *m_editMode = nullptr;
     Canvas *m_noSel = nullptr;
-    kinds::Listbox *m_fields = nullptr;
+    PrintTimeList *m_fields = nullptr;
     kinds::Rectangle *m_seperator = nullptr;
     kinds::Label *m_caption = nullptr;
 };

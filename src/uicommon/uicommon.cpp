@@ -369,6 +369,28 @@ MenuChooser chooseText(const QString &text, QStringList *offered)
     };
 }
 
+MenuChooser choosePath(const QString &path)
+{
+    return [steps = path.split(QLatin1Char('/'))](QMenu *menu, const QPoint &) -> QAction * {
+        QMenu *at = menu;
+        for (int i = 0; at && i < steps.size(); ++i) {
+            QMenu *next = nullptr;
+            for (QAction *a : at->actions()) {
+                if (a->isSeparator())
+                    continue;
+                if (a->menu() && i + 1 < steps.size() && a->text() == steps[i]) {
+                    next = a->menu();
+                    break;
+                }
+                if (!a->menu() && i + 1 == steps.size() && menuRowText(a) == steps[i])
+                    return a;
+            }
+            at = next;
+        }
+        return nullptr;
+    };
+}
+
 MenuChooser chooseRow(int row, QStringList *offered)
 {
     return [row, offered](QMenu *menu, const QPoint &) -> QAction * {

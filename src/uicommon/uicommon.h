@@ -138,6 +138,9 @@ private:
 // A chooser that picks the row with the given text (the first match), or
 // dismisses the menu when there is none. Records the texts it was offered.
 MenuChooser chooseText(const QString &text, QStringList *offered = nullptr);
+// A chooser that follows a path of submenu titles to a row, "/"-separated
+// ("GS1 Codes/GS1 13"), or dismisses the menu when a step is missing.
+MenuChooser choosePath(const QString &path);
 // A chooser that picks the menu's row at the index given (separators count
 // as rows), or dismisses it when the index is out of range.
 MenuChooser chooseRow(int row, QStringList *offered = nullptr);

@@ -124,6 +124,7 @@ const std::set<std::string> kOwnDefault = {
     "settingsui::FileChooser",
     "settingsui::SerialPorts",
     "app::PictureFileChooser",
+    "sidebar::ImageFileChooser",
     "ui::ColourDialogs",
     "app::RecordListSelection",
     // The menus' way to the record layer's online lookup (tests install theirs).

@@ -56,6 +56,7 @@ struct RecordedInspector : Inspector {
     void LoadSize(const QString &, const QString &) override {}
     void LoadRotation(int) override {}
     void TemplateLoaded() override {}
+    void CommitPending() override {}
     void setEditMode(bool) override {}
     bool editMode() const override { return false; }
 };

@@ -3,6 +3,7 @@
 // its fields show and read.
 #include "layout/inspector.h"
 #include "sidebar/editmodecontainer.h"
+#include "sidebar/printtimelist.h"
 #include "sidebar/sidebarcontainer.h"
 #include "uitable/kinds.h"
 #include "layoutfixture.h"

@@ -1,0 +1,120 @@
+#pragma once
+// The inspector's data area: the data source panel (where a text's or
+// barcode's data comes from, turned into its data text), the image source
+// panel (a picture's source), and the host that pages between them and a
+// note for the kinds without data. Picture files are chosen through
+// ImageFileChooser, which tests install their own of.
+#include "sidebar/container.h"
+#include "state/wiring.h"
+
+#include <QStringList>
+
+class ButtonBox;
+namespace kinds {
+class CheckBox;
+class Label;
+class PagePanel;
+} // namespace kinds
+class QRadioButton;
+
+namespace sidebar {
+
+class ImageFileChooser {
+public:
+    virtual ~ImageFileChooser() = default;
+    // A picture file's path, empty when the user cancels.
+    virtual QString choosePicture(QWidget *parent) = 0;
+};
+wiring::Slot<ImageFileChooser> &imagefilechooser();
+
+// The data token of a source and its database/column and field texts, as
+// the data source panel raises it: "[Items.Name]", "{Batch}",
+// "~CSV Column Item 3~", "ExcelCell(C)", "DBField(col)",
+// "AddressBook(First Name)"; empty for the sources that build none
+// ("Text", "Serial Numbers", "Calculation"). One composer for the panel and
+// the older property menus. column: 0-based CSV column.
+QString dataToken(const QString &source, const QString &base, const QString &field, int column);
+
+class DataSidebarContainer : public Container {
+    Q_OBJECT
+public:
+    explicit DataSidebarContainer(QWidget *parent = nullptr);
+
+    QString Data() const { return mData; }
+    void setData(const QString &v);
+    void LoadDataFields();
+    void UpdateData();
+
+    QStringList PrintTimeNames;
+    int selectedIndex = -1;
+    bool changing = false;
+    // The CSV columns counted for the layout they were counted for.
+    int csvCount = -1;
+    QString csvCountedFor;
+
+    ButtonBox *dataFrom() const { return m_from; }
+    ButtonBox *basePopBtn() const { return m_base; }
+    ButtonBox *fldPopBtn() const { return m_field; }
+    ButtonBox *showEditorBtn() const { return m_editor; }
+    kinds::Label *databaseLbl() const { return m_baseLbl; }
+    kinds::Label *fieldLbl() const { return m_fieldLbl; }
+    kinds::PagePanel *Panel() const { return m_panel; }
+
+    // The source entries offered now, in order.
+    QStringList sourceEntries() const;
+    QStringList baseEntries();
+    QStringList fieldEntries() const;
+
+    void dataFrom_Action();
+    void basePopBtn_Action();
+    void fldPopBtn_Action();
+    void showEditorBtn_Action();
+
+private:
+    void showPage(int page, const QString &source, const QString &caption, const QString &base, bool fieldShown);
+    int columnsOfCsv();
+    QString mData;
+    ButtonBox *m_from = nullptr, *m_base = nullptr, *m_field = nullptr, *m_editor = nullptr;
+    kinds::Label *m_baseLbl = nullptr, *m_fieldLbl = nullptr;
+    kinds::PagePanel *m_panel = nullptr;
+};
+
+class ImageSidebarContainer : public Container {
+    Q_OBJECT
+public:
+    explicit ImageSidebarContainer(QWidget *parent = nullptr);
+    QString ImagePath() const { return mImagePath; }
+    void setImagePath(const QString &v);
+    QRadioButton *imgTypBtn(int i) const { return m_choices[i]; }
+    ButtonBox *chooseImgBtn() const { return m_choose; }
+    kinds::Label *pathLbl() const { return m_path; }
+    void imgTypBtn_Action(int index);
+    void chooseImgBtn_Action();
+    bool changing = false;
+
+private:
+    QString mImagePath;
+    bool m_loading = false;
+    QRadioButton *m_choices[3] = {};
+    ButtonBox *m_choose = nullptr;
+    kinds::Label *m_path = nullptr;
+};
+
+class DataSidebar : public Container {
+    Q_OBJECT
+public:
+    explicit DataSidebar(QWidget *parent = nullptr);
+    kinds::PagePanel *Panel() const { return m_panel; }
+    DataSidebarContainer *DataSidebarContainer1() const { return m_data; }
+    ImageSidebarContainer *ImageSidebarContainer1() const { return m_image; }
+    void DataMode();
+    void ImageSidebar();
+    void NoneMode();
+
+private:
+    kinds::PagePanel *m_panel = nullptr;
+    DataSidebarContainer *m_data = nullptr;
+    ImageSidebarContainer *m_image = nullptr;
+};
+
+} // namespace sidebar

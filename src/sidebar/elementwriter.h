@@ -1,0 +1,61 @@
+#pragma once
+// The inspector's changes written into the selected element's line: the
+// one writer of element fields that the inspector's receiver, the older
+// property panel and the tool strip share.
+//
+// Each change name has one row (name, the field it writes, the kinds it
+// belongs to, how its value is written); applyChange finds the row, ignoring
+// letter case, and writes the field through writeField. writeField checks
+// what a bare field number cannot: that an element is selected, that the
+// field belongs to its kind (a panel left from the element shown before
+// must not write "WW=" over a barcode's data), and that the text cannot
+// split the line ("|" or a line break are refused, naming the character).
+// A data text is written in its stored form; a text whose translation
+// fails is not written and the failure is shown.
+#include <QString>
+#include <QVariant>
+
+namespace sidebar {
+
+// The element kinds, as a set.
+enum Kind {
+    TextKind = 1,
+    BarcodeKind = 2,
+    PictureKind = 4,
+    LineKind = 8,
+    RectangleKind = 16,
+    CircleKind = 32,
+    ShapeKinds = LineKind | RectangleKind | CircleKind,
+    AnyKind = 63
+};
+// The kind of an element line by its tag; 0 for a line that is no element.
+int kindOfLine(const QString &line);
+// The selected element's kind; 0 when none is selected.
+int selectedKind();
+
+enum class Written { Yes, NoSelection, OtherKind, Refused };
+
+// Field n (from 1) of the selected element becomes text, when the element's
+// kind is among kinds. A "|" or line break in the text: refused with a
+// message naming it (nothing written).
+Written writeField(int field, const QString &text, int kinds);
+// A data text in its display form written as "Data=" and its stored form
+// (field 6 of texts and barcodes); a failed translation is shown, nothing
+// written.
+Written writeData(const QString &display, int kinds = TextKind | BarcodeKind);
+
+// The text style field with one word added or taken out: the words kept as
+// a set in the order Bold, Italic, Underline, "^"-joined ("Style=" for
+// none). Words of other letter case are read as the same word.
+QString styleWith(const QString &styleField, const QString &word, bool on);
+// The selected text's style field so changed.
+Written writeStyle(const QString &word, bool on);
+
+// One inspector change: the receiver's table. Returns whether a row
+// matched (the caller redraws the canvas in every case).
+bool applyChange(const QString &name, const QVariant &value);
+
+// A number as a layout line writes it: shortest form, "." ("3", "2.5").
+QString layoutNumber(double value);
+
+} // namespace sidebar

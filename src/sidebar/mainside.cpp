@@ -1,0 +1,26 @@
+#include "sidebar/mainside.h"
+
+namespace sidebar {
+
+namespace {
+
+// No main window: the look-up sources are kept here, nothing is drawn.
+class NoMainWindow final : public MainSide {
+public:
+    void redrawCanvas() override {}
+    bool recordListShown() override { return false; }
+    void refillRecordList() override {}
+    QStringList rowDatasets() override { return m_sets; }
+    void setRowDatasets(const QStringList &sets) override { m_sets = sets; }
+    bool lookUp(int, const QString &, const QString &) override { return false; }
+    QWidget *window() override { return nullptr; }
+
+private:
+    QStringList m_sets;
+};
+
+} // namespace
+
+wiring::Slot<MainSide> &mainside() { return wiring::slotOf<MainSide, NoMainWindow, "sidebar::MainSide">(); }
+
+} // namespace sidebar

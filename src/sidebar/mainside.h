@@ -1,0 +1,39 @@
+#pragma once
+// What the inspector's panels reach of the main window above them: the
+// label canvas drawn again, the record list refilled through the layout
+// when it is in front, the print-time fields' record look-up sources
+// (rowDatasets), and the record picker opened for a look-up row (imposcre
+// 2, impoind the row, until it closes). Start-up installs the main window's
+// side; until then nothing is drawn and no picker opens.
+#include "state/wiring.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace sidebar {
+
+class MainSide {
+public:
+    virtual ~MainSide() = default;
+    // The label canvas cleared and drawn again (the preview shows a value).
+    virtual void redrawCanvas() = 0;
+    // True while the main window shows its record list page.
+    virtual bool recordListShown() = 0;
+    // The record list emptied and filled again through the open layout.
+    virtual void refillRecordList() = 0;
+    // The look-up source of each print-time field row ("halvxitem~select …"
+    // or empty).
+    virtual QStringList rowDatasets() = 0;
+    virtual void setRowDatasets(const QStringList &sets) = 0;
+    // The record picker for kind ("halvxitem" …), returning returnField of
+    // the chosen record into print-time row `row`; false when the kind has
+    // no picker. Returns once the picker has closed.
+    virtual bool lookUp(int row, const QString &kind, const QString &returnField) = 0;
+    // The window sheets are shown within.
+    virtual QWidget *window() = 0;
+};
+wiring::Slot<MainSide> &mainside();
+
+} // namespace sidebar

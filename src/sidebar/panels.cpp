@@ -1,0 +1,644 @@
+#include "sidebar/panels.h"
+
+#include "layout/datatrans.h"
+#include "layout/inspector.h"
+#include "layout/rtftextedit.h"
+#include "sidebar/barcodepanel.h"
+#include "sidebar/segments.h"
+#include "state/numbertext.h"
+#include "ui/uiservice.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/uicommon.h"
+#include "uitable/kinds.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QTextCursor>
+#include <cmath>
+
+namespace sidebar {
+
+namespace {
+
+using tablewin::control;
+using tablewin::ControlRecord;
+using tablewin::LayoutTable;
+using tablewin::LockAll;
+using tablewin::LockBottom;
+using tablewin::LockLeft;
+using tablewin::LockRight;
+using tablewin::LockTop;
+
+const QColor kCaption(46, 46, 46);
+const QColor kRule(200, 200, 200);
+
+ControlRecord label(const char *name, const char *text, int l, int t, int w, int h, int size = 11)
+{
+    return control("Label", name).at(l, t, w, h).lock(LockLeft | LockTop).set("Text", text)
+        .set("TextColor", kCaption).set("TextFont", "System").set("TextSize", size).set("Transparent", true);
+}
+
+ControlRecord field(const char *name, int l, int t, int w, int h)
+{
+    return control("TextField", name).at(l, t, w, h).lock(LockLeft | LockTop).set("Border", true)
+        .set("TextFont", "System").set("TextSize", 11).set("BackColor", QColor(255, 255, 255))
+        .set("TextColor", QColor(0, 0, 0));
+}
+
+ControlRecord rule(int l, int t, int w, int locks = LockLeft | LockRight | LockBottom)
+{
+    return control("Rectangle", "seperator").at(l, t, w, 1).lock(locks).set("FillColor", kRule).set("BorderWidth", 0);
+}
+
+ControlRecord popupButton(const char *name, const char *text, int l, int t, int w, int h)
+{
+    return control("ButtonBox", name).at(l, t, w, h).lock(LockLeft | LockTop | LockRight).set("text", text)
+        .set("Popup", true).set("textFont", "System").set("textSize", 12).set("cornerWidth", 5)
+        .set("cornerHeight", 5).set("borderWidth", 1);
+}
+
+class FocusWatch : public QObject {
+public:
+    FocusWatch(QWidget *w, std::function<void()> out, std::function<void()> key)
+        : QObject(w), m_out(std::move(out)), m_key(std::move(key))
+    {
+        w->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::FocusOut && m_out)
+            m_out();
+        else if (e->type() == QEvent::KeyPress && m_key)
+            m_key();
+        return false;
+    }
+
+private:
+    std::function<void()> m_out, m_key;
+};
+
+QPoint mouse() { return QCursor::pos(); }
+
+} // namespace
+
+void onFocusOut(QWidget *w, std::function<void()> f) { new FocusWatch(w, std::move(f), {}); }
+void onKeyDown(QWidget *w, std::function<void()> f) { new FocusWatch(w, {}, std::move(f)); }
+
+// ---- Transform ----
+
+TransformSidebarContainer::TransformSidebarContainer(QWidget *parent)
+    : Container(QStringLiteral("TransformSidebarContainer"), QSize(214, 177), parent)
+{
+    buildTable({
+        label("posLbl", "Position", 10, 11, 50, 20),
+        field("posXFld", 73, 10, 59, 22).set("CueText", "10"),
+        field("posYFld", 150, 10, 59, 22).set("CueText", "10"),
+        label("posXLbl", "Left", 73, 34, 59, 16).set("TextAlign", 1),
+        label("posYLbl", "Top", 150, 33, 59, 16).set("TextAlign", 1),
+        label("sizLbl", "Size", 10, 55, 50, 20),
+        field("sizWFld", 73, 54, 59, 22).set("CueText", "10"),
+        field("sizHFld", 150, 54, 59, 22).set("CueText", "10"),
+        label("sizWLbl", "Width", 73, 78, 59, 16).set("TextAlign", 1),
+        label("sizHLbl", "Height", 150, 77, 59, 16).set("TextAlign", 1),
+        label("transLbl", "Rotation", 10, 131, 50, 20),
+        control("Segments", "RotationSeg").at(72, 129, 131, 24).lock(LockLeft | LockTop | LockRight)
+            .set("SegmentWidth", 32).set("Items", "0\n90\n180\n270"),
+        rule(10, 176, 194),
+    });
+    const char *names[] = {"posXFld", "posYFld", "sizWFld", "sizHFld"};
+    for (int i = 0; i < 4; ++i) {
+        m_fields[i] = single<kinds::TextField>(QString::fromLatin1(names[i]));
+        connect(m_fields[i], &QLineEdit::textChanged, this, [this, i] { fieldEdited(i); });
+        onFocusOut(m_fields[i], [this, i] { fieldEdited(i); });
+    }
+    setTabOrder(m_fields[0], m_fields[1]);
+    setTabOrder(m_fields[1], m_fields[2]);
+    setTabOrder(m_fields[2], m_fields[3]);
+    m_rotation = single<Segments>(QStringLiteral("RotationSeg"));
+    m_rotation->markOnly(0);
+    connect(m_rotation, &Segments::Action, this, [this](int i) {
+        if (changing)
+            return;
+        changing = true;
+        setItemRotation(i);
+    });
+}
+
+void TransformSidebarContainer::fieldEdited(int which)
+{
+    if (changing)
+        return;
+    changing = true;
+    const double v = parselabels::numberFromForm(m_fields[which]->text());
+    switch (which) {
+    case 0: setItemLeft(v); break;
+    case 1: setItemTop(v); break;
+    case 2: setItemWidth(v); break;
+    default: setItemHeight(v); break;
+    }
+}
+
+void TransformSidebarContainer::setLength(int which, double v)
+{
+    double *held[] = {&mItemLeft, &mItemTop, &mItemWidth, &mItemHeight};
+    const char *names[] = {"Left", "Top", "Width", "Height"};
+    const double floor = which < 2 ? 0 : 1;
+    if (!std::isfinite(v) || v < floor)
+        v = floor;
+    *held[which] = v;
+    if (changing) {
+        Q_EMIT Changed(QString::fromLatin1(names[which]), v);
+        changing = false;
+        return;
+    }
+    changing = true;
+    m_fields[which]->setText(parselabels::numberForm(v));
+    changing = false;
+}
+
+void TransformSidebarContainer::setItemLeft(double v) { setLength(0, v); }
+void TransformSidebarContainer::setItemTop(double v) { setLength(1, v); }
+void TransformSidebarContainer::setItemWidth(double v) { setLength(2, v); }
+void TransformSidebarContainer::setItemHeight(double v) { setLength(3, v); }
+
+void TransformSidebarContainer::setItemRotation(int v)
+{
+    if (v == mItemRotation) {
+        changing = false;
+        return;
+    }
+    // No segment stands for a turn outside 0..3: it is not taken.
+    if (v < 0 || v > 3) {
+        changing = false;
+        return;
+    }
+    mItemRotation = v;
+    if (changing) {
+        Q_EMIT Changed(QStringLiteral("Rotation"), v);
+        changing = false;
+        return;
+    }
+    changing = true;
+    m_rotation->markOnly(v);
+    changing = false;
+}
+
+void TransformSidebarContainer::commitFocused()
+{
+    for (int i = 0; i < 4; ++i)
+        if (m_fields[i]->hasFocus())
+            fieldEdited(i);
+}
+
+// ---- Line size ----
+
+LineSizeSidebar::LineSizeSidebar(QWidget *parent) : Container(QStringLiteral("LineSizeSidebar"), QSize(300, 300), parent)
+{
+    buildTable({
+        label("sizLabel", "Line Size", 20, 14, 134, 20),
+        field("LineSizeFld", 20, 36, 260, 28).lock(LockLeft | LockTop | LockRight).set("TextSize", 0),
+    });
+    m_field = single<kinds::TextField>(QStringLiteral("LineSizeFld"));
+    onKeyDown(m_field, [this] { commit(); });
+    onFocusOut(m_field, [this] { commit(); });
+}
+
+void LineSizeSidebar::commit()
+{
+    if (changing)
+        return;
+    changing = true;
+    setLineSize(parselabels::numberFromForm(m_field->text()));
+}
+
+void LineSizeSidebar::commitFocused()
+{
+    if (m_field->hasFocus())
+        commit();
+}
+
+void LineSizeSidebar::setLineSize(double v)
+{
+    mLineSize = std::isfinite(v) ? v : 0;
+    if (changing) {
+        Q_EMIT Changed(QStringLiteral("LineSize"), mLineSize);
+        changing = false;
+        return;
+    }
+    changing = true;
+    m_field->setText(parselabels::numberForm(mLineSize));
+    changing = false;
+}
+
+// ---- Font ----
+
+FontSidebarContainer::FontSidebarContainer(QWidget *parent)
+    : Container(QStringLiteral("FontSidebarContainer"), QSize(214, 183), parent)
+{
+    buildTable({
+        label("Label1", "Font", 10, 3, 194, 20).set("TextSize", 0),
+        popupButton("fontButton", "System", 10, 31, 194, 28),
+        control("PopupMenu", "fontSizePop").at(10, 71, 194, 20).lock(LockLeft | LockTop | LockRight),
+        control("Segments", "fontStyle").at(8, 103, 190, 24).lock(LockLeft | LockTop).set("Toggles", true)
+            .set("SegmentWidth", 63).set("Items", "B\nI\nU"),
+        control("Segments", "fontAlign").at(8, 139, 190, 24).lock(LockLeft | LockTop)
+            .set("SegmentWidth", 63).set("Items", "<left>\n<centre>\n<right>"),
+        rule(10, 182, 194),
+    });
+    m_fontButton = single<ButtonBox>(QStringLiteral("fontButton"));
+    m_sizePop = single<kinds::PopupMenu>(QStringLiteral("fontSizePop"));
+    m_style = single<Segments>(QStringLiteral("fontStyle"));
+    m_align = single<Segments>(QStringLiteral("fontAlign"));
+    m_fontButton->textFont = QStringLiteral("System");
+    m_sizePop->setEditable(true);
+    m_sizePop->setCompleter(nullptr);
+    for (const char *s : {"12", "15", "20", "25", "30", "35", "40", "45", "50"})
+        m_sizePop->addItem(QString::fromLatin1(s));
+    m_sizePop->setCurrentIndex(0);
+    m_align->markOnly(0);
+    connect(m_fontButton, &ButtonBox::MouseDown, this, &FontSidebarContainer::fontButton_MouseDown);
+    connect(m_sizePop, &QComboBox::editTextChanged, this, [this](const QString &text) {
+        guarded([&] { setFontSize(numbertext::wholeNumber<int>(numbertext::leadingDecimal(text))); });
+    });
+    connect(m_style, &Segments::Action, this, [this](int i) {
+        guarded([&] {
+            if (i == 0)
+                setBold(m_style->isOn(0));
+            else if (i == 1)
+                setItalics(m_style->isOn(1));
+            else if (i == 2)
+                setUnderline(m_style->isOn(2));
+        });
+    });
+    connect(m_align, &Segments::Action, this, [this](int i) {
+        guarded([&] {
+            SetAlignment(i);
+            setAlignment(i);
+        });
+    });
+}
+
+void FontSidebarContainer::guarded(const std::function<void()> &assign)
+{
+    if (changing)
+        return;
+    changing = true;
+    assign();
+    changing = false;
+}
+
+void FontSidebarContainer::showEvent(QShowEvent *e)
+{
+    Container::showEvent(e);
+    if (m_centred)
+        return;
+    m_centred = true;
+    for (Segments *s : {m_style, m_align})
+        if (s->width() < width())
+            s->move((width() - s->width()) / 2, s->y());
+}
+
+void FontSidebarContainer::SetAlignment(int a) { m_align->markOnly(a >= 0 && a <= 2 ? a : -1); }
+
+// Showing a value sets changing around it, so a control that reports the
+// change it is shown (the size box does) raises nothing.
+#define HX_SHOW(stmt)                                                                                                  \
+    do {                                                                                                               \
+        changing = true;                                                                                               \
+        stmt;                                                                                                          \
+        changing = false;                                                                                              \
+    } while (0)
+
+void FontSidebarContainer::setAlignment(int v)
+{
+    mAlignment = v >= 0 && v <= 2 ? v : 0;
+    if (changing) {
+        Q_EMIT Changed(QStringLiteral("FontAlign"), mAlignment);
+        return;
+    }
+    HX_SHOW(SetAlignment(mAlignment));
+}
+
+void FontSidebarContainer::setBold(bool v)
+{
+    mBold = v;
+    if (changing) {
+        Q_EMIT Changed(QStringLiteral("FontBold"), v);
+        return;
+    }
+    HX_SHOW(m_style->setOn(0, v));
+}
+
+void FontSidebarContainer::setItalics(bool v)
+{
+    mItalics = v;
+    if (changing) {
+        Q_EMIT Changed(QStringLiteral("FontItalic"), v);
+        return;
+    }
+    HX_SHOW(m_style->setOn(1, v));
+}
+
+void FontSidebarContainer::setUnderline(bool v)
+{
+    mUnderline = v;
+    if (changing) {
+        Q_EMIT Changed(QStringLiteral("FontUnderline"), v);
+        return;
+    }
+    HX_SHOW(m_style->setOn(2, v));
+}
+
+void FontSidebarContainer::setFontName(const QString &v)
+{
+    mFontName = v;
+    if (changing) {
+        Q_EMIT Changed(QStringLiteral("FontName"), v);
+        return;
+    }
+    HX_SHOW({
+        m_fontButton->setText(v);
+        m_fontButton->textFont = v;
+        m_fontButton->update();
+    });
+}
+
+void FontSidebarContainer::setFontSize(int v)
+{
+    mFontSize = v;
+    if (changing) {
+        Q_EMIT Changed(QStringLiteral("FontSize"), v);
+        return;
+    }
+    HX_SHOW(m_sizePop->setEditText(QString::number(v)));
+}
+
+void FontSidebarContainer::fontButton_MouseDown()
+{
+    QMenu menu;
+    for (const QString &family : QFontDatabase::families())
+        if (!family.startsWith(QLatin1Char('@')))
+            uicommon::addMenuRow(&menu, family);
+    QAction *chosen = uicommon::runPopupMenu(&menu, mouse());
+    if (!chosen)
+        return;
+    const QString name = uicommon::menuRowText(chosen);
+    changing = true;
+    m_fontButton->setText(name);
+    m_fontButton->textFont = name;
+    m_fontButton->update();
+    setFontName(name);
+    changing = false;
+}
+
+// ---- Text ----
+
+TextSidebar::TextSidebar(QWidget *parent) : Container(QStringLiteral("TextSidebar"), QSize(328, 298), parent)
+{
+    buildTable({
+        label("dataFieldLbl", "Current Data - Select to format", 10, 7, 308, 20).lock(LockLeft | LockTop | LockRight)
+            .set("TextColor", QColor(0, 0, 0)),
+        control("TextArea", "dataField").at(10, 35, 308, 80).lock(LockAll).set("Styled", true).set("Border", true)
+            .set("ScrollbarVertical", true).set("TextFont", "System").set("BackColor", QColor(255, 255, 255)),
+        rule(10, 127, 308),
+        control("FontSidebarContainer", "FontSidebarContainer1").at(0, 127, 328, 171)
+            .lock(LockLeft | LockRight | LockBottom),
+    });
+    m_field = single<kinds::TextArea>(QStringLiteral("dataField"));
+    m_font = single<FontSidebarContainer>(QStringLiteral("FontSidebarContainer1"));
+    m_field->setTabChangesFocus(true);
+    m_field->setAcceptRichText(false);
+    m_font->setAlignment(0);
+    m_font->setBold(false);
+    m_font->setItalics(false);
+    m_font->setUnderline(false);
+    m_font->setFontName(QString());
+    m_font->setFontSize(0);
+    connect(m_field, &QTextEdit::textChanged, this, &TextSidebar::textChanged);
+    connect(m_field, &QTextEdit::selectionChanged, this, &TextSidebar::selectionChanged);
+    connect(m_field, &QTextEdit::cursorPositionChanged, this, &TextSidebar::selectionChanged);
+    connect(m_font, &Container::Changed, this, &TextSidebar::fontChanged);
+}
+
+QString TextSidebar::fieldRtf() const { return rtfedit::rtfOf(m_field->document()); }
+
+void TextSidebar::setData(const QString &v)
+{
+    mData = v;
+    if (changing) {
+        Q_EMIT Changed(QStringLiteral("Data"), v);
+        return;
+    }
+    // Showing the text is no edit: the field's change report is not taken
+    // as one (a selection would otherwise rewrite the element's data).
+    m_showing = true;
+    if (datatrans::startsRtf(v))
+        rtfedit::setRtf(m_field->document(), v);
+    else
+        m_field->setPlainText(v);
+    m_showing = false;
+}
+
+void TextSidebar::textChanged()
+{
+    if (m_showing || changing)
+        return;
+    changing = true;
+    setData(fieldRtf());
+    changing = false;
+}
+
+void TextSidebar::selectionChanged()
+{
+    if (setting || m_showing)
+        return;
+    const QTextCharFormat f = m_field->textCursor().charFormat();
+    m_font->setBold(f.fontWeight() >= QFont::Bold);
+    m_font->setItalics(f.fontItalic());
+    m_font->setUnderline(f.fontUnderline());
+    m_font->setFontSize(int(std::lround(f.fontPointSize())));
+    const QStringList families = f.fontFamilies().toStringList();
+    m_font->setFontName(families.isEmpty() ? QString() : families.first());
+    const Qt::Alignment a = m_field->textCursor().blockFormat().alignment();
+    m_font->setAlignment(a & Qt::AlignHCenter ? 1 : a & Qt::AlignRight ? 2 : 0);
+}
+
+void TextSidebar::fontChanged(const QString &name, const QVariant &value)
+{
+    setting = true;
+    QTextCursor c = m_field->textCursor();
+    int caret = -1;
+    if (!c.hasSelection()) {
+        caret = c.position();
+        c.select(QTextCursor::Document);
+    }
+    QTextCharFormat f;
+    bool block = false;
+    Qt::Alignment align = Qt::AlignLeft;
+    if (name.compare(QLatin1String("FontBold"), Qt::CaseInsensitive) == 0)
+        f.setFontWeight(value.toBool() ? QFont::Bold : QFont::Normal);
+    else if (name.compare(QLatin1String("FontItalic"), Qt::CaseInsensitive) == 0)
+        f.setFontItalic(value.toBool());
+    else if (name.compare(QLatin1String("FontUnderline"), Qt::CaseInsensitive) == 0)
+        f.setFontUnderline(value.toBool());
+    else if (name.compare(QLatin1String("FontSize"), Qt::CaseInsensitive) == 0) {
+        if (value.toInt() > 0)
+            f.setFontPointSize(value.toInt());
+    } else if (name.compare(QLatin1String("FontName"), Qt::CaseInsensitive) == 0)
+        f.setFontFamilies({value.toString()});
+    else if (name.compare(QLatin1String("FontAlign"), Qt::CaseInsensitive) == 0) {
+        block = true;
+        const int a = value.toInt();
+        align = a == 1 ? Qt::AlignHCenter : a == 2 ? Qt::AlignRight : Qt::AlignLeft;
+    }
+    // The restyling is one edit: its change reports come as one "Data".
+    m_showing = true;
+    if (block) {
+        QTextBlockFormat bf;
+        bf.setAlignment(align);
+        c.mergeBlockFormat(bf);
+    } else if (f.propertyCount() > 0) {
+        c.mergeCharFormat(f);
+    }
+    m_showing = false;
+    changing = true;
+    setData(fieldRtf());
+    changing = false;
+    Q_EMIT Changed(name, value);
+    if (caret >= 0) {
+        QTextCursor back = m_field->textCursor();
+        back.setPosition(qMin(caret, m_field->document()->characterCount() - 1));
+        m_field->setTextCursor(back);
+    } else {
+        m_field->setTextCursor(c);
+    }
+    m_field->setFocus();
+    setting = false;
+}
+
+// ---- Image scaling ----
+
+QStringList ImageScalingSidebarContainer::modeNames()
+{
+    return {QStringLiteral("Aspect Fit"), QStringLiteral("Tile"),    QStringLiteral("Tile Horizontally"),
+            QStringLiteral("Tile Vertically"), QStringLiteral("Stretch"), QStringLiteral("None")};
+}
+
+ImageScalingSidebarContainer::ImageScalingSidebarContainer(QWidget *parent)
+    : Container(QStringLiteral("ImageScalingSidebarContainer"), QSize(214, 97), parent)
+{
+    buildTable({
+        rule(10, 96, 194),
+        label("Label1", "Image Scaling", 10, 3, 194, 20).lock(LockLeft | LockTop | LockRight).set("TextSize", 0),
+        popupButton("scaleButton", "Aspect Fit", 10, 56, 194, 28),
+        label("pathLbl1", "Scaling Mode", 10, 36, 194, 20).lock(LockLeft | LockTop | LockRight).set("Multiline", true),
+    });
+    m_button = single<ButtonBox>(QStringLiteral("scaleButton"));
+    connect(m_button, &ButtonBox::MouseDown, this, &ImageScalingSidebarContainer::scaleButton_MouseDown);
+}
+
+void ImageScalingSidebarContainer::scaleButton_MouseDown()
+{
+    QMenu menu;
+    for (const QString &m : modeNames())
+        uicommon::addMenuRow(&menu, m);
+    QAction *chosen = uicommon::runPopupMenu(&menu, mouse());
+    if (!chosen)
+        return;
+    const QString caption = uicommon::menuRowText(chosen);
+    changing = true;
+    m_button->setText(caption);
+    setScalingMode(int(modeNames().indexOf(caption)));
+    changing = false;
+}
+
+void ImageScalingSidebarContainer::setScalingMode(int v)
+{
+    mScalingMode = v;
+    if (changing) {
+        Q_EMIT Changed(QStringLiteral("ScalingMode"), v);
+        return;
+    }
+    if (v >= 0 && v <= 5)
+        m_button->setText(modeNames().at(v));
+}
+
+ImageSidebar::ImageSidebar(QWidget *parent) : Container(QStringLiteral("ImageSidebar"), QSize(328, 202), parent)
+{
+    buildTable({control("ImageScalingSidebarContainer", "ImageScalingSidebarContainer1").at(0, 0, 328, 97)
+                    .lock(LockLeft | LockTop | LockRight)});
+    m_scaling = single<ImageScalingSidebarContainer>(QStringLiteral("ImageScalingSidebarContainer1"));
+    m_scaling->setScalingMode(0);
+    relay(m_scaling);
+}
+
+// ---- Alignment and arrangement ----
+
+AlignmentSidebarContainer::AlignmentSidebarContainer(QWidget *parent)
+    : Container(QStringLiteral("AlignmentSidebarContainer"), QSize(214, 151), parent)
+{
+    auto picture = [](const char *name, int l, int t) {
+        return control("ButtonBox", name).at(l, t, 92, 28).lock(LockLeft | LockTop).set("text", "")
+            .set("cornerWidth", 5).set("cornerHeight", 5);
+    };
+    auto under = [](const char *name, const char *text, int l, int t) {
+        return control("Label", name).at(l, t, 91, 20).lock(LockLeft | LockTop).set("Text", text)
+            .set("TextFont", "System").set("TextSize", 11).set("Transparent", true);
+    };
+    buildTable({
+        picture("BackwardsBtn", 9, 9), under("Label1", "Backwards", 9, 35),
+        picture("ForwardsBtn", 112, 9), under("Label2", "Forwards", 112, 35),
+        picture("BackBtn", 10, 61), under("Label3", "To Back", 10, 87),
+        picture("FrontBtn", 113, 61), under("Label4", "To Front", 113, 87),
+        popupButton("AlignButton", "Align", 9, 114, 92, 28).lock(LockLeft | LockTop),
+        popupButton("DistributeBtn", "Distribute", 112, 114, 92, 28).lock(LockLeft | LockTop),
+        rule(10, 150, 194),
+    });
+    m_align = single<ButtonBox>(QStringLiteral("AlignButton"));
+    connect(m_align, &ButtonBox::MouseDown, this, &AlignmentSidebarContainer::AlignButton_MouseDown);
+}
+
+void AlignmentSidebarContainer::AlignButton_MouseDown()
+{
+    QMenu menu;
+    if (selectedCount >= 2)
+        for (const char *c : {"Left Edges", "Horizontal Centres", "Right Edges", "Top Edges", "Vertical Centres",
+                              "Bottom Edges"})
+            uicommon::addMenuRow(&menu, QString::fromLatin1(c));
+    QMenu *canvas = menu.addMenu(QStringLiteral("To Canvas"));
+    for (const char *c : {"Left", "Right", "Top", "Bottom", "Horizontal Centre", "Vertical Centre"})
+        uicommon::addMenuRow(canvas, QString::fromLatin1(c));
+    if (QAction *chosen = uicommon::runPopupMenu(&menu, mouse()))
+        ui::service().message(uicommon::menuRowText(chosen));
+}
+
+// ---- Item-specific host ----
+
+ItemSpecificSidebarContainer::ItemSpecificSidebarContainer(QWidget *parent)
+    : Container(QStringLiteral("ItemSpecificSidebarContainer"), QSize(328, 332), parent)
+{
+    buildTable({
+        control("PagePanel", "Panel").at(0, 0, 328, 332).lock(LockAll).set("PanelCount", 4).set("Value", 0),
+        control("TextSidebar", "TextSidebar1").in("Panel", 1).at(0, 0, 328, 332).lock(LockAll),
+        control("ImageSidebar", "ImageSidebar1").in("Panel", 2).at(0, 0, 328, 332).lock(LockAll),
+        control("BarcodeSidebar", "BarcodeSidebar1").in("Panel", 3).at(0, 0, 328, 332).lock(LockAll),
+        control("LineSizeSidebar", "LineSizeSidebar1").in("Panel", 4).at(0, 0, 328, 332).lock(LockAll),
+    });
+    m_panel = single<kinds::PagePanel>(QStringLiteral("Panel"));
+    m_text = single<sidebar::TextSidebar>(QStringLiteral("TextSidebar1"));
+    m_image = single<sidebar::ImageSidebar>(QStringLiteral("ImageSidebar1"));
+    m_barcode = single<sidebar::BarcodeSidebar>(QStringLiteral("BarcodeSidebar1"));
+    m_line = single<sidebar::LineSizeSidebar>(QStringLiteral("LineSizeSidebar1"));
+    m_line->setLineSize(0);
+    for (Container *c : std::initializer_list<Container *>{m_text, m_image, m_barcode, m_line})
+        relay(c);
+}
+
+void ItemSpecificSidebarContainer::TextSidebar() { m_panel->setValue(TextPage); }
+void ItemSpecificSidebarContainer::ImageSidebar() { m_panel->setValue(ImagePage); }
+void ItemSpecificSidebarContainer::BarcodeSidebar() { m_panel->setValue(BarcodePage); }
+void ItemSpecificSidebarContainer::LineSizeSidebar() { m_panel->setValue(LineSizePage); }
+
+} // namespace sidebar
