@@ -221,6 +221,17 @@ void putFields(int line, QStringList fields)
 // A millimetre value as a line holds it; nothing below 0, written "0".
 QString mmText(double mm) { return mm > 0 ? strg(mm) : QStringLiteral("0"); }
 
+// The selected element (none: an empty line) shown in the page's property
+// panels and in the inspector.
+void showSelected(const QString &line)
+{
+    editorWindow().loadItem(line);
+    if (line.trimmed().isEmpty())
+        inspector()->Deselect();
+    else
+        inspector()->LoadItem(line);
+}
+
 // Writes the element's place (section mm) into its line, within its section:
 // nothing above or left of it, a header element above the body, a body
 // element above the footer.
@@ -344,7 +355,7 @@ void selectIn(int line, Section section)
     readProperties(line);
     markSelected(line, section);
     if (ed().editmode)
-        inspector()->LoadItem(doc().item(line));
+        showSelected(doc().item(line));
 }
 
 void clearSelection()
@@ -352,7 +363,7 @@ void clearSelection()
     ed().selecteditem = -1;
     resetxy();
     el().gdataformat.clear();
-    inspector()->Deselect();
+    showSelected(QString());
 }
 
 } // namespace
@@ -534,7 +545,7 @@ Hit getclickeditem(PagePoint at)
     ed().inmove = hit.handle >= 0 ? 2 : 1;
     editorWindow().focusCanvas();
     if (ed().editmode)
-        inspector()->LoadItem(line);
+        showSelected(line);
     editorWindow().repaint(false);
     return hit;
 }
@@ -630,7 +641,7 @@ void itemcentre(int direction)
     el().ggw = Millimetres(cw);
     el().ggh = Millimetres(ch);
     if (line >= 0)
-        inspector()->LoadItem(doc().item(line));
+        showSelected(doc().item(line));
 }
 
 void commitRotation()
@@ -892,7 +903,7 @@ bool addanitem(int kind, Section section, PagePoint scroll)
     selectIn(front, section);
     if (kind == 2 || kind == 4 || kind == 5)
         el().glwid = 1;
-    inspector()->LoadItem(line);
+    showSelected(line);
     editorWindow().repaint(true);
     return true;
 }

@@ -65,6 +65,9 @@ public:
     virtual void showSize(const QString &w, const QString &h, bool barcode) { (void)w, (void)h, (void)barcode; }
     // The text a property field holds now.
     virtual QString fieldText(Field field) { (void)field; return {}; }
+    // The page's own property panels show the element of that line (with
+    // no line, nothing selected). The inspector is fed apart (inspector.h).
+    virtual void loadItem(const QString &line) { (void)line; }
 };
 EditorWindow &editorWindow();
 // nullptr puts the default back. The object is not owned.

@@ -248,8 +248,9 @@ void EditModeSidebarContainer::formatTabs_CellPaint(QPainter *g, int index)
     static const char *const captions[] = {"Format", "Data Source", "Arrange"};
     if (index < 0 || index > 2)
         return;
+    // The design's points are the screen's pixels.
     QFont f = g->font();
-    f.setPointSize(12);
+    f.setPixelSize(13);
     g->setFont(f);
     g->setPen(selected ? QColor(255, 255, 255) : QColor(119, 123, 127));
     const QFontMetrics fm(f);

@@ -90,7 +90,7 @@ void Segments::paintEvent(QPaintEvent *)
             }
         } else {
             QFont f = font();
-            f.setPointSize(11);
+            f.setPixelSize(12);
             f.setBold(item == QLatin1String("B"));
             f.setItalic(item == QLatin1String("I"));
             f.setUnderline(item == QLatin1String("U"));

@@ -155,8 +155,9 @@ void SidebarContainer::noSelCanv_Paint(QPainter *g)
 {
     if (!g)
         return;
+    // The design's points are the screen's pixels.
     QFont f(QStringLiteral("Arial"));
-    f.setPointSize(20);
+    f.setPixelSize(20);
     f.setBold(true);
     g->setFont(f);
     const QFontMetrics m(f);
