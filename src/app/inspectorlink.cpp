@@ -1,6 +1,7 @@
 #include "app/inspectorlink.h"
 
 #include "layout/inspector.h"
+#include "layout/labelmodel.h"
 #include "mainwindow/mainwindow.h"
 #include "pickers/listwindow.h"
 #include "records/listrun.h"
@@ -54,6 +55,11 @@ public:
     }
     void TemplateLoaded() override
     {
+        // One look-up source a print-time field, filled by the list.
+        if (mainwin::exists()) {
+            const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
+            mainwin::instance().rowDatasets = QStringList(layout ? qsizetype(layout->fieldNames.size()) : 0);
+        }
         if (auto *s = shell())
             s->TemplateLoaded();
     }

@@ -96,9 +96,11 @@ BarcodeSidebar::BarcodeSidebar(QWidget *parent) : Container(QStringLiteral("Barc
         popup("BarcodeScaleButton", "100%", 20, 154, 134, 28).in("Panel", 1),
         control("TextField", "BarcodeHeight").in("Panel", 1).at(166, 154, 142, 28)
             .lock(LockLeft | LockTop | LockRight).set("Border", true).set("BackColor", QColor(255, 255, 255)),
-        control("Rectangle", "seperator").in("Panel", 1).at(10, 188, 308, 1).lock(LockLeft | LockBottom)
+        // The rule and the options stay under the height field when the host
+        // shows the panel taller than its design.
+        control("Rectangle", "seperator").in("Panel", 1).at(10, 188, 308, 1).lock(LockLeft | LockTop | LockRight)
             .set("FillColor", QColor(200, 200, 200)).set("BorderWidth", 0),
-        control("PagePanel", "CodeOptionsPanel").in("Panel", 1).at(0, 193, 328, 59).lock(LockAll)
+        control("PagePanel", "CodeOptionsPanel").in("Panel", 1).at(0, 193, 328, 59).lock(LockLeft | LockTop | LockRight)
             .set("PanelCount", 2).set("Value", 0),
         control("CheckBox", "BarcodeShowTextCheck").in("CodeOptionsPanel", 1).at(18, 199, 288, 20)
             .lock(LockLeft | LockTop).set("Caption", "Show Text").set("TextFont", "System").set("TextSize", 11),

@@ -45,7 +45,7 @@ public:
     }
 };
 
-ControlRecord caption(const char *name, const char *text, int l, int t, int w, int h, int align = 2)
+ControlRecord caption(const char *name, const char *text, int l, int t, int w, int h, int align = 3)
 {
     return control("Label", name).at(l, t, w, h).lock(LockLeft | LockTop).set("Text", text).set("TextFont", "System")
         .set("TextSize", 11).set("TextAlign", align).set("Transparent", true).set("TextColor", QColor(46, 46, 46));
@@ -448,7 +448,7 @@ ImageSidebarContainer::ImageSidebarContainer(QWidget *parent)
         control("ButtonBox", "chooseImgBtn").at(69, 109, 75, 20).lock(LockLeft | LockTop).hidden()
             .set("text", "Choose").set("cornerWidth", 5).set("cornerHeight", 5),
         control("Label", "pathLbl").at(12, 138, 191, 67).lock(LockLeft | LockTop | LockRight).set("Text", "No Image")
-            .set("Multiline", true).set("TextAlign", 1).set("TextColor", QColor(46, 46, 46)).set("TextSize", 11),
+            .set("Multiline", true).set("TextAlign", 2).set("TextColor", QColor(46, 46, 46)).set("TextSize", 11),
         rule("seperator1", 10, 84, 170, LockLeft | LockTop | LockRight),
         rule("seperator2", 10, 54, 170, LockLeft | LockTop | LockRight),
         control("Label", "Label1").at(10, 3, 194, 20).lock(LockLeft | LockTop | LockRight).set("Text", "Image")
@@ -458,7 +458,7 @@ ImageSidebarContainer::ImageSidebarContainer(QWidget *parent)
         m_choices[i] = member<QRadioButton>(QStringLiteral("imgTypBtn"), i);
         m_choices[i]->setFont([] {
             QFont f = QApplication::font();
-            f.setPointSize(11);
+            f.setPixelSize(12);
             return f;
         }());
         connect(m_choices[i], &QRadioButton::toggled, this, [this, i](bool on) {
@@ -534,7 +534,7 @@ DataSidebar::DataSidebar(QWidget *parent) : Container(QStringLiteral("DataSideba
         control("ImageSidebarContainer", "ImageSidebarContainer1").in("Panel", 2).at(0, 0, 300, 115)
             .lock(LockLeft | LockTop | LockRight),
         control("Label", "Label1").in("Panel", 3).at(20, 20, 260, 260).lock(LockLeft | LockTop | LockRight)
-            .set("Text", "No Data Options For This Field Type").set("Multiline", true).set("TextAlign", 1)
+            .set("Text", "No Data Options For This Field Type").set("Multiline", true).set("TextAlign", 2)
             .set("Selectable", false).set("TextFont", "System"),
     });
     m_panel = single<kinds::PagePanel>(QStringLiteral("Panel"));

@@ -145,12 +145,23 @@ PrintTimeList::PrintTimeList(QWidget *parent) : QTableView(parent), m_model(new 
     connect(m_model, &PrintTimeModel::CellTextChange, this, &PrintTimeList::CellTextChange);
 }
 
-void PrintTimeList::resizeEvent(QResizeEvent *e)
+void PrintTimeList::applyWidths()
 {
-    QTableView::resizeEvent(e);
     const int w = viewport()->width();
     setColumnWidth(0, w * 40 / 100);
     setColumnWidth(1, w - w * 40 / 100);
+}
+
+void PrintTimeList::resizeEvent(QResizeEvent *e)
+{
+    QTableView::resizeEvent(e);
+    applyWidths();
+}
+
+void PrintTimeList::showEvent(QShowEvent *e)
+{
+    QTableView::showEvent(e);
+    applyWidths();
 }
 
 QString PrintTimeList::Cell(int row, int column) const { return cellOf(row, column); }
@@ -158,6 +169,8 @@ QString PrintTimeList::Cell(int row, int column) const { return cellOf(row, colu
 void PrintTimeList::refresh()
 {
     m_model->reload();
+    setColumnHidden(2, true);
+    applyWidths();
     viewport()->update();
 }
 

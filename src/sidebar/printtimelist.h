@@ -56,9 +56,12 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
     void dragEnterEvent(QDragEnterEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     bool named(int row) const;
+    // Column 0 takes 40 %, column 1 the rest; column 2 is never shown.
+    void applyWidths();
     void editValue(int row);
     void lookUp(int row);
     PrintTimeModel *m_model = nullptr;
