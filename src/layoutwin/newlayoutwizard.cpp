@@ -97,9 +97,6 @@ ControlRecord button(const char *name, const QString &t, int x, int y, int w, in
     return control(QStringLiteral("ButtonBox"), QString::fromLatin1(name)).at(x, y, w, h).set(QStringLiteral("text"), t);
 }
 
-// The number at the start of a text, "." the decimal point; 0 without one.
-double leading(const QString &t) { return pl::cdblg(t.trimmed()); }
-
 // Millimetres as preview pixels: points at 72 per inch, rounded down.
 int mmToPx(double mm) { return int(std::floor(mm / 25.4 * 72.0)); }
 
@@ -375,7 +372,9 @@ void LabelCreateNewSize::paintPreview(QPainter &g, int W, int H) const
     bool sheet = true;
     for (double v : checks)
         sheet = sheet && v > 0 && v <= kMaxLength;
-    auto lead = [this](const char *n) { return leading(text(field(n))); };
+    // The sheet is read as the composer reads it: a German "63,5" is drawn
+    // 63.5 mm wide, as the layout will be.
+    auto lead = [&typed](const char *n) { return typed(n); };
     const int PW = mmToPx(lead("pageWidFld")), PH = mmToPx(lead("pageHeiFld"));
     if (!sheet || PW < 1 || PH < 1) {
         const QString none = QStringLiteral("No Layout Selected");

@@ -107,11 +107,13 @@ ValueEditControl::ValueEditControl(QWidget *parent) : Tabled(QStringLiteral("Val
              .in(QStringLiteral("PagePanel1"), 1)
              .lock(LockRight | LockBottom)
              .image(QStringLiteral("minus"))
+             .set(QStringLiteral("hasImage"), true)
              .disabled()
       << buttonRecord("addValBtn", QString(), 264, 94, 28, 22)
              .in(QStringLiteral("PagePanel1"), 1)
              .lock(LockRight | LockBottom)
              .image(QStringLiteral("plus"))
+             .set(QStringLiteral("hasImage"), true)
       << control(QStringLiteral("TextField"), QStringLiteral("valTxt"))
              .in(QStringLiteral("PagePanel1"), 2)
              .at(10, 94, 229, 22)
@@ -120,10 +122,12 @@ ValueEditControl::ValueEditControl(QWidget *parent) : Tabled(QStringLiteral("Val
              .in(QStringLiteral("PagePanel1"), 2)
              .lock(LockRight | LockBottom)
              .image(QStringLiteral("cross"))
+             .set(QStringLiteral("hasImage"), true)
       << buttonRecord("addValBtn1", QString(), 264, 94, 28, 22)
              .in(QStringLiteral("PagePanel1"), 2)
              .lock(LockRight | LockBottom)
-             .image(QStringLiteral("check"));
+             .image(QStringLiteral("check"))
+             .set(QStringLiteral("hasImage"), true);
     build(t);
     noValLbl()->setAttribute(Qt::WA_TransparentForMouseEvents);
     kinds::Listbox *list = valsTbl();

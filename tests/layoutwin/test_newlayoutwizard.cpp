@@ -242,6 +242,18 @@ TEST_F(Wizard, PreviewDrawsTheA4SheetScaledIntoItsCanvas)
     }
     EXPECT_GT(darker, 200);
 
+    // A German keyboard's comma: the sheet as the layout will read it.
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        field(w, "pageWidFld")->setText(QStringLiteral("210,0"));
+        field(w, "lblWidFld")->setText(QStringLiteral("63,5"));
+        const QImage german = size->previewCanv()->grab().toImage();
+        QLocale::setDefault(before);
+        EXPECT_EQ(QColor(german.pixel(10, 12)), QColor(Qt::white));
+        EXPECT_EQ(QColor(german.pixel(228, 320)), QColor(Qt::white));
+    }
+
     // Sizes that make no sheet: "No Layout Selected" on the grey.
     field(w, "nAcrossFld")->setText(QStringLiteral("0"));
     const QImage none = size->previewCanv()->grab().toImage();
