@@ -25,22 +25,42 @@ QList<StockSize> labelSizes()
     QFile file(QDir(folder).filePath(QStringLiteral("Labels.tmp")));
     if (!file.open(QIODevice::ReadOnly))
         return out;
-    QString text = QString::fromUtf8(file.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.size() > 1 && lines.last().isEmpty())
-        lines.removeLast(); // the end of the last line, not a line
+    const QString text = QString::fromUtf8(file.readAll());
     const bool comma = QLocale().decimalPoint() == QLatin1String(",");
-    auto shown = [comma](QString v) { return comma ? v.replace(QLatin1Char('.'), QLatin1Char(',')) : v; };
-    for (int i = 1; i < lines.size(); ++i) {
-        const QString &line = lines[i];
-        const QStringList f = line.split(QLatin1Char(','));
-        auto at = [&](int n) { return n >= 1 && n <= f.size() ? f[n - 1] : QString(); };
+    auto shown = [comma](QStringView v) {
+        QString s = v.toString();
+        return comma ? s.replace(QLatin1Char('.'), QLatin1Char(',')) : s;
+    };
+    // Lines end in CR, LF or CR LF; the first is the list's heading. Only
+    // the five fields shown are taken apart; the line is the tag whole.
+    const QStringView all(text);
+    qsizetype at = 0, line = 0;
+    while (at < all.size()) {
+        qsizetype end = at;
+        while (end < all.size() && all[end] != QLatin1Char('\r') && all[end] != QLatin1Char('\n'))
+            ++end;
+        const QStringView l = all.mid(at, end - at);
+        at = end;
+        if (at < all.size() && all[at] == QLatin1Char('\r'))
+            ++at;
+        if (at < all.size() && all[at] == QLatin1Char('\n') && (at == end || all[at - 1] == QLatin1Char('\r')))
+            ++at;
+        if (line++ == 0)
+            continue;
+        QStringView f[5];
+        qsizetype from = 0;
+        for (int n = 0; n < 5 && from <= l.size(); ++n) {
+            qsizetype c = l.indexOf(QLatin1Char(','), from);
+            if (c < 0)
+                c = l.size();
+            f[n] = l.mid(from, c - from);
+            from = c + 1;
+        }
         StockSize s;
-        s.cells << shown(at(1)) << shown(at(4)) + QStringLiteral(" x ") + shown(at(5))
-                << at(2) + QStringLiteral(" across x ") + at(3) + QStringLiteral(" down");
-        s.tag = line;
+        s.cells.reserve(3);
+        s.cells << shown(f[0]) << shown(f[3]) + QStringLiteral(" x ") + shown(f[4])
+                << f[1].toString() + QStringLiteral(" across x ") + f[2].toString() + QStringLiteral(" down");
+        s.tag = l.toString();
         out << s;
     }
     return out;

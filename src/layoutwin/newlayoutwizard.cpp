@@ -245,12 +245,17 @@ LabelCreateNewSize::LabelCreateNewSize(QWidget *parent) : SlidingWindowContainer
 
     // The stock list, its first entry applied.
     {
+        // All the rows at once, the list quiet and undrawn meanwhile.
         const QSignalBlocker quiet(list);
-        for (const init::StockSize &s : init::labelSizes()) {
-            const int r = list->ListCount();
-            list->AddRow(s.cells);
-            list->setRowTag(r, s.tag);
+        list->setUpdatesEnabled(false);
+        const QList<init::StockSize> sizes = init::labelSizes();
+        list->setRowCount(int(sizes.size()));
+        for (int r = 0; r < int(sizes.size()); ++r) {
+            for (int c = 0; c < 3; ++c)
+                list->setItem(r, c, new QTableWidgetItem(sizes[r].cells.value(c)));
+            list->setRowTag(r, sizes[r].tag);
         }
+        list->setUpdatesEnabled(true);
     }
     layoutwin::selectFirst(list);
 }
