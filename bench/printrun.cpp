@@ -15,12 +15,18 @@
 // A workbook stands for the one chosen in the worksheet chooser: its first
 // sheet, or the sheet named by --sheet, is loaded for an "Excel" layout.
 //
+// The program's support folder ($XDG_DATA_HOME/HalvexPro) and its database
+// settings are used as the program uses them, so a layout on the built-in
+// database prints its records.
+//
 // A PDF goes through a PdfFormat QPrinter, a queue through the CUPS queue of
 // that name, PNG pages are drawn as images (the second page OUT-2.png ...).
 // Messages the run would show go to standard error; the exit status is 1
 // when any was shown or the job failed.
 #include "state/enginestate.h"
 #include "state/runstate.h"
+#include "state/appstate.h"
+#include "prefs/prefs.h"
 #include "layout/excelimport.h"
 #include "layout/loader.h"
 #include "layout/render.h"
@@ -33,7 +39,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -117,6 +125,14 @@ int main(int argc, char **argv)
     }
     bench::ConsoleUi console("printrun");
     ui::install(&console);
+
+    // The support folder and its databases as the program finds them.
+    const QString support =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("HalvexPro"));
+    if (QFileInfo(support).isDir()) {
+        AppState::setSupportLoc(support);
+        init::getdbaseprefs();
+    }
 
     const QString path = QFileInfo(p.value(layout)).absoluteFilePath();
     if (p.isSet(data))
