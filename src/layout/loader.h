@@ -66,11 +66,18 @@ QString builtInDatabase(const QString &source);
 // The value of a query code of a layout's record query.
 databaseutils::CodeValue currentfieldformat(const QString &code);
 
+// How a layout write ended.
+enum class SaveOutcome { Written, Declined, Failed };
+
 // The engine save: writes the byte-order mark and the document's header
 // and element lines, each followed by CR, to the layout named in the classic windows'
 // name field (flag 0: the setup window's folder, else the current group).
 // True when the file was written.
 bool savetemplatenow(int flag, const QString &typedName);
+// The same for lines the caller composed: they become the document's
+// header and element lines only once the file holds them, so a declined or
+// failed save leaves the open layout as it was.
+SaveOutcome savetemplatelines(int flag, const QString &typedName, const QStringList &header, const QStringList &items);
 // The text a save writes, as bytes.
 QByteArray layoutFileBytes();
 // The document as its file held it: the lines nobody changed as they were
@@ -84,8 +91,6 @@ bool acceptableName(const QString &name);
 // "|", "<", ">" either.
 bool acceptableTitledName(const QString &name);
 
-// How a layout write ended.
-enum class SaveOutcome { Written, Declined, Failed };
 // Writes a layout file's bytes at path, whole or not at all. An existing
 // file is replaced only after question (titled title) is answered Yes; a
 // folder of that name is never replaced. A failure shows "The file could

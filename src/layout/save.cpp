@@ -44,10 +44,15 @@ QByteArray documentBytes(const LayoutDocument &doc)
 
 bool savetemplatenow(int flag, const QString &typedName)
 {
+    return savetemplatelines(flag, typedName, document().header(), document().items()) == SaveOutcome::Written;
+}
+
+SaveOutcome savetemplatelines(int flag, const QString &typedName, const QStringList &header, const QStringList &items)
+{
     if (!acceptableName(typedName)) {
         ui::msgbox(QStringLiteral("A layout name cannot be empty or hold \"/\", \"\\\", a leading \".\" or control "
                                   "characters."));
-        return false;
+        return SaveOutcome::Failed;
     }
     QString folderPath;
     if (flag == 0) {
@@ -65,11 +70,24 @@ bool savetemplatenow(int flag, const QString &typedName)
     const QFileInfo info(path);
     if (path.isEmpty() || info.isRelative() || info.fileName().isEmpty() || !info.absoluteDir().exists()) {
         ui::msgbox(QStringLiteral("The file could not be created"));
-        return false;
+        return SaveOutcome::Failed;
     }
-    return writeLayoutFile(path, layoutFileBytes(),
-                           QStringLiteral("Are you sure you want to overwrite the file ") + typedName + QLatin1Char('?'),
-                           QStringLiteral("Overwrite?")) == SaveOutcome::Written;
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (const QString &l : header)
+        bytes += l.toUtf8() + '\r';
+    for (const QString &l : items)
+        bytes += l.toUtf8() + '\r';
+    const SaveOutcome saved =
+        writeLayoutFile(path, bytes, QStringLiteral("Are you sure you want to overwrite the file ") + typedName + QLatin1Char('?'),
+                        QStringLiteral("Overwrite?"));
+    // The engine's lines are the file's only once it holds them.
+    if (saved == SaveOutcome::Written) {
+        if (document().header() != header)
+            document().setHeader(header);
+        if (document().items() != items)
+            document().setItems(items);
+    }
+    return saved;
 }
 
 bool acceptableTitledName(const QString &name)

@@ -2,6 +2,7 @@
 
 #include "state/enginestate.h"
 #include "layout/loader.h"
+#include "layout/newlayout.h"
 #include "layout/render.h"
 #include "layout/templates.h"
 #include "layoutwin/layoutprompts.h"
@@ -10,7 +11,9 @@
 #include "ui/uiservice.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPointer>
 
 namespace pl = parselabels;
@@ -123,20 +126,63 @@ template <class W> classicform::Sheet sheetOf(const W *w)
             t("EditField7"), t("EditField12"), t("EditField13"), t("EditField8"), t("EditField9")};
 }
 
-// The name and the sheet of a form must stand in one layout line each.
-bool formRefused(const QStringList &texts)
+// A text of the form and the caption it is typed under; breakers are the
+// characters it cannot hold besides a line end.
+struct Typed {
+    QString caption, text;
+    QString breakers = QStringLiteral("|");
+};
+
+// Every text of the form must stand in its field of a layout line: the
+// first that cannot is named, and nothing is written.
+bool formRefused(const QList<Typed> &texts)
 {
-    for (const QString &s : texts)
-        if (classicform::breaksLine(s)) {
-            ui::msgbox(QStringLiteral("A layout value cannot hold \"|\" or a line end."));
+    for (const Typed &t : texts) {
+        bool breaks = t.text.contains(QLatin1Char('\r')) || t.text.contains(QLatin1Char('\n'));
+        for (const QChar c : t.breakers)
+            breaks = breaks || t.text.contains(c);
+        if (breaks) {
+            QStringList quoted;
+            for (const QChar c : t.breakers)
+                quoted << QLatin1Char('"') + QString(c) + QLatin1Char('"');
+            ui::msgbox(QStringLiteral("The field \"%1\" cannot hold %2 or a line end.").arg(t.caption, quoted.join(QStringLiteral(", "))));
             return true;
         }
+    }
     return false;
 }
 
-QStringList sheetTexts(const classicform::Sheet &s)
+// The layout name stands in the title line and names the file.
+bool nameRefused(const QString &name)
 {
-    return {s.top, s.left, s.across, s.down, s.width, s.height, s.query, s.source, s.pageWidth, s.pageHeight};
+    if (parselabels::acceptableTitledName(name))
+        return false;
+    ui::msgbox(QStringLiteral("A layout name cannot be empty or hold \"/\", \"\\\", \"|\", \"<\", \">\", a leading \".\" "
+                              "or control characters."));
+    return true;
+}
+
+QList<Typed> sheetTexts(const classicform::Sheet &s)
+{
+    return {{QStringLiteral("Top Margin:"), s.top},     {QStringLiteral("Left Margin:"), s.left},
+            {QStringLiteral("Across:"), s.across},      {QStringLiteral("Down:"), s.down},
+            {QStringLiteral("Label Width:"), s.width},  {QStringLiteral("Label Height:"), s.height},
+            {QStringLiteral("Query:"), s.query},        {QStringLiteral("Source:"), s.source},
+            {QStringLiteral("Page Width:"), s.pageWidth}, {QStringLiteral("Page Height:"), s.pageHeight}};
+}
+
+// A length as the layout keeps it: the user's decimal comma written ".",
+// the rest as typed.
+QString withPoint(const QString &typed)
+{
+    const QString point = QLocale().decimalPoint();
+    return point == QLatin1String(".") ? typed : QString(typed).replace(point, QLatin1String("."));
+}
+// A length of the layout as the form shows it, in the user's format.
+QString shownLength(const QString &stored)
+{
+    const QString point = QLocale().decimalPoint();
+    return point == QLatin1String(".") ? stored : QString(stored).replace(QLatin1Char('.'), point);
 }
 
 // After a save: a new file joins the templates index; the open layout read
@@ -164,14 +210,18 @@ QString headerLine(const QString &password, const Sheet &s, const QStringList &s
 {
     // A page narrower (lower) than its labels and margin takes their sum, in
     // the plain decimal form.
-    auto atLeast = [](const QString &page, const QString &count, const QString &size, const QString &margin) {
-        const double need = pl::cdblg(count) * pl::cdblg(size) + pl::cdblg(margin);
-        return pl::cdblg(page) < need ? QString::number(need, 'g', 7) : page;
+    // Lengths are read in the user's number format or with "." and written
+    // with "."; a count is its leading number.
+    auto length = [](const QString &t) { return newlayout::typedLength(t).value_or(0); };
+    auto atLeast = [&length](const QString &page, const QString &count, const QString &size, const QString &margin) {
+        const double need = pl::cdblg(count) * length(size) + length(margin);
+        return length(page) < need ? QString::number(need, 'g', 7) : withPoint(page);
     };
-    QString line = QStringLiteral("<Label=") + password + QStringLiteral("|T=") + s.top + QStringLiteral("|L=") + s.left +
-                   QStringLiteral("|A=") + s.across + QStringLiteral("|D=") + s.down + QStringLiteral("|W=") + s.width +
-                   QStringLiteral("|H=") + s.height + QLatin1Char('|') + s.query + QLatin1Char('|') + s.source +
-                   QStringLiteral("|PW=") + atLeast(s.pageWidth, s.across, s.width, s.left) + QStringLiteral("|PH=") +
+    QString line = QStringLiteral("<Label=") + password + QStringLiteral("|T=") + withPoint(s.top) + QStringLiteral("|L=") +
+                   withPoint(s.left) + QStringLiteral("|A=") + s.across + QStringLiteral("|D=") + s.down +
+                   QStringLiteral("|W=") + withPoint(s.width) + QStringLiteral("|H=") + withPoint(s.height) +
+                   QLatin1Char('|') + s.query + QLatin1Char('|') + s.source + QStringLiteral("|PW=") +
+                   atLeast(s.pageWidth, s.across, s.width, s.left) + QStringLiteral("|PH=") +
                    atLeast(s.pageHeight, s.down, s.height, s.top) + QLatin1Char('|');
     for (const QString &spec : specs)
         line += spec + QLatin1Char('|');
@@ -227,6 +277,20 @@ void labelsetup::editLayoutSettings(QWidget *parent)
         ui::msgbox(QStringLiteral("You need to select a layout"));
         return;
     }
+    // An empty or unreadable file would leave the form with the previous
+    // layout's lines, which OK would then write under this name.
+    {
+        const QFileInfo info(pl::document().file.labellayoutname);
+        QFile file(info.absoluteFilePath());
+        if (info.size() == 0) {
+            ui::msgbox(QStringLiteral("This file is empty and cannot be read"));
+            return;
+        }
+        if (!file.open(QIODevice::ReadOnly)) {
+            ui::msgbox(QStringLiteral("The layout \"%1\" cannot be read").arg(info.fileName()));
+            return;
+        }
+    }
     pl::loadtemplate(pl::document().file.labellayoutname, false);
     pl::splitwholetemplate();
     // A protected layout shows after its password: the prompt loads it into
@@ -251,12 +315,14 @@ void labelsetup::fill(const QString &header, const QString &footerHeight)
     const QStringList f = header.split(QLatin1Char('|'));
     m_password = value(part(f, 0));
     const char *keyed[] = {"EditField2", "EditField3", "EditField4", "EditField5", "EditField6", "EditField7"};
-    for (int i = 0; i < 6; ++i)
-        setText(field(keyed[i]), value(part(f, i + 1)));
+    for (int i = 0; i < 6; ++i) {
+        const bool count = i == 2 || i == 3;
+        setText(field(keyed[i]), count ? value(part(f, i + 1)) : shownLength(value(part(f, i + 1))));
+    }
     setText(field("EditField12"), part(f, 7));
     setText(field("EditField13"), part(f, 8));
-    setText(field("EditField8"), value(part(f, 9)));
-    setText(field("EditField9"), value(part(f, 10)));
+    setText(field("EditField8"), shownLength(value(part(f, 9))));
+    setText(field("EditField9"), shownLength(value(part(f, 10))));
     setText(field("EditField10"), footerHeight);
     // The header tail: print-time fields into the rows, the rest kept.
     m_keptTail.clear();
@@ -349,25 +415,36 @@ bool labelsetup::processdetails()
 {
     const QString name = text(EditField1());
     const classicform::Sheet sheet = sheetOf(this);
-    QStringList specs, texts = sheetTexts(sheet);
-    texts << name << text(field("EditField10"));
+    QStringList specs;
+    QList<Typed> texts = sheetTexts(sheet);
+    texts << Typed{QStringLiteral("Footer Height:"), text(field("EditField10"))};
+    // A print-time field's name and default cannot hold the marks that part
+    // its entry; its lookup and list may hold "~" (table and query, values).
+    const struct {
+        const char *set, *caption, *breakers;
+    } parts[] = {{"fieldName", "On-Screen Field", "|^~"},
+                 {"fieldSource", "Lookup", "|^"},
+                 {"fieldList", "List or Field", "|^"},
+                 {"fieldDefault", "Default", "|^~"}};
     for (int r = 0; r < kFieldRows; ++r) {
         QStringList p;
-        for (const char *s : {"fieldName", "fieldSource", "fieldList", "fieldDefault"})
-            p << text(field(s, r));
-        texts << p;
+        for (const auto &part : parts) {
+            p << text(field(part.set, r));
+            texts << Typed{QString::fromLatin1(part.caption), p.last(), QString::fromLatin1(part.breakers)};
+        }
         if (!p.join(QString()).isEmpty())
             specs << p.join(QLatin1Char('^'));
     }
     QStringList headings, widths;
     for (int i = 0; i < kHeadings; ++i) {
         headings << text(field("heading", i));
+        texts << Typed{QStringLiteral("Headings"), headings.last(), QStringLiteral("|<>")};
         QString w = text(field("colWidth", i)).trimmed();
+        texts << Typed{QStringLiteral("Widths (%)"), w, QStringLiteral("|<>")};
         if (!headings.last().isEmpty() && !w.isEmpty())
             widths << (w.endsWith(QLatin1Char('%')) ? w : w + QLatin1Char('%'));
     }
-    texts << headings << widths;
-    if (formRefused(texts))
+    if (nameRefused(name) || formRefused(texts))
         return false;
 
     QStringList lines{classicform::headerLine(m_password, sheet, specs + m_keptTail),
@@ -382,26 +459,25 @@ bool labelsetup::processdetails()
     for (const QString &s : std::as_const(headings))
         h += s + QLatin1Char('|');
     lines << h + QStringLiteral("|>");
-    pl::LayoutDocument &doc = pl::document();
-    doc.setHeader(lines);
 
-    const QString footer = QStringLiteral("<Footer=") + text(field("EditField10")).trimmed() + QLatin1Char('>');
+    QStringList items = pl::document().items();
+    const QString footer = QStringLiteral("<Footer=") + withPoint(text(field("EditField10")).trimmed()) + QLatin1Char('>');
     bool hasFooter = false;
-    for (int i = 0; i < doc.itemCount(); ++i)
-        if (startsWith(doc.item(i), "<Footer")) {
-            doc.setItem(i, footer);
+    for (QString &item : items)
+        if (startsWith(item, "<Footer")) {
+            item = footer;
             hasFooter = true;
         }
-    if (!hasFooter) { // a footer height is kept only with a footer band
-        doc.appendItem(footer);
-        doc.appendItem(QStringLiteral("</Footer>"));
-    }
+    if (!hasFooter) // a footer height is kept only with a footer band
+        items << footer << QStringLiteral("</Footer>");
 
     const pl::LayoutFile &file = pl::document().file;
     const QString target = file.filePath + name;
     const QString path = target.compare(file.savename, Qt::CaseInsensitive) == 0 ? file.labellayoutname : target;
     const bool existed = QFileInfo::exists(path);
-    if (!pl::savetemplatenow(0, name))
+    // The engine's lines change only with the file: a declined or failed
+    // save leaves the form and the open layout as they were.
+    if (pl::savetemplatelines(0, name, lines, items) != pl::SaveOutcome::Written)
         return false;
     afterSave(path, existed);
     return true;
@@ -437,34 +513,34 @@ bool createLabel::processdetails()
     const QString name = text(EditField11());
     const classicform::Sheet sheet = sheetOf(this);
     const QString footerHeight = text(field("EditField10")).trimmed();
-    if (formRefused(sheetTexts(sheet) << name << footerHeight))
+    if (nameRefused(name) || formRefused(sheetTexts(sheet) << Typed{QStringLiteral("Footer Height:"), footerHeight}))
         return false;
-    pl::document().setHeader(QStringList{classicform::headerLine(QString(), sheet, {}),
-                                  QStringLiteral("<Title=") + name + QLatin1Char('>'),
-                                  QStringLiteral("<Header>"),
-                                  QStringLiteral("<Headings=||||||||||>"),
-                                  QStringLiteral("</Header>"),
-                                  QStringLiteral("#Layout descriptions start"),
-                                  QStringLiteral("#Layout items come after this line")});
+    // A new layout carries no password, whatever the last one had.
+    const QStringList header{classicform::headerLine(QString(), sheet, {}),
+                             QStringLiteral("<Title=") + name + QLatin1Char('>'),
+                             QStringLiteral("<Header>"),
+                             QStringLiteral("<Headings=||||||||||>"),
+                             QStringLiteral("</Header>"),
+                             QStringLiteral("#Layout descriptions start"),
+                             QStringLiteral("#Layout items come after this line")};
     // The footer line: its height set, or a footer band added to a layout
-    // that has no items to speak of.
-    // The lines composed above are not written twice.
+    // that has no items to speak of. The lines composed above are not
+    // written twice.
     QStringList items;
     for (const QString &line : pl::document().items())
-        if (!line.trimmed().isEmpty() && !pl::document().header().contains(line.trimmed(), Qt::CaseInsensitive))
+        if (!line.trimmed().isEmpty() && !header.contains(line.trimmed(), Qt::CaseInsensitive))
             items << line;
     if (items.size() <= 1) {
         items << QStringLiteral("<Footer=>") << QStringLiteral("</Footer>");
     } else {
         for (QString &line : items)
             if (startsWith(line, "<Footer"))
-                line = QStringLiteral("<Footer=") + footerHeight + QLatin1Char('>');
+                line = QStringLiteral("<Footer=") + withPoint(footerHeight) + QLatin1Char('>');
     }
-    pl::document().setItems(items);
 
     const QString target = QDir(pl::groupFolder(pl::labelfolder)).absoluteFilePath(name);
     const bool existed = QFileInfo::exists(target);
-    if (!pl::savetemplatenow(1, name))
+    if (pl::savetemplatelines(1, name, header, items) != pl::SaveOutcome::Written)
         return false;
     afterSave(target, existed);
     if (pl::CanvasRedraw *c = pl::canvasRedraw())

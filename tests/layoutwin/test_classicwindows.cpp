@@ -257,3 +257,139 @@ TEST_F(ClassicWindows, TheCreatorWritesANewLayoutIntoTheCurrentGroup)
     EXPECT_EQ(document().footlen, 3);
     EXPECT_EQ(document().header().size(), 4);
 }
+
+// A save the user declines, or one that cannot be written, leaves the form
+// open and the open layout's lines as they were.
+TEST_F(ClassicWindows, ADeclinedSaveLeavesTheFileTheFormAndTheEngineAlone)
+{
+    labelsetup *w = openShelf();
+    ASSERT_NE(w, nullptr);
+    const QByteArray before = readAll(shelf);
+    const QStringList header = document().header(), items = document().items();
+    w->field("EditField6")->setText(QStringLiteral("77"));
+    w->field("EditField10")->setText(QStringLiteral("9"));
+    rec.ui.answers = {ui::Answer::No};
+    EXPECT_FALSE(w->processdetails());
+    EXPECT_EQ(readAll(shelf), before);
+    EXPECT_EQ(document().header(), header);
+    EXPECT_EQ(document().items(), items);
+    EXPECT_TRUE(labelsetup::isOpen());
+    EXPECT_EQ(w->field("EditField6")->text(), QStringLiteral("77"));
+
+    // The creator likewise: a folder of the name is never written over.
+    QDir(templates).mkpath(QStringLiteral("Taken"));
+    createLabel *c = createLabel::instance();
+    c->EditField11()->setText(QStringLiteral("Taken"));
+    EXPECT_FALSE(c->processdetails());
+    EXPECT_EQ(rec.ui.lastMessage(), QStringLiteral("The file could not be created"));
+    EXPECT_EQ(document().header(), header);
+    EXPECT_TRUE(QFileInfo(QDir(templates).filePath(QStringLiteral("Taken"))).isDir());
+}
+
+// What would shift a field of the header is refused by the field's name,
+// before anything is written.
+TEST_F(ClassicWindows, RefusalsNameTheFieldAndWriteNothing)
+{
+    const struct {
+        const char *field;
+        int index;
+        const char *text, *message;
+    } cases[] = {
+        {"EditField12", -1, "a|b", "The field \"Query:\" cannot hold \"|\" or a line end."},
+        {"EditField6", -1, "5\n0", "The field \"Label Width:\" cannot hold \"|\" or a line end."},
+        {"fieldName", 0, "Lot^No", "The field \"On-Screen Field\" cannot hold \"|\", \"^\", \"~\" or a line end."},
+        {"fieldDefault", 1, "a~b", "The field \"Default\" cannot hold \"|\", \"^\", \"~\" or a line end."},
+        {"fieldList", 1, "a^b", "The field \"List or Field\" cannot hold \"|\", \"^\" or a line end."},
+        {"heading", 3, "Qty>", "The field \"Headings\" cannot hold \"|\", \"<\", \">\" or a line end."},
+        {"EditField1", -1, "Shelf<2>", "A layout name cannot be empty or hold \"/\", \"\\\", \"|\", \"<\", \">\", a "
+                                       "leading \".\" or control characters."},
+    };
+    const QByteArray before = readAll(shelf);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        labelsetup *w = openShelf();
+        ASSERT_NE(w, nullptr);
+        rec.ui.clear();
+        w->field(c.field, c.index)->setText(QString::fromLatin1(c.text));
+        EXPECT_FALSE(w->processdetails());
+        EXPECT_EQ(rec.ui.messages(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_TRUE(rec.ui.questions().isEmpty());
+        delete w;
+    }
+    EXPECT_EQ(readAll(shelf), before);
+    EXPECT_EQ(layoutNames(QStringLiteral("Main")), QStringList{"Shelf"});
+}
+
+// Lengths typed with a German decimal comma go out with "."; the form
+// shows the layout's lengths in the user's format; other texts as typed.
+TEST_F(ClassicWindows, DecimalCommasAreWrittenWithThePoint)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QByteArray decimal(kShelf);
+    decimal.replace("|W=50|", "|W=99.1|");
+    testutil::writeFile(shelf, decimal);
+    labelsetup *w = openShelf();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->field("EditField6")->text(), QStringLiteral("99,1"));
+    w->field("EditField2")->setText(QStringLiteral("1,5"));
+    ASSERT_TRUE(w->processdetails());
+    const QByteArray saved = readAll(shelf);
+    EXPECT_TRUE(saved.contains("<Label=|T=1.5|L=2|A=2|D=3|W=99.1|H=25|SELECT * FROM items|halvxitems|PW=200.2|PH=76.5|"))
+        << saved.left(120).toStdString();
+
+    // The page needs its labels and margin: 3 × 63,5 + 7,5 replaces a typed
+    // 190 by 198; with nothing across an empty page width stays empty.
+    const struct {
+        const char *across, *pageWidth, *written;
+    } pages[] = {{"3", "190", "|PW=198|"}, {"3", "210", "|PW=210|"}, {"", "", "|PW=|"}};
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.written);
+        createLabel *c = createLabel::instance();
+        c->EditField11()->setText(QStringLiteral("Sheet"));
+        c->field("EditField4")->setText(QString::fromLatin1(p.across));
+        c->field("EditField6")->setText(QStringLiteral("63,5"));
+        c->field("EditField3")->setText(*p.across ? QStringLiteral("7,5") : QStringLiteral("0"));
+        c->field("EditField8")->setText(QString::fromLatin1(p.pageWidth));
+        rec.ui.answers = {ui::Answer::Yes};
+        ASSERT_TRUE(c->processdetails());
+        const QByteArray made = readAll(QDir(templates).filePath(QStringLiteral("Sheet")));
+        EXPECT_TRUE(made.contains(p.written)) << made.left(120).toStdString();
+        EXPECT_TRUE(made.contains("|W=63.5|"));
+        delete c;
+    }
+    QLocale::setDefault(before);
+}
+
+// A layout file that is empty or cannot be read opens no form, so nothing
+// of the previous layout is written under its name.
+TEST_F(ClassicWindows, AnEmptyOrUnreadableLayoutOpensNoForm)
+{
+    const QString empty = QDir(templates).filePath(QStringLiteral("Empty"));
+    testutil::writeFile(empty, QByteArray());
+    document().file.labellayoutname = empty;
+    labelsetup::editLayoutSettings(nullptr);
+    EXPECT_FALSE(labelsetup::isOpen());
+    EXPECT_EQ(rec.ui.messages(), QStringList{"This file is empty and cannot be read"});
+    EXPECT_EQ(readAll(empty), QByteArray());
+
+    const QString locked = QDir(templates).filePath(QStringLiteral("Locked"));
+    testutil::writeFile(locked, kShelf);
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    rec.ui.clear();
+    document().file.labellayoutname = locked;
+    labelsetup::editLayoutSettings(nullptr);
+    // Root reads every file: only a reader that is refused is told so.
+    if (QFile f(locked); !f.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(labelsetup::isOpen());
+        EXPECT_EQ(rec.ui.messages(), QStringList{"The layout \"Locked\" cannot be read"});
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    // The creator after a protected layout: the new layout has no password.
+    document().file.filePass = QStringLiteral("pbkdf2$1$00$00");
+    createLabel *c = createLabel::instance();
+    c->EditField11()->setText(QStringLiteral("Fresh"));
+    ASSERT_TRUE(c->processdetails());
+    EXPECT_TRUE(readAll(QDir(templates).filePath(QStringLiteral("Fresh"))).startsWith("\xEF\xBB\xBF<Label=|T=0|"));
+}
