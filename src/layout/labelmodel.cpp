@@ -818,12 +818,7 @@ void KorvaneLabelLayout::readOld(const QString &source, Mode mode)
 {
     const bool load = mode == Mode::Load;
     const QString text = crText(source);
-    // The header's closing ">" is taken off before its fields are split, so
-    // it is never read as a print-time field or kept on the last one.
-    QString headerLine = text.section(kCR, 0, 0);
-    if (headerLine.endsWith(QLatin1Char('>')))
-        headerLine.chop(1);
-    const QStringList f = headerLine.split(QLatin1Char('|'));
+    const QStringList f = text.section(kCR, 0, 0).split(QLatin1Char('|'));
     int headerHeight = 0;
     for (qsizetype i = 0; i < f.size(); ++i) {
         if (sharedHeaderField(*this, i, f[i], load))
