@@ -4,6 +4,8 @@
 #include "mainwindow/mainwindow.h"
 #include "records/stockcount.h"
 #include "records/componentaudit.h"
+#include "records/hotsync.h"
+#include "uitable/kinds.h"
 #include "app/printcurrentlayout.h"
 #include "state/runstate.h"
 
@@ -59,6 +61,19 @@ void listAudit(const datastore::AuditOutcome &out)
         createreport(out.layout, 0, out.resultFile);
 }
 
-void syncroniseMobile(int mode) { (void)mode; }
+void syncroniseMobile(int mode)
+{
+    // The form file's captions: the item page's labels of fields 0 to 6,
+    // then those of 36 and 16.
+    QStringList captions;
+    if (mainwin::exists())
+        for (int i : {0, 1, 2, 3, 4, 5, 6, 8, 7}) {
+            QWidget *label = mainwin::instance().Fieldlabel(i);
+            captions << (label ? label->property("text").toString() : QString());
+        }
+    const datastore::SyncOutcome out = datastore::syncronisemobile(mode, captions);
+    if (mode == 0 || !out.started)
+        showStartPage();
+}
 
 } // namespace app

@@ -45,6 +45,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <QDate>
@@ -792,6 +793,9 @@ TEST_P(PageMenus, EveryRowOfEveryMenuRunsItsCommand)
             LabelCreateNew1::instance()->cancelBtn_Action();
     });
     cancelScanFile.start(20);
+    // The handheld exchange folder is the test's own.
+    QTemporaryDir exchange;
+    setPref("sptdata", exchange.path());
 
     // What each row leads to: the page and title, a question, or a call.
     auto page = [](int p, const QString &t) { return QStringLiteral("page %1 %2").arg(p).arg(t); };

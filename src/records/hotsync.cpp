@@ -1,0 +1,345 @@
+#include "records/hotsync.h"
+
+#include "db/csvrecordset.h"
+#include "db/databaseutils.h"
+#include "personality/personalityfiles.h"
+#include "records/bulkrun.h"
+#include "records/count.h"
+#include "records/datastore.h"
+#include "records/numbering.h"
+#include "state/csvtext.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
+#include "ui/uiservice.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace datastore {
+
+namespace du = databaseutils;
+
+namespace {
+
+const QString kInProgress = QStringLiteral("Mobile Syncronisation In Progress...");
+
+QString field(const CSVRecordSet &rs, int n)
+{
+    const CSVFieldPtr f = rs.IdxField(n);
+    return f ? f->StringValue() : QString();
+}
+
+bool blankRecord(const CSVRecordSet &rs)
+{
+    for (int f = 1; f <= rs.FieldCount(); ++f)
+        if (!rs.IdxField(f)->StringValue().isEmpty())
+            return false;
+    return true;
+}
+
+QString statusOf(const QString &received)
+{
+    if (received.isEmpty() || received.compare(QLatin1String("In"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("IN");
+    if (received.compare(QLatin1String("New"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("NEW");
+    if (received.compare(QLatin1String("Out"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("OUT");
+    return received;
+}
+
+// A value-list file's lines for the form file: "|" before each line and
+// one after the last; an empty list reads as one empty line. None when
+// the file cannot be read.
+std::optional<QString> listSection(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    QString out;
+    for (const QString &line : std::as_const(lines))
+        out += QLatin1Char('|') + line;
+    return out + QLatin1Char('|');
+}
+
+// The value list of that name in the folder, its name matched ignoring
+// letter case as the folders this format comes from did.
+QString listFile(const QDir &folder, const QString &name)
+{
+    if (QFileInfo(folder.filePath(name)).isFile())
+        return folder.filePath(name);
+    for (const QString &entry : folder.entryList(QDir::Files))
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
+    return folder.filePath(name);
+}
+
+QString formText(const QStringList &captions)
+{
+    QString text;
+    for (int i = 0; i < 9; ++i)
+        text += captions.value(i) + QLatin1Char('|');
+    text += QLatin1Char('\r');
+    const QDir folder(personality::GetDataListFolder());
+    // A personality without its value-list folder gives no list lines.
+    if (!folder.exists())
+        return text;
+    const auto section = [&](const QString &header, const QString &file) {
+        const std::optional<QString> lines = listSection(listFile(folder, file));
+        text += lines ? header + *lines + QLatin1Char('\r') : QStringLiteral("\r");
+    };
+    section(QStringLiteral("7:Users:"), QStringLiteral("userlist"));
+    for (int n = 1; n <= 8; ++n)
+        section(QStringLiteral("7:datalist%1:").arg(n), QStringLiteral("datalist%1").arg(n));
+    return text;
+}
+
+// itemfield36 for the handheld: its first 48 characters, each line end
+// (CR, LF or CR LF) as "-".
+QString notesField(const QString &notes)
+{
+    QString cut = notes.left(48);
+    cut.replace(QLatin1String("\r\n"), QLatin1String("-"));
+    cut.replace(QLatin1Char('\r'), QLatin1Char('-'));
+    cut.replace(QLatin1Char('\n'), QLatin1Char('-'));
+    return cut;
+}
+
+// The files, each written whole; none is put in place unless every one
+// could be written.
+bool writeAll(const QDir &folder, const std::vector<std::pair<QString, QByteArray>> &files)
+{
+    std::vector<std::unique_ptr<QSaveFile>> out;
+    for (const auto &[name, bytes] : files) {
+        auto f = std::make_unique<QSaveFile>(folder.filePath(name));
+        if (!f->open(QIODevice::WriteOnly) || f->write(bytes) != bytes.size())
+            return false;
+        out.push_back(std::move(f));
+    }
+    bool ok = true;
+    for (auto &f : out)
+        ok = f->commit() && ok;
+    return ok;
+}
+
+SyncOutcome exportItems(const QDir &folder, const QStringList &captions)
+{
+    SyncOutcome out;
+    out.started = true;
+    const du::DbHandle db = du::dbopen(init::itemsbase);
+    if (!db)
+        return out;
+    QByteArray items;
+    const du::RecordSetPtr rs = du::datasqlselect(
+        db, QStringLiteral("SELECT itemfield0, itemfield1, itemfield2, itemfield3, itemfield4, itemfield5, itemfield6, "
+                           "itemfield16, itemfield36, itemfield7 FROM items WHERE itemfield0 <> '*****'"));
+    bulk::Yield yield;
+    for (; rs && !rs->atEOF(); rs->MoveNext()) {
+        QStringList fields{QString()};
+        for (int c = 1; c <= 10; ++c) {
+            const du::FieldPtr f = rs->IdxField(c);
+            // Stored texts hold their double quotes doubled.
+            const QString v = sqlunescape(f ? f->StringValue() : QString());
+            fields << (c == 9 ? notesField(v) : v);
+        }
+        fields << QString();
+        items += (csvtext::record(fields) + QLatin1Char('\r')).toUtf8();
+        if (++out.records % 50 == 0)
+            ui::service().progressSetCaption(
+                kInProgress + QStringLiteral("\rNow syncronising item %1").arg(out.records));
+        yield();
+    }
+    if (rs)
+        rs->Close();
+    du::dbclose(db);
+    const bool written = writeAll(folder, {{QStringLiteral("HalvexC.txt"), QByteArrayLiteral("OOU")},
+                                           {QStringLiteral("HalvexFormMTP.txt"), formText(captions).toUtf8()},
+                                           {QStringLiteral("HalvexMTP.txt"), items}});
+    if (!written) {
+        ui::msgbox(QStringLiteral("The files for the handheld could not be written in \"%1\".")
+                       .arg(QDir::toNativeSeparators(folder.absolutePath())));
+        return out;
+    }
+    out.done = true;
+    return out;
+}
+
+SyncOutcome importItems(const QString &path)
+{
+    SyncOutcome out;
+    if (!QFileInfo(path).isFile()) {
+        ui::msgbox(QStringLiteral("Mobile Syncronisation cancelled no file chosen"));
+        return out;
+    }
+    out.started = true;
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadWrite)) {
+            ui::msgbox(QStringLiteral("No Data To Import Please HotSync Your Palm"));
+            return out;
+        }
+        if (f.read(64 * 1024).contains('\0')) {
+            ui::msgbox(QStringLiteral("\"%1\" is not a text file. Nothing was imported.").arg(QFileInfo(path).fileName()));
+            return out;
+        }
+    }
+    bulk::repairLastLine(path);
+    CSVRecordSet rs(path, CSVRecordSet::anyName);
+    while (!rs.atEOF() && blankRecord(rs))
+        rs.MoveNext();
+    if (rs.atEOF()) {
+        ui::msgbox(QStringLiteral("Mobile Syncronisation cancelled"));
+        return out;
+    }
+    datastore::import = 1;
+    ui::service().progressShow(kInProgress);
+    bulk::Unit unit(init::itemsbase);
+    bulk::Yield yield;
+    bool numbered = false;
+    QString failure;
+    try {
+        unit.open();
+        int line = 0;
+        for (; !rs.atEOF(); rs.MoveNext(), yield()) {
+            line = rs.RecordIndex + 1;
+            if (blankRecord(rs))
+                continue;
+            const QString why = QStringLiteral("Error in syncronised data at line %1").arg(line);
+            if (rs.FieldCount() < 8)
+                throw bulk::Stop{why};
+            const QString id = field(rs, 2);
+            if (id.isEmpty() || id == QLatin1String("*****"))
+                throw bulk::Stop{why};
+            const QDateTime now = QDateTime::currentDateTime();
+            QStringList columns;
+            QVariantList values;
+            const auto set = [&](int n, const QString &v) {
+                columns << QStringLiteral("itemfield%1").arg(n);
+                values << du::textvalue(v);
+            };
+            for (int n = 1; n <= 6; ++n)
+                set(n, storedform(field(rs, n + 2)));
+            if (rs.FieldCount() > 8)
+                set(16, storedform(field(rs, 9)));
+            if (rs.FieldCount() > 9)
+                set(36, storedform(field(rs, 10)));
+            set(7, storedform(statusOf(rs.FieldCount() > 10 ? field(rs, 11) : QString())));
+            set(13, stampdate(now));
+            set(14, stamptime(now));
+            const du::RecordSetPtr found =
+                unit.select(QStringLiteral("SELECT itemfield0 FROM items WHERE itemfield0 = ?"), {id});
+            const bool known = found && !found->atEOF();
+            if (found)
+                found->Close();
+            if (known) {
+                QStringList sets;
+                for (const QString &c : std::as_const(columns))
+                    sets << c + QStringLiteral(" = ?");
+                values << id;
+                unit.exec(QStringLiteral("UPDATE items SET %1 WHERE itemfield0 = ?").arg(sets.join(QStringLiteral(", "))),
+                          values, why);
+            } else {
+                // A new item: one row with its values; an empty note when
+                // the record brings none.
+                if (!columns.contains(QLatin1String("itemfield36"))) {
+                    columns << QStringLiteral("itemfield36");
+                    values << du::textvalue();
+                }
+                columns.prepend(QStringLiteral("itemfield0"));
+                values.prepend(id);
+                QStringList marks;
+                for (qsizetype i = 0; i < columns.size(); ++i)
+                    marks << QStringLiteral("?");
+                unit.exec(QStringLiteral("INSERT INTO items (%1) VALUES (%2)")
+                              .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                          values, why);
+            }
+            // The handheld used the next automatic id: numbering moves past it.
+            if (id.compare(nextitemprefix + nextitembody + nextitemsuffix, Qt::CaseInsensitive) == 0) {
+                serialinc(QStringLiteral("item"), unit.db());
+                numbered = true;
+            }
+            ++out.records;
+            ui::service().progressSetCaption(kInProgress + QStringLiteral("\rNow syncronising item %1").arg(out.records));
+        }
+        unit.commit();
+        out.done = true;
+    } catch (const bulk::Stop &stop) {
+        failure = stop.why;
+    } catch (...) {
+        failure = QStringLiteral("Error in syncronised data at line %1").arg(rs.RecordIndex + 1);
+    }
+    const bool kept = !unit.transactional();
+    unit.close();
+    rs.Close();
+    ui::service().progressClose();
+    if (!out.done) {
+        if (kept && out.records > 0)
+            ui::msgbox(QStringLiteral("%1. The %2 records before it were kept.").arg(failure).arg(out.records));
+        else
+            ui::msgbox(failure + QStringLiteral(". Nothing was imported."));
+        // The counter went back with the rows: read it again.
+        if (numbered && !kept)
+            getserialnumber(QStringLiteral("item"));
+        if (!kept)
+            out.records = 0;
+    }
+    if (datastore::import == 2)
+        ui::msgbox(QStringLiteral("Duplicated id numbers were found. Could not update some records. Please check serial "
+                                  "number settings."));
+    datastore::import = 0;
+    init::numitems = dbcount(QStringLiteral("items"));
+    return out;
+}
+
+} // namespace
+
+QString exchangefolder(const QString &sptdata)
+{
+    if (sptdata.isEmpty())
+        return QDir(QDir::homePath()).filePath(QStringLiteral("Korvane Hotsync"));
+    if (sptdata.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(sptdata);
+    const QStringList names = sptdata.split(QLatin1Char(':'));
+    for (const QString &n : names)
+        if (n.isEmpty() || n == QLatin1String(".") || n == QLatin1String(".."))
+            return {};
+    return QLatin1Char('/') + names.join(QLatin1Char('/'));
+}
+
+SyncOutcome syncronisemobile(int mode, const QStringList &captions)
+{
+    static bool running = false;
+    if (running || (mode != 0 && mode != 1))
+        return {};
+    running = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{running};
+    const QString sptdata = init::prefsdictionary.Lookup(QStringLiteral("sptdata"), QString()).toString();
+    const QString folder = exchangefolder(sptdata);
+    if (folder.isEmpty()) {
+        ui::msgbox(QStringLiteral("The exchange folder \"%1\" is no folder. Set it in the preferences.").arg(sptdata));
+        return {};
+    }
+    if (!QDir().mkpath(folder)) {
+        ui::msgbox(QStringLiteral("There is no Korvane Hotsync folder on your hard drive, please create one"));
+        return {};
+    }
+    if (mode == 1)
+        return exportItems(QDir(folder), captions);
+    return importItems(QDir(folder).filePath(QStringLiteral("HalvexPTM.txt")));
+}
+
+} // namespace datastore
