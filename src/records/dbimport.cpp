@@ -79,15 +79,26 @@ bool binaryFile(const QString &path)
     return f.read(64 * 1024).contains('\0');
 }
 
-// A line with nothing on it reads as one empty field; it is no record.
+// A line with nothing on it, or only empty fields (",,,"), is no record:
+// it would otherwise take an automatic id and make an empty one.
 bool blankLine(const CSVRecordSet &rs)
 {
-    return rs.FieldCount() == 0 || (rs.FieldCount() == 1 && cellValue(rs, 1).isEmpty());
+    for (int f = 1; f <= rs.FieldCount(); ++f)
+        if (!rs.IdxField(f)->StringValue().isEmpty())
+            return false;
+    return true;
 }
 
 class Importer {
 public:
-    Importer(const savekinds::Kind &k, const ImportRun &run, CSVRecordSet &rs) : m_k(k), m_run(run), m_rs(rs) {}
+    Importer(const savekinds::Kind &k, const ImportRun &run, CSVRecordSet &rs) : m_k(k), m_run(run), m_rs(rs)
+    {
+        // The column map is read once for the run, not for every record.
+        for (int r = 0; r < run.fieldNumbers.size(); ++r)
+            m_fieldNo << mapNumber(run.fieldNumbers, r);
+        for (int r = 0; r < run.fileColumns.size(); ++r)
+            m_fileCol << mapNumber(run.fileColumns, r);
+    }
 
     // Looking ids up online: each lookup writes its own item (and cover)
     // as it is answered, so no handle is held and no transaction wraps it.
@@ -102,7 +113,8 @@ public:
         m_db = du::dbopen(m_k.base());
         if (!m_db)
             throw Stop{QStringLiteral("The %1 database could not be opened.").arg(QLatin1String(m_k.noun))};
-        if (!m_db->BeginTransaction())
+        // The own server answers each statement on its own: no transaction.
+        if (m_db->serverType() != 3 && !m_db->BeginTransaction())
             throw Stop{m_db->ErrorMessage()};
     }
 
@@ -123,7 +135,7 @@ public:
                     ui::service().progressSetCaption(
                         QStringLiteral("Retrieving Item %1 of %2").arg(m_record).arg(total));
                 if (record())
-                    ++result.written;
+                    m_written = ++result.written;
                 ++interval;
             }
             if (m_offline)
@@ -146,6 +158,8 @@ public:
     }
 
     du::DbHandle db() const { return m_db; }
+    // Records written so far (kept on the own server when the run stops).
+    int written() const { return m_written; }
     bool numbered() const { return m_numbered; }
 
 private:
@@ -153,8 +167,19 @@ private:
 
     void exec(const QString &sql, const QVariantList &values)
     {
-        // The database's own error text has been shown by then.
-        if (!du::datasqlexecute(m_db, sql, values))
+        // Inside the run's transaction the statement is kept prepared for
+        // the next record, and the window's turn comes with the run's own
+        // yield; the own server answers each statement by itself.
+        bool ok = false;
+        if (m_db->inTransaction()) {
+            ok = m_db->SQLExecuteKept(sql, values);
+            if (!ok)
+                ui::msgbox(m_db->ErrorMessage());
+        } else {
+            // The database's own error text is shown by datasqlexecute.
+            ok = du::datasqlexecute(m_db, sql, values);
+        }
+        if (!ok)
             throw Stop{stopAt(QStringLiteral("the database refused the record."))};
     }
 
@@ -189,7 +214,9 @@ private:
         if (!f)
             throw Stop{stopAt(QStringLiteral("it has no column %1 for the id.").arg(idColumn))};
         const QString text = f->StringValue();
-        if (m_run.padding > 0)
+        // A blank id is not padded: as zeros every blank id would be one
+        // record, each row overwriting the one before.
+        if (m_run.padding > 0 && !text.trimmed().isEmpty())
             return padrunningnumber(text, m_run.padding);
         // Items only: a blank first column gets an automatic id.
         if (m_k.number == 0 && column == 1 && text.trimmed().isEmpty())
@@ -199,8 +226,10 @@ private:
 
     bool exists(const QString &id)
     {
-        du::RecordSetPtr rs = du::datasqlselect(
-            m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(m_k.idColumn(), m_k.tableName()), {id});
+        // The id is the table's key: an indexed look-up, its statement kept
+        // prepared for the next record.
+        du::RecordSetPtr rs =
+            m_db->SQLSelectKept(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(m_k.idColumn(), m_k.tableName()), {id});
         const bool found = rs && !rs->atEOF();
         if (rs)
             rs->Close();
@@ -210,14 +239,14 @@ private:
     // One SET item: field n of the kind gets the value in its stored form.
     void set(int field, const QString &value, bool asStored = false)
     {
-        m_columns << m_k.column(field) + QStringLiteral(" = ?");
+        m_columns << m_k.column(field);
         m_values << du::textvalue(asStored ? value : storedform(value));
     }
 
     // The file column facing map row r, when it holds a value for this record.
     bool column(int row, int maxColumn, int &column)
     {
-        column = mapNumber(m_run.fileColumns, row);
+        column = m_fileCol.value(row);
         return column >= 1 && column <= maxColumn && column <= m_rs.FieldCount();
     }
 
@@ -226,7 +255,7 @@ private:
         const QDateTime now = QDateTime::currentDateTime();
         const int rows = m_run.fieldNumbers.size();
         for (int r = 1; r <= 23 && r < rows; ++r) {
-            int field = mapNumber(m_run.fieldNumbers, r);
+            int field = m_fieldNo.value(r);
             if (r >= 20)
                 field = field == 43 ? 12 : field - 31;
             int col = 0;
@@ -274,22 +303,32 @@ private:
             return false;
         if (lookingUp())
             return lookup(id);
-        if (!exists(id)) {
-            if (m_k.number == 0)
-                exec(QStringLiteral("INSERT INTO items (itemfield0, itemfield36) VALUES (?, ?)"), {id, du::textvalue()});
-            else
-                exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(m_k.tableName(), m_k.idColumn()), {id});
-        }
         m_columns.clear();
         m_values.clear();
         if (m_k.number == 0)
             itemFields();
         else
             personFields();
-        if (!m_columns.isEmpty()) {
+        if (!exists(id)) {
+            // A new id: one row with its values (a new item's notes empty
+            // unless the file maps them).
+            if (m_k.number == 0 && !m_columns.contains(QLatin1String("itemfield36"))) {
+                m_columns << QStringLiteral("itemfield36");
+                m_values << du::textvalue();
+            }
+            m_columns.prepend(m_k.idColumn());
+            m_values.prepend(id);
+            exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(m_k.tableName(), m_columns.join(QStringLiteral(", ")),
+                          QStringList(m_columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                 m_values);
+        } else if (!m_columns.isEmpty()) {
+            QStringList sets;
+            for (const QString &c : std::as_const(m_columns))
+                sets << c + QStringLiteral(" = ?");
             m_values << id;
             exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                     .arg(m_k.tableName(), m_columns.join(QStringLiteral(", ")), m_k.idColumn()),
+                     .arg(m_k.tableName(), sets.join(QStringLiteral(", ")), m_k.idColumn()),
                  m_values);
         }
         return true;
@@ -317,6 +356,8 @@ private:
     bool m_offline = false;
     int m_record = 0;
     bool m_numbered = false;
+    int m_written = 0;
+    QList<int> m_fieldNo, m_fileCol;
     QStringList m_columns;
     QVariantList m_values;
     Yield m_yield;
@@ -378,7 +419,8 @@ QString reversename(const QString &name)
 
 QString importdate(const QString &seconds, bool swap)
 {
-    if (seconds == QLatin1String("0"))
+    // An empty cell is no date (not the scale's first day, 1 January 1904).
+    if (seconds == QLatin1String("0") || seconds.trimmed().isEmpty())
         return {};
     double n = seconds.trimmed().toDouble();
     if (n < 0)
@@ -416,7 +458,7 @@ ImportResult dbimport2(const QString &kind, const ImportRun &run)
     try {
         importer.open();
         result = importer.walk();
-        if (importer.db() && !du::endtransaction(importer.db(), true))
+        if (importer.db() && importer.db()->inTransaction() && !du::endtransaction(importer.db(), true))
             throw Stop{importer.db()->ErrorMessage()};
         result.committed = true;
     } catch (const Stop &stop) {
@@ -424,6 +466,8 @@ ImportResult dbimport2(const QString &kind, const ImportRun &run)
     } catch (...) {
         failure = QStringLiteral("an unexpected error stopped it.");
     }
+    // The own server has kept each record as it went.
+    const bool kept = importer.db() && !importer.db()->inTransaction() && importer.written() > 0;
     if (!result.committed) {
         if (importer.db())
             du::endtransaction(importer.db(), false);
@@ -434,7 +478,12 @@ ImportResult dbimport2(const QString &kind, const ImportRun &run)
     ui::service().progressClose();
 
     if (!result.committed) {
-        ui::msgbox(QStringLiteral("The import stopped. %1 %2").arg(failure, kNothing));
+        if (kept)
+            ui::msgbox(QStringLiteral("The import stopped. %1 The %2 records before it were kept.")
+                           .arg(failure)
+                           .arg(importer.written()));
+        else
+            ui::msgbox(QStringLiteral("The import stopped. %1 %2").arg(failure, kNothing));
         // The counter in the database went back with the records: read it
         // again so the next automatic id is not one past a number never used.
         if (importer.numbered())

@@ -248,6 +248,38 @@ TEST_P(Import, TheRunShowsItsProgressAndGoesOnToTheSetUpStepItCameFrom)
                                      "progress-close: "}));
 }
 
+// Blank ids are not padded into one record, a record of empty fields is no
+// record, and an empty date cell stores no date.
+TEST_P(Import, BlankIdsAndEmptyRecordsAndDatesWriteNothing)
+{
+    setPref("serialdigits", 6);
+    setPref("itemserialstart", "000500");
+    setPref("itemprefix", "N");
+    setPref("itemsuffix", "");
+    datastore::nextitemprefix = "N";
+    datastore::nextitembody = "000500";
+    import("items", file("padded.csv", "42,Lamp\n,Chair\n,,,\n\"\",\"\"\n7,Desk\n"), false, 6);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(items("itemfield0, itemfield1"), QStringList({"000007|Desk", "000042|Lamp", "N000500|Chair"}));
+    EXPECT_EQ(init::numitems, 3);
+
+    // Due Back: "0" and an empty cell store no date.
+    startpages::openImportWizard("items");
+    chooser.path = file("due.csv", "D1,0\nD2,\nD3,86400\n");
+    w().Box4(19)->push();
+    w().PopupMenu3()->setListIndex(0);
+    kinds::Listbox *map = w().ListBox5();
+    for (int r = 1; r < 24; ++r)
+        map->setCell(r, 1, "B");
+    map->setCell(21, 1, "2");
+    rec.ui.clear();
+    w().BevelButton1(17)->push();
+    const QString day = QLocale::system().toString(QDate(1904, 1, 2), QLocale::ShortFormat);
+    EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield0, itemfield9, itemfield36 FROM items WHERE itemfield0 LIKE 'D%' "
+                                    "ORDER BY itemfield0"),
+              QStringList({"D1||", "D2||", "D3|" + day + "|"}));
+}
+
 TEST_P(Import, TheNumberingRowIsNoRecord)
 {
     const QString before = snapshot();
