@@ -7,14 +7,21 @@
 // own calls, and by a user once a holder is brought into view.
 #include "app/labelcanvas.h"
 
+#include "layout/labelmodel.h"
+#include "records/listrun.h"
+#include "layoutwin/customfieldlist.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "personality/personalitylinks.h"
+#include "pickers/listwindow.h"
+#include "sidebar/serialwindow.h"
+#include "state/enginestate.h"
 #include "uitable/pictures.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 
 namespace app {
 
@@ -38,6 +45,51 @@ void editInWindow(QLineEdit *field)
     if (text)
         field->setText(*text);
 }
+
+// What the main window's custom field list reaches: the window's row data
+// sets, the record picker (its print-time route, 2), the label or the
+// record list drawn again, the text entry window.
+class MainFieldListHost : public layoutwin::CustomFieldList::Host {
+public:
+    QStringList rowDatasets() override { return mainwin::instance().rowDatasets; }
+    void pickRecord(int row, const QString &kind, const QString &field) override
+    {
+        mainwin::main &w = mainwin::instance();
+        w.imposcre = 2;
+        w.impoind = row;
+        static const QStringList kinds = {QStringLiteral("halvxuser"), QStringLiteral("halvxitem"),
+                                          QStringLiteral("halvxloc"), QStringLiteral("halvxlog")};
+        if (kinds.contains(kind)) {
+            QPointer<pickers::ListWindow> picker = pickers::ListWindow::instance();
+            picker->returnField = field;
+            picker->datalist = kind;
+            picker->fill(QString());
+            if (picker)
+                picker->exec();
+        }
+        // The layout's data again with the values now given.
+        if (const auto layout = LabelManager::CurrentLabelLayout())
+            layout->reloadDataSet();
+        w.imposcre = 0;
+    }
+    void redraw() override
+    {
+        mainwin::main &w = mainwin::instance();
+        if (w.TabPanel1() && w.TabPanel1()->value() == 3) {
+            if (w.ListBox1())
+                w.ListBox1()->DeleteAllRows();
+            QString none;
+            parselabels::printlabel(nullptr, none, -3, 0, 0);
+            return;
+        }
+        redrawLabel();
+    }
+    std::optional<QString> editText(const QString &text) override
+    {
+        return personality::textentry()->editText(QStringLiteral("Enter Value Below"), text, &mainwin::instance());
+    }
+    bool drawing() override { return parselabels::editor().indraw != 0; }
+};
 
 } // namespace
 
@@ -95,6 +147,14 @@ void installEditorHolders(mainwin::main &w)
     w.setHandler(QStringLiteral("startlabel_MouseDown"), [](ControlEvent &e) { e.result = true; });
     w.setHandler(QStringLiteral("startlabel_MouseUp"), [](ControlEvent &e) { startlabelMouseUp(e.index); });
     w.setHandler(QStringLiteral("Margins_TextChange"), [](ControlEvent &) { redrawLabel(); });
+    // The parked custom field list takes the list's rules; "Add To
+    // Database" opens the serial-number window for a selected element.
+    if (kinds::Listbox *list = w.customFldLst(); list && !list->property("hxFieldRules").toBool()) {
+        static MainFieldListHost host;
+        new layoutwin::CustomFieldList(list, host);
+        list->setProperty("hxFieldRules", true);
+    }
+    w.setHandler(QStringLiteral("toDBBtn_Action"), [](ControlEvent &) { serialData::openFromLabelEditor(); });
     w.setHandler(QStringLiteral("noSelCanv_Paint"), [](ControlEvent &e) {
         if (auto *canvas = qobject_cast<QWidget *>(e.control); canvas && e.g)
             paintNoSelection(*e.g, canvas->width());

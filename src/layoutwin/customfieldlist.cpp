@@ -1,0 +1,236 @@
+#include "layoutwin/customfieldlist.h"
+
+#include "uicommon/uicommon.h"
+#include "uitable/pictures.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+
+namespace layoutwin {
+
+namespace {
+
+const QColor kNameColumn(243, 251, 255);
+const QColor kNameSelected(216, 230, 243);
+
+QPixmap magnifier() { return tablewin::pictures::get(QStringLiteral("Viduriv")); }
+
+// Draws each cell by the list's rules, then its text; the list draws no
+// background or selection of its own.
+class CellPainter : public QStyledItemDelegate {
+public:
+    CellPainter(const CustomFieldList &rules, QObject *parent) : QStyledItemDelegate(parent), m_rules(rules) {}
+    void paint(QPainter *g, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        g->save();
+        g->translate(option.rect.topLeft());
+        g->setClipRect(QRect(QPoint(0, 0), option.rect.size()));
+        m_rules.paintCell(*g, option.rect.size(), index.row(), index.column());
+        g->setOpacity(1.0);
+        g->setPen(Qt::black);
+        g->setFont(option.font);
+        g->drawText(QRect(4, 0, option.rect.width() - 8, option.rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                    index.data().toString());
+        g->restore();
+    }
+
+private:
+    const CustomFieldList &m_rules;
+};
+
+} // namespace
+
+CustomFieldList::CustomFieldList(QTableWidget *list, Host &host) : QObject(list), m_list(list), m_host(host)
+{
+    list->setItemDelegate(new CellPainter(*this, this));
+    // Values are edited only where the rules open them.
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->viewport()->installEventFilter(this);
+    list->installEventFilter(this);
+    connect(list, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem *item) { cellTextChange(item->row(), item->column()); });
+    connect(list, &QAbstractItemView::doubleClicked, this, [this] { doubleClick(); });
+}
+
+QSize CustomFieldList::magnifierSize() { return magnifier().size(); }
+
+QString CustomFieldList::cell(int row, int column) const
+{
+    const QTableWidgetItem *item = m_list->item(row, column);
+    return item ? item->text() : QString();
+}
+
+bool CustomFieldList::emptyRow(int row) const { return cell(row, 0).trimmed().isEmpty(); }
+
+bool CustomFieldList::hasDataset(int row) const
+{
+    const QStringList sets = m_host.rowDatasets();
+    return row >= 0 && row < sets.size() && !sets.at(row).trimmed().isEmpty();
+}
+
+void CustomFieldList::paintCell(QPainter &g, const QSize &size, int row, int column) const
+{
+    const int w = size.width(), h = size.height();
+    const bool selected =
+        m_list->selectionModel() && m_list->selectionModel()->isRowSelected(row, QModelIndex()) && !emptyRow(row);
+    g.save();
+    g.fillRect(QRect(0, 0, w, h), column == 0 ? (selected ? kNameSelected : kNameColumn) : QColor(Qt::white));
+    // Separators: black at 30 %, a white line within them.
+    g.setOpacity(0.3);
+    g.setPen(Qt::black);
+    if (row < m_list->rowCount() && !cell(row, 0).isEmpty())
+        g.drawLine(0, h - 1, w, h - 1);
+    if (column == 0)
+        g.drawLine(w - 1, 0, w - 1, h);
+    g.setPen(Qt::white);
+    g.drawLine(0, h - 2, w, h - 2);
+    if (column == 0)
+        g.drawLine(w - 2, 0, w - 2, h);
+    g.setOpacity(1.0);
+    // The picker box at the name's right end of a row with a data set.
+    if (column == 0 && hasDataset(row)) {
+        const QPixmap glass = magnifier();
+        const int m = glass.width(), mh = glass.height();
+        const int x0 = int(w - m / 2.0 - 10), bw = int(m / 2.0 + 10);
+        uicommon::gradient(g, size, QColor(254, 255, 254), QColor(238, 238, 238), 0, x0, -1, bw, h - 1);
+        g.setPen(QPen(QColor(125, 125, 125), 1));
+        g.setBrush(Qt::NoBrush);
+        g.drawRect(QRect(x0, -1, bw, h + 1));
+        g.drawPixmap(QRect(int(w - m / 2.0 - 5), int((h - mh / 2.0) / 2.0), m / 2, mh / 2), glass);
+    }
+    // The pop-up arrows of a row with choices.
+    if (column == 1 && row < m_list->rowCount() && cell(row, 2).contains(QLatin1Char('~'))) {
+        const int m = h / 2;
+        g.setPen(Qt::NoPen);
+        g.setBrush(Qt::black);
+        g.drawPolygon(QPolygon({QPoint(w - 10, m - 5), QPoint(w - 6, m - 1), QPoint(w - 14, m - 1)}));
+        g.drawPolygon(QPolygon({QPoint(w - 10, m + 5), QPoint(w - 6, m + 1), QPoint(w - 14, m + 1)}));
+    }
+    g.restore();
+}
+
+void CustomFieldList::editValue(int row)
+{
+    QTableWidgetItem *item = m_list->item(row, 1);
+    if (!item) {
+        item = new QTableWidgetItem;
+        m_list->setItem(row, 1, item);
+    }
+    m_list->editItem(item);
+}
+
+bool CustomFieldList::cellClick(int row, int column, int x, int y)
+{
+    Q_UNUSED(y);
+    if (emptyRow(row))
+        return false;
+    if (column == 0) {
+        const int width = m_list->columnWidth(0);
+        if (x > width - magnifierSize().width() - 10 && row < m_list->rowCount() && hasDataset(row)) {
+            const QString kind = m_host.rowDatasets().at(row).section(QLatin1Char('~'), 0, 0);
+            m_host.pickRecord(row, kind, cell(row, 2));
+            return true;
+        }
+        editValue(row);
+        return false;
+    }
+    if (column == 1) {
+        const QString choices = cell(row, 2);
+        if (!choices.contains(QLatin1Char('~'))) {
+            editValue(row);
+            return true;
+        }
+        QMenu menu;
+        for (const QString &choice : choices.split(QLatin1Char('~'), Qt::SkipEmptyParts))
+            uicommon::addMenuRow(&menu, choice);
+        if (QAction *chosen = uicommon::runPopupMenu(&menu, QCursor::pos())) {
+            QTableWidgetItem *item = m_list->item(row, 1);
+            if (!item) {
+                item = new QTableWidgetItem;
+                m_list->setItem(row, 1, item);
+            }
+            item->setText(uicommon::menuRowText(chosen));
+        }
+        if (!m_host.drawing()) {
+            m_host.redraw();
+            QCoreApplication::processEvents();
+        }
+        return true;
+    }
+    return false;
+}
+
+void CustomFieldList::cellTextChange(int row, int column)
+{
+    Q_UNUSED(row);
+    Q_UNUSED(column);
+    if (m_host.drawing())
+        return;
+    m_host.redraw();
+}
+
+void CustomFieldList::doubleClick()
+{
+    const int row = m_list->currentRow();
+    if (row < 0 || emptyRow(row))
+        return;
+    const QString value = cell(row, 1);
+    if (const std::optional<QString> text = m_host.editText(value)) {
+        QTableWidgetItem *item = m_list->item(row, 1);
+        if (!item) {
+            item = new QTableWidgetItem;
+            m_list->setItem(row, 1, item);
+        }
+        item->setText(*text);
+    }
+    m_host.redraw();
+    editValue(row);
+}
+
+bool CustomFieldList::dragOver()
+{
+    const int row = m_list->currentRow();
+    if (row >= 0 && !emptyRow(row))
+        editValue(row);
+    return false;
+}
+
+void CustomFieldList::lostFocus()
+{
+    m_list->setCurrentCell(-1, -1);
+    m_list->clearSelection();
+    m_list->viewport()->update();
+}
+
+bool CustomFieldList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto *e = static_cast<QMouseEvent *>(event);
+            const QPoint at = e->position().toPoint();
+            const QModelIndex index = m_list->indexAt(at);
+            if (!index.isValid())
+                return false;
+            const QRect r = m_list->visualRect(index);
+            return cellClick(index.row(), index.column(), at.x() - r.x(), at.y() - r.y());
+        }
+        if (event->type() == QEvent::DragMove)
+            dragOver();
+    } else if (watched == m_list && event->type() == QEvent::FocusOut) {
+        // The value's own editor takes the focus from the list: that is no
+        // leaving it.
+        QWidget *now = QApplication::focusWidget();
+        if (!now || !m_list->isAncestorOf(now))
+            lostFocus();
+    }
+    return false;
+}
+
+} // namespace layoutwin
