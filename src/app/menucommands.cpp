@@ -71,9 +71,9 @@ public:
     int editmode() override { return parselabels::editor().editmode ? 1 : 0; }
     void layoutOperation(const QString &) override {}
 };
-class NotBuiltReaderBatchImport : public ReaderBatchImport, public wiring::StandIn {
+// Until start-up installs the handheld import window: nothing opens.
+class NoReaderBatchImport : public ReaderBatchImport {
 public:
-    const char *part() const override { return "the reader batch window"; }
     void mobileimport(int) override {}
 };
 // The lookup itself lies below, in the record layer; this slot is the
@@ -261,7 +261,7 @@ wiring::Slot<LayoutEditing> &layoutediting()
 }
 wiring::Slot<ReaderBatchImport> &readerbatchimport()
 {
-    return wiring::slotOf<ReaderBatchImport, NotBuiltReaderBatchImport, "app::ReaderBatchImport">();
+    return wiring::slotOf<ReaderBatchImport, NoReaderBatchImport, "app::ReaderBatchImport">();
 }
 wiring::Slot<InternetLookup> &internetlookup()
 {

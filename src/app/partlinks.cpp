@@ -10,6 +10,11 @@
 // keeps the list of those that still stand in for parts not built yet).
 #include "app/partlinks.h"
 #include "app/dataeditors.h"
+#include "devices/handheld/links.h"
+#include "devices/handheld/mobilewindow.h"
+#include "app/stockcommands.h"
+#include "records/componentaudit.h"
+#include "records/stockcount.h"
 #include "app/controlsteps.h"
 
 #include "app/App.h"
@@ -323,6 +328,35 @@ public:
 };
 } // namespace
 
+namespace {
+// The import commands open the handheld import window.
+class HandheldImport : public ReaderBatchImport {
+public:
+    void mobileimport(int mode) override { handheld::mobilewindow::mobileimport(mode); }
+};
+// The import window's stock hand-offs run the record layer's counts and
+// audits as the menus' commands do, the audit's result listed.
+class HandheldStockRoutines : public handheld::StockRoutines {
+public:
+    void checkcomponents(const QString &file, int mode) override { audit(datastore::checkcomponents(file, mode)); }
+    void checkcomponents2(const QString &file, int mode) override { audit(datastore::checkcomponents2(file, mode)); }
+    void updatecounts(const QString &file, int mode) override { datastore::updatecounts(file, mode); }
+    void removecounts(const QString &file, int mode) override { datastore::removecounts(file, mode); }
+
+private:
+    static void audit(const datastore::AuditOutcome &out)
+    {
+        if (out.started)
+            listAudit(out);
+    }
+};
+// A handheld batch closes the booking page's transaction as the page does.
+class BookingPageTransactionEnd : public handheld::TransactionEnd {
+public:
+    void multiitemmodeendbatch() override { mainwin::multiitemmodeendbatch(); }
+};
+} // namespace
+
 void linkParts()
 {
     linkMainWindowServices();
@@ -397,6 +431,14 @@ void linkParts()
     // the CSV export are app/layoutcommands.*.
     linkThermalWindow();
     linkPrinterInstall();
+
+    // The handheld readers: the import window behind the import commands,
+    // its batch moment for the booking engine, the reader's port for the
+    // preferences and the key table for the main window's opening.
+    wiring::installStatic<HandheldImport>(readerbatchimport());
+    wiring::installStatic<BookingPageTransactionEnd>(handheld::transactionend());
+    wiring::installStatic<HandheldStockRoutines>(handheld::stockroutines());
+    handheld::installReaderLinks();
 
     linkLayoutEngine();
 }

@@ -35,7 +35,7 @@ public:
     virtual ~KeyCodes() = default;
     virtual void initkeycodes() = 0;
 };
-// A stand-in until the network servers are built.
+// The handheld readers' key table (installed at start-up).
 wiring::Slot<KeyCodes> &keycodes();
 
 } // namespace mainwin

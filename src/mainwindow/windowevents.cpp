@@ -45,10 +45,10 @@ public:
     void installHandlers(main &) override {}
 };
 
-class NotBuiltNetworkServers : public KeyCodes, public wiring::StandIn {
+// Until the handheld readers install their key table: nothing to fill.
+class NoKeyCodes : public KeyCodes {
 public:
     void initkeycodes() override {}
-    const char *part() const override { return "the network servers"; }
 };
 
 } // namespace
@@ -58,7 +58,7 @@ wiring::Slot<Application> &application()
     return wiring::slotOf<Application, NoApplication, "mainwin::Application">();
 }
 
-wiring::Slot<KeyCodes> &keycodes() { return wiring::slotOf<KeyCodes, NotBuiltNetworkServers, "mainwin::KeyCodes">(); }
+wiring::Slot<KeyCodes> &keycodes() { return wiring::slotOf<KeyCodes, NoKeyCodes, "mainwin::KeyCodes">(); }
 
 // ---- Open -----------------------------------------------------------------------
 

@@ -57,10 +57,10 @@ public:
     void loadPersonality(const QString &) override {}
 };
 
-class NotBuiltReaderBatchWindow : public ReaderPort, public wiring::StandIn {
+// Until the handheld readers install their line: no port is opened.
+class NoReaderPort : public ReaderPort {
 public:
     void downloadpellory() override {}
-    const char *part() const override { return "the reader batch window"; }
 };
 
 } // namespace
@@ -103,7 +103,7 @@ wiring::Slot<PersonalityLoader> &personalityloader()
 
 wiring::Slot<ReaderPort> &readerport()
 {
-    return wiring::slotOf<ReaderPort, NotBuiltReaderBatchWindow, "init::ReaderPort">();
+    return wiring::slotOf<ReaderPort, NoReaderPort, "init::ReaderPort">();
 }
 
 const wiring::AtLoad kRegistered{prefsMainWindowSlot};

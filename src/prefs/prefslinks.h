@@ -123,7 +123,7 @@ public:
     virtual ~ReaderPort() = default;
     virtual void downloadpellory() = 0;
 };
-// A stand-in until the reader batch window is built.
+// The handheld readers' line (installed at start-up).
 wiring::Slot<ReaderPort> &readerport();
 
 // The name of the program as the legacy preferences file gives it.

@@ -669,11 +669,11 @@ public:
     void booktolist() override {}
 };
 
-class NotBuiltReaderBatchWindow : public ReaderBatch, public wiring::StandIn {
+// No handheld import window is open: no batch moment.
+class NoReaderBatch : public ReaderBatch {
 public:
     QString gbdate() override { return {}; }
     QString gbtime() override { return {}; }
-    const char *part() const override { return "the reader batch window"; }
 };
 
 } // namespace
@@ -685,7 +685,7 @@ wiring::Slot<PointOfSale> &pointofsale()
 
 wiring::Slot<ReaderBatch> &readerbatch()
 {
-    return wiring::slotOf<ReaderBatch, NotBuiltReaderBatchWindow, "datastore::ReaderBatch">();
+    return wiring::slotOf<ReaderBatch, NoReaderBatch, "datastore::ReaderBatch">();
 }
 
 // ---- The transaction ----

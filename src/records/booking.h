@@ -334,7 +334,7 @@ public:
     virtual QString gbdate() = 0;
     virtual QString gbtime() = 0;
 };
-// A stand-in until the reader batch window is built: empty.
+// The open handheld import window (installed at start-up); empty when none.
 wiring::Slot<ReaderBatch> &readerbatch();
 
 // The column widths of the booking tables; a server that enforces declared

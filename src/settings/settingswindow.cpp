@@ -105,20 +105,7 @@ wiring::Slot<FileChooser> &fileChooserSlot()
     return wiring::slotOf<FileChooser, SystemFileChooser, "settingsui::FileChooser">();
 }
 
-class SystemSerialPorts : public SerialPorts {
-public:
-    QStringList portNames() override
-    {
-        QStringList names;
-        for (const QSerialPortInfo &p : QSerialPortInfo::availablePorts())
-            names << p.portName();
-        return names;
-    }
-};
-wiring::Slot<SerialPorts> &serialPortsSlot()
-{
-    return wiring::slotOf<SerialPorts, SystemSerialPorts, "settingsui::SerialPorts">();
-}
+wiring::Slot<SerialPorts> &serialPortsSlot() { return kinds::serialPorts(); }
 
 // Until the start-up installs the main window's commands a chosen row does
 // nothing more than save and close.

@@ -26,6 +26,7 @@
 #include "prefs/settingssurface.h"
 #include "state/wiring.h"
 #include "settings/settingsdesign.h"
+#include "uitable/kinds.h"
 #include "uitable/tablewindow.h"
 
 class ButtonBox;
@@ -84,13 +85,9 @@ public:
 };
 void setFileChooser(FileChooser *chooser);
 
-// The serial ports the platform reports, by name, in its order; tests
-// install their own.
-class SerialPorts {
-public:
-    virtual ~SerialPorts() = default;
-    virtual QStringList portNames() = 0;
-};
+// The serial ports the platform reports, by name, in its order
+// (kinds::serialPorts()); tests install their own.
+using SerialPorts = kinds::SerialPorts;
 void setSerialPorts(SerialPorts *ports);
 
 // The place a picture of that size takes in a well: at its own size when it

@@ -1,5 +1,7 @@
 #include "uitable/kinds.h"
 
+#include <QSerialPortInfo>
+
 #include <QApplication>
 #include <QAuthenticator>
 #include <QEventLoop>
@@ -1021,6 +1023,25 @@ QByteArray HTTPSocket::Get(const QString &url, int timeoutSecs)
 SMTPSocket::SMTPSocket(QObject *parent) : QObject(parent) {}
 
 // ---- Serial port -----------------------------------------------------------------
+
+namespace {
+class SystemSerialPorts : public SerialPorts {
+public:
+    QStringList portNames() override
+    {
+        QStringList names;
+        for (const QSerialPortInfo &p : QSerialPortInfo::availablePorts())
+            names << p.portName();
+        return names;
+    }
+};
+} // namespace
+
+wiring::Slot<SerialPorts> &serialPorts()
+{
+    // Named for the settings windows, whose port lists were its first users.
+    return wiring::slotOf<SerialPorts, SystemSerialPorts, "settingsui::SerialPorts">();
+}
 
 Serial::Serial(QObject *parent) : QSerialPort(parent)
 {

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "state/wiring.h"
 #include "uicommon/Canvas.h"
 
 class QNetworkAccessManager;
@@ -727,6 +728,17 @@ private:
     int m_baud = 8, m_bits = 3, m_parity = 0, m_stop = 0;
     bool m_xon = false, m_cts = false, m_dtr = false;
 };
+
+// The serial ports the platform reports, by name, in its order (the
+// settings windows' port lists and the handheld readers' line); tests
+// install their own.
+class SerialPorts {
+public:
+    virtual ~SerialPorts() = default;
+    virtual QStringList portNames() = 0;
+};
+// By default the system's ports (QSerialPortInfo).
+wiring::Slot<SerialPorts> &serialPorts();
 
 } // namespace kinds
 

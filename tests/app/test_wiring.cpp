@@ -94,12 +94,8 @@ namespace {
 // still answered after start-up by a stand-in not listed here fails, and so
 // does an entry whose part has been installed.
 const std::map<std::string, std::string> kNotBuilt = {
-    {"init::NotBuiltReaderBatchWindow", "the reader batch window"},
     {"layoutwin::NotBuiltListBuilderWindow", "the popup menu list window"},
-    {"mainwin::NotBuiltNetworkServers", "the network servers"},
     {"mainwin::NotBuiltPageCommandParts", "the popular-report dialog"},
-    {"datastore::NotBuiltReaderBatchWindow", "the reader batch window"},
-    {"app::NotBuiltReaderBatchImport", "the reader batch window"},
 };
 
 // Interfaces whose lower area's own default is the real procedure, so start-up

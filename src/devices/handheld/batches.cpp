@@ -1,0 +1,423 @@
+#include "devices/handheld/batches.h"
+
+#include "db/databaseutils.h"
+#include "devices/handheld/parsers.h"
+#include "records/bookingforms.h"
+#include "records/booking.h"
+#include "records/datastore.h"
+#include "records/onlinelookup.h"
+#include "records/recordscreen.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
+#include "state/wordforms.h"
+#include "ui/uiservice.h"
+#include "uicommon/progresswindows.h"
+
+#include <QCoreApplication>
+#include <QSet>
+
+#include <stdexcept>
+
+namespace handheld {
+
+namespace {
+
+constexpr Qt::CaseSensitivity ci = Qt::CaseInsensitive;
+
+QString pref(const char *key)
+{
+    return init::prefsdictionary.Lookup(QString::fromLatin1(key), QString()).toString();
+}
+int prefInt(const char *key) { return init::prefsdictionary.Lookup(QString::fromLatin1(key), 0).toInt(); }
+
+bool is(const QString &a, const char *b) { return a.compare(QLatin1String(b), ci) == 0; }
+
+// The shared "please wait" window for the length of a run.
+class WaitingShown {
+public:
+    WaitingShown() { Waiting::instance(); }
+    ~WaitingShown() { Waiting::closeIfOpen(); }
+};
+
+// Collects the ids the booking engine did not find during a run: every
+// unknown user it booked to "0000" instead (not only the last), and the
+// unknown items, each once in the order first met.
+class Missing {
+public:
+    Missing()
+    {
+        MainMod::noitem.clear();
+        MainMod::nouser.clear();
+    }
+    // After each book-out: the engine keeps the last unknown user.
+    void takeUser()
+    {
+        add(m_users, MainMod::nouser);
+        MainMod::nouser.clear();
+    }
+    void report(BatchPage &page)
+    {
+        QStringList items;
+        for (const QString &id : MainMod::noitem.split(QChar(13)))
+            add(items, id);
+        MainMod::noitem.clear();
+        if (!m_users.isEmpty() || !items.isEmpty())
+            page.reportMissing(m_users, items);
+    }
+
+private:
+    static void add(QStringList &list, const QString &id)
+    {
+        const QString t = id.trimmed();
+        if (t.isEmpty() || t == QLatin1String("0000"))
+            return;
+        for (const QString &have : list)
+            if (have.compare(t, ci) == 0)
+                return;
+        list << t;
+    }
+    QStringList m_users;
+};
+
+QString stopped(int line, const std::exception &e)
+{
+    return QStringLiteral("The batch stopped at line ") + QString::number(line) + QStringLiteral(": ") +
+           QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+bool timeStamped(const QString &scanList) { return scanLines(scanList).value(0).count(QLatin1Char(',')) >= 2; }
+
+// ---- Batch booking ----
+
+BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
+{
+    BatchRun run;
+    const QStringList lines = scanLines(input.scanList);
+    const int n = int(lines.size());
+    const QString first = lines.value(0);
+    init::gprice.clear();
+    init::gtax.clear();
+    init::gdiscount.clear();
+
+    if (timeStamped(input.scanList)) {
+        // Date, time and code: booked with their moments only by the timed
+        // batches.
+        const QString item = wordforms::titleCase(init::data1title);
+        ui::msgbox(QStringLiteral("These scans carry their dates and times. Book them with \"Process ") + item +
+                   datastore::screenState().ending + QStringLiteral("\" or \"Record Attendance For ") + item +
+                   datastore::screenState().ending + QStringLiteral("\" (booking modes 9, 10 and 12)."));
+        return run;
+    }
+    const bool paired = first.count(QLatin1Char(',')) == 1;
+    const bool out = mode == 1;
+    const int bookingmode = prefInt("bookingmode");
+
+    QString user;
+    int start = 0;
+    if (!paired) {
+        if (bookingmode == 3) {
+            user = QStringLiteral("**TIME");
+        } else if (out && page.optionKey()) {
+            user = blank(first) ? QStringLiteral("0000") : first;
+            start = 1;
+        } else if (out) {
+            if (!page.pickUser())
+                return run;
+            user = page.user();
+        } else {
+            user = QStringLiteral("0000");
+        }
+    }
+    // A paired list brings its own users: no question stops it.
+    struct Questions {
+        bool set;
+        explicit Questions(bool on) : set(on)
+        {
+            if (set)
+                datastore::ignoredias = 1;
+        }
+        ~Questions()
+        {
+            if (set)
+                datastore::ignoredias = 0;
+        }
+    } questions(paired);
+
+    Missing missing;
+    {
+        WaitingShown waiting;
+        const QString discount = input.discount;
+        init::gdiscount = discount;
+        QString body = pref("dispnumbody");
+        bool closed = false;
+        const bool inOut = bookingmode == 0 || bookingmode == 3;
+        const bool initialIn = is(pref("initialbooking"), "IN");
+        for (int i = start; i < n; ++i) {
+            try {
+                QString code;
+                if (paired) {
+                    const QString u = field(lines.at(i), QLatin1Char(','), 1);
+                    user = blank(u) ? QStringLiteral("0000") : u;
+                    code = field(lines.at(i), QLatin1Char(','), 2);
+                } else {
+                    code = lines.at(i);
+                }
+                if (blank(code))
+                    continue;
+                // Every booking of one transaction carries its number.
+                init::prefsdictionary.setValue(QStringLiteral("dispnumbody"), body);
+                page.setTransaction(QStringLiteral("Transaction ID: ") + pref("dispnumpre") + body);
+                closed = false;
+                if (is(code, "****")) {
+                    page.setUser(user);
+                    page.endbatch();
+                    body = pref("dispnumbody");
+                    closed = true;
+                    ++run.processed;
+                    // A plain list names the next user on the line after;
+                    // each paired line carries its own.
+                    if (!paired) {
+                        ++i;
+                        user = lines.value(i);
+                    }
+                    continue;
+                }
+                page.setItem(code);
+                page.setUser(user);
+                if (i + 1 < n && is(lines.at(i + 1), "del")) {
+                    ++i;
+                    continue;
+                }
+                ++run.processed;
+                if (inOut) {
+                    init::gdiscount = discount;
+                    if (!page.lookupitem())
+                        continue;
+                    const QString top = page.toplabel();
+                    QString status = page.itemstatus();
+                    const bool outPage = is(top, "Book Out") || is(top, "Quick Quote") || is(top, "Process");
+                    if (!outPage && status.endsWith(QLatin1String("NEW"), ci) && initialIn) {
+                        page.setItemstatus(QStringLiteral("OUT"));
+                        status = QStringLiteral("OUT");
+                    }
+                    const bool bookOut = blank(status) || status.endsWith(QLatin1String("IN"), ci) ||
+                                         (status.endsWith(QLatin1String("NEW"), ci) && !initialIn) || outPage;
+                    if (bookOut) {
+                        page.bookout();
+                        missing.takeUser();
+                    } else {
+                        page.bookin();
+                    }
+                } else if (out) {
+                    init::gdiscount = discount;
+                    if (!page.lookupitem())
+                        continue;
+                    if (i + 1 < n && is(lines.at(i + 1), "ret")) {
+                        page.bookin();
+                        ++i;
+                    } else {
+                        if (!input.dueback.isEmpty())
+                            page.setDueback(input.dueback);
+                        page.bookout();
+                        missing.takeUser();
+                    }
+                } else {
+                    page.bookin();
+                }
+            } catch (const std::exception &e) {
+                ui::msgbox(stopped(i + 1, e));
+                return run;
+            }
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        if (out && !paired && !closed) {
+            page.setUser(user);
+            page.endbatch();
+        }
+    }
+    run.closeWindow = true;
+    missing.report(page);
+    return run;
+}
+
+// ---- Timed batches ----
+
+BatchRun timedbatchprocess(BatchPage &page, int mode, const BatchInput &input)
+{
+    BatchRun run;
+    const QStringList lines = scanLines(input.scanList);
+    const int n = int(lines.size());
+    const QDateTime clock = datastore::bookingnow();
+    auto line = [&](int i1) { return i1 >= 1 && i1 <= n ? lines.at(i1 - 1) : QString(); };
+    // A withdrawal is the word alone; a code that holds it ("MODEL7") is a
+    // code.
+    auto isDel = [](const QString &l) { return l.trimmed().compare(QLatin1String("del"), ci) == 0; };
+    auto userOf = [](const QString &l) { return l.contains(QLatin1Char(',')) ? field(l, QLatin1Char(','), 3) : l; };
+    QString gbdateLocal, gbtimeLocal;
+    QString &gbdate = input.gbdate ? *input.gbdate : gbdateLocal;
+    QString &gbtime = input.gbtime ? *input.gbtime : gbtimeLocal;
+
+    QString user = QStringLiteral("0000");
+    int i = 1;
+    if (mode == 1) {
+        user = userOf(line(1));
+        i = 2;
+    }
+    Missing missing;
+    for (; i <= n; ++i) {
+        try {
+            QString current = line(i);
+            if (blank(current))
+                continue;
+            if (current.contains(QLatin1String("****"))) {
+                ++i;
+                user = userOf(line(i));
+                continue;
+            }
+            if (current.size() == 1) {
+                // A date keyed one character a line.
+                QString date = current;
+                if (i < n) {
+                    for (;;) {
+                        ++i;
+                        if (i >= n)
+                            break;
+                        const QString l = line(i);
+                        if (isDel(l))
+                            date.clear();
+                        else if (l.size() == 1) {
+                            date += l;
+                            if (date.size() == 2 || date.size() == 5)
+                                date += QLatin1Char('/');
+                        }
+                        current = l;
+                        if (l.size() > 1)
+                            break;
+                    }
+                    if (i == n)
+                        current = line(n);
+                }
+                if (date.size() == 8)
+                    date = date.left(6) + QString::number(clock.date().year()).left(2) + date.right(2);
+                date = date.left(10);
+                if (const auto d = datastore::bookingforms::parsedate(date)) {
+                    gbdate = datastore::bookingforms::shortdate(d->date());
+                    gbtime = datastore::bookingforms::shorttime(clock.time());
+                }
+                if (blank(current))
+                    continue;
+            }
+            if (isDel(current))
+                continue;
+            QString code = current;
+            if (current.contains(QLatin1Char(','))) {
+                gbdate = field(current, QLatin1Char(','), 1);
+                gbtime = field(current, QLatin1Char(','), 2);
+                code = field(current, QLatin1Char(','), 3);
+            }
+            page.setItem(code);
+            page.setUser(user);
+            if (isDel(line(i + 1)))
+                continue;
+            page.bookout();
+            missing.takeUser();
+            ++run.processed;
+        } catch (const std::exception &e) {
+            gbdate.clear();
+            gbtime.clear();
+            ui::msgbox(stopped(i, e));
+            return run;
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    gbdate.clear();
+    gbtime.clear();
+    run.closeWindow = true;
+    missing.report(page);
+    return run;
+}
+
+// ---- The till ----
+
+BatchRun batchinout(const QString &scanList)
+{
+    BatchRun run;
+    datastore::PointOfSale &till = datastore::pointofsale().get();
+    for (const QString &line : scanLines(scanList)) {
+        if (blank(line))
+            continue;
+        till.setposproductcode(line);
+        if (till.poslookupitem(0, till.posproductcode())) {
+            till.booktolist();
+            till.setposquantity(QStringLiteral("1"));
+        }
+        ++run.processed;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    till.setposproductcode(QString());
+    run.closeWindow = true;
+    return run;
+}
+
+// ---- New items ----
+
+BatchRun itemautoimport(int mode, QString *scanList)
+{
+    BatchRun run;
+    const QDateTime clock = datastore::bookingnow();
+    const QStringList lines = scanLines(*scanList);
+    datastore::unfounditems.clear();
+    WaitingShown waiting;
+    databaseutils::DbHandle db;
+    if (mode != 0) {
+        db = databaseutils::dbopen(init::itemsbase);
+        if (!db)
+            return run;
+    }
+    for (const QString &raw : lines) {
+        const QString trimmed = raw.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        QString code = trimmed;
+        if (trimmed.count(QLatin1Char(',')) == 2 && field(trimmed, QLatin1Char(','), 1).contains(QLatin1Char('/')))
+            code = field(trimmed, QLatin1Char(','), 3);
+        if (mode == 0) {
+            datastore::ifield = code;
+            datastore::isearch.clear();
+            datastore::onscreen = 0;
+            datastore::ilookup(code, 1);
+            datastore::onscreen = 1;
+        } else {
+            databaseutils::RecordSetPtr rs = databaseutils::datasqlselect(
+                db, QStringLiteral("select itemfield0 from items where itemfield0 = ?"), {code});
+            const bool exists = rs && !rs->atEOF();
+            if (rs)
+                rs->Close();
+            if (!exists) {
+                using databaseutils::textvalue;
+                databaseutils::datasqlexecute(
+                    db,
+                    QStringLiteral("insert into items (itemfield0, itemfield7, itemfield13, itemfield14, "
+                                   "itemfield15, itemfield29, itemfield36) values (?, ?, ?, ?, ?, ?, ?)"),
+                    {textvalue(code), textvalue(QStringLiteral("NEW")),
+                     textvalue(datastore::bookingforms::shortdate(clock.date())),
+                     textvalue(datastore::bookingforms::shorttime(clock.time())), textvalue(QStringLiteral("1")),
+                     textvalue(QStringLiteral("1")), textvalue()});
+            }
+        }
+        ++run.processed;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (mode != 0) {
+        databaseutils::dbclose(db);
+        ui::msgbox(QStringLiteral("The items have been imported and set as NEW items"));
+    } else if (!datastore::unfounditems.isEmpty()) {
+        *scanList = datastore::unfounditems;
+        ui::msgbox(QStringLiteral("The items left in the box to the left were not found automatically"));
+    }
+    return run;
+}
+
+} // namespace handheld

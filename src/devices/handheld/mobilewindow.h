@@ -1,0 +1,158 @@
+#pragma once
+// mobilewindow, the handheld import window (626 x 600, modal over the main
+// window): the reader type and its serial port, the portable reader's
+// download, clock and time stamps, the handheld terminal's download and
+// clear, the scan list, the due-back date and discount of a booking batch,
+// and the processing-mode menu that hands the list to a batch. Built from
+// its table; each opening starts from the design, closing destroys it.
+#include "devices/handheld/batches.h"
+#include "devices/handheld/readerline.h"
+#include "state/wiring.h"
+#include "uitable/tablewindow.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <memory>
+
+class ButtonBox;
+class CalBlock;
+class Canvas;
+class QComboBox;
+class QProgressBar;
+class popmenu;
+
+namespace kinds {
+class CheckBox;
+class Label;
+class PagePanel;
+class PopupMenu;
+class TextArea;
+class TextField;
+class Timer;
+} // namespace kinds
+
+namespace handheld {
+
+// The stock counts and kit audits that read the hand-off files (each with
+// the file's path in the support folder and the mode 1), with what their
+// command shows afterwards: the start page, the audit's result list.
+class StockRoutines {
+public:
+    virtual ~StockRoutines() = default;
+    virtual void checkcomponents(const QString &file, int mode) = 0;
+    virtual void checkcomponents2(const QString &file, int mode) = 0;
+    virtual void updatecounts(const QString &file, int mode) = 0;
+    virtual void removecounts(const QString &file, int mode) = 0;
+};
+// Installed at start-up (app::linkParts).
+wiring::Slot<StockRoutines> &stockroutines();
+
+// The reader-type rows, in order; "Dunmere II" shows the handheld
+// terminal's set-up.
+QStringList readerTypes();
+
+class mobilewindow : public QDialog, public tablewin::TableWindow {
+    Q_OBJECT
+public:
+    static constexpr int DesignWidth = 626, DesignHeight = 600;
+
+    // MainMod.mobileimport: opens the window over the main window for the
+    // import and booking commands (mode 1 booking out: the due-back panel
+    // shows) and returns when it has closed.
+    static void mobileimport(int mode);
+    // The same opening without waiting for the close.
+    static mobilewindow *openFor(int mode);
+    // The till's "Batch Import": the "Book In/Out Items" page, modal.
+    static mobilewindow *openForTill();
+    // The open window, or null.
+    static mobilewindow *current();
+    ~mobilewindow() override;
+
+    QWidget *content() const override { return const_cast<mobilewindow *>(this); }
+    QObject *windowObject() override { return this; }
+
+    // ---- Properties ----
+    QString gbdate;
+    QString gbtime;
+    int navlistchoice = 0;
+
+    // ---- Controls ----
+    ButtonBox *Box2(int index) const;
+    kinds::Label *ScreenText(int index) const;
+    kinds::PopupMenu *PopupMenu1() const;
+    kinds::PopupMenu *PopupMenu10() const;
+    kinds::CheckBox *CheckBox1() const;
+    kinds::PagePanel *PagePanel1() const;
+    kinds::PagePanel *Canvas1() const;
+    kinds::TextArea *EditField1() const;
+    QWidget *due() const;
+    kinds::TextField *dueback() const;
+    QComboBox *discount() const;
+    CalBlock *CalBlock1() const;
+    QProgressBar *ProgressBar1() const;
+    popmenu *navmenu() const;
+    kinds::Timer *Timer1() const;
+
+    // The scan list, lines ended by CR.
+    QString scanList() const;
+    void setScanList(const QString &text);
+
+    // ---- Handlers ----
+    void Event_Open();
+    void PopupMenu1_Change();
+    void PopupMenu10_Change();
+    void CheckBox1_Action();
+    bool Box2_MouseDown(int index);
+    void Box2_MouseUp(int index);
+    void navmenu_Action(const QString &row);
+    void Canvas3_MouseUp();
+    void CalBlock1_DateMade();
+    void Timer1_Action();
+    // The processing-mode menu's rows for the booking mode and words now.
+    QStringList menuRows() const;
+
+    // ---- Routines ----
+    void downloadpellory1();
+    void downloadpellory2();
+    void settime();
+    void dotime();
+    void dotime2();
+    void clearscanner();
+    void downloaddata();
+    void cleardunmere();
+    void batchbooking(int mode);
+    void timedbatchprocess(int mode);
+    void batchinout();
+    void itemautoimport(int mode);
+
+    ReaderLine &line() { return *m_line; }
+    // The booking page the batches drive (tests give their own).
+    void setBatchPage(BatchPage *page) { m_page = page; }
+    // True while an opening through mobileimport holds imposcre.
+    bool forImport() const { return m_forImport; }
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void reject() override;
+
+private:
+    explicit mobilewindow(QWidget *parent);
+    void Event_Close();
+    void closeWindow();
+    void dueback_Open();
+    void discount_Open();
+    void exchangeControls(bool enabled);
+    QString portRow() const;
+    void handOff(const QString &file, int routine);
+    BatchInput batchInput();
+    QString itemWord() const;
+
+    std::unique_ptr<ReaderLine> m_line;
+    BatchPage *m_page = nullptr;
+    bool m_forImport = false;
+    bool m_closed = false;
+    bool m_exchanging = false;
+    static QPointer<mobilewindow> s_open;
+};
+
+} // namespace handheld

@@ -1,0 +1,455 @@
+#include "devices/handheld/readerline.h"
+
+#include "devices/handheld/keyreplay.h"
+#include "devices/handheld/parsers.h"
+#include "records/bookingforms.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
+#include "ui/uiservice.h"
+#include "uitable/kinds.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace handheld {
+
+namespace {
+
+constexpr int kTick = 1000 / 60;
+int ticks(int n) { return n * 1000 / 60; }
+
+QString pref(const char *key)
+{
+    return init::prefsdictionary.Lookup(QString::fromLatin1(key), QString()).toString();
+}
+
+// Whatever way an exchange ends, the window gets its controls back and the
+// busy code says the line is free.
+class ExchangeGuard {
+public:
+    ExchangeGuard(const LineSide &side, int busy) : m_side(side)
+    {
+        if (m_side.busy)
+            *m_side.busy = busy;
+        if (m_side.exchangeControls)
+            m_side.exchangeControls(false);
+    }
+    ~ExchangeGuard()
+    {
+        if (m_side.busy)
+            *m_side.busy = Idle;
+        if (m_side.exchangeControls)
+            m_side.exchangeControls(true);
+    }
+    void busy(int code)
+    {
+        if (m_side.busy)
+            *m_side.busy = code;
+    }
+
+private:
+    const LineSide &m_side;
+};
+
+} // namespace
+
+ReaderLine::ReaderLine(kinds::Serial *port, LineSide side) : m_port(port), m_side(std::move(side)) {}
+
+void ReaderLine::pump(int ms)
+{
+    if (m_port && m_port->isOpen()) {
+        if (!m_port->waitForReadyRead(ms))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
+        else
+            QCoreApplication::processEvents();
+    } else {
+        QThread::msleep(ms);
+        QCoreApplication::processEvents();
+    }
+}
+
+void ReaderLine::write(const QByteArray &bytes)
+{
+    if (!m_port || !m_port->isOpen())
+        return;
+    m_port->write(bytes);
+    m_port->waitForBytesWritten(1000);
+}
+
+void ReaderLine::drain(int n)
+{
+    if (!m_port || !m_port->isOpen())
+        return;
+    m_port->readAll();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ticks(n)) {
+        pump(kTick);
+        m_port->readAll();
+    }
+}
+
+bool ReaderLine::downloadpellory()
+{
+    const QString name = pref("pellory");
+    const QStringList ports = kinds::serialPorts()->portNames();
+    if (ports.isEmpty() || name.isEmpty() || name == QLatin1String("Not Connected") ||
+        name == QLatin1String("Bluetooth-Modem") || !m_port)
+        return m_port && m_port->isOpen();
+    m_port->close();
+    QCoreApplication::processEvents();
+    // The port lists show the first ten ports; only those are searched.
+    for (int i = 0; i < qMin<qsizetype>(ports.size(), 10); ++i) {
+        if (ports.at(i) != name)
+            continue;
+        if (m_side.busy)
+            *m_side.busy = Idle;
+        m_port->setBaudCode(6);
+        m_port->setBitsCode(3);
+        m_port->setStopCode(2);
+        m_port->setParityCode(0);
+        m_port->setPortName(ports.at(i));
+        if (!m_port->open(QIODevice::ReadWrite))
+            ui::msgbox(QStringLiteral("Cannot open port"));
+        break;
+    }
+    QCoreApplication::processEvents();
+    return m_port->isOpen();
+}
+
+bool ReaderLine::ensureOpen()
+{
+    if (!m_port)
+        return false;
+    if (m_port->isOpen())
+        return true;
+    // A port chosen but closed (a terminal exchange closed it, or it would
+    // not open before) is opened first.
+    if (downloadpellory())
+        return true;
+    const QString name = pref("pellory");
+    if (!name.isEmpty() && name != QLatin1String("Not Connected"))
+        ui::msgbox(QStringLiteral("Cannot open port"));
+    return false;
+}
+
+Answer ReaderLine::awaitreturn()
+{
+    if (!m_port || !m_port->isOpen())
+        return Answer::Silent;
+    QByteArray got;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ticks(60)) {
+        pump(1);
+        got += m_port->readAll();
+        if (got.contains(kACK))
+            return Answer::Ack;
+        if (got.contains(kNAK))
+            return Answer::Nak;
+    }
+    return Answer::Silent;
+}
+
+QByteArray ReaderLine::collectDump(bool *overflow)
+{
+    *overflow = false;
+    QByteArray received;
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer quiet;
+    quiet.start();
+    // The first byte has five seconds to come; then the dump ends at its
+    // end sign or after four seconds without a byte.
+    qint64 allowed = ticks(300);
+    pump(1);
+    for (;;) {
+        if (m_port->bytesAvailable() > 0) {
+            received += m_port->readAll();
+            quiet.restart();
+            allowed = ticks(240);
+        }
+        if (received.size() > kDumpLimit || total.elapsed() > kDumpTimeLimitMs) {
+            *overflow = true;
+            break;
+        }
+        if (dumpEnded(received))
+            break;
+        pump(1);
+        if (quiet.elapsed() > allowed && m_port->bytesAvailable() == 0)
+            break;
+    }
+    pump(1);
+    return received;
+}
+
+void ReaderLine::typeStream()
+{
+    // A chunk at a time, as large as what came while the last was typed; a
+    // pause longer than one poll ends the stream.
+    do {
+        sendkeys(replayWords(QString::fromLatin1(m_port->readAll())));
+        pump(1);
+    } while (m_port->bytesAvailable() > 0);
+}
+
+Download ReaderLine::download(bool intoList, bool request)
+{
+    Download d;
+    if (pref("pellory").isEmpty() || !ensureOpen())
+        return d;
+    if (request) {
+        // What lay on the line from before (an earlier reader's answer) is
+        // not this download's.
+        m_port->readAll();
+        write(QByteArray(1, kSOH));
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ticks(60)) {
+            pump(10);
+            if (m_port->bytesAvailable() > 0 && m_port->peek(1) == QByteArray(1, kACK))
+                break;
+        }
+        if (m_port->peek(1) == QByteArray(1, kACK)) {
+            // An empty reader: its ACK is read away so that the next download
+            // does not stop at it.
+            m_port->read(1);
+            d.kind = Download::NoData;
+            ui::msgbox(QString::fromLatin1(kNoData));
+            return d;
+        }
+    }
+    {
+        ExchangeGuard guard(m_side, Receiving);
+        const bool stamps = init::prefsdictionary.Lookup(QStringLiteral("pellorytime"), false).toBool();
+        if (intoList) {
+            bool overflow = false;
+            const QByteArray dump = collectDump(&overflow);
+            DumpResult r = overflow ? DumpResult{} : parseDump(dump);
+            if (overflow)
+                r.message = QString::fromLatin1(kDumpError);
+            m_port->readAll();
+            m_port->clear();
+            if (r.ok) {
+                d.kind = Download::IntoList;
+                d.scanList = r.scanList;
+            } else {
+                d.kind = r.message == QLatin1String(kNoData) ? Download::NoData : Download::Refused;
+                ui::msgbox(r.message);
+            }
+        } else if (stamps) {
+            d.kind = Download::NotHere;
+            ui::msgbox(QStringLiteral("You need to open the import from Mobile Reader window in the Import popup"));
+        } else {
+            d.kind = Download::Typed;
+            typeStream();
+        }
+        guard.busy(Idle);
+        drain(119);
+        m_port->clear();
+    }
+    return d;
+}
+
+QList<QByteArray> ReaderLine::clockCommands(Clock kind, bool stamps, const QDateTime &now)
+{
+    QList<QByteArray> c;
+    switch (kind) {
+    case Clock::SetTime:
+        c << clockCommand(now);
+        break;
+    case Clock::DoTime:
+        if (stamps)
+            c << clockCommand(now);
+        c << (stamps ? QByteArrayLiteral("S085B\r") : QByteArrayLiteral("S0851\r")) << QByteArrayLiteral("S0901\r");
+        break;
+    case Clock::DoTime2:
+        c << (stamps ? QByteArrayLiteral("S085B\r") : QByteArrayLiteral("S0851\r")) << QByteArrayLiteral("S0905\r");
+        break;
+    }
+    c << QByteArrayLiteral("T\r");
+    return c;
+}
+
+bool ReaderLine::clockExchange(Clock kind, bool stamps)
+{
+    if (!ensureOpen())
+        return false;
+    bool confirmed = true;
+    {
+        ExchangeGuard guard(m_side, kind == Clock::SetTime ? SettingTime : SendingStamps);
+        write(QByteArray(1, kSOH));
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ticks(60))
+            pump(10);
+        write(QByteArrayLiteral("W"));
+        guard.busy(Receiving);
+        // The reader's answer to "W": a line ended by LF, or a NAK; two
+        // passes of up to a second.
+        QByteArray answer;
+        for (int pass = 0; pass < 2; ++pass) {
+            t.restart();
+            do {
+                answer += m_port->readAll();
+                if (answer.endsWith('\n') || answer.endsWith(kNAK))
+                    break;
+                pump(1);
+            } while (t.elapsed() < ticks(60));
+        }
+        // The clock command, always the first, is built as it goes out.
+        for (const QByteArray &command : clockCommands(kind, stamps, datastore::bookingnow())) {
+            write(command);
+            if (awaitreturn() != Answer::Ack)
+                confirmed = false;
+        }
+        m_port->clear();
+        m_port->readAll();
+        drain(119);
+        if (kind == Clock::DoTime2)
+            m_port->clear();
+    }
+    return confirmed;
+}
+
+void ReaderLine::serialport(bool stamps)
+{
+    if (!m_side.busy || pref("pellory").isEmpty() || !m_port || !m_port->isOpen())
+        return;
+    const int mode = *m_side.busy;
+    QList<QByteArray> commands;
+    if (mode == SendingStamps)
+        commands = clockCommands(Clock::DoTime, stamps, datastore::bookingnow());
+    else if (mode == Clearing)
+        commands = {QByteArrayLiteral("C\r"), QByteArrayLiteral("T\r")};
+    else if (mode == SettingTime)
+        commands = clockCommands(Clock::SetTime, stamps, datastore::bookingnow());
+    else
+        return;
+    ExchangeGuard guard(m_side, Receiving);
+    for (const QByteArray &c : commands) {
+        write(c);
+        awaitreturn();
+    }
+    m_port->clear();
+    if (mode != Clearing)
+        drain(119);
+}
+
+bool ReaderLine::openTerminal(const QString &portName)
+{
+    if (!m_port)
+        return false;
+    m_port->close();
+    m_port->setPortName(portName);
+    m_port->setBaudCode(8);
+    m_port->setBitsCode(3);
+    m_port->setStopCode(0);
+    m_port->setParityCode(0);
+    if (portName.isEmpty() || !m_port->open(QIODevice::ReadWrite)) {
+        ui::msgbox(QStringLiteral("Cannot open port"));
+        return false;
+    }
+    return true;
+}
+
+TerminalDownload ReaderLine::terminalDownload(const QString &portName)
+{
+    TerminalDownload d;
+    if (!openTerminal(portName))
+        return d;
+    m_port->clear();
+    write(terminalFrame(kTerminalDownload));
+    const QString stage = QStringLiteral("Downloading (Stage 1)");
+    if (m_side.status)
+        m_side.status(stage);
+    if (m_side.progress)
+        m_side.progress(0, -1);
+
+    QByteArray reply;
+    TerminalReply r;
+    QElapsedTimer t;
+    t.start();
+    QElapsedTimer sinceRecord;
+    sinceRecord.start();
+    int records = -1;
+    for (;;) {
+        pump(10);
+        // No reply runs past its 32767 bytes: more is not read.
+        if (reply.size() < 32768 + 8)
+            reply += m_port->readAll();
+        else
+            m_port->readAll();
+        r = parseTerminalReply(reply, t.elapsed() >= ticks(60));
+        if (r.state != TerminalReply::NeedMore)
+            break;
+        if (r.datalen > 0) {
+            if (r.records != records) {
+                records = r.records;
+                sinceRecord.restart();
+                if (m_side.status && r.records > 0)
+                    m_side.status(stage + QStringLiteral(" Item ") + QString::number(r.codes.size()));
+                if (m_side.progress)
+                    m_side.progress(r.position, r.datalen);
+            } else if (sinceRecord.elapsed() > 2000) {
+                // A record's time is two seconds: a terminal that stops
+                // mid-download gives nothing by halves.
+                d.kind = TerminalDownload::Stalled;
+                d.items = int(r.codes.size());
+                break;
+            }
+        }
+    }
+    m_port->clear();
+    m_port->close();
+    switch (r.state) {
+    case TerminalReply::NoHeader:
+        d.kind = TerminalDownload::NoAnswer;
+        if (m_side.status)
+            m_side.status(QStringLiteral("Data"));
+        if (m_side.progress)
+            m_side.progress(0, 100);
+        ui::msgbox(QStringLiteral("The Korvane Handheld Is Not Connected, not in download mode, or Is Powered Down"));
+        break;
+    case TerminalReply::NoBarcodes:
+        d.kind = TerminalDownload::NoBarcodes;
+        ui::msgbox(
+            QStringLiteral("There are no barcodes in the device. Scan some barcodes and try downloading again."));
+        break;
+    case TerminalReply::Complete:
+        d.kind = TerminalDownload::Done;
+        d.items = int(r.codes.size());
+        for (const QString &code : r.codes)
+            d.scanList += code + kCR;
+        if (m_side.progress)
+            m_side.progress(r.datalen, r.datalen);
+        if (m_side.status)
+            m_side.status(QString::number(d.items) + QStringLiteral(" Items"));
+        break;
+    case TerminalReply::NeedMore:
+        ui::msgbox(QStringLiteral("The Dunmere stopped sending after ") + QString::number(d.items) +
+                   QStringLiteral(" Items. Nothing was taken: put it into download mode and try again."));
+        break;
+    }
+    return d;
+}
+
+bool ReaderLine::terminalClear(const QString &portName)
+{
+    if (!openTerminal(portName))
+        return false;
+    if (m_side.progress)
+        m_side.progress(0, -1);
+    write(terminalFrame(kTerminalClear));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ticks(120))
+        pump(10);
+    if (m_side.progress)
+        m_side.progress(0, 100);
+    m_port->close();
+    return true;
+}
+
+} // namespace handheld

@@ -1,0 +1,336 @@
+// The batches over a scan list: what each line asks of the booking page
+// (a recording page, tables of lists), and the same runs through the real
+// booking page and engine on SQLite files, read back from the tables.
+#include "devices/handheld/batches.h"
+#include "devices/handheld/keyreplay.h"
+#include "devices/handheld/links.h"
+#include "devices/handheld/mobilewindow.h"
+#include "devices/handheld/parsers.h"
+#include "records/wireddatabases.h"
+#include "state/runstate.h"
+#include "ui/uiservice.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+using handheld::BatchInput;
+using handheld::BatchPage;
+
+namespace {
+
+// Records what a run does on the page, as "out U1 101", "in 0000 102",
+// "end U1"; the look-up finds what `known` holds and shows its status.
+class RecordingPage : public BatchPage {
+public:
+    QStringList calls;
+    QStringList known = {QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")};
+    QString status = QStringLiteral("IN");
+    QString top = QStringLiteral("Book In/Out");
+    bool option = false;
+    bool pick = true;
+    QStringList missingUsers, missingItems;
+
+    void setUser(const QString &id) override { m_user = id; }
+    QString user() override { return m_user; }
+    void setItem(const QString &id) override { m_item = id; }
+    void setDueback(const QString &text) override { calls << QStringLiteral("due ") + text; }
+    void setTransaction(const QString &) override {}
+    QString toplabel() override { return top; }
+    QString itemstatus() override { return status; }
+    void setItemstatus(const QString &text) override { status = text; }
+    bool lookupitem() override { return known.contains(m_item); }
+    bool bookout() override
+    {
+        calls << QStringLiteral("out ") + m_user + QLatin1Char(' ') + m_item;
+        // The engine's handheld form: an unknown user is booked to "0000".
+        if (m_user.startsWith(QLatin1String("X")))
+            MainMod::nouser = m_user;
+        if (!known.contains(m_item))
+            MainMod::noitem += QChar(13) + m_item;
+        return true;
+    }
+    bool bookin() override
+    {
+        calls << QStringLiteral("in ") + m_user + QLatin1Char(' ') + m_item;
+        return true;
+    }
+    void endbatch() override { calls << QStringLiteral("end ") + m_user; }
+    bool pickUser() override
+    {
+        if (pick)
+            m_user = QStringLiteral("P1");
+        return pick;
+    }
+    bool optionKey() override { return option; }
+    void reportMissing(const QStringList &users, const QStringList &items) override
+    {
+        missingUsers = users;
+        missingItems = items;
+    }
+
+private:
+    QString m_user, m_item;
+};
+
+QString list(const QStringList &lines) { return lines.join(QChar(13)); }
+
+class Batches : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        init::prefsdictionary.Clear();
+        init::prefsdictionary.setValue(QStringLiteral("bookingmode"), 0);
+        init::prefsdictionary.setValue(QStringLiteral("initialbooking"), QStringLiteral("OUT"));
+        init::prefsdictionary.setValue(QStringLiteral("dispnumpre"), QStringLiteral("T"));
+        init::prefsdictionary.setValue(QStringLiteral("dispnumbody"), QStringLiteral("7"));
+    }
+    ui::ScopedRecordingUi rec;
+};
+
+struct BookingCase {
+    const char *name;
+    int bookingmode;
+    int mode;
+    bool option;
+    QStringList lines;
+    QStringList calls;
+};
+
+TEST_F(Batches, BatchBookingLineByLine)
+{
+    const QList<BookingCase> cases = {
+        {"plain, mode 0, booking mode 4: in for 0000 without look-ups", 4, 0, false, {"101", "102"},
+         {"in 0000 101", "in 0000 102"}},
+        {"option key: the first line is the user, closed once", 4, 1, true, {"U1", "101", "102"},
+         {"out U1 101", "out U1 102", "end U1"}},
+        {"option key, blank first line: 0000", 4, 1, true, {" ", "101"}, {"out 0000 101", "end 0000"}},
+        {"the picker's user", 4, 1, false, {"101"}, {"out P1 101", "end P1"}},
+        {"del withdraws the line before it, in any case", 4, 0, false, {"101", "DEL", "102"}, {"in 0000 102"}},
+        {"a del after a blank line is a code", 4, 0, false, {"101", "", "del"}, {"in 0000 101", "in 0000 del"}},
+        {"a del with a blank before it is a code", 4, 0, false, {"101", " del"}, {"in 0000 101", "in 0000  del"}},
+        {"ret books in what would go out", 4, 1, true, {"U1", "101", "ret", "102"},
+         {"in U1 101", "out U1 102", "end U1"}},
+        {"booking mode 0 takes no ret", 0, 1, true, {"U1", "101", "ret"}, {"out U1 101", "end U1"}},
+        {"****: the next line is the next user", 4, 1, true, {"U1", "101", "****", "U2", "102"},
+         {"out U1 101", "end U1", "out U2 102", "end U2"}},
+        {"**** last: no second closing", 4, 1, true, {"U1", "101", "****"}, {"out U1 101", "end U1"}},
+        {"booking mode 3: the time keeper", 3, 1, false, {"101"}, {"out **TIME 101", "end **TIME"}},
+        {"paired: each line its user, blank is 0000, no closing", 4, 1, false, {"U1,101", "U2,102", ",103"},
+         {"out U1 101", "out U2 102", "out 0000 103"}},
+        {"paired ****: U2,102 is booked, not taken as a user", 4, 1, false, {"U1,101", "U1,****", "U2,102"},
+         {"out U1 101", "end U1", "out U2 102"}},
+        {"a list ending in CR: the empty last line is skipped", 4, 0, false, {"101", ""}, {"in 0000 101"}},
+    };
+    for (const BookingCase &c : cases) {
+        RecordingPage page;
+        page.option = c.option;
+        init::prefsdictionary.setValue(QStringLiteral("bookingmode"), c.bookingmode);
+        BatchInput in;
+        in.scanList = list(c.lines);
+        const handheld::BatchRun run = handheld::batchbooking(page, c.mode, in);
+        EXPECT_EQ(page.calls, c.calls) << c.name;
+        EXPECT_TRUE(run.closeWindow) << c.name;
+        EXPECT_EQ(datastore::ignoredias, 0) << c.name;
+    }
+}
+
+TEST_F(Batches, TheDirectionRuleOfTheInOutModes)
+{
+    struct Case {
+        const char *top, *status, *initial, *call;
+    };
+    const QList<Case> cases = {
+        {"Book In/Out", "IN", "OUT", "out"},   {"Book In/Out", "OUT", "OUT", "in"},
+        {"Book In/Out", "NEW", "OUT", "out"},  {"Book In/Out", "NEW", "IN", "in"},
+        {"Book Out", "OUT", "OUT", "out"},     {"Book In/Out", "", "OUT", "out"},
+    };
+    for (const Case &c : cases) {
+        RecordingPage page;
+        page.option = true;
+        page.top = QString::fromLatin1(c.top);
+        page.status = QString::fromLatin1(c.status);
+        init::prefsdictionary.setValue(QStringLiteral("initialbooking"), QString::fromLatin1(c.initial));
+        BatchInput in;
+        in.scanList = list({"U1", "101"});
+        handheld::batchbooking(page, 1, in);
+        EXPECT_EQ(page.calls.value(0), QString::fromLatin1(c.call) + QStringLiteral(" U1 101"))
+            << c.top << " " << c.status << " " << c.initial;
+    }
+}
+
+TEST_F(Batches, WhatARunRefusesOrReports)
+{
+    // A cancelled pick: nothing at all, the window stays.
+    RecordingPage page;
+    page.pick = false;
+    init::prefsdictionary.setValue(QStringLiteral("bookingmode"), 4);
+    BatchInput in;
+    in.scanList = list({"101"});
+    handheld::BatchRun run = handheld::batchbooking(page, 1, in);
+    EXPECT_TRUE(page.calls.isEmpty());
+    EXPECT_FALSE(run.closeWindow);
+    EXPECT_EQ(run.processed, 0);
+
+    // Time-stamped lines are the timed batches': refused, naming them.
+    RecordingPage stamped;
+    in.scanList = list({"15/03/2012,09:30:02,C1"});
+    run = handheld::batchbooking(stamped, 1, in);
+    EXPECT_TRUE(stamped.calls.isEmpty());
+    EXPECT_EQ(run.processed, 0);
+    ASSERT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_TRUE(rec.ui.messages().first().contains(QLatin1String("Record Attendance For")));
+
+    // Every unknown user (not only the last, never 0000) and every unknown
+    // item, once each.
+    RecordingPage unknown;
+    unknown.option = true;
+    in.scanList = list({"X1,101", "X2,102", "X1,103", "U1,999", "U1,999", "0000,101"});
+    handheld::batchbooking(unknown, 1, in);
+    EXPECT_EQ(unknown.missingUsers, (QStringList{"X1", "X2"}));
+}
+
+struct TimedCase {
+    const char *name;
+    int mode;
+    QStringList lines;
+    QStringList calls;
+};
+
+TEST_F(Batches, TimedBatchLineByLine)
+{
+    const QList<TimedCase> cases = {
+        {"mode 1: the first line is the user", 1, {"U100", "B1", "B2"}, {"out U100 B1", "out U100 B2"}},
+        {"mode 0: 0000 until a user change", 0, {"B1", "****", "U7", "B2"}, {"out 0000 B1", "out U7 B2"}},
+        {"a del withdraws the scan before it", 0, {"B1", "del", "B2"}, {"out 0000 B2"}},
+        {"a code holding del is a code", 0, {"B1", "MODEL7"}, {"out 0000 B1", "out 0000 MODEL7"}},
+        {"a stamped line gives its code", 0, {"15/03/2012,09:30:02,C1"}, {"out 0000 C1"}},
+        {"**** last: nothing follows", 0, {"B1", "****"}, {"out 0000 B1"}},
+        {"an empty list books nothing", 0, {""}, {}},
+    };
+    for (const TimedCase &c : cases) {
+        RecordingPage page;
+        QString gbdate, gbtime;
+        BatchInput in;
+        in.scanList = list(c.lines);
+        in.gbdate = &gbdate;
+        in.gbtime = &gbtime;
+        const handheld::BatchRun run = handheld::timedbatchprocess(page, c.mode, in);
+        EXPECT_EQ(page.calls, c.calls) << c.name;
+        EXPECT_TRUE(run.closeWindow) << c.name;
+        EXPECT_TRUE(gbdate.isEmpty() && gbtime.isEmpty()) << c.name;
+    }
+}
+
+// The page that remembers the batch moment of each book-out.
+class MomentPage : public RecordingPage {
+public:
+    QString *gbdate = nullptr, *gbtime = nullptr;
+    bool bookout() override
+    {
+        RecordingPage::bookout();
+        calls.last() += QLatin1Char(' ') + *gbdate + QLatin1Char(' ') + *gbtime;
+        return true;
+    }
+};
+
+TEST_F(Batches, TimedBatchMoments)
+{
+    datastore::setbookingclock([] { return QDateTime(QDate(2026, 5, 4), QTime(14, 7, 0)); });
+    MomentPage page;
+    QString gbdate, gbtime;
+    page.gbdate = &gbdate;
+    page.gbtime = &gbtime;
+    BatchInput in;
+    in.gbdate = &gbdate;
+    in.gbtime = &gbtime;
+    // A stamped line dates the code-only line after it; keyed digits make a
+    // date with the run's time; "99/99/99" is no date and changes nothing.
+    in.scanList = list({"15/03/2012,09:30:02,C1", "B2", "1", "2", "0", "3", "2", "4", "B3", "9", "9", "9", "9", "9",
+                        "9", "B4"});
+    handheld::timedbatchprocess(page, 0, in);
+    datastore::setbookingclock({});
+    EXPECT_EQ(page.calls, (QStringList{"out 0000 C1 15/03/2012 09:30:02", "out 0000 B2 15/03/2012 09:30:02",
+                                       "out 0000 B3 12/03/2024 14:07", "out 0000 B4 12/03/2024 14:07"}));
+}
+
+// ---- Through the booking page and the engine ----
+
+class WiredBatches : public bookingtest::WiredDatabases {
+protected:
+    void SetUp() override
+    {
+        if (!setUpWired())
+            return;
+        // The databases fixture empties the engine's batch moment after
+        // start-up's links: put the window's back.
+        handheld::installReaderLinks();
+        for (const char *u : {"U1", "U2"})
+            ASSERT_TRUE(exec(init::userbase, QStringLiteral("insert into users (userfield0) values (?)"),
+                             {QString::fromLatin1(u)}));
+        for (const char *i : {"101", "102", "C1", "C2"})
+            ASSERT_TRUE(exec(init::itemsbase,
+                             QStringLiteral("insert into items (itemfield0, itemfield7) values (?, 'IN')"),
+                             {QString::fromLatin1(i)}));
+        setPref("bookingmode", 4);
+        w().ending = QStringLiteral("s");
+    }
+};
+
+TEST_F(WiredBatches, APairedListBooksThroughThePage)
+{
+    handheld::mobilewindow *win = handheld::mobilewindow::openFor(1);
+    ASSERT_TRUE(win);
+    win->setScanList(list({"U1,101", "U1,****", "U2,102"}));
+    win->navmenu_Action(QStringLiteral("Book Items Out to Users"));
+    EXPECT_FALSE(handheld::mobilewindow::current());
+    EXPECT_EQ(rows(init::itemsbase, QStringLiteral("select itemfield0, itemfield7, itemfield12 from items where "
+                                                   "itemfield0 in ('101','102') order by itemfield0")),
+              (QStringList{"101|OUT|U1", "102|OUT|U2"}));
+    EXPECT_TRUE(rec.ui.messages().contains(QStringLiteral("Items have been processed")))
+        << rec.ui.messages().join("|").toStdString();
+}
+
+TEST_F(WiredBatches, TimedAttendanceBooksAtTheScansMoments)
+{
+    setPref("bookingmode", 12);
+    handheld::mobilewindow *win = handheld::mobilewindow::openFor(0);
+    ASSERT_TRUE(win);
+    // What the text dump of the reader becomes.
+    win->setScanList(QStringLiteral("15/03/2012,09:30:02,C1\r15/03/2012,09:30:03,C2\r"));
+    ASSERT_EQ(win->menuRows().value(0), QStringLiteral("Record Attendance For Items"));
+    win->navmenu_Action(QStringLiteral("Record Attendance For Items"));
+    const qint64 base = datastore::bookingforms::totalsecondsof(QDateTime(QDate(2012, 3, 15), QTime(9, 30, 2)));
+    EXPECT_EQ(rows(init::logbase, QStringLiteral("select itemid, userid, date, seconds from log order by seconds")),
+              (QStringList{QStringLiteral("C1|0000|2012-03-15|%1").arg(base),
+                           QStringLiteral("C2|0000|2012-03-15|%1").arg(base + 1)}));
+}
+
+// ---- Keys ----
+
+TEST(KeyReplay, EachCharacterArrivesAsItself)
+{
+    handheld::initkeycodes();
+    QWidget w;
+    auto *field = new QLineEdit(&w);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    field->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    handheld::sendkeys(QStringLiteral("ABC!{1\n\x01"));
+    EXPECT_EQ(field->text(), QStringLiteral("ABC!{1"));
+    // Every printable character, a Return at CR.
+    field->clear();
+    QString all;
+    for (int c = 32; c <= 126; ++c)
+        all += QChar(c);
+    int returns = 0;
+    QObject::connect(field, &QLineEdit::returnPressed, [&] { ++returns; });
+    handheld::sendkeys(all + QStringLiteral("\r"));
+    EXPECT_EQ(field->text(), all);
+    EXPECT_EQ(returns, 1);
+    EXPECT_EQ(handheld::keycodes2()['a'], int(Qt::Key_A));
+    EXPECT_EQ(MainMod::keycodes2.value('{'), int(Qt::Key_BraceLeft));
+}
+
+} // namespace

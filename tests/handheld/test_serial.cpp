@@ -1,0 +1,212 @@
+// The line module against a fake reader on a socat pty pair: the bytes that
+// go out, what the reader's answers become, the line settings the pty
+// shows, and the waits.
+#include "serialfixture.h"
+
+#include "devices/handheld/parsers.h"
+#include "records/bookingforms.h"
+#include "ui/uiservice.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+using handheldtest::SerialLine;
+
+namespace {
+
+// A text-form dump: header lines, the stamp on line 4, scans from line 6
+// (two leading characters, the code, character 17, the offset in 1/250 s).
+QByteArray textDump()
+{
+    return QByteArrayLiteral("\nFlic Reader\r\nConfig :5B01\r\nUnit 7\r\nStamp:120315093000\r\nScans 2\r"
+                             "\nSC1\x11"
+                             "1F4\r\nSC2\x11"
+                             "FA\r\nDownload Done\r");
+}
+
+class PelloryLine : public SerialLine {};
+class DunmereLine : public SerialLine {};
+
+TEST_F(PelloryLine, TheDumpBecomesTheScanListAndTheLineIsTheReaders)
+{
+    ui::ScopedRecordingUi rec;
+    startPellory({QStringLiteral("--dump"), file(QStringLiteral("dump.bin"), textDump())});
+    choosePellory();
+    // 4800 baud, 8 data bits, no parity, 2 stop bits.
+    const QString settings = stty();
+    EXPECT_TRUE(settings.contains(QLatin1String("speed 4800"))) << settings.toStdString();
+    EXPECT_TRUE(settings.contains(QLatin1String(" cstopb"))) << settings.toStdString();
+    EXPECT_TRUE(settings.contains(QLatin1String(" cs8"))) << settings.toStdString();
+    EXPECT_TRUE(settings.contains(QLatin1String("-parenb"))) << settings.toStdString();
+
+    const handheld::Download d = line->download(true);
+    EXPECT_EQ(d.kind, handheld::Download::IntoList);
+    EXPECT_EQ(d.scanList, QStringLiteral("15/03/2012,09:30:02,C1\r15/03/2012,09:30:03,C2\r"));
+    // The opening byte is all the reader got.
+    EXPECT_EQ(received(), QByteArray(1, 0x01));
+    EXPECT_EQ(busy, 0);
+    EXPECT_EQ(controls, (QList<bool>{false, true}));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("|").toStdString();
+}
+
+TEST_F(PelloryLine, AnEmptyReadersAckIsReadAwayAndALineClosedIsOpenedFirst)
+{
+    ui::ScopedRecordingUi rec;
+    startPellory({QStringLiteral("--empty")});
+    init::prefsdictionary.setValue(QStringLiteral("pellory"), programEnd);
+    // The port was never opened: the download opens it.
+    ASSERT_FALSE(port->isOpen());
+    EXPECT_EQ(line->download(true).kind, handheld::Download::NoData);
+    EXPECT_TRUE(port->isOpen());
+    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("No Data To Download")});
+    // The ACK is gone: nothing of it waits for the next exchange.
+    EXPECT_EQ(port->bytesAvailable(), 0);
+    EXPECT_EQ(line->download(true).kind, handheld::Download::NoData);
+    EXPECT_EQ(received(), QByteArray(2, 0x01));
+    // Nothing ran: no busy code, no controls touched.
+    EXPECT_TRUE(controls.isEmpty());
+}
+
+TEST_F(PelloryLine, AReaderThatSendsNothingKeepsTheListAndSaysSo)
+{
+    ui::ScopedRecordingUi rec;
+    startPellory();
+    choosePellory();
+    QElapsedTimer t;
+    t.start();
+    const handheld::Download d = line->download(true);
+    EXPECT_EQ(d.kind, handheld::Download::NoData);
+    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("No Data To Download")});
+    // One second for the answer, five for the dump's first byte, the drain.
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_EQ(busy, 0);
+    EXPECT_EQ(controls, (QList<bool>{false, true}));
+}
+
+TEST_F(PelloryLine, ABrokenDumpIsRefusedWhole)
+{
+    ui::ScopedRecordingUi rec;
+    QByteArray dump = textDump();
+    dump.replace("120315", "121315");  // month 13
+    startPellory({QStringLiteral("--dump"), file(QStringLiteral("dump.bin"), dump)});
+    choosePellory();
+    const handheld::Download d = line->download(true);
+    EXPECT_EQ(d.kind, handheld::Download::Refused);
+    EXPECT_TRUE(d.scanList.isEmpty());
+    EXPECT_EQ(rec.ui.messages(), QStringList{QString::fromLatin1(handheld::kDumpError)});
+    EXPECT_EQ(busy, 0);
+}
+
+TEST_F(PelloryLine, TheClockAndTimeStampBytesInOrder)
+{
+    ui::ScopedRecordingUi rec;
+    startPellory();
+    choosePellory();
+    datastore::setbookingclock([] { return QDateTime(QDate(2026, 12, 16), QTime(9, 5, 3)); });
+    EXPECT_TRUE(line->clockExchange(handheld::ReaderLine::Clock::DoTime, true));
+    datastore::setbookingclock({});
+    EXPECT_EQ(received(), QByteArray("\x01W") + "I261216090503\r" + "S085B\r" + "S0901\r" + "T\r");
+    EXPECT_EQ(busy, 0);
+    EXPECT_EQ(controls, (QList<bool>{false, true}));
+
+    // Without stamps: no clock command.
+    QFile(logPath).resize(0);
+    EXPECT_TRUE(line->clockExchange(handheld::ReaderLine::Clock::DoTime, false));
+    EXPECT_EQ(received(), QByteArray("\x01W") + "S0851\r" + "S0901\r" + "T\r");
+}
+
+TEST_F(PelloryLine, ASilentReaderRunsToEveryTimeOutAndIsNotConfirmed)
+{
+    startPellory({QStringLiteral("--answer"), QStringLiteral("silent")});
+    choosePellory();
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(line->clockExchange(handheld::ReaderLine::Clock::DoTime, true));
+    // 60 + 2 x 60 + 4 x 60 + 119 ticks: about nine seconds.
+    EXPECT_GT(t.elapsed(), 8000);
+    EXPECT_LT(t.elapsed(), 11500);
+    const QByteArray got = received();
+    EXPECT_TRUE(got.endsWith("S085B\rS0901\rT\r")) << got.toStdString();
+    EXPECT_EQ(busy, 0);
+    EXPECT_EQ(controls.last(), true);
+
+    // A NAK is no confirmation either.
+    reader.kill();
+    reader.waitForFinished();
+    startPellory({QStringLiteral("--answer"), QStringLiteral("nak")});
+    EXPECT_FALSE(line->clockExchange(handheld::ReaderLine::Clock::SetTime, false));
+}
+
+TEST_F(DunmereLine, TheFramesTheReplyAndTheLineSettings)
+{
+    ui::ScopedRecordingUi rec;
+    // 06 02 status 0, length 0 12; one record 0C "12345678" and three
+    // bytes; the check byte.
+    const QByteArray bytes = QByteArrayLiteral("\x06\x02\x00\x00\x0c\x0c"
+                                               "12345678"
+                                               "\x01\x02\x03\x55");
+    ASSERT_EQ(bytes.size(), 18);
+    startDunmere({QStringLiteral("--reply"), file(QStringLiteral("reply.bin"), bytes)});
+    const handheld::TerminalDownload d = line->terminalDownload(programEnd);
+    EXPECT_EQ(d.kind, handheld::TerminalDownload::Done);
+    EXPECT_EQ(d.scanList, QStringLiteral("12345678\r"));
+    EXPECT_EQ(status, QStringLiteral("1 Items"));
+    EXPECT_EQ(received(), QByteArray::fromHex("02c003c1"));
+    EXPECT_FALSE(port->isOpen());
+
+    // The clear frame, on a line set to 9600 baud, 8N1, while it is open.
+    QFile(logPath).resize(0);
+    QString during;
+    QTimer::singleShot(500, [&] { during = stty(); });
+    EXPECT_TRUE(line->terminalClear(programEnd));
+    EXPECT_EQ(received(), QByteArray::fromHex("02c403c5"));
+    EXPECT_TRUE(during.contains(QLatin1String("speed 9600"))) << during.toStdString();
+    EXPECT_TRUE(during.contains(QLatin1String("-cstopb"))) << during.toStdString();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("|").toStdString();
+}
+
+TEST_F(DunmereLine, AThousandRecordsInUnderThreeSeconds)
+{
+    ui::ScopedRecordingUi rec;
+    startDunmere({QStringLiteral("--records"), QStringLiteral("1000")});
+    QElapsedTimer t;
+    t.start();
+    const handheld::TerminalDownload d = line->terminalDownload(programEnd);
+    EXPECT_LT(t.elapsed(), 3000);
+    ASSERT_EQ(d.kind, handheld::TerminalDownload::Done);
+    EXPECT_EQ(d.items, 1000);
+    const QStringList lines = d.scanList.split(QChar(13));
+    ASSERT_EQ(lines.size(), 1001);
+    EXPECT_EQ(lines.first(), QStringLiteral("CODE0001"));
+    EXPECT_EQ(lines.at(999), QStringLiteral("CODE1000"));
+    EXPECT_EQ(status, QStringLiteral("1000 Items"));
+}
+
+TEST_F(DunmereLine, ATerminalThatStopsMidRecordGivesNothingByHalves)
+{
+    ui::ScopedRecordingUi rec;
+    startDunmere({QStringLiteral("--records"), QStringLiteral("5"), QStringLiteral("--stall-after"),
+                  QStringLiteral("3")});
+    QElapsedTimer t;
+    t.start();
+    const handheld::TerminalDownload d = line->terminalDownload(programEnd);
+    EXPECT_EQ(d.kind, handheld::TerminalDownload::Stalled);
+    EXPECT_TRUE(d.scanList.isEmpty());
+    EXPECT_EQ(d.items, 3);
+    // A record's time-out, not a wait without end.
+    EXPECT_LT(t.elapsed(), 5000);
+    ASSERT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_TRUE(rec.ui.messages().first().contains(QLatin1String("after 3 Items")))
+        << rec.ui.messages().first().toStdString();
+}
+
+TEST_F(DunmereLine, ALineThatDoesNotOpenSaysSo)
+{
+    ui::ScopedRecordingUi rec;
+    const handheld::TerminalDownload d = line->terminalDownload(dir.filePath(QStringLiteral("nothere")));
+    EXPECT_EQ(d.kind, handheld::TerminalDownload::NoPort);
+    EXPECT_FALSE(line->terminalClear(dir.filePath(QStringLiteral("nothere"))));
+    EXPECT_EQ(rec.ui.messages(), (QStringList{QStringLiteral("Cannot open port"), QStringLiteral("Cannot open port")}));
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+// The handheld import window as start-up wires it: opened by the import
+// command, its design state, the stored reader type, port and time stamps
+// restored without storing or sending anything, the due-back panel, the
+// processing-mode menu, and the hand-off file. On screen (X11) it is
+// grabbed to a picture.
+#include "devices/handheld/mobilewindow.h"
+#include "app/menucommands.h"
+#include "mainwindow/mainwindow.h"
+#include "records/wireddatabases.h"
+#include "serialfixture.h"
+#include "state/appstate.h"
+#include "uicommon/ButtonBox.h"
+#include "uitable/kinds.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTimer>
+
+using handheld::mobilewindow;
+
+namespace {
+
+class MobileWindow : public bookingtest::WiredDatabases {
+protected:
+    void SetUp() override
+    {
+        if (!setUpWired())
+            return;
+        ports.names = {QStringLiteral("ttyS0"), QStringLiteral("ttyS1")};
+        kinds::serialPorts().install(&ports);
+    }
+    void TearDown() override
+    {
+        if (mobilewindow *w = mobilewindow::current())
+            w->Box2_MouseUp(0);
+        kinds::serialPorts().install(nullptr);
+        bookingtest::WiredDatabases::TearDown();
+    }
+    // Opened as the menus open it: through the import command's interface,
+    // which returns when the window has closed; the test works in it first.
+    void whileOpen(int mode, const std::function<void(mobilewindow &)> &work)
+    {
+        bool ran = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            mobilewindow *w = mobilewindow::current();
+            if (!w || ran)
+                return;
+            ran = true;
+            poll.stop();
+            work(*w);
+            if (mobilewindow::current())
+                mobilewindow::current()->Box2_MouseUp(0);
+        });
+        poll.start();
+        app::readerbatchimport()->mobileimport(mode);
+        EXPECT_TRUE(ran);
+    }
+    handheldtest::PtyPorts ports;
+};
+
+TEST_F(MobileWindow, OpensFromTheImportCommandInItsDesignState)
+{
+    setPref("loanperiod", "30");
+    setPref("loanoptions", 1);
+    whileOpen(1, [&](mobilewindow &w) {
+        EXPECT_EQ(w.size(), QSize(626, 600));
+        EXPECT_EQ(mainwin::instance().imposcre, 1);
+        EXPECT_TRUE(w.buildIssues().isEmpty()) << w.buildIssues().join("\n").toStdString();
+        // Booking out: the panel shows today + 30 days (10 March 2026 is a
+        // Tuesday: 9 April, a Thursday, moves nowhere).
+        EXPECT_FALSE(w.due()->isHidden());
+        EXPECT_EQ(w.dueback()->text(), QStringLiteral("09/04/2026"));
+        QStringList discounts;
+        for (int i = 0; i < w.discount()->count(); ++i)
+            discounts << w.discount()->itemText(i);
+        EXPECT_EQ(discounts, (QStringList{"0", "5%", "10%", "20%", "30%", "40%", "50%", "60%", "70%", "80%", "90%"}));
+        EXPECT_EQ(w.discount()->currentText(), QStringLiteral("0"));
+        // The default reader type ("Pellory III", the settings window's row)
+        // is no row here: the keystroke page of "Choose A Reader" stays, and
+        // "Process Barcodes" shows.
+        EXPECT_EQ(w.PopupMenu1()->listIndex(),
+                  handheld::readerTypes().indexOf(
+                      init::prefsdictionary.Lookup(QStringLiteral("mobilereader"), QString()).toString()));
+        EXPECT_EQ(w.PagePanel1()->value(), 2);
+        EXPECT_EQ(w.Canvas1()->value(), 0);
+        EXPECT_TRUE(w.scanList().isEmpty());
+        EXPECT_EQ(w.PopupMenu10()->ListCount(), 2);
+        for (int hidden : {1, 3, 4, 5, 6, 7, 31, 32})
+            EXPECT_TRUE(w.Box2(hidden)->isHidden()) << hidden;
+    });
+    EXPECT_EQ(mainwin::instance().imposcre, 0);
+    EXPECT_FALSE(mobilewindow::current());
+    // Booking in: no panel, no date.
+    whileOpen(0, [&](mobilewindow &w) {
+        EXPECT_TRUE(w.due()->isHidden());
+        EXPECT_TRUE(w.dueback()->text().isEmpty());
+    });
+}
+
+TEST_F(MobileWindow, TheStoredChoicesAreShownWithoutBeingStoredOrSent)
+{
+    setPref("mobilereader", "Pellory I");
+    setPref("pellory", "ttyS1");
+    setPref("pellorytime", true);
+    const QString terminalPort = init::prefsdictionary.Text(QStringLiteral("dunmere"));
+    whileOpen(0, [&](mobilewindow &w) {
+        EXPECT_EQ(w.PagePanel1()->value(), 0);
+        EXPECT_EQ(w.PopupMenu10()->Text(), QStringLiteral("ttyS1"));
+        EXPECT_TRUE(w.CheckBox1()->isChecked());
+        EXPECT_FALSE(mainwin::instance().Serial1()->isOpen());
+        EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("dunmere")), terminalPort);
+        // Another reader type stores its port under "dunmere", opening
+        // nothing.
+        w.PopupMenu1()->setListIndex(1);
+        EXPECT_EQ(w.PagePanel1()->value(), 1);
+        w.PopupMenu10()->setListIndex(0);
+        EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("dunmere")), QStringLiteral("ttyS0"));
+        EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("pellory")), QStringLiteral("ttyS1"));
+        // The terminal's set-up: its two buttons and its port.
+        w.PopupMenu1()->setListIndex(4);
+        EXPECT_EQ(w.PagePanel1()->value(), 0);
+        EXPECT_FALSE(w.Box2(31)->isHidden());
+        EXPECT_FALSE(w.Box2(32)->isHidden());
+        EXPECT_EQ(w.PopupMenu10()->Text(), QStringLiteral("ttyS0"));
+    });
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("mobilereader")), QStringLiteral("Dunmere II"));
+}
+
+TEST_F(MobileWindow, TheMenuByBookingModeAndTheHandOff)
+{
+    init::data1title = "box";
+    mainwin::instance().ending = "es";
+    const QList<QPair<int, QStringList>> modes = {
+        {0, {"Book Boxs In/Out", "-"}},
+        {1, {"Book Boxs Out to Users", "Book Boxs In from Users", "-"}},
+        {12, {"Record Attendance For Boxes", "-"}},
+        {2, {"-"}},
+    };
+    whileOpen(0, [&](mobilewindow &w) {
+        for (const auto &m : modes) {
+            setPref("bookingmode", m.first);
+            EXPECT_EQ(w.menuRows().mid(0, m.second.size()), m.second) << m.first;
+            EXPECT_EQ(w.menuRows().size(), m.second.size() + (m.first == 0 || m.first == 1 ? 6 : 0)) << m.first;
+        }
+        // An empty list run says nothing; a stock hand-off writes its file
+        // and closes the window.
+        setPref("bookingmode", 12);
+        w.navmenu_Action(QStringLiteral("Record Attendance For Boxes"));
+    });
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("|").toStdString();
+    whileOpen(0, [&](mobilewindow &w) {
+        w.setScanList(QStringLiteral("  A1\rA2  "));
+        w.navmenu_Action(QStringLiteral("Add Items To Stock (Inventory)"));
+        EXPECT_FALSE(mobilewindow::current());
+    });
+    QFile f(QDir(AppState::supportLoc()).filePath(QStringLiteral("autoimport3.txt")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("A1\rA2\r"));
+}
+
+class MobileWindowX11 : public MobileWindow {};
+
+TEST_F(MobileWindowX11, OnScreen)
+{
+    setPref("mobilereader", "Pellory I");
+    whileOpen(1, [&](mobilewindow &w) {
+        w.setScanList(QStringLiteral("15/03/2012,09:30:02,C1\r15/03/2012,09:30:03,C2\r"));
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QString png = testutil::env("HX_BUILD_DIR").isEmpty()
+                                ? QDir::temp().filePath(QStringLiteral("mobilewindow.png"))
+                                : testutil::env("HX_BUILD_DIR") + QStringLiteral("/mobilewindow.png");
+        EXPECT_TRUE(w.grab().save(png));
+        EXPECT_TRUE(w.due()->isVisible());
+        EXPECT_TRUE(w.dueback()->isVisible());
+        EXPECT_EQ(w.dueback()->mapTo(&w, QPoint(0, 0)), QPoint(179, 439));
+        // The title band is dark, the window white.
+        const QImage shot = w.grab().toImage();
+        EXPECT_LT(qGray(shot.pixel(300, 15)), 80);
+        EXPECT_GT(qGray(shot.pixel(5, 300)), 240);
+    });
+}
+
+} // namespace
