@@ -1,7 +1,5 @@
 #include "devices/handheld/parsers.h"
 
-#include "records/bookingforms.h"
-
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -33,7 +31,8 @@ QDateTime wallClock(const QDate &date, const QTime &time) { return QDateTime(dat
 
 QString stampedLine(const QDateTime &running, const QString &code)
 {
-    return datastore::bookingforms::shortdate(running.date()) + QLatin1Char(',') + longtime(running.time()) +
+    return QLocale::system().toString(running.date(), QLocale::ShortFormat) + QLatin1Char(',') +
+           longtime(running.time()) +
            QLatin1Char(',') + code + kCR;
 }
 
