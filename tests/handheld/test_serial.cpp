@@ -3,11 +3,19 @@
 // shows, and the waits.
 #include "serialfixture.h"
 
+#include "app/menucommands.h"
+#include "app/partlinks.h"
+#include "devices/handheld/mobilewindow.h"
 #include "devices/handheld/parsers.h"
+#include "mainwindow/mainwindow.h"
+#include "prefs/prefs.h"
+#include "uicommon/ButtonBox.h"
 #include "records/bookingforms.h"
 #include "ui/uiservice.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTimer>
 
 using handheldtest::SerialLine;
@@ -207,6 +215,64 @@ TEST_F(DunmereLine, ALineThatDoesNotOpenSaysSo)
     EXPECT_EQ(d.kind, handheld::TerminalDownload::NoPort);
     EXPECT_FALSE(line->terminalClear(dir.filePath(QStringLiteral("nothere"))));
     EXPECT_EQ(rec.ui.messages(), (QStringList{QStringLiteral("Cannot open port"), QStringLiteral("Cannot open port")}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PelloryLine, OutsideTheImportWindowTheDataIsTypedIntoTheFocusedField)
+{
+    ui::ScopedRecordingUi rec;
+    startPellory({QStringLiteral("--dump"), file(QStringLiteral("keys.bin"), QByteArrayLiteral("Flic:A1!{\r"))});
+    choosePellory();
+    QWidget w;
+    auto *field = new QLineEdit(&w);
+    int returns = 0;
+    QObject::connect(field, &QLineEdit::returnPressed, [&] { ++returns; });
+    w.show();
+    QApplication::setActiveWindow(&w);
+    field->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(line->download(false).kind, handheld::Download::Typed);
+    // The reader's own model word is ours as it is typed.
+    EXPECT_EQ(field->text(), QStringLiteral("Pellory:A1!{"));
+    EXPECT_EQ(returns, 1);
+    EXPECT_EQ(busy, 0);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("|").toStdString();
+}
+
+// The import window as start-up wires it, over the main window's line.
+TEST_F(PelloryLine, TheWindowsPortAndDownloadThroughTheMainWindowsLine)
+{
+    ui::ScopedRecordingUi rec;
+    init::setDefaultPrefs();
+    kinds::serialPorts().install(&ports);
+    mainwin::destroyInstance();
+    app::installMenuCommands();
+    app::linkParts();
+    testutil::SupportFolder support;
+    mainwin::main &m = mainwin::instance();
+    startPellory({QStringLiteral("--dump"), file(QStringLiteral("dump.bin"), textDump())});
+    init::prefsdictionary.setValue(QStringLiteral("mobilereader"), QStringLiteral("Pellory I"));
+    handheld::mobilewindow *w = handheld::mobilewindow::openFor(0);
+    ASSERT_TRUE(w);
+    // Opening restored nothing that opens the line; choosing the port does.
+    kinds::Serial *serial = mainwin::instance().Serial1();
+    EXPECT_FALSE(serial->isOpen());
+    EXPECT_EQ(m.imposcre, 1);
+    w->PopupMenu10()->setListIndex(0);
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("pellory")), programEnd);
+    EXPECT_TRUE(serial->isOpen());
+    w->Box2_MouseUp(34);
+    EXPECT_EQ(w->scanList(), QStringLiteral("15/03/2012,09:30:02,C1\r15/03/2012,09:30:03,C2\r"));
+    EXPECT_EQ(mainwin::instance().dataav, 0);
+    EXPECT_TRUE(w->CheckBox1()->isEnabled());
+    EXPECT_TRUE(w->Box2(33)->isEnabled());
+    w->Box2_MouseUp(0);
+    serial->close();
+    mainwin::destroyInstance();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("|").toStdString();
 }
 
 } // namespace

@@ -321,7 +321,9 @@ mobilewindow::mobilewindow(QWidget *parent)
             b->setValue(qBound(0, value, qMax(0, maximum)));
         }
     };
-    m_line = std::make_unique<ReaderLine>(m ? m->Serial1() : nullptr, side);
+    m_line = std::make_unique<ReaderLine>(
+        std::function<kinds::Serial *()>([] { return mainwin::exists() ? mainwin::instance().Serial1() : nullptr; }),
+        side);
     m_page = &mainPage();
 }
 

@@ -54,12 +54,20 @@ private:
 
 } // namespace
 
-ReaderLine::ReaderLine(kinds::Serial *port, LineSide side) : m_port(port), m_side(std::move(side)) {}
+ReaderLine::ReaderLine(kinds::Serial *port, LineSide side)
+    : m_port([port] { return port; }), m_side(std::move(side))
+{
+}
+
+ReaderLine::ReaderLine(std::function<kinds::Serial *()> port, LineSide side)
+    : m_port(std::move(port)), m_side(std::move(side))
+{
+}
 
 void ReaderLine::pump(int ms)
 {
-    if (m_port && m_port->isOpen()) {
-        if (!m_port->waitForReadyRead(ms))
+    if (port() && port()->isOpen()) {
+        if (!port()->waitForReadyRead(ms))
             QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
         else
             QCoreApplication::processEvents();
@@ -71,22 +79,22 @@ void ReaderLine::pump(int ms)
 
 void ReaderLine::write(const QByteArray &bytes)
 {
-    if (!m_port || !m_port->isOpen())
+    if (!port() || !port()->isOpen())
         return;
-    m_port->write(bytes);
-    m_port->waitForBytesWritten(1000);
+    port()->write(bytes);
+    port()->waitForBytesWritten(1000);
 }
 
 void ReaderLine::drain(int n)
 {
-    if (!m_port || !m_port->isOpen())
+    if (!port() || !port()->isOpen())
         return;
-    m_port->readAll();
+    port()->readAll();
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ticks(n)) {
         pump(kTick);
-        m_port->readAll();
+        port()->readAll();
     }
 }
 
@@ -95,9 +103,9 @@ bool ReaderLine::downloadpellory()
     const QString name = pref("pellory");
     const QStringList ports = kinds::serialPorts()->portNames();
     if (ports.isEmpty() || name.isEmpty() || name == QLatin1String("Not Connected") ||
-        name == QLatin1String("Bluetooth-Modem") || !m_port)
-        return m_port && m_port->isOpen();
-    m_port->close();
+        name == QLatin1String("Bluetooth-Modem") || !port())
+        return port() && port()->isOpen();
+    port()->close();
     QCoreApplication::processEvents();
     // The port lists show the first ten ports; only those are searched.
     for (int i = 0; i < qMin<qsizetype>(ports.size(), 10); ++i) {
@@ -105,24 +113,24 @@ bool ReaderLine::downloadpellory()
             continue;
         if (m_side.busy)
             *m_side.busy = Idle;
-        m_port->setBaudCode(6);
-        m_port->setBitsCode(3);
-        m_port->setStopCode(2);
-        m_port->setParityCode(0);
-        m_port->setPortName(ports.at(i));
-        if (!m_port->open(QIODevice::ReadWrite))
+        port()->setBaudCode(6);
+        port()->setBitsCode(3);
+        port()->setStopCode(2);
+        port()->setParityCode(0);
+        port()->setPortName(ports.at(i));
+        if (!port()->open(QIODevice::ReadWrite))
             ui::msgbox(QStringLiteral("Cannot open port"));
         break;
     }
     QCoreApplication::processEvents();
-    return m_port->isOpen();
+    return port()->isOpen();
 }
 
 bool ReaderLine::ensureOpen()
 {
-    if (!m_port)
+    if (!port())
         return false;
-    if (m_port->isOpen())
+    if (port()->isOpen())
         return true;
     // A port chosen but closed (a terminal exchange closed it, or it would
     // not open before) is opened first.
@@ -136,14 +144,14 @@ bool ReaderLine::ensureOpen()
 
 Answer ReaderLine::awaitreturn()
 {
-    if (!m_port || !m_port->isOpen())
+    if (!port() || !port()->isOpen())
         return Answer::Silent;
     QByteArray got;
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ticks(60)) {
         pump(1);
-        got += m_port->readAll();
+        got += port()->readAll();
         if (got.contains(kACK))
             return Answer::Ack;
         if (got.contains(kNAK))
@@ -165,8 +173,8 @@ QByteArray ReaderLine::collectDump(bool *overflow)
     qint64 allowed = ticks(300);
     pump(1);
     for (;;) {
-        if (m_port->bytesAvailable() > 0) {
-            received += m_port->readAll();
+        if (port()->bytesAvailable() > 0) {
+            received += port()->readAll();
             quiet.restart();
             allowed = ticks(240);
         }
@@ -177,7 +185,7 @@ QByteArray ReaderLine::collectDump(bool *overflow)
         if (dumpEnded(received))
             break;
         pump(1);
-        if (quiet.elapsed() > allowed && m_port->bytesAvailable() == 0)
+        if (quiet.elapsed() > allowed && port()->bytesAvailable() == 0)
             break;
     }
     pump(1);
@@ -189,9 +197,9 @@ void ReaderLine::typeStream()
     // A chunk at a time, as large as what came while the last was typed; a
     // pause longer than one poll ends the stream.
     do {
-        sendkeys(replayWords(QString::fromLatin1(m_port->readAll())));
+        sendkeys(replayWords(QString::fromLatin1(port()->readAll())));
         pump(1);
-    } while (m_port->bytesAvailable() > 0);
+    } while (port()->bytesAvailable() > 0);
 }
 
 Download ReaderLine::download(bool intoList, bool request)
@@ -202,19 +210,19 @@ Download ReaderLine::download(bool intoList, bool request)
     if (request) {
         // What lay on the line from before (an earlier reader's answer) is
         // not this download's.
-        m_port->readAll();
+        port()->readAll();
         write(QByteArray(1, kSOH));
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ticks(60)) {
             pump(10);
-            if (m_port->bytesAvailable() > 0 && m_port->peek(1) == QByteArray(1, kACK))
+            if (port()->bytesAvailable() > 0 && port()->peek(1) == QByteArray(1, kACK))
                 break;
         }
-        if (m_port->peek(1) == QByteArray(1, kACK)) {
+        if (port()->peek(1) == QByteArray(1, kACK)) {
             // An empty reader: its ACK is read away so that the next download
             // does not stop at it.
-            m_port->read(1);
+            port()->read(1);
             d.kind = Download::NoData;
             ui::msgbox(QString::fromLatin1(kNoData));
             return d;
@@ -229,8 +237,8 @@ Download ReaderLine::download(bool intoList, bool request)
             DumpResult r = overflow ? DumpResult{} : parseDump(dump);
             if (overflow)
                 r.message = QString::fromLatin1(kDumpError);
-            m_port->readAll();
-            m_port->clear();
+            port()->readAll();
+            port()->clear();
             if (r.ok) {
                 d.kind = Download::IntoList;
                 d.scanList = r.scanList;
@@ -247,7 +255,7 @@ Download ReaderLine::download(bool intoList, bool request)
         }
         guard.busy(Idle);
         drain(119);
-        m_port->clear();
+        port()->clear();
     }
     return d;
 }
@@ -292,7 +300,7 @@ bool ReaderLine::clockExchange(Clock kind, bool stamps)
         for (int pass = 0; pass < 2; ++pass) {
             t.restart();
             do {
-                answer += m_port->readAll();
+                answer += port()->readAll();
                 if (answer.endsWith('\n') || answer.endsWith(kNAK))
                     break;
                 pump(1);
@@ -304,18 +312,18 @@ bool ReaderLine::clockExchange(Clock kind, bool stamps)
             if (awaitreturn() != Answer::Ack)
                 confirmed = false;
         }
-        m_port->clear();
-        m_port->readAll();
+        port()->clear();
+        port()->readAll();
         drain(119);
         if (kind == Clock::DoTime2)
-            m_port->clear();
+            port()->clear();
     }
     return confirmed;
 }
 
 void ReaderLine::serialport(bool stamps)
 {
-    if (!m_side.busy || pref("pellory").isEmpty() || !m_port || !m_port->isOpen())
+    if (!m_side.busy || pref("pellory").isEmpty() || !port() || !port()->isOpen())
         return;
     const int mode = *m_side.busy;
     QList<QByteArray> commands;
@@ -332,22 +340,22 @@ void ReaderLine::serialport(bool stamps)
         write(c);
         awaitreturn();
     }
-    m_port->clear();
+    port()->clear();
     if (mode != Clearing)
         drain(119);
 }
 
 bool ReaderLine::openTerminal(const QString &portName)
 {
-    if (!m_port)
+    if (!port())
         return false;
-    m_port->close();
-    m_port->setPortName(portName);
-    m_port->setBaudCode(8);
-    m_port->setBitsCode(3);
-    m_port->setStopCode(0);
-    m_port->setParityCode(0);
-    if (portName.isEmpty() || !m_port->open(QIODevice::ReadWrite)) {
+    port()->close();
+    port()->setPortName(portName);
+    port()->setBaudCode(8);
+    port()->setBitsCode(3);
+    port()->setStopCode(0);
+    port()->setParityCode(0);
+    if (portName.isEmpty() || !port()->open(QIODevice::ReadWrite)) {
         ui::msgbox(QStringLiteral("Cannot open port"));
         return false;
     }
@@ -359,7 +367,7 @@ TerminalDownload ReaderLine::terminalDownload(const QString &portName)
     TerminalDownload d;
     if (!openTerminal(portName))
         return d;
-    m_port->clear();
+    port()->clear();
     write(terminalFrame(kTerminalDownload));
     const QString stage = QStringLiteral("Downloading (Stage 1)");
     if (m_side.status)
@@ -378,9 +386,9 @@ TerminalDownload ReaderLine::terminalDownload(const QString &portName)
         pump(10);
         // No reply runs past its 32767 bytes: more is not read.
         if (reply.size() < 32768 + 8)
-            reply += m_port->readAll();
+            reply += port()->readAll();
         else
-            m_port->readAll();
+            port()->readAll();
         r = parseTerminalReply(reply, t.elapsed() >= ticks(60));
         if (r.state != TerminalReply::NeedMore)
             break;
@@ -401,8 +409,8 @@ TerminalDownload ReaderLine::terminalDownload(const QString &portName)
             }
         }
     }
-    m_port->clear();
-    m_port->close();
+    port()->clear();
+    port()->close();
     switch (r.state) {
     case TerminalReply::NoHeader:
         d.kind = TerminalDownload::NoAnswer;
@@ -448,7 +456,7 @@ bool ReaderLine::terminalClear(const QString &portName)
         pump(10);
     if (m_side.progress)
         m_side.progress(0, 100);
-    m_port->close();
+    port()->close();
     return true;
 }
 

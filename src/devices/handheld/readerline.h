@@ -66,6 +66,9 @@ struct TerminalDownload {
 class ReaderLine {
 public:
     ReaderLine(kinds::Serial *port, LineSide side);
+    // The line as it is at each exchange (the main window makes its port
+    // as it opens, which may be after this object).
+    ReaderLine(std::function<kinds::Serial *()> port, LineSide side);
 
     // ---- The portable reader ----
     // Opens the port named by the preference "pellory" (among the first ten
@@ -103,7 +106,7 @@ public:
     // not open ("Cannot open port").
     bool terminalClear(const QString &portName);
 
-    kinds::Serial *port() const { return m_port; }
+    kinds::Serial *port() const { return m_port ? m_port() : nullptr; }
 
 private:
     bool ensureOpen();
@@ -116,7 +119,7 @@ private:
     void typeStream();
     void write(const QByteArray &bytes);
 
-    kinds::Serial *m_port;
+    std::function<kinds::Serial *()> m_port;
     LineSide m_side;
 };
 
