@@ -6,6 +6,7 @@
 #include "pickers/listwindow.h"
 #include "records/listrun.h"
 #include "sidebar/elementwriter.h"
+#include "sidebar/listbuilder.h"
 #include "sidebar/mainside.h"
 #include "sidebar/sidebarcontainer.h"
 #include "state/wiring.h"
@@ -139,6 +140,8 @@ void installInspector()
     sidebar::registerKinds();
     wiring::installStatic<MainInspector>(parselabels::inspector());
     wiring::installStatic<MainWindowSide>(sidebar::mainside());
+    // The wizard's pop-up values are edited in the list window.
+    sidebar::installListBuilder();
 }
 
 void installInspectorHandlers(mainwin::main &w)

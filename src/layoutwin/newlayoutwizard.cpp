@@ -52,10 +52,10 @@ public:
     }
 };
 
-class NotBuiltListBuilderWindow : public PopupValuesEditor, public wiring::StandIn {
+// No list window (tests of the wizard alone): the values stay as they were.
+class ValuesAsTheyWere : public PopupValuesEditor {
 public:
     QStringList editValues(const QStringList &values, QWidget *) override { return values; }
-    const char *part() const override { return "the popup menu list window"; }
 };
 
 } // namespace
@@ -67,7 +67,7 @@ wiring::Slot<NewLayoutOpen> &newlayoutopen()
 
 wiring::Slot<PopupValuesEditor> &popupvalueseditor()
 {
-    return wiring::slotOf<PopupValuesEditor, NotBuiltListBuilderWindow, "layoutwin::PopupValuesEditor">();
+    return wiring::slotOf<PopupValuesEditor, ValuesAsTheyWere, "layoutwin::PopupValuesEditor">();
 }
 
 } // namespace layoutwin

@@ -55,8 +55,8 @@ public:
     virtual ~PopupValuesEditor() = default;
     virtual QStringList editValues(const QStringList &values, QWidget *parent) = 0;
 };
-// A stand-in until the list window is built: the values come back as they
-// were.
+// Start-up installs the list window ("Edit Popup Menu"); without it the
+// values come back as they were.
 wiring::Slot<PopupValuesEditor> &popupvalueseditor();
 
 } // namespace layoutwin

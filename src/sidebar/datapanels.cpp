@@ -8,6 +8,9 @@
 #include "layout/rtf.h"
 #include "db/csvrecordset.h"
 #include "personality/fieldlists.h"
+#include "sidebar/fielddataeditor.h"
+#include "sidebar/mainside.h"
+#include "sidebar/serialwindow.h"
 #include "state/enginestate.h"
 #include "state/runstate.h"
 #include "uicommon/ButtonBox.h"
@@ -422,9 +425,36 @@ void DataSidebarContainer::fldPopBtn_Action()
 
 void DataSidebarContainer::showEditorBtn_Action()
 {
-    // The serial-number and calculation editors come with the data-text
-    // editors; until then the panel shows the element's data again.
-    LoadDataFields();
+    QWidget *over = mainside()->window();
+    const QString serialDefault = QStringLiteral("\u00a70.0.0.0.0.0\u00a7");
+    bool cancelled = true;
+    QString edited;
+    if (m_from->text() == QLatin1String("Serial Numbers")) {
+        // The element's own specification, or the default one.
+        serialData w(over);
+        w.returningToSidebar = true;
+        w.setData(mData.startsWith(QStringLiteral("\u00a7")) ? mData : serialDefault);
+        w.showModalWithin(over);
+        cancelled = w.cancelled;
+        edited = w.Data();
+    } else {
+        // A calculation starts from the element's data (plain text unless
+        // a text element's; the editor gives back the same form).
+        fieldDataEdit w(over);
+        w.returningToSidebar = true;
+        w.loadText(mData);
+        w.showModalWithin(over);
+        cancelled = w.cancelled;
+        edited = w.result();
+    }
+    // Only OK changes the element; Cancel shows its data again.
+    if (cancelled) {
+        LoadDataFields();
+        return;
+    }
+    changing = true;
+    setData(edited);
+    changing = false;
 }
 
 // ---- Image source panel ----

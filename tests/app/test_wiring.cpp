@@ -94,7 +94,6 @@ namespace {
 // still answered after start-up by a stand-in not listed here fails, and so
 // does an entry whose part has been installed.
 const std::map<std::string, std::string> kNotBuilt = {
-    {"layoutwin::NotBuiltListBuilderWindow", "the popup menu list window"},
     {"mainwin::NotBuiltPageCommandParts", "the popular-report dialog"},
 };
 
