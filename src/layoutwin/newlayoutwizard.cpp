@@ -249,12 +249,9 @@ LabelCreateNewSize::LabelCreateNewSize(QWidget *parent) : SlidingWindowContainer
         const QSignalBlocker quiet(list);
         list->setUpdatesEnabled(false);
         const QList<init::StockSize> sizes = init::labelSizes();
-        list->setRowCount(int(sizes.size()));
-        for (int r = 0; r < int(sizes.size()); ++r) {
-            for (int c = 0; c < 3; ++c)
-                list->setItem(r, c, new QTableWidgetItem(sizes[r].cells.value(c)));
-            list->setRowTag(r, sizes[r].tag);
-        }
+        list->SetRows(
+            int(sizes.size()), 3, [&sizes](int r, int c) { return sizes[r].cells.value(c); },
+            [&sizes](int r) { return QVariant(sizes[r].tag); });
         list->setUpdatesEnabled(true);
     }
     layoutwin::selectFirst(list);

@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QPolygon>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <functional>
@@ -596,6 +597,36 @@ QString Listbox::Cell(int row, int column) const
     return it ? it->text() : QString();
 }
 
+void Listbox::SetRows(int count, int columns, const std::function<QString(int, int)> &cell,
+                      const std::function<QVariant(int)> &tag)
+{
+    // Sorting as the rows arrive would move each placed cell; the order is
+    // kept as given and sorted once afterwards if the list sorts itself.
+    const bool sorting = isSortingEnabled();
+    setSortingEnabled(false);
+    setRowCount(0);
+    count = std::max(count, 0);
+    columns = std::max(columns, 0);
+    if (columns > columnCount())
+        setColumnCount(columns);
+    setRowCount(count);
+    {
+        // Each cell placed would otherwise tell the view and every other
+        // listener of the model on its own, most of the cost of a long list;
+        // the rows were announced above and the cells are told of once below.
+        const QSignalBlocker quiet(model());
+        for (int r = 0; r < count; ++r)
+            for (int c = 0; c < columns; ++c) {
+                auto *it = new QTableWidgetItem(cell(r, c));
+                if (c == 0 && tag)
+                    it->setData(Qt::UserRole, tag(r));
+                setItem(r, c, it);
+            }
+    }
+    if (count > 0 && columns > 0)
+        Q_EMIT model()->dataChanged(model()->index(0, 0), model()->index(count - 1, columns - 1));
+    setSortingEnabled(sorting);
+}
 void Listbox::setCell(int row, int column, const QString &text)
 {
     if (row < 0 || row >= rowCount() || column < 0)

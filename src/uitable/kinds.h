@@ -8,6 +8,7 @@
 // (so a layout record can set them by name) and raises its events as Qt
 // signals named after the event. The program's own drawn controls
 // (ButtonBox, Canvas, popmenu, ...) live in uicommon.
+#include <functional>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
@@ -371,6 +372,11 @@ public:
     void AddRow(const QStringList &cells);
     void AddRow(const QString &first) { AddRow(QStringList{first}); }
     void DeleteAllRows() { setRowCount(0); }
+    // Replaces every row at once: count rows of the given columns, each
+    // cell's text from cell and each row's tag from tag (none: no tags).
+    // For long lists: the view is told of the new cells once, not per cell.
+    void SetRows(int count, int columns, const std::function<QString(int row, int column)> &cell,
+                 const std::function<QVariant(int row)> &tag = {});
     QString Cell(int row, int column) const;
     void setCell(int row, int column, const QString &text);
     // Per-row tag.

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QSignalBlocker>
 #include <gtest/gtest.h>
@@ -213,6 +214,45 @@ TEST_F(Wizard, SizePageMessagesAndTheStockListsPageFields)
             EXPECT_EQ(rec.ui.messages(), QStringList{QString::fromLatin1(c.message)}) << c.name << " " << c.width;
         }
     }
+}
+
+// The stock list is filled in one batch: every line's three cells and its
+// tag land in their row, and a second fill replaces the rows whole (no row
+// or tag of the longer list left behind), keeping a sorting list sorting.
+TEST_F(Wizard, TheStockListHoldsEveryLineAndARefillReplacesIt)
+{
+    LabelCreateNew1 *w = wizard();
+    kinds::Listbox *list = w->LabelCreateNewSize1()->sizesLst();
+    ASSERT_EQ(list->ListCount(), 3);
+    const struct {
+        int row;
+        const char *name, *size, *count;
+    } rows[] = {{0, "A4 3 x 7", "63.50 x 38.1", "3 across x 7 down"},
+                {1, "Tall", "50 x 20", "1 across x 2 down"},
+                {2, "Roll", "50.8 x 25.4", "1 across x 1 down"}};
+    for (const auto &r : rows) {
+        EXPECT_EQ(list->Cell(r.row, 0), QLatin1String(r.name));
+        EXPECT_EQ(list->Cell(r.row, 1), QLatin1String(r.size));
+        EXPECT_EQ(list->Cell(r.row, 2), QLatin1String(r.count));
+        // What the view draws is what the cells hold.
+        EXPECT_EQ(list->model()->data(list->model()->index(r.row, 0)).toString(), QLatin1String(r.name));
+        EXPECT_FALSE(list->RowTag(r.row).toString().isEmpty());
+    }
+    EXPECT_EQ(list->listIndex(), 0);
+
+    list->setSortingEnabled(true);
+    list->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
+    list->SetRows(
+        2, 2, [](int r, int c) { return QStringLiteral("r%1c%2").arg(r).arg(c); },
+        [](int r) { return QVariant(r * 10); });
+    EXPECT_TRUE(list->isSortingEnabled());
+    ASSERT_EQ(list->ListCount(), 2);
+    EXPECT_EQ(list->Cell(0, 0), QStringLiteral("r1c0")); // sorted again, descending
+    EXPECT_EQ(list->Cell(0, 1), QStringLiteral("r1c1"));
+    EXPECT_EQ(list->RowTag(0).toInt(), 10);
+    EXPECT_EQ(list->Cell(1, 0), QStringLiteral("r0c0"));
+    EXPECT_EQ(list->RowTag(1).toInt(), 0);
+    EXPECT_TRUE(list->Cell(1, 2).isEmpty()) << "a third column's old cell left behind";
 }
 
 TEST_F(Wizard, PreviewDrawsTheA4SheetScaledIntoItsCanvas)
