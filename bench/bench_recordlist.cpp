@@ -19,12 +19,17 @@
 // wires it, with the personality's "Item List" list layout (data-text
 // columns): to the first screen painted, and its growth of peak memory with
 // the found rows counted and the last page shown; set against
-// RecordList_Listing (no layout) and the same find on a layout with no
-// columns.
+// the same find's rows listed through the same page with no list layout
+// (FindNoLayout_Listing: the selection's first six columns, as the page
+// shows a listing without a list layout; the program's find itself refuses
+// to run without its list layout, so this case runs the find's own steps on
+// the statement the find built, leaving out only the layout), against
+// RecordList_Listing (no layout, no main window) and the same find on a
+// layout with no columns.
 //
 // Run with QT_QPA_PLATFORM=offscreen. HX_BENCH_DIR keeps the generated
 // files between runs; HX_BENCH_SHOT=<folder> saves the find cases' list as
-// last painted there (itemlist.png, nocolumns.png). "rss_growth_mb" is the growth of the process's peak
+// last painted there (itemlist.png, nocolumns.png, nolayout.png). "rss_growth_mb" is the growth of the process's peak
 // resident memory during the benchmark: run one benchmark per process
 // (--benchmark_filter) to compare it.
 #include "benchutil.h"
@@ -42,6 +47,7 @@
 #include "records/datastore.h"
 #include "records/listrun.h"
 #include "records/recordrows.h"
+#include "records/recordscreen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -358,6 +364,51 @@ struct FoundNoColumns : FoundList {
     explicit FoundNoColumns(const QString &base) : FoundList(base, false) {}
 };
 void FindNoColumns_Listing(benchmark::State &s) { run<FoundNoColumns>(s, 0); }
+// The same find with no list layout: the find's statement (as the find
+// with the "Item List" layout built it) run through the find's own steps
+// (the check for hits, the list print into the record list page, the page
+// shown and reset) with no list layout current, so the page shows the
+// selection's first six columns: as many text cells as the "Item List".
+struct FoundNoLayout : FoundList {
+    explicit FoundNoLayout(const QString &base) : FoundList(base)
+    {
+        shotName = QStringLiteral("nolayout.png");
+        // One find with the layout: the page, the find's statement and the
+        // list print's target as the find leaves them.
+        FoundList::listing(QString());
+        found = datastore::gsearch;
+    }
+    void listing(const QString &)
+    {
+        mainwin::main &w = mainwin::instance();
+        LabelManager::setCurrentLabelLayout(nullptr);
+        w.ScrollBar4()->setValue(0);
+        w.countfiel()->setText(QString());
+        const du::DbHandle db = du::dbopen(init::itemsbase);
+        datastore::gsearch = found;
+        parselabels::templist = datastore::recordscreen()->recordList();
+        du::RecordSetPtr rs = du::datasqlselect(db, found.sql, found.values);
+        const bool hits = rs && !rs->atEOF();
+        if (rs)
+            rs->Close();
+        rs.reset();
+        if (!hits)
+            qFatal("the find's statement found nothing");
+        QString ran;
+        parselabels::printlabel(nullptr, ran, -3, 0, 0);
+        datastore::recordscreen()->showFound(QStringLiteral("Items Found"));
+        if (const auto rows = listrun::currentRows(); rows && rows->rowsKnown() > 0) {
+            listrun::pResetListBox(rows->rowsKnown(), 0);
+            datastore::recordscreen()->recordList()->viewport()->update();
+        }
+        datastore::recordscreen()->repaint();
+        du::dbclose(db);
+        if (w.TabPanel1()->value() != 3 || list->ListCountDOD() <= 0 || list->columnCount() != 6)
+            qFatal("the listing without a layout listed nothing");
+    }
+    du::BoundQuery found;
+};
+void FindNoLayout_Listing(benchmark::State &s) { run<FoundNoLayout>(s, 0); }
 void RecordList_Listing(benchmark::State &s) { run<OurList>(s, 0); }
 void RecordList_ListingCounted(benchmark::State &s) { run<OurList>(s, 4); }
 void Peer_Listing(benchmark::State &s) { run<PeerList>(s, 0); }
@@ -372,6 +423,7 @@ void Peer_Sort(benchmark::State &s) { run<PeerList>(s, 3); }
 BENCHMARK(RecordList_Listing) HX_SIZES;
 BENCHMARK(FindListLayout_Listing) HX_SIZES;
 BENCHMARK(FindNoColumns_Listing) HX_SIZES;
+BENCHMARK(FindNoLayout_Listing) HX_SIZES;
 BENCHMARK(FindListLayout_LastPage)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(RecordList_ListingCounted) HX_SIZES;
 BENCHMARK(Peer_Listing) HX_SIZES;
