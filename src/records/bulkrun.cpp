@@ -1,6 +1,7 @@
 #include "records/bulkrun.h"
 
 #include "db/databaseutils.h"
+#include "records/datastore.h"
 #include "prefs/prefslinks.h"
 #include "state/appstate.h"
 
@@ -36,6 +37,13 @@ void repairLastLine(const QString &path)
         return;
     f.seek(size);
     f.write("\r", 1);
+}
+
+Running::~Running()
+{
+    m_flag = false;
+    if (m_importMark)
+        datastore::import = 0;
 }
 
 bool controlHeld() { return init::keyboardandscreens()->controlDown(); }

@@ -36,6 +36,22 @@ QString supportFile(const QString &name);
 // as it is.
 void repairLastLine(const QString &path);
 
+// Marks a run as under way for as long as it lives: the run's own flag,
+// which a second call finds set and so returns at once, and with
+// importMark the record layer's import mark; both are given back on every
+// way out of the run, a thrown stop included.
+class Running {
+public:
+    explicit Running(bool &flag, bool importMark = false) : m_flag(flag), m_importMark(importMark) { m_flag = true; }
+    ~Running();
+    Running(const Running &) = delete;
+    Running &operator=(const Running &) = delete;
+
+private:
+    bool &m_flag;
+    bool m_importMark;
+};
+
 // True while the Control key is held down (read from the keyboard now).
 bool controlHeld();
 

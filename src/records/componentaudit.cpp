@@ -221,15 +221,7 @@ AuditOutcome run(bool counts, const QString &file, int mode)
         ui::msgbox(QStringLiteral("\"%1\" is not a readable text file. %2").arg(QFileInfo(path).fileName(), nothing));
         return out;
     }
-    running = true;
-    struct Done {
-        bool &flag;
-        ~Done()
-        {
-            flag = false;
-            datastore::import = 0;
-        }
-    } done{running};
+    const bulk::Running done(running, true);
 
     bulk::repairLastLine(path);
     CSVRecordSet rs(path, CSVRecordSet::anyName);

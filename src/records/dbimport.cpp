@@ -4,6 +4,7 @@
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
 #include "prefs/prefslinks.h"
+#include "records/bulkrun.h"
 #include "records/count.h"
 #include "records/datastore.h"
 #include "records/numbering.h"
@@ -445,11 +446,7 @@ ImportResult dbimport2(const QString &kind, const ImportRun &run)
     const savekinds::Kind *k = savekinds::bytable(kind);
     if (!k || !readable(run))
         return result;
-    running = true;
-    struct Done {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done{running};
+    const bulk::Running done(running);
     CSVRecordSet rs(run.readFile);
     datastore::import = 1;
     ui::service().progressShow(QStringLiteral("Importing In Progress..."));

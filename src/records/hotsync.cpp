@@ -322,11 +322,7 @@ SyncOutcome syncronisemobile(int mode, const QStringList &captions)
     static bool running = false;
     if (running || (mode != 0 && mode != 1))
         return {};
-    running = true;
-    struct Done {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done{running};
+    const bulk::Running done(running);
     const QString sptdata = init::prefsdictionary.Lookup(QStringLiteral("sptdata"), QString()).toString();
     const QString folder = exchangefolder(sptdata);
     if (folder.isEmpty()) {

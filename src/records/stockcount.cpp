@@ -229,15 +229,7 @@ StockCountOutcome run(bool add, const QString &file, int mode)
         ui::msgbox(QStringLiteral("\"%1\" is not a text file. %2").arg(QFileInfo(path).fileName(), kNothing));
         return out;
     }
-    running = true;
-    struct Done {
-        bool &flag;
-        ~Done()
-        {
-            flag = false;
-            datastore::import = 0;
-        }
-    } done{running};
+    const bulk::Running done(running, true);
 
     bulk::repairLastLine(path);
     CSVRecordSet rs(path, CSVRecordSet::anyName);

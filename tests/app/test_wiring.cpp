@@ -125,9 +125,6 @@ const std::set<std::string> kOwnDefault = {
     // The menus' way to the record layer's online lookup (tests install theirs).
     "app::InternetLookup",
     "startpages::ImportFileChooser",
-    // The data-text editors' reach of the label editor page: until the page
-    // installs its own, they write through the editing engine alone.
-    "sidebar::LabelEditorHost",
     // The settings windows install themselves when settings is first
     // opened (the start-up's settingsWindow, settings::instance); until then
     // showprefs opens through the start-up's own settings step.
