@@ -7,6 +7,7 @@
 #include "app/menucommands.h"
 #include "app/navigation.h"
 #include "app/partlinks.h"
+#include "devices/handheld/mobilewindow.h"
 #include "pickers/listwindow.h"
 #include "pos/files.h"
 #include "uicommon/ButtonBox.h"
@@ -199,6 +200,30 @@ TEST_P(TillWindows, FilesOnAFreshFolder)
     EXPECT_EQ(values, (QStringList{"Shop", "Smallsville", "GB 123456789", "7", "2", "1"}));
     till->close();
     EXPECT_EQ(bytesOf(tillFile("TamselPrefs")), QByteArray("\x01" "2"));
+}
+
+// "Batch Import" opens the handheld reader's import window over the till on
+// its in/out page, whose key books the reader's codes into the line list.
+TEST_P(TillWindows, BatchImportOpensTheReadersInOutPage)
+{
+    poswin::POS *till = poswin::POS::openFor("Book Out");
+    ASSERT_TRUE(till);
+    auto *key = till->findChild<ButtonBox *>("crect1");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->geometry(), QRect(496, 664, 126, 22));
+    ASSERT_EQ(handheld::mobilewindow::current(), nullptr);
+    Q_EMIT key->Action();
+    handheld::mobilewindow *reader = handheld::mobilewindow::current();
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->Canvas1()->value(), 1);
+    EXPECT_TRUE(reader->isVisible());
+    EXPECT_TRUE(reader->isModal());
+    // A second press while it is open brings the same window.
+    Q_EMIT key->Action();
+    EXPECT_EQ(handheld::mobilewindow::current(), reader);
+    reader->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    till->close();
 }
 
 // A sale typed into the till: the operator chosen, the customer looked up,

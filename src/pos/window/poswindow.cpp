@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "devices/handheld/mobilewindow.h"
 #include "mainwindow/mainwindow.h"
 #include "pickers/listwindow.h"
 #include "pos/lookup.h"
@@ -162,7 +163,9 @@ LayoutTable table()
       << button(QStringLiteral("RoundRectangle12"), 382, 616, 200, 44, QStringLiteral("Cancel Transaction (F10)"))
       << button(QStringLiteral("RoundRectangle13"), 592, 616, 150, 44, QStringLiteral("New Operator (F11)"))
       << button(QStringLiteral("RoundRectangle5"), 752, 616, 116, 44, QStringLiteral("Total (F12)"))
-      << button(QStringLiteral("RoundRectangle9"), 878, 616, 110, 44, QStringLiteral("Main Menu"));
+      << button(QStringLiteral("RoundRectangle9"), 878, 616, 110, 44, QStringLiteral("Main Menu"))
+      // Below the keys, where the row leaves room.
+      << button(QStringLiteral("crect1"), 496, 664, 126, 22, QStringLiteral("Batch Import"));
     return t;
 }
 
@@ -328,6 +331,9 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
     setHandler(QStringLiteral("RoundRectangle13_Action"), [this](ControlEvent &) { Choose::instance()->showWithin(this); });
     setHandler(QStringLiteral("RoundRectangle5_Action"), [this](ControlEvent &) { printendofday(); });
     setHandler(QStringLiteral("RoundRectangle9_Action"), [this](ControlEvent &) { close(); });
+    // The handheld reader's import window on its in/out page: its "Book In/Out
+    // Items" scans each code into this till's line list.
+    setHandler(QStringLiteral("crect1_Action"), [](ControlEvent &) { handheld::mobilewindow::openForTill(); });
     setHandler(QStringLiteral("Canvas6_Action"), [this](ControlEvent &) { pick(QStringLiteral("halvxuser")); });
     setHandler(QStringLiteral("Canvas7_Action"), [this](ControlEvent &) { pick(QStringLiteral("halvxitem")); });
 
