@@ -4,6 +4,7 @@
 #include "records/datastore.h"
 #include "prefs/prefslinks.h"
 #include "state/appstate.h"
+#include "ui/uiservice.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,6 +38,16 @@ void repairLastLine(const QString &path)
         return;
     f.seek(size);
     f.write("\r", 1);
+}
+
+QString chosenScanFile(const QString &file, int mode)
+{
+    const QString path = mode == 1 ? supportFile(file) : file;
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        ui::msgbox(QStringLiteral("Update cancelled no file chosen"));
+        return {};
+    }
+    return path;
 }
 
 Running::~Running()

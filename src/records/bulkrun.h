@@ -30,6 +30,12 @@ struct Stop {
 // taken as it is.
 QString supportFile(const QString &name);
 
+// The scan file a run reads: in mode 1 the named file in the support folder,
+// else the file the caller's dialog chose. When there is no such file the
+// run is over before it starts: "Update cancelled no file chosen" is shown
+// and the result is empty.
+QString chosenScanFile(const QString &file, int mode);
+
 // Makes sure the file's last record ends with a line end, so its last scan
 // is read like the others: one CR is appended after a last byte that is
 // neither CR nor LF. An empty file, or one that cannot be written, is left

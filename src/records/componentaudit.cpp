@@ -210,11 +210,9 @@ AuditOutcome run(bool counts, const QString &file, int mode)
     static bool running = false;
     if (running)
         return out;
-    const QString path = mode == 1 ? bulk::supportFile(file) : file;
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        ui::msgbox(QStringLiteral("Update cancelled no file chosen"));
+    const QString path = bulk::chosenScanFile(file, mode);
+    if (path.isEmpty())
         return out;
-    }
     out.started = true;
     const QString nothing = counts ? QStringLiteral("Nothing was changed.") : QStringLiteral("Nothing was checked.");
     if (!QFileInfo(path).isReadable() || binaryFile(path)) {

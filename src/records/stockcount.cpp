@@ -215,11 +215,9 @@ StockCountOutcome run(bool add, const QString &file, int mode)
     static bool running = false;
     if (running)
         return out;
-    const QString path = mode == 1 ? bulk::supportFile(file) : file;
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        ui::msgbox(QStringLiteral("Update cancelled no file chosen"));
+    const QString path = bulk::chosenScanFile(file, mode);
+    if (path.isEmpty())
         return out;
-    }
     out.started = true;
     if (!QFileInfo(path).isReadable()) {
         ui::msgbox(QStringLiteral("The file \"%1\" could not be read. %2").arg(QFileInfo(path).fileName(), kNothing));

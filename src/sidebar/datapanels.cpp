@@ -430,7 +430,7 @@ void DataSidebarContainer::showEditorBtn_Action()
     bool cancelled = true;
     QString edited;
     if (m_from->text() == QLatin1String("Serial Numbers")) {
-        // The element's own specification, or the default one.
+        // The element's own serial text, or the default one.
         serialData w(over);
         w.returningToSidebar = true;
         w.setData(mData.startsWith(QStringLiteral("\u00a7")) ? mData : serialDefault);

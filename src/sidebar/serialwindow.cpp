@@ -73,7 +73,7 @@ qint64 leadingNumber(const QString &text)
     return n == 0 ? 0 : text.left(n).toLongLong();
 }
 
-// Why a prefix or suffix character cannot stand in a specification, or
+// Why a prefix or suffix character cannot stand in a serial text, or
 // empty when it can.
 QString refusal(const QString &value, const char *what)
 {
@@ -204,7 +204,7 @@ void serialData::setData(const QString &text)
     const QStringList pieces = rest.split(QLatin1Char('.'));
     for (int i = 0; i < 6; ++i) {
         kinds::TextField *f = i < 5 ? pref(i) : inc();
-        // Set as the value stands: a stored specification is shown even
+        // Set as the value stands: a stored serial text is shown even
         // where the digits-only entry would not take it.
         const QValidator *v = f->validator();
         f->setValidator(nullptr);
@@ -213,14 +213,14 @@ void serialData::setData(const QString &text)
     }
 }
 
-QString serialData::specification(const QStringList &values)
+QString serialData::serialText(const QStringList &values)
 {
     return kSection + values.join(QLatin1Char('.')) + kSection;
 }
 
 void serialData::okBtn_Action()
 {
-    // A prefix or suffix the specification could not carry is refused:
+    // A prefix or suffix the serial text could not carry is refused:
     // read back, it would split into other values.
     for (const auto &[index, what] : {std::pair{0, "prefix"}, {2, "suffix"}})
         if (const QString why = refusal(pref(index)->text(), what); !why.isEmpty()) {
@@ -231,7 +231,7 @@ void serialData::okBtn_Action()
     for (const auto &[f, least] : minimums)
         if (leadingNumber(f->text()) < least)
             f->setText(QString::number(least));
-    const QString spec = specification(
+    const QString spec = serialText(
         {pref(0)->text(), pref(1)->text(), pref(2)->text(), pref(3)->text(), pref(4)->text(), inc()->text()});
     if (returningToSidebar) {
         setData(spec);

@@ -1,12 +1,12 @@
 #pragma once
 // The serial-number window "Field Edit Data" under the heading "Setup
 // Serial Numbers" (373 x 370, built from its table): the six values of a
-// serial-number specification "§prefix.start.suffix.end.increment.length§"
+// serial-number text "§prefix.start.suffix.end.increment.length§"
 // in six fields, joined again by OK.
 //
 // Main-window mode (returningToSidebar false): the label editor page shows
 // the shared instance as a sheet; it takes its text from the page's
-// data-text area when made, and OK puts the new specification there (only
+// data-text area when made, and OK puts the new serial text there (only
 // that) and closes; Cancel reloads the element's properties and closes.
 // Panel mode: the inspector's data panel makes a window, sets
 // returningToSidebar and then Data, shows it modally and reads cancelled
@@ -40,7 +40,7 @@ public:
     QString selectedTable = QStringLiteral("items");
 
     // The text last set, exactly; setting it fills the six fields when it
-    // is a specification (begins with "§").
+    // is a serial text (begins with "§").
     QString Data() const { return mData; }
     void setData(const QString &text);
 
@@ -56,8 +56,8 @@ public:
     void cancelBtn_Action();
     void tablPop_Change();
 
-    // The specification of six values as OK writes it.
-    static QString specification(const QStringList &values);
+    // The serial text of six values as OK writes it.
+    static QString serialText(const QStringList &values);
 
 protected:
     void closeRequested() override {}

@@ -1578,7 +1578,7 @@ TEST_F(WiredPrinting, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
 // over the main window on the page's data text; OK stores it in the
 // element, the layout saved and printed carries it in its barcode. With the
 // serial caption the same button opens the serial-number window, whose OK
-// puts the specification in the page's data-text area.
+// puts the serial text in the page's data-text area.
 TEST_F(WiredPrinting, TheDataEditorButtonEditsTheSelectedElementsData)
 {
     mainwin::main &w = freshWindow();

@@ -2,7 +2,7 @@
 // through their own controls: the source menu and its lists over real CSV
 // files, a real workbook and the test run's ODBC source, token insertion,
 // OK's checks and what it writes in either mode, the record-query question,
-// and the serial-number specification both ways.
+// and the serial-number text both ways.
 #include "sidebar/editorhost.h"
 #include "sidebar/fielddataeditor.h"
 #include "sidebar/serialwindow.h"
@@ -612,7 +612,7 @@ TEST_F(DataEditors, PrintAllQuestion)
     }
 }
 
-// The serial-number specification read into the six fields and written
+// The serial-number text read into the six fields and written
 // back with its minimums, in both modes; a prefix or suffix the format
 // cannot carry refused; digits only in the number fields.
 TEST_F(DataEditors, SerialNumbers)
@@ -687,7 +687,7 @@ TEST_F(DataEditors, SerialNumbers)
     }
 
     // Main-window mode: made from the page's area; OK puts only the
-    // specification there; Cancel reloads the element and closes.
+    // serial text there; Cancel reloads the element and closes.
     openLayout(QStringLiteral("halvxitems"), {}, {}, {QStringLiteral("<Text|X=2|Y=2|W=56|H=6|Data=y|Font=Arial|>")});
     pl::editor().cfield = pl::editor().selecteditem = 0;
     host.area.setPlainText(S + "0.0.0.0.0.0" + S);
