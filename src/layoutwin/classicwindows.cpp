@@ -17,6 +17,8 @@
 #include <QPointer>
 
 namespace pl = parselabels;
+using classicform::shownLength;
+using classicform::withPoint;
 
 namespace {
 
@@ -171,20 +173,6 @@ QList<Typed> sheetTexts(const classicform::Sheet &s)
             {QStringLiteral("Page Width:"), s.pageWidth}, {QStringLiteral("Page Height:"), s.pageHeight}};
 }
 
-// A length as the layout keeps it: the user's decimal comma written ".",
-// the rest as typed.
-QString withPoint(const QString &typed)
-{
-    const QString point = QLocale().decimalPoint();
-    return point == QLatin1String(".") ? typed : QString(typed).replace(point, QLatin1String("."));
-}
-// A length of the layout as the form shows it, in the user's format.
-QString shownLength(const QString &stored)
-{
-    const QString point = QLocale().decimalPoint();
-    return point == QLatin1String(".") ? stored : QString(stored).replace(QLatin1Char('.'), point);
-}
-
 // After a save: a new file joins the templates index; the open layout read
 // again when it was the file written.
 void afterSave(const QString &path, bool existed)
@@ -196,39 +184,6 @@ void afterSave(const QString &path, bool existed)
 }
 
 } // namespace
-
-// ---- The composed lines ----------------------------------------------------------
-
-namespace classicform {
-
-bool breaksLine(const QString &text)
-{
-    return text.contains(QLatin1Char('|')) || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
-}
-
-QString headerLine(const QString &password, const Sheet &s, const QStringList &specs)
-{
-    // A page narrower (lower) than its labels and margin takes their sum, in
-    // the plain decimal form.
-    // Lengths are read in the user's number format or with "." and written
-    // with "."; a count is its leading number.
-    auto length = [](const QString &t) { return newlayout::typedLength(t).value_or(0); };
-    auto atLeast = [&length](const QString &page, const QString &count, const QString &size, const QString &margin) {
-        const double need = pl::cdblg(count) * length(size) + length(margin);
-        return length(page) < need ? QString::number(need, 'g', 7) : withPoint(page);
-    };
-    QString line = QStringLiteral("<Label=") + password + QStringLiteral("|T=") + withPoint(s.top) + QStringLiteral("|L=") +
-                   withPoint(s.left) + QStringLiteral("|A=") + s.across + QStringLiteral("|D=") + s.down +
-                   QStringLiteral("|W=") + withPoint(s.width) + QStringLiteral("|H=") + withPoint(s.height) +
-                   QLatin1Char('|') + s.query + QLatin1Char('|') + s.source + QStringLiteral("|PW=") +
-                   atLeast(s.pageWidth, s.across, s.width, s.left) + QStringLiteral("|PH=") +
-                   atLeast(s.pageHeight, s.down, s.height, s.top) + QLatin1Char('|');
-    for (const QString &spec : specs)
-        line += spec + QLatin1Char('|');
-    return line + QLatin1Char('>');
-}
-
-} // namespace classicform
 
 // ---- Paper Setup ---------------------------------------------------------------
 

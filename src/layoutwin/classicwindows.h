@@ -9,6 +9,7 @@
 // Each composes the engine's layout lines from its form, sets the footer
 // line among the item lines and hands the name typed in its name field to
 // the engine save (parselabels::savetemplatenow).
+#include "layout/classicform.h"
 #include "layoutwin/tabledwindow.h"
 #include "uicommon/dialogsupport.h"
 
@@ -19,18 +20,6 @@ namespace kinds {
 class TextField;
 } // namespace kinds
 
-namespace classicform {
-// The sheet and data source both forms share: header fields 1 to 10.
-struct Sheet {
-    QString top, left, across, down, width, height, query, source, pageWidth, pageHeight;
-};
-// The header line "<Label=" password "|T=" ... "|PH=" page height "|", each
-// print-time field entry and "|", and ">". A page smaller than the
-// labels across (down) and the margin is written as that sum.
-QString headerLine(const QString &password, const Sheet &sheet, const QStringList &specs);
-// A text that cannot stand in a layout line: it holds "|" or a line end.
-bool breaksLine(const QString &text);
-} // namespace classicform
 
 class labelsetup : public layoutwin::Tabled<commondialogs::CommonWindow> {
     Q_OBJECT
