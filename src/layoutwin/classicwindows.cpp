@@ -27,7 +27,6 @@ using tablewin::ControlRecord;
 using tablewin::LayoutTable;
 
 QPointer<labelsetup> g_setup;
-QPointer<createLabel> g_create;
 
 ControlRecord caption(const QString &name, const QString &text, int x, int y, int w, bool right = true)
 {
@@ -435,70 +434,5 @@ bool labelsetup::processdetails()
     if (pl::savetemplatelines(0, name, lines, items) != pl::SaveOutcome::Written)
         return false;
     afterSave(path, existed);
-    return true;
-}
-
-// ---- The classic label creator -----------------------------------------------------
-
-createLabel::createLabel(QWidget *parent)
-    : Tabled(QStringLiteral("createLabel"), QSize(640, 262), parent)
-{
-    fixTitled(QStringLiteral("Create Label"));
-    LayoutTable t = sheetRows("EditField11");
-    // A new layout starts as one 50 by 25 mm label of the items table.
-    const char *starts[][2] = {{"EditField2", "0"},  {"EditField3", "0"},  {"EditField4", "1"},
-                               {"EditField5", "1"},  {"EditField6", "50"}, {"EditField7", "25"},
-                               {"EditField8", "50"}, {"EditField9", "25"}, {"EditField12", "SELECT * FROM items"},
-                               {"EditField13", "halvxitems"}};
-    for (auto &r : t)
-        for (const auto &v : starts)
-            if (r.name == QLatin1String(v[0]))
-                r.set(QStringLiteral("Text"), QString::fromLatin1(v[1]));
-    buildWithButtons(this, t, 220);
-}
-
-createLabel *createLabel::instance() { return layoutwin::sharedInstance(g_create); }
-
-bool createLabel::isOpen() { return !g_create.isNull(); }
-
-kinds::TextField *createLabel::field(const char *name) const { return textField(this, QString::fromLatin1(name), -1); }
-
-bool createLabel::processdetails()
-{
-    const QString name = text(EditField11());
-    const classicform::Sheet sheet = sheetOf(this);
-    const QString footerHeight = text(field("EditField10")).trimmed();
-    if (nameRefused(name) || formRefused(sheetTexts(sheet) << Typed{QStringLiteral("Footer Height:"), footerHeight}))
-        return false;
-    // A new layout carries no password, whatever the last one had.
-    const QStringList header{classicform::headerLine(QString(), sheet, {}),
-                             QStringLiteral("<Title=") + name + QLatin1Char('>'),
-                             QStringLiteral("<Header>"),
-                             QStringLiteral("<Headings=||||||||||>"),
-                             QStringLiteral("</Header>"),
-                             QStringLiteral("#Layout descriptions start"),
-                             QStringLiteral("#Layout items come after this line")};
-    // The footer line: its height set, or a footer band added to a layout
-    // that has no items to speak of. The lines composed above are not
-    // written twice.
-    QStringList items;
-    for (const QString &line : pl::document().items())
-        if (!line.trimmed().isEmpty() && !header.contains(line.trimmed(), Qt::CaseInsensitive))
-            items << line;
-    if (items.size() <= 1) {
-        items << QStringLiteral("<Footer=>") << QStringLiteral("</Footer>");
-    } else {
-        for (QString &line : items)
-            if (startsWith(line, "<Footer"))
-                line = QStringLiteral("<Footer=") + withPoint(footerHeight) + QLatin1Char('>');
-    }
-
-    const QString target = QDir(pl::groupFolder(pl::labelfolder)).absoluteFilePath(name);
-    const bool existed = QFileInfo::exists(target);
-    if (pl::savetemplatelines(1, name, header, items) != pl::SaveOutcome::Written)
-        return false;
-    afterSave(target, existed);
-    if (pl::CanvasRedraw *c = pl::canvasRedraw())
-        c->redraw();
     return true;
 }

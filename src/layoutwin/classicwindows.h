@@ -1,14 +1,12 @@
 #pragma once
-// The two classic single-window layout forms, each one shared instance
-// reached through its accessor and built from tables:
-//   labelsetup  "Paper Setup": a layout's sheet, data source, print-time
-//               fields, report headings and widths and footer height, shown
-//               for the open layout and written back to its folder;
-//   createLabel the older label creator: a new layout's sheet and data
-//               source, written into the current group.
-// Each composes the engine's layout lines from its form, sets the footer
-// line among the item lines and hands the name typed in its name field to
-// the engine save (parselabels::savetemplatenow).
+// The classic single-window layout form "Paper Setup" (labelsetup), one
+// shared instance reached through its accessor and built from tables: a
+// layout's sheet, data source, print-time fields, report headings and
+// widths and footer height, shown for the open layout and written back to
+// its folder. It composes the engine's layout lines from its form, sets the
+// footer line among the item lines and hands the name typed in its name
+// field to the engine save (parselabels::savetemplatenow). The older label
+// creator, createLabel, is in layoutwin/createlabel.h.
 #include "layout/classicform.h"
 #include "layoutwin/tabledwindow.h"
 #include "uicommon/dialogsupport.h"
@@ -53,22 +51,4 @@ private:
     QStringList m_kept;
     QStringList m_keptTail;
     QString m_password;
-};
-
-class createLabel : public layoutwin::Tabled<commondialogs::CommonWindow> {
-    Q_OBJECT
-public:
-    explicit createLabel(QWidget *parent = nullptr);
-
-    // The shared instance, made on first use (not shown). No command of
-    // the program opens this window.
-    static createLabel *instance();
-    static bool isOpen();
-
-    kinds::TextField *EditField11() const { return field("EditField11"); }
-    kinds::TextField *field(const char *name) const;
-
-    // The form into the layout lines and the engine save (flag 1) into the
-    // current group, then the editor's canvas redrawn; true when written.
-    bool processdetails();
 };

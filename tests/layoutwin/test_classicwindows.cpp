@@ -1,7 +1,6 @@
-// The classic forms: "Paper Setup" shows the open layout and writes it back
+// The classic form "Paper Setup" shows the open layout and writes it back
 // through the engine save with the name typed in its name field, keeping
-// what it does not show; the classic creator writes a new layout into the
-// current group. Both refuse values that would break a layout line.
+// what it does not show, and refuses values that would break a layout line.
 #include "state/enginestate.h"
 #include "state/runstate.h"
 #include "layout/loader.h"
@@ -59,8 +58,6 @@ protected:
         setCanvasRedraw(nullptr);
         if (labelsetup::isOpen())
             delete labelsetup::instance();
-        if (createLabel::isOpen())
-            delete createLabel::instance();
         resetEngineState();
     }
     labelsetup *openShelf()
@@ -220,44 +217,6 @@ TEST_F(ClassicWindows, PaperSetupsBlankLayoutIsSavedIntoTheCurrentGroup)
     EXPECT_EQ(layoutNames(QStringLiteral("Reports")), QStringList{"Fresh"});
 }
 
-TEST_F(ClassicWindows, TheCreatorWritesANewLayoutIntoTheCurrentGroup)
-{
-    const struct {
-        const char *group, *file;
-    } cases[] = {{"Reports", "Reports/Tag"}, {"main", "Tag"}, {"", "Tag 2"}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.file);
-        labelfolder = QString::fromLatin1(c.group);
-        document().setHeader(QStringList{QString()});
-        document().setItems(QStringList{QString()});
-        createLabel *w = createLabel::instance();
-        EXPECT_TRUE(w->buildIssues().isEmpty());
-        w->EditField11()->setText(QFileInfo(QString::fromLatin1(c.file)).fileName());
-        const char *values[][2] = {{"EditField2", "0"},  {"EditField3", "0"},  {"EditField4", "1"},
-                                   {"EditField5", "1"},  {"EditField6", "40"}, {"EditField7", "20"},
-                                   {"EditField8", "40"}, {"EditField9", "20"}, {"EditField13", "halvxitems"},
-                                   {"EditField12", "SELECT * FROM items"}};
-        for (const auto &v : values)
-            w->field(v[0])->setText(QString::fromLatin1(v[1]));
-        const int drawn = redraws.count;
-        ASSERT_TRUE(w->processdetails());
-        EXPECT_EQ(redraws.count, drawn + 1);
-        const QString name = w->EditField11()->text();
-        EXPECT_EQ(readAll(QDir(templates).filePath(QString::fromLatin1(c.file))),
-                  "\xEF\xBB\xBF<Label=|T=0|L=0|A=1|D=1|W=40|H=20|SELECT * FROM items|halvxitems|PW=40|PH=20|>\r"
-                  "<Title=" + name.toUtf8() + ">\r<Header>\r<Headings=||||||||||>\r</Header>\r"
-                  "#Layout descriptions start\r#Layout items come after this line\r<Footer=>\r</Footer>\r");
-        delete w;
-    }
-    EXPECT_EQ(lpath2, QDir(templates).absolutePath() + QLatin1Char('/'));
-    EXPECT_EQ(layoutNames(QStringLiteral("Reports")), QStringList{"Tag"});
-    // Read back, the engine takes it as its own.
-    document().file.labellayoutname = QDir(templates).filePath(QStringLiteral("Tag"));
-    loadtemplate(document().file.labellayoutname, false);
-    EXPECT_EQ(document().footlen, 3);
-    EXPECT_EQ(document().header().size(), 4);
-}
-
 // A save the user declines, or one that cannot be written, leaves the form
 // open and the open layout's lines as they were.
 TEST_F(ClassicWindows, ADeclinedSaveLeavesTheFileTheFormAndTheEngineAlone)
@@ -276,14 +235,6 @@ TEST_F(ClassicWindows, ADeclinedSaveLeavesTheFileTheFormAndTheEngineAlone)
     EXPECT_TRUE(labelsetup::isOpen());
     EXPECT_EQ(w->field("EditField6")->text(), QStringLiteral("77"));
 
-    // The creator likewise: a folder of the name is never written over.
-    QDir(templates).mkpath(QStringLiteral("Taken"));
-    createLabel *c = createLabel::instance();
-    c->EditField11()->setText(QStringLiteral("Taken"));
-    EXPECT_FALSE(c->processdetails());
-    EXPECT_EQ(rec.ui.lastMessage(), QStringLiteral("The file could not be created"));
-    EXPECT_EQ(document().header(), header);
-    EXPECT_TRUE(QFileInfo(QDir(templates).filePath(QStringLiteral("Taken"))).isDir());
 }
 
 // What would shift a field of the header is refused by the field's name,
@@ -338,26 +289,6 @@ TEST_F(ClassicWindows, DecimalCommasAreWrittenWithThePoint)
     EXPECT_TRUE(saved.contains("<Label=|T=1.5|L=2|A=2|D=3|W=99.1|H=25|SELECT * FROM items|halvxitems|PW=200.2|PH=76.5|"))
         << saved.left(120).toStdString();
 
-    // The page needs its labels and margin: 3 × 63,5 + 7,5 replaces a typed
-    // 190 by 198; with nothing across an empty page width stays empty.
-    const struct {
-        const char *across, *pageWidth, *written;
-    } pages[] = {{"3", "190", "|PW=198|"}, {"3", "210", "|PW=210|"}, {"", "", "|PW=|"}};
-    for (const auto &p : pages) {
-        SCOPED_TRACE(p.written);
-        createLabel *c = createLabel::instance();
-        c->EditField11()->setText(QStringLiteral("Sheet"));
-        c->field("EditField4")->setText(QString::fromLatin1(p.across));
-        c->field("EditField6")->setText(QStringLiteral("63,5"));
-        c->field("EditField3")->setText(*p.across ? QStringLiteral("7,5") : QStringLiteral("0"));
-        c->field("EditField8")->setText(QString::fromLatin1(p.pageWidth));
-        rec.ui.answers = {ui::Answer::Yes};
-        ASSERT_TRUE(c->processdetails());
-        const QByteArray made = readAll(QDir(templates).filePath(QStringLiteral("Sheet")));
-        EXPECT_TRUE(made.contains(p.written)) << made.left(120).toStdString();
-        EXPECT_TRUE(made.contains("|W=63.5|"));
-        delete c;
-    }
     QLocale::setDefault(before);
 }
 
@@ -386,10 +317,4 @@ TEST_F(ClassicWindows, AnEmptyOrUnreadableLayoutOpensNoForm)
     }
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-    // The creator after a protected layout: the new layout has no password.
-    document().file.filePass = QStringLiteral("pbkdf2$1$00$00");
-    createLabel *c = createLabel::instance();
-    c->EditField11()->setText(QStringLiteral("Fresh"));
-    ASSERT_TRUE(c->processdetails());
-    EXPECT_TRUE(readAll(QDir(templates).filePath(QStringLiteral("Fresh"))).startsWith("\xEF\xBB\xBF<Label=|T=0|"));
 }
