@@ -12,6 +12,9 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "state/enginestate.h"
+#include "state/layoutdocument.h"
+#include "state/runstate.h"
+#include "uicommon/ButtonBox.h"
 #include "uicommon/smallcontrols.h"
 
 #include <QScopedValueRollback>
@@ -201,6 +204,40 @@ void fillKindPage(mainwin::main &w, int type)
     }
 }
 
+// The data-source controls for the source the data text names; true when
+// the current-data copy is to be shown.
+bool showDataSource(mainwin::main &w, int type)
+{
+    datafronts::SourceContext ctx;
+    ctx.itype = type;
+    ctx.sourceKind = pl::document().source.label_type.value(0);
+    ctx.singleFieldChooser = init::tagora == 1;
+    for (const QStringList &row : pl::document().printFields.customFldLst)
+        ctx.printNames << row.value(0);
+    const QString text = w.lblFldDat() ? w.lblFldDat()->toPlainText() : QString();
+    const datafronts::SourceView v = datafronts::recogniseSource(text, ctx);
+    setPage(w.dataEntryPanel(), v.page);
+    if (!v.source.isNull())
+        setText(w.rollovers(10), v.source);
+    if (v.page == 1) {
+        setText(w.Label1(11), v.chooserCaption);
+        setText(w.rollovers(11), v.chooserValue);
+        const bool second = v.secondRow == datafronts::SourceView::Shown;
+        show(w.Label1(12), second);
+        show(w.popuphere(12), second);
+        if (second) {
+            setText(w.Label1(12), QStringLiteral("Field"));
+            setText(w.rollovers(12), v.secondValue);
+        }
+    }
+    if (!v.editorCaption.isNull())
+        if (ButtonBox *editorButton = w.Box4(37))
+            editorButton->setText(v.editorCaption);
+    if (v.rewriteData && w.lblFldDat())
+        w.lblFldDat()->setPlainText(v.shownData);
+    return v.preview;
+}
+
 } // namespace
 
 void loadproperties(int mode)
@@ -219,16 +256,21 @@ void loadproperties(int mode)
     }
     const int type = ed.itype;
     const datafronts::Areas areas{w.lblFldDat(), w.lblFldDat1(), w.lblFldDat2(), {}};
-    if (mode == 1 && (type == 1 || type == 2))
+    if (mode == 1 && (type == 1 || type == 2)) {
+        // An element without data shows none, not the last element's.
+        if (datafronts::gdataformat().isEmpty())
+            for (QTextEdit *area : {static_cast<QTextEdit *>(w.lblFldDat()), static_cast<QTextEdit *>(w.lblFldDat2())})
+                if (area)
+                    area->clear();
         datafronts::processBack(2, areas);
+    }
     show(w.popuphere(10), true);
     show(w.Label1(2), true);
     setText(w.Label11(0), QStringLiteral("Alignment"));
+    bool preview = false;
     if (mode == 1) {
         fillKindPage(w, type);
-        // Which source the data text names is read by the data-source
-        // recognition; until then the page of plain text.
-        setPage(w.dataEntryPanel(), 0);
+        preview = showDataSource(w, type);
     }
     const pl::ElementEdit &el = pl::elementEdit();
     setText(w.leftFld(), plain(el.ggx));
@@ -238,6 +280,8 @@ void loadproperties(int mode)
         if (h)
             h->setText(plain(el.ggh));
     setPage(w.PagePanel3(), 1);
+    show(w.Label13(6), preview);
+    show(w.lblFldDat2(), preview);
     // The data text in black, the caret at its start, and its styled copy.
     if (QTextEdit *data = w.lblFldDat()) {
         QTextCursor all(data->document());

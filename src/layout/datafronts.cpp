@@ -1,6 +1,7 @@
 // The editor's entries to the data-text translation (see datafronts.h).
 #include "layout/datafronts.h"
 
+#include "layout/datatext.h"
 #include "layout/rtftextedit.h"
 #include "state/enginestate.h"
 #include "state/layoutdocument.h"
@@ -144,6 +145,143 @@ QString headerWithQuery(const QString &header, const QString &query)
     f[8] = QStringLiteral("halvxitems");
     f[11] = QStringLiteral("Item^halvxitem~SELECT * FROM items");
     return f.join(QLatin1Char('|'));
+}
+
+namespace {
+
+bool has(const QString &text, QLatin1String token) { return text.contains(token, Qt::CaseInsensitive); }
+
+// The text after the first token up to the token's next occurrence (or the
+// end), cut at its first stop.
+QString afterToken(const QString &text, QLatin1String token, QChar stop)
+{
+    const qsizetype from = text.indexOf(token, 0, Qt::CaseInsensitive) + token.size();
+    const qsizetype next = text.indexOf(token, from, Qt::CaseInsensitive);
+    QString rest = text.mid(from, next < 0 ? -1 : next - from);
+    const qsizetype cut = rest.indexOf(stop);
+    return cut < 0 ? rest : rest.left(cut);
+}
+
+// The leading digits as a number, 0 when there are none.
+int leadingNumber(const QString &text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && n < 9 && text[n].isDigit() && text[n].unicode() < 128)
+        ++n;
+    return n == 0 ? 0 : text.left(n).toInt();
+}
+
+QString removeFirst(QString text, QChar c)
+{
+    const qsizetype at = text.indexOf(c);
+    if (at >= 0)
+        text.remove(at, 1);
+    return text;
+}
+
+SourceView chooser(const char *source, const char *caption, const QString &value)
+{
+    SourceView v;
+    v.source = QLatin1String(source);
+    v.page = 1;
+    v.chooserCaption = QLatin1String(caption);
+    v.chooserValue = value;
+    v.secondRow = SourceView::Hidden;
+    return v;
+}
+
+SourceView plainText()
+{
+    SourceView v;
+    v.source = QStringLiteral("Text");
+    v.preview = true;
+    return v;
+}
+
+} // namespace
+
+SourceView recogniseSource(const QString &text, const SourceContext &ctx)
+{
+    if (ctx.itype != 1 && ctx.itype != 2)
+        return {};
+    const QChar quote = QLatin1Char('"');
+    if (text.contains(QLatin1Char('&'))) {
+        // An "&" outside every quoted stretch joins terms; one inside a
+        // literal is only a character of it (and the literal keeps its quotes).
+        bool inside = false;
+        for (const QChar c : text) {
+            if (c == quote) {
+                inside = !inside;
+            } else if (c == QLatin1Char('&') && !inside) {
+                SourceView v;
+                v.source = QStringLiteral("Calculation");
+                v.page = 2;
+                v.editorCaption = QStringLiteral("Show Calculated Field Editor");
+                v.preview = true;
+                return v;
+            }
+        }
+        return plainText();
+    }
+    if (text.startsWith(QLatin1Char('['))) {
+        const QStringList parts = text.split(QLatin1Char('.'));
+        const QString table = removeFirst(parts[0], QLatin1Char('['));
+        const QString field = removeFirst(parts.value(1), QLatin1Char(']'));
+        SourceView v = chooser("Database Field", "Field", field);
+        if (!ctx.singleFieldChooser) {
+            v.chooserCaption = QStringLiteral("Database");
+            v.chooserValue = table;
+            v.secondRow = SourceView::Shown;
+            v.secondValue = field;
+        }
+        return v;
+    }
+    if (has(text, QLatin1String("~CSV Column Item ")))
+        return chooser("CSV File", "CSV Column",
+                       parselabels::colNumToString(
+                           leadingNumber(afterToken(text, QLatin1String("~CSV Column Item "), QLatin1Char('~')))));
+    auto inBrackets = [&](QLatin1String token) {
+        return removeFirst(afterToken(text, token, QLatin1Char(')')), QLatin1Char('('));
+    };
+    if (has(text, QLatin1String("ExcelCell(")))
+        return chooser("Excel Worksheet", "Worksheet Column", inBrackets(QLatin1String("ExcelCell(")));
+    if (has(text, QLatin1String("DBField("))) {
+        const QString field = inBrackets(QLatin1String("DBField("));
+        return ctx.sourceKind == 4 ? chooser("FileMaker", "FileMaker Field", field) : chooser("ODBC", "ODBC Field", field);
+    }
+    if (has(text, QLatin1String("AddressBook(")))
+        return chooser("Address Book", "Address Book Field", inBrackets(QLatin1String("AddressBook(")));
+    if (has(text, QLatin1String("%f")) || text.contains(QLatin1Char('{'))) {
+        SourceView v = chooser("Print Time Entry Field", "Print Time Entry Field", QStringLiteral(""));
+        if (text.contains(QLatin1Char('{'))) {
+            v.chooserValue = text.mid(1, text.size() - 2);
+            v.rewriteData = true;
+            v.shownData = text;
+        } else {
+            // Rows 0 to 2 are numbered 2 to 4, row 3 and on row + 5.
+            const qsizetype at = text.indexOf(QLatin1String("%f"), 0, Qt::CaseInsensitive);
+            const int n = leadingNumber(text.mid(at + 2, 2));
+            const int row = n <= 4 ? n - 2 : n - 5;
+            if (row >= 0 && row < ctx.printNames.size())
+                v.chooserValue = ctx.printNames[row];
+            v.rewriteData = true;
+            v.shownData = QLatin1Char('{') + v.chooserValue + QLatin1Char('}');
+        }
+        return v;
+    }
+    if (text.startsWith(QChar(0xA7))) {
+        SourceView v;
+        v.source = QStringLiteral("Serial Numbers");
+        v.page = 2;
+        v.editorCaption = QStringLiteral("Show Serial Numbers Editor");
+        return v;
+    }
+    SourceView v = plainText();
+    if (text.startsWith(quote)) {
+        v.rewriteData = true;
+        v.shownData = text.mid(1, text.size() - 2);
+    }
+    return v;
 }
 
 } // namespace datafronts

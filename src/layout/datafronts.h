@@ -5,6 +5,7 @@
 #include "layout/datatrans.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QTextEdit;
@@ -60,5 +61,36 @@ bool askPrintAll(QWidget *parent);
 // line is filled with empty fields).
 QString printAllQuery(bool all);
 QString headerWithQuery(const QString &header, const QString &query);
+
+// Where an element's data comes from, read off its data text in display
+// form, and what the property panel's data-source controls show for it. A
+// null text or caption leaves its control as it is.
+struct SourceView {
+    QString source;          // the "Get Data From" caption (rollovers(10))
+    int page = 0;            // the data-entry page: 0 text, 1 choosers, 2 editor
+    QString chooserCaption;  // Label1(11)
+    QString chooserValue;    // rollovers(11)
+    enum Row { Unchanged, Hidden, Shown } secondRow = Unchanged; // Label1(12), popuphere(12)
+    QString secondValue;     // rollovers(12), under the caption "Field"
+    QString editorCaption;   // the editor button Box4(37)
+    bool rewriteData = false; // the data text area given shownData as plain text
+    QString shownData;
+    bool preview = false;    // the current-data copy shown
+};
+
+// What recogniseSource reads besides the text.
+struct SourceContext {
+    int itype = 0;           // the element's kind: 1 barcode, 2 text, else no data
+    int sourceKind = 0;      // the layout's data-source kind (4: FileMaker)
+    bool singleFieldChooser = false; // the label edition: a field from one chooser
+    QStringList printNames;  // the print-time field list's names, by row
+};
+
+// The recognition itself: every test is on the text, in any letter case,
+// the first that holds decides ("&" outside quotes: a calculation; "[": a
+// field of our records; the CSV, worksheet, ODBC/FileMaker and address book
+// tokens; "%f" or "{": a print-time field; "\u00a7": serial numbers; else
+// text, a single quoted literal shown without its quotes).
+SourceView recogniseSource(const QString &text, const SourceContext &ctx);
 
 } // namespace datafronts

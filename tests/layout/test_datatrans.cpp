@@ -628,3 +628,85 @@ TEST(DataTextTool, OneJsonLinePerElement)
     EXPECT_EQ(lines[0], QByteArray(R"({"back":"[itemfield0]^%*i","display":"[Item.Asset Number]&{SerialNum}","stored":"[itemfield0]^%*i"})"));
     EXPECT_EQ(lines[1], QByteArray(R"({"back":"\"a\"^[itemfield1]","display":"\"a\"&[Item.Description]","stored":"\"a\"^[itemfield1]"})"));
 }
+
+// Which source a display text names, case by case: the first test that holds
+// decides, so the order of the cases in the table is the order of the rules.
+TEST(DataSourceRecognition, Cases)
+{
+    using datafronts::SourceView;
+    const QStringList names{"Batch", "Shift", "Lot", "Fourth", "", "", "", "Eighth"};
+    const struct {
+        const char *text;
+        int itype, kind;
+        bool single;
+        const char *source;
+        int page;
+        const char *row1;     // caption|value, on the choosers' page
+        int second;           // SourceView::Row
+        const char *second2;  // its value
+        const char *editor;   // editor button caption, "" none
+        const char *shown;    // rewritten data text, nullptr none
+        bool preview;
+    } cases[] = {
+        {"", 2, 0, false, "Text", 0, "", SourceView::Unchanged, "", "", nullptr, true},
+        {"plain words", 1, 0, false, "Text", 0, "", SourceView::Unchanged, "", "", nullptr, true},
+        {"\"abc\"", 2, 0, false, "Text", 0, "", SourceView::Unchanged, "", "", "abc", true},
+        {"\"\"", 2, 0, false, "Text", 0, "", SourceView::Unchanged, "", "", "", true},
+        // "&" inside the quotes: text from the scan, quotes kept.
+        {"\"a & b\"", 2, 0, false, "Text", 0, "", SourceView::Unchanged, "", "", nullptr, true},
+        {"&x", 2, 0, false, "Calculation", 2, "", SourceView::Unchanged, "", "Show Calculated Field Editor", nullptr, true},
+        {"\"a\" & [Item.Name]", 1, 0, false, "Calculation", 2, "", SourceView::Unchanged, "", "Show Calculated Field Editor", nullptr, true},
+        // A quote never closed hides every later "&".
+        {"\"a & [Item.Name]", 2, 0, false, "Text", 0, "", SourceView::Unchanged, "", "", nullptr, true},
+        {"[Item.Description]", 2, 0, false, "Database Field", 1, "Database|Item", SourceView::Shown, "Description", "", nullptr, false},
+        {"[Item.Description]", 2, 0, true, "Database Field", 1, "Field|Description", SourceView::Hidden, "", "", nullptr, false},
+        {"[Item", 2, 0, false, "Database Field", 1, "Database|Item", SourceView::Shown, "", "", nullptr, false},
+        {"~CSV Column Item 1~", 1, 0, false, "CSV File", 1, "CSV Column|A", SourceView::Hidden, "", "", nullptr, false},
+        {"~csv column item 27~", 1, 0, false, "CSV File", 1, "CSV Column|AA", SourceView::Hidden, "", "", nullptr, false},
+        {"ExcelCell(C)", 2, 0, false, "Excel Worksheet", 1, "Worksheet Column|C", SourceView::Hidden, "", "", nullptr, false},
+        {"ExcelCell(D", 2, 0, false, "Excel Worksheet", 1, "Worksheet Column|D", SourceView::Hidden, "", "", nullptr, false},
+        {"DBField(price)", 2, 4, false, "FileMaker", 1, "FileMaker Field|price", SourceView::Hidden, "", "", nullptr, false},
+        {"DBField(price)", 2, 3, false, "ODBC", 1, "ODBC Field|price", SourceView::Hidden, "", "", nullptr, false},
+        {"AddressBook(First Name)", 2, 6, false, "Address Book", 1, "Address Book Field|First Name", SourceView::Hidden, "", "", nullptr, false},
+        {"{Batch}", 2, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|Batch", SourceView::Hidden, "", "", "{Batch}", false},
+        // Any brace term without "&": the text between the outer braces.
+        {"{SerialNum}", 1, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|SerialNum", SourceView::Hidden, "", "", "{SerialNum}", false},
+        // Before the quote test.
+        {"\"x {y}\"", 2, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|x {y}", SourceView::Hidden, "", "", "\"x {y}\"", false},
+        // Stored numbers: 2..4 rows 0..2, 5 and on row + 5.
+        {"%f2%", 2, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|Batch", SourceView::Hidden, "", "", "{Batch}", false},
+        {"%f4%", 2, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|Lot", SourceView::Hidden, "", "", "{Lot}", false},
+        {"%f5%", 2, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|Batch", SourceView::Hidden, "", "", "{Batch}", false},
+        {"%f8%", 2, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|Fourth", SourceView::Hidden, "", "", "{Fourth}", false},
+        {"%f12%", 2, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|Eighth", SourceView::Hidden, "", "", "{Eighth}", false},
+        {"%f1%", 2, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|", SourceView::Hidden, "", "", "{}", false},
+        {"%f13%", 2, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|", SourceView::Hidden, "", "", "{}", false},
+        {"x%f", 2, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|", SourceView::Hidden, "", "", "{}", false},
+        {"\u00a7\u00a71\u00a7", 1, 0, false, "Serial Numbers", 2, "", SourceView::Unchanged, "", "Show Serial Numbers Editor", nullptr, false},
+        {"\u00a7{x}", 1, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|{x", SourceView::Hidden, "", "", "\u00a7{x}", false},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        const SourceView v = datafronts::recogniseSource(text, {c.itype, c.kind, c.single, names});
+        EXPECT_EQ(v.source, QString::fromUtf8(c.source));
+        EXPECT_EQ(v.page, c.page);
+        if (c.page == 1)
+            EXPECT_EQ(v.chooserCaption + '|' + v.chooserValue, QString::fromUtf8(c.row1));
+        EXPECT_EQ(v.secondRow, c.second);
+        EXPECT_EQ(v.secondValue, QString::fromUtf8(c.second2));
+        EXPECT_EQ(v.editorCaption, QString::fromUtf8(c.editor));
+        EXPECT_EQ(v.rewriteData, c.shown != nullptr);
+        if (c.shown)
+            EXPECT_EQ(v.shownData, QString::fromUtf8(c.shown));
+        EXPECT_EQ(v.preview, c.preview);
+    }
+    // The kinds without data: the text page and nothing else.
+    for (int kind : {3, 4, 5, 6, 0, 9}) {
+        const SourceView v = datafronts::recogniseSource(QStringLiteral("[Item.Name]"), {kind, 0, false, names});
+        EXPECT_TRUE(v.source.isNull()) << kind;
+        EXPECT_EQ(v.page, 0);
+        EXPECT_FALSE(v.preview);
+        EXPECT_EQ(v.secondRow, SourceView::Unchanged);
+    }
+}
