@@ -17,6 +17,7 @@
 #include "layout/screenframe.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "sidebar/elementwriter.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/GridDisplayListbox.h"
 #include "uicommon/popmenu.h"
@@ -720,25 +721,16 @@ void paintStrip(ControlEvent &e)
     e.g->restore();
 }
 
-// The text-style boxes: the ticked styles, lower case, "^"-joined, become
-// the selected text's "Style=" field. Only a text element has its style in
-// field 9; another kind keeps its line (a barcode's field 9 is its "Align=").
-void writeStyle()
+// A text-style box ticked or cleared: its word added to or taken from the
+// selected text's "Style=" field through the inspector's element writer, so
+// the tool strip stores the style as the inspector does ("Bold^Italic") and
+// gets the same kind check (a barcode's field 9 is its "Align=").
+void writeStyle(kinds::CheckBox *box, const char *word)
 {
     // The boxes are being filled from the element, not changed by the user.
-    if (pl::editor().inproperties)
+    if (pl::editor().inproperties || !box)
         return;
-    mainwin::main &w = mainwin::instance();
-    const int at = pl::selectedLine();
-    if (at < 0 || !pl::document().item(at).startsWith(QLatin1String("<Tex"), Qt::CaseInsensitive))
-        return;
-    QStringList styles;
-    const std::pair<kinds::CheckBox *, const char *> boxes[] = {
-        {w.CheckBox1(), "bold"}, {w.CheckBox12(), "italic"}, {w.CheckBox13(), "underline"}};
-    for (const auto &[box, style] : boxes)
-        if (box && box->isChecked())
-            styles << QLatin1String(style);
-    pl::setitem(9, QStringLiteral("Style=") + styles.join(QLatin1Char('^')));
+    sidebar::writeStyle(QString::fromLatin1(word), box->isChecked());
 }
 
 } // namespace
@@ -936,8 +928,9 @@ void installLabelEditorView(mainwin::main &w)
     w.setHandler(QStringLiteral("editPrevTabs_CellPaint"),
                  [](ControlEvent &e) { tabsCellPaint(tabsOf(e), e.g, e.code); });
     w.setHandler(QStringLiteral("toolbarCanv_Paint"), [](ControlEvent &e) { paintStrip(e); });
-    for (const char *box : {"CheckBox1_Action", "CheckBox12_Action", "CheckBox13_Action"})
-        w.setHandler(QString::fromLatin1(box), [](ControlEvent &) { writeStyle(); });
+    w.setHandler(QStringLiteral("CheckBox1_Action"), [](ControlEvent &) { writeStyle(mainwin::instance().CheckBox1(), "Bold"); });
+    w.setHandler(QStringLiteral("CheckBox12_Action"), [](ControlEvent &) { writeStyle(mainwin::instance().CheckBox12(), "Italic"); });
+    w.setHandler(QStringLiteral("CheckBox13_Action"), [](ControlEvent &) { writeStyle(mainwin::instance().CheckBox13(), "Underline"); });
     // The copies field: the canvas redraws (inside its one-pixel edge).
     w.setHandler(QStringLiteral("repeatlabel_TextChange"), [](ControlEvent &) {
         if (QWidget *c = mainwin::instance().canvas6())

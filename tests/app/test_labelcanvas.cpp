@@ -12,6 +12,7 @@
 #include "app/menucommands.h"
 #include "layout/editing.h"
 #include "layout/loader.h"
+#include "layout/render.h"
 #include "layoutwin/layoutprompts.h"
 #include "personality/personalitylinks.h"
 #include "print/printrun.h"
@@ -414,18 +415,22 @@ TEST_F(LabelCanvasView, TheStyleBoxesWriteATextsStyleOnly)
     const struct {
         bool bold, italic, underline;
         const char *style;
-    } cases[] = {{true, false, true, "Style=bold^underline"},
-                 {false, true, false, "Style=italic"},
-                 {true, true, true, "Style=bold^italic^underline"},
+    } cases[] = {{true, false, true, "Style=Bold^Underline"},
+                 {false, true, false, "Style=Italic"},
+                 {true, true, true, "Style=Bold^Italic^Underline"},
                  {false, false, false, "Style="}};
     ASSERT_TRUE(pl::selectitem(text));
     for (const auto &c : cases) {
         w().CheckBox1()->setChecked(c.bold);
         w().CheckBox12()->setChecked(c.italic);
-        w().CheckBox13()->setChecked(!c.underline); // the last change raises the write
+        w().CheckBox13()->setChecked(!c.underline); // each change writes its own word
         w().CheckBox13()->setChecked(c.underline);
         EXPECT_EQ(pl::document().item(text).section('|', 8, 8), QLatin1String(c.style));
     }
+    // A box adds its word to the styles the line already has, in any case.
+    pl::setitem(9, QStringLiteral("Style=italic"));
+    w().CheckBox1()->setChecked(true);
+    EXPECT_EQ(pl::document().item(text).section('|', 8, 8), "Style=Bold^Italic");
     // While the property controls are filled the boxes write nothing.
     {
         const QString filled = pl::document().item(text);
@@ -939,6 +944,87 @@ TEST_F(LabelCanvasView, ASelectionFillsThePropertyPanelsOfItsKind)
     pl::resetxy();
     app::loadproperties(1);
     EXPECT_EQ(w().PagePanel3()->value(), 2);
+    rec.ui.answers = {ui::Answer::No};
+    layoutCommand("Save Layout");
+}
+
+// The data page shows the source each element's data text names: the
+// chooser rows, the editor button's caption, the data text as shown and the
+// current-data copy, whatever the element before left there.
+TEST_F(LabelCanvasView, TheDataPageShowsTheSourceTheDataNames)
+{
+    const QByteArray sources =
+        QByteArray("<Label|T=0|L=0|A=1|D=1|W=100|H=80||halvxitems|PW=100|PH=80|>\r<Vers=0>\r<Title=Sources>\r"
+                   "<OSF|Batch@@@@B42|Shift@@@@|>\r<Header>\r</Header>\r"
+                   "<Text|X=5|Y=5|W=40|H=8|Data=\"Hi\"^[itemfield0]|Font=Arial|Size=12|Style=|Align=Left|>\r#Next Item\r"
+                   "<Text|X=5|Y=15|W=40|H=8|Data=[itemfield0]|Font=Arial|Size=12|Style=|Align=Left|>\r#Next Item\r"
+                   "<Barcode|X=5|Y=25|W=100%|H=12|Data=%f3%|Type=Code 128|Width=40|Align=Left|Item=|Humans=0|>\r#Next Item\r"
+                   "<Text|X=5|Y=40|W=40|H=8|Data=~CSV Column Item 27~|Font=Arial|Size=12|Style=|Align=Left|>\r#Next Item\r"
+                   "<Text|X=5|Y=50|W=40|H=8|Data=\xC2\xA7INV-.1..500.1.8\xC2\xA7|Font=Arial|Size=12|Style=|Align=Left|>\r#Next Item\r"
+                   "<Text|X=5|Y=60|W=40|H=8|Data=\"Plain\"|Font=Arial|Size=12|Style=|Align=Left|>\r#Next Item\r"
+                   "<Text|X=50|Y=60|W=40|H=8|Data=|Font=Arial|Size=12|Style=|Align=Left|>\r#Next Item\r"
+                   "<Rectangle|X=50|Y=5|W=25|H=10|WW=3|Fill=0,0,0|4||>\r")
+            .replace("@", "\xC2\xB1");
+    ASSERT_TRUE(testutil::writeFile(templates + "/Sources", sources));
+    open("Sources");
+    layoutCommand("Edit Layout");
+    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_EQ(pl::document().printFields.customFldLst.size(), 2);
+    const struct {
+        const char *start;
+        const char *source; // rollovers(10)
+        int page;           // dataEntryPanel
+        const char *row;    // Label1(11)|rollovers(11) on the choosers' page
+        bool second;        // Label1(12) and popuphere(12) shown
+        const char *editor; // Box4(37), "" unchanged
+        const char *shown;  // lblFldDat, nullptr: not checked
+        bool preview;       // Label13(6), lblFldDat2
+    } cases[] = {
+        {"<Text|X=5|Y=5|", "Calculation", 2, "", false, "Show Calculated Field Editor", nullptr, true},
+        {"<Text|X=5|Y=15|", "Database Field", 1, "Database|", true, "", nullptr, false},
+        {"<Barcode", "Print Time Entry Field", 1, "Print Time Entry Field|Shift", false, "", "{Shift}", false},
+        {"<Text|X=5|Y=40|", "CSV File", 1, "CSV Column|AA", false, "", "~CSV Column Item 27~", false},
+        {"<Text|X=5|Y=50|", "Serial Numbers", 2, "", false, "Show Serial Numbers Editor", "\u00a7INV-.1..500.1.8\u00a7", false},
+        {"<Text|X=5|Y=60|", "Text", 0, "", false, "", "Plain", true},
+        {"<Text|X=50|Y=60|", "Text", 0, "", false, "", "", true},
+        {"<Rectangle", "Text", 0, "", false, "", nullptr, false},
+    };
+    const QStringList &items = pl::document().items();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.start);
+        int line = -1;
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i].startsWith(QLatin1String(c.start)))
+                line = i;
+        ASSERT_GE(line, 0);
+        w().Box4(37)->setText(QStringLiteral("before"));
+        ASSERT_TRUE(pl::selectitem(line));
+        app::loadproperties(1);
+        EXPECT_EQ(w().rollovers(10)->text(), QLatin1String(c.source));
+        EXPECT_EQ(w().dataEntryPanel()->value(), c.page);
+        if (c.page == 1) {
+            const QString row = w().Label1(11)->text() + '|' + w().rollovers(11)->text();
+            EXPECT_TRUE(row.startsWith(QLatin1String(c.row))) << row.toStdString();
+            EXPECT_EQ(!w().popuphere(12)->isHidden(), c.second);
+            EXPECT_EQ(!w().Label1(12)->isHidden(), c.second);
+        }
+        EXPECT_EQ(w().Box4(37)->text(), *c.editor ? QLatin1String(c.editor) : QLatin1String("before"));
+        if (c.shown)
+            EXPECT_EQ(w().lblFldDat()->toPlainText(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(!w().Label13(6)->isHidden(), c.preview);
+        EXPECT_EQ(!w().lblFldDat2()->isHidden(), c.preview);
+        // The current-data copy is the data text as shown.
+        EXPECT_EQ(w().lblFldDat2()->toPlainText(), w().lblFldDat()->toPlainText());
+        EXPECT_EQ(pl::editor().inproperties, 0);
+    }
+    // The database field shows its record kind and field caption.
+    ASSERT_TRUE(pl::selectitem(items.indexOf(
+        *std::find_if(items.begin(), items.end(), [](const QString &l) { return l.startsWith("<Text|X=5|Y=15|"); }))));
+    app::loadproperties(1);
+    const QString shown = w().lblFldDat()->toPlainText();
+    ASSERT_TRUE(shown.startsWith('[') && shown.contains('.')) << shown.toStdString();
+    EXPECT_EQ(w().rollovers(11)->text(), shown.mid(1, shown.indexOf('.') - 1));
+    EXPECT_EQ(w().rollovers(12)->text(), shown.mid(shown.indexOf('.') + 1).chopped(1));
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
 }
