@@ -319,7 +319,10 @@ void DataSidebarContainer::dataFrom_Action()
             odbcfilemaker::gmcc = odbcfilemaker::LoadODBCData();
         const auto &rs = odbcfilemaker::gmcc;
         QString first;
-        if (rs && rs->FieldCount() > 0 && (is("FileMaker") || rs->RecordCount() > 0))
+        // An ODBC source's first column only when it has a row; a driver
+        // that cannot count its rows ahead (RecordCount -1) still stands on
+        // the first one when there is one.
+        if (rs && rs->FieldCount() > 0 && (is("FileMaker") || !rs->atEOF()))
             if (auto f = rs->IdxField(1))
                 first = f->Name();
         showPage(0, entry, is("ODBC") ? QStringLiteral("ODBC Field") : QStringLiteral("FileMaker Field"), first, false);

@@ -4,14 +4,20 @@
 #include "sidebarfixture.h"
 
 #include "layout/labelmodel.h"
+#include "layout/odbcsource.h"
 #include "sidebar/datapanels.h"
 #include "sidebar/editmodecontainer.h"
 #include "sidebar/serialwindow.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/uicommon.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
+#include "support/cleansources.h"
 #include "uitable/kinds.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -115,6 +121,178 @@ TEST_F(DataPanel, WithoutALayoutTheSourcesAreTextSerialsAndCalculation)
     LabelManager::setCurrentLabelLayout(nullptr);
     panel()->PrintTimeNames.clear();
     EXPECT_EQ(panel()->sourceEntries(), (QStringList{"Text", "Serial Numbers", "Calculation"}));
+}
+
+// The sources over real data: a CSV file, the test run's ODBC source and a
+// personality's field names, each chosen through the panel's own menus and
+// saved by the engine.
+class Sources : public DataPanel {
+protected:
+    void SetUp() override
+    {
+        DataPanel::SetUp();
+        init::data1title = QStringLiteral("Item");
+        init::data2title = QStringLiteral("User");
+        init::data3title = QStringLiteral("Location");
+        init::prefsdictionary.setValue(QStringLiteral("personality"), QStringLiteral("Plain"));
+    }
+    void names(const QByteArray &fieldnames)
+    {
+        const QString english = support.file(QStringLiteral("Personalities/Plain/English"));
+        ASSERT_TRUE(QDir().mkpath(english));
+        ASSERT_TRUE(testutil::writeFile(english + QStringLiteral("/fieldnames.fil"), fieldnames));
+    }
+    // The six kinds on a layout of that source word (header field 8).
+    void openOn(const char *query, const char *source)
+    {
+        open(QByteArray(kSixKinds).replace("|||PW=", QByteArray("|") + query + "|" + source + "|PW="));
+    }
+    // A press on the button with the menu answered by entry; the entries
+    // offered.
+    static QStringList pick(ButtonBox *button, const QString &entry)
+    {
+        QStringList offered;
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(entry, &offered));
+        button->push();
+        return offered;
+    }
+    QString savedData(int line)
+    {
+        return fieldOf(saved().value(line + HeaderLines), QStringLiteral("Data"));
+    }
+    testutil::CleanDataSources sources;
+    QTemporaryDir dir;
+};
+
+TEST_F(Sources, ACsvLayoutOffersItsSourcesAndTheFilesColumns)
+{
+    const QString three = dir.filePath(QStringLiteral("three.csv"));
+    ASSERT_TRUE(testutil::writeFile(three, "Code,Name,Price\r\nA1,Bolt,0.10\r\n"));
+    parselabels::document().source.gdbstr = three;
+    openOn("*", "~");
+    select(BarcodeLine);
+    EXPECT_EQ(pick(panel()->dataFrom(), QStringLiteral("CSV File")),
+              (QStringList{"Text", "CSV File", "Serial Numbers", "Calculation"}));
+    EXPECT_EQ(savedData(BarcodeLine), QStringLiteral("Data=~CSV Column Item 1~"));
+    EXPECT_EQ(pick(panel()->basePopBtn(), QStringLiteral("C")), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(savedData(BarcodeLine), QStringLiteral("Data=~CSV Column Item 3~"));
+    EXPECT_EQ(panel()->basePopBtn()->text(), QStringLiteral("C"));
+
+    // Files that give no columns, odd columns or very many: the count the
+    // file gives (a missing one 20), the token of the column chosen, no
+    // message. Each layout counts its own file.
+    const QString wide = dir.filePath(QStringLiteral("wide.csv"));
+    {
+        QByteArray row;
+        for (int c = 1; c <= 10000; ++c)
+            row += (c > 1 ? "," : "") + QByteArray::number(c);
+        ASSERT_TRUE(testutil::writeFile(wide, row + "\n"));
+    }
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary += char((i * 37 + 11) % 256);
+    const QString junk = dir.filePath(QStringLiteral("junk.csv"));
+    ASSERT_TRUE(testutil::writeFile(junk, binary));
+    const QString empty = dir.filePath(QStringLiteral("empty.csv"));
+    ASSERT_TRUE(testutil::writeFile(empty, ""));
+    const struct {
+        QString file;
+        int columns;
+        const char *choice, *data;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("missing.csv")), 20, "T", "Data=~CSV Column Item 20~"},
+        {empty, 0, nullptr, "Data=~CSV Column Item 1~"},
+        {wide, 10000, "NTP", "Data=~CSV Column Item 10000~"},
+        {junk, -1, "A", "Data=~CSV Column Item 1~"},
+        {three, 3, "B", "Data=~CSV Column Item 2~"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        parselabels::document().source.gdbstr = c.file;
+        openOn("*", "~");
+        select(TextLine);
+        pick(panel()->dataFrom(), QStringLiteral("CSV File"));
+        const QStringList columns = pick(panel()->basePopBtn(), QString::fromLatin1(c.choice ? c.choice : ""));
+        if (c.columns >= 0)
+            EXPECT_EQ(columns.size(), c.columns);
+        if (!columns.isEmpty())
+            EXPECT_EQ(columns.first(), QStringLiteral("A"));
+        const QStringList out = saved();
+        EXPECT_EQ(fieldOf(out.value(TextLine + HeaderLines), QStringLiteral("Data")), QString::fromLatin1(c.data));
+        EXPECT_TRUE(out.value(TextLine + HeaderLines).endsWith(QLatin1String("|>")));
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    }
+}
+
+TEST_F(Sources, OdbcListsTheTablesColumnsAndABadTableSaysSo)
+{
+    const QString dsn = testutil::env("HX_ODBC_DSN"), file = testutil::env("HX_ODBC_FILE");
+    if (dsn.isEmpty() || file.isEmpty())
+        HX_MISSING("the SQLite ODBC source is not configured");
+    const QString table = QStringLiteral("dsp%1").arg(QCoreApplication::applicationPid());
+    testutil::sqlite3(file, QStringLiteral("CREATE TABLE %1(Code TEXT, Price TEXT, \"Gr\u00f6\u00dfe\" TEXT); "
+                                           "INSERT INTO %1 VALUES ('a', '1', 'x');")
+                                .arg(table));
+    odbcfilemaker::gmsource = dsn;
+    ASSERT_TRUE(odbcfilemaker::openodbcconnection(QString(), QString())) << messages().join('\n').toStdString();
+    odbcfilemaker::choosetable(table);
+    openOn("*", "ODBC");
+    select(BarcodeLine);
+    EXPECT_EQ(pick(panel()->dataFrom(), QStringLiteral("ODBC")), (QStringList{"Text", "ODBC", "Serial Numbers", "Calculation"}));
+    EXPECT_EQ(panel()->basePopBtn()->text(), QStringLiteral("Code"));
+    EXPECT_EQ(savedData(BarcodeLine), QStringLiteral("Data=DBField(Code)"));
+    EXPECT_EQ(pick(panel()->basePopBtn(), QStringLiteral("Gr\u00f6\u00dfe")), (QStringList{"Code", "Price", "Gr\u00f6\u00dfe"}));
+    EXPECT_EQ(savedData(BarcodeLine), QStringLiteral("Data=DBField(Gr\u00f6\u00dfe)"));
+    // Loaded again from the layout: the source and the column.
+    select(TextLine);
+    select(BarcodeLine);
+    EXPECT_EQ(panel()->dataFrom()->text(), QStringLiteral("ODBC"));
+    EXPECT_EQ(panel()->basePopBtn()->text(), QStringLiteral("Gr\u00f6\u00dfe"));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    // A table without rows names no first column.
+    testutil::sqlite3(file, QStringLiteral("DELETE FROM %1;").arg(table));
+    pick(panel()->dataFrom(), QStringLiteral("ODBC"));
+    EXPECT_EQ(panel()->basePopBtn()->text(), QString());
+
+    // The table gone: the database's error once, no columns, no change.
+    testutil::sqlite3(file, QStringLiteral("DROP TABLE %1;").arg(table));
+    const QByteArray before = (saved(), savedBytes);
+    EXPECT_TRUE(pick(panel()->basePopBtn(), QStringLiteral("Code")).isEmpty());
+    ASSERT_EQ(messages().size(), 1) << messages().join('\n').toStdString();
+    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("DB Error: "))) << messages().first().toStdString();
+    saved();
+    EXPECT_EQ(savedBytes, before);
+}
+
+TEST_F(Sources, FieldNamesBlankOnesLeftOutPaddedOnesKept)
+{
+    names("<User>\rCode\r<Item>\r  Code  \r\r \rDescription\r Maker \r<Location>\rRoom\r<End>");
+    openOn("SELECT * FROM items", "halvxitems");
+    select(TextLine);
+    pick(panel()->dataFrom(), QStringLiteral("Database Field"));
+    EXPECT_EQ(panel()->fldPopBtn()->text(), QStringLiteral("  Code  "));
+    EXPECT_EQ(savedData(TextLine), QStringLiteral("Data=[itemfield0]"));
+    const QStringList fields = pick(panel()->fldPopBtn(), QStringLiteral(" Maker "));
+    EXPECT_EQ(fields.mid(0, 4), (QStringList{"  Code  ", "Description", " Maker ", "Status"}));
+    EXPECT_EQ(savedData(TextLine), QStringLiteral("Data=[itemfield4]"));
+    pick(panel()->fldPopBtn(), QStringLiteral("Status"));
+    EXPECT_EQ(savedData(TextLine), QStringLiteral("Data=[itemfield7]"));
+    EXPECT_EQ(pick(panel()->basePopBtn(), QStringLiteral("Location")), (QStringList{"Item", "User", "Location"}));
+    EXPECT_EQ(savedData(TextLine), QStringLiteral("Data=[locfield0]"));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+TEST_F(Sources, WithoutFieldNamesTheFieldIsEmptyAndNothingBreaks)
+{
+    openOn("SELECT * FROM items", "halvxitems");
+    select(BarcodeLine);
+    pick(panel()->dataFrom(), QStringLiteral("Database Field"));
+    EXPECT_EQ(panel()->fldPopBtn()->text(), QString());
+    EXPECT_TRUE(pick(panel()->fldPopBtn(), QStringLiteral("Code")).mid(0, 1) == QStringList{QStringLiteral("Status")});
+    const QStringList out = saved();
+    const QString line = out.value(BarcodeLine + HeaderLines);
+    EXPECT_TRUE(line.startsWith(QLatin1String("<Barcode|")) && line.endsWith(QLatin1String("|>"))) << line.toStdString();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
 } // namespace
