@@ -8,6 +8,7 @@
 #include "sidebar/editmodecontainer.h"
 #include "sidebar/panels.h"
 #include "sidebar/segments.h"
+#include "state/runstate.h"
 #include "ui/uiservice.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/uicommon.h"
@@ -151,6 +152,39 @@ TEST_F(Changes, EachNameThroughItsControlReachesTheSavedLine)
         EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
     }
     QLocale::setDefault(before);
+}
+
+// A Data Matrix symbology brings the size page forward and hides the
+// height; its size is written where a linear code keeps its text flag, and
+// a linear code chosen after it shows the text options again.
+TEST_F(Changes, DataMatrixTakesTheSizePageAndWritesItsSize)
+{
+    // The sizes start-up lists.
+    barcodes::codeDataSizes = QStringList{"10X10", "22X22", "24X24", "8X18"};
+    open(QByteArray(kSixKinds));
+    select(BarcodeLine);
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::choosePath("2D Codes/DataMatrix"));
+        barcode()->BarcodeButton_MouseDown();
+    }
+    EXPECT_EQ(barcode()->CodeOptionsPanel()->value(), 1);
+    EXPECT_TRUE(barcode()->BarcodeHeight()->isHidden());
+    EXPECT_TRUE(barcode()->heightLabel()->isHidden());
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText("24X24"));
+        barcode()->CodeSizeButton_MouseDown();
+    }
+    const QString line = saved().value(BarcodeLine + HeaderLines);
+    EXPECT_EQ(fieldOf(line, "Type"), QStringLiteral("Type=DataMatrix"));
+    EXPECT_EQ(fieldOf(line, "Humans"), QStringLiteral("Humans=24X24"));
+    EXPECT_EQ(fieldOf(line, "H"), QStringLiteral("H=15"));
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::choosePath("2D Codes/QRCode"));
+        barcode()->BarcodeButton_MouseDown();
+    }
+    EXPECT_EQ(barcode()->CodeOptionsPanel()->value(), 0);
+    EXPECT_FALSE(barcode()->BarcodeHeight()->isHidden());
+    EXPECT_EQ(changes, (QStringList{"BarcodeType", "BarcodeSize", "BarcodeType"}));
 }
 
 TEST_F(Changes, AFontChangeArrivesAsDataThenItselfAndCentresTheStyledText)

@@ -7,6 +7,7 @@
 #include "layout/odbcsource.h"
 #include "sidebar/datapanels.h"
 #include "sidebar/editmodecontainer.h"
+#include "sidebar/fielddataeditor.h"
 #include "sidebar/serialwindow.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/uicommon.h"
@@ -18,6 +19,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QImage>
+#include <QRadioButton>
+#include <functional>
 #include <QTimer>
 
 namespace {
@@ -49,6 +53,23 @@ template <class W> void pressWhenShown(const char *button, int tries = 100)
     });
 }
 
+// Runs act on the first window of class W shown, once it shows (tried again
+// for up to two seconds), then takes the window away if act left it.
+template <class W> void whenShown(std::function<void(W *)> act, int tries = 100)
+{
+    QTimer::singleShot(20, [act, tries] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *win = qobject_cast<W *>(w); win && win->isVisible()) {
+                act(win);
+                if (win->isVisible())
+                    win->hide();
+                return;
+            }
+        if (tries > 0)
+            whenShown<W>(act, tries - 1);
+    });
+}
+
 class DataPanel : public SidebarTest {
 protected:
     DataSidebarContainer *panel() { return shell.EditModeSidebarContainer1()->DataSidebar1()->DataSidebarContainer1(); }
@@ -65,6 +86,59 @@ TEST_F(DataPanel, SerialNumbersThenCancelLeavesTheBytes)
     saved();
     EXPECT_EQ(savedBytes, before);
     EXPECT_TRUE(changes.isEmpty()) << changes.join(',').toStdString();
+}
+
+// A calculation typed in the field-data editor and confirmed: a barcode
+// keeps it as plain text, a text element as styled text; Cancel leaves the
+// bytes. The serial-number window's OK writes its text.
+TEST_F(DataPanel, EditorsOpenedFromTheSourceMenuWriteOnlyOnOk)
+{
+    const struct {
+        int line;
+        const char *source, *field;
+    } cases[] = {
+        {BarcodeLine, "Calculation", "Data=\"A\"^\"B\""},
+        {TextLine, "Calculation", "Data={\\rtf"},
+        {BarcodeLine, "Serial Numbers", "Data=\u00a7X.5..90.1.4\u00a7"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.line << " " << c.source);
+        // Cancelled first: the same bytes.
+        open(QByteArray(kSixKinds));
+        const QByteArray before = (saved(QStringLiteral("Before")), savedBytes);
+        select(c.line);
+        const bool serial = QLatin1String(c.source) == QLatin1String("Serial Numbers");
+        if (serial)
+            pressWhenShown<serialData>("cancelBtn");
+        else
+            pressWhenShown<fieldDataEdit>("cancelBtn");
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(QString::fromLatin1(c.source)));
+            panel()->dataFrom()->push();
+        }
+        saved();
+        EXPECT_EQ(savedBytes, before);
+        EXPECT_TRUE(changes.isEmpty()) << changes.join(',').toStdString();
+
+        if (serial)
+            whenShown<serialData>([](serialData *w) {
+                w->setData(QStringLiteral("\u00a7X.5..90.1.4\u00a7"));
+                w->single<ButtonBox>(QStringLiteral("okBtn"))->push();
+            });
+        else
+            whenShown<fieldDataEdit>([](fieldDataEdit *w) {
+                w->syntaxTxt()->setPlainText(QStringLiteral("\"A\"&\"B\""));
+                w->single<ButtonBox>(QStringLiteral("okBtn"))->push();
+            });
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(QString::fromLatin1(c.source)));
+            panel()->dataFrom()->push();
+        }
+        const QString data = fieldOf(saved().value(c.line + HeaderLines), QStringLiteral("Data"));
+        EXPECT_TRUE(data.startsWith(QString::fromUtf8(c.field))) << data.toStdString();
+        EXPECT_EQ(changes, QStringList{QStringLiteral("Data")});
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    }
 }
 
 TEST_F(DataPanel, LoadedTextsShowTheirSourceAndPage)
@@ -293,6 +367,136 @@ TEST_F(Sources, WithoutFieldNamesTheFieldIsEmptyAndNothingBreaks)
     const QString line = out.value(BarcodeLine + HeaderLines);
     EXPECT_TRUE(line.startsWith(QLatin1String("<Barcode|")) && line.endsWith(QLatin1String("|>"))) << line.toStdString();
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+// Data texts that are odd or broken, reported by the panel for a text and a
+// barcode and loaded back from the saved line: each either stored whole or
+// refused with a message, the line never cut, the panel showing a page.
+TEST_F(DataPanel, OddDataTextsAreStoredWholeOrRefused)
+{
+    const QString big = QStringLiteral("\"") + QString(100 * 1024, QLatin1Char('x')) + QStringLiteral("\"");
+    const QString texts[] = {QString(),
+                             QStringLiteral("%fxx"),
+                             QStringLiteral("%f99"),
+                             QStringLiteral("~CSV Column Item abc~"),
+                             QStringLiteral("[.]"),
+                             QStringLiteral("\"abc & [Item.Name]"),
+                             QStringLiteral("{\\rtf"),
+                             big};
+    for (const int line : {TextLine, BarcodeLine}) {
+        for (const QString &text : texts) {
+            SCOPED_TRACE(testing::Message() << line << " " << text.left(40).toStdString());
+            open(QByteArray(kSixKinds));
+            const QStringList before = saved(QStringLiteral("Before"));
+            select(line);
+            rec.ui.clear();
+            panel()->changing = true;
+            panel()->setData(text);
+            panel()->changing = false;
+            const QStringList after = saved();
+            ASSERT_EQ(after.size(), before.size());
+            const QString got = after[line + HeaderLines];
+            EXPECT_TRUE(got.endsWith(QLatin1String("|>"))) << got.left(200).toStdString();
+            EXPECT_EQ(got.count(QLatin1Char('|')), before[line + HeaderLines].count(QLatin1Char('|')));
+            if (messages().isEmpty())
+                EXPECT_NE(fieldOf(got, QStringLiteral("Data")), QString()) << got.left(200).toStdString();
+            else
+                EXPECT_EQ(got, before[line + HeaderLines]);
+            for (int i = 0; i < after.size(); ++i)
+                if (i != line + HeaderLines)
+                    EXPECT_EQ(after[i], before[i]);
+            // Shown again from the saved line.
+            select(TextLine == line ? BarcodeLine : TextLine);
+            select(line);
+            EXPECT_GE(panel()->Panel()->value(), 0);
+            EXPECT_LE(panel()->Panel()->value(), 2);
+        }
+    }
+}
+
+// The image source panel over real files: a loaded path shows "Choose
+// Other" and changes nothing; a chosen file is written with its absolute
+// path; a file gone by the time it is chosen, a very wide picture and a path
+// with "|" in it.
+class PictureChooser : public ImageFileChooser {
+public:
+    QString path;
+    std::function<void()> meanwhile;
+    QString choosePicture(QWidget *) override
+    {
+        if (meanwhile)
+            meanwhile();
+        return path;
+    }
+};
+
+TEST_F(DataPanel, PicturePathsLoadedAndChosen)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString logo = dir.filePath(QStringLiteral("logo.png"));
+    QImage(40, 20, QImage::Format_RGB32).save(logo);
+    const QString wide = dir.filePath(QStringLiteral("wide.png"));
+    ASSERT_TRUE(QImage(20000, 2, QImage::Format_Mono).save(wide));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("a|b"))));
+    const QString barred = dir.filePath(QStringLiteral("a|b/pic.png"));
+    ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(barred));
+    const QString gone = dir.filePath(QStringLiteral("gone.png"));
+
+    PictureChooser chooser;
+    imagefilechooser().install(&chooser);
+    ImageSidebarContainer *image = shell.EditModeSidebarContainer1()->DataSidebar1()->ImageSidebarContainer1();
+
+    // Loaded from the layout: a path (also one whose file is gone).
+    for (const QString &path : {logo, gone}) {
+        SCOPED_TRACE(path.toStdString());
+        open(QByteArray(kSixKinds).replace("<Picture|X=60|Y=20|W=20|H=20|Data=|",
+                                           "<Picture|X=60|Y=20|W=20|H=20|Data=" + path.toUtf8() + "|"));
+        const QByteArray before = (saved(QStringLiteral("Before")), savedBytes);
+        select(PictureLine);
+        EXPECT_TRUE(image->imgTypBtn(2)->isChecked());
+        EXPECT_EQ(image->height(), 213);
+        EXPECT_FALSE(image->chooseImgBtn()->isHidden());
+        EXPECT_EQ(image->pathLbl()->text(), path);
+        saved();
+        EXPECT_EQ(savedBytes, before);
+        EXPECT_TRUE(changes.isEmpty()) << changes.join(',').toStdString();
+    }
+
+    const QString pictureLine = QStringLiteral("<Picture|X=60|Y=20|W=20|H=20|Data=");
+    const struct {
+        const char *what;
+        QString chosen;
+        std::function<void()> meanwhile;
+        QString data;    // the Data field written, empty: the line unchanged
+        bool message;
+    } cases[] = {
+        {"a PNG", logo, {}, QStringLiteral("Data=") + logo, false},
+        {"a relative path", QDir::current().relativeFilePath(logo), {}, QStringLiteral("Data=") + logo, false},
+        {"20,000 pixels wide", wide, {}, QStringLiteral("Data=") + wide, false},
+        {"deleted meanwhile", gone, [&] { testutil::writeFile(gone, "x"), QFile::remove(gone); }, QString(), false},
+        {"cancelled", QString(), {}, QString(), false},
+        {"\"|\" in the path", barred, {}, QString(), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        open(QByteArray(kSixKinds));
+        const QStringList before = saved(QStringLiteral("Before"));
+        select(PictureLine);
+        image->imgTypBtn(2)->click();
+        rec.ui.clear();
+        chooser.path = c.chosen;
+        chooser.meanwhile = c.meanwhile;
+        image->chooseImgBtn()->push();
+        const QStringList after = saved();
+        ASSERT_EQ(after.size(), before.size());
+        const QString line = after[PictureLine + HeaderLines];
+        EXPECT_EQ(fieldOf(line, QStringLiteral("Data")), c.data.isEmpty() ? QStringLiteral("Data=") : c.data);
+        EXPECT_TRUE(line.startsWith(pictureLine) && line.endsWith(QLatin1String("|>"))) << line.toStdString();
+        EXPECT_EQ(line.count(QLatin1Char('|')), before[PictureLine + HeaderLines].count(QLatin1Char('|')));
+        EXPECT_EQ(!messages().isEmpty(), c.message) << messages().join('\n').toStdString();
+    }
+    imagefilechooser().install(nullptr);
 }
 
 } // namespace
