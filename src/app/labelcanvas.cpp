@@ -1,4 +1,5 @@
 #include "app/labelcanvas.h"
+#include "app/propertypanel.h"
 
 #include "app/drawutils.h"
 #include "app/menucommands.h"
@@ -940,6 +941,7 @@ void installLabelEditorView(mainwin::main &w)
     w.setHandler(QStringLiteral("showOverRuler_Action"), [](ControlEvent &) { showOverRulerAction(); });
     installEditorToolStrip(w);
     installEditorHolders(w);
+    installPropertyPanel(w);
     // The strip opened before its handlers were in place.
     if (GridDisplayListbox *tabs = w.editPrevTabs(); tabs && tabs->itemCount() == 0)
         tabsOpen(tabs);

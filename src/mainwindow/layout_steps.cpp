@@ -17,8 +17,9 @@
 //                  and the booking page's item block, 30 controls a step
 //   step 18        the booking page's user block, strips and buttons, the
 //                  location page's footer, the record list's title and
-//                  "Set List", the main menu's hidden title bar (the
-//                  editor's parked holders stay bare for now)
+//                  "Set List", the main menu's hidden title bar and the
+//                  editor's parked holders (the table chooser, the size
+//                  box, the property menus, the line width field)
 //   step 19        the record-selection bar, the custom criteria rows and the
 //                  editor's value holders, outside the visible area
 //   step 20        the label editor's tool strip (parked until edit mode moves
@@ -162,7 +163,7 @@ LayoutTable step(int n)
     case 8:
         return pick(importWizardRun().mid(kImportInStep6 + kImportInStep7)) + pick(kStep8);
     case 18:
-        return pick(kStep18);
+        return pick(kStep18) + editorParkedHolders();
     case 19:
         return recordSelectionHolders();
     case 20:

@@ -247,14 +247,18 @@ TEST_F(Accessors, EveryControlComesFromItsStepsTable)
             ++built;
         }
     EXPECT_EQ(built, 30 + 30 + 30 + 30 + 30 + 3);
-    // What is still bare: the parked holders of step 18 alone.
+    // Nothing is bare any more: step 18 makes the parked holders too, and
+    // they raise their events.
     QStringList bare;
     for (QObject *c : w.controlsInOrder())
         if (mainwin::main::isPlaceholder(c))
             bare << c->objectName();
-    bare.sort();
-    EXPECT_EQ(bare.join(QLatin1Char(' ')), QStringLiteral("BevelButton21 BevelButton211 ContextualMenu1 ContextualMenu21 "
-                                                          "Label2 Label23 TextField5 Textpop tablPop"));
+    EXPECT_EQ(bare.join(QLatin1Char(' ')), QString());
+    for (const char *holder : {"tablPop_Change", "TextField5_KeyDown", "ContextualMenu1_Action", "Textpop_Paint",
+                               "BevelButton21_Action", "BevelButton211_Action", "ContextualMenu21_Action"})
+        EXPECT_TRUE(w.catalogueHas(QString::fromLatin1(holder).section('_', 0, 0),
+                                   QString::fromLatin1(holder).section('_', 1)))
+            << holder;
     // The last steps' parked controls, hidden by their design, raise their set's events.
     ASSERT_NE(w.Box4(37), nullptr);
     EXPECT_FALSE(w.Box4(37)->isVisibleTo(w.content()));

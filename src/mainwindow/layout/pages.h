@@ -32,6 +32,10 @@ LayoutTable bookingPage();
 // The record-selection bar, the custom criteria rows and the editor's value
 // holders, all outside the visible area (layout step 19).
 LayoutTable recordSelectionHolders();
+// The label editor's parked holders made at the end of layout step 18:
+// tablPop, the size box Textpop with its captions and OK buttons, the menus
+// ContextualMenu21 and ContextualMenu1, and the line width field TextField5.
+LayoutTable editorParkedHolders();
 // The label editor's tool strip and the text-style, repeat-label and parked
 // controls made with it (layout step 20).
 LayoutTable editorToolStrip();

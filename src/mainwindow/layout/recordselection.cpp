@@ -118,4 +118,52 @@ LayoutTable recordSelectionHolders()
     return t;
 }
 
+// The label editor's holders made at the end of step 18, on no page: the
+// table chooser the data-text translations drive (hidden), the size box
+// with its captions and OK buttons, the two element-property menus and the
+// line width field, all left of the window except the chooser.
+LayoutTable editorParkedHolders()
+{
+    LayoutTable t;
+    t << control("PopupMenu", "tablPop")
+             .at(1049, 72, 106, 20)
+             .lock(LockTop | LockRight)
+             .hidden()
+             .with({{"TextFont", "System"}, {"TextSize", 0}, {"ListIndex", 0}})
+             .on({"Open", "Change"});
+    auto caption = [](const char *name, int top) {
+        return control("Label", QString::fromLatin1(name))
+            .at(-414, top, 147, 20)
+            .lock(LockLeft | LockTop)
+            .with(plainLabel("Arial", 12, true, AlignCentre))
+            .set("Transparent", true)
+            .set("Text", "Enter A Size");
+    };
+    auto ok = [](const char *name, int left, int top) {
+        return control("ButtonBox", QString::fromLatin1(name))
+            .at(left, top, 49, 18)
+            .with({{"Caption", "OK"}, {"text", ""}, {"textFont", "Arial"}, {"textSize", 10}})
+            .on({"Action"});
+    };
+    auto menu = [](const char *name, int left) {
+        return control("popmenu", QString::fromLatin1(name))
+            .at(left, 148, 32, 32)
+            .with({{"Count", 0}, {"listIndex", 0}, {"hMenu", 0}, {"Transparent", true}})
+            .on({"Action"});
+    };
+    t << caption("Label23", 147);
+    t << ok("BevelButton211", -262, 211);
+    t << control("Canvas", "Textpop")
+             .at(-223, 242, 202, 94)
+             .lock(LockLeft | LockTop)
+             .with({{"Transparent", true}, {"AcceptFocus", false}})
+             .on({"Paint"});
+    t << caption("Label2", 169);
+    t << ok("BevelButton21", -70, 212);
+    t << menu("ContextualMenu21", -211);
+    t << menu("ContextualMenu1", -167);
+    t << control("TextField", "TextField5").at(-201, 211, 47, 18).with(entryField("Arial", 11)).on({"KeyDown"});
+    return t;
+}
+
 } // namespace mainwin::layout
