@@ -612,6 +612,9 @@ void contextualMenu1Action(const QString &text)
             w.leftFld()->setFocus();
         break;
     case 3: {
+        // A font and a size are a text's: another kind's line stays as it is.
+        if (sidebar::selectedKind() != TextKind)
+            break;
         const QScopedValueRollback filling(pl::editor().inproperties, 1);
         if (QTextEdit *area = w.lblFldDat2()) {
             QTextCharFormat f;
@@ -623,8 +626,10 @@ void contextualMenu1Action(const QString &text)
         break;
     }
     case 4: {
-        const QScopedValueRollback filling(pl::editor().inproperties, 1);
         setText(w.TextField6(), text);
+        if (sidebar::selectedKind() != TextKind)
+            break;
+        const QScopedValueRollback filling(pl::editor().inproperties, 1);
         if (QTextEdit *area = w.lblFldDat2()) {
             QTextCharFormat f;
             const double size = text.toDouble();

@@ -122,6 +122,7 @@ TEST_F(PropertyPanel, AChosenRowWritesOnlyItsKindsField)
         {"<Rectangle", 1, "10%", 0, nullptr},
         {"<Barcode", 2, "Show Text", 11, "Humans=1"},
         {"<Barcode", 4, "14", 0, nullptr}, // field 8 is its printed width
+        {"<Barcode", 3, "DejaVu Sans", 0, nullptr}, // field 7 is its type
         {"<Text", 4, "14", 8, "Size=14"},
         {"<Barcode", 5, "Bold", 0, nullptr}, // field 9 is its text's alignment
         {"<Barcode", 6, "Right", 9, "Align=Right"},
