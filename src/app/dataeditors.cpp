@@ -1,16 +1,24 @@
 // The label editor page's side of the data-text editors (see dataeditors.h).
 #include "app/dataeditors.h"
 
+#include "app/labelcanvas.h"
+
 #include "layout/datafronts.h"
+#include "layout/datatext.h"
 #include "layout/render.h"
 #include "mainwindow/mainwindow.h"
 #include "sidebar/editorhost.h"
+#include "sidebar/elementwriter.h"
 #include "sidebar/fielddataeditor.h"
 #include "sidebar/serialwindow.h"
 #include "state/enginestate.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
 #include "uitable/kinds.h"
+#include "ui/uiservice.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace pl = parselabels;
 
@@ -25,31 +33,15 @@ class LabelEditorPage : public sidebar::LabelEditorHost {
 public:
     QTextEdit *dataArea() override { return mainwin::exists() ? mainwin::instance().lblFldDat() : nullptr; }
     void setitem(int field, const QString &text) override { pl::setitem(field, text); }
-    // The data side of the element's properties: a barcode's or text's
-    // stored data text back in the page's data areas in display form, and
-    // the data-editor button's caption for what it now holds.
-    void loadproperties(int mode) override
-    {
-        if (!mainwin::exists())
-            return;
-        mainwin::main &w = mainwin::instance();
-        if (mode == 1 && (pl::editor().itype == 1 || pl::editor().itype == 2) && w.lblFldDat()) {
-            datafronts::Areas areas;
-            areas.lblFldDat = w.lblFldDat();
-            areas.lblFldDat1 = w.lblFldDat1();
-            areas.lblFldDat2 = w.lblFldDat2();
-            datafronts::processBack(2, areas);
-        }
-        if (ButtonBox *b = w.Box4(37))
-            b->setText(w.lblFldDat() && w.lblFldDat()->toPlainText().startsWith(QChar(0xA7)) ? kSerialCaption
-                                                                                             : kCalculationCaption);
-    }
+    // The editors' Cancel shows the element's properties again.
+    void loadproperties(int mode) override { app::loadproperties(mode); }
     bool pictureOptionsVisible() override
     {
         return mainwin::exists() && mainwin::instance().picoptions() && mainwin::instance().picoptions()->isVisible();
     }
     QWidget *mainWindow() override { return &mainwin::instance(); }
     int &csvCount() override { return mainwin::instance().csvCount; }
+    void setprops(QTextEdit *area) override { app::setprops(area); }
 };
 
 } // namespace
@@ -83,6 +75,43 @@ void dataEditorChoice(const QString &choice)
         serialData::openFromLabelEditor();
     else
         fieldDataEdit::openFromLabelEditor();
+}
+
+void setprops(QTextEdit *area)
+{
+    if (!area || !mainwin::exists())
+        return;
+    mainwin::main &w = mainwin::instance();
+    // The closing typographic quote becomes a plain one, in place, each
+    // keeping its run's format; the opening one stays.
+    for (QTextCursor found(area->document());
+         !(found = area->document()->find(QString(QChar(0x201D)), found)).isNull();)
+        found.insertText(QStringLiteral("\""), found.charFormat());
+    const QString text = area->toPlainText();
+    const int kinds = sidebar::TextKind | sidebar::BarcodeKind;
+    switch (pl::checksyntax(text)) {
+    case 0: {
+        datafronts::Areas areas;
+        areas.lblFldDat = w.lblFldDat();
+        areas.lblFldDat1 = w.lblFldDat1();
+        areas.lblFldDat2 = w.lblFldDat2();
+        if (!areas.lblFldDat)
+            return;
+        const datatrans::Stored s = datafronts::processTextm(areas, [&w] { return datafronts::askPrintAll(&w); });
+        // A text the translation cannot store is not an empty data text.
+        if (!s.ok()) {
+            ui::msgbox(s.error);
+            return;
+        }
+        sidebar::writeField(6, QStringLiteral("Data=") + s.text, kinds);
+        break;
+    }
+    case 6: // plain wording: one literal
+        sidebar::writeField(6, QStringLiteral("Data=\"") + text + QLatin1Char('"'), kinds);
+        break;
+    default: // a syntax error stores nothing
+        break;
+    }
 }
 
 } // namespace app

@@ -4,6 +4,8 @@
 // page in main-window mode, and the page's openers.
 #include <QString>
 
+class QTextEdit;
+
 namespace app {
 
 // Installs the page behind sidebar::labelEditorHost(); app::linkParts runs it.
@@ -16,5 +18,13 @@ void dataEditorButton();
 // The element-property menu's choices "Calculation" and "Serial Numbers":
 // the button's caption set, then that editor opened.
 void dataEditorChoice(const QString &choice);
+
+// main.setprops: the text of a data-text area (its right double quotation
+// marks made plain quotes first) stored as the selected text's or barcode's
+// data: a data expression in its stored form (the page's data-text area
+// translated), plain wording as one quoted literal; a text with a syntax
+// error stores nothing. A translation that fails, or a text that would
+// split the line, is shown and stores nothing.
+void setprops(QTextEdit *area);
 
 } // namespace app

@@ -12,6 +12,7 @@ public:
     bool pictureOptionsVisible() override { return false; }
     QWidget *mainWindow() override { return nullptr; }
     int &csvCount() override { return m_count; }
+    void setprops(QTextEdit *) override {}
 
 private:
     int m_count = -1;

@@ -2,7 +2,8 @@
 // What the data-text editor windows reach of the main window's label editor
 // page when the page opened them (the main-window mode): its data-text
 // area, the element write, the reload of the element's properties, the
-// window they are shown over and its CSV column count. The main window sits
+// window they are shown over, its CSV column count and the store of its
+// data-text area. The main window sits
 // above this area, so it installs its side at start-up (app::linkParts);
 // until then, and in tests, the default writes through the engine alone and
 // has no page.
@@ -33,6 +34,10 @@ public:
     // The column count of the layout's CSV file as last counted, -1 while
     // not counted (main.csvCount).
     virtual int &csvCount() = 0;
+    // A data-text area's text stored as the selected element's data
+    // (main.setprops): what a window left in the page's data-text area
+    // reaches the layout through it.
+    virtual void setprops(QTextEdit *area) = 0;
 };
 
 wiring::Slot<LabelEditorHost> &labelEditorHost();

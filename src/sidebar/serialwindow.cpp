@@ -238,8 +238,12 @@ void serialData::okBtn_Action()
         hide();
         return;
     }
-    if (QTextEdit *area = sidebar::labelEditorHost()->dataArea())
+    // The page's data text holds the serial text, and the element takes it:
+    // left in the area alone it would never reach the layout.
+    if (QTextEdit *area = sidebar::labelEditorHost()->dataArea()) {
         area->setPlainText(spec);
+        sidebar::labelEditorHost()->setprops(area);
+    }
     closeWindow();
 }
 

@@ -11,8 +11,10 @@
 #include "app/partlinks.h"
 #include "app/recordlistpage.h"
 #include "app/navigation.h"
+#include "sidebar/editorhost.h"
 #include "sidebar/fielddataeditor.h"
 #include "sidebar/serialwindow.h"
+#include "layout/editing.h"
 #include "layout/loader.h"
 #include "layout/rtf.h"
 #include "app/startupparts.h"
@@ -1624,8 +1626,70 @@ TEST_F(WiredPrinting, TheDataEditorButtonEditsTheSelectedElementsData)
     EXPECT_EQ(serial->parentWidget(), &w);
     serial->okBtn()->push();
     EXPECT_EQ(w.lblFldDat()->toPlainText(), S + "0.1.0.1.1.2" + S);
+    // The page stores what the window left there.
+    EXPECT_TRUE(parselabels::document().item(line).contains("|Data=" + S + "0.1.0.1.1.2" + S + "|"))
+        << parselabels::document().item(line).toStdString();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(serialData::openInstance(), nullptr);
+}
+
+// The page's store of its data-text area, as the data-text editors reach it:
+// expressions in their stored form, wording as one literal, a syntax error
+// or a text that would split the line stores nothing; only a text's or a
+// barcode's data.
+TEST_F(Wired, ThePageStoresItsDataTextAreaAsTheSelectedElementsData)
+{
+    mainwin::main &w = freshWindow();
+    w.TabPanel1()->setValue(2);
+    const QString layout = openLayout(
+        "Stored", "<Label|T=10|L=10|A=1|D=1|W=80|H=30||halvxitems|PW=210|PH=297|False|>\r"
+                  "<Vers=0>\r<Title=Stored>\r<Header=0>\r</Header>\r"
+                  "<Barcode|X=2|Y=2|W=70|H=20|Data=\"1\"|Type=Code 128|HR=0|>\r"
+                  "<Rectangle|X=2|Y=24|W=20|H=5|WW=2||||>\r<Footer=0>\r</Footer>\r");
+    ASSERT_FALSE(layout.isEmpty());
+    auto lineOf = [](const char *start) {
+        for (int i = 0; i < parselabels::document().itemCount(); ++i)
+            if (parselabels::document().item(i).startsWith(QLatin1String(start)))
+                return i;
+        return -1;
+    };
+    const int barcode = lineOf("<Barcode"), rectangle = lineOf("<Rectangle");
+    ASSERT_GE(barcode, 0);
+    ASSERT_GE(rectangle, 0);
+    ASSERT_TRUE(parselabels::selectitem(barcode));
+    const QString open(QChar(0x201C)), close(QChar(0x201D));
+    const struct {
+        QString typed;
+        QString field; // the data field after, null: unchanged
+        bool message;
+    } cases[] = {
+        // The closing quote made plain; the opening one begins no
+        // expression, so the whole text is one literal.
+        {open + "abc" + close, "Data=\"" + open + "abc\"\"", false},
+        {QString(), "Data=\"\"", false},
+        {"\"Tag \"&[Item.Description]", "Data=\"Tag \"^[itemfield1]", false},
+        {"plain words", "Data=\"plain words\"", false},
+        {"\"open", QString(), false},
+        {"a|b", QString(), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QString before = parselabels::document().field(barcode, 5);
+        rec.ui.clear();
+        w.lblFldDat()->setPlainText(c.typed);
+        sidebar::labelEditorHost()->setprops(w.lblFldDat());
+        const QString after = parselabels::document().field(barcode, 5);
+        EXPECT_EQ(after, c.field.isNull() ? before : c.field);
+        EXPECT_EQ(!rec.ui.messages().isEmpty(), c.message) << rec.ui.messages().join('\n').toStdString();
+    }
+    EXPECT_EQ(w.lblFldDat()->toPlainText(), "a|b");
+    EXPECT_TRUE(rec.ui.messages().join(' ').contains('|'));
+    // A rectangle's field 6 is its line width, not data.
+    ASSERT_TRUE(parselabels::selectitem(rectangle));
+    const QString shape = parselabels::document().item(rectangle);
+    w.lblFldDat()->setPlainText("\"x\"");
+    sidebar::labelEditorHost()->setprops(w.lblFldDat());
+    EXPECT_EQ(parselabels::document().item(rectangle), shape);
 }
 
 } // namespace

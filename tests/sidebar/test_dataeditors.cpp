@@ -60,6 +60,8 @@ public:
     bool pictureOptionsVisible() override { return false; }
     QWidget *mainWindow() override { return nullptr; }
     int &csvCount() override { return count; }
+    QList<QTextEdit *> stored;
+    void setprops(QTextEdit *a) override { stored << a; }
 };
 
 const char kNames[] = "<User>\rCode\rTitle\rName\r<Item>\rCode\rDescription\r\rMaker\r<Location>\rLocation ID\rName\r<End>";
@@ -686,8 +688,8 @@ TEST_F(DataEditors, SerialNumbers)
         EXPECT_EQ(w.Data(), S + "A.5.B.9.1.4" + S);
     }
 
-    // Main-window mode: made from the page's area; OK puts only the
-    // serial text there; Cancel reloads the element and closes.
+    // Main-window mode: made from the page's area; OK puts the serial
+    // text there and has the page store it; Cancel reloads the element and closes.
     openLayout(QStringLiteral("halvxitems"), {}, {}, {QStringLiteral("<Text|X=2|Y=2|W=56|H=6|Data=y|Font=Arial|>")});
     pl::editor().cfield = pl::editor().selecteditem = 0;
     host.area.setPlainText(S + "0.0.0.0.0.0" + S);
@@ -698,6 +700,8 @@ TEST_F(DataEditors, SerialNumbers)
     EXPECT_EQ(m->inc()->text(), QStringLiteral("0"));
     Q_EMIT m->okBtn()->Action();
     EXPECT_EQ(host.area.toPlainText(), S + "0.1.0.1.1.2" + S);
+    // The page stores its area (the window itself writes no line).
+    EXPECT_EQ(host.stored, QList<QTextEdit *>{&host.area});
     EXPECT_EQ(pl::document().item(0), QStringLiteral("<Text|X=2|Y=2|W=56|H=6|Data=y|Font=Arial|>"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(serialData::openInstance(), nullptr);
