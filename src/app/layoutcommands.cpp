@@ -307,12 +307,7 @@ void setAsDefaultLayout()
 // The classic layout setup window ("Paper Setup") within the main window.
 // It asks a protected layout's password itself before it shows the layout.
 void showLayoutSettings() { labelsetup::editLayoutSettings(mainwin::exists() ? &mainwin::instance() : nullptr); }
-void showBlankLayoutSettings()
-{
-    labelsetup *setup = labelsetup::instance();
-    setup->showWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
-    setup->clearnew();
-}
+void showBlankLayoutSettings() { labelsetup::createNewLayout(mainwin::exists() ? &mainwin::instance() : nullptr); }
 // The password prompt of a protected layout, waiting until it closes (a
 // right password has carried its action out by then).
 void showLayoutPasswordPrompt(int passMode)

@@ -1,10 +1,21 @@
 #pragma once
 // The texts of the two classic layout forms ("Paper Setup" and the older
 // label creator), as pure functions of what the forms hold: the header
-// line a form composes, and the check that a typed text can stand in a
-// field of a layout line.
+// line a form composes, the whole "Paper Setup" form read from and written
+// back into the layout's line arrays, and the check that a typed text can
+// stand in a field of a layout line.
+#include "layout/newlayout.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace LabelManager {
+struct KorvaneOnScreenField;
+}
 
 namespace classicform {
 // The sheet and data source both forms share: header fields 1 to 10.
@@ -23,4 +34,61 @@ bool breaksLine(const QString &text);
 QString withPoint(const QString &typed);
 // A length of the layout as the form shows it, in the user's format.
 QString shownLength(const QString &stored);
+
+// One relationship of a report: its name, query, database and the section
+// it stands in ("Header", "Body" or "None" as the form's choice shows it).
+struct Relation {
+    QString name, query, database, section;
+};
+
+// Everything "Paper Setup" shows of a layout, as text. Lengths are as the
+// layout holds them (with "."); the window shows them in the user's
+// format.
+struct Form {
+    QString name;
+    QString password; // the header's field 0 after "<Label=", carried as read
+    Sheet sheet;
+    QString footerHeight;
+    std::array<QString, 10> headings, widths;
+    std::array<Relation, 3> relations;
+    QString calcs, calcDb, total;
+    std::array<QString, 5> calc;
+    // Header fields 12 to 14: the older form's three print-time entries,
+    // which the window's hidden rows hold.
+    std::array<QString, 3> entries;
+    // The layout carries a "<Vers=" line: its print-time fields stand in
+    // its "<OSF|" line, and its header's tail is not print-time fields.
+    bool versioned = false;
+};
+
+// The form as the layout's head lines (element 0 the header line) and item
+// lines give it. Missing fields read as empty; a relationship without a
+// section letter reads "None"; the calculations line's closing ">" leaves
+// whichever field is its last. Only the first line of each kind counts, and
+// only the first three relationships.
+Form readForm(const QStringList &head, const QStringList &items);
+
+// The head lines the form writes: the header line (with the print-time
+// rows' entries, or for a versioned layout its tail as it was and the rows
+// in its "<OSF|" line), the title, column widths, relationships,
+// calculations, total, "<Header>" and headings. Lines of oldHead the form
+// does not show (a fourth relationship, "<Vers=", comments ...) stay where
+// they stood among the others, and a "<Header" line keeps its own text.
+QStringList headLines(const Form &form, const QList<newlayout::PrintTimeRow> &rows,
+                      const newlayout::KindTitles &titles, const QStringList &oldHead);
+// The item lines with every "<Footer" line set to the form's footer
+// height; a layout of fewer than two item lines keeps them unchanged.
+QStringList itemLines(const Form &form, const QStringList &items);
+
+// The print-time field list's rows for a layout's print-time fields: a
+// fixed list as "Popup Menu" (its values, or "No Items"), a look-up on a
+// record kind as that kind's title with its field (or the kind's first
+// field, from firstField("items" / "users" / "locations")), anything else
+// "Don't Select" with "No Fields".
+QList<newlayout::PrintTimeRow> rowsOf(const std::vector<LabelManager::KorvaneOnScreenField> &fields,
+                                      const newlayout::KindTitles &titles,
+                                      const std::function<QString(const QString &table)> &firstField);
+
+// The blank layout a new classic layout starts from, seven lines.
+QStringList builtInBlankTemplate();
 } // namespace classicform

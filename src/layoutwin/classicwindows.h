@@ -1,12 +1,17 @@
 #pragma once
-// The classic single-window layout form "Paper Setup" (labelsetup), one
-// shared instance reached through its accessor and built from tables: a
-// layout's sheet, data source, print-time fields, report headings and
-// widths and footer height, shown for the open layout and written back to
-// its folder. It composes the engine's layout lines from its form, sets the
-// footer line among the item lines and hands the name typed in its name
-// field to the engine save (parselabels::savetemplatenow). The older label
-// creator, createLabel, is in layoutwin/createlabel.h.
+// The classic layout form "Paper Setup" (labelsetup), one shared instance
+// reached through its accessor and built from its table: 166 controls on a
+// 611 x 524 window, the layout's name and the page chooser in the strip at
+// the top, six pages (Size, Headings, Fields, Database Settings,
+// Relationships, Calculations) and OK and Cancel. The print-time fields are
+// the new-layout wizard's own list (LabelCreateNewOnscreenFields) on the
+// Fields page; 25 value holders lie out of view (the older print-time rows
+// in the hidden "On Screen Fields" group, and six beyond the right edge).
+//
+// The form reads the open layout's lines into classicform::Form
+// (layout/classicform.h) and writes the form back through it: the lines
+// reach the engine only once the file holds them. The older label creator,
+// createLabel, is in layoutwin/createlabel.h.
 #include "layout/classicform.h"
 #include "layoutwin/tabledwindow.h"
 #include "uicommon/dialogsupport.h"
@@ -14,10 +19,14 @@
 #include <QStringList>
 
 class ButtonBox;
+class LabelCreateNewOnscreenFields;
+class Tabbar;
 namespace kinds {
+class Listbox;
+class PagePanel;
+class PopupMenu;
 class TextField;
 } // namespace kinds
-
 
 class labelsetup : public layoutwin::Tabled<commondialogs::CommonWindow> {
     Q_OBJECT
@@ -28,27 +37,63 @@ public:
     static labelsetup *instance();
     static bool isOpen();
     // "Edit Layout Settings": the open layout (after its password, when it
-    // has one) read into the form, and the window shown within parent.
+    // has one) read into the form, and the window shown within parent. A
+    // layout that cannot be read opens no form.
     static void editLayoutSettings(QWidget *parent);
+    // "Create New Layout" with Alt: the window shown within parent and the
+    // blank template read into it (clearnew); closed again when there is
+    // no templates folder.
+    static void createNewLayout(QWidget *parent);
 
     kinds::TextField *EditField1() const { return field("EditField1"); }
-    kinds::TextField *field(const char *name, int index = -1) const;
+    kinds::TextField *field(const char *name) const;
+    kinds::PopupMenu *popup(const char *name) const;
+    kinds::PagePanel *TabPanel1() const;
+    kinds::Listbox *Labelsizes() const;
+    Tabbar *tagoraTabs() const;
+    LabelCreateNewOnscreenFields *OnscreenFlds() const;
 
-    // The current layout's lines into the form; filePath and savename name
-    // the layout's folder and file.
-    void loaddetails();
-    // The blank layout into the form, in the current group's folder.
-    void clearnew();
+    // Page navigation: the chooser's rows, "Previous", "Next" (both wrap),
+    // and the label edition's three tabs.
+    void prevSet_Action();
+    void nextSet_Action();
+    void tagoraTabs_TabChanged(int index);
+    // OK: written, the layout opened in the label editor's edit mode and
+    // the form closed; otherwise the form stays.
+    void PushButton1_Action();
+    // A stock of the list into the Size page's fields.
+    void Labelsizes_DoubleClick();
+
+    // Empties the headings, widths, relations, calculations, total, footer
+    // height and the hidden print-time rows.
+    void clearfields();
+    // The current layout (parselabels' labellayoutname) into the form;
+    // false, with the reason shown, when it cannot be read.
+    bool loaddetails();
+    // The blank template (Templates/"BlankTemplate", written when missing)
+    // into the form as "Untitled" in the templates folder; false when there
+    // is no templates folder.
+    bool clearnew();
+    // The form's values, and the form filled from values.
+    classicform::Form form() const;
+    void setForm(const classicform::Form &form);
+    // The print-time field list filled from the current layout's fields.
+    void loadOnscreenFields();
     // The form into the layout lines and the engine save (flag 0); true
-    // when the file was written.
+    // when the file was written. Nothing changes in the engine otherwise.
     bool processdetails();
+    // The file the last processdetails wrote.
+    QString writtenPath() const { return m_written; }
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
 
 private:
-    void fill(const QString &header, const QString &footerHeight);
-    // Layout lines the form does not show (relationships, calculations,
-    // totals, print-time fields beyond the rows, the invoice mark), kept
-    // as they were read.
-    QStringList m_kept;
-    QStringList m_keptTail;
-    QString m_password;
+    void showPage(const QString &row);
+    void rowRule(int row);
+    void kindChosen(int row);
+    void setFieldPos();
+    bool readInto(const QString &path);
+    classicform::Form m_loaded; // what the form does not show: the password, the versioned mark
+    QString m_written;
 };

@@ -12,6 +12,7 @@
 #include "app/neighbours.h"
 #include "layout/loader.h"
 #include "layoutwin/classicwindows.h"
+#include "support/heldkeys.h"
 #include "layoutwin/layoutprompts.h"
 #include "layoutwin/librarywindows.h"
 #include "layoutwin/newlayoutwizard.h"
@@ -291,6 +292,31 @@ TEST_F(LayoutOptions, CreateNewLayoutRunsTheWizardIntoEditMode)
         << written.left(120).toStdString();
     EXPECT_EQ(pl::labelfolder, QStringLiteral("Main"));
     EXPECT_EQ(QFileInfo(pl::document().file.labellayoutname).fileName(), QStringLiteral("Wizard Made"));
+    EXPECT_TRUE(pl::editor().editmode);
+    EXPECT_EQ(toggle(), "Save Layout");
+}
+
+// With Alt held, "Create New Layout" shows "Paper Setup" filled from the
+// blank template; OK writes the new layout and opens it in edit mode.
+TEST_F(LayoutOptions, CreateNewLayoutWithAltShowsPaperSetup)
+{
+    {
+        testutil::HeldKeys keys(true);
+        press("Create New Layout");
+    }
+    EXPECT_FALSE(LabelCreateNew1::isOpen());
+    ASSERT_TRUE(labelsetup::isOpen());
+    labelsetup *s = labelsetup::instance();
+    EXPECT_EQ(s->parentWidget(), static_cast<QWidget *>(&w()));
+    EXPECT_EQ(s->EditField1()->text(), QStringLiteral("Untitled"));
+    EXPECT_TRUE(QFileInfo::exists(path("Templates/BlankTemplate")));
+    s->EditField1()->setText(QStringLiteral("From Blank"));
+    s->field("lwidth")->setText(QStringLiteral("70"));
+    s->single<ButtonBox>(QStringLiteral("PushButton1"))->push();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(labelsetup::isOpen());
+    EXPECT_TRUE(testutil::readFile(path("From Blank")).startsWith("\xEF\xBB\xBF<Label=|T=0|L=0|A=1|D=1|W=70|H=25|"));
+    EXPECT_EQ(QFileInfo(pl::document().file.labellayoutname).fileName(), QStringLiteral("From Blank"));
     EXPECT_TRUE(pl::editor().editmode);
     EXPECT_EQ(toggle(), "Save Layout");
 }

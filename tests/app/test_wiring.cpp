@@ -1206,11 +1206,12 @@ TEST_F(Wired, EditLayoutSettingsShowsPaperSetupWhichSavesTheLayout)
     labelsetup *s = labelsetup::instance();
     EXPECT_EQ(s->parentWidget(), &w);
     EXPECT_EQ(s->EditField1()->text(), "Bin");
-    s->field("EditField7")->setText("30");
-    s->single<ButtonBox>("saveBtn")->push();
+    s->field("lheight")->setText("30");
+    s->single<ButtonBox>("PushButton1")->push();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(labelsetup::isOpen());
-    EXPECT_TRUE(testutil::readFile(layout).startsWith("\xEF\xBB\xBF<Label=|T=0|L=0|A=1|D=1|W=50|H=30||halvxitems|"))
+    // OK: a layout on the built-in data with no query prints serial numbers.
+    EXPECT_TRUE(testutil::readFile(layout).startsWith("\xEF\xBB\xBF<Label=|T=0|L=0|A=1|D=1|W=50|H=30|,|halvxitems|"))
         << testutil::readFile(layout).toStdString();
 }
 

@@ -12,11 +12,16 @@
 #include "support/enginewindows.h"
 #include "support/testutil.h"
 #include "uitable/kinds.h"
+#include "uicommon/Tabbar.h"
+#include "layoutwin/newlayoutwizard.h"
+#include "state/runstate.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSignalBlocker>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 using namespace parselabels;
@@ -34,6 +39,18 @@ struct Redraws : CanvasRedraw {
     void redraw() override { ++count; }
 };
 
+// The print-time field list's cell, and a row typed into it.
+QString cell(labelsetup *w, int row, int column)
+{
+    const QTableWidgetItem *i = w->OnscreenFlds()->OnscreenFlds()->item(row, column);
+    return i ? i->text() : QString();
+}
+int rows(labelsetup *w) { return w->OnscreenFlds()->OnscreenFlds()->ListCount(); }
+void setCell(labelsetup *w, int row, int column, const QString &text)
+{
+    w->OnscreenFlds()->OnscreenFlds()->setCell(row, column, text);
+}
+
 const char kShelf[] =
     "<Label=|T=1|L=2|A=2|D=3|W=50|H=25|SELECT * FROM items|halvxitems|PW=90|PH=40|"
     "Barcode^halvxitem~SELECT * FROM items^itemfield0^|Kind^P^a~b^a|I|>\r"
@@ -48,6 +65,10 @@ protected:
         resetEngineState();
         templates = support.file(QStringLiteral("LabelTemplates"));
         QDir(templates).mkpath(QStringLiteral("Reports"));
+        words = {init::data1title, init::data2title, init::data3title};
+        init::data1title = QStringLiteral("item");
+        init::data2title = QStringLiteral("user");
+        init::data3title = QStringLiteral("location");
         shelf = QDir(templates).filePath(QStringLiteral("Shelf"));
         testutil::writeFile(shelf, kShelf);
         init::loadTemplatesArray();
@@ -59,6 +80,9 @@ protected:
         if (labelsetup::isOpen())
             delete labelsetup::instance();
         resetEngineState();
+        init::data1title = words[0];
+        init::data2title = words[1];
+        init::data3title = words[2];
     }
     labelsetup *openShelf()
     {
@@ -71,6 +95,7 @@ protected:
     ui::ScopedRecordingUi rec;
     Redraws redraws;
     QString templates, shelf;
+    QStringList words;
 };
 
 } // namespace
@@ -84,40 +109,46 @@ TEST_F(ClassicWindows, PaperSetupShowsTheLayoutAndWritesItBack)
     EXPECT_EQ(document().file.filePath, QDir(templates).absolutePath() + QLatin1Char('/'));
     EXPECT_EQ(document().file.savename, shelf);
     const struct {
-        const char *name;
-        int index;
-        const char *text;
+        const char *name, *text;
     } shown[] = {
-        {"EditField1", -1, "Shelf"},  {"EditField2", -1, "1"},   {"EditField4", -1, "2"},
-        {"EditField6", -1, "50"},     {"EditField9", -1, "40"},  {"EditField10", -1, "5"},
-        {"EditField12", -1, "SELECT * FROM items"},              {"EditField13", -1, "halvxitems"},
-        {"fieldName", 0, "Barcode"},  {"fieldSource", 0, "halvxitem~SELECT * FROM items"},
-        {"fieldList", 0, "itemfield0"}, {"fieldName", 1, "Kind"}, {"fieldSource", 1, "P"},
-        {"fieldList", 1, "a~b"},      {"fieldDefault", 1, "a"},  {"fieldName", 2, ""},
-        {"heading", 0, "Name"},       {"colWidth", 0, "60"},     {"heading", 1, "Place"},
-        {"colWidth", 1, "40"},        {"heading", 2, ""},        {"colWidth", 2, ""},
+        {"EditField1", "Shelf"}, {"topm", "1"},        {"numacross", "2"},
+        {"lwidth", "50"},        {"pageh", "40"},      {"footh", "5"},
+        {"sqlstrin", "SELECT * FROM items"},            {"dbase", "halvxitems"},
+        {"heads1", "Name"},      {"heads1W", "60%"},   {"heads2", "Place"},
+        {"heads2W", "40%"},      {"heads3", ""},       {"heads3W", ""},
+        {"rel1name", "Loc"},     {"rel1db", "halvxloc"}, {"fld1lab", "Barcode"},
+        {"fld1labsql", "SELECT * FROM items"},          {"fld1lab1", "halvxitem"},
     };
     for (const auto &s : shown) {
         SCOPED_TRACE(s.name);
-        ASSERT_NE(w->field(s.name, s.index), nullptr);
-        EXPECT_EQ(w->field(s.name, s.index)->text(), QString::fromUtf8(s.text));
+        ASSERT_NE(w->field(s.name), nullptr);
+        EXPECT_EQ(w->field(s.name)->text(), QString::fromUtf8(s.text));
     }
+    EXPECT_EQ(w->popup("rel1In")->Text(), QStringLiteral("Body"));
+    // The print-time fields in the wizard's list.
+    ASSERT_EQ(rows(w), 2);
+    EXPECT_EQ(cell(w, 0, 0), QStringLiteral("Barcode"));
+    EXPECT_EQ(cell(w, 0, 1), QStringLiteral("items"));
+    EXPECT_EQ(cell(w, 0, 2), QStringLiteral("itemfield0"));
+    EXPECT_EQ(cell(w, 1, 1), QStringLiteral("Popup Menu"));
+    EXPECT_EQ(cell(w, 1, 2), QStringLiteral("a~b"));
+    EXPECT_EQ(cell(w, 1, 3), QStringLiteral("a"));
 
-    w->field("EditField6")->setText(QStringLiteral("60"));
-    w->field("heading", 2)->setText(QStringLiteral("Qty"));
-    w->field("colWidth", 2)->setText(QStringLiteral("20"));
-    w->field("fieldName", 2)->setText(QStringLiteral("Lot"));
-    w->field("fieldDefault", 2)->setText(QStringLiteral("7"));
-    w->field("EditField10")->setText(QStringLiteral("8"));
+    w->field("lwidth")->setText(QStringLiteral("60"));
+    w->field("heads3")->setText(QStringLiteral("Qty"));
+    w->field("heads3W")->setText(QStringLiteral("20%"));
+    w->OnscreenFlds()->addRow({QStringLiteral("Lot"), QStringLiteral("Don't Select"), QStringLiteral("No Fields"),
+                               QStringLiteral("7")});
+    w->field("footh")->setText(QStringLiteral("8"));
     ASSERT_TRUE(w->processdetails());
     // The sheet wider and higher than its page: the page takes the sum.
     EXPECT_EQ(readAll(shelf),
               QByteArray("\xEF\xBB\xBF"
                          "<Label=|T=1|L=2|A=2|D=3|W=60|H=25|SELECT * FROM items|halvxitems|PW=122|PH=76|"
-                         "Barcode^halvxitem~SELECT * FROM items^itemfield0^|Kind^P^a~b^a|Lot^^^7|I|>\r"
+                         "Barcode^halvxitem~select * from items^itemfield0^|Kind^P^a~b^a|Lot^^^7|I|>\r"
                          "<Title=Shelf>\r<Colwidths|60%|40%|20%|100%|>\r"
                          "<Relationship|Loc|SELECT * FROM locations|halvxloc|B|>\r<Header>\r"
-                         "<Headings=Name|Place|Qty|||||||||>\r</Header>\r#Layout descriptions start\r"
+                         "<Headings=Name|Place|Qty||||||||>\r</Header>\r#Layout descriptions start\r"
                          "#Layout items come after this line\r<Line|X=1|Y=1|W=10|H=0|LW=1|>\r#Next Item\r"
                          "<Footer=8>\r</Footer>\r"));
     // Writing over the file is asked first, as every save does.
@@ -143,18 +174,18 @@ TEST_F(ClassicWindows, PaperSetupRefusesWhatWouldBreakTheFileAndAsksThePassword)
     // No layout open.
     labelsetup::editLayoutSettings(nullptr);
     EXPECT_FALSE(labelsetup::isOpen());
-    EXPECT_EQ(rec.ui.messages(), QStringList{"You need to select a layout"});
+    EXPECT_EQ(rec.ui.messages(), QStringList{"You need to select a layout to edit it"});
 
     labelsetup *w = openShelf();
     ASSERT_NE(w, nullptr);
     const QByteArray before = readAll(shelf);
     for (const char *bad : {"a|b", "a\nb"}) {
         rec.ui.clear();
-        w->field("EditField12")->setText(QString::fromLatin1(bad));
+        w->field("sqlstrin")->setText(QString::fromLatin1(bad));
         EXPECT_FALSE(w->processdetails());
         EXPECT_EQ(rec.ui.messages().size(), 1);
     }
-    w->field("EditField12")->setText(QStringLiteral("SELECT * FROM items"));
+    w->field("sqlstrin")->setText(QStringLiteral("SELECT * FROM items"));
     for (const char *name : {"../Shelf", "", ".hidden"}) {
         rec.ui.clear();
         w->EditField1()->setText(QString::fromLatin1(name));
@@ -198,23 +229,67 @@ TEST_F(ClassicWindows, PaperSetupRefusesWhatWouldBreakTheFileAndAsksThePassword)
     EXPECT_TRUE(rec.ui.messages().isEmpty());
 }
 
-TEST_F(ClassicWindows, PaperSetupsBlankLayoutIsSavedIntoTheCurrentGroup)
+// A new layout starts from Templates/"BlankTemplate", written with its
+// seven lines when missing and read like any layout, as "Untitled" in the
+// templates folder whatever the group.
+TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
 {
     labelfolder = QStringLiteral("Reports");
+    const QString blank = QDir(templates).filePath(QStringLiteral("Templates/BlankTemplate"));
     labelsetup *w = labelsetup::instance();
-    w->clearnew();
-    EXPECT_EQ(document().file.filePath, QDir(templates).absoluteFilePath(QStringLiteral("Reports")) + QLatin1Char('/'));
-    EXPECT_EQ(w->field("EditField6")->text(), QStringLiteral("50"));
-    EXPECT_EQ(w->field("fieldName", 0)->text(), QStringLiteral("Barcode"));
+    ASSERT_TRUE(w->clearnew());
+    EXPECT_EQ(readAll(blank),
+              QByteArray("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE itemfield0 = '%<f2>'|halvxitems|"
+                         "PW=50|PH=25|Barcode^halvxitem~SELECT * FROM items|||>\r<Header>\r</Header>\r"
+                         "#Layout descriptions start\r#Layout items come after this line\r<Footer>\r</Footer>\r"));
+    const QString root = QDir(templates).absolutePath() + QLatin1Char('/');
+    EXPECT_EQ(document().file.filePath, root);
+    EXPECT_EQ(document().file.savename, root + QStringLiteral("Untitled"));
+    EXPECT_EQ(lpath2, root);
+    EXPECT_EQ(w->EditField1()->text(), QStringLiteral("Untitled"));
+    EXPECT_EQ(w->EditField1()->selectedText(), QStringLiteral("Untitled"));
+    const struct {
+        const char *name, *text;
+    } shown[] = {{"topm", "0"},     {"numacross", "1"},    {"lwidth", "50"}, {"pageh", "25"},
+                 {"dbase", "halvxitems"}, {"fld1lab", "Barcode"}, {"fld1lab1", "halvxitem"}, {"footh", ""}};
+    for (const auto &c : shown)
+        EXPECT_EQ(w->field(c.name)->text(), QString::fromLatin1(c.text)) << c.name;
+    EXPECT_EQ(w->popup("rel1In")->ListCount(), 3);
+    ASSERT_EQ(rows(w), 1);
+    EXPECT_EQ(cell(w, 0, 0), QStringLiteral("Barcode"));
     w->EditField1()->setText(QStringLiteral("Fresh"));
     ASSERT_TRUE(w->processdetails());
     EXPECT_TRUE(rec.ui.events.empty()); // a new file: nothing to ask
-    EXPECT_EQ(readAll(QDir(templates).filePath(QStringLiteral("Reports/Fresh"))),
-              QByteArray("\xEF\xBB\xBF<Label=|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE itemfield0 = '%<f2>'|"
-                         "halvxitems|PW=50|PH=25|Barcode^halvxitem~SELECT * FROM items^^|>\r<Title=Fresh>\r<Header>\r"
-                         "<Headings=|||||||||||>\r</Header>\r#Layout descriptions start\r"
-                         "#Layout items come after this line\r<Footer=>\r</Footer>\r"));
-    EXPECT_EQ(layoutNames(QStringLiteral("Reports")), QStringList{"Fresh"});
+    const QByteArray fresh = readAll(QDir(templates).filePath(QStringLiteral("Fresh")));
+    EXPECT_TRUE(fresh.startsWith("\xEF\xBB\xBF<Label=|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE itemfield0 = "
+                                 "'%<f2>'|halvxitems|PW=50|PH=25|Barcode^halvxitem~select * from items^"))
+        << fresh.toStdString();
+    EXPECT_TRUE(fresh.endsWith("^|>\r<Title=Fresh>\r<Header>\r<Headings=||||||||||>\r</Header>\r"
+                               "#Layout descriptions start\r#Layout items come after this line\r<Footer=>\r</Footer>\r"))
+        << fresh.toStdString();
+    EXPECT_EQ(layoutNames(QStringLiteral("Main")), (QStringList{"Fresh", "Shelf"}));
+    delete w;
+
+    // A template of the user's is used as it is; an empty one, or one that
+    // cannot be read, gives the seven lines from memory, never the last
+    // layout's lines.
+    testutil::writeFile(blank, QByteArray());
+    document().setHeader({QStringLiteral("<Label=secret|T=9|L=9|A=9|D=9|W=9|H=9|q|s|PW=9|PH=9|>")});
+    w = labelsetup::instance();
+    ASSERT_TRUE(w->clearnew());
+    EXPECT_EQ(w->field("lwidth")->text(), QStringLiteral("50"));
+    EXPECT_EQ(w->field("fld1lab")->text(), QStringLiteral("Barcode"));
+    EXPECT_EQ(readAll(blank), QByteArray());
+    EXPECT_EQ(rows(w), 0);
+    delete w;
+
+    // No templates folder at all: said, and the form closes.
+    QDir(templates).removeRecursively();
+    rec.ui.clear();
+    labelsetup::createNewLayout(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Error: Label Templates folder not found."});
+    EXPECT_FALSE(labelsetup::isOpen());
 }
 
 // A save the user declines, or one that cannot be written, leaves the form
@@ -225,15 +300,15 @@ TEST_F(ClassicWindows, ADeclinedSaveLeavesTheFileTheFormAndTheEngineAlone)
     ASSERT_NE(w, nullptr);
     const QByteArray before = readAll(shelf);
     const QStringList header = document().header(), items = document().items();
-    w->field("EditField6")->setText(QStringLiteral("77"));
-    w->field("EditField10")->setText(QStringLiteral("9"));
+    w->field("lwidth")->setText(QStringLiteral("77"));
+    w->field("footh")->setText(QStringLiteral("9"));
     rec.ui.answers = {ui::Answer::No};
     EXPECT_FALSE(w->processdetails());
     EXPECT_EQ(readAll(shelf), before);
     EXPECT_EQ(document().header(), header);
     EXPECT_EQ(document().items(), items);
     EXPECT_TRUE(labelsetup::isOpen());
-    EXPECT_EQ(w->field("EditField6")->text(), QStringLiteral("77"));
+    EXPECT_EQ(w->field("lwidth")->text(), QStringLiteral("77"));
 
 }
 
@@ -241,19 +316,21 @@ TEST_F(ClassicWindows, ADeclinedSaveLeavesTheFileTheFormAndTheEngineAlone)
 // before anything is written.
 TEST_F(ClassicWindows, RefusalsNameTheFieldAndWriteNothing)
 {
+    // A field by name, or a cell (row, column) of the print-time list.
     const struct {
         const char *field;
-        int index;
+        int row, column;
         const char *text, *message;
     } cases[] = {
-        {"EditField12", -1, "a|b", "The field \"Query:\" cannot hold \"|\" or a line end."},
-        {"EditField6", -1, "5\n0", "The field \"Label Width:\" cannot hold \"|\" or a line end."},
-        {"fieldName", 0, "Lot^No", "The field \"On-Screen Field\" cannot hold \"|\", \"^\", \"~\" or a line end."},
-        {"fieldDefault", 1, "a~b", "The field \"Default\" cannot hold \"|\", \"^\", \"~\" or a line end."},
-        {"fieldList", 1, "a^b", "The field \"List or Field\" cannot hold \"|\", \"^\" or a line end."},
-        {"heading", 3, "Qty>", "The field \"Headings\" cannot hold \"|\", \"<\", \">\" or a line end."},
-        {"EditField1", -1, "Shelf<2>", "A layout name cannot be empty or hold \"/\", \"\\\", \"|\", \"<\", \">\", a "
-                                       "leading \".\" or control characters."},
+        {"sqlstrin", -1, -1, "a|b", "The field \"Search String:\" cannot hold \"|\" or a line end."},
+        {"lwidth", -1, -1, "5\n0", "The field \"Width:\" cannot hold \"|\" or a line end."},
+        {nullptr, 0, 0, "Lot^No", "The field \"Name\" cannot hold \"|\", \"^\", \"~\" or a line end."},
+        {nullptr, 1, 3, "a~b", "The field \"Starting Value\" cannot hold \"|\", \"^\", \"~\" or a line end."},
+        {nullptr, 1, 2, "a^b", "The field \"Field/Values\" cannot hold \"|\", \"^\" or a line end."},
+        {"heads4", -1, -1, "Qty>", "The field \"4:\" cannot hold \"|\", \"<\", \">\" or a line end."},
+        {"rel2", -1, -1, "a|b", "The field \"Relation:\" cannot hold \"|\" or a line end."},
+        {"EditField1", -1, -1, "Shelf<2>", "A layout name cannot be empty or hold \"/\", \"\\\", \"|\", \"<\", \">\", a "
+                                           "leading \".\" or control characters."},
     };
     const QByteArray before = readAll(shelf);
     for (const auto &c : cases) {
@@ -261,7 +338,14 @@ TEST_F(ClassicWindows, RefusalsNameTheFieldAndWriteNothing)
         labelsetup *w = openShelf();
         ASSERT_NE(w, nullptr);
         rec.ui.clear();
-        w->field(c.field, c.index)->setText(QString::fromLatin1(c.text));
+        if (c.field)
+            w->field(c.field)->setText(QString::fromLatin1(c.text));
+        else {
+            // The list refuses such typing itself; the form's own check
+            // stands behind it.
+            const QSignalBlocker quiet(w->OnscreenFlds()->OnscreenFlds());
+            setCell(w, c.row, c.column, QString::fromLatin1(c.text));
+        }
         EXPECT_FALSE(w->processdetails());
         EXPECT_EQ(rec.ui.messages(), QStringList{QString::fromLatin1(c.message)});
         EXPECT_TRUE(rec.ui.questions().isEmpty());
@@ -282,8 +366,8 @@ TEST_F(ClassicWindows, DecimalCommasAreWrittenWithThePoint)
     testutil::writeFile(shelf, decimal);
     labelsetup *w = openShelf();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->field("EditField6")->text(), QStringLiteral("99,1"));
-    w->field("EditField2")->setText(QStringLiteral("1,5"));
+    EXPECT_EQ(w->field("lwidth")->text(), QStringLiteral("99,1"));
+    w->field("topm")->setText(QStringLiteral("1,5"));
     ASSERT_TRUE(w->processdetails());
     const QByteArray saved = readAll(shelf);
     EXPECT_TRUE(saved.contains("<Label=|T=1.5|L=2|A=2|D=3|W=99.1|H=25|SELECT * FROM items|halvxitems|PW=200.2|PH=76.5|"))
@@ -317,4 +401,149 @@ TEST_F(ClassicWindows, AnEmptyOrUnreadableLayoutOpensNoForm)
     }
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
+}
+
+namespace {
+
+// A report layout with every line the form shows: four widths, two
+// relationships (one in no section), calculations with values left out,
+// a total, headings, an element and a footer height.
+const char kReport[] =
+    "\xEF\xBB\xBF<Label=|T=2|L=3|A=2|D=4|W=50|H=30|SELECT * FROM items|halvxitems|PW=103|PH=140|Batch^^^7|"
+    "Item^halvxitem~select * from items^itemfield1^|>\r"
+    "<Title=R>\r<Colwidths|30%|20%|25%|25%|100%|>\r"
+    "<Relationship|Loc|SELECT * FROM locations WHERE locfield0 = '%<f5>'|halvxloc|B|>\r"
+    "<Relationship|spare|SELECT * FROM locations|halvxloc||>\r"
+    "<Calculations|q|halvxitems|sum(itemfield20)|count(*)>\r<Total|sum(itemfield20)|halvxitems|>\r"
+    "<Header>\r<Headings=Name|Place|Qty|Value|||||||>\r</Header>\r#Layout descriptions start\r"
+    "#Layout items come after this line\r<Line|X=1|Y=1|W=10|H=0|LW=1|>\r#Next Item\r<Footer=25>\r</Footer>\r";
+
+} // namespace
+
+// The form reads a report layout whole and writes it back byte for byte;
+// one change typed changes that field alone.
+TEST_F(ClassicWindows, AReportLayoutComesBackByteForByte)
+{
+    const QString r = QDir(templates).filePath(QStringLiteral("R"));
+    testutil::writeFile(r, kReport);
+    document().file.labellayoutname = r;
+    labelsetup::editLayoutSettings(nullptr);
+    ASSERT_TRUE(labelsetup::isOpen());
+    labelsetup *w = labelsetup::instance();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
+    EXPECT_EQ(w->field("calc2")->text(), QStringLiteral("count(*)"));
+    EXPECT_EQ(w->field("calc3")->text(), QString());
+    EXPECT_EQ(w->popup("rel2In")->Text(), QStringLiteral("None"));
+    EXPECT_EQ(w->field("heads5W")->text(), QString());
+    EXPECT_EQ(w->field("footh")->text(), QStringLiteral("25"));
+    rec.ui.answers = {ui::Answer::Yes};
+    ASSERT_TRUE(w->processdetails()) << rec.ui.messages().join('|').toStdString();
+    EXPECT_EQ(readAll(r), QByteArray(kReport));
+
+    w = labelsetup::instance();
+    ASSERT_TRUE(w->loaddetails());
+    w->field("topm")->setText(QStringLiteral("12.5"));
+    rec.ui.answers = {ui::Answer::Yes};
+    ASSERT_TRUE(w->processdetails());
+    EXPECT_EQ(readAll(r), QByteArray(kReport).replace("|T=2|", "|T=12.5|"));
+    delete w;
+
+    // As the blank template of a new layout named as its title: the same.
+    testutil::writeFile(r, kReport);
+    testutil::writeFile(QDir(templates).filePath(QStringLiteral("Templates/BlankTemplate")), kReport);
+    labelsetup::createNewLayout(nullptr);
+    ASSERT_TRUE(labelsetup::isOpen());
+    w = labelsetup::instance();
+    w->EditField1()->setText(QStringLiteral("R"));
+    QFile::remove(r);
+    ASSERT_TRUE(w->processdetails());
+    EXPECT_EQ(readAll(r), QByteArray(kReport));
+}
+
+// Head lines the form does not show stay where they stood; a versioned
+// layout's print-time fields follow the list in its "<OSF|" line.
+TEST_F(ClassicWindows, LinesTheFormDoesNotShowStayInPlace)
+{
+    QByteArray kept(kReport);
+    kept.replace("<Calculations|", "<Relationship|a|q|d|H|>\r<Relationship|extra|q2|d2|B|>\r<Calculations|");
+    kept.replace("<Header>\r", "#note\r<Header=8>\r");
+    const QString r = QDir(templates).filePath(QStringLiteral("R"));
+    testutil::writeFile(r, kept);
+    document().file.labellayoutname = r;
+    labelsetup::editLayoutSettings(nullptr);
+    ASSERT_TRUE(labelsetup::isOpen());
+    labelsetup *w = labelsetup::instance();
+    EXPECT_EQ(w->field("rel3name")->text(), QStringLiteral("a"));
+    w->field("rel1name")->setText(QString()); // relation 1 left out
+    rec.ui.answers = {ui::Answer::Yes};
+    ASSERT_TRUE(w->processdetails());
+    QByteArray expected = kept;
+    expected.replace("<Relationship|Loc|SELECT * FROM locations WHERE locfield0 = '%<f5>'|halvxloc|B|>\r", "");
+    EXPECT_EQ(readAll(r).toStdString(), expected.toStdString());
+    delete w;
+
+    // A versioned layout: the header's tail stays, the list goes into
+    // "<OSF|" where that line stood.
+    const QByteArray versioned =
+        "\xEF\xBB\xBF<Label=|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items|halvxitems|PW=50|PH=25|False|>\r"
+        "<Vers=0>\r<Title=V>\r<OSF|Batch|Item\xC2\xB1halvxitem\xC2\xB1select * from items|>\r<Header>\r"
+        "<Headings=||||||||||>\r</Header>\r<Footer=>\r</Footer>\r";
+    const QString v = QDir(templates).filePath(QStringLiteral("V"));
+    testutil::writeFile(v, versioned);
+    document().file.labellayoutname = v;
+    labelsetup::editLayoutSettings(nullptr);
+    ASSERT_TRUE(labelsetup::isOpen());
+    w = labelsetup::instance();
+    ASSERT_EQ(rows(w), 2);
+    w->OnscreenFlds()->addRow({QStringLiteral("Lot"), QStringLiteral("Don't Select"), QStringLiteral("No Fields"),
+                               QString()});
+    rec.ui.answers = {ui::Answer::Yes};
+    ASSERT_TRUE(w->processdetails());
+    const QByteArray saved = readAll(v);
+    EXPECT_TRUE(saved.startsWith("\xEF\xBB\xBF<Label=|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items|halvxitems|PW=50|"
+                                 "PH=25|False|>\r<Vers=0>\r<Title=V>\r<OSF|Batch|Item\xC2\xB1halvxitem\xC2\xB1"
+                                 "select * from items"))
+        << saved.toStdString();
+    EXPECT_TRUE(saved.contains("|Lot|>\r<Header>\r")) << saved.toStdString();
+}
+
+// Page navigation: the chooser's six pages wrap both ways; the label
+// edition has three tabs and no footer height.
+TEST_F(ClassicWindows, PagesByEdition)
+{
+    labelsetup *w = labelsetup::instance();
+    EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
+    EXPECT_EQ(w->size(), QSize(611, 524));
+    EXPECT_EQ(w->controlCount(), 166);
+    EXPECT_EQ(w->TabPanel1()->value(), 0);
+    QList<int> seen;
+    for (int i = 0; i < 6; ++i) {
+        w->nextSet_Action();
+        seen << w->TabPanel1()->value();
+    }
+    EXPECT_EQ(seen, (QList<int>{1, 2, 3, 4, 5, 0}));
+    w->prevSet_Action();
+    EXPECT_EQ(w->TabPanel1()->value(), 5);
+    EXPECT_FALSE(w->tagoraTabs()->isVisibleTo(w));
+    w->nextSet_Action();
+    EXPECT_TRUE(w->field("footh")->isVisibleTo(w));
+    delete w;
+
+    const int edition = init::tagora;
+    init::tagora = 1;
+    w = labelsetup::instance();
+    kinds::PopupMenu *chooser = w->popup("PopupMenu1");
+    ASSERT_EQ(chooser->ListCount(), 3);
+    EXPECT_EQ(chooser->List(2), QStringLiteral("Database Settings"));
+    EXPECT_FALSE(chooser->isVisibleTo(w));
+    EXPECT_TRUE(w->tagoraTabs()->isVisibleTo(w));
+    EXPECT_TRUE(w->tagoraTabs()->isEnabled());
+    w->tagoraTabs_TabChanged(2);
+    EXPECT_EQ(w->TabPanel1()->value(), 3);
+    w->tagoraTabs_TabChanged(1);
+    EXPECT_EQ(w->TabPanel1()->value(), 2);
+    w->TabPanel1()->setValue(0);
+    EXPECT_FALSE(w->field("footh")->isVisibleTo(w));
+    EXPECT_EQ(w->popup("PopupMenu2")->ListCount(), 2);
+    init::tagora = edition;
 }
