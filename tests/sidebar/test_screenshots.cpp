@@ -9,10 +9,13 @@
 #include "sidebar/datapanels.h"
 #include "sidebar/mainside.h"
 #include "sidebar/editmodecontainer.h"
+#include "sidebar/listbuilder.h"
 #include "sidebar/panels.h"
 #include "sidebar/printtimelist.h"
+#include "uicommon/ButtonBox.h"
 #include "uicommon/GridDisplayListbox.h"
 
+#include <QRadioButton>
 #include <QSet>
 #include <QTest>
 
@@ -101,6 +104,37 @@ TEST_F(Screens, EveryShellPageAndEveryKindsPanels)
     p->formatTabs()->setSelectedCell(1);
     p->DataSidebar1()->ImageSidebarContainer1()->setImagePath(QStringLiteral("/srv/pictures/logo.png"));
     shoot(&shell, QStringLiteral("page0-picture-data-path"));
+    // The image source panel's other two choices (115 high).
+    p->DataSidebar1()->ImageSidebarContainer1()->setImagePath(QStringLiteral("%CompanyInfo20%"));
+    shoot(&shell, QStringLiteral("page0-picture-data-logo"));
+    p->DataSidebar1()->ImageSidebarContainer1()->setImagePath(QString());
+    shoot(&shell, QStringLiteral("page0-picture-data-current"));
+    // The data source panel's pages, each as a loaded data text shows it:
+    // a record field (with the field row), a CSV column, a print-time field,
+    // a calculation and serial numbers (the editor button), plain text.
+    select(BarcodeLine);
+    p->formatTabs()->setSelectedCell(1);
+    const struct {
+        const char *data, *name;
+    } sources[] = {
+        {"[Item.Description]", "database-field"}, {"~CSV Column Item 3~", "csv-column"},
+        {"{Batch}", "print-time-field"},          {"\"A\" & [Item.Name]", "calculation"},
+        {"\u00a7X.1..99.1.4\u00a7", "serial-numbers"}, {"Hello", "text"},
+    };
+    for (const auto &src : sources) {
+        p->DataSidebar1()->DataSidebarContainer1()->setData(QString::fromUtf8(src.data));
+        shoot(&shell, QStringLiteral("page0-barcode-data-%1").arg(QLatin1String(src.name)));
+    }
+    p->formatTabs()->setSelectedCell(0);
+    // The list builder with the opener's rows and one added.
+    ListBuilderWindow list;
+    list.addRow(QStringLiteral("Red"));
+    list.addRow(QStringLiteral("Green"));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list, 3000));
+    list.addBtn()->push();
+    shoot(&list, QStringLiteral("list-builder"));
+    list.doneBtn()->push();
     AlignmentSidebarContainer align;
     align.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&align, 3000));
