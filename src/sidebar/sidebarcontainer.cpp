@@ -128,6 +128,9 @@ void SidebarContainer::LoadRotation(int value) { m_editMode->LoadRotation(value 
 void SidebarContainer::TemplateLoaded()
 {
     DataSidebarContainer *source = m_editMode->DataSidebar1()->DataSidebarContainer1();
+    // Each layout loaded counts its CSV file's columns afresh, also when it
+    // is the file the last layout read.
+    source->csvCount = -1;
     source->PrintTimeNames.clear();
     m_fields->fillFromLayout();
     for (int i = 0; i < m_fields->ListCount(); ++i)

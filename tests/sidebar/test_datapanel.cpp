@@ -296,6 +296,15 @@ TEST_F(Sources, ACsvLayoutOffersItsSourcesAndTheFilesColumns)
         EXPECT_TRUE(out.value(TextLine + HeaderLines).endsWith(QLatin1String("|>")));
         EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
     }
+    // The same file grown while the layout is closed: counted again when it
+    // is loaded again, kept while it stays open.
+    ASSERT_TRUE(testutil::writeFile(three, "Code,Name,Price,Room,Shelf\r\n"));
+    openOn("*", "~");
+    select(TextLine);
+    pick(panel()->dataFrom(), QStringLiteral("CSV File"));
+    EXPECT_EQ(pick(panel()->basePopBtn(), QString()).size(), 5);
+    ASSERT_TRUE(testutil::writeFile(three, "Code\r\n"));
+    EXPECT_EQ(pick(panel()->basePopBtn(), QString()).size(), 5);
 }
 
 TEST_F(Sources, OdbcListsTheTablesColumnsAndABadTableSaysSo)
