@@ -97,6 +97,14 @@ public:
     // only good until the next call on this record set.
     const CSVFieldPtr &IdxField(int n) const;
     int FieldCount() const { return static_cast<int>(m_fieldEnds.size()); }
+    // True when field n (from 1) of the current record holds no byte, so
+    // its text is empty, without making the text; true outside 1..FieldCount().
+    bool FieldEmpty(int n) const
+    {
+        if (n < 1 || n > FieldCount())
+            return true;
+        return m_fieldEnds[n - 1] == (n == 1 ? 0 : m_fieldEnds[n - 2]);
+    }
 
     void Close();
     void Edit() {}

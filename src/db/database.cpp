@@ -6,8 +6,65 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringEncoder>
+
+#include <sqlite3.h>
+#include <string>
 
 namespace databaseutils {
+
+// A local file's statements that a unit of work runs over and over (an
+// import's rows, a booking's writes), prepared on the connection's own
+// SQLite handle and run there. QtSql's binding names each placeholder and
+// looks the name up again for every value, which for a row of twenty
+// values costs more than SQLite's write of the row; here a value is bound
+// by its position and the statement is reset for the next run.
+class LiteStatements {
+public:
+    explicit LiteStatements(sqlite3 *db) : m_db(db) {}
+    ~LiteStatements()
+    {
+        for (auto &kept : m_statements)
+            sqlite3_finalize(kept.second);
+    }
+    LiteStatements(const LiteStatements &) = delete;
+    LiteStatements &operator=(const LiteStatements &) = delete;
+
+    sqlite3 *db() const { return m_db; }
+    sqlite3_stmt *find(const QString &sql)
+    {
+        // A unit of work hands the same text over and over: the same
+        // shared string is the same statement, without hashing the text.
+        if (m_last && sql.constData() == m_lastSql.constData() && sql.size() == m_lastSql.size())
+            return m_last;
+        const auto it = m_statements.find(sql);
+        if (it == m_statements.end())
+            return nullptr;
+        m_lastSql = sql;
+        m_last = it->second;
+        return m_last;
+    }
+    // The texts' bytes as UTF-8, the database's own form, each bound in
+    // place until the statement has run (SQLite then copies nothing and
+    // converts nothing).
+    std::string utf8;
+    // Keeps a prepared statement; false when the connection already keeps
+    // as many as it may (the caller then finalizes it after its run).
+    bool keep(const QString &sql, sqlite3_stmt *statement)
+    {
+        if (m_statements.size() >= kMost)
+            return false;
+        m_statements.emplace(sql, statement);
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kMost = 48;
+    sqlite3 *m_db;
+    std::unordered_map<QString, sqlite3_stmt *> m_statements;
+    QString m_lastSql;
+    sqlite3_stmt *m_last = nullptr;
+};
 
 // ---- DatabaseField ----
 
@@ -145,6 +202,7 @@ void QtDatabase::Close()
 {
     // The kept statements go before their connection.
     m_kept.reset();
+    m_lite.reset();
     if (m_db.isOpen()) {
         if (leaveTransaction(m_inTransaction, m_pendingTransaction))
             m_db.rollback();
@@ -227,10 +285,147 @@ RecordSetPtr QtDatabase::SQLSelectKept(const QString &sql, const QVariantList &v
     return std::make_shared<QtRecordSet>(std::move(q), m_kept, sql);
 }
 
+namespace {
+
+// The value types bound as QtSql's SQLite driver binds them (a null text
+// or byte array is NULL, as there); false for any other type, which the
+// caller leaves to QtSql.
+bool liteBindable(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::Int:
+    case QMetaType::Bool:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Binds value i (from 1); a text's UTF-8 bytes are at utf8 + *offset,
+// where the next text's go after them.
+int liteBind(sqlite3_stmt *s, int i, const QVariant &v, char *utf8, std::size_t &offset)
+{
+    if (!v.isValid() || v.isNull())
+        return sqlite3_bind_null(s, i);
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString *text = static_cast<const QString *>(v.constData());
+        if (text->isNull())
+            return sqlite3_bind_null(s, i);
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        char *const start = utf8 + offset;
+        char *const end = encoder.appendToBuffer(start, *text);
+        offset += static_cast<std::size_t>(end - start);
+        return sqlite3_bind_text(s, i, start, static_cast<int>(end - start), SQLITE_STATIC);
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray *bytes = static_cast<const QByteArray *>(v.constData());
+        if (bytes->isNull())
+            return sqlite3_bind_null(s, i);
+        return sqlite3_bind_blob(s, i, bytes->constData(), static_cast<int>(bytes->size()), SQLITE_STATIC);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(s, i, v.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(s, i, v.toDouble());
+    default:
+        return sqlite3_bind_int64(s, i, v.toLongLong());
+    }
+}
+
+QString liteMessage(sqlite3 *db) { return QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(db))); }
+
+} // namespace
+
+bool QtDatabase::runLiteKept(const QString &sql, const QVariantList &values, bool &handled)
+{
+    handled = false;
+    if (m_serverType != 0 || !m_db.isOpen() || !m_db.driver())
+        return false;
+    for (const QVariant &v : values)
+        if (!liteBindable(v))
+            return false;
+    if (!m_lite) {
+        const QVariant handle = m_db.driver()->handle();
+        if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+            return false;
+        sqlite3 *lite = *static_cast<sqlite3 *const *>(handle.constData());
+        if (!lite)
+            return false;
+        m_lite = std::make_unique<LiteStatements>(lite);
+    }
+    sqlite3 *lite = m_lite->db();
+    sqlite3_stmt *s = m_lite->find(sql);
+    bool kept = s != nullptr;
+    clearError();
+    if (!s) {
+        const void *tail = nullptr;
+        const int rc = sqlite3_prepare16_v2(lite, sql.utf16(), static_cast<int>(sql.size() * sizeof(QChar)), &s, &tail);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(s);
+            handled = true;
+            setError(liteMessage(lite), sqlite3_extended_errcode(lite));
+            return false;
+        }
+        // More than one statement (or none): QtSql refuses it with its own words.
+        const QStringView rest(static_cast<const QChar *>(tail),
+                               sql.constData() + sql.size() - static_cast<const QChar *>(tail));
+        if (!s || !rest.trimmed().isEmpty()) {
+            sqlite3_finalize(s);
+            return false;
+        }
+        kept = m_lite->keep(sql, s);
+    }
+    handled = true;
+    bool ok = true;
+    if (sqlite3_bind_parameter_count(s) != values.size()) {
+        // QtSql's own refusal, without a code of the database's.
+        setError(QStringLiteral("Parameter count mismatch"), -1);
+        ok = false;
+    } else {
+        // Room for every text at three bytes per UTF-16 unit, made before
+        // any is bound so that the bytes stay where they are bound.
+        std::size_t room = 0;
+        for (const QVariant &v : values)
+            if (v.typeId() == QMetaType::QString)
+                room += 3 * static_cast<std::size_t>(static_cast<const QString *>(v.constData())->size());
+        if (m_lite->utf8.size() < room)
+            m_lite->utf8.resize(room);
+        std::size_t offset = 0;
+        int rc = SQLITE_OK;
+        for (int i = 0; i < values.size() && rc == SQLITE_OK; ++i)
+            rc = liteBind(s, i + 1, values.at(i), m_lite->utf8.data(), offset);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(s);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            setError(liteMessage(lite), sqlite3_extended_errcode(lite));
+            ok = false;
+        }
+    }
+    // The values are the caller's: nothing of them stays bound.
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    if (!kept)
+        sqlite3_finalize(s);
+    return ok;
+}
+
 bool QtDatabase::SQLExecuteKept(const QString &sql, const QVariantList &values)
 {
     if (m_serverType != 0 && m_serverType != 1)
         return SQLExecute(sql, values);
+    bool handled = false;
+    const bool ok = runLiteKept(sql, values, handled);
+    if (handled)
+        return ok;
     std::unique_ptr<QSqlQuery> q = runKept(sql, values);
     if (!q)
         return false;

@@ -156,9 +156,16 @@ private:
     // prepared and run; none with the error kept.
     std::unique_ptr<class QSqlQuery> runKept(const QString &sql, const QVariantList &values);
 
+    // A local file runs its kept statements on SQLite itself (see
+    // database.cpp); false when the statement is one it leaves to QtSql.
+    bool runLiteKept(const QString &sql, const QVariantList &values, bool &handled);
+
     int m_serverType;
     QString m_connectionName;
     QSqlDatabase m_db;
+    // The local file's kept statements, prepared on the connection's own
+    // SQLite handle; finalized before the connection closes.
+    std::unique_ptr<class LiteStatements> m_lite;
     bool m_pendingTransaction = false;  // a statement-level transaction is open
     // Made when the connection keeps its first statement, gone with the
     // connection (a result set that outlives it hands its statement to

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <climits>
+#include <string>
+#include <unordered_map>
 
 namespace datastore {
 
@@ -48,28 +50,65 @@ QString cellValue(const CSVRecordSet &rs, int column)
 {
     const CSVFieldPtr f = rs.IdxField(column);
     QString v = f ? f->StringValue() : QString();
-    const int crlf = v.indexOf(QLatin1String("\r\n"));
-    if (crlf >= 0)
-        v.truncate(crlf);
+    for (qsizetype cr = v.indexOf(QLatin1Char('\r')); cr >= 0; cr = v.indexOf(QLatin1Char('\r'), cr + 1))
+        if (cr + 1 < v.size() && v.at(cr + 1) == QLatin1Char('\n')) {
+            v.truncate(cr);
+            break;
+        }
     return v;
 }
 
 bool controlHeld() { return init::keyboardandscreens()->controlDown(); }
 
-// Lets the window redraw about every 15 ms of work.
-class Yield {
+// The window's turn, about every 15 ms of work: it redraws, and the keys
+// are looked at again (asking the display for them costs a round trip,
+// more than a record's write).
+class Turns {
 public:
-    Yield() { m_clock.start(); }
-    void operator()()
+    Turns() { m_clock.start(); }
+    bool due() const { return m_clock.elapsed() >= 15; }
+    void take()
     {
-        if (m_clock.elapsed() < 15 || !QCoreApplication::instance())
-            return;
-        QCoreApplication::processEvents();
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
         m_clock.restart();
     }
 
 private:
     QElapsedTimer m_clock;
+};
+
+// The progress window's caption, kept as its parts and made into text only
+// when the window is about to show it: one record's write takes a few
+// microseconds, and most captions would never be seen.
+class Caption {
+public:
+    void retrieving(int record, int total)
+    {
+        m_kind = Retrieving;
+        m_a = record;
+        m_b = total;
+    }
+    void importing(const QString &title, int read)
+    {
+        m_kind = Importing;
+        m_title = title;
+        m_a = read;
+    }
+    void show()
+    {
+        if (m_kind == Retrieving)
+            ui::service().progressSetCaption(QStringLiteral("Retrieving Item %1 of %2").arg(m_a).arg(m_b));
+        else if (m_kind == Importing)
+            ui::service().progressSetCaption(
+                QStringLiteral("Importing In Progress...\rNow importing %1 %2").arg(m_title).arg(m_a));
+        m_kind = None;
+    }
+
+private:
+    enum Kind { None, Retrieving, Importing } m_kind = None;
+    QString m_title;
+    int m_a = 0, m_b = 0;
 };
 
 bool binaryFile(const QString &path)
@@ -85,7 +124,7 @@ bool binaryFile(const QString &path)
 bool blankLine(const CSVRecordSet &rs)
 {
     for (int f = 1; f <= rs.FieldCount(); ++f)
-        if (!rs.IdxField(f)->StringValue().isEmpty())
+        if (!rs.FieldEmpty(f))
             return false;
     return true;
 }
@@ -99,6 +138,11 @@ public:
             m_fieldNo << mapNumber(run.fieldNumbers, r);
         for (int r = 0; r < run.fileColumns.size(); ++r)
             m_fileCol << mapNumber(run.fileColumns, r);
+        const QString idColumn = run.fileColumns.value(0).trimmed();
+        m_automaticIds = idColumn.isEmpty() || idColumn == QLatin1String("B");
+        m_idColumnText = idColumn;
+        for (int n = 0; n <= 36; ++n)
+            m_columnName << k.column(n);
     }
 
     // Looking ids up online: each lookup writes its own item (and cover)
@@ -117,6 +161,7 @@ public:
         // The own server answers each statement on its own: no transaction.
         if (m_db->serverType() != 3 && !m_db->BeginTransaction())
             throw Stop{m_db->ErrorMessage()};
+        m_upsert = idIsKey();
     }
 
     // Walks the records; false when the user cancelled.
@@ -128,33 +173,40 @@ public:
         if (!m_rs.atEOF() && m_run.skipFirstLine)
             m_rs.MoveNext();
         int interval = 0;
+        bool first = true;
+        Caption caption;
         while (!m_rs.atEOF()) {
             if (!blankLine(m_rs)) {
                 ++result.read;
                 m_record = m_rs.RecordIndex + 1;
                 if (m_k.number == 0)
-                    ui::service().progressSetCaption(
-                        QStringLiteral("Retrieving Item %1 of %2").arg(m_record).arg(total));
+                    caption.retrieving(m_record, total);
                 if (record())
                     m_written = ++result.written;
                 ++interval;
             }
             if (m_offline)
                 break;
-            if (controlHeld()) {
+            // The keys at the first record and at each of the window's turns.
+            const bool turn = m_turns.due();
+            if ((first || turn) && controlHeld()) {
+                caption.show();
                 ui::msgbox(QStringLiteral("Import cancelled"));
                 result.cancelled = true;
                 break;
             }
+            first = false;
             m_rs.MoveNext();
             if (interval >= 50 || m_rs.atEOF()) {
                 interval = 0;
-                ui::service().progressSetCaption(QStringLiteral("Importing In Progress...\rNow importing %1 %2")
-                                                     .arg(title)
-                                                     .arg(result.read));
+                caption.importing(title, result.read);
             }
-            m_yield();
+            if (turn) {
+                caption.show();
+                m_turns.take();
+            }
         }
+        caption.show();
         return result;
     }
 
@@ -207,13 +259,12 @@ private:
 
     QString fileId()
     {
-        const QString idColumn = m_run.fileColumns.value(0).trimmed();
-        if (idColumn.isEmpty() || idColumn == QLatin1String("B"))
+        if (m_automaticIds)
             return automaticId();
-        const int column = mapNumber(m_run.fileColumns, 0);
+        const int column = m_fileCol.value(0);
         const CSVFieldPtr f = m_rs.IdxField(column);
         if (!f)
-            throw Stop{stopAt(QStringLiteral("it has no column %1 for the id.").arg(idColumn))};
+            throw Stop{stopAt(QStringLiteral("it has no column %1 for the id.").arg(m_idColumnText))};
         const QString text = f->StringValue();
         // A blank id is not padded: as zeros every blank id would be one
         // record, each row overwriting the one before.
@@ -223,6 +274,26 @@ private:
         if (m_k.number == 0 && column == 1 && text.trimmed().isEmpty())
             return automaticId();
         return text;
+    }
+
+    // A local file whose id column is its key (as every table this
+    // program makes): a record is written by one statement that inserts a
+    // new id and updates a known one, instead of a look-up and a write.
+    bool idIsKey()
+    {
+        if (m_db->serverType() != 0)
+            return false;
+        du::RecordSetPtr rs = m_db->SQLSelect(
+            QStringLiteral("SELECT count(*) FROM pragma_index_list(?) AS l WHERE l.\"unique\" AND "
+                           "(SELECT count(*) FROM pragma_index_info(l.name)) = 1 AND "
+                           "(SELECT name FROM pragma_index_info(l.name)) = ? COLLATE NOCASE"),
+            {m_k.tableName(), m_k.idColumn()});
+        const bool key = rs && !rs->atEOF() && rs->IdxField(1)->IntegerValue() > 0;
+        if (rs)
+            rs->Close();
+        else
+            m_db->clearError();
+        return key;
     }
 
     bool exists(const QString &id)
@@ -240,8 +311,56 @@ private:
     // One SET item: field n of the kind gets the value in its stored form.
     void set(int field, const QString &value, bool asStored = false)
     {
-        m_columns << m_k.column(field);
+        m_fields.push_back(static_cast<char>(field));
         m_values << du::textvalue(asStored ? value : storedform(value));
+    }
+
+    bool mapped(int field) const { return m_fields.find(static_cast<char>(field)) != std::string::npos; }
+
+    // The statement text for this record's fields, made once for each set
+    // of fields the file's records have (records short of some columns
+    // leave those fields out). kind: 'i' insert, 'u' update, 'a' either.
+    const QString &statement(char kind)
+    {
+        std::string key = m_fields;
+        key.push_back(kind);
+        const auto it = m_statements.find(key);
+        if (it != m_statements.end())
+            return it->second;
+        QStringList columns;
+        for (const char f : m_fields)
+            columns << m_columnName.at(f);
+        QString sql;
+        if (kind == 'u') {
+            QStringList sets;
+            for (const QString &c : std::as_const(columns))
+                sets << c + QStringLiteral(" = ?");
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                      .arg(m_k.tableName(), sets.join(QStringLiteral(", ")), m_k.idColumn());
+        } else {
+            // A new item's notes are empty unless the file maps them.
+            QStringList inserted = columns;
+            if (m_k.number == 0 && !mapped(36))
+                inserted << m_columnName.at(36);
+            inserted.prepend(m_k.idColumn());
+            // Numbered places (SQLite's) where the update part names them again.
+            QStringList places;
+            for (int i = 1; i <= inserted.size(); ++i)
+                places << (kind == 'a' ? QLatin1Char('?') + QString::number(i) : QStringLiteral("?"));
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(m_k.tableName(), inserted.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")));
+            if (kind == 'a') {
+                // A known id takes the mapped fields as an update would:
+                // a field named twice gets its last value.
+                QStringList sets;
+                for (int i = 0; i < columns.size(); ++i)
+                    if (columns.lastIndexOf(columns.at(i)) == i)
+                        sets << columns.at(i) + QStringLiteral(" = ?") + QString::number(i + 2);
+                sql += QStringLiteral(" ON CONFLICT(%1) DO ").arg(m_k.idColumn());
+                sql += sets.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + sets.join(QStringLiteral(", "));
+            }
+        }
+        return m_statements.emplace(std::move(key), sql).first->second;
     }
 
     // The file column facing map row r, when it holds a value for this record.
@@ -276,7 +395,6 @@ private:
                 }
             }
             set(field, value);
-            m_yield();
         }
     }
 
@@ -292,7 +410,6 @@ private:
             int col = 0;
             if (column(r, 36, col))
                 set(field, cellValue(m_rs, col));
-            m_yield();
         }
     }
 
@@ -304,33 +421,21 @@ private:
             return false;
         if (lookingUp())
             return lookup(id);
-        m_columns.clear();
+        m_fields.clear();
         m_values.clear();
         if (m_k.number == 0)
             itemFields();
         else
             personFields();
-        if (!exists(id)) {
-            // A new id: one row with its values (a new item's notes empty
-            // unless the file maps them).
-            if (m_k.number == 0 && !m_columns.contains(QLatin1String("itemfield36"))) {
-                m_columns << QStringLiteral("itemfield36");
-                m_values << du::textvalue();
-            }
-            m_columns.prepend(m_k.idColumn());
+        if (m_upsert || !exists(id)) {
+            // A new id: one row with its values.
             m_values.prepend(id);
-            exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                     .arg(m_k.tableName(), m_columns.join(QStringLiteral(", ")),
-                          QStringList(m_columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-                 m_values);
-        } else if (!m_columns.isEmpty()) {
-            QStringList sets;
-            for (const QString &c : std::as_const(m_columns))
-                sets << c + QStringLiteral(" = ?");
+            if (m_k.number == 0 && !mapped(36))
+                m_values << du::textvalue();
+            exec(statement(m_upsert ? 'a' : 'i'), m_values);
+        } else if (!m_fields.empty()) {
             m_values << id;
-            exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                     .arg(m_k.tableName(), sets.join(QStringLiteral(", ")), m_k.idColumn()),
-                 m_values);
+            exec(statement('u'), m_values);
         }
         return true;
     }
@@ -359,9 +464,15 @@ private:
     bool m_numbered = false;
     int m_written = 0;
     QList<int> m_fieldNo, m_fileCol;
-    QStringList m_columns;
+    bool m_automaticIds = false;
+    QString m_idColumnText;
+    QStringList m_columnName;  // the kind's column of field n
+    bool m_upsert = false;
+    // This record's fields (their numbers, one byte each) and values.
+    std::string m_fields;
     QVariantList m_values;
-    Yield m_yield;
+    std::unordered_map<std::string, QString> m_statements;
+    Turns m_turns;
 };
 
 // The file checks before anything is opened; false after a message.

@@ -19,6 +19,12 @@ QString sqlescape(const QString &text) { return replacedInTurn(text, {{"'", "''"
 // made: four quotes give two, three give two.
 QString sqlunescape(const QString &text) { return replacedInTurn(text, {{"''", "'"}, {"\"\"", "\""}}); }
 
-QString storedform(const QString &text) { return replacedInTurn(text, {{"\"", "\"\""}}); }
+QString storedform(const QString &text)
+{
+    // Most texts hold no quote: they are stored as they are, unsearched again.
+    if (!text.contains(QLatin1Char('"')))
+        return text;
+    return replacedInTurn(text, {{"\"", "\"\""}});
+}
 
 } // namespace datastore
