@@ -103,22 +103,24 @@ void refuse(const QString &text)
                                                "in the layout. Nothing was written."));
 }
 
+bool splits(const QString &text)
+{
+    return text.contains(QLatin1Char('|')) || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
 Written writePicture(const Row &row, const QString &value)
 {
-    if (same(value, "No Image") || same(value, "Current Item"))
-        return writeField(row.field, QStringLiteral("Data="), row.kinds);
-    if (same(value, "Company Logo"))
-        return writeField(row.field, QStringLiteral("Data=%CompanyInfo20%"), row.kinds);
-    if (value.contains(QLatin1Char('|')) || value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n'))) {
+    if (splits(value)) {
         if (!(selectedKind() & row.kinds))
             return selectedKind() ? Written::OtherKind : Written::NoSelection;
         refuse(value);
         return Written::Refused;
     }
-    const QFileInfo file(value);
-    if (value.isEmpty() || !file.exists() || !file.isFile())
+    bool ok = false;
+    const QString data = pictureData(value, &ok);
+    if (!ok)
         return Written::Refused;
-    return writeField(row.field, QStringLiteral("Data=") + file.absoluteFilePath(), row.kinds);
+    return writeField(row.field, QStringLiteral("Data=") + data, row.kinds);
 }
 
 // True when the selected element already holds the value, as the transform
@@ -159,6 +161,51 @@ int kindOfLine(const QString &line)
     return 0;
 }
 
+int kindOfType(const QString &type)
+{
+    static const struct {
+        const char *name;
+        int kind;
+    } kinds[] = {{"Text", TextKind},          {"Barcode", BarcodeKind}, {"Picture", PictureKind},
+                 {"Line", LineKind},          {"Rectangle", RectangleKind}, {"Circle", CircleKind}};
+    for (const auto &k : kinds)
+        if (same(type, k.name))
+            return k.kind;
+    return 0;
+}
+
+bool refusedText(const QString &text)
+{
+    if (!splits(text))
+        return false;
+    refuse(text);
+    return true;
+}
+
+QString pictureData(const QString &value, bool *ok)
+{
+    *ok = true;
+    if (same(value, "No Image") || same(value, "Current Item"))
+        return {};
+    if (same(value, "Company Logo"))
+        return QStringLiteral("%CompanyInfo20%");
+    const QFileInfo file(value);
+    *ok = !value.isEmpty() && !splits(value) && file.exists() && file.isFile();
+    return *ok ? file.absoluteFilePath() : QString();
+}
+
+QString storedData(const QString &display, int kind, bool *ok)
+{
+    datatrans::Context ctx = datatrans::fromOpenLayout();
+    // A barcode's data is plain text whatever it begins with.
+    ctx.form = kind == TextKind ? datatrans::Context::FromText : datatrans::Context::Plain;
+    const datatrans::Stored stored = datatrans::toStored(display, ctx);
+    *ok = stored.ok();
+    if (!*ok)
+        ui::service().message(stored.error);
+    return stored.text;
+}
+
 int selectedKind()
 {
     const int line = pl::selectedLine();
@@ -194,15 +241,11 @@ Written writeData(const QString &display, int kinds)
         return Written::NoSelection;
     if (!(kind & kinds))
         return Written::OtherKind;
-    datatrans::Context ctx = datatrans::fromOpenLayout();
-    // A barcode's data is plain text whatever it begins with.
-    ctx.form = kind == TextKind ? datatrans::Context::FromText : datatrans::Context::Plain;
-    const datatrans::Stored stored = datatrans::toStored(display, ctx);
-    if (!stored.ok()) {
-        ui::service().message(stored.error);
+    bool ok = false;
+    const QString stored = storedData(display, kind, &ok);
+    if (!ok)
         return Written::Refused;
-    }
-    return writeField(6, QStringLiteral("Data=") + stored.text, kinds);
+    return writeField(6, QStringLiteral("Data=") + stored, kinds);
 }
 
 QString styleWith(const QString &styleField, const QString &word, bool on)

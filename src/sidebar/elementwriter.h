@@ -55,6 +55,22 @@ Written writeStyle(const QString &word, bool on);
 // matched (the caller redraws the canvas in every case).
 bool applyChange(const QString &name, const QVariant &value);
 
+// The same rules for an element given as a layout object (the older
+// inspector's selection) rather than the editor's selected line.
+// The kind of an element's kind name ("Text", "barcode" ...); 0 for others.
+int kindOfType(const QString &type);
+// True, after saying so, when a text would split an element's line ("|" or
+// a line break).
+bool refusedText(const QString &text);
+// A picture source as its data text: "No Image" and "Current Item" the
+// empty text, "Company Logo" the company logo's code, else an existing
+// file's absolute path; ok false for anything else.
+QString pictureData(const QString &source, bool *ok);
+// A display text in its stored form for an element of that kind (a text's
+// RTF kept, any other kind's plain); ok false, after saying why, when the
+// translation fails.
+QString storedData(const QString &display, int kind, bool *ok);
+
 // A number as a layout line writes it: shortest form, "." ("3", "2.5").
 QString layoutNumber(double value);
 

@@ -610,8 +610,9 @@ void AlignmentSidebarContainer::AlignButton_MouseDown()
     QMenu *canvas = menu.addMenu(QStringLiteral("To Canvas"));
     for (const char *c : {"Left", "Right", "Top", "Bottom", "Horizontal Centre", "Vertical Centre"})
         uicommon::addMenuRow(canvas, QString::fromLatin1(c));
+    // The choice goes out as an edit of the selection's places.
     if (QAction *chosen = uicommon::runPopupMenu(&menu, mouse()))
-        ui::service().message(uicommon::menuRowText(chosen));
+        Q_EMIT Changed(QStringLiteral("Align"), uicommon::menuRowText(chosen));
 }
 
 // ---- Item-specific host ----

@@ -50,6 +50,14 @@ public:
     kinds::TextField *sizWFld() const { return m_fields[2]; }
     kinds::TextField *sizHFld() const { return m_fields[3]; }
     Segments *RotationSeg() const { return m_rotation; }
+    // The captions (the older inspector names a line's two ends with them).
+    kinds::Label *posLbl() const { return single<kinds::Label>(QStringLiteral("posLbl")); }
+    kinds::Label *posXLbl() const { return single<kinds::Label>(QStringLiteral("posXLbl")); }
+    kinds::Label *posYLbl() const { return single<kinds::Label>(QStringLiteral("posYLbl")); }
+    kinds::Label *sizLbl() const { return single<kinds::Label>(QStringLiteral("sizLbl")); }
+    kinds::Label *sizWLbl() const { return single<kinds::Label>(QStringLiteral("sizWLbl")); }
+    kinds::Label *sizHLbl() const { return single<kinds::Label>(QStringLiteral("sizHLbl")); }
+    kinds::Label *transLbl() const { return single<kinds::Label>(QStringLiteral("transLbl")); }
     // The focused field's text committed (before another element loads).
     void commitFocused();
 

@@ -1,8 +1,9 @@
 #pragma once
 // The rows of the layout inspector (layoutinspector.h), each a small
 // container built from its own table: the value and slider rows, the colour
-// row with its colour well, the group row, and the panels the inspector
-// stacks for geometry, alignment, font and picture source. A row that edits
+// row with its colour well and the group row. For geometry, alignment, font
+// and picture source the inspector stacks the label editor inspector's own
+// panels (panels.h, datapanels.h). A row that edits
 // a property hands each committed edit to its inspector (parentControl)
 // under its property name (itemValueName); `setting` mutes a row while code
 // loads its controls, so loading a value never sends it back.
@@ -25,7 +26,7 @@ class Rectangle;
 class TextField;
 } // namespace kinds
 
-namespace layoutwin {
+namespace sidebar {
 
 class KorvaneLabelEditorSidebar;
 
@@ -35,7 +36,7 @@ class KorvaneLabelEditorSidebar;
 QPixmap inspectorPicture(const QString &fileName);
 
 // What every row has: its property name, its inspector and its mute flag.
-class SidebarRow : public Tabled<QWidget> {
+class SidebarRow : public layoutwin::Tabled<QWidget> {
 public:
     SidebarRow(const QString &name, const QSize &designSize, QWidget *parent);
     QString itemValueName;
@@ -150,50 +151,4 @@ public:
     ButtonBox *ungroupBtn() const;
 };
 
-// Position and size (or a line's two ends): four number fields with their
-// labels and a rotation caption.
-class TransformSidebarContainer : public SidebarRow {
-public:
-    explicit TransformSidebarContainer(QWidget *parent = nullptr);
-    kinds::TextField *posXFld() const;
-    kinds::TextField *posYFld() const;
-    kinds::TextField *sizWFld() const;
-    kinds::TextField *sizHFld() const;
-    kinds::Label *posLbl() const;
-    kinds::Label *posXLbl() const;
-    kinds::Label *posYLbl() const;
-    kinds::Label *sizLbl() const;
-    kinds::Label *sizWLbl() const;
-    kinds::Label *sizHLbl() const;
-    kinds::Label *transLbl() const;
-};
-
-// The nine alignment buttons of a selection.
-class AlignmentSidebarContainer : public SidebarRow {
-public:
-    explicit AlignmentSidebarContainer(QWidget *parent = nullptr);
-};
-
-// Font name, size and style of a text element.
-class FontSidebarContainer : public SidebarRow {
-public:
-    explicit FontSidebarContainer(QWidget *parent = nullptr);
-};
-
-// A picture's source: the item's picture, the company logo, or a file
-// (pathLbl). Choosing a source sets the panel's height: 115 for the first
-// two, 213 for a file, whose path line and button then show.
-class ImageSidebarContainer : public SidebarRow {
-public:
-    explicit ImageSidebarContainer(QWidget *parent = nullptr);
-    QRadioButton *imgTypBtn(int index) const;
-    kinds::Label *pathLbl() const;
-    // Selects a source from code; the panel reacts as to a click, also when
-    // that source was already selected.
-    void chooseSource(int index);
-
-private:
-    void sourceChosen(int index);
-};
-
-} // namespace layoutwin
+} // namespace sidebar

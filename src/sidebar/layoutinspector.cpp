@@ -1,7 +1,12 @@
-#include "layoutwin/layoutinspector.h"
+#include "sidebar/layoutinspector.h"
 
 #include "layout/rtf.h"
-#include "layoutwin/inspectorrows.h"
+#include "sidebar/datapanels.h"
+#include "sidebar/elementwriter.h"
+#include "sidebar/inspectorrows.h"
+#include "sidebar/panels.h"
+#include "layout/inspector.h"
+#include "state/layoutdocument.h"
 #include "state/dictionary.h"
 #include "state/exceptions.h"
 #include "uicommon/Canvas.h"
@@ -16,8 +21,9 @@
 #include <QTextCursor>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
-namespace layoutwin {
+namespace sidebar {
 
 namespace {
 
@@ -434,6 +440,14 @@ void KorvaneLabelEditorSidebar::merge(QWidget *w, int value)
     }
 }
 
+// The edits of the panels taken from the label editor's inspector come
+// back here under their own names, as the inspector's receiver takes them.
+void KorvaneLabelEditorSidebar::listen(Container *panel, const QString &key)
+{
+    connect(panel, &Container::Changed, this,
+            [this, key](const QString &name, const QVariant &value) { panelChanged(key, name, value); });
+}
+
 void KorvaneLabelEditorSidebar::addRect(const QRect &rect, int)
 {
     auto *r = static_cast<TransformSidebarContainer *>(row(QStringLiteral("Rect")));
@@ -441,12 +455,15 @@ void KorvaneLabelEditorSidebar::addRect(const QRect &rect, int)
     if (made) {
         r = new TransformSidebarContainer;
         embed(r);
-        r->parentControl = this;
+        listen(r, QStringLiteral("Rect"));
     }
+    // Shown, not edited: the panel sends nothing back meanwhile.
+    r->changing = true;
     merge(r->posXFld(), rect.x());
     merge(r->posYFld(), rect.y());
     merge(r->sizWFld(), rect.width());
     merge(r->sizHFld(), rect.height());
+    r->changing = false;
     if (made)
         registerRow(QStringLiteral("Rect"), r);
 }
@@ -457,7 +474,7 @@ void KorvaneLabelEditorSidebar::addLine(const QRect &rect)
         return;
     auto *r = new TransformSidebarContainer;
     embed(r);
-    r->parentControl = this;
+    listen(r, QStringLiteral("Line"));
     r->posLbl()->setText(QStringLiteral("From"));
     r->posXLbl()->setText(QStringLiteral("X1"));
     r->posYLbl()->setText(QStringLiteral("Y1"));
@@ -465,10 +482,12 @@ void KorvaneLabelEditorSidebar::addLine(const QRect &rect)
     r->sizWLbl()->setText(QStringLiteral("X2"));
     r->sizHLbl()->setText(QStringLiteral("Y2"));
     r->transLbl()->setText(QString());
+    r->changing = true;
     r->posXFld()->setText(QString::number(rect.x()));
     r->posYFld()->setText(QString::number(rect.y()));
     r->sizWFld()->setText(QString::number(rect.x() + rect.width()));
     r->sizHFld()->setText(QString::number(rect.y() + rect.height()));
+    r->changing = false;
     registerRow(QStringLiteral("Line"), r);
 }
 
@@ -478,8 +497,8 @@ void KorvaneLabelEditorSidebar::addAlign()
         return;
     auto *r = new AlignmentSidebarContainer;
     embed(r);
-    r->itemValueName = QStringLiteral("Align");
-    r->parentControl = this;
+    r->selectedCount = selectedItems ? int(selectedItems->size()) : 0;
+    listen(r, QStringLiteral("Align"));
     registerRow(QStringLiteral("Align"), r);
 }
 
@@ -503,7 +522,7 @@ void KorvaneLabelEditorSidebar::addFont()
         return;
     auto *r = new FontSidebarContainer;
     embed(r);
-    r->parentControl = this;
+    listen(r, QStringLiteral("Font"));
     registerRow(QStringLiteral("Font"), r);
 }
 
@@ -513,16 +532,10 @@ void KorvaneLabelEditorSidebar::addImage(const QString &source, const QString &)
         return;
     auto *r = new ImageSidebarContainer;
     embed(r);
-    r->itemValueName = QStringLiteral("Data");
-    r->parentControl = this;
-    // The panel's own reaction to the choice sets its height and may reset
-    // the path, so the path is written after it.
-    if (!source.isEmpty()) {
-        r->chooseSource(2);
-        r->pathLbl()->setText(source);
-    } else {
-        r->chooseSource(0);
-    }
+    listen(r, QStringLiteral("Image"));
+    // Shown from outside: the panel picks the source's choice (its height
+    // follows: 115, or 213 for a file with its path) and sends nothing.
+    r->setImagePath(source);
     registerRow(QStringLiteral("Image"), r);
 }
 
@@ -583,50 +596,111 @@ void KorvaneLabelEditorSidebar::PropertyChangedPush(const QString &name, const Q
 {
     if (!selectedItems)
         return;
-    enum Branch { X, Y, W, H, Data, Rotation, TextFont, TextSize, TextBold, TextItalic, TextUnderline, TextAlign, General };
-    static const char *const names[] = {"X",        "Y",        "W",        "H",          "Data",          "Rotation",
-                                        "TextFont", "TextSize", "TextBold", "TextItalic", "TextUnderline", "TextAlign"};
+    enum Branch {
+        X, Y, W, H, Data, Rotation, TextFont, TextSize, TextBold, TextItalic, TextUnderline, TextAlign,
+        FontName, FontSize, FontBold, FontItalic, FontUnderline, FontAlign, ImageData, General
+    };
+    static const char *const names[] = {"X",        "Y",          "W",             "H",         "Data",
+                                        "Rotation", "TextFont",   "TextSize",      "TextBold",  "TextItalic",
+                                        "TextUnderline", "TextAlign", "FontName",  "FontSize",  "FontBold",
+                                        "FontItalic", "FontUnderline", "FontAlign", "ImageData"};
     int branch = General;
     for (int i = 0; i < General; ++i)
         if (sameName(name, names[i])) {
             branch = i;
             break;
         }
+    // A text that would split an element's line is refused, said once,
+    // and nothing changes.
+    const bool textual = branch == Data || branch == TextFont || branch == FontName || branch == ImageData ||
+                         branch == General;
+    if (textual && refusedText(Dictionary::textOf(value)))
+        return;
     using lengths::Pixels;
+    static const char *const alignWords[] = {"Left", "Centre", "Right"};
     const QList<LabelManager::ItemPtr> items = *selectedItems;
     for (const LabelManager::ItemPtr &item : items) {
         if (!item)
             throw NilObjectException("a selected element that is missing");
+        const int kind = kindOfType(item->type());
         switch (branch) {
         case X: item->setXPx(Pixels(Dictionary::intOf(value))); break;
         case Y: item->setYPx(Pixels(Dictionary::intOf(value))); break;
         case W: item->setWidthPx(Pixels(Dictionary::intOf(value))); break;
         case H: item->setHeightPx(Pixels(Dictionary::intOf(value))); break;
-        case Data:
-            item->setData(Dictionary::textOf(value));
+        case Data: {
+            // A text's and a barcode's data in its stored form.
+            QString data = Dictionary::textOf(value);
+            if (kind == TextKind || kind == BarcodeKind) {
+                bool ok = false;
+                data = storedData(data, kind, &ok);
+                if (!ok)
+                    return;
+            }
+            item->setData(data);
             // A picture given a new source forgets the picture it kept.
-            if (sameName(item->type(), "Picture"))
+            if (kind == PictureKind)
                 item->removeProperty(QStringLiteral("Image"));
             break;
+        }
+        case ImageData: {
+            bool ok = false;
+            const QString data = pictureData(Dictionary::textOf(value), &ok);
+            if (kind != PictureKind || !ok)
+                break;
+            item->setData(data);
+            item->removeProperty(QStringLiteral("Image"));
+            break;
+        }
         case Rotation: item->setRotation(Dictionary::intOf(value)); break;
         case General: item->setProperty(name, Dictionary::textOf(value)); break;
         default: {
+            if (kind != TextKind)
+                break;
+            // The inspector's font names write the text's own fields, its
+            // style kept as a set of words.
+            switch (branch) {
+            case FontName: item->setProperty(QStringLiteral("Font"), Dictionary::textOf(value)); break;
+            case FontSize: item->setProperty(QStringLiteral("Size"), QString::number(Dictionary::intOf(value))); break;
+            case FontBold:
+            case FontItalic:
+            case FontUnderline: {
+                const char *word = branch == FontBold ? "Bold" : branch == FontItalic ? "Italic" : "Underline";
+                const QString style = styleWith(QStringLiteral("Style=") + item->GetProperty(QStringLiteral("Style")),
+                                                QLatin1String(word), Dictionary::boolOf(value));
+                item->setProperty(QStringLiteral("Style"), style.mid(6));
+                break;
+            }
+            case FontAlign: {
+                const int a = Dictionary::intOf(value);
+                if (a >= 0 && a <= 2)
+                    item->setProperty(QStringLiteral("Align"), QLatin1String(alignWords[a]));
+                break;
+            }
+            default: break;
+            }
             // The text styles go to the selected text of the attached text
             // area, once per selected text element; with none attached
             // there is nothing to style.
-            if (!sameName(item->type(), "Text") || !fontField)
+            if (!fontField)
                 break;
             QTextCharFormat f;
             switch (branch) {
-            case TextFont: f.setFontFamilies({Dictionary::textOf(value)}); break;
-            case TextSize: f.setFontPointSize(static_cast<float>(Dictionary::doubleOf(value))); break;
-            case TextBold: f.setFontWeight(Dictionary::boolOf(value) ? QFont::Bold : QFont::Normal); break;
-            case TextItalic: f.setFontItalic(Dictionary::boolOf(value)); break;
-            case TextUnderline: f.setFontUnderline(Dictionary::boolOf(value)); break;
+            case TextFont:
+            case FontName: f.setFontFamilies({Dictionary::textOf(value)}); break;
+            case TextSize:
+            case FontSize: f.setFontPointSize(static_cast<float>(Dictionary::doubleOf(value))); break;
+            case TextBold:
+            case FontBold: f.setFontWeight(Dictionary::boolOf(value) ? QFont::Bold : QFont::Normal); break;
+            case TextItalic:
+            case FontItalic: f.setFontItalic(Dictionary::boolOf(value)); break;
+            case TextUnderline:
+            case FontUnderline: f.setFontUnderline(Dictionary::boolOf(value)); break;
             case TextAlign: fontField->setAlignment(kinds::horizontalAlignment(Dictionary::intOf(value))); break;
+            case FontAlign: fontField->setAlignment(kinds::horizontalAlignment(Dictionary::intOf(value) + 1)); break;
             default: break;
             }
-            if (branch != TextAlign)
+            if (branch != TextAlign && branch != FontAlign)
                 fontField->mergeCurrentCharFormat(f);
             break;
         }
@@ -635,4 +709,83 @@ void KorvaneLabelEditorSidebar::PropertyChangedPush(const QString &name, const Q
     Q_EMIT PropertyChanged();
 }
 
-} // namespace layoutwin
+// ---- The panels' edits ------------------------------------------------------------
+
+void KorvaneLabelEditorSidebar::panelChanged(const QString &key, const QString &name, const QVariant &value)
+{
+    auto px = [&value] { return int(std::lround(Dictionary::doubleOf(value))); };
+    if (sameName(key, "Rect") || sameName(key, "Line")) {
+        static const std::pair<const char *, const char *> lengths[] = {
+            {"Left", "X"}, {"Top", "Y"}, {"Width", "W"}, {"Height", "H"}};
+        if (sameName(name, "Rotation")) {
+            PropertyChangedPush(QStringLiteral("Rotation"), Dictionary::intOf(value) * 90);
+            return;
+        }
+        for (const auto &[panelName, pushed] : lengths) {
+            if (!sameName(name, panelName))
+                continue;
+            int v = px();
+            // A line's second pair is its far end: the extent from its first.
+            auto *r = static_cast<TransformSidebarContainer *>(row(key));
+            if (sameName(key, "Line") && r && sameName(name, "Width"))
+                v -= int(std::lround(parselabels::numberFromForm(r->posXFld()->text())));
+            else if (sameName(key, "Line") && r && sameName(name, "Height"))
+                v -= int(std::lround(parselabels::numberFromForm(r->posYFld()->text())));
+            PropertyChangedPush(QString::fromLatin1(pushed), v);
+        }
+    } else if (sameName(key, "Font")) {
+        PropertyChangedPush(name, value);
+    } else if (sameName(key, "Image")) {
+        PropertyChangedPush(QStringLiteral("ImageData"), value);
+    } else if (sameName(key, "Align") && sameName(name, "Align")) {
+        alignSelection(Dictionary::textOf(value));
+    }
+}
+
+// The selection's elements lined up by their drawn frames: with each
+// other ("Left Edges" ... "Vertical Centres") or on the label ("Left" ...
+// "Vertical Centre").
+void KorvaneLabelEditorSidebar::alignSelection(const QString &choice)
+{
+    if (!selectedItems || selectedItems->isEmpty())
+        return;
+    const QList<LabelManager::ItemPtr> items = *selectedItems;
+    QRect bounds;
+    for (const LabelManager::ItemPtr &item : items)
+        if (item)
+            bounds = bounds.isNull() ? item->Rect() : bounds.united(item->Rect());
+    const parselabels::LayoutDocument &doc = parselabels::document();
+    const QRect label(0, 0, int(doc.lwidth.px.value), int(doc.lheight.px.value));
+    struct Rule {
+        const char *name;
+        bool onLabel, across;
+        int edge; // 0 first edge, 1 centre, 2 far edge
+    };
+    static const Rule rules[] = {
+        {"Left Edges", false, true, 0},  {"Horizontal Centres", false, true, 1}, {"Right Edges", false, true, 2},
+        {"Top Edges", false, false, 0},  {"Vertical Centres", false, false, 1},  {"Bottom Edges", false, false, 2},
+        {"Left", true, true, 0},         {"Horizontal Centre", true, true, 1},   {"Right", true, true, 2},
+        {"Top", true, false, 0},         {"Vertical Centre", true, false, 1},    {"Bottom", true, false, 2},
+    };
+    for (const Rule &r : rules) {
+        if (!sameName(choice, r.name))
+            continue;
+        const QRect to = r.onLabel ? label : bounds;
+        for (const LabelManager::ItemPtr &item : items) {
+            if (!item)
+                continue;
+            const QRect f = item->Rect();
+            const int from = r.across ? to.x() : to.y(), extent = r.across ? to.width() : to.height();
+            const int own = r.across ? f.width() : f.height();
+            const int at = r.edge == 0 ? from : r.edge == 1 ? from + (extent - own) / 2 : from + extent - own;
+            if (r.across)
+                item->setXPx(lengths::Pixels(at));
+            else
+                item->setYPx(lengths::Pixels(at));
+        }
+        Q_EMIT PropertyChanged();
+        return;
+    }
+}
+
+} // namespace sidebar

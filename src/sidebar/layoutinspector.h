@@ -7,9 +7,12 @@
 // is written into every selected element (PropertyChangedPush) and
 // announced with PropertyChanged for the host to redraw and mark the layout.
 //
-// No window of the program makes one yet: a layout window would embed it,
-// keep `selectedItems` filled, attach `fontField`, handle PropertyChanged
-// and call setData. Its tests reach it directly.
+// Its geometry, alignment, font and picture-source rows are the label
+// editor inspector's own panels; their edits come back through
+// panelChanged. No window of the program makes one yet: a layout window
+// would embed it, keep `selectedItems` filled (elements viewing the open
+// layout's lines, so each edit changes the line), attach `fontField`,
+// handle PropertyChanged and call setData. Its tests reach it directly.
 #include "layout/labelmodel.h"
 #include "layoutwin/tabledwindow.h"
 
@@ -32,9 +35,11 @@ class ScrollBar;
 class TextArea;
 } // namespace kinds
 
-namespace layoutwin {
+namespace sidebar {
 
-class KorvaneLabelEditorSidebar : public Tabled<QWidget> {
+class Container;
+
+class KorvaneLabelEditorSidebar : public layoutwin::Tabled<QWidget> {
     Q_OBJECT
 public:
     explicit KorvaneLabelEditorSidebar(QWidget *parent = nullptr);
@@ -86,8 +91,19 @@ public:
                    const QString &unit);
     void addValue(const QString &name, const QString &caption, const QString &value, const QString &unit);
 
-    // One committed edit, written into every selected element.
+    // One committed edit, written into every selected element: besides
+    // the rows' own names the inspector's font names ("FontName",
+    // "FontBold" ...: a text's fields, its style a set of words) and
+    // "ImageData" (a picture's source). A text with "|" or a line break is
+    // refused and said; a data text is written in its stored form.
     void PropertyChangedPush(const QString &name, const QVariant &value);
+    // An edit of a panel row (the geometry, line-end, font, picture-source
+    // and alignment rows, the label editor inspector's own panels) under
+    // the panel's name, as PropertyChangedPush's names.
+    void panelChanged(const QString &key, const QString &name, const QVariant &value);
+    // "Left Edges" ... "Bottom Edges" line the selection up among itself,
+    // "Left" ... "Vertical Centre" on the label.
+    void alignSelection(const QString &choice);
 
     // ---- Handlers ----
     void editingSidebarTabs_CellClick(int index);
@@ -110,6 +126,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void listen(Container *panel, const QString &key);
     void paintCell(GridDisplayListbox *strip, QPainter *g, int index, bool topLine);
     // Places a new row at the foot of the column and counts it.
     void embed(QWidget *row);
@@ -135,4 +152,4 @@ private:
     QList<QPair<QString, QPointer<QWidget>>> m_rows;
 };
 
-} // namespace layoutwin
+} // namespace sidebar

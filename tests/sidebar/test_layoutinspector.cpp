@@ -4,8 +4,14 @@
 // value text both ways (short and out-of-range texts included), and each
 // committed edit written into every selected element. Last, the inspector on
 // a real X server, grabbed from the screen.
-#include "layoutwin/inspectorrows.h"
-#include "layoutwin/layoutinspector.h"
+#include "sidebar/datapanels.h"
+#include "sidebar/inspectorrows.h"
+#include "sidebar/layoutinspector.h"
+#include "sidebar/panels.h"
+#include "sidebar/segments.h"
+#include "state/layoutdocument.h"
+#include "uicommon/uicommon.h"
+#include "ui/uiservice.h"
 #include "state/exceptions.h"
 #include "support/testutil.h"
 #include "uicommon/ButtonBox.h"
@@ -22,11 +28,12 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
-using layoutwin::KorvaneLabelEditorSidebar;
+using sidebar::KorvaneLabelEditorSidebar;
 using LabelManager::ItemPtr;
 using LabelManager::KorvaneLabelItem;
 using lengths::Pixels;
@@ -96,10 +103,10 @@ TEST_F(Inspector, OpensWithItsStripsPagesAndDataTabs)
     EXPECT_EQ(w.mainScroller()->maximum(), 100);
     EXPECT_EQ(w.dataSourceLst()->ListCount(), 0);
     for (QWidget *row : std::initializer_list<QWidget *>{
-             new layoutwin::ValueSidebarContainer(&w), new layoutwin::SliderSidebarContainer(&w),
-             new layoutwin::ColorSidebarContainer(&w), new layoutwin::GroupSidebarContainer(&w),
-             new layoutwin::TransformSidebarContainer(&w), new layoutwin::AlignmentSidebarContainer(&w),
-             new layoutwin::FontSidebarContainer(&w), new layoutwin::ImageSidebarContainer(&w)}) {
+             new sidebar::ValueSidebarContainer(&w), new sidebar::SliderSidebarContainer(&w),
+             new sidebar::ColorSidebarContainer(&w), new sidebar::GroupSidebarContainer(&w),
+             new sidebar::TransformSidebarContainer(&w), new sidebar::AlignmentSidebarContainer(&w),
+             new sidebar::FontSidebarContainer(&w), new sidebar::ImageSidebarContainer(&w)}) {
         const auto *t = dynamic_cast<tablewin::TableWindow *>(row);
         EXPECT_TRUE(t->buildIssues().isEmpty()) << t->windowName().toStdString() << ": "
                                                 << t->buildIssues().join('\n').toStdString();
@@ -167,7 +174,7 @@ TEST_F(Inspector, TheColumnByPageAndKind)
 
     // The line's row: its ends, not its size.
     show(0, {element("Line", 5, 6, 70, 0), rect()});
-    auto *line = rowAs<layoutwin::TransformSidebarContainer>(QStringLiteral("Line"));
+    auto *line = rowAs<sidebar::TransformSidebarContainer>(QStringLiteral("Line"));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(QStringList({line->posLbl()->text(), line->posXLbl()->text(), line->posYLbl()->text(),
                            line->sizLbl()->text(), line->sizWLbl()->text(), line->sizHLbl()->text()}),
@@ -179,7 +186,7 @@ TEST_F(Inspector, TheColumnByPageAndKind)
 
     // The picture row shows the file chosen.
     show(1, {element("Picture", 0, 0, 50, 50, "/pics/logo.png")});
-    auto *image = rowAs<layoutwin::ImageSidebarContainer>(QStringLiteral("Image"));
+    auto *image = rowAs<sidebar::ImageSidebarContainer>(QStringLiteral("Image"));
     EXPECT_TRUE(image->imgTypBtn(2)->isChecked());
     EXPECT_EQ(image->pathLbl()->text(), QStringLiteral("/pics/logo.png"));
 
@@ -204,7 +211,7 @@ TEST_F(Inspector, SeveralElementsShareTheirRows)
 {
     show(0, {element("Rectangle", 10, 20, 100, 50), element("Circle", 10, 30, 80, 50),
              element("Text", 10, 40, 60, 70), element("Picture", 10, 50, 60, 50)});
-    auto *r = rowAs<layoutwin::TransformSidebarContainer>(QStringLiteral("Rect"));
+    auto *r = rowAs<sidebar::TransformSidebarContainer>(QStringLiteral("Rect"));
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->posXFld()->text(), QStringLiteral("10"));
     EXPECT_EQ(r->posYFld()->text(), QString());
@@ -214,21 +221,21 @@ TEST_F(Inspector, SeveralElementsShareTheirRows)
     // Heights 50, 50, 70, then 50 again: still "Multiple".
     EXPECT_EQ(r->sizHFld()->text(), QString());
     EXPECT_EQ(r->sizHFld()->placeholderText(), QStringLiteral("Multiple"));
-    auto *group = rowAs<layoutwin::GroupSidebarContainer>(QStringLiteral("Group"));
+    auto *group = rowAs<sidebar::GroupSidebarContainer>(QStringLiteral("Group"));
     EXPECT_TRUE(group->LockBtn()->isEnabled());
     EXPECT_TRUE(group->groupButton()->isEnabled());
     EXPECT_FALSE(group->unlockBtn()->isEnabled());
     EXPECT_FALSE(group->ungroupBtn()->isEnabled());
 
     show(0, {element("Rectangle", 10, 20, 100, 50)});
-    EXPECT_FALSE(rowAs<layoutwin::GroupSidebarContainer>(QStringLiteral("Group"))->groupButton()->isEnabled());
+    EXPECT_FALSE(rowAs<sidebar::GroupSidebarContainer>(QStringLiteral("Group"))->groupButton()->isEnabled());
 
     show(1, {element("Polygon", 0, 0, 9, 9, {}, {{"Points", "6"}}), element("Star", 0, 0, 9, 9, {}, {{"Points", "40"}})});
-    auto *points = rowAs<layoutwin::SliderSidebarContainer>(QStringLiteral("Points"));
+    auto *points = rowAs<sidebar::SliderSidebarContainer>(QStringLiteral("Points"));
     EXPECT_EQ(points->valueSlider()->maximum(), 20);
     EXPECT_EQ(points->valueSlider()->value(), 6);
     EXPECT_EQ(points->valueFld()->text(), QStringLiteral("6"));
-    auto *inner = rowAs<layoutwin::SliderSidebarContainer>(QStringLiteral("InnerRad"));
+    auto *inner = rowAs<sidebar::SliderSidebarContainer>(QStringLiteral("InnerRad"));
     EXPECT_EQ(inner->titleLbl()->text(), QStringLiteral("Radius"));
     EXPECT_EQ(inner->postfix, QStringLiteral("%"));
 }
@@ -255,14 +262,14 @@ TEST_F(Inspector, ColourTextsIntoTheRow)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fill);
         show(1, {element("Circle", 0, 0, 9, 9, {}, {{"Fill", QString::fromLatin1(c.fill)}})});
-        auto *fill = rowAs<layoutwin::ColorSidebarContainer>(QStringLiteral("Fill"));
+        auto *fill = rowAs<sidebar::ColorSidebarContainer>(QStringLiteral("Fill"));
         ASSERT_NE(fill, nullptr);
         EXPECT_EQ(fill->fillChk()->isChecked(), c.ticked);
         EXPECT_EQ(fill->colourSel()->colour(), c.colour);
         EXPECT_EQ(fill->opacityFld()->text(), QString::fromLatin1(c.amount));
         EXPECT_EQ(fill->fillChk()->text(), QStringLiteral("Fill"));
         EXPECT_EQ(fill->opacityLbl()->text(), QStringLiteral("Opacity"));
-        EXPECT_EQ(rowAs<layoutwin::ColorSidebarContainer>(QStringLiteral("Border"))->opacityLbl()->text(),
+        EXPECT_EQ(rowAs<sidebar::ColorSidebarContainer>(QStringLiteral("Border"))->opacityLbl()->text(),
                   QStringLiteral("Thickness"));
     }
 }
@@ -281,7 +288,7 @@ TEST_F(Inspector, RowEditsReachEverySelectedElement)
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(b->properties().Count(), 0);
 
-    auto *fill = rowAs<layoutwin::ColorSidebarContainer>(QStringLiteral("Fill"));
+    auto *fill = rowAs<sidebar::ColorSidebarContainer>(QStringLiteral("Fill"));
     dialogs.colours.answers.push_back(QColor(0xFF, 0x80, 0x00));
     click(fill->colourSel(), QPoint(10, 10));
     EXPECT_EQ(dialogs.colours.prompts, QStringList({"Select a Color"}));
@@ -295,7 +302,7 @@ TEST_F(Inspector, RowEditsReachEverySelectedElement)
     EXPECT_EQ(fill->colourSel()->colour(), QColor(0xFF, 0x80, 0x00));
 
     // The border: its value, then "WW" emptied, in every element.
-    auto *border = rowAs<layoutwin::ColorSidebarContainer>(QStringLiteral("Border"));
+    auto *border = rowAs<sidebar::ColorSidebarContainer>(QStringLiteral("Border"));
     border->fillChk()->setChecked(false);
     EXPECT_EQ(a->GetProperty("Border"), QStringLiteral("False;0\\0\\0;"));
     EXPECT_EQ(a->GetProperty("WW"), QString());
@@ -310,7 +317,7 @@ TEST_F(Inspector, RowEditsReachEverySelectedElement)
     EXPECT_EQ(b->GetProperty("Border"), QStringLiteral("False;0\\0\\0;abc"));
 
     // The slider: Return in its field moves it and sends the whole number.
-    auto *radius = rowAs<layoutwin::SliderSidebarContainer>(QStringLiteral("Radius"));
+    auto *radius = rowAs<sidebar::SliderSidebarContainer>(QStringLiteral("Radius"));
     radius->valueFld()->setText(QStringLiteral("40.7"));
     typeReturn(radius->valueFld());
     EXPECT_EQ(radius->valueSlider()->value(), 40);
@@ -320,7 +327,7 @@ TEST_F(Inspector, RowEditsReachEverySelectedElement)
 
     // A value row appends its unit once.
     w.addValue(QStringLiteral("W"), QStringLiteral("Width"), QStringLiteral("12"), QStringLiteral("mm"));
-    auto *width = rowAs<layoutwin::ValueSidebarContainer>(QStringLiteral("W"));
+    auto *width = rowAs<sidebar::ValueSidebarContainer>(QStringLiteral("W"));
     EXPECT_EQ(width->valueFld()->text(), QStringLiteral("12mm"));
     width->valueFld()->setText(QStringLiteral("36"));
     typeReturn(width->valueFld());
@@ -494,4 +501,171 @@ TEST_F(InspectorX11, OnTheScreen)
         for (int x = 0; x < 214; ++x)
             dark += qGray(screen.pixel(origin + QPoint(x, y))) < 100;
     EXPECT_GT(dark, 100); // captions and fields drawn
+}
+
+namespace {
+
+// The selection as a host gives it: elements viewing the open layout's
+// lines, so that an edit changes the line itself.
+class InspectorOnLines : public Inspector {
+protected:
+    void TearDown() override { parselabels::document().clear(); }
+    QList<ItemPtr> lines(const QStringList &texts)
+    {
+        parselabels::LayoutDocument &doc = parselabels::document();
+        doc.clear();
+        QList<ItemPtr> items;
+        for (const QString &t : texts) {
+            doc.appendItem(t);
+            auto item = std::make_shared<KorvaneLabelItem>(t);
+            item->viewLine(&doc, doc.itemId(doc.itemCount() - 1));
+            items << item;
+        }
+        return items;
+    }
+    static QString line(int i) { return parselabels::document().item(i); }
+    static QString field(int i, const char *key)
+    {
+        for (const QString &f : line(i).split('|'))
+            if (f.startsWith(QLatin1String(key) + QLatin1Char('=')))
+                return f;
+        return {};
+    }
+    ui::ScopedRecordingUi rec;
+};
+
+} // namespace
+
+// Each panel row sends its edit, and the edit reaches the element's line:
+// place, size, turn, a line's far end, alignment, font and picture source.
+TEST_F(InspectorOnLines, EveryPanelRowEditsTheLines)
+{
+    // 72 pixels are an inch: 25.4 mm.
+    const QList<ItemPtr> items = lines({"<Rectangle|X=0|Y=0|W=50.8|H=12.7|WW=1|Fill=0,0,0|4||>",
+                                        "<Text|X=25.4|Y=0|W=25.4|H=10|Data=\"Hi\"|Font=Arial|Size=12|Style=|Align=Left|>"});
+    show(0, {items[0]});
+    auto *rect = rowAs<sidebar::TransformSidebarContainer>(QStringLiteral("Rect"));
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(line(0), "<Rectangle|X=0|Y=0|W=50.8|H=12.7|WW=1|Fill=0,0,0|4||>") << "showing writes nothing";
+    rect->posXFld()->setText(QStringLiteral("72"));
+    EXPECT_EQ(field(0, "X"), "X=25.4");
+    rect->sizHFld()->setText(QStringLiteral("144"));
+    EXPECT_EQ(field(0, "H"), "H=50.8");
+    rect->RotationSeg()->click(1);
+    EXPECT_EQ(items[0]->rotation(), 90);
+    EXPECT_TRUE(line(0).startsWith(QLatin1String("<Rectangle=90"))) << line(0).toStdString();
+
+    // A line's far end sets its extent from its first end.
+    const QList<ItemPtr> ends = lines({"<Line|X=25.4|Y=0|W=25.4|H=1|WW=2||||>"});
+    show(0, ends);
+    auto *lineRow = rowAs<sidebar::TransformSidebarContainer>(QStringLiteral("Line"));
+    ASSERT_NE(lineRow, nullptr);
+    EXPECT_EQ(lineRow->posXFld()->text(), "72");
+    lineRow->sizWFld()->setText(QStringLiteral("216")); // X2 at 3 inches
+    EXPECT_EQ(field(0, "W"), "W=50.8");
+
+    // Alignment: two elements' left edges, then one on the label's right.
+    const QList<ItemPtr> two = lines({"<Rectangle|X=25.4|Y=0|W=25.4|H=10|WW=1|Fill=0,0,0|4||>",
+                                      "<Rectangle|X=50.8|Y=0|W=12.7|H=10|WW=1|Fill=0,0,0|4||>"});
+    parselabels::document().lwidth.set(lengths::Millimetres(101.6));
+    show(0, two);
+    auto *align = rowAs<sidebar::AlignmentSidebarContainer>(QStringLiteral("Align"));
+    ASSERT_NE(align, nullptr);
+    EXPECT_EQ(align->selectedCount, 2);
+    QSignalSpy changed(&w, &KorvaneLabelEditorSidebar::PropertyChanged);
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Left Edges")));
+        align->AlignButton_MouseDown();
+    }
+    EXPECT_EQ(field(0, "X"), "X=25.4");
+    EXPECT_EQ(field(1, "X"), "X=25.4");
+    EXPECT_EQ(changed.count(), 1);
+    w.selectedItems = QList<ItemPtr>{two[1]};
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::choosePath(QStringLiteral("To Canvas/Right")));
+        align->AlignButton_MouseDown();
+    }
+    EXPECT_EQ(field(1, "X"), "X=88.9"); // 101.6 - 12.7
+
+    // Font: the text's own fields, its style a set of words; a rectangle
+    // selected with it keeps its line.
+    const QList<ItemPtr> mixed = lines({"<Text|X=0|Y=0|W=25.4|H=10|Data=\"Hi\"|Font=Arial|Size=12|Style=|Align=Left|>",
+                                        "<Rectangle|X=0|Y=0|W=25.4|H=10|WW=1|Fill=0,0,0|4||>"});
+    show(1, mixed);
+    auto *font = rowAs<sidebar::FontSidebarContainer>(QStringLiteral("Font"));
+    ASSERT_NE(font, nullptr);
+    const QString shape = line(1);
+    font->fontStyle()->click(0);
+    EXPECT_EQ(field(0, "Style"), "Style=Bold");
+    font->fontStyle()->click(1);
+    EXPECT_EQ(field(0, "Style"), "Style=Bold^Italic");
+    font->fontAlign()->click(2);
+    EXPECT_EQ(field(0, "Align"), "Align=Right");
+    EXPECT_EQ(line(1), shape);
+
+    // Picture source: the company logo, then a file by its absolute path;
+    // a path with "|" is refused and said.
+    const QList<ItemPtr> pictures = lines({"<Picture|X=0|Y=0|W=10|H=10|Data=old.png|Scaling=0|||||>"});
+    show(1, pictures);
+    auto *image = rowAs<sidebar::ImageSidebarContainer>(QStringLiteral("Image"));
+    ASSERT_NE(image, nullptr);
+    image->imgTypBtn(1)->click();
+    EXPECT_EQ(field(0, "Data"), "Data=%CompanyInfo20%");
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("logo.png")), bad = dir.filePath(QStringLiteral("a|b.png"));
+    ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(good, "PNG"));
+    ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(bad, "PNG"));
+    struct Chooser : sidebar::ImageFileChooser {
+        QString path;
+        QString choosePicture(QWidget *) override { return path; }
+    } chooser;
+    sidebar::imagefilechooser().install(&chooser);
+    image->imgTypBtn(2)->click();
+    chooser.path = good;
+    image->chooseImgBtn()->push();
+    EXPECT_EQ(field(0, "Data"), "Data=" + QFileInfo(good).absoluteFilePath());
+    chooser.path = bad;
+    image->chooseImgBtn()->push();
+    EXPECT_EQ(field(0, "Data"), "Data=" + QFileInfo(good).absoluteFilePath());
+    EXPECT_EQ(rec.ui.messages().size(), 1);
+    sidebar::imagefilechooser().uninstall();
+}
+
+// The panel rows on the screen, each page grabbed to a picture
+// (Testing/layoutinspector-*.png in the build tree): the geometry,
+// alignment and group rows, a line's ends, the font row and the picture
+// source row.
+TEST_F(InspectorX11, PanelRowsOnTheScreen)
+{
+    KorvaneLabelEditorSidebar w;
+    w.move(0, 0);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const struct {
+        const char *name;
+        int page;
+        QList<ItemPtr> items;
+        QStringList keys;
+    } pages[] = {
+        {"position", 0, {element("Rectangle", 10, 20, 100, 50)}, {"Rect", "Align", "Group"}},
+        {"line", 0, {element("Line", 5, 6, 70, 1)}, {"Line", "Align", "Group"}},
+        {"font", 1, {element("Text", 0, 0, 50, 20)}, {"Font"}},
+        {"image", 1, {element("Picture", 0, 0, 50, 50, "/pics/logo.png")}, {"Image"}},
+    };
+    const QString dir = testutil::env("HX_BINARY_DIR") + QStringLiteral("/Testing");
+    QDir().mkpath(dir);
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.name);
+        w.selectedItems = p.items;
+        clickTab(w.editingSidebarTabs(), p.page);
+        QTest::qWait(100);
+        EXPECT_EQ(w.rowKeys(), p.keys);
+        const QImage shot = w.grab().toImage();
+        ASSERT_TRUE(shot.save(dir + QStringLiteral("/layoutinspector-%1.png").arg(QLatin1String(p.name))));
+        int dark = 0;
+        for (int y = 40; y < shot.height(); ++y)
+            for (int x = 0; x < 214; ++x)
+                dark += qGray(shot.pixel(x, y)) < 100;
+        EXPECT_GT(dark, 100) << "captions and fields drawn";
+    }
 }

@@ -1,6 +1,6 @@
-#include "layoutwin/inspectorrows.h"
+#include "sidebar/inspectorrows.h"
 
-#include "layoutwin/layoutinspector.h"
+#include "sidebar/layoutinspector.h"
 #include "state/dictionary.h"
 #include "state/exceptions.h"
 #include "ui/colourdialog.h"
@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace layoutwin {
+namespace sidebar {
 
 namespace {
 
@@ -452,131 +452,4 @@ ButtonBox *GroupSidebarContainer::unlockBtn() const { return single<ButtonBox>(Q
 ButtonBox *GroupSidebarContainer::groupButton() const { return single<ButtonBox>(QStringLiteral("groupButton")); }
 ButtonBox *GroupSidebarContainer::ungroupBtn() const { return single<ButtonBox>(QStringLiteral("ungroupBtn")); }
 
-// Position and size.
-
-TransformSidebarContainer::TransformSidebarContainer(QWidget *parent)
-    : SidebarRow(QStringLiteral("TransformSidebarContainer"), QSize(214, 177), parent)
-{
-    const QString cue = QStringLiteral("10");
-    build({
-        caption("posLbl", 10, 8, 194, 16, QStringLiteral("Position")),
-        numberField("posXFld", 10, 28, 90, cue),
-        numberField("posYFld", 114, 28, 90, cue),
-        caption("posXLbl", 10, 52, 90, 16, QStringLiteral("Left"), 2),
-        caption("posYLbl", 114, 52, 90, 16, QStringLiteral("Top"), 2),
-        caption("sizLbl", 10, 74, 194, 16, QStringLiteral("Size")),
-        numberField("sizWFld", 10, 94, 90, cue),
-        numberField("sizHFld", 114, 94, 90, cue),
-        caption("sizWLbl", 10, 118, 90, 16, QStringLiteral("Width"), 2),
-        caption("sizHLbl", 114, 118, 90, 16, QStringLiteral("Height"), 2),
-        caption("transLbl", 10, 146, 90, 16, QStringLiteral("Rotation")),
-        numberField("transFld", 114, 143, 90, QStringLiteral("0")),
-        separatorAt(176),
-    });
-}
-
-kinds::TextField *TransformSidebarContainer::posXFld() const { return single<kinds::TextField>(QStringLiteral("posXFld")); }
-kinds::TextField *TransformSidebarContainer::posYFld() const { return single<kinds::TextField>(QStringLiteral("posYFld")); }
-kinds::TextField *TransformSidebarContainer::sizWFld() const { return single<kinds::TextField>(QStringLiteral("sizWFld")); }
-kinds::TextField *TransformSidebarContainer::sizHFld() const { return single<kinds::TextField>(QStringLiteral("sizHFld")); }
-kinds::Label *TransformSidebarContainer::posLbl() const { return single<kinds::Label>(QStringLiteral("posLbl")); }
-kinds::Label *TransformSidebarContainer::posXLbl() const { return single<kinds::Label>(QStringLiteral("posXLbl")); }
-kinds::Label *TransformSidebarContainer::posYLbl() const { return single<kinds::Label>(QStringLiteral("posYLbl")); }
-kinds::Label *TransformSidebarContainer::sizLbl() const { return single<kinds::Label>(QStringLiteral("sizLbl")); }
-kinds::Label *TransformSidebarContainer::sizWLbl() const { return single<kinds::Label>(QStringLiteral("sizWLbl")); }
-kinds::Label *TransformSidebarContainer::sizHLbl() const { return single<kinds::Label>(QStringLiteral("sizHLbl")); }
-kinds::Label *TransformSidebarContainer::transLbl() const { return single<kinds::Label>(QStringLiteral("transLbl")); }
-
-// Alignment.
-
-AlignmentSidebarContainer::AlignmentSidebarContainer(QWidget *parent)
-    : SidebarRow(QStringLiteral("AlignmentSidebarContainer"), QSize(214, 151), parent)
-{
-    auto button = [](int index, int left, int top, const char *text) {
-        return control("ButtonBox", "alignBtn", index).at(left, top, 62, 24).set("text", QString::fromLatin1(text))
-            .set("textSize", 11);
-    };
-    build({
-        caption("alignLbl", 10, 8, 194, 16, QStringLiteral("Align")),
-        button(0, 10, 28, "Left"), button(1, 76, 28, "Centre"), button(2, 142, 28, "Right"),
-        button(3, 10, 58, "Top"), button(4, 76, 58, "Middle"), button(5, 142, 58, "Bottom"),
-        caption("distLbl", 10, 92, 194, 16, QStringLiteral("Distribute")),
-        button(6, 10, 112, "Across"), button(7, 76, 112, "Down"),
-        separatorAt(150),
-    });
-}
-
-// Font.
-
-FontSidebarContainer::FontSidebarContainer(QWidget *parent)
-    : SidebarRow(QStringLiteral("FontSidebarContainer"), QSize(214, 183), parent)
-{
-    build({
-        caption("fontLbl", 10, 8, 194, 16, QStringLiteral("Font")),
-        control("PopupMenu", "fontPop").at(10, 28, 194, 22)
-            .set("InitialValue", QStringLiteral("System\nArial\nHelvetica\nTimes\nCourier")),
-        caption("sizeLbl", 10, 58, 90, 16, QStringLiteral("Size")),
-        numberField("sizeFld", 10, 78, 60, QStringLiteral("12")),
-        control("CheckBox", "boldChk").at(10, 110, 60, 20).set("Caption", QStringLiteral("Bold")).set("TextSize", 11),
-        control("CheckBox", "italicChk").at(72, 110, 60, 20).set("Caption", QStringLiteral("Italic")).set("TextSize", 11),
-        control("CheckBox", "underChk").at(134, 110, 74, 20).set("Caption", QStringLiteral("Underline"))
-            .set("TextSize", 11),
-        control("SegmentedControl", "alignSeg").at(10, 144, 194, 24)
-            .set("Items", QStringLiteral("Left\nCentre\nRight")),
-        separatorAt(182),
-    });
-}
-
-// Picture source.
-
-ImageSidebarContainer::ImageSidebarContainer(QWidget *parent)
-    : SidebarRow(QStringLiteral("ImageSidebarContainer"), QSize(214, 213), parent)
-{
-    auto radio = [](int index, int top, const char *text) {
-        return control("RadioButton", "imgTypBtn", index).at(10, top, 194, 20).set("text", QString::fromLatin1(text));
-    };
-    build({
-        caption("imgLbl", 10, 8, 194, 16, QStringLiteral("Picture")),
-        radio(0, 28, "Current Item Image"), radio(1, 50, "Company Logo"), radio(2, 72, "Choose Other"),
-        caption("pathLbl", 10, 104, 194, 48, QStringLiteral("No Image")).set("Multiline", true),
-        control("ButtonBox", "chooseBtn").at(10, 160, 90, 24).set("text", QStringLiteral("Choose...")),
-        separatorAt(212),
-    });
-    for (int i = 0; i < 3; ++i) {
-        imgTypBtn(i)->setFont(uicommon::font(QStringLiteral("System"), 11));
-        QObject::connect(imgTypBtn(i), &QRadioButton::toggled, this, [this, i](bool on) {
-            if (on)
-                sourceChosen(i);
-        });
-    }
-    // The design state: the item's picture chosen, at the full height.
-    const QSignalBlocker quiet(imgTypBtn(0));
-    imgTypBtn(0)->setChecked(true);
-}
-
-void ImageSidebarContainer::chooseSource(int index)
-{
-    if (imgTypBtn(index)->isChecked())
-        sourceChosen(index);
-    else
-        imgTypBtn(index)->setChecked(true);
-}
-
-QRadioButton *ImageSidebarContainer::imgTypBtn(int index) const
-{
-    return member<QRadioButton>(QStringLiteral("imgTypBtn"), index);
-}
-
-kinds::Label *ImageSidebarContainer::pathLbl() const { return single<kinds::Label>(QStringLiteral("pathLbl")); }
-
-void ImageSidebarContainer::sourceChosen(int index)
-{
-    const bool file = index == 2;
-    if (!file)
-        pathLbl()->setText(QStringLiteral("No Image"));
-    pathLbl()->setVisible(file);
-    single<ButtonBox>(QStringLiteral("chooseBtn"))->setVisible(file);
-    resize(width(), file ? 213 : 115);
-}
-
-} // namespace layoutwin
+} // namespace sidebar
