@@ -347,6 +347,40 @@ TEST_F(Sources, OdbcListsTheTablesColumnsAndABadTableSaysSo)
     EXPECT_EQ(savedBytes, before);
 }
 
+// The layout's print-time fields, listed when it loads, offered as a source
+// and stored as their codes; the address book, offered only for its source
+// code, starts at its first field.
+TEST_F(Sources, PrintTimeFieldsAndTheAddressBook)
+{
+    const QByteArray withFields =
+        QByteArray(kSixKinds)
+            .replace("<Title=Six>\r", "<Vers=0>\r<Title=Six>\r<OSF|Batch@@@@B42|Shift@@@@Early|>\r")
+            .replace("@", "\xC2\xB1");
+    open(withFields);
+    // The two header lines more ("<Vers=0>", "<OSF|...>") come before it.
+    auto barcodeData = [this] { return savedData(BarcodeLine + 2); };
+    shell.TemplateLoaded();
+    ASSERT_EQ(panel()->PrintTimeNames, (QStringList{"Batch", "Shift"}));
+    select(BarcodeLine);
+    EXPECT_EQ(pick(panel()->dataFrom(), QStringLiteral("Print Time Fields")),
+              (QStringList{"Text", "Serial Numbers", "Print Time Fields", "Calculation"}));
+    EXPECT_EQ(barcodeData(), QStringLiteral("Data=%f2%"));
+    EXPECT_EQ(pick(panel()->basePopBtn(), QStringLiteral("Shift")), (QStringList{"Batch", "Shift"}));
+    EXPECT_EQ(barcodeData(), QStringLiteral("Data=%f3%"));
+    select(TextLine);
+    select(BarcodeLine);
+    EXPECT_EQ(panel()->dataFrom()->text(), QStringLiteral("Print Time Fields"));
+    EXPECT_EQ(panel()->basePopBtn()->text(), QStringLiteral("Shift"));
+
+    parselabels::document().source.label_type[0] = 6;
+    EXPECT_TRUE(pick(panel()->dataFrom(), QStringLiteral("Address Book")).contains(QStringLiteral("Address Book")));
+    EXPECT_EQ(panel()->Panel()->value(), 0);
+    EXPECT_EQ(panel()->databaseLbl()->text(), QStringLiteral("Field"));
+    EXPECT_EQ(panel()->basePopBtn()->text(), QStringLiteral("First Name"));
+    EXPECT_EQ(barcodeData(), QStringLiteral("Data=AddressBook(First Name)"));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
 TEST_F(Sources, FieldNamesBlankOnesLeftOutPaddedOnesKept)
 {
     names("<User>\rCode\r<Item>\r  Code  \r\r \rDescription\r Maker \r<Location>\rRoom\r<End>");
