@@ -21,6 +21,7 @@
 #include "app/startup.h"
 #include "app/stockcommands.h"
 #include "layout/templates.h"
+#include "layoutwin/createlabel.h"
 #include "layoutwin/librarywindows.h"
 #include "startpages/importwizard.h"
 #include "mainwindow/kinds.h"
@@ -195,6 +196,19 @@ void importExportLayouts(const QString &)
     impexpLabels::instance()->showWithin(&win());
 }
 
+// The step-by-step creator, the row after the new-layout wizard's.
+QString stepByStepRow()
+{
+    return init::tagora == 1 ? QStringLiteral("New Label Step by Step") : QStringLiteral("New Report/Label Step by Step");
+}
+
+void newLayoutStepByStep()
+{
+    leaveEditMode();
+    code(8);
+    createLabel::showStepByStep(&win());
+}
+
 // ---- The popular reports ---------------------------------------------------------
 
 // The layout chosen from a "Popular Reports" submenu: a choice known by where
@@ -354,6 +368,7 @@ const QList<MenuRow> &table()
              code(8);
              commondialogs::newlayoutwizard()->showNewLayoutWizard();
          }},
+        {3, MainPage, always, [] { return stepByStepRow(); }, [](const QString &) { newLayoutStepByStep(); }},
         {3, MainPage, always, [] { return QStringLiteral("Open Label Layouts"); }, layoutLibrary},
         {3, MainPage, always, [] { return QStringLiteral("Manage Label Layouts"); }, layoutLibrary},
 
@@ -744,10 +759,10 @@ void mainLayoutsBtn_Action()
     main &w = win();
     const bool labels = init::tagora == 1;
     QMenu root(&w);
-    const QStringList first = labels ? QStringList{"Show Label Screen", "New Label", "Open Label Layouts",
+    const QStringList first = labels ? QStringList{"Show Label Screen", "New Label", stepByStepRow(), "Open Label Layouts",
                                                    "Manage Label Layouts", "-", "Import/Export Label Layouts"}
-                                     : QStringList{"Show Report/Label Screen", "New Report/Label", "Open Layouts",
-                                                   "Manage Layouts", "-", "Import/Export Layouts"};
+                                     : QStringList{"Show Report/Label Screen", "New Report/Label", stepByStepRow(),
+                                                   "Open Layouts", "Manage Layouts", "-", "Import/Export Layouts"};
     QStringList rows = first;
     kinds::PagePanel *panel = w.TabPanel1();
     if (panel && panel->value() == 2 && w.StaticText22() && !w.StaticText22()->text().trimmed().isEmpty())
@@ -783,6 +798,8 @@ void mainLayoutsBtn_Action()
     if (is({"Show Label Screen", "Show Report/Label Screen"})) {
         leaveEditMode();
         code(8);
+    } else if (row.compare(stepByStepRow(), Qt::CaseInsensitive) == 0) {
+        newLayoutStepByStep();
     } else if (is({"New Label", "New Report/Label"})) {
         leaveEditMode();
         code(8);

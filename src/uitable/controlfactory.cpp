@@ -74,6 +74,7 @@ QHash<QString, KindInfo> &kindTable()
         {QStringLiteral("Listbox"), visualKind<kinds::Listbox>()},
         {QStringLiteral("PopupMenu"), visualKind<kinds::PopupMenu>()},
         {QStringLiteral("CheckBox"), visualKind<kinds::CheckBox>()},
+        {QStringLiteral("RadioButton"), visualKind<kinds::RadioButton>()},
         {QStringLiteral("ScrollBar"), visualKind<kinds::ScrollBar>()},
         {QStringLiteral("SegmentedControl"), visualKind<kinds::SegmentedControl>()},
         {QStringLiteral("Separator"), visualKind<kinds::Separator>()},

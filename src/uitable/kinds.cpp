@@ -695,6 +695,16 @@ CheckBox::CheckBox(QWidget *parent) : QCheckBox(parent), TextStyled(this)
 }
 
 
+// ---- Radio button -------------------------------------------------------------
+
+RadioButton::RadioButton(QWidget *parent) : QRadioButton(parent), TextStyled(this)
+{
+    connect(this, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            Q_EMIT Action();
+    });
+}
+
 // ---- Scroll bar -------------------------------------------------------------
 
 ScrollBar::ScrollBar(QWidget *parent) : QScrollBar(Qt::Vertical, parent)

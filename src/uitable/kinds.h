@@ -10,6 +10,7 @@
 // (ButtonBox, Canvas, popmenu, ...) live in uicommon.
 #include <functional>
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QColor>
 #include <QComboBox>
 #include <QFrame>
@@ -453,6 +454,21 @@ Q_SIGNALS:
     void Action();
 
 private:
+};
+
+// ---- Radio button -----------------------------------------------------------
+// The radio buttons of one container form one group: choosing one clears
+// the others.
+class RadioButton : public QRadioButton, public TextStyled {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ text WRITE setText)
+    Q_PROPERTY(bool Value READ isChecked WRITE setChecked)
+public:
+    explicit RadioButton(QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    // The button chosen, by the user or by code.
+    void Action();
 };
 
 // ---- Scroll bar -------------------------------------------------------------

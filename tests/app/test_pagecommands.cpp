@@ -35,6 +35,7 @@
 #include "uicommon/commondialogs.h"
 #include "uicommon/popmenu.h"
 #include "uicommon/uicommon.h"
+#include "layoutwin/createlabel.h"
 #include "layoutwin/librarywindows.h"
 #include "layoutwin/newlayoutwizard.h"
 #include "layout/templates.h"
@@ -836,6 +837,8 @@ TEST_P(PageMenus, EveryRowOfEveryMenuRunsItsCommand)
         {"Database Settings", "preferences Database Settings"},
         {"Show Label Screen", page(2, "Reports")},
         {"New Label", page(2, "Reports")},
+        {"New Label Step by Step", page(2, "Reports")},
+        {"New Report/Label Step by Step", page(2, "Reports")},
         {"Open Label Layouts", page(2, "Reports")},
         {"Manage Label Layouts", page(2, "Reports")},
     };
@@ -880,7 +883,7 @@ TEST_P(PageMenus, EveryRowOfEveryMenuRunsItsCommand)
     }
     EXPECT_GE(ran, 40);
     for (QWidget *top : QApplication::topLevelWidgets())
-        if (qobject_cast<openLabel *>(top) || qobject_cast<impexpLabels *>(top))
+        if (qobject_cast<openLabel *>(top) || qobject_cast<impexpLabels *>(top) || qobject_cast<createLabel *>(top))
             top->close();
     mainwin::setPageCommandParts(nullptr);
     // The multiple add stores its first item at once; nothing else was stored.

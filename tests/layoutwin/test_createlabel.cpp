@@ -1,21 +1,25 @@
-// The step-by-step creator writes a new layout into the current group
-// through the engine save, refusing values that would break a layout line.
+// The step-by-step creator "Create Label": built to its design, its steps
+// and window heights, the stock list, the print-time fields and lookup
+// panel (parked outside the window, driven here), and Create, which writes
+// the new layout into the current group through the engine save and opens
+// it, or refuses, or stays on its last page when the save is declined.
 #include "state/enginestate.h"
 #include "state/runstate.h"
 #include "layout/loader.h"
 #include "layout/render.h"
 #include "layout/templates.h"
 #include "layoutwin/createlabel.h"
-#include "layoutwin/layoutprompts.h"
-#include "prefs/passwordhash.h"
+#include "support/datatitles.h"
 #include "support/enginewindows.h"
 #include "support/testutil.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/Canvas.h"
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace parselabels;
@@ -28,27 +32,48 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
 }
 
+// The saved file against the bytes expected, by cmp; od -c of the file
+// when they differ.
+::testing::AssertionResult sameBytes(const QString &path, const QByteArray &expected)
+{
+    const QString want = path + QStringLiteral(".expected");
+    testutil::writeFile(want, expected);
+    QProcess cmp;
+    cmp.start(QStringLiteral("cmp"), {want, path});
+    cmp.waitForFinished();
+    QFile::remove(want);
+    if (cmp.exitStatus() == QProcess::NormalExit && cmp.exitCode() == 0)
+        return ::testing::AssertionSuccess();
+    QProcess od;
+    od.start(QStringLiteral("od"), {QStringLiteral("-c"), path});
+    od.waitForFinished();
+    return ::testing::AssertionFailure() << cmp.readAllStandardOutput().toStdString() << od.readAllStandardOutput().toStdString();
+}
+
 struct Redraws : CanvasRedraw {
     int count = 0;
     void redraw() override { ++count; }
 };
 
-const char kShelf[] =
-    "<Label=|T=1|L=2|A=2|D=3|W=50|H=25|SELECT * FROM items|halvxitems|PW=90|PH=40|"
-    "Barcode^halvxitem~SELECT * FROM items^itemfield0^|Kind^P^a~b^a|I|>\r"
-    "<Title=Shelf>\r<Colwidths|60%|40%|100%|>\r<Relationship|Loc|SELECT * FROM locations|halvxloc|B|>\r"
-    "<Header>\r<Headings=Name|Place|||||||||>\r</Header>\r#Layout descriptions start\r"
-    "#Layout items come after this line\r<Line|X=1|Y=1|W=10|H=0|LW=1|>\r#Next Item\r<Footer=5>\r</Footer>\r";
+// The stock list: a heading, a roll of one 80 x 50 label wide ... and a
+// sheet whose fields 19 and 20 give its page, 200 wide and 280 high.
+const char kStocks[] = "Name,Across,Down,Width,Height,Top,Gap,Left\n"
+                       "Roll 1.5,1,1,80.0,50,0,,0\n"
+                       "Sheet B,2,5,80.0,50,10,,5,,,,,,,,,,,200,280\n";
+
+const char kHeader[] = "<Label=|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE itemfield0 = '%<f2>'|halvxitems|"
+                       "PW=50|PH=25|Barcode^halvxitem~SELECT * FROM items|||>";
 
 class CreateLabel : public ::testing::Test {
 protected:
     void SetUp() override
     {
         resetEngineState();
+        testutil::defaultDataTitles();
         templates = support.file(QStringLiteral("LabelTemplates"));
         QDir(templates).mkpath(QStringLiteral("Reports"));
-        shelf = QDir(templates).filePath(QStringLiteral("Shelf"));
-        testutil::writeFile(shelf, kShelf);
+        QDir(templates).mkpath(QStringLiteral("Templates"));
+        testutil::writeFile(QDir(templates).filePath(QStringLiteral("Templates/Labels.tmp")), kStocks);
         init::loadTemplatesArray();
         setCanvasRedraw(&redraws);
     }
@@ -57,102 +82,385 @@ protected:
         setCanvasRedraw(nullptr);
         if (createLabel::isOpen())
             delete createLabel::instance();
+        init::tagora = 0;
         resetEngineState();
     }
+    static void push(createLabel *w, const char *button) { w->button(button)->push(); }
+    // Step 1 named, then a typed size through "Custom Size", on to the
+    // built-in database question.
+    createLabel *toQuestions(const QString &name, const QStringList &sizes = {})
+    {
+        createLabel *w = createLabel::instance();
+        w->EditField11()->setText(name);
+        push(w, "createBtn21211");
+        push(w, "createBtn2");
+        const char *fields[] = {"topm", "leftm", "numacross", "numdown", "lwidth", "lheight", "pagew", "pageh"};
+        const QStringList values = sizes.isEmpty() ? QStringList{"0", "0", "1", "1", "50", "25", "50", "25"} : sizes;
+        for (int i = 0; i < 8; ++i)
+            w->field(fields[i])->setText(values[i]);
+        push(w, "createBtn");
+        return w;
+    }
+    // ... and on through "Yes" and the choice of database to the last page.
+    createLabel *toFieldsPage(const QString &name, const QStringList &sizes = {})
+    {
+        createLabel *w = toQuestions(name, sizes);
+        push(w, "createBtn21");
+        push(w, "createBtn2121");
+        return w;
+    }
+    QString file(const char *name) const { return QDir(templates).filePath(QString::fromUtf8(name)); }
     testutil::SupportFolder support;
     testutil::EngineWindows windows;
     ui::ScopedRecordingUi rec;
     Redraws redraws;
-    QString templates, shelf;
+    QString templates;
 };
 
 } // namespace
 
-TEST_F(CreateLabel, TheCreatorWritesANewLayoutIntoTheCurrentGroup)
+TEST_F(CreateLabel, TheWindowIsBuiltToItsDesign)
+{
+    createLabel *w = createLabel::instance();
+    EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Create Label"));
+    EXPECT_EQ(w->controlCount(), 121);
+    EXPECT_EQ(w->nameCount(), 114);
+    EXPECT_EQ(w->memberIndexes(QStringLiteral("customFld")), (QList<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(w->memberIndexes(QStringLiteral("BevelButton1")), (QList<int>{3, 4}));
+    EXPECT_EQ(w->memberIndexes(QStringLiteral("useDatabase")), (QList<int>{0, 1}));
+    EXPECT_EQ(w->customFld(6), nullptr);
+    EXPECT_EQ(w->PagePanel1()->panelCount(), 8);
+    // Opened: step 1 at its height, nothing chosen yet.
+    EXPECT_EQ(w->PagePanel1()->value(), 6);
+    EXPECT_EQ(w->size(), QSize(756, 158));
+    EXPECT_EQ(w->setcsv, 0);
+    EXPECT_FALSE(w->button("createBtn")->isEnabled());
+    EXPECT_FALSE(w->button("nextBtn")->isEnabled());
+    EXPECT_TRUE(w->button("backBtn")->isHidden());
+    EXPECT_TRUE(w->label("databaseban")->isHidden());
+    EXPECT_TRUE(w->serialCheckBox()->isHidden());
+    EXPECT_TRUE(w->useDatabase(1)->isChecked());
+    EXPECT_FALSE(w->useDatabase(0)->isChecked());
+    // The lookups start with no row chosen; the panel's lists filled.
+    EXPECT_EQ(w->popup("PopupMenu2")->ListCount(), 5);
+    EXPECT_EQ(w->popup("PopupMenu2")->listIndex(), -1);
+    EXPECT_EQ(w->popup("PopupMenu5")->Text(), QStringLiteral("="));
+    EXPECT_EQ(w->popup("PopupMenu4")->listIndex(), 0);
+    EXPECT_EQ(w->popup("PopupMenu1")->Text(), QStringLiteral("Item"));
+    EXPECT_GT(w->popup("PopupMenu6")->ListCount(), 1);
+    EXPECT_EQ(w->popup("PopupMenu6")->listIndex(), -1);
+    const struct {
+        const char *button, *face;
+    } faces[] = {{"cancelBtn", "Cancel"},   {"backBtn", "< Back"},       {"createBtn", "Next"},
+                 {"createBtn21", "Yes"},    {"createBtn2111", "No"},     {"createBtn2121", "Yes"},
+                 {"createBtn2", "Custom Size"}, {"createBtn1", "Carry On"}, {"nextBtn", "Next >"}};
+    for (const auto &f : faces) {
+        SCOPED_TRACE(f.button);
+        const ButtonBox *b = w->button(f.button);
+        const QString face = b->text().isEmpty() || b->text() == QLatin1String("Untitled") ? b->Caption().trimmed() : b->text();
+        EXPECT_EQ(face, QString::fromLatin1(f.face));
+    }
+    // The stock list from Labels.tmp, its tag the whole line.
+    ASSERT_EQ(w->Labelsizes1()->ListCount(), 2);
+    EXPECT_EQ(w->Labelsizes1()->item(0, 1)->text(), QStringLiteral("80.0 x 50"));
+    EXPECT_EQ(w->Labelsizes1()->RowTag(1).toString(), QStringLiteral("Sheet B,2,5,80.0,50,10,,5,,,,,,,,,,,200,280"));
+    // A closed window comes back new.
+    w->EditField11()->setText(QStringLiteral("x"));
+    w->closeWindow();
+    EXPECT_TRUE(createLabel::instance()->EditField11()->text().isEmpty());
+}
+
+TEST_F(CreateLabel, TheStepsTakeTheirPagesAndHeights)
+{
+    createLabel *w = createLabel::instance();
+    push(w, "createBtn21211");
+    EXPECT_EQ(rec.ui.messages(), QStringList{"You need to enter a name for the label"});
+    EXPECT_EQ(w->PagePanel1()->value(), 6);
+    // Return presses Next and is not typed.
+    w->EditField11()->setText(QStringLiteral(" Tag "));
+    bool handled = false;
+    Q_EMIT w->EditField11()->KeyDown(QStringLiteral("\r"), &handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(w->PagePanel1()->value(), 0);
+    EXPECT_EQ(w->height(), 605);
+    push(w, "createBtn2");
+    EXPECT_EQ(w->PagePanel1()->value(), 1);
+    EXPECT_FALSE(w->button("createBtn")->isEnabled()); // a width of 0
+    push(w, "createBtn");
+    EXPECT_EQ(w->PagePanel1()->value(), 2);
+    EXPECT_EQ(w->height(), 250);
+    push(w, "createBtn211");
+    EXPECT_EQ(w->PagePanel1()->value(), 3);
+    EXPECT_EQ(w->height(), 250);
+    push(w, "createBtn2111");
+    EXPECT_EQ(w->PagePanel1()->value(), 5);
+    EXPECT_EQ(w->height(), 605);
+    EXPECT_EQ(w->setcsv, 0);
+    EXPECT_EQ(w->button("createBtn")->text(), QStringLiteral("Create"));
+    EXPECT_TRUE(w->button("createBtn")->isEnabled());
+    EXPECT_TRUE(w->popup("PopupMenu2")->isHidden());
+
+    // The built-in database: the choice page first, then field 1 named
+    // "Barcode" and looked up in items.
+    delete w;
+    w = toQuestions(QStringLiteral("Tag"));
+    push(w, "createBtn21");
+    EXPECT_EQ(w->PagePanel1()->value(), 4);
+    EXPECT_EQ(w->height(), 250);
+    push(w, "createBtn2121");
+    EXPECT_EQ(w->PagePanel1()->value(), 5);
+    EXPECT_EQ(w->setcsv, 2);
+    EXPECT_EQ(w->customFld(0)->text(), QStringLiteral("Barcode"));
+    EXPECT_EQ(w->field("fld1lab1")->text(), QStringLiteral("halvxitem"));
+    EXPECT_EQ(w->field("fld1labsql")->text(), QStringLiteral("SELECT * FROM items"));
+    EXPECT_FALSE(w->popup("PopupMenu2")->isHidden());
+    EXPECT_FALSE(w->label("databaseban")->isHidden());
+    EXPECT_TRUE(w->button("createBtn")->isEnabled());
+
+    // The label edition skips the choice; its lookups offer items alone.
+    delete w;
+    init::tagora = 1;
+    w = toQuestions(QStringLiteral("Tag"));
+    EXPECT_EQ(w->popup("PopupMenu2")->ListCount(), 2);
+    push(w, "createBtn21");
+    EXPECT_EQ(w->PagePanel1()->value(), 5);
+    EXPECT_EQ(w->customFld(0)->text(), QStringLiteral("Barcode"));
+
+    // "Cancel" on step 1 closes and writes nothing.
+    delete w;
+    w = createLabel::instance();
+    push(w, "createBtn21212");
+    EXPECT_FALSE(createLabel::isOpen());
+}
+
+// Click and double click read a stock line the same way: field 19 the
+// page width, 20 its height; the double click then turns the page.
+TEST_F(CreateLabel, AStockIsReadTheSameOnClickAndDoubleClick)
+{
+    createLabel *w = createLabel::instance();
+    w->EditField11()->setText(QStringLiteral("Sheet"));
+    push(w, "createBtn21211");
+    kinds::Listbox *list = w->Labelsizes1();
+    Q_EMIT list->cellClicked(1, 0);
+    const struct {
+        const char *field, *text;
+    } sheet[] = {{"numacross", "2"}, {"numdown", "5"}, {"lwidth", "80"}, {"lheight", "50"},
+                 {"topm", "10"},     {"leftm", "5"},   {"pagew", "200"}, {"pageh", "280"}};
+    for (const auto &s : sheet)
+        EXPECT_EQ(w->field(s.field)->text(), QString::fromLatin1(s.text)) << s.field;
+    EXPECT_TRUE(w->button("createBtn")->isEnabled());
+    EXPECT_TRUE(w->field("pagew")->isEnabled());
+
+    // A one-label roll: the page follows the label.
+    Q_EMIT list->cellClicked(0, 0);
+    EXPECT_EQ(w->field("pagew")->text(), QStringLiteral("80"));
+    EXPECT_FALSE(w->field("pagew")->isEnabled());
+
+    for (const auto &s : sheet)
+        w->field(s.field)->setText(QStringLiteral("0"));
+    list->setListIndex(1);
+    Q_EMIT list->DoubleClick();
+    for (const auto &s : sheet)
+        EXPECT_EQ(w->field(s.field)->text(), QString::fromLatin1(s.text)) << s.field;
+    EXPECT_EQ(w->PagePanel1()->value(), 2);
+    EXPECT_EQ(w->height(), 250);
+    push(w, "createBtn211");
+    push(w, "createBtn2111");
+    push(w, "createBtn");
+    EXPECT_TRUE(readAll(file("Sheet")).contains("|W=80|H=50|,|,|PW=200|PH=280|"));
+
+    // Emptied size fields take their defaults on leaving them.
+    createLabel *v = createLabel::instance();
+    EXPECT_NE(v, w);
+    v->field("numdown")->setText(QString());
+    v->field("lheight")->setText(QStringLiteral("30"));
+    Q_EMIT v->field("numdown")->LostFocus();
+    EXPECT_EQ(v->field("numdown")->text(), QStringLiteral("1"));
+    EXPECT_EQ(v->field("pageh")->text(), QStringLiteral("30"));
+    EXPECT_FALSE(v->field("pageh")->isEnabled());
+}
+
+TEST_F(CreateLabel, CreateWritesTheLayoutAndOpensIt)
+{
+    // After a protected layout: the new one carries no password.
+    document().file.filePass = QStringLiteral("pbkdf2$1$00$00");
+    document().file.passExists = true;
+    createLabel *w = toFieldsPage(QStringLiteral("Tag"));
+    ASSERT_TRUE(w->button("createBtn")->isEnabled());
+    const int drawn = redraws.count;
+    push(w, "createBtn");
+    EXPECT_TRUE(sameBytes(file("Tag"), QByteArray("\xEF\xBB\xBF") + kHeader +
+                                           "\r<Title=Tag>\r<Header>\r<Headings=||||||||||>\r</Header>\r"
+                                           "#Layout descriptions start\r#Layout items come after this line\r"
+                                           "<Footer=>\r</Footer>\r"));
+    EXPECT_FALSE(createLabel::isOpen());
+    EXPECT_GT(redraws.count, drawn);
+    EXPECT_EQ(layoutNames(QStringLiteral("Main")), QStringList{"Tag"});
+    EXPECT_EQ(QFileInfo(document().file.labellayoutname), QFileInfo(file("Tag")));
+    EXPECT_EQ(document().header().value(0), QString::fromLatin1(kHeader));
+
+    // Into the current group, named with its spaces, its full name the
+    // save's group.
+    labelfolder = QStringLiteral("Reports");
+    w = toQuestions(QStringLiteral(" Bin "));
+    push(w, "createBtn211");
+    push(w, "createBtn212");
+    EXPECT_EQ(w->setcsv, 1);
+    push(w, "createBtn1"); // "Carry On"
+    EXPECT_TRUE(readAll(file("Reports/ Bin ")).contains("|H=25||~|PW=50|PH=25||||>\r<Title= Bin >\r"));
+    EXPECT_EQ(layoutNames(QStringLiteral("Reports")), QStringList{" Bin "});
+    EXPECT_EQ(QFileInfo(document().file.labellayoutname), QFileInfo(file("Reports/ Bin ")));
+    EXPECT_EQ(lpath2, QDir(templates).absoluteFilePath(QStringLiteral("Reports")) + QLatin1Char('/'));
+}
+
+// A declined overwrite or a failed save leaves the file and the list, and
+// keeps the window on its last page with everything as entered.
+TEST_F(CreateLabel, ADeclinedOrFailedSaveStaysOnTheLastPage)
+{
+    const QByteArray old("\xEF\xBB\xBF<Label=|T=1|>\r<Title=Tag>\r");
+    testutil::writeFile(file("Tag"), old);
+    init::loadTemplatesArray();
+    document().setHeader({QStringLiteral("<Label=|T=9|>")});
+    createLabel *w = toFieldsPage(QStringLiteral("Tag"));
+    rec.ui.answers = {ui::Answer::No};
+    push(w, "createBtn");
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Are you sure you want to overwrite the file Tag?"});
+    EXPECT_TRUE(sameBytes(file("Tag"), old));
+    EXPECT_EQ(layoutNames(QStringLiteral("Main")), QStringList{"Tag"});
+    ASSERT_TRUE(createLabel::isOpen());
+    EXPECT_EQ(w->PagePanel1()->value(), 5);
+    EXPECT_EQ(w->EditField11()->text(), QStringLiteral("Tag"));
+    EXPECT_EQ(w->field("lwidth")->text(), QStringLiteral("50"));
+    EXPECT_EQ(w->customFld(0)->text(), QStringLiteral("Barcode"));
+    EXPECT_EQ(document().header(), QStringList{"<Label=|T=9|>"});
+
+    // A folder of the name is never written over.
+    QDir(templates).mkpath(QStringLiteral("Taken"));
+    w->EditField11()->setText(QStringLiteral("Taken"));
+    rec.ui.clear();
+    push(w, "createBtn");
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The file could not be created"});
+    EXPECT_TRUE(QFileInfo(file("Taken")).isDir());
+    EXPECT_TRUE(createLabel::isOpen());
+
+    // Written over when answered Yes, and still listed once.
+    w->EditField11()->setText(QStringLiteral("Tag"));
+    rec.ui.answers = {ui::Answer::Yes};
+    push(w, "createBtn");
+    EXPECT_TRUE(readAll(file("Tag")).contains(kHeader));
+    EXPECT_EQ(layoutNames(QStringLiteral("Main")), QStringList{"Tag"});
+    EXPECT_FALSE(createLabel::isOpen());
+}
+
+TEST_F(CreateLabel, RefusalsNameTheFieldAndWriteNothing)
 {
     const struct {
-        const char *group, *file;
-    } cases[] = {{"Reports", "Reports/Tag"}, {"main", "Tag"}, {"", "Tag 2"}};
+        const char *field;
+        int index;
+        const char *text, *message;
+    } cases[] = {
+        {"topm", -1, "1|2", "The field \"Top Margin:\" cannot hold \"|\" or a line end."},
+        {"lwidth", -1, "5\n0", "The field \"Width:\" cannot hold \"|\" or a line end."},
+        {"customFld", 0, "Lot^No", "The field \"On Screen Field 1:\" cannot hold \"|\", \"^\", \"~\" or a line end."},
+        {"customFld", 1, "a~b", "The field \"On Screen Field 2:\" cannot hold \"|\", \"^\", \"~\" or a line end."},
+        {"EditField11", -1, "Tag<2>", "A layout name cannot be empty or hold \"/\", \"\\\", \"|\", \"<\", \">\", a "
+                                      "leading \".\" or control characters."},
+    };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.file);
-        labelfolder = QString::fromLatin1(c.group);
-        document().setHeader(QStringList{QString()});
-        document().setItems(QStringList{QString()});
-        createLabel *w = createLabel::instance();
-        EXPECT_TRUE(w->buildIssues().isEmpty());
-        w->EditField11()->setText(QFileInfo(QString::fromLatin1(c.file)).fileName());
-        const char *values[][2] = {{"EditField2", "0"},  {"EditField3", "0"},  {"EditField4", "1"},
-                                   {"EditField5", "1"},  {"EditField6", "40"}, {"EditField7", "20"},
-                                   {"EditField8", "40"}, {"EditField9", "20"}, {"EditField13", "halvxitems"},
-                                   {"EditField12", "SELECT * FROM items"}};
-        for (const auto &v : values)
-            w->field(v[0])->setText(QString::fromLatin1(v[1]));
-        const int drawn = redraws.count;
-        ASSERT_TRUE(w->processdetails());
-        EXPECT_EQ(redraws.count, drawn + 1);
-        const QString name = w->EditField11()->text();
-        EXPECT_EQ(readAll(QDir(templates).filePath(QString::fromLatin1(c.file))),
-                  "\xEF\xBB\xBF<Label=|T=0|L=0|A=1|D=1|W=40|H=20|SELECT * FROM items|halvxitems|PW=40|PH=20|>\r"
-                  "<Title=" + name.toUtf8() + ">\r<Header>\r<Headings=||||||||||>\r</Header>\r"
-                  "#Layout descriptions start\r#Layout items come after this line\r<Footer=>\r</Footer>\r");
+        SCOPED_TRACE(c.text);
+        createLabel *w = toFieldsPage(QStringLiteral("Tag"));
+        rec.ui.clear();
+        kinds::TextField *f = c.index < 0 ? w->field(c.field) : w->customFld(c.index);
+        f->setText(QString::fromLatin1(c.text));
+        push(w, "createBtn");
+        EXPECT_EQ(rec.ui.messages(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_TRUE(createLabel::isOpen());
+        EXPECT_EQ(w->PagePanel1()->value(), 5);
         delete w;
     }
-    EXPECT_EQ(lpath2, QDir(templates).absolutePath() + QLatin1Char('/'));
-    EXPECT_EQ(layoutNames(QStringLiteral("Reports")), QStringList{"Tag"});
-    // Read back, the engine takes it as its own.
-    document().file.labellayoutname = QDir(templates).filePath(QStringLiteral("Tag"));
-    loadtemplate(document().file.labellayoutname, false);
-    EXPECT_EQ(document().footlen, 3);
-    EXPECT_EQ(document().header().size(), 4);
+    EXPECT_FALSE(QFileInfo::exists(file("Tag")));
+    EXPECT_TRUE(layoutNames(QStringLiteral("Main")).isEmpty());
+    // The name is refused on step 1 already.
+    createLabel *w = createLabel::instance();
+    w->EditField11()->setText(QStringLiteral("a|b"));
+    push(w, "createBtn21211");
+    EXPECT_EQ(w->PagePanel1()->value(), 6);
 }
 
-// A folder of the name is never written over: the engine's lines stay.
-TEST_F(CreateLabel, ADeclinedSaveLeavesTheEngineAlone)
-{
-    const QStringList header = document().header();
-    QDir(templates).mkpath(QStringLiteral("Taken"));
-    createLabel *c = createLabel::instance();
-    c->EditField11()->setText(QStringLiteral("Taken"));
-    EXPECT_FALSE(c->processdetails());
-    EXPECT_EQ(rec.ui.lastMessage(), QStringLiteral("The file could not be created"));
-    EXPECT_EQ(document().header(), header);
-    EXPECT_TRUE(QFileInfo(QDir(templates).filePath(QStringLiteral("Taken"))).isDir());
-}
-
-// Lengths typed with a German decimal comma go out with ".".
+// Lengths typed with a German decimal comma go out with "."; stock sizes
+// show in the user's format.
 TEST_F(CreateLabel, DecimalCommasAreWrittenWithThePoint)
 {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    // The page needs its labels and margin: 3 × 63,5 + 7,5 replaces a typed
-    // 190 by 198; with nothing across an empty page width stays empty.
-    const struct {
-        const char *across, *pageWidth, *written;
-    } pages[] = {{"3", "190", "|PW=198|"}, {"3", "210", "|PW=210|"}, {"", "", "|PW=|"}};
-    for (const auto &p : pages) {
-        SCOPED_TRACE(p.written);
-        createLabel *c = createLabel::instance();
-        c->EditField11()->setText(QStringLiteral("Sheet"));
-        c->field("EditField4")->setText(QString::fromLatin1(p.across));
-        c->field("EditField6")->setText(QStringLiteral("63,5"));
-        c->field("EditField3")->setText(*p.across ? QStringLiteral("7,5") : QStringLiteral("0"));
-        c->field("EditField8")->setText(QString::fromLatin1(p.pageWidth));
-        rec.ui.answers = {ui::Answer::Yes};
-        ASSERT_TRUE(c->processdetails());
-        const QByteArray made = readAll(QDir(templates).filePath(QStringLiteral("Sheet")));
-        EXPECT_TRUE(made.contains(p.written)) << made.left(120).toStdString();
-        EXPECT_TRUE(made.contains("|W=63.5|"));
-        delete c;
-    }
+    EXPECT_EQ(createLabel::instance()->Labelsizes1()->item(0, 0)->text(), QStringLiteral("Roll 1,5"));
+    delete createLabel::instance();
+    createLabel *w = toFieldsPage(QStringLiteral("Sheet"), {"1,5", "7,5", "3", "1", "63,5", "25", "190", "25"});
+    push(w, "createBtn");
     QLocale::setDefault(before);
+    const QByteArray made = readAll(file("Sheet"));
+    EXPECT_TRUE(made.contains("<Label=|T=1.5|L=7.5|A=3|D=1|W=63.5|H=25|")) << made.left(120).toStdString();
+    EXPECT_TRUE(made.contains("|PW=198|PH=26.5|")) << made.left(160).toStdString();
 }
 
-// After a protected layout the new layout has no password.
-TEST_F(CreateLabel, ANewLayoutCarriesNoPassword)
+// The parked controls: the lookup panel, the serial-number box, "Add On
+// Screen Fields" / "Done" and "Carry On" act as their handlers say.
+TEST_F(CreateLabel, TheLookupPanelAndSerialNumbersDriveThePage)
 {
-    document().file.filePass = QStringLiteral("pbkdf2$1$00$00");
-    createLabel *c = createLabel::instance();
-    c->EditField11()->setText(QStringLiteral("Fresh"));
-    ASSERT_TRUE(c->processdetails());
-    EXPECT_TRUE(readAll(QDir(templates).filePath(QStringLiteral("Fresh"))).startsWith("\xEF\xBB\xBF<Label=|T=0|"));
+    createLabel *w = toFieldsPage(QStringLiteral("Lot"));
+    Canvas *fields = w->canvas("onScrCanv");
+    w->useDatabase(0)->setChecked(true);
+    EXPECT_TRUE(w->button("createBtn")->isEnabled());
+    EXPECT_FALSE(w->canvas("DBManPanel")->isHidden());
+    EXPECT_EQ(fields->y(), 368);
+    // Field 2 typed at print time: named "Enter Data", the button widened.
+    w->popup("PopupMenu4")->setListIndex(2);
+    EXPECT_EQ(w->customFld(1)->text(), QStringLiteral("Enter Data"));
+    EXPECT_EQ(w->customFld(0)->text(), QStringLiteral("Barcode"));
+    EXPECT_EQ(w->BevelButton1(3)->width(), 148);
+    w->customFld(1)->setText(QStringLiteral(" "));
+    EXPECT_FALSE(w->button("createBtn")->isEnabled());
+    w->customFld(1)->setText(QStringLiteral("Person"));
+    EXPECT_TRUE(w->button("createBtn")->isEnabled());
+    // The empty row of the field list empties the names.
+    w->popup("PopupMenu6")->setListIndex(w->popup("PopupMenu6")->ListCount() - 1);
+    EXPECT_EQ(w->popup("PopupMenu4")->listIndex(), 0);
+    EXPECT_TRUE(w->customFld(0)->text().isEmpty());
+    EXPECT_TRUE(w->button("createBtn")->isEnabled());
+    w->BevelButton1(3)->push();
+    EXPECT_EQ(fields->y(), 158);
+    EXPECT_FALSE(w->BevelButton1(4)->isHidden());
+    w->BevelButton1(4)->push();
+    EXPECT_EQ(fields->y(), 368);
+
+    // Serial numbers name the first two fields and leave the list one row.
+    w->useDatabase(1)->setChecked(true);
+    EXPECT_EQ(fields->y(), 158);
+    w->serialCheckBox()->setChecked(true);
+    EXPECT_EQ(w->customFld(0)->text(), QStringLiteral("Start Serial Num"));
+    EXPECT_FALSE(w->customFld(1)->isEnabled());
+    EXPECT_EQ(w->popup("PopupMenu4")->ListCount(), 2);
+    EXPECT_EQ(w->popup("PopupMenu4")->listIndex(), -1);
+    w->serialCheckBox()->setChecked(false);
+    EXPECT_TRUE(w->customFld(0)->text().isEmpty());
+    EXPECT_FALSE(w->button("createBtn")->isEnabled());
+
+    // "Yes" with a users lookup on an items layout relates the user.
+    w->useDatabase(0)->setChecked(true);
+    w->customFld(0)->setText(QStringLiteral("Barcode"));
+    w->popup("PopupMenu2")->setListIndex(0);
+    w->customFld(1)->setText(QStringLiteral("Person"));
+    w->popup("PopupMenu3")->setListIndex(1);
+    w->customFld(2)->setText(QStringLiteral("Log"));
+    w->popup("PopupMenu7")->setListIndex(3);
+    EXPECT_EQ(w->field("fld3lab1")->text(), QStringLiteral("halvxlog"));
+    w->button("createBtn1")->push();
+    const QStringList lines = QString::fromUtf8(readAll(file("Lot"))).split(QLatin1Char('\r'));
+    ASSERT_GT(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("<Label=|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE itemfield0 = "
+                                              "'%<f2>'|halvxitems|PW=50|PH=25|Barcode^halvxitem~SELECT * FROM items|"
+                                              "Person^halvxuser~SELECT * FROM users|Log^halvxlog~SELECT * FROM log|>"));
+    EXPECT_EQ(lines[2], QStringLiteral("<Relationship|users|SELECT * FROM users WHERE userfield0 = '%<f3>'|halvxusers|B|>"));
+    EXPECT_EQ(lines[3], QStringLiteral("<Header>"));
 }
