@@ -1,10 +1,6 @@
 #include "layout/createcomposer.h"
 
-#include "layout/loader.h"
-#include "layout/newlayout.h"
-
-#include <QLocale>
-#include <cmath>
+#include "layout/classicform.h"
 
 namespace createcomposer {
 
@@ -12,16 +8,6 @@ namespace {
 
 bool blank(const QString &t) { return t.trimmed().isEmpty(); }
 bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-// A length as the layout keeps it: the user's decimal comma written ".",
-// everything else as typed.
-QString withPoint(const QString &typed)
-{
-    const QString point = QLocale().decimalPoint();
-    return point == QLatin1String(".") ? typed : QString(typed).replace(point, QLatin1String("."));
-}
-
-double length(const QString &typed) { return newlayout::typedLength(typed.trimmed()).value_or(0); }
 
 // The table a record kind or a lookup names.
 struct Table {
@@ -51,29 +37,7 @@ const Table *lookupTable(const QString &key)
     return nullptr;
 }
 
-// The page as written: the typed size, or what the labels and the margin
-// need when the typed size is smaller.
-QString pageSize(const QString &page, const QString &count, const QString &size, const QString &margin)
-{
-    const double need = parselabels::cdblg(count) * length(size) + length(margin);
-    return length(page) < need ? plainNumber(need) : withPoint(page);
-}
-
 } // namespace
-
-QString plainNumber(double value)
-{
-    if (!std::isfinite(value))
-        return QStringLiteral("0");
-    QString s = QString::number(value, 'f', 6);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
-}
 
 Composed compose(const Answers &a, const QStringList &items)
 {
@@ -86,44 +50,42 @@ Composed compose(const Answers &a, const QStringList &items)
     if (a.setcsv == 2 && own && !blank(a.fieldNames[0]) && !blank(a.lookups[0]))
         out.condition = QStringLiteral(" WHERE ") + keyField + QStringLiteral(" = '%<f2>'");
 
-    QString h = QStringLiteral("<Label=|T=") + withPoint(a.top) + QStringLiteral("|L=") + withPoint(a.left) +
-                QStringLiteral("|A=") + a.across + QStringLiteral("|D=") + a.down + QStringLiteral("|W=") +
-                withPoint(a.width) + QStringLiteral("|H=") + withPoint(a.height);
+    // The sheet and data source, and the print-time fields: 1 to 3 each in
+    // its place, named ones of 4 to 6 after them. No password: a new layout
+    // is not protected, whatever the last one was.
+    classicform::Sheet sheet{a.top, a.left, a.across, a.down, a.width, a.height, {}, {}, a.pageWidth, a.pageHeight};
     if (database) {
-        h += QStringLiteral("|SELECT * FROM ") + (own ? QLatin1String(own->table) : QLatin1String()) +
-             (blank(out.condition) ? QString() : out.condition) + QLatin1Char('|') +
-             (own ? QLatin1String(own->source) : QLatin1String());
+        sheet.query = QStringLiteral("SELECT * FROM ") + (own ? QString::fromLatin1(own->table) : QString()) + out.condition;
+        sheet.source = own ? QString::fromLatin1(own->source) : QString();
     } else {
-        h += QLatin1Char('|');
         const bool noNames = blank(a.fieldNames[0]) && blank(a.fieldNames[1]) && blank(a.fieldNames[2]);
         const bool noLookups = a.lookups[0].isEmpty() && a.lookups[1].isEmpty() && a.lookups[2].isEmpty();
         if (a.setcsv == 1)
-            h += QStringLiteral("|~");
+            sheet.source = QStringLiteral("~");
         else if (noNames || noLookups)
-            h += QStringLiteral(",|,");
+            sheet.query = sheet.source = QStringLiteral(",");
         else
-            h += QStringLiteral("|,");
+            sheet.source = QStringLiteral(",");
     }
-    h += QStringLiteral("|PW=") + pageSize(a.pageWidth, a.across, a.width, a.left);
-    h += QStringLiteral("|PH=") + pageSize(a.pageHeight, a.down, a.height, a.top);
-
+    QStringList specs;
     std::array<QString, 3> looked;
     for (int n = 0; n < 3; ++n) {
         const QString name = a.fieldNames[n].trimmed();
         const QString &key = a.tableKeys[n];
-        h += QLatin1Char('|') + name;
+        QString spec = name;
         if (!name.isEmpty() && !key.isEmpty())
-            h += QLatin1Char('^');
-        h += key;
+            spec += QLatin1Char('^');
+        spec += key;
         if (!key.isEmpty()) {
-            h += QLatin1Char('~') + a.searchStrings[n];
+            spec += QLatin1Char('~') + a.searchStrings[n];
             looked[n] = key;
         }
+        specs << spec;
     }
     for (int n = 3; n < 6; ++n)
         if (!blank(a.fieldNames[n]))
-            h += QLatin1Char('|') + a.fieldNames[n];
-    h += QStringLiteral("|>");
+            specs << a.fieldNames[n];
+    const QString h = classicform::headerLine(QString(), sheet, specs);
 
     out.layout << h << QStringLiteral("<Title=") + a.name + QLatin1Char('>');
     if (a.useDatabase) {
@@ -144,7 +106,7 @@ Composed compose(const Answers &a, const QStringList &items)
     } else {
         for (QString &line : out.items)
             if (line.left(7).compare(QLatin1String("<Footer"), Qt::CaseInsensitive) == 0)
-                line = QStringLiteral("<Footer=") + withPoint(a.footer) + QLatin1Char('>');
+                line = QStringLiteral("<Footer=") + classicform::withPoint(a.footer) + QLatin1Char('>');
     }
     return out;
 }

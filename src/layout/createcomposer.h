@@ -51,8 +51,4 @@ struct Refusal {
 };
 std::optional<Refusal> refusal(const Answers &answers);
 
-// The number in the plain decimal form a layout keeps: "." as the point,
-// no trailing zeros, no exponent (105, 104.5).
-QString plainNumber(double value);
-
 } // namespace createcomposer

@@ -158,8 +158,6 @@ TEST(CreateComposer, DecimalCommasAndFooterLines)
     // Element lines there: the footer height is set in them, no band added.
     EXPECT_EQ(c.items, (QStringList{"<Text|X=1|>", "<Footer=12.5>", "</Footer>"}));
     EXPECT_EQ(c.layout.last(), QStringLiteral("#Layout items come after this line"));
-    EXPECT_EQ(createcomposer::plainNumber(104.5), QStringLiteral("104.5"));
-    EXPECT_EQ(createcomposer::plainNumber(1e7), QStringLiteral("10000000"));
 }
 
 TEST(CreateComposer, TextsThatWouldShiftAFieldAreRefusedByName)
