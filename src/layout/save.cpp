@@ -84,8 +84,16 @@ SaveOutcome savetemplatelines(int flag, const QString &typedName, const QStringL
     if (saved == SaveOutcome::Written) {
         if (document().header() != header)
             document().setHeader(header);
-        if (document().items() != items)
+        // Lines changed in place keep their place in the layout object
+        // (a form that rewrote only its footer line leaves every element
+        // where it was); a list of another length is taken whole.
+        if (document().itemCount() == items.size()) {
+            for (int i = 0; i < int(items.size()); ++i)
+                if (document().item(i) != items[i])
+                    document().setItem(i, items[i]);
+        } else if (document().items() != items) {
             document().setItems(items);
+        }
     }
     return saved;
 }

@@ -7,6 +7,7 @@
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
 #include "layout/newlayout.h"
+#include "layout/recordsource.h"
 #include "layout/render.h"
 #include "layout/templates.h"
 #include "layoutwin/layoutprompts.h"
@@ -339,14 +340,15 @@ bool nameRefused(const QString &name)
     return true;
 }
 
-// After a save: a new file joins the templates index; the open layout read
-// again when it was the file written.
+// After a save: a new file joins the templates index. The engine's lines
+// are already the file's (the save made them so); its sheet is read again
+// from the header written. OK then opens the file for the editor.
 void afterSave(const QString &path, bool existed)
 {
     if (!existed)
         init::loadTemplatesArray();
     if (QFileInfo(path) == QFileInfo(pl::document().file.labellayoutname))
-        pl::loadtemplate(pl::document().file.labellayoutname, false);
+        pl::parselabellayout(pl::document().header().value(0));
 }
 
 
@@ -707,7 +709,10 @@ bool labelsetup::readInto(const QString &path)
         return false;
     }
     pl::loadtemplate(path, false);
-    pl::splitwholetemplate();
+    // The record list's read leaves the header and footer lines out: the
+    // form writes the whole layout back.
+    if (pl::shownPage() == 3)
+        pl::splitwholetemplate();
     return true;
 }
 

@@ -282,6 +282,14 @@ TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
     EXPECT_EQ(readAll(blank), QByteArray());
     EXPECT_EQ(rows(w), 0);
     delete w;
+    // One that cannot be written (a folder holds its name): the same.
+    QFile::remove(blank);
+    QDir().mkpath(blank);
+    w = labelsetup::instance();
+    ASSERT_TRUE(w->clearnew());
+    EXPECT_EQ(w->field("lheight")->text(), QStringLiteral("25"));
+    EXPECT_TRUE(QFileInfo(blank).isDir());
+    delete w;
 
     // No templates folder at all: said, and the form closes.
     QDir(templates).removeRecursively();
@@ -546,4 +554,49 @@ TEST_F(ClassicWindows, PagesByEdition)
     EXPECT_FALSE(w->field("footh")->isVisibleTo(w));
     EXPECT_EQ(w->popup("PopupMenu2")->ListCount(), 2);
     init::tagora = edition;
+}
+
+// Layouts of odd shapes open and are written without harm: bytes that are
+// no layout, print-time entries without "^" (named fields of no source),
+// a header cut short.
+TEST_F(ClassicWindows, OddLayoutsOpenAndSave)
+{
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary += char(i * 37 % 256);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *header; // how the header is written back
+    } cases[] = {
+        {"Binary", binary, nullptr},
+        {"Bare", "<Label|T=1|L=2|A=1|D=1|W=5|H=5|q|s|PW=10|PH=10|Lot|Kind^P^a~b^|I|>\r<Header>\r</Header>\r",
+         "<Label=|T=1|L=2|A=1|D=1|W=5|H=5|q|s|PW=10|PH=10|Lot^^^|Kind^P^a~b^|I|>\r"},
+        {"Short", "<Label|T=1|L=2\r<Header>\r</Header>\r<Footer=>\r</Footer>\r", "<Label=|T=1|L=2|A=|D=|W=|H=|||PW=2|PH=1|>\r"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QDir(templates).filePath(QString::fromLatin1(c.name));
+        testutil::writeFile(path, c.bytes);
+        document().file.labellayoutname = path;
+        labelsetup::editLayoutSettings(nullptr);
+        if (!c.header) {
+            // Bytes that are no layout: whatever asks first (here its
+            // "password"), nothing is written.
+            if (enterPassword::isOpen())
+                enterPassword::instance()->closeWindow();
+            if (labelsetup::isOpen())
+                delete labelsetup::instance();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(readAll(path), c.bytes);
+            continue;
+        }
+        ASSERT_TRUE(labelsetup::isOpen());
+        labelsetup *w = labelsetup::instance();
+        rec.ui.answers = {ui::Answer::Yes};
+        w->processdetails();
+        if (c.header)
+            EXPECT_TRUE(readAll(path).startsWith(QByteArray("\xEF\xBB\xBF") + c.header)) << readAll(path).toStdString();
+        delete w;
+    }
 }
