@@ -11,6 +11,7 @@
 #include "app/propertypanel.h"
 
 #include "app/dataeditors.h"
+#include "app/drawutils.h"
 #include "app/labelcanvas.h"
 #include "app/navigation.h"
 #include "barcodes/barcodes.h"
@@ -845,13 +846,10 @@ void paintFormatTab(GridDisplayListbox *tabs, QPainter *g, int index)
 {
     if (!tabs || !g)
         return;
-    const QRect r = g->viewport();
-    const int W = r.width(), H = r.height();
+    const int W = tabs->CellWidth, H = tabs->CellHeight;
     const bool selected = index == tabs->selectedCell();
-    QLinearGradient fill(0, 0, 0, H);
-    fill.setColorAt(0, selected ? QColor(55, 167, 250) : QColor(253, 253, 254));
-    fill.setColorAt(1, selected ? QColor(44, 147, 248) : QColor(245, 246, 245));
-    g->fillRect(QRect(0, 0, W, H), fill);
+    MainMod::FillGradient(*g, QSize(W, H), selected ? QColor(55, 167, 250) : QColor(253, 253, 254),
+                          selected ? QColor(44, 147, 248) : QColor(245, 246, 245), 0, 0, 0, 0, 0);
     QColor line(0, 0, 0);
     line.setAlphaF(0.15);
     g->setPen(line);
@@ -875,10 +873,33 @@ void paintFormatTab(GridDisplayListbox *tabs, QPainter *g, int index)
     g->drawText(int((W - fm.horizontalAdvance(caption)) / 2.0), int((H - wrapped) / 2.0) + fm.ascent(), caption);
 }
 
+// A chooser: a light rounded button with a grey frame and, near its right
+// edge, the triangle that says it opens a menu.
+void paintChooser(QWidget *chooser, QPainter *g)
+{
+    if (!chooser || !g)
+        return;
+    const int W = chooser->width(), H = chooser->height();
+    g->save();
+    g->setRenderHint(QPainter::Antialiasing);
+    MainMod::FillGradient(*g, QSize(W, H), QColor(0xFE, 0xFF, 0xFE), QColor(0xEE, 0xEE, 0xEE), 5, 0, 0, 0, 0);
+    g->setPen(QColor(0x7D, 0x7D, 0x7D));
+    g->setBrush(Qt::NoBrush);
+    g->drawRoundedRect(QRectF(0.5, 0.5, W - 1, H - 1), 2.5, 2.5);
+    const QPointF tip(W - 9.5, H / 2.0 + 2.5);
+    const QPointF triangle[] = {{tip.x() - 3.5, tip.y() - 4}, {tip.x() + 3.5, tip.y() - 4}, tip};
+    g->setPen(Qt::NoPen);
+    g->setBrush(QColor(0x40, 0x40, 0x40));
+    g->drawPolygon(triangle, 3);
+    g->restore();
+}
+
 } // namespace
 
 void installPropertyPanel(mainwin::main &w)
 {
+    w.setHandler(QStringLiteral("popuphere_Paint"),
+                 [](ControlEvent &e) { paintChooser(qobject_cast<QWidget *>(e.control), e.g); });
     w.setHandler(QStringLiteral("popuphere_MouseDown"), [](ControlEvent &e) {
         e.result = true;
         popupMouseDown(e.index);

@@ -19,6 +19,7 @@
 #include "state/runstate.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
+#include "uicommon/GridDisplayListbox.h"
 #include "uicommon/smallcontrols.h"
 #include "uicommon/uicommon.h"
 
@@ -380,6 +381,40 @@ TEST_F(PropertyPanel, TheSourceChoosersComposeTheDataText)
     EXPECT_EQ(w().Label1(11)->text(), "Print Time Entry Field");
     // The element's line is not written by the choosers.
     EXPECT_TRUE(rec.ui.messages().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Each kind's page of the parked panel, grabbed as the panel draws it
+// (Testing/propertypanel-*.png in the build tree): its format tab, then
+// the data source and arrange tabs of the text.
+TEST_F(PropertyPanel, EveryPageDrawsItsKind)
+{
+    const QString dir = qEnvironmentVariable("HX_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/Testing");
+    QDir().mkpath(dir);
+    const struct {
+        const char *element, *name;
+        int tab;
+    } pages[] = {{"<Text", "text", 0},       {"<Barcode", "barcode", 0}, {"<Rectangle", "rectangle", 0},
+                 {"<Picture", "picture", 0}, {"<Text", "datasource", 1}, {"<Text", "arrange", 2}};
+    QWidget *panel = w().PagePanel3();
+    ASSERT_NE(panel, nullptr);
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.name);
+        select(p.element);
+        w().formatTabs()->setSelectedCell(p.tab);
+        EXPECT_EQ(w().formatPanel()->value(), p.tab);
+        const QImage shot = panel->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        ASSERT_TRUE(shot.save(dir + QStringLiteral("/propertypanel-%1.png").arg(QLatin1String(p.name))));
+        int dark = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 100;
+        EXPECT_GT(dark, 200) << "captions and fields drawn";
+    }
 }
 
 } // namespace
