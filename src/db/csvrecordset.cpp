@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -68,7 +69,7 @@ constexpr size_t kRowPadding = 16;
 
 } // namespace
 
-CSVRecordSet::CSVRecordSet(const QString &file, Counting counting)
+CSVRecordSet::CSVRecordSet(const QString &file, Counting counting, qint64 recordLimit) : m_recordLimit(recordLimit)
 {
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
@@ -157,6 +158,7 @@ void CSVRecordSet::clearRecord()
 {
     m_row.clear();
     m_fieldEnds.clear();
+    m_overlong = false;
 }
 
 // ---- Reading one record ----
@@ -176,16 +178,31 @@ template <bool Keep> void CSVRecordSet::readRecord()
     fileloc = position();
 
     size_t fieldStart = 0;
+    // What the record holds in memory: its text and one byte a field.
+    const size_t limit = m_recordLimit > 0 ? static_cast<size_t>(m_recordLimit) : SIZE_MAX;
+    auto fits = [&](size_t more) __attribute__((always_inline)) {
+        if (m_overlong)
+            return false;
+        if (m_row.size() + m_fieldEnds.size() + more > limit) {
+            m_overlong = true;
+            return false;
+        }
+        return true;
+    };
     auto append = [&](const char *from, const char *to) __attribute__((always_inline)) {
         if constexpr (Keep)
-            m_row.append(from, static_cast<size_t>(to - from));
+            if (fits(static_cast<size_t>(to - from)))
+                m_row.append(from, static_cast<size_t>(to - from));
     };
     auto appendByte = [&](char c) __attribute__((always_inline)) {
         if constexpr (Keep)
-            m_row.push_back(c);
+            if (fits(1))
+                m_row.push_back(c);
     };
     auto addField = [&]() __attribute__((always_inline)) {
         if constexpr (Keep) {
+            if (!fits(1))
+                return;
             fieldStart = m_row.size();
             m_fieldEnds.push_back(fieldStart);
         }

@@ -48,7 +48,14 @@ public:
     // Checks, opens and counts the file; the first record is current. When
     // atEOF() is true at once the file gave nothing (missing, refused,
     // unreadable or empty).
-    explicit CSVRecordSet(const QString &file, Counting counting = Counting::All);
+    //
+    // recordLimit (bytes; 0 for none) bounds what one record may hold in
+    // memory: a record of more (its text and one byte a field) is read to
+    // its end but keeps only what came before the limit, and Overlong()
+    // says so. A reader that must take every field whole refuses such a
+    // record; a file without line ends, or with an enormous field, then
+    // costs no more memory than the limit.
+    explicit CSVRecordSet(const QString &file, Counting counting = Counting::All, qint64 recordLimit = 0);
     // The scanned-id and exchange files: read by the same rules whatever
     // their name ends in ("autoimport.txt", "HalvexPTM.txt"), and a byte
     // order mark at the start of the file is no text of the first field.
@@ -97,6 +104,8 @@ public:
     // only good until the next call on this record set.
     const CSVFieldPtr &IdxField(int n) const;
     int FieldCount() const { return static_cast<int>(m_fieldEnds.size()); }
+    // The current record ran past the record limit: its fields are cut.
+    bool Overlong() const { return m_overlong; }
     // True when field n (from 1) of the current record holds no byte, so
     // its text is empty, without making the text; true outside 1..FieldCount().
     bool FieldEmpty(int n) const
@@ -144,5 +153,7 @@ private:
     std::vector<size_t> m_fieldEnds;
     // The field objects last handed out, one per position, filled anew when nobody holds them.
     mutable std::vector<CSVFieldPtr> m_fieldCache;
+    qint64 m_recordLimit = 0;  // 0: none
+    bool m_overlong = false;
     int m_state = 1;  // 1 start of a field, 2 unquoted field, 5 quoted field, 6 after a quote in a quoted field
 };

@@ -35,6 +35,12 @@ struct Stop {
 
 const QString kNothing = QStringLiteral("Nothing was imported.");
 
+// The most one record of the file may hold in memory: far more than the
+// tables' columns take (none holds over 1,024 characters). A record of more
+// is refused, and the run with it, so a file without line ends or with an
+// enormous field costs no more than this to read.
+constexpr qint64 kRecordLimit = 1 << 20;
+
 // A cell of the column map read as a whole number ("B", empty or text: 0).
 int mapNumber(const QStringList &list, int row)
 {
@@ -176,6 +182,10 @@ public:
         bool first = true;
         Caption caption;
         while (!m_rs.atEOF()) {
+            if (m_rs.Overlong()) {
+                m_record = m_rs.RecordIndex + 1;
+                throw Stop{stopAt(QStringLiteral("it is longer than 1 MB, more than any record can hold."))};
+            }
             if (!blankLine(m_rs)) {
                 ++result.read;
                 m_record = m_rs.RecordIndex + 1;
@@ -558,7 +568,7 @@ ImportResult dbimport2(const QString &kind, const ImportRun &run)
     if (!k || !readable(run))
         return result;
     const bulk::Running done(running);
-    CSVRecordSet rs(run.readFile);
+    CSVRecordSet rs(run.readFile, CSVRecordSet::Counting::All, kRecordLimit);
     datastore::import = 1;
     ui::service().progressShow(QStringLiteral("Importing In Progress..."));
     Importer importer(*k, run, rs);

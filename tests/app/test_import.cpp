@@ -12,6 +12,7 @@
 #include "support/heldkeys.h"
 #include "uicommon/ButtonBox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -288,6 +289,111 @@ TEST_P(Import, TheNumberingRowIsNoRecord)
                                     "numbering. Nothing was imported.");
     EXPECT_EQ(snapshot(), before);
 }
+
+// Peak resident memory since the last reset, and the reset (Linux: writing
+// 5 to clear_refs starts the peak again from what is resident now).
+qint64 peakKb()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+void resetPeak()
+{
+    QFile refs("/proc/self/clear_refs");
+    ASSERT_TRUE(refs.open(QIODevice::WriteOnly));
+    refs.write("5");
+}
+qint64 residentKb()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// A record of more than a megabyte is refused with its line and the run
+// rolled back: a 10 MB value is never written cut or half way, wherever it
+// stands, and reading it costs no more memory than the limit.
+TEST_P(Import, ARecordOfMoreThanAMegabyteImportsNothing)
+{
+    addItem("OLD");
+    const QString before = snapshot();
+    const QByteArray tenMb(10 * 1024 * 1024, 'x');
+    QByteArray lines;
+    for (int i = 0; i < 100000; ++i)
+        lines += "line " + QByteArray::number(i) + "\r\n";
+    const struct {
+        const char *name;
+        QByteArray record;
+    } cases[] = {
+        {"a 10 MB name", "A2," + tenMb + ",Oak"},
+        {"a 10 MB value in a column the map leaves out", "A2,Chair,Oak,,,,,,,,,,,,,,,,,,,,,,,,," + tenMb},
+        {"a quoted value of 100,000 lines", "A2,\"" + lines + "\",Oak"},
+    };
+    for (const auto &c : cases) {
+        const QString path = file("long.csv", "A1,Desk,Pine\n" + c.record + "\nA3,Lamp,Ash\n");
+        const qint64 resident = residentKb();
+        resetPeak();
+        import("items", path);
+        EXPECT_EQ(rec.ui.messages(), QStringList{"The import stopped. Line 2 of the file: it is longer than 1 MB, more "
+                                                 "than any record can hold. Nothing was imported."})
+            << c.name;
+        EXPECT_EQ(snapshot(), before) << c.name;
+        EXPECT_EQ(datastore::import, 0) << c.name;
+        // The 10 MB record whole would be 30 MB and more (its bytes and its text).
+        EXPECT_LT(peakKb() - resident, 16 * 1024) << c.name;
+    }
+}
+
+// A file of a gigabyte is read in blocks: imported whole, in one run, with
+// memory that does not grow with the file. Its rows are 64 KB, most of
+// them in a column the map leaves out, so the run's time is the reading.
+class LargeImport : public Import {};
+
+TEST_P(LargeImport, AGigabyteFileIsImportedWithBoundedMemory)
+{
+    // On tmpfs where there is one: a gigabyte written to disk is slow.
+    QTemporaryDir big(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/hx-import-XXXXXX") : QString());
+    ASSERT_TRUE(big.isValid());
+    const QString path = big.filePath("big.csv");
+    constexpr int kRows = 16384;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray filler(64 * 1024 - 1, 'f');
+        for (int i = 0; i < kRows; ++i) {
+            const QByteArray head = QByteArray::number(100000 + i) + ",Row " + QByteArray::number(i) + ",";
+            ASSERT_EQ(f.write(head + filler.left(filler.size() - head.size()) + "\n"), filler.size() + 1);
+        }
+        ASSERT_GE(f.size(), qint64(1) << 30);
+    }
+    startpages::openImportWizard("items");
+    chooser.path = path;
+    w().Box4(19)->push();
+    kinds::Listbox *map = w().ListBox5();
+    for (int r = 2; r < map->rowCount(); ++r)
+        map->setCell(r, 1, "B");
+    rec.ui.clear();
+    const qint64 resident = residentKb();
+    resetPeak();
+    w().BevelButton1(17)->push();
+    const qint64 grown = peakKb() - resident;
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(init::numitems, kRows);
+    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = '116383'"), "Row 16383");
+    EXPECT_LT(grown, 48 * 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, LargeImport, ::testing::Values(0),
+                         [](const ::testing::TestParamInfo<int> &) { return std::string("SQLite"); });
 
 INSTANTIATE_TEST_SUITE_P(Servers, Import, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int> &i) {

@@ -272,6 +272,46 @@ TEST_F(CsvFiles, BufferEdgesChangeNothing)
     }
 }
 
+// A record past the limit keeps no more than the limit, says so, and leaves
+// the records after it whole, whatever makes it long: one huge field, a
+// quoted field across line ends, or a run of empty fields.
+TEST_F(CsvFiles, ARecordPastTheLimitIsCutAndTheNextReadsWhole)
+{
+    const qint64 limit = 4096;
+    const QByteArray big(3 * CSVRecordSet::kBufferSize, 'x');
+    QByteArray quoted = "\"";
+    for (int i = 0; i < 2000; ++i)
+        quoted += "line " + QByteArray::number(i) + "\r\n";
+    quoted += "\"";
+    const struct {
+        const char *name;
+        QByteArray longRecord;
+    } cases[] = {
+        {"one huge field", "A2," + big},
+        {"a quoted field across line ends", "A2," + quoted},
+        {"empty fields", "A2" + QByteArray(20000, ',')},
+    };
+    for (const auto &c : cases) {
+        CSVRecordSet rs(write("A1,one\n" + c.longRecord + "\nA3,three\n"), CSVRecordSet::Counting::All, limit);
+        EXPECT_EQ(rs.RecordCount(), 3) << c.name;
+        EXPECT_FALSE(rs.Overlong()) << c.name;
+        rs.MoveNext();
+        EXPECT_TRUE(rs.Overlong()) << c.name;
+        qint64 held = rs.FieldCount();
+        for (int i = 1; i <= rs.FieldCount(); ++i)
+            held += rs.IdxField(i)->StringValue().size();
+        EXPECT_LE(held, limit) << c.name;
+        EXPECT_EQ(rs.IdxField(1)->StringValue(), "A2") << c.name;
+        rs.MoveNext();
+        EXPECT_FALSE(rs.Overlong()) << c.name;
+        EXPECT_EQ(readAll(rs), Records({{"A3", "three"}})) << c.name;
+    }
+    // Without a limit the same record is read whole.
+    CSVRecordSet whole(write("A2," + big + "\n"));
+    EXPECT_FALSE(whole.Overlong());
+    EXPECT_EQ(whole.IdxField(2)->StringValue().size(), big.size());
+}
+
 TEST_F(CsvFiles, LargeFileCountsAndReadsEveryRecord)
 {
     QByteArray bytes;
