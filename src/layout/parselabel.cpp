@@ -20,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace parselabels {
 
@@ -82,6 +83,45 @@ QString dataOf(const QStringList &fields)
     const qsizetype from = at + 5;
     const qsizetype next = f.indexOf(QLatin1String("Data="), from, Qt::CaseInsensitive);
     return next < 0 ? f.mid(from) : f.mid(from, next - from);
+}
+
+// An element line as the walk reads it: its fields, its place in
+// millimetres, its turn and its data text. A run draws the same lines label
+// after label, so each line is read once while it stays the same text.
+struct ReadLine {
+    QString line;  // the layout's own string, held: while held, its text cannot change
+    bool valid = false;
+    QStringList fields;
+    double xmm = 0, ymm = 0;
+    int rotation = 0;
+    QString rawdata;
+};
+
+const ReadLine &readLine(const QString &line, int index)
+{
+    // Lines past this many are read afresh each time.
+    constexpr int kMostKept = 4096;
+    thread_local std::vector<ReadLine> kept;
+    thread_local ReadLine scratch;
+    ReadLine *r = &scratch;
+    if (index >= 0 && index < kMostKept) {
+        if (kept.size() <= static_cast<std::size_t>(index))
+            kept.resize(index + 1);
+        r = &kept[index];
+        if (r->valid && r->line.constData() == line.constData() && r->line.size() == line.size())
+            return *r;
+    }
+    r->line = line;
+    r->valid = true;
+    QString text = line;
+    if (text.startsWith(QLatin1Char('\n')))
+        text.remove(0, 1);
+    r->fields = text.split(QLatin1Char('|'));
+    r->xmm = cdblg(walk::value(r->fields, 1));
+    r->ymm = cdblg(walk::value(r->fields, 2));
+    r->rotation = r->fields.isEmpty() ? 0 : rotationOf(r->fields.at(0));
+    r->rawdata = dataOf(r->fields);
+    return *r;
 }
 
 int clampInt(double v)
@@ -258,15 +298,16 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
                 startsWith(line, "<Body"))
                 continue;
 
+            const ReadLine &read = readLine(lines.at(lineindex), lineindex);
             walk::Element e;
             e.g = g;
-            e.fields = line.split(QLatin1Char('|'));
+            e.fields = read.fields;
             walk::need(e.fields, 6, "element");
-            e.x = clampInt(band.x + run.originx + toPoints(cdblg(walk::value(e.fields, 1))));
-            e.y = clampInt(band.y + run.originy + toPoints(cdblg(walk::value(e.fields, 2))));
+            e.x = clampInt(band.x + run.originx + toPoints(read.xmm));
+            e.y = clampInt(band.y + run.originy + toPoints(read.ymm));
             e.x0 = e.x;
-            e.rotation = rotationOf(e.fields.at(0));
-            e.rawdata = dataOf(e.fields);
+            e.rotation = read.rotation;
+            e.rawdata = read.rawdata;
             e.lineindex = lineindex;
             e.mode = mode;
             e.sectioncode = run.section;
