@@ -3,6 +3,10 @@
 // panel (parked outside the window, driven here), and Create, which writes
 // the new layout into the current group through the engine save and opens
 // it, or refuses, or stays on its last page when the save is declined.
+#include "db/databaseutils.h"
+#include "db/schema.h"
+#include "records/datastore.h"
+#include "state/appstate.h"
 #include "state/enginestate.h"
 #include "state/runstate.h"
 #include "layout/loader.h"
@@ -20,9 +24,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace parselabels;
+namespace du = databaseutils;
 
 namespace {
 
@@ -463,4 +470,53 @@ TEST_F(CreateLabel, TheLookupPanelAndSerialNumbersDriveThePage)
                                               "Person^halvxuser~SELECT * FROM users|Log^halvxlog~SELECT * FROM log|>"));
     EXPECT_EQ(lines[2], QStringLiteral("<Relationship|users|SELECT * FROM users WHERE userfield0 = '%<f3>'|halvxusers|B|>"));
     EXPECT_EQ(lines[3], QStringLiteral("<Header>"));
+}
+
+// A layout made here, printed by bench/printrun from the program's own
+// items database: one A4 sheet of ten 80 x 50 labels for three items.
+TEST_F(CreateLabel, TheSavedLayoutPrintsOnTheItems)
+{
+    if (testutil::run(QStringLiteral("pdfinfo"), {QStringLiteral("-v")}) < 0) {
+        HX_MISSING("pdfinfo (poppler-utils)");
+    }
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString folder = QDir(home.path()).filePath(QStringLiteral("HalvexPro"));
+    const QString before = AppState::supportLoc();
+    AppState::setSupportLoc(folder);
+    ASSERT_TRUE(QDir().mkpath(QDir(folder).filePath(QStringLiteral("LabelTemplates"))));
+    datastore::server = 0;
+    datastore::datalocation.clear();
+    du::createnewdb(QStringLiteral("halvxitems"));
+    du::dbcreatetablesB(QStringLiteral("halvxitems"), QStringLiteral("items"));
+    {
+        const du::DbHandle db = du::dbopen(QStringLiteral("halvxitems"));
+        ASSERT_TRUE(db);
+        for (const char *id : {"A1", "A2", "A3"})
+            ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("INSERT INTO items (itemfield0) VALUES (?)"), {QString::fromLatin1(id)}));
+        du::dbclose(db);
+    }
+    AppState::setSupportLoc(before);
+
+    // All items: the database chosen, field 1's lookup left empty.
+    createLabel *w = toFieldsPage(QStringLiteral("Shelf"), {"10", "5", "2", "5", "80", "50", "210", "297"});
+    w->popup("PopupMenu2")->setListIndex(w->popup("PopupMenu2")->ListCount() - 1);
+    push(w, "createBtn");
+    const QByteArray saved = readAll(file("Shelf"));
+    ASSERT_TRUE(saved.contains("|W=80|H=50|SELECT * FROM items|halvxitems|PW=210|PH=297|Barcode|||>")) << saved.toStdString();
+    const QString layout = QDir(folder).filePath(QStringLiteral("LabelTemplates/Shelf"));
+    ASSERT_TRUE(testutil::writeFile(layout, saved));
+
+    const QString pdf = QDir(home.path()).filePath(QStringLiteral("shelf.pdf"));
+    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    QByteArray err;
+    const int rc = testutil::run(QStringLiteral(HX_PRINTRUN),
+                                 {QStringLiteral("--layout"), layout, QStringLiteral("--output"), pdf}, nullptr, &err);
+    qputenv("XDG_DATA_HOME", xdg);
+    ASSERT_EQ(rc, 0) << err.toStdString();
+    QByteArray info;
+    ASSERT_EQ(testutil::run(QStringLiteral("pdfinfo"), {pdf}, &info), 0);
+    EXPECT_TRUE(info.contains("(A4)")) << info.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(info).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
 }
