@@ -265,6 +265,7 @@ LayoutTable design()
              .in(QStringLiteral("step2Canv"))
              .at(20, 80, 716, 423)
              .set(QStringLiteral("ColumnCount"), 3)
+             .set(QStringLiteral("ColumnWidths"), QStringLiteral("234,233"))
              .set(QStringLiteral("DefaultRowHeight"), 30)
              .set(QStringLiteral("TextSize"), 12)
       << rectangle("Rectangle2", "step2Canv", 0, 0, 756, 40, 0x327BBC)
@@ -960,10 +961,11 @@ bool createLabel::createLayout()
 {
     if (!processdetails())
         return false;
-    // The layout opens from the folder the save wrote it into (lpath2).
-    const QString name = text(EditField11());
+    // The layout opens from the folder the save wrote it into (lpath2),
+    // before the window closes: the opening lets pending events run, and
+    // the window's deletion must wait for the button that pressed Create.
+    layoutwin::newlayoutopen()->openInEditMode(text(EditField11()));
     closeWindow();
-    layoutwin::newlayoutopen()->openInEditMode(name);
     if (pl::CanvasRedraw *r = pl::canvasRedraw())
         r->redraw();
     return true;

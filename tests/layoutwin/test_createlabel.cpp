@@ -13,6 +13,7 @@
 #include "layout/render.h"
 #include "layout/templates.h"
 #include "layoutwin/createlabel.h"
+#include "layoutwin/newlayoutwizard.h"
 #include "support/datatitles.h"
 #include "support/enginewindows.h"
 #include "support/testutil.h"
@@ -21,7 +22,10 @@
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
+#include <QTest>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -519,4 +523,32 @@ TEST_F(CreateLabel, TheSavedLayoutPrintsOnTheItems)
     ASSERT_EQ(testutil::run(QStringLiteral("pdfinfo"), {pdf}, &info), 0);
     EXPECT_TRUE(info.contains("(A4)")) << info.toStdString();
     EXPECT_TRUE(QString::fromUtf8(info).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+}
+
+// The program's opening of the new layout lets pending events run, window
+// deletions among them: the window stays until the button that pressed
+// Create has returned.
+TEST_F(CreateLabel, CreateOpensTheLayoutBeforeTheWindowGoes)
+{
+    struct OpenRunsEvents : layoutwin::NewLayoutOpen {
+        void openInEditMode(const QString &name) override
+        {
+            opened = name;
+            windowThere = createLabel::isOpen();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QString opened;
+        bool windowThere = false;
+    } open;
+    layoutwin::newlayoutopen().install(&open);
+    QPointer<createLabel> w = toFieldsPage(QStringLiteral("Tag"));
+    w->showWithin(nullptr);
+    ButtonBox *create = w->button("createBtn");
+    QTest::mouseClick(create, Qt::LeftButton, {}, create->rect().center());
+    layoutwin::newlayoutopen().install(nullptr);
+    EXPECT_EQ(open.opened, QStringLiteral("Tag"));
+    EXPECT_TRUE(open.windowThere);
+    EXPECT_FALSE(createLabel::isOpen());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
 }
