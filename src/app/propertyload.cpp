@@ -162,6 +162,9 @@ void fillKindPage(mainwin::main &w, int type)
         setPage(w.PagePanel4(), 0);
         if (w.lblFldDat2())
             showPalette(w, pl::loadfontpallette(lookOf(w.lblFldDat2())));
+        // The alignment chooser shows the text's own alignment: its styled
+        // data's when that has one, else its line's.
+        setText(w.rollovers(0), alignmentWord(pl::elementEdit().galign));
         show(w.aligncanv(), true);
         show(w.fieldattributes(), true);
         show(w.picoptions(), false);

@@ -404,6 +404,8 @@ TEST_F(PropertyPanel, EveryPageDrawsItsKind)
     for (const auto &p : pages) {
         SCOPED_TRACE(p.name);
         select(p.element);
+        if (QLatin1String(p.name) == QLatin1String("text"))
+            EXPECT_EQ(w().rollovers(0)->text(), "Left") << "the text's own alignment";
         w().formatTabs()->setSelectedCell(p.tab);
         EXPECT_EQ(w().formatPanel()->value(), p.tab);
         const QImage shot = panel->grab().toImage();
