@@ -8,10 +8,17 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace net {
 
@@ -49,6 +56,34 @@ void raiseDescriptorLimit()
         r.rlim_cur = want;
         setrlimit(RLIMIT_NOFILE, &r);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Accepted connections come to the server as bare descriptors: a request
+// and its reply are a few hundred bytes, and a QTcpSocket round each
+// (socket engine, buffers, two notifiers, their signals) cost more than the
+// exchange itself.
+class Listener : public QTcpServer {
+public:
+    Listener(QObject *parent, std::function<void(qintptr)> take) : QTcpServer(parent), m_take(std::move(take)) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override { m_take(descriptor); }
+
+private:
+    std::function<void(qintptr)> m_take;
+};
+
+QHostAddress peerOf(int fd)
+{
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+        return {};
+    return QHostAddress(reinterpret_cast<const sockaddr *>(&address));
 }
 
 } // namespace
@@ -107,9 +142,7 @@ bool Server::Listen()
         m_peers.isEmpty() ? QList<QHostAddress>{QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHostIPv6)}
                           : QList<QHostAddress>{QHostAddress(QHostAddress::Any)};
     for (const QHostAddress &address : where) {
-        auto *s = new QTcpServer(this);
-        s->setMaxPendingConnections(64);
-        connect(s, &QTcpServer::newConnection, this, [this, s] { accept(s); });
+        auto *s = new Listener(this, [this](qintptr descriptor) { accept(descriptor); });
         if (s->listen(address, quint16(Port))) {
             m_listeners << s;
             continue;
@@ -172,106 +205,228 @@ void Server::Error(int code)
     StopListening();
 }
 
-void Server::accept(QTcpServer *from)
-{
-    while (QTcpSocket *socket = from->nextPendingConnection()) {
-        if (m_connections >= MaximumSocketsConnected || !admits(socket->peerAddress())) {
-            // Closed unread: nothing the peer sent is looked at.
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        serve(socket);
+// One accepted connection: reads into its buffer, asks the server's take()
+// after each arrival (and after a quiet spell when the server waits for
+// one), writes the reply as the peer takes it and closes. The deadline
+// closes it whatever it is doing.
+class Connection : public QObject {
+public:
+    explicit Connection(Server *server) : QObject(server), m_server(server)
+    {
+        m_read = new QSocketNotifier(QSocketNotifier::Read, this);
+        connect(m_read, &QSocketNotifier::activated, this, [this] { readable(); });
+        m_deadline.setSingleShot(true);
+        connect(&m_deadline, &QTimer::timeout, this, [this] { closeNow(); });
+        m_quiet.setSingleShot(true);
+        connect(&m_quiet, &QTimer::timeout, this, [this] { run(true); });
     }
-}
+    ~Connection() override { shut(); }
 
-void Server::serve(QTcpSocket *socket)
-{
-    ++m_connections;
-    socket->setParent(this);
-    // A reply is one short write followed by the close: nothing to gain by
-    // holding it back for coalescing.
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    connect(socket, &QObject::destroyed, this, [this] { --m_connections; });
+    // Serves the connection on that descriptor, as new.
+    void start(int fd)
+    {
+        m_fd = fd;
+        ++m_round;
+        m_buffer.clear();
+        m_reply.clear();
+        m_sent = 0;
+        m_done = m_busy = false;
+        m_read->setSocket(fd);
+        m_read->setEnabled(true);
+        if (m_write)
+            m_write->setSocket(fd);
+        m_deadline.start(m_server->RequestTime);
+    }
 
-    struct State {
-        QByteArray buffer;
-        bool done = false;
-        bool busy = false;
-    };
-    auto state = std::make_shared<State>();
-    auto *deadline = new QTimer(socket);
-    deadline->setSingleShot(true);
-    // Only a server that waits for quiet needs the second timer.
-    QTimer *quiet = QuietTime > 0 ? new QTimer(socket) : nullptr;
-    if (quiet)
-        quiet->setSingleShot(true);
-
-    auto finish = [socket, state, quiet](const Outcome &o) {
-        if (o.kind == Outcome::NeedMore)
-            return;
-        state->done = true;
-        if (quiet)
-            quiet->stop();
-        if (o.kind == Outcome::Close) {
-            socket->abort();
-            socket->deleteLater();
-            return;
+    // Reads what has come; the request may already be whole.
+    void readable()
+    {
+        bool got = false, ended = false;
+        char chunk[16384];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+            if (n > 0) {
+                if (!m_done) {
+                    m_buffer.append(chunk, n);
+                    got = true;
+                    if (m_buffer.size() > m_server->BufferLimit) {
+                        closeNow();
+                        return;
+                    }
+                }
+                // A short read took all there was; more (or the end) is
+                // told by the next notification.
+                if (size_t(n) < sizeof chunk)
+                    break;
+                continue;
+            }
+            if (n == 0) {
+                ended = true;
+                break;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                closeNow();
+                return;
+            }
+            break;
         }
-        // Written now rather than on a later turn of the event loop, so
-        // the close that follows goes out at once too.
-        socket->write(o.reply);
-        socket->flush();
-        socket->disconnectFromHost();
-    };
-    auto run = [this, socket, state, quiet, finish](bool quietNow) {
-        if (state->done || state->busy)
+        if (got && !m_done) {
+            const QPointer<Connection> alive(this);
+            const quint64 round = m_round;
+            run(false);
+            if (!alive || round != m_round || m_fd < 0)
+                return;
+        }
+        // A peer that has stopped sending gets the reply under way; one
+        // whose request was not whole is closed.
+        if (ended) {
+            if (m_read)
+                m_read->setEnabled(false);
+            if (!m_done)
+                closeNow();
+        }
+    }
+
+private:
+    void run(bool quiet)
+    {
+        if (m_done || m_busy || m_fd < 0)
             return;
-        state->busy = true;
-        const QPointer<QTcpSocket> alive(socket);
+        m_busy = true;
+        const QPointer<Connection> alive(this);
+        const quint64 round = m_round;
         Outcome o;
         try {
-            o = take(state->buffer, quietNow);
+            o = m_server->take(m_buffer, quiet);
         } catch (...) {
-            qWarning().noquote() << QStringLiteral("The %1 could not handle a request.").arg(Title);
+            qWarning().noquote() << QStringLiteral("The %1 could not handle a request.").arg(m_server->Title);
             o = Outcome::close();
         }
-        if (!alive)
+        // take() may run the event loop: the deadline may have closed the
+        // connection meanwhile, and this object may serve another since.
+        if (!alive || round != m_round)
             return;
-        state->busy = false;
-        if (socket->state() != QAbstractSocket::ConnectedState) {
-            state->done = true;
+        m_busy = false;
+        if (m_fd < 0)
             return;
+        switch (o.kind) {
+        case Outcome::NeedMore:
+            if (m_server->QuietTime > 0)
+                m_quiet.start(m_server->QuietTime);
+            return;
+        case Outcome::Close:
+            closeNow();
+            return;
+        case Outcome::Reply:
+            break;
         }
-        if (o.kind == Outcome::NeedMore && quiet)
-            quiet->start(QuietTime);
-        finish(o);
-    };
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket, state, run] {
-        const QByteArray bytes = socket->readAll();
-        if (state->done)
-            return;
-        state->buffer += bytes;
-        if (state->buffer.size() > BufferLimit) {
-            state->done = true;
-            socket->abort();
-            socket->deleteLater();
-            return;
+        m_done = true;
+        m_quiet.stop();
+        m_read->setEnabled(false);
+        m_reply = o.reply;
+        writable();
+    }
+
+    // Writes what the peer takes; closes once all is sent.
+    void writable()
+    {
+        while (m_sent < m_reply.size()) {
+            const ssize_t n = ::send(m_fd, m_reply.constData() + m_sent, size_t(m_reply.size() - m_sent), MSG_NOSIGNAL);
+            if (n > 0) {
+                m_sent += n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!m_write) {
+                    m_write = new QSocketNotifier(QSocketNotifier::Write, this);
+                    m_write->setSocket(m_fd);
+                    connect(m_write, &QSocketNotifier::activated, this, [this] { writable(); });
+                }
+                m_write->setEnabled(true);
+                return;
+            }
+            break;
         }
-        run(false);
-    });
-    if (quiet)
-        connect(quiet, &QTimer::timeout, this, [run] { run(true); });
-    connect(deadline, &QTimer::timeout, socket, [socket] {
-        socket->abort();
-        socket->deleteLater();
-    });
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QTcpSocket::errorOccurred, socket, [socket](QAbstractSocket::SocketError) {
-        if (socket->state() == QAbstractSocket::UnconnectedState)
-            socket->deleteLater();
-    });
-    deadline->start(RequestTime);
+        closeNow();
+    }
+
+    // The notifiers stop before the descriptor goes.
+    void shut()
+    {
+        for (QSocketNotifier *n : {m_read, m_write})
+            if (n)
+                n->setEnabled(false);
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    // Closed, and back to the server for its next connection: nothing is
+    // deleted, so this may be called from any of its own handlers.
+    void closeNow()
+    {
+        m_deadline.stop();
+        m_quiet.stop();
+        const bool open = m_fd >= 0;
+        shut();
+        if (open)
+            m_server->release(this);
+    }
+
+    Server *m_server;
+    int m_fd = -1;
+    quint64 m_round = 0;  // which connection this object serves now
+    QSocketNotifier *m_read = nullptr;
+    QSocketNotifier *m_write = nullptr;
+    QTimer m_deadline;
+    QTimer m_quiet;
+    QByteArray m_buffer;
+    QByteArray m_reply;
+    qsizetype m_sent = 0;
+    bool m_done = false;
+    bool m_busy = false;
+};
+
+void Server::accept(qintptr descriptor)
+{
+    const int fd = int(descriptor);
+    // Listening on this machine's loopback addresses only, every peer is
+    // this machine.
+    if (m_connections >= MaximumSocketsConnected || (!m_peers.isEmpty() && !admits(peerOf(fd)))) {
+        // Closed unread: nothing the peer sent is looked at.
+        ::close(fd);
+        return;
+    }
+    serve(fd);
+}
+
+void Server::serve(int fd)
+{
+    // An accepted socket has no status flags of its own to keep. No
+    // TCP_NODELAY: a reply is handed to the socket whole and the close
+    // follows at once, which sends what Nagle would hold back.
+    if (::fcntl(fd, F_SETFL, O_NONBLOCK) != 0) {
+        ::close(fd);
+        return;
+    }
+    ++m_connections;
+    // A closed connection's object serves the next one.
+    Connection *c = m_idle.isEmpty() ? new Connection(this) : m_idle.takeLast();
+    c->start(fd);
+}
+
+void Server::release(Connection *c)
+{
+    --m_connections;
+    // Enough are kept for a burst; the rest go.
+    if (m_idle.size() < 64)
+        m_idle << c;
+    else
+        c->deleteLater();
 }
 
 } // namespace net

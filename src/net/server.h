@@ -18,9 +18,10 @@
 #include <QString>
 
 class QTcpServer;
-class QTcpSocket;
 
 namespace net {
+
+class Connection;
 
 struct Outcome {
     enum Kind { NeedMore, Reply, Close };
@@ -80,12 +81,15 @@ protected:
     virtual Outcome take(const QByteArray &buffer, bool quiet) = 0;
 
 private:
-    void accept(QTcpServer *from);
-    void serve(QTcpSocket *socket);
+    friend class Connection;
+    void accept(qintptr descriptor);
+    void serve(int fd);
+    void release(Connection *c);
 
     QList<QTcpServer *> m_listeners;
     QList<QPair<QHostAddress, int>> m_peers;
     int m_connections = 0;
+    QList<Connection *> m_idle;  // closed connections' objects, for the next ones
     bool m_told = false;
 };
 
