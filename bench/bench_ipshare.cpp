@@ -2,6 +2,9 @@
 // line, read the rows to the end of the stream), against the same SELECT
 // run through the database layer (open, select, read the rows, close), on a
 // local items file of 1,000 rows. 10,000 of each; README keeps the ratio.
+// Beside them, for where the time goes: the server's reply to the same
+// lines without a connection, and a connection whose line is answered
+// without the database.
 #include "benchutil.h"
 
 #include "net/ipshare.h"
@@ -56,6 +59,20 @@ void databaseLayer(benchmark::State &state)
     benchmark::DoNotOptimize(bytes);
 }
 
+// The server's reply to the same lines without the connection.
+void shareReply(benchmark::State &state)
+{
+    prepare();
+    int i = 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QByteArray line = (kBase + QLatin1Char('|') + query(i++) + QStringLiteral("\r\n")).toUtf8();
+        const QByteArray reply = net::sqlselect(net::parseShareLine(line));
+        bytes += reply.size();
+    }
+    benchmark::DoNotOptimize(bytes);
+}
+
 void ipShareLine(benchmark::State &state)
 {
     prepare();
@@ -79,7 +96,10 @@ void ipShareLine(benchmark::State &state)
         QObject::connect(&socket, &QTcpSocket::readyRead, [&] { reply += socket.readAll(); });
         QObject::connect(&socket, &QTcpSocket::disconnected, [&] { ended = true; });
         socket.connectToHost(QHostAddress::LocalHost, quint16(server->Port));
-        socket.write((kBase + QLatin1Char('|') + query(i++) + QStringLiteral("\r\n")).toUtf8());
+        // Range 1: a line of one field, answered with the syntax reply
+        // without a database: the connection alone.
+        socket.write(state.range(0) ? QByteArray("x\r\n")
+                                    : (kBase + QLatin1Char('|') + query(i++) + QStringLiteral("\r\n")).toUtf8());
         while (!ended)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         reply += socket.readAll();
@@ -91,7 +111,8 @@ void ipShareLine(benchmark::State &state)
 } // namespace
 
 BENCHMARK(databaseLayer)->Iterations(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ipShareLine)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(shareReply)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ipShareLine)->Arg(0)->Arg(1)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

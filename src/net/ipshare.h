@@ -20,6 +20,8 @@ class IpShareServer : public Server {
     Q_OBJECT
 public:
     explicit IpShareServer(QObject *parent = nullptr);
+    // Also lets go of the connection its queries keep open.
+    void StopListening() override;
 
 protected:
     Outcome take(const QByteArray &buffer, bool quiet) override;

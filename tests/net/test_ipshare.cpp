@@ -10,10 +10,14 @@
 #include "state/dictionary.h"
 #include "state/runstate.h"
 #include "support/cleanstate.h"
+#include "db/databaseutils.h"
 #include "support/mariadb.h"
 #include "ui/uiservice.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 using nettest::exchange;
 
@@ -201,3 +205,42 @@ TEST_P(IpShare, PeersFromElsewhereAreClosedAtAccept)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, IpShare, ::testing::Values(0, 1), testutil::serverName);
+
+// On a local file the queries of a run of lines share one connection: it
+// sees the program's own writes, never holds them up, and follows the file
+// at the database's path when another is put in its place.
+class IpShareLocalFile : public IpShare {};
+
+TEST_P(IpShareLocalFile, QueriesFollowTheFileAtTheDatabasesPath)
+{
+    const QString query = "|select itemfield1 from items where itemfield0 = 'A001'";
+    EXPECT_EQ(ask(query), "Drill|\r");
+    // The program writes while the connection is open; the next line sees it.
+    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "update items set itemfield1 = 'Hammer' where itemfield0 = 'A001'"));
+    EXPECT_EQ(ask(query), "Hammer|\r");
+    EXPECT_EQ(ask("|update items set itemfield1 = 'Chisel' where itemfield0 = 'A001'"), "OK");
+    EXPECT_EQ(ask(query), "Chisel|\r");
+
+    // A restored copy put in the file's place is what the next line reads.
+    const QString file = databaseutils::localdbpath(init::itemsbase);
+    const QString copy = dir.filePath("restored.hdb");
+    ASSERT_TRUE(QFile::copy(file, copy));
+    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "update items set itemfield1 = 'Lost' where itemfield0 = 'A001'"));
+    EXPECT_EQ(ask(query), "Lost|\r");
+    ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
+    EXPECT_EQ(ask(query), "Chisel|\r");
+
+    // A file that is no database in its place: answered as a first open
+    // of it is, with the end of the stream.
+    QFile bad(copy);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(4096, 'x'));
+    bad.close();
+    ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
+    const nettest::Reply broken = exchange(2081, QList<QByteArray>{(init::itemsbase + query + "\r\n").toUtf8()});
+    EXPECT_TRUE(broken.bytes.isEmpty()) << broken.bytes.toStdString();
+    EXPECT_TRUE(broken.eof);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, IpShareLocalFile, ::testing::Values(0), testutil::serverName);
