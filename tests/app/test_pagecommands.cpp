@@ -908,6 +908,30 @@ TEST_P(PageCommands, TheLabelEditorPagesButtonsChooseAndPrint)
     EXPECT_FALSE(rec.ui.messages().isEmpty());
 }
 
+// The layouts button's row after the new-layout wizard's opens the
+// step-by-step creator on its first step, window-modal on the main window,
+// in either edition's wording.
+TEST_P(PageCommands, TheStepByStepRowOpensCreateLabelOnTheMainWindow)
+{
+    for (int edition : {0, 1}) {
+        SCOPED_TRACE(edition);
+        init::tagora = edition;
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(edition == 1 ? "New Label Step by Step"
+                                                                                  : "New Report/Label Step by Step"));
+            QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        ASSERT_TRUE(createLabel::isOpen());
+        createLabel *c = createLabel::instance();
+        EXPECT_EQ(c->parentWidget(), &w());
+        EXPECT_EQ(c->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(c->PagePanel1()->value(), 6);
+        EXPECT_EQ(c->height(), 158);
+        c->closeWindow();
+    }
+    init::tagora = 0;
+}
+
 // A chooser that picks a row of the submenu of that title.
 uicommon::MenuChooser chooseInSubmenu(const QString &submenu, const QString &row)
 {
