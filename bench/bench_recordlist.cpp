@@ -230,8 +230,11 @@ struct FoundList {
             app::installMenuCommands();
             app::linkParts();
         }
+        // Made as the program makes it; its opening installs its handlers
+        // (once: a second install would run each page change's handlers
+        // twice).
         mainwin::destroyInstance();
-        mainwin::application()->installHandlers(mainwin::instance());
+        mainwin::instance();
         list = dynamic_cast<mainwin::LB_DataOnDemand *>(mainwin::instance().ListBox1());
         if (!list)
             qFatal("the record list is not the data-on-demand list box");
@@ -288,6 +291,18 @@ void run(benchmark::State &state, int step)
         case 0: // the listing to its first screen painted
             l.listing(QString());
             l.paint();
+            // What the program's event loop does once the find has
+            // returned (the page's posted updates and layouts), left out of
+            // the time: undelivered, they would pile up from one find to
+            // the next and each new one is merged into them by a scan of
+            // the whole queue. The count posted behind the first screen is
+            // dropped (a scan of the whole selection, not timed here).
+            if constexpr (std::is_base_of_v<FoundList, List>) {
+                state.PauseTiming();
+                QCoreApplication::removePostedEvents(nullptr, QEvent::MetaCall);
+                QCoreApplication::sendPostedEvents();
+                state.ResumeTiming();
+            }
             break;
         case 4: // the listing to its first screen painted and its rows counted
             l.listing(QString());
@@ -381,6 +396,10 @@ struct FoundNoLayout : FoundList {
     void listing(const QString &)
     {
         mainwin::main &w = mainwin::instance();
+        // From the start page, as the find is typed: the find's change to
+        // the record list page is not the layout's cost.
+        w.TabPanel1()->setValue(0);
+        w.Search()->setText(QStringLiteral("Widget"));
         LabelManager::setCurrentLabelLayout(nullptr);
         w.ScrollBar4()->setValue(0);
         w.countfiel()->setText(QString());
@@ -424,6 +443,17 @@ BENCHMARK(RecordList_Listing) HX_SIZES;
 BENCHMARK(FindListLayout_Listing) HX_SIZES;
 BENCHMARK(FindNoColumns_Listing) HX_SIZES;
 BENCHMARK(FindNoLayout_Listing) HX_SIZES;
+// HX_BENCH_FINDS=<n>: the three find cases again, each at 1M rows for
+// exactly n first screens, so that two runs of different n set apart the
+// cost of one first screen (callgrind's instructions, strace's calls).
+const bool kFixedFinds = [] {
+    if (const int n = qEnvironmentVariableIntValue("HX_BENCH_FINDS"); n > 0) {
+        benchmark::RegisterBenchmark("FindListLayout_Fixed", FindListLayout_Listing)->Arg(1000000)->Iterations(n);
+        benchmark::RegisterBenchmark("FindNoColumns_Fixed", FindNoColumns_Listing)->Arg(1000000)->Iterations(n);
+        benchmark::RegisterBenchmark("FindNoLayout_Fixed", FindNoLayout_Listing)->Arg(1000000)->Iterations(n);
+    }
+    return true;
+}();
 BENCHMARK(FindListLayout_LastPage)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(RecordList_ListingCounted) HX_SIZES;
 BENCHMARK(Peer_Listing) HX_SIZES;

@@ -111,6 +111,7 @@ bool saveLayout()
         ui::msgbox(QStringLiteral("The file could not be created: ") + QDir::toNativeSeparators(name));
         return false;
     }
+    pl::layoutFileWritten();
     pl::reloadtemplate();
     return true;
 }

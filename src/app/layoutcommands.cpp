@@ -9,6 +9,7 @@
 #include "layout/korvanerecordset.h"
 #include "layout/excelimport.h"
 #include "layout/labelmodel.h"
+#include "layout/loader.h"
 #include "layout/layoutlinks.h"
 #include "layout/odbcsource.h"
 #include "layoutwin/classicwindows.h"
@@ -296,6 +297,8 @@ void setAsDefaultLayout()
         }
         if (!written)
             ui::msgbox(QStringLiteral("The file could not be created: ") + QDir::toNativeSeparators(out.fileName()));
+        else
+            pl::layoutFileWritten();
     }
     if (mainwin::exists())
         if (Canvas *status = mainwin::instance().Canvas5())

@@ -1001,6 +1001,7 @@ bool KorvaneLabelLayout::Save(const QString &path, QString *error) const
             *error = out.errorString();
         return false;
     }
+    parselabels::layoutFileWritten();
     return true;
 }
 

@@ -16,6 +16,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <map>
+#include <optional>
+
+#include <sys/stat.h>
+
 namespace parselabels {
 
 namespace {
@@ -43,13 +48,24 @@ QString crLines(QString text)
     return text;
 }
 
-// Splits the text into the document's lines, then reads the elements as
-// they mean now: older text elements in their current form, the data-source
-// mark and the data columns the elements read.
-void splitLines(const QString &text, const LayoutDocument::SourceForm &form = {})
+// The older text elements of the parsed lines in their current form.
+void convertElements(LayoutDocument &doc)
+{
+    for (int i = 0; i < doc.itemCount(); ++i) {
+        const QString element = doc.item(i);
+        if (element.startsWith(QLatin1String("<Te"), Qt::CaseInsensitive)) {
+            const QString converted = convertTextElement(element);
+            if (converted != element)
+                doc.readItemAs(i, converted);
+        }
+    }
+}
+
+// The data-source mark of the open layout's lines and the data columns its
+// elements read.
+void noteDataColumns()
 {
     LayoutDocument &doc = document();
-    doc.parse(text, form);
     // The data-source mark of the "<Label" lines before the header section.
     for (const QString &cur : doc.header()) {
         if (has(cur, "<Header"))
@@ -66,13 +82,7 @@ void splitLines(const QString &text, const LayoutDocument::SourceForm &form = {}
             document().source.iscsv = -4;
     }
     for (int i = 0; i < doc.itemCount(); ++i) {
-        QString element = doc.item(i);
-        if (element.startsWith(QLatin1String("<Te"), Qt::CaseInsensitive)) {
-            const QString converted = convertTextElement(element);
-            if (converted != element)
-                doc.readItemAs(i, converted);
-            element = converted;
-        }
+        const QString element = doc.item(i);
         if (document().source.iscsv == -1 && element.contains(QLatin1Char('~'))) {
             const QString ref = field(field(element, QLatin1Char('~'), 2), QLatin1Char(' '), 4);
             doc.gfieldnums << wholeNumberOf(ref);
@@ -86,6 +96,62 @@ void splitLines(const QString &text, const LayoutDocument::SourceForm &form = {}
                 doc.gfieldnums << excelimport::columnNumber(QStringView(cell).left(letters));
         }
     }
+}
+
+// Splits the text into the document's lines, then reads the elements as
+// they mean now: older text elements in their current form, the data-source
+// mark and the data columns the elements read.
+void splitLines(const QString &text, const LayoutDocument::SourceForm &form = {})
+{
+    document().parse(text, form);
+    convertElements(document());
+    noteDataColumns();
+}
+
+// What tells a file's contents apart without reading them: its path, size,
+// times of the last write and change (to the nanosecond) and which file it
+// is (a whole-file save puts a new file in the old one's place).
+struct FileStamp {
+    QString path;
+    qint64 size = -1;
+    qint64 modified = 0, changed = 0;
+    quint64 device = 0, inode = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+FileStamp stampOf(const QString &path, const struct stat &st)
+{
+    return {path,
+            qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+            quint64(st.st_dev),
+            quint64(st.st_ino)};
+}
+std::optional<FileStamp> stampOf(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return stampOf(path, st);
+}
+
+// A list layout as the record list last read it, kept while its file is
+// unchanged: every find and listing reads its list layout, and reading and
+// parsing it again gave the same lines each time. Only the text and its
+// lines are kept; the layout object is made anew at each read, as the open
+// layout's values are set anew, so nothing one listing changes reaches the
+// next.
+struct ListRead {
+    FileStamp stamp;
+    QByteArray bytes;
+    QString decoded;
+    QString text;          // as the document's text holds it
+    LayoutDocument parsed; // its lines, older text elements converted
+};
+std::map<QString, ListRead> &listReads()
+{
+    static std::map<QString, ListRead> reads;
+    return reads;
 }
 
 // Only the body lines stay: the footer section from its "<Footer" line, then
@@ -141,6 +207,8 @@ void SetLabelLayoutName(QObject *popup, const QString &name)
 
 void SetLabelListBox(QObject *list) { templist = list; }
 
+void layoutFileWritten() { listReads().clear(); }
+
 void loadtemplate(const QString &name, bool bodyOnly, bool forList)
 {
     LayoutDocument &doc = document();
@@ -154,13 +222,31 @@ void loadtemplate(const QString &name, bool bodyOnly, bool forList)
 
     // The file is read and decoded once; the layout object and the lines
     // come from that one text.
-    const QFileInfo info(document().file.labellayoutname);
-    const bool isFile = !document().file.labellayoutname.isEmpty() && !info.fileName().isEmpty() && info.isFile();
-    QFile file(document().file.labellayoutname);
-    const bool readable = isFile && file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = readable ? file.readAll() : QByteArray();
+    const QString path = document().file.labellayoutname;
+    const QFileInfo info(path);
+    const bool isFile = !path.isEmpty() && !info.fileName().isEmpty() && info.isFile();
+    // The record list's read of a list layout whose file is as it was at
+    // the last such read takes that read's text and lines.
+    const ListRead *kept = nullptr;
+    if (forList && isFile) {
+        const auto it = listReads().find(path);
+        if (it != listReads().end()) {
+            if (stampOf(path) == it->second.stamp)
+                kept = &it->second;
+            else
+                listReads().erase(it);
+        }
+    }
+    QFile file(path);
+    const bool readable = kept || (isFile && file.open(QIODevice::ReadOnly));
+    // The file's stamp as it is opened, so a change made while it is read
+    // shows at the next read.
+    struct stat opened;
+    const bool stamped = !kept && readable && ::fstat(file.handle(), &opened) == 0;
+    const QByteArray bytes = kept ? kept->bytes : readable ? file.readAll() : QByteArray();
+    const bool wholeRead = kept || (readable && file.error() == QFileDevice::NoError);
     file.close();
-    const QString decoded = decodeLayoutBytes(bytes);
+    const QString decoded = kept ? kept->decoded : decodeLayoutBytes(bytes);
 
     // The layout object becomes the current layout; with its records,
     // except for the record list, whose list reads its rows itself in
@@ -177,29 +263,47 @@ void loadtemplate(const QString &name, bool bodyOnly, bool forList)
         return;
     }
 
-    LayoutDocument::SourceForm form;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        form.mark = bytes.left(3);
-    else if (bytes.startsWith("\xC3\xAF\xC2\xBB\xC2\xBF"))
-        form.mark = bytes.left(6);
-    form.macRoman = decoded != QString::fromUtf8(bytes.mid(form.mark.size()));
-    // Blanks before the first "<" go; a text that still does not begin with
-    // "<" gets the start of the header tag.
-    QString text = decoded;
-    qsizetype lead = 0;
-    while (lead < text.size() && text[lead].isSpace())
-        ++lead;
-    if (lead < text.size() && text[lead] == QLatin1Char('<')) {
-        form.lead = text.left(lead);
-        text.remove(0, lead);
+    if (kept) {
+        doc.setText(kept->text);
+        doc.parseLike(kept->parsed);
+        noteDataColumns();
+    } else {
+        LayoutDocument::SourceForm form;
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            form.mark = bytes.left(3);
+        else if (bytes.startsWith("\xC3\xAF\xC2\xBB\xC2\xBF"))
+            form.mark = bytes.left(6);
+        form.macRoman = decoded != QString::fromUtf8(bytes.mid(form.mark.size()));
+        // Blanks before the first "<" go; a text that still does not begin
+        // with "<" gets the start of the header tag.
+        QString text = decoded;
+        qsizetype lead = 0;
+        while (lead < text.size() && text[lead].isSpace())
+            ++lead;
+        if (lead < text.size() && text[lead] == QLatin1Char('<')) {
+            form.lead = text.left(lead);
+            text.remove(0, lead);
+        }
+        if (!text.startsWith(QLatin1Char('<'))) {
+            text.prepend(QLatin1String("<La"));
+            form.tagAdded = true;
+        }
+        doc.setText(crLines(text));
+        if (forList && stamped && wholeRead) {
+            ListRead read{stampOf(path, opened), bytes, decoded, doc.text(), {}};
+            read.parsed.parse(text, form);
+            convertElements(read.parsed);
+            doc.parseLike(read.parsed);
+            noteDataColumns();
+            // A few list layouts are read in turn (items, users,
+            // locations); more are not worth keeping.
+            if (listReads().size() >= 8)
+                listReads().clear();
+            listReads().insert_or_assign(path, std::move(read));
+        } else {
+            splitLines(text, form);
+        }
     }
-    if (!text.startsWith(QLatin1Char('<'))) {
-        text.prepend(QLatin1String("<La"));
-        form.tagAdded = true;
-    }
-    doc.setText(crLines(text));
-
-    splitLines(text, form);
     // The layout object's elements are the document's lines from here on
     // (before the record list drops the header and footer lines, which
     // leave their elements with the values they read).

@@ -24,7 +24,13 @@ void SetLabelListBox(QObject *list);
 // forList: the layout is read for the record list, which reads its rows
 // itself in windows, so the layout object is made without its records
 // (as on the record list page) whatever page shows while it is read.
+// A list layout read for the record list is read once while its file is
+// unchanged (its path, size, times and file the same): later reads take
+// that read's text and lines.
 void loadtemplate(const QString &name, bool bodyOnly, bool forList = false);
+// Every layout file the program writes: the list layouts kept from earlier
+// reads are read again.
+void layoutFileWritten();
 // The same from the document's text instead of a file.
 void reloadtemplate();
 // Splits the document's text into its lines again with every band kept,

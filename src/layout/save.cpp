@@ -125,6 +125,7 @@ SaveOutcome writeLayoutFile(const QString &path, const QByteArray &bytes, const 
         ui::msgbox(QStringLiteral("The file could not be created"));
         return SaveOutcome::Failed;
     }
+    layoutFileWritten();
     return SaveOutcome::Written;
 }
 

@@ -168,6 +168,7 @@ QString PrintTimeList::Cell(int row, int column) const { return cellOf(row, colu
 
 void PrintTimeList::refresh()
 {
+    m_shown = rows();
     m_model->reload();
     setColumnHidden(2, true);
     applyWidths();
@@ -217,6 +218,11 @@ void PrintTimeList::fillFromLayout()
             filled << cells;
         }
     }
+    // The same layout read again (every find reads its list layout): the
+    // rows on show are already these, and showing them anew would only
+    // lay the list out again.
+    if (m_shown && filled == *m_shown && filled == rows() && sets == mainside()->rowDatasets())
+        return;
     rows() = filled;
     mainside()->setRowDatasets(sets);
     refresh();

@@ -7,6 +7,7 @@
 // hand-back use; the list only shows and edits them.
 #include <QAbstractTableModel>
 #include <QTableView>
+#include <optional>
 
 namespace sidebar {
 
@@ -65,6 +66,9 @@ private:
     void editValue(int row);
     void lookUp(int row);
     PrintTimeModel *m_model = nullptr;
+    // The rows as the list last showed them from the store (none before
+    // the first showing).
+    std::optional<QList<QStringList>> m_shown;
 };
 
 } // namespace sidebar

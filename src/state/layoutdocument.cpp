@@ -44,6 +44,7 @@ void LayoutDocument::parse(const QString &text, const SourceForm &form)
     mheaderInfo.clear();
     mitemInfo.clear();
     mlines.clear();
+    mmarks = {};
 
     // The lines with their own ends, so a line read is a line written.
     qsizetype from = 0;
@@ -92,22 +93,52 @@ void LayoutDocument::parse(const QString &text, const SourceForm &form)
             if (has(cur, "<Label")) {
                 headhei = numbertext::leadingDecimal(valueOf(cur.section(QLatin1Char('|'), 1, 1)));
                 gfieldnums.clear();
+                mmarks.label = true;
             }
             keep(mheader, mheaderInfo, i, cur.trimmed());
             continue;
         }
         // Section and element lines; the marker tests look at the current
         // line, the element is line i (the line after a "<Header" line).
-        if (has(cur, "</Header>"))
+        if (has(cur, "</Header>")) {
             headlen = int(mitems.size());
+            mmarks.headerEnd = true;
+        }
         if (has(cur, "<Footer")) {
             footlen = int(mitems.size());
             foothei = numbertext::leadingDecimal(valueOf(cur));
+            mmarks.footer = true;
         }
         const QString element = line(i).trimmed();
         if (element.isEmpty())
             continue;
         keep(mitems, mitemInfo, i, element);
+    }
+}
+
+void LayoutDocument::parseLike(const LayoutDocument &parsed)
+{
+    mform = parsed.mform;
+    mheader = parsed.mheader;
+    mitems = parsed.mitems;
+    mheaderInfo = parsed.mheaderInfo;
+    mitemInfo = parsed.mitemInfo;
+    mlines = parsed.mlines;
+    mmarks = parsed.mmarks;
+    // Ids are never given twice: an element still viewing a line of the
+    // other document, or of this one's last parse, must not find these.
+    for (std::vector<Line> *infos : {&mheaderInfo, &mitemInfo})
+        for (Line &l : *infos)
+            l.id = nextId();
+    if (mmarks.label) {
+        headhei = parsed.headhei;
+        gfieldnums.clear();
+    }
+    if (mmarks.headerEnd)
+        headlen = parsed.headlen;
+    if (mmarks.footer) {
+        footlen = parsed.footlen;
+        foothei = parsed.foothei;
     }
 }
 

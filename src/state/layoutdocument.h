@@ -109,6 +109,12 @@ public:
     void parse(const QString &lines, const SourceForm &form = {});
     // How many parses the run has made (every document): a test reads it.
     static int parseCount();
+    // The lines another document parsed (and read as, readItemAs) from a
+    // text, as if this document had parsed the same text itself: the same
+    // lines, each with an id of its own, and the section values parse sets
+    // set only where that text held their markers. Not counted as a parse:
+    // a layout file read again while it is unchanged gives its lines so.
+    void parseLike(const LayoutDocument &parsed);
 
     // Every value back to its start (no lines, no text, and the file,
     // source, records and print-time fields of a layout never opened); the
@@ -232,6 +238,11 @@ private:
     std::vector<Line> mheaderInfo, mitemInfo;
     std::vector<SourceLine> mlines;
     SourceForm mform;
+    // Which of the markers parse reads its section values from the last
+    // parsed text held ("<Label" before the header, "</Header>", "<Footer").
+    struct Marks {
+        bool label = false, headerEnd = false, footer = false;
+    } mmarks;
 };
 
 // The open layout: one per run.

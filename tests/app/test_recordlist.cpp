@@ -18,6 +18,8 @@
 #include "app/startupparts.h"
 #include "state/wiring.h"
 #include "layout/labelmodel.h"
+#include "layout/loader.h"
+#include "state/layoutdocument.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/services.h"
 #include "personality/personalityfiles.h"
@@ -41,7 +43,12 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QHeaderView>
+#include <QSaveFile>
 #include <QTest>
+
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
 
 using namespace bookingtest;
 
@@ -58,9 +65,11 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         // The window is made as the program makes it: after the links, so
-        // its record list is the data-on-demand list box.
+        // its record list is the data-on-demand list box. Its opening
+        // installs its handlers (once: a second install would run every
+        // handler twice).
         mainwin::destroyInstance();
-        mainwin::application()->installHandlers(w());
+        w();
         ASSERT_NE(list(), nullptr);
         w().TabPanel1()->setValue(0);
         // The item list layout as a personality puts it in place.
@@ -669,6 +678,94 @@ TEST_P(RecordList, RowsAreStripedToTheFootAndTheSelectedRowStandsOut)
     EXPECT_GT(inks(0, [](const QColor &c) { return c.lightness() < 80; }), 10);
     EXPECT_GT(inks(1, [](const QColor &c) { return c.lightness() > 240; }), 10);
     EXPECT_EQ(inks(1, [](const QColor &c) { return c.lightness() < 80; }), 0);
+}
+
+// The list layout is read once while its file is unchanged: a second find
+// parses nothing, and every change to the file shows at the next find,
+// whether it keeps the file's size and its time of last change (rewritten
+// in place, or replaced by a new file, the old time put back) or is saved by
+// the program's own layout save.
+TEST_P(RecordList, AChangedItemListIsReadAgainByTheNextFind)
+{
+    if (GetParam() != 0)
+        return;
+    for (int i = 0; i < 3; ++i)
+        addItem(QStringLiteral("D%1").arg(i), "IN", "1", "", QStringLiteral("Drill %1").arg(i));
+    init::numitems = 3;
+    list()->resize(967, 424);
+    // Layouts of the same size: a heading and a column changed.
+    auto layout = [](const QString &heading, const QString &column) {
+        return testutil::listLayout("select * from items", "", "Item List", {"Item List", "Id", heading},
+                                    {testutil::listColumn("[itemfield0]"), testutil::listColumn(column, 30)});
+    };
+    auto find = [&] {
+        w().TabPanel1()->setValue(0);
+        w().findctrl = 10;
+        w().Search()->setText("Drill");
+        QTest::keyClick(w().Search(), Qt::Key_Return);
+        EXPECT_EQ(w().TabPanel1()->value(), 3);
+    };
+    auto shown = [&] {
+        QStringList out;
+        for (int c = 0; c < list()->columnCount(); ++c)
+            out << list()->horizontalHeaderItem(c)->text();
+        return out << rowCells(0);
+    };
+    struct stat before {};
+    auto keepTimes = [&] { ASSERT_EQ(::stat(QFile::encodeName(itemListPath()).constData(), &before), 0); };
+    // The file's time of last change as it was before the write.
+    auto putTimesBack = [&] {
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(itemListPath()).constData(), times, 0), 0);
+    };
+    ASSERT_TRUE(testutil::writeFile(itemListPath(), layout("Name", "[itemfield1]")));
+    find();
+    EXPECT_EQ(shown(), (QStringList{"Id", "Name", "D0", "Drill 0"}));
+    const int parses = parselabels::LayoutDocument::parseCount();
+    find();
+    EXPECT_EQ(parselabels::LayoutDocument::parseCount(), parses) << "an unchanged list layout parsed again";
+    EXPECT_EQ(shown(), (QStringList{"Id", "Name", "D0", "Drill 0"}));
+
+    const struct {
+        const char *how;
+        QByteArray bytes;
+        std::function<void(const QByteArray &)> write;
+        QStringList shows;
+    } changes[] = {
+        {"rewritten in place", layout("Stat", "[itemfield7]"),
+         [&](const QByteArray &bytes) {
+             keepTimes();
+             QFile f(itemListPath());
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_EQ(f.write(bytes), bytes.size());
+             f.close();
+             putTimesBack();
+         },
+         {"Id", "Stat", "D0", "IN"}},
+        {"replaced by a new file", layout("Code", "[itemfield0]"),
+         [&](const QByteArray &bytes) {
+             keepTimes();
+             QSaveFile f(itemListPath());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_EQ(f.write(bytes), bytes.size());
+             ASSERT_TRUE(f.commit());
+             putTimesBack();
+         },
+         {"Id", "Code", "D0", "D0"}},
+        {"saved by the program", layout("Name", "[itemfield1]"),
+         [&](const QByteArray &bytes) {
+             EXPECT_EQ(parselabels::writeLayoutFile(itemListPath(), bytes, "Overwrite Item List?", "Overwrite?"),
+                       parselabels::SaveOutcome::Written);
+         },
+         {"Id", "Name", "D0", "Drill 0"}},
+    };
+    for (const auto &c : changes) {
+        c.write(c.bytes);
+        ASSERT_EQ(testutil::readFile(itemListPath()), c.bytes) << c.how;
+        find();
+        EXPECT_EQ(shown(), c.shows) << c.how;
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
 // A text met again down a column is drawn from the layout kept at its
