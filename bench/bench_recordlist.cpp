@@ -23,13 +23,18 @@
 // (FindNoLayout_Listing: the selection's first six columns, as the page
 // shows a listing without a list layout; the program's find itself refuses
 // to run without its list layout, so this case runs the find's own steps on
-// the statement the find built, leaving out only the layout), against
+// the statement the find built, from the same start page, leaving out only
+// the layout), against
 // RecordList_Listing (no layout, no main window) and the same find on a
 // layout with no columns.
 //
 // Run with QT_QPA_PLATFORM=offscreen. HX_BENCH_DIR keeps the generated
 // files between runs; HX_BENCH_SHOT=<folder> saves the find cases' list as
-// last painted there (itemlist.png, nocolumns.png, nolayout.png). "rss_growth_mb" is the growth of the process's peak
+// last painted there (itemlist.png, nocolumns.png, nolayout.png);
+// HX_BENCH_FINDS=<n> adds the three find cases at 1M rows for exactly n
+// first screens (FindListLayout_Fixed, ...), for callgrind and strace.
+// Between first screens the events the window posted are delivered, as the
+// program's event loop does, outside the time. "rss_growth_mb" is the growth of the process's peak
 // resident memory during the benchmark: run one benchmark per process
 // (--benchmark_filter) to compare it.
 #include "benchutil.h"
