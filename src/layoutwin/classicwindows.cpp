@@ -16,6 +16,7 @@
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
 #include "uicommon/Tabbar.h"
+#include "uitable/anchors.h"
 #include "uitable/controlfactory.h"
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
@@ -110,7 +111,15 @@ void registerKinds()
         if (!tablewin::isKnownKind(QStringLiteral("LabelCreateNewOnscreenFields")))
             tablewin::registerKind(
                 QStringLiteral("LabelCreateNewOnscreenFields"),
-                [](QWidget *c, QObject *) -> QObject * { return new LabelCreateNewOnscreenFields(c); }, true,
+                [](QWidget *c, QObject *) -> QObject * {
+                    // Smaller than the wizard's page: its list and buttons
+                    // follow their anchors.
+                    auto *fields = new LabelCreateNewOnscreenFields(c);
+                    fields->setMinimumSize(0, 0);
+                    fields->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+                    return fields;
+                },
+                true,
                 QStringLiteral("QWidget"));
         return true;
     }();
@@ -442,6 +451,16 @@ labelsetup::labelsetup(QWidget *parent)
     init::LoadLabelSizes(Labelsizes());
     Labelsizes()->setColumnCount(2);
     Labelsizes()->setColumnWidths(QStringLiteral("100%"));
+    Labelsizes()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Resized on a hidden page: its controls follow the new size now.
+    tablewin::anchors::followNow(OnscreenFlds());
+    // Its columns take their shares of the list's width as the page shows
+    // (a hidden list has not had its new width yet).
+    kinds::Listbox *fields = OnscreenFlds()->OnscreenFlds();
+    connect(TabPanel1(), &kinds::PagePanel::Change, this, [this, fields] {
+        if (TabPanel1()->value() == 2)
+            fields->setColumnWidths(fields->columnWidths());
+    });
     OnscreenFlds()->prevText.clear();
     OnscreenFlds()->setValid(false);
     loadOnscreenFields();

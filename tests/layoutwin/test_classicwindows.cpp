@@ -523,6 +523,13 @@ TEST_F(ClassicWindows, PagesByEdition)
     EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
     EXPECT_EQ(w->size(), QSize(611, 524));
     EXPECT_EQ(w->controlCount(), 166);
+    // The print-time list fills the Fields page, its list within it.
+    EXPECT_EQ(w->OnscreenFlds()->size(), QSize(611, 370));
+    EXPECT_LE(w->OnscreenFlds()->OnscreenFlds()->geometry().right(), 611);
+    w->show();
+    w->TabPanel1()->setValue(2);
+    EXPECT_GT(w->OnscreenFlds()->OnscreenFlds()->columnWidth(3), 50); // "Starting Value" keeps its share
+    w->TabPanel1()->setValue(0);
     EXPECT_EQ(w->TabPanel1()->value(), 0);
     QList<int> seen;
     for (int i = 0; i < 6; ++i) {
