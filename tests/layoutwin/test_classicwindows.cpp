@@ -607,3 +607,55 @@ TEST_F(ClassicWindows, OddLayoutsOpenAndSave)
         delete w;
     }
 }
+
+// A double-clicked stock fills the Size page in the user's number format
+// (field 19 the page's width, 20 its height; none: the page is one label);
+// the footer height stays. The hidden print-time rows keep their rule.
+TEST_F(ClassicWindows, AStockFillsTheSizePageAndTheHiddenRowsKeepTheirRule)
+{
+    QDir(templates).mkpath(QStringLiteral("Templates"));
+    testutil::writeFile(QDir(templates).filePath(QStringLiteral("Templates/Labels.tmp")),
+                        "Name,Across,Down,Width,Height,Top,Gap,Left\n"
+                        "Roll,1,1,80.0,50,0,,0\n"
+                        "Sheet B,2,5,99.1,50,10,,5,,,,,,,,,,,200,280\n");
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    labelsetup *w = openShelf();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->Labelsizes()->ListCount(), 2);
+    const struct {
+        int row;
+        const char *width, *across, *pageWidth, *pageHeight;
+    } stocks[] = {{1, "99,1", "2", "200", "280"}, {0, "80", "1", "80", "50"}};
+    for (const auto &s : stocks) {
+        w->Labelsizes()->setCurrentCell(s.row, 0);
+        w->Labelsizes_DoubleClick();
+        EXPECT_EQ(w->field("lwidth")->text(), QString::fromLatin1(s.width));
+        EXPECT_EQ(w->field("numacross")->text(), QString::fromLatin1(s.across));
+        EXPECT_EQ(w->field("pagew")->text(), QString::fromLatin1(s.pageWidth));
+        EXPECT_EQ(w->field("pageh")->text(), QString::fromLatin1(s.pageHeight));
+        EXPECT_EQ(w->field("footh")->text(), QStringLiteral("5"));
+    }
+    QLocale::setDefault(before);
+
+    // The shelf's entries fill the rows ("Kind" the second); a row whose
+    // label is emptied hides its popup and search string, and the next row
+    // moves up under its label.
+    auto top = [w](const char *name) { return w->field(name)->mapTo(w, QPoint()).y(); };
+    QWidget *group = w->single<QWidget>(QStringLiteral("GroupBox5"));
+    EXPECT_EQ(w->field("fld2lab")->text(), QStringLiteral("Kind"));
+    EXPECT_TRUE(w->popup("PopupMenu3")->isVisibleTo(group));
+    EXPECT_EQ(top("fld3lab"), 270);
+    w->field("fld2lab")->setText(QString());
+    EXPECT_FALSE(w->popup("PopupMenu3")->isVisibleTo(group));
+    EXPECT_EQ(top("fld2lab"), 196); // below row 1's search string
+    EXPECT_EQ(top("fld3lab"), 233);
+    w->field("fld2lab")->setText(QStringLiteral("Who"));
+    w->popup("PopupMenu3")->setListIndex(1);
+    EXPECT_EQ(w->field("fld2lab1")->text(), QStringLiteral("halvxuser"));
+    EXPECT_EQ(w->field("fld2labsql")->text(), QStringLiteral("SELECT * FROM users"));
+    EXPECT_EQ(top("fld3lab"), 270);
+    w->field("fld1lab")->setText(QString());
+    EXPECT_EQ(top("fld2lab"), 163);
+    EXPECT_TRUE(w->field("fld1labsql")->text().isEmpty());
+}
