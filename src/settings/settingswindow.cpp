@@ -134,7 +134,6 @@ const tablewin::PropList &textStyle = style::text;
 const QStringList &buttonEvents = style::buttonEvents;
 
 constexpr int kPanelLeft = 158, kPanelTop = 12, kPanelWidth = 655, kPanelHeight = 420;
-constexpr int kBandHeight = 40;
 
 tablewin::ControlRecord section(int index, int row, const char *caption)
 {
@@ -188,21 +187,39 @@ tablewin::LayoutTable frameTable()
         title("Fieldlabel1", 6, 3, "Access Passwords"),
         title("Fieldlabel1", 1, 5, "Mobile Settings"),
         title("screentext", 34, 7, "Welcome To Halvex"),
+        // A narrow column at the left: the product picture stands to its right.
         control("Label", "screentext", 35)
             .in("prefpanel", 8)
-            .at(kPanelLeft + 30, kPanelTop + 70, 595, 120)
+            .at(178, 66, 290, 276)
             .with(textStyle)
-            .set("Text", QStringLiteral("Thank you for choosing Halvex. Click \"Setup Halvex\" to choose where your "
-                                        "databases are kept and to set up the program step by step, or \"Use "
-                                        "Default Settings\" to start at once with the settings as they are.")),
-        box2(27, "Setup Halvex").in("prefpanel", 8).at(kPanelLeft + 150, kPanelTop + 220, 160, 30),
-        box2(33, "Use Default Settings").in("prefpanel", 8).at(kPanelLeft + 345, kPanelTop + 220, 160, 30),
+            .set("TextSize", 12)
+            .set("Text", QStringLiteral("Thankyou for choosing Halvex. In order to get started Halvex needs some "
+                                        "information about how you want to use it.\r\rThere are many options to use "
+                                        "in Halvex, which are explained in the accompanying PDF format manual.\r\r"
+                                        "You can also navigate using the < Back and Next > buttons.\r\rClick \"Setup "
+                                        "Halvex\" to get started,.\r\rOr click \"Use Default Settings\" to use "
+                                        "Halvex with its defaults, no other buttons will work at this stage.")),
+        box2(33, "Use Default Settings").in("prefpanel", 8).at(178, 350, 160, 28),
+        box2(27, "Setup Halvex").in("prefpanel", 8).at(178, 386, 160, 28),
         title("screentext", 0, 8, "Halvex Is Setup"),
+        // Down the left of the page like the welcome text, so the product
+        // picture stands clear of it.
         control("Label", "screentext", 1)
             .in("prefpanel", 9)
-            .at(kPanelLeft + 30, kPanelTop + 70, 595, 80)
+            .at(178, 66, 290, 352)
             .with(textStyle)
-            .set("Text", QStringLiteral("Halvex is set up. Click OK to start.")),
+            .set("TextSize", 12)
+            .set("Text",
+                 QStringLiteral("Now you have setup Halvex you can start to use it.\r\rAs you have no existing items "
+                                "or users, you can make new items, or users by clicking the New button next to the "
+                                "Items or Users buttons on the Main Menu Screen.\r\rOr you can now import data from "
+                                "existing CSV files using import menu at the top of the main screen.\r\rTo look up an "
+                                "item from the internet scan the Barcode number into the item id box at the top of "
+                                "the items screen. A lookup will occur and your item details filled in.\r\rClick the "
+                                "OK button to be taken to the Main Menu screen.\r\rFrom here you can control all of "
+                                "Halvexs' functions.\r\rif you need to change any preferences in the future click the "
+                                "Preferences Popup at the top of the window and choose General Preferences to be "
+                                "taken to this section again.")),
         title("Fieldlabel1", 30, 9, "Internet Settings"),
         title("Fieldlabel1", 41, 10, "Email Reminder Settings"),
         control("popmenu", "NavMenu").at(20, 536, 32, 32).on({QStringLiteral("Action")}),
@@ -2125,9 +2142,32 @@ void settings::paintEvent(QPaintEvent *e)
     QDialog::paintEvent(e);
     if (m_design.label)
         return; // Rectangle1 paints the label window's frame
-    // The band across the top of the page area that the page titles sit on.
+    // The frame under the controls: white, the band the page titles sit
+    // on, the grey section column with its edge, and the line above the
+    // action buttons. The lines are a quarter-strength black or white so
+    // they read as soft edges, as on the label window's frame.
     QPainter g(this);
-    g.fillRect(QRect(kPanelLeft, kPanelTop, kPanelWidth, kBandHeight), QColor(58, 110, 165));
+    const int w = width(), h = height();
+    g.fillRect(rect(), Qt::white);
+    g.fillRect(QRect(166, 0, w - 166, 50), QColor(0, 103, 186));
+    const QColor white75(255, 255, 255, 64), black75(0, 0, 0, 64);
+    g.setPen(black75);
+    g.drawLine(167, 0, w - 1, 0);
+    g.drawLine(167, 49, w - 1, 49);
+    g.fillRect(QRect(0, 0, 165, h), QColor(240, 240, 240));
+    g.setPen(white75);
+    g.drawLine(165, 0, 165, h - 1);
+    g.setPen(black75);
+    g.drawLine(166, 0, 166, h - 1);
+    g.drawLine(166, h - 78, w - 1, h - 78);
+    // The welcome and set-up-done pages show the product picture to the
+    // right of their text.
+    const int page = prefpanel() ? prefpanel()->value() : -1;
+    if (page == 7 || page == 8) {
+        const QPixmap logo = commondialogs::picture(QStringLiteral("halvexbl.gif"));
+        if (!logo.isNull())
+            g.drawPixmap(476, 132, logo);
+    }
 }
 
 void settings::Rectangle1_Paint(QPainter &g)

@@ -9,6 +9,7 @@
 #include "uicommon/ButtonBox.h"
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
+#include "uicommon/dialogsupport.h"
 
 #include <stdexcept>
 
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFocusEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 
 using settingsui::settings;
@@ -125,6 +127,90 @@ TEST_F(SettingsWindow, FirstRunWalksThePagesInOrder)
     settings::showStep(9, nullptr);
     release(w->Box2(1));
     EXPECT_EQ(init::firsttime, 0);
+}
+
+// The first window a new user meets: the welcome page on its frame, with
+// the product picture right of a narrow text column, and the two ways to
+// begin one under the other below the text; the set-up-done page likewise.
+TEST_F(SettingsWindow, FirstRunPagesShowTheirPictureAndTexts)
+{
+    init::firsttime = 1;
+    settings *w = settings::showStep(8, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
+    QCoreApplication::processEvents();
+    const auto paragraphs = [](const QString &t) {
+        return t.split(QRegularExpression(QStringLiteral("(\r\n|\r|\n){2}")));
+    };
+    const QStringList welcome = {
+        QStringLiteral("Thankyou for choosing Halvex. In order to get started Halvex needs some information about how "
+                       "you want to use it."),
+        QStringLiteral("There are many options to use in Halvex, which are explained in the accompanying PDF format "
+                       "manual."),
+        QStringLiteral("You can also navigate using the < Back and Next > buttons."),
+        QStringLiteral("Click \"Setup Halvex\" to get started,."),
+        QStringLiteral("Or click \"Use Default Settings\" to use Halvex with its defaults, no other buttons will work "
+                       "at this stage.")};
+    EXPECT_EQ(paragraphs(w->screentext(35)->text()), welcome);
+    const QRect text = w->screentext(35)->geometry(), useDefault = w->Box2(33)->geometry(),
+                setup = w->Box2(27)->geometry();
+    EXPECT_LE(text.right(), 476);
+    EXPECT_GT(useDefault.top(), text.bottom());
+    EXPECT_GE(setup.top(), useDefault.bottom());
+    EXPECT_EQ(setup.left(), useDefault.left());
+    EXPECT_EQ(w->Box2(33)->text(), QStringLiteral("Use Default Settings"));
+    EXPECT_EQ(w->Box2(27)->text(), QStringLiteral("Setup Halvex"));
+
+    const QPixmap logo = commondialogs::picture(QStringLiteral("halvexbl.gif"));
+    ASSERT_FALSE(logo.isNull());
+    // The share of the picture's coloured points found in its place on the
+    // grabbed window, in per cent.
+    const QImage own = logo.toImage();
+    const auto pictureShows = [&](const QImage &img) {
+        const qreal r = img.devicePixelRatio();
+        int coloured = 0, found = 0;
+        for (int y = 0; y < own.height(); ++y)
+            for (int x = 0; x < own.width(); ++x) {
+                const QColor c = own.pixelColor(x, y);
+                if (c == QColor(Qt::white))
+                    continue;
+                ++coloured;
+                if (img.pixelColor((476 + x) * r, (132 + y) * r) == c)
+                    ++found;
+            }
+        return coloured ? 100 * found / coloured : 0;
+    };
+    for (int page : {7, 8}) {
+        w->prefpanel()->setValue(page);
+        QCoreApplication::processEvents();
+        const QImage img = w->grab().toImage();
+        const qreal r = img.devicePixelRatio();
+        EXPECT_GE(pictureShows(img), 95) << page;
+        // Nothing stands over it.
+        for (int y = 132; y < 132 + logo.height(); ++y)
+            for (int x = 476; x < 476 + logo.width(); ++x)
+                ASSERT_NE(img.pixelColor(x * r, y * r), QColor(Qt::black)) << page << " " << x << "," << y;
+        EXPECT_EQ(img.pixelColor(80 * r, 250 * r), QColor(240, 240, 240)) << page;
+        EXPECT_EQ(img.pixelColor(600 * r, 25 * r), QColor(0, 103, 186)) << page;
+        // The line above the action buttons, a soft black on white.
+        const QColor line = img.pixelColor(300 * r, (501 - 78) * r);
+        EXPECT_LT(line.red(), 255) << page;
+        EXPECT_EQ(line.red(), line.blue()) << page;
+    }
+    // Other pages keep the place for their own controls.
+    w->prefpanel()->setValue(6);
+    QCoreApplication::processEvents();
+    EXPECT_LT(pictureShows(w->grab().toImage()), 50);
+
+    const QRect setUpText = w->screentext(1)->geometry();
+    EXPECT_LE(setUpText.right(), 476);
+    EXPECT_LT(setUpText.bottom(), 501 - 78);
+    const QStringList setUp = paragraphs(w->screentext(1)->text());
+    ASSERT_EQ(setUp.size(), 7);
+    EXPECT_EQ(setUp.first(), QStringLiteral("Now you have setup Halvex you can start to use it."));
+    EXPECT_EQ(setUp[5], QStringLiteral("From here you can control all of Halvexs' functions."));
+    EXPECT_EQ(setUp.last(), QStringLiteral("if you need to change any preferences in the future click the Preferences "
+                                           "Popup at the top of the window and choose General Preferences to be taken "
+                                           "to this section again."));
 }
 
 TEST_F(SettingsWindow, NextAndBackByPage)
@@ -244,8 +330,10 @@ TEST_F(SettingsWindow, Pictures)
         QCoreApplication::processEvents();
         const QImage img = w->grab().toImage();
         EXPECT_TRUE(img.save(QDir(dir).filePath(QStringLiteral("settings-%1.png").arg(page)), "PNG"));
-        // The band behind the page title.
-        EXPECT_EQ(img.pixelColor(160 * img.devicePixelRatio(), 14 * img.devicePixelRatio()), QColor(58, 110, 165));
+        // The band behind the page title and the section column.
+        const qreal r = img.devicePixelRatio();
+        EXPECT_EQ(img.pixelColor(300 * r, 4 * r), QColor(0, 103, 186)) << page;
+        EXPECT_EQ(img.pixelColor(10 * r, 480 * r), QColor(240, 240, 240)) << page;
     }
     // Outside the first run: the section column, Cancel and OK.
     delete w;
