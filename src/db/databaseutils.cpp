@@ -127,7 +127,7 @@ void dbclose(const DbHandle &db)
 RecordSetPtr datasqlselect(const DbHandle &db, const QString &sql, const QVariantList &values)
 {
     if (!db) {
-        ui::msgbox(QStringLiteral("sqlselect exception"));
+        tell(QStringLiteral("sqlselect exception"));
         return nullptr;
     }
     return db->SQLSelect(sql, values);
