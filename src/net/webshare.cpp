@@ -3,7 +3,11 @@
 #include "state/dictionary.h"
 #include "state/runstate.h"
 #include "state/wordforms.h"
+#include "db/databaseutils.h"
+#include "db/quiet.h"
 #include "records/commit.h"
+#include "records/datastore.h"
+#include "records/save.h"
 #include "records/itemlookup.h"
 #include "records/lookuputil.h"
 #include "startpages/webbooking.h"
@@ -85,6 +89,7 @@ std::optional<QByteArray> readPage(const QString &file)
 
 struct Values {
     QString item, user, due, message;
+    QString report;  // HTML already
 };
 
 // Fills the tags of an HTML page: the shared menu first (its own tags are
@@ -106,6 +111,7 @@ QByteArray fill(const QByteArray &page, const Values &v)
         {QStringLiteral("%userid"), htmlEscape(v.user)},
         {QStringLiteral("%message"), htmlEscape(v.message) + QStringLiteral("<BR><BR>")},
         {QStringLiteral("%dueback"), htmlEscape(due)},
+        {QStringLiteral("%report"), v.report},
     };
     QString out;
     out.reserve(text.size());
@@ -187,6 +193,81 @@ bool thisMachine(const QString &host)
     return false;
 }
 
+
+// A form's new item: the id it sends, refused as the IP share refuses an
+// insert (an id already stored), and as the details page refuses an empty
+// one; the row is a new item as the details page adds one with only its
+// id typed, and the record count moves once it is stored.
+bool addItem(const QString &id, QString &message)
+{
+    if (id.trimmed().isEmpty()) {
+        message = QStringLiteral("You cannot enter empty id numbers");
+        return false;
+    }
+    databaseutils::Quiet quiet;
+    if (datastore::recordalreadyexists(QStringLiteral("items"), id, 2)) {
+        message = QStringLiteral("Record already exists");
+        return false;
+    }
+    const databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
+    if (!db) {
+        message = QStringLiteral("Error adding record");
+        return false;
+    }
+    const QDateTime now = lookuputil::now();
+    const QString date = datastore::stampdate(now), time = datastore::stamptime(now);
+    const bool ok = databaseutils::datasqlexecute(
+        db,
+        QStringLiteral("INSERT INTO items (itemfield0, itemfield7, itemfield13, itemfield14, itemfield28, itemfield29, "
+                       "itemfield36) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {id, QStringLiteral("NEW"), date, time, date + QLatin1Char('|') + time, QStringLiteral("1"),
+         databaseutils::textvalue()});
+    const QString error = db->ErrorMessage();
+    databaseutils::dbclose(db);
+    if (!ok) {
+        qWarning().noquote() << QStringLiteral("The web share could not add an item: %1").arg(error);
+        message = QStringLiteral("Error adding record");
+        return false;
+    }
+    ++init::numitems;
+    return true;
+}
+
+// "%report": the item the form named, as it is stored after the request:
+// its id and name, its status and, while it is out, to whom and until when.
+// Empty when the form named no stored item.
+QString itemReport(const QString &id)
+{
+    if (id.isEmpty())
+        return {};
+    databaseutils::Quiet quiet;
+    databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
+    if (!db)
+        return {};
+    databaseutils::RecordSetPtr rs = databaseutils::datasqlselect(
+        db, QStringLiteral("SELECT itemfield0, itemfield1, itemfield7, itemfield9, itemfield12 FROM items WHERE itemfield0 = ?"),
+        {id});
+    const lookuputil::ClosesOnExit closes(rs, db);
+    if (!lookuputil::hasRow(rs))
+        return {};
+    const auto field = [&rs](int n) {
+        const databaseutils::FieldPtr f = rs->IdxField(n);
+        return f ? f->StringValue() : QString();
+    };
+    QString text = field(1);
+    if (!field(2).isEmpty())
+        text += QLatin1Char(' ') + field(2);
+    text += QStringLiteral(": ") + field(3);
+    if (field(3).compare(QLatin1String("OUT"), Qt::CaseInsensitive) == 0) {
+        if (!field(5).isEmpty())
+            text += QStringLiteral(", ") + wordforms::titleCase(init::data2title) + QLatin1Char(' ') + field(5);
+        const QDate due = QDate::fromString(field(4).left(10), Qt::ISODate);
+        if (due.isValid())
+            text += QStringLiteral(", due back ") + itemlookup::duebacktext(QDateTime(due, QTime(0, 0)), false);
+    }
+    return htmlEscape(text);
+}
+
 } // namespace
 
 WebShareServer::WebShareServer(QObject *parent)
@@ -262,7 +343,8 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
     const QString action = fields.isEmpty() ? QString() : fields.first().second;
     const bool out = action.compare(QLatin1String("bookout"), Qt::CaseInsensitive) == 0;
     const bool in = action.compare(QLatin1String("bookin"), Qt::CaseInsensitive) == 0;
-    if (!out && !in)
+    const bool insert = action.compare(QLatin1String("insert"), Qt::CaseInsensitive) == 0;
+    if (!out && !in && !insert)
         return errorPage();
     Values v;
     for (qsizetype i = 1; i < fields.size(); ++i) {
@@ -288,6 +370,11 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
         return errorPage();
     if (datastore::readonlymode()) {
         v.message = QStringLiteral("This database is read only");
+    } else if (insert) {
+        QString message;
+        v.message = addItem(v.item, message) ? QStringLiteral("Last ") + wordforms::titleCase(init::data1title) +
+                                                   QStringLiteral(" Added")
+                                             : message;
     } else {
         QString message;
         const bool booked = out ? startpages::webdbbookout(v.user, v.item, v.due, message)
@@ -296,6 +383,7 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
                                  (out ? QStringLiteral(" Booked Out") : QStringLiteral(" Booked In"))
                            : message;
     }
+    v.report = itemReport(v.item);
     const std::optional<QByteArray> bytes = readPage(file);
     if (!bytes)
         return errorPage();
@@ -320,6 +408,10 @@ QByteArray WebShareServer::answer(const HttpRequest &request) const
     case HttpRequest::Complete:
         break;
     }
+    // A peer's request, not the operator's: a database that cannot be
+    // opened or a failed statement is logged and said on the page, never
+    // shown here or allowed to end the program.
+    databaseutils::Quiet quiet;
     try {
         if (request.method == "GET" || request.method == "HEAD")
             return page(request.target);

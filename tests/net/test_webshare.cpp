@@ -6,6 +6,7 @@
 #include "net/sharing.h"
 #include "net/webshare.h"
 #include "netfixture.h"
+#include "db/databaseutils.h"
 #include "records/itemlookup.h"
 #include "records/lookupfixture.h"
 #include "settings/settingswindow.h"
@@ -135,16 +136,89 @@ TEST_F(WebShare, BooksOnlyFromItsOwnPages)
 
 TEST_F(WebShare, OtherActionsAndReadOnly)
 {
-    const nettest::Reply insert = post("action=insert&itemid=I9&send=x", kSameSite);
-    EXPECT_TRUE(insert.bytes.startsWith("HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: "));
-    EXPECT_TRUE(insert.bytes.contains("<h1>Not Found</h1>"));
-    EXPECT_TRUE(insert.eof);
+    const nettest::Reply other = post("action=delete&itemid=I7&send=x", kSameSite);
+    EXPECT_TRUE(other.bytes.startsWith("HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: "));
+    EXPECT_TRUE(other.bytes.contains("<h1>Not Found</h1>"));
+    EXPECT_TRUE(other.eof);
 
     setPrefs({{"readonly", true}});
     const nettest::Reply refused = post("action=bookout&userid=U1&itemid=I7&send=Book", kSameSite);
     EXPECT_TRUE(refused.bytes.contains("<p>This database is read only<BR><BR></p>")) << refused.bytes.toStdString();
     EXPECT_EQ(item("itemfield7"), "IN");
     EXPECT_EQ(sql(init::logbase, "select count(*) from log"), "0");
+}
+
+// The add-item page posted by curl, as a browser on this machine posts it:
+// the item is added as the IP share's insert adds one, with its refusals,
+// and "%report" shows the item the form named as it is stored now.
+TEST_F(WebShare, TheInsertFormAddsAnItemAndTheReportShowsIt)
+{
+    const auto curl = [](const QByteArray &body, const QString &page = QStringLiteral("Newitem.html")) {
+        const QString url = QStringLiteral("http://127.0.0.1:2080/") + page;
+        return nettest::runServed(QStringLiteral("curl"),
+                                  {QStringLiteral("-s"), QStringLiteral("-i"), QStringLiteral("--data-binary"),
+                                   QString::fromLatin1(body), QStringLiteral("-H"),
+                                   QStringLiteral("Origin: http://127.0.0.1:2080"), QStringLiteral("-e"), url, url});
+    };
+    const QString count = sql(init::itemsbase, "select count(*) from items");
+    const int counted = init::numitems;
+    const QByteArray added = curl("action=insert&itemid=I9&send=Add");
+    EXPECT_TRUE(added.startsWith("HTTP/1.1 200 OK\r\n")) << added.toStdString();
+    EXPECT_TRUE(added.contains("<h1>Add Item</h1>")) << added.toStdString();
+    EXPECT_TRUE(added.contains("<p>Last Item Added<BR><BR></p>")) << added.toStdString();
+    EXPECT_TRUE(added.contains("<p class=\"report\">I9: NEW</p>")) << added.toStdString();
+    EXPECT_EQ(sql(init::itemsbase, "select itemfield7, itemfield29 from items where itemfield0 = 'I9'"), "NEW|1");
+    EXPECT_EQ(init::numitems, counted + 1);
+
+    // Refused as the IP share refuses, nothing added, the count kept.
+    struct Case {
+        QByteArray body;
+        QByteArray message;
+    } cases[] = {
+        {"action=insert&itemid=I7&send=Add", "Record already exists"},
+        {"action=insert&itemid=I9&send=Add", "Record already exists"},
+        {"action=insert&itemid=&send=Add", "You cannot enter empty id numbers"},
+        {"action=insert&itemid=+&send=Add", "You cannot enter empty id numbers"},
+    };
+    for (const Case &c : cases) {
+        const QByteArray page = curl(c.body);
+        EXPECT_TRUE(page.contains("<p>" + c.message + "<BR><BR></p>")) << c.body.toStdString() << "\n" << page.toStdString();
+    }
+    EXPECT_EQ(init::numitems, counted + 1);
+    EXPECT_EQ(sql(init::itemsbase, "select count(*) from items"), QString::number(count.toInt() + 1));
+    // From another site: forbidden, nothing added.
+    EXPECT_EQ(post("action=insert&itemid=I10&send=Add", "Host: 127.0.0.1:2080\r\nOrigin: http://evil.example\r\n").bytes,
+              net::kForbidden);
+    EXPECT_EQ(sql(init::itemsbase, "select count(*) from items where itemfield0 = 'I10'"), "0");
+
+    // The report of a booking: out, to whom, until when; escaped.
+    const QByteArray out = curl("action=bookout&userid=U1&itemid=I9&dueback=01%2f02%2f2025&send=Book", "Bookout.html");
+    const QString due = itemlookup::duebacktext(QDateTime(QDate(2025, 2, 1), QTime(0, 0)), false);
+    EXPECT_TRUE(out.contains("<p class=\"report\">I9: OUT, User U1, due back " + due.toUtf8() + "</p>")) << out.toStdString();
+    EXPECT_TRUE(curl("action=insert&itemid=%3Cb%3E&send=Add").contains("<p class=\"report\">&lt;b&gt;: NEW</p>"));
+    // A page not answering a form, and a form naming no stored item: empty.
+    EXPECT_TRUE(get("/Newitem.html").contains("<p class=\"report\"></p>"));
+    EXPECT_TRUE(curl("action=bookin&userid=U1&itemid=none&send=Book", "Bookin.html").contains("<p class=\"report\"></p>"));
+
+    setPrefs({{"readonly", true}});
+    EXPECT_TRUE(curl("action=insert&itemid=I11&send=Add").contains("<p>This database is read only<BR><BR></p>"));
+    EXPECT_EQ(sql(init::itemsbase, "select count(*) from items where itemfield0 = 'I11'"), "0");
+    setPrefs({{"readonly", false}});
+    // No items file (a first start before the set-up): said on the page,
+    // and no box waits on this screen for the peer's request.
+    const QString file = databaseutils::localdbpath(init::itemsbase);
+    ASSERT_TRUE(QFile::rename(file, file + ".away"));
+    EXPECT_TRUE(curl("action=insert&itemid=I12&send=Add").contains("<p>Error adding record<BR><BR></p>"));
+    ASSERT_TRUE(QFile::rename(file + ".away", file));
+    // No users file: the booking is refused on the page; the program goes on.
+    const QString users = databaseutils::localdbpath(init::userbase);
+    ASSERT_TRUE(QFile::rename(users, users + ".away"));
+    const QByteArray refused = curl("action=bookin&userid=U1&itemid=I9&send=Book", "Bookin.html");
+    EXPECT_TRUE(refused.startsWith("HTTP/1.1 200 OK")) << refused.toStdString();
+    EXPECT_FALSE(refused.contains("<p>Last Item Booked In<BR><BR></p>")) << refused.toStdString();
+    ASSERT_TRUE(QFile::rename(users + ".away", users));
+    EXPECT_EQ(sql(init::itemsbase, "select itemfield7 from items where itemfield0 = 'I9'"), "OUT");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
 TEST_F(WebShare, BadRequestsGetAClearAnswerOrAClose)
