@@ -312,6 +312,14 @@ public:
         menuparts()->doeditlayouts(34, name);
         menuparts()->doeditlayouts(30, QStringLiteral("Edit Layout"));
     }
+    // Edit mode reads its caption from the name holder when it starts.
+    void openCaptionedInEditMode(const QString &name, const QString &caption) override
+    {
+        menuparts()->doeditlayouts(34, name);
+        if (mainwin::main *w = window())
+            setText(w->StaticText22(), caption);
+        menuparts()->doeditlayouts(30, QStringLiteral("Edit Layout"));
+    }
 };
 
 void installLayoutChoice()

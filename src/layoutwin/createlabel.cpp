@@ -964,7 +964,10 @@ bool createLabel::createLayout()
     // The layout opens from the folder the save wrote it into (lpath2),
     // before the window closes: the opening lets pending events run, and
     // the window's deletion must wait for the button that pressed Create.
-    layoutwin::newlayoutopen()->openInEditMode(text(EditField11()));
+    const QString name = text(EditField11());
+    const QString &group = pl::labelfolder;
+    const bool main = group.isEmpty() || group.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0;
+    layoutwin::newlayoutopen()->openCaptionedInEditMode(name, main ? name : group + QStringLiteral(" > ") + name);
     closeWindow();
     if (pl::CanvasRedraw *r = pl::canvasRedraw())
         r->redraw();

@@ -45,6 +45,14 @@ class NewLayoutOpen {
 public:
     virtual ~NewLayoutOpen() = default;
     virtual void openInEditMode(const QString &name) = 0;
+    // The same, the editor's caption given: the step-by-step creator names
+    // its layout by the name alone, or by the group, " > " and the name,
+    // where the layout choice would always put the group first.
+    virtual void openCaptionedInEditMode(const QString &name, const QString &caption)
+    {
+        (void)caption;
+        openInEditMode(name);
+    }
 };
 wiring::Slot<NewLayoutOpen> &newlayoutopen();
 

@@ -36,6 +36,8 @@
 #include "uicommon/popmenu.h"
 #include "uicommon/uicommon.h"
 #include "layoutwin/createlabel.h"
+#include "uicommon/smallcontrols.h"
+#include "app/editmode.h"
 #include "layoutwin/librarywindows.h"
 #include "layoutwin/newlayoutwizard.h"
 #include "layout/templates.h"
@@ -930,6 +932,43 @@ TEST_P(PageCommands, TheStepByStepRowOpensCreateLabelOnTheMainWindow)
         c->closeWindow();
     }
     init::tagora = 0;
+}
+
+// Create in the step-by-step creator opens the new layout in edit mode,
+// captioned by its name alone in the templates folder itself, and by its
+// group, " > " and the name in a group.
+TEST_P(PageCommands, TheCreatorsLayoutOpensInEditModeCaptionedByItsGroup)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir(templates).mkpath(QStringLiteral("Reports")));
+    const QList<std::pair<QString, QString>> cases{{QString(), QStringLiteral("Edit Mode - Shelf")},
+                                                   {QStringLiteral("Main"), QStringLiteral("Edit Mode - Shelf")},
+                                                   {QStringLiteral("Reports"), QStringLiteral("Edit Mode - Reports > Shelf")}};
+    for (const auto &[group, title] : cases) {
+        SCOPED_TRACE(group.toStdString());
+        parselabels::labelfolder = group;
+        parselabels::lpath2 = QDir(parselabels::groupFolder(group)).absolutePath() + QLatin1Char('/');
+        QFile::remove(QDir(parselabels::groupFolder(group)).filePath(QStringLiteral("Shelf")));
+        createLabel *c = createLabel::instance();
+        c->showWithin(&w());
+        c->EditField11()->setText(QStringLiteral("Shelf"));
+        c->button("createBtn21211")->push(); // Next: the size
+        c->button("createBtn2")->push();     // Custom Size
+        const char *fields[] = {"topm", "leftm", "numacross", "numdown", "lwidth", "lheight", "pagew", "pageh"};
+        const char *values[] = {"0", "0", "1", "1", "50", "25", "50", "25"};
+        for (int i = 0; i < 8; ++i)
+            c->field(fields[i])->setText(QString::fromLatin1(values[i]));
+        c->button("createBtn")->push();       // Next: the questions
+        c->button("createBtn211")->push();    // no built-in database
+        c->button("createBtn2111")->push();   // no CSV file
+        c->button("createBtn")->push();       // Create
+        ASSERT_FALSE(createLabel::isOpen());
+        EXPECT_TRUE(QFileInfo::exists(QDir(parselabels::groupFolder(group)).filePath(QStringLiteral("Shelf"))));
+        EXPECT_TRUE(parselabels::editor().editmode);
+        EXPECT_EQ(w().RoundRectangle13()->title, title);
+        mainwin::InEditMode(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // A chooser that picks a row of the submenu of that title.
