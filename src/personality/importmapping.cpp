@@ -7,6 +7,7 @@
 #include "personality/fieldlists.h"
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
+#include "platform/savefile.h"
 #include "ui/uiservice.h"
 
 #include <QAbstractScrollArea>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QTableWidget>
 
@@ -206,40 +208,100 @@ QString csvLineFromTabs(const QString &line)
     return quoted.join(QLatin1Char(','));
 }
 
+namespace {
+
+// The bytes at the end of a block that begin a UTF-8 sequence the block does
+// not finish: kept for the next block, so that each block decodes as the
+// whole file would.
+qsizetype unfinishedTail(const QByteArray &bytes)
+{
+    const qsizetype n = bytes.size();
+    for (qsizetype k = 1; k <= 3 && k <= n; ++k) {
+        const uchar b = static_cast<uchar>(bytes.at(n - k));
+        if (b < 0x80)
+            return 0;
+        if (b >= 0xC0) {
+            const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+            return length > k ? k : 0;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 bool tabconvert(const QString &source)
 {
-    QString text;
+    QSaveFile out(tempCsvPath());
+    const auto failed = [&](const QString &why) {
+        ui::msgbox(QStringLiteral("Unable to write the temporary import file \"tempcsv.csv\": ") + why);
+        out.cancelWriting();
+        return false;
+    };
+    if (!out.open(QIODevice::WriteOnly))
+        return failed(out.errorString());
     QFile in(source);
     const bool opened = !source.isEmpty() && QFileInfo(source).isFile() && in.open(QIODevice::ReadOnly);
-    QString out;
     if (opened) {
-        text = QString::fromUtf8(in.readAll());
-        in.close();
-        // One line also for an empty file; a line end at the very end makes
-        // no further line.
-        qsizetype pos = 0;
-        int turn = 0;
-        do {
-            qsizetype end = pos;
-            while (end < text.size() && text.at(end) != QLatin1Char('\r') && text.at(end) != QLatin1Char('\n'))
-                ++end;
-            out += csvLineFromTabs(text.mid(pos, end - pos)) + QLatin1Char('\r');
-            pos = end;
-            if (pos < text.size()) {
-                if (text.at(pos) == QLatin1Char('\r') && pos + 1 < text.size() && text.at(pos + 1) == QLatin1Char('\n'))
-                    pos += 2;
+        // The file is read and written in blocks, a character at a time in
+        // between (each line in quotes, a tab between two fields, a quote
+        // doubled), so a large file costs no more memory than a block.
+        bool lineOpen = false;  // the current line's opening quote is written
+        bool afterCR = false;   // an LF next ends nothing: CR LF is one line end
+        bool anyLine = false;
+        QByteArray carried;
+        QString converted;
+        for (;;) {
+            QByteArray block = carried + in.read(64 * 1024);
+            const bool last = in.atEnd() || block.size() == carried.size();
+            const qsizetype tail = last ? 0 : unfinishedTail(block);
+            carried = block.right(tail);
+            block.chop(tail);
+            const QString text = QString::fromUtf8(block);
+            converted.clear();
+            for (const QChar c : text) {
+                if (c == QLatin1Char('\n') && afterCR) {
+                    afterCR = false;
+                    continue;
+                }
+                afterCR = false;
+                if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+                    converted += lineOpen ? QStringLiteral("\"\r") : QStringLiteral("\"\"\r");
+                    lineOpen = false;
+                    anyLine = true;
+                    afterCR = c == QLatin1Char('\r');
+                    continue;
+                }
+                if (!lineOpen) {
+                    converted += QLatin1Char('"');
+                    lineOpen = true;
+                }
+                if (c == QLatin1Char('\t'))
+                    converted += QStringLiteral("\",\"");
+                else if (c == QLatin1Char('"'))
+                    converted += QStringLiteral("\"\"");
                 else
-                    pos += 1;
+                    converted += c;
             }
-            if (++turn % 64 == 0)
-                QCoreApplication::processEvents();
-        } while (pos < text.size());
+            // One line also for an empty file; a line end at the very end
+            // makes no further line.
+            if (last) {
+                if (lineOpen)
+                    converted += QStringLiteral("\"\r");
+                else if (!anyLine)
+                    converted += QStringLiteral("\"\"\r");
+            }
+            const QByteArray bytes = converted.toUtf8();
+            if (out.write(bytes) != bytes.size())
+                return failed(out.errorString());
+            if (last)
+                break;
+            QCoreApplication::processEvents();
+        }
+        in.close();
     }
-    QString error;
-    if (!personality::writeTextAtomic(tempCsvPath(), out, &error)) {
-        ui::msgbox(QStringLiteral("Unable to write the temporary import file \"tempcsv.csv\": ") + error);
-        return false;
-    }
+    if (!platform::commitWhole(out))
+        return failed(out.errorString());
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 using namespace perstest;
 
@@ -175,6 +176,63 @@ TEST_F(ImportTest, TabConversionWritesQuotedFieldsWithCrLineEnds)
     // A source that cannot be read leaves an empty file.
     ASSERT_TRUE(importstuff::tabconvert(support.file(QStringLiteral("nothing.txt"))));
     EXPECT_EQ(read(support.file(QStringLiteral("tempcsv.csv"))), QByteArray());
+}
+
+// The file is converted in blocks: a character of several bytes, a CR LF
+// and a quote that straddle a block's edge come out as the line-by-line
+// conversion gives them, and a large file costs no more memory than a block.
+TEST_F(ImportTest, TabConversionInBlocksMatchesTheLineByLineForm)
+{
+    const int block = 64 * 1024;
+    const QByteArray lead(block - 1, 'a');
+    const struct {
+        const char *name;
+        QByteArray tabs;
+    } cases[] = {
+        {"a euro sign across the edge", lead + "\xe2\x82\xac\tb\n"},
+        {"a CR LF across the edge", lead + "\r\nnext\tline"},
+        {"a quote at the edge", lead + "\"q\"\t\n"},
+        {"a sequence cut off by the end of the file", lead + "x\xe2\x82"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(importstuff::tabconvert(file("edge.txt", c.tabs))) << c.name;
+        QByteArray expected;
+        const QString text = QString::fromUtf8(c.tabs);
+        QStringList lines = text.split(QRegularExpression("\r\n|\r|\n"));
+        if (lines.size() > 1 && lines.last().isEmpty())
+            lines.removeLast();
+        for (const QString &line : lines)
+            expected += importstuff::csvLineFromTabs(line).toUtf8() + "\r";
+        EXPECT_EQ(read(support.file(QStringLiteral("tempcsv.csv"))), expected) << c.name;
+    }
+
+    // 64 MB of tabbed lines: read whole it would take several times that.
+    const QString big = support.file(QStringLiteral("in/big.txt"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray line = QByteArray(1000, 'v') + "\t\"w\"\t" + QByteArray(1000, 'x') + "\r\n";
+        for (int i = 0; i < 64 * 1024 * 1024 / line.size(); ++i)
+            ASSERT_EQ(f.write(line), line.size());
+    }
+    QFile status("/proc/self/status");
+    const auto resident = [&](const char *key) {
+        status.open(QIODevice::ReadOnly);
+        qint64 kb = -1;
+        for (const QByteArray &l : status.readAll().split('\n'))
+            if (l.startsWith(key))
+                kb = l.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
+        status.close();
+        return kb;
+    };
+    const qint64 before = resident("VmRSS:");
+    QFile refs("/proc/self/clear_refs");
+    ASSERT_TRUE(refs.open(QIODevice::WriteOnly));
+    refs.write("5");
+    refs.close();
+    ASSERT_TRUE(importstuff::tabconvert(big));
+    EXPECT_LT(resident("VmHWM:") - before, 32 * 1024);
+    EXPECT_GT(QFileInfo(support.file(QStringLiteral("tempcsv.csv"))).size(), 64 * 1024 * 1024);
 }
 
 TEST_F(ImportTest, TabConversionRoundTripsThroughPythonAndTheCsvReader)
