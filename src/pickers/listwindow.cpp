@@ -703,17 +703,23 @@ void ListWindow::PushButton1_Action()
     selectedRows.clear();
     m_picked.clear();
     const QString line = QStringLiteral(",*\r");
+    // A pick for a print-time field is that field's value, not labels to
+    // print: it joins no batch (a batch line would print in place of the
+    // first field's value).
+    const bool forField = mainwin::exists() && mainwin::instance().imposcre == 2;
+    QString noBatch;
+    QString &batch = forField ? noBatch : parselabels::labelCount.globquant;
     if (m_oldStyle) {
         kinds::Listbox *l = ListBox1O();
         for (int r = 0; r < l->ListCount(); ++r) {
             const QTableWidgetItem *item = l->item(r, 0);
             if (!item || !item->isSelected())
                 continue;
-            parselabels::labelCount.globquant += l->Cell(r, 0) + line;
+            batch += l->Cell(r, 0) + line;
             selectedRows << r;
             m_picked << l->Cell(r, 0);
         }
-    } else if (parselabels::labelCount.globquant.trimmed().isEmpty()) {
+    } else if (batch.trimmed().isEmpty()) {
         LB_DataOnDemand *list = ListBox1();
         if (list->SelCountDOD() < 1) {
             ui::msgbox(QStringLiteral("You need to choose an item"));
@@ -722,7 +728,7 @@ void ListWindow::PushButton1_Action()
             // mapping: no row has to be on screen to be read.
             for (int r : list->SelectedRows()) {
                 const QString id = m_rows ? m_rows->id(r) : QString();
-                parselabels::labelCount.globquant += id + line;
+                batch += id + line;
                 selectedRows << r;
                 m_picked << id;
             }
@@ -894,8 +900,18 @@ std::optional<QString> ListWindow::printTimeValue(const QString &id) const
                                    [&](const Kind &k) { return same(datalist, QLatin1String(k.datalist)); });
     if (kind == std::end(kinds))
         return std::nullopt;
-    // The heading as the row shows it, spaces and all.
-    const QString column = kind->column(returnField);
+    // The heading as the row shows it, spaces and all; or the field named by
+    // its column, as the layouts also write it ("itemfield1").
+    QString column = kind->column(returnField);
+    if (column.isEmpty()) {
+        const QString prefix = QLatin1String(kind->key).chopped(1);
+        const QString named = returnField.trimmed();
+        bool number = false;
+        if (named.startsWith(prefix, Qt::CaseInsensitive))
+            named.mid(prefix.size()).toUInt(&number);
+        if (number && named.mid(prefix.size()).size() <= 3)
+            column = prefix + named.mid(prefix.size());
+    }
     if (column.isEmpty())
         return std::nullopt;
     const du::DbHandle db = du::dbopen(kind->base);

@@ -12,6 +12,8 @@
 #include "app/recordlistpage.h"
 #include "app/navigation.h"
 #include "sidebar/editorhost.h"
+#include "sidebar/printtimelist.h"
+#include "sidebar/sidebarcontainer.h"
 #include "sidebar/fielddataeditor.h"
 #include "sidebar/serialwindow.h"
 #include "layout/editing.h"
@@ -1632,6 +1634,111 @@ TEST_F(WiredPrinting, TheDataEditorButtonEditsTheSelectedElementsData)
         << parselabels::document().item(line).toStdString();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(serialData::openInstance(), nullptr);
+}
+
+// The print-time fields end to end: the inspector's list shows a layout's
+// three fields with their defaults; a value typed into the first row, a
+// choice in the second and, in the third, an item picked in the record
+// picker the row's magnifier opens; the page's "Print" prints all three on
+// the queue.
+TEST_F(WiredPrinting, PrintTimeValuesTypedChosenAndPickedReachThePrint)
+{
+    addStock();
+    mainwin::main &w = freshWindow();
+    w.TabPanel1()->setValue(2);
+    w.resize(1280, 900);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 3000));
+    const QString layout = openLayout(
+        "Fields", "<Label|T=10|L=10|A=1|D=1|W=80|H=40|||PW=210|PH=297|Batch^^^b0|Colour^P^A~B~C^A|"
+                  "Item^halvxitem~select * from items^itemfield1^|>\r<Header>\r</Header>\r"
+                  "<Text|X=2|Y=2|W=70|H=8|Data=\"Batch \"^%f2%|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                  "<Text|X=2|Y=12|W=70|H=8|Data=\"Colour \"^%f3%|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                  "<Text|X=2|Y=22|W=70|H=8|Data=\"Item \"^%f4%|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                  "<Footer=0>\r</Footer>\r");
+    ASSERT_FALSE(layout.isEmpty());
+    auto *shell = qobject_cast<sidebar::SidebarContainer *>(w.LabelEditorSidebar());
+    ASSERT_TRUE(shell);
+    sidebar::PrintTimeList *list = shell->customFldLst();
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->ListCount(), 3);
+    const QList<QStringList> &rows = parselabels::document().printFields.customFldLst;
+    auto values = [&] {
+        QStringList v;
+        for (int r = 0; r < list->ListCount(); ++r)
+            v << list->Cell(r, 0) + '=' + list->Cell(r, 1);
+        return v.join(',');
+    };
+    EXPECT_EQ(values(), "Batch=b0,Colour=A,Item=");
+    auto click = [list](int row, int column, bool atRightEdge = false) {
+        const QRect cell = list->visualRect(list->model()->index(row, column));
+        const QPoint at = atRightEdge ? QPoint(cell.right() - 8, cell.center().y()) : cell.center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    };
+    // Typed into the first row's value.
+    click(0, 1);
+    auto *typing = list->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(typing) << "no cell editor";
+    QTest::keyClick(typing, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(typing, "T7");
+    QTest::keyClick(typing, Qt::Key_Return); // the cell takes it once events run
+    for (int waited = 0; waited < 3000 && rows.value(0).value(1) != "T7"; waited += 10)
+        QTest::qWait(10);
+    EXPECT_EQ(rows.value(0).value(1), "T7");
+    // Chosen from the second row's choices.
+    {
+        QStringList offered;
+        uicommon::ScopedMenuChooser choose(uicommon::chooseText(QStringLiteral("B"), &offered));
+        click(1, 1);
+        EXPECT_EQ(offered, (QStringList{"A", "B", "C"}));
+    }
+    EXPECT_EQ(rows.value(1).value(1), "B");
+    // Picked in the record picker: item C, its name handed back.
+    QString picked;
+    QTimer pick;
+    int ticks = 0;
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        pickers::ListWindow *p = pickers::ListWindow::current();
+        if (++ticks > 500 && p) { // five seconds: the picker never listed the items
+            pick.stop();
+            picked = QStringLiteral("listed %1").arg(p->ListBox1()->ListCountDOD());
+            p->close();
+            return;
+        }
+        if (!p || !p->isVisible() || p->ListBox1()->ListCountDOD() < 4)
+            return;
+        pick.stop();
+        picked = "seen";
+        p->ListBox1()->setSelectedRows(true, {2});
+        p->PushButton1()->push();
+        if (pickers::ListWindow::current() == p) { // it refused the pick
+            picked = "refused: " + rec.ui.messages().join(' ');
+            p->close();
+        }
+    });
+    pick.start(10);
+    click(2, 0, true);
+    pick.stop();
+    EXPECT_EQ(picked, "seen");
+    EXPECT_EQ(pickers::ListWindow::current(), nullptr);
+    EXPECT_EQ(values(), "Batch=T7,Colour=B,Item=Name of C");
+    // The pick was a value: no labels to print joined the batch.
+    EXPECT_TRUE(parselabels::labelCount.globquant.isEmpty()) << parselabels::labelCount.globquant.toStdString();
+
+    // Nothing more is asked: a window that asks is closed and named.
+    QStringList asked;
+    ModalAnswers driver([&asked](QWidget *top) {
+        asked << top->windowTitle();
+        top->close();
+    });
+    printOnTheRawQueue();
+    app::menuparts()->doeditlayouts(32, QStringLiteral("Print"));
+    driver.stop();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(',').toStdString();
+    const QByteArray text = pdfJobText(queue.nextJob(), init::prefolder);
+    for (const char *printed : {"Batch T7", "Colour B", "Item Name of C"})
+        EXPECT_TRUE(text.contains(printed)) << printed << " not in:\n" << text.toStdString();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
 // The page's store of its data-text area, as the data-text editors reach it:
