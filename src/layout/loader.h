@@ -78,8 +78,9 @@ enum class SaveOutcome { Written, Declined, Failed };
 // The engine save: writes the byte-order mark and the document's header
 // and element lines, each followed by CR, to the layout named in the classic windows'
 // name field (flag 0: the setup window's folder, else the current group).
-// True when the file was written.
-bool savetemplatenow(int flag, const QString &typedName);
+// Says whether the file was written, the user declined the overwrite, or
+// the write failed (with its message shown).
+SaveOutcome savetemplatenow(int flag, const QString &typedName);
 // The same for lines the caller composed: they become the document's
 // header and element lines only once the file holds them, so a declined or
 // failed save leaves the open layout as it was.

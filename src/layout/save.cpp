@@ -42,9 +42,9 @@ QByteArray documentBytes(const LayoutDocument &doc)
     return doc.form().mark + (doc.form().macRoman ? toMacRoman(text) : text.toUtf8());
 }
 
-bool savetemplatenow(int flag, const QString &typedName)
+SaveOutcome savetemplatenow(int flag, const QString &typedName)
 {
-    return savetemplatelines(flag, typedName, document().header(), document().items()) == SaveOutcome::Written;
+    return savetemplatelines(flag, typedName, document().header(), document().items());
 }
 
 SaveOutcome savetemplatelines(int flag, const QString &typedName, const QStringList &header, const QStringList &items)

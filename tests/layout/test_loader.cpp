@@ -235,14 +235,14 @@ TEST_F(LayoutTest, SaveRefusesBadNamesAndKeepsTheOldFileOnFailure)
     const QString existing = put(QStringLiteral("Kept"), "old text");
     for (const char *name : {"../escape", "a/b", ".hidden", "tab\there", ""}) {
         rec.ui.clear();
-        savetemplatenow(1, QString::fromLatin1(name));
+        EXPECT_EQ(savetemplatenow(1, QString::fromLatin1(name)), SaveOutcome::Failed) << name;
         EXPECT_EQ(messages().size(), 1) << name;
     }
     EXPECT_FALSE(QFile::exists(support.file(QStringLiteral("escape"))));
 
     // Answered No: untouched.
     rec.ui.answers.push_back(ui::Answer::No);
-    savetemplatenow(1, QStringLiteral("Kept"));
+    EXPECT_EQ(savetemplatenow(1, QStringLiteral("Kept")), SaveOutcome::Declined);
     EXPECT_EQ(testutil::readFile(existing), QByteArray("old text"));
 
     // A group folder that does not exist: the file cannot be created.
@@ -257,7 +257,7 @@ TEST_F(LayoutTest, SaveRefusesBadNamesAndKeepsTheOldFileOnFailure)
     rec.ui.clear();
     QDir(templates).mkdir(QStringLiteral("Busy"));
     rec.ui.answers.push_back(ui::Answer::Yes);
-    savetemplatenow(1, QStringLiteral("Busy"));
+    EXPECT_EQ(savetemplatenow(1, QStringLiteral("Busy")), SaveOutcome::Failed);
     EXPECT_EQ(messages(), QStringList{QStringLiteral("The file could not be created")});
     EXPECT_TRUE(QFileInfo(QDir(templates).filePath(QStringLiteral("Busy"))).isDir());
     EXPECT_EQ(testutil::readFile(existing), QByteArray("old text"));
@@ -274,7 +274,7 @@ TEST_F(LayoutTest, SaveGoesIntoTheCurrentGroupsFolder)
     for (const Case &c : cases) {
         labelfolder = QString::fromLatin1(c.group);
         rec.ui.answers.push_back(ui::Answer::Yes);
-        savetemplatenow(1, QStringLiteral("Saved"));
+        EXPECT_EQ(savetemplatenow(1, QStringLiteral("Saved")), SaveOutcome::Written) << c.group;
         const QString folder = QDir(templates).absolutePath() + QLatin1Char('/') + QString::fromLatin1(c.folder);
         EXPECT_EQ(lpath2, folder) << c.group;
         EXPECT_TRUE(testutil::readFile(folder + QStringLiteral("Saved")).startsWith("\xEF\xBB\xBF<Label")) << c.group;

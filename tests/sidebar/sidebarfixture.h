@@ -82,7 +82,7 @@ protected:
     // The engine's save, read back as lines.
     QStringList saved(const QString &name = QStringLiteral("Out"))
     {
-        EXPECT_TRUE(parselabels::savetemplatenow(1, name));
+        EXPECT_EQ(parselabels::savetemplatenow(1, name), parselabels::SaveOutcome::Written);
         savedBytes = testutil::readFile(QDir(templates).filePath(name));
         QByteArray b = savedBytes;
         if (b.startsWith("\xEF\xBB\xBF"))
