@@ -3,6 +3,7 @@
 // is read scan line by scan line, never pixel by pixel through QImage.
 #include "thermalbitmap/bitmap.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -241,6 +242,19 @@ void packRow32(const QRgb *line, int w, uchar *out)
         out[done / 8] = kReversed.v[m & 0xFF];
         out[done / 8 + 1] = kReversed.v[m >> 8];
     }
+    // The last few dots of a row (812 dots leave 12) through the same test
+    // on sixteen dots padded with white, which is never dark: the scalar
+    // loop below cost as much per row as the whole vectorised part.
+    if (const int rest = w - done) {
+        alignas(16) QRgb pad[16];
+        std::memcpy(pad, line + done, size_t(rest) * sizeof(QRgb));
+        std::fill(pad + rest, pad + 16, QRgb(0xFFFFFFFFu));
+        const unsigned m = darkMask16<T>(pad);
+        out[done / 8] = kReversed.v[m & 0xFF];
+        if (rest > 8)
+            out[done / 8 + 1] = kReversed.v[m >> 8];
+        done = w;
+    }
 #endif
     // The rest: the test over a block of dots into 0/1 bytes (a loop the
     // compiler vectorises), then eight bytes at a time become one.
@@ -256,7 +270,7 @@ void packRow32(const QRgb *line, int w, uchar *out)
         for (int k = 0; k < n / 8; ++k)
             o[k] = gather(m + 8 * k);
     }
-    if (const int rest = w - full) {
+    if (const int rest = w - full; rest > 0 && done < w) {
         uchar tail[8] = {};
         for (int j = 0; j < rest; ++j)
             tail[j] = darkDot<T>(line[full + j]); // dots past the width stay white
