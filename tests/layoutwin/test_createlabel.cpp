@@ -4,6 +4,7 @@
 // the new layout into the current group through the engine save and opens
 // it, or refuses, or stays on its last page when the save is declined.
 #include "db/databaseutils.h"
+#include "support/printrunfolder.h"
 #include "db/schema.h"
 #include "records/datastore.h"
 #include "state/appstate.h"
@@ -483,24 +484,9 @@ TEST_F(CreateLabel, TheSavedLayoutPrintsOnTheItems)
     if (testutil::run(QStringLiteral("pdfinfo"), {QStringLiteral("-v")}) < 0) {
         HX_MISSING("pdfinfo (poppler-utils)");
     }
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QString folder = QDir(home.path()).filePath(QStringLiteral("HalvexPro"));
-    const QString before = AppState::supportLoc();
-    AppState::setSupportLoc(folder);
-    ASSERT_TRUE(QDir().mkpath(QDir(folder).filePath(QStringLiteral("LabelTemplates"))));
-    datastore::server = 0;
-    datastore::datalocation.clear();
-    du::createnewdb(QStringLiteral("halvxitems"));
-    du::dbcreatetablesB(QStringLiteral("halvxitems"), QStringLiteral("items"));
-    {
-        const du::DbHandle db = du::dbopen(QStringLiteral("halvxitems"));
-        ASSERT_TRUE(db);
-        for (const char *id : {"A1", "A2", "A3"})
-            ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("INSERT INTO items (itemfield0) VALUES (?)"), {QString::fromLatin1(id)}));
-        du::dbclose(db);
-    }
-    AppState::setSupportLoc(before);
+    testutil::PrintRunFolder printing;
+    ASSERT_EQ(printing.create({{QStringLiteral("A1"), QString()}, {QStringLiteral("A2"), QString()}, {QStringLiteral("A3"), QString()}}),
+              QString());
 
     // All items: the database chosen, field 1's lookup left empty.
     createLabel *w = toFieldsPage(QStringLiteral("Shelf"), {"10", "5", "2", "5", "80", "50", "210", "297"});
@@ -508,17 +494,11 @@ TEST_F(CreateLabel, TheSavedLayoutPrintsOnTheItems)
     push(w, "createBtn");
     const QByteArray saved = readAll(file("Shelf"));
     ASSERT_TRUE(saved.contains("|W=80|H=50|SELECT * FROM items|halvxitems|PW=210|PH=297|Barcode|||>")) << saved.toStdString();
-    const QString layout = QDir(folder).filePath(QStringLiteral("LabelTemplates/Shelf"));
+    const QString layout = printing.layout(QStringLiteral("Shelf"));
     ASSERT_TRUE(testutil::writeFile(layout, saved));
-
-    const QString pdf = QDir(home.path()).filePath(QStringLiteral("shelf.pdf"));
-    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const QString pdf = printing.file(QStringLiteral("shelf.pdf"));
     QByteArray err;
-    const int rc = testutil::run(QStringLiteral(HX_PRINTRUN),
-                                 {QStringLiteral("--layout"), layout, QStringLiteral("--output"), pdf}, nullptr, &err);
-    qputenv("XDG_DATA_HOME", xdg);
-    ASSERT_EQ(rc, 0) << err.toStdString();
+    ASSERT_EQ(printing.print(layout, pdf, &err), 0) << err.toStdString();
     QByteArray info;
     ASSERT_EQ(testutil::run(QStringLiteral("pdfinfo"), {pdf}, &info), 0);
     EXPECT_TRUE(info.contains("(A4)")) << info.toStdString();

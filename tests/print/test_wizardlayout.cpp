@@ -7,6 +7,7 @@
 #include "layout/newlayout.h"
 #include "state/appstate.h"
 #include "state/runstate.h"
+#include "support/printrunfolder.h"
 #include "support/testutil.h"
 
 #include <QDir>
@@ -29,27 +30,12 @@ TEST(WizardLayout, PrintsEachItemsNameAndBarsFromTheSupportFoldersDatabase)
         if (testutil::run(QString::fromLatin1(tool), {QStringLiteral("-v")}) < 0) {
             HX_MISSING(std::string(tool) + " (poppler-utils, zbar-tools)");
         }
-    QTemporaryDir data;
-    ASSERT_TRUE(data.isValid());
-    const QString support = QDir(data.path()).filePath(QStringLiteral("HalvexPro"));
-    ASSERT_TRUE(QDir().mkpath(QDir(support).filePath(QStringLiteral("LabelTemplates"))));
-
     // The items database where the program keeps it: the support folder.
-    const QString before = AppState::supportLoc();
-    AppState::setSupportLoc(support);
-    datastore::server = 0;
-    datastore::datalocation.clear();
-    du::createnewdb(QStringLiteral("halvxitems"));
-    du::dbcreatetablesB(QStringLiteral("halvxitems"), QStringLiteral("items"));
-    {
-        const du::DbHandle db = du::dbopen(QStringLiteral("halvxitems"));
-        ASSERT_TRUE(db);
-        for (const auto &item : kItems)
-            ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("INSERT INTO items (itemfield0, itemfield1) VALUES (?, ?)"),
-                                           {QString::fromLatin1(item.id), QString::fromLatin1(item.name)}));
-        du::dbclose(db);
-    }
-    AppState::setSupportLoc(before);
+    testutil::PrintRunFolder printing;
+    QList<testutil::PrintRunFolder::Item> items;
+    for (const auto &item : kItems)
+        items.append({QString::fromLatin1(item.id), QString::fromLatin1(item.name)});
+    ASSERT_EQ(printing.create(items), QString());
 
     // Three 90 x 40 mm labels across an A4 sheet's first rows, on the items.
     newlayout::Entries e;
@@ -73,17 +59,12 @@ TEST(WizardLayout, PrintsEachItemsNameAndBarsFromTheSupportFoldersDatabase)
     lines.insert(footer + 2, QStringLiteral("<Barcode|X=3|Y=12|W=80|H=22|Data=[itemfield0]|Type=Code 128|Width=57|"
                                             "Align=Left|Item=100|Humans=1|>"));
     lines.insert(footer + 3, QStringLiteral("#Next Item"));
-    const QString layout = QDir(support).filePath(QStringLiteral("LabelTemplates/Book Labels"));
+    const QString layout = printing.layout(QStringLiteral("Book Labels"));
     ASSERT_TRUE(testutil::writeFile(layout, "\xEF\xBB\xBF" + (lines.join(QLatin1Char('\r')) + QLatin1Char('\r')).toUtf8()));
 
-    const QString pdf = QDir(data.path()).filePath(QStringLiteral("books.pdf"));
-    const QByteArray home = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const QString pdf = printing.file(QStringLiteral("books.pdf"));
     QByteArray err;
-    const int rc = testutil::run(QStringLiteral(HX_PRINTRUN),
-                                 {QStringLiteral("--layout"), layout, QStringLiteral("--output"), pdf}, nullptr, &err);
-    qputenv("XDG_DATA_HOME", home);
-    ASSERT_EQ(rc, 0) << err.toStdString();
+    ASSERT_EQ(printing.print(layout, pdf, &err), 0) << err.toStdString();
 
     QByteArray text;
     ASSERT_EQ(testutil::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &text), 0);
@@ -93,14 +74,14 @@ TEST(WizardLayout, PrintsEachItemsNameAndBarsFromTheSupportFoldersDatabase)
 
     ASSERT_EQ(testutil::run(QStringLiteral("pdftoppm"),
                             {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"), QStringLiteral("-png"),
-                             pdf, QDir(data.path()).filePath(QStringLiteral("page"))}),
+                             pdf, printing.file(QStringLiteral("page"))}),
               0);
     QStringList codes;
-    for (const QString &png : QDir(data.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name)) {
+    for (const QString &png : QDir(printing.home()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name)) {
         QByteArray out;
         testutil::run(QStringLiteral("zbarimg"),
                       {QStringLiteral("-q"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
-                       QStringLiteral("-Scode128.enable"), QDir(data.path()).filePath(png)},
+                       QStringLiteral("-Scode128.enable"), printing.file(png)},
                       &out);
         for (const QByteArray &c : out.split('\n'))
             if (!c.trimmed().isEmpty())

@@ -3,6 +3,7 @@
 // from the support folder's own items database: the bars decode (pdftoppm,
 // zbarimg) to the item's id with its check digit.
 #include "sidebarfixture.h"
+#include "support/printrunfolder.h"
 
 #include "db/databaseutils.h"
 #include "db/schema.h"
@@ -104,37 +105,15 @@ TEST_F(PanelPrint, Gs113OnTheItemsIdDecodesWithItsCheckDigit)
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 
     // The saved file printed where the program keeps its items.
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QString folder = QDir(home.path()).filePath(QStringLiteral("HalvexPro"));
-    ASSERT_TRUE(QDir().mkpath(QDir(folder).filePath(QStringLiteral("LabelTemplates"))));
-    const QString before = AppState::supportLoc();
-    AppState::setSupportLoc(folder);
-    datastore::server = 0;
-    datastore::datalocation.clear();
-    du::createnewdb(QStringLiteral("halvxitems"));
-    du::dbcreatetablesB(QStringLiteral("halvxitems"), QStringLiteral("items"));
-    {
-        const du::DbHandle db = du::dbopen(QStringLiteral("halvxitems"));
-        ASSERT_TRUE(db);
-        ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("INSERT INTO items (itemfield0, itemfield1) VALUES (?, ?)"),
-                                       {QStringLiteral("501234567890"), QStringLiteral("Shelf bracket")}));
-        du::dbclose(db);
-    }
-    AppState::setSupportLoc(before);
-    const QString layout = QDir(folder).filePath(QStringLiteral("LabelTemplates/Shelf"));
+    testutil::PrintRunFolder printing;
+    ASSERT_EQ(printing.create({{QStringLiteral("501234567890"), QStringLiteral("Shelf bracket")}}), QString());
+    const QString layout = printing.layout(QStringLiteral("Shelf"));
     ASSERT_TRUE(testutil::writeFile(layout, savedBytes));
-
-    const QString pdf = QDir(home.path()).filePath(QStringLiteral("shelf.pdf"));
-    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const QString pdf = printing.file(QStringLiteral("shelf.pdf"));
     QByteArray err;
-    const int rc = testutil::run(QStringLiteral(HX_PRINTRUN),
-                                 {QStringLiteral("--layout"), layout, QStringLiteral("--output"), pdf}, nullptr, &err);
-    qputenv("XDG_DATA_HOME", xdg);
-    ASSERT_EQ(rc, 0) << err.toStdString();
+    ASSERT_EQ(printing.print(layout, pdf, &err), 0) << err.toStdString();
 
-    const QString page = QDir(home.path()).filePath(QStringLiteral("page"));
+    const QString page = printing.file(QStringLiteral("page"));
     ASSERT_EQ(testutil::run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
                                                          QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, page}),
               0);
