@@ -258,7 +258,9 @@ hx_smtp_stop() {
 # the tests set for the commands they run; the variables are:
 #   HX_CUPS_SERVER  127.0.0.1:port of the scheduler (HX_CUPS_PORT, default 6631)
 #   HX_CUPS_HOME    a home folder for the tools
-#   HX_CUPS_JOBS    folder with one sub-folder per queue, one file per job
+#   HX_CUPS_JOBS    folder with one sub-folder per queue, one file per job,
+#                   named by the moment its connection came first, so that
+#                   the names sort in the order the jobs arrived
 #   HX_CUPS_QUEUES  the queues, separated by newlines ("Office_Laser",
 #                   "Lab;x$y", "hxraw", "hxwin", "hxpos" raw; "hxtalk", "hxtalki", "hxptmarg"
 #                   with the label printer PPDs below; "hxletter" an office
@@ -341,7 +343,7 @@ CONF
     # A port held by a client's closing connection is passed over.
     for try in $(seq 1 20); do
       socat -u "TCP-LISTEN:$qport,bind=127.0.0.1,reuseaddr,fork" \
-        SYSTEM:"cat > '$qdir'/job-\$\$-\$(date +%s%N)" >"$dir/log/socat-$n.log" 2>&1 &
+        SYSTEM:"cat > '$qdir'/job-\$(date +%s%N)-\$\$" >"$dir/log/socat-$n.log" 2>&1 &
       spid=$!
       sleep 0.2
       if kill -0 "$spid" 2>/dev/null; then break; fi
@@ -389,7 +391,7 @@ if [ \$# -eq 0 ]; then
   echo 'direct usb://Korvane/METAPACE%20L-42DT?serial=A1 "METAPACE L-42DT (203dpi) ZPL" "METAPACE L-42DT (203dpi) ZPL" "MFG:Korvane;MDL:METAPACE L-42DT;CMD:ZPL;" ""'
   exit 0
 fi
-out="$dir/usbjobs/job-\$\$-\$(date +%s%N)"
+out="$dir/usbjobs/job-\$(date +%s%N)-\$\$"
 if [ -n "\$6" ]; then cat "\$6" >"\$out"; else cat >"\$out"; fi
 USB
   chmod 755 "$dir/serverbin/backend/usb"
