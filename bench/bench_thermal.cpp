@@ -180,8 +180,25 @@ void BM_Render1Bit(benchmark::State &s)
     }
 }
 
+// The walked label's rows packed to one bit a dot under one darkness test:
+// the part of every colour encoding that reads the picture.
+void BM_Pack(benchmark::State &s, Darkness test)
+{
+    QImage img(kLabel, QImage::Format_RGB32);
+    walkLabel(img);
+    const LabelBitmap bits(img, test);
+    std::vector<uchar> row(size_t(bits.rowBytes()));
+    for (auto _ : s) {
+        for (int y = 0; y < bits.height(); ++y)
+            bits.packRow(y, row.data());
+        benchmark::DoNotOptimize(row.data());
+    }
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(BM_Pack, Blue, Darkness::Blue)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Pack, Luminance, Darkness::Luminance)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render1Bit)->Unit(benchmark::kMillisecond);

@@ -65,9 +65,10 @@ private:
     uchar m_darkIfSet = 0, m_darkIfClear = 0; // 1-bit: which index is dark (0 or 0xFF)
 };
 
-// The pixel loops use 256-bit vectors (AVX2) where the processor has them;
-// the tests turn this off to check the 128-bit loops on the same machine.
-bool &wideVectors();
+// The widest vectors the pixel loops may use, in bits: 512 (AVX-512 with
+// its byte permutes), 256 (AVX2) or 128 (SSE2), each where the processor
+// has it. The tests lower it to check the narrower loops on one machine.
+int &widestVectors();
 
 // ---- Failures ---------------------------------------------------------------
 

@@ -37,10 +37,10 @@ bool isDark(Darkness test, QRgb c)
     return false;
 }
 
-bool &wideVectors()
+int &widestVectors()
 {
-    static bool on = true;
-    return on;
+    static int bits = 512;
+    return bits;
 }
 
 namespace {
@@ -138,102 +138,190 @@ inline unsigned darkMask16(const QRgb *p)
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define HX_WIDE_VECTORS 1
-// Thirty-two 32-bit dots under the luminance test in 256-bit vectors, on
-// processors with AVX2 (the rest of the program is built for any x86-64):
-// one bit each, set for a dark dot, dot 0 in bit 0.
-__attribute__((target("avx2"))) inline unsigned luminanceMask32(const QRgb *p)
+// The wider loops for processors that have them (the rest of the program is
+// built for any x86-64), chosen at run time. Each packs a whole row, its
+// last dots included: the last group is read with a masked load, the dots
+// past the width standing in as white, so no byte beyond the row is read.
+#define HX_AVX2 __attribute__((target("avx2")))
+#define HX_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
+
+// ---- 256 bits: 32 dots a group ----
+
+// Thirty-two dots' answers, one 32-bit lane each (its sign bit set for a
+// dark dot, dots 0-7 in a, 8-15 in b, …), as the four row bytes they make,
+// the leftmost dot in each byte's top bit. The packs keep each lane's sign
+// and leave the dots in the order 0-3, 8-11, 16-19, 24-27 | 4-7, 12-15, …;
+// one cross-lane move and one byte shuffle put each byte's eight dots in
+// reverse, so that the byte mask reads out as the row bytes.
+HX_AVX2 inline quint32 rowBytes32(__m256i a, __m256i b, __m256i c, __m256i d)
 {
+    const __m256i bytes = _mm256_packs_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d));
+    const __m256i order = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(4, 0, 5, 1, 6, 2, 7, 3));
+    const __m256i reversed = _mm256_shuffle_epi8(
+        order, _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5, 4, 11, 10,
+                                9, 8, 15, 14, 13, 12));
+    return quint32(_mm256_movemask_epi8(reversed));
+}
+
+// Thirty-two dots under one test as four row bytes. q holds the dots;
+// for the luminance, 114 b + 299 r and 587 g are two pmaddwd products per
+// dot, exactly, against the threshold × 1000, and white paper skips the
+// arithmetic. For a blue test, blue minus the first value that is not dark
+// is below 0 exactly for a dark dot (no skip: the branch costs more in a
+// label's mixed rows than the two operations it saves).
+template <Darkness T>
+HX_AVX2 inline quint32 bytes32(const __m256i (&q)[4])
+{
+    __m256i dark[4];
+    if constexpr (T == Darkness::Luminance) {
+        const __m256i all = _mm256_and_si256(_mm256_and_si256(q[0], q[1]), _mm256_and_si256(q[2], q[3]));
+        if (_mm256_testc_si256(all, _mm256_set1_epi32(0x00FFFFFF)))
+            return 0;
+        const __m256i low = _mm256_set1_epi32(0x00FF00FF);
+        const __m256i wBR = _mm256_set1_epi32((299 << 16) | 114);
+        const __m256i wG = _mm256_set1_epi32(587);
+        const __m256i limit = _mm256_set1_epi32(kThreshold * 1000);
+        for (int i = 0; i < 4; ++i) {
+            const __m256i br = _mm256_madd_epi16(_mm256_and_si256(q[i], low), wBR);
+            const __m256i g = _mm256_madd_epi16(_mm256_and_si256(_mm256_srli_epi32(q[i], 8), low), wG);
+            dark[i] = _mm256_sub_epi32(_mm256_add_epi32(br, g), limit);
+        }
+    } else {
+        const __m256i lowByte = _mm256_set1_epi32(0xFF);
+        const __m256i firstLight = _mm256_set1_epi32(T == Darkness::Blue ? kThreshold : kThreshold + 1);
+        for (int i = 0; i < 4; ++i)
+            dark[i] = _mm256_sub_epi32(_mm256_and_si256(q[i], lowByte), firstLight);
+    }
+    return rowBytes32(dark[0], dark[1], dark[2], dark[3]);
+}
+
+template <Darkness T>
+HX_AVX2 void packRow256(const QRgb *line, int w, uchar *out, quint32 flip)
+{
+    int done = 0;
     __m256i q[4];
-    for (int i = 0; i < 4; ++i)
-        q[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 8 * i));
-    // As darkMask16: all white skips the arithmetic, then 114 b + 299 r and
-    // 587 g as two pmaddwd products per dot.
-    const __m256i all = _mm256_or_si256(_mm256_and_si256(_mm256_and_si256(q[0], q[1]), _mm256_and_si256(q[2], q[3])),
-                                        _mm256_set1_epi32(int(0xFF000000u)));
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(all, _mm256_set1_epi32(-1))) == -1)
+    for (; done + 32 <= w; done += 32) {
+        for (int i = 0; i < 4; ++i)
+            q[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(line + done + 8 * i));
+        const quint32 v = bytes32<T>(q) ^ flip;
+        std::memcpy(out + done / 8, &v, 4);
+    }
+    if (const int rest = w - done) {
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256i white = _mm256_set1_epi32(-1);
+        for (int i = 0; i < 4; ++i) {
+            const __m256i in = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest - 8 * i), lane);
+            const __m256i dots = _mm256_maskload_epi32(reinterpret_cast<const int *>(line + done + 8 * i), in);
+            q[i] = _mm256_blendv_epi8(white, dots, in);
+        }
+        const quint32 v = bytes32<T>(q) ^ flip;
+        std::memcpy(out + done / 8, &v, size_t((rest + 7) / 8));
+    }
+}
+
+// ---- 512 bits: 64 dots a group ----
+
+// Sixty-four dots under a blue test as eight row bytes: the blue bytes of
+// the four vectors gathered in two byte permutations, already in the order
+// that makes the byte compare's mask the row bytes (dot 8k + 7 - j in mask
+// bit 8k + j).
+struct BlueOrder {
+    uchar v[64];
+    constexpr BlueOrder() : v()
+    {
+        for (int j = 0; j < 64; ++j)
+            v[j] = uchar((4 * (8 * (j / 8) + 7 - j % 8)) & 127);
+    }
+};
+constexpr BlueOrder kBlueOrder;
+
+template <Darkness T>
+HX_AVX512 inline quint64 blueBytes64(const __m512i (&q)[4])
+{
+    const __m512i order = _mm512_loadu_si512(kBlueOrder.v);
+    const __m512i first = _mm512_permutex2var_epi8(q[0], order, q[1]);
+    const __m512i second = _mm512_permutex2var_epi8(q[2], order, q[3]);
+    const __m512i blue = _mm512_mask_blend_epi8(__mmask64(0xFFFFFFFF00000000ULL), first, second);
+    const __m512i top = _mm512_set1_epi8(char(T == Darkness::Blue ? kThreshold - 1 : kThreshold));
+    return _mm512_cmple_epu8_mask(blue, top);
+}
+
+// Sixty-four dots under the luminance test as eight row bytes: the same
+// two products as the 256-bit loop, each group of eight dots turned round
+// before the compare so that its mask bits come out as the row's bits.
+HX_AVX512 inline quint64 luminanceBytes64(const __m512i (&q)[4])
+{
+    const __m512i all = _mm512_and_si512(_mm512_and_si512(q[0], q[1]), _mm512_and_si512(q[2], q[3]));
+    if (_mm512_test_epi32_mask(_mm512_andnot_si512(all, _mm512_set1_epi32(0x00FFFFFF)),
+                               _mm512_set1_epi32(-1)) == 0)
         return 0;
-    const __m256i low = _mm256_set1_epi32(0x00FF00FF);
-    const __m256i wBR = _mm256_set1_epi32((299 << 16) | 114);
-    const __m256i wG = _mm256_set1_epi32(587);
-    const __m256i limit = _mm256_set1_epi32(kThreshold * 1000);
-    unsigned m = 0;
+    const __m512i low = _mm512_set1_epi32(0x00FF00FF);
+    const __m512i wBR = _mm512_set1_epi32((299 << 16) | 114);
+    const __m512i wG = _mm512_set1_epi32(587);
+    const __m512i limit = _mm512_set1_epi32(kThreshold * 1000);
+    const __m512i turn = _mm512_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    quint64 m = 0;
     for (int i = 0; i < 4; ++i) {
-        const __m256i br = _mm256_madd_epi16(_mm256_and_si256(q[i], low), wBR);
-        const __m256i g = _mm256_madd_epi16(_mm256_and_si256(_mm256_srli_epi32(q[i], 8), low), wG);
-        const __m256i dark = _mm256_cmpgt_epi32(limit, _mm256_add_epi32(br, g));
-        m |= unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(dark))) << (8 * i);
+        const __m512i br = _mm512_madd_epi16(_mm512_and_si512(q[i], low), wBR);
+        const __m512i g = _mm512_madd_epi16(_mm512_and_si512(_mm512_srli_epi32(q[i], 8), low), wG);
+        const __m512i y = _mm512_permutexvar_epi32(turn, _mm512_add_epi32(br, g));
+        m |= quint64(_mm512_cmplt_epi32_mask(y, limit)) << (16 * i);
     }
     return m;
 }
 
-// Packs the row's whole groups of 32 dots; returns how many dots it packed.
-__attribute__((target("avx2"))) int packLuminanceWide(const QRgb *line, int w, uchar *out)
+template <Darkness T>
+HX_AVX512 inline quint64 bytes64(const __m512i (&q)[4])
+{
+    if constexpr (T == Darkness::Luminance)
+        return luminanceBytes64(q);
+    else
+        return blueBytes64<T>(q);
+}
+
+template <Darkness T>
+HX_AVX512 void packRow512(const QRgb *line, int w, uchar *out, quint64 flip)
 {
     int done = 0;
-    for (; done + 32 <= w; done += 32) {
-        const unsigned m = luminanceMask32(line + done);
-        uchar *o = out + done / 8;
-        o[0] = kReversed.v[m & 0xFF];
-        o[1] = kReversed.v[(m >> 8) & 0xFF];
-        o[2] = kReversed.v[(m >> 16) & 0xFF];
-        o[3] = kReversed.v[m >> 24];
+    __m512i q[4];
+    for (; done + 64 <= w; done += 64) {
+        for (int i = 0; i < 4; ++i)
+            q[i] = _mm512_loadu_si512(line + done + 16 * i);
+        const quint64 v = bytes64<T>(q) ^ flip;
+        std::memcpy(out + done / 8, &v, 8);
     }
-    return done;
+    if (const int rest = w - done) {
+        const __m512i white = _mm512_set1_epi32(-1);
+        for (int i = 0; i < 4; ++i) {
+            const int n = std::clamp(rest - 16 * i, 0, 16);
+            q[i] = _mm512_mask_loadu_epi32(white, __mmask16((1u << n) - 1), line + done + 16 * i);
+        }
+        const quint64 v = bytes64<T>(q) ^ flip;
+        std::memcpy(out + done / 8, &v, size_t((rest + 7) / 8));
+    }
 }
 
-// Thirty-two dots under a blue test: blue minus the first value that is not
-// dark is below 0 exactly for a dark dot, so each dot's sign bit is its
-// answer. Sixteen-dot halves whose blue bytes all pass skip the rest.
-template <Darkness T>
-__attribute__((target("avx2"))) inline unsigned blueMask32(const QRgb *p)
-{
-    __m256i q[4];
-    for (int i = 0; i < 4; ++i)
-        q[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 8 * i));
-    const __m256i least = _mm256_min_epu8(_mm256_min_epu8(q[0], q[1]), _mm256_min_epu8(q[2], q[3]));
-    const __m256i top = _mm256_set1_epi8(char(T == Darkness::Blue ? kThreshold - 1 : kThreshold));
-    if ((_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(least, top), least)) & 0x11111111) == 0)
-        return 0;
-    const __m256i lowByte = _mm256_set1_epi32(0xFF);
-    const __m256i firstLight = _mm256_set1_epi32(T == Darkness::Blue ? kThreshold : kThreshold + 1);
-    unsigned m = 0;
-    for (int i = 0; i < 4; ++i) {
-        const __m256i d = _mm256_sub_epi32(_mm256_and_si256(q[i], lowByte), firstLight);
-        m |= unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(d))) << (8 * i);
-    }
-    return m;
-}
-
-// Packs the row's whole groups of 32 dots under a blue test; returns how
-// many dots it packed.
-template <Darkness T>
-__attribute__((target("avx2"))) int packBlueWide(const QRgb *line, int w, uchar *out)
-{
-    int done = 0;
-    for (; done + 32 <= w; done += 32) {
-        const unsigned m = blueMask32<T>(line + done);
-        uchar *o = out + done / 8;
-        o[0] = kReversed.v[m & 0xFF];
-        o[1] = kReversed.v[(m >> 8) & 0xFF];
-        o[2] = kReversed.v[(m >> 16) & 0xFF];
-        o[3] = kReversed.v[m >> 24];
-    }
-    return done;
-}
-
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+const int kWidestVectors = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                   __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi")
+                               ? 512
+                           : __builtin_cpu_supports("avx2") ? 256
+                                                            : 128;
 #endif
 
+// Returns whether the row came out complemented (darkIsZero) already.
 template <Darkness T>
-void packRow32(const QRgb *line, int w, uchar *out)
+bool packRow32(const QRgb *line, int w, uchar *out, bool darkIsZero)
 {
     int done = 0;
 #if defined(HX_WIDE_VECTORS)
-    if (kHaveAvx2 && wideVectors()) {
-        if constexpr (T == Darkness::Luminance)
-            done = packLuminanceWide(line, w, out);
-        else
-            done = packBlueWide<T>(line, w, out);
+    const int widest = std::min(kWidestVectors, widestVectors());
+    if (widest >= 512) {
+        packRow512<T>(line, w, out, darkIsZero ? ~quint64(0) : 0);
+        return true;
+    }
+    if (widest >= 256) {
+        packRow256<T>(line, w, out, darkIsZero ? ~quint32(0) : 0);
+        return true;
     }
 #endif
 #if defined(__SSE2__)
@@ -276,6 +364,7 @@ void packRow32(const QRgb *line, int w, uchar *out)
             tail[j] = darkDot<T>(line[full + j]); // dots past the width stay white
         out[full / 8] = gather(tail);
     }
+    return false;
 }
 
 } // namespace
@@ -312,6 +401,7 @@ LabelBitmap::LabelBitmap(const QImage &picture, Darkness test) : m_test(test)
 
 void LabelBitmap::packRow(int y, uchar *out, bool darkIsZero) const
 {
+    bool complemented = false;
     if (m_mono) {
         // The members in locals: out may point anywhere, and the compiler
         // would otherwise read them again at every byte instead of
@@ -328,17 +418,17 @@ void LabelBitmap::packRow(int y, uchar *out, bool darkIsZero) const
         const QRgb *line = reinterpret_cast<const QRgb *>(m_img.constScanLine(y));
         switch (m_test) {
         case Darkness::Blue:
-            packRow32<Darkness::Blue>(line, m_w, out);
+            complemented = packRow32<Darkness::Blue>(line, m_w, out, darkIsZero);
             break;
         case Darkness::BlueUpTo:
-            packRow32<Darkness::BlueUpTo>(line, m_w, out);
+            complemented = packRow32<Darkness::BlueUpTo>(line, m_w, out, darkIsZero);
             break;
         case Darkness::Luminance:
-            packRow32<Darkness::Luminance>(line, m_w, out);
+            complemented = packRow32<Darkness::Luminance>(line, m_w, out, darkIsZero);
             break;
         }
     }
-    if (darkIsZero) {
+    if (darkIsZero && !complemented) {
         const int b = m_b;
         for (int k = 0; k < b; ++k)
             out[k] = uchar(~out[k]);

@@ -306,12 +306,13 @@ TEST_F(Bitmap, LuminanceShortcutOnEveryColour)
         for (int x = 0; x < 4096; ++x)
             line[x] = 0xFF000000u | unsigned(y * 4096 + x);
     }
-    // Every test, 32 and 16 dots at a time (with and without the 256-bit
-    // loops) and in the tail of a width that is not a multiple of 16 or 8.
+    // Every test, 64, 32 and 16 dots at a time (the 512-, 256- and 128-bit
+    // loops, as far as the processor has them) and in the tail of a width
+    // that is not a multiple of 16 or 8.
     const QImage odd = all.copy(0, 0, 4083, 64);
-    for (const bool wide : {true, false})
+    for (const int widest : {512, 256, 128})
     for (const Darkness test : {Darkness::Luminance, Darkness::Blue, Darkness::BlueUpTo}) {
-        wideVectors() = wide;
+        widestVectors() = widest;
         for (const QImage *pic : {static_cast<const QImage *>(&all), &odd}) {
             const LabelBitmap bits(*pic, test);
             QByteArray row;
@@ -324,21 +325,26 @@ TEST_F(Bitmap, LuminanceShortcutOnEveryColour)
                                                                                          : isDark(test, line[x]));
                     wrong += bool(uchar(row[x / 8]) & (0x80 >> (x % 8))) != dark;
                 }
+                // Dark dots as 0 bits: the same row complemented, the dots
+                // past the width included.
+                const QByteArray flipped = bits.row(y, true);
+                for (int k = 0; k < bits.rowBytes(); ++k)
+                    wrong += uchar(flipped[k]) != uchar(~row[k]);
             }
-            EXPECT_EQ(wrong, 0) << int(test) << " " << pic->width() << (wide ? " wide" : "");
+            EXPECT_EQ(wrong, 0) << int(test) << " " << pic->width() << " in " << widest << " bits";
         }
     }
-    wideVectors() = true;
+    widestVectors() = 512;
 }
 
 TEST_F(Bitmap, OneDotOnWhitePaper)
 {
     // White paper skips the arithmetic sixteen or thirty-two dots at a time:
     // one dot at the threshold's edge, anywhere in a group, still counts.
-    for (const bool wide : {true, false})
+    for (const int widest : {512, 256, 128})
     for (const Darkness test : {Darkness::Luminance, Darkness::Blue, Darkness::BlueUpTo})
     for (const int v : {0, 129, 130, 131}) {
-        wideVectors() = wide;
+        widestVectors() = widest;
         QImage pic(77, 77, QImage::Format_RGB32);
         pic.fill(Qt::white);
         for (int y = 0; y < pic.height(); ++y)
@@ -350,9 +356,9 @@ TEST_F(Bitmap, OneDotOnWhitePaper)
             for (int x = 0; x < pic.width(); ++x)
                 wrong += bool(uchar(row[x / 8]) & (0x80 >> (x % 8))) != isDark(test, pic.pixel(x, y));
         }
-        EXPECT_EQ(wrong, 0) << int(test) << " value " << v << (wide ? " wide" : "");
+        EXPECT_EQ(wrong, 0) << int(test) << " value " << v << " in " << widest << " bits";
     }
-    wideVectors() = true;
+    widestVectors() = 512;
 }
 
 TEST_F(Bitmap, OneBitAndOddWidthPictures)
