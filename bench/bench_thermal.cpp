@@ -195,8 +195,29 @@ void BM_Pack(benchmark::State &s, Darkness test)
     }
 }
 
+// The walked label's rows (blue test, dark dots 0 bits, as the PCX
+// families pack them) run-length encoded, the packing not counted.
+void BM_PcxRows(benchmark::State &s)
+{
+    QImage img(kLabel, QImage::Format_RGB32);
+    walkLabel(img);
+    const LabelBitmap bits(img, Darkness::Blue);
+    const int n = bits.rowBytes();
+    QByteArray rows(qsizetype(n) * bits.height(), Qt::Uninitialized);
+    for (int y = 0; y < bits.height(); ++y)
+        bits.packRow(y, reinterpret_cast<uchar *>(rows.data()) + qsizetype(y) * n, true);
+    std::vector<char> out(size_t(2 * rows.size()));
+    for (auto _ : s) {
+        char *o = out.data();
+        for (int y = 0; y < bits.height(); ++y)
+            o = pcxEncodeRow(reinterpret_cast<const uchar *>(rows.constData()) + qsizetype(y) * n, n, o);
+        benchmark::DoNotOptimize(o);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_PcxRows)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Pack, Blue, Darkness::Blue)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Pack, Luminance, Darkness::Luminance)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderWalk)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,11 @@
 // blank rows between printed rows become feed commands.
 #include "thermalbitmap/bitmap.h"
 
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+
 namespace ThermalPrinter {
 
 namespace {
@@ -18,6 +23,34 @@ char densityLetter(int d)
     if (d >= 16 && d <= 20)
         return 'g';
     return 0;
+}
+
+// The zero bytes at the start of a row of n bytes (n if all are), and at
+// its end (for a row with a byte that is not zero), eight at a time.
+int zeroBytesBefore(const uchar *p, int n)
+{
+    int i = 0;
+    for (quint64 w; i + 8 <= n; i += 8) {
+        std::memcpy(&w, p + i, 8);
+        if (w)
+            return i + __builtin_ctzll(qFromLittleEndian(w)) / 8;
+    }
+    while (i < n && p[i] == 0)
+        ++i;
+    return i;
+}
+
+int zeroBytesAfter(const uchar *p, int n)
+{
+    int i = 0;
+    for (quint64 w; i + 8 <= n; i += 8) {
+        std::memcpy(&w, p + n - i - 8, 8);
+        if (w)
+            return i + __builtin_clzll(qFromLittleEndian(w)) / 8;
+    }
+    while (i < n && p[n - 1 - i] == 0)
+        ++i;
+    return i;
 }
 
 } // namespace
@@ -46,37 +79,38 @@ void dymoJob(const CanvasInput &in, LabelJob &job)
     job.port(length);
 
     const int b = bits.rowBytes();
-    QByteArray raster;
-    QByteArray row(b, '\0');
+    const int h = bits.height();
+    // Room for every row sent whole with its three commands and a blank
+    // feed before it, and the feeds of 255 rows a long blank run needs.
+    QByteArray raster(qsizetype(h) * (b + 11) + 4 * (h / 255 + 1) + 4, Qt::Uninitialized);
+    char *o = raster.data();
+    std::vector<uchar> rowBuffer(static_cast<size_t>(b));
+    uchar *p = rowBuffer.data();
     int blank = 0;
-    for (int y = 0; y < bits.height(); ++y) {
-        bits.packRow(y, reinterpret_cast<uchar *>(row.data()));
-        const char *p = row.constData();
-        int lead = 0;
-        while (lead < b && p[lead] == 0)
-            ++lead;
+    for (int y = 0; y < h; ++y) {
+        bits.packRow(y, p);
+        const int lead = zeroBytesBefore(p, b);
         if (lead == b) {
             ++blank;
             (*in.yield)();
             continue;
         }
-        int trail = 0;
-        while (p[b - 1 - trail] == 0)
-            ++trail;
-        const int n = b - lead - trail;
+        const int n = b - lead - zeroBytesAfter(p, b);
         // Skip and length travel in one byte each.
         if (lead > 255 || n > 255)
             throw TooBig();
-        for (; blank > 255; blank -= 255)
-            raster.append(esc).append('f').append(char(1)).append(char(255));
-        if (blank > 0)
-            raster.append(esc).append('f').append(char(1)).append(char(blank));
-        blank = 0;
-        raster.append(esc).append('B').append(char(lead));
-        raster.append(esc).append('D').append(char(n));
-        raster.append(char(22)).append(p + lead, n);
+        for (; blank > 0; blank -= std::min(blank, 255)) {
+            const char feed[] = {esc, 'f', char(1), char(std::min(blank, 255))};
+            std::memcpy(o, feed, 4);
+            o += 4;
+        }
+        const char commands[] = {esc, 'B', char(lead), esc, 'D', char(n), char(22)};
+        std::memcpy(o, commands, 7);
+        std::memcpy(o + 7, p + lead, size_t(n));
+        o += 7 + n;
         (*in.yield)();
     }
+    raster.truncate(o - raster.constData());
     raster.append(esc).append('G').append(esc).append('G');
     job.spool(raster);
 }

@@ -4,6 +4,7 @@
 #include "thermalbitmap/bitmap.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace ThermalPrinter {
 
@@ -55,14 +56,21 @@ void epl2Job(const CanvasInput &in, LabelJob &job)
     head += stripHead(0, b, h);
     job.spool(head);
 
+    // Each strip's head, then its rows packed straight into their places.
     QByteArray image;
-    image.reserve(qsizetype(b) * h + (h / kStripRows + 1) * 24);
-    QByteArray row(b, '\0');
+    qsizetype size = qsizetype(b) * h;
+    for (int y = kStripRows; y < h; y += kStripRows)
+        size += 2 + stripHead(y, b, h).size();
+    image.resize(size);
+    char *o = image.data();
     for (int y = 0; y < h; ++y) {
-        if (y > 0 && y % kStripRows == 0)
-            image += "\r\n" + stripHead(y, b, h);
-        bits.packRow(y, reinterpret_cast<uchar *>(row.data()), true);
-        image += row;
+        if (y > 0 && y % kStripRows == 0) {
+            const QByteArray next = "\r\n" + stripHead(y, b, h);
+            std::memcpy(o, next.constData(), size_t(next.size()));
+            o += next.size();
+        }
+        bits.packRow(y, reinterpret_cast<uchar *>(o), true);
+        o += b;
         (*in.yield)();
     }
     job.spool(image);

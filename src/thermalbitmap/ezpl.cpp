@@ -3,6 +3,7 @@
 #include "thermalbitmap/bitmap.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace ThermalPrinter {
 
@@ -43,15 +44,18 @@ void ezplJob(const CanvasInput &in, LabelJob &job)
     line(QStringLiteral("~G"));
     job.port(setup);
 
-    QByteArray image;
-    image.reserve(qsizetype(bits.height()) * (b + 3) + 2);
-    QByteArray row(b, '\0');
+    // Each row packed straight into its place between "G", its length and CR.
+    QByteArray image(qsizetype(bits.height()) * (b + 3) + 2, Qt::Uninitialized);
+    char *o = image.data();
     for (int y = 0; y < bits.height(); ++y) {
-        bits.packRow(y, reinterpret_cast<uchar *>(row.data()));
-        image.append('G').append(char(b)).append(row).append('\r');
+        o[0] = 'G';
+        o[1] = char(b);
+        bits.packRow(y, reinterpret_cast<uchar *>(o + 2));
+        o[b + 2] = '\r';
+        o += b + 3;
         (*in.yield)();
     }
-    image.append("E\r");
+    std::memcpy(o, "E\r", 2);
     job.port(image);
 }
 

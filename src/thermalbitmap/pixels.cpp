@@ -444,26 +444,58 @@ QByteArray LabelBitmap::row(int y, bool darkIsZero) const
 
 // ---- PCX ----------------------------------------------------------------------
 
+namespace {
+
+// Bit j - base set for each j in [base, base + 64) where byte j ends its
+// run: it differs from byte j + 1, or it is the row's last. Sixteen bytes
+// are compared at a time.
+inline quint64 pcxRunEnds(const uchar *p, qsizetype base, qsizetype n)
+{
+    quint64 mask = 0;
+    qsizetype j = base;
+    const qsizetype stop = std::min(base + 64, n);
+#if defined(__SSE2__)
+    for (; j + 16 <= stop && j + 16 < n; j += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + j));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + j + 1));
+        const quint64 differ = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next))) & 0xFFFFu;
+        mask |= differ << (j - base);
+    }
+#endif
+    for (; j < stop; ++j)
+        mask |= quint64(j + 1 == n || p[j] != p[j + 1]) << (j - base);
+    return mask;
+}
+
+} // namespace
+
 char *pcxEncodeRow(const uchar *p, qsizetype n, char *o)
 {
-    for (qsizetype i = 0; i < n;) {
-        const uchar v = p[i];
-        qsizetype run = 1;
-        // A label row is mostly long runs of white: compare eight bytes at
-        // a time, then the last few one by one.
-        const qsizetype limit = std::min<qsizetype>(63, n - i);
-        const quint64 same = 0x0101010101010101ULL * v;
-        for (quint64 w; run + 8 <= limit; run += 8) {
-            std::memcpy(&w, p + i + run, 8);
-            if (w != same)
-                break;
+    // Runs are found as the bytes that differ from the next, sixteen at a
+    // time, and each run written without a branch on its kind: a picture's
+    // rows are short runs and single bytes in no order a branch could
+    // guess, white rows a few long runs.
+    qsizetype start = 0;
+    for (qsizetype base = 0; base < n; base += 64) {
+        for (quint64 ends = pcxRunEnds(p, base, n); ends; ends &= ends - 1) {
+            const qsizetype end = base + __builtin_ctzll(ends);
+            const uchar v = p[start];
+            qsizetype run = end - start + 1;
+            start = end + 1;
+            // At most 63 a count: a longer run goes as 63s and the rest.
+            for (; run > 63; run -= 63) {
+                *o++ = char(0xFF);
+                *o++ = char(v);
+            }
+            // A single byte below C0 goes as itself, anything else as its
+            // count and the byte.
+            // (In arithmetic: the compiler's branches on it mispredict.)
+            const unsigned counted = unsigned(run > 1) | unsigned(v >= 0xC0);
+            const unsigned first = v ^ ((v ^ (0xC0u | unsigned(run))) & (0u - counted));
+            o[0] = char(first);
+            o[1] = char(v);
+            o += 1 + counted;
         }
-        while (run < limit && p[i + run] == v)
-            ++run;
-        if (run > 1 || v >= 0xC0)
-            *o++ = char(0xC0 | run);
-        *o++ = char(v);
-        i += run;
     }
     return o;
 }

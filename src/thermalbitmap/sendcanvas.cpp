@@ -15,12 +15,10 @@ void LabelJob::port(const QByteArray &bytes) { m_writes.push_back({true, bytes})
 
 void LabelJob::spool(const QByteArray &bytes)
 {
-    // Writes straight into the spool job follow one another with nothing
-    // between them: one write serves.
-    if (!m_writes.empty() && !m_writes.back().throughPort)
-        m_writes.back().bytes += bytes;
-    else
-        m_writes.push_back({false, bytes});
+    // Kept as its own write, not joined to the one before: joining copied
+    // a whole label's image to save a write that costs nothing (writes
+    // straight into the spool job have no pause between them).
+    m_writes.push_back({false, bytes});
 }
 
 QByteArray LabelJob::bytes() const

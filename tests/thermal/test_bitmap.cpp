@@ -5,6 +5,7 @@
 
 #include "state/enginestate.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 using namespace ThermalPrinter;
@@ -137,6 +138,42 @@ TEST_F(Bitmap, DplWorkedCase)
     EXPECT_TRUE(j.startsWith("\x02n\r\x02M9999\r\x02O0220\r\x02V1\r\x02" "f295\r\x02SG\r\x01" "D\r"));
     EXPECT_TRUE(j.endsWith("\r\x02L\rH07\rD11\rP\rpE\rS\r:0002\rA2\r1Y1100000010000gfx1\rQ9999\rE\r\x02xCGgfx1\r\x02zC\r"))
         << j.right(80).toStdString();
+}
+
+TEST_F(Bitmap, PcxRowsAsTheByteLoopWritesThem)
+{
+    // The run-length form one byte at a time: a run of up to 63 equal bytes
+    // as C0 + its length and the byte, a single byte below C0 as itself.
+    auto byteLoop = [](const QByteArray &row) {
+        QByteArray out;
+        for (qsizetype i = 0; i < row.size();) {
+            const uchar v = uchar(row[i]);
+            qsizetype run = 1;
+            while (run < 63 && i + run < row.size() && uchar(row[i + run]) == v)
+                ++run;
+            if (run > 1 || v >= 0xC0)
+                out += char(0xC0 | run);
+            out += char(v);
+            i += run;
+        }
+        return out;
+    };
+    // Rows of short and long runs and single bytes, below and from C0, so
+    // that runs and stretches of single bytes begin and end at every place
+    // of the 16- and 64-byte blocks the encoder reads.
+    QRandomGenerator rng(21);
+    const uchar values[] = {0x00, 0xFF, 0xC0, 0xBF, 0xC1, 0x7E};
+    for (int r = 0; r < 4000; ++r) {
+        const int n = 1 + int(rng.bounded(300));
+        QByteArray row;
+        while (row.size() < n) {
+            const bool single = rng.bounded(2);
+            const uchar v = rng.bounded(3) ? values[rng.bounded(6)] : uchar(rng.bounded(256));
+            row += QByteArray(single ? 1 : 1 + int(rng.bounded(rng.bounded(2) ? 4 : 140)), char(v));
+        }
+        row.truncate(n);
+        ASSERT_EQ(PCXEncode(row, n).toHex(), byteLoop(row).toHex()) << row.toHex().toStdString();
+    }
 }
 
 TEST_F(Bitmap, TecWorkedCase)
