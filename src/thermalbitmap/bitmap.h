@@ -56,8 +56,12 @@ public:
     // bit; with darkIsZero every byte is complemented.
     void packRow(int y, uchar *out, bool darkIsZero = false) const;
     QByteArray row(int y, bool darkIsZero = false) const;
+    // Row y packed with each byte's leftmost dot in its lowest bit, a dark
+    // dot a 1 bit: read as little-endian words, dot i of a word is bit i.
+    void packRowLeftmostLow(int y, uchar *out) const;
 
 private:
+    void pack(int y, uchar *out, bool darkIsZero, bool low) const;
     QImage m_img; // 32-bit or 1-bit (MSB first)
     Darkness m_test;
     int m_w = 0, m_h = 0, m_b = 0;
@@ -192,7 +196,9 @@ QByteArray PCXEncode(const QByteArray &row, int len);
 // The families' sizes: the padded width (W rounded up to 32 dots).
 inline int pcxPaddedWidth(int w) { return ((w + 31) / 32) * 32; }
 // PCXEncode's run-length form of n bytes, written at o; returns the end
-// (at most 2 n bytes).
+// (at most 2 n bytes). The kPcxRoom bytes after the row must be readable:
+// the runs are found sixteen bytes at a time (what they hold is ignored).
+constexpr int kPcxRoom = 32;
 char *pcxEncodeRow(const uchar *row, qsizetype n, char *o);
 // Header and encoded rows of the picture (blue test, dark dots 0 bits);
 // whiteBytes 255s end each row.
@@ -204,6 +210,8 @@ QByteArray pcxRows(const CanvasInput &in, int whiteBytes);
 
 // The longest run one repeat count can say (400 + 380 + … + 20 + 19).
 constexpr int kLongestZplRun = 4219;
+// The room the compressor reads past a row's digits (and one before them).
+constexpr int kZplRoom = 32;
 // The repeat count letters of n (1 to 4,219).
 QByteArray zplCount(int n);
 // Compresses one row of upper-case hex digits ("," and "!" for runs of 0 and

@@ -44,7 +44,7 @@ void bmpJob(const CanvasInput &in, LabelJob &job)
     QByteArray rows;
     rows.reserve(qsizetype(bits.height()) * 8);
     for (int y = 0; y < bits.height(); ++y) {
-        bits.packRow(y, row);
+        bits.packRowLeftmostLow(y, row);
         // The row command's head, its run count filled in below; a row
         // never needs more run bytes than it has dots.
         const qsizetype head = rows.size();
@@ -56,16 +56,17 @@ void bmpJob(const CanvasInput &in, LabelJob &job)
         char *o = start + 4;
         // Runs end where a dot differs from the one before it: the set bits
         // of each word against itself moved one dot on (the dot before the
-        // first is white). Dots past the width are white, so a dark run
-        // ends at the width at the latest, and white to the row's end is
-        // not sent.
+        // first is white), dot i of the word in bit i, so each end is the
+        // lowest set bit and is cleared in one step. Dots past the width
+        // are white, so a dark run ends at the width at the latest, and
+        // white to the row's end is not sent.
         int runStart = 0;
         bool dark = false;
-        quint64 before = 0; // the last dot of the previous word, in the top bit
+        quint64 before = 0; // the last dot of the previous word, in bit 0
         for (int k = 0; k < words; ++k) {
-            const quint64 q = qFromBigEndian(packed[size_t(k)]); // the leftmost dot in the top bit
-            for (quint64 ends = q ^ ((q >> 1) | before); ends; ends &= ~(quint64(1) << 63 >> __builtin_clzll(ends))) {
-                const int x = 64 * k + __builtin_clzll(ends);
+            const quint64 q = qFromLittleEndian(packed[size_t(k)]);
+            for (quint64 ends = q ^ ((q << 1) | before); ends; ends &= ends - 1) {
+                const int x = 64 * k + __builtin_ctzll(ends);
                 const int length = x - runStart;
                 const int bias = dark ? 127 : -1;
                 if (length > 127) {
@@ -79,7 +80,7 @@ void bmpJob(const CanvasInput &in, LabelJob &job)
                 runStart = x;
                 dark = !dark;
             }
-            before = q << 63;
+            before = q >> 63;
         }
         if (dark) // dark to the last word's end
             o = appendRun(o, 64 * words - runStart, 127);

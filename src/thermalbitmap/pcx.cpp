@@ -46,7 +46,7 @@ QByteArray pcxRows(const CanvasInput &in, int whiteBytes)
     // PCXEncode's form, row by row, written straight into one buffer.
     const LabelBitmap &bits = *in.blue;
     const qsizetype n = bits.rowBytes() + whiteBytes;
-    QByteArray row(n, char(255));
+    QByteArray row(n + kPcxRoom, char(255)); // the row, then the encoder's room
     QByteArray out(2 * n * bits.height(), Qt::Uninitialized);
     char *o = out.data();
     for (int y = 0; y < bits.height(); ++y) {

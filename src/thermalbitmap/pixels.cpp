@@ -71,7 +71,6 @@ inline uchar gather(const uchar *m)
     return uchar((v * 0x8040201008040201ULL) >> 56);
 }
 
-#if defined(__SSE2__)
 // Bit order reversed within a byte: the compare masks come out with the
 // leftmost dot in the lowest bit.
 struct Reversed {
@@ -87,6 +86,8 @@ struct Reversed {
     }
 };
 constexpr Reversed kReversed;
+
+#if defined(__SSE2__)
 
 // Sixteen 32-bit dots: one bit each, set for a dark dot, dot 0 in bit 0.
 template <Darkness T>
@@ -152,10 +153,15 @@ inline unsigned darkMask16(const QRgb *p)
 // the leftmost dot in each byte's top bit. The packs keep each lane's sign
 // and leave the dots in the order 0-3, 8-11, 16-19, 24-27 | 4-7, 12-15, …;
 // one cross-lane move and one byte shuffle put each byte's eight dots in
-// reverse, so that the byte mask reads out as the row bytes.
+// reverse, so that the byte mask reads out as the row bytes. With Low the
+// leftmost dot goes in each byte's lowest bit: the move alone does it.
+template <bool Low>
 HX_AVX2 inline quint32 rowBytes32(__m256i a, __m256i b, __m256i c, __m256i d)
 {
     const __m256i bytes = _mm256_packs_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d));
+    if constexpr (Low)
+        return quint32(_mm256_movemask_epi8(
+            _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7))));
     const __m256i order = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(4, 0, 5, 1, 6, 2, 7, 3));
     const __m256i reversed = _mm256_shuffle_epi8(
         order, _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5, 4, 11, 10,
@@ -169,7 +175,7 @@ HX_AVX2 inline quint32 rowBytes32(__m256i a, __m256i b, __m256i c, __m256i d)
 // arithmetic. For a blue test, blue minus the first value that is not dark
 // is below 0 exactly for a dark dot (no skip: the branch costs more in a
 // label's mixed rows than the two operations it saves).
-template <Darkness T>
+template <Darkness T, bool Low>
 HX_AVX2 inline quint32 bytes32(const __m256i (&q)[4])
 {
     __m256i dark[4];
@@ -192,10 +198,10 @@ HX_AVX2 inline quint32 bytes32(const __m256i (&q)[4])
         for (int i = 0; i < 4; ++i)
             dark[i] = _mm256_sub_epi32(_mm256_and_si256(q[i], lowByte), firstLight);
     }
-    return rowBytes32(dark[0], dark[1], dark[2], dark[3]);
+    return rowBytes32<Low>(dark[0], dark[1], dark[2], dark[3]);
 }
 
-template <Darkness T>
+template <Darkness T, bool Low>
 HX_AVX2 void packRow256(const QRgb *line, int w, uchar *out, quint32 flip)
 {
     int done = 0;
@@ -203,7 +209,7 @@ HX_AVX2 void packRow256(const QRgb *line, int w, uchar *out, quint32 flip)
     for (; done + 32 <= w; done += 32) {
         for (int i = 0; i < 4; ++i)
             q[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(line + done + 8 * i));
-        const quint32 v = bytes32<T>(q) ^ flip;
+        const quint32 v = bytes32<T, Low>(q) ^ flip;
         std::memcpy(out + done / 8, &v, 4);
     }
     if (const int rest = w - done) {
@@ -214,7 +220,7 @@ HX_AVX2 void packRow256(const QRgb *line, int w, uchar *out, quint32 flip)
             const __m256i dots = _mm256_maskload_epi32(reinterpret_cast<const int *>(line + done + 8 * i), in);
             q[i] = _mm256_blendv_epi8(white, dots, in);
         }
-        const quint32 v = bytes32<T>(q) ^ flip;
+        const quint32 v = bytes32<T, Low>(q) ^ flip;
         std::memcpy(out + done / 8, &v, size_t((rest + 7) / 8));
     }
 }
@@ -224,21 +230,21 @@ HX_AVX2 void packRow256(const QRgb *line, int w, uchar *out, quint32 flip)
 // Sixty-four dots under a blue test as eight row bytes: the blue bytes of
 // the four vectors gathered in two byte permutations, already in the order
 // that makes the byte compare's mask the row bytes (dot 8k + 7 - j in mask
-// bit 8k + j).
+// bit 8k + j; with Low, dot j in bit j).
 struct BlueOrder {
     uchar v[64];
-    constexpr BlueOrder() : v()
+    constexpr BlueOrder(bool low) : v()
     {
         for (int j = 0; j < 64; ++j)
-            v[j] = uchar((4 * (8 * (j / 8) + 7 - j % 8)) & 127);
+            v[j] = uchar((4 * (low ? j : 8 * (j / 8) + 7 - j % 8)) & 127);
     }
 };
-constexpr BlueOrder kBlueOrder;
+constexpr BlueOrder kBlueOrder(false), kBlueOrderLow(true);
 
-template <Darkness T>
+template <Darkness T, bool Low>
 HX_AVX512 inline quint64 blueBytes64(const __m512i (&q)[4])
 {
-    const __m512i order = _mm512_loadu_si512(kBlueOrder.v);
+    const __m512i order = _mm512_loadu_si512(Low ? kBlueOrderLow.v : kBlueOrder.v);
     const __m512i first = _mm512_permutex2var_epi8(q[0], order, q[1]);
     const __m512i second = _mm512_permutex2var_epi8(q[2], order, q[3]);
     const __m512i blue = _mm512_mask_blend_epi8(__mmask64(0xFFFFFFFF00000000ULL), first, second);
@@ -248,7 +254,9 @@ HX_AVX512 inline quint64 blueBytes64(const __m512i (&q)[4])
 
 // Sixty-four dots under the luminance test as eight row bytes: the same
 // two products as the 256-bit loop, each group of eight dots turned round
-// before the compare so that its mask bits come out as the row's bits.
+// before the compare so that its mask bits come out as the row's bits
+// (with Low, dot j in bit j as they are).
+template <bool Low>
 HX_AVX512 inline quint64 luminanceBytes64(const __m512i (&q)[4])
 {
     const __m512i all = _mm512_and_si512(_mm512_and_si512(q[0], q[1]), _mm512_and_si512(q[2], q[3]));
@@ -264,22 +272,24 @@ HX_AVX512 inline quint64 luminanceBytes64(const __m512i (&q)[4])
     for (int i = 0; i < 4; ++i) {
         const __m512i br = _mm512_madd_epi16(_mm512_and_si512(q[i], low), wBR);
         const __m512i g = _mm512_madd_epi16(_mm512_and_si512(_mm512_srli_epi32(q[i], 8), low), wG);
-        const __m512i y = _mm512_permutexvar_epi32(turn, _mm512_add_epi32(br, g));
+        __m512i y = _mm512_add_epi32(br, g);
+        if constexpr (!Low)
+            y = _mm512_permutexvar_epi32(turn, y);
         m |= quint64(_mm512_cmplt_epi32_mask(y, limit)) << (16 * i);
     }
     return m;
 }
 
-template <Darkness T>
+template <Darkness T, bool Low>
 HX_AVX512 inline quint64 bytes64(const __m512i (&q)[4])
 {
     if constexpr (T == Darkness::Luminance)
-        return luminanceBytes64(q);
+        return luminanceBytes64<Low>(q);
     else
-        return blueBytes64<T>(q);
+        return blueBytes64<T, Low>(q);
 }
 
-template <Darkness T>
+template <Darkness T, bool Low>
 HX_AVX512 void packRow512(const QRgb *line, int w, uchar *out, quint64 flip)
 {
     int done = 0;
@@ -287,7 +297,7 @@ HX_AVX512 void packRow512(const QRgb *line, int w, uchar *out, quint64 flip)
     for (; done + 64 <= w; done += 64) {
         for (int i = 0; i < 4; ++i)
             q[i] = _mm512_loadu_si512(line + done + 16 * i);
-        const quint64 v = bytes64<T>(q) ^ flip;
+        const quint64 v = bytes64<T, Low>(q) ^ flip;
         std::memcpy(out + done / 8, &v, 8);
     }
     if (const int rest = w - done) {
@@ -296,7 +306,7 @@ HX_AVX512 void packRow512(const QRgb *line, int w, uchar *out, quint64 flip)
             const int n = std::clamp(rest - 16 * i, 0, 16);
             q[i] = _mm512_mask_loadu_epi32(white, __mmask16((1u << n) - 1), line + done + 16 * i);
         }
-        const quint64 v = bytes64<T>(q) ^ flip;
+        const quint64 v = bytes64<T, Low>(q) ^ flip;
         std::memcpy(out + done / 8, &v, size_t((rest + 7) / 8));
     }
 }
@@ -309,26 +319,29 @@ const int kWidestVectors = __builtin_cpu_supports("avx512f") && __builtin_cpu_su
 #endif
 
 // Returns whether the row came out complemented (darkIsZero) already.
-template <Darkness T>
+// With Low each byte's leftmost dot is its lowest bit.
+template <Darkness T, bool Low>
 bool packRow32(const QRgb *line, int w, uchar *out, bool darkIsZero)
 {
     int done = 0;
 #if defined(HX_WIDE_VECTORS)
     const int widest = std::min(kWidestVectors, widestVectors());
     if (widest >= 512) {
-        packRow512<T>(line, w, out, darkIsZero ? ~quint64(0) : 0);
+        packRow512<T, Low>(line, w, out, darkIsZero ? ~quint64(0) : 0);
         return true;
     }
     if (widest >= 256) {
-        packRow256<T>(line, w, out, darkIsZero ? ~quint32(0) : 0);
+        packRow256<T, Low>(line, w, out, darkIsZero ? ~quint32(0) : 0);
         return true;
     }
 #endif
+    // The compare masks have the leftmost dot lowest.
+    auto order = [](unsigned m) { return Low ? uchar(m) : kReversed.v[m & 0xFF]; };
 #if defined(__SSE2__)
     for (; done + 16 <= w; done += 16) {
         const unsigned m = darkMask16<T>(line + done);
-        out[done / 8] = kReversed.v[m & 0xFF];
-        out[done / 8 + 1] = kReversed.v[m >> 8];
+        out[done / 8] = order(m & 0xFF);
+        out[done / 8 + 1] = order(m >> 8);
     }
     // The last few dots of a row (812 dots leave 12) through the same test
     // on sixteen dots padded with white, which is never dark: the scalar
@@ -338,9 +351,9 @@ bool packRow32(const QRgb *line, int w, uchar *out, bool darkIsZero)
         std::memcpy(pad, line + done, size_t(rest) * sizeof(QRgb));
         std::fill(pad + rest, pad + 16, QRgb(0xFFFFFFFFu));
         const unsigned m = darkMask16<T>(pad);
-        out[done / 8] = kReversed.v[m & 0xFF];
+        out[done / 8] = order(m & 0xFF);
         if (rest > 8)
-            out[done / 8 + 1] = kReversed.v[m >> 8];
+            out[done / 8 + 1] = order(m >> 8);
         done = w;
     }
 #endif
@@ -356,13 +369,13 @@ bool packRow32(const QRgb *line, int w, uchar *out, bool darkIsZero)
             m[i] = darkDot<T>(p[i]);
         uchar *o = out + base / 8;
         for (int k = 0; k < n / 8; ++k)
-            o[k] = gather(m + 8 * k);
+            o[k] = Low ? kReversed.v[gather(m + 8 * k)] : gather(m + 8 * k);
     }
     if (const int rest = w - full; rest > 0 && done < w) {
         uchar tail[8] = {};
         for (int j = 0; j < rest; ++j)
             tail[j] = darkDot<T>(line[full + j]); // dots past the width stay white
-        out[full / 8] = gather(tail);
+        out[full / 8] = Low ? kReversed.v[gather(tail)] : gather(tail);
     }
     return false;
 }
@@ -399,7 +412,11 @@ LabelBitmap::LabelBitmap(const QImage &picture, Darkness test) : m_test(test)
     }
 }
 
-void LabelBitmap::packRow(int y, uchar *out, bool darkIsZero) const
+void LabelBitmap::packRow(int y, uchar *out, bool darkIsZero) const { pack(y, out, darkIsZero, false); }
+
+void LabelBitmap::packRowLeftmostLow(int y, uchar *out) const { pack(y, out, false, true); }
+
+void LabelBitmap::pack(int y, uchar *out, bool darkIsZero, bool low) const
 {
     bool complemented = false;
     if (m_mono) {
@@ -414,17 +431,23 @@ void LabelBitmap::packRow(int y, uchar *out, bool darkIsZero) const
             o[k] = uchar((line[k] & set) | (~line[k] & clear));
         if (const int rest = m_w % 8)
             o[b - 1] &= uchar(0xFF << (8 - rest)); // dots past the width are white
+        if (low)
+            for (int k = 0; k < b; ++k)
+                o[k] = kReversed.v[o[k]];
     } else {
         const QRgb *line = reinterpret_cast<const QRgb *>(m_img.constScanLine(y));
         switch (m_test) {
         case Darkness::Blue:
-            complemented = packRow32<Darkness::Blue>(line, m_w, out, darkIsZero);
+            complemented = low ? packRow32<Darkness::Blue, true>(line, m_w, out, darkIsZero)
+                               : packRow32<Darkness::Blue, false>(line, m_w, out, darkIsZero);
             break;
         case Darkness::BlueUpTo:
-            complemented = packRow32<Darkness::BlueUpTo>(line, m_w, out, darkIsZero);
+            complemented = low ? packRow32<Darkness::BlueUpTo, true>(line, m_w, out, darkIsZero)
+                               : packRow32<Darkness::BlueUpTo, false>(line, m_w, out, darkIsZero);
             break;
         case Darkness::Luminance:
-            complemented = packRow32<Darkness::Luminance>(line, m_w, out, darkIsZero);
+            complemented = low ? packRow32<Darkness::Luminance, true>(line, m_w, out, darkIsZero)
+                               : packRow32<Darkness::Luminance, false>(line, m_w, out, darkIsZero);
             break;
         }
     }
@@ -448,22 +471,28 @@ namespace {
 
 // Bit j - base set for each j in [base, base + 64) where byte j ends its
 // run: it differs from byte j + 1, or it is the row's last. Sixteen bytes
-// are compared at a time.
+// are compared at a time, reading up to 16 bytes past the row's end (within
+// kPcxRoom), whose answers are then cleared.
 inline quint64 pcxRunEnds(const uchar *p, qsizetype base, qsizetype n)
 {
     quint64 mask = 0;
-    qsizetype j = base;
-    const qsizetype stop = std::min(base + 64, n);
 #if defined(__SSE2__)
-    for (; j + 16 <= stop && j + 16 < n; j += 16) {
+    for (int c = 0; c < 4 && base + 16 * c < n; ++c) {
+        const qsizetype j = base + 16 * c;
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + j));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + j + 1));
         const quint64 differ = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next))) & 0xFFFFu;
-        mask |= differ << (j - base);
+        mask |= differ << (16 * c);
     }
+#else
+    for (qsizetype j = base; j < std::min(base + 64, n); ++j)
+        mask |= quint64(p[j] != p[j + 1]) << (j - base);
 #endif
-    for (; j < stop; ++j)
-        mask |= quint64(j + 1 == n || p[j] != p[j + 1]) << (j - base);
+    if (const qsizetype last = n - 1 - base; last < 64) {
+        // The row's last byte ends its run; nothing past it counts.
+        const quint64 upTo = last == 63 ? ~quint64(0) : (quint64(1) << (last + 1)) - 1;
+        mask = (mask & upTo) | (quint64(1) << last);
+    }
     return mask;
 }
 
@@ -471,6 +500,8 @@ inline quint64 pcxRunEnds(const uchar *p, qsizetype base, qsizetype n)
 
 char *pcxEncodeRow(const uchar *p, qsizetype n, char *o)
 {
+    if (n <= 0)
+        return o;
     // Runs are found as the bytes that differ from the next, sixteen at a
     // time, and each run written without a branch on its kind: a picture's
     // rows are short runs and single bytes in no order a branch could
@@ -504,8 +535,10 @@ QByteArray PCXEncode(const QByteArray &row, int /*len*/)
 {
     // Each row is encoded at its own length: a TEC or Intermec row shorter
     // than len then matches the bytes per line its header gives.
+    QByteArray padded = row;
+    padded.append(kPcxRoom, '\0');
     QByteArray out(2 * row.size(), Qt::Uninitialized);
-    char *end = pcxEncodeRow(reinterpret_cast<const uchar *>(row.constData()), row.size(), out.data());
+    char *end = pcxEncodeRow(reinterpret_cast<const uchar *>(padded.constData()), row.size(), out.data());
     out.truncate(end - out.constData());
     return out;
 }
@@ -530,25 +563,51 @@ namespace {
 
 // Where runs end among the digits j in [base, base + 64): bit j - base set
 // when d[j] differs from d[j - 1], and for j = n (the row's end). Sixteen
-// digits are compared at a time.
+// digits are compared at a time, reading the digit before the row and up
+// to 15 past its end (within kZplRoom), whose answers are then cleared.
 inline quint64 runEnds(const char *d, int base, int n)
 {
     quint64 mask = 0;
-    int j = std::max(base, 1);
-    const int stop = std::min(base + 64, n);
 #if defined(__SSE2__)
-    for (; j + 16 <= stop; j += 16) {
+    for (int c = 0; c < 4 && base + 16 * c < n; ++c) {
+        const int j = base + 16 * c;
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j));
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j - 1));
         const quint64 differ = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before))) & 0xFFFFu;
-        mask |= differ << (j - base);
+        mask |= differ << (16 * c);
     }
-#endif
-    for (; j < stop; ++j)
+#else
+    for (int j = base; j < std::min(base + 64, n); ++j)
         mask |= quint64(d[j] != d[j - 1]) << (j - base);
-    if (n >= base && n < base + 64)
-        mask |= quint64(1) << (n - base);
+#endif
+    if (base == 0)
+        mask &= ~quint64(1); // the row's first digit has none before it
+    if (const int end = n - base; end < 64) {
+        const quint64 below = (quint64(1) << end) - 1;
+        mask = (mask & below) | (quint64(1) << end);
+    }
     return mask;
+}
+
+// A run of digits written at o (the count letters, then the digit): one
+// count says at most 4,219, a longer run goes in chunks.
+char *zplRun(char c, int run, char *o)
+{
+    for (int left = run; left > 0;) {
+        int chunk = std::min(left, kLongestZplRun);
+        left -= chunk;
+        if (chunk > 1) {
+            for (int v = 400, letter = 'z'; v >= 20 && chunk >= 20; v -= 20, --letter)
+                if (chunk >= v) {
+                    *o++ = char(letter);
+                    chunk -= v;
+                }
+            if (chunk >= 1)
+                *o++ = char(70 + chunk);
+        }
+        *o++ = c;
+    }
+    return o;
 }
 
 // Writes the compressed row at o and returns the end; never more than n
@@ -558,40 +617,55 @@ char *compressRow(const char *d, int n, char *o)
 {
     if (n <= 0)
         return o;
-    int i = 0;
-    for (int base = 0; base <= n; base += 64) {
-        for (quint64 ends = runEnds(d, base, n); ends; ends &= ends - 1) {
-            const int end = base + __builtin_ctzll(ends);
-            const char c = d[i];
-            const int run = end - i;
-            if (end == n && run > 1 && (c == '0' || c == 'F')) {
-                *o++ = c == '0' ? ',' : '!';
-            } else if (run < 20) {
-                // The common short run, without branches: a count letter
-                // for 2 to 19, then the digit.
-                const bool counted = run > 1;
-                o[0] = counted ? char(70 + run) : c;
-                o[1] = c;
-                o += 1 + int(counted);
-            } else {
-                // One count says at most 4,219; a longer run goes in chunks.
-                for (int left = run; left > 0;) {
-                    int chunk = std::min(left, kLongestZplRun);
-                    left -= chunk;
-                    if (chunk > 1) {
-                        for (int v = 400, letter = 'z'; v >= 20 && chunk >= 20; v -= 20, --letter)
-                            if (chunk >= v) {
-                                *o++ = char(letter);
-                                chunk -= v;
-                            }
-                        if (chunk >= 1)
-                            *o++ = char(70 + chunk);
-                    }
-                    *o++ = c;
-                }
-            }
-            i = end;
+    // Where runs begin (and the row's end), for the whole row at once.
+    thread_local std::vector<quint64> starts;
+    const int words = n / 64 + 1;
+    starts.resize(size_t(words) + 1);
+    for (int k = 0; k < words; ++k)
+        starts[size_t(k)] = runEnds(d, 64 * k, n);
+    starts[size_t(words)] = 0; // stops a count of starts that reaches the row's end at a word's top bit
+    const quint64 *bits = starts.data();
+    // The first start after i, and how many of the places from i on are
+    // starts (each digit before one of them then stands alone).
+    auto nextStart = [bits](int i) {
+        int k = (i + 1) / 64;
+        quint64 m = bits[k] & (~quint64(0) << ((i + 1) % 64));
+        while (!m)
+            m = bits[++k];
+        return 64 * k + __builtin_ctzll(m);
+    };
+    auto startsFrom = [bits](int i) {
+        int at = i;
+        for (int k = i / 64;; ++k) {
+            const int shift = at % 64;
+            const quint64 stop = ~(bits[k] >> shift);
+            const int count = stop ? std::min(__builtin_ctzll(stop), 64 - shift) : 64;
+            at += count;
+            if (count < 64 - shift)
+                return at - i;
         }
+    };
+    for (int i = 0; i < n;) {
+        // Digits that each differ from the next go out as themselves, a
+        // stretch at a time: in a picture most runs are single digits.
+        if (const int singles = startsFrom(i + 1)) {
+            std::memcpy(o, d + i, size_t(singles));
+            o += singles;
+            i += singles;
+            continue;
+        }
+        const int end = nextStart(i);
+        const char c = d[i];
+        const int run = end - i;
+        if (end == n && (c == '0' || c == 'F'))
+            *o++ = c == '0' ? ',' : '!'; // to the row's end (run > 1 here)
+        else if (run < 20) {
+            o[0] = char(70 + run);
+            o[1] = c;
+            o += 2;
+        } else
+            o = zplRun(c, run, o);
+        i = end;
     }
     return o;
 }
@@ -610,13 +684,48 @@ struct HexPairs {
 };
 constexpr HexPairs kHex;
 
+#if defined(HX_WIDE_VECTORS)
+// Sixteen bytes at a time: each nibble looked up in the sixteen digits by
+// one byte shuffle, the high and low digits then interleaved.
+HX_AVX2 void hexDigitsWide(const uchar *p, int bytes, char *d)
+{
+    const __m128i digits = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    int k = 0;
+    for (; k + 16 <= bytes; k += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + k));
+        const __m128i high = _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(x, 4), nibble));
+        const __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(x, nibble));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 2 * k), _mm_unpacklo_epi8(high, low));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 2 * k + 16), _mm_unpackhi_epi8(high, low));
+    }
+    for (; k < bytes; ++k)
+        std::memcpy(d + 2 * k, kHex.v[p[k]], 2);
+}
+#endif
+
+// A row's bytes as upper-case hex digits, two a byte.
+void hexDigits(const uchar *p, int bytes, char *d)
+{
+#if defined(HX_WIDE_VECTORS)
+    if (std::min(kWidestVectors, widestVectors()) >= 256)
+        return hexDigitsWide(p, bytes, d);
+#endif
+    for (int k = 0; k < bytes; ++k)
+        std::memcpy(d + 2 * k, kHex.v[p[k]], 2);
+}
+
 } // namespace
 
 void zplCompressRow(const char *d, int n, QByteArray &out)
 {
+    // The digits with the room the compressor reads around them.
+    std::vector<char> padded(size_t(std::max(n, 0)) + 1 + kZplRoom, '0');
+    if (n > 0)
+        std::memcpy(padded.data() + 1, d, size_t(n));
     const qsizetype at = out.size();
     out.resize(at + n + 1);
-    char *end = compressRow(d, n, out.data() + at);
+    char *end = compressRow(padded.data() + 1, n, out.data() + at);
     out.truncate(end - out.constData());
 }
 
@@ -629,7 +738,10 @@ QByteArray zebraencodeBytes(const QImage &picture, int dots, const QImage &surfa
     const int bytes = std::max(1, dots / 8);
     const int n = 2 * bytes;
     std::vector<uchar> packed(std::max(bytes, bits.rowBytes()), 0);
-    std::vector<char> digits(size_t(n), '0');
+    // One digit of room before the row and kZplRoom after it for the
+    // compressor's reads.
+    std::vector<char> digitsBuffer(size_t(n) + 1 + kZplRoom, '0');
+    char *const digits = digitsBuffer.data() + 1;
     const QByteArray lastText = lastscanline.toLatin1();
     std::vector<char> last(lastText.begin(), lastText.end());
     bool lastIsDigits = false; // last holds the digits buffer's row
@@ -656,10 +768,9 @@ QByteArray zebraencodeBytes(const QImage &picture, int dots, const QImage &surfa
         }
         std::memcpy(previous.data(), p, size_t(bytes));
         havePrevious = true;
-        char *d = digits.data();
-        for (int k = 0; k < bytes; ++k)
-            std::memcpy(d + 2 * k, kHex.v[p[k]], 2);
-        if (!lastIsDigits && last.size() == digits.size() && std::memcmp(last.data(), d, last.size()) == 0) {
+        char *d = digits;
+        hexDigits(p, bytes, d);
+        if (!lastIsDigits && last.size() == size_t(n) && std::memcmp(last.data(), d, last.size()) == 0) {
             *o++ = ':'; // the row before this call's first
         } else {
             lastIsDigits = true;
@@ -669,7 +780,7 @@ QByteArray zebraencodeBytes(const QImage &picture, int dots, const QImage &surfa
     }
     out.truncate(o - out.constData());
     if (lastIsDigits)
-        lastscanline = QString::fromLatin1(digits.data(), qsizetype(digits.size()));
+        lastscanline = QString::fromLatin1(digits, n);
     return out;
 }
 

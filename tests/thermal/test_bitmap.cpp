@@ -367,6 +367,15 @@ TEST_F(Bitmap, LuminanceShortcutOnEveryColour)
                 const QByteArray flipped = bits.row(y, true);
                 for (int k = 0; k < bits.rowBytes(); ++k)
                     wrong += uchar(flipped[k]) != uchar(~row[k]);
+                // Leftmost dot lowest: each byte's bits in reverse.
+                QByteArray low(bits.rowBytes(), Qt::Uninitialized);
+                bits.packRowLeftmostLow(y, reinterpret_cast<uchar *>(low.data()));
+                for (int k = 0; k < bits.rowBytes(); ++k) {
+                    uchar reversed = 0;
+                    for (int j = 0; j < 8; ++j)
+                        reversed |= uchar(((uchar(row[k]) >> j) & 1) << (7 - j));
+                    wrong += uchar(low[k]) != reversed;
+                }
             }
             EXPECT_EQ(wrong, 0) << int(test) << " " << pic->width() << " in " << widest << " bits";
         }
