@@ -431,9 +431,21 @@ void LabelBitmap::pack(int y, uchar *out, bool darkIsZero, bool low) const
             o[k] = uchar((line[k] & set) | (~line[k] & clear));
         if (const int rest = m_w % 8)
             o[b - 1] &= uchar(0xFF << (8 - rest)); // dots past the width are white
-        if (low)
-            for (int k = 0; k < b; ++k)
+        if (low) {
+            // Each byte's bits in reverse, eight bytes at a time in three
+            // swaps (halves, pairs, neighbours); the last bytes by table.
+            int k = 0;
+            for (; k + 8 <= b; k += 8) {
+                quint64 v;
+                std::memcpy(&v, o + k, 8);
+                v = ((v >> 4) & 0x0F0F0F0F0F0F0F0FULL) | ((v & 0x0F0F0F0F0F0F0F0FULL) << 4);
+                v = ((v >> 2) & 0x3333333333333333ULL) | ((v & 0x3333333333333333ULL) << 2);
+                v = ((v >> 1) & 0x5555555555555555ULL) | ((v & 0x5555555555555555ULL) << 1);
+                std::memcpy(o + k, &v, 8);
+            }
+            for (; k < b; ++k)
                 o[k] = kReversed.v[o[k]];
+        }
     } else {
         const QRgb *line = reinterpret_cast<const QRgb *>(m_img.constScanLine(y));
         switch (m_test) {

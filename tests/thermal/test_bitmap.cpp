@@ -420,6 +420,17 @@ TEST_F(Bitmap, OneBitAndOddWidthPictures)
     EXPECT_EQ(a.rowBytes(), 2);
     EXPECT_EQ(a.row(0), QByteArray("\x80\x10", 2));
     EXPECT_EQ(a.row(1), QByteArray("\0\x40", 2));
+    // Leftmost dot lowest, on a row of whole words and a few bytes more.
+    QImage wide(100, 1, QImage::Format_Mono);
+    wide.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    for (int x = 0; x < 100; ++x)
+        wide.setPixel(x, 0, (x * 7 + x / 9) % 3 == 0);
+    const LabelBitmap w(wide, Darkness::Blue);
+    const QByteArray high = w.row(0);
+    QByteArray low(w.rowBytes(), Qt::Uninitialized);
+    w.packRowLeftmostLow(0, reinterpret_cast<uchar *>(low.data()));
+    for (int x = 0; x < 8 * w.rowBytes(); ++x)
+        EXPECT_EQ(bool(uchar(low[x / 8]) & (1 << (x % 8))), bool(uchar(high[x / 8]) & (0x80 >> (x % 8)))) << x;
     QImage inverted = mono;
     inverted.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     inverted.invertPixels();
