@@ -20,6 +20,10 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 using namespace ThermalPrinter;
 
 namespace {
@@ -179,6 +183,34 @@ void BM_Render1Bit(benchmark::State &s)
         benchmark::DoNotOptimize(mono.constBits());
     }
 }
+
+// The floor under every colour encoding: the walked label's 4 MB read once
+// in 256-bit loads with nothing computed but their bytewise minimum.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) unsigned readPicture(const QImage &img)
+{
+    __m256i least = _mm256_set1_epi8(-1);
+    const auto *p = reinterpret_cast<const __m256i *>(img.constBits());
+    const qsizetype n = img.sizeInBytes() / 32;
+    for (qsizetype i = 0; i + 4 <= n; i += 4)
+        least = _mm256_min_epu8(least, _mm256_min_epu8(_mm256_min_epu8(_mm256_loadu_si256(p + i), _mm256_loadu_si256(p + i + 1)),
+                                                       _mm256_min_epu8(_mm256_loadu_si256(p + i + 2), _mm256_loadu_si256(p + i + 3))));
+    return unsigned(_mm256_movemask_epi8(least));
+}
+
+void BM_ReadPicture(benchmark::State &s)
+{
+    if (!__builtin_cpu_supports("avx2")) {
+        s.SkipWithError("no AVX2");
+        return;
+    }
+    QImage img(kLabel, QImage::Format_RGB32);
+    walkLabel(img);
+    for (auto _ : s)
+        benchmark::DoNotOptimize(readPicture(img));
+}
+BENCHMARK(BM_ReadPicture)->Unit(benchmark::kMillisecond);
+#endif
 
 // The walked label's rows packed to one bit a dot under one darkness test:
 // the part of every colour encoding that reads the picture.
