@@ -481,25 +481,32 @@ QByteArray LabelBitmap::row(int y, bool darkIsZero) const
 
 namespace {
 
-// Bit j - base set for each j in [base, base + 64) where byte j ends its
-// run: it differs from byte j + 1, or it is the row's last. Sixteen bytes
-// are compared at a time, reading up to 16 bytes past the row's end (within
-// kPcxRoom), whose answers are then cleared.
-inline quint64 pcxRunEnds(const uchar *p, qsizetype base, qsizetype n)
+// Bit j - base set for each j in [base, min(base + 64, n)) where a[j]
+// differs from b[j], sixteen places at a time: up to 15 places past n are
+// read, and their bits are for the caller to clear.
+inline quint64 differing64(const uchar *a, const uchar *b, qsizetype base, qsizetype n)
 {
     quint64 mask = 0;
 #if defined(__SSE2__)
     for (int c = 0; c < 4 && base + 16 * c < n; ++c) {
         const qsizetype j = base + 16 * c;
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + j));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + j + 1));
-        const quint64 differ = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next))) & 0xFFFFu;
-        mask |= differ << (16 * c);
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + j));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + j));
+        mask |= quint64(~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & 0xFFFFu) << (16 * c);
     }
 #else
     for (qsizetype j = base; j < std::min(base + 64, n); ++j)
-        mask |= quint64(p[j] != p[j + 1]) << (j - base);
+        mask |= quint64(a[j] != b[j]) << (j - base);
 #endif
+    return mask;
+}
+
+// Bit j - base set for each j in [base, base + 64) where byte j ends its
+// run: it differs from byte j + 1, or it is the row's last (reading up to
+// 16 bytes past the row's end, within kPcxRoom).
+inline quint64 pcxRunEnds(const uchar *p, qsizetype base, qsizetype n)
+{
+    quint64 mask = differing64(p, p + 1, base, n);
     if (const qsizetype last = n - 1 - base; last < 64) {
         // The row's last byte ends its run; nothing past it counts.
         const quint64 upTo = last == 63 ? ~quint64(0) : (quint64(1) << (last + 1)) - 1;
@@ -574,24 +581,12 @@ QByteArray zplCount(int n)
 namespace {
 
 // Where runs end among the digits j in [base, base + 64): bit j - base set
-// when d[j] differs from d[j - 1], and for j = n (the row's end). Sixteen
-// digits are compared at a time, reading the digit before the row and up
-// to 15 past its end (within kZplRoom), whose answers are then cleared.
+// when d[j] differs from d[j - 1], and for j = n (the row's end); reads the
+// digit before the row and up to 15 past its end (within kZplRoom).
 inline quint64 runEnds(const char *d, int base, int n)
 {
-    quint64 mask = 0;
-#if defined(__SSE2__)
-    for (int c = 0; c < 4 && base + 16 * c < n; ++c) {
-        const int j = base + 16 * c;
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j));
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j - 1));
-        const quint64 differ = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before))) & 0xFFFFu;
-        mask |= differ << (16 * c);
-    }
-#else
-    for (int j = base; j < std::min(base + 64, n); ++j)
-        mask |= quint64(d[j] != d[j - 1]) << (j - base);
-#endif
+    const auto *u = reinterpret_cast<const uchar *>(d);
+    quint64 mask = differing64(u, u - 1, base, n);
     if (base == 0)
         mask &= ~quint64(1); // the row's first digit has none before it
     if (const int end = n - base; end < 64) {
