@@ -757,8 +757,8 @@ QByteArray zebraencodeBytes(const QImage &picture, int dots, const QImage &surfa
     std::vector<uchar> previous(packed.size(), 0);
     bool havePrevious = false;
     QByteArray out;
-    // A compressed row is never longer than its digits; one more for the
-    // compressor's room past the end.
+    // A compressed row (or a repeat's ":") is never longer than its digits;
+    // the buffer has a character a row to spare.
     out.resize(qsizetype(h) * (n + 1) + 1);
     char *o = out.data();
     Yield yield;
