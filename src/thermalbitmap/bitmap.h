@@ -70,9 +70,20 @@ private:
 };
 
 // The widest vectors the pixel loops may use, in bits: 512 (AVX-512 with
-// its byte permutes), 256 (AVX2) or 128 (SSE2), each where the processor
-// has it. The tests lower it to check the narrower loops on one machine.
+// its byte permutes, byte dot products and bit matrices), 256 (AVX2) or
+// 128 (SSE2), each where the processor has it. The tests lower it to check the narrower loops on one machine.
 int &widestVectors();
+// Whether the run writers (PCX, ZPL, BMP) may write a group of 64 bytes or
+// dots at once: the widest vectors are 512 bits and the processor has the
+// byte compress of AVX-512 VBMI2. Elsewhere they go run by run.
+bool vectorRuns();
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The instruction sets of the 64-at-a-time run writers.
+#define HX_VECTOR_RUNS 1
+#define HX_RUNS_TARGET                                                                                             \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+#endif
 
 // ---- Failures ---------------------------------------------------------------
 
@@ -109,13 +120,14 @@ private:
 };
 
 // Lets the event loop run about every 15 ms of pixel work, not per byte;
-// called once a row, it reads the clock every 16th call.
+// called once a row, it reads the clock every 64th call (a row takes a
+// microsecond or two, a clock read under a virtual machine a tenth of one).
 class Yield {
 public:
     Yield() { m_clock.start(); }
     void operator()()
     {
-        if ((++m_calls & 15) == 0 && m_clock.elapsed() >= 15)
+        if ((++m_calls & 63) == 0 && m_clock.elapsed() >= 15)
             turn();
     }
 

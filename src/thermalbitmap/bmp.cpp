@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(HX_VECTOR_RUNS)
+#include <immintrin.h>
+#endif
+
 namespace ThermalPrinter {
 
 namespace {
@@ -23,6 +27,105 @@ char *appendRun(char *o, int length, int bias)
     *o++ = char(length + bias);
     return o;
 }
+
+// A row's runs (dot i of word k in bit i of packed[k], words of them) as
+// run bytes at o; returns the end. Runs end where a dot differs from the
+// one before it: the set bits of each word against itself moved one dot on
+// (the dot before the first is white), each end the lowest set bit,
+// cleared in one step. Dots past the width are white, so a dark run ends
+// at the width at the latest, and white to the row's end is not sent.
+char *rowRuns(const quint64 *packed, int words, char *o)
+{
+    int runStart = 0;
+    bool dark = false;
+    quint64 before = 0; // the last dot of the previous word, in bit 0
+    for (int k = 0; k < words; ++k) {
+        const quint64 q = qFromLittleEndian(packed[k]);
+        for (quint64 ends = q ^ ((q << 1) | before); ends; ends &= ends - 1) {
+            const int x = 64 * k + __builtin_ctzll(ends);
+            const int length = x - runStart;
+            const int bias = dark ? 127 : -1;
+            if (length > 127) {
+                o = appendRun(o, length, bias);
+            } else {
+                // Without a branch: a row that starts dark has an empty
+                // white run first, written over by the next.
+                *o = char(length + bias);
+                o += length != 0;
+            }
+            runStart = x;
+            dark = !dark;
+        }
+        before = q >> 63;
+    }
+    if (dark) // dark to the last word's end
+        o = appendRun(o, 64 * words - runStart, 127);
+    return o;
+}
+
+#if defined(HX_VECTOR_RUNS)
+struct Lanes {
+    uchar place[64], back[64], darkOdd[64], darkEven[64];
+    constexpr Lanes() : place(), back(), darkOdd(), darkEven()
+    {
+        for (int j = 0; j < 64; ++j) {
+            place[j] = uchar(j);
+            back[j] = uchar(j == 0 ? 0 : j - 1);
+            darkOdd[j] = uchar(j % 2 ? 127 : 255); // 255 adds as -1
+            darkEven[j] = uchar(j % 2 ? 255 : 127);
+        }
+    }
+};
+constexpr Lanes kLanes;
+
+// The same, a word's runs after its first at once: where its run ends are
+// (the places of its set bits, gathered by the byte compress), their
+// differences are the lengths of its later runs, at most 63 each, and
+// their kinds alternate. In a photo's rows a word holds tens of runs, each
+// of which the loop above visits on its own.
+HX_RUNS_TARGET char *rowRunsWide(const quint64 *packed, int words, char *o)
+{
+    const __m512i place = _mm512_loadu_si512(kLanes.place);
+    const __m512i back = _mm512_loadu_si512(kLanes.back);
+    const __m512i darkOdd = _mm512_loadu_si512(kLanes.darkOdd);
+    const __m512i darkEven = _mm512_loadu_si512(kLanes.darkEven);
+    int runStart = 0;
+    bool dark = false;
+    quint64 before = 0;
+    for (int k = 0; k < words; ++k) {
+        const quint64 q = qFromLittleEndian(packed[k]);
+        const quint64 ends = q ^ ((q << 1) | before);
+        before = q >> 63;
+        if (!ends)
+            continue;
+        // The first run may have begun words before: it goes as above.
+        const int x = 64 * k + __builtin_ctzll(ends);
+        const int length = x - runStart;
+        const int bias = dark ? 127 : -1;
+        if (length > 127) {
+            o = appendRun(o, length, bias);
+        } else {
+            *o = char(length + bias);
+            o += length != 0;
+        }
+        dark = !dark; // the kind of the word's second run
+        if (const int runs = __builtin_popcountll(ends); runs > 1) {
+            const __m512i at = _mm512_maskz_compress_epi8(ends, place);
+            const __m512i lengths = _mm512_sub_epi8(at, _mm512_permutexvar_epi8(back, at));
+            const __m512i bytes = _mm512_add_epi8(lengths, dark ? darkOdd : darkEven);
+            // Lanes 1 to runs - 1, the byte after the first run's.
+            const __mmask64 later = (runs == 64 ? ~quint64(0) : (quint64(1) << runs) - 1) & ~quint64(1);
+            _mm512_mask_storeu_epi8(o - 1, later, bytes);
+            o += runs - 1;
+            dark ^= (runs - 1) & 1;
+        }
+        runStart = 64 * k + 63 - __builtin_clzll(ends);
+    }
+    if (dark)
+        o = appendRun(o, 64 * words - runStart, 127);
+    return o;
+}
+#endif
 
 } // namespace
 
@@ -43,6 +146,12 @@ void bmpJob(const CanvasInput &in, LabelJob &job)
     uchar *row = reinterpret_cast<uchar *>(packed.data());
     QByteArray rows;
     rows.reserve(qsizetype(bits.height()) * 8);
+#if defined(HX_VECTOR_RUNS)
+    const bool wide = vectorRuns();
+#else
+    const bool wide = false;
+    auto rowRunsWide = rowRuns;
+#endif
     for (int y = 0; y < bits.height(); ++y) {
         bits.packRowLeftmostLow(y, row);
         // The row command's head, its run count filled in below; a row
@@ -53,37 +162,7 @@ void bmpJob(const CanvasInput &in, LabelJob &job)
         start[0] = esc;
         start[1] = 'h';
         start[2] = start[3] = '\0';
-        char *o = start + 4;
-        // Runs end where a dot differs from the one before it: the set bits
-        // of each word against itself moved one dot on (the dot before the
-        // first is white), dot i of the word in bit i, so each end is the
-        // lowest set bit and is cleared in one step. Dots past the width
-        // are white, so a dark run ends at the width at the latest, and
-        // white to the row's end is not sent.
-        int runStart = 0;
-        bool dark = false;
-        quint64 before = 0; // the last dot of the previous word, in bit 0
-        for (int k = 0; k < words; ++k) {
-            const quint64 q = qFromLittleEndian(packed[size_t(k)]);
-            for (quint64 ends = q ^ ((q << 1) | before); ends; ends &= ends - 1) {
-                const int x = 64 * k + __builtin_ctzll(ends);
-                const int length = x - runStart;
-                const int bias = dark ? 127 : -1;
-                if (length > 127) {
-                    o = appendRun(o, length, bias);
-                } else {
-                    // Without a branch: a row that starts dark has an empty
-                    // white run first, written over by the next.
-                    *o = char(length + bias);
-                    o += length != 0;
-                }
-                runStart = x;
-                dark = !dark;
-            }
-            before = q >> 63;
-        }
-        if (dark) // dark to the last word's end
-            o = appendRun(o, 64 * words - runStart, 127);
+        char *o = wide ? rowRunsWide(packed.data(), words, start + 4) : rowRuns(packed.data(), words, start + 4);
         const qsizetype runs = o - start - 4;
         rows.truncate(head + 4 + runs);
         if (runs == 0) {

@@ -3,6 +3,7 @@
 // copy count, straight into the spool job.
 #include "thermalbitmap/bitmap.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -12,11 +13,25 @@ namespace {
 
 constexpr int kStripRows = 56;
 
-QByteArray stripHead(int first, int b, int h)
+// "GW10,<first>,<b>,<rows>," written at o; returns the end. Digits by hand:
+// a label has a strip every 56 rows, and building each head as a string
+// cost a sixth of the job.
+char *stripHead(char *o, int first, int b, int h)
 {
-    return "GW10," + QByteArray::number(first) + "," + QByteArray::number(b) + "," +
-           QByteArray::number(std::min(kStripRows, h - first)) + ",";
+    auto number = [&o](int v) { o = std::to_chars(o, o + 12, v).ptr; };
+    std::memcpy(o, "GW10,", 5);
+    o += 5;
+    number(first);
+    *o++ = ',';
+    number(b);
+    *o++ = ',';
+    number(std::min(kStripRows, h - first));
+    *o++ = ',';
+    return o;
 }
+
+// The longest head: "GW10," and three numbers of up to eleven characters.
+constexpr int kLongestHead = 5 + 3 * 12;
 
 } // namespace
 
@@ -53,26 +68,28 @@ void epl2Job(const CanvasInput &in, LabelJob &job)
         line(direct ? QStringLiteral("OD") : QStringLiteral("O"));
     line(same(setting("orientation"), "Rotated") ? QStringLiteral("ZB") : QStringLiteral("ZT"));
     line(QStringLiteral("N"));
-    head += stripHead(0, b, h);
+    char first[kLongestHead];
+    head.append(first, stripHead(first, 0, b, h) - first);
     job.spool(head);
 
-    // Each strip's head, then its rows packed straight into their places.
+    // Each strip's head, then its rows packed straight into their places;
+    // the buffer has room for the longest heads and is cut to what was
+    // written.
     QByteArray image;
-    qsizetype size = qsizetype(b) * h;
-    for (int y = kStripRows; y < h; y += kStripRows)
-        size += 2 + stripHead(y, b, h).size();
-    image.resize(size);
+    const int strips = (h + kStripRows - 1) / kStripRows;
+    image.resize(qsizetype(b) * h + qsizetype(strips) * (2 + kLongestHead));
     char *o = image.data();
     for (int y = 0; y < h; ++y) {
         if (y > 0 && y % kStripRows == 0) {
-            const QByteArray next = "\r\n" + stripHead(y, b, h);
-            std::memcpy(o, next.constData(), size_t(next.size()));
-            o += next.size();
+            *o++ = '\r';
+            *o++ = '\n';
+            o = stripHead(o, y, b, h);
         }
         bits.packRow(y, reinterpret_cast<uchar *>(o), true);
         o += b;
         (*in.yield)();
     }
+    image.truncate(o - image.constData());
     job.spool(image);
     job.spool("\r\nP" + latin1(in.copies) + "\r\n");
 }

@@ -43,6 +43,18 @@ int &widestVectors()
     return bits;
 }
 
+bool vectorRuns()
+{
+#if defined(HX_VECTOR_RUNS)
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+                            __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    return has && widestVectors() >= 512;
+#else
+    return false;
+#endif
+}
+
 namespace {
 
 template <Darkness T>
@@ -144,7 +156,7 @@ inline unsigned darkMask16(const QRgb *p)
 // last dots included: the last group is read with a masked load, the dots
 // past the width standing in as white, so no byte beyond the row is read.
 #define HX_AVX2 __attribute__((target("avx2")))
-#define HX_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
+#define HX_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vnni,gfni")))
 
 // ---- 256 bits: 32 dots a group ----
 
@@ -252,10 +264,13 @@ HX_AVX512 inline quint64 blueBytes64(const __m512i (&q)[4])
     return _mm512_cmple_epu8_mask(blue, top);
 }
 
-// Sixty-four dots under the luminance test as eight row bytes: the same
-// two products as the 256-bit loop, each group of eight dots turned round
-// before the compare so that its mask bits come out as the row's bits
-// (with Low, dot j in bit j as they are).
+// Sixty-four dots under the luminance test as eight row bytes. Each weight
+// is split in two below 64 (114 = 64 + 50, 587 = 9 × 64 + 11, 299 = 4 × 64
+// + 43) so that a dot's three products are two byte dot products of its
+// bytes, the first of them moved up six places: 114 b + 587 g + 299 r
+// exactly, against the threshold × 1000. The mask comes out with each
+// group of eight dots leftmost lowest; one bit reversal within its bytes
+// makes the row's bits of it (with Low, it is already).
 template <bool Low>
 HX_AVX512 inline quint64 luminanceBytes64(const __m512i (&q)[4])
 {
@@ -263,21 +278,21 @@ HX_AVX512 inline quint64 luminanceBytes64(const __m512i (&q)[4])
     if (_mm512_test_epi32_mask(_mm512_andnot_si512(all, _mm512_set1_epi32(0x00FFFFFF)),
                                _mm512_set1_epi32(-1)) == 0)
         return 0;
-    const __m512i low = _mm512_set1_epi32(0x00FF00FF);
-    const __m512i wBR = _mm512_set1_epi32((299 << 16) | 114);
-    const __m512i wG = _mm512_set1_epi32(587);
+    // The weights of blue, green, red and alpha, in a dot's byte order.
+    const __m512i high = _mm512_set1_epi32(0x00040901);
+    const __m512i low = _mm512_set1_epi32((43 << 16) | (11 << 8) | 50);
     const __m512i limit = _mm512_set1_epi32(kThreshold * 1000);
-    const __m512i turn = _mm512_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
     quint64 m = 0;
     for (int i = 0; i < 4; ++i) {
-        const __m512i br = _mm512_madd_epi16(_mm512_and_si512(q[i], low), wBR);
-        const __m512i g = _mm512_madd_epi16(_mm512_and_si512(_mm512_srli_epi32(q[i], 8), low), wG);
-        __m512i y = _mm512_add_epi32(br, g);
-        if constexpr (!Low)
-            y = _mm512_permutexvar_epi32(turn, y);
+        __m512i y = _mm512_slli_epi32(_mm512_dpbusd_epi32(_mm512_setzero_si512(), q[i], high), 6);
+        y = _mm512_dpbusd_epi32(y, q[i], low);
         m |= quint64(_mm512_cmplt_epi32_mask(y, limit)) << (16 * i);
     }
-    return m;
+    if constexpr (Low)
+        return m;
+    const __m128i reversed =
+        _mm_gf2p8affine_epi64_epi8(_mm_cvtsi64_si128(qint64(m)), _mm_set1_epi64x(0x8040201008040201LL), 0);
+    return quint64(_mm_cvtsi128_si64(reversed));
 }
 
 template <Darkness T, bool Low>
@@ -312,7 +327,8 @@ HX_AVX512 void packRow512(const QRgb *line, int w, uchar *out, quint64 flip)
 }
 
 const int kWidestVectors = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                                   __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi")
+                                   __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+                                   __builtin_cpu_supports("avx512vnni") && __builtin_cpu_supports("gfni")
                                ? 512
                            : __builtin_cpu_supports("avx2") ? 256
                                                             : 128;
@@ -517,7 +533,27 @@ inline quint64 pcxRunEnds(const uchar *p, qsizetype base, qsizetype n)
 
 } // namespace
 
-char *pcxEncodeRow(const uchar *p, qsizetype n, char *o)
+namespace {
+
+// One run of bytes v from start to end (inclusive) in PCXEncode's form.
+inline char *pcxRun(uchar v, qsizetype run, char *o)
+{
+    // At most 63 a count: a longer run goes as 63s and the rest.
+    for (; run > 63; run -= 63) {
+        *o++ = char(0xFF);
+        *o++ = char(v);
+    }
+    // A single byte below C0 goes as itself, anything else as its count
+    // and the byte. (In arithmetic: the compiler's branches on it
+    // mispredict.)
+    const unsigned counted = unsigned(run > 1) | unsigned(v >= 0xC0);
+    const unsigned first = v ^ ((v ^ (0xC0u | unsigned(run))) & (0u - counted));
+    o[0] = char(first);
+    o[1] = char(v);
+    return o + 1 + counted;
+}
+
+char *pcxEncodeRowByRuns(const uchar *p, qsizetype n, char *o)
 {
     if (n <= 0)
         return o;
@@ -529,25 +565,104 @@ char *pcxEncodeRow(const uchar *p, qsizetype n, char *o)
     for (qsizetype base = 0; base < n; base += 64) {
         for (quint64 ends = pcxRunEnds(p, base, n); ends; ends &= ends - 1) {
             const qsizetype end = base + __builtin_ctzll(ends);
-            const uchar v = p[start];
-            qsizetype run = end - start + 1;
+            o = pcxRun(p[start], end - start + 1, o);
             start = end + 1;
-            // At most 63 a count: a longer run goes as 63s and the rest.
-            for (; run > 63; run -= 63) {
-                *o++ = char(0xFF);
-                *o++ = char(v);
-            }
-            // A single byte below C0 goes as itself, anything else as its
-            // count and the byte.
-            // (In arithmetic: the compiler's branches on it mispredict.)
-            const unsigned counted = unsigned(run > 1) | unsigned(v >= 0xC0);
-            const unsigned first = v ^ ((v ^ (0xC0u | unsigned(run))) & (0u - counted));
-            o[0] = char(first);
-            o[1] = char(v);
-            o += 1 + counted;
         }
     }
     return o;
+}
+
+#if defined(HX_VECTOR_RUNS)
+struct RunLanes {
+    uchar place[64], back[64], pairLow[64], pairHigh[64];
+    constexpr RunLanes() : place(), back(), pairLow(), pairHigh()
+    {
+        for (int j = 0; j < 64; ++j) {
+            place[j] = uchar(j);
+            back[j] = uchar(j == 0 ? 0 : j - 1);
+            // Place j of the pairs of runs 0-31 (and 32-63): the count of
+            // run j / 2 from the first table, then its byte from the second.
+            pairLow[j] = uchar(j / 2 + (j % 2 ? 64 : 0));
+            pairHigh[j] = uchar(32 + j / 2 + (j % 2 ? 64 : 0));
+        }
+    }
+};
+constexpr RunLanes kRunLanes;
+
+// The bits of x spread to every other place: bit i to bit 2 i.
+HX_RUNS_TARGET inline quint64 spread(quint32 x) { return _pdep_u64(x, 0x5555555555555555ULL); }
+
+// Sixty-four bytes at a time: after a block's first run (which may have
+// begun blocks before, and goes as above), each later run is at most 63
+// bytes and ends in the block. The places of the run ends, gathered by the
+// byte compress, give the runs' lengths (their differences) and bytes (the
+// block's bytes at them); each run is then a count and its byte, the count
+// left out where the run is a single byte below C0, and the byte compress
+// again packs what is kept.
+HX_RUNS_TARGET char *pcxEncodeRowWide(const uchar *p, qsizetype n, char *o)
+{
+    const __m512i place = _mm512_loadu_si512(kRunLanes.place);
+    const __m512i back = _mm512_loadu_si512(kRunLanes.back);
+    const __m512i pairLow = _mm512_loadu_si512(kRunLanes.pairLow);
+    const __m512i pairHigh = _mm512_loadu_si512(kRunLanes.pairHigh);
+    const __m512i one = _mm512_set1_epi8(1);
+    const __m512i countMark = _mm512_set1_epi8(char(0xC0));
+    qsizetype start = 0;
+    for (qsizetype base = 0; base < n; base += 64) {
+        // Bytes past the row are not read: the last block's loads are
+        // masked, and the row's last byte ends its run whatever follows.
+        const qsizetype left = n - base;
+        const __mmask64 inRow = left >= 64 ? ~quint64(0) : (quint64(1) << left) - 1;
+        const __mmask64 nextInRow = left > 64 ? ~quint64(0) : (quint64(1) << (left - 1)) - 1;
+        const __m512i block = _mm512_maskz_loadu_epi8(inRow, p + base);
+        const __m512i next = _mm512_maskz_loadu_epi8(nextInRow, p + base + 1);
+        quint64 ends = _mm512_mask_cmpneq_epi8_mask(nextInRow, block, next);
+        if (left <= 64)
+            ends |= quint64(1) << (left - 1);
+        if (!ends)
+            continue;
+        const qsizetype first = base + __builtin_ctzll(ends);
+        o = pcxRun(p[start], first - start + 1, o);
+        start = first + 1;
+        const int runs = __builtin_popcountll(ends);
+        if (runs == 1)
+            continue;
+        const __m512i at = _mm512_maskz_compress_epi8(ends, place);
+        const __m512i lengths = _mm512_sub_epi8(at, _mm512_permutexvar_epi8(back, at));
+        const __m512i bytes = _mm512_permutexvar_epi8(at, block);
+        const quint64 later = (runs == 64 ? ~quint64(0) : (quint64(1) << runs) - 1) & ~quint64(1);
+        const quint64 counted =
+            (_mm512_cmpgt_epu8_mask(lengths, one) | _mm512_cmpge_epu8_mask(bytes, countMark)) & later;
+        const __m512i counts = _mm512_or_si512(lengths, countMark);
+        // Runs 0-31 as 64 places, then 32-63.
+        const quint64 keepLow = spread(quint32(counted)) | (spread(quint32(later)) << 1);
+        const __m512i low = _mm512_maskz_compress_epi8(keepLow, _mm512_permutex2var_epi8(counts, pairLow, bytes));
+        const int lowCount = __builtin_popcountll(keepLow);
+        _mm512_mask_storeu_epi8(o, lowCount == 64 ? ~quint64(0) : (quint64(1) << lowCount) - 1, low);
+        o += lowCount;
+        if (runs > 32) {
+            const quint64 keepHigh = spread(quint32(counted >> 32)) | (spread(quint32(later >> 32)) << 1);
+            const __m512i high =
+                _mm512_maskz_compress_epi8(keepHigh, _mm512_permutex2var_epi8(counts, pairHigh, bytes));
+            const int highCount = __builtin_popcountll(keepHigh);
+            _mm512_mask_storeu_epi8(o, highCount == 64 ? ~quint64(0) : (quint64(1) << highCount) - 1, high);
+            o += highCount;
+        }
+        start = base + 64 - __builtin_clzll(ends);
+    }
+    return o;
+}
+#endif
+
+} // namespace
+
+char *pcxEncodeRow(const uchar *p, qsizetype n, char *o)
+{
+#if defined(HX_VECTOR_RUNS)
+    if (vectorRuns())
+        return n <= 0 ? o : pcxEncodeRowWide(p, n, o);
+#endif
+    return pcxEncodeRowByRuns(p, n, o);
 }
 
 QByteArray PCXEncode(const QByteArray &row, int /*len*/)
@@ -620,7 +735,7 @@ char *zplRun(char c, int run, char *o)
 // Writes the compressed row at o and returns the end; never more than n
 // characters (a count is never longer than the run it stands for), but one
 // character past the end may be written over: the caller leaves room.
-char *compressRow(const char *d, int n, char *o)
+char *compressRowByRuns(const char *d, int n, char *o)
 {
     if (n <= 0)
         return o;
@@ -675,6 +790,105 @@ char *compressRow(const char *d, int n, char *o)
         i = end;
     }
     return o;
+}
+
+#if defined(HX_VECTOR_RUNS)
+// One run of digit c, ending the row or not, as compressRowByRuns writes it.
+inline char *zplRunAt(char c, int run, bool rowEnd, char *o)
+{
+    if (run == 1) {
+        *o++ = c;
+    } else if (rowEnd && (c == '0' || c == 'F')) {
+        *o++ = c == '0' ? ',' : '!';
+    } else if (run < 20) {
+        o[0] = char(70 + run);
+        o[1] = c;
+        o += 2;
+    } else {
+        o = zplRun(c, run, o);
+    }
+    return o;
+}
+
+// The same, sixty-four digits at a time, as pcxEncodeRowWide: after a
+// block's first run, each later run is at most 63 digits and ends in the
+// block; where none is 20 or longer (a count of one letter) and the row's
+// last run is not among them, they go as a count letter and the digit, the
+// letter left out for a single digit, all at once.
+HX_RUNS_TARGET char *compressRowWide(const char *d, int n, char *o)
+{
+    const __m512i place = _mm512_loadu_si512(kRunLanes.place);
+    const __m512i back = _mm512_loadu_si512(kRunLanes.back);
+    const __m512i pairLow = _mm512_loadu_si512(kRunLanes.pairLow);
+    const __m512i pairHigh = _mm512_loadu_si512(kRunLanes.pairHigh);
+    const __m512i one = _mm512_set1_epi8(1);
+    const __m512i letters = _mm512_set1_epi8(70);
+    const __m512i longest = _mm512_set1_epi8(19);
+    int start = 0;
+    for (int base = 0; base < n; base += 64) {
+        const int left = n - base;
+        const __mmask64 inRow = left >= 64 ? ~quint64(0) : (quint64(1) << left) - 1;
+        const __mmask64 nextInRow = left > 64 ? ~quint64(0) : (quint64(1) << (left - 1)) - 1;
+        const __m512i block = _mm512_maskz_loadu_epi8(inRow, d + base);
+        const __m512i next = _mm512_maskz_loadu_epi8(nextInRow, d + base + 1);
+        quint64 ends = _mm512_mask_cmpneq_epi8_mask(nextInRow, block, next);
+        if (left <= 64)
+            ends |= quint64(1) << (left - 1);
+        if (!ends)
+            continue;
+        const int first = base + __builtin_ctzll(ends);
+        o = zplRunAt(d[start], first + 1 - start, first == n - 1, o);
+        start = first + 1;
+        const int runs = __builtin_popcountll(ends);
+        if (runs == 1)
+            continue;
+        const __m512i at = _mm512_maskz_compress_epi8(ends, place);
+        const __m512i lengths = _mm512_sub_epi8(at, _mm512_permutexvar_epi8(back, at));
+        // The row's last run is left to the loop below.
+        const int together = left <= 64 ? runs - 1 : runs;
+        const quint64 later = (together == 64 ? ~quint64(0) : (quint64(1) << together) - 1) & ~quint64(1);
+        if (_mm512_mask_cmpgt_epu8_mask(later, lengths, longest)) {
+            // A long run among them: run by run.
+            for (quint64 rest = ends & (ends - 1); rest; rest &= rest - 1) {
+                const int end = base + __builtin_ctzll(rest);
+                o = zplRunAt(d[start], end + 1 - start, end == n - 1, o);
+                start = end + 1;
+            }
+            continue;
+        }
+        const __m512i digits = _mm512_permutexvar_epi8(at, block);
+        const quint64 counted = _mm512_cmpgt_epu8_mask(lengths, one) & later;
+        const __m512i counts = _mm512_add_epi8(lengths, letters);
+        const quint64 keepLow = spread(quint32(counted)) | (spread(quint32(later)) << 1);
+        const __m512i low = _mm512_maskz_compress_epi8(keepLow, _mm512_permutex2var_epi8(counts, pairLow, digits));
+        const int lowCount = __builtin_popcountll(keepLow);
+        _mm512_mask_storeu_epi8(o, lowCount == 64 ? ~quint64(0) : (quint64(1) << lowCount) - 1, low);
+        o += lowCount;
+        if (together > 32) {
+            const quint64 keepHigh = spread(quint32(counted >> 32)) | (spread(quint32(later >> 32)) << 1);
+            const __m512i high =
+                _mm512_maskz_compress_epi8(keepHigh, _mm512_permutex2var_epi8(counts, pairHigh, digits));
+            const int highCount = __builtin_popcountll(keepHigh);
+            _mm512_mask_storeu_epi8(o, highCount == 64 ? ~quint64(0) : (quint64(1) << highCount) - 1, high);
+            o += highCount;
+        }
+        if (together < runs) // the row's last run
+            o = zplRunAt(d[n - 1], n - (base + 63 - __builtin_clzll(ends & ~(quint64(1) << (left - 1))) + 1), true, o);
+        start = base + 64 - __builtin_clzll(ends);
+    }
+    return o;
+}
+#endif
+
+char *compressRow(const char *d, int n, char *o)
+{
+    if (n <= 0)
+        return o;
+#if defined(HX_VECTOR_RUNS)
+    if (vectorRuns())
+        return compressRowWide(d, n, o);
+#endif
+    return compressRowByRuns(d, n, o);
 }
 
 // Two upper-case hex digits per byte value, in memory order.
@@ -773,7 +987,7 @@ QByteArray zebraencodeBytes(const QImage &picture, int dots, const QImage &surfa
             yield();
             continue;
         }
-        std::memcpy(previous.data(), p, size_t(bytes));
+        packed.swap(previous); // this row is the next one's previous
         havePrevious = true;
         char *d = digits;
         hexDigits(p, bytes, d);

@@ -161,19 +161,77 @@ TEST_F(Bitmap, PcxRowsAsTheByteLoopWritesThem)
     // Rows of short and long runs and single bytes, below and from C0, so
     // that runs and stretches of single bytes begin and end at every place
     // of the 16- and 64-byte blocks the encoder reads.
-    QRandomGenerator rng(21);
-    const uchar values[] = {0x00, 0xFF, 0xC0, 0xBF, 0xC1, 0x7E};
-    for (int r = 0; r < 4000; ++r) {
-        const int n = 1 + int(rng.bounded(300));
-        QByteArray row;
-        while (row.size() < n) {
-            const bool single = rng.bounded(2);
-            const uchar v = rng.bounded(3) ? values[rng.bounded(6)] : uchar(rng.bounded(256));
-            row += QByteArray(single ? 1 : 1 + int(rng.bounded(rng.bounded(2) ? 4 : 140)), char(v));
+    // Each at both run writers: 64 bytes at once, and run by run.
+    for (const int widest : {512, 256}) {
+        widestVectors() = widest;
+        QRandomGenerator rng(21);
+        const uchar values[] = {0x00, 0xFF, 0xC0, 0xBF, 0xC1, 0x7E};
+        for (int r = 0; r < 4000; ++r) {
+            const int n = 1 + int(rng.bounded(300));
+            QByteArray row;
+            while (row.size() < n) {
+                const bool single = rng.bounded(2);
+                const uchar v = rng.bounded(3) ? values[rng.bounded(6)] : uchar(rng.bounded(256));
+                row += QByteArray(single ? 1 : 1 + int(rng.bounded(rng.bounded(2) ? 4 : 140)), char(v));
+            }
+            row.truncate(n);
+            ASSERT_EQ(PCXEncode(row, n).toHex(), byteLoop(row).toHex()) << row.toHex().toStdString() << " in " << widest;
         }
-        row.truncate(n);
-        ASSERT_EQ(PCXEncode(row, n).toHex(), byteLoop(row).toHex()) << row.toHex().toStdString();
     }
+    widestVectors() = 512;
+}
+
+TEST_F(Bitmap, ZplRowsAsTheDigitLoopWritesThem)
+{
+    // Compressed hex one run at a time: a single digit as itself, a run of
+    // 0 or F to the row's end as "," or "!", any other run as its count
+    // letters and the digit, in chunks of at most 4,219.
+    auto digitLoop = [](const QByteArray &d) {
+        QByteArray out;
+        for (qsizetype i = 0; i < d.size();) {
+            const char c = d[i];
+            qsizetype run = 1;
+            while (i + run < d.size() && d[i + run] == c)
+                ++run;
+            if (run == 1) {
+                out += c;
+            } else if (i + run == d.size() && (c == '0' || c == 'F')) {
+                out += c == '0' ? ',' : '!';
+            } else {
+                for (qsizetype left = run; left > 0;) {
+                    const int chunk = int(std::min<qsizetype>(left, kLongestZplRun));
+                    left -= chunk;
+                    if (chunk > 1)
+                        out += zplCount(chunk);
+                    out += c;
+                }
+            }
+            i += run;
+        }
+        return out;
+    };
+    // Rows of single digits, short runs, runs about the one-letter limit of
+    // 19 and long ones, ending in every way, at both run writers.
+    for (const int widest : {512, 256}) {
+        widestVectors() = widest;
+        QRandomGenerator rng(33);
+        const char digits[] = "0F7A";
+        for (int r = 0; r < 4000; ++r) {
+            const int n = 1 + int(rng.bounded(r % 50 == 0 ? 9000 : 400));
+            QByteArray row;
+            while (row.size() < n) {
+                const int kind = int(rng.bounded(4));
+                const int run = kind == 0 ? 1 : kind == 1 ? 1 + int(rng.bounded(4)) : kind == 2 ? 15 + int(rng.bounded(10))
+                                                                                          : 1 + int(rng.bounded(150));
+                row += QByteArray(run, rng.bounded(3) ? digits[rng.bounded(4)] : "0123456789ABCDEF"[rng.bounded(16)]);
+            }
+            row.truncate(n);
+            QByteArray out;
+            zplCompressRow(row.constData(), int(row.size()), out);
+            ASSERT_EQ(out, digitLoop(row)) << row.toStdString() << " in " << widest;
+        }
+    }
+    widestVectors() = 512;
 }
 
 TEST_F(Bitmap, TecWorkedCase)
@@ -279,6 +337,61 @@ TEST_F(Bitmap, BmpWorkedCase)
                                                 : QByteArray("\x1bh", 2) + char(c.runs.size()) + '\0' + c.runs;
         EXPECT_EQ(label(row), QByteArray("\x1bX\0\x1bM\0\0", 7) + cmd + "\x1b" "E\x1b" "D") << c.white << " " << c.dark;
     }
+}
+
+TEST_F(Bitmap, BmpRowsAsTheDotLoopWritesThem)
+{
+    // Each row's runs one dot at a time: white runs as their length - 1,
+    // dark ones as their length + 127, 127 for each 127 dots of a longer
+    // run, an empty first white run and the white to the row's end left
+    // out, a row of no runs as a one-row skip.
+    auto dotLoop = [](const QImage &pic) {
+        QByteArray out("\x1bX\0\x1bM\0\0", 7);
+        for (int y = 0; y < pic.height(); ++y) {
+            QByteArray runs;
+            bool dark = false;
+            for (int x = 0; x < pic.width();) {
+                int run = 0;
+                while (x + run < pic.width() && (qBlue(pic.pixel(x + run, y)) <= kThreshold) == dark)
+                    ++run;
+                if (x + run == pic.width() && !dark)
+                    break;
+                x += run;
+                if (run > 0) {
+                    for (; run > 127; run -= 127)
+                        runs += char(127);
+                    runs += char(run + (dark ? 127 : -1));
+                }
+                dark = !dark;
+            }
+            out += runs.isEmpty() ? QByteArray("\x1bZ\x01\0", 4) : QByteArray("\x1bh", 2) + char(runs.size()) + '\0' + runs;
+        }
+        return out + "\x1b" "E\x1b" "D";
+    };
+    // Rows of single dots, short and long runs (some over 127), starting
+    // and ending either way, in widths about the 64-dot words, at both run
+    // writers. Each row keeps to the 255 run bytes a row command can say.
+    set({{"make", "Brady BMP"}, {"sensing", "Plain Paper"}});
+    QRandomGenerator rng(45);
+    for (const int w : {1, 63, 64, 65, 200, 640, 812}) {
+        QImage pic = blank({w, 60});
+        for (int y = 0; y < pic.height(); ++y) {
+            bool dark = rng.bounded(2);
+            int runs = 0;
+            for (int x = 0; x < w && runs < 120; ++runs, dark = !dark) {
+                const int kind = int(rng.bounded(3));
+                const int run = kind == 0 ? 1 : kind == 1 ? 1 + int(rng.bounded(5)) : 1 + int(rng.bounded(300));
+                for (int i = 0; i < run && x < w; ++i, ++x)
+                    if (dark)
+                        pic.setPixel(x, y, qRgb(255, 255, int(rng.bounded(131))));
+            }
+        }
+        for (const int widest : {512, 256}) {
+            widestVectors() = widest;
+            EXPECT_EQ(label(pic).toHex(), dotLoop(pic).toHex()) << w << " dots in " << widest;
+        }
+    }
+    widestVectors() = 512;
 }
 
 TEST_F(Bitmap, EzplWorkedCase)
