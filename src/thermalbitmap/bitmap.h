@@ -59,9 +59,14 @@ public:
     // Row y packed with each byte's leftmost dot in its lowest bit, a dark
     // dot a 1 bit: read as little-endian words, dot i of a word is bit i.
     void packRowLeftmostLow(int y, uchar *out) const;
+    // Rows y to y + count - 1 packed as packRow (or packRowLeftmostLow)
+    // packs each, row r at out + r × stride: a band in one call. Rows
+    // outside the picture throw LabelFault.
+    void packRows(int y, int count, uchar *out, qsizetype stride, bool darkIsZero = false) const;
+    void packRowsLeftmostLow(int y, int count, uchar *out, qsizetype stride) const;
 
 private:
-    void pack(int y, uchar *out, bool darkIsZero, bool low) const;
+    void pack(int y, int count, uchar *out, qsizetype stride, bool darkIsZero, bool low) const;
     QImage m_img; // 32-bit or 1-bit (MSB first)
     Darkness m_test;
     int m_w = 0, m_h = 0, m_b = 0;
@@ -120,22 +125,30 @@ private:
 };
 
 // Lets the event loop run about every 15 ms of pixel work, not per byte;
-// called once a row, it reads the clock every 64th call (a row takes a
+// told of the rows done, it reads the clock every 64 rows (a row takes a
 // microsecond or two, a clock read under a virtual machine a tenth of one).
 class Yield {
 public:
     Yield() { m_clock.start(); }
-    void operator()()
+    void operator()(int rows = 1)
     {
-        if ((++m_calls & 63) == 0 && m_clock.elapsed() >= 15)
-            turn();
+        m_rows += rows;
+        if (m_rows >= 64) {
+            m_rows = 0;
+            if (m_clock.elapsed() >= 15)
+                turn();
+        }
     }
 
 private:
     void turn();
     QElapsedTimer m_clock;
-    unsigned m_calls = 0;
+    int m_rows = 0;
 };
+
+// The rows the families pack in one call: a band's packed rows stay in the
+// first-level cache while they are encoded.
+constexpr int kBandRows = 64;
 
 // What the driver hands each family job.
 struct CanvasInput {

@@ -139,42 +139,48 @@ void bmpJob(const CanvasInput &in, LabelJob &job)
     else
         job.spool(QByteArray("\x1bX\0", 3));
 
-    // The packed row in whole 64-bit words; the bytes past the row stay 0
-    // (white), as do the dots past the width in its last byte.
+    // The packed rows in whole 64-bit words, a band of them at a time; the
+    // bytes past each row stay 0 (white), as do the dots past the width in
+    // its last byte.
     const int words = (bits.rowBytes() + 7) / 8;
-    std::vector<quint64> packed(size_t(words), 0);
-    uchar *row = reinterpret_cast<uchar *>(packed.data());
-    QByteArray rows;
-    rows.reserve(qsizetype(bits.height()) * 8);
+    std::vector<quint64> band(size_t(words) * kBandRows, 0);
 #if defined(HX_VECTOR_RUNS)
     const bool wide = vectorRuns();
 #else
     const bool wide = false;
     auto rowRunsWide = rowRuns;
 #endif
-    for (int y = 0; y < bits.height(); ++y) {
-        bits.packRowLeftmostLow(y, row);
-        // The row command's head, its run count filled in below; a row
-        // never needs more run bytes than it has dots.
-        const qsizetype head = rows.size();
-        rows.resize(head + 4 + w);
-        char *start = rows.data() + head;
-        start[0] = esc;
-        start[1] = 'h';
-        start[2] = start[3] = '\0';
-        char *o = wide ? rowRunsWide(packed.data(), words, start + 4) : rowRuns(packed.data(), words, start + 4);
-        const qsizetype runs = o - start - 4;
-        rows.truncate(head + 4 + runs);
-        if (runs == 0) {
-            rows[head + 1] = 'Z';
-            rows[head + 2] = char(1);
-        } else if (runs > 255) {
-            throw TooBig(); // the run count travels in one byte
-        } else {
-            rows[head + 2] = char(runs);
+    // The row commands; each row is given room for as many run bytes as it
+    // has dots, which it never needs more than.
+    QByteArray rows(qsizetype(bits.height()) * 8 + 4 + w, Qt::Uninitialized);
+    qsizetype used = 0;
+    for (int y = 0; y < bits.height(); y += kBandRows) {
+        const int count = std::min(kBandRows, bits.height() - y);
+        bits.packRowsLeftmostLow(y, count, reinterpret_cast<uchar *>(band.data()), qsizetype(words) * 8);
+        for (int r = 0; r < count; ++r) {
+            if (rows.size() - used < 4 + w)
+                rows.resize(std::max(2 * rows.size(), used + 4 + w));
+            // The row command's head, its run count filled in below.
+            char *start = rows.data() + used;
+            start[0] = esc;
+            start[1] = 'h';
+            start[2] = start[3] = '\0';
+            const quint64 *packed = band.data() + size_t(r) * size_t(words);
+            char *o = wide ? rowRunsWide(packed, words, start + 4) : rowRuns(packed, words, start + 4);
+            const qsizetype runs = o - start - 4;
+            if (runs == 0) {
+                start[1] = 'Z';
+                start[2] = char(1);
+            } else if (runs > 255) {
+                throw TooBig(); // the run count travels in one byte
+            } else {
+                start[2] = char(runs);
+            }
+            used += 4 + runs;
         }
-        (*in.yield)();
+        (*in.yield)(count);
     }
+    rows.truncate(used);
     job.spool(rows);
     job.spool(QByteArray("\x1b" "E\x1b" "D", 4));
 }

@@ -84,31 +84,33 @@ void dymoJob(const CanvasInput &in, LabelJob &job)
     // feed before it, and the feeds of 255 rows a long blank run needs.
     QByteArray raster(qsizetype(h) * (b + 11) + 4 * (h / 255 + 1) + 4, Qt::Uninitialized);
     char *o = raster.data();
-    std::vector<uchar> rowBuffer(static_cast<size_t>(b));
-    uchar *p = rowBuffer.data();
+    std::vector<uchar> band(size_t(b) * kBandRows);
     int blank = 0;
-    for (int y = 0; y < h; ++y) {
-        bits.packRow(y, p);
-        const int lead = zeroBytesBefore(p, b);
-        if (lead == b) {
-            ++blank;
-            (*in.yield)();
-            continue;
+    for (int y = 0; y < h; y += kBandRows) {
+        const int count = std::min(kBandRows, h - y);
+        bits.packRows(y, count, band.data(), b);
+        for (int r = 0; r < count; ++r) {
+            const uchar *p = band.data() + size_t(r) * size_t(b);
+            const int lead = zeroBytesBefore(p, b);
+            if (lead == b) {
+                ++blank;
+                continue;
+            }
+            const int n = b - lead - zeroBytesAfter(p, b);
+            // Skip and length travel in one byte each.
+            if (lead > 255 || n > 255)
+                throw TooBig();
+            for (; blank > 0; blank -= std::min(blank, 255)) {
+                const char feed[] = {esc, 'f', char(1), char(std::min(blank, 255))};
+                std::memcpy(o, feed, 4);
+                o += 4;
+            }
+            const char commands[] = {esc, 'B', char(lead), esc, 'D', char(n), char(22)};
+            std::memcpy(o, commands, 7);
+            std::memcpy(o + 7, p + lead, size_t(n));
+            o += 7 + n;
         }
-        const int n = b - lead - zeroBytesAfter(p, b);
-        // Skip and length travel in one byte each.
-        if (lead > 255 || n > 255)
-            throw TooBig();
-        for (; blank > 0; blank -= std::min(blank, 255)) {
-            const char feed[] = {esc, 'f', char(1), char(std::min(blank, 255))};
-            std::memcpy(o, feed, 4);
-            o += 4;
-        }
-        const char commands[] = {esc, 'B', char(lead), esc, 'D', char(n), char(22)};
-        std::memcpy(o, commands, 7);
-        std::memcpy(o + 7, p + lead, size_t(n));
-        o += 7 + n;
-        (*in.yield)();
+        (*in.yield)(count);
     }
     raster.truncate(o - raster.constData());
     raster.append(esc).append('G').append(esc).append('G');

@@ -79,15 +79,16 @@ void epl2Job(const CanvasInput &in, LabelJob &job)
     const int strips = (h + kStripRows - 1) / kStripRows;
     image.resize(qsizetype(b) * h + qsizetype(strips) * (2 + kLongestHead));
     char *o = image.data();
-    for (int y = 0; y < h; ++y) {
-        if (y > 0 && y % kStripRows == 0) {
+    for (int y = 0; y < h; y += kStripRows) {
+        if (y > 0) {
             *o++ = '\r';
             *o++ = '\n';
             o = stripHead(o, y, b, h);
         }
-        bits.packRow(y, reinterpret_cast<uchar *>(o), true);
-        o += b;
-        (*in.yield)();
+        const int rows = std::min(kStripRows, h - y);
+        bits.packRows(y, rows, reinterpret_cast<uchar *>(o), b, true);
+        o += qsizetype(rows) * b;
+        (*in.yield)(rows);
     }
     image.truncate(o - image.constData());
     job.spool(image);

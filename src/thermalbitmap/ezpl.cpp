@@ -47,13 +47,15 @@ void ezplJob(const CanvasInput &in, LabelJob &job)
     // Each row packed straight into its place between "G", its length and CR.
     QByteArray image(qsizetype(bits.height()) * (b + 3) + 2, Qt::Uninitialized);
     char *o = image.data();
-    for (int y = 0; y < bits.height(); ++y) {
-        o[0] = 'G';
-        o[1] = char(b);
-        bits.packRow(y, reinterpret_cast<uchar *>(o + 2));
-        o[b + 2] = '\r';
-        o += b + 3;
-        (*in.yield)();
+    for (int y = 0; y < bits.height(); y += kBandRows) {
+        const int rows = std::min(kBandRows, bits.height() - y);
+        bits.packRows(y, rows, reinterpret_cast<uchar *>(o + 2), b + 3);
+        for (int r = 0; r < rows; ++r, o += b + 3) {
+            o[0] = 'G';
+            o[1] = char(b);
+            o[b + 2] = '\r';
+        }
+        (*in.yield)(rows);
     }
     std::memcpy(o, "E\r", 2);
     job.port(image);

@@ -3,6 +3,7 @@
 #include "thermalbitmap/bitmap.h"
 
 #include <cmath>
+#include <vector>
 
 namespace ThermalPrinter {
 
@@ -44,15 +45,20 @@ QByteArray pcxHeader(int xmax, int ymax, int resolution, int bytesPerLine)
 QByteArray pcxRows(const CanvasInput &in, int whiteBytes)
 {
     // PCXEncode's form, row by row, written straight into one buffer.
+    // A band of rows is packed at a time, each row followed by its white
+    // bytes and the encoder's room (packing leaves them as they are).
     const LabelBitmap &bits = *in.blue;
     const qsizetype n = bits.rowBytes() + whiteBytes;
-    QByteArray row(n + kPcxRoom, char(255)); // the row, then the encoder's room
+    const qsizetype stride = n + kPcxRoom;
+    std::vector<uchar> band(size_t(stride * kBandRows), 255);
     QByteArray out(2 * n * bits.height(), Qt::Uninitialized);
     char *o = out.data();
-    for (int y = 0; y < bits.height(); ++y) {
-        bits.packRow(y, reinterpret_cast<uchar *>(row.data()), true);
-        o = pcxEncodeRow(reinterpret_cast<const uchar *>(row.constData()), n, o);
-        (*in.yield)();
+    for (int y = 0; y < bits.height(); y += kBandRows) {
+        const int rows = std::min(kBandRows, bits.height() - y);
+        bits.packRows(y, rows, band.data(), stride, true);
+        for (int r = 0; r < rows; ++r)
+            o = pcxEncodeRow(band.data() + r * stride, n, o);
+        (*in.yield)(rows);
     }
     out.truncate(o - out.constData());
     return out;

@@ -326,6 +326,24 @@ HX_AVX512 void packRow512(const QRgb *line, int w, uchar *out, quint64 flip)
     }
 }
 
+// Rows of the picture packed one after another, out stepping by stride:
+// one call for a band of rows, not one a row.
+template <Darkness T, bool Low>
+HX_AVX512 void packRows512(const uchar *line, qsizetype bpl, int rows, int w, uchar *out, qsizetype stride,
+                           quint64 flip)
+{
+    for (int r = 0; r < rows; ++r, line += bpl, out += stride)
+        packRow512<T, Low>(reinterpret_cast<const QRgb *>(line), w, out, flip);
+}
+
+template <Darkness T, bool Low>
+HX_AVX2 void packRows256(const uchar *line, qsizetype bpl, int rows, int w, uchar *out, qsizetype stride,
+                         quint32 flip)
+{
+    for (int r = 0; r < rows; ++r, line += bpl, out += stride)
+        packRow256<T, Low>(reinterpret_cast<const QRgb *>(line), w, out, flip);
+}
+
 const int kWidestVectors = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                                    __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
                                    __builtin_cpu_supports("avx512vnni") && __builtin_cpu_supports("gfni")
@@ -396,6 +414,28 @@ bool packRow32(const QRgb *line, int w, uchar *out, bool darkIsZero)
     return false;
 }
 
+// Rows packed as packRow32 packs each; returns whether they came out
+// complemented.
+template <Darkness T, bool Low>
+bool packRows32(const uchar *line, qsizetype bpl, int rows, int w, uchar *out, qsizetype stride, bool darkIsZero)
+{
+#if defined(HX_WIDE_VECTORS)
+    const int widest = std::min(kWidestVectors, widestVectors());
+    if (widest >= 512) {
+        packRows512<T, Low>(line, bpl, rows, w, out, stride, darkIsZero ? ~quint64(0) : 0);
+        return true;
+    }
+    if (widest >= 256) {
+        packRows256<T, Low>(line, bpl, rows, w, out, stride, darkIsZero ? ~quint32(0) : 0);
+        return true;
+    }
+#endif
+    bool complemented = false;
+    for (int r = 0; r < rows; ++r, line += bpl, out += stride)
+        complemented = packRow32<T, Low>(reinterpret_cast<const QRgb *>(line), w, out, darkIsZero);
+    return complemented;
+}
+
 } // namespace
 
 LabelBitmap::LabelBitmap(const QImage &picture, Darkness test) : m_test(test)
@@ -428,61 +468,80 @@ LabelBitmap::LabelBitmap(const QImage &picture, Darkness test) : m_test(test)
     }
 }
 
-void LabelBitmap::packRow(int y, uchar *out, bool darkIsZero) const { pack(y, out, darkIsZero, false); }
+void LabelBitmap::packRow(int y, uchar *out, bool darkIsZero) const { pack(y, 1, out, 0, darkIsZero, false); }
 
-void LabelBitmap::packRowLeftmostLow(int y, uchar *out) const { pack(y, out, false, true); }
+void LabelBitmap::packRowLeftmostLow(int y, uchar *out) const { pack(y, 1, out, 0, false, true); }
 
-void LabelBitmap::pack(int y, uchar *out, bool darkIsZero, bool low) const
+void LabelBitmap::packRows(int y, int count, uchar *out, qsizetype stride, bool darkIsZero) const
 {
+    pack(y, count, out, stride, darkIsZero, false);
+}
+
+void LabelBitmap::packRowsLeftmostLow(int y, int count, uchar *out, qsizetype stride) const
+{
+    pack(y, count, out, stride, false, true);
+}
+
+void LabelBitmap::pack(int y, int count, uchar *out, qsizetype stride, bool darkIsZero, bool low) const
+{
+    if (count <= 0)
+        return;
+    if (y < 0 || y + count > m_h)
+        throw LabelFault("rows outside the picture");
     bool complemented = false;
+    const uchar *first = m_img.constScanLine(y);
+    const qsizetype bpl = m_img.bytesPerLine();
     if (m_mono) {
-        // The members in locals: out may point anywhere, and the compiler
-        // would otherwise read them again at every byte instead of
-        // vectorising the loop.
-        const uchar *__restrict line = m_img.constScanLine(y);
-        uchar *__restrict o = out;
-        const uchar set = m_darkIfSet, clear = m_darkIfClear;
-        const int b = m_b;
-        for (int k = 0; k < b; ++k)
-            o[k] = uchar((line[k] & set) | (~line[k] & clear));
-        if (const int rest = m_w % 8)
-            o[b - 1] &= uchar(0xFF << (8 - rest)); // dots past the width are white
-        if (low) {
-            // Each byte's bits in reverse, eight bytes at a time in three
-            // swaps (halves, pairs, neighbours); the last bytes by table.
-            int k = 0;
-            for (; k + 8 <= b; k += 8) {
-                quint64 v;
-                std::memcpy(&v, o + k, 8);
-                v = ((v >> 4) & 0x0F0F0F0F0F0F0F0FULL) | ((v & 0x0F0F0F0F0F0F0F0FULL) << 4);
-                v = ((v >> 2) & 0x3333333333333333ULL) | ((v & 0x3333333333333333ULL) << 2);
-                v = ((v >> 1) & 0x5555555555555555ULL) | ((v & 0x5555555555555555ULL) << 1);
-                std::memcpy(o + k, &v, 8);
+        for (int r = 0; r < count; ++r) {
+            // The members in locals: out may point anywhere, and the
+            // compiler would otherwise read them again at every byte
+            // instead of vectorising the loop.
+            const uchar *__restrict line = first + r * bpl;
+            uchar *__restrict o = out + r * stride;
+            const uchar set = m_darkIfSet, clear = m_darkIfClear;
+            const int b = m_b;
+            for (int k = 0; k < b; ++k)
+                o[k] = uchar((line[k] & set) | (~line[k] & clear));
+            if (const int rest = m_w % 8)
+                o[b - 1] &= uchar(0xFF << (8 - rest)); // dots past the width are white
+            if (low) {
+                // Each byte's bits in reverse, eight bytes at a time in
+                // three swaps (halves, pairs, neighbours); the last bytes
+                // by table.
+                int k = 0;
+                for (; k + 8 <= b; k += 8) {
+                    quint64 v;
+                    std::memcpy(&v, o + k, 8);
+                    v = ((v >> 4) & 0x0F0F0F0F0F0F0F0FULL) | ((v & 0x0F0F0F0F0F0F0F0FULL) << 4);
+                    v = ((v >> 2) & 0x3333333333333333ULL) | ((v & 0x3333333333333333ULL) << 2);
+                    v = ((v >> 1) & 0x5555555555555555ULL) | ((v & 0x5555555555555555ULL) << 1);
+                    std::memcpy(o + k, &v, 8);
+                }
+                for (; k < b; ++k)
+                    o[k] = kReversed.v[o[k]];
             }
-            for (; k < b; ++k)
-                o[k] = kReversed.v[o[k]];
         }
     } else {
-        const QRgb *line = reinterpret_cast<const QRgb *>(m_img.constScanLine(y));
         switch (m_test) {
         case Darkness::Blue:
-            complemented = low ? packRow32<Darkness::Blue, true>(line, m_w, out, darkIsZero)
-                               : packRow32<Darkness::Blue, false>(line, m_w, out, darkIsZero);
+            complemented = low ? packRows32<Darkness::Blue, true>(first, bpl, count, m_w, out, stride, darkIsZero)
+                               : packRows32<Darkness::Blue, false>(first, bpl, count, m_w, out, stride, darkIsZero);
             break;
         case Darkness::BlueUpTo:
-            complemented = low ? packRow32<Darkness::BlueUpTo, true>(line, m_w, out, darkIsZero)
-                               : packRow32<Darkness::BlueUpTo, false>(line, m_w, out, darkIsZero);
+            complemented = low ? packRows32<Darkness::BlueUpTo, true>(first, bpl, count, m_w, out, stride, darkIsZero)
+                               : packRows32<Darkness::BlueUpTo, false>(first, bpl, count, m_w, out, stride, darkIsZero);
             break;
         case Darkness::Luminance:
-            complemented = low ? packRow32<Darkness::Luminance, true>(line, m_w, out, darkIsZero)
-                               : packRow32<Darkness::Luminance, false>(line, m_w, out, darkIsZero);
+            complemented = low ? packRows32<Darkness::Luminance, true>(first, bpl, count, m_w, out, stride, darkIsZero)
+                               : packRows32<Darkness::Luminance, false>(first, bpl, count, m_w, out, stride, darkIsZero);
             break;
         }
     }
     if (darkIsZero && !complemented) {
         const int b = m_b;
-        for (int k = 0; k < b; ++k)
-            out[k] = uchar(~out[k]);
+        for (int r = 0; r < count; ++r)
+            for (int k = 0; k < b; ++k)
+                out[r * stride + k] = uchar(~out[r * stride + k]);
     }
 }
 
@@ -891,6 +950,25 @@ char *compressRow(const char *d, int n, char *o)
     return compressRowByRuns(d, n, o);
 }
 
+// Whether n bytes at a and b are the same, sixteen at a time (the last
+// sixteen overlapping the ones before): a row is compared with the one
+// before it at every row of a label.
+inline bool sameBytes(const uchar *a, const uchar *b, int n)
+{
+#if defined(__SSE2__)
+    if (n >= 16) {
+        __m128i differ = _mm_setzero_si128();
+        for (int k = 0; k + 16 <= n; k += 16)
+            differ = _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + k)),
+                                                        _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + k))));
+        differ = _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + n - 16)),
+                                                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + n - 16))));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
+    }
+#endif
+    return std::memcmp(a, b, size_t(n)) == 0;
+}
+
 // Two upper-case hex digits per byte value, in memory order.
 struct HexPairs {
     char v[256][2];
@@ -958,7 +1036,12 @@ QByteArray zebraencodeBytes(const QImage &picture, int dots, const QImage &surfa
         throw LabelFault("surface taller than the picture");
     const int bytes = std::max(1, dots / 8);
     const int n = 2 * bytes;
-    std::vector<uchar> packed(std::max(bytes, bits.rowBytes()), 0);
+    // A band of rows packed at a time, after a place for the row before
+    // the band (rows are compared with the last that was not a repeat).
+    const qsizetype stride = std::max(bytes, bits.rowBytes());
+    std::vector<uchar> band(size_t(stride) * (kBandRows + 1), 0);
+    uchar *const before = band.data();
+    const uchar *previous = nullptr;
     // One digit of room before the row and kZplRoom after it for the
     // compressor's reads.
     std::vector<char> digitsBuffer(size_t(n) + 1 + kZplRoom, '0');
@@ -966,38 +1049,40 @@ QByteArray zebraencodeBytes(const QImage &picture, int dots, const QImage &surfa
     const QByteArray lastText = lastscanline.toLatin1();
     std::vector<char> last(lastText.begin(), lastText.end());
     bool lastIsDigits = false; // last holds the digits buffer's row
-    // The previous row's dots: a row equal to them repeats without being
-    // written out in hexadecimal first.
-    std::vector<uchar> previous(packed.size(), 0);
-    bool havePrevious = false;
     QByteArray out;
     // A compressed row (or a repeat's ":") is never longer than its digits;
     // the buffer has a character a row to spare.
     out.resize(qsizetype(h) * (n + 1) + 1);
     char *o = out.data();
     Yield yield;
-    for (int y = 0; y < h; ++y) {
-        uchar *p = packed.data();
-        bits.packRow(y, p);
-        // Dots past the picture (a row wider than it) are white.
-        for (int k = bits.rowBytes(); k < bytes; ++k)
-            p[k] = 0;
-        if (havePrevious && std::memcmp(previous.data(), p, size_t(bytes)) == 0) {
-            *o++ = ':';
-            yield();
-            continue;
+    for (int y = 0; y < h; y += kBandRows) {
+        const int count = std::min(kBandRows, h - y);
+        if (previous && previous != before) {
+            std::memcpy(before, previous, size_t(bytes));
+            previous = before;
         }
-        packed.swap(previous); // this row is the next one's previous
-        havePrevious = true;
-        char *d = digits;
-        hexDigits(p, bytes, d);
-        if (!lastIsDigits && last.size() == size_t(n) && std::memcmp(last.data(), d, last.size()) == 0) {
-            *o++ = ':'; // the row before this call's first
-        } else {
-            lastIsDigits = true;
-            o = compressRow(d, n, o);
+        bits.packRows(y, count, band.data() + stride, stride);
+        for (int r = 1; r <= count; ++r) {
+            uchar *p = band.data() + r * stride;
+            // Dots past the picture (a row wider than it) are white.
+            for (int k = bits.rowBytes(); k < bytes; ++k)
+                p[k] = 0;
+            // A row equal to the one before repeats without being written
+            // out in hexadecimal first.
+            if (previous && sameBytes(previous, p, bytes)) {
+                *o++ = ':';
+                continue;
+            }
+            previous = p;
+            hexDigits(p, bytes, digits);
+            if (!lastIsDigits && last.size() == size_t(n) && std::memcmp(last.data(), digits, last.size()) == 0) {
+                *o++ = ':'; // the row before this call's first
+            } else {
+                lastIsDigits = true;
+                o = compressRow(digits, n, o);
+            }
         }
-        yield();
+        yield(count);
     }
     out.truncate(o - out.constData());
     if (lastIsDigits)

@@ -41,9 +41,10 @@ void tsplJob(const CanvasInput &in, LabelJob &job)
 
     const int b = bits.rowBytes();
     QByteArray tail(qsizetype(b) * bits.height(), Qt::Uninitialized);
-    for (int y = 0; y < bits.height(); ++y) {
-        bits.packRow(y, reinterpret_cast<uchar *>(tail.data()) + qsizetype(y) * b, true);
-        (*in.yield)();
+    for (int y = 0; y < bits.height(); y += kBandRows) {
+        const int rows = std::min(kBandRows, bits.height() - y);
+        bits.packRows(y, rows, reinterpret_cast<uchar *>(tail.data()) + qsizetype(y) * b, b, true);
+        (*in.yield)(rows);
     }
     tail += "\r\nPRINT " + latin1(in.copies) + ",1\r\n";
     job.spool(tail);
