@@ -14,8 +14,13 @@
 #include <QImage>
 #include <QString>
 
+#include <cstring>
 #include <stdexcept>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ThermalPrinter {
 
@@ -89,6 +94,25 @@ bool vectorRuns();
 #define HX_RUNS_TARGET                                                                                             \
     __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
 #endif
+
+// Whether n bytes at a and b are the same, sixteen at a time (the last
+// sixteen overlapping the ones before): a row is compared with the one
+// before it at every row of a label.
+inline bool sameBytes(const uchar *a, const uchar *b, int n)
+{
+#if defined(__SSE2__)
+    if (n >= 16) {
+        __m128i differ = _mm_setzero_si128();
+        for (int k = 0; k + 16 <= n; k += 16)
+            differ = _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + k)),
+                                                        _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + k))));
+        differ = _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + n - 16)),
+                                                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + n - 16))));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
+    }
+#endif
+    return std::memcmp(a, b, size_t(n)) == 0;
+}
 
 // ---- Failures ---------------------------------------------------------------
 

@@ -157,15 +157,25 @@ void bmpJob(const CanvasInput &in, LabelJob &job)
     for (int y = 0; y < bits.height(); y += kBandRows) {
         const int count = std::min(kBandRows, bits.height() - y);
         bits.packRowsLeftmostLow(y, count, reinterpret_cast<uchar *>(band.data()), qsizetype(words) * 8);
+        qsizetype last = -1, lastSize = 0; // the band's row before, as a command
         for (int r = 0; r < count; ++r) {
             if (rows.size() - used < 4 + w)
                 rows.resize(std::max(2 * rows.size(), used + 4 + w));
+            const quint64 *packed = band.data() + size_t(r) * size_t(words);
+            // A row equal to the one before it (a barcode's) is the same
+            // command again.
+            if (r > 0 && sameBytes(reinterpret_cast<const uchar *>(packed - words),
+                                   reinterpret_cast<const uchar *>(packed), 8 * words)) {
+                std::memcpy(rows.data() + used, rows.constData() + last, size_t(lastSize));
+                last = used;
+                used += lastSize;
+                continue;
+            }
             // The row command's head, its run count filled in below.
             char *start = rows.data() + used;
             start[0] = esc;
             start[1] = 'h';
             start[2] = start[3] = '\0';
-            const quint64 *packed = band.data() + size_t(r) * size_t(words);
             char *o = wide ? rowRunsWide(packed, words, start + 4) : rowRuns(packed, words, start + 4);
             const qsizetype runs = o - start - 4;
             if (runs == 0) {
@@ -176,7 +186,9 @@ void bmpJob(const CanvasInput &in, LabelJob &job)
             } else {
                 start[2] = char(runs);
             }
-            used += 4 + runs;
+            last = used;
+            lastSize = 4 + runs;
+            used += lastSize;
         }
         (*in.yield)(count);
     }

@@ -56,8 +56,22 @@ QByteArray pcxRows(const CanvasInput &in, int whiteBytes)
     for (int y = 0; y < bits.height(); y += kBandRows) {
         const int rows = std::min(kBandRows, bits.height() - y);
         bits.packRows(y, rows, band.data(), stride, true);
-        for (int r = 0; r < rows; ++r)
-            o = pcxEncodeRow(band.data() + r * stride, n, o);
+        // A row equal to the one before it (a barcode's, white paper's) is
+        // the same run-length form again.
+        const char *lastRow = nullptr;
+        qsizetype lastSize = 0;
+        for (int r = 0; r < rows; ++r) {
+            const uchar *row = band.data() + r * stride;
+            if (r > 0 && sameBytes(row - stride, row, bits.rowBytes())) {
+                std::memcpy(o, lastRow, size_t(lastSize));
+                o += lastSize;
+                continue;
+            }
+            char *begin = o;
+            o = pcxEncodeRow(row, n, o);
+            lastRow = begin;
+            lastSize = o - begin;
+        }
         (*in.yield)(rows);
     }
     out.truncate(o - out.constData());
