@@ -212,18 +212,19 @@ void BM_ReadPicture(benchmark::State &s)
 BENCHMARK(BM_ReadPicture)->Unit(benchmark::kMillisecond);
 #endif
 
-// The walked label's rows packed to one bit a dot under one darkness test:
-// the part of every colour encoding that reads the picture.
+// The walked label's rows packed to one bit a dot under one darkness test,
+// a band of rows at a time as the families pack them: the part of every
+// colour encoding that reads the picture.
 void BM_Pack(benchmark::State &s, Darkness test)
 {
     QImage img(kLabel, QImage::Format_RGB32);
     walkLabel(img);
     const LabelBitmap bits(img, test);
-    std::vector<uchar> row(size_t(bits.rowBytes()));
+    std::vector<uchar> band(size_t(bits.rowBytes()) * kBandRows);
     for (auto _ : s) {
-        for (int y = 0; y < bits.height(); ++y)
-            bits.packRow(y, row.data());
-        benchmark::DoNotOptimize(row.data());
+        for (int y = 0; y < bits.height(); y += kBandRows)
+            bits.packRows(y, std::min(kBandRows, bits.height() - y), band.data(), bits.rowBytes());
+        benchmark::DoNotOptimize(band.data());
     }
 }
 
