@@ -249,10 +249,8 @@ inline int pcxPaddedWidth(int w) { return ((w + 31) / 32) * 32; }
 // the runs are found sixteen bytes at a time (what they hold is ignored).
 constexpr int kPcxRoom = 32;
 char *pcxEncodeRow(const uchar *row, qsizetype n, char *o);
-// Header and encoded rows of the picture (blue test, dark dots 0 bits);
-// whiteBytes 255s end each row.
-QByteArray pcxImage(const CanvasInput &in, int xmax, int ymax, int bytesPerLine, int whiteBytes);
-// The encoded rows, one after the other.
+// The encoded rows of the picture (blue test, dark dots 0 bits), one after
+// the other; whiteBytes 255s end each row.
 QByteArray pcxRows(const CanvasInput &in, int whiteBytes);
 
 // ---- ZPL compressed hexadecimal ---------------------------------------------------

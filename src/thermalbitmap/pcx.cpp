@@ -78,12 +78,6 @@ QByteArray pcxRows(const CanvasInput &in, int whiteBytes)
     return out;
 }
 
-QByteArray pcxImage(const CanvasInput &in, int xmax, int ymax, int bytesPerLine, int whiteBytes)
-{
-    QByteArray image = pcxHeader(xmax, ymax, whole(val(setting("resolution"))), bytesPerLine);
-    return image + pcxRows(in, whiteBytes);
-}
-
 QByteArray fixedField(double value, int n)
 {
     const QString digits = num(std::floor(value));
