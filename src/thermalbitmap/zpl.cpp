@@ -19,58 +19,58 @@ void zplJob(const CanvasInput &in, LabelJob &job)
     const bool own = !same(setting("printersettings"), "Yes");
 
     QByteArray head;
-    auto line = [&head](const QString &text) { head += latin1(text) + "\r\n"; };
-    line(QStringLiteral("^XA"));
+    auto line = [&head](const QByteArray &text) { head += text + "\r\n"; };
+    line(QByteArrayLiteral("^XA"));
     if (own) {
         head += same(setting("type"), "Direct Thermal") ? "^MTD\r" : "^MTT\r";
         const QString speed = setting("prspeed");
         if (speed != QLatin1String("0") && !same(speed, "Ignore"))
-            line("^PR" + speed + "," + speed + "," + speed);
-        line(QStringLiteral("^SZ2"));
-        line("~SD" + darkness);
+            line(latin1("^PR" + speed + "," + speed + "," + speed));
+        line(QByteArrayLiteral("^SZ2"));
+        line(latin1("~SD" + darkness));
     }
-    line(QStringLiteral("^JMA"));
-    line(QStringLiteral("^MCY"));
-    line(QStringLiteral("^PMN"));
-    line("^PW" + num(widthDots));
+    line(QByteArrayLiteral("^JMA"));
+    line(QByteArrayLiteral("^MCY"));
+    line(QByteArrayLiteral("^PMN"));
+    line("^PW" + QByteArray::number(widthDots));
     if (own) {
         const QString sensing = setting("sensing");
         if (same(sensing, "Plain Paper")) {
-            line("^LL" + num(lengthDots));
-            line(QStringLiteral("^MNN"));
+            line("^LL" + QByteArray::number(lengthDots));
+            line(QByteArrayLiteral("^MNN"));
             const double tear = val(setting("barbell"));
             if (tear != 0) {
                 const int dots = std::min(120, whole(convertFromMeas(tear, 2)));
-                line("~TA" + QStringLiteral("%1").arg(dots, 3, 10, QLatin1Char('0')));
+                line(latin1("~TA" + QStringLiteral("%1").arg(dots, 3, 10, QLatin1Char('0'))));
             }
         } else if (same(sensing, "Gap")) {
-            line(QStringLiteral("^MNY"));
+            line(QByteArrayLiteral("^MNY"));
         } else if (same(sensing, "Mark")) {
-            line(QStringLiteral("^MNM"));
+            line(QByteArrayLiteral("^MNM"));
         }
         const QString reverse = setting("reverse");
         if (!same(reverse, "Ignore Reverse")) {
             if (same(reverse, "No Reverse"))
-                line(QStringLiteral("~JSO"));
+                line(QByteArrayLiteral("~JSO"));
             else if (same(reverse, "Reverse Default 90 Percent"))
-                line(QStringLiteral("~JSN"));
+                line(QByteArrayLiteral("~JSN"));
             else if (same(reverse, "0 percent after print"))
-                line(QStringLiteral("~JS0"));
+                line(QByteArrayLiteral("~JS0"));
             else
-                line("~JS" + num(whole(val(reverse.left(3)))));
+                line(latin1("~JS" + num(whole(val(reverse.left(3))))));
         }
         const QString peeler = setting("peeler");
         if (same(peeler, "Peeler On"))
-            line(QStringLiteral("^MMP,Y"));
+            line(QByteArrayLiteral("^MMP,Y"));
         else if (same(peeler, "Enable Rewinder"))
-            line(QStringLiteral("^MMR"));
+            line(QByteArrayLiteral("^MMR"));
         else
-            line(val(setting("cutter")) > 0 ? QStringLiteral("^MMC") : QStringLiteral("^MMT"));
+            line(val(setting("cutter")) > 0 ? QByteArrayLiteral("^MMC") : QByteArrayLiteral("^MMT"));
     }
-    line(QStringLiteral("^JZY"));
-    line(QStringLiteral("^LH0,0"));
-    line(QStringLiteral("^LRN"));
-    line(QStringLiteral("^XZ"));
+    line(QByteArrayLiteral("^JZY"));
+    line(QByteArrayLiteral("^LH0,0"));
+    line(QByteArrayLiteral("^LRN"));
+    line(QByteArrayLiteral("^XZ"));
     head += "~DGR:GFX1.GRF," + QByteArray::number(qint64(h) * b) + "," + QByteArray::number(b) + ",";
     job.spool(head);
 
@@ -80,24 +80,24 @@ void zplJob(const CanvasInput &in, LabelJob &job)
     job.port(zebraencodeBytes(*in.picture, 8 * b, *in.picture));
 
     QByteArray tail;
-    auto tline = [&tail](const QString &text) { tail += latin1(text) + "\r\n"; };
-    tline(QString());
-    tline(QStringLiteral("^XA"));
-    tline(QStringLiteral("^FO4,6"));
-    tline(QStringLiteral("^XGR:GFX1.GRF,1,1"));
-    tline(QStringLiteral("^FS"));
+    auto tline = [&tail](const QByteArray &text) { tail += text + "\r\n"; };
+    tline(QByteArray());
+    tline(QByteArrayLiteral("^XA"));
+    tline(QByteArrayLiteral("^FO4,6"));
+    tline(QByteArrayLiteral("^XGR:GFX1.GRF,1,1"));
+    tline(QByteArrayLiteral("^FS"));
     const QString q = in.copies;
     const double cut = val(setting("cutter"));
     if (same(setting("peeler"), "Enable Rewinder"))
-        tline("^PQ" + q + ",0,1,Y");
+        tline(latin1("^PQ" + q + ",0,1,Y"));
     else if (cut > 0)
-        tline("^PQ" + q + "," + num(cut) + ",1,Y");
+        tline(latin1("^PQ" + q + "," + num(cut) + ",1,Y"));
     else
-        tline("^PQ" + q);
-    tline(QStringLiteral("^XZ"));
-    tline(QStringLiteral("^XA"));
-    tline(QStringLiteral("^IDR:GFX1.GRF^FS"));
-    tline(QStringLiteral("^XZ"));
+        tline(latin1("^PQ" + q));
+    tline(QByteArrayLiteral("^XZ"));
+    tline(QByteArrayLiteral("^XA"));
+    tline(QByteArrayLiteral("^IDR:GFX1.GRF^FS"));
+    tline(QByteArrayLiteral("^XZ"));
     job.spool(tail);
 }
 
