@@ -113,6 +113,33 @@ TEST_F(Bitmap, ZebraencodeRowsAndDarkness)
     // The caller's row width of 8 dots reads the first byte only.
     lastscanline.clear();
     EXPECT_EQ(zebraencode(pic, 0, 8, pic), "C8::");
+    // Pictures of every row length from 1 to 70 bytes, rows of random dots
+    // repeated at random: the same at the widest vectors and at 256 bits
+    // (the runs written 64 at a time, and one by one), the last row's
+    // digits those of its bytes.
+    QRandomGenerator rng(57);
+    for (int bytes = 1; bytes <= 70; ++bytes) {
+        QImage rows = blank({8 * bytes, 6});
+        for (int y = 0; y < rows.height(); ++y)
+            for (int x = 0; x < rows.width(); ++x)
+                if (y > 0 && rng.bounded(3) == 0)
+                    rows.setPixel(x, y, rows.pixel(x, y - 1));
+                else if (rng.bounded(2))
+                    rows.setPixel(x, y, qRgb(0, 0, 0));
+        QByteArray wide;
+        for (const int widest : {512, 256}) {
+            widestVectors() = widest;
+            lastscanline.clear();
+            const QByteArray out = zebraencodeBytes(rows, 8 * bytes, rows);
+            if (widest == 512)
+                wide = out;
+            else
+                EXPECT_EQ(wide, out) << bytes << " bytes";
+        }
+        const QByteArray lastRow = LabelBitmap(rows, Darkness::Luminance).row(rows.height() - 1).toHex().toUpper();
+        EXPECT_EQ(lastscanline.toLatin1(), lastRow) << bytes << " bytes";
+    }
+    widestVectors() = 512;
 }
 
 TEST_F(Bitmap, DplWorkedCase)
