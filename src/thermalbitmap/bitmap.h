@@ -81,7 +81,8 @@ private:
 
 // The widest vectors the pixel loops may use, in bits: 512 (AVX-512 with
 // its byte permutes, byte dot products and bit matrices), 256 (AVX2) or
-// 128 (SSE2), each where the processor has it. The tests lower it to check the narrower loops on one machine.
+// 128 (SSE2), each where the processor has it. The tests lower it to
+// check the narrower loops on one machine.
 int &widestVectors();
 // Whether the run writers (PCX, ZPL, BMP) may write a group of 64 bytes or
 // dots at once: the widest vectors are 512 bits and the processor has the
@@ -132,7 +133,7 @@ class LabelJob {
 public:
     // Through writetocurrentport: follows "Send to" and the per-write pause.
     void port(const QByteArray &bytes);
-    // Straight into the spool job (joined to a spool write just before).
+    // Straight into the spool job, a write of its own.
     void spool(const QByteArray &bytes);
     // Writes everything to the open job (the caller marks where the label
     // begins); a failed write throws LabelFault.

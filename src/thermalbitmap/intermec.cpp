@@ -9,7 +9,6 @@ namespace ThermalPrinter {
 namespace {
 
 QByteArray quoted(const QByteArray &text) { return '"' + text + '"'; }
-QByteArray quoted(const QString &text) { return quoted(latin1(text)); }
 
 } // namespace
 
