@@ -28,6 +28,18 @@ char *appendRun(char *o, int length, int bias)
     return o;
 }
 
+// One run ended: its length with its bias, or in 127s for a long one.
+inline char *endRun(char *o, int length, bool dark)
+{
+    const int bias = dark ? 127 : -1;
+    if (length > 127)
+        return appendRun(o, length, bias);
+    // Without a branch: a row that starts dark has an empty white run
+    // first, written over by the next.
+    *o = char(length + bias);
+    return o + (length != 0);
+}
+
 // A row's runs (dot i of word k in bit i of packed[k], words of them) as
 // run bytes at o; returns the end. Runs end where a dot differs from the
 // one before it: the set bits of each word against itself moved one dot on
@@ -43,16 +55,7 @@ char *rowRuns(const quint64 *packed, int words, char *o)
         const quint64 q = qFromLittleEndian(packed[k]);
         for (quint64 ends = q ^ ((q << 1) | before); ends; ends &= ends - 1) {
             const int x = 64 * k + __builtin_ctzll(ends);
-            const int length = x - runStart;
-            const int bias = dark ? 127 : -1;
-            if (length > 127) {
-                o = appendRun(o, length, bias);
-            } else {
-                // Without a branch: a row that starts dark has an empty
-                // white run first, written over by the next.
-                *o = char(length + bias);
-                o += length != 0;
-            }
+            o = endRun(o, x - runStart, dark);
             runStart = x;
             dark = !dark;
         }
@@ -99,15 +102,7 @@ HX_RUNS_TARGET char *rowRunsWide(const quint64 *packed, int words, char *o)
         if (!ends)
             continue;
         // The first run may have begun words before: it goes as above.
-        const int x = 64 * k + __builtin_ctzll(ends);
-        const int length = x - runStart;
-        const int bias = dark ? 127 : -1;
-        if (length > 127) {
-            o = appendRun(o, length, bias);
-        } else {
-            *o = char(length + bias);
-            o += length != 0;
-        }
+        o = endRun(o, 64 * k + __builtin_ctzll(ends) - runStart, dark);
         dark = !dark; // the kind of the word's second run
         if (const int runs = __builtin_popcountll(ends); runs > 1) {
             const __m512i at = _mm512_maskz_compress_epi8(ends, place);

@@ -652,6 +652,41 @@ constexpr RunLanes kRunLanes;
 // The bits of x spread to every other place: bit i to bit 2 i.
 HX_RUNS_TARGET inline quint64 spread(quint32 x) { return _pdep_u64(x, 0x5555555555555555ULL); }
 
+// The run ends of the 64 bytes from base of a row of n (bit j set where
+// byte base + j differs from the next, and for the row's last byte); the
+// block's bytes in block. Nothing past the row is read.
+HX_RUNS_TARGET inline quint64 blockEnds(const uchar *p, qsizetype base, qsizetype n, __m512i &block)
+{
+    const qsizetype left = n - base;
+    const __mmask64 inRow = left >= 64 ? ~quint64(0) : (quint64(1) << left) - 1;
+    const __mmask64 nextInRow = left > 64 ? ~quint64(0) : (quint64(1) << (left - 1)) - 1;
+    block = _mm512_maskz_loadu_epi8(inRow, p + base);
+    const __m512i next = _mm512_maskz_loadu_epi8(nextInRow, p + base + 1);
+    quint64 ends = _mm512_mask_cmpneq_epi8_mask(nextInRow, block, next);
+    if (left <= 64)
+        ends |= quint64(1) << (left - 1);
+    return ends;
+}
+
+// Runs 1 to 63 of a block (the lanes set in later) written at o, each as
+// its count and its value where counted has it, else as its value alone,
+// the byte compress packing what is kept: runs 0-31 as 64 places, then
+// 32-63. Returns the end.
+HX_RUNS_TARGET inline char *writeRuns(__m512i counts, __m512i values, quint64 counted, quint64 later, char *o)
+{
+    const __m512i pairLow = _mm512_loadu_si512(kRunLanes.pairLow);
+    const __m512i pairHigh = _mm512_loadu_si512(kRunLanes.pairHigh);
+    for (int half = 0; half < 2 && (later >> (32 * half)); ++half) {
+        const quint64 keep = spread(quint32(counted >> (32 * half))) | (spread(quint32(later >> (32 * half))) << 1);
+        const __m512i kept =
+            _mm512_maskz_compress_epi8(keep, _mm512_permutex2var_epi8(counts, half ? pairHigh : pairLow, values));
+        const int size = __builtin_popcountll(keep);
+        _mm512_mask_storeu_epi8(o, size == 64 ? ~quint64(0) : (quint64(1) << size) - 1, kept);
+        o += size;
+    }
+    return o;
+}
+
 // Sixty-four bytes at a time: after a block's first run (which may have
 // begun blocks before, and goes as above), each later run is at most 63
 // bytes and ends in the block. The places of the run ends, gathered by the
@@ -663,27 +698,17 @@ HX_RUNS_TARGET char *pcxEncodeRowWide(const uchar *p, qsizetype n, char *o)
 {
     const __m512i place = _mm512_loadu_si512(kRunLanes.place);
     const __m512i back = _mm512_loadu_si512(kRunLanes.back);
-    const __m512i pairLow = _mm512_loadu_si512(kRunLanes.pairLow);
-    const __m512i pairHigh = _mm512_loadu_si512(kRunLanes.pairHigh);
     const __m512i one = _mm512_set1_epi8(1);
     const __m512i countMark = _mm512_set1_epi8(char(0xC0));
     qsizetype start = 0;
     for (qsizetype base = 0; base < n; base += 64) {
-        // Bytes past the row are not read: the last block's loads are
-        // masked, and the row's last byte ends its run whatever follows.
-        const qsizetype left = n - base;
-        const __mmask64 inRow = left >= 64 ? ~quint64(0) : (quint64(1) << left) - 1;
-        const __mmask64 nextInRow = left > 64 ? ~quint64(0) : (quint64(1) << (left - 1)) - 1;
-        const __m512i block = _mm512_maskz_loadu_epi8(inRow, p + base);
-        const __m512i next = _mm512_maskz_loadu_epi8(nextInRow, p + base + 1);
-        quint64 ends = _mm512_mask_cmpneq_epi8_mask(nextInRow, block, next);
-        if (left <= 64)
-            ends |= quint64(1) << (left - 1);
+        __m512i block;
+        const quint64 ends = blockEnds(p, base, n, block);
         if (!ends)
             continue;
         const qsizetype first = base + __builtin_ctzll(ends);
         o = pcxRun(p[start], first - start + 1, o);
-        start = first + 1;
+        start = base + 64 - __builtin_clzll(ends);
         const int runs = __builtin_popcountll(ends);
         if (runs == 1)
             continue;
@@ -693,22 +718,7 @@ HX_RUNS_TARGET char *pcxEncodeRowWide(const uchar *p, qsizetype n, char *o)
         const quint64 later = (runs == 64 ? ~quint64(0) : (quint64(1) << runs) - 1) & ~quint64(1);
         const quint64 counted =
             (_mm512_cmpgt_epu8_mask(lengths, one) | _mm512_cmpge_epu8_mask(bytes, countMark)) & later;
-        const __m512i counts = _mm512_or_si512(lengths, countMark);
-        // Runs 0-31 as 64 places, then 32-63.
-        const quint64 keepLow = spread(quint32(counted)) | (spread(quint32(later)) << 1);
-        const __m512i low = _mm512_maskz_compress_epi8(keepLow, _mm512_permutex2var_epi8(counts, pairLow, bytes));
-        const int lowCount = __builtin_popcountll(keepLow);
-        _mm512_mask_storeu_epi8(o, lowCount == 64 ? ~quint64(0) : (quint64(1) << lowCount) - 1, low);
-        o += lowCount;
-        if (runs > 32) {
-            const quint64 keepHigh = spread(quint32(counted >> 32)) | (spread(quint32(later >> 32)) << 1);
-            const __m512i high =
-                _mm512_maskz_compress_epi8(keepHigh, _mm512_permutex2var_epi8(counts, pairHigh, bytes));
-            const int highCount = __builtin_popcountll(keepHigh);
-            _mm512_mask_storeu_epi8(o, highCount == 64 ? ~quint64(0) : (quint64(1) << highCount) - 1, high);
-            o += highCount;
-        }
-        start = base + 64 - __builtin_clzll(ends);
+        o = writeRuns(_mm512_or_si512(lengths, countMark), bytes, counted, later, o);
     }
     return o;
 }
@@ -872,28 +882,21 @@ inline char *zplRunAt(char c, int run, bool rowEnd, char *o)
 
 // The same, sixty-four digits at a time, as pcxEncodeRowWide: after a
 // block's first run, each later run is at most 63 digits and ends in the
-// block; where none is 20 or longer (a count of one letter) and the row's
-// last run is not among them, they go as a count letter and the digit, the
+// block; where none is 20 or longer (a count of one letter) and the block
+// does not end the row, they go as a count letter and the digit, the
 // letter left out for a single digit, all at once.
 HX_RUNS_TARGET char *compressRowWide(const char *d, int n, char *o)
 {
     const __m512i place = _mm512_loadu_si512(kRunLanes.place);
     const __m512i back = _mm512_loadu_si512(kRunLanes.back);
-    const __m512i pairLow = _mm512_loadu_si512(kRunLanes.pairLow);
-    const __m512i pairHigh = _mm512_loadu_si512(kRunLanes.pairHigh);
     const __m512i one = _mm512_set1_epi8(1);
     const __m512i letters = _mm512_set1_epi8(70);
     const __m512i longest = _mm512_set1_epi8(19);
+    const auto *u = reinterpret_cast<const uchar *>(d);
     int start = 0;
     for (int base = 0; base < n; base += 64) {
-        const int left = n - base;
-        const __mmask64 inRow = left >= 64 ? ~quint64(0) : (quint64(1) << left) - 1;
-        const __mmask64 nextInRow = left > 64 ? ~quint64(0) : (quint64(1) << (left - 1)) - 1;
-        const __m512i block = _mm512_maskz_loadu_epi8(inRow, d + base);
-        const __m512i next = _mm512_maskz_loadu_epi8(nextInRow, d + base + 1);
-        quint64 ends = _mm512_mask_cmpneq_epi8_mask(nextInRow, block, next);
-        if (left <= 64)
-            ends |= quint64(1) << (left - 1);
+        __m512i block;
+        const quint64 ends = blockEnds(u, base, n, block);
         if (!ends)
             continue;
         const int first = base + __builtin_ctzll(ends);
@@ -905,10 +908,11 @@ HX_RUNS_TARGET char *compressRowWide(const char *d, int n, char *o)
         const __m512i at = _mm512_maskz_compress_epi8(ends, place);
         const __m512i lengths = _mm512_sub_epi8(at, _mm512_permutexvar_epi8(back, at));
         // The row's last run is left to the loop below.
-        const int together = left <= 64 ? runs - 1 : runs;
+        const bool rowEnd = n - base <= 64;
+        const int together = rowEnd ? runs - 1 : runs;
         const quint64 later = (together == 64 ? ~quint64(0) : (quint64(1) << together) - 1) & ~quint64(1);
-        if (_mm512_mask_cmpgt_epu8_mask(later, lengths, longest)) {
-            // A long run among them: run by run.
+        if (rowEnd || _mm512_mask_cmpgt_epu8_mask(later, lengths, longest)) {
+            // The row's end or a long run among them: run by run.
             for (quint64 rest = ends & (ends - 1); rest; rest &= rest - 1) {
                 const int end = base + __builtin_ctzll(rest);
                 o = zplRunAt(d[start], end + 1 - start, end == n - 1, o);
@@ -918,22 +922,7 @@ HX_RUNS_TARGET char *compressRowWide(const char *d, int n, char *o)
         }
         const __m512i digits = _mm512_permutexvar_epi8(at, block);
         const quint64 counted = _mm512_cmpgt_epu8_mask(lengths, one) & later;
-        const __m512i counts = _mm512_add_epi8(lengths, letters);
-        const quint64 keepLow = spread(quint32(counted)) | (spread(quint32(later)) << 1);
-        const __m512i low = _mm512_maskz_compress_epi8(keepLow, _mm512_permutex2var_epi8(counts, pairLow, digits));
-        const int lowCount = __builtin_popcountll(keepLow);
-        _mm512_mask_storeu_epi8(o, lowCount == 64 ? ~quint64(0) : (quint64(1) << lowCount) - 1, low);
-        o += lowCount;
-        if (together > 32) {
-            const quint64 keepHigh = spread(quint32(counted >> 32)) | (spread(quint32(later >> 32)) << 1);
-            const __m512i high =
-                _mm512_maskz_compress_epi8(keepHigh, _mm512_permutex2var_epi8(counts, pairHigh, digits));
-            const int highCount = __builtin_popcountll(keepHigh);
-            _mm512_mask_storeu_epi8(o, highCount == 64 ? ~quint64(0) : (quint64(1) << highCount) - 1, high);
-            o += highCount;
-        }
-        if (together < runs) // the row's last run
-            o = zplRunAt(d[n - 1], n - (base + 63 - __builtin_clzll(ends & ~(quint64(1) << (left - 1))) + 1), true, o);
+        o = writeRuns(_mm512_add_epi8(lengths, letters), digits, counted, later, o);
         start = base + 64 - __builtin_clzll(ends);
     }
     return o;
