@@ -789,7 +789,10 @@ char *zplRun(char c, int run, char *o)
         int chunk = std::min(left, kLongestZplRun);
         left -= chunk;
         if (chunk > 1) {
-            for (int v = 400, letter = 'z'; v >= 20 && chunk >= 20; v -= 20, --letter)
+            // The letters from the largest multiple of 20 the chunk holds
+            // (those above it say nothing): 400 is "z", 20 is "g".
+            const int top = std::min(400, chunk / 20 * 20);
+            for (int v = top, letter = 'z' - (400 - top) / 20; v >= 20 && chunk >= 20; v -= 20, --letter)
                 if (chunk >= v) {
                     *o++ = char(letter);
                     chunk -= v;
