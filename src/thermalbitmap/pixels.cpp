@@ -887,7 +887,8 @@ inline char *zplRunAt(char c, int run, bool rowEnd, char *o)
 // block's first run, each later run is at most 63 digits and ends in the
 // block; where none is 20 or longer (a count of one letter) and the block
 // does not end the row, they go as a count letter and the digit, the
-// letter left out for a single digit, all at once.
+// letter left out for a single digit, all at once, the first run with
+// them where it too is short.
 HX_RUNS_TARGET char *compressRowWide(const char *d, int n, char *o)
 {
     const __m512i place = _mm512_loadu_si512(kRunLanes.place);
@@ -897,35 +898,45 @@ HX_RUNS_TARGET char *compressRowWide(const char *d, int n, char *o)
     const __m512i longest = _mm512_set1_epi8(19);
     const auto *u = reinterpret_cast<const uchar *>(d);
     int start = 0;
+    // The runs ending at the set bits of rest, one by one.
+    auto byRuns = [&](int base, quint64 rest) {
+        for (; rest; rest &= rest - 1) {
+            const int end = base + __builtin_ctzll(rest);
+            o = zplRunAt(d[start], end + 1 - start, end == n - 1, o);
+            start = end + 1;
+        }
+    };
     for (int base = 0; base < n; base += 64) {
         __m512i block;
         const quint64 ends = blockEnds(u, base, n, block);
-        if (!ends)
-            continue;
-        const int first = base + __builtin_ctzll(ends);
-        o = zplRunAt(d[start], first + 1 - start, first == n - 1, o);
-        start = first + 1;
         const int runs = __builtin_popcountll(ends);
-        if (runs == 1)
+        // The block that ends the row (its last run may be "," or "!"),
+        // and a block in which a single run ends, go run by run.
+        if (n - base <= 64 || runs <= 1) {
+            byRuns(base, ends);
             continue;
+        }
+        // The block's first run, which may have begun blocks before, goes
+        // with the rest where it is under 20 digits, else on its own.
+        const int first = base + __builtin_ctzll(ends);
+        const int firstLength = first + 1 - start;
+        quint64 together = runs == 64 ? ~quint64(0) : (quint64(1) << runs) - 1;
+        if (firstLength > 19) {
+            o = zplRunAt(d[start], firstLength, false, o);
+            start = first + 1;
+            together &= ~quint64(1);
+        }
         const __m512i at = _mm512_maskz_compress_epi8(ends, place);
-        const __m512i lengths = _mm512_sub_epi8(at, _mm512_permutexvar_epi8(back, at));
-        // The row's last run is left to the loop below.
-        const bool rowEnd = n - base <= 64;
-        const int together = rowEnd ? runs - 1 : runs;
-        const quint64 later = (together == 64 ? ~quint64(0) : (quint64(1) << together) - 1) & ~quint64(1);
-        if (rowEnd || _mm512_mask_cmpgt_epu8_mask(later, lengths, longest)) {
-            // The row's end or a long run among them: run by run.
-            for (quint64 rest = ends & (ends - 1); rest; rest &= rest - 1) {
-                const int end = base + __builtin_ctzll(rest);
-                o = zplRunAt(d[start], end + 1 - start, end == n - 1, o);
-                start = end + 1;
-            }
+        const __m512i lengths = _mm512_mask_mov_epi8(_mm512_sub_epi8(at, _mm512_permutexvar_epi8(back, at)), 1,
+                                                     _mm512_set1_epi8(char(firstLength & 0x7F)));
+        if (_mm512_mask_cmpgt_epu8_mask(together, lengths, longest)) {
+            // A long run among them: run by run.
+            byRuns(base, together & 1 ? ends : ends & (ends - 1));
             continue;
         }
         const __m512i digits = _mm512_permutexvar_epi8(at, block);
-        const quint64 counted = _mm512_cmpgt_epu8_mask(lengths, one) & later;
-        o = writeRuns(_mm512_add_epi8(lengths, letters), digits, counted, later, o);
+        const quint64 counted = _mm512_cmpgt_epu8_mask(lengths, one) & together;
+        o = writeRuns(_mm512_add_epi8(lengths, letters), digits, counted, together, o);
         start = base + 64 - __builtin_clzll(ends);
     }
     return o;
