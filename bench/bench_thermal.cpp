@@ -14,6 +14,7 @@
 #include "thermalbitmap/bitmap.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
@@ -170,6 +171,39 @@ void encode(benchmark::State &s, const char *make, bool oneBit)
 }
 
 void BM_Encode(benchmark::State &s, const char *make) { encode(s, make, false); }
+
+// The print run's own order: each label walked into picout, then encoded
+// at once, both timed at each label; "share" is the encoding's time over
+// the walk's, summed over the labels, so that both are measured in the same
+// moments of a shared machine (and the encoder reads a picture just drawn).
+void BM_EncodeShare(benchmark::State &s, const char *make)
+{
+    QTemporaryDir dir;
+    init::prefolder = dir.path() + QLatin1Char('/');
+    standInThermalWin().reset();
+    standInThermalWin().setText(QStringLiteral("make"), QString::fromLatin1(make));
+    standInThermalWin().setText(QStringLiteral("width1"), QStringLiteral("101.6"));
+    standInThermalWin().setText(QStringLiteral("FeedLength"), QStringLiteral("152.25"));
+    picout = QImage(kLabel, QImage::Format_RGB32);
+    openport();
+    double walked = 0, encoded = 0;
+    for (auto _ : s) {
+        QElapsedTimer t;
+        t.start();
+        walkLabel(picout);
+        const qint64 walk = t.nsecsElapsed();
+        marklabel();
+        sendcanvas(picout);
+        const qint64 both = t.nsecsElapsed();
+        droplabel();
+        walked += double(walk);
+        encoded += double(both - walk);
+    }
+    closeport();
+    s.counters["walk_ms"] = walked / 1e6 / double(s.iterations());
+    s.counters["encode_ms"] = encoded / 1e6 / double(s.iterations());
+    s.counters["share"] = encoded / walked;
+}
 // The same label as a 1-bit picture (black dots dark): rows are copied.
 void BM_Encode1Bit(benchmark::State &s, const char *make) { encode(s, make, true); }
 
@@ -258,7 +292,8 @@ BENCHMARK(BM_Render)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render1Bit)->Unit(benchmark::kMillisecond);
 #define HX_FAMILY(name, make)                                                                                  \
     BENCHMARK_CAPTURE(BM_Encode, name, make)->Unit(benchmark::kMillisecond);                                   \
-    BENCHMARK_CAPTURE(BM_Encode1Bit, name, make)->Unit(benchmark::kMillisecond);
+    BENCHMARK_CAPTURE(BM_Encode1Bit, name, make)->Unit(benchmark::kMillisecond);                               \
+    BENCHMARK_CAPTURE(BM_EncodeShare, name, make)->Unit(benchmark::kMillisecond);
 HX_FAMILY(EZPL, "GODEX EZ Series")
 HX_FAMILY(TSPL, "TSC")
 HX_FAMILY(EPL2, "Zebra EPL")
