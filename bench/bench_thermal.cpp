@@ -132,15 +132,22 @@ void BM_Render(benchmark::State &s)
     }
 }
 
-void encode(benchmark::State &s, const char *make, bool oneBit)
+// The make's printer on a 4 × 6 in label, its support folder in dir, and
+// picout the label's size.
+void setUpPrinter(const QTemporaryDir &dir, const char *make)
 {
-    QTemporaryDir dir;
     init::prefolder = dir.path() + QLatin1Char('/');
     standInThermalWin().reset();
     standInThermalWin().setText(QStringLiteral("make"), QString::fromLatin1(make));
     standInThermalWin().setText(QStringLiteral("width1"), QStringLiteral("101.6"));
     standInThermalWin().setText(QStringLiteral("FeedLength"), QStringLiteral("152.25"));
     picout = QImage(kLabel, QImage::Format_RGB32);
+}
+
+void encode(benchmark::State &s, const char *make, bool oneBit)
+{
+    QTemporaryDir dir;
+    setUpPrinter(dir, make);
     walkLabel(picout);
     if (oneBit)
         picout = picout.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
@@ -179,12 +186,7 @@ void BM_Encode(benchmark::State &s, const char *make) { encode(s, make, false); 
 void BM_EncodeShare(benchmark::State &s, const char *make)
 {
     QTemporaryDir dir;
-    init::prefolder = dir.path() + QLatin1Char('/');
-    standInThermalWin().reset();
-    standInThermalWin().setText(QStringLiteral("make"), QString::fromLatin1(make));
-    standInThermalWin().setText(QStringLiteral("width1"), QStringLiteral("101.6"));
-    standInThermalWin().setText(QStringLiteral("FeedLength"), QStringLiteral("152.25"));
-    picout = QImage(kLabel, QImage::Format_RGB32);
+    setUpPrinter(dir, make);
     openport();
     double walked = 0, encoded = 0;
     for (auto _ : s) {

@@ -61,13 +61,12 @@ public:
     // bit; with darkIsZero every byte is complemented.
     void packRow(int y, uchar *out, bool darkIsZero = false) const;
     QByteArray row(int y, bool darkIsZero = false) const;
-    // Row y packed with each byte's leftmost dot in its lowest bit, a dark
-    // dot a 1 bit: read as little-endian words, dot i of a word is bit i.
-    void packRowLeftmostLow(int y, uchar *out) const;
-    // Rows y to y + count - 1 packed as packRow (or packRowLeftmostLow)
-    // packs each, row r at out + r × stride: a band in one call. Rows
-    // outside the picture throw LabelFault.
+    // Rows y to y + count - 1 packed as packRow packs each, row r at out +
+    // r × stride: a band in one call. Rows outside the picture throw
+    // LabelFault.
     void packRows(int y, int count, uchar *out, qsizetype stride, bool darkIsZero = false) const;
+    // The same with each byte's leftmost dot in its lowest bit, a dark dot
+    // a 1 bit: read as little-endian words, dot i of a word is bit i.
     void packRowsLeftmostLow(int y, int count, uchar *out, qsizetype stride) const;
 
 private:
@@ -94,6 +93,23 @@ bool vectorRuns();
 #define HX_VECTOR_RUNS 1
 #define HX_RUNS_TARGET                                                                                             \
     __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+// The lane tables they share: each lane's place, the lane before it, and
+// how a block's runs are paired with their counts.
+struct RunLanes {
+    uchar place[64], back[64], pairLow[64], pairHigh[64];
+    constexpr RunLanes() : place(), back(), pairLow(), pairHigh()
+    {
+        for (int j = 0; j < 64; ++j) {
+            place[j] = uchar(j);
+            back[j] = uchar(j == 0 ? 0 : j - 1);
+            // Place j of the pairs of runs 0-31 (and 32-63): the count of
+            // run j / 2 from the first table, then its byte from the second.
+            pairLow[j] = uchar(j / 2 + (j % 2 ? 64 : 0));
+            pairHigh[j] = uchar(32 + j / 2 + (j % 2 ? 64 : 0));
+        }
+    }
+};
+inline constexpr RunLanes kRunLanes;
 #endif
 
 // Whether n bytes at a and b are the same, sixteen at a time (the last

@@ -67,19 +67,19 @@ char *rowRuns(const quint64 *packed, int words, char *o)
 }
 
 #if defined(HX_VECTOR_RUNS)
-struct Lanes {
-    uchar place[64], back[64], darkOdd[64], darkEven[64];
-    constexpr Lanes() : place(), back(), darkOdd(), darkEven()
+// The biases of a word's runs after its first, the second run's kind
+// dark (odd lanes dark) or white; 255 adds as -1.
+struct Biases {
+    uchar darkOdd[64], darkEven[64];
+    constexpr Biases() : darkOdd(), darkEven()
     {
         for (int j = 0; j < 64; ++j) {
-            place[j] = uchar(j);
-            back[j] = uchar(j == 0 ? 0 : j - 1);
-            darkOdd[j] = uchar(j % 2 ? 127 : 255); // 255 adds as -1
+            darkOdd[j] = uchar(j % 2 ? 127 : 255);
             darkEven[j] = uchar(j % 2 ? 255 : 127);
         }
     }
 };
-constexpr Lanes kLanes;
+constexpr Biases kBiases;
 
 // The same, a word's runs after its first at once: where its run ends are
 // (the places of its set bits, gathered by the byte compress), their
@@ -88,10 +88,10 @@ constexpr Lanes kLanes;
 // of which the loop above visits on its own.
 HX_RUNS_TARGET char *rowRunsWide(const quint64 *packed, int words, char *o)
 {
-    const __m512i place = _mm512_loadu_si512(kLanes.place);
-    const __m512i back = _mm512_loadu_si512(kLanes.back);
-    const __m512i darkOdd = _mm512_loadu_si512(kLanes.darkOdd);
-    const __m512i darkEven = _mm512_loadu_si512(kLanes.darkEven);
+    const __m512i place = _mm512_loadu_si512(kRunLanes.place);
+    const __m512i back = _mm512_loadu_si512(kRunLanes.back);
+    const __m512i darkOdd = _mm512_loadu_si512(kBiases.darkOdd);
+    const __m512i darkEven = _mm512_loadu_si512(kBiases.darkEven);
     int runStart = 0;
     bool dark = false;
     quint64 before = 0;

@@ -471,8 +471,6 @@ LabelBitmap::LabelBitmap(const QImage &picture, Darkness test) : m_test(test)
 
 void LabelBitmap::packRow(int y, uchar *out, bool darkIsZero) const { pack(y, 1, out, 0, darkIsZero, false); }
 
-void LabelBitmap::packRowLeftmostLow(int y, uchar *out) const { pack(y, 1, out, 0, false, true); }
-
 void LabelBitmap::packRows(int y, int count, uchar *out, qsizetype stride, bool darkIsZero) const
 {
     pack(y, count, out, stride, darkIsZero, false);
@@ -633,21 +631,6 @@ char *pcxEncodeRowByRuns(const uchar *p, qsizetype n, char *o)
 }
 
 #if defined(HX_VECTOR_RUNS)
-struct RunLanes {
-    uchar place[64], back[64], pairLow[64], pairHigh[64];
-    constexpr RunLanes() : place(), back(), pairLow(), pairHigh()
-    {
-        for (int j = 0; j < 64; ++j) {
-            place[j] = uchar(j);
-            back[j] = uchar(j == 0 ? 0 : j - 1);
-            // Place j of the pairs of runs 0-31 (and 32-63): the count of
-            // run j / 2 from the first table, then its byte from the second.
-            pairLow[j] = uchar(j / 2 + (j % 2 ? 64 : 0));
-            pairHigh[j] = uchar(32 + j / 2 + (j % 2 ? 64 : 0));
-        }
-    }
-};
-constexpr RunLanes kRunLanes;
 
 // The bits of x spread to every other place: bit i to bit 2 i.
 HX_RUNS_TARGET inline quint64 spread(quint32 x) { return _pdep_u64(x, 0x5555555555555555ULL); }

@@ -509,7 +509,7 @@ TEST_F(Bitmap, LuminanceShortcutOnEveryColour)
                     wrong += uchar(flipped[k]) != uchar(~row[k]);
                 // Leftmost dot lowest: each byte's bits in reverse.
                 QByteArray low(bits.rowBytes(), Qt::Uninitialized);
-                bits.packRowLeftmostLow(y, reinterpret_cast<uchar *>(low.data()));
+                bits.packRowsLeftmostLow(y, 1, reinterpret_cast<uchar *>(low.data()), 0);
                 for (int k = 0; k < bits.rowBytes(); ++k) {
                     uchar reversed = 0;
                     for (int j = 0; j < 8; ++j)
@@ -568,7 +568,7 @@ TEST_F(Bitmap, OneBitAndOddWidthPictures)
     const LabelBitmap w(wide, Darkness::Blue);
     const QByteArray high = w.row(0);
     QByteArray low(w.rowBytes(), Qt::Uninitialized);
-    w.packRowLeftmostLow(0, reinterpret_cast<uchar *>(low.data()));
+    w.packRowsLeftmostLow(0, 1, reinterpret_cast<uchar *>(low.data()), 0);
     for (int x = 0; x < 8 * w.rowBytes(); ++x)
         EXPECT_EQ(bool(uchar(low[x / 8]) & (1 << (x % 8))), bool(uchar(high[x / 8]) & (0x80 >> (x % 8)))) << x;
     QImage inverted = mono;
