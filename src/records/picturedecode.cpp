@@ -3,12 +3,17 @@
 #include <QBuffer>
 #include <QCache>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
 #include <QSet>
 #include <QtDebug>
+
+#include <sys/stat.h>
+
+#include <optional>
 
 namespace datastore {
 
@@ -179,21 +184,28 @@ QString pictureFrameProblem(const QByteArray &bytes)
     return {};
 }
 
-PictureRead decodePicture(const QByteArray &bytes, const QString &whose)
+namespace {
+
+// The kept result for a content key, when there is one: a refusal, or the
+// decoded picture while it is within the budget.
+std::optional<PictureRead> keptPicture(const QByteArray &key, const QString &whose)
 {
-    if (bytes.isEmpty())
-        return {};
-    const QByteArray key = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
     const auto kept = verdicts().constFind(key);
-    if (kept != verdicts().constEnd()) {
-        if (kept->none || !kept->refusal.isEmpty()) {
-            report(key, whose, kept->refusal);
-            return {QImage(), kept->refusal, kept->tooLarge};
-        }
-        if (const QImage *image = decoded().object(key))
-            return {*image, QString(), false};
-        // A good picture that fell out of the budget is decoded once more.
+    if (kept == verdicts().constEnd())
+        return std::nullopt;
+    if (kept->none || !kept->refusal.isEmpty()) {
+        report(key, whose, kept->refusal);
+        return PictureRead{QImage(), kept->refusal, kept->tooLarge};
     }
+    if (const QImage *image = decoded().object(key))
+        return PictureRead{*image, QString(), false};
+    return std::nullopt; // a good picture that fell out of the budget is decoded once more
+}
+
+PictureRead decodeKeyed(const QByteArray &key, const QByteArray &bytes, const QString &whose)
+{
+    if (std::optional<PictureRead> kept = keptPicture(key, whose))
+        return *kept;
     Verdict verdict;
     PictureRead out = decodeNow(bytes, &verdict);
     verdicts().insert(key, verdict);
@@ -206,23 +218,109 @@ PictureRead decodePicture(const QByteArray &bytes, const QString &whose)
     return out;
 }
 
+// A picture file as it stands on disk. Any write to the file, or any change
+// of its times, sets its change time to the clock's time then, which no
+// program can set back.
+struct FileStamp {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modified = 0; // nanoseconds since the epoch
+    qint64 changed = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+
+std::optional<FileStamp> stampOf(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileStamp{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+                     qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                     qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+// The content key of each picture file read, with its stamp then, so that a
+// label run (or the editor drawing a layout again) does not read and hash
+// the same file at every label. A stamp is kept only when the file had not
+// changed for a second before it was read: file times come from a coarse
+// clock, and a file written twice within one of its ticks, to the same
+// size, would otherwise keep its first stamp.
+struct FileSeen {
+    FileStamp stamp;
+    QByteArray key;
+};
+QHash<QString, FileSeen> &filesSeen()
+{
+    static QHash<QString, FileSeen> f;
+    return f;
+}
+constexpr qint64 kSettledNs = qint64(1000000000);
+constexpr qsizetype kFilesSeen = 4096;
+int g_fileReads = 0;
+
+} // namespace
+
+PictureRead decodePicture(const QByteArray &bytes, const QString &whose)
+{
+    if (bytes.isEmpty())
+        return {};
+    return decodeKeyed(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1), bytes, whose);
+}
+
 PictureRead readPictureFile(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isFile())
         return {};
-    const QString whose = QStringLiteral("the file ") + info.absoluteFilePath();
+    const QString absolute = info.absoluteFilePath();
+    const QString whose = QStringLiteral("the file ") + absolute;
     if (info.size() > kMaxPictureFileBytes) {
         PictureRead out;
         out.refusal = QStringLiteral("the picture file holds %1 bytes, more than a label picture may").arg(info.size());
         out.tooLarge = true;
         return out;
     }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    const std::optional<FileStamp> before = stampOf(absolute);
+    if (before) {
+        const auto seen = filesSeen().constFind(absolute);
+        if (seen != filesSeen().constEnd() && seen->stamp == *before)
+            if (std::optional<PictureRead> kept = keptPicture(seen->key, whose))
+                return *kept;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return decodePicture(file.read(kMaxPictureFileBytes + 1), whose);
+    ++g_fileReads;
+    // As many bytes as the file held and one more; only a file that grew
+    // since is read on to the limit.
+    QByteArray bytes = file.read(std::min(info.size(), kMaxPictureFileBytes) + 1);
+    if (bytes.size() > info.size())
+        bytes += file.read(kMaxPictureFileBytes + 1 - bytes.size());
+    if (bytes.size() > kMaxPictureFileBytes) {
+        PictureRead out;
+        out.refusal = QStringLiteral("the picture file holds %1 bytes, more than a label picture may").arg(bytes.size());
+        out.tooLarge = true;
+        return out;
+    }
+    if (bytes.isEmpty())
+        return {};
+    const QByteArray key = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    // The stamp stands for these bytes only if nothing wrote the file while
+    // it was read.
+    if (before && before->changed < now - kSettledNs && stampOf(absolute) == before) {
+        // A run over records that each name a file of their own would
+        // otherwise keep a stamp for every one of them.
+        if (filesSeen().size() >= kFilesSeen && !filesSeen().contains(absolute))
+            filesSeen().clear();
+        filesSeen().insert(absolute, {*before, key});
+    } else
+        filesSeen().remove(absolute);
+    return decodeKeyed(key, bytes, whose);
 }
+
+int pictureFileReadCount() { return g_fileReads; }
 
 int pictureDecodeCount() { return g_decodes; }
 
@@ -230,6 +328,7 @@ void forgetPictureVerdicts()
 {
     verdicts().clear();
     decoded().clear();
+    filesSeen().clear();
     reported().clear();
 }
 

@@ -45,13 +45,17 @@ PictureRead decodePicture(const QByteArray &bytes, const QString &whose);
 
 // A picture file read whole (a file over kMaxPictureFileBytes is refused
 // unread) and decoded as decodePicture does; a missing or unreadable file
-// gives a null image without a refusal.
+// gives a null image without a refusal. A file read before and not changed
+// since (its size, times and inode the same, and settled for a second when
+// it was read) is not read again.
 inline constexpr qint64 kMaxPictureFileBytes = qint64(128) * 1024 * 1024;
 PictureRead readPictureFile(const QString &path);
 
 // How many pictures were handed to a decoder this run (tests: a kept
 // verdict is not decoded again).
 int pictureDecodeCount();
+// How many times a picture file's bytes were read (tests).
+int pictureFileReadCount();
 // Forgets every kept verdict (tests).
 void forgetPictureVerdicts();
 

@@ -18,10 +18,12 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -668,6 +670,54 @@ TEST(Render, OverrunningPicturesAreRefusedOnceAndNamed)
                                           "before its end marker")}))
         << currentRun().datafaults.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(w.ui.messages().isEmpty());
+}
+
+// A picture file a layout names is read and hashed once while it stands
+// unchanged, not at every label; a file written since (even to the same
+// size with its old modification time put back) shows its new picture,
+// and one that is gone leaves the element empty.
+TEST(Render, APictureFileIsReadAgainOnlyWhenItChanged)
+{
+    Walk w;
+    datastore::forgetPictureVerdicts();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("logo.bmp"));
+    const auto write = [&](QRgb colour) {
+        QImage img(8, 8, QImage::Format_RGB32);
+        img.fill(colour);
+        ASSERT_TRUE(img.save(file, "BMP"));
+    };
+    const QStringList items = {QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=%1|Scaling=4").arg(file)};
+    const auto drawn = [&] { return label(100, 50, items, 72).pixel(30, 10); };
+
+    write(qRgb(255, 0, 0));
+    const qint64 size = QFileInfo(file).size();
+    const QDateTime modified = QFileInfo(file).lastModified();
+    // Just written, the file is read at each label: it may be written again
+    // within the coarse tick of the file times.
+    int reads = datastore::pictureFileReadCount();
+    EXPECT_EQ(drawn(), qRgb(255, 0, 0));
+    EXPECT_EQ(drawn(), qRgb(255, 0, 0));
+    EXPECT_EQ(datastore::pictureFileReadCount(), reads + 2);
+    QThread::msleep(1100);
+    EXPECT_EQ(drawn(), qRgb(255, 0, 0)); // settled: read once more, then kept
+    reads = datastore::pictureFileReadCount();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(drawn(), qRgb(255, 0, 0));
+    EXPECT_EQ(datastore::pictureFileReadCount(), reads);
+
+    write(qRgb(0, 0, 255));
+    ASSERT_EQ(QFileInfo(file).size(), size);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    ASSERT_EQ(QFileInfo(file).lastModified(), modified);
+    EXPECT_EQ(drawn(), qRgb(0, 0, 255));
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(drawn(), qRgb(255, 255, 255));
+    EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(Render, PlainTextAlignmentAndTheSerialMark)
