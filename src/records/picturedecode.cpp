@@ -270,53 +270,49 @@ PictureRead decodePicture(const QByteArray &bytes, const QString &whose)
 
 PictureRead readPictureFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return {};
-    const QString absolute = info.absoluteFilePath();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
     const QString whose = QStringLiteral("the file ") + absolute;
-    if (info.size() > kMaxPictureFileBytes) {
+    const auto tooLarge = [](qint64 bytes) {
         PictureRead out;
-        out.refusal = QStringLiteral("the picture file holds %1 bytes, more than a label picture may").arg(info.size());
+        out.refusal = QStringLiteral("the picture file holds %1 bytes, more than a label picture may").arg(bytes);
         out.tooLarge = true;
         return out;
-    }
+    };
     const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
     const std::optional<FileStamp> before = stampOf(absolute);
-    if (before) {
-        const auto seen = filesSeen().constFind(absolute);
-        if (seen != filesSeen().constEnd() && seen->stamp == *before)
-            if (std::optional<PictureRead> kept = keptPicture(seen->key, whose))
-                return *kept;
-    }
-    QFile file(path);
+    if (!before)
+        return {}; // no file, or not a regular one
+    if (before->size > kMaxPictureFileBytes)
+        return tooLarge(before->size);
+    const auto seen = filesSeen().constFind(absolute);
+    if (seen != filesSeen().constEnd() && seen->stamp == *before)
+        if (std::optional<PictureRead> kept = keptPicture(seen->key, whose))
+            return *kept;
+    QFile file(absolute);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     ++g_fileReads;
     // As many bytes as the file held and one more; only a file that grew
     // since is read on to the limit.
-    QByteArray bytes = file.read(std::min(info.size(), kMaxPictureFileBytes) + 1);
-    if (bytes.size() > info.size())
+    QByteArray bytes = file.read(before->size + 1);
+    if (bytes.size() > before->size)
         bytes += file.read(kMaxPictureFileBytes + 1 - bytes.size());
-    if (bytes.size() > kMaxPictureFileBytes) {
-        PictureRead out;
-        out.refusal = QStringLiteral("the picture file holds %1 bytes, more than a label picture may").arg(bytes.size());
-        out.tooLarge = true;
-        return out;
-    }
+    if (bytes.size() > kMaxPictureFileBytes)
+        return tooLarge(bytes.size());
     if (bytes.isEmpty())
         return {};
     const QByteArray key = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
     // The stamp stands for these bytes only if nothing wrote the file while
     // it was read.
-    if (before && before->changed < now - kSettledNs && stampOf(absolute) == before) {
+    if (before->changed < now - kSettledNs && stampOf(absolute) == before) {
         // A run over records that each name a file of their own would
         // otherwise keep a stamp for every one of them.
         if (filesSeen().size() >= kFilesSeen && !filesSeen().contains(absolute))
             filesSeen().clear();
         filesSeen().insert(absolute, {*before, key});
-    } else
+    } else {
         filesSeen().remove(absolute);
+    }
     return decodeKeyed(key, bytes, whose);
 }
 

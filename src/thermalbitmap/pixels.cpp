@@ -593,7 +593,7 @@ inline quint64 pcxRunEnds(const uchar *p, qsizetype base, qsizetype n)
 
 namespace {
 
-// One run of bytes v from start to end (inclusive) in PCXEncode's form.
+// A run of run bytes v in PCXEncode's form.
 inline char *pcxRun(uchar v, qsizetype run, char *o)
 {
     // At most 63 a count: a longer run goes as 63s and the rest.

@@ -717,6 +717,15 @@ TEST(Render, APictureFileIsReadAgainOnlyWhenItChanged)
     EXPECT_EQ(drawn(), qRgb(0, 0, 255));
     ASSERT_TRUE(QFile::remove(file));
     EXPECT_EQ(drawn(), qRgb(255, 255, 255));
+    // A file over the limit is refused unread (a sparse one: no disk used).
+    QFile big(dir.filePath(QStringLiteral("big.png")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(datastore::kMaxPictureFileBytes + 1));
+    big.close();
+    reads = datastore::pictureFileReadCount();
+    const datastore::PictureRead refused = datastore::readPictureFile(big.fileName());
+    EXPECT_TRUE(refused.tooLarge);
+    EXPECT_TRUE(refused.image.isNull());
+    EXPECT_EQ(datastore::pictureFileReadCount(), reads);
     EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join(QLatin1Char('\n')).toStdString();
 }
 
