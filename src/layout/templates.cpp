@@ -8,8 +8,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QUtf8StringView>
 #include <algorithm>
+#include <dirent.h>
 #include <regex.h>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -238,20 +243,65 @@ QString groupFolder(const QString &group)
 
 namespace {
 
-// Walks below a folder, a folder before its contents; false when a folder
-// cannot be read.
-bool walk(const QString &base, const QString &relative, QList<QPair<QString, QString>> &entries, Yielder &yield)
+// One name read from a folder: as the program shows it, as the bytes the
+// search pattern is matched against, and as the file system spells it.
+struct FolderEntry {
+    QString name;
+    QByteArray text;
+    QByteArray native;
+    bool folder;
+};
+
+// A folder's names in the order QDir's Name sort gives them (QString's own
+// comparison), read straight from the folder: QDir's listing asks for each
+// name's details, which doubled the time of a search through a large
+// library. False when the folder cannot be read.
+bool readFolder(const QByteArray &path, std::vector<FolderEntry> &out)
 {
-    const QDir dir(relative.isEmpty() ? base : QDir(base).filePath(relative));
-    if (!dir.isReadable())
+    out.clear();
+    DIR *d = ::opendir(path.constData());
+    if (!d)
         return false;
-    const QFileInfoList items =
-        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QFileInfo &item : items) {
-        const QString rel = relative.isEmpty() ? item.fileName() : relative + QLatin1Char('/') + item.fileName();
-        entries.append({rel, dir.dirName()});
+    while (const dirent *e = ::readdir(d)) {
+        const char *n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        FolderEntry entry;
+        entry.native = QByteArray(n);
+        entry.name = QFile::decodeName(entry.native);
+        // The pattern sees the name as the program shows it: a name that is
+        // not UTF-8 is matched as its decoded text.
+        entry.text = QUtf8StringView(entry.native).isValidUtf8() ? entry.native : entry.name.toUtf8();
+        // A link to a folder is listed but not followed.
+        if (e->d_type == DT_DIR)
+            entry.folder = true;
+        else if (e->d_type != DT_UNKNOWN)
+            entry.folder = false;
+        else {
+            struct stat st;
+            entry.folder = ::lstat((path + '/' + entry.native).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        out.push_back(std::move(entry));
+    }
+    ::closedir(d);
+    std::sort(out.begin(), out.end(), [](const FolderEntry &a, const FolderEntry &b) { return a.name < b.name; });
+    return true;
+}
+
+// Walks below a folder, a folder before its contents, handing each name to
+// visit with its path below the walk's start (as the pattern sees it) and
+// the name of the folder it is in; false when a folder cannot be read.
+template <typename Visit>
+bool walk(const QByteArray &path, const QByteArray &relative, const QString &folderName, Visit &visit, Yielder &yield)
+{
+    std::vector<FolderEntry> items;
+    if (!readFolder(path, items))
+        return false;
+    for (const FolderEntry &item : items) {
+        const QByteArray rel = relative.isEmpty() ? item.text : relative + '/' + item.text;
+        visit(rel, item.name, folderName, relative.isEmpty());
         yield();
-        if (item.isDir() && !item.isSymLink() && !walk(base, rel, entries, yield))
+        if (item.folder && !walk(path + '/' + item.native, rel, item.name, visit, yield))
             return false;
     }
     return true;
@@ -270,29 +320,29 @@ std::optional<QList<QPair<QString, QString>>> findlabels(const QString &searchTe
         if (!QFileInfo(folder).isDir())
             return std::nullopt;
     }
-    // The text is a pattern for regcomp only: it never reaches a shell.
+    // The text is a pattern for regcomp only: it never reaches a shell. The
+    // leading anchor changes nothing the pattern matches (".*" takes in
+    // whatever comes before), but it lets regexec try each name from its
+    // start only instead of from every place in it.
     regex_t re;
-    const QByteArray pattern = ".*" + searchText.toUtf8() + ".*";
+    const QByteArray pattern = "^.*" + searchText.toUtf8() + ".*";
     if (regcomp(&re, pattern.constData(), REG_ICASE | REG_NOSUB) != 0)
         return std::nullopt;
-    QList<QPair<QString, QString>> entries;
-    Yielder yield;
-    const bool readable = walk(folder, QString(), entries, yield);
     QList<QPair<QString, QString>> hits;
     bool anyHit = false;
-    if (readable) {
-        for (const auto &e : std::as_const(entries)) {
-            if (regexec(&re, e.first.toUtf8().constData(), 0, nullptr, 0) != 0)
-                continue;
-            anyHit = true;
-            const QString name = e.first.section(QLatin1Char('/'), -1);
-            if (name.startsWith(QLatin1Char('.')) || name.compare(QLatin1String("Labels.tmp"), Qt::CaseInsensitive) == 0)
-                continue;
-            // A hit directly in the templates folder names it "LabelTemplates".
-            const bool top = !e.first.contains(QLatin1Char('/'));
-            hits.append({name, top && folder == templates ? QStringLiteral("LabelTemplates") : e.second});
-        }
-    }
+    const bool fromTemplates = folder == templates;
+    auto visit = [&](const QByteArray &rel, const QString &name, const QString &in, bool top) {
+        if (regexec(&re, rel.constData(), 0, nullptr, 0) != 0)
+            return;
+        anyHit = true;
+        if (name.startsWith(QLatin1Char('.')) || name.compare(QLatin1String("Labels.tmp"), Qt::CaseInsensitive) == 0)
+            return;
+        // A hit directly in the templates folder names it "LabelTemplates".
+        hits.append({name, top && fromTemplates ? QStringLiteral("LabelTemplates") : in});
+    };
+    Yielder yield;
+    const bool readable =
+        walk(QFile::encodeName(QDir::cleanPath(folder)), QByteArray(), QDir(folder).dirName(), visit, yield);
     regfree(&re);
     if (!readable || !anyHit)
         return std::nullopt;

@@ -94,6 +94,17 @@ TEST_F(LayoutTest, SearchBelowTheGroupFolder)
     findlabels(QStringLiteral("$(touch ") + marker + QStringLiteral(")`touch ") + marker + QStringLiteral("`'\""));
     EXPECT_FALSE(QFile::exists(marker));
 
+    // A folder's names come in QDir's name order (case and accents by code),
+    // and a link to a folder is listed but not followed.
+    for (const char *n : {"b", "B", "\xc3\x89t\xc3\xa9", "a"})
+        touch(t.filePath(QStringLiteral("Order/") + QString::fromUtf8(n)));
+    ASSERT_TRUE(QFile::link(t.filePath(QStringLiteral("Shelf")), t.filePath(QStringLiteral("Order/Link"))));
+    const QString accented = QString::fromUtf8("\xc3\x89t\xc3\xa9@Order");
+    EXPECT_EQ(names(findlabels(QStringLiteral("order/"))),
+              (QStringList{"B@Order", "Link@Order", "a@Order", "b@Order", accented}));
+    EXPECT_EQ(names(findlabels(QStringLiteral("TAG"))), QStringList{"Tag Label@Shelf"});
+    EXPECT_EQ(names(findlabels(QString::fromUtf8("\xc3\xa9t\xc3\xa9"))), QStringList{accented});
+
     labelfolder = QStringLiteral("Shelf");
     EXPECT_EQ(names(findlabels(QString())), QStringList{"Tag Label@Shelf"});
     labelfolder = QStringLiteral("Gone");
