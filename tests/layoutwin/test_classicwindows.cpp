@@ -9,6 +9,7 @@
 #include "layoutwin/classicwindows.h"
 #include "layoutwin/layoutprompts.h"
 #include "prefs/passwordhash.h"
+#include "support/celltyping.h"
 #include "support/enginewindows.h"
 #include "support/testutil.h"
 #include "uitable/kinds.h"
@@ -167,6 +168,28 @@ TEST_F(ClassicWindows, PaperSetupShowsTheLayoutAndWritesItBack)
     EXPECT_EQ(readAll(shelf), before);
     EXPECT_EQ(readAll(QDir(templates).filePath(QStringLiteral("Shelf Copy"))).mid(3, 12), QByteArray("<Label=|T=1|"));
     EXPECT_EQ(layoutNames(QStringLiteral("Main")), (QStringList{"Shelf", "Shelf Copy"}));
+}
+
+// A field name typed over "Kind" and not yet ended with Return is what OK
+// writes: the button commits the open cell first.
+TEST_F(ClassicWindows, OKWritesTheFieldNameBeingTyped)
+{
+    labelsetup *w = openShelf();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    // The page chooser's Next button, twice: Size, Headings, Fields.
+    testutil::clickButton(w->single<QWidget>(QStringLiteral("nextSet")));
+    testutil::clickButton(w->single<QWidget>(QStringLiteral("nextSet")));
+    ASSERT_EQ(w->TabPanel1()->value(), 2);
+    kinds::Listbox *list = w->OnscreenFlds()->OnscreenFlds();
+    testutil::clickCell(list, 1, 0);
+    QLineEdit *editor = testutil::openCellEditor(list);
+    ASSERT_NE(editor, nullptr);
+    testutil::typeOver(editor, QStringLiteral("Lot"));
+    testutil::clickButton(w->single<QWidget>(QStringLiteral("PushButton1")));
+    const QByteArray saved = readAll(shelf);
+    EXPECT_TRUE(saved.contains("|Barcode^halvxitem~select * from items^itemfield0^|Lot^P^a~b^a|I|>"))
+        << saved.left(200).toStdString();
 }
 
 TEST_F(ClassicWindows, PaperSetupRefusesWhatWouldBreakTheFileAndAsksThePassword)
@@ -383,7 +406,6 @@ TEST_F(ClassicWindows, DecimalCommasAreWrittenWithThePoint)
 
     QLocale::setDefault(before);
 }
-
 // A layout file that is empty or cannot be read opens no form, so nothing
 // of the previous layout is written under its name.
 TEST_F(ClassicWindows, AnEmptyOrUnreadableLayoutOpensNoForm)

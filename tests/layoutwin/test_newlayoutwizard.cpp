@@ -2,6 +2,7 @@
 // editions, the size page's stock list and preview, the print-time field
 // list, Create with its overwrite question, and the built-in database's
 // set-up saved as a personality.
+#include "app/x11driver.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
 #include "layout/templates.h"
@@ -12,6 +13,7 @@
 #include "state/dictionary.h"
 #include "state/enginestate.h"
 #include "state/runstate.h"
+#include "support/celltyping.h"
 #include "support/fakebundle.h"
 #include "support/testutil.h"
 #include "uicommon/ButtonBox.h"
@@ -413,6 +415,41 @@ TEST_F(Wizard, CreateWritesTheLayoutAndOpensItAfterAskingBeforeAnOverwrite)
     EXPECT_EQ(pl::lpath2, QDir(templates).absolutePath() + QLatin1Char('/'));
 }
 
+// A name typed into the field list and not yet ended with Return is what
+// Create writes: the button commits the open cell first.
+TEST_F(Wizard, CreateWritesTheFieldNameBeingTyped)
+{
+    LabelCreateNew1 *w = wizard();
+    toSource(w, QStringLiteral("Typed"), 4);
+    ASSERT_EQ(panel(w), 3);
+    kinds::Listbox *list = w->LabelCreateNewOnscreenFields1()->OnscreenFlds();
+    testutil::clickCell(list, 0, 0);
+    QLineEdit *editor = testutil::openCellEditor(list);
+    ASSERT_NE(editor, nullptr);
+    testutil::typeOver(editor, QStringLiteral("Batch"));
+
+    // No to the overwrite question keeps the wizard: the list shows the
+    // name, its editor closed.
+    const QString file = QDir(templates).filePath(QStringLiteral("Typed"));
+    testutil::writeFile(file, "old");
+    rec.ui.answers.push_back(ui::Answer::No);
+    testutil::clickButton(w->nextBtn());
+    ASSERT_EQ(panel(w), 3);
+    EXPECT_EQ(testutil::openCellEditor(list), nullptr);
+    EXPECT_EQ(list->Cell(0, 0), QStringLiteral("Batch"));
+
+    // Typed again, over the committed name, then Yes.
+    testutil::clickCell(list, 0, 0);
+    editor = testutil::openCellEditor(list);
+    ASSERT_NE(editor, nullptr);
+    testutil::typeOver(editor, QStringLiteral("Lot"));
+    rec.ui.answers.push_back(ui::Answer::Yes);
+    testutil::clickButton(w->nextBtn());
+    const QByteArray saved = readAll(file);
+    EXPECT_TRUE(saved.contains("|Lot^^^|")) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("Print Time Field 1"));
+    EXPECT_EQ(open.names, QStringList{QStringLiteral("Typed")});
+}
 TEST_F(Wizard, CreateNeverReplacesAFolderAndKeepsThePage)
 {
     LabelCreateNew1 *w = wizard();
@@ -624,6 +661,38 @@ TEST_F(Wizard, SetUpPagesRefuseWhatCannotBeSaved)
     EXPECT_FALSE(LabelSetupDB::isOpen());
 }
 
+// The names check reads the name being typed: every name blanked by
+// typing, the last still in its editor, is refused; one name typed passes.
+TEST_F(Wizard, SetUpNamesCheckReadsTheNameBeingTyped)
+{
+    LabelSetupDB *db = LabelSetupDB::instance();
+    db->show();
+    QTest::keyClicks(db->DBNameFld(), QStringLiteral("Books"));
+    testutil::clickButton(db->nextBtn());
+    ASSERT_EQ(db->PagePanel1()->value(), 1);
+    kinds::Listbox *names = db->fldTbl();
+    ASSERT_GE(names->ListCount(), 2);
+    for (int r = 0; r < names->ListCount(); ++r) {
+        names->scrollToItem(names->item(r, 1));
+        testutil::clickCell(names, r, 1);
+        QLineEdit *editor = testutil::openCellEditor(names);
+        ASSERT_NE(editor, nullptr) << r;
+        testutil::typeOver(editor, QString());
+    }
+    testutil::clickButton(db->nextBtn());
+    EXPECT_EQ(db->PagePanel1()->value(), 1);
+    EXPECT_EQ(rec.ui.lastMessage(), QStringLiteral("You must have at least one visible named field."));
+    EXPECT_TRUE(db->Items.back().Right.isEmpty());
+
+    names->scrollToItem(names->item(0, 1));
+    testutil::clickCell(names, 0, 1);
+    ASSERT_NE(testutil::openCellEditor(names), nullptr);
+    testutil::typeOver(testutil::openCellEditor(names), QStringLiteral("Title"));
+    testutil::clickButton(db->nextBtn());
+    EXPECT_EQ(db->PagePanel1()->value(), 2);
+    EXPECT_EQ(db->Items.front().Right, QStringLiteral("Title"));
+}
+
 TEST_F(Wizard, ValueListEditor)
 {
     LabelSetupDB *db = LabelSetupDB::instance();
@@ -652,4 +721,53 @@ TEST_F(Wizard, ValueListEditor)
     v->doneBtn_Action();
     EXPECT_EQ(reported, (QStringList{"Red", "Red"}));
     EXPECT_TRUE(v->values().isEmpty());
+}
+
+// ---- Under an X server: a real drag, and the pages as they look -------------------
+
+namespace {
+
+class WizardX11 : public Wizard {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(apptest::onX11()) << "these cases run under an X server";
+        Wizard::SetUp();
+    }
+    // Rows of a list as the user reads them.
+    static QStringList rowsOf(const kinds::Listbox *list)
+    {
+        QStringList out;
+        for (int r = 0; r < list->ListCount(); ++r)
+            out << list->Cell(r, 0);
+        return out;
+    }
+    static void shoot(QWidget *w, const char *name)
+    {
+        QDir pages;
+        ASSERT_TRUE(apptest::showForPictures(*w, &pages));
+        QTest::qWait(200);
+        ASSERT_TRUE(w->grab().save(pages.filePath(QString::fromLatin1(name))));
+    }
+};
+
+} // namespace
+// The field page with a name typed and Create pressed (No to replacing
+// the file): the name stands in the list, its editor closed.
+TEST_F(WizardX11, FieldPageAfterCreateLooksRight)
+{
+    LabelCreateNew1 *w = wizard();
+    apptest::showActive(*w);
+    w->setFixedSize(w->designSize());
+    toSource(w, QStringLiteral("Typed"), 4);
+    ASSERT_EQ(panel(w), 3);
+    kinds::Listbox *list = w->LabelCreateNewOnscreenFields1()->OnscreenFlds();
+    testutil::clickCell(list, 0, 0);
+    ASSERT_NE(testutil::openCellEditor(list), nullptr);
+    testutil::typeOver(testutil::openCellEditor(list), QStringLiteral("Batch"));
+    testutil::writeFile(QDir(templates).filePath(QStringLiteral("Typed")), "old");
+    rec.ui.answers.push_back(ui::Answer::No);
+    testutil::clickButton(w->nextBtn());
+    EXPECT_EQ(list->Cell(0, 0), QStringLiteral("Batch"));
+    shoot(w, "wizard_fields_after_create.png");
 }
