@@ -752,6 +752,53 @@ protected:
 };
 
 } // namespace
+
+// Blue of Red, Green, Blue dragged with the mouse onto Red: the whole row
+// moves, and the personality written keeps every value in the new order.
+TEST_F(WizardX11, ValueListDragMovesWholeRows)
+{
+    LabelSetupDB *db = LabelSetupDB::instance();
+    apptest::showActive(*db);
+    db->setFixedSize(db->designSize());
+    QTest::keyClicks(db->DBNameFld(), QStringLiteral("Paints"));
+    testutil::clickButton(db->nextBtn());
+    testutil::clickButton(db->nextBtn());
+    ASSERT_EQ(db->PagePanel1()->value(), 2);
+    kinds::Listbox *popups = db->fldTbl1();
+    {
+        uicommon::ScopedMenuChooser choose(uicommon::chooseText(QStringLiteral("Edit Popup Values")));
+        testutil::clickCell(popups, 3, 1);
+    }
+    ValueEditControl *v = db->ValueEditControl1();
+    ASSERT_TRUE(v->isVisible());
+    for (const char *value : {"Red", "Green", "Blue"}) {
+        testutil::clickButton(v->button("addValBtn"));
+        // The field keeps the value added last: typed over.
+        testutil::typeOver(v->valTxt(), QString::fromLatin1(value));
+        QTest::keyClick(v->valTxt(), Qt::Key_Return);
+    }
+    kinds::Listbox *values = v->valsTbl();
+    ASSERT_EQ(rowsOf(values), (QStringList{"Red", "Green", "Blue"}));
+
+    auto centre = [values](int row) {
+        return values->viewport()->mapToGlobal(values->visualRect(values->model()->index(row, 0)).center());
+    };
+    const QPoint from = centre(2), to = centre(0);
+    auto n = [](int i) { return QString::number(i); };
+    apptest::xdotool({"mousemove", n(from.x()), n(from.y()), "mousedown", "1", "sleep", "0.3", "mousemove",
+                      n(from.x()), n(from.y() - 8), "sleep", "0.3", "mousemove", n(to.x()), n(to.y() + 4), "sleep",
+                      "0.3", "mousemove", n(to.x()), n(to.y()), "sleep", "0.5", "mouseup", "1"});
+    QTest::qWait(300);
+    EXPECT_EQ(rowsOf(values), (QStringList{"Blue", "Red", "Green"}));
+
+    testutil::clickButton(v->button("doneBtn"));
+    EXPECT_EQ(popups->Cell(3, 1), QStringLiteral("Blue, Red, Green, "));
+    testutil::clickButton(db->nextBtn());
+    ASSERT_EQ(db->PagePanel1()->value(), 3);
+    EXPECT_EQ(readAll(personalityFile(QStringLiteral("Paints"), QStringLiteral("DataList/datalist3"))),
+              QByteArray("Blue\rRed\rGreen\r"));
+}
+
 // The field page with a name typed and Create pressed (No to replacing
 // the file): the name stands in the list, its editor closed.
 TEST_F(WizardX11, FieldPageAfterCreateLooksRight)
