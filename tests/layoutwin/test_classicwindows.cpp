@@ -406,6 +406,32 @@ TEST_F(ClassicWindows, DecimalCommasAreWrittenWithThePoint)
 
     QLocale::setDefault(before);
 }
+
+// A stock over a thousand millimetres wide, double-clicked under a
+// decimal-comma locale: the fields show it without a group separator and
+// OK writes it with the point.
+TEST_F(ClassicWindows, AWideStockIsWrittenAsItsNumberUnderADecimalComma)
+{
+    QDir(templates).mkpath(QStringLiteral("Templates"));
+    testutil::writeFile(QDir(templates).filePath(QStringLiteral("Templates/Labels.tmp")),
+                        "Name,Across,Down,Width,Height,Top,Gap,Left\n"
+                        "Banner,1,1,1234.5,50,0,,0,,,,,,,,,,,1250.25,60\n");
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    labelsetup *w = openShelf();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    ASSERT_EQ(w->Labelsizes()->ListCount(), 1);
+    testutil::doubleClickCell(w->Labelsizes(), 0, 0);
+    EXPECT_EQ(w->field("lwidth")->text(), QStringLiteral("1234,5"));
+    EXPECT_EQ(w->field("pagew")->text(), QStringLiteral("1250,25"));
+    testutil::clickButton(w->single<QWidget>(QStringLiteral("PushButton1")));
+    const QByteArray saved = readAll(shelf);
+    EXPECT_TRUE(saved.contains("|W=1234.5|H=50|SELECT * FROM items|halvxitems|PW=1250.25|PH=60|"))
+        << saved.left(120).toStdString();
+    QLocale::setDefault(before);
+}
+
 // A layout file that is empty or cannot be read opens no form, so nothing
 // of the previous layout is written under its name.
 TEST_F(ClassicWindows, AnEmptyOrUnreadableLayoutOpensNoForm)

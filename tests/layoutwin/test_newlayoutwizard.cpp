@@ -450,6 +450,31 @@ TEST_F(Wizard, CreateWritesTheFieldNameBeingTyped)
     EXPECT_FALSE(saved.contains("Print Time Field 1"));
     EXPECT_EQ(open.names, QStringList{QStringLiteral("Typed")});
 }
+
+// A stock over a thousand millimetres wide under a decimal-comma locale:
+// shown without a group separator, so the size check takes it back.
+TEST_F(Wizard, AWideStockPassesTheSizeCheckUnderADecimalComma)
+{
+    writeStock({stock("Banner", "1", "1", "1234.5", "50", "0", "0", "1250.25", "60")});
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    LabelCreateNew1 *w = wizard();
+    kinds::Listbox *sizes = w->LabelCreateNewSize1()->sizesLst();
+    ASSERT_EQ(sizes->ListCount(), 1);
+    testutil::clickCell(sizes, 0, 0);
+    // One label across and down: the page is the label.
+    EXPECT_EQ(field(w, "lblWidFld")->text(), QStringLiteral("1234,5"));
+    EXPECT_EQ(field(w, "pageWidFld")->text(), QStringLiteral("1234,5"));
+    toSource(w, QStringLiteral("Banner"), 4);
+    EXPECT_EQ(panel(w), 3);
+    testutil::clickButton(w->nextBtn());
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(", ").toStdString();
+    const QByteArray saved = readAll(QDir(templates).filePath(QStringLiteral("Banner")));
+    EXPECT_TRUE(saved.contains("|W=1234.5|")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("|PW=1234.5|")) << saved.toStdString();
+    QLocale::setDefault(before);
+}
+
 TEST_F(Wizard, CreateNeverReplacesAFolderAndKeepsThePage)
 {
     LabelCreateNew1 *w = wizard();
