@@ -522,7 +522,13 @@ Hit getclickeditem(PagePoint at)
     const Hit hit = hitTest(at);
     if (hit.line < 0) {
         ed().inheader = BodySection;
-        clearSelection();
+        // The inspector follows the editor's selection only in edit mode;
+        // in print mode it keeps the print-time field list.
+        ed().selecteditem = -1;
+        resetxy();
+        el().gdataformat.clear();
+        if (ed().editmode)
+            showSelected(QString());
         editorWindow().repaint(false);
         return hit;
     }

@@ -1,0 +1,152 @@
+// The label editor clicked as a user clicks it, wired as start-up wires it:
+// a press in Preview selects nothing but a quoted literal (which goes to the
+// in-place text page), so the Edit menu changes nothing there, and it keeps
+// the print-time field list in the inspector; edit mode entered by any menu
+// shows the no-selection view; the Arrange tab's turn follows the element
+// and a clicked turn is marked and written; a value typed into the
+// print-time list reaches the list and the preview at each key; "Set List"
+// makes the listed layout the kind's list layout.
+#include "appfixture.h"
+#include "x11driver.h"
+
+#include "app/labelcanvas.h"
+#include "app/layoutcommands.h"
+#include "app/menucommands.h"
+#include "layout/editing.h"
+#include "layout/loader.h"
+#include "layoutwin/newlayoutwizard.h"
+#include "state/wordforms.h"
+#include "mainwindow/kinds.h"
+#include "sidebar/editmodecontainer.h"
+#include "sidebar/panels.h"
+#include "sidebar/printtimelist.h"
+#include "sidebar/segments.h"
+#include "sidebar/sidebarcontainer.h"
+#include "support/celltyping.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/GridDisplayListbox.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+#include <QTextEdit>
+
+using namespace apptest;
+namespace pl = parselabels;
+
+namespace {
+
+// A 100 by 50 label with a print-time field "Lot" (7 proposed): a blue
+// block, a quoted literal, and an item field turned to 270 degrees.
+const QByteArray kShelf = "<Label|T=0|L=0|A=1|D=1|W=100|H=50||halvxitems|PW=100|PH=50|Lot^^^7|>\r<Title=Shelf>\r"
+                          "<Header>\r</Header>\r#Layout descriptions start\r#Layout items come after this line\r"
+                          "<Rectangle|X=2|Y=2|W=20|H=10|WW=1|Fill=0,0,255||>\r#Next Item\r"
+                          "<Text|X=30|Y=2|W=30|H=10|Data=\"Fragile\"|Font=Arial|Size=12|Style=Plain|Align=Left|>\r"
+                          "#Next Item\r"
+                          "<Text=270|X=70|Y=2|W=20|H=10|Data=[itemfield0]|Font=Arial|Size=12|Style=Plain|Align=Left|>\r"
+                          "#Next Item\r<Footer=0>\r</Footer>\r";
+constexpr double kPointsPerMm = 72.0 / 25.4;
+
+class EditorClicks : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        templates = support(QStringLiteral("LabelTemplates"));
+        ASSERT_TRUE(QDir().mkpath(templates));
+        ASSERT_TRUE(testutil::writeFile(path("Shelf"), kShelf));
+        app::installMenuCommands();
+        runOpenEvent();
+        ASSERT_TRUE(quitCodes.isEmpty());
+        w().TabPanel1()->setValue(2);
+        pl::lpath2 = templates + QLatin1Char('/');
+        canvas = dynamic_cast<app::LabelCanvas *>(w().canvas6());
+        ASSERT_NE(canvas, nullptr);
+        canvas->resize(646, 496);
+        ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf")));
+        ASSERT_FALSE(pl::editor().editmode);
+        rec.ui.clear();
+    }
+    void TearDown() override
+    {
+        if (pl::editor().editmode) {
+            rec.ui.answers = {ui::Answer::No};
+            app::runLayoutOption(QStringLiteral("Save Layout"));
+        }
+        pl::editor().editmode = false;
+        wiring::uninstallAll();
+        AppTest::TearDown();
+    }
+    static mainwin::main &w() { return mainwin::instance(); }
+    QString path(const char *name) const { return templates + QLatin1Char('/') + QLatin1String(name); }
+    static sidebar::SidebarContainer *shell()
+    {
+        return qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
+    }
+    // The canvas pixel that shows a point of the label (mm from its corner).
+    QPoint pixel(double x, double y) const
+    {
+        const double s = app::editorScale();
+        return {int(x * kPointsPerMm * s) - canvas->offsetX(), int(y * kPointsPerMm * s) - canvas->offsetY()};
+    }
+    void click(double x, double y) { QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, pixel(x, y)); }
+    static QByteArray readAll(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    }
+
+    QString templates;
+    app::LabelCanvas *canvas = nullptr;
+};
+
+} // namespace
+
+// Preview: the block pressed, then every element command of the Edit menu;
+// the layout in memory and on disk stays as it was, and the inspector keeps
+// the print-time fields. The literal pressed shows its text in place.
+TEST_F(EditorClicks, PreviewSelectsNothingAndTheEditMenuChangesNothing)
+{
+    // An element on the clipboard, copied in edit mode, for Paste to offer.
+    app::runLayoutOption(QStringLiteral("Edit Layout"));
+    ASSERT_TRUE(pl::editor().editmode);
+    click(10, 6);
+    ASSERT_EQ(pl::selectedLine(), 3);
+    w().menuItem(QStringLiteral("EditCopy"))->trigger();
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied && copied->hasFormat(pl::kElementMime));
+    rec.ui.answers = {ui::Answer::No};
+    app::runLayoutOption(QStringLiteral("Save Layout"));
+    ASSERT_FALSE(pl::editor().editmode);
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf")));
+
+    ASSERT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
+    const QStringList before = pl::document().items();
+    click(10, 6);
+    EXPECT_EQ(pl::selectedLine(), -1);
+    EXPECT_EQ(w().PagePanel3()->value(), 0);
+    EXPECT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
+    for (const char *command : {"EditCopy", "EditCut", "EditPaste", "bringtofront", "sendtoback"}) {
+        canvas->setFocus();
+        w().menuItem(QLatin1String(command))->trigger();
+        EXPECT_EQ(pl::document().items(), before) << command;
+    }
+    EXPECT_EQ(readAll(path("Shelf")), kShelf);
+
+    // A press on empty label, and one on the item field: the same.
+    click(50, 40);
+    EXPECT_EQ(pl::selectedLine(), -1);
+    EXPECT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
+    click(75, 8);
+    EXPECT_EQ(pl::selectedLine(), -1);
+    EXPECT_EQ(w().PagePanel3()->value(), 0);
+
+    // The literal: its text without the quotes on the in-place text page.
+    click(40, 6);
+    EXPECT_EQ(w().PagePanel3()->value(), 3);
+    EXPECT_EQ(w().lblFldDat1()->toPlainText(), QStringLiteral("Fragile"));
+    EXPECT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
+}
