@@ -150,3 +150,31 @@ TEST_F(EditorClicks, PreviewSelectsNothingAndTheEditMenuChangesNothing)
     EXPECT_EQ(w().lblFldDat1()->toPlainText(), QStringLiteral("Fragile"));
     EXPECT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
 }
+
+// Edit mode entered by Edit > Edit Layout, by Layout Options > Edit Layout
+// and by the new-layout wizard's Create: each time the inspector leaves the
+// print-time fields for the no-selection view.
+TEST_F(EditorClicks, EditModeByAnyMenuShowsTheNoSelectionView)
+{
+    const struct {
+        const char *route;
+        std::function<void()> enter;
+    } routes[] = {
+        {"Edit > Edit Layout", [] { w().menuItem(QStringLiteral("edititem"))->trigger(); }},
+        {"Layout Options > Edit Layout", [] { app::runLayoutOption(QStringLiteral("Edit Layout")); }},
+        {"the wizard's Create", [] { layoutwin::newlayoutopen()->openInEditMode(QStringLiteral("Shelf")); }},
+    };
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.route);
+        ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf")));
+        ASSERT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
+        r.enter();
+        ASSERT_TRUE(pl::editor().editmode);
+        EXPECT_EQ(shell()->page(), sidebar::SidebarContainer::NoSelectionPage);
+        EXPECT_EQ(w().PagePanel3()->value(), 2);
+        EXPECT_EQ(w().editPrevTabs()->selectedCell(), 0);
+        rec.ui.answers = {ui::Answer::No};
+        app::runLayoutOption(QStringLiteral("Save Layout"));
+        ASSERT_FALSE(pl::editor().editmode);
+    }
+}
