@@ -178,3 +178,92 @@ TEST_F(EditorClicks, EditModeByAnyMenuShowsTheNoSelectionView)
         ASSERT_FALSE(pl::editor().editmode);
     }
 }
+
+// Edit mode: the element turned to 270 pressed shows "270" on the Arrange
+// tab; a click on "180" marks it and turns the element; the block pressed
+// shows "0".
+TEST_F(EditorClicks, TheArrangeTabsTurnFollowsTheElement)
+{
+    app::runLayoutOption(QStringLiteral("Edit Layout"));
+    ASSERT_TRUE(pl::editor().editmode);
+    auto *panels = shell()->findChild<sidebar::EditModeSidebarContainer *>();
+    ASSERT_NE(panels, nullptr);
+    auto *transform = panels->findChild<sidebar::TransformSidebarContainer *>();
+    ASSERT_NE(transform, nullptr);
+    auto *turns = transform->findChild<sidebar::Segments *>(QStringLiteral("RotationSeg"));
+    ASSERT_NE(turns, nullptr);
+    auto marked = [turns] {
+        QList<int> on;
+        for (int i = 0; i < turns->count(); ++i)
+            if (turns->isOn(i))
+                on << i;
+        return on;
+    };
+    auto clickTurn = [turns](int segment) {
+        const int w = turns->width() / turns->count();
+        QTest::mouseClick(turns, Qt::LeftButton, Qt::NoModifier, QPoint(segment * w + w / 2, turns->height() / 2));
+    };
+    const int turned = 7; // the 270 text's line
+
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
+    ASSERT_EQ(pl::selectedLine(), turned);
+    EXPECT_EQ(shell()->page(), sidebar::SidebarContainer::ElementPage);
+    EXPECT_EQ(marked(), QList<int>{3});
+    EXPECT_EQ(transform->ItemRotation(), 3);
+
+    clickTurn(2);
+    EXPECT_TRUE(pl::document().item(turned).startsWith(QLatin1String("<Text=180|"))) << pl::document().item(turned).toStdString();
+    EXPECT_EQ(marked(), QList<int>{2});
+    clickTurn(2); // its own turn: nothing
+    EXPECT_TRUE(pl::document().item(turned).startsWith(QLatin1String("<Text=180|")));
+    clickTurn(0);
+    EXPECT_TRUE(pl::document().item(turned).startsWith(QLatin1String("<Text=0|")));
+    EXPECT_EQ(marked(), QList<int>{0});
+    clickTurn(2);
+    EXPECT_TRUE(pl::document().item(turned).startsWith(QLatin1String("<Text=180|")));
+
+    // The block, never turned: "0", and "90" turns it.
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(10, 6));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(10, 6));
+    ASSERT_EQ(pl::selectedLine(), 3);
+    EXPECT_EQ(marked(), QList<int>{0});
+    // Back to the turned text: its 180 shows again.
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
+    ASSERT_EQ(pl::selectedLine(), turned);
+    EXPECT_EQ(marked(), QList<int>{2});
+}
+/ ---- On screen ----------------------------------------------------------------------
+
+class EditorClicksX11 : public EditorClicks {};
+
+// The Arrange tab after "180" was clicked for the element turned to 270.
+TEST_F(EditorClicksX11, TheArrangeTabAfterATurn)
+{
+    ASSERT_TRUE(onX11()) << "this case runs under an X server";
+    showActive(w());
+    app::runLayoutOption(QStringLiteral("Edit Layout"));
+    ASSERT_TRUE(pl::editor().editmode);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
+    ASSERT_EQ(pl::selectedLine(), 7);
+    auto *panels = shell()->findChild<sidebar::EditModeSidebarContainer *>();
+    ASSERT_NE(panels, nullptr);
+    GridDisplayListbox *tabs = panels->findChild<GridDisplayListbox *>(QStringLiteral("formatTabs"));
+    ASSERT_NE(tabs, nullptr);
+    // The "Arrange" tab, clicked.
+    const QPoint arrange = tabs->viewport()->mapFrom(tabs, tabs->cellRect(0, 2).center());
+    QTest::mouseClick(tabs->viewport(), Qt::LeftButton, Qt::NoModifier, arrange);
+    auto *turns = panels->findChild<sidebar::Segments *>(QStringLiteral("RotationSeg"));
+    ASSERT_NE(turns, nullptr);
+    ASSERT_TRUE(turns->isVisible());
+    const int sw = turns->width() / turns->count();
+    QTest::mouseClick(turns, Qt::LeftButton, Qt::NoModifier, QPoint(2 * sw + sw / 2, turns->height() / 2));
+    EXPECT_TRUE(pl::document().item(7).startsWith(QLatin1String("<Text=180|")));
+    QTest::qWait(200);
+    QDir pages(QDir(testutil::env("HX_BINARY_DIR")).filePath(QStringLiteral("pages")));
+    QDir().mkpath(pages.path());
+    ASSERT_TRUE(shell()->grab().save(pages.filePath(QStringLiteral("inspector_arrange_after_turn.png"))));
+    ASSERT_TRUE(w().grab().save(pages.filePath(QStringLiteral("editor_after_turn.png"))));
+}
