@@ -234,7 +234,49 @@ TEST_F(EditorClicks, TheArrangeTabsTurnFollowsTheElement)
     ASSERT_EQ(pl::selectedLine(), turned);
     EXPECT_EQ(marked(), QList<int>{2});
 }
-/ ---- On screen ----------------------------------------------------------------------
+
+// A value typed into the print-time list is the list's value, and the
+// preview is asked to redraw, at each key, before the editor closes.
+TEST_F(EditorClicks, APrintTimeValueRedrawsThePreviewAtEachKey)
+{
+    auto *list = shell()->findChild<sidebar::PrintTimeList *>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Cell(0, 0), QStringLiteral("Lot"));
+    ASSERT_EQ(list->Cell(0, 1), QStringLiteral("7"));
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++count;
+            return false;
+        }
+    } paints;
+    canvas->installEventFilter(&paints);
+    testutil::clickCell(list, 0, 1);
+    QLineEdit *editor = testutil::openCellEditor(list);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_End);
+    QString typed = QStringLiteral("7");
+    for (const char key : {'A', 'B'}) {
+        QCoreApplication::processEvents();
+        paints.count = 0;
+        QTest::keyClicks(editor, QString(QLatin1Char(key)));
+        typed += QLatin1Char(key);
+        EXPECT_EQ(pl::document().printFields.customFldLst.value(0).value(1), typed);
+        QTest::qWait(50);
+        EXPECT_GE(paints.count, 1) << key;
+    }
+    // The caret stays where the typing is.
+    QTest::keyClick(editor, Qt::Key_Home);
+    QTest::keyClicks(editor, QStringLiteral("X"));
+    EXPECT_EQ(editor->text(), QStringLiteral("X7AB"));
+    EXPECT_EQ(pl::document().printFields.customFldLst.value(0).value(1), QStringLiteral("X7AB"));
+    canvas->removeEventFilter(&paints);
+}
+// ---- On screen ----------------------------------------------------------------------
 
 class EditorClicksX11 : public EditorClicks {};
 
