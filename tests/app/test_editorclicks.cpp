@@ -276,6 +276,26 @@ TEST_F(EditorClicks, APrintTimeValueRedrawsThePreviewAtEachKey)
     EXPECT_EQ(pl::document().printFields.customFldLst.value(0).value(1), QStringLiteral("X7AB"));
     canvas->removeEventFilter(&paints);
 }
+
+// The layout shown, "Set Default Item List", "Set List": the layout
+// becomes the item list layout, byte for byte.
+TEST_F(EditorClicks, SetListMakesTheShownLayoutTheItemList)
+{
+    const QString word = wordforms::titleCase(init::data1title);
+    app::menuparts()->dopreferences(QStringLiteral("Set Default ") + word + QStringLiteral(" List"));
+    ButtonBox *set = w().Box4(7);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    ASSERT_TRUE(set->isVisibleTo(w().TabPanel1()));
+    EXPECT_EQ(set->text(), QStringLiteral("Set ") + word + QStringLiteral(" List"));
+    const QString list = path("Item List");
+    const QByteArray old = readAll(list);
+    ASSERT_NE(old, kShelf);
+    testutil::clickButton(set);
+    EXPECT_EQ(readAll(list), kShelf);
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+}
+
 // ---- On screen ----------------------------------------------------------------------
 
 class EditorClicksX11 : public EditorClicks {};
