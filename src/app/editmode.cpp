@@ -5,6 +5,7 @@
 #include "app/layoutcommands.h"
 #include "app/menucommands.h"
 #include "layout/editing.h"
+#include "layout/inspector.h"
 #include "state/wiring.h"
 #include "state/enginestate.h"
 #include "state/runstate.h"
@@ -128,6 +129,9 @@ void enterEditMode(main &w)
             tables->AddRow(t);
     }
     clearSelection();
+    // The property controls and the inspector for nothing selected: entering
+    // by a menu or the new-layout wizard leaves no print-time page behind.
+    app::loadproperties(0);
     // The tool strip above the canvas, the canvas and its scroll bar below it.
     Canvas *strip = w.toolbarCanv();
     Canvas *canvas = w.canvas6();
@@ -141,6 +145,7 @@ void enterEditMode(main &w)
         canvas->setGeometry(left, top, vertical->x() - left + 1, horizontal->y() - top + 1);
         vertical->setGeometry(vertical->x(), top, vertical->width(), horizontal->y() - top);
     }
+    pl::inspector()->Deselect();
     if (kinds::PagePanel *panel = w.PagePanel3())
         panel->setValue(2); // the no-selection page
     rulers(w, true);

@@ -7,6 +7,8 @@
 #include "state/lengthscanvas.h"
 #include "state/runstate.h"
 #include "db/printrunstate.h"
+#include "layout/datafronts.h"
+#include "layout/datatext.h"
 #include "layout/editing.h"
 #include "layout/inspector.h"
 #include "layout/labelmodel.h"
@@ -14,6 +16,7 @@
 #include "layout/loader.h"
 #include "layout/parselabel.h"
 #include "layout/render.h"
+#include "layout/rtf.h"
 #include "layout/ruler.h"
 #include "layout/screenframe.h"
 #include "mainwindow/kinds.h"
@@ -308,14 +311,41 @@ bool LabelCanvas::Event_MouseDown(int x, int y)
             engine.loadproperties(1);
         return true;
     }
-    // Print mode: nothing hit turns the property pages to the margins.
-    if (pl::editor().cfield == -1 && mainwin::exists()) {
-        mainwin::main &w = mainwin::instance();
-        if (kinds::PagePanel *panel = w.PagePanel3())
-            panel->setValue(0);
-        w.setFocus(Qt::MouseFocusReason);
-    }
+    printModePress();
     return true;
+}
+
+void LabelCanvas::printModePress()
+{
+    // Preview edits nothing: only an element whose data is one quoted
+    // literal stays selected, for the in-place text page; anything else
+    // leaves no selection, so no command of the Edit menu or the tool strip
+    // acts on an element the user only clicked while printing.
+    pl::EditorState &ed = pl::editor();
+    // A text element keeps its data as styled text: its words decide.
+    const QString data = rtf::plainText(datafronts::gdataformat());
+    const bool literal = ed.cfield != -1 && pl::checkalltext(data) == 0;
+    if (!literal) {
+        ed.selecteditem = -1;
+        pl::resetxy();
+    }
+    if (!mainwin::exists())
+        return;
+    mainwin::main &w = mainwin::instance();
+    kinds::PagePanel *panel = w.PagePanel3();
+    if (!literal) {
+        if (panel)
+            panel->setValue(0); // the margins
+        w.setFocus(Qt::MouseFocusReason);
+        return;
+    }
+    const datafronts::Areas areas{w.lblFldDat(), w.lblFldDat1(), w.lblFldDat2(), {}};
+    if (areas.lblFldDat && areas.lblFldDat1) {
+        datafronts::processBack(223, areas);
+        areas.lblFldDat1->setPlainText(QString(data).remove(QLatin1Char('"')));
+    }
+    if (panel)
+        panel->setValue(3); // the in-place text page
 }
 
 void LabelCanvas::Event_MouseDrag(int x, int y)

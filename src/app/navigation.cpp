@@ -1084,6 +1084,9 @@ void Box2_MouseUp(int index)
 void recordCommandButton(int mIndex)
 {
     switch (mIndex) {
+    case 7:
+        app::setDefaultList();
+        break;
     case 8:
         buttonlayers(24);
         break;
