@@ -1,11 +1,12 @@
 // The till's end-of-day report (its six totals statements on the log
 // database and the job built from them) against the same six statements
-// run bare through Qt on one connection, on SQLite log files of 100,000 and
-// 1,000,000 transdata rows spread over two years. Both sides read the table
-// through its index on the date, as the schema makes it: the peer is the
-// cheapest way to the same six totals, so the ratio shows what the report
-// adds, and the two sizes show whether one day's report stays flat as the
-// history grows. The files are generated into a kept folder on first use.
+// run bare through Qt on one connection, on SQLite log files of 100,000
+// and 1,000,000 transdata rows, about 137 a day (two and twenty years).
+// Both sides read the table through its index on the date, as the schema
+// makes it: the peer is the cheapest way to the same six totals, so the
+// ratio shows what the report adds, and the two sizes show whether one
+// day's report stays flat as the history grows. The files are generated
+// into a kept folder (HX_BENCH_DIR, else a temporary one) on first use.
 //
 //   bench_posreport [--benchmark_...]
 #include "benchutil.h"
@@ -56,9 +57,12 @@ void prepare(int rows)
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO transdata (dispnum, data1, data2, data3, data4, data, card, cash, date, time, "
                              "week) VALUES (?, 'Sam', '', '', '', 'Due|', ?, ?, ?, '12:00', ?)"));
-    const QDate first = kAt.date().addDays(-730);
+    // About 137 sales a day, whatever the size: a till's history grows by
+    // days, so one day's report should cost the same at any size.
+    const int days = std::max(1, rows / 137);
+    const QDate first = kAt.date().addDays(-(days - 1));
     for (int i = 0; i < rows; ++i) {
-        const QDate day = first.addDays(i % 731);
+        const QDate day = first.addDays(i % days);
         const pos::Stamp s = pos::stampOf(QDateTime(day, QTime(12, 0)));
         const bool refund = i % 10 == 0;
         q.bindValue(0, QStringLiteral("T%1").arg(i));
