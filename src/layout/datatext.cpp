@@ -79,14 +79,26 @@ QString piece(const QString &text, int k, const QString &sep)
 {
     if (k < 1)
         return {};
+    // Only letters have a case: a separator without one ("[", ",", "%"…,
+    // nearly every one a data text splits at) is found by the plain search,
+    // a single character by the character search, both several times
+    // faster than the search that folds case.
+    bool letters = false;
+    for (const QChar ch : sep)
+        letters = letters || ch.toLower() != ch.toUpper();
+    const auto find = [&](qsizetype from) {
+        if (letters)
+            return text.indexOf(sep, from, Qt::CaseInsensitive);
+        return sep.size() == 1 ? text.indexOf(sep.front(), from) : text.indexOf(sep, from);
+    };
     qsizetype from = 0;
     for (int i = 1; i < k; ++i) {
-        const qsizetype at = text.indexOf(sep, from, Qt::CaseInsensitive);
+        const qsizetype at = find(from);
         if (at < 0)
             return {};
         from = at + sep.size();
     }
-    const qsizetype end = text.indexOf(sep, from, Qt::CaseInsensitive);
+    const qsizetype end = find(from);
     return end < 0 ? text.mid(from) : text.mid(from, end - from);
 }
 
@@ -397,7 +409,26 @@ QString fieldPlaceholder() { return currentRun().gtyp.startsWith(QLatin1String("
 
 QString fieldReference(const Context &c, const QString &part)
 {
-    const QString name = piece(piece(part, 2, QStringLiteral("[")), 1, QStringLiteral("]"));
+    // The part is split at its brackets in place (the list's every cell
+    // comes here): the name runs from the first "[" to the next "]" or "[",
+    // the text before the first "[" and the text between the first "]"
+    // and the next "]" stay around the value.
+    const QStringView whole(part);
+    const qsizetype open = whole.indexOf(u'[');
+    qsizetype nextOpen = whole.indexOf(u'[', open + 1);
+    if (nextOpen < 0)
+        nextOpen = whole.size();
+    QStringView inside = whole.mid(open + 1, nextOpen - open - 1);
+    if (const qsizetype close = inside.indexOf(u']'); close >= 0)
+        inside = inside.left(close);
+    const QString name = inside.toString();
+    QStringView after;
+    if (const qsizetype close = whole.indexOf(u']'); close >= 0) {
+        qsizetype end = whole.indexOf(u']', close + 1);
+        if (end < 0)
+            end = whole.size();
+        after = whole.mid(close + 1, end - close - 1);
+    }
     QString value = QStringLiteral("databasefield");
     if (!editor().editmode) {
         currentRun().databaseOn = true;
@@ -413,7 +444,11 @@ QString fieldReference(const Context &c, const QString &part)
     }
     if (value.contains(QLatin1Char('\'')) || value.contains(QLatin1Char('"')))
         value = datastore::sqlunescape(value);
-    return piece(part, 1, QStringLiteral("[")) + put(c, value) + piece(part, 2, QStringLiteral("]"));
+    const QString shown = put(c, value);
+    QString out;
+    out.reserve(open + shown.size() + after.size());
+    out.append(whole.left(open)).append(shown).append(after);
+    return out;
 }
 
 QString evaluatePart(const Context &c, QStringList &parts, int i)
