@@ -530,10 +530,15 @@ void QtRecordSet::MoveNext()
     }
     if (!m_query->isValid())
         return;  // already past the last row
-    if (m_query->next())
+    if (m_query->next()) {
         ++m_row;
-    else
-        m_row = RecordCount();  // past the last row; isValid() is false now
+    } else {
+        // Walked off the last row: the rows are counted now, without asking
+        // the server again.
+        if (m_count < 0)
+            m_count = m_row + 1;
+        m_row = m_count;  // past the last row; isValid() is false now
+    }
 }
 
 void QtRecordSet::MovePrevious()
