@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QLocale>
 #include <QTextEdit>
 #include <QtNumeric>
@@ -629,7 +630,39 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
     }
 }
 
+QStringList reportRelationships(const QString &layoutText)
+{
+    QStringList table(28);
+    // Lines end with CR, LF or CR LF (a file not yet read by the loader).
+    static const QRegularExpression ends(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = layoutText.split(ends);
+    int slot = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString &line = lines[i];
+        auto starts = [&line](const char *key) { return line.startsWith(QLatin1String(key), Qt::CaseInsensitive); };
+        // The title line, and the version line the layout writer puts before it.
+        if (starts("<Vers") || starts("<Title"))
+            continue;
+        if (starts("<Relationship")) {
+            // Slots past the table's end are not kept: only the first four
+            // are ever read.
+            if (slot < table.size())
+                table[slot] = line;
+        } else if (!starts("<Colwidths") && !starts("<Repeat") && !starts("<Calculations") && !starts("<Count") &&
+                   !starts("<Total")) {
+            break;
+        }
+        ++slot;
+    }
+    return table;
+}
+
 QString relatedfieldformat(const QString &reference, My_RecordSet *record)
+{
+    return relatedfieldformat(reference, record, document().source.relationships);
+}
+
+QString relatedfieldformat(const QString &reference, My_RecordSet *record, const QStringList &relationships)
 {
     const int dot = int(reference.indexOf(QLatin1Char('.')));
     if (dot < 0)
@@ -646,7 +679,6 @@ QString relatedfieldformat(const QString &reference, My_RecordSet *record)
         return f ? finish(f->StringValue()) : QString();
     }
     QString line;
-    const QStringList &relationships = document().source.relationships;
     for (int slot = 0; slot < 4 && slot < relationships.size(); ++slot) {
         if (!relationships[slot].isEmpty() && relationships[slot].contains(relation, Qt::CaseInsensitive)) {
             line = relationships[slot];
@@ -678,7 +710,10 @@ QString relatedfieldformat(const QString &reference, My_RecordSet *record)
         throw Failure(("relationship " + relation + " names no database").toStdString());
     du::DbHandle db;
     bool opened = false;
-    if (base.compare(document().source.currentdbstr, Qt::CaseInsensitive) == 0 && !document().source.currentdbstr.isEmpty()) {
+    // The layout's own source is the run's open database; without one (a
+    // list that reads its rows itself) the source is opened by its name.
+    if (base.compare(document().source.currentdbstr, Qt::CaseInsensitive) == 0 && !document().source.currentdbstr.isEmpty() &&
+        document().records.globd) {
         db = document().records.globd;
     } else {
         QString name = base;

@@ -298,6 +298,9 @@ void Run::open(QString &query)
 void Run::readSections()
 {
     const QStringList lines = pl::document().text().split(QLatin1Char('\r'));
+    // The relationships of the text being printed, which its related fields
+    // run (the text may have changed since it was loaded).
+    pl::document().source.relationships = pl::reportRelationships(pl::document().text());
     // The report keys follow the header line and its version and title lines.
     for (int i = 1; i < lines.size(); ++i) {
         QString line = lines[i];
