@@ -128,7 +128,8 @@ void drawBarcode(const Element &e)
     }
 
     QString text = e.value;
-    if (is(type, "EAN 128") && text.contains(QLatin1Char('|')))
+    // "GS1 128" and the other names of the symbology too.
+    if (is(barcodes::canonicalName(type), "EAN 128") && text.contains(QLatin1Char('|')))
         text.replace(QLatin1Char('|'), QChar(134)); // the GS1 group separator the encoder takes
     text = dospecialchars(text);
 
@@ -177,8 +178,11 @@ void drawBarcode(const Element &e)
     if (!e.g || symbol.isEmpty())
         return;
     const int markHeight = family == 38 || family == 40 ? height : frameHeight;
+    // On paper the symbol stays within the element's frame (its Width); the
+    // editor draws it at its module size and measures that into the Width.
     barcodes::Placement at{.x = e.x, .y = e.y, .size = double(scale), .height = height,
-                           .showText = barcodes::humansShown(humans), .align = align, .module = module};
+                           .showText = barcodes::humansShown(humans), .align = align, .module = module,
+                           .frame = editor().editmode ? 0 : qMax(0, widthUnits)};
     if (e.rotation != 0) {
         // A turned symbol shows its text unless the element says otherwise.
         at.showText = humans == QLatin1String("1") || humans.isEmpty() || barcodes::humansShown(humans);
