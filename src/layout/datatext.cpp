@@ -14,6 +14,7 @@
 #include "db/schema.h"
 #include "layout/excelimport.h"
 #include "layout/recordsource.h"
+#include "layout/rtf.h"
 #include "layout/loader.h"
 #include "records/datastore.h"
 
@@ -337,12 +338,33 @@ QString evaluate(const Context &c, const QString &dataText);
 // A value as it goes into the data text.
 QString put(const Context &c, const QString &value) { return c.styled ? rtfEscapeValue(value) : value; }
 
-// A value that becomes the whole part: escaped only where the part stands
-// inside the styled text, not where it replaces the text's own opening (the
-// element then shows the value as plain text, which must stay unescaped).
-QString putAlone(const Context &c, const QString &part, const QString &value)
+// A value that becomes the whole part (the token at mark and the text
+// around it): escaped where the part stands inside the styled text. Where
+// it replaces the text's own opening and is all the text, the element
+// shows the value as plain text, which stays unescaped; with more parts to
+// follow, the opening (its fonts and formats) stays before the value, so
+// the rest is still read as the styled text it is.
+QString putAlone(const Context &c, const QStringList &parts, const QString &part, const QString &value, const char *mark)
 {
-    return c.styled && !part.startsWith(QLatin1String("{\\rtf"), Qt::CaseInsensitive) ? rtfEscapeValue(value) : value;
+    if (!c.styled)
+        return value;
+    if (!part.startsWith(QLatin1String("{\\rtf"), Qt::CaseInsensitive))
+        return rtfEscapeValue(value);
+    if (parts.size() == 1)
+        return value;
+    const qsizetype at = part.indexOf(QLatin1String(mark), 0, Qt::CaseInsensitive);
+    return (at > 0 ? part.left(at) : QString()) + rtfEscapeValue(value);
+}
+
+// The characters a piece of a styled data text stands for: inside styled
+// text a typed literal or name is styled text itself ("Caf{\\u233}"), and
+// its escapes are never the characters it shows. Plain text as it is.
+QString shownText(const Context &c, const QString &piece)
+{
+    if (!c.styled || (!piece.contains(QLatin1Char('\\')) && !piece.contains(QLatin1Char('{')) &&
+                      !piece.contains(QLatin1Char('}'))))
+        return piece;
+    return rtf::plainText(QStringLiteral("{\\rtf1 ") + piece + QLatin1Char('}'));
 }
 
 // Nested evaluations give plain text for their caller.
@@ -439,7 +461,12 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
     if (part.contains(QLatin1Char('"'))) {
         QString literal = piece(part, 2, QStringLiteral("\""));
         literal.replace(QLatin1Char(']'), QLatin1Char('\r'));
-        return piece(part, 1, QStringLiteral("\"")) + put(c, currentfieldformat(literal, c.record, 1)) +
+        // A literal of a styled text is styled text already: it stays as it
+        // was typed (its accents, its own formatting) unless a code of it
+        // gave another value, which goes in escaped as every value does.
+        const QString shown = shownText(c, literal);
+        const QString value = currentfieldformat(shown, c.record, 1);
+        return piece(part, 1, QStringLiteral("\"")) + (c.styled && value == shown ? literal : put(c, value)) +
                piece(part, 3, QStringLiteral("\""));
     }
     const QString pct = QStringLiteral("%");
@@ -452,14 +479,14 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
     if (percent && has(part, "%WHS-IP[")) {
         QString expression = piece(piece(part, 2, QStringLiteral("[")), 1, QStringLiteral("]"));
         expression.replace(QLatin1Char('\''), QLatin1Char('"')).replace(QLatin1Char('+'), QLatin1Char('^'));
-        return putAlone(c, part, barcodes::WHSCheckDigit(nested(c, expression), 0));
+        return putAlone(c, parts, part, barcodes::WHSCheckDigit(nested(c, expression), 0), "%WHS-IP[");
     }
     if (paren && has(part, "ExcelCell(")) {
         // No worksheet is loaded until a spreadsheet is chosen as the data file.
         const QString letters = piece(piece(part, 2, QStringLiteral("(")), 1, QStringLiteral(")"));
         if (editor().editmode)
             return QStringLiteral("Excel Column ") + letters;
-        return putAlone(c, part, excelimport::getcell(letters, QString::number(excelimport::excelline)));
+        return putAlone(c, parts, part, excelimport::getcell(letters, QString::number(excelimport::excelline)), "ExcelCell(");
     }
     if (paren && has(part, "DBField(")) {
         const QString name = piece(piece(part, 2, QStringLiteral("(")), 1, QStringLiteral(")"));
@@ -470,7 +497,7 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         const My_FieldPtr f = fieldByRule(c.record, name);
         if (!f)
             throw Failure(("no field " + name).toStdString());
-        return putAlone(c, part, cleaned(f->StringValue()));
+        return putAlone(c, parts, part, cleaned(f->StringValue()), "DBField(");
     }
     if (part.contains(QLatin1Char('[')))
         return fieldReference(c, part);
@@ -487,7 +514,7 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
             return {};
         const CSVFieldPtr f = c.csv->IdxField(n);
         // The reader gives the file's UTF-8 text; it is taken as it is.
-        return f ? putAlone(c, part, cleaned(f->StringValue())) : QString();
+        return f ? putAlone(c, parts, part, cleaned(f->StringValue()), "~") : QString();
     }
     const QString u167 = QStringLiteral("\\u167");
     if (part.contains(QChar(0x00A7)) || part.contains(u167)) {
@@ -511,6 +538,7 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         QString name = piece(piece(part, 2, open), 1, close);
         if (name.endsWith(QLatin1Char('\\')))
             name.chop(1);
+        name = shownText(c, name);
         const QString value = editor().editmode ? fieldPlaceholder() : currentfieldformat(name, c.record, 0);
         return piece(part, 1, open) + put(c, value) + piece(part, 2, close);
     }
