@@ -210,16 +210,10 @@ TEST_F(SymbolsOnPaper, EverySymbolDecodesWithinItsFrameFromTheThermalPicture)
     const QByteArray job = queue.nextJob();
     const QList<Download> graphics = downloads(job);
     ASSERT_EQ(graphics.size(), 1) << job.left(400).toStdString();
-    // The label picture as the printer gets it: the graphic's dots, a dark
-    // dot a 1 bit, 8 a millimetre.
-    Rows rows;
+    // The label picture as the printer gets it, 8 dots a millimetre.
     QString why;
-    ASSERT_TRUE(decodeZpl(graphics[0].data, graphics[0].bpr, &rows, &why)) << why.toStdString();
-    ASSERT_EQ(rows.size() * graphics[0].bpr, graphics[0].total);
-    QImage label(graphics[0].bpr * 8, int(rows.size()), QImage::Format_Grayscale8);
-    for (int y = 0; y < label.height(); ++y)
-        for (int x = 0; x < label.width(); ++x)
-            label.setPixel(x, y, (uchar(rows[y].at(x / 8)) >> (7 - x % 8)) & 1 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    const QImage label = graphicPicture(graphics[0], &why);
+    ASSERT_FALSE(label.isNull()) << why.toStdString();
     const QString png = file(QStringLiteral("label.png"));
     ASSERT_TRUE(label.save(png));
     EXPECT_EQ(missing(png, 8, home.path()).join(", ").toStdString(), "");
