@@ -128,8 +128,7 @@ void drawBarcode(const Element &e)
     }
 
     QString text = e.value;
-    // "GS1 128" and the other names of the symbology too.
-    if (is(barcodes::canonicalName(type), "EAN 128") && text.contains(QLatin1Char('|')))
+    if (is(type, "EAN 128") && text.contains(QLatin1Char('|')))
         text.replace(QLatin1Char('|'), QChar(134)); // the GS1 group separator the encoder takes
     text = dospecialchars(text);
 

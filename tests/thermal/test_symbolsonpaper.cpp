@@ -2,8 +2,10 @@
 // layout printed the way the program prints: bench/printrun to a PDF (read
 // at 300 dpi through pdftoppm) and to a thermal printer's raw queue as a
 // label picture (the dots of the job's graphic). Each symbol decodes with its
-// data in zbarimg or ZXingReader, and no symbol reaches past the frame its
-// element gives it.
+// data in zbarimg or ZXingReader (a GS1 128 record value's bar separating
+// its fields too), and no symbol reaches past the frame its element gives
+// it. The two MSI names (Belgium) no reader here decodes; the encoder's own
+// test compares their modules with zint.
 #include "support/cupsjobs.h"
 #include "support/testutil.h"
 #include "zplread.h"
@@ -27,9 +29,13 @@ QString withCheck(const QString &digits)
 
 struct Symbol {
     const char *type;
-    QString data;
+    QString data;      // a literal, or a data text reading the record
     QStringList reads; // what a reader may give for it (GS1 separators left out)
 };
+
+// The layout's one record: a GS1 element string whose fields a bar
+// separates, as a record holds it.
+const QByteArray kRecord = "0195012345678903|10XY2\r\n";
 
 QList<Symbol> symbols()
 {
@@ -49,6 +55,7 @@ QList<Symbol> symbols()
         {"Code 128", "HX-128-a", {"HX-128-a"}},
         {"QRCode", "HALVEX QR", {"HALVEX QR"}},
         {"Datamatrix", "HALVEX DM", {"HALVEX DM"}},
+        {"GS1 128", "~CSV Column Item 1~", {"019501234567890310XY2"}},
     };
 }
 
@@ -62,13 +69,13 @@ QByteArray layoutText()
 {
     const QList<Symbol> list = symbols();
     QByteArray text = "<Label|T=0|L=0|A=1|D=1|W=" + QByteArray::number(kLabelWidth) + "|H=" + QByteArray::number(kLabelHeight) +
-                      "|||PW=" + QByteArray::number(kLabelWidth) + "|PH=" + QByteArray::number(kLabelHeight) +
+                      "||~|PW=" + QByteArray::number(kLabelWidth) + "|PH=" + QByteArray::number(kLabelHeight) +
                       "|False|>\r<Vers=0>\r<Title=Symbols>\r<Header=0>\r</Header>\r";
     for (int i = 0; i < list.size(); ++i) {
         const int x = 5 + (i % 2) * 100, y = 4 + (i / 2) * kRow;
         const bool matrix = isMatrix(list[i]);
-        text += "<Barcode|X=" + QByteArray::number(x) + "|Y=" + QByteArray::number(y) + "|W=100|H=" + QByteArray::number(kHeight) + "|Data=\"" +
-                list[i].data.toUtf8() + "\"|Type=" + list[i].type + "|Width=" + QByteArray::number(kFrame) +
+        text += "<Barcode|X=" + QByteArray::number(x) + "|Y=" + QByteArray::number(y) + "|W=100|H=" + QByteArray::number(kHeight) + "|Data=" +
+                (list[i].data.startsWith(QLatin1Char('~')) ? list[i].data.toUtf8() : "\"" + list[i].data.toUtf8() + "\"") + "|Type=" + list[i].type + "|Width=" + QByteArray::number(kFrame) +
                 "|Align=Left|Item=100|Humans=" + (matrix ? "" : "1") + "|>\r";
     }
     return text + "<Footer=0>\r</Footer>\r";
@@ -169,15 +176,17 @@ protected:
         ASSERT_TRUE(home.isValid());
         layout = QDir(home.path()).filePath(QStringLiteral("Symbols"));
         ASSERT_TRUE(testutil::writeFile(layout, layoutText()));
+        data = QDir(home.path()).filePath(QStringLiteral("record.csv"));
+        ASSERT_TRUE(testutil::writeFile(data, kRecord));
     }
-    // printrun with a home of its own (no support folder: the layout needs
-    // no database).
+    // printrun with a home of its own (no support folder: the layout reads
+    // its one record from a CSV file).
     void printrun(const QStringList &args)
     {
         const QByteArray xdg = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
         QByteArray err;
-        const int rc = testutil::run(QStringLiteral(HX_PRINTRUN), QStringList{QStringLiteral("--layout"), layout} + args,
+        const int rc = testutil::run(QStringLiteral(HX_PRINTRUN), QStringList{QStringLiteral("--layout"), layout, QStringLiteral("--data"), data} + args,
                                      nullptr, &err);
         qputenv("XDG_DATA_HOME", xdg);
         ASSERT_EQ(rc, 0) << err.toStdString();
@@ -185,7 +194,7 @@ protected:
     QString file(const QString &name) const { return QDir(home.path()).filePath(name); }
 
     QTemporaryDir home;
-    QString layout;
+    QString layout, data;
     testutil::CupsQueue queue;
 };
 
