@@ -357,8 +357,8 @@ QString putAlone(const Context &c, const QStringList &parts, const QString &part
 }
 
 // The characters a piece of a styled data text stands for: inside styled
-// text a typed literal or name is styled text itself ("Caf{\\u233}"), and
-// its escapes are never the characters it shows. Plain text as it is.
+// text a typed literal is styled text itself ("Caf{\\u233}"), and its
+// escapes are never the characters it shows. Plain text as it is.
 QString shownText(const Context &c, const QString &piece)
 {
     if (!c.styled || (!piece.contains(QLatin1Char('\\')) && !piece.contains(QLatin1Char('{')) &&
@@ -538,7 +538,6 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         QString name = piece(piece(part, 2, open), 1, close);
         if (name.endsWith(QLatin1Char('\\')))
             name.chop(1);
-        name = shownText(c, name);
         const QString value = editor().editmode ? fieldPlaceholder() : currentfieldformat(name, c.record, 0);
         return piece(part, 1, open) + put(c, value) + piece(part, 2, close);
     }
