@@ -298,6 +298,9 @@ void Run::open(QString &query)
 void Run::readSections()
 {
     const QStringList lines = pl::document().text().split(QLatin1Char('\r'));
+    // The relationships of the text being printed, which its related fields
+    // run (the text may have changed since it was loaded).
+    pl::document().source.relationships = pl::reportRelationships(pl::document().text());
     // The report keys follow the header line and its version and title lines.
     for (int i = 1; i < lines.size(); ++i) {
         QString line = lines[i];
@@ -454,13 +457,18 @@ void Run::page()
         walk(p, pl::document().lmarg.value, pl::document().tmarg.value, 1, bounds.headerStart, bounds.headerEnd);
     if (pl::editor().editmode)
         pl::document().lacross = 1, pl::document().ldown = 1;
-    // A thermal printer's picture is one label: each label is a page of its
-    // own at the printer's offsets, whatever sheet the layout describes.
-    const bool oneLabel = pl::currentRun().thermalout != 0;
-    const int across = oneLabel ? 1 : pl::document().lacross, down = oneLabel ? 1 : pl::document().ldown;
-    double originX = oneLabel ? pl::document().lmarg.value : pl::toPoints(pl::document().lleft.mm.value) + pl::document().lmarg.value + nacross * width;
+    // A thermal printer's picture is one row of labels, as its roll holds
+    // them (the thermal window's label width is the labels across times
+    // their width): each row is a page of its own at the printer's offsets,
+    // its labels the next records from left to right. The sheet's margins,
+    // its rows and its start position belong to the paper sheet.
+    const bool labelRow = pl::currentRun().thermalout != 0;
+    if (labelRow)
+        nacross = ndown = 0;
+    const int across = pl::document().lacross, down = labelRow ? 1 : pl::document().ldown;
+    double originX = labelRow ? pl::document().lmarg.value : pl::toPoints(pl::document().lleft.mm.value) + pl::document().lmarg.value + nacross * width;
     for (int column = nacross + 1; column <= across && !stopped; ++column) {
-        double originY = oneLabel ? pl::document().tmarg.value : pl::toPoints(pl::document().ltop.mm.value) + pl::document().tmarg.value + ndown * height;
+        double originY = labelRow ? pl::document().tmarg.value : pl::toPoints(pl::document().ltop.mm.value) + pl::document().tmarg.value + ndown * height;
         for (int row = ndown + 1; row <= down && !stopped; ++row) {
             const bool firstCopy = copiesLeft <= 0;
             if (firstCopy)
