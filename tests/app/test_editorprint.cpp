@@ -1,0 +1,193 @@
+// The label editor page's "Print" as start-up wires it, onto the private
+// scheduler's captured raw queue "hxraw": from Design it saves and leaves
+// edit mode first, so the page holds what Preview shows (the records' data,
+// none of the editor's selection marks); the page size picks the printer.
+#include "wiredpages.h"
+
+#include "app/labelcanvas.h"
+#include "layout/loader.h"
+#include "layout/templates.h"
+#include "layoutwin/recordprintsel.h"
+#include "mainwindow/kinds.h"
+#include "support/cupsjobs.h"
+#include "support/heldkeys.h"
+#include "support/listlayout.h"
+#include "thermalwin/thermalwin.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/GridDisplayListbox.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace apptest;
+namespace pl = parselabels;
+
+namespace {
+
+// One 80 x 30 mm label per item down an A4 sheet: the item's name, and a
+// green block beside it.
+QByteArray sheet(int pw, int ph)
+{
+    return QStringLiteral("<Label|T=10|L=10|A=1|D=4|W=80|H=30|SELECT * FROM items ORDER BY itemfield0|halvxitems|"
+                          "PW=%1|PH=%2|False|>\r<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
+                          "<Text|X=2|Y=2|W=50|H=8|Data=[itemfield1]|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                          "<Rectangle|X=55|Y=5|W=20|H=20|WW=1|Fill=0,160,0||>\r<Footer=0>\r</Footer>\r")
+        .arg(pw)
+        .arg(ph)
+        .toUtf8();
+}
+
+class EditorPrint : public WiredPages {
+protected:
+    void prepare() override
+    {
+        if (!queue.open("hxraw"))
+            HX_MISSING("the private cupsd with its raw queue hxraw");
+        setPref("defaultprinter", "hxraw");
+        setPref("hideprintdialog", true);
+        for (const char *id : {"B", "C", "D"})
+            addItem(id);
+        w().TabPanel1()->setValue(2);
+        canvas = dynamic_cast<app::LabelCanvas *>(w().canvas6());
+        ASSERT_NE(canvas, nullptr);
+        canvas->resize(646, 496);
+    }
+    void TearDown() override
+    {
+        pl::editor().editmode = false;
+        if (thermalwin::ThermalWin::exists())
+            thermalwin::ThermalWin::instance().close();
+        WiredPages::TearDown();
+    }
+    QString openLayout(const QByteArray &text)
+    {
+        const QString path = QDir(datastore::GetLabelTemplatesFolder()).filePath("Shelf Tags");
+        EXPECT_TRUE(testutil::writeTemplate(QString(), "Shelf Tags", text));
+        datastore::gsearch.clear();
+        pl::SetLabelLayoutName(nullptr, path);
+        pl::loadtemplate(path, false);
+        return path;
+    }
+    // The page's "Print" clicked, every record chosen when the records are
+    // asked for.
+    void clickPrint()
+    {
+        QTimer chooser;
+        QObject::connect(&chooser, &QTimer::timeout, [] {
+            if (auto *sel = qobject_cast<recordPrintSel *>(QApplication::activeModalWidget())) {
+                sel->recordsTbl()->selectAll();
+                Q_EMIT sel->printBtn()->Action();
+            }
+        });
+        chooser.start(50);
+        QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
+        chooser.stop();
+    }
+
+    // A PDF job's text holds the three items' names; its first page as a
+    // picture at 203 dpi.
+    QImage pageOf(const QByteArray &job, const char *name)
+    {
+        if (!job.startsWith("%PDF")) {
+            ADD_FAILURE() << "not a PDF job: " << job.left(40).toStdString();
+            return {};
+        }
+        const QString pdf = dir.filePath(QLatin1String(name) + ".pdf");
+        EXPECT_TRUE(testutil::writeFile(pdf, job));
+        QByteArray text;
+        EXPECT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+        for (const char *item : {"Name of B", "Name of C", "Name of D"})
+            EXPECT_TRUE(text.contains(item)) << item << " in the " << name << " print: " << text.toStdString();
+        const QString png = dir.filePath(QLatin1String(name));
+        EXPECT_EQ(testutil::run("pdftoppm", {"-r", "203", "-png", "-singlefile", pdf, png}), 0);
+        return QImage(png + ".png");
+    }
+
+    testutil::CupsQueue queue;
+    app::LabelCanvas *canvas = nullptr;
+    QTemporaryDir dir;
+};
+
+// Pixels of a page picture within a few steps of the colour.
+int pixelsOf(const QImage &img, const QColor &c)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            n += qAbs(p.red() - c.red()) < 24 && qAbs(p.green() - c.green()) < 24 && qAbs(p.blue() - c.blue()) < 24;
+        }
+    return n;
+}
+
+TEST_F(EditorPrint, PrintFromDesignSavesLeavesEditModeAndPrintsWhatPreviewShows)
+{
+    const QString path = openLayout(sheet(210, 297));
+    // Design, then a click on the first label's green block selects it.
+    GridDisplayListbox *tabs = w().editPrevTabs();
+    QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2));
+    ASSERT_TRUE(pl::editor().editmode);
+    const QPoint block(int((10 + 65) / 25.4 * 203), int((10 + 15) / 25.4 * 203));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, block);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, block);
+    ASSERT_GE(pl::editor().selecteditem, 0);
+    ASSERT_TRUE(pl::document().item(pl::editor().selecteditem).startsWith("<Rectangle"));
+    canvas->repaint();
+    ASSERT_GT(pixelsOf(canvas->Buffer, QColor(54, 149, 250)), 50) << "the selection is drawn on the canvas";
+
+    rec.ui.answers = {ui::Answer::Yes};
+    clickPrint();
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_FALSE(pl::editor().editmode);
+    EXPECT_EQ(w().Box4(35)->text(), "Edit Layout");
+    EXPECT_TRUE(testutil::readFile(path).startsWith("\xEF\xBB\xBF<Label|"));
+
+    const QImage design = pageOf(queue.nextJob(), "design");
+    // The same print from Preview, as the user sees it there.
+    clickPrint();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QImage preview = pageOf(queue.nextJob(), "preview");
+    ASSERT_FALSE(design.isNull());
+    ASSERT_EQ(design.size(), preview.size());
+    int differ = 0;
+    for (int y = 0; y < design.height(); ++y)
+        for (int x = 0; x < design.width(); ++x)
+            differ += qAbs(qGray(design.pixel(x, y)) - qGray(preview.pixel(x, y))) > 32;
+    EXPECT_LT(differ, 20) << "the selection frame and handles are on paper";
+}
+
+// The page size decides the printer: A4 upright, or a page larger than
+// 279 x 215 mm, prints on the page printer; any other page opens the
+// thermal printer's window, unless Alt is held.
+TEST_F(EditorPrint, ThePageSizePicksThePrinterAndAltTakesThePagePrinter)
+{
+    const struct {
+        int pw, ph;
+        bool alt, page;
+    } cases[] = {
+        {210, 297, false, true}, {297, 210, false, false}, {297, 210, true, true},
+        {280, 216, false, true}, {279, 216, false, false}, {280, 215, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2%3").arg(c.pw).arg(c.ph).arg(c.alt ? " with Alt" : "").toStdString());
+        openLayout(sheet(c.pw, c.ph));
+        rec.ui.clear();
+        {
+            testutil::HeldKeys keys(c.alt);
+            clickPrint();
+        }
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        const bool thermal = thermalwin::ThermalWin::exists() && thermalwin::ThermalWin::instance().isVisible();
+        EXPECT_EQ(thermal, !c.page);
+        if (thermalwin::ThermalWin::exists())
+            thermalwin::ThermalWin::instance().close();
+        const QByteArray job = queue.nextJob(c.page ? 20000 : 1500);
+        EXPECT_EQ(job.startsWith("%PDF"), c.page) << job.left(40).toStdString();
+    }
+}
+
+} // namespace
