@@ -873,6 +873,10 @@ pl::PagePoint onPage(double x, double y, int offsetX, int offsetY)
 {
     return pl::pagePointOf(x, y, -offsetX, -offsetY, editorScale());
 }
+// 1 from a press that grabs an element's body until the first drag step,
+// which only clears it: a plain click (no move) leaves the element where
+// its line puts it, without rewriting its place.
+int g_firstClick = 0;
 } // namespace
 
 void installLabelCanvas()
@@ -880,9 +884,17 @@ void installLabelCanvas()
     // The layout editing engine behind the canvas's events.
     CanvasEngine &engine = canvasEngine();
     engine.getclickeditem = [](double x, double y, int, int offsetY, int offsetX) {
-        pl::getclickeditem(onPage(x, y, offsetX, offsetY));
+        const pl::Hit hit = pl::getclickeditem(onPage(x, y, offsetX, offsetY));
+        // A press on a resize handle leaves the state as it was.
+        if (hit.line >= 0 && hit.handle < 0)
+            g_firstClick = 1;
     };
+    engine.firstclick = [] { return g_firstClick; };
     engine.moveclickeditemnew = [](double x, double y) {
+        if (g_firstClick == 1) {
+            g_firstClick = 0;
+            return;
+        }
         if (LabelCanvas *c = mainCanvas())
             pl::dragTo(onPage(x, y, c->offsetX(), c->offsetY()));
     };

@@ -36,6 +36,7 @@
 #include "records/userlist.h"
 #include "uicommon/ButtonBox.h"
 #include "layoutwin/librarywindows.h"
+#include "layout/loader.h"
 #include "uicommon/CalBlock.h"
 #include "uicommon/Canvas.h"
 #include "uicommon/LimitedField.h"
@@ -482,9 +483,18 @@ bool altDown()
 // be written prints nothing: the editor keeps it as it was.
 void printFromEditorPage()
 {
-    const parselabels::LayoutDocument &doc = parselabels::document();
-    const double width = doc.pagewidth.mm.value, height = doc.pageheight.mm.value;
-    const bool a4Upright = qFuzzyCompare(width, 210.0) && qFuzzyCompare(height, 297.0);
+    // The page in whole millimetres from the header line by position, as
+    // the header's parse reads it: the layout need not have been parsed
+    // for the editor page yet.
+    QString header = parselabels::document().headerLine();
+    if (header.endsWith(QLatin1Char('>')))
+        header.chop(1);
+    const QStringList fields = header.split(QLatin1Char('|'));
+    auto millimetres = [&fields](int at) {
+        return at < fields.size() ? parselabels::wholeNumberOf(fields.at(at).section(QLatin1Char('='), 1)) : 0;
+    };
+    const int width = millimetres(9), height = millimetres(10);
+    const bool a4Upright = width == 210 && height == 297;
     const bool pagePrinter = a4Upright || (height > 215 && width > 279) || altDown();
     if (parselabels::editor().editmode) {
         app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));

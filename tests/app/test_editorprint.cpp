@@ -15,8 +15,15 @@
 #include "thermalwin/thermalwin.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/GridDisplayListbox.h"
+#include "uicommon/LimitedField.h"
+#include "uicommon/uicommon.h"
+#include "uitable/kinds.h"
 
+#include <QDate>
 #include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -188,6 +195,112 @@ TEST_F(EditorPrint, ThePageSizePicksThePrinterAndAltTakesThePagePrinter)
         const QByteArray job = queue.nextJob(c.page ? 20000 : 1500);
         EXPECT_EQ(job.startsWith("%PDF"), c.page) << job.left(40).toStdString();
     }
+}
+
+// A user's click on a list's row.
+void clickRow(kinds::Listbox *list, int row)
+{
+    list->scrollToItem(list->item(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row, 0)).center());
+}
+
+// The words pdftotext finds on a PDF's first page with their top and bottom
+// in points.
+struct Word {
+    QString text;
+    double top, bottom;
+};
+QList<Word> wordsOf(const QString &pdf)
+{
+    QByteArray html;
+    EXPECT_EQ(testutil::run("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"}, &html), 0);
+    QList<Word> words;
+    const QRegularExpression word(R"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re");
+    for (auto m = word.globalMatch(QString::fromUtf8(html)); m.hasNext();) {
+        const auto w = m.next();
+        words.append({w.captured(3), w.captured(1).toDouble(), w.captured(2).toDouble()});
+    }
+    return words;
+}
+
+// A report made with the report wizard's clicks and keys, printed from the
+// label editor page: the title line carries today's date, the column
+// headings stand under the header's rules over their columns, and the
+// first row is printed below them all.
+TEST_F(EditorPrint, AWizardReportPrintsItsHeaderAndHeadingsAboveTheRows)
+{
+    for (int i = 1; i <= 3; ++i)
+        addItem(QStringLiteral("Q%1").arg(100 + i), "IN", "1", "", QStringLiteral("Lamp%1").arg(100 + i));
+    init::loadTemplatesArray();
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Create or Edit QuickReport/Label")));
+        QTest::mousePress(w().Box4(0), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w().Box4(0), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    ASSERT_EQ(w().TabPanel1()->value(), 12);
+    kinds::Listbox *fields = w().ListBox6();
+    for (const char *number : {"0", "1", "7"}) {
+        int row = -1;
+        for (int r = 0; r < fields->rowCount(); ++r)
+            if (fields->Cell(r, 1) == QLatin1String(number))
+                row = r;
+        ASSERT_GE(row, 0) << number;
+        clickRow(fields, row);
+        QTest::mouseClick(w().Box4(28), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    ASSERT_EQ(w().ListBox7()->rowCount(), 3);
+    QStringList headings;
+    for (int r = 0; r < 3; ++r)
+        headings << w().ListBox7()->Cell(r, 1);
+    for (int step : {4, 7, 10})
+        QTest::mouseClick(w().BevelButton1(step), Qt::LeftButton, {}, QPoint(5, 5));
+    w().reportedit(4)->setFocus();
+    QTest::keyClicks(w().reportedit(4), QStringLiteral("Lamp Report"));
+    QTest::mouseClick(w().BevelButton1(2), Qt::LeftButton, {}, QPoint(5, 5)); // Create
+    const QString layout = QDir(datastore::GetLabelTemplatesFolder()).filePath("Lamp Report");
+    ASSERT_TRUE(QFileInfo::exists(layout)) << rec.ui.messages().join('\n').toStdString();
+
+    w().TabPanel1()->setValue(2);
+    datastore::gsearch.clear();
+    pl::SetLabelLayoutName(nullptr, layout);
+    pl::loadtemplate(layout, false);
+    rec.ui.clear();
+    clickPrint();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QByteArray job = queue.nextJob();
+    ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+    const QString pdf = dir.filePath("report.pdf");
+    ASSERT_TRUE(testutil::writeFile(pdf, job));
+    QByteArray text;
+    ASSERT_EQ(testutil::run("pdftotext", {"-layout", pdf, "-"}, &text), 0);
+    const QString page = QString::fromUtf8(text);
+    EXPECT_TRUE(page.contains("Lamp Report at " + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)))
+        << page.toStdString();
+    EXPECT_FALSE(page.contains("//")) << page.toStdString();
+    EXPECT_TRUE(page.contains(QRegularExpression(headings.join("\\s+")))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QRegularExpression("Q101\\s+Lamp101\\s+IN"))) << page.toStdString();
+
+    // On paper: the title above the rules (17.56 and 18.56 mm down), the
+    // headings below them, the first row below the headings.
+    const double rules = 18.5611 / 25.4 * 72;
+    double titleBottom = -1, headingTop = 1e9, headingBottom = -1, rowTop = 1e9;
+    for (const Word &w : wordsOf(pdf)) {
+        if (w.text == "Report")
+            titleBottom = w.bottom;
+        if (headings.contains(w.text)) {
+            headingTop = qMin(headingTop, w.top);
+            headingBottom = qMax(headingBottom, w.bottom);
+        }
+        if (w.text == "Q101")
+            rowTop = w.top;
+    }
+    ASSERT_GT(titleBottom, 0);
+    ASSERT_GT(headingBottom, 0);
+    ASSERT_LT(rowTop, 1e9);
+    EXPECT_LT(titleBottom, rules + 1);
+    EXPECT_GT(headingTop, rules);
+    EXPECT_GT(rowTop, headingBottom);
+    pl::document().records.dataSet.reset();
 }
 
 } // namespace
