@@ -83,8 +83,15 @@ protected:
     void clickPrint()
     {
         QTimer chooser;
-        QObject::connect(&chooser, &QTimer::timeout, [] {
+        chosen.clear();
+        QObject::connect(&chooser, &QTimer::timeout, [this] {
             if (auto *sel = qobject_cast<recordPrintSel *>(QApplication::activeModalWidget())) {
+                // What the window shows: each column's heading over the
+                // first row's value.
+                const QAbstractItemModel *shown = sel->recordsTbl()->model();
+                for (int c = 0; c < shown->columnCount(); ++c)
+                    chosen << shown->headerData(c, Qt::Horizontal).toString() + "=" +
+                                  shown->index(0, c).data().toString();
                 sel->recordsTbl()->selectAll();
                 Q_EMIT sel->printBtn()->Action();
             }
@@ -114,6 +121,8 @@ protected:
     }
 
     testutil::CupsQueue queue;
+    // The last records window's headings over its first row ("Code=Q101").
+    QStringList chosen;
     app::LabelCanvas *canvas = nullptr;
     QTemporaryDir dir;
 };
@@ -153,6 +162,8 @@ TEST_F(EditorPrint, PrintFromDesignSavesLeavesEditModeAndPrintsWhatPreviewShows)
     EXPECT_EQ(w().Box4(35)->text(), "Edit Layout");
     EXPECT_TRUE(testutil::readFile(path).startsWith("\xEF\xBB\xBF<Label|"));
 
+    // A label has no headings of its own: its field is headed by its name.
+    EXPECT_EQ(chosen, QStringList{"itemfield1=Name of B"});
     const QImage design = pageOf(queue.nextJob(), "design");
     // The same print from Preview, as the user sees it there.
     clickPrint();
@@ -267,6 +278,9 @@ TEST_F(EditorPrint, AWizardReportPrintsItsHeaderAndHeadingsAboveTheRows)
     rec.ui.clear();
     clickPrint();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    // "Select Items To Print" heads each column with the report's heading
+    // over that heading's values.
+    EXPECT_EQ(chosen, QStringList({headings[0] + "=B", headings[1] + "=Name of B", headings[2] + "=IN"}));
     const QByteArray job = queue.nextJob();
     ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
     const QString pdf = dir.filePath("report.pdf");
