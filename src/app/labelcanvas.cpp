@@ -7,6 +7,7 @@
 #include "state/lengthscanvas.h"
 #include "state/runstate.h"
 #include "db/printrunstate.h"
+#include "print/printrun.h"
 #include "layout/editing.h"
 #include "layout/inspector.h"
 #include "layout/labelmodel.h"
@@ -428,6 +429,31 @@ void LabelCanvas::paintLayout(QPainter *g, const QSize &size)
     const QRect frame = pl::screenFrame(pl::WalkScreen);
     pl::drawScreenSheet(g, frame);
     pl::drawEditMarks(g);
+
+    // Preview is the print run's first page drawn on the canvas: the
+    // layout's records read as a print reads them, every label of the sheet
+    // and the report's rows, so the preview shows what the print shows.
+    // A CSV layout whose data file was not chosen asks for it when its
+    // header is read: the preview does not ask at every paint, it draws the
+    // layout without records until a file is chosen.
+    const bool awaitsDataFile =
+        pl::document().source.cdbstr == QLatin1String("~") && pl::document().source.csvopen == 0;
+    // The run for the page shown only: a redraw asked for while the layout
+    // serves another page (the record list's list) reads nothing. The
+    // preview draws and leaves the open layout's file and source settings
+    // as it found them, whenever its paint comes.
+    const bool shown = mainwin::exists() && mainwin::instance().TabPanel1() &&
+                       mainwin::instance().TabPanel1()->value() == 2;
+    if (!pl::editor().editmode && !awaitsDataFile && shown) {
+        const QScopedValueRollback<pl::LayoutFile> file(pl::document().file);
+        const QScopedValueRollback<pl::LayoutSource> source(pl::document().source);
+        g->save();
+        g->setRenderHint(QPainter::TextAntialiasing);
+        QString query;
+        printrun::run(g, query, pl::WalkScreen, 0, 0);
+        g->restore();
+        return;
+    }
 
     // The sections of the layout: the header at the page's top left, one
     // label at the first position, the footer at the page's bottom.

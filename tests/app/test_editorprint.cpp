@@ -8,6 +8,8 @@
 #include "layout/loader.h"
 #include "layout/templates.h"
 #include "layoutwin/recordprintsel.h"
+#include "mainwindow/lb_dataondemand.h"
+#include "print/printrun.h"
 #include "mainwindow/kinds.h"
 #include "support/cupsjobs.h"
 #include "support/heldkeys.h"
@@ -21,6 +23,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -315,6 +318,105 @@ TEST_F(EditorPrint, AWizardReportPrintsItsHeaderAndHeadingsAboveTheRows)
     EXPECT_GT(headingTop, rules);
     EXPECT_GT(rowTop, headingBottom);
     pl::document().records.dataSet.reset();
+}
+
+// Dark pixels of a picture's top left corner of the size given.
+int darkPixels(const QImage &img, const QSize &corner)
+{
+    int n = 0;
+    for (int y = 0; y < qMin(img.height(), corner.height()); ++y)
+        for (int x = 0; x < qMin(img.width(), corner.width()); ++x)
+            n += qGray(img.pixel(x, y)) < 128;
+    return n;
+}
+
+// The canvas in print mode (Preview) against the print run's own page at
+// the editor's start scale (one canvas pixel a dot at 203 dpi): as much is
+// drawn on both, and the canvas's symbol reads the first record.
+void expectPreviewIsThePrint(app::LabelCanvas *canvas, const QString &folder)
+{
+    canvas->repaint();
+    const QImage preview = canvas->Buffer.convertToFormat(QImage::Format_RGB32);
+    QString error;
+    ASSERT_TRUE(printrun::printCurrentLayout(QDir(folder).filePath("page.png"), QString(), 203, &error))
+        << error.toStdString();
+    const QImage printed(QDir(folder).filePath("page.png"));
+    ASSERT_FALSE(printed.isNull());
+    const QSize shown = canvas->size() - QSize(20, 20);
+    const int onCanvas = darkPixels(preview, shown), onPaper = darkPixels(printed, shown);
+    EXPECT_GT(onPaper, 500);
+    EXPECT_NEAR(onCanvas, onPaper, onPaper / 10) << "the preview draws " << onCanvas << " dark pixels, the print "
+                                                 << onPaper;
+}
+
+// Preview shows the label's records: the symbol of the first item's id
+// reads from the canvas, and the canvas holds what the print holds.
+TEST_F(EditorPrint, ALabelPreviewShowsTheFirstRecordAsThePrintDoes)
+{
+    openLayout("<Label|T=0|L=0|A=1|D=1|W=80|H=50|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=80|PH=50|"
+               "False|>\r<Vers=0>\r<Title=Tag>\r<Header=0>\r</Header>\r"
+               "<Text|X=5|Y=3|W=70|H=8|Data=[itemfield1]|Font=Arial|Size=14|Style=|Align=Left|>\r"
+               "<Barcode|X=5|Y=15|W=100%|H=15|Data=[itemfield0]|Type=Code 128|Width=40|Align=Left|Item=|Humans=0|>\r"
+               "<Footer=0>\r</Footer>\r");
+    ASSERT_FALSE(pl::editor().editmode);
+    expectPreviewIsThePrint(canvas, dir.path());
+    const QString shot = dir.filePath("preview.png");
+    ASSERT_TRUE(canvas->Buffer.copy(0, 0, 700, 496).save(shot));
+    QByteArray out;
+    testutil::run(QStringLiteral("zbarimg"), {"-q", "--raw", "-Sdisable", "-Scode128.enable", shot}, &out);
+    EXPECT_EQ(QString::fromUtf8(out).trimmed(), "B");
+}
+
+// "Show Out Items" from the main menu's Popular opens on the label editor,
+// whose Preview lists the items out as its print does; the same report from
+// the items menu's Popular Reports lists the same items.
+TEST_F(EditorPrint, TheOutItemsReportShowsItsItemsOnBothRoutes)
+{
+    addItem("O1", "OUT", "1", "", "Ladder");
+    addItem("O2", "OUT", "1", "", "Saw");
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
+    ASSERT_TRUE(QDir().mkpath(group));
+    QFile::remove(QDir(group).filePath("Show Out Items"));
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/LabelTemplates/Popular Reports/Show Out Items",
+                            QDir(group).filePath("Show Out Items")));
+    init::loadTemplatesArray();
+
+    w().TabPanel1()->setValue(0);
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Show Out Items"));
+        QTest::mousePress(w().Box3(22), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w().Box3(22), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    ASSERT_EQ(w().TabPanel1()->value(), 2);
+    EXPECT_EQ(pl::document().file.labellayoutname, QDir(group).absolutePath() + "/Show Out Items");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    expectPreviewIsThePrint(canvas, dir.path());
+    QString error;
+    const QString pdf = dir.filePath("out.pdf");
+    ASSERT_TRUE(printrun::printCurrentLayout(pdf, QString(), 0, &error)) << error.toStdString();
+    QByteArray text;
+    ASSERT_EQ(testutil::run("pdftotext", {"-layout", pdf, "-"}, &text), 0);
+    EXPECT_TRUE(text.contains("Ladder") && text.contains("Saw")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Name of B")) << text.toStdString();
+
+    // The items menu's Popular Reports: the list of the same items.
+    auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w().ListBox1());
+    ASSERT_NE(list, nullptr);
+    list->resize(967, 424);
+    w().TabPanel1()->setValue(0);
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::choosePath("Popular Reports/Show Out Items"));
+        QTest::mousePress(w().Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w().Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    EXPECT_EQ(w().TabPanel1()->value(), 3);
+    QStringList ids;
+    for (int r = 0; r < list->ListCountDOD(); ++r)
+        ids << list->Cell(r, 0);
+    EXPECT_EQ(ids, QStringList({"O1", "O2"}));
+    pl::document().records.dataSet.reset();
+    pl::document().records.globd.reset();
 }
 
 } // namespace
