@@ -392,6 +392,10 @@ TEST_F(EditorPrint, TheOutItemsReportShowsItsItemsOnBothRoutes)
     EXPECT_EQ(pl::document().file.labellayoutname, QDir(group).absolutePath() + "/Show Out Items");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     expectPreviewIsThePrint(canvas, dir.path());
+    // The preview kept to look at: HX_BINARY_DIR/pages/preview-out-items.png.
+    const QDir pages(testutil::env("HX_BINARY_DIR") + "/pages");
+    if (QDir().mkpath(pages.path()))
+        canvas->Buffer.save(pages.filePath("preview-out-items.png"));
     QString error;
     const QString pdf = dir.filePath("out.pdf");
     ASSERT_TRUE(printrun::printCurrentLayout(pdf, QString(), 0, &error)) << error.toStdString();
