@@ -100,6 +100,9 @@ bool saveLayout()
     const QFileInfo file(name);
     if (file.fileName().isEmpty())
         return true; // no file to write
+    // The stored form is made into the document's text for the write; a
+    // write that fails leaves the layout in memory as it was before.
+    const QString before = pl::document().text();
     if (!pl::processText(33))
         return false; // the user was told what the conversion refused
     QSaveFile out(file.absoluteFilePath());
@@ -109,6 +112,8 @@ bool saveLayout()
     // (a full disk) must not be committed over the old file.
     if (!file.absoluteDir().exists() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() ||
         !out.flush() || !out.commit()) {
+        out.cancelWriting();
+        pl::document().setText(before);
         ui::msgbox(QStringLiteral("The file could not be created: ") + QDir::toNativeSeparators(name));
         return false;
     }

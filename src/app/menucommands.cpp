@@ -366,8 +366,11 @@ bool App::_FilePrint_Action()
 bool App::_FilePrintToThermalPrinter_Action()
 {
     if (app::page() == app::LayoutPage) {
-        if (app::editing())
+        if (app::editing()) {
             app::doeditlayouts(30, QStringLiteral("Save Layout"));
+            if (app::editing())
+                return false; // the layout could not be written
+        }
         app::doeditlayouts(32, QStringLiteral("Print To Thermal Printer"));
     }
     return false;

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QSaveFile>
+#include <QTimer>
 #include <optional>
 
 namespace printrun {
@@ -554,6 +555,28 @@ int startPosition(const QString &field)
     return v < 1 ? 1 : int(v);
 }
 
+namespace {
+
+// What a run has to say. A run drawing the editor's Preview runs at every
+// paint: its message is shown once for the layout, after the paint (a box
+// inside a paint would paint again under it), and logged every time.
+void tell(const QString &message)
+{
+    if (!pl::currentRun().onscreen) {
+        ui::msgbox(message);
+        return;
+    }
+    static QString told;
+    const QString said = pl::document().file.labellayoutname + QLatin1Char('\n') + message;
+    qWarning("Preview of %s: %s", qUtf8Printable(pl::document().file.labellayoutname), qUtf8Printable(message));
+    if (said == told)
+        return;
+    told = said;
+    QTimer::singleShot(0, [message] { ui::msgbox(message); });
+}
+
+} // namespace
+
 void setDialogs(Dialogs *d) { dialogsSlot().install(d); }
 
 Dialogs *dialogs() { return dialogsSlot().installed(); }
@@ -666,15 +689,15 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
             if (pl::currentRun().datafaults.size() > 20)
                 lines << QStringLiteral("(%1 more)").arg(pl::currentRun().datafaults.size() - 20);
             pl::currentRun().datafaults.clear();
-            ui::msgbox(QStringLiteral("Some fields could not be filled in:\n") + lines.join(QLatin1Char('\n')));
+            tell(QStringLiteral("Some fields could not be filled in:\n") + lines.join(QLatin1Char('\n')));
         }
     } catch (const RunEnd &end) {
         pl::currentRun().datafaults.clear();
         if (!end.message.isEmpty())
-            ui::msgbox(end.message);
+            tell(end.message);
     } catch (const std::exception &e) {
         pl::currentRun().datafaults.clear();
-        ui::msgbox(QStringLiteral("Exception in printlabel ") + QString::fromUtf8(e.what()));
+        tell(QStringLiteral("Exception in printlabel ") + QString::fromUtf8(e.what()));
     }
 }
 
