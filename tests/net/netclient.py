@@ -6,9 +6,9 @@
       the standard input, for parts longer than an argument) with S seconds
       between them, reads until the end of the stream (10 s at most) and
       prints {"reply": hex, "eof": bool, "reset": bool}.
-  netclient.py hold PORT N HEX
-      holds N idle connections, then sends HEX on one more and times its
-      answer; then waits until the idle ones are closed by the server (30 s
+  netclient.py hold PORT N HEX [ASKER]
+      holds N idle connections, then sends HEX on one more (from the address
+      ASKER when given) and times its answer; then waits until the idle ones are closed by the server (30 s
       at most). Prints {"reply": hex, "answer_s": t, "held": n,
       "closed": n, "closed_s": t}.
 """
@@ -86,12 +86,13 @@ def exchange(argv):
 
 def hold(argv):
     port, n, request = int(argv[0]), int(argv[1]), bytes.fromhex(argv[2])
+    asker = argv[3] if len(argv) > 3 else None
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
     idle = [connect("127.0.0.1", port) for _ in range(n)]
     time.sleep(0.5)
     start = time.time()
-    s = connect("127.0.0.1", port)
+    s = connect("127.0.0.1", port, asker)
     s.sendall(request)
     data, eof, reset = read_all(s, 5.0)
     answer = time.time() - start

@@ -1,6 +1,7 @@
 // A thousand connections on each server's port, as the program starts the
-// servers: 999 held idle, the other still answered within a second, the
-// idle ones closed at the time limit, and the memory they cost bounded.
+// servers: 999 held idle by one peer, another peer still answered within a
+// second, the idle ones closed (those past the peer's own share at once,
+// the rest at the time limit), and the memory they cost bounded.
 #include "app/App.h"
 #include "net/ipshare.h"
 #include "net/scannerserver.h"
@@ -34,7 +35,8 @@ TEST(Limits, AThousandConnectionsAPort)
             HX_MISSING("a server port is taken on this machine");
         const int time = c.server->RequestTime;
         c.server->RequestTime = 3000;
-        const nettest::Held h = nettest::hold(c.port, 999, c.request);
+        // 127.0.0.2 is this machine too (the whole of 127/8 is loopback).
+        const nettest::Held h = nettest::hold(c.port, 999, c.request, QStringLiteral("127.0.0.2"));
         EXPECT_EQ(h.reply, c.reply) << c.port;
         EXPECT_LT(h.answerSeconds, 1.0) << c.port;
         EXPECT_EQ(h.closed, 999) << c.port;
