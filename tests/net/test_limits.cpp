@@ -46,3 +46,34 @@ TEST(Limits, AThousandConnectionsAPort)
     }
     init::prefsdictionary.Clear();
 }
+
+// One peer taking every connection the IP share has room for locks no
+// other peer out: past its own share its connections are closed at once,
+// another address is answered; and the listen queue holds a burst of as
+// many clients as the server takes.
+TEST(Limits, OnePeerCannotTakeEveryConnection)
+{
+    ui::ScopedRecordingUi rec;
+    init::prefsdictionary.Clear();
+    init::prefsdictionary.setValue(QStringLiteral("enableipshare"), true);
+    settingsui::settings::applySharing();
+    if (!net::ipShare().isListening())
+        HX_MISSING("port 2081 is taken on this machine");
+    QByteArray listening;
+    testutil::run(QStringLiteral("ss"), {QStringLiteral("-Hltn"), QStringLiteral("sport = :2081")}, &listening);
+    for (const QByteArray &line : listening.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 3)
+            EXPECT_GE(fields.at(2).toInt(), 1000) << line.toStdString();  // the backlog
+    }
+    EXPECT_FALSE(listening.trimmed().isEmpty());
+    const int time = net::ipShare().RequestTime;
+    net::ipShare().RequestTime = 3000;
+    const nettest::Held h = nettest::hold(2081, 1000, "nodb|select 1\r\n", QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(h.reply, "Invalid Command");
+    EXPECT_LT(h.answerSeconds, 1.0);
+    EXPECT_EQ(h.closed, 1000);
+    net::ipShare().RequestTime = time;
+    net::ipShare().StopListening();
+    init::prefsdictionary.Clear();
+}
