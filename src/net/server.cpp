@@ -263,6 +263,7 @@ public:
         m_fd = fd;
         m_peer = peer;
         m_queued = false;
+        m_ended = false;
         ++m_round;
         m_buffer.clear();
         m_reply.clear();
@@ -319,9 +320,11 @@ public:
         // A peer that has stopped sending gets the reply under way; one
         // whose request was not whole is closed.
         if (ended) {
+            m_ended = true;
             if (m_read)
                 m_read->setEnabled(false);
-            if (!m_done)
+            // One waiting for its turn is answered (or closed) then.
+            if (!m_done && !m_queued)
                 closeNow();
         }
     }
@@ -387,6 +390,11 @@ private:
             return;
         switch (o.kind) {
         case Outcome::NeedMore:
+            // Nothing more can come from a peer that has ended its side.
+            if (m_ended) {
+                closeNow();
+                return;
+            }
             if (m_server->QuietTime > 0)
                 m_quiet.start(m_server->QuietTime);
             return;
@@ -482,6 +490,7 @@ private:
     bool m_done = false;
     bool m_busy = false;
     bool m_queued = false;       // waiting for its turn (g_waiting)
+    bool m_ended = false;        // the peer has ended its side
     bool m_queuedQuiet = false;  // and asked quiet meanwhile
 public:
     QString m_peer;              // its peer address (the per-peer count)

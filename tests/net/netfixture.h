@@ -66,7 +66,7 @@ struct Reply {
 
 // Sends the parts (gap seconds apart) and reads the answer to the end.
 inline Reply exchange(int port, const QList<QByteArray> &parts, double gap = 0, const QString &source = {},
-                      const QString &host = QStringLiteral("127.0.0.1"))
+                      const QString &host = QStringLiteral("127.0.0.1"), bool halfClose = false)
 {
     QStringList hex;
     for (const QByteArray &p : parts)
@@ -77,6 +77,8 @@ inline Reply exchange(int port, const QList<QByteArray> &parts, double gap = 0, 
     if (!source.isEmpty())
         args << QStringLiteral("--source") << source;
     args << QStringLiteral("--host") << host;
+    if (halfClose)
+        args << QStringLiteral("--half-close") << QStringLiteral("1");
     const QJsonObject o =
         QJsonDocument::fromJson(runServed(python(), args, 60000, hex.join(QLatin1Char(',')).toLatin1()))
             .object();

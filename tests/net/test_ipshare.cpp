@@ -15,6 +15,8 @@
 #include "ui/uiservice.h"
 
 #include <QFile>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -322,6 +324,32 @@ TEST_P(IpShareLocalFile, SixHundredLinesOnAMissingDatabase)
     nettest::serveFor(300);
     EXPECT_LT(nettest::rssKb(), before * 12 / 10 + 2048);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// A line that comes while a long query lets the window run waits its turn
+// and is answered after it, even from a peer that has ended its sending side
+// (as nc -N does); the long query's own answer is whole.
+TEST_P(IpShareLocalFile, ALineDuringALongQueryWaitsItsTurn)
+{
+    nettest::ClickProbe probe;
+    QProcess heavy;
+    heavy.start(nettest::python(),
+                {nettest::script(), "exchange", "2081",
+                 QString::fromLatin1((init::itemsbase + "|select count(*) from items a, items b, items c, items d\r\n")
+                                         .toUtf8()
+                                         .toHex())});
+    ASSERT_TRUE(heavy.waitForStarted(5000));
+    nettest::serveFor(400);
+    const nettest::Reply light = exchange(2081, {(init::itemsbase + "|select count(*) from items\r\n").toUtf8()}, 0, {},
+                                          QStringLiteral("127.0.0.1"), true);
+    EXPECT_EQ(light.bytes, "120|\r");
+    QElapsedTimer t;
+    t.start();
+    while (heavy.state() != QProcess::NotRunning && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QByteArray out = heavy.readAllStandardOutput();
+    EXPECT_TRUE(out.contains(QByteArray("207360000|\r").toHex())) << out.toStdString();
+    EXPECT_LT(probe.worstMs(), 100);
 }
 
 // A reply is bounded: a value past the limit, more rows than a line reads
