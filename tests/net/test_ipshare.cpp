@@ -371,6 +371,7 @@ TEST_P(IpShareLocalFile, RepliesAreBounded)
                   "limit 20000) select x from c)"),
               "9998|\r9999|\r10000|\r");
     EXPECT_LT(probe.peakKb() - before, 120 * 1024);
+    EXPECT_LT(probe.worstMs(), 100);
     nettest::serveFor(300);
     EXPECT_LT(nettest::rssKb(), before * 12 / 10 + 2048);
     EXPECT_EQ(testutil::sqlite3(databaseutils::localdbpath(init::itemsbase), "pragma integrity_check"), "ok");
