@@ -10,7 +10,6 @@
 #include "net/statementtime.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QDebug>
 #include <QFile>
