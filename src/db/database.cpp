@@ -506,6 +506,16 @@ QtRecordSet::~QtRecordSet()
         Close();
 }
 
+QString QtRecordSet::Failure() const
+{
+    if (!m_query)
+        return {};
+    const QSqlError e = m_query->lastError();
+    if (e.type() == QSqlError::NoError)
+        return {};
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
 bool QtRecordSet::atEOF() const
 {
     if (!m_query)

@@ -57,6 +57,9 @@ public:
     virtual int RecordCount() const = 0;
     // The column's type code (QMetaType id of the column), 0 when unknown.
     virtual int ColumnType(int index) const { (void)index; return 0; }
+    // Why reading the rows stopped early (the server's text), empty when
+    // they all came: a statement stopped on its way is not its rows so far.
+    virtual QString Failure() const { return {}; }
     virtual void Close() = 0;
     virtual void Edit() {}
     virtual void Update() {}
@@ -193,6 +196,7 @@ public:
     int FieldCount() const override;
     int RecordCount() const override;
     int ColumnType(int index) const override;
+    QString Failure() const override;
     void Close() override;
 
 private:
