@@ -1,5 +1,6 @@
 #include "records/dbimport.h"
 
+#include "state/numbertext.h"
 #include "state/runstate.h"
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <climits>
+#include <cmath>
 #include <string>
 #include <unordered_map>
 
@@ -48,7 +50,7 @@ int mapNumber(const QStringList &list, int row)
         return 0;
     bool ok = false;
     const double n = list.at(row).trimmed().toDouble(&ok);
-    return ok ? static_cast<int>(n) : 0;
+    return ok ? numbertext::wholeNumber<int>(n) : 0;
 }
 
 // A cell's value as it is stored: up to the first CR LF only.
@@ -547,7 +549,14 @@ QString importdate(const QString &seconds, bool swap)
     double n = seconds.trimmed().toDouble();
     if (n < 0)
         n = 2147483647.0 - n - 95385600.0;
-    const QDateTime moment = QDateTime(QDate(1904, 1, 1), QTime(0, 0)).addSecs(static_cast<qint64>(n));
+    // A count no calendar reaches ("1e30", "inf", "nan") is no date either.
+    constexpr double kLastSecond = 9999.0 * 366 * 86400;
+    if (!std::isfinite(n) || n > kLastSecond)
+        return {};
+    const QDateTime moment =
+        QDateTime(QDate(1904, 1, 1), QTime(0, 0)).addSecs(numbertext::wholeNumber<qint64>(n));
+    if (!moment.isValid() || moment.date().year() > 9999)
+        return {};
     QString text = stampdate(moment);
     if (swap) {
         const QStringList parts = text.split(QLatin1Char('/'));
