@@ -593,8 +593,10 @@ ImportResult dbimport2(const QString &kind, const ImportRun &run)
     } catch (...) {
         failure = QStringLiteral("an unexpected error stopped it.");
     }
-    // The own server has kept each record as it went.
-    const bool kept = importer.db() && !importer.db()->inTransaction() && importer.written() > 0;
+    // The own server has kept each record as it went, and so has each
+    // online lookup, which writes its item as it is answered.
+    const bool kept = (importer.lookingUp() || (importer.db() && !importer.db()->inTransaction())) &&
+                      importer.written() > 0;
     if (!result.committed) {
         if (importer.db())
             du::endtransaction(importer.db(), false);
