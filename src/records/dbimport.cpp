@@ -137,6 +137,16 @@ bool blankLine(const CSVRecordSet &rs)
     return true;
 }
 
+// A row of one field holding only byte order marks (what joined files
+// leave) is as blank as an empty one: its id would be stored empty.
+bool onlyMarks(const CSVRecordSet &rs)
+{
+    if (rs.FieldCount() != 1)
+        return false;
+    const CSVFieldPtr f = rs.IdxField(1);
+    return f && f->StringValue().startsWith(QChar(0xFEFF)) && bulk::storedId(f->StringValue()).isEmpty();
+}
+
 class Importer {
 public:
     Importer(const savekinds::Kind &k, const ImportRun &run, CSVRecordSet &rs) : m_k(k), m_run(run), m_rs(rs)
@@ -188,7 +198,7 @@ public:
                 m_record = m_rs.RecordIndex + 1;
                 throw Stop{stopAt(QStringLiteral("it is longer than 1 MB, more than any record can hold."))};
             }
-            if (!blankLine(m_rs)) {
+            if (!blankLine(m_rs) && !onlyMarks(m_rs)) {
                 ++result.read;
                 m_record = m_rs.RecordIndex + 1;
                 if (m_k.number == 0)
@@ -277,7 +287,8 @@ private:
         const CSVFieldPtr f = m_rs.IdxField(column);
         if (!f)
             throw Stop{stopAt(QStringLiteral("it has no column %1 for the id.").arg(m_idColumnText))};
-        const QString text = f->StringValue();
+        // The id as it will be stored: a leading byte order mark is no text.
+        const QString text = bulk::storedId(f->StringValue());
         // A blank id is not padded: as zeros every blank id would be one
         // record, each row overwriting the one before.
         if (m_run.padding > 0 && !text.trimmed().isEmpty())

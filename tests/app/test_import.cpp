@@ -259,7 +259,9 @@ TEST_P(Import, BlankIdsAndEmptyRecordsAndDatesWriteNothing)
     setPref("itemsuffix", "");
     datastore::nextitemprefix = "N";
     datastore::nextitembody = "000500";
-    import("items", file("padded.csv", "42,Lamp\n,Chair\n,,,\n\"\",\"\"\n7,Desk\n"), false, 6);
+    // A row of a byte order mark alone is blank too, and one before an id
+    // is no part of it.
+    import("items", file("padded.csv", "42,Lamp\n,Chair\n,,,\n\"\",\"\"\n\xEF\xBB\xBF\n\xEF\xBB\xBF" "7,Desk\n"), false, 6);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(items("itemfield0, itemfield1"), QStringList({"000007|Desk", "000042|Lamp", "N000500|Chair"}));
     EXPECT_EQ(init::numitems, 3);
