@@ -340,8 +340,8 @@ class HandheldStockRoutines : public handheld::StockRoutines {
 public:
     void checkcomponents(const QString &file, int mode) override { audit(datastore::checkcomponents(file, mode)); }
     void checkcomponents2(const QString &file, int mode) override { audit(datastore::checkcomponents2(file, mode)); }
-    void updatecounts(const QString &file, int mode) override { datastore::updatecounts(file, mode); }
-    void removecounts(const QString &file, int mode) override { datastore::removecounts(file, mode); }
+    void updatecounts(const QString &file, int mode) override { countedItems(datastore::updatecounts(file, mode)); }
+    void removecounts(const QString &file, int mode) override { countedItems(datastore::removecounts(file, mode)); }
 
 private:
     static void audit(const datastore::AuditOutcome &out)

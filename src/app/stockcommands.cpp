@@ -37,10 +37,19 @@ QString chooseScanFile()
     return dialog.selectedFiles().first();
 }
 
+void countedItems(const datastore::StockCountOutcome &out)
+{
+    // The item page's position counts the items a count made, as it counts
+    // the items an import makes.
+    if (mainwin::exists())
+        mainwin::instance().currentitem += out.created;
+}
+
 void stockCount(bool add)
 {
     const QString file = chooseScanFile();
     const datastore::StockCountOutcome out = add ? datastore::updatecounts(file, 0) : datastore::removecounts(file, 0);
+    countedItems(out);
     if (!out.started)
         showStartPage();
 }

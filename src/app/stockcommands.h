@@ -9,6 +9,7 @@
 
 namespace datastore {
 struct AuditOutcome;
+struct StockCountOutcome;
 }
 
 namespace app {
@@ -16,6 +17,8 @@ namespace app {
 // Asks for the file of scanned ids in the open dialog (text files) and runs
 // the count; without a file the start page shows.
 void stockCount(bool add);
+// Raises the main window's item position by the items a count made.
+void countedItems(const datastore::StockCountOutcome &out);
 // Asks for the file of scanned ids and audits the kits in it; a result is
 // listed through "MissingList".
 void checkComponents();

@@ -84,7 +84,7 @@ CSVRecordSet::CSVRecordSet(const QString &file, Counting counting, qint64 record
     open(file, false, counting);
 }
 
-CSVRecordSet::CSVRecordSet(const QString &file, AnyName)
+CSVRecordSet::CSVRecordSet(const QString &file, AnyName, qint64 recordLimit) : m_recordLimit(recordLimit)
 {
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
@@ -360,7 +360,9 @@ void CSVRecordSet::MovePrevious()
     m_reread = true;
 }
 
-bool CSVRecordSet::atEOF() const { return !isOpen() || (m_fieldEnds.empty() && lastrecord); }
+// A last record cut at the limit may have kept no field: it is still a
+// record, for its reader to refuse.
+bool CSVRecordSet::atEOF() const { return !isOpen() || (m_fieldEnds.empty() && !m_overlong && lastrecord); }
 
 // ---- Fields ----
 

@@ -60,7 +60,7 @@ public:
     // their name ends in ("autoimport.txt", "HalvexPTM.txt"), and a byte
     // order mark at the start of the file is no text of the first field.
     enum AnyName { anyName };
-    CSVRecordSet(const QString &file, AnyName);
+    CSVRecordSet(const QString &file, AnyName, qint64 recordLimit = 0);
     ~CSVRecordSet();
     CSVRecordSet(const CSVRecordSet &) = delete;
     CSVRecordSet &operator=(const CSVRecordSet &) = delete;

@@ -347,7 +347,10 @@ struct Translator::Table {
         return {out, {}};
     }
 
-    QString toDisplay(const QString &s, bool *exact) const
+    // readBack: what the translator makes of a display text, which picks
+    // its table by that text (a print-time field named "\rtf1" shown at the
+    // start of a plain text reads back as styled).
+    template <class ReadBack> QString toDisplay(const QString &s, bool *exact, const ReadBack &readBack) const
     {
         QList<qsizetype> skip;
         QList<std::pair<qsizetype, qsizetype>> tokens;
@@ -359,7 +362,7 @@ struct Translator::Table {
         // no display form gives back (a raw line end or "&" join, a display
         // form among the stored codes) is shown with every form translated.
         for (int round = 0; round < 256; ++round) {
-            const Stored b = back(d);
+            const Stored b = readBack(d);
             if (b.ok() && b.text == s) {
                 if (exact)
                     *exact = true;
@@ -398,7 +401,7 @@ bool startsRtf(const QString &text) { return text.left(5).compare(QLatin1String(
 QString Translator::toDisplay(const QString &stored, bool *exact) const
 {
     const bool rtf = form == Context::Styled || (form == Context::FromText && startsRtf(stored));
-    return (rtf ? styled : plain)->toDisplay(stored, exact);
+    return (rtf ? styled : plain)->toDisplay(stored, exact, [this](const QString &d) { return toStored(d); });
 }
 
 Stored Translator::toStored(const QString &display) const

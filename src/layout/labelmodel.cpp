@@ -58,7 +58,11 @@ int wholeNumber(const QString &text)
 // The text after the first marker up to the first ">" that ends a line (to
 // the end of the text when none does); found tells whether the marker is
 // there at all.
-QString lineValue(const QString &text, const QString &marker, bool *found = nullptr)
+// The value after a marker, to the end of its line and without the ">" that
+// closes it; next (when given) is where the line after it starts. A line
+// without its ">" ends at its line end all the same: its value never takes
+// in the lines after it, which a save would then write into it.
+QString lineValue(const QString &text, const QString &marker, bool *found = nullptr, qsizetype *next = nullptr)
 {
     const qsizetype at = text.indexOf(marker, 0, CI);
     if (found)
@@ -66,8 +70,15 @@ QString lineValue(const QString &text, const QString &marker, bool *found = null
     if (at < 0)
         return {};
     const qsizetype from = at + marker.size();
-    const qsizetype end = text.indexOf(QStringLiteral(">\r"), from);
-    return end < 0 ? text.mid(from) : text.mid(from, end - from);
+    qsizetype end = text.indexOf(kCR, from);
+    if (end < 0)
+        end = text.size();
+    if (next)
+        *next = end < text.size() ? end + 1 : end;
+    QString value = text.mid(from, end - from);
+    if (value.endsWith(QLatin1Char('>')))
+        value.chop(1);
+    return value;
 }
 
 bool equalsCI(const QString &a, const char *b)
@@ -130,6 +141,10 @@ struct ElementReader {
     const QStringList &pieces;
     QString last;
     Origins *origins = nullptr;
+    // The line holds a "Scale" pair of its own: a barcode's scale is that
+    // pair, in its place, and its "W" (the width the writer writes) gives
+    // nothing, so the line reads back with its pairs in the same order.
+    bool scalePair = false;
 
     void came(const QString &key, qsizetype from, qsizetype to)
     {
@@ -185,8 +200,10 @@ struct ElementReader {
                 came(QStringLiteral("h"), i, i);
             } else if (equalsCI(key, "W")) {
                 if (equalsCI(e.type, "Barcode")) {
-                    e.properties.setValue(QStringLiteral("Scale"), value);
-                    came(QStringLiteral("scale"), i, i);
+                    if (!scalePair) {
+                        e.properties.setValue(QStringLiteral("Scale"), value);
+                        came(QStringLiteral("scale"), i, i);
+                    }
                 } else {
                     across(e, e.width, mm(value));
                     came(QStringLiteral("w"), i, i);
@@ -218,6 +235,8 @@ Values readElement(const QStringList &pieces, Origins *origins = nullptr)
 {
     Values v;
     ElementReader r{v, pieces, pieces.isEmpty() ? QString() : pieces.last(), origins};
+    for (const QString &p : pieces)
+        r.scalePair = r.scalePair || p.section(QLatin1Char('='), 0, 0).compare(QLatin1String("Scale"), CI) == 0;
     r.read(0, true);
     return v;
 }
@@ -464,6 +483,11 @@ QString KorvaneLabelItem::StringValue() const
     if (!v.data.isEmpty())
         s += QLatin1String("|Data=") + v.data;
     s += QLatin1Char('|');
+    // A barcode without a scale (a line without its "W") would take the
+    // "W" written above as its scale when read again: the scale it reads
+    // then is written as its first pair, so the line reads back the same.
+    if (equalsCI(v.type, "Barcode") && (!v.properties.HasKey(QStringLiteral("Scale")) || Dictionary::textOf(v.properties.Value(QStringLiteral("Scale"))).isEmpty()))
+        s += QLatin1String("Scale=") + plainDecimal(v.width.mm.value) + QLatin1Char('|');
     for (int i = 0; i < v.properties.Count(); ++i) {
         const QString key = v.properties.Key(i);
         if (equalsCI(key, "image"))
@@ -758,7 +782,8 @@ void KorvaneLabelLayout::readVersioned(const QString &copy, Mode mode)
     }
 
     bool hasHeadings = false;
-    const QString inner = lineValue(copy, QStringLiteral("<Headings="), &hasHeadings);
+    qsizetype from = 0;
+    const QString inner = lineValue(copy, QStringLiteral("<Headings="), &hasHeadings, &from);
     if (!hasHeadings)
         return;
     const QString line = QLatin1String("<Headings=") + inner + QLatin1Char('>') + kCR;
@@ -775,10 +800,6 @@ void KorvaneLabelLayout::readVersioned(const QString &copy, Mode mode)
         }
     }
 
-    const qsizetype at = copy.indexOf(line, 0, CI);
-    if (at < 0)
-        return;
-    const qsizetype from = at + line.size();
     // The sections end where the same headings line starts a line again
     // (an element line that merely ends with that text does not end them).
     const qsizetype again = copy.indexOf(QString(kCR) + line, from - 1, CI);
@@ -977,8 +998,12 @@ QString KorvaneLabelLayout::versionedText() const
     for (const KorvaneOnScreenField &f : fieldNames) {
         if (f.name.isEmpty())
             continue;
-        s += f.database.isEmpty() ? f.name : f.name + kPlusMinus + f.database + kPlusMinus + f.sql;
-        s += QLatin1Char('|');
+        QString piece = f.database.isEmpty() ? f.name : f.name + kPlusMinus + f.database + kPlusMinus + f.sql;
+        // A piece ending with ">" is passed over when read: an empty part
+        // after it keeps the field (a query ending with ">", a name ">").
+        if (piece.endsWith(QLatin1Char('>')))
+            piece += kPlusMinus;
+        s += piece + QLatin1Char('|');
     }
     s += QLatin1Char('>') + kCR;
     s += QLatin1String("<Headings=") + listTitle + QLatin1Char('|');

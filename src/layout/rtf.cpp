@@ -20,6 +20,19 @@ constexpr char16_t kCp1252[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026
 
 enum class Dest { Text, FontTable, ColourTable, Skip };
 
+// A font name as the table holds it, the same at both ends: without
+// control characters or ";" (which would end the entry), trimmed. A name
+// left empty is no font.
+QString fontNameOf(const QString &name)
+{
+    QString n;
+    n.reserve(name.size());
+    for (const QChar c : name)
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7F && c != QLatin1Char(';'))
+            n += c;
+    return n.trimmed();
+}
+
 struct State {
     Run fmt;
     int align = AlignDefault;
@@ -95,18 +108,18 @@ private:
         const State leaving = stack.last();
         if (stack.size() > 1)
             stack.removeLast();
-        // A font table entry of its own group: its name ends with the group.
-        if (leaving.dest == Dest::FontTable && leaving.fontIndex >= 0 && cur().dest == Dest::FontTable)
+        // A font table entry of its own group: its name ends with the group,
+        // not with a group inside it (a character written as {\uN}).
+        if (leaving.dest == Dest::FontTable && leaving.fontIndex >= 0 && cur().dest == Dest::FontTable &&
+            cur().fontIndex != leaving.fontIndex)
             finishFontName(leaving.fontIndex);
     }
 
     void finishFontName(int index)
     {
-        QString name = fontName.trimmed();
-        if (name.endsWith(QLatin1Char(';')))
-            name.chop(1);
+        const QString name = fontNameOf(fontName);
         if (!fonts.contains(index))
-            fonts.insert(index, name.trimmed());
+            fonts.insert(index, name);
         fontName.clear();
     }
 
@@ -234,6 +247,15 @@ private:
         return QChar(b);
     }
 
+    // \uN: a signed 16-bit unit, then \uc's count of fallback characters
+    // skipped; anything outside that range is no character.
+    void unicodeChar(qint64 p)
+    {
+        const qint64 code = p < 0 ? p + 65536 : p;
+        addChar(code >= 0 && code <= 0xFFFF && p >= -32768 ? QChar(char16_t(code)) : QChar(QChar::ReplacementCharacter));
+        pendingSkip = cur().uc;
+    }
+
     void word_(const QString &w, bool hasParam, qint64 p)
     {
         State &s = cur();
@@ -251,6 +273,10 @@ private:
         } else if (s.dest == Dest::FontTable) {
             if (w == QLatin1String("f"))
                 s.fontIndex = v;
+            else if (w == QLatin1String("u") && hasParam)
+                unicodeChar(p);  // a font name beyond ASCII
+            else if (w == QLatin1String("uc"))
+                s.uc = qBound(0, v, 10);
         } else if (s.dest == Dest::ColourTable) {
             if (w == QLatin1String("red"))
                 red = qBound(0, v, 255), colourSeen = true;
@@ -271,10 +297,7 @@ private:
         } else if (w == QLatin1String("tab")) {
             addChar(QLatin1Char('\t'));
         } else if (w == QLatin1String("u") && hasParam) {
-            // A signed 16-bit unit; anything outside that range is no character.
-            const qint64 code = p < 0 ? p + 65536 : p;
-            addChar(code >= 0 && code <= 0xFFFF && p >= -32768 ? QChar(char16_t(code)) : QChar(QChar::ReplacementCharacter));
-            pendingSkip = s.uc;
+            unicodeChar(p);
         } else if (w == QLatin1String("uc")) {
             s.uc = qBound(0, v, 10);
         } else if (w == QLatin1String("plain")) {
@@ -312,7 +335,7 @@ private:
                 s.fmt.colour = 0;
             }
         }
-        if (s.dest == Dest::Text && pendingSkip > 0 && w != QLatin1String("u"))
+        if ((s.dest == Dest::Text || s.dest == Dest::FontTable) && pendingSkip > 0 && w != QLatin1String("u"))
             --pendingSkip;
         // Paragraph alignment follows the paragraph's last setting.
         if (s.dest == Dest::Text && !paraStarted)
@@ -400,10 +423,8 @@ void writeText(QString &out, const QString &text)
 
 QString fontEntry(const QString &name)
 {
-    QString n = name;
-    n.remove(QLatin1Char(';'));
     QString out;
-    writeText(out, n);
+    writeText(out, name);
     return out;
 }
 
@@ -477,8 +498,9 @@ QString write(const Document &doc)
     QList<QRgb> colours;
     for (const Paragraph &p : doc.paragraphs)
         for (const Run &r : p.runs) {
-            if (!r.font.isEmpty() && !fonts.contains(r.font))
-                fonts << r.font;
+            const QString font = fontNameOf(r.font);
+            if (!font.isEmpty() && !fonts.contains(font))
+                fonts << font;
             if (r.hasColour && !colours.contains(r.colour))
                 colours << r.colour;
         }
@@ -488,7 +510,7 @@ QString write(const Document &doc)
     bool unnamed = false;
     for (const Paragraph &p : doc.paragraphs)
         for (const Run &r : p.runs)
-            unnamed |= r.font.isEmpty();
+            unnamed |= fontNameOf(r.font).isEmpty();
     const int firstFont = unnamed ? 1 : 0;
     QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\uc0\\deff0");
     if (!fonts.isEmpty()) {
@@ -516,8 +538,8 @@ QString write(const Document &doc)
             out += QLatin1String("\\qr");
         for (const Run &r : p.runs) {
             out += QLatin1String("\\plain");
-            if (!r.font.isEmpty())
-                out += QStringLiteral("\\f%1").arg(fonts.indexOf(r.font) + firstFont);
+            if (const QString font = fontNameOf(r.font); !font.isEmpty())
+                out += QStringLiteral("\\f%1").arg(fonts.indexOf(font) + firstFont);
             if (r.halfPoints > 0)
                 out += QStringLiteral("\\fs%1").arg(r.halfPoints);
             if (r.bold)

@@ -10,7 +10,9 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <QLocale>
 #include <cmath>
+#include <limits>
 
 #include "plist/values.h"
 
@@ -70,7 +72,7 @@ private:
         for (int i = 0; i < dict.Count(); ++i) {
             const QString key = dict.Key(i);
             indent(depth);
-            m_x.writeTextElement(QStringLiteral("key"), key);
+            textElement(QStringLiteral("key"), key);
             value(dict.Value(key), depth);
         }
     }
@@ -84,7 +86,28 @@ private:
     void text(const char *name, const QString &content, int depth)
     {
         indent(depth);
-        m_x.writeTextElement(QString::fromLatin1(name), content);
+        textElement(QString::fromLatin1(name), content);
+    }
+
+    // A reader folds a CR written as it is into LF (XML's line-end rule):
+    // each CR goes out as a character reference, so it comes back a CR.
+    void textElement(const QString &name, const QString &content)
+    {
+        if (!content.contains(QLatin1Char('\r'))) {
+            m_x.writeTextElement(name, content);
+            return;
+        }
+        m_x.writeStartElement(name);
+        qsizetype from = 0;
+        for (qsizetype cr = content.indexOf(QLatin1Char('\r')); cr >= 0;
+             from = cr + 1, cr = content.indexOf(QLatin1Char('\r'), from)) {
+            if (cr > from)
+                m_x.writeCharacters(content.mid(from, cr - from));
+            m_x.writeEntityReference(QStringLiteral("#13"));
+        }
+        if (from < content.size())
+            m_x.writeCharacters(content.mid(from));
+        m_x.writeEndElement();
     }
 
     void base64(const char *name, const QByteArray &bytes, int depth)
@@ -304,7 +327,7 @@ private:
         else if (name == QLatin1String("integer"))
             return integer(text, out);
         else if (name == QLatin1String("real"))
-            out = Dictionary::leadingNumber(text);
+            out = real(text);
         else if (name == QLatin1String("date"))
             return date(text, out);
         else if (name == QLatin1String("data"))
@@ -327,10 +350,35 @@ private:
         return true;
     }
 
+    // The number as other writers write it: blanks and line ends around
+    // it, an exponent, "inf"; a text that is none still gives its leading
+    // number.
+    static double real(const QString &text)
+    {
+        const QString t = text.trimmed();
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        return ok ? d : Dictionary::leadingNumber(t);
+    }
+
     static bool integer(const QString &text, QVariant &out)
     {
         bool ok = false;
-        const qint64 exact = text.trimmed().toLongLong(&ok);
+        const QString t = text.trimmed();
+        // Other writers may write an integer in hexadecimal after "0x".
+        if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+            const qulonglong hex = QStringView(t).mid(2).toULongLong(&ok, 16);
+            if (ok && !t.mid(2).startsWith(QLatin1Char('+')) && !t.mid(2).startsWith(QLatin1Char('-'))) {
+                if (hex <= qulonglong(INT_MAX))
+                    out = int(hex);
+                else if (hex <= qulonglong(std::numeric_limits<qint64>::max()))
+                    out = qint64(hex);
+                else
+                    out = hex;
+                return true;
+            }
+        }
+        const qint64 exact = t.toLongLong(&ok);
         if (ok) {
             out = (exact >= INT_MIN && exact <= INT_MAX) ? QVariant(int(exact)) : QVariant(exact);
             return true;
@@ -384,11 +432,14 @@ QString XMLDictionary::realText(double value)
 {
     if (std::isnan(value) || std::isinf(value))
         return QString::number(value);
-    QString s = QString::number(std::fabs(value), 'f', 15);
-    while (s.endsWith(QLatin1Char('0')))
-        s.chop(1);
-    if (s.endsWith(QLatin1Char('.')))
-        s += QLatin1Char('0');
+    // The shortest text that reads back as the same double: in plain
+    // decimals where that stays short, else with an exponent, so that a
+    // tiny value is never written as 0 nor a long one cut.
+    const double a = std::fabs(value);
+    QString s = a == 0 || (a >= 1e-4 && a < 1e16) ? QString::number(a, 'f', QLocale::FloatingPointShortest)
+                                                   : QString::number(a, 'g', QLocale::FloatingPointShortest);
+    if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e')))
+        s += QLatin1String(".0");
     if (s.startsWith(QLatin1String("0.")))
         s.remove(0, 1);
     if (value < 0 && s != QLatin1String(".0"))

@@ -37,8 +37,10 @@ public:
     static bool LoadXML(Dictionary &dict, const QString &file);
     static bool LoadXMLText(Dictionary &dict, const QByteArray &text);
 
-    // The "real" text: at most 15 decimals, at least one, no leading zero
-    // before the point (3 gives "3.0", 0.25 ".25", 0 ".0").
+    // The "real" text: the shortest that reads back as the same double, at
+    // least one decimal, no leading zero before the point (3 gives "3.0",
+    // 0.25 ".25", 0 ".0"); below 1e-4 and from 1e16 on with an exponent
+    // ("1e-20").
     static QString realText(double value);
     // What a dictionary reads as on its own (no merge), or false.
     static bool parse(const QByteArray &text, Dictionary &out);

@@ -7,8 +7,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringDecoder>
 #include <QUuid>
 
+#include "layout/macroman.h"
 #include "records/bookingforms.h"
 #include "state/appstate.h"
 
@@ -109,13 +111,39 @@ QString tillFolder()
     return folder;
 }
 
+namespace {
+
+bool validUtf8(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    (void)QString(utf8(bytes));
+    return !utf8.hasError();
+}
+
+// A value's bytes: UTF-8; a text that only fits its length byte in Mac
+// Roman (a heading an older till wrote and this one read) goes back in
+// Mac Roman, provided it reads back as the same text.
+std::optional<QByteArray> valueBytes(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    if (utf8.size() <= 255)
+        return utf8;
+    const QByteArray legacy = parselabels::toMacRoman(text);
+    if (legacy.size() <= 255 && !validUtf8(legacy) && parselabels::fromMacRoman(legacy) == text)
+        return legacy;
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QByteArray> packValues(const QStringList &texts)
 {
     QByteArray out;
     for (const QString &t : texts) {
-        const QByteArray b = t.toUtf8();
-        if (b.size() > 255)
+        const std::optional<QByteArray> value = valueBytes(t);
+        if (!value)
             return std::nullopt;
+        const QByteArray &b = *value;
         out.append(char(quint8(b.size())));
         out.append(b);
     }
@@ -130,7 +158,9 @@ QStringList unpackValues(const QByteArray &bytes, int count)
         const int n = quint8(bytes.at(at));
         if (at + 1 + n > bytes.size())
             break;
-        out << QString::fromUtf8(bytes.mid(at + 1, n));
+        // UTF-8 where valid, else the Mac Roman the older till wrote.
+        const QByteArray value = bytes.mid(at + 1, n);
+        out << (validUtf8(value) ? QString::fromUtf8(value) : parselabels::fromMacRoman(value));
         at += 1 + n;
     }
     return out;

@@ -32,11 +32,13 @@ struct ReceiptSettings {
     bool operator==(const ReceiptSettings &) const = default;
 };
 
-// Length-prefixed values: the texts in order; nothing when one is longer
-// than 255 bytes.
+// Length-prefixed values: the texts in order, each in UTF-8, or in Mac Roman
+// when only that fits (a value an older till wrote, read back the same);
+// nothing when one fits 255 bytes in neither.
 std::optional<QByteArray> packValues(const QStringList &texts);
 // The values a file holds from its first byte, at most count; a value cut
-// short ends the list.
+// short ends the list. Each is read as UTF-8 where its bytes are valid
+// UTF-8, else as Mac Roman, the encoding of the older till's files.
 QStringList unpackValues(const QByteArray &bytes, int count);
 
 // What opening the till reads and makes: the counter, the settings, the

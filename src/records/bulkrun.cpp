@@ -40,6 +40,23 @@ void repairLastLine(const QString &path)
     f.write("\r", 1);
 }
 
+QString storedId(QString id)
+{
+    qsizetype marks = 0;
+    while (marks < id.size() && id.at(marks) == QChar(0xFEFF))
+        ++marks;
+    if (marks > 0)
+        id.remove(0, marks);
+    return id;
+}
+
+void refuseOverlong(const CSVRecordSet &rs)
+{
+    if (rs.Overlong())
+        throw Stop{QStringLiteral("Line %1 of the file is longer than 1 MB, more than any record can hold.")
+                       .arg(rs.RecordIndex + 1)};
+}
+
 QString chosenScanFile(const QString &file, int mode)
 {
     const QString path = mode == 1 ? supportFile(file) : file;

@@ -11,6 +11,7 @@
 // else stops it, so a run stopped half way never leaves half its rows. The
 // own server (type 3) has no transactions: there each statement stands on
 // its own, and a stop says how many rows were kept.
+#include "db/csvrecordset.h"
 #include "db/database.h"
 
 #include <QElapsedTimer>
@@ -35,6 +36,21 @@ QString supportFile(const QString &name);
 // run is over before it starts: "Update cancelled no file chosen" is shown
 // and the result is empty.
 QString chosenScanFile(const QString &file, int mode);
+
+// What one record of a scan or exchange file may hold in memory: scans and
+// handheld records are short, so a file without line ends, or one
+// enormous field, is refused once it passes this instead of read whole.
+constexpr qint64 kRecordLimit = 1 << 20;
+
+// Throws the stop for the current record when it ran past kRecordLimit
+// (a record set opened with that limit).
+void refuseOverlong(const CSVRecordSet &rs);
+
+// An id read from a scan or exchange file as it will be stored: a leading
+// U+FEFF is a byte order mark, no text (a reader that joins files leaves one
+// at the start of a line; SQLite drops it from bound text), so an id is
+// checked for emptiness and matched without it.
+QString storedId(QString id);
 
 // Makes sure the file's last record ends with a line end, so its last scan
 // is read like the others: one CR is appended after a last byte that is

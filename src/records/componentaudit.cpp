@@ -22,10 +22,12 @@ namespace {
 
 const QString kResultFile = QStringLiteral("importcomponents.txt");
 
+// Every row the audit looks at is looked at through here first.
 QString firstField(const CSVRecordSet &rs)
 {
+    bulk::refuseOverlong(rs);
     const CSVFieldPtr f = rs.IdxField(1);
-    return f ? f->StringValue() : QString();
+    return f ? bulk::storedId(f->StringValue()) : QString();
 }
 
 bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
@@ -63,9 +65,10 @@ public:
         int interval = 0, processed = 0;
         while (!m_rs.atEOF()) {
             const QString id = firstField(m_rs);
-            if (!id.isEmpty()) {
+            // The numbering row is no item's id: it opens no section.
+            if (!id.isEmpty() && id != QLatin1String("*****")) {
                 m_line = m_rs.RecordIndex + 1;
-                const bool known = id != QLatin1String("*****") && knownItem(id);
+                const bool known = knownItem(id);
                 m_rs.MoveNext();
                 QStringList scanned;
                 while (!m_rs.atEOF() && !same(firstField(m_rs), id)) {
@@ -222,7 +225,7 @@ AuditOutcome run(bool counts, const QString &file, int mode)
     const bulk::Running done(running, true);
 
     bulk::repairLastLine(path);
-    CSVRecordSet rs(path, CSVRecordSet::anyName);
+    CSVRecordSet rs(path, CSVRecordSet::anyName, bulk::kRecordLimit);
     datastore::import = 1;
     ui::service().progressShow(QStringLiteral("Component Checking In Progress..."));
     bulk::Unit items(init::itemsbase);

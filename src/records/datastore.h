@@ -100,6 +100,9 @@ QString sqlunescape(const QString &text);
 // doubled, single quotes as typed (what a literal made by sqlescape leaves
 // in the database). Values are bound in this form.
 QString storedform(const QString &text);
+// The value storedform was given: each pair of double quotes made one,
+// single quotes left as they are.
+QString shownform(const QString &text);
 
 // ---- Record stamps ----
 // The system's short date and time forms and the moment in total seconds

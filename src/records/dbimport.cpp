@@ -1,5 +1,6 @@
 #include "records/dbimport.h"
 
+#include "state/numbertext.h"
 #include "state/runstate.h"
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <climits>
+#include <cmath>
 #include <string>
 #include <unordered_map>
 
@@ -48,7 +50,7 @@ int mapNumber(const QStringList &list, int row)
         return 0;
     bool ok = false;
     const double n = list.at(row).trimmed().toDouble(&ok);
-    return ok ? static_cast<int>(n) : 0;
+    return ok ? numbertext::wholeNumber<int>(n) : 0;
 }
 
 // A cell's value as it is stored: up to the first CR LF only.
@@ -135,6 +137,16 @@ bool blankLine(const CSVRecordSet &rs)
     return true;
 }
 
+// A row of one field holding only byte order marks (what joined files
+// leave) is as blank as an empty one: its id would be stored empty.
+bool onlyMarks(const CSVRecordSet &rs)
+{
+    if (rs.FieldCount() != 1)
+        return false;
+    const CSVFieldPtr f = rs.IdxField(1);
+    return f && f->StringValue().startsWith(QChar(0xFEFF)) && bulk::storedId(f->StringValue()).isEmpty();
+}
+
 class Importer {
 public:
     Importer(const savekinds::Kind &k, const ImportRun &run, CSVRecordSet &rs) : m_k(k), m_run(run), m_rs(rs)
@@ -186,7 +198,7 @@ public:
                 m_record = m_rs.RecordIndex + 1;
                 throw Stop{stopAt(QStringLiteral("it is longer than 1 MB, more than any record can hold."))};
             }
-            if (!blankLine(m_rs)) {
+            if (!blankLine(m_rs) && !onlyMarks(m_rs)) {
                 ++result.read;
                 m_record = m_rs.RecordIndex + 1;
                 if (m_k.number == 0)
@@ -275,7 +287,8 @@ private:
         const CSVFieldPtr f = m_rs.IdxField(column);
         if (!f)
             throw Stop{stopAt(QStringLiteral("it has no column %1 for the id.").arg(m_idColumnText))};
-        const QString text = f->StringValue();
+        // The id as it will be stored: a leading byte order mark is no text.
+        const QString text = bulk::storedId(f->StringValue());
         // A blank id is not padded: as zeros every blank id would be one
         // record, each row overwriting the one before.
         if (m_run.padding > 0 && !text.trimmed().isEmpty())
@@ -547,7 +560,14 @@ QString importdate(const QString &seconds, bool swap)
     double n = seconds.trimmed().toDouble();
     if (n < 0)
         n = 2147483647.0 - n - 95385600.0;
-    const QDateTime moment = QDateTime(QDate(1904, 1, 1), QTime(0, 0)).addSecs(static_cast<qint64>(n));
+    // A count no calendar reaches ("1e30", "inf", "nan") is no date either.
+    constexpr double kLastSecond = 9999.0 * 366 * 86400;
+    if (!std::isfinite(n) || n > kLastSecond)
+        return {};
+    const QDateTime moment =
+        QDateTime(QDate(1904, 1, 1), QTime(0, 0)).addSecs(numbertext::wholeNumber<qint64>(n));
+    if (!moment.isValid() || moment.date().year() > 9999)
+        return {};
     QString text = stampdate(moment);
     if (swap) {
         const QStringList parts = text.split(QLatin1Char('/'));
@@ -584,8 +604,10 @@ ImportResult dbimport2(const QString &kind, const ImportRun &run)
     } catch (...) {
         failure = QStringLiteral("an unexpected error stopped it.");
     }
-    // The own server has kept each record as it went.
-    const bool kept = importer.db() && !importer.db()->inTransaction() && importer.written() > 0;
+    // The own server has kept each record as it went, and so has each
+    // online lookup, which writes its item as it is answered.
+    const bool kept = (importer.lookingUp() || (importer.db() && !importer.db()->inTransaction())) &&
+                      importer.written() > 0;
     if (!result.committed) {
         if (importer.db())
             du::endtransaction(importer.db(), false);

@@ -144,15 +144,27 @@ SyncOutcome exportItems(const QDir &folder, const QStringList &captions)
         db, QStringLiteral("SELECT itemfield0, itemfield1, itemfield2, itemfield3, itemfield4, itemfield5, itemfield6, "
                            "itemfield16, itemfield36, itemfield7 FROM items WHERE itemfield0 <> '*****'"));
     bulk::Yield yield;
+    QStringList withNul;
     for (; rs && !rs->atEOF(); rs->MoveNext()) {
         QStringList fields{QString()};
         for (int c = 1; c <= 10; ++c) {
             const du::FieldPtr f = rs->IdxField(c);
-            // Stored texts hold their double quotes doubled.
-            const QString v = sqlunescape(f ? f->StringValue() : QString());
+            const QString stored = f ? f->StringValue() : QString();
+            // Ids are stored as typed; the other values in the stored form,
+            // their double quotes doubled and nothing else changed, which
+            // the import applies again: undo exactly that, so every id and
+            // value comes back from the handheld as it left.
+            const QString v = c == 1 ? stored : shownform(stored);
             fields << (c == 9 ? notesField(v) : v);
         }
         fields << QString();
+        // The returned file would be refused whole as no text file: the
+        // item stays off the handheld and the user is told which.
+        if (fields.join(QString()).contains(QChar(0))) {
+            withNul << fields.at(1);
+            yield();
+            continue;
+        }
         items += (csvtext::record(fields) + QLatin1Char('\r')).toUtf8();
         if (++out.records % 50 == 0)
             ui::service().progressSetCaption(
@@ -170,6 +182,13 @@ SyncOutcome exportItems(const QDir &folder, const QStringList &captions)
                        .arg(QDir::toNativeSeparators(folder.absolutePath())));
         return out;
     }
+    if (!withNul.isEmpty())
+        ui::msgbox((withNul.size() == 1 ? QStringLiteral("The %1 %2 holds a NUL character, which the handheld cannot "
+                                                         "send back: it was left out of the files for the handheld.")
+                                        : QStringLiteral("The %1s %2 hold a NUL character, which the handheld cannot "
+                                                         "send back: they were left out of the files for the handheld."))
+                       .arg(init::data1title,
+                            QStringLiteral("\"") + withNul.join(QStringLiteral("\", \"")) + QStringLiteral("\"")));
     out.done = true;
     return out;
 }
@@ -194,8 +213,8 @@ SyncOutcome importItems(const QString &path)
         }
     }
     bulk::repairLastLine(path);
-    CSVRecordSet rs(path, CSVRecordSet::anyName);
-    while (!rs.atEOF() && blankRecord(rs))
+    CSVRecordSet rs(path, CSVRecordSet::anyName, bulk::kRecordLimit);
+    while (!rs.atEOF() && !rs.Overlong() && blankRecord(rs))
         rs.MoveNext();
     if (rs.atEOF()) {
         ui::msgbox(QStringLiteral("Mobile Syncronisation cancelled"));
@@ -212,12 +231,13 @@ SyncOutcome importItems(const QString &path)
         int line = 0;
         for (; !rs.atEOF(); rs.MoveNext(), yield()) {
             line = rs.RecordIndex + 1;
+            bulk::refuseOverlong(rs);
             if (blankRecord(rs))
                 continue;
             const QString why = QStringLiteral("Error in syncronised data at line %1").arg(line);
             if (rs.FieldCount() < 8)
                 throw bulk::Stop{why};
-            const QString id = field(rs, 2);
+            const QString id = bulk::storedId(field(rs, 2));
             if (id.isEmpty() || id == QLatin1String("*****"))
                 throw bulk::Stop{why};
             const QDateTime now = QDateTime::currentDateTime();
@@ -275,7 +295,10 @@ SyncOutcome importItems(const QString &path)
         unit.commit();
         out.done = true;
     } catch (const bulk::Stop &stop) {
+        // The messages below end the sentence themselves.
         failure = stop.why;
+        if (failure.endsWith(QLatin1Char('.')))
+            failure.chop(1);
     } catch (...) {
         failure = QStringLiteral("Error in syncronised data at line %1").arg(rs.RecordIndex + 1);
     }

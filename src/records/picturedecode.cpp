@@ -13,11 +13,18 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace datastore {
 
 namespace {
+
+// The decoded pictures kept for the run, in kilobytes, and the most pixels
+// one of them may have (a quarter of it at 32 bits a pixel, so several fit).
+constexpr int kDecodedBudgetKB = 64 * 1024;
+constexpr qint64 kMaxKeptPicturePixels = qint64(kDecodedBudgetKB) * 1024 / 4 / 4;
 
 quint32 be32(const QByteArray &b, qsizetype at)
 {
@@ -100,7 +107,7 @@ QHash<QByteArray, Verdict> &verdicts()
 }
 QCache<QByteArray, QImage> &decoded()
 {
-    static QCache<QByteArray, QImage> c(64 * 1024);
+    static QCache<QByteArray, QImage> c(kDecodedBudgetKB);
     return c;
 }
 int g_decodes = 0;
@@ -160,6 +167,13 @@ PictureRead decodeNow(const QByteArray &bytes, Verdict *verdict)
                           .arg(size.height());
         out.tooLarge = true;
     } else {
+        // A picture that would not stay within the kept pictures' budget
+        // would be decoded again at every label that shows it: it is read
+        // at a scale that fits (still more pixels than a label draws).
+        if (size.isValid() && qint64(size.width()) * size.height() > kMaxKeptPicturePixels) {
+            const double scale = std::sqrt(double(kMaxKeptPicturePixels) / (double(size.width()) * size.height()));
+            reader.setScaledSize(QSize(std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale))));
+        }
         out.image = reader.read();
         if (!out.image.isNull() && !fits(out.image.width(), out.image.height())) {
             out.image = QImage();

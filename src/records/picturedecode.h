@@ -10,7 +10,10 @@
 //
 // Each verdict is kept for the run by the picture's content (SHA-1), so a
 // label run over many records, or the editor drawing the same layout again
-// and again, decodes a picture once. A refused picture is written to the
+// and again, decodes a picture once; the decoded pictures are kept within a
+// 64 MB budget, and one whose pixels would take more than a quarter of it
+// is decoded at the scale that takes a quarter (still more than a label
+// draws), so it is kept too. A refused picture is written to the
 // program's log once, naming whose picture it is; callers that keep a fault
 // list (the label walk) add it there too.
 #include <QByteArray>

@@ -27,4 +27,11 @@ QString storedform(const QString &text)
     return replacedInTurn(text, {{"\"", "\"\""}});
 }
 
+QString shownform(const QString &text)
+{
+    if (!text.contains(QLatin1Char('"')))
+        return text;
+    return replacedInTurn(text, {{"\"\"", "\""}});
+}
+
 } // namespace datastore

@@ -6,6 +6,7 @@
 #include "records/count.h"
 #include "records/datastore.h"
 #include "records/lookuputil.h"
+#include "state/numbertext.h"
 #include "state/runstate.h"
 #include "ui/uiservice.h"
 
@@ -22,10 +23,12 @@ namespace {
 
 const QString kNothing = QStringLiteral("Nothing was changed.");
 
+// Every row the count looks at is looked at through here first.
 QString firstField(const CSVRecordSet &rs)
 {
+    bulk::refuseOverlong(rs);
     const CSVFieldPtr f = rs.IdxField(1);
-    return f ? f->StringValue() : QString();
+    return f ? bulk::storedId(f->StringValue()) : QString();
 }
 
 bool isDel(const QString &text) { return text.compare(QLatin1String("del"), Qt::CaseInsensitive) == 0; }
@@ -50,8 +53,9 @@ bool countRow(const QString &text)
     return shortNumber(text, v) && v < 100;
 }
 
-// A number made whole toward zero.
-qint64 whole(double v) { return static_cast<qint64>(v); }
+// A number made whole toward zero; one past the 64-bit range holds at its
+// end (and is then refused as too large), NaN reads 0.
+qint64 whole(double v) { return numbertext::wholeNumber<qint64>(v); }
 
 QString quantityText(double v)
 {
@@ -80,6 +84,17 @@ public:
                 continue;
             }
             m_line = m_rs.RecordIndex + 1;
+            if (isDel(id)) {
+                // "del" where an id stands cancels the scan after it and is
+                // never an id itself, whatever follows it: a user scans it
+                // to take back a scan, and an item called "del" is never
+                // meant.
+                m_rs.MoveNext();
+                if (!m_rs.atEOF())
+                    m_rs.MoveNext();
+                m_yield();
+                continue;
+            }
             qint64 count = 1;
             if (m_rs.FieldCount() == 2) {
                 const CSVFieldPtr second = m_rs.IdxField(2);
@@ -92,11 +107,6 @@ public:
                     count = 1;
                 } else if (countRow(firstField(m_rs))) {
                     count = countRun(id);
-                } else if (isDel(id)) {
-                    // "del" drops itself and the scan after it.
-                    m_rs.MoveNext();
-                    m_yield();
-                    continue;
                 } else {
                     m_rs.MovePrevious();
                     count = 1;
@@ -230,7 +240,7 @@ StockCountOutcome run(bool add, const QString &file, int mode)
     const bulk::Running done(running, true);
 
     bulk::repairLastLine(path);
-    CSVRecordSet rs(path, CSVRecordSet::anyName);
+    CSVRecordSet rs(path, CSVRecordSet::anyName, bulk::kRecordLimit);
     datastore::import = 1;
     ui::service().progressShow(QStringLiteral("Quantity Importing In Progress..."));
     bulk::Unit unit(init::itemsbase);

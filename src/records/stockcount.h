@@ -12,7 +12,8 @@
 // (1 then 2 counts 12, 5 then 12 counts 62), a "del" among them setting the
 // count back to 0; an id with no count rows counts 1. Only number texts
 // count: a short id such as "BOX" after an id is an id of its own. A "del"
-// where an id is expected drops itself and the row after it. Blank rows,
+// where an id is expected drops itself and the row after it, whatever that
+// row holds (a "del" is never an item's id). Blank rows,
 // and the numbering row "*****", are passed over.
 //
 // The run is one unit of work (records/bulkrun.h): a refused statement or a

@@ -44,7 +44,7 @@ yesno::yesno(QWidget *parent)
     m_cancel->hide();
     for (auto [button, answer] : {std::pair{m_yes, ui::Answer::Yes}, {m_no, ui::Answer::No},
                                   {m_cancel, ui::Answer::Cancel}})
-        connect(button, &ButtonBox::Action, this, [this, answer] { finish(answer); });
+        connect(button, &ButtonBox::Action, this, [this, a = answer] { finish(a); });
     connect(m_yes, &ButtonBox::KeyDown, this, [this](const QString &key, bool *handled) {
         handleKey(key);
         *handled = true;

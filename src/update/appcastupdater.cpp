@@ -14,6 +14,7 @@
 #include "state/appstate.h"
 #include "state/dictionary.h"
 #include "state/exceptions.h"
+#include "state/numbertext.h"
 #include "update/updatewin.h"
 
 namespace update {
@@ -46,8 +47,18 @@ public:
     void updateCheckResult(const CheckResult &result) override { AppcastUpdater::DefaultUpdateHandler(result); }
 };
 
-// The value of a text's leading number, as an integer.
-qint64 val(const QString &text) { return qint64(Dictionary::leadingNumber(text)); }
+// The value of a text's leading number, as an integer: a feed can write a
+// number past the 64-bit range ("1e300", a version part of twenty digits),
+// which holds at the range's end instead of overflowing the conversion.
+qint64 val(const QString &text) { return numbertext::wholeNumber<qint64>(Dictionary::leadingNumber(text)); }
+
+// An enclosure's length in bytes; one no file can have (negative, past the
+// 64-bit range) is no size at all and reads 0, as a missing one does.
+qint64 lengthOf(const QString &text)
+{
+    const double n = Dictionary::leadingNumber(text);
+    return n >= 0 && n < 9.2e18 ? numbertext::wholeNumber<qint64>(n) : 0;
+}
 
 // ---- A small tree of the feed: elements and their non-blank texts ----
 struct Node {
@@ -362,7 +373,7 @@ bool AppcastUpdater::checkPage(const QByteArray &body)
             offer.releaseDate = date;
             offer.releaseNotesURL = notes;
             offer.downloadURL = enclosure->attribute(QStringLiteral("url"));
-            offer.sizeInBytes = val(enclosure->attribute(QStringLiteral("length")));
+            offer.sizeInBytes = lengthOf(enclosure->attribute(QStringLiteral("length")));
             offer.feedLink = feedLink;
             report(offer);
             return true;

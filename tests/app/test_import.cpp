@@ -259,14 +259,17 @@ TEST_P(Import, BlankIdsAndEmptyRecordsAndDatesWriteNothing)
     setPref("itemsuffix", "");
     datastore::nextitemprefix = "N";
     datastore::nextitembody = "000500";
-    import("items", file("padded.csv", "42,Lamp\n,Chair\n,,,\n\"\",\"\"\n7,Desk\n"), false, 6);
+    // A row of a byte order mark alone is blank too, and one before an id
+    // is no part of it.
+    import("items", file("padded.csv", "42,Lamp\n,Chair\n,,,\n\"\",\"\"\n\xEF\xBB\xBF\n\xEF\xBB\xBF" "7,Desk\n"), false, 6);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(items("itemfield0, itemfield1"), QStringList({"000007|Desk", "000042|Lamp", "N000500|Chair"}));
     EXPECT_EQ(init::numitems, 3);
 
-    // Due Back: "0" and an empty cell store no date.
+    // Due Back: "0", an empty cell and a count no calendar reaches store
+    // no date.
     startpages::openImportWizard("items");
-    chooser.path = file("due.csv", "D1,0\nD2,\nD3,86400\n");
+    chooser.path = file("due.csv", "D1,0\nD2,\nD3,86400\nD4,1e30\nD5,inf\nD6,nan\nD7,-1e30\nD8,-inf\n");
     w().Box4(19)->push();
     w().PopupMenu3()->setListIndex(0);
     kinds::Listbox *map = w().ListBox5();
@@ -278,7 +281,7 @@ TEST_P(Import, BlankIdsAndEmptyRecordsAndDatesWriteNothing)
     const QString day = QLocale::system().toString(QDate(1904, 1, 2), QLocale::ShortFormat);
     EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield0, itemfield9, itemfield36 FROM items WHERE itemfield0 LIKE 'D%' "
                                     "ORDER BY itemfield0"),
-              QStringList({"D1||", "D2||", "D3|" + day + "|"}));
+              QStringList({"D1||", "D2||", "D3|" + day + "|", "D4||", "D5||", "D6||", "D7||", "D8||"}));
 }
 
 TEST_P(Import, TheNumberingRowIsNoRecord)

@@ -119,6 +119,7 @@ TEST_P(StockCommands, AddAndRemoveItemCountsFromTheMainMenuWithAChosenFile)
 {
     addItem("A1", "IN", "4");
     addItem("B2", "IN", "");
+    w().currentitem = 2;
     {
         ScanFileAnswer answer(file("counted.txt", "A1\r1\r2\rB2,3\rNEW1\r"));
         mainMenu("Add Item Counts");
@@ -129,11 +130,14 @@ TEST_P(StockCommands, AddAndRemoveItemCountsFromTheMainMenuWithAChosenFile)
                                    "ORDER BY itemfield0"),
               GetParam() == 0 ? "A1|16|IN\nB2|3|IN\nNEW1|1|NEW" : "A1\t16\tIN\nB2\t3\tIN\nNEW1\t1\tNEW");
     EXPECT_EQ(init::numitems, 3);
+    // The item page's position counts the item the count made.
+    EXPECT_EQ(w().currentitem, 3);
     {
-        ScanFileAnswer answer(file("out.txt", "A1,6\r\n"));
+        ScanFileAnswer answer(file("out.txt", "A1,6\r\nNEW2\rNEW3,2\r"));
         mainMenu("Remove Item Counts");
     }
     EXPECT_EQ(cli(init::itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'A1'"), "10");
+    EXPECT_EQ(w().currentitem, 5);
 
     // The dialog cancelled: nothing counted, the start page.
     w().TabPanel1()->setValue(3);

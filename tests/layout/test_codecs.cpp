@@ -204,6 +204,36 @@ TEST(Rtf, ReadWriteReadGivesTheSameDocument)
     EXPECT_EQ(fonts.paragraphs[0].runs[0].font, QString());
     EXPECT_EQ(fonts.paragraphs[0].runs[1].font, QStringLiteral("Courier"));
 
+    // Font names: accented and CJK names come back whole; a name is kept
+    // without control characters or ";", trimmed, a blank one is no font,
+    // the same after a save and a reopen as after the first.
+    const struct {
+        QString font, back;
+    } names[] = {
+        {QString::fromUtf8("Mélange Sans"), QString::fromUtf8("Mélange Sans")},
+        {QString::fromUtf8("ヒラギノ角ゴ ProN"), QString::fromUtf8("ヒラギノ角ゴ ProN")},
+        {QString::fromUtf8("Ünï 9"), QString::fromUtf8("Ünï 9")},
+        {QStringLiteral("A\x01" "B\tC"), QStringLiteral("ABC")},
+        {QStringLiteral("   "), QString()},
+        {QStringLiteral(" Pad "), QStringLiteral("Pad")},
+        {QStringLiteral("Semi;colon"), QStringLiteral("Semicolon")},
+    };
+    for (const auto &n : names) {
+        rtf::Document d = rtf::fromPlain(QStringLiteral("x"));
+        d.format(0, 1, [&](rtf::Run &r) { r.font = n.font; });
+        const QString written = rtf::write(d);
+        const rtf::Document back = rtf::read(written);
+        ASSERT_EQ(back.paragraphs.size(), 1);
+        ASSERT_EQ(back.paragraphs[0].runs.size(), 1);
+        EXPECT_EQ(back.paragraphs[0].runs[0].font, n.back) << written.toStdString();
+        EXPECT_EQ(rtf::write(back), written);
+    }
+    // What the writer wrote before: each character of the name in a group.
+    const rtf::Document earlier =
+        rtf::read(QStringLiteral("{\\rtf1\\uc0{\\fonttbl{\\f0\\fnil M{\\u233}lange {\\u-32767}Sans;}}\\plain\\f0 x}"));
+    ASSERT_EQ(earlier.paragraphs.size(), 1);
+    EXPECT_EQ(earlier.paragraphs[0].runs.value(0).font, QStringLiteral("M\u00E9lange \u8001Sans"));
+
     // Documents made in the program: every paragraph, empty ones too.
     for (const QString &plain : {QStringLiteral("a\n"), QStringLiteral("\na\n\n"), QStringLiteral(""),
                                  QStringLiteral("\u00A7") + QStringLiteral("\x0c") + QStringLiteral("12")}) {

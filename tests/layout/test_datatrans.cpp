@@ -319,6 +319,12 @@ TEST_F(DataTransTest, PositionsCaptionsAndCollisions)
     expectPairs({{"mids([itemfield16],1,(2))", "{Mid([Item.Size (mm)],1,(2))}"}});
     expectWholeTable();
 
+    // A print-time field whose display form would start a styled text: at
+    // the start it keeps its code, elsewhere it shows by its name.
+    openLayout(QStringLiteral("halvxitems"), {}, {"\\rtf1", "B", "\\RTF x"});
+    expectPairs({{"%f2%", "%f2%"}, {"%f4%^%f2%", "%f4%&{\\rtf1}"}, {"%f3%^%f2%", "{B}&{\\rtf1}"}}, false);
+    openLayout(QStringLiteral("halvxitems"), {}, {"SerialNum", "Batch", "Batch", "", "%f3%", "{x}"});
+
     // Equal titles: the user field whose display form is an item's stays.
     init::data2title = QStringLiteral("item");
     expectPairs({{"[userfield0]^[userfield1]", "[userfield0]&[item.Title]"}}, false);

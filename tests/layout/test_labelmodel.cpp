@@ -304,6 +304,50 @@ TEST_F(LabelModelTest, WriterRoundTripIsByteIdentical)
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
+// Malformed print-time field and barcode lines: a loaded layout saved, loaded
+// again and saved gives the same bytes, and keeps its sections.
+TEST_F(LabelModelTest, MalformedLinesSaveTheSameTheSecondTime)
+{
+    const struct {
+        int line;
+        const char *text;
+    } cases[] = {
+        // A print-time field line without its closing ">", or with text
+        // after it, ends at its line end.
+        {3, "<OSF|Item\u00B1halvxitem\u00B1select|Batch|t"},
+        {3, "t<OSF|Item\u00B1halvxitem\u00B1select|Batch|>e"},
+        {3, "<OSF|Item\u00B1halvxitem\u00B1select"},
+        // A field whose query ends with ">", a field named ">".
+        {3, "<OSF|Item\u00B1halvxitem\u00B1select>\u00B1DBatch|>"},
+        {3, "<OSF|IteT|halvxitem\u00B1select|Btch|>\u00B1"},
+        // A barcode's pair before its "W", a barcode without a "W", with an
+        // empty one, with its "W" on a line of its own.
+        {6, "<Barcode|1=2|Y=3|W=50|H=8|Data=Hello|Type=Code 128|Width=2|>"},
+        {6, "<Barcode|X=2|Y=3W=50H=8|Data=Hello|Type=Code 128|Widh=2|>"},
+        {6, "<Barcode|X=2|Y=3|W==0|H=8|Data=Hello|Type=Code 128|Width=2|>"},
+        {6, "<Barcode|X=2|Y=3|W=|0|H=~|Data=Hello|Type=Code 128|Width=2|>"},
+        {6, "<Barcode|\r=2|Y=3|W=50|H=8|Data=ello|Type=Code 128|Width=2|>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        QStringList lines = kNineLines;
+        lines[3] = QStringLiteral("<OSF|Item\u00B1halvxitem\u00B1select|Batch|>");
+        lines[6] = QStringLiteral("<Barcode|X=2|Y=3|W=50|H=8|Data=Hello|Type=Code 128|Width=2|>");
+        lines[c.line] = QString::fromUtf8(c.text);
+        const QString source = support.file(QStringLiteral("source.lbl"));
+        ASSERT_TRUE(testutil::writeFile(source, crLines(lines).toUtf8()));
+        const QString first = support.file(QStringLiteral("first.lbl"));
+        const QString second = support.file(QStringLiteral("second.lbl"));
+        const KorvaneLabelLayout loaded(LayoutFile{source});
+        ASSERT_TRUE(loaded.Save(first));
+        const KorvaneLabelLayout again(LayoutFile{first});
+        ASSERT_TRUE(again.Save(second));
+        EXPECT_EQ(testutil::readFile(second).toStdString(), testutil::readFile(first).toStdString());
+        ASSERT_EQ(again.sections.size(), 1u);
+        EXPECT_EQ(again.sections[0]->items.size(), c.line == 6 && QByteArray(c.text).contains('\r') ? 3u : 2u);
+    }
+}
+
 // Element lines whose data holds what section lines hold stay elements of
 // their section: the text reads back the same, line for line.
 TEST_F(LabelModelTest, ElementsHoldingSectionMarksReadBackTheSame)

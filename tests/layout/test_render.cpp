@@ -672,6 +672,39 @@ TEST(Render, OverrunningPicturesAreRefusedOnceAndNamed)
     EXPECT_TRUE(w.ui.messages().isEmpty());
 }
 
+// Pictures whose decoded form is more than the run keeps (a few bytes of
+// GIF can declare 2521 by 10024 pixels, 101 MB decoded): read at a scale
+// that stays kept, so every label draws it and it is decoded once.
+TEST(Render, APictureTooLargeToKeepIsDecodedOncePerRun)
+{
+    Walk w;
+    datastore::forgetPictureVerdicts();
+    QTemporaryDir dir;
+    const auto gif = [](int width, int height) {
+        QByteArray b("GIF89a");
+        b += char(width & 0xFF), b += char(width >> 8), b += char(height & 0xFF), b += char(height >> 8);
+        b += QByteArray("\x80\x00\x00" "\xFF\x00\x00" "\xFF\x00\x00", 9); // two colours
+        b += QByteArray("\x2C\x00\x00\x00\x00", 5);
+        b += char(width & 0xFF), b += char(width >> 8), b += char(height & 0xFF), b += char(height >> 8);
+        b += QByteArray("\x00\x02\x02\x44\x01\x00\x3B", 7); // clear, one pixel, end
+        return b;
+    };
+    const struct {
+        int width, height;
+    } cases[] = {{2521, 10024}, {10024, 2521}, {5000, 5000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        const QString file = dir.filePath(QStringLiteral("big%1.gif").arg(c.width));
+        ASSERT_TRUE(testutil::writeFile(file, gif(c.width, c.height)));
+        const QStringList items = {QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=%1|Scaling=4").arg(file)};
+        const int decodes = datastore::pictureDecodeCount();
+        for (int labelNo = 0; labelNo < 4; ++labelNo)
+            EXPECT_NE(label(100, 50, items, 72).pixel(30, 10), qRgb(255, 255, 255)); // drawn
+        EXPECT_EQ(datastore::pictureDecodeCount(), decodes + 1);
+        EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
+    }
+}
+
 // A picture file a layout names is read and hashed once while it stands
 // unchanged, not at every label; a file written since (even to the same
 // size with its old modification time put back) shows its new picture,

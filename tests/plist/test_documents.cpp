@@ -122,7 +122,8 @@ TEST_F(Documents, DataLinesOf45AtTheElementsIndentation)
 TEST_F(Documents, RealsColoursAndKindsWithoutAnElement)
 {
     const QList<QPair<double, const char *>> reals = {
-        {3, "3.0"}, {0.25, ".25"}, {-1.5, "-1.5"}, {1.0 / 3, ".333333333333333"}, {0, ".0"}, {1e-20, ".0"}};
+        {3, "3.0"}, {0.25, ".25"}, {-1.5, "-1.5"}, {1.0 / 3, ".3333333333333333"}, {0, ".0"}, {1e-20, "1e-20"},
+        {0.1234567890123456789, ".12345678901234568"}, {4e-16, "4e-16"}, {-2.5e300, "-2.5e+300"}, {1e16, "1e+16"}};
     for (const auto &[value, text] : reals)
         EXPECT_EQ(XMLDictionary::realText(value), QString::fromLatin1(text)) << value;
 
@@ -211,6 +212,54 @@ TEST_F(Documents, LenientReadingOfOddElements)
     // A document without a version is accepted.
     Dictionary v;
     EXPECT_TRUE(XMLDictionary::LoadXMLText(v, "<xmldict><key>a</key><true/></xmldict>"));
+}
+
+// Documents another writer made: plistlib and this reader read the same
+// values from the same bytes (what plistcat writes from its reading
+// plistlib reads as equal), and a save of what was read reads back the same.
+TEST_F(Documents, OtherWritersDocumentsReadAsPlistlibReadsThem)
+{
+    const char *const entries[] = {
+        "<key>r</key><real>\n 1.5\n</real>",
+        "<key>r</key><real>\t-2.5e-3 </real>",
+        "<key>i</key><integer>0x1F</integer>",
+        "<key>i</key><integer>0XfFfFfFfFfF</integer>",
+        "<key>i</key><integer>\n-42\n</integer>",
+        "<key>s</key><string>one&#13;two&#13;&#10;three</string>",
+        "<key>cr&#13;key</key><string>x</string>",
+        "<key>r</key><real>4e-16</real>",
+        "<key>r</key><real>0.1234567890123456789</real>",
+        "<key>r</key><real>1e300</real>",
+        "<key>r</key><real>-2.2250738585072014e-308</real>",
+        "<key>r</key><real>5e-324</real>",
+        "<key>r</key><real>inf</real>",
+        "<key>a</key><array><real>0.1</real><real>123456789012345678</real></array>",
+    };
+    const char kSame[] = R"(
+import plistlib, sys
+a = plistlib.load(open(sys.argv[1], "rb"))
+b = plistlib.load(open(sys.argv[2], "rb"))
+print("equal" if repr(a) == repr(b) else "differ: %r\n%r" % (a, b))
+)";
+    for (const char *entry : entries) {
+        SCOPED_TRACE(entry);
+        const QByteArray doc = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>") +
+                               entry + "</dict></plist>\n";
+        QFile in(file("other.plist"));
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+        in.write(doc);
+        in.close();
+        ASSERT_EQ(plistcat({file("other.plist"), file("ours.plist")}), 0);
+        EXPECT_EQ(plisttest::python(QString::fromLatin1(kSame), {file("other.plist"), file("ours.plist")}).trimmed(),
+                  "equal");
+        // Saved and read again: the same values.
+        Dictionary first, again;
+        ASSERT_TRUE(XMLDictionary::LoadXMLText(first, doc));
+        ASSERT_TRUE(XMLDictionary::LoadXMLText(again, XMLDictionary::ExportXMLString(first, true)));
+        ASSERT_EQ(first.Count(), 1);
+        EXPECT_TRUE(plist::valuesEqual(again.Value(first.Key(0)), first.Value(first.Key(0))));
+        EXPECT_EQ(again.Key(0), first.Key(0));
+    }
 }
 
 TEST_F(Documents, LoadingMergesIntoWhatTheDictionaryHolds)

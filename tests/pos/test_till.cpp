@@ -21,6 +21,7 @@
 #include "pos/escposdecode.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QElapsedTimer>
@@ -200,6 +201,44 @@ TEST_P(TillWindows, FilesOnAFreshFolder)
     EXPECT_EQ(values, (QStringList{"Shop", "Smallsville", "GB 123456789", "7", "2", "1"}));
     till->close();
     EXPECT_EQ(bytesOf(tillFile("TamselPrefs")), QByteArray("\x01" "2"));
+}
+
+// Settings an older till wrote in Mac Roman: read as that, shown, and saved
+// again without a word, in UTF-8 where that fits the length byte, else in
+// the bytes they were.
+TEST_P(TillWindows, SettingsAnOlderTillWroteAreReadAndSavedAgain)
+{
+    const QByteArray accents(200, '\x8E'); // "é" in Mac Roman, 200 times
+    const struct {
+        QByteArray heading;
+        QString shown;
+        QByteArray saved; // the heading's bytes after the save
+    } cases[] = {
+        {"Caf\x8E Ren\x8E", QString::fromUtf8("Café René"), "Caf\xC3\xA9 Ren\xC3\xA9"},
+        {accents, QString(200, QChar(0xE9)), accents},
+        {QByteArray(255, '\xA5'), QString(255, QChar(0x2022)), QByteArray(255, '\xA5')},
+        // Valid UTF-8 stays UTF-8.
+        {"Caf\xC3\xA9", QString::fromUtf8("Café"), "Caf\xC3\xA9"},
+    };
+    ASSERT_TRUE(QDir().mkpath(support.path() + "/Personalities"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.heading.toStdString());
+        const QByteArray rest = "\x0bSmallsville\x0cGB 123456789\x01" "2\x01" "7\x01" "1";
+        const QByteArray file = char(quint8(c.heading.size())) + c.heading + rest;
+        {
+            QFile f(tillFile("SettingsPrefs"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(file);
+        }
+        rec.ui.clear();
+        poswin::POS *till = poswin::POS::openFor("Book Out");
+        ASSERT_TRUE(till);
+        EXPECT_EQ(till->EditField3(0)->text(), c.shown);
+        till->saveSettings();
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+        EXPECT_EQ(bytesOf(tillFile("SettingsPrefs")), char(quint8(c.saved.size())) + c.saved + rest);
+        till->close();
+    }
 }
 
 // "Batch Import" opens the handheld reader's import window over the till on

@@ -60,6 +60,11 @@ TEST_P(Audit, EachSectionGivesItsLines)
         {"A\r\nA\r\n", "A,a1,Missing\rA,a3,Missing\r"},
         // A field holding a comma is quoted.
         {"X\r\"b,c\"\rX\r", "X,,Master Missing\rX,\"b,c\",Extra\r"},
+        // The numbering row is no id: it opens no section.
+        {"*****\rA\ra1\ra3\rA\r", "A,,Complete\r"},
+        // A byte order mark at the start of a line is no text of the id.
+        {"\xEF\xBB\xBF\xEF\xBB\xBF\rA\r\xEF\xBB\xBF" "a1\ra3\r\xEF\xBB\xBF" "A\r", "A,,Complete\r"},
+        {"*****\rX\rb\r*****\rX\r*****\r", "X,,Master Missing\rX,b,Extra\r"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.scans);
@@ -75,7 +80,7 @@ TEST_P(Audit, EachSectionGivesItsLines)
     const datastore::AuditOutcome none = datastore::checkcomponents(file("\r\n\r\n"), 0);
     EXPECT_TRUE(none.lines.isEmpty());
     EXPECT_TRUE(none.layout.isEmpty());
-    EXPECT_EQ(QString::fromUtf8(testutil::readFile(result())), "X,,Master Missing\rX,\"b,c\",Extra\r");
+    EXPECT_EQ(QString::fromUtf8(testutil::readFile(result())), "X,,Master Missing\rX,b,Extra\r");
     EXPECT_EQ(value(init::itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'a1'"), "5");
 }
 
@@ -125,6 +130,36 @@ TEST_P(Audit, ARefusedQuantityChangesNothingAndWritesNoResult)
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(QString::fromUtf8(testutil::readFile(result())), "earlier\r");
     EXPECT_FALSE(rec.ui.progressOpen);
+}
+
+TEST_P(Audit, ARecordPastTheLimitChecksNothing)
+{
+    // A file without line ends, or one enormous field, is not read whole.
+    const QByteArray huge((1 << 20) + 10, 'x');
+    const struct {
+        QByteArray scans;
+        bool counts;
+        const char *message;
+    } cases[] = {
+        {huge, false, "The component check stopped. Line 1 of the file is longer than 1 MB, more than any record can "
+                      "hold. Nothing was checked."},
+        {"A\ra1\r" + huge + "\rA\r", true, "The component check stopped. Line 3 of the file is longer than 1 MB, more "
+                                             "than any record can hold. Nothing was changed."},
+    };
+    QFile old(result());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("earlier\r");
+    old.close();
+    const QString before = snapshot();
+    for (const auto &c : cases) {
+        rec.ui.clear();
+        const datastore::AuditOutcome out =
+            c.counts ? datastore::checkcomponents2(file(c.scans), 0) : datastore::checkcomponents(file(c.scans), 0);
+        EXPECT_TRUE(out.layout.isEmpty());
+        EXPECT_EQ(rec.ui.messages(), QStringList{c.message});
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(testutil::readFile(result()), "earlier\r");
+    }
 }
 
 TEST_P(Audit, TheFileIsNamedOrChosen)

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -105,6 +106,71 @@ TEST_P(HotSync, TheReturnedFileIsAppliedAsOneUnit)
         EXPECT_EQ(snapshot() + items().join('\n'), before);
         EXPECT_FALSE(rec.ui.progressOpen);
     }
+    // A record past what any record holds (a file without line ends) is
+    // not read whole.
+    const QByteArray huge((1 << 20) + 10, 'z');
+    const struct {
+        QByteArray bytes;
+        const char *message;
+    } refused[] = {
+        // An id of a byte order mark alone is an empty id.
+        {",\xEF\xBB\xBF,x,b,c,d,e,f\r", "Error in syncronised data at line 1. Nothing was imported."},
+        {",A1,Changed,b,c,d,e,f\r,N5," + huge + ",b,c,d,e,f\r",
+         "Line 2 of the file is longer than 1 MB, more than any record can hold. Nothing was imported."},
+        {huge, "Line 1 of the file is longer than 1 MB, more than any record can hold. Nothing was imported."},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.message);
+        rec.ui.clear();
+        write(path("HalvexPTM.txt"), c.bytes);
+        EXPECT_FALSE(datastore::syncronisemobile(0).done);
+        EXPECT_EQ(rec.ui.lastMessage(), c.message);
+        EXPECT_EQ(snapshot() + items().join('\n'), before);
+    }
+}
+
+TEST_P(HotSync, EveryIdAndValueComesBackFromTheHandheldAsItLeft)
+{
+    // The handheld's first file makes the items; each line an id or value
+    // with quote pairs of either kind.
+    const char *const lines[] = {
+        ",it'',Name,b,c,d,e,f\r",
+        ",\"q\"\"\"\"\",\"5\"\"\"\" pan\",it's,b'',c,d,e\r",
+        ",'',\"\"\"\"\"\",b,c,d,e,f\r",
+        ",plain,\"a, b\",\"\"\"\",b,c,d,e\r",
+    };
+    QByteArray first;
+    for (const char *l : lines)
+        first += l;
+    write(path("HalvexPTM.txt"), first);
+    ASSERT_TRUE(datastore::syncronisemobile(0).done);
+    const QStringList stored = items();
+    EXPECT_EQ(stored, QStringList({"''|\"\"\"\"|b|f|NULL||IN", "it''|Name|b|f|NULL||IN", "plain|a, b|\"\"|e|NULL||IN",
+                                   "q\"\"|5\"\"\"\" pan|it's|e|NULL||IN"}));
+    // A value another writer left with a NUL in it.
+    ASSERT_TRUE(exec(init::itemsbase, "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield36) VALUES "
+                                      "('N1', ?, 'IN', '')",
+                     {QString("Name") + QChar(0) + "cut"}));
+    rec.ui.clear();
+
+    const datastore::SyncOutcome out = datastore::syncronisemobile(1, {});
+    EXPECT_TRUE(out.done);
+    EXPECT_EQ(out.records, 4);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The item \"N1\" holds a NUL character, which the handheld cannot send "
+                                             "back: it was left out of the files for the handheld."});
+    EXPECT_FALSE(testutil::readFile(path("HalvexMTP.txt")).contains('\0'));
+    // The handheld sends the same records back: no new item, no value
+    // changed.
+    ASSERT_TRUE(QFile::remove(path("HalvexPTM.txt")));
+    ASSERT_TRUE(QFile::copy(path("HalvexMTP.txt"), path("HalvexPTM.txt")));
+    rec.ui.clear();
+    EXPECT_TRUE(datastore::syncronisemobile(0).done);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    QStringList after = items();
+    after.removeAll(after.filter(QRegularExpression("^N1\\|")).value(0));
+    // Field 16 went out empty and came back empty.
+    EXPECT_EQ(after, QStringList(stored).replaceInStrings("|NULL|", "||"));
+    EXPECT_EQ(value(init::itemsbase, "SELECT count(*) FROM items WHERE itemfield0 <> '*****'"), "5");
 }
 
 TEST_P(HotSync, TheExchangeFolderAndItsFiles)

@@ -434,4 +434,33 @@ TEST_F(OnlineLookup, TheImportLooksEachIdUpAndWritesItsOwnRow)
     EXPECT_FALSE(rec.ui.progressOpen);
 }
 
+// A stop part way through an import with the lookup option: the items
+// answered before it were written and the message says so.
+TEST_F(OnlineLookup, AStoppedLookupImportSaysWhatItKept)
+{
+    FixedChooser chooser;
+    startpages::setImportFileChooser(&chooser);
+    struct Reset {
+        ~Reset() { startpages::setImportFileChooser(nullptr); }
+    } reset;
+    reply(kBook, found(kBook.toLatin1()));
+    const QString path = dir.filePath("codes.csv");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kBook.toLatin1() + "\n" + QByteArray((1 << 20) + 10, '9') + "\n");
+    }
+    startpages::openImportWizard("items");
+    chooser.path = path;
+    w().Box4(19)->push();
+    w().CheckBox8()->setChecked(true);
+    rec.ui.clear();
+    w().BevelButton1(17)->push();
+    EXPECT_EQ(messages(), QStringList{"The import stopped. Line 2 of the file: it is longer than 1 MB, more than any "
+                                      "record can hold. The 1 records before it were kept."});
+    EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 <> '*****'"), QStringList{kBook});
+    EXPECT_EQ(datastore::import, 0);
+    EXPECT_FALSE(rec.ui.progressOpen);
+}
+
 } // namespace

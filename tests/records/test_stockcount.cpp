@@ -65,6 +65,15 @@ TEST_P(StockCount, EachFileGivesItsCounts)
         {"\xEF\xBB\xBF" "A\r\r\r", {{"A", "11"}}},
         // The numbering row is never counted.
         {"*****\rA\r", {{"A", "11"}}},
+        // A "del" where an id stands takes back the scan after it, whatever
+        // that scan is, and is never an id itself.
+        {"del\n5\nB\n", {{"B", "11"}, {"5", "<none>"}, {"del", "<none>"}}},
+        {"A,2\nDEL", {{"A", "12"}, {"DEL", "<none>"}}},
+        {"del,3\nB\nC\n", {{"B", "10"}, {"C", "11"}, {"del", "<none>"}}},
+        {"A,2\rdel\r", {{"A", "12"}, {"del", "<none>"}}},
+        {"del\r2\r3\rB\r", {{"2", "<none>"}, {"3", "1"}, {"B", "11"}}},
+        // A byte order mark at the start of a line is no text of the id.
+        {"A\r\xEF\xBB\xBF\r\xEF\xBB\xBF" "B\r", {{"A", "11"}, {"B", "11"}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -124,6 +133,18 @@ TEST_P(StockCount, ARefusedRowOrAnImpossibleCountChangesNothing)
          "The stock count stopped. Line 2 of the file: the count of \"B\" is too large. Nothing was changed."},
         {"A,5\rB\r9\r" + QByteArray("999\r").repeated(12),
          "The stock count stopped. Line 2 of the file: the count of \"B\" is too large. Nothing was changed."},
+        // Counts past any whole number a count could hold.
+        {"A,5\rA1,1e19\r",
+         "The stock count stopped. Line 2 of the file: the count of \"A1\" is too large. Nothing was changed."},
+        {"A,5\rA1,-1e19\r",
+         "The stock count stopped. Line 2 of the file: the count of \"A1\" is too large. Nothing was changed."},
+        // A file without line ends is not held whole.
+        {"A,5\rB\r" + QByteArray((1 << 20) + 10, '7'),
+         "The stock count stopped. Line 3 of the file is longer than 1 MB, more than any record can hold. Nothing "
+         "was changed."},
+        {QByteArray((1 << 20) + 10, 'A') + "\r",
+         "The stock count stopped. Line 1 of the file is longer than 1 MB, more than any record can hold. Nothing "
+         "was changed."},
     };
     for (const auto &c : cases) {
         rec.ui.clear();

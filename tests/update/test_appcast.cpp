@@ -138,6 +138,27 @@ TEST_F(Appcast, LengthsAndHandlerFaults)
     EXPECT_EQ(check(url(QStringLiteral("abc.xml")), QStringLiteral("1.0")).sizeInBytes, 0);
     serve(QStringLiteral("3g.xml"), feed("<item><enclosure url=\"https://e.example/a\" sparkle:version=\"9\" length=\"3000000000\"/></item>"));
     EXPECT_EQ(check(url(QStringLiteral("3g.xml")), QStringLiteral("1.0")).sizeInBytes, 3000000000LL);
+    // Numbers past the 64-bit range: a version part of twenty digits is
+    // still the higher version, a length no file has reads as no size.
+    const struct {
+        const char *version, *length;
+        bool offered;
+        qint64 size;
+    } huge[] = {
+        {"99999999999999999999", "2460000", true, 2460000},
+        {"1.99999999999999999999", "1e300", true, 0},
+        {"9", "-1e300", true, 0},
+        {"9", "99999999999999999999", true, 0},
+        {"0.99999999999999999999", "1", false, 0},
+    };
+    for (const auto &c : huge) {
+        SCOPED_TRACE(c.version);
+        serve(QStringLiteral("bignumbers.xml"), feed("<item><enclosure url=\"https://e.example/a\" sparkle:version=\"" +
+                                               QByteArray(c.version) + "\" length=\"" + c.length + "\"/></item>"));
+        const CheckResult r = check(url(QStringLiteral("bignumbers.xml")), QStringLiteral("1.0"));
+        EXPECT_EQ(r.checkSucceeded && !r.version.isEmpty(), c.offered);
+        EXPECT_EQ(r.sizeInBytes, c.size);
+    }
 
     // A handler that fails on the offered update is noted once in the log
     // and not called a second time with a failure.
