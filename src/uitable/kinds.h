@@ -387,6 +387,9 @@ public:
 Q_SIGNALS:
     void Change();
     void DoubleClick();
+    // A key pressed in the list (uicommon::keyString form); set *handled to
+    // keep it from the list (Tab included, before it moves the focus).
+    void KeyDown(const QString &key, bool *handled);
     // A press on a heading. Set *handled to keep the list from sorting by
     // that column.
     void HeaderPressed(int column, bool *handled);
@@ -402,6 +405,8 @@ protected:
     // A press on a heading sorts the rows by that column (each press turns
     // the order), unless the list keeps its rows in an order of its own.
     virtual bool sortsByHeading() const { return true; }
+    bool event(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void applyWidths();
