@@ -21,6 +21,7 @@
 #include "pos/escposdecode.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QTest>
 #include <QElapsedTimer>
@@ -68,6 +69,7 @@ protected:
     }
     void TearDown() override
     {
+        ++s_generation;
         Choose::closeIfOpen();
         if (poswin::POS *t = poswin::POS::current())
             t->close();
@@ -86,9 +88,12 @@ protected:
         QTest::keyClick(w, k);
     }
     // The window of that name shown over the till, once it is there.
+    static inline int s_generation = 0;  // a test's waits end with it
     static void whenShown(const QString &name, std::function<void(QWidget *)> act)
     {
-        QTimer::singleShot(0, [=] {
+        QTimer::singleShot(0, [=, generation = s_generation] {
+            if (generation != s_generation)
+                return;
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 if (w->objectName() == name && w->isVisible()) {
                     act(w);
@@ -105,6 +110,69 @@ protected:
         });
     }
     QString tillFile(const QString &name) const { return support.path() + "/Personalities/" + name; }
+
+    // Keys typed where the window's focus is, one after the other, as a
+    // keyboard sends them: "\r" Return, "\x03" Enter, "\t" Tab, "\x19"
+    // Back-tab, "\b" Backspace, "\x1b" Escape, "\x1c" Left, "\x7f" Delete.
+    static void keys(QWidget *window, const QString &typed)
+    {
+        for (QChar c : typed) {
+            QWidget *to = window->focusWidget() ? window->focusWidget() : window;
+            switch (c.unicode()) {
+            case '\r': QTest::keyClick(to, Qt::Key_Return); break;
+            case 3: QTest::keyClick(to, Qt::Key_Enter); break;
+            case '\t': QTest::keyClick(to, Qt::Key_Tab); break;
+            case 25: QTest::keyClick(to, Qt::Key_Backtab); break;
+            case '\b': QTest::keyClick(to, Qt::Key_Backspace); break;
+            case 27: QTest::keyClick(to, Qt::Key_Escape); break;
+            case 28: QTest::keyClick(to, Qt::Key_Left); break;
+            case 127: QTest::keyClick(to, Qt::Key_Delete); break;
+            default: QTest::keyClick(to, c.toLatin1()); break;
+            }
+        }
+    }
+    // The window the X server's keyboard and mouse go to, as the operator's
+    // would: focus and selection follow only in an active window.
+    static void active(QWidget *w)
+    {
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w)) << w->objectName().toStdString();
+    }
+    // A click into a field, as the operator moves there.
+    static void clickInto(QWidget *w)
+    {
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() - 4, w->height() / 2));
+        QCoreApplication::processEvents();
+    }
+    // The till from the booking page's Book Out, its operator chosen and
+    // the customer U1 looked up.
+    poswin::POS *openSale()
+    {
+        mainwin::dobuttons(61);
+        poswin::POS *till = poswin::POS::current();
+        if (!till)
+            return nullptr;
+        Choose::openWindow()->BevelButton1_Action();
+        active(till);
+        clickInto(till->EditField(1));
+        keys(till, "U1\r");
+        return till;
+    }
+    static QString cells(poswin::POS *till, int row, std::initializer_list<int> columns)
+    {
+        QStringList c;
+        for (int col : columns)
+            c << till->ListBox1()->Cell(row, col);
+        return c.join('|');
+    }
+    // The name of the control with the focus in a window: "EditField5",
+    // "ListBox1"...
+    static QString focusOf(QWidget *window)
+    {
+        QWidget *f = window->focusWidget();
+        return f ? f->objectName() : QStringLiteral("<none>");
+    }
 };
 
 TEST_P(TillWindows, TenderKeysComeInFromTheRight)
@@ -129,6 +197,9 @@ TEST_P(TillWindows, TenderKeysComeInFromTheRight)
     type(pay.cardField(), "750");
     EXPECT_EQ(pay.balance()->text(), "5.00");
     type(pay.cashField(), "x500");
+    // An exact tender waits for its Return in the cash amount.
+    EXPECT_TRUE(pay.isVisible());
+    press(pay.cashField(), Qt::Key_Return);
     ASSERT_TRUE(pay.tender());
     EXPECT_EQ(pay.tender()->card, "7.50");
     EXPECT_EQ(pay.tender()->cash, "5.00");
@@ -267,6 +338,7 @@ TEST_P(TillWindows, OneSaleThroughTheTill)
         auto *pay = static_cast<poswin::Payment *>(w);
         type(pay->cardField(), "1000");
         type(pay->cashField(), "500");
+        press(pay->cashField(), Qt::Key_Return);
     });
     type(till->EditField(2), "=");
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
@@ -284,7 +356,7 @@ TEST_P(TillWindows, OneSaleThroughTheTill)
     type(till->EditField(1), "U1");
     type(till->EditField(2), "I1");
     press(till->EditField(2), Qt::Key_Return);
-    whenShown("Payment", [](QWidget *w) { press(static_cast<poswin::Payment *>(w)->cardField(), Qt::Key_Escape); });
+    whenShown("Payment", [](QWidget *w) { press(static_cast<poswin::Payment *>(w)->cardField(), Qt::Key_Backtab); });
     rec.ui.clear();
     type(till->EditField(2), "=");
     EXPECT_EQ(count(init::logbase, "transdata"), 1);
@@ -357,7 +429,10 @@ TEST_P(TillWindows, ReceiptsReportAndThePrintKey)
         return d.lines;
     };
     auto tender = [](const char *cash) {
-        whenShown("Payment", [cash](QWidget *w) { type(static_cast<poswin::Payment *>(w)->cashField(), cash); });
+        whenShown("Payment", [cash](QWidget *w) {
+            type(static_cast<poswin::Payment *>(w)->cashField(), cash);
+            press(static_cast<poswin::Payment *>(w)->cashField(), Qt::Key_Return);
+        });
     };
 
     mainwin::dobuttons(61);  // Book Out
@@ -498,7 +573,10 @@ TEST_P(TillWindows, APrintFailureAfterTheCommit)
     press(till->EditField(2), Qt::Key_Return);
     rec.ui.clear();
     rec.ui.answers = {ui::Answer::No};
-    whenShown("Payment", [](QWidget *w) { type(static_cast<poswin::Payment *>(w)->cashField(), "300"); });
+    whenShown("Payment", [](QWidget *w) {
+        type(static_cast<poswin::Payment *>(w)->cashField(), "300");
+        press(static_cast<poswin::Payment *>(w)->cashField(), Qt::Key_Return);
+    });
     type(till->EditField(2), "=");
     testutil::run("cupsaccept", {"hxpos"});
     EXPECT_EQ(rec.ui.questions(), QStringList{"Sending to printer failed check cables and power and try again?"});
@@ -555,6 +633,311 @@ TEST_P(TillWindows, PickersOverTheTill)
     EXPECT_EQ(pickers::ListWindow::current(), nullptr);
 }
 
+// The product pane keyed as a till operator keys it: the price and discount
+// as cash-register amounts (a key over the selected amount starts again),
+// the quantity typed; Return, Enter and Tab write the pane into the line and
+// move on (quantity to discount, price and discount to the product code);
+// "+" goes to the line list and is not typed.
+TEST_P(TillWindows, ProductPaneKeys)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    keys(till, "I1\r");
+    ASSERT_EQ(till->lines().count(), 1);
+    const struct {
+        int field;  // clicked into first; 0 keeps the focus where it is
+        const char *typed;
+        const char *text;   // the field's text afterwards
+        const char *focus;  // where the focus is afterwards
+        const char *line;   // quantity|price|discount|line price|charged
+    } steps[] = {
+        {12, "5", "0.05", "EditField12", "1|2.50||3.00|1"},
+        {0, "1", "0.51", "EditField12", "1|2.50||3.00|1"},
+        {0, "\b", "0.05", "EditField12", "1|2.50||3.00|1"},
+        {0, "a.-\x1b\x1c\x7f", "0.05", "EditField12", "1|2.50||3.00|1"},
+        {0, "\b300", "3.00", "EditField12", "1|2.50||3.00|1"},
+        {0, "\r", "3.00", "EditField2", "1|3.00||3.60|1"},
+        {5, "4\t", "4", "EditField6", "4|3.00||14.40|4"},
+        {6, "5\x03", "0.05", "EditField2", "4|3.00|0.05|14.16|4"},
+        {6, "+", "0.05", "ListBox1", "4|3.00|0.05|14.16|4"},
+        {12, "+", "3.00", "ListBox1", "4|3.00|0.05|14.16|4"},
+        {5, "+", "4", "ListBox1", "4|3.00|0.05|14.16|4"},
+        {5, "2\r", "2", "EditField6", "2|3.00|0.05|7.08|2"},
+        {0, "\t", "2", "EditField2", "2|3.00|0.05|7.08|2"},
+    };
+    kinds::TextField *field = nullptr;
+    for (const auto &s : steps) {
+        if (s.field) {
+            field = till->EditField(s.field);
+            clickInto(field);
+        }
+        keys(till, s.typed);
+        const std::string at = std::string(s.typed) + " in EditField" + field->objectName().mid(9).toStdString();
+        EXPECT_EQ(field->text(), QString(s.text)) << at;
+        EXPECT_EQ(focusOf(till), QString(s.focus)) << at;
+        EXPECT_EQ(cells(till, 0, {2, 3, 4, 6, 8}), QString(s.line)) << at;
+    }
+    EXPECT_EQ(till->StaticText1(20)->text(), "7.08");
+
+    // Without a selected line the confirm keys change nothing and the
+    // focus stays.
+    till->single<ButtonBox>("RoundRectangle10")->push();
+    ASSERT_EQ(till->lines().count(), 0);
+    clickInto(till->EditField(5));
+    keys(till, "\r");
+    EXPECT_EQ(focusOf(till), "EditField5");
+}
+
+// A multi-buy line edited in the pane keeps its offer as the booking wrote
+// it: the saving as its discount, the charged quantity, the offer once after
+// the description; below the offer's count the offer is gone from the line.
+// The booked sale carries the saving.
+TEST_P(TillWindows, MultiBuyLineThroughThePane)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    keys(till, "I2\rI2\rI2\r");
+    ASSERT_EQ(till->lines().count(), 1);
+    const char *offer = "Tea Pot 3 for 2|3|5.00|5.00|12.00|2";
+    ASSERT_EQ(cells(till, 0, {1, 2, 3, 4, 6, 8}), offer);
+    const struct {
+        int field;
+        const char *typed;
+        const char *line;  // description|quantity|price|discount|line price|charged
+    } steps[] = {
+        {6, "\b\r", offer},
+        {6, "\b\b\r", offer},
+        {5, "5\r", "Tea Pot 3 for 2|5|5.00|5.00|24.00|4"},
+        {5, "2\r", "Tea Pot|2|5.00||12.00|2"},
+        {5, "3\r", offer},
+    };
+    for (const auto &s : steps) {
+        clickInto(till->EditField(s.field));
+        keys(till, s.typed);
+        EXPECT_EQ(cells(till, 0, {1, 2, 3, 4, 6, 8}), QString(s.line)) << s.typed << " in EditField" << s.field;
+    }
+    EXPECT_EQ(till->StaticText1(20)->text(), "12.00");
+
+    whenShown("Payment", [](QWidget *w) {
+        active(w);
+        keys(w, "1200\r\r");
+    });
+    clickInto(till->EditField(2));
+    keys(till, "=");
+    EXPECT_EQ(rows(init::logbase, "SELECT itemid, units, price, discount FROM log"), QStringList{"I2|3|5.00|5.00"});
+    EXPECT_EQ(rows(init::logbase, "SELECT card, cash FROM transdata"), QStringList{"12.00|0.00"});
+}
+
+// The tender keyed: the heading and instruction, amounts from the right, a
+// digit over a selection starting again, keys that are no amount consumed
+// (Escape too), Return moving from card to cash and back until the tender
+// is exact, no closing by itself; Back-tab in the card amount abandons.
+TEST_P(TillWindows, TenderKeys)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    keys(till, "I1\r");
+    ASSERT_EQ(till->lines().count(), 1) << focusOf(till).toStdString() << " " << messages().join("|").toStdString();
+    ASSERT_EQ(focusOf(till), "EditField2");
+    bool checked = false;
+    whenShown("Payment", [&checked](QWidget *w) {
+        auto *pay = static_cast<poswin::Payment *>(w);
+        active(w);
+        EXPECT_EQ(pay->heading()->text(), "Add Payment Details Below");
+        EXPECT_EQ(pay->instruction()->text(), "Enter Amounts And Press Return To Exit This Screen");
+        EXPECT_EQ(pay->member<kinds::Label>("StaticText1", 3)->text(), "3.00");
+        EXPECT_EQ(pay->balance()->text(), "3.00");
+        EXPECT_EQ(focusOf(w), "EditField1");
+        EXPECT_EQ(pay->cardField()->selectedText(), "0.00");
+        const struct {
+            const char *typed;
+            const char *card, *cash, *still, *focus;
+            bool selected;  // the focused amount wholly selected
+        } steps[] = {
+            {"125", "1.25", "0.00", "1.75", "EditField1", false},
+            {"\b", "0.12", "0.00", "2.88", "EditField1", false},
+            {"a.\x1b\x1c\x7f", "0.12", "0.00", "2.88", "EditField1", false},
+            {"\r", "0.12", "0.00", "2.88", "EditField2", true},
+            {"500", "0.12", "5.00", "-2.12", "EditField2", false},
+            {"\r", "0.12", "5.00", "-2.12", "EditField1", true},
+            {"1", "0.01", "5.00", "-2.01", "EditField1", false},
+            {"\t", "0.01", "5.00", "-2.01", "EditField2", true},
+            {"\x19\x1b", "0.01", "5.00", "-2.01", "EditField2", true},
+            {"\b\b\b", "0.01", "0.00", "2.99", "EditField2", false},
+            {"299", "0.01", "2.99", "0.00", "EditField2", false},
+        };
+        for (const auto &s : steps) {
+            keys(w, s.typed);
+            const QString shown = pay->cardField()->text() + "|" + pay->cashField()->text() + "|" +
+                                  pay->balance()->text() + "|" + focusOf(w);
+            EXPECT_EQ(shown, QString("%1|%2|%3|%4").arg(s.card, s.cash, s.still, s.focus)) << s.typed;
+            auto *f = static_cast<kinds::TextField *>(w->focusWidget());
+            EXPECT_EQ(f->hasSelectedText() && f->selectedText() == f->text(), s.selected) << s.typed;
+            EXPECT_TRUE(w->isVisible()) << s.typed;
+        }
+        keys(w, "\x03");
+        checked = true;
+    });
+    keys(till, "=");
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(rows(init::logbase, "SELECT card, cash FROM transdata"), QStringList{"0.01|2.99"});
+
+    // Back-tab (Shift+Tab) in the card amount abandons: nothing recorded,
+    // the page and its number stay; in the cash amount it did nothing.
+    keys(till, "I1\r");
+    const QString number = till->StaticText1(13)->text();
+    whenShown("Payment", [](QWidget *w) {
+        active(w);
+        keys(w, "300");
+        QTest::keyClick(w->focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    });
+    keys(till, "=");
+    EXPECT_EQ(count(init::logbase, "transdata"), 1);
+    EXPECT_EQ(till->lines().count(), 1);
+    EXPECT_EQ(till->StaticText1(13)->text(), number);
+}
+
+// The customer block walks on Return, Enter and Tab, without a line break,
+// and hands on to the product code; an empty customer id is no customer.
+TEST_P(TillWindows, CustomerBlockKeys)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    EXPECT_EQ(focusOf(till), "EditField2");
+    const struct {
+        int field;
+        const char *typed;
+        const char *text;
+        const char *focus;
+    } steps[] = {
+        {8, "Ann\r", "Ann", "EditField9"},
+        {9, "0123\x03", "0123", "EditField10"},
+        {10, "R1\t", "R1", "EditField11"},
+        {11, "J2\r", "J2", "EditField2"},
+        {11, "\t", "J2", "EditField2"},
+    };
+    for (const auto &s : steps) {
+        clickInto(till->EditField(s.field));
+        keys(till, s.typed);
+        EXPECT_EQ(till->EditField(s.field)->text(), QString(s.text)) << s.field;
+        EXPECT_EQ(focusOf(till), QString(s.focus)) << s.field;
+    }
+    rec.ui.clear();
+    till->EditField(1)->clear();
+    clickInto(till->EditField(1));
+    keys(till, "\r");
+    EXPECT_EQ(messages(), QStringList{"No such " + init::data2title});
+    EXPECT_EQ(focusOf(till), "EditField1");
+    rec.ui.clear();
+    keys(till, "0\r");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("|").toStdString();
+    EXPECT_EQ(focusOf(till), "EditField2");
+}
+
+// The line list: a double-click or Return on a line brings it into the pane
+// with its quantity selected for typing; Tab goes to the product code.
+TEST_P(TillWindows, LineListKeys)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    keys(till, "I1\rI2\r");
+    ASSERT_EQ(till->lines().count(), 2);
+    kinds::Listbox *list = till->ListBox1();
+    const QRect row0 = list->visualRect(list->model()->index(0, 1));
+    // A double-click as the window system delivers it: a click, then a
+    // press that comes with the double-click, and its release.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row0.center());
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row0.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row0.center());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row0.center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(focusOf(till), "EditField5");
+    EXPECT_EQ(till->StaticText1(51)->text(), "I1");
+    EXPECT_EQ(till->EditField(5)->selectedText(), "1");
+    keys(till, "+");
+    EXPECT_EQ(focusOf(till), "ListBox1");
+    keys(till, "\t");
+    EXPECT_EQ(focusOf(till), "EditField2");
+    keys(till, "+");
+    QTest::keyClick(list, Qt::Key_Down);
+    keys(till, "\r");
+    EXPECT_EQ(focusOf(till), "EditField5");
+    EXPECT_EQ(till->StaticText1(51)->text(), "I2");
+}
+
+// Refunds: the Refund key asks "Finish Transaction?"; a refund finished
+// with "=" or "****" stays in refund mode, the finish key leaves it.
+TEST_P(TillWindows, RefundMode)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    keys(till, "I1\r");
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::No};
+    till->single<ButtonBox>("crect2")->push();
+    ASSERT_EQ(rec.ui.events.size(), 1);
+    EXPECT_EQ(rec.ui.events.at(0).title, "Finish Transaction?");
+    EXPECT_EQ(rec.ui.events.at(0).text, "Do you want to finish this transaction?");
+    EXPECT_EQ(till->lines().count(), 0);
+    EXPECT_EQ(till->windowTitle(), "Korvane Mercatto - Refund");
+    EXPECT_EQ(till->StaticText1(34)->text(), "Finish Refund");
+    auto tender = [] {
+        whenShown("Payment", [](QWidget *w) {
+            active(w);
+            keys(w, "\t300\r");
+        });
+    };
+    // "*" is a key of its own in the product code: "****" arrives whole, as
+    // a scanner's paste.
+    QApplication::clipboard()->setText("****");
+    for (const char *finish : {"=", "paste"}) {
+        clickInto(till->EditField(1));
+        keys(till, "U1\r");
+        keys(till, "I1\r");
+        tender();
+        if (QByteArray(finish) == "paste") {
+            QTest::keyClick(till->EditField(2), Qt::Key_V, Qt::ControlModifier);
+            ASSERT_EQ(till->EditField(2)->text(), "****");
+            keys(till, "\r");
+        } else {
+            keys(till, finish);
+        }
+        EXPECT_EQ(till->lines().count(), 0) << finish;
+        EXPECT_EQ(till->windowTitle(), "Korvane Mercatto - Refund") << finish;
+    }
+    EXPECT_EQ(count(init::logbase, "transdata"), 2);
+    clickInto(till->EditField(1));
+    keys(till, "U1\r");
+    keys(till, "I1\r");
+    tender();
+    till->single<ButtonBox>("RoundRectangle8")->push();
+    EXPECT_EQ(count(init::logbase, "transdata"), 3);
+    EXPECT_EQ(till->windowTitle(), "Korvane Mercatto - Sales");
+    EXPECT_EQ(till->StaticText1(34)->text(), "Finish Transaction");
+}
+
+// Main Menu: with lines on the page the operator is asked first; the main
+// window then shows its first page.
+TEST_P(TillWindows, MainMenuKey)
+{
+    // The booking page the till was opened from.
+    mainwin::instance().TabPanel1()->setValue(1);
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    keys(till, "I1\r");
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::No};
+    till->single<ButtonBox>("RoundRectangle9")->push();
+    EXPECT_EQ(rec.ui.questions().size(), 1);
+    EXPECT_EQ(poswin::POS::current(), till);
+    EXPECT_EQ(till->lines().count(), 1);
+    rec.ui.answers = {ui::Answer::Yes};
+    till->single<ButtonBox>("RoundRectangle9")->push();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(poswin::POS::current(), nullptr);
+    EXPECT_EQ(mainwin::instance().TabPanel1()->value(), 0);
+}
+
 // A sale typed on the X server's keyboard (xdotool) into the till: two
 // codes, "=", the amount in the tender; a screenshot of the till is kept in
 // the test's support folder (till.png).
@@ -579,6 +962,8 @@ TEST_P(TillWindowsX11, ASaleTypedOnTheKeyboard)
         QTest::qWait(200);
         testutil::run("import", {"-window", "root", support.file("payment.png")});
         QProcess::execute("xdotool", {"type", "--delay", "30", "900"});
+        // On to the cash amount, and the exact tender closes.
+        QProcess::execute("xdotool", {"key", "--delay", "60", "Return", "Return"});
         QElapsedTimer t;
         t.start();
         while (w->isVisible() && t.elapsed() < 10000)

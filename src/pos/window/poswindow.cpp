@@ -100,7 +100,7 @@ LayoutTable table()
              .set(QStringLiteral("InitialValue"),
                   QStringLiteral("Code\tDescription\tQty\tPrice\tDiscount\tVAT\tLine Total\t\t"))
              .set(QStringLiteral("ColumnWidths"), QStringLiteral("90,200,44,70,70,60,88,0,0"))
-             .on({QStringLiteral("Change"), QStringLiteral("KeyDown")})
+             .on({QStringLiteral("Change"), QStringLiteral("KeyDown"), QStringLiteral("DoubleClick")})
       // The product pane.
       << control(QStringLiteral("RectBox"), QStringLiteral("RectBox1"))
              .at(684, 112, 304, 346)
@@ -274,13 +274,41 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
             pos::calculateLine(m_pane);
             showPane();
         });
+        // Focus selects the whole amount, so the first key replaces it. A
+        // click places the caret after the focus arrives: the selection is
+        // made again once the click is through, unless typing began.
+        setHandler(QStringLiteral("EditField%1_GotFocus").arg(n), [this, n](ControlEvent &) {
+            kinds::TextField *f = EditField(n);
+            f->selectAll();
+            QTimer::singleShot(0, f, [f = QPointer<kinds::TextField>(f), was = f->text()] {
+                if (f && f->hasFocus() && f->text() == was)
+                    f->selectAll();
+            });
+        });
         setHandler(QStringLiteral("EditField%1_KeyDown").arg(n), [this, n](ControlEvent &e) {
-            if (isKey(e.text, key::Return) || isKey(e.text, key::Enter)) {
+            const QString k = e.text;
+            if (confirming(k)) {
+                // Tab too: the pane decides where the focus goes.
                 e.result = true;
-                updatecurrentitem();
-            } else if (n == 6 && e.text == QLatin1String("/")) {
+                if (m_lines.selected() < 0)
+                    return;
+                writeBackPane();
+                (n == 5 ? EditField(6) : EditField(2))->setFocus();
+            } else if (k == QLatin1String("+")) {
+                e.result = true;
+                ListBox1()->setFocus();
+            } else if (n == 6 && k == QLatin1String("/")) {
                 e.result = true;
                 percentdiscount();
+            } else if (n != 5) {
+                // The price and the discount are amounts keyed as on a cash
+                // register; the quantity is typed as usual.
+                e.result = true;
+                kinds::TextField *f = EditField(n);
+                if (const std::optional<QString> t = pos::cashRegisterKey(f->text(), k, f->hasSelectedText())) {
+                    f->setText(*t);
+                    f->setCursorPosition(int(f->text().size()));
+                }
             }
         });
     }
@@ -294,11 +322,26 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
             EditField(2)->setFocus();
         } else if (isKey(e.text, key::Return) && m_lines.selected() >= 0) {
             e.result = true;
-            fillproductpane(m_lines.selected());
-            EditField(5)->selectAll();
-            EditField(5)->setFocus();
+            editSelectedQuantity();
         }
     });
+    // The double-click's own mouse events are the list's: the pane takes
+    // the focus once they are through.
+    setHandler(QStringLiteral("ListBox1_DoubleClick"), [this](ControlEvent &) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_lines.selected() >= 0)
+                editSelectedQuantity();
+        });
+    });
+    // The customer block: Return, Enter and Tab walk down the four fields
+    // and on to the product code, never into the receipt settings.
+    for (int n : {8, 9, 10, 11})
+        setHandler(QStringLiteral("EditField%1_KeyDown").arg(n), [this, n](ControlEvent &e) {
+            if (confirming(e.text)) {
+                e.result = true;
+                EditField(n == 11 ? 2 : n + 1)->setFocus();
+            }
+        });
     setHandler(QStringLiteral("Canvas8_Action"), [this](ControlEvent &) {
         if (const auto d = calender::pick(this))
             EditField(7)->setText(bf::shortdate(*d));
@@ -314,10 +357,17 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
         showLines();
         showPane();
     });
-    setHandler(QStringLiteral("RoundRectangle8_Action"), [this](ControlEvent &) { newtransaction(0, 0); });
+    // The finish key leaves refund mode once pressed in it (a cancelled
+    // tender too); "=" and "****" keep the mode for the next refund.
+    setHandler(QStringLiteral("RoundRectangle8_Action"), [this](ControlEvent &) {
+        newtransaction(0, 0);
+        if (m_mode == pos::Mode::Refund)
+            setMode(pos::Mode::Sales);
+    });
     setHandler(QStringLiteral("crect2_Action"), [this](ControlEvent &) {
         if (m_lines.count() > 0 &&
-            datastore::yesnobox(QStringLiteral("Do you want to finish this transaction?"), QStringLiteral("Refund"), this))
+            datastore::yesnobox(QStringLiteral("Do you want to finish this transaction?"),
+                                QStringLiteral("Finish Transaction?"), this))
             newtransaction(0, 0);
         else
             resetscreen(1);
@@ -330,7 +380,7 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
     });
     setHandler(QStringLiteral("RoundRectangle13_Action"), [this](ControlEvent &) { Choose::instance()->showWithin(this); });
     setHandler(QStringLiteral("RoundRectangle5_Action"), [this](ControlEvent &) { printendofday(); });
-    setHandler(QStringLiteral("RoundRectangle9_Action"), [this](ControlEvent &) { close(); });
+    setHandler(QStringLiteral("RoundRectangle9_Action"), [this](ControlEvent &) { mainMenu(); });
     // The handheld reader's import window on its in/out page: its "Book In/Out
     // Items" scans each code into this till's line list.
     setHandler(QStringLiteral("crect1_Action"), [](ControlEvent &) { handheld::mobilewindow::openForTill(); });
@@ -604,15 +654,43 @@ void POS::fillproductpane(int row)
     showPane();
 }
 
-void POS::updatecurrentitem()
+void POS::updatecurrentitem() { writeBackPane(); }
+
+void POS::writeBackPane()
 {
     if (m_lines.selected() < 0)
         return;
     readPane();
-    pos::calculateLine(m_pane);
-    m_lines.updateSelected(pos::Lines::lineOf(m_pane));
+    const pos::Line l = pos::Lines::writtenBack(m_pane);
+    m_lines.updateSelected(l);
+    m_pane.description = l.description;
     showLines();
     showPane();
+}
+
+void POS::editSelectedQuantity()
+{
+    fillproductpane(m_lines.selected());
+    EditField(5)->setFocus();
+    EditField(5)->selectAll();
+}
+
+void POS::mainMenu()
+{
+    // Lines on the page are not recorded by leaving: the operator says so
+    // first.
+    if (m_lines.count() > 0 &&
+        !datastore::yesnobox(QStringLiteral("Leave the till and drop the lines of this transaction?"),
+                             QStringLiteral("Main Menu"), this))
+        return;
+    if (mainwin::exists()) {
+        mainwin::main &m = mainwin::instance();
+        if (m.TabPanel1())
+            m.TabPanel1()->setValue(0);
+        m.show();
+        m.QWidget::update();
+    }
+    close();
 }
 
 void POS::percentdiscount()
@@ -620,12 +698,13 @@ void POS::percentdiscount()
     const std::optional<QString> percent = Password::askDiscount(this);
     if (percent && pos::readRate(*percent) > 0) {
         readPane();
-        m_pane.discount = pos::moneyText(pos::percentOf(pos::readMoney(m_pane.price), pos::readRate(*percent)));
+        // The percentage becomes an amount off each unit at once.
+        EditField(6)->setText(
+            pos::moneyText(pos::percentOf(pos::readMoney(m_pane.price), pos::readRate(*percent))));
+        readPane();
         pos::calculateLine(m_pane);
-        if (m_lines.selected() >= 0)
-            m_lines.updateSelected(pos::Lines::lineOf(m_pane));
-        showLines();
         showPane();
+        writeBackPane();
     }
     EditField(2)->setFocus();
 }
@@ -634,14 +713,17 @@ bool POS::lookupcustomer()
 {
     const QString id = EditField(1)->text().trimmed();
     m_customerDiscount.clear();
-    if (id.isEmpty() || id == QLatin1String("0")) {
+    if (id == QLatin1String("0")) {
         StaticText1(33)->setText(QString());
-        return !id.isEmpty();
+        return true;
     }
+    // An empty id is no customer: said like any id not found.
     userlookup::UserRecord user;
-    try {
-        user = userlookup::find(id);
-    } catch (...) {
+    if (!id.isEmpty()) {
+        try {
+            user = userlookup::find(id);
+        } catch (...) {
+        }
     }
     if (!user.found) {
         StaticText1(33)->setText(QString());
@@ -728,8 +810,6 @@ void POS::finish(int forceinvoice)
         if (prefs().Bool(QStringLiteral("PrintAddressNote")))
             tilldocuments()->printDocument(2, customer);
     }
-    if (m_mode == pos::Mode::Refund)
-        setMode(pos::Mode::Sales);
     resetscreen(0);
 }
 

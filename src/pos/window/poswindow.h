@@ -49,7 +49,7 @@ public:
     bool scan(const QString &code);
     // Shows a row in the pane.
     void fillproductpane(int row);
-    // Writes the pane into the selected line.
+    // Writes the pane into the selected line (the "Update Item" key).
     void updatecurrentitem();
     // Finishes (resetonly 0) or only clears the page for the next
     // transaction.
@@ -92,6 +92,12 @@ private:
     explicit POS(QWidget *parent);
     void init();
     void readPane();
+    // The pane's confirm keys: the pane, calculated, into the selected line.
+    void writeBackPane();
+    // The selected line in the pane, its quantity selected for typing.
+    void editSelectedQuantity();
+    // The Main Menu key: back to the main window's first page.
+    void mainMenu();
     void showPane();
     void showLines();
     void showTotals();
