@@ -938,6 +938,35 @@ TEST_P(TillWindows, MainMenuKey)
     EXPECT_EQ(mainwin::instance().TabPanel1()->value(), 0);
 }
 
+// The Print key with a log database that cannot be opened does nothing
+// beyond the opening's own message: no tender, the page stays. (A local
+// database file that cannot be opened ends the program; a server's missing
+// database is said and the program goes on.)
+TEST_P(TillWindows, PrintKeyWithoutALogDatabase)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    keys(till, "I1\r");
+    ASSERT_EQ(till->lines().count(), 1);
+    const QString saved = init::logbase;
+    if (!testutil::useMariaDb())
+        HX_MISSING("no MariaDB server");
+    init::logbase = QStringLiteral("hxnolog_%1").arg(QCoreApplication::applicationPid());
+    bool tendered = false;
+    whenShown("Payment", [&tendered](QWidget *w) {
+        tendered = true;
+        static_cast<QDialog *>(w)->reject();
+    });
+    rec.ui.clear();
+    QTest::keyClick(till->EditField(2), Qt::Key_P, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    datastore::server = 0;
+    init::logbase = saved;
+    EXPECT_FALSE(tendered);
+    EXPECT_EQ(till->lines().count(), 1);
+    EXPECT_EQ(messages(), QStringList{"Cannot access database(s). Please check access privileges"});
+}
+
 // A sale typed on the X server's keyboard (xdotool) into the till: two
 // codes, "=", the amount in the tender; a screenshot of the till is kept in
 // the test's support folder (till.png).

@@ -483,15 +483,19 @@ void POS::printendofday()
 
 void POS::printcurrentscreen()
 {
-    // A failed look-up counts as none: outside a quick quote the page is
-    // finished all the same. Without a transaction number nothing is done.
+    // A failed query counts as no quote lines: outside a quick quote the
+    // page is finished all the same. Without a log database or a
+    // transaction number nothing is done.
     QString number;
     try {
         number = pos::transactionNumber();
     } catch (...) {
         return;
     }
-    if (pos::quoteStored(number) || m_mode != pos::Mode::QuickQuote)
+    const std::optional<bool> stored = pos::quoteStored(number);
+    if (!stored)
+        return;
+    if (*stored || m_mode != pos::Mode::QuickQuote)
         newtransaction(0, 1);
 }
 
