@@ -20,6 +20,12 @@
 #include "support/cupsjobs.h"
 #include "pos/escposdecode.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSet>
+#include <QTextEdit>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -139,9 +145,18 @@ protected:
         QApplication::setActiveWindow(w);
         EXPECT_TRUE(QTest::qWaitForWindowActive(w)) << w->objectName().toStdString();
     }
+    // A click on one of the till's keys or small buttons.
+    static void clickKey(poswin::POS *till, const char *name)
+    {
+        QWidget *k = till->single<QWidget>(name);
+        ASSERT_TRUE(k) << name;
+        QTest::mouseClick(k, Qt::LeftButton, {}, k->rect().center());
+    }
     // A click into a field, as the operator moves there.
     static void clickInto(QWidget *w)
     {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w))
+            w = area->viewport();
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() - 4, w->height() / 2));
         QCoreApplication::processEvents();
     }
@@ -313,7 +328,7 @@ TEST_P(TillWindows, OneSaleThroughTheTill)
 
     type(till->EditField(1), "U1");
     press(till->EditField(1), Qt::Key_Return);
-    type(till->EditField(8), "O'Brien");
+    type(till->EditArea(8), "O'Brien");
     // Codes no item has, whatever they hold, are looked up as values.
     for (const QString &code : {QString("I1' OR '1'='1"), QString("%"), QString("_"), QString("I\x01"), QString(200, '9')}) {
         rec.ui.clear();
@@ -349,7 +364,7 @@ TEST_P(TillWindows, OneSaleThroughTheTill)
     EXPECT_EQ(till->lines().count(), 0);
     EXPECT_EQ(till->StaticText1(13)->text(), "Transaction ID: T9");
     EXPECT_EQ(till->StaticText1(20)->text(), "0.00");
-    EXPECT_TRUE(till->EditField(8)->text().isEmpty());
+    EXPECT_TRUE(till->EditArea(8)->toPlainText().isEmpty());
     EXPECT_TRUE(till->EditField(1)->text().isEmpty());
 
     // An abandoned tender leaves the page and records nothing.
@@ -619,14 +634,14 @@ TEST_P(TillWindows, PickersOverTheTill)
         p->ListBox1O()->setListIndex(0);
         p->PushButton1()->push();
     });
-    till->single<ButtonBox>("Canvas6")->push();
+    clickKey(till, "Canvas6");
     EXPECT_EQ(till->EditField(1)->text(), "U1") << messages().join("|").toStdString();
     EXPECT_FALSE(till->StaticText1(33)->text().trimmed().isEmpty());
     whenPicker([](pickers::ListWindow *p) {
         p->ListBox1()->setSelectedRows(true, {1});
         p->PushButton1()->push();
     });
-    till->single<ButtonBox>("Canvas7")->push();
+    clickKey(till, "Canvas7");
     ASSERT_EQ(till->lines().count(), 1);
     EXPECT_EQ(till->lines().lines().at(0).code, "I2");
     EXPECT_EQ(mainwin::instance().imposcre, 0);
@@ -681,7 +696,7 @@ TEST_P(TillWindows, ProductPaneKeys)
 
     // Without a selected line the confirm keys change nothing and the
     // focus stays.
-    till->single<ButtonBox>("RoundRectangle10")->push();
+    clickKey(till, "RoundRectangle10");
     ASSERT_EQ(till->lines().count(), 0);
     clickInto(till->EditField(5));
     keys(till, "\r");
@@ -817,9 +832,9 @@ TEST_P(TillWindows, CustomerBlockKeys)
         {11, "\t", "J2", "EditField2"},
     };
     for (const auto &s : steps) {
-        clickInto(till->EditField(s.field));
+        clickInto(till->EditArea(s.field));
         keys(till, s.typed);
-        EXPECT_EQ(till->EditField(s.field)->text(), QString(s.text)) << s.field;
+        EXPECT_EQ(till->EditArea(s.field)->toPlainText(), QString(s.text)) << s.field;
         EXPECT_EQ(focusOf(till), QString(s.focus)) << s.field;
     }
     rec.ui.clear();
@@ -874,7 +889,7 @@ TEST_P(TillWindows, RefundMode)
     keys(till, "I1\r");
     rec.ui.clear();
     rec.ui.answers = {ui::Answer::No};
-    till->single<ButtonBox>("crect2")->push();
+    clickKey(till, "crect2");
     ASSERT_EQ(rec.ui.events.size(), 1);
     EXPECT_EQ(rec.ui.events.at(0).title, "Finish Transaction?");
     EXPECT_EQ(rec.ui.events.at(0).text, "Do you want to finish this transaction?");
@@ -910,7 +925,7 @@ TEST_P(TillWindows, RefundMode)
     keys(till, "U1\r");
     keys(till, "I1\r");
     tender();
-    till->single<ButtonBox>("RoundRectangle8")->push();
+    clickKey(till, "RoundRectangle8");
     EXPECT_EQ(count(init::logbase, "transdata"), 3);
     EXPECT_EQ(till->windowTitle(), "Korvane Mercatto - Sales");
     EXPECT_EQ(till->StaticText1(34)->text(), "Finish Transaction");
@@ -927,12 +942,12 @@ TEST_P(TillWindows, MainMenuKey)
     keys(till, "I1\r");
     rec.ui.clear();
     rec.ui.answers = {ui::Answer::No};
-    till->single<ButtonBox>("RoundRectangle9")->push();
+    clickKey(till, "RoundRectangle9");
     EXPECT_EQ(rec.ui.questions().size(), 1);
     EXPECT_EQ(poswin::POS::current(), till);
     EXPECT_EQ(till->lines().count(), 1);
     rec.ui.answers = {ui::Answer::Yes};
-    till->single<ButtonBox>("RoundRectangle9")->push();
+    clickKey(till, "RoundRectangle9");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(poswin::POS::current(), nullptr);
     EXPECT_EQ(mainwin::instance().TabPanel1()->value(), 0);
@@ -965,6 +980,199 @@ TEST_P(TillWindows, PrintKeyWithoutALogDatabase)
     EXPECT_FALSE(tendered);
     EXPECT_EQ(till->lines().count(), 1);
     EXPECT_EQ(messages(), QStringList{"Cannot access database(s). Please check access privileges"});
+}
+
+// The till window against its design: every control of the layout in its
+// place (window coordinates), inside its parent, with its caption and shown
+// or hidden as designed; the labels' indexes 0 to 62 each once.
+TEST_P(TillWindows, TheWindowAsDesigned)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    EXPECT_EQ(till->size(), QSize(1026, 703));
+    // name, label index (-1: not a label), parent, place, caption (nullptr:
+    // set when the till opens), hidden.
+    const struct {
+        const char *name;
+        int index;
+        const char *parent;
+        int x, y, w, h;
+        const char *caption;
+        bool hidden;
+    } rows[] = {
+        {"TabPanel1", -1, "POS", 6, 10, 790, 642, nullptr, false},
+        {"PagePanel1", -1, "POS", 801, 10, 212, 642, nullptr, false},
+        {"RoundRectangle4", -1, "POS", 13, 664, 989, 26, nullptr, false},
+        {"StaticText1", 26, "RoundRectangle4", 24, 668, 297, 20, nullptr, false},
+        {"StaticText1", 0, "RoundRectangle4", 764, 669, 223, 20, nullptr, false},
+        {"EditField13", -1, "POS", 1104, 509, 62, 21, nullptr, false},
+        {"EditField14", -1, "POS", 1104, 542, 62, 21, nullptr, false},
+        // The till page.
+        {"RoundRectangle2", -1, "TabPanel1", 20, 22, 771, 66, nullptr, false},
+        {"Rectangle1", -1, "RoundRectangle2", 28, 28, 454, 55, nullptr, false},
+        {"EditField1", -1, "Rectangle1", 57, 53, 187, 22, nullptr, false},
+        {"StaticText1", 31, "Rectangle1", 57, 29, 224, 18, "Customer ID - 0 For No Address", false},
+        {"EditField7", -1, "Rectangle1", 339, 53, 87, 22, nullptr, false},
+        {"StaticText1", 55, "Rectangle1", 339, 29, 97, 20, "Due Date", false},
+        {"Canvas8", -1, "Rectangle1", 314, 53, 21, 20, nullptr, false},
+        {"Canvas6", -1, "RoundRectangle2", 34, 54, 21, 20, nullptr, false},
+        {"Canvas7", -1, "RoundRectangle2", 488, 53, 21, 20, nullptr, false},
+        {"EditField2", -1, "RoundRectangle2", 511, 53, 187, 22, "", false},
+        {"StaticText1", 18, "RoundRectangle2", 511, 29, 187, 20, "Scan or Type Product Code", false},
+        {"EditField4", -1, "RoundRectangle2", 710, 53, 62, 21, "1", true},
+        {"StaticText1", 2, "RoundRectangle2", 710, 28, 62, 20, "Quantity", true},
+        {"RoundRectangle6", -1, "TabPanel1", 20, 107, 771, 382, nullptr, false},
+        {"StaticText1", 13, "RoundRectangle6", 501, 124, 243, 20, nullptr, false},
+        {"Canvas9", -1, "RoundRectangle6", 751, 124, 21, 20, nullptr, true},
+        {"RoundRectangle15", -1, "RoundRectangle6", 30, 157, 751, 323, nullptr, false},
+        {"StaticText1", 7, "RoundRectangle15", 43, 189, 75, 16, "Item No.", false},
+        {"StaticText1", 8, "RoundRectangle15", 128, 189, 131, 16, "Description.", false},
+        {"StaticText1", 15, "RoundRectangle15", 332, 189, 75, 16, "Quantity.", false},
+        {"StaticText1", 16, "RoundRectangle15", 427, 189, 64, 16, "Price.", false},
+        {"StaticText1", 29, "RoundRectangle15", 501, 189, 91, 16, "Discount.", false},
+        {"StaticText1", 17, "RoundRectangle15", 617, 189, 47, 16, "VAT", false},
+        {"StaticText1", 19, "RoundRectangle15", 692, 189, 75, 16, "Line Inc Vat.", false},
+        {"ListBox1", -1, "RoundRectangle6", 35, 210, 740, 261, nullptr, false},
+        {"RoundRectangle1", -1, "TabPanel1", 494, 501, 296, 114, nullptr, false},
+        {"StaticText1", 3, "RoundRectangle1", 504, 514, 150, 16, "Subtotal:", false},
+        {"StaticText1", 4, "RoundRectangle1", 664, 512, 110, 16, "0.00", false},
+        {"StaticText1", 27, "RoundRectangle1", 504, 537, 150, 16, "VAT:", false},
+        {"StaticText1", 28, "RoundRectangle1", 664, 536, 110, 16, "0.00", false},
+        {"RoundRectangle5", -1, "RoundRectangle1", 540, 567, 112, 37, nullptr, false},
+        {"StaticText1", 11, "RoundRectangle5", 593, 574, 51, 24, "Total", false},
+        {"StaticText1", 14, "RoundRectangle5", 548, 583, 26, 17, "F12", true},
+        {"StaticText1", 20, "RoundRectangle1", 664, 574, 110, 26, "0.00", false},
+        {"RoundRectangle7", -1, "TabPanel1", 20, 501, 462, 114, nullptr, false},
+        {"StaticText1", 32, "RoundRectangle7", 32, 509, 157, 16, "Customer Address", false},
+        {"StaticText1", 33, "RoundRectangle7", 33, 528, 222, 77, nullptr, false},
+        {"EditField8", -1, "RoundRectangle7", 346, 513, 121, 19, "", false},
+        {"StaticText1", 58, "RoundRectangle7", 266, 515, 77, 17, "Buyer:", false},
+        {"EditField9", -1, "RoundRectangle7", 346, 537, 121, 19, "", false},
+        {"StaticText1", 59, "RoundRectangle7", 256, 539, 87, 17, "Contact Num:", false},
+        {"EditField10", -1, "RoundRectangle7", 346, 561, 121, 19, "", false},
+        {"StaticText1", 57, "RoundRectangle7", 266, 563, 77, 17, "Job Ref:", false},
+        {"EditField11", -1, "RoundRectangle7", 346, 584, 121, 19, "", false},
+        {"StaticText1", 60, "RoundRectangle7", 266, 586, 77, 17, "Job Num:", false},
+        {"RoundRectangle9", -1, "TabPanel1", 20, 622, 126, 25, nullptr, false},
+        {"StaticText1", 36, "RoundRectangle9", 55, 627, 77, 16, "Main Menu", false},
+        {"StaticText1", 37, "RoundRectangle9", 28, 632, 26, 14, "F8", true},
+        {"RoundRectangle12", -1, "TabPanel1", 158, 622, 169, 25, nullptr, false},
+        {"StaticText1", 42, "RoundRectangle12", 173, 627, 148, 16, "Cancel Transaction", false},
+        {"StaticText1", 43, "RoundRectangle12", 166, 632, 26, 14, "F10", true},
+        {"RoundRectangle13", -1, "TabPanel1", 339, 622, 148, 25, nullptr, false},
+        {"StaticText1", 53, "RoundRectangle13", 374, 627, 108, 16, "New Operator", false},
+        {"StaticText1", 54, "RoundRectangle13", 347, 632, 26, 14, "F11", true},
+        {"RoundRectangle8", -1, "TabPanel1", 630, 622, 161, 25, nullptr, false},
+        {"StaticText1", 34, "RoundRectangle8", 656, 627, 129, 16, "Finish Transaction", false},
+        {"StaticText1", 35, "RoundRectangle8", 638, 632, 26, 14, "=", false},
+        // The receipt settings page.
+        {"GroupBox1", -1, "TabPanel1", 217, 63, 359, 272, nullptr, false},
+        {"EditField3", 0, "TabPanel1", 390, 93, 158, 22, nullptr, false},
+        {"StaticText1", 21, "TabPanel1", 277, 94, 100, 20, "Business Name:", false},
+        {"EditField3", 1, "TabPanel1", 390, 123, 158, 22, nullptr, false},
+        {"StaticText1", 22, "TabPanel1", 236, 124, 141, 20, "Receipt Header  2:", false},
+        {"EditField3", 2, "TabPanel1", 390, 153, 158, 22, nullptr, false},
+        {"StaticText1", 23, "TabPanel1", 277, 154, 100, 20, "VAT Number:", false},
+        {"EditField3", 3, "TabPanel1", 391, 185, 158, 22, nullptr, false},
+        {"StaticText1", 24, "TabPanel1", 247, 186, 131, 21, "Blank Lines At End:", false},
+        {"CheckBox1", -1, "GroupBox1", 391, 260, 158, 24, "Print To Receipt Printer", false},
+        {"EditField3", 4, "GroupBox1", 391, 218, 158, 22, nullptr, false},
+        {"StaticText1", 25, "GroupBox1", 247, 219, 131, 21, "Blank Lines At Start:", false},
+        {"PushButton5", -1, "GroupBox1", 480, 296, 69, 20, "Save", false},
+        {"PushButton7", -1, "TabPanel1", 479, 480, 69, 20, "OK", false},
+        {"Placard3", -1, "TabPanel1", 217, 354, 359, 84, nullptr, false},
+        {"PushButton3", -1, "Placard3", 412, 368, 137, 20, "Delete User", false},
+        {"PushButton4", -1, "Placard3", 412, 400, 137, 20, "Add User", false},
+        // The product pane.
+        {"RoundRectangle3", -1, "PagePanel1", 806, 22, 196, 467, nullptr, false},
+        {"StaticText1", 9, "RoundRectangle3", 817, 31, 100, 20, "Product Details", false},
+        {"StaticText1", 10, "RoundRectangle3", 932, 32, 30, 14, "", false},
+        {"StaticText1", 41, "RoundRectangle3", 826, 54, 60, 20, "Quantity:", false},
+        {"EditField5", -1, "RoundRectangle3", 922, 53, 62, 21, nullptr, false},
+        {"StaticText1", 51, "RoundRectangle3", 828, 82, 155, 14, "", false},
+        {"StaticText1", 12, "RoundRectangle3", 828, 101, 155, 14, "", false},
+        {"StaticText1", 1, "RoundRectangle3", 822, 129, 69, 20, "Price:", false},
+        {"EditField12", -1, "RoundRectangle3", 923, 124, 62, 21, nullptr, false},
+        {"StaticText1", 6, "RoundRectangle3", 899, 132, 80, 14, "", false},
+        {"StaticText1", 44, "RoundRectangle3", 831, 152, 60, 20, "Discount:", false},
+        {"EditField6", -1, "RoundRectangle3", 924, 150, 62, 21, nullptr, false},
+        {"StaticText1", 5, "RoundRectangle3", 921, 157, 62, 14, "", false},
+        {"StaticText1", 49, "RoundRectangle3", 860, 177, 30, 20, "VAT:", false},
+        {"StaticText1", 52, "RoundRectangle3", 813, 180, 46, 14, nullptr, false},
+        {"StaticText1", 50, "RoundRectangle3", 902, 180, 80, 14, nullptr, false},
+        {"StaticText1", 45, "RoundRectangle3", 821, 201, 70, 20, "Line Price:", false},
+        {"StaticText1", 46, "RoundRectangle3", 903, 204, 80, 14, nullptr, false},
+        {"Canvas4", -1, "RoundRectangle3", 856, 232, 100, 100, nullptr, false},
+        {"StaticText1", 62, "RoundRectangle3", 833, 348, 150, 14, "", false},
+        {"StaticText1", 47, "RoundRectangle3", 822, 374, 70, 20, "In Stock:", false},
+        {"StaticText1", 48, "RoundRectangle3", 904, 377, 80, 14, "", false},
+        {"RoundRectangle11", -1, "RoundRectangle3", 825, 411, 161, 25, nullptr, false},
+        {"StaticText1", 39, "RoundRectangle11", 860, 416, 120, 16, "Update Item", false},
+        {"StaticText1", 40, "RoundRectangle11", 833, 421, 47, 14, "Return", false},
+        {"RoundRectangle10", -1, "RoundRectangle3", 825, 446, 161, 25, nullptr, false},
+        {"StaticText1", 30, "RoundRectangle10", 860, 451, 120, 16, "Delete Item", false},
+        {"StaticText1", 38, "RoundRectangle10", 833, 456, 26, 14, "DEL", true},
+        {"RoundRectangle14", -1, "PagePanel1", 806, 500, 196, 115, nullptr, false},
+        {"Canvas5", -1, "RoundRectangle14", 853, 507, 100, 100, nullptr, false},
+        {"crect2", -1, "PagePanel1", 876, 622, 126, 25, nullptr, false},
+        {"StaticText1", 61, "crect2", 884, 626, 110, 16, "Refund", false},
+    };
+    auto textOf = [](QObject *o) -> QString {
+        if (auto *l = qobject_cast<QLabel *>(o))
+            return l->text();
+        if (auto *f = qobject_cast<QLineEdit *>(o))
+            return f->text();
+        if (auto *a = qobject_cast<QTextEdit *>(o))
+            return a->toPlainText();
+        if (auto *c = qobject_cast<QAbstractButton *>(o))
+            return c->text();
+        if (auto *b = qobject_cast<ButtonBox *>(o))
+            return b->text();
+        return "<no text>";
+    };
+    auto within = [](QWidget *w, const QString &parent) {
+        for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+            if (p->objectName() == parent)
+                return true;
+            if (p->isWindow())
+                break;
+        }
+        return false;
+    };
+    QSet<int> labels;
+    for (const auto &r : rows) {
+        const QString name = r.index >= 0 ? QString("%1(%2)").arg(r.name).arg(r.index) : QString(r.name);
+        QWidget *w = r.index >= 0 ? till->member<QWidget>(r.name, r.index) : till->single<QWidget>(r.name);
+        if (!w) {
+            ADD_FAILURE() << name.toStdString() << " is missing";
+            continue;
+        }
+        if (QByteArray(r.name) == "StaticText1")
+            labels.insert(r.index);
+        const QRect at(w->mapTo(till, QPoint(0, 0)), w->size());
+        EXPECT_EQ(at, QRect(r.x, r.y, r.w, r.h)) << name.toStdString();
+        EXPECT_TRUE(QByteArray(r.parent) == "POS" ? w->parentWidget() == till : within(w, r.parent))
+            << name.toStdString() << " is not in " << r.parent;
+        if (r.caption)
+            EXPECT_EQ(textOf(w), QString(r.caption)) << name.toStdString();
+        EXPECT_EQ(w->isHidden(), r.hidden) << name.toStdString();
+    }
+    // Every label of the set is in the table, and none more.
+    EXPECT_EQ(labels.size(), 62);  // 56, the Batch Import key's caption, is its own text
+    for (int i = 0; i <= 62; ++i) {
+        EXPECT_TRUE(till->member<QWidget>("StaticText1", i)) << "label " << i;
+    }
+    EXPECT_FALSE(till->member<QWidget>("StaticText1", 63));
+    // The first page shows the till; the settings page is the third.
+    EXPECT_EQ(till->page(), 0);
+    QTest::keyClick(till->EditField(2), Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(till->page(), 2);
+    EXPECT_TRUE(till->EditField3(0)->isVisible());
+    clickKey(till, "PushButton7");
+    EXPECT_EQ(till->page(), 0);
+    EXPECT_TRUE(till->EditField(2)->isVisible());
+    // Kept beside the test program, to be looked at beside the design.
+    till->grab().save(QCoreApplication::applicationDirPath() + "/till-design.png");
 }
 
 // A sale typed on the X server's keyboard (xdotool) into the till: two
