@@ -758,6 +758,7 @@ TEST_P(TillWindows, TenderKeys)
     whenShown("Payment", [&checked](QWidget *w) {
         auto *pay = static_cast<poswin::Payment *>(w);
         active(w);
+        pay->grab().save(QCoreApplication::applicationDirPath() + "/payment.png");
         EXPECT_EQ(pay->heading()->text(), "Add Payment Details Below");
         EXPECT_EQ(pay->instruction()->text(), "Enter Amounts And Press Return To Exit This Screen");
         EXPECT_EQ(pay->member<kinds::Label>("StaticText1", 3)->text(), "3.00");
@@ -1173,6 +1174,54 @@ TEST_P(TillWindows, TheWindowAsDesigned)
     EXPECT_TRUE(till->EditField(2)->isVisible());
     // Kept beside the test program, to be looked at beside the design.
     till->grab().save(QCoreApplication::applicationDirPath() + "/till-design.png");
+}
+
+// The supervisor password before the Total key's report, and the discount
+// prompt of "/" in the pane's discount, keyed through the till: a wrong or
+// blank-padded password keeps the prompt with the entry selected, Tab and
+// Enter act as Return, Escape prints nothing; the discount takes digits and
+// Backspace only and becomes an amount off each unit.
+TEST_P(TillWindows, SupervisorAndDiscountKeys)
+{
+    testutil::CupsQueue queue;
+    if (!queue.open("hxpos"))
+        HX_MISSING("no test print scheduler with the queue hxpos");
+    setPref("posprinter", "hxpos");
+    init::setsupervisor("boss");
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    auto prompt = [](std::vector<std::pair<const char *, bool>> steps) {
+        whenShown("Password", [steps](QWidget *w) {
+            active(w);
+            auto *p = static_cast<poswin::Password *>(w);
+            EXPECT_EQ(p->single<kinds::Label>("StaticText2")->text(), "Press Esc To Cancel");
+            p->grab().save(QCoreApplication::applicationDirPath() + "/password.png");
+            for (const auto &[typed, open] : steps) {
+                keys(w, typed);
+                EXPECT_EQ(w->isVisible(), open) << typed;
+                if (open && QByteArray(typed).endsWith('\r'))
+                    EXPECT_EQ(p->entry()->selectedText(), p->entry()->text()) << typed;
+            }
+        });
+    };
+    prompt({{" boss \r", true}, {"bos", true}, {"s\t", false}});
+    clickKey(till, "RoundRectangle5");
+    EXPECT_FALSE(queue.nextJob().isEmpty());
+    prompt({{"bos\x03", true}, {"\x1b", false}});
+    clickKey(till, "RoundRectangle5");
+    EXPECT_TRUE(queue.nextJob(1500).isEmpty());
+
+    keys(till, "I1\r");
+    prompt({{"1a.-\x1c", true}, {"5\b0\x03", false}});
+    clickInto(till->EditField(6));
+    keys(till, "/");
+    EXPECT_EQ(till->EditField(6)->text(), "0.25");
+    EXPECT_EQ(cells(till, 0, {4, 6}), "0.25|2.70");
+    EXPECT_EQ(focusOf(till), "EditField2");
+    prompt({{"50\x1b", false}});
+    clickInto(till->EditField(6));
+    keys(till, "/");
+    EXPECT_EQ(cells(till, 0, {4, 6}), "0.25|2.70");
 }
 
 // A sale typed on the X server's keyboard (xdotool) into the till: two

@@ -198,19 +198,38 @@ std::optional<Tender> Payment::take(pos::Money due, QWidget *parent)
 // ---- Password ----
 
 Password::Password(Kind kind, QWidget *parent)
-    : QDialog(parent), TableWindow(QStringLiteral("Password"), QSize(360, 110)), m_kind(kind)
+    : QDialog(parent), TableWindow(QStringLiteral("Password"), QSize(421, 182)), m_kind(kind)
 {
     setObjectName(QStringLiteral("Password"));
-    setFixedSize(360, 110);
+    setFixedSize(421, 182);
     sheet(this, parent);
+    const QString arial = QStringLiteral("Arial");
     LayoutTable t;
-    t << label(QStringLiteral("StaticText1"), 20, 14, 320, 24,
+    t << control(QStringLiteral("Rectangle"), QStringLiteral("Rectangle1"))
+             .at(-1, -2, 422, 51)
+             .set(QStringLiteral("FillColor"), QColor(32, 35, 44))
+             .set(QStringLiteral("BorderWidth"), 0)
+      << label(QStringLiteral("StaticText1"), 20, 14, 318, 22,
                kind == Kind::Discount ? QStringLiteral("Enter Your % Discount")
-                                      : QStringLiteral("Enter Your Supervisor Password"))
+                                      : QStringLiteral("Enter Your Supervisor Password"),
+               18)
+             .in(QStringLiteral("Rectangle1"))
+             .set(QStringLiteral("TextFont"), arial)
+             .set(QStringLiteral("TextColor"), QColor(Qt::white))
+             .set(QStringLiteral("Transparent"), true)
       << control(QStringLiteral("TextField"), QStringLiteral("TextField1"))
-             .at(20, 50, 320, 28)
+             .at(89, 86, 245, 22)
+             .set(QStringLiteral("TextFont"), arial)
+             .set(QStringLiteral("TextSize"), 12)
+             .set(QStringLiteral("Bold"), true)
+             .set(QStringLiteral("Border"), true)
+             .set(QStringLiteral("BackColor"), QColor(Qt::white))
              .set(QStringLiteral("Password"), kind == Kind::Supervisor)
-             .on({QStringLiteral("KeyDown")});
+             .on({QStringLiteral("KeyDown")})
+      << label(QStringLiteral("StaticText2"), 52, 139, 318, 22, QStringLiteral("Press Esc To Cancel"), 18)
+             .set(QStringLiteral("TextFont"), arial)
+             .set(QStringLiteral("TextAlign"), 2)
+             .set(QStringLiteral("Transparent"), true);
     build(t);
     setHandler(QStringLiteral("TextField1_KeyDown"), [this](tablewin::ControlEvent &e) {
         const QString k = e.text;
