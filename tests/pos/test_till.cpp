@@ -1224,6 +1224,31 @@ TEST_P(TillWindows, SupervisorAndDiscountKeys)
     EXPECT_EQ(cells(till, 0, {4, 6}), "0.25|2.70");
 }
 
+// An item another customer has reserved is refused when its code is
+// entered, in the booking's words, and the line is not taken; for the
+// customer who reserved it the code books.
+TEST_P(TillWindows, AReservedItemIsRefusedAtEntry)
+{
+    addUser("U2");
+    ASSERT_TRUE(exec(init::logbase, "INSERT INTO reservelist (itemid, userid) VALUES ('I1', 'U2')"));
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    rec.ui.clear();
+    keys(till, "I1\r");
+    EXPECT_EQ(messages(), QStringList{"This Item is reserved by another User, Unable to book out"});
+    EXPECT_EQ(till->lines().count(), 0);
+    EXPECT_EQ(till->EditField(2)->selectedText(), "I1");
+    keys(till, "I2\r");
+    EXPECT_EQ(till->lines().count(), 1);
+    rec.ui.clear();
+    clickInto(till->EditField(1));
+    QTest::keyClick(till->EditField(1), Qt::Key_A, Qt::ControlModifier);
+    keys(till, "U2\r");
+    keys(till, "I1\r");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("|").toStdString();
+    EXPECT_EQ(till->lines().count(), 2);
+}
+
 // A sale typed on the X server's keyboard (xdotool) into the till: two
 // codes, "=", the amount in the tender; a screenshot of the till is kept in
 // the test's support folder (till.png).

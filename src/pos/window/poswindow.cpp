@@ -873,11 +873,23 @@ bool POS::poslookupitem(int, const QString &code)
         return false;
     m_inlookup = true;
     readPane();
+    const pos::Pane before = m_pane;
     const pos::LookupResult r = pos::lookupItem(code, m_pane, m_customerDiscount);
     if (!r.found) {
         ui::msgbox(r.message);
         m_inlookup = false;
         return false;
+    }
+    // A sale cannot book out an item another customer has reserved: said
+    // now, for this code, not for the whole sale at its finish.
+    if (m_mode == pos::Mode::Sales) {
+        const QString refused = pos::reservedForAnother(m_pane.code, EditField(1)->text());
+        if (!refused.isEmpty()) {
+            m_pane = before;
+            ui::msgbox(refused);
+            m_inlookup = false;
+            return false;
+        }
     }
     m_picture = r.picture;
     showPane();
