@@ -870,6 +870,7 @@ TEST_P(TillWindows, LineListKeys)
     EXPECT_EQ(focusOf(till), "EditField5");
     EXPECT_EQ(till->StaticText1(51)->text(), "I1");
     EXPECT_EQ(till->EditField(5)->selectedText(), "1");
+    till->grab().save(QCoreApplication::applicationDirPath() + "/till-lines.png");
     keys(till, "+");
     EXPECT_EQ(focusOf(till), "ListBox1");
     keys(till, "\t");

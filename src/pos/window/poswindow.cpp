@@ -850,6 +850,11 @@ void POS::showLines()
     list->DeleteAllRows();
     for (const pos::Line &l : m_lines.lines())
         list->AddRow({l.code, l.description, l.quantity, l.price, l.discount, l.vat, l.linePrice, l.unused, l.charged});
+    // The amounts stand right, under their right-aligned headings.
+    for (int r = 0; r < list->rowCount(); ++r)
+        for (int c = 3; c <= 6; ++c)
+            if (QTableWidgetItem *item = list->item(r, c))
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     list->setListIndex(m_lines.selected());
     m_showing = was;
     showTotals();
