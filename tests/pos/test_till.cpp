@@ -1250,6 +1250,34 @@ TEST_P(TillWindows, AReservedItemIsRefusedAtEntry)
     EXPECT_EQ(till->lines().count(), 2);
 }
 
+// The receipt head takes the organisation's name, town and sales tax number
+// in place of its stand-in texts; a text typed into the settings stays.
+TEST_P(TillWindows, ReceiptHeadFromTheOrganisation)
+{
+    setPref("companyinfo(0)", "Shop Ltd");
+    setPref("companyinfo(4)", "Leeds");
+    setPref("companyinfo(10)", "GB 999");
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    EXPECT_EQ(till->EditField3(0)->text(), "Shop Ltd");
+    EXPECT_EQ(till->EditField3(1)->text(), "Leeds");
+    EXPECT_EQ(till->EditField3(2)->text(), "GB 999");
+    EXPECT_TRUE(bytesOf(tillFile("SettingsPrefs")).startsWith("\x08" "Shop Ltd" "\x05" "Leeds"));
+    // Typed on the settings page and saved, the head is the operator's.
+    QTest::keyClick(till->EditField(2), Qt::Key_Comma, Qt::ControlModifier);
+    clickInto(till->EditField3(1));
+    QTest::keyClick(till->EditField3(1), Qt::Key_A, Qt::ControlModifier);
+    keys(till, "York");
+    clickKey(till, "PushButton5");
+    Choose::closeIfOpen();
+    till->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setPref("companyinfo(4)", "Hull");
+    till = openSale();
+    ASSERT_TRUE(till);
+    EXPECT_EQ(till->EditField3(1)->text(), "York");
+}
+
 // A sale typed on the X server's keyboard (xdotool) into the till: two
 // codes, "=", the amount in the tender; a screenshot of the till is kept in
 // the test's support folder (till.png).
