@@ -13,6 +13,8 @@
 #include "layout/macroman.h"
 #include "records/bookingforms.h"
 #include "state/appstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
 
 namespace pos {
 
@@ -189,6 +191,32 @@ bool saveSettings(const ReceiptSettings &settings, QString *error)
     return writeWhole(kSettings, *bytes, error);
 }
 
+namespace {
+
+// The receipt head's stand-in texts give way to the organisation's own
+// (its name, town and sales tax number) where the settings name them: a
+// till opened after the organisation was named shows them, and Save keeps
+// them. Texts typed into the receipt settings are kept as they are.
+void takeOrganisation(ReceiptSettings &s)
+{
+    const ReceiptSettings stand;
+    auto org = [](int n) {
+        const QString key = QStringLiteral("companyinfo(%1)").arg(n);
+        return init::prefsdictionary.HasKey(key) ? init::prefsdictionary.Text(key).trimmed() : QString();
+    };
+    const struct {
+        QString *text;
+        QString standIn;
+        int info;
+    } heads[] = {{&s.business, stand.business, 0}, {&s.header2, stand.header2, 4}, {&s.vatNumber, stand.vatNumber, 10}};
+    for (const auto &h : heads) {
+        if (*h.text == h.standIn && !org(h.info).isEmpty())
+            *h.text = org(h.info);
+    }
+}
+
+} // namespace
+
 TillFiles openTillFiles(const QDate &today)
 {
     TillFiles f;
@@ -230,9 +258,12 @@ TillFiles openTillFiles(const QDate &today)
         } else {
             f.messages << QStringLiteral("\"SettingsPrefs\" could not be read: ") + settings.errorString();
         }
-    } else if (!saveSettings(f.settings, &error)) {
-        f.messages << error;
+    } else {
+        takeOrganisation(f.settings);
+        if (!saveSettings(f.settings, &error))
+            f.messages << error;
     }
+    takeOrganisation(f.settings);
 
     const QString products = pathOf(kProducts);
     if (!QFile::exists(products))

@@ -111,6 +111,24 @@ Line Lines::lineOf(const Pane &pane)
     return l;
 }
 
+Line Lines::writtenBack(Pane &pane)
+{
+    calculateLine(pane);
+    Line l = lineOf(pane);
+    QString description = pane.description;
+    const QString suffix = QLatin1Char(' ') + pane.offer;
+    if (!pane.offer.isEmpty() && description.endsWith(suffix))
+        description.chop(suffix.size());
+    const bool multibuy = looksLikeOffer(pane.offer) && pane.discount == QLatin1String("0.00");
+    if (multibuy) {
+        l.discount = pane.saving;
+        if (!pane.saving.isEmpty())
+            description += suffix;
+    }
+    l.description = description;
+    return l;
+}
+
 void Lines::book(Pane &pane)
 {
     calculateLine(pane);

@@ -100,6 +100,13 @@ public:
     void showInPane(int row, Pane &pane) const;
     // The pane as a line (its code, quantity, description and figures).
     static Line lineOf(const Pane &pane);
+    // The pane as its confirm keys write it back into its line, calculated
+    // first. Where the calculation applied a multi-buy offer the line keeps
+    // the offer as the booking wrote it: the saving of the whole line as its
+    // discount, the charged quantity and the offer once after the product's
+    // own description. An offer that no longer applies (fewer units) leaves
+    // the discount empty and the description without it.
+    static Line writtenBack(Pane &pane);
     void clear();
     Totals totals() const;
 

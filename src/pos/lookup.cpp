@@ -1,6 +1,9 @@
 #include "pos/lookup.h"
 
+#include "db/databaseutils.h"
+#include "records/displaykinds.h"
 #include "records/itemlookup.h"
+#include "records/reserve.h"
 #include "state/dictionary.h"
 #include "state/runstate.h"
 
@@ -63,6 +66,32 @@ LookupResult lookupItem(const QString &code, Pane &pane, const QString &customer
     if (!item.pictureFailed)
         r.picture = item.picture;
     return r;
+}
+
+QString reservedForAnother(const QString &code, const QString &customer)
+{
+    namespace du = databaseutils;
+    const du::DbHandle db = du::dbopen(init::logbase);
+    if (!db)
+        return {};
+    const du::RecordSetPtr rs =
+        du::datasqlselect(db, QStringLiteral("SELECT userid FROM reservelist WHERE itemid = ?") +
+                                  datastore::reservequeueorder(),
+                          {du::textvalue(code)});
+    QString reserver;
+    bool reserved = false;
+    if (rs && !rs->atEOF()) {
+        reserved = true;
+        if (rs->IdxField(1))
+            reserver = rs->IdxField(1)->StringValue();
+    }
+    if (rs)
+        rs->Close();
+    du::dbclose(db);
+    if (!reserved || reserver.compare(customer.trimmed(), Qt::CaseInsensitive) == 0)
+        return {};
+    return QStringLiteral("This ") + datastore::recordkinds::titlecase(init::data1title) + QStringLiteral(" is reserved by another ") +
+           datastore::recordkinds::titlecase(init::data2title) + QStringLiteral(", Unable to book out");
 }
 
 } // namespace pos

@@ -38,4 +38,10 @@ struct LookupResult {
 // it was when nothing is found.
 LookupResult lookupItem(const QString &code, Pane &pane, const QString &customerDiscount);
 
+// A sale's refusal of a reserved item, said when its code is entered rather
+// than at the finish: the booking's own words when the item's first
+// reservation in the queue is another customer's (any reservation, with no
+// customer or "0"); empty when the item may be sold.
+QString reservedForAnother(const QString &code, const QString &customer);
+
 } // namespace pos

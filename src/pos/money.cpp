@@ -101,3 +101,38 @@ Money percentOf(Money v, qint64 rate) { return Money(bound(roundedDiv(__int128(v
 Money times(Money v, qint64 n) { return Money(bound(__int128(v.cents) * n, kMaxCents)); }
 
 } // namespace pos
+
+namespace pos {
+
+std::optional<QString> cashRegisterKey(const QString &text, const QString &key, bool selected)
+{
+    if (key.size() != 1)
+        return std::nullopt;
+    const char16_t k = key.at(0).unicode();
+    QString digits;
+    if (k == 8) {
+        digits = text.left(text.size() - 1);
+    } else if (k >= u'0' && k <= u'9') {
+        digits = selected ? key : text + key;
+    } else {
+        return std::nullopt;
+    }
+    digits.remove(QLatin1Char('.'));
+    // Whatever else the field held (pasted letters, a sign) is not an amount.
+    for (QChar c : digits) {
+        if (!c.isDigit() || c.unicode() > 127)
+            return QStringLiteral("0.00");
+    }
+    // The digits are the amount in hundredths; leading zeros go. An amount
+    // too long for the till keeps its old text.
+    while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    if (digits.size() > 15)
+        return text;
+    const qint64 cents = digits.isEmpty() ? 0 : digits.toLongLong();
+    if (cents > kMaxCents)
+        return text;
+    return moneyText(Money(cents));
+}
+
+} // namespace pos

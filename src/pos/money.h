@@ -5,6 +5,7 @@
 // line is integer arithmetic and a receipt adds up to the penny.
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 namespace pos {
 
@@ -49,5 +50,17 @@ QString moneyText(Money m);
 Money percentOf(Money v, qint64 rate);
 // v × n, bounded.
 Money times(Money v, qint64 n);
+
+} // namespace pos
+
+namespace pos {
+
+// A key typed into an amount on a cash register: digits come in from the
+// right as hundredths ("0.00", then 1, 2, 5: "0.01", "0.12", "1.25"), a digit
+// typed over a selection starts the amount again, Backspace drops the last
+// digit whatever is selected ("1.25" to "0.12", "0.00" stays). Any other key
+// changes nothing (nothing is returned). An amount that would pass kMaxCents
+// is not grown either.
+std::optional<QString> cashRegisterKey(const QString &text, const QString &key, bool selected);
 
 } // namespace pos

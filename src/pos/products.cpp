@@ -98,7 +98,7 @@ FindOutcome finditem(const QString &entry, const QString &quantity, Money runnin
                 out.line.lineTotal = moneyText(total);
                 out.line.vatTotal = moneyText(vat);
                 auto lowered = [&](const QVariant &count) {
-                    return QString::number(count.toString().trimmed().toLongLong() - q);
+                    return QString::number(signedUnits(count.toString()) - q);
                 };
                 QSqlQuery stock(db);
                 stock.prepare(QStringLiteral("UPDATE products SET e13 = ?, e15 = ? WHERE e1 = ?"));

@@ -237,11 +237,11 @@ bool printendofday(Mode mode, const QDateTime &at)
     return printjob(endOfDayJob(*report, tailFromPrefs()));
 }
 
-bool quoteStored(const QString &dispnum)
+std::optional<bool> quoteStored(const QString &dispnum)
 {
     const du::DbHandle db = du::dbopen(init::logbase);
     if (!db)
-        return false;
+        return std::nullopt;
     const du::RecordSetPtr rs = du::datasqlselect(db, QStringLiteral("SELECT dispnum FROM quotes WHERE dispnum = ?"),
                                                   {du::textvalue(dispnum)});
     const bool found = rs && !rs->atEOF();

@@ -80,8 +80,10 @@ bool printreceipt(const ReceiptValues &values, const QString &kind);
 // The end-of-day report (nothing in Goods In); true once printed.
 bool printendofday(Mode mode, const QDateTime &at);
 // Whether the log database holds quote lines of the transaction number
-// (printcurrentscreen finishes a quick quote only then).
-bool quoteStored(const QString &dispnum);
+// (printcurrentscreen finishes a quick quote only then); nothing when the
+// log database cannot be opened (its opening has said why). A failed query
+// counts as no lines.
+std::optional<bool> quoteStored(const QString &dispnum);
 
 // One line of the till roll as one raw job of its own (the text, code page
 // 437, ending in its LF).

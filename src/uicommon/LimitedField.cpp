@@ -42,7 +42,7 @@ bool LimitedField::keyAllowed(const QString &fieldType, const QString &key)
         return false;
     using namespace uicommon::key;
     switch (key.at(0).unicode()) {
-    case Backspace: case End: case Home: case Delete: case Left: case Right: case Tab: return true;
+    case Backspace: case End: case Home: case Delete: case Left: case Right: case Tab: case BackTab: return true;
     default: return false;
     }
 }

@@ -177,7 +177,10 @@ QString keyString(const QKeyEvent *e)
     case Qt::Key_End: return code(key::End);
     case Qt::Key_Backspace: return code(key::Backspace);
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return code(key::Tab);
+        // Shift+Tab arrives as Backtab on most platforms, as Tab with Shift
+        // on some.
+        return code(e->modifiers() & Qt::ShiftModifier ? key::BackTab : key::Tab);
+    case Qt::Key_Backtab: return code(key::BackTab);
     case Qt::Key_PageUp: return code(key::PageUp);
     case Qt::Key_PageDown: return code(key::PageDown);
     case Qt::Key_Return: return code(key::Return);

@@ -63,11 +63,13 @@ double opacityFor(double transparencyPercent);
 
 // ---- Keys --------------------------------------------------------------
 // Control keys as one-character codes: 1 home, 3 enter, 4 end, 8 backspace,
-// 9 tab, 11 page up, 12 page down, 13 return, 27 escape, 28 to 31 the left,
-// right, up and down arrows, 127 forward delete.
+// 9 tab, 11 page up, 12 page down, 13 return, 25 back-tab (Shift+Tab),
+// 27 escape, 28 to 31 the left, right, up and down arrows, 127 forward
+// delete. Back-tab is a key of its own: a handler that walks forward on Tab
+// does not see it, so the field moves the focus backwards as usual.
 namespace key {
 constexpr char16_t Home = 1, Enter = 3, End = 4, Backspace = 8, Tab = 9, PageUp = 11, PageDown = 12, Return = 13,
-                   Escape = 27, Left = 28, Right = 29, Up = 30, Down = 31, Delete = 127;
+                   BackTab = 25, Escape = 27, Left = 28, Right = 29, Up = 30, Down = 31, Delete = 127;
 }
 // The key of a key press as a one-character string (control keys by the codes
 // above); empty for a key that types nothing (a modifier on its own, F-keys).

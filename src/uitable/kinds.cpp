@@ -505,6 +505,22 @@ Listbox::Listbox(QWidget *parent) : QTableWidget(parent), TextStyled(this)
     setItemDelegate(new ListboxCellPainter(this));
 }
 
+bool Listbox::event(QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && keptByKeyDown(this, k))
+            return true;
+    }
+    return QTableWidget::event(e);
+}
+
+void Listbox::keyPressEvent(QKeyEvent *e)
+{
+    if (!keptByKeyDown(this, e))
+        QTableWidget::keyPressEvent(e);
+}
+
 void Listbox::headingPressed(int column)
 {
     bool handled = false;

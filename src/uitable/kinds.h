@@ -391,6 +391,9 @@ public:
 Q_SIGNALS:
     void Change();
     void DoubleClick();
+    // A key pressed in the list (uicommon::keyString form); set *handled to
+    // keep it from the list (Tab included, before it moves the focus).
+    void KeyDown(const QString &key, bool *handled);
     // A press on a heading. Set *handled to keep the list from sorting by
     // that column.
     void HeaderPressed(int column, bool *handled);
@@ -408,6 +411,8 @@ protected:
     virtual bool sortsByHeading() const { return true; }
     // Keeps the cell whose editor opens, for commitOpenEdit.
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    bool event(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void applyWidths();

@@ -191,7 +191,8 @@ TEST(TillLookup, PriceAndVatTextsFillThePane)
 
 // The products-table arrangement: a cash amount behind a currency sign and
 // a product of the till's own table, priced with the "vatrate" preference
-// or the product's own rate, its stock counts lowered.
+// or the product's own rate, its stock counts lowered (whatever form the
+// count is written in).
 TEST(TillProducts, CashAmountsAndProducts)
 {
     testutil::SupportFolder support;
@@ -207,7 +208,7 @@ TEST(TillProducts, CashAmountsAndProducts)
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec("INSERT INTO products (e1, e2, e13, e15, e17, e26, e27) VALUES "
-                           "('P1', 'Pen', '5', '9', '10.00', 'ALT', ''), ('P2', 'Pad', '1', '1', '10.00', '', '0.175')"));
+                           "('P1', 'Pen', '5', '9', '10.00', 'ALT', ''), ('P2', 'Pad', '5.0', ' 4 ', '10.00', '', '0.175')"));
     }
     QSqlDatabase::removeDatabase("products");
     const FindOutcome pen = finditem("ALT", "2", Money(), "20");
@@ -224,6 +225,9 @@ TEST(TillProducts, CashAmountsAndProducts)
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec("SELECT e13, e15 FROM products WHERE e1 = 'P1'") && q.next());
         EXPECT_EQ(s(q.value(0).toString() + "|" + q.value(1).toString()), "3|7");
+        // Counts written with a decimal point or blanks are counts too.
+        ASSERT_TRUE(q.exec("SELECT e13, e15 FROM products WHERE e1 = 'P2'") && q.next());
+        EXPECT_EQ(s(q.value(0).toString() + "|" + q.value(1).toString()), "4|3");
     }
     QSqlDatabase::removeDatabase("products");
 }

@@ -20,8 +20,15 @@
 #include "support/cupsjobs.h"
 #include "pos/escposdecode.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSet>
+#include <QTextEdit>
 #include <QApplication>
 #include <QDir>
+#include <QClipboard>
 #include <QFile>
 #include <QTest>
 #include <QElapsedTimer>
@@ -69,6 +76,7 @@ protected:
     }
     void TearDown() override
     {
+        ++s_generation;
         Choose::closeIfOpen();
         if (poswin::POS *t = poswin::POS::current())
             t->close();
@@ -87,9 +95,12 @@ protected:
         QTest::keyClick(w, k);
     }
     // The window of that name shown over the till, once it is there.
+    static inline int s_generation = 0;  // a test's waits end with it
     static void whenShown(const QString &name, std::function<void(QWidget *)> act)
     {
-        QTimer::singleShot(0, [=] {
+        QTimer::singleShot(0, [=, generation = s_generation] {
+            if (generation != s_generation)
+                return;
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 if (w->objectName() == name && w->isVisible()) {
                     act(w);
@@ -106,6 +117,78 @@ protected:
         });
     }
     QString tillFile(const QString &name) const { return support.path() + "/Personalities/" + name; }
+
+    // Keys typed where the window's focus is, one after the other, as a
+    // keyboard sends them: "\r" Return, "\x03" Enter, "\t" Tab, "\x19"
+    // Back-tab, "\b" Backspace, "\x1b" Escape, "\x1c" Left, "\x7f" Delete.
+    static void keys(QWidget *window, const QString &typed)
+    {
+        for (QChar c : typed) {
+            QWidget *to = window->focusWidget() ? window->focusWidget() : window;
+            switch (c.unicode()) {
+            case '\r': QTest::keyClick(to, Qt::Key_Return); break;
+            case 3: QTest::keyClick(to, Qt::Key_Enter); break;
+            case '\t': QTest::keyClick(to, Qt::Key_Tab); break;
+            case 25: QTest::keyClick(to, Qt::Key_Backtab); break;
+            case '\b': QTest::keyClick(to, Qt::Key_Backspace); break;
+            case 27: QTest::keyClick(to, Qt::Key_Escape); break;
+            case 28: QTest::keyClick(to, Qt::Key_Left); break;
+            case 127: QTest::keyClick(to, Qt::Key_Delete); break;
+            default: QTest::keyClick(to, c.toLatin1()); break;
+            }
+        }
+    }
+    // The window the X server's keyboard and mouse go to, as the operator's
+    // would: focus and selection follow only in an active window.
+    static void active(QWidget *w)
+    {
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w)) << w->objectName().toStdString();
+    }
+    // A click on one of the till's keys or small buttons.
+    static void clickKey(poswin::POS *till, const char *name)
+    {
+        QWidget *k = till->single<QWidget>(name);
+        ASSERT_TRUE(k) << name;
+        QTest::mouseClick(k, Qt::LeftButton, {}, k->rect().center());
+    }
+    // A click into a field, as the operator moves there.
+    static void clickInto(QWidget *w)
+    {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w))
+            w = area->viewport();
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() - 4, w->height() / 2));
+        QCoreApplication::processEvents();
+    }
+    // The till from the booking page's Book Out, its operator chosen and
+    // the customer U1 looked up.
+    poswin::POS *openSale()
+    {
+        mainwin::dobuttons(61);
+        poswin::POS *till = poswin::POS::current();
+        if (!till)
+            return nullptr;
+        Choose::openWindow()->BevelButton1_Action();
+        active(till);
+        clickInto(till->EditField(1));
+        keys(till, "U1\r");
+        return till;
+    }
+    static QString cells(poswin::POS *till, int row, std::initializer_list<int> columns)
+    {
+        QStringList c;
+        for (int col : columns)
+            c << till->ListBox1()->Cell(row, col);
+        return c.join('|');
+    }
+    // The name of the control with the focus in a window: "EditField5",
+    // "ListBox1"...
+    static QString focusOf(QWidget *window)
+    {
+        QWidget *f = window->focusWidget();
+        return f ? f->objectName() : QStringLiteral("<none>");
+    }
 };
 
 TEST_P(TillWindows, TenderKeysComeInFromTheRight)
@@ -130,6 +213,9 @@ TEST_P(TillWindows, TenderKeysComeInFromTheRight)
     type(pay.cardField(), "750");
     EXPECT_EQ(pay.balance()->text(), "5.00");
     type(pay.cashField(), "x500");
+    // An exact tender waits for its Return in the cash amount.
+    EXPECT_TRUE(pay.isVisible());
+    press(pay.cashField(), Qt::Key_Return);
     ASSERT_TRUE(pay.tender());
     EXPECT_EQ(pay.tender()->card, "7.50");
     EXPECT_EQ(pay.tender()->cash, "5.00");
@@ -281,7 +367,7 @@ TEST_P(TillWindows, OneSaleThroughTheTill)
 
     type(till->EditField(1), "U1");
     press(till->EditField(1), Qt::Key_Return);
-    type(till->EditField(8), "O'Brien");
+    type(till->EditArea(8), "O'Brien");
     // Codes no item has, whatever they hold, are looked up as values.
     for (const QString &code : {QString("I1' OR '1'='1"), QString("%"), QString("_"), QString("I\x01"), QString(200, '9')}) {
         rec.ui.clear();
@@ -306,6 +392,7 @@ TEST_P(TillWindows, OneSaleThroughTheTill)
         auto *pay = static_cast<poswin::Payment *>(w);
         type(pay->cardField(), "1000");
         type(pay->cashField(), "500");
+        press(pay->cashField(), Qt::Key_Return);
     });
     type(till->EditField(2), "=");
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
@@ -316,14 +403,14 @@ TEST_P(TillWindows, OneSaleThroughTheTill)
     EXPECT_EQ(till->lines().count(), 0);
     EXPECT_EQ(till->StaticText1(13)->text(), "Transaction ID: T9");
     EXPECT_EQ(till->StaticText1(20)->text(), "0.00");
-    EXPECT_TRUE(till->EditField(8)->text().isEmpty());
+    EXPECT_TRUE(till->EditArea(8)->toPlainText().isEmpty());
     EXPECT_TRUE(till->EditField(1)->text().isEmpty());
 
     // An abandoned tender leaves the page and records nothing.
     type(till->EditField(1), "U1");
     type(till->EditField(2), "I1");
     press(till->EditField(2), Qt::Key_Return);
-    whenShown("Payment", [](QWidget *w) { press(static_cast<poswin::Payment *>(w)->cardField(), Qt::Key_Escape); });
+    whenShown("Payment", [](QWidget *w) { press(static_cast<poswin::Payment *>(w)->cardField(), Qt::Key_Backtab); });
     rec.ui.clear();
     type(till->EditField(2), "=");
     EXPECT_EQ(count(init::logbase, "transdata"), 1);
@@ -396,7 +483,10 @@ TEST_P(TillWindows, ReceiptsReportAndThePrintKey)
         return d.lines;
     };
     auto tender = [](const char *cash) {
-        whenShown("Payment", [cash](QWidget *w) { type(static_cast<poswin::Payment *>(w)->cashField(), cash); });
+        whenShown("Payment", [cash](QWidget *w) {
+            type(static_cast<poswin::Payment *>(w)->cashField(), cash);
+            press(static_cast<poswin::Payment *>(w)->cashField(), Qt::Key_Return);
+        });
     };
 
     mainwin::dobuttons(61);  // Book Out
@@ -537,7 +627,10 @@ TEST_P(TillWindows, APrintFailureAfterTheCommit)
     press(till->EditField(2), Qt::Key_Return);
     rec.ui.clear();
     rec.ui.answers = {ui::Answer::No};
-    whenShown("Payment", [](QWidget *w) { type(static_cast<poswin::Payment *>(w)->cashField(), "300"); });
+    whenShown("Payment", [](QWidget *w) {
+        type(static_cast<poswin::Payment *>(w)->cashField(), "300");
+        press(static_cast<poswin::Payment *>(w)->cashField(), Qt::Key_Return);
+    });
     type(till->EditField(2), "=");
     testutil::run("cupsaccept", {"hxpos"});
     EXPECT_EQ(rec.ui.questions(), QStringList{"Sending to printer failed check cables and power and try again?"});
@@ -580,18 +673,648 @@ TEST_P(TillWindows, PickersOverTheTill)
         p->ListBox1O()->setListIndex(0);
         p->PushButton1()->push();
     });
-    till->single<ButtonBox>("Canvas6")->push();
+    clickKey(till, "Canvas6");
     EXPECT_EQ(till->EditField(1)->text(), "U1") << messages().join("|").toStdString();
     EXPECT_FALSE(till->StaticText1(33)->text().trimmed().isEmpty());
     whenPicker([](pickers::ListWindow *p) {
         p->ListBox1()->setSelectedRows(true, {1});
         p->PushButton1()->push();
     });
-    till->single<ButtonBox>("Canvas7")->push();
+    clickKey(till, "Canvas7");
     ASSERT_EQ(till->lines().count(), 1);
     EXPECT_EQ(till->lines().lines().at(0).code, "I2");
     EXPECT_EQ(mainwin::instance().imposcre, 0);
     EXPECT_EQ(pickers::ListWindow::current(), nullptr);
+}
+
+// The product pane keyed as a till operator keys it: the price and discount
+// as cash-register amounts (a key over the selected amount starts again),
+// the quantity typed; Return, Enter and Tab write the pane into the line and
+// move on (quantity to discount, price and discount to the product code);
+// "+" goes to the line list and is not typed.
+TEST_P(TillWindows, ProductPaneKeys)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    keys(till, "I1\r");
+    ASSERT_EQ(till->lines().count(), 1);
+    const struct {
+        int field;  // clicked into first; 0 keeps the focus where it is
+        const char *typed;
+        const char *text;   // the field's text afterwards
+        const char *focus;  // where the focus is afterwards
+        const char *line;   // quantity|price|discount|line price|charged
+    } steps[] = {
+        {12, "5", "0.05", "EditField12", "1|2.50||3.00|1"},
+        {0, "1", "0.51", "EditField12", "1|2.50||3.00|1"},
+        {0, "\b", "0.05", "EditField12", "1|2.50||3.00|1"},
+        {0, "a.-\x1b\x1c\x7f", "0.05", "EditField12", "1|2.50||3.00|1"},
+        {0, "\b300", "3.00", "EditField12", "1|2.50||3.00|1"},
+        {0, "\r", "3.00", "EditField2", "1|3.00||3.60|1"},
+        {5, "4\t", "4", "EditField6", "4|3.00||14.40|4"},
+        {6, "5\x03", "0.05", "EditField2", "4|3.00|0.05|14.16|4"},
+        {6, "+", "0.05", "ListBox1", "4|3.00|0.05|14.16|4"},
+        {12, "+", "3.00", "ListBox1", "4|3.00|0.05|14.16|4"},
+        {5, "+", "4", "ListBox1", "4|3.00|0.05|14.16|4"},
+        {5, "2\r", "2", "EditField6", "2|3.00|0.05|7.08|2"},
+        {0, "\t", "2", "EditField2", "2|3.00|0.05|7.08|2"},
+    };
+    kinds::TextField *field = nullptr;
+    for (const auto &s : steps) {
+        if (s.field) {
+            field = till->EditField(s.field);
+            clickInto(field);
+        }
+        keys(till, s.typed);
+        const std::string at = std::string(s.typed) + " in EditField" + field->objectName().mid(9).toStdString();
+        EXPECT_EQ(field->text(), QString(s.text)) << at;
+        EXPECT_EQ(focusOf(till), QString(s.focus)) << at;
+        EXPECT_EQ(cells(till, 0, {2, 3, 4, 6, 8}), QString(s.line)) << at;
+    }
+    EXPECT_EQ(till->StaticText1(20)->text(), "7.08");
+
+    // Without a selected line the confirm keys change nothing and the
+    // focus stays.
+    clickKey(till, "RoundRectangle10");
+    ASSERT_EQ(till->lines().count(), 0);
+    clickInto(till->EditField(5));
+    keys(till, "\r");
+    EXPECT_EQ(focusOf(till), "EditField5");
+}
+
+// A multi-buy line edited in the pane keeps its offer as the booking wrote
+// it: the saving as its discount, the charged quantity, the offer once after
+// the description; below the offer's count the offer is gone from the line.
+// The booked sale carries the saving.
+TEST_P(TillWindows, MultiBuyLineThroughThePane)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    keys(till, "I2\rI2\rI2\r");
+    ASSERT_EQ(till->lines().count(), 1);
+    const char *offer = "Tea Pot 3 for 2|3|5.00|5.00|12.00|2";
+    ASSERT_EQ(cells(till, 0, {1, 2, 3, 4, 6, 8}), offer);
+    const struct {
+        int field;
+        const char *typed;
+        const char *line;  // description|quantity|price|discount|line price|charged
+    } steps[] = {
+        {6, "\b\r", offer},
+        {6, "\b\b\r", offer},
+        {5, "5\r", "Tea Pot 3 for 2|5|5.00|5.00|24.00|4"},
+        {5, "2\r", "Tea Pot|2|5.00||12.00|2"},
+        {5, "3\r", offer},
+    };
+    for (const auto &s : steps) {
+        clickInto(till->EditField(s.field));
+        keys(till, s.typed);
+        EXPECT_EQ(cells(till, 0, {1, 2, 3, 4, 6, 8}), QString(s.line)) << s.typed << " in EditField" << s.field;
+    }
+    EXPECT_EQ(till->StaticText1(20)->text(), "12.00");
+
+    whenShown("Payment", [](QWidget *w) {
+        active(w);
+        keys(w, "1200\r\r");
+    });
+    clickInto(till->EditField(2));
+    keys(till, "=");
+    EXPECT_EQ(rows(init::logbase, "SELECT itemid, units, price, discount FROM log"), QStringList{"I2|3|5.00|5.00"});
+    EXPECT_EQ(rows(init::logbase, "SELECT card, cash FROM transdata"), QStringList{"12.00|0.00"});
+}
+
+// The tender keyed: the heading and instruction, amounts from the right, a
+// digit over a selection starting again, keys that are no amount consumed
+// (Escape too), Return moving from card to cash and back until the tender
+// is exact, no closing by itself; Back-tab in the card amount abandons.
+TEST_P(TillWindows, TenderKeys)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    keys(till, "I1\r");
+    ASSERT_EQ(till->lines().count(), 1) << focusOf(till).toStdString() << " " << messages().join("|").toStdString();
+    ASSERT_EQ(focusOf(till), "EditField2");
+    bool checked = false;
+    whenShown("Payment", [&checked](QWidget *w) {
+        auto *pay = static_cast<poswin::Payment *>(w);
+        active(w);
+        pay->grab().save(QCoreApplication::applicationDirPath() + "/payment.png");
+        EXPECT_EQ(pay->heading()->text(), "Add Payment Details Below");
+        EXPECT_EQ(pay->instruction()->text(), "Enter Amounts And Press Return To Exit This Screen");
+        EXPECT_EQ(pay->member<kinds::Label>("StaticText1", 3)->text(), "3.00");
+        EXPECT_EQ(pay->balance()->text(), "3.00");
+        EXPECT_EQ(focusOf(w), "EditField1");
+        EXPECT_EQ(pay->cardField()->selectedText(), "0.00");
+        const struct {
+            const char *typed;
+            const char *card, *cash, *still, *focus;
+            bool selected;  // the focused amount wholly selected
+        } steps[] = {
+            {"125", "1.25", "0.00", "1.75", "EditField1", false},
+            {"\b", "0.12", "0.00", "2.88", "EditField1", false},
+            {"a.\x1b\x1c\x7f", "0.12", "0.00", "2.88", "EditField1", false},
+            {"\r", "0.12", "0.00", "2.88", "EditField2", true},
+            {"500", "0.12", "5.00", "-2.12", "EditField2", false},
+            {"\r", "0.12", "5.00", "-2.12", "EditField1", true},
+            {"1", "0.01", "5.00", "-2.01", "EditField1", false},
+            {"\t", "0.01", "5.00", "-2.01", "EditField2", true},
+            {"\x19\x1b", "0.01", "5.00", "-2.01", "EditField2", true},
+            {"\b\b\b", "0.01", "0.00", "2.99", "EditField2", false},
+            {"299", "0.01", "2.99", "0.00", "EditField2", false},
+        };
+        for (const auto &s : steps) {
+            keys(w, s.typed);
+            const QString shown = pay->cardField()->text() + "|" + pay->cashField()->text() + "|" +
+                                  pay->balance()->text() + "|" + focusOf(w);
+            EXPECT_EQ(shown, QString("%1|%2|%3|%4").arg(s.card, s.cash, s.still, s.focus)) << s.typed;
+            auto *f = static_cast<kinds::TextField *>(w->focusWidget());
+            EXPECT_EQ(f->hasSelectedText() && f->selectedText() == f->text(), s.selected) << s.typed;
+            EXPECT_TRUE(w->isVisible()) << s.typed;
+        }
+        keys(w, "\x03");
+        checked = true;
+    });
+    keys(till, "=");
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(rows(init::logbase, "SELECT card, cash FROM transdata"), QStringList{"0.01|2.99"});
+
+    // Back-tab (Shift+Tab) in the card amount abandons: nothing recorded,
+    // the page and its number stay; in the cash amount it did nothing.
+    keys(till, "I1\r");
+    const QString number = till->StaticText1(13)->text();
+    whenShown("Payment", [](QWidget *w) {
+        active(w);
+        keys(w, "300");
+        QTest::keyClick(w->focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    });
+    keys(till, "=");
+    EXPECT_EQ(count(init::logbase, "transdata"), 1);
+    EXPECT_EQ(till->lines().count(), 1);
+    EXPECT_EQ(till->StaticText1(13)->text(), number);
+}
+
+// The customer block walks on Return, Enter and Tab, without a line break,
+// and hands on to the product code; an empty customer id is no customer.
+TEST_P(TillWindows, CustomerBlockKeys)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    EXPECT_EQ(focusOf(till), "EditField2");
+    const struct {
+        int field;
+        const char *typed;
+        const char *text;
+        const char *focus;
+    } steps[] = {
+        {8, "Ann\r", "Ann", "EditField9"},
+        {9, "0123\x03", "0123", "EditField10"},
+        {10, "R1\t", "R1", "EditField11"},
+        {11, "J2\r", "J2", "EditField2"},
+        {11, "\t", "J2", "EditField2"},
+    };
+    for (const auto &s : steps) {
+        clickInto(till->EditArea(s.field));
+        keys(till, s.typed);
+        EXPECT_EQ(till->EditArea(s.field)->toPlainText(), QString(s.text)) << s.field;
+        EXPECT_EQ(focusOf(till), QString(s.focus)) << s.field;
+    }
+    rec.ui.clear();
+    till->EditField(1)->clear();
+    clickInto(till->EditField(1));
+    keys(till, "\r");
+    EXPECT_EQ(messages(), QStringList{"No such " + init::data2title});
+    EXPECT_EQ(focusOf(till), "EditField1");
+    rec.ui.clear();
+    keys(till, "0\r");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("|").toStdString();
+    EXPECT_EQ(focusOf(till), "EditField2");
+}
+
+// The line list: a double-click or Return on a line brings it into the pane
+// with its quantity selected for typing; Tab goes to the product code.
+TEST_P(TillWindows, LineListKeys)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    keys(till, "I1\rI2\r");
+    ASSERT_EQ(till->lines().count(), 2);
+    kinds::Listbox *list = till->ListBox1();
+    const QRect row0 = list->visualRect(list->model()->index(0, 1));
+    // A double-click as the window system delivers it: a click, then a
+    // press that comes with the double-click, and its release.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row0.center());
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row0.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row0.center());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row0.center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(focusOf(till), "EditField5");
+    EXPECT_EQ(till->StaticText1(51)->text(), "I1");
+    EXPECT_EQ(till->EditField(5)->selectedText(), "1");
+    till->grab().save(QCoreApplication::applicationDirPath() + "/till-lines.png");
+    keys(till, "+");
+    EXPECT_EQ(focusOf(till), "ListBox1");
+    keys(till, "\t");
+    EXPECT_EQ(focusOf(till), "EditField2");
+    keys(till, "+");
+    QTest::keyClick(list, Qt::Key_Down);
+    keys(till, "\r");
+    EXPECT_EQ(focusOf(till), "EditField5");
+    EXPECT_EQ(till->StaticText1(51)->text(), "I2");
+}
+
+// Refunds: the Refund key asks "Finish Transaction?"; a refund finished
+// with "=" or "****" stays in refund mode, the finish key leaves it.
+TEST_P(TillWindows, RefundMode)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    keys(till, "I1\r");
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::No};
+    clickKey(till, "crect2");
+    ASSERT_EQ(rec.ui.events.size(), 1);
+    EXPECT_EQ(rec.ui.events.at(0).title, "Finish Transaction?");
+    EXPECT_EQ(rec.ui.events.at(0).text, "Do you want to finish this transaction?");
+    EXPECT_EQ(till->lines().count(), 0);
+    EXPECT_EQ(till->windowTitle(), "Korvane Mercatto - Refund");
+    EXPECT_EQ(till->StaticText1(34)->text(), "Finish Refund");
+    auto tender = [] {
+        whenShown("Payment", [](QWidget *w) {
+            active(w);
+            keys(w, "\t300\r");
+        });
+    };
+    // "*" is a key of its own in the product code: "****" arrives whole, as
+    // a scanner's paste.
+    QApplication::clipboard()->setText("****");
+    for (const char *finish : {"=", "paste"}) {
+        clickInto(till->EditField(1));
+        keys(till, "U1\r");
+        keys(till, "I1\r");
+        tender();
+        if (QByteArray(finish) == "paste") {
+            QTest::keyClick(till->EditField(2), Qt::Key_V, Qt::ControlModifier);
+            ASSERT_EQ(till->EditField(2)->text(), "****");
+            keys(till, "\r");
+        } else {
+            keys(till, finish);
+        }
+        EXPECT_EQ(till->lines().count(), 0) << finish;
+        EXPECT_EQ(till->windowTitle(), "Korvane Mercatto - Refund") << finish;
+    }
+    EXPECT_EQ(count(init::logbase, "transdata"), 2);
+    clickInto(till->EditField(1));
+    keys(till, "U1\r");
+    keys(till, "I1\r");
+    tender();
+    clickKey(till, "RoundRectangle8");
+    EXPECT_EQ(count(init::logbase, "transdata"), 3);
+    EXPECT_EQ(till->windowTitle(), "Korvane Mercatto - Sales");
+    EXPECT_EQ(till->StaticText1(34)->text(), "Finish Transaction");
+}
+
+// Main Menu: with lines on the page the operator is asked first; the main
+// window then shows its first page.
+TEST_P(TillWindows, MainMenuKey)
+{
+    // The booking page the till was opened from.
+    mainwin::instance().TabPanel1()->setValue(1);
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    keys(till, "I1\r");
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::No};
+    clickKey(till, "RoundRectangle9");
+    EXPECT_EQ(rec.ui.questions().size(), 1);
+    EXPECT_EQ(poswin::POS::current(), till);
+    EXPECT_EQ(till->lines().count(), 1);
+    rec.ui.answers = {ui::Answer::Yes};
+    clickKey(till, "RoundRectangle9");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(poswin::POS::current(), nullptr);
+    EXPECT_EQ(mainwin::instance().TabPanel1()->value(), 0);
+}
+
+// The Print key with a log database that cannot be opened does nothing
+// beyond the opening's own message: no tender, the page stays. (A local
+// database file that cannot be opened ends the program; a server's missing
+// database is said and the program goes on.)
+TEST_P(TillWindows, PrintKeyWithoutALogDatabase)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    keys(till, "I1\r");
+    ASSERT_EQ(till->lines().count(), 1);
+    const QString saved = init::logbase;
+    if (!testutil::useMariaDb())
+        HX_MISSING("no MariaDB server");
+    init::logbase = QStringLiteral("hxnolog_%1").arg(QCoreApplication::applicationPid());
+    bool tendered = false;
+    whenShown("Payment", [&tendered](QWidget *w) {
+        tendered = true;
+        static_cast<QDialog *>(w)->reject();
+    });
+    rec.ui.clear();
+    QTest::keyClick(till->EditField(2), Qt::Key_P, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    datastore::server = 0;
+    init::logbase = saved;
+    EXPECT_FALSE(tendered);
+    EXPECT_EQ(till->lines().count(), 1);
+    EXPECT_EQ(messages(), QStringList{"Cannot access database(s). Please check access privileges"});
+}
+
+// The till window against its design: every control of the layout in its
+// place (window coordinates), inside its parent, with its caption and shown
+// or hidden as designed; the labels' indexes 0 to 62 each once.
+TEST_P(TillWindows, TheWindowAsDesigned)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    EXPECT_EQ(till->size(), QSize(1026, 703));
+    // name, label index (-1: not a label), parent, place, caption (nullptr:
+    // set when the till opens), hidden.
+    const struct {
+        const char *name;
+        int index;
+        const char *parent;
+        int x, y, w, h;
+        const char *caption;
+        bool hidden;
+    } rows[] = {
+        {"TabPanel1", -1, "POS", 6, 10, 790, 642, nullptr, false},
+        {"PagePanel1", -1, "POS", 801, 10, 212, 642, nullptr, false},
+        {"RoundRectangle4", -1, "POS", 13, 664, 989, 26, nullptr, false},
+        {"StaticText1", 26, "RoundRectangle4", 24, 668, 297, 20, nullptr, false},
+        {"StaticText1", 0, "RoundRectangle4", 764, 669, 223, 20, nullptr, false},
+        {"EditField13", -1, "POS", 1104, 509, 62, 21, nullptr, false},
+        {"EditField14", -1, "POS", 1104, 542, 62, 21, nullptr, false},
+        // The till page.
+        {"RoundRectangle2", -1, "TabPanel1", 20, 22, 771, 66, nullptr, false},
+        {"Rectangle1", -1, "RoundRectangle2", 28, 28, 454, 55, nullptr, false},
+        {"EditField1", -1, "Rectangle1", 57, 53, 187, 22, nullptr, false},
+        {"StaticText1", 31, "Rectangle1", 57, 29, 224, 18, "Customer ID - 0 For No Address", false},
+        {"EditField7", -1, "Rectangle1", 339, 53, 87, 22, nullptr, false},
+        {"StaticText1", 55, "Rectangle1", 339, 29, 97, 20, "Due Date", false},
+        {"Canvas8", -1, "Rectangle1", 314, 53, 21, 20, nullptr, false},
+        {"Canvas6", -1, "RoundRectangle2", 34, 54, 21, 20, nullptr, false},
+        {"Canvas7", -1, "RoundRectangle2", 488, 53, 21, 20, nullptr, false},
+        {"EditField2", -1, "RoundRectangle2", 511, 53, 187, 22, "", false},
+        {"StaticText1", 18, "RoundRectangle2", 511, 29, 187, 20, "Scan or Type Product Code", false},
+        {"EditField4", -1, "RoundRectangle2", 710, 53, 62, 21, "1", true},
+        {"StaticText1", 2, "RoundRectangle2", 710, 28, 62, 20, "Quantity", true},
+        {"RoundRectangle6", -1, "TabPanel1", 20, 107, 771, 382, nullptr, false},
+        {"StaticText1", 13, "RoundRectangle6", 501, 124, 243, 20, nullptr, false},
+        {"Canvas9", -1, "RoundRectangle6", 751, 124, 21, 20, nullptr, true},
+        {"RoundRectangle15", -1, "RoundRectangle6", 30, 157, 751, 323, nullptr, false},
+        {"StaticText1", 7, "RoundRectangle15", 43, 189, 75, 16, "Item No.", false},
+        {"StaticText1", 8, "RoundRectangle15", 128, 189, 131, 16, "Description.", false},
+        {"StaticText1", 15, "RoundRectangle15", 332, 189, 75, 16, "Quantity.", false},
+        {"StaticText1", 16, "RoundRectangle15", 427, 189, 64, 16, "Price.", false},
+        {"StaticText1", 29, "RoundRectangle15", 501, 189, 91, 16, "Discount.", false},
+        {"StaticText1", 17, "RoundRectangle15", 617, 189, 47, 16, "VAT", false},
+        {"StaticText1", 19, "RoundRectangle15", 692, 189, 75, 16, "Line Inc Vat.", false},
+        {"ListBox1", -1, "RoundRectangle6", 35, 210, 740, 261, nullptr, false},
+        {"RoundRectangle1", -1, "TabPanel1", 494, 501, 296, 114, nullptr, false},
+        {"StaticText1", 3, "RoundRectangle1", 504, 514, 150, 16, "Subtotal:", false},
+        {"StaticText1", 4, "RoundRectangle1", 664, 512, 110, 16, "0.00", false},
+        {"StaticText1", 27, "RoundRectangle1", 504, 537, 150, 16, "VAT:", false},
+        {"StaticText1", 28, "RoundRectangle1", 664, 536, 110, 16, "0.00", false},
+        {"RoundRectangle5", -1, "RoundRectangle1", 540, 567, 112, 37, nullptr, false},
+        {"StaticText1", 11, "RoundRectangle5", 593, 574, 51, 24, "Total", false},
+        {"StaticText1", 14, "RoundRectangle5", 548, 583, 26, 17, "F12", true},
+        {"StaticText1", 20, "RoundRectangle1", 664, 574, 110, 26, "0.00", false},
+        {"RoundRectangle7", -1, "TabPanel1", 20, 501, 462, 114, nullptr, false},
+        {"StaticText1", 32, "RoundRectangle7", 32, 509, 157, 16, "Customer Address", false},
+        {"StaticText1", 33, "RoundRectangle7", 33, 528, 222, 77, nullptr, false},
+        {"EditField8", -1, "RoundRectangle7", 346, 513, 121, 19, "", false},
+        {"StaticText1", 58, "RoundRectangle7", 266, 515, 77, 17, "Buyer:", false},
+        {"EditField9", -1, "RoundRectangle7", 346, 537, 121, 19, "", false},
+        {"StaticText1", 59, "RoundRectangle7", 256, 539, 87, 17, "Contact Num:", false},
+        {"EditField10", -1, "RoundRectangle7", 346, 561, 121, 19, "", false},
+        {"StaticText1", 57, "RoundRectangle7", 266, 563, 77, 17, "Job Ref:", false},
+        {"EditField11", -1, "RoundRectangle7", 346, 584, 121, 19, "", false},
+        {"StaticText1", 60, "RoundRectangle7", 266, 586, 77, 17, "Job Num:", false},
+        {"RoundRectangle9", -1, "TabPanel1", 20, 622, 126, 25, nullptr, false},
+        {"StaticText1", 36, "RoundRectangle9", 55, 627, 77, 16, "Main Menu", false},
+        {"StaticText1", 37, "RoundRectangle9", 28, 632, 26, 14, "F8", true},
+        {"RoundRectangle12", -1, "TabPanel1", 158, 622, 169, 25, nullptr, false},
+        {"StaticText1", 42, "RoundRectangle12", 173, 627, 148, 16, "Cancel Transaction", false},
+        {"StaticText1", 43, "RoundRectangle12", 166, 632, 26, 14, "F10", true},
+        {"RoundRectangle13", -1, "TabPanel1", 339, 622, 148, 25, nullptr, false},
+        {"StaticText1", 53, "RoundRectangle13", 374, 627, 108, 16, "New Operator", false},
+        {"StaticText1", 54, "RoundRectangle13", 347, 632, 26, 14, "F11", true},
+        {"RoundRectangle8", -1, "TabPanel1", 630, 622, 161, 25, nullptr, false},
+        {"StaticText1", 34, "RoundRectangle8", 656, 627, 129, 16, "Finish Transaction", false},
+        {"StaticText1", 35, "RoundRectangle8", 638, 632, 26, 14, "=", false},
+        // The receipt settings page.
+        {"GroupBox1", -1, "TabPanel1", 217, 63, 359, 272, nullptr, false},
+        {"EditField3", 0, "TabPanel1", 390, 93, 158, 22, nullptr, false},
+        {"StaticText1", 21, "TabPanel1", 277, 94, 100, 20, "Business Name:", false},
+        {"EditField3", 1, "TabPanel1", 390, 123, 158, 22, nullptr, false},
+        {"StaticText1", 22, "TabPanel1", 236, 124, 141, 20, "Receipt Header  2:", false},
+        {"EditField3", 2, "TabPanel1", 390, 153, 158, 22, nullptr, false},
+        {"StaticText1", 23, "TabPanel1", 277, 154, 100, 20, "VAT Number:", false},
+        {"EditField3", 3, "TabPanel1", 391, 185, 158, 22, nullptr, false},
+        {"StaticText1", 24, "TabPanel1", 247, 186, 131, 21, "Blank Lines At End:", false},
+        {"CheckBox1", -1, "GroupBox1", 391, 260, 158, 24, "Print To Receipt Printer", false},
+        {"EditField3", 4, "GroupBox1", 391, 218, 158, 22, nullptr, false},
+        {"StaticText1", 25, "GroupBox1", 247, 219, 131, 21, "Blank Lines At Start:", false},
+        {"PushButton5", -1, "GroupBox1", 480, 296, 69, 20, "Save", false},
+        {"PushButton7", -1, "TabPanel1", 479, 480, 69, 20, "OK", false},
+        {"Placard3", -1, "TabPanel1", 217, 354, 359, 84, nullptr, false},
+        {"PushButton3", -1, "Placard3", 412, 368, 137, 20, "Delete User", false},
+        {"PushButton4", -1, "Placard3", 412, 400, 137, 20, "Add User", false},
+        // The product pane.
+        {"RoundRectangle3", -1, "PagePanel1", 806, 22, 196, 467, nullptr, false},
+        {"StaticText1", 9, "RoundRectangle3", 817, 31, 100, 20, "Product Details", false},
+        {"StaticText1", 10, "RoundRectangle3", 932, 32, 30, 14, "", false},
+        {"StaticText1", 41, "RoundRectangle3", 826, 54, 60, 20, "Quantity:", false},
+        {"EditField5", -1, "RoundRectangle3", 922, 53, 62, 21, nullptr, false},
+        {"StaticText1", 51, "RoundRectangle3", 828, 82, 155, 14, "", false},
+        {"StaticText1", 12, "RoundRectangle3", 828, 101, 155, 14, "", false},
+        {"StaticText1", 1, "RoundRectangle3", 822, 129, 69, 20, "Price:", false},
+        {"EditField12", -1, "RoundRectangle3", 923, 124, 62, 21, nullptr, false},
+        {"StaticText1", 6, "RoundRectangle3", 899, 132, 80, 14, "", false},
+        {"StaticText1", 44, "RoundRectangle3", 831, 152, 60, 20, "Discount:", false},
+        {"EditField6", -1, "RoundRectangle3", 924, 150, 62, 21, nullptr, false},
+        {"StaticText1", 5, "RoundRectangle3", 921, 157, 62, 14, "", false},
+        {"StaticText1", 49, "RoundRectangle3", 860, 177, 30, 20, "VAT:", false},
+        {"StaticText1", 52, "RoundRectangle3", 813, 180, 46, 14, nullptr, false},
+        {"StaticText1", 50, "RoundRectangle3", 902, 180, 80, 14, nullptr, false},
+        {"StaticText1", 45, "RoundRectangle3", 821, 201, 70, 20, "Line Price:", false},
+        {"StaticText1", 46, "RoundRectangle3", 903, 204, 80, 14, nullptr, false},
+        {"Canvas4", -1, "RoundRectangle3", 856, 232, 100, 100, nullptr, false},
+        {"StaticText1", 62, "RoundRectangle3", 833, 348, 150, 14, "", false},
+        {"StaticText1", 47, "RoundRectangle3", 822, 374, 70, 20, "In Stock:", false},
+        {"StaticText1", 48, "RoundRectangle3", 904, 377, 80, 14, "", false},
+        {"RoundRectangle11", -1, "RoundRectangle3", 825, 411, 161, 25, nullptr, false},
+        {"StaticText1", 39, "RoundRectangle11", 860, 416, 120, 16, "Update Item", false},
+        {"StaticText1", 40, "RoundRectangle11", 833, 421, 47, 14, "Return", false},
+        {"RoundRectangle10", -1, "RoundRectangle3", 825, 446, 161, 25, nullptr, false},
+        {"StaticText1", 30, "RoundRectangle10", 860, 451, 120, 16, "Delete Item", false},
+        {"StaticText1", 38, "RoundRectangle10", 833, 456, 26, 14, "DEL", true},
+        {"RoundRectangle14", -1, "PagePanel1", 806, 500, 196, 115, nullptr, false},
+        {"Canvas5", -1, "RoundRectangle14", 853, 507, 100, 100, nullptr, false},
+        {"crect2", -1, "PagePanel1", 876, 622, 126, 25, nullptr, false},
+        {"StaticText1", 61, "crect2", 884, 626, 110, 16, "Refund", false},
+    };
+    auto textOf = [](QObject *o) -> QString {
+        if (auto *l = qobject_cast<QLabel *>(o))
+            return l->text();
+        if (auto *f = qobject_cast<QLineEdit *>(o))
+            return f->text();
+        if (auto *a = qobject_cast<QTextEdit *>(o))
+            return a->toPlainText();
+        if (auto *c = qobject_cast<QAbstractButton *>(o))
+            return c->text();
+        if (auto *b = qobject_cast<ButtonBox *>(o))
+            return b->text();
+        return "<no text>";
+    };
+    auto within = [](QWidget *w, const QString &parent) {
+        for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+            if (p->objectName() == parent)
+                return true;
+            if (p->isWindow())
+                break;
+        }
+        return false;
+    };
+    QSet<int> labels;
+    for (const auto &r : rows) {
+        const QString name = r.index >= 0 ? QString("%1(%2)").arg(r.name).arg(r.index) : QString(r.name);
+        QWidget *w = r.index >= 0 ? till->member<QWidget>(r.name, r.index) : till->single<QWidget>(r.name);
+        if (!w) {
+            ADD_FAILURE() << name.toStdString() << " is missing";
+            continue;
+        }
+        if (QByteArray(r.name) == "StaticText1")
+            labels.insert(r.index);
+        const QRect at(w->mapTo(till, QPoint(0, 0)), w->size());
+        EXPECT_EQ(at, QRect(r.x, r.y, r.w, r.h)) << name.toStdString();
+        EXPECT_TRUE(QByteArray(r.parent) == "POS" ? w->parentWidget() == till : within(w, r.parent))
+            << name.toStdString() << " is not in " << r.parent;
+        if (r.caption)
+            EXPECT_EQ(textOf(w), QString(r.caption)) << name.toStdString();
+        EXPECT_EQ(w->isHidden(), r.hidden) << name.toStdString();
+    }
+    // Every label of the set is in the table, and none more.
+    EXPECT_EQ(labels.size(), 62);  // 56, the Batch Import key's caption, is its own text
+    for (int i = 0; i <= 62; ++i) {
+        EXPECT_TRUE(till->member<QWidget>("StaticText1", i)) << "label " << i;
+    }
+    EXPECT_FALSE(till->member<QWidget>("StaticText1", 63));
+    // The first page shows the till; the settings page is the third.
+    EXPECT_EQ(till->page(), 0);
+    QTest::keyClick(till->EditField(2), Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(till->page(), 2);
+    EXPECT_TRUE(till->EditField3(0)->isVisible());
+    clickKey(till, "PushButton7");
+    EXPECT_EQ(till->page(), 0);
+    EXPECT_TRUE(till->EditField(2)->isVisible());
+    // Kept beside the test program, to be looked at beside the design.
+    till->grab().save(QCoreApplication::applicationDirPath() + "/till-design.png");
+}
+
+// The supervisor password before the Total key's report, and the discount
+// prompt of "/" in the pane's discount, keyed through the till: a wrong or
+// blank-padded password keeps the prompt with the entry selected, Tab and
+// Enter act as Return, Escape prints nothing; the discount takes digits and
+// Backspace only and becomes an amount off each unit.
+TEST_P(TillWindows, SupervisorAndDiscountKeys)
+{
+    testutil::CupsQueue queue;
+    if (!queue.open("hxpos"))
+        HX_MISSING("no test print scheduler with the queue hxpos");
+    setPref("posprinter", "hxpos");
+    init::setsupervisor("boss");
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    auto prompt = [](std::vector<std::pair<const char *, bool>> steps) {
+        whenShown("Password", [steps](QWidget *w) {
+            active(w);
+            auto *p = static_cast<poswin::Password *>(w);
+            EXPECT_EQ(p->single<kinds::Label>("StaticText2")->text(), "Press Esc To Cancel");
+            p->grab().save(QCoreApplication::applicationDirPath() + "/password.png");
+            for (const auto &[typed, open] : steps) {
+                keys(w, typed);
+                EXPECT_EQ(w->isVisible(), open) << typed;
+                if (open && QByteArray(typed).endsWith('\r'))
+                    EXPECT_EQ(p->entry()->selectedText(), p->entry()->text()) << typed;
+            }
+        });
+    };
+    prompt({{" boss \r", true}, {"bos", true}, {"s\t", false}});
+    clickKey(till, "RoundRectangle5");
+    EXPECT_FALSE(queue.nextJob().isEmpty());
+    prompt({{"bos\x03", true}, {"\x1b", false}});
+    clickKey(till, "RoundRectangle5");
+    EXPECT_TRUE(queue.nextJob(1500).isEmpty());
+
+    keys(till, "I1\r");
+    prompt({{"1a.-\x1c", true}, {"5\b0\x03", false}});
+    clickInto(till->EditField(6));
+    keys(till, "/");
+    EXPECT_EQ(till->EditField(6)->text(), "0.25");
+    EXPECT_EQ(cells(till, 0, {4, 6}), "0.25|2.70");
+    EXPECT_EQ(focusOf(till), "EditField2");
+    prompt({{"50\x1b", false}});
+    clickInto(till->EditField(6));
+    keys(till, "/");
+    EXPECT_EQ(cells(till, 0, {4, 6}), "0.25|2.70");
+}
+
+// An item another customer has reserved is refused when its code is
+// entered, in the booking's words, and the line is not taken; for the
+// customer who reserved it the code books.
+TEST_P(TillWindows, AReservedItemIsRefusedAtEntry)
+{
+    addUser("U2");
+    ASSERT_TRUE(exec(init::logbase, "INSERT INTO reservelist (itemid, userid) VALUES ('I1', 'U2')"));
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    rec.ui.clear();
+    keys(till, "I1\r");
+    EXPECT_EQ(messages(), QStringList{"This Item is reserved by another User, Unable to book out"});
+    EXPECT_EQ(till->lines().count(), 0);
+    EXPECT_EQ(till->EditField(2)->selectedText(), "I1");
+    keys(till, "I2\r");
+    EXPECT_EQ(till->lines().count(), 1);
+    rec.ui.clear();
+    clickInto(till->EditField(1));
+    QTest::keyClick(till->EditField(1), Qt::Key_A, Qt::ControlModifier);
+    keys(till, "U2\r");
+    keys(till, "I1\r");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("|").toStdString();
+    EXPECT_EQ(till->lines().count(), 2);
+}
+
+// The receipt head takes the organisation's name, town and sales tax number
+// in place of its stand-in texts; a text typed into the settings stays.
+TEST_P(TillWindows, ReceiptHeadFromTheOrganisation)
+{
+    setPref("companyinfo(0)", "Shop Ltd");
+    setPref("companyinfo(4)", "Leeds");
+    setPref("companyinfo(10)", "GB 999");
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    EXPECT_EQ(till->EditField3(0)->text(), "Shop Ltd");
+    EXPECT_EQ(till->EditField3(1)->text(), "Leeds");
+    EXPECT_EQ(till->EditField3(2)->text(), "GB 999");
+    EXPECT_TRUE(bytesOf(tillFile("SettingsPrefs")).startsWith("\x08" "Shop Ltd" "\x05" "Leeds"));
+    // Typed on the settings page and saved, the head is the operator's.
+    QTest::keyClick(till->EditField(2), Qt::Key_Comma, Qt::ControlModifier);
+    clickInto(till->EditField3(1));
+    QTest::keyClick(till->EditField3(1), Qt::Key_A, Qt::ControlModifier);
+    keys(till, "York");
+    clickKey(till, "PushButton5");
+    Choose::closeIfOpen();
+    till->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setPref("companyinfo(4)", "Hull");
+    till = openSale();
+    ASSERT_TRUE(till);
+    EXPECT_EQ(till->EditField3(1)->text(), "York");
 }
 
 // A sale typed on the X server's keyboard (xdotool) into the till: two
@@ -618,6 +1341,8 @@ TEST_P(TillWindowsX11, ASaleTypedOnTheKeyboard)
         QTest::qWait(200);
         testutil::run("import", {"-window", "root", support.file("payment.png")});
         QProcess::execute("xdotool", {"type", "--delay", "30", "900"});
+        // On to the cash amount, and the exact tender closes.
+        QProcess::execute("xdotool", {"key", "--delay", "60", "Return", "Return"});
         QElapsedTimer t;
         t.start();
         while (w->isVisible() && t.elapsed() < 10000)

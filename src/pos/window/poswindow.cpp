@@ -12,6 +12,8 @@
 #include "pickers/listwindow.h"
 #include "pos/lookup.h"
 #include "pos/window/prompts.h"
+#include "pos/window/tillkey.h"
+#include "uitable/controlfactory.h"
 #include "records/booking.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
@@ -44,128 +46,337 @@ Dictionary &prefs() { return init::prefsdictionary; }
 bool isKey(const QString &k, char16_t c) { return k.size() == 1 && k.at(0) == QChar(c); }
 bool confirming(const QString &k) { return isKey(k, key::Return) || isKey(k, key::Enter) || isKey(k, key::Tab); }
 
-tablewin::ControlRecord label(int index, int x, int y, int w, int h, const QString &text = {}, int size = 12,
-                              bool bold = false)
+// The window's design. Positions are window coordinates (the builder places
+// a child within its parent). Labels are bold black Helvetica 12, left-
+// aligned, unless their row says otherwise; text fields bold Helvetica 14
+// with a border on white.
+const QString kHelvetica = QStringLiteral("Helvetica");
+const QString kTill = QStringLiteral("TabPanel1");  // page 1: the till, page 3: the receipt settings
+const QString kPane = QStringLiteral("PagePanel1");
+
+enum LabelStyle { Plain = 1, Right = 2, Centre = 4, White = 8, Hidden = 16, Opaque = 32, Red = 64, Lines = 128 };
+
+tablewin::ControlRecord label(int index, int x, int y, int w, int h, const QString &text, const QString &parent,
+                              int style = 0, int size = 12)
 {
-    return control(QStringLiteral("Label"), QStringLiteral("StaticText1"), index)
-        .at(x, y, w, h)
-        .set(QStringLiteral("TextSize"), size)
-        .set(QStringLiteral("Bold"), bold)
-        .set(QStringLiteral("Text"), text);
+    auto r = control(QStringLiteral("Label"), QStringLiteral("StaticText1"), index)
+                 .at(x, y, w, h)
+                 .set(QStringLiteral("TextFont"), kHelvetica)
+                 .set(QStringLiteral("TextSize"), size)
+                 .set(QStringLiteral("Bold"), !(style & Plain))
+                 .set(QStringLiteral("TextAlign"), style & Right ? 3 : style & Centre ? 2 : 1)
+                 .set(QStringLiteral("Transparent"), !(style & Opaque))
+                 .set(QStringLiteral("Multiline"), bool(style & Lines))
+                 .set(QStringLiteral("Text"), text);
+    if (style & White)
+        r.set(QStringLiteral("TextColor"), QColor(Qt::white));
+    if (style & Red)
+        r.set(QStringLiteral("TextColor"), QColor(Qt::red));
+    if (style & Opaque)
+        r.set(QStringLiteral("BackColor"), QColor(Qt::white));
+    if (style & Hidden)
+        r.hidden();
+    if (!parent.isEmpty())
+        r.in(parent, parent == kTill || parent == kPane ? 1 : 0);
+    return r;
 }
-tablewin::ControlRecord caption(int index, int x, int y, int w, const QString &text)
+// A value label of the product pane: 14 pixels high, right-aligned, opaque.
+tablewin::ControlRecord value(int index, int x, int y, int w, int style = 0)
 {
-    return control(QStringLiteral("Label"), QStringLiteral("caption"), index)
-        .at(x, y, w, 22)
-        .set(QStringLiteral("TextSize"), 12)
-        .set(QStringLiteral("Text"), text);
+    return label(index, x, y, w, 14, QString(), QStringLiteral("RoundRectangle3"), Right | Opaque | style);
 }
-tablewin::ControlRecord field(int n, int x, int y, int w, int h = 26)
+tablewin::ControlRecord field(const QString &name, int x, int y, int w, int h, const QString &parent,
+                              const QString &text = {}, bool right = false)
 {
-    return control(QStringLiteral("TextField"), QStringLiteral("EditField%1").arg(n))
-        .at(x, y, w, h)
-        .set(QStringLiteral("TextSize"), 13)
-        .on({QStringLiteral("KeyDown"), QStringLiteral("TextChange"), QStringLiteral("GotFocus")});
+    auto r = control(QStringLiteral("TextField"), name)
+                 .at(x, y, w, h)
+                 .set(QStringLiteral("TextFont"), kHelvetica)
+                 .set(QStringLiteral("TextSize"), 14)
+                 .set(QStringLiteral("Bold"), true)
+                 .set(QStringLiteral("Border"), true)
+                 .set(QStringLiteral("BackColor"), QColor(Qt::white))
+                 .set(QStringLiteral("Alignment"), right ? 3 : 0)
+                 .set(QStringLiteral("Text"), text)
+                 .on({QStringLiteral("KeyDown"), QStringLiteral("TextChange"), QStringLiteral("GotFocus")});
+    if (!parent.isEmpty())
+        r.in(parent, parent == kTill || parent == kPane ? 1 : 0);
+    return r;
 }
-tablewin::ControlRecord button(const QString &name, int x, int y, int w, int h, const QString &text)
+tablewin::ControlRecord field(int n, int x, int y, int w, int h, const QString &parent, const QString &text = {},
+                              bool right = false)
+{
+    return field(QStringLiteral("EditField%1").arg(n), x, y, w, h, parent, text, right);
+}
+// The customer block's areas: several lines possible, Return never makes one.
+tablewin::ControlRecord area(int n, int y)
+{
+    return control(QStringLiteral("TextArea"), QStringLiteral("EditField%1").arg(n))
+        .at(346, y, 121, 19)
+        .in(QStringLiteral("RoundRectangle7"))
+        .set(QStringLiteral("TextFont"), kHelvetica)
+        .set(QStringLiteral("TextSize"), 14)
+        .set(QStringLiteral("Bold"), true)
+        .set(QStringLiteral("Border"), true)
+        .set(QStringLiteral("BackColor"), QColor(Qt::white))
+        .set(QStringLiteral("ScrollbarVertical"), false)
+        .on({QStringLiteral("KeyDown")});
+}
+tablewin::ControlRecord box(const QString &name, int x, int y, int w, int h, const QString &parent, QRgb border,
+                            int width, QRgb fill = 0xFFFFFF)
+{
+    auto r = control(QStringLiteral("RoundRectangle"), name)
+                 .at(x, y, w, h)
+                 .set(QStringLiteral("BorderColor"), QColor(border))
+                 .set(QStringLiteral("BorderWidth"), width)
+                 .set(QStringLiteral("FillColor"), QColor(fill))
+                 .set(QStringLiteral("OvalWidth"), 16)
+                 .set(QStringLiteral("OvalHeight"), 16);
+    if (!parent.isEmpty())
+        r.in(parent, parent == kTill || parent == kPane ? 1 : 0);
+    return r;
+}
+// A key: the program's rounded key in one colour; its captions are labels
+// inside it.
+tablewin::ControlRecord tillKey(const QString &name, int x, int y, int w, int h, const QString &parent, QRgb colour)
+{
+    auto r = control(QStringLiteral("crect"), name)
+                 .at(x, y, w, h)
+                 .set(QStringLiteral("FillColor"), QColor(colour))
+                 .set(QStringLiteral("BorderColor"), QColor(colour))
+                 .set(QStringLiteral("BorderWidth"), 0)
+                 .on({QStringLiteral("MouseDown"), QStringLiteral("MouseUp")});
+    if (!parent.isEmpty())
+        r.in(parent, parent == kTill || parent == kPane ? 1 : 0);
+    return r;
+}
+// A small picker or calendar button beside a field.
+tablewin::ControlRecord picker(const QString &name, int x, int y, const QString &parent)
+{
+    return control(QStringLiteral("Canvas"), name)
+        .at(x, y, 21, 20)
+        .in(parent)
+        .on({QStringLiteral("Paint"), QStringLiteral("MouseDown"), QStringLiteral("MouseUp")});
+}
+tablewin::ControlRecord button(const QString &name, int x, int y, int w, const QString &text, const QString &parent,
+                               int page = 0)
 {
     return control(QStringLiteral("ButtonBox"), name)
-        .at(x, y, w, h)
+        .at(x, y, w, 20)
+        .in(parent, page)
         .set(QStringLiteral("text"), text)
         .on({QStringLiteral("Action")});
+}
+// A field of the receipt settings page: 158 by 22, plain 12 points.
+tablewin::ControlRecord setting(int index, int x, int y, const QString &parent, int page)
+{
+    return control(QStringLiteral("TextField"), QStringLiteral("EditField3"), index)
+        .at(x, y, 158, 22)
+        .in(parent, page)
+        .set(QStringLiteral("TextFont"), kHelvetica)
+        .set(QStringLiteral("TextSize"), 12)
+        .set(QStringLiteral("Border"), true)
+        .set(QStringLiteral("BackColor"), QColor(Qt::white));
+}
+tablewin::ControlRecord settingLabel(int index, int x, int y, int w, int h, const QString &text, const QString &parent,
+                                     int page)
+{
+    return label(index, x, y, w, h, text, QString(), Plain | Right).in(parent, page);
+}
+
+// The face of the small buttons beside the fields: a light grey shape
+// rounded on its left, square where it meets its field, and a magnifier.
+void paintPickerFace(QPainter &g, const QSize &size)
+{
+    g.save();
+    g.setRenderHint(QPainter::Antialiasing, true);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(240, 240, 240));
+    g.drawRoundedRect(QRectF(0, 0, size.width() * 2, size.height()), 7.5, 7.5);
+    QPen pen(QColor(90, 90, 90));
+    pen.setWidthF(1.6);
+    g.setPen(pen);
+    g.setBrush(Qt::NoBrush);
+    g.drawEllipse(QRectF(4, 5, 8, 8));
+    g.drawLine(QPointF(11, 12), QPointF(15, 16));
+    g.restore();
 }
 
 LayoutTable table()
 {
+    const QString settings = kTill;  // page 3
     LayoutTable t;
-    t << label(0, 12, 8, 420, 22, QStringLiteral("Date:"))
-      << label(13, 440, 8, 260, 22, {}, 12, true)
-      << label(26, 710, 8, 278, 22, QStringLiteral("Operator: "), 12, true)
-      << caption(0, 12, 44, 96, QStringLiteral("Customer ID"))
-      << field(1, 110, 42, 126)
-      << button(QStringLiteral("Canvas6"), 238, 44, 22, 22, QStringLiteral("…"))
-      << caption(1, 272, 44, 70, QStringLiteral("Due Date"))
-      << field(7, 344, 42, 110)
-      << button(QStringLiteral("Canvas8"), 458, 42, 26, 26, QStringLiteral("…"))
-      << label(33, 500, 38, 488, 64).set(QStringLiteral("Multiline"), true)
-      << caption(2, 12, 82, 96, QStringLiteral("Product Code"))
-      << field(2, 110, 78, 206, 30)
-      << button(QStringLiteral("Canvas7"), 318, 82, 22, 22, QStringLiteral("…"))
-      << caption(3, 352, 82, 60, QStringLiteral("Quantity"))
-      << field(4, 416, 78, 60, 30).set(QStringLiteral("Text"), QStringLiteral("1"))
+    t << control(QStringLiteral("PagePanel"), kTill).at(6, 10, 790, 642).set(QStringLiteral("PanelCount"), 3)
+      // The line list.
+      << box(QStringLiteral("RoundRectangle6"), 20, 107, 771, 382, kTill, 0xFF8000, 3)
+      << control(QStringLiteral("RectBox"), QStringLiteral("RoundRectangle15"))
+             .at(30, 157, 751, 323)
+             .in(QStringLiteral("RoundRectangle6"))
+             .set(QStringLiteral("title"), QStringLiteral("Current Items."))
+             .set(QStringLiteral("colour"), QColor(0x93, 0x93, 0x93))
+             .set(QStringLiteral("linesize"), 3);
+    const QString frame = QStringLiteral("RoundRectangle15");
+    t << label(7, 43, 189, 75, 16, QStringLiteral("Item No."), frame)
+      << label(8, 128, 189, 131, 16, QStringLiteral("Description."), frame)
+      << label(15, 332, 189, 75, 16, QStringLiteral("Quantity."), frame)
+      << label(16, 427, 189, 64, 16, QStringLiteral("Price."), frame, Right)
+      << label(29, 501, 189, 91, 16, QStringLiteral("Discount."), frame, Right)
+      << label(17, 617, 189, 47, 16, QStringLiteral("VAT"), frame, Right)
+      << label(19, 692, 189, 75, 16, QStringLiteral("Line Inc Vat."), frame)
+      << picker(QStringLiteral("Canvas9"), 751, 124, QStringLiteral("RoundRectangle6")).hidden()
       << control(QStringLiteral("Listbox"), QStringLiteral("ListBox1"))
-             .at(12, 118, 660, 340)
+             .at(35, 210, 740, 261)
+             .in(QStringLiteral("RoundRectangle6"))
              .set(QStringLiteral("ColumnCount"), 9)
-             .set(QStringLiteral("HasHeading"), true)
-             .set(QStringLiteral("InitialValue"),
-                  QStringLiteral("Code\tDescription\tQty\tPrice\tDiscount\tVAT\tLine Total\t\t"))
-             .set(QStringLiteral("ColumnWidths"), QStringLiteral("90,200,44,70,70,60,88,0,0"))
-             .on({QStringLiteral("Change"), QStringLiteral("KeyDown")})
-      // The product pane.
-      << control(QStringLiteral("RectBox"), QStringLiteral("RectBox1"))
-             .at(684, 112, 304, 346)
-             .set(QStringLiteral("title"), QStringLiteral("Product Details"))
-      << label(51, 696, 140, 180, 22, {}, 12, true)
-      << label(12, 696, 162, 280, 40).set(QStringLiteral("Multiline"), true)
-      << control(QStringLiteral("Canvas"), QStringLiteral("Canvas4")).at(880, 138, 100, 100).on({QStringLiteral("Paint")})
-      << caption(4, 696, 208, 80, QStringLiteral("Quantity"))
-      << field(5, 780, 206, 90)
-      << caption(5, 696, 240, 80, QStringLiteral("Price"))
-      << field(12, 780, 238, 90)
-      << caption(6, 696, 272, 80, QStringLiteral("Discount"))
-      << field(6, 780, 270, 90)
-      << caption(7, 696, 304, 80, QStringLiteral("VAT Rate"))
-      << label(52, 780, 304, 90, 22)
-      << label(62, 880, 304, 100, 22, {}, 12, true)
-      << caption(8, 696, 330, 80, QStringLiteral("VAT"))
-      << label(50, 780, 330, 90, 22)
-      << caption(9, 696, 356, 80, QStringLiteral("Line Price"))
-      << label(46, 780, 356, 90, 22, {}, 12, true)
-      << label(48, 880, 356, 100, 22)
-      << button(QStringLiteral("RoundRectangle11"), 696, 412, 136, 32, QStringLiteral("Update Item"))
-      << button(QStringLiteral("RoundRectangle10"), 842, 412, 136, 32, QStringLiteral("Delete Item"))
-      // Totals.
-      << caption(10, 12, 472, 80, QStringLiteral("Subtotal:"))
-      << label(4, 96, 472, 110, 22).set(QStringLiteral("TextAlign"), 3)
-      << caption(11, 12, 498, 80, QStringLiteral("VAT:"))
-      << label(28, 96, 498, 110, 22).set(QStringLiteral("TextAlign"), 3)
-      << caption(12, 12, 530, 80, QStringLiteral("Total"))
-      << label(20, 40, 552, 166, 40, {}, 24, true).set(QStringLiteral("TextAlign"), 3)
-      // The customer block.
-      << caption(13, 240, 472, 100, QStringLiteral("Buyer:"))
-      << field(8, 344, 470, 200)
-      << caption(14, 240, 502, 100, QStringLiteral("Contact Num:"))
-      << field(9, 344, 500, 200)
-      << caption(15, 240, 532, 100, QStringLiteral("Job Ref:"))
-      << field(10, 344, 530, 200)
-      << caption(16, 240, 562, 100, QStringLiteral("Job Num:"))
-      << field(11, 344, 560, 200)
-      // Receipt settings.
-      << caption(17, 570, 472, 160, QStringLiteral("Business Name:"))
-      << control(QStringLiteral("TextField"), QStringLiteral("EditField3"), 0).at(734, 470, 254, 24)
-      << caption(18, 570, 498, 160, QStringLiteral("Receipt Header  2:"))
-      << control(QStringLiteral("TextField"), QStringLiteral("EditField3"), 1).at(734, 496, 254, 24)
-      << caption(19, 570, 524, 160, QStringLiteral("VAT Number:"))
-      << control(QStringLiteral("TextField"), QStringLiteral("EditField3"), 2).at(734, 522, 254, 24)
-      << caption(20, 570, 550, 160, QStringLiteral("Blank Lines At Start:"))
-      << control(QStringLiteral("TextField"), QStringLiteral("EditField3"), 4).at(734, 548, 50, 24)
-      << caption(21, 796, 550, 140, QStringLiteral("Blank Lines At End:"))
-      << control(QStringLiteral("TextField"), QStringLiteral("EditField3"), 3).at(938, 548, 50, 24)
+             .set(QStringLiteral("HasHeading"), false)
+             .set(QStringLiteral("DefaultRowHeight"), 16)
+             .set(QStringLiteral("TextFont"), kHelvetica)
+             .set(QStringLiteral("TextSize"), 12)
+             .set(QStringLiteral("ColumnWidths"), QStringLiteral("100,200,50,100,100,100,75,100,0"))
+             .on({QStringLiteral("Change"), QStringLiteral("KeyDown"), QStringLiteral("DoubleClick")})
+      << label(13, 501, 124, 243, 20, QStringLiteral("Transaction ID: "), QStringLiteral("RoundRectangle6"), Right)
+      // The entry box.
+      << box(QStringLiteral("RoundRectangle2"), 20, 22, 771, 66, kTill, 0x800080, 3)
+      << field(2, 511, 53, 187, 22, QStringLiteral("RoundRectangle2"))
+      << label(18, 511, 29, 187, 20, QStringLiteral("Scan or Type Product Code"), QStringLiteral("RoundRectangle2"))
+      << field(4, 710, 53, 62, 21, QStringLiteral("RoundRectangle2"), QStringLiteral("1")).hidden()
+      << label(2, 710, 28, 62, 20, QStringLiteral("Quantity"), QStringLiteral("RoundRectangle2"), Hidden)
+      << control(QStringLiteral("Rectangle"), QStringLiteral("Rectangle1"))
+             .at(28, 28, 454, 55)
+             .in(QStringLiteral("RoundRectangle2"))
+             .set(QStringLiteral("FillColor"), QColor(Qt::white))
+             .set(QStringLiteral("BorderWidth"), 0)
+      << field(1, 57, 53, 187, 22, QStringLiteral("Rectangle1"))
+      << label(31, 57, 29, 224, 18, QStringLiteral("Customer ID - 0 For No Address"), QStringLiteral("Rectangle1"))
+      << field(7, 339, 53, 87, 22, QStringLiteral("Rectangle1"))
+      << label(55, 339, 29, 97, 20, QStringLiteral("Due Date"), QStringLiteral("Rectangle1"))
+      << picker(QStringLiteral("Canvas8"), 314, 53, QStringLiteral("Rectangle1"))
+      << picker(QStringLiteral("Canvas6"), 34, 54, QStringLiteral("RoundRectangle2"))
+      << picker(QStringLiteral("Canvas7"), 488, 53, QStringLiteral("RoundRectangle2"))
+      // The totals.
+      << box(QStringLiteral("RoundRectangle1"), 494, 501, 296, 114, kTill, 0x408000, 3)
+      << label(3, 504, 514, 150, 16, QStringLiteral("Subtotal:"), QStringLiteral("RoundRectangle1"), Right, 14)
+      << label(4, 664, 512, 110, 16, QStringLiteral("0.00"), QStringLiteral("RoundRectangle1"), Right, 14)
+      << label(20, 664, 574, 110, 26, QStringLiteral("0.00"), QStringLiteral("RoundRectangle1"), Right, 18)
+      << label(27, 504, 537, 150, 16, QStringLiteral("VAT:"), QStringLiteral("RoundRectangle1"), Right, 14)
+      << label(28, 664, 536, 110, 16, QStringLiteral("0.00"), QStringLiteral("RoundRectangle1"), Right, 14)
+      << tillKey(QStringLiteral("RoundRectangle5"), 540, 567, 112, 37, QStringLiteral("RoundRectangle1"), 0x408000)
+      << label(11, 593, 574, 51, 24, QStringLiteral("Total"), QStringLiteral("RoundRectangle5"), Right | White, 18)
+      << label(14, 548, 583, 26, 17, QStringLiteral("F12"), QStringLiteral("RoundRectangle5"), White | Hidden)
+      // The receipt settings page; the group box first, so the fields over
+      // it stay in front.
+      << control(QStringLiteral("RectBox"), QStringLiteral("GroupBox1"))
+             .at(217, 63, 359, 272)
+             .in(settings, 3)
+             .set(QStringLiteral("title"), QStringLiteral("Receipt"))
+             .set(QStringLiteral("colour"), QColor(0x93, 0x93, 0x93))
+             .set(QStringLiteral("linesize"), 1)
+      << setting(0, 390, 93, settings, 3)
+      << settingLabel(21, 277, 94, 100, 20, QStringLiteral("Business Name:"), settings, 3)
+      << setting(1, 390, 123, settings, 3)
+      << settingLabel(22, 236, 124, 141, 20, QStringLiteral("Receipt Header  2:"), settings, 3)
+      << setting(2, 390, 153, settings, 3)
+      << settingLabel(23, 277, 154, 100, 20, QStringLiteral("VAT Number:"), settings, 3)
+      << setting(3, 391, 185, settings, 3)
+      << settingLabel(24, 247, 186, 131, 21, QStringLiteral("Blank Lines At End:"), settings, 3)
       << control(QStringLiteral("CheckBox"), QStringLiteral("CheckBox1"))
-             .at(570, 576, 220, 24)
+             .at(391, 260, 158, 24)
+             .in(QStringLiteral("GroupBox1"))
              .set(QStringLiteral("Caption"), QStringLiteral("Print To Receipt Printer"))
              .on({QStringLiteral("Action")})
-      << button(QStringLiteral("PushButton5"), 888, 576, 100, 26, QStringLiteral("Save"))
+      << setting(4, 391, 218, QStringLiteral("GroupBox1"), 0)
+      << settingLabel(25, 247, 219, 131, 21, QStringLiteral("Blank Lines At Start:"), QStringLiteral("GroupBox1"), 0)
+      << button(QStringLiteral("PushButton5"), 480, 296, 69, QStringLiteral("Save"), QStringLiteral("GroupBox1"))
+      << button(QStringLiteral("PushButton7"), 479, 480, 69, QStringLiteral("OK"), settings, 3)
+      << control(QStringLiteral("Rectangle"), QStringLiteral("Placard3"))
+             .at(217, 354, 359, 84)
+             .in(settings, 3)
+             .set(QStringLiteral("FillColor"), QColor(0xEE, 0xEE, 0xEE))
+             .set(QStringLiteral("BorderColor"), QColor(0x99, 0x99, 0x99))
+             .set(QStringLiteral("BorderWidth"), 1)
+      << button(QStringLiteral("PushButton3"), 412, 368, 137, QStringLiteral("Delete User"), QStringLiteral("Placard3"))
+      << button(QStringLiteral("PushButton4"), 412, 400, 137, QStringLiteral("Add User"), QStringLiteral("Placard3"))
+      // The customer block.
+      << box(QStringLiteral("RoundRectangle7"), 20, 501, 462, 114, kTill, 0x0000FF, 3)
+      << label(32, 32, 509, 157, 16, QStringLiteral("Customer Address"), QStringLiteral("RoundRectangle7"))
+      << label(33, 33, 528, 222, 77, QStringLiteral("-"), QStringLiteral("RoundRectangle7"), Plain | Lines)
+      << area(8, 513)
+      << label(58, 266, 515, 77, 17, QStringLiteral("Buyer:"), QStringLiteral("RoundRectangle7"), Right)
+      << area(9, 537)
+      << label(59, 256, 539, 87, 17, QStringLiteral("Contact Num:"), QStringLiteral("RoundRectangle7"), Right)
+      << area(10, 561)
+      << label(57, 266, 563, 77, 17, QStringLiteral("Job Ref:"), QStringLiteral("RoundRectangle7"), Right)
+      << area(11, 584)
+      << label(60, 266, 586, 77, 17, QStringLiteral("Job Num:"), QStringLiteral("RoundRectangle7"), Right)
       // The keys.
-      << button(QStringLiteral("RoundRectangle8"), 12, 616, 200, 44, QStringLiteral("Finish Transaction (=)"))
-      << label(34, 12, 662, 200, 20, QStringLiteral("Finish Transaction")).set(QStringLiteral("TextAlign"), 2)
-      << button(QStringLiteral("crect2"), 222, 616, 150, 44, QStringLiteral("Refund"))
-      << button(QStringLiteral("RoundRectangle12"), 382, 616, 200, 44, QStringLiteral("Cancel Transaction (F10)"))
-      << button(QStringLiteral("RoundRectangle13"), 592, 616, 150, 44, QStringLiteral("New Operator (F11)"))
-      << button(QStringLiteral("RoundRectangle5"), 752, 616, 116, 44, QStringLiteral("Total (F12)"))
-      << button(QStringLiteral("RoundRectangle9"), 878, 616, 110, 44, QStringLiteral("Main Menu"))
-      // Below the keys, where the row leaves room.
-      << button(QStringLiteral("crect1"), 496, 664, 126, 22, QStringLiteral("Batch Import"));
+      << tillKey(QStringLiteral("RoundRectangle8"), 630, 622, 161, 25, kTill, 0x800080)
+      << label(34, 656, 627, 129, 16, QStringLiteral("Finish Transaction"), QStringLiteral("RoundRectangle8"),
+               Right | White, 14)
+      << label(35, 638, 632, 26, 14, QStringLiteral("="), QStringLiteral("RoundRectangle8"), White)
+      << tillKey(QStringLiteral("RoundRectangle9"), 20, 622, 126, 25, kTill, 0x666666)
+      << label(36, 55, 627, 77, 16, QStringLiteral("Main Menu"), QStringLiteral("RoundRectangle9"), Right | White, 14)
+      << label(37, 28, 632, 26, 14, QStringLiteral("F8"), QStringLiteral("RoundRectangle9"), White | Hidden)
+      << tillKey(QStringLiteral("RoundRectangle12"), 158, 622, 169, 25, kTill, 0xFF0000)
+      << label(42, 173, 627, 148, 16, QStringLiteral("Cancel Transaction"), QStringLiteral("RoundRectangle12"),
+               Right | White, 14)
+      << label(43, 166, 632, 26, 14, QStringLiteral("F10"), QStringLiteral("RoundRectangle12"), White | Hidden)
+      << tillKey(QStringLiteral("RoundRectangle13"), 339, 622, 148, 25, kTill, 0x666666)
+      << label(53, 374, 627, 108, 16, QStringLiteral("New Operator"), QStringLiteral("RoundRectangle13"),
+               Right | White, 14)
+      << label(54, 347, 632, 26, 14, QStringLiteral("F11"), QStringLiteral("RoundRectangle13"), White | Hidden)
+      // The status bar.
+      << box(QStringLiteral("RoundRectangle4"), 13, 664, 989, 26, QString(), 0x000000, 0, 0x999999)
+      << label(26, 24, 668, 297, 20, QStringLiteral("Operator:"), QStringLiteral("RoundRectangle4"), White)
+      << label(0, 764, 669, 223, 20, QStringLiteral("Date:"), QStringLiteral("RoundRectangle4"), White | Right)
+      // The handheld reader's import key keeps its own place below the
+      // keys; its caption label is the key's own text.
+      << control(QStringLiteral("ButtonBox"), QStringLiteral("crect1"))
+             .at(496, 664, 126, 22)
+             .set(QStringLiteral("text"), QStringLiteral("Batch Import"))
+             .on({QStringLiteral("Action")})
+      << label(56, 504, 627, 110, 16, QStringLiteral("Batch Import"), kTill, Right | White | Hidden, 14)
+      // The product pane.
+      << control(QStringLiteral("PagePanel"), kPane).at(801, 10, 212, 642).set(QStringLiteral("PanelCount"), 2)
+      << box(QStringLiteral("RoundRectangle3"), 806, 22, 196, 467, kPane, 0x800080, 3)
+      << value(5, 921, 157, 62)
+      << value(6, 899, 132, 80)
+      << value(10, 932, 32, 30)
+      << label(9, 817, 31, 100, 20, QStringLiteral("Product Details"), QStringLiteral("RoundRectangle3"))
+      << label(41, 826, 54, 60, 20, QStringLiteral("Quantity:"), QStringLiteral("RoundRectangle3"), Right)
+      << field(5, 922, 53, 62, 21, QStringLiteral("RoundRectangle3"), QStringLiteral("1"))
+      << value(51, 828, 82, 155)
+      << value(12, 828, 101, 155)
+      << label(1, 822, 129, 69, 20, QStringLiteral("Price:"), QStringLiteral("RoundRectangle3"), Right)
+      << field(12, 923, 124, 62, 21, QStringLiteral("RoundRectangle3"), QStringLiteral("0.00"), true)
+      << label(44, 831, 152, 60, 20, QStringLiteral("Discount:"), QStringLiteral("RoundRectangle3"), Right)
+      << field(6, 924, 150, 62, 21, QStringLiteral("RoundRectangle3"), QStringLiteral("0.00"), true)
+      << label(49, 860, 177, 30, 20, QStringLiteral("VAT:"), QStringLiteral("RoundRectangle3"), Right)
+      << value(52, 813, 180, 46)
+      << value(50, 902, 180, 80)
+      << label(45, 821, 201, 70, 20, QStringLiteral("Line Price:"), QStringLiteral("RoundRectangle3"), Right)
+      << value(46, 903, 204, 80)
+      << control(QStringLiteral("Canvas"), QStringLiteral("Canvas4"))
+             .at(856, 232, 100, 100)
+             .in(QStringLiteral("RoundRectangle3"))
+             .on({QStringLiteral("Paint")})
+      << label(62, 833, 348, 150, 14, QString(), QStringLiteral("RoundRectangle3"), Centre | Red)
+      << label(47, 822, 374, 70, 20, QStringLiteral("In Stock:"), QStringLiteral("RoundRectangle3"), Right)
+      << value(48, 904, 377, 80)
+      << tillKey(QStringLiteral("RoundRectangle11"), 825, 411, 161, 25, QStringLiteral("RoundRectangle3"), 0x666666)
+      << label(39, 860, 416, 120, 16, QStringLiteral("Update Item"), QStringLiteral("RoundRectangle11"), Right | White,
+               14)
+      << label(40, 833, 421, 47, 14, QStringLiteral("Return"), QStringLiteral("RoundRectangle11"), White)
+      << tillKey(QStringLiteral("RoundRectangle10"), 825, 446, 161, 25, QStringLiteral("RoundRectangle3"), 0xFF0000)
+      << label(30, 860, 451, 120, 16, QStringLiteral("Delete Item"), QStringLiteral("RoundRectangle10"), Right | White,
+               14)
+      << label(38, 833, 456, 26, 14, QStringLiteral("DEL"), QStringLiteral("RoundRectangle10"), White | Hidden)
+      << box(QStringLiteral("RoundRectangle14"), 806, 500, 196, 115, kPane, 0x999999, 3, 0x999999)
+      << control(QStringLiteral("Canvas"), QStringLiteral("Canvas5")).at(853, 507, 100, 100).in(QStringLiteral("RoundRectangle14"))
+      << tillKey(QStringLiteral("crect2"), 876, 622, 126, 25, kPane, 0xFF7F00)
+      << label(61, 884, 626, 110, 16, QStringLiteral("Refund"), QStringLiteral("crect2"), Right | White, 14)
+      // Beyond the right edge, never seen: what the line calculation hands
+      // to the pane's write-back of a multi-buy line.
+      << field(14, 1104, 542, 62, 21, QString(), QStringLiteral("0.00"), true)
+      << field(13, 1104, 509, 62, 21, QString(), QStringLiteral("0.00"), true);
     return t;
 }
 
@@ -173,16 +384,40 @@ LayoutTable table()
 
 POS *POS::current() { return g_till.data(); }
 
-POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), QSize(1000, 690))
+void registerTillKinds()
+{
+    static const bool once = [] {
+        tablewin::registerKind(
+            QStringLiteral("crect"), [](QWidget *parent, QObject *) -> QObject * { return new TillKey(parent); }, true,
+            QStringLiteral("crect"));
+        return true;
+    }();
+    (void)once;
+}
+
+POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), QSize(1026, 703))
 {
     setObjectName(QStringLiteral("POS"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(1000, 690);
+    setFixedSize(1026, 703);
     setWindowModality(Qt::ApplicationModal);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+    registerTillKinds();
     build(table());
-    // The unused cell and the charged quantity go with each line unseen.
-    ListBox1()->setColumnHidden(7, true);
+    // The charged quantity goes with each line unseen.
     ListBox1()->setColumnHidden(8, true);
+    // The two fields beyond the edge are the calculation's, not the
+    // operator's: Tab never lands in them.
+    for (int n : {13, 14})
+        EditField(n)->setFocusPolicy(Qt::NoFocus);
+    // A key acts on its click: the press is taken so the release comes here.
+    auto onKey = [this](const QString &name, std::function<void()> act) {
+        setHandler(name + QStringLiteral("_MouseDown"), [](ControlEvent &e) { e.result = true; });
+        setHandler(name + QStringLiteral("_MouseUp"), [act](ControlEvent &) { act(); });
+    };
 
     setHandler(QStringLiteral("EditField2_KeyDown"), [this](ControlEvent &e) {
         const QString k = e.text;
@@ -274,13 +509,41 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
             pos::calculateLine(m_pane);
             showPane();
         });
+        // Focus selects the whole amount, so the first key replaces it. A
+        // click places the caret after the focus arrives: the selection is
+        // made again once the click is through, unless typing began.
+        setHandler(QStringLiteral("EditField%1_GotFocus").arg(n), [this, n](ControlEvent &) {
+            kinds::TextField *f = EditField(n);
+            f->selectAll();
+            QTimer::singleShot(0, f, [f = QPointer<kinds::TextField>(f), was = f->text()] {
+                if (f && f->hasFocus() && f->text() == was)
+                    f->selectAll();
+            });
+        });
         setHandler(QStringLiteral("EditField%1_KeyDown").arg(n), [this, n](ControlEvent &e) {
-            if (isKey(e.text, key::Return) || isKey(e.text, key::Enter)) {
+            const QString k = e.text;
+            if (confirming(k)) {
+                // Tab too: the pane decides where the focus goes.
                 e.result = true;
-                updatecurrentitem();
-            } else if (n == 6 && e.text == QLatin1String("/")) {
+                if (m_lines.selected() < 0)
+                    return;
+                writeBackPane();
+                (n == 5 ? EditField(6) : EditField(2))->setFocus();
+            } else if (k == QLatin1String("+")) {
+                e.result = true;
+                ListBox1()->setFocus();
+            } else if (n == 6 && k == QLatin1String("/")) {
                 e.result = true;
                 percentdiscount();
+            } else if (n != 5) {
+                // The price and the discount are amounts keyed as on a cash
+                // register; the quantity is typed as usual.
+                e.result = true;
+                kinds::TextField *f = EditField(n);
+                if (const std::optional<QString> t = pos::cashRegisterKey(f->text(), k, f->hasSelectedText())) {
+                    f->setText(*t);
+                    f->setCursorPosition(int(f->text().size()));
+                }
             }
         });
     }
@@ -294,54 +557,91 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
             EditField(2)->setFocus();
         } else if (isKey(e.text, key::Return) && m_lines.selected() >= 0) {
             e.result = true;
-            fillproductpane(m_lines.selected());
-            EditField(5)->selectAll();
-            EditField(5)->setFocus();
+            editSelectedQuantity();
         }
     });
-    setHandler(QStringLiteral("Canvas8_Action"), [this](ControlEvent &) {
+    // The double-click's own mouse events are the list's: the pane takes
+    // the focus once they are through.
+    setHandler(QStringLiteral("ListBox1_DoubleClick"), [this](ControlEvent &) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_lines.selected() >= 0)
+                editSelectedQuantity();
+        });
+    });
+    // The customer block: Return, Enter and Tab walk down the four fields
+    // and on to the product code, never into the receipt settings.
+    for (int n : {8, 9, 10, 11})
+        setHandler(QStringLiteral("EditField%1_KeyDown").arg(n), [this, n](ControlEvent &e) {
+            if (confirming(e.text)) {
+                e.result = true;
+                if (n == 11)
+                    EditField(2)->setFocus();
+                else
+                    EditArea(n + 1)->setFocus();
+            }
+        });
+    onKey(QStringLiteral("Canvas8"), [this] {
         if (const auto d = calender::pick(this))
             EditField(7)->setText(bf::shortdate(*d));
     });
+    for (const char *name : {"Canvas6", "Canvas7", "Canvas8", "Canvas9"})
+        setHandler(QString::fromLatin1(name) + QStringLiteral("_Paint"), [this, name](ControlEvent &e) {
+            if (auto *c = single<QWidget>(QString::fromLatin1(name)); c && e.g)
+                paintPickerFace(*e.g, c->size());
+        });
     setHandler(QStringLiteral("Canvas4_Paint"), [this](ControlEvent &e) {
         if (e.g && !m_picture.isNull())
             e.g->drawImage(QRect(0, 0, 100, 100), m_picture);
     });
-    setHandler(QStringLiteral("RoundRectangle11_Action"), [this](ControlEvent &) { updatecurrentitem(); });
-    setHandler(QStringLiteral("RoundRectangle10_Action"), [this](ControlEvent &) {
+    onKey(QStringLiteral("RoundRectangle11"), [this] { updatecurrentitem(); });
+    onKey(QStringLiteral("RoundRectangle10"), [this] {
         m_lines.removeSelected(m_pane);
         m_picture = QImage();
         showLines();
         showPane();
     });
-    setHandler(QStringLiteral("RoundRectangle8_Action"), [this](ControlEvent &) { newtransaction(0, 0); });
-    setHandler(QStringLiteral("crect2_Action"), [this](ControlEvent &) {
+    // The finish key leaves refund mode once pressed in it (a cancelled
+    // tender too); "=" and "****" keep the mode for the next refund.
+    onKey(QStringLiteral("RoundRectangle8"), [this] {
+        newtransaction(0, 0);
+        if (m_mode == pos::Mode::Refund)
+            setMode(pos::Mode::Sales);
+    });
+    onKey(QStringLiteral("crect2"), [this] {
         if (m_lines.count() > 0 &&
-            datastore::yesnobox(QStringLiteral("Do you want to finish this transaction?"), QStringLiteral("Refund"), this))
+            datastore::yesnobox(QStringLiteral("Do you want to finish this transaction?"),
+                                QStringLiteral("Finish Transaction?"), this))
             newtransaction(0, 0);
         else
             resetscreen(1);
         setMode(pos::Mode::Refund);
     });
-    setHandler(QStringLiteral("RoundRectangle12_Action"), [this](ControlEvent &) {
+    onKey(QStringLiteral("RoundRectangle12"), [this] {
         if (m_mode == pos::Mode::Refund)
             setMode(pos::Mode::Sales);
         resetscreen(1);
     });
-    setHandler(QStringLiteral("RoundRectangle13_Action"), [this](ControlEvent &) { Choose::instance()->showWithin(this); });
-    setHandler(QStringLiteral("RoundRectangle5_Action"), [this](ControlEvent &) { printendofday(); });
-    setHandler(QStringLiteral("RoundRectangle9_Action"), [this](ControlEvent &) { close(); });
+    onKey(QStringLiteral("RoundRectangle13"), [this] { Choose::instance()->showWithin(this); });
+    onKey(QStringLiteral("RoundRectangle5"), [this] { printendofday(); });
+    onKey(QStringLiteral("RoundRectangle9"), [this] { mainMenu(); });
     // The handheld reader's import window on its in/out page: its "Book In/Out
     // Items" scans each code into this till's line list.
     setHandler(QStringLiteral("crect1_Action"), [](ControlEvent &) { handheld::mobilewindow::openForTill(); });
-    setHandler(QStringLiteral("Canvas6_Action"), [this](ControlEvent &) { pick(QStringLiteral("halvxuser")); });
-    setHandler(QStringLiteral("Canvas7_Action"), [this](ControlEvent &) { pick(QStringLiteral("halvxitem")); });
+    onKey(QStringLiteral("Canvas6"), [this] { pick(QStringLiteral("halvxuser")); });
+    onKey(QStringLiteral("Canvas7"), [this] { pick(QStringLiteral("halvxitem")); });
+    onKey(QStringLiteral("Canvas9"), [this] { pick(QStringLiteral("halvxitem")); });
+    // The receipt settings page: OK goes back to the till page unsaved;
+    // the user keys only note which one was pressed.
+    setHandler(QStringLiteral("PushButton7_Action"), [this](ControlEvent &) { showPage(0); });
+    setHandler(QStringLiteral("PushButton3_Action"), [this](ControlEvent &) { m_delmode = 1; });
+    setHandler(QStringLiteral("PushButton4_Action"), [this](ControlEvent &) { m_delmode = 2; });
 
     // The clock of the status line.
     auto *clock = new QTimer(this);
     clock->setInterval(6000);
     connect(clock, &QTimer::timeout, this, &POS::showClock);
     clock->start();
+    showClock();
 
     setHandler(QStringLiteral("CheckBox1_Action"), [this](ControlEvent &) {
         if (auto *box = single<kinds::CheckBox>(QStringLiteral("CheckBox1")))
@@ -353,6 +653,19 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
 POS::~POS() = default;
 
 kinds::TextField *POS::EditField(int n) const { return single<kinds::TextField>(QStringLiteral("EditField%1").arg(n)); }
+kinds::TextArea *POS::EditArea(int n) const { return single<kinds::TextArea>(QStringLiteral("EditField%1").arg(n)); }
+
+void POS::showPage(int page)
+{
+    if (auto *panel = single<kinds::PagePanel>(QStringLiteral("TabPanel1")))
+        panel->setValue(page);
+}
+
+int POS::page() const
+{
+    auto *panel = single<kinds::PagePanel>(QStringLiteral("TabPanel1"));
+    return panel ? panel->value() : -1;
+}
 kinds::TextField *POS::EditField3(int index) const { return member<kinds::TextField>(QStringLiteral("EditField3"), index); }
 kinds::Label *POS::StaticText1(int index) const { return member<kinds::Label>(QStringLiteral("StaticText1"), index); }
 kinds::Listbox *POS::ListBox1() const { return single<kinds::Listbox>(QStringLiteral("ListBox1")); }
@@ -433,15 +746,19 @@ void POS::printendofday()
 
 void POS::printcurrentscreen()
 {
-    // A failed look-up counts as none: outside a quick quote the page is
-    // finished all the same. Without a transaction number nothing is done.
+    // A failed query counts as no quote lines: outside a quick quote the
+    // page is finished all the same. Without a log database or a
+    // transaction number nothing is done.
     QString number;
     try {
         number = pos::transactionNumber();
     } catch (...) {
         return;
     }
-    if (pos::quoteStored(number) || m_mode != pos::Mode::QuickQuote)
+    const std::optional<bool> stored = pos::quoteStored(number);
+    if (!stored)
+        return;
+    if (*stored || m_mode != pos::Mode::QuickQuote)
         newtransaction(0, 1);
 }
 
@@ -518,6 +835,8 @@ void POS::showPane()
     StaticText1(50)->setText(m_pane.vatPerUnit);
     StaticText1(46)->setText(m_pane.linePrice);
     StaticText1(48)->setText(m_pane.stock);
+    put(EditField(13), m_pane.saving);
+    put(EditField(14), m_pane.charged);
     if (QWidget *c = single<QWidget>(QStringLiteral("Canvas4")))
         c->update();
     m_showing = was;
@@ -531,6 +850,11 @@ void POS::showLines()
     list->DeleteAllRows();
     for (const pos::Line &l : m_lines.lines())
         list->AddRow({l.code, l.description, l.quantity, l.price, l.discount, l.vat, l.linePrice, l.unused, l.charged});
+    // The amounts stand right, under their right-aligned headings.
+    for (int r = 0; r < list->rowCount(); ++r)
+        for (int c = 3; c <= 6; ++c)
+            if (QTableWidgetItem *item = list->item(r, c))
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     list->setListIndex(m_lines.selected());
     m_showing = was;
     showTotals();
@@ -554,11 +878,23 @@ bool POS::poslookupitem(int, const QString &code)
         return false;
     m_inlookup = true;
     readPane();
+    const pos::Pane before = m_pane;
     const pos::LookupResult r = pos::lookupItem(code, m_pane, m_customerDiscount);
     if (!r.found) {
         ui::msgbox(r.message);
         m_inlookup = false;
         return false;
+    }
+    // A sale cannot book out an item another customer has reserved: said
+    // now, for this code, not for the whole sale at its finish.
+    if (m_mode == pos::Mode::Sales) {
+        const QString refused = pos::reservedForAnother(m_pane.code, EditField(1)->text());
+        if (!refused.isEmpty()) {
+            m_pane = before;
+            ui::msgbox(refused);
+            m_inlookup = false;
+            return false;
+        }
     }
     m_picture = r.picture;
     showPane();
@@ -604,15 +940,43 @@ void POS::fillproductpane(int row)
     showPane();
 }
 
-void POS::updatecurrentitem()
+void POS::updatecurrentitem() { writeBackPane(); }
+
+void POS::writeBackPane()
 {
     if (m_lines.selected() < 0)
         return;
     readPane();
-    pos::calculateLine(m_pane);
-    m_lines.updateSelected(pos::Lines::lineOf(m_pane));
+    const pos::Line l = pos::Lines::writtenBack(m_pane);
+    m_lines.updateSelected(l);
+    m_pane.description = l.description;
     showLines();
     showPane();
+}
+
+void POS::editSelectedQuantity()
+{
+    fillproductpane(m_lines.selected());
+    EditField(5)->setFocus();
+    EditField(5)->selectAll();
+}
+
+void POS::mainMenu()
+{
+    // Lines on the page are not recorded by leaving: the operator says so
+    // first.
+    if (m_lines.count() > 0 &&
+        !datastore::yesnobox(QStringLiteral("Leave the till and drop the lines of this transaction?"),
+                             QStringLiteral("Main Menu"), this))
+        return;
+    if (mainwin::exists()) {
+        mainwin::main &m = mainwin::instance();
+        if (m.TabPanel1())
+            m.TabPanel1()->setValue(0);
+        m.show();
+        m.QWidget::update();
+    }
+    close();
 }
 
 void POS::percentdiscount()
@@ -620,12 +984,13 @@ void POS::percentdiscount()
     const std::optional<QString> percent = Password::askDiscount(this);
     if (percent && pos::readRate(*percent) > 0) {
         readPane();
-        m_pane.discount = pos::moneyText(pos::percentOf(pos::readMoney(m_pane.price), pos::readRate(*percent)));
+        // The percentage becomes an amount off each unit at once.
+        EditField(6)->setText(
+            pos::moneyText(pos::percentOf(pos::readMoney(m_pane.price), pos::readRate(*percent))));
+        readPane();
         pos::calculateLine(m_pane);
-        if (m_lines.selected() >= 0)
-            m_lines.updateSelected(pos::Lines::lineOf(m_pane));
-        showLines();
         showPane();
+        writeBackPane();
     }
     EditField(2)->setFocus();
 }
@@ -634,14 +999,17 @@ bool POS::lookupcustomer()
 {
     const QString id = EditField(1)->text().trimmed();
     m_customerDiscount.clear();
-    if (id.isEmpty() || id == QLatin1String("0")) {
+    if (id == QLatin1String("0")) {
         StaticText1(33)->setText(QString());
-        return !id.isEmpty();
+        return true;
     }
+    // An empty id is no customer: said like any id not found.
     userlookup::UserRecord user;
-    try {
-        user = userlookup::find(id);
-    } catch (...) {
+    if (!id.isEmpty()) {
+        try {
+            user = userlookup::find(id);
+        } catch (...) {
+        }
     }
     if (!user.found) {
         StaticText1(33)->setText(QString());
@@ -663,10 +1031,10 @@ pos::Sale POS::sale() const
     s.lines = m_lines.lines();
     s.customer = EditField(1)->text().trimmed();
     s.due = EditField(7)->text();
-    s.buyer = EditField(8)->text();
-    s.contact = EditField(9)->text();
-    s.jobRef = EditField(10)->text();
-    s.jobNum = EditField(11)->text();
+    s.buyer = EditArea(8)->toPlainText();
+    s.contact = EditArea(9)->toPlainText();
+    s.jobRef = EditArea(10)->toPlainText();
+    s.jobNum = EditArea(11)->toPlainText();
     s.operatorName = StaticText1(26)->text().section(QLatin1Char(':'), 1, 1).trimmed();
     s.moment = datastore::bookingnow();
     return s;
@@ -728,8 +1096,6 @@ void POS::finish(int forceinvoice)
         if (prefs().Bool(QStringLiteral("PrintAddressNote")))
             tilldocuments()->printDocument(2, customer);
     }
-    if (m_mode == pos::Mode::Refund)
-        setMode(pos::Mode::Sales);
     resetscreen(0);
 }
 
@@ -758,8 +1124,9 @@ void POS::resetscreen(int keepnumber)
     const QDateTime due = itemlookup::proposeddue(datastore::bookingnow(), prefs().Text(QStringLiteral("loanperiod")),
                                                   prefs().Int(QStringLiteral("loanoptions")), true, &timed);
     EditField(7)->setText(bf::shortdate(due.date()));
-    for (int n : {1, 8, 9, 10, 11})
-        EditField(n)->clear();
+    EditField(1)->clear();
+    for (int n : {8, 9, 10, 11})
+        EditArea(n)->clear();
     m_customerDiscount.clear();
 }
 
@@ -779,6 +1146,13 @@ void POS::keyPressEvent(QKeyEvent *e)
     // field passes it on to the window.
     if (e->matches(QKeySequence::Print)) {
         printcurrentscreen();
+        return;
+    }
+    // The receipt settings have a page of their own, reached with Ctrl+,
+    // (the usual settings key); OK there returns.
+    if (e->matches(QKeySequence::Preferences) ||
+        (e->key() == Qt::Key_Comma && (e->modifiers() & Qt::ControlModifier))) {
+        showPage(2);
         return;
     }
     if (e->key() == Qt::Key_F11) {

@@ -18,6 +18,7 @@
 namespace kinds {
 class Label;
 class Listbox;
+class TextArea;
 class TextField;
 }
 class ButtonBox;
@@ -49,7 +50,7 @@ public:
     bool scan(const QString &code);
     // Shows a row in the pane.
     void fillproductpane(int row);
-    // Writes the pane into the selected line.
+    // Writes the pane into the selected line (the "Update Item" key).
     void updatecurrentitem();
     // Finishes (resetonly 0) or only clears the page for the next
     // transaction.
@@ -80,6 +81,11 @@ public:
     QString customerDiscount() const { return m_customerDiscount; }
 
     kinds::TextField *EditField(int n) const;
+    // The customer block's areas, EditField8 to EditField11.
+    kinds::TextArea *EditArea(int n) const;
+    // The page of TabPanel1 shown: 0 the till, 2 the receipt settings.
+    void showPage(int page);
+    int page() const;
     kinds::TextField *EditField3(int index) const;
     kinds::Label *StaticText1(int index) const;
     kinds::Listbox *ListBox1() const;
@@ -92,6 +98,12 @@ private:
     explicit POS(QWidget *parent);
     void init();
     void readPane();
+    // The pane's confirm keys: the pane, calculated, into the selected line.
+    void writeBackPane();
+    // The selected line in the pane, its quantity selected for typing.
+    void editSelectedQuantity();
+    // The Main Menu key: back to the main window's first page.
+    void mainMenu();
     void showPane();
     void showLines();
     void showTotals();
@@ -111,6 +123,7 @@ private:
     QImage m_picture;
     bool m_inlookup = false;
     bool m_showing = false;  // the page is being filled from the model
+    int m_delmode = 0;       // the settings page's last user key: 1 delete, 2 add
 };
 
 // What the till prints besides its receipts: the booking page's documents

@@ -25,9 +25,12 @@ struct Tender {
 };
 
 // The tender: the card and cash amounts typed as on a cash register (digits
-// come in from the right, the last two are the pence, Backspace drops the
-// last one); "Still Due" follows every key and may go below zero; the
-// window closes only when card and cash together are the amount due.
+// come in from the right, the last two are the pence, a digit over a
+// selection starts again, Backspace drops the last one); "Still Due" follows
+// every key and may go below zero. Return, Enter or Tab moves from the card
+// to the cash amount; in the cash amount it closes the window when card and
+// cash together are the amount due, else goes back to the card. Back-tab in
+// the card amount abandons the tender; Escape does nothing.
 class Payment : public QDialog, public tablewin::TableWindow {
     Q_OBJECT
 public:
@@ -42,7 +45,12 @@ public:
     kinds::TextField *cardField() const;
     kinds::TextField *cashField() const;
     kinds::Label *balance() const;
+    kinds::Label *heading() const;
+    kinds::Label *instruction() const;
     std::optional<Tender> tender() const { return m_tender; }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void key(kinds::TextField *field, tablewin::ControlEvent &e);
