@@ -70,6 +70,29 @@ void sortCells(QStringList &cells)
     });
 }
 
+// The name into a group's cells: the cell that holds it already, else one
+// that holds it in other letter case (the file was written over that one,
+// and the row takes the new spelling), else the first free cell or a new
+// one at the end. False when the row is full.
+bool placeName(QStringList &cells, const QString &name)
+{
+    if (cells.contains(name))
+        return true;
+    for (QString &c : cells)
+        if (!c.isEmpty() && c.compare(name, Qt::CaseInsensitive) == 0) {
+            c = name;
+            return true;
+        }
+    const qsizetype free = cells.indexOf(QString());
+    if (free >= 0)
+        cells[free] = name;
+    else if (cells.size() < kColumns - 1)
+        cells << name;
+    else
+        return false;
+    return true;
+}
+
 void layoutListChanged(bool hide)
 {
     parselabels::layoutlistwindows()->layoutListChanged(hide);
@@ -152,16 +175,8 @@ void insertintemplatesarray(const QString &name, int hide)
             continue;
         any = true;
         QStringList cells = labelTemplatesArray[r].mid(1);
-        if (!placed) {
-            const qsizetype free = cells.indexOf(QString());
-            if (free >= 0) {
-                cells[free] = name;
-                placed = true;
-            } else if (cells.size() < kColumns - 1) {
-                cells << name;
-                placed = true;
-            }
-        }
+        if (!placed)
+            placed = placeName(cells, name);
         sortCells(cells);
         labelTemplatesArray[r] = QStringList{cell(r, 0)} + cells;
         layoutListChanged(false);
@@ -177,14 +192,7 @@ void addtotemplatesgroup(const QString &group, const QString &name)
                                                        Qt::CaseInsensitive) != 0)
             continue;
         QStringList cells = labelTemplatesArray[r].mid(1);
-        if (cells.contains(name))
-            return;
-        const qsizetype free = cells.indexOf(QString());
-        if (free >= 0)
-            cells[free] = name;
-        else if (cells.size() < kColumns - 1)
-            cells << name;
-        else
+        if (!placeName(cells, name))
             return;
         sortCells(cells);
         labelTemplatesArray[r] = QStringList{cell(r, 0)} + cells;
@@ -311,12 +319,17 @@ bool walk(const QByteArray &path, const QByteArray &relative, const QString &fol
 
 std::optional<QList<QPair<QString, QString>>> findlabels(const QString &searchText)
 {
+    return findlabels(searchText, labelfolder);
+}
+
+std::optional<QList<QPair<QString, QString>>> findlabels(const QString &searchText, const QString &group)
+{
     const QString templates = templatesFolder();
     if (templates.isEmpty() || !QFileInfo(templates).isDir())
         return std::nullopt;
     QString folder = templates;
-    if (!isMain(labelfolder)) {
-        folder = QDir(templates).filePath(labelfolder);
+    if (!isMain(group)) {
+        folder = QDir(templates).filePath(group);
         if (!QFileInfo(folder).isDir())
             return std::nullopt;
     }

@@ -35,6 +35,10 @@ public:
     kinds::Listbox *layoutLst() const { return m_layouts; }
 
     void groupsLst_Change();
+    // The commands on a layout offered exactly while a layout row is chosen;
+    // run at each change of the choice and after each refill of the list
+    // (the fillers raise no change).
+    virtual void offerLayoutCommands() = 0;
 
     // The add-group row: the name field, its cancel and add buttons.
     kinds::TextField *groupNameTxt() const { return m_groupName; }
@@ -57,6 +61,11 @@ protected:
     // a search the hit's own folder, else the listed group's.
     QString rowFolder(int row) const;
     QString rowGroup(int row) const;
+    // The group whose layouts the window lists ("Main" before any). The
+    // window's commands act on it, not on the engine's current group, which
+    // the menus and other windows change while this one stays open or
+    // hidden.
+    QString listedGroup() const;
     // True when a search put the layout list's rows there.
     virtual bool listsSearchHits() const { return false; }
     // The selected group's layouts listed again, and the first selected.
@@ -67,6 +76,7 @@ protected:
 
 private:
     int m_layoutsTarget;
+    QString m_group;
     kinds::Listbox *m_groups = nullptr;
     kinds::Listbox *m_layouts = nullptr;
     kinds::TextField *m_groupName = nullptr;
@@ -98,6 +108,7 @@ public:
     void cancelAddGroup_Action();
     void dupeLayoutBtn_Action();
     void delLayoutBtn_Action();
+    void offerLayoutCommands() override;
 
     // Dragging a layout onto a group: what a drag of the layout list's row
     // carries (its name and group, in a type of this program's own; other
@@ -134,6 +145,7 @@ public:
     // chooses (folder given: that one); a file of its name there is asked
     // about first.
     void exportBtn_Action(const QString &folder = QString());
+    void offerLayoutCommands() override;
 
 protected:
     void addingGroupNow() override;
