@@ -111,8 +111,11 @@ void loadTemplatesArray()
         return;
     Yielder yield;
     int nextRow = 1, nextColumn = 1;
-    const QFileInfoList items =
-        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    // Names in order letter case aside, as the inserts keep a row and as a
+    // folder that ignores letter case lists them: a group added later lands
+    // where a restart would put it.
+    const QFileInfoList items = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &item : items) {
         const QString name = item.fileName();
         if (name.startsWith(QLatin1Char('.')) || name.compare(QLatin1String("Templates"), Qt::CaseInsensitive) == 0)
@@ -129,8 +132,8 @@ void loadTemplatesArray()
         const QDir group(QDir(folder).filePath(cell(r, 0)));
         if (!group.exists())
             continue;
-        const QFileInfoList layouts =
-            group.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+        const QFileInfoList layouts = group.entryInfoList(
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
         int k = 1;
         for (const QFileInfo &l : layouts) {
             if (k >= kColumns)

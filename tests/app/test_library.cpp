@@ -340,4 +340,45 @@ TEST_F(Library, EveryCommandActsOnTheGroupTheLibraryLists)
     EXPECT_EQ(pl::document().file.labellayoutname, file("Copy A"));
 }
 
+// The groups keep one order, letter case aside, from the start-up on: a
+// group added lands where a restart puts it. An import asks about a name
+// the group holds in any letter case; Yes leaves the imported file alone.
+TEST_F(Library, GroupsKeepOneOrderAndAnImportReplacesANameInAnyLetterCase)
+{
+    openLabel *library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(rows(library->groupsLst()), (QStringList{"Main", "alpha", "Bins", "Empty", "Popular Reports"}));
+    click(library->findChild<ButtonBox *>(QStringLiteral("newGroupBtn")));
+    typeAndReturn(library->groupNameTxt(), QStringLiteral("Crates"));
+    EXPECT_TRUE(QFileInfo(file("Crates")).isDir());
+    const QStringList groups{"Main", "alpha", "Bins", "Crates", "Empty", "Popular Reports"};
+    EXPECT_EQ(rows(library->groupsLst()), groups);
+    library->closeWindow();
+    settle();
+    init::loadTemplatesArray(); // as the next start reads the folder
+    EXPECT_EQ(pl::groupNames(), groups);
+
+    QTemporaryDir outside;
+    const QString imported = QDir(outside.path()).filePath(QStringLiteral("shelf.lbl"));
+    ASSERT_TRUE(testutil::writeFile(imported, "<Label=|T=0|>\r"));
+    impexpLabels *porter = openImportExport();
+    ASSERT_NE(porter, nullptr);
+    for (ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
+        SCOPED_TRACE(int(answer));
+        rec.ui.clear();
+        rec.ui.answers = {answer};
+        {
+            ChooserAnswers chooser(imported);
+            click(porter->findChild<ButtonBox *>(QStringLiteral("importBtn")));
+            EXPECT_EQ(chooser.titles, QStringList{"Select a Label file"});
+        }
+        EXPECT_EQ(rec.ui.questions(), QStringList{kOverwrite});
+    }
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The label(s) have been imported into the software"});
+    EXPECT_EQ(entries(templates), (QStringList{"Asset Tag", "Bins", "Crates", "Empty", "Popular Reports", "Vault",
+                                               "alpha", "shelf"}));
+    EXPECT_EQ(testutil::readFile(file("shelf")), QByteArray("<Label=|T=0|>\r"));
+    EXPECT_EQ(rows(porter->layoutLst()), (QStringList{"Asset Tag", "shelf", "Vault"}));
+}
+
 } // namespace
