@@ -144,6 +144,7 @@ void loadTemplatesArray()
             yield();
         }
     }
+    parselabels::layoutlistwindows()->indexChanged();
 }
 
 void insertingroupsarray(const QString &name)
@@ -199,6 +200,7 @@ void addtotemplatesgroup(const QString &group, const QString &name)
             return;
         sortCells(cells);
         labelTemplatesArray[r] = QStringList{cell(r, 0)} + cells;
+        parselabels::layoutlistwindows()->indexChanged();
         return;
     }
 }

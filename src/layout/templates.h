@@ -12,7 +12,8 @@
 
 namespace init {
 // Builds the index from the templates folder (skipping names that begin with
-// "." and the folder "Templates").
+// "." and the folder "Templates"); the library windows that exist list it
+// again.
 void loadTemplatesArray();
 // A new group in the first free row, the group rows sorted by name.
 void insertingroupsarray(const QString &name);
@@ -24,7 +25,8 @@ void insertintemplatesarray(const QString &name, int hide);
 // A layout name into a group's row ("Main": the templates folder itself)
 // unless the row holds it already (in other letter case: that entry takes
 // the name's spelling), the row sorted: the layout lists read
-// afterwards offer it. No window is asked to list it again.
+// afterwards offer it, and the library windows that exist list it at once
+// (layoutlistwindows()->indexChanged).
 void addtotemplatesgroup(const QString &group, const QString &name);
 // Blanks the first cell holding the name in the given row (rowFlag not 0)
 // or in row init::layoutindex.

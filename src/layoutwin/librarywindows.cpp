@@ -232,6 +232,28 @@ void LayoutGroupsWindow::groupsLst_Change()
     relistLayouts();
 }
 
+void LayoutGroupsWindow::listIndexAgain()
+{
+    // Quietly: a change raised here would make the listed group the
+    // engine's current one, which a window kept hidden must not do.
+    const QString group = listedGroup();
+    fillRows(m_groups, parselabels::groupNames());
+    const int groupRow = groupRowOf(group);
+    {
+        const QSignalBlocker quiet(m_groups);
+        m_groups->setListIndex(groupRow >= 0 ? groupRow : 0);
+    }
+    m_group = selectedText(m_groups);
+    if (!listsSearchHits()) {
+        const QString chosen = selectedText(m_layouts);
+        const QStringList layouts = parselabels::layoutNames(listedGroup());
+        fillRows(m_layouts, layouts);
+        const QSignalBlocker quiet(m_layouts);
+        m_layouts->setListIndex(chosen.isEmpty() ? -1 : int(layouts.indexOf(chosen)));
+    }
+    offerLayoutCommands();
+}
+
 void LayoutGroupsWindow::relistLayouts()
 {
     if (m_groups->listIndex() >= 0)
@@ -705,6 +727,13 @@ public:
             openLabel::instance()->hide();
     }
     void importGroupsChanged() override { readlayoutsfolders(3); }
+    void indexChanged() override
+    {
+        if (g_library)
+            g_library->listIndexAgain();
+        if (g_impexp)
+            g_impexp->listIndexAgain();
+    }
 };
 } // namespace
 

@@ -70,6 +70,14 @@ protected:
     virtual bool listsSearchHits() const { return false; }
     // The selected group's layouts listed again, and the first selected.
     void relistLayouts();
+
+public:
+    // The templates index listed again for the group the window lists (or
+    // "Main" when the group is gone), the chosen layout kept; search hits
+    // stay. Raises no change: the engine's current group stays.
+    void listIndexAgain();
+
+protected:
     // Both windows block the main window while they show: Escape, the close
     // box and the window's Cancel or Close leave them with nothing changed.
     void closeRequested() override { closeWindow(); }

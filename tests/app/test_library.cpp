@@ -381,4 +381,56 @@ TEST_F(Library, GroupsKeepOneOrderAndAnImportReplacesANameInAnyLetterCase)
     EXPECT_EQ(rows(porter->layoutLst()), (QStringList{"Asset Tag", "shelf", "Vault"}));
 }
 
+// The library kept hidden (after a Duplicate given up with Escape) shows
+// a report the report wizard has just made when it is shown again, and its
+// search, by Return or by the magnifier, finds it. Create leaves the wizard
+// on its last step, as it was.
+TEST_F(Library, AReportMadeInTheRunIsListedAtOnceAndFound)
+{
+    openLabel *library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    clickRow(library->layoutLst(), QStringLiteral("Shelf"));
+    click(library->findChild<ButtonBox *>(QStringLiteral("dupeLayoutBtn")));
+    ASSERT_NE(shown<nameDupe>(), nullptr);
+    QTest::keyClick(shown<nameDupe>()->nameTxt(), Qt::Key_Escape);
+    settle();
+    ASSERT_TRUE(openLabel::isOpen());
+    ASSERT_FALSE(library->isVisible());
+
+    // The report wizard from the label page's "Layout Options".
+    reportsLabels("Show Report/Label Screen");
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Create or Edit QuickReport/Label")));
+        click(w().Box4(0));
+    }
+    ASSERT_EQ(w().TabPanel1()->value(), 12);
+    kinds::Listbox *fields = w().ListBox6();
+    ASSERT_GT(fields->ListCount(), 1);
+    clickRow(fields, fields->Cell(1, 0));
+    click(w().Box4(28)); // ">>"
+    ASSERT_EQ(w().ListBox7()->ListCount(), 1);
+    for (int next : {10, 7, 4})
+        click(w().BevelButton1(next));
+    ASSERT_EQ(w().PagePanel1()->value(), 3);
+    w().reportedit(4)->setFocus();
+    QTest::keyClicks(w().reportedit(4), QStringLiteral("Count Sheet"));
+    rec.ui.clear();
+    click(w().BevelButton1(2)); // "Create"
+    EXPECT_TRUE(QFileInfo::exists(file("Count Sheet")));
+    EXPECT_TRUE(rec.ui.events.isEmpty());
+    EXPECT_EQ(w().PagePanel1()->value(), 3);
+    EXPECT_EQ(w().reportedit(4)->text(), QStringLiteral("Count Sheet"));
+
+    library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(rows(library->layoutLst()), (QStringList{"Asset Tag", "Count Sheet", "Shelf", "Vault"}));
+    typeAndReturn(library->labelsearch(), QStringLiteral("sheet"));
+    EXPECT_EQ(rows(library->layoutLst()), QStringList{"Count Sheet"});
+    library->labelsearch()->selectAll();
+    QTest::keyClicks(library->labelsearch(), QStringLiteral("shelf"));
+    EXPECT_EQ(rows(library->layoutLst()), QStringList{"Count Sheet"}); // typing alone does not search
+    click(library->Canvas2());
+    EXPECT_EQ(rows(library->layoutLst()), QStringList{"Shelf"});
+}
+
 } // namespace
