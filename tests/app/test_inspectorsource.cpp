@@ -11,9 +11,12 @@
 #include "mainwindow/kinds.h"
 #include "sidebar/datapanels.h"
 #include "sidebar/editmodecontainer.h"
+#include "sidebar/elementwriter.h"
+#include "sidebar/fielddataeditor.h"
 #include "sidebar/sidebarcontainer.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/commondialogs.h"
+#include "uicommon/uicommon.h"
 
 #include <QDir>
 #include <QTest>
@@ -100,6 +103,54 @@ TEST_F(InspectorSource, TheDataSourcePanelReadsCodesInAnyLetterCase)
         if (c.base)
             EXPECT_EQ(panel->basePopBtn()->text(), QLatin1String(c.base));
     }
+}
+
+// A stored code in other letter case shows as the same code in the table's
+// spelling does, in the page's data text; printing reads both alike.
+TEST_F(InspectorSource, StoredCodesInOtherLetterCaseShowAsTheirTokens)
+{
+    const struct {
+        const char *stored, *canonical;
+    } cases[] = {
+        {"%COMPANYINFO0%", "%companyInfo0%"},
+        {"[ITEMFIELD1]", "[itemfield1]"},
+        {"%F3%", "%f3%"},
+        {"\"a\"^%Label-ID%", "\"a\"^%label-id%"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        pressOnBlockOf(QStringLiteral("halvxitems"), QLatin1String(c.canonical));
+        const QString shown = w().lblFldDat()->toPlainText();
+        EXPECT_NE(shown, QLatin1String(c.canonical));
+        pressOnBlockOf(QStringLiteral("halvxitems"), QLatin1String(c.stored));
+        EXPECT_EQ(w().lblFldDat()->toPlainText(), shown);
+    }
+    EXPECT_EQ(w().lblFldDat()->toPlainText(), QStringLiteral("\"a\"&{Label ID}"));
+}
+
+// The field-data editor's OK, opened by choosing "Calculation" as the
+// source, writes the typed text as the element's data through the element
+// writer.
+TEST_F(InspectorSource, TheFieldDataEditorsOkWritesTheElementsData)
+{
+    pressOnBlockOf(QStringLiteral("halvxitems"), QStringLiteral("\"a\""));
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Calculation")));
+        QTest::mouseClick(w().popuphere(10), Qt::LeftButton);
+    }
+    fieldDataEdit *editor = fieldDataEdit::openInstance();
+    ASSERT_NE(editor, nullptr);
+    editor->syntaxTxt()->setFocus();
+    QTest::keyClick(editor->syntaxTxt(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor->syntaxTxt(), QStringLiteral("\"b\"&[Item.Description]"));
+    QTest::mouseClick(editor->button("okBtn"), Qt::LeftButton);
+    const int line = pl::editor().selecteditem;
+    ASSERT_GE(line, 0);
+    // A text's data is styled text: the typed words in its source.
+    const QString data = pl::document().item(line).section(QLatin1Char('|'), 5, 5);
+    EXPECT_TRUE(data.startsWith(QLatin1String("Data={\\rtf")) && data.endsWith(QLatin1String(" \"b\"^[itemfield1]}")))
+        << pl::document().item(line).toStdString();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
 }
 
 } // namespace

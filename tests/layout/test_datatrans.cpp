@@ -197,7 +197,6 @@ TEST_F(DataTransTest, FixedTokensBothWays)
         // Forms toStored never writes stay as they are.
         {"\"A\"/r\"B\"", "\"A\"/r\"B\""},
         {"\"A\"^\"/R\"^\"B\"", "\"A\"&\"/R\"&\"B\""},
-        {"%COMPANYINFO0%^%F2%^[ITEMFIELD1]", "%COMPANYINFO0%&%F2%&[ITEMFIELD1]"},
         {"%Expiry+12345%^%Expiry+12%", "%Expiry+12345%&%Expiry+12%"},
     };
     for (int n : {1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 15, 16, 17, 18, 19, 13, 14})
@@ -212,6 +211,18 @@ TEST_F(DataTransTest, FixedTokensBothWays)
     // Display forms are read in any letter case; the stored codes are written
     // as the table has them.
     const Context c = fromOpenLayout();
+    // Stored codes too, as printing reads them: shown as their display
+    // forms, stored back in the table's spelling ("%F2%" names no
+    // print-time field of this layout and stays).
+    {
+        const Translator t(c);
+        bool exact = false;
+        EXPECT_EQ(t.toDisplay(QStringLiteral("%COMPANYINFO0%^%F2%^[ITEMFIELD1]"), &exact),
+                  QStringLiteral("{OrganisationName}&%F2%&[Item.Description]"));
+        EXPECT_TRUE(exact);
+        EXPECT_EQ(t.toStored(QStringLiteral("{OrganisationName}&%F2%&[Item.Description]")).text,
+                  QStringLiteral("%companyInfo0%^%F2%^[itemfield1]"));
+    }
     EXPECT_EQ(toStored(QStringLiteral("{serialnum}&{expiry date=0006}&{MID(x,1,2)}&[item.description]"), c).text,
               QStringLiteral("%*i^%Expiry+0006%^mids(x,1,2)^[itemfield1]"));
     // A typed ")}" that closes no function keeps its brace.
