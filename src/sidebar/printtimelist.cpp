@@ -1,6 +1,7 @@
 #include "sidebar/printtimelist.h"
 
 #include "layout/labelmodel.h"
+#include "layout/printtimerows.h"
 #include "sidebar/mainside.h"
 #include "state/enginestate.h"
 #include "uicommon/textEntry.h"
@@ -197,27 +198,8 @@ void PrintTimeList::fillFromLayout()
 {
     QList<QStringList> filled;
     QStringList sets = mainside()->rowDatasets();
-    if (const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout()) {
-        for (size_t i = 0; i < layout->fieldNames.size(); ++i) {
-            const LabelManager::KorvaneOnScreenField &f = layout->fieldNames[i];
-            QStringList cells{QString(), QString(), QString()};
-            if (!f.database.isEmpty()) {
-                // Only the entries the loader made: the list is never enlarged.
-                if (int(i) < sets.size())
-                    sets[int(i)] = f.sql.isEmpty() || f.database.contains(QLatin1Char('~'))
-                                       ? f.database
-                                       : f.database + QLatin1Char('~') + f.sql;
-                if (!f.field.isEmpty())
-                    cells[2] = f.field;
-            }
-            cells[0] = f.name;
-            if (f.popup)
-                cells[2] = f.popupItems;
-            if (!f.defaultValue.isEmpty())
-                cells[1] = f.defaultValue;
-            filled << cells;
-        }
-    }
+    if (const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout())
+        filled = pl::printTimeRows(*layout, sets);
     // The same layout read again (every find reads its list layout): the
     // rows on show are already these, and showing them anew would only
     // lay the list out again.
