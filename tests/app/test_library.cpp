@@ -424,11 +424,26 @@ TEST_F(Library, AReportMadeInTheRunIsListedAtOnceAndFound)
     library = openLibrary();
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(rows(library->layoutLst()), (QStringList{"Asset Tag", "Count Sheet", "Shelf", "Vault"}));
+    library->hide();
+
+    // The same title in other letter case is the same report: asked about,
+    // and Yes leaves one file and one row, as typed.
+    w().reportedit(4)->selectAll();
+    QTest::keyClicks(w().reportedit(4), QStringLiteral("COUNT SHEET"));
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    click(w().BevelButton1(2));
+    EXPECT_EQ(rec.ui.questions(), QStringList{"This report already exists\rAre you sure you wish to overwrite it"});
+    EXPECT_TRUE(QFileInfo::exists(file("COUNT SHEET")));
+    EXPECT_FALSE(QFileInfo::exists(file("Count Sheet")));
+    library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(rows(library->layoutLst()), (QStringList{"Asset Tag", "COUNT SHEET", "Shelf", "Vault"}));
     typeAndReturn(library->labelsearch(), QStringLiteral("sheet"));
-    EXPECT_EQ(rows(library->layoutLst()), QStringList{"Count Sheet"});
+    EXPECT_EQ(rows(library->layoutLst()), QStringList{"COUNT SHEET"});
     library->labelsearch()->selectAll();
     QTest::keyClicks(library->labelsearch(), QStringLiteral("shelf"));
-    EXPECT_EQ(rows(library->layoutLst()), QStringList{"Count Sheet"}); // typing alone does not search
+    EXPECT_EQ(rows(library->layoutLst()), QStringList{"COUNT SHEET"}); // typing alone does not search
     click(library->Canvas2());
     EXPECT_EQ(rows(library->layoutLst()), QStringList{"Shelf"});
 }
