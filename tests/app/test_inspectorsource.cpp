@@ -53,12 +53,13 @@ protected:
     // An A4 layout (about 8 pixels a millimetre on the canvas) of one text
     // block at 10, 10 mm holding the data, opened and in edit mode, the
     // block pressed on.
-    void pressOnBlockOf(const QString &header, const QString &data)
+    void pressOnBlockOf(const QString &header, const QString &data, const QString &more = QString())
     {
         const QString path = templates + QStringLiteral("/Block");
         ASSERT_TRUE(testutil::writeFile(
             path, ("<Label|T=0|L=0|A=1|D=1|W=210|H=297||" + header + "|PW=210|PH=297|Batch^^^b0|Lot^^^|>\r<Header>\r</Header>\r"
-                   "<Text|X=10|Y=10|W=30|H=20|Data=" + data + "|Font=Arial|Size=12|Style=|Align=Left|>\r").toUtf8()));
+                   "<Text|X=10|Y=10|W=30|H=20|Data=" + data + "|Font=Arial|Size=12|Style=|Align=Left|>\r" + more)
+                      .toUtf8()));
         if (pl::editor().editmode) {
             rec.ui.answers = {ui::Answer::No};
             app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
@@ -151,6 +152,31 @@ TEST_F(InspectorSource, TheFieldDataEditorsOkWritesTheElementsData)
     EXPECT_TRUE(data.startsWith(QLatin1String("Data={\\rtf")) && data.endsWith(QLatin1String(" \"b\"^[itemfield1]}")))
         << pl::document().item(line).toStdString();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+}
+
+// The editor stays open while the user presses on another element: its OK
+// then writes no data into an element whose field 6 is not its data.
+TEST_F(InspectorSource, TheFieldDataEditorsOkLeavesAShapeAsItWas)
+{
+    pressOnBlockOf(QStringLiteral("halvxitems"), QStringLiteral("\"a\""),
+                   QStringLiteral("<Rectangle|X=10|Y=40|W=30|H=20|WW=1|Fill=0,0,255||>\r"));
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Calculation")));
+        QTest::mouseClick(w().popuphere(10), Qt::LeftButton);
+    }
+    fieldDataEdit *editor = fieldDataEdit::openInstance();
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, 400));
+    const int shape = pl::editor().selecteditem;
+    ASSERT_GE(shape, 0);
+    ASSERT_TRUE(pl::document().item(shape).startsWith(QLatin1String("<Rectangle")));
+    const QString before = pl::document().item(shape);
+    editor->syntaxTxt()->setFocus();
+    QTest::keyClick(editor->syntaxTxt(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor->syntaxTxt(), QStringLiteral("\"a\"&\"b\""));
+    QTest::mouseClick(editor->button("okBtn"), Qt::LeftButton);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+    EXPECT_EQ(pl::document().item(shape), before);
 }
 
 } // namespace
