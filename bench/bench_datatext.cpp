@@ -1,11 +1,16 @@
 // The record list's cost per cell: the six column data texts of the "Item
 // List" list layout evaluated for 100,000 records of a My_RecordSet, against
-// reading the same six fields by name with databaseutils::getfield.
+// the floor, a bare forward-only read of the same six fields through Qt on
+// an open connection (BareForwardOnly), and against reading them by name
+// with databaseutils::getfield. The items file is made before any pass is
+// timed, so no side pays for it.
 #include "benchutil.h"
+#include "db/databaseutils.h"
 #include "db/myrecordset.h"
 #include "layout/datatext.h"
 
 #include <QCoreApplication>
+#include <QSqlQuery>
 
 namespace {
 
@@ -27,8 +32,31 @@ databaseutils::DbHandle items() { return bench::benchItems(kItemsSql); }
 
 const QString kQuery = QStringLiteral("SELECT * FROM items");
 
+void BareForwardOnly(benchmark::State &state)
+{
+    items();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+    db.setDatabaseName(databaseutils::localdbpath(init::itemsbase));
+    if (!db.open()) {
+        state.SkipWithError("the items file did not open");
+        return;
+    }
+    bench::timePasses(state, [&db] {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.exec(kQuery);
+        qint64 chars = 0;
+        while (q.next())
+            for (int c = 0; c < kNames.size(); ++c)
+                chars += q.value(c).toString().size();
+        return chars;
+    });
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 void GetfieldByName(benchmark::State &state)
 {
+    items();
     bench::timePasses(state, [] {
         const databaseutils::RecordSetPtr rs = databaseutils::datasqlselect(items(), kQuery);
         qint64 chars = 0;
@@ -42,6 +70,7 @@ void GetfieldByName(benchmark::State &state)
 
 void DataTextsEvaluated(benchmark::State &state)
 {
+    items();
     bench::timePasses(state, [] {
         My_RecordSet record(databaseutils::datasqlselect(items(), kQuery), true);
         qint64 chars = 0;
@@ -53,6 +82,7 @@ void DataTextsEvaluated(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+BENCHMARK(BareForwardOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(GetfieldByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(DataTextsEvaluated)->Unit(benchmark::kMillisecond);
 

@@ -7,11 +7,13 @@
 # PDFs have the same page count.
 #
 #   ./scripts/build.sh --target printrun pdffloor && bench/bench_pdffloor.sh [ROWS] [PAIRS]
+# The build folder is HX_BUILD_DIR when set, as for scripts/build.sh, else build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/sheetjob.sh
-printrun=build/bench/printrun
-floor=build/bench/pdffloor
+build="${HX_BUILD_DIR:-build}"
+printrun="$build/bench/printrun"
+floor="$build/bench/pdffloor"
 for b in "$printrun" "$floor"; do
     [ -x "$b" ] || { echo "build $b first (./scripts/build.sh --target printrun pdffloor)" >&2; exit 1; }
 done

@@ -1,8 +1,12 @@
 // The till's end-of-day report (its six totals statements on the log
 // database and the job built from them) against the same six statements
-// run bare through Qt on one connection, on an SQLite log file of 1,000,000
-// transdata rows spread over two years. The file is generated into a
-// temporary folder on first use.
+// run bare through Qt on one connection, on SQLite log files of 100,000
+// and 1,000,000 transdata rows, about 137 a day (two and twenty years).
+// Both sides read the table through its index on the date, as the schema
+// makes it: the peer is the cheapest way to the same six totals, so the
+// ratio shows what the report adds, and the two sizes show whether one
+// day's report stays flat as the history grows. The files are generated
+// into a kept folder (HX_BENCH_DIR, else a temporary one) on first use.
 //
 //   bench_posreport [--benchmark_...]
 #include "benchutil.h"
@@ -21,20 +25,28 @@ namespace {
 
 namespace du = databaseutils;
 
-constexpr int kRows = 1000000;
 const QDateTime kAt(QDate(2026, 3, 10), QTime(18, 0));
 
-void prepare()
+// Files made by an earlier build of the benchmark lack the index; the
+// schema's upgrade adds it as the program's own start would.
+void ensureIndexed()
 {
-    static bool done = false;
-    if (done)
+    du::dbcreatetablesB(init::logbase, QStringLiteral("log"));
+}
+
+void prepare(int rows)
+{
+    static int done = 0;
+    if (done == rows)
         return;
-    done = true;
+    done = rows;
     bench::useLocalFolder(bench::keptFolder());
-    init::logbase = QStringLiteral("benchposreport");
+    init::logbase = rows == 1000000 ? QStringLiteral("benchposreport") : QStringLiteral("benchposreport%1").arg(rows);
     datastore::server = 0;
-    if (QFile::exists(du::localdbpath(init::logbase)))
+    if (QFile::exists(du::localdbpath(init::logbase))) {
+        ensureIndexed();
         return;
+    }
     du::createnewdb(init::logbase);
     du::dbcreatetablesB(init::logbase, QStringLiteral("log"));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
@@ -45,9 +57,12 @@ void prepare()
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO transdata (dispnum, data1, data2, data3, data4, data, card, cash, date, time, "
                              "week) VALUES (?, 'Sam', '', '', '', 'Due|', ?, ?, ?, '12:00', ?)"));
-    const QDate first = kAt.date().addDays(-730);
-    for (int i = 0; i < kRows; ++i) {
-        const QDate day = first.addDays(i % 731);
+    // About 137 sales a day, whatever the size: a till's history grows by
+    // days, so one day's report should cost the same at any size.
+    const int days = std::max(1, rows / 137);
+    const QDate first = kAt.date().addDays(-(days - 1));
+    for (int i = 0; i < rows; ++i) {
+        const QDate day = first.addDays(i % days);
         const pos::Stamp s = pos::stampOf(QDateTime(day, QTime(12, 0)));
         const bool refund = i % 10 == 0;
         q.bindValue(0, QStringLiteral("T%1").arg(i));
@@ -66,7 +81,7 @@ void prepare()
 
 void BM_BareStatements(benchmark::State &state)
 {
-    prepare();
+    prepare(static_cast<int>(state.range(0)));
     const pos::Stamp s = pos::stampOf(kAt);
     const QStringList days = pos::weekDates(kAt.date());
     const QString select = QStringLiteral("SELECT total(cash), total(card) FROM transdata WHERE ");
@@ -102,7 +117,7 @@ void BM_BareStatements(benchmark::State &state)
 
 void BM_EndOfDayReport(benchmark::State &state)
 {
-    prepare();
+    prepare(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const std::optional<pos::DayReport> r = pos::readDayReport(kAt);
         if (!r)
@@ -112,8 +127,8 @@ void BM_EndOfDayReport(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_BareStatements)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EndOfDayReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareStatements)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EndOfDayReport)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/sheetjob.sh
-printrun=build/bench/printrun
+printrun="${HX_BUILD_DIR:-build}/bench/printrun"
 [ -x "$printrun" ] || { echo "build $printrun first (./scripts/build.sh --target printrun)" >&2; exit 1; }
 rows=${1:-5000}
 work=$(mktemp -d)

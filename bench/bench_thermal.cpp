@@ -3,7 +3,12 @@
 // into picout by the label walk (and, for comparison, with QPainter
 // directly), against sendcanvas encoding that label for each printer family
 // (into an open spool job; the label is taken back out after each run so the
-// job does not grow). Run with QT_QPA_PLATFORM=offscreen.
+// job does not grow). Each encoding also reports its time against reading
+// the walked picture once (vs_read), the floor of any encoder of a colour
+// picture. The peer is CUPS's own rastertolabel filter, the encoder a Linux
+// user's label printer runs, turning the same label, as a 203 dpi one-bit
+// CUPS raster of 50 pages, into ZPL and DYMO (BM_RasterToLabel, per label,
+// the filter's process included). Run with QT_QPA_PLATFORM=offscreen.
 #include "state/enginestate.h"
 #include "state/runstate.h"
 #include "barcodes/barcodes.h"
@@ -15,7 +20,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -24,6 +31,12 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
+
+#include <cups/raster.h>
+#include <cstring>
+#include <vector>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace ThermalPrinter;
 
@@ -134,6 +147,42 @@ void BM_Render(benchmark::State &s)
 
 // The make's printer on a 4 × 6 in label, its support folder in dir, and
 // picout the label's size.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) unsigned readPicture(const QImage &img)
+{
+    __m256i least = _mm256_set1_epi8(-1);
+    const auto *p = reinterpret_cast<const __m256i *>(img.constBits());
+    const qsizetype n = img.sizeInBytes() / 32;
+    for (qsizetype i = 0; i + 4 <= n; i += 4)
+        least = _mm256_min_epu8(least, _mm256_min_epu8(_mm256_min_epu8(_mm256_loadu_si256(p + i), _mm256_loadu_si256(p + i + 1)),
+                                                       _mm256_min_epu8(_mm256_loadu_si256(p + i + 2), _mm256_loadu_si256(p + i + 3))));
+    return unsigned(_mm256_movemask_epi8(least));
+}
+#endif
+
+// The floor of any encoder of a colour picture: reading the walked picture
+// once, the best of 200 reads; 0 where it cannot be timed.
+double readOnceNs(const QImage &img)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (!__builtin_cpu_supports("avx2"))
+        return 0;
+    qint64 best = -1;
+    for (int i = 0; i < 200; ++i) {
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(readPicture(img));
+        const qint64 ns = t.nsecsElapsed();
+        if (best < 0 || ns < best)
+            best = ns;
+    }
+    return double(best);
+#else
+    (void)img;
+    return 0;
+#endif
+}
+
 void setUpPrinter(const QTemporaryDir &dir, const char *make)
 {
     init::prefolder = dir.path() + QLatin1Char('/');
@@ -152,8 +201,11 @@ void encode(benchmark::State &s, const char *make, bool oneBit)
     if (oneBit)
         picout = picout.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
     if (qEnvironmentVariableIsSet("HX_BENCH_SHOT")) picout.save(qEnvironmentVariable("HX_BENCH_SHOT"));
+    const double read = oneBit ? 0 : readOnceNs(picout);
     openport();
     qint64 bytes = 0;
+    QElapsedTimer all;
+    all.start();
     for (auto _ : s) {
         marklabel();
         const qsizetype before = spoolfiler.bytes().size();
@@ -161,6 +213,8 @@ void encode(benchmark::State &s, const char *make, bool oneBit)
         bytes = spoolfiler.bytes().size() - before;
         droplabel();
     }
+    if (read > 0 && s.iterations() > 0)
+        s.counters["vs_read"] = double(all.nsecsElapsed()) / double(s.iterations()) / read;
     // HX_BENCH_JOBS names a folder that gets each family's label job, to
     // compare the bytes of two builds of the encoders.
     if (qEnvironmentVariableIsSet("HX_BENCH_JOBS")) {
@@ -223,17 +277,6 @@ void BM_Render1Bit(benchmark::State &s)
 // The floor under every colour encoding: the walked label's 4 MB read once
 // in 256-bit loads with nothing computed but their bytewise minimum.
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) unsigned readPicture(const QImage &img)
-{
-    __m256i least = _mm256_set1_epi8(-1);
-    const auto *p = reinterpret_cast<const __m256i *>(img.constBits());
-    const qsizetype n = img.sizeInBytes() / 32;
-    for (qsizetype i = 0; i + 4 <= n; i += 4)
-        least = _mm256_min_epu8(least, _mm256_min_epu8(_mm256_min_epu8(_mm256_loadu_si256(p + i), _mm256_loadu_si256(p + i + 1)),
-                                                       _mm256_min_epu8(_mm256_loadu_si256(p + i + 2), _mm256_loadu_si256(p + i + 3))));
-    return unsigned(_mm256_movemask_epi8(least));
-}
-
 void BM_ReadPicture(benchmark::State &s)
 {
     if (!__builtin_cpu_supports("avx2")) {
@@ -251,6 +294,93 @@ BENCHMARK(BM_ReadPicture)->Unit(benchmark::kMillisecond);
 // The walked label's rows packed to one bit a dot under one darkness test,
 // a band of rows at a time as the families pack them: the part of every
 // colour encoding that reads the picture.
+// The peer's input: the walked label as a one-bit CUPS raster of kPeerPages
+// pages, a dot black where the encoders print it (blue below 130).
+constexpr int kPeerPages = 50;
+
+QString peerRaster(const QTemporaryDir &dir)
+{
+    QImage img(kLabel, QImage::Format_RGB32);
+    walkLabel(img);
+    const int rowBytes = (kLabel.width() + 7) / 8;
+    std::vector<unsigned char> rows(size_t(rowBytes) * size_t(kLabel.height()), 0);
+    for (int y = 0; y < kLabel.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        unsigned char *out = rows.data() + size_t(y) * size_t(rowBytes);
+        for (int x = 0; x < kLabel.width(); ++x)
+            if (qBlue(line[x]) < 130)
+                out[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+    }
+    const QString path = dir.filePath(QStringLiteral("label.ras"));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return {};
+    cups_raster_t *raster = cupsRasterOpen(fd, CUPS_RASTER_WRITE);
+    cups_page_header2_t h;
+    std::memset(&h, 0, sizeof h);
+    h.HWResolution[0] = h.HWResolution[1] = 203;
+    h.PageSize[0] = 288; // 4 x 6 in, in points
+    h.PageSize[1] = 432;
+    h.ImagingBoundingBox[2] = 288;
+    h.ImagingBoundingBox[3] = 432;
+    h.NumCopies = 1;
+    h.cupsWidth = unsigned(kLabel.width());
+    h.cupsHeight = unsigned(kLabel.height());
+    h.cupsBitsPerColor = 1;
+    h.cupsBitsPerPixel = 1;
+    h.cupsBytesPerLine = unsigned(rowBytes);
+    h.cupsColorOrder = CUPS_ORDER_CHUNKED;
+    h.cupsColorSpace = CUPS_CSPACE_K;
+    bool ok = raster != nullptr;
+    for (int page = 0; ok && page < kPeerPages; ++page)
+        ok = cupsRasterWriteHeader2(raster, &h) &&
+             cupsRasterWritePixels(raster, rows.data(), unsigned(rows.size())) == rows.size();
+    if (raster)
+        cupsRasterClose(raster);
+    ::close(fd);
+    return ok ? path : QString();
+}
+
+// CUPS's rastertolabel over the raster, with the PPD of CUPS's own sample
+// driver for the printer: the time per label of the whole filter run.
+void BM_RasterToLabel(benchmark::State &s, const char *ppd)
+{
+    const QString filter = QStringLiteral("/usr/lib/cups/filter/rastertolabel");
+    const QString drivers = QStringLiteral("/usr/share/cups/drv/sample.drv");
+    if (!QFileInfo::exists(filter) || !QFileInfo::exists(drivers)) {
+        s.SkipWithError("CUPS's rastertolabel or its sample drivers are not installed");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString raster = peerRaster(dir);
+    if (raster.isEmpty() ||
+        QProcess::execute(QStringLiteral("ppdc"), {QStringLiteral("-d"), dir.path(), drivers}) != 0) {
+        s.SkipWithError("cannot write the raster or the printer descriptions");
+        return;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PPD"), dir.filePath(QString::fromLatin1(ppd)));
+    const QString out = dir.filePath(QStringLiteral("job"));
+    for (auto _ : s) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setStandardOutputFile(out);
+        p.setStandardErrorFile(QProcess::nullDevice());
+        QElapsedTimer t;
+        t.start();
+        p.start(filter, {QStringLiteral("1"), QStringLiteral("bench"), QStringLiteral("label"), QStringLiteral("1"),
+                         QString(), raster});
+        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            s.SkipWithError("rastertolabel failed");
+            return;
+        }
+        s.SetIterationTime(double(t.nsecsElapsed()) / 1e9 / kPeerPages);
+    }
+    s.counters["job_bytes"] = double(QFileInfo(out).size()) / kPeerPages;
+}
+BENCHMARK_CAPTURE(BM_RasterToLabel, ZPL, "zebra.ppd")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RasterToLabel, DYMO, "dymo.ppd")->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_Pack(benchmark::State &s, Darkness test)
 {
     QImage img(kLabel, QImage::Format_RGB32);

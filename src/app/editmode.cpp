@@ -5,6 +5,7 @@
 #include "app/layoutcommands.h"
 #include "app/menucommands.h"
 #include "layout/editing.h"
+#include "layout/inspector.h"
 #include "state/wiring.h"
 #include "state/enginestate.h"
 #include "state/runstate.h"
@@ -99,6 +100,9 @@ bool saveLayout()
     const QFileInfo file(name);
     if (file.fileName().isEmpty())
         return true; // no file to write
+    // The stored form is made into the document's text for the write; a
+    // write that fails leaves the layout in memory as it was before.
+    const QString before = pl::document().text();
     if (!pl::processText(33))
         return false; // the user was told what the conversion refused
     QSaveFile out(file.absoluteFilePath());
@@ -108,6 +112,8 @@ bool saveLayout()
     // (a full disk) must not be committed over the old file.
     if (!file.absoluteDir().exists() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() ||
         !out.flush() || !out.commit()) {
+        out.cancelWriting();
+        pl::document().setText(before);
         ui::msgbox(QStringLiteral("The file could not be created: ") + QDir::toNativeSeparators(name));
         return false;
     }
@@ -128,6 +134,9 @@ void enterEditMode(main &w)
             tables->AddRow(t);
     }
     clearSelection();
+    // The property controls and the inspector for nothing selected: entering
+    // by a menu or the new-layout wizard leaves no print-time page behind.
+    app::loadproperties(0);
     // The tool strip above the canvas, the canvas and its scroll bar below it.
     Canvas *strip = w.toolbarCanv();
     Canvas *canvas = w.canvas6();
@@ -141,6 +150,7 @@ void enterEditMode(main &w)
         canvas->setGeometry(left, top, vertical->x() - left + 1, horizontal->y() - top + 1);
         vertical->setGeometry(vertical->x(), top, vertical->width(), horizontal->y() - top);
     }
+    pl::inspector()->Deselect();
     if (kinds::PagePanel *panel = w.PagePanel3())
         panel->setValue(2); // the no-selection page
     rulers(w, true);

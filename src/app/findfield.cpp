@@ -113,8 +113,11 @@ void installFindField(mainwin::main &w)
             datastore::updateornot();
         w.currentitem = w.currentperson = w.currentlocation = 0;
         importstuff::currentstartrecord = 0;
-        if (layoutediting()->editmode())
+        if (layoutediting()->editmode()) {
             menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
+            if (layoutediting()->editmode())
+                return; // the layout could not be written: the editor stays
+        }
         dofind();
     });
 }

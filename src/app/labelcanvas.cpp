@@ -7,6 +7,9 @@
 #include "state/lengthscanvas.h"
 #include "state/runstate.h"
 #include "db/printrunstate.h"
+#include "layout/datafronts.h"
+#include "layout/datatext.h"
+#include "print/printrun.h"
 #include "layout/editing.h"
 #include "layout/inspector.h"
 #include "layout/labelmodel.h"
@@ -14,6 +17,7 @@
 #include "layout/loader.h"
 #include "layout/parselabel.h"
 #include "layout/render.h"
+#include "layout/rtf.h"
 #include "layout/ruler.h"
 #include "layout/screenframe.h"
 #include "mainwindow/kinds.h"
@@ -308,14 +312,41 @@ bool LabelCanvas::Event_MouseDown(int x, int y)
             engine.loadproperties(1);
         return true;
     }
-    // Print mode: nothing hit turns the property pages to the margins.
-    if (pl::editor().cfield == -1 && mainwin::exists()) {
-        mainwin::main &w = mainwin::instance();
-        if (kinds::PagePanel *panel = w.PagePanel3())
-            panel->setValue(0);
-        w.setFocus(Qt::MouseFocusReason);
-    }
+    printModePress();
     return true;
+}
+
+void LabelCanvas::printModePress()
+{
+    // Preview edits nothing: only an element whose data is one quoted
+    // literal stays selected, for the in-place text page; anything else
+    // leaves no selection, so no command of the Edit menu or the tool strip
+    // acts on an element the user only clicked while printing.
+    pl::EditorState &ed = pl::editor();
+    // A text element keeps its data as styled text: its words decide.
+    const QString data = rtf::plainText(datafronts::gdataformat());
+    const bool literal = ed.cfield != -1 && pl::checkalltext(data) == 0;
+    if (!literal) {
+        ed.selecteditem = -1;
+        pl::resetxy();
+    }
+    if (!mainwin::exists())
+        return;
+    mainwin::main &w = mainwin::instance();
+    kinds::PagePanel *panel = w.PagePanel3();
+    if (!literal) {
+        if (panel)
+            panel->setValue(0); // the margins
+        w.setFocus(Qt::MouseFocusReason);
+        return;
+    }
+    const datafronts::Areas areas{w.lblFldDat(), w.lblFldDat1(), w.lblFldDat2(), {}};
+    if (areas.lblFldDat && areas.lblFldDat1) {
+        datafronts::processBack(223, areas);
+        areas.lblFldDat1->setPlainText(QString(data).remove(QLatin1Char('"')));
+    }
+    if (panel)
+        panel->setValue(3); // the in-place text page
 }
 
 void LabelCanvas::Event_MouseDrag(int x, int y)
@@ -428,6 +459,31 @@ void LabelCanvas::paintLayout(QPainter *g, const QSize &size)
     const QRect frame = pl::screenFrame(pl::WalkScreen);
     pl::drawScreenSheet(g, frame);
     pl::drawEditMarks(g);
+
+    // Preview is the print run's first page drawn on the canvas: the
+    // layout's records read as a print reads them, every label of the sheet
+    // and the report's rows, so the preview shows what the print shows.
+    // A CSV layout whose data file was not chosen asks for it when its
+    // header is read: the preview does not ask at every paint, it draws the
+    // layout without records until a file is chosen.
+    const bool awaitsDataFile =
+        pl::document().source.cdbstr == QLatin1String("~") && pl::document().source.csvopen == 0;
+    // The run for the page shown only: a redraw asked for while the layout
+    // serves another page (the record list's list) reads nothing. The
+    // preview draws and leaves the open layout's file and source settings
+    // as it found them, whenever its paint comes.
+    const bool shown = mainwin::exists() && mainwin::instance().TabPanel1() &&
+                       mainwin::instance().TabPanel1()->value() == 2;
+    if (!pl::editor().editmode && !awaitsDataFile && shown) {
+        const QScopedValueRollback<pl::LayoutFile> file(pl::document().file);
+        const QScopedValueRollback<pl::LayoutSource> source(pl::document().source);
+        g->save();
+        g->setRenderHint(QPainter::TextAntialiasing);
+        QString query;
+        printrun::run(g, query, pl::WalkScreen, 0, 0);
+        g->restore();
+        return;
+    }
 
     // The sections of the layout: the header at the page's top left, one
     // label at the first position, the footer at the page's bottom.
@@ -873,6 +929,10 @@ pl::PagePoint onPage(double x, double y, int offsetX, int offsetY)
 {
     return pl::pagePointOf(x, y, -offsetX, -offsetY, editorScale());
 }
+// 1 from a press that grabs an element's body until the first drag step,
+// which only clears it: a plain click (no move) leaves the element where
+// its line puts it, without rewriting its place.
+int g_firstClick = 0;
 } // namespace
 
 void installLabelCanvas()
@@ -880,9 +940,17 @@ void installLabelCanvas()
     // The layout editing engine behind the canvas's events.
     CanvasEngine &engine = canvasEngine();
     engine.getclickeditem = [](double x, double y, int, int offsetY, int offsetX) {
-        pl::getclickeditem(onPage(x, y, offsetX, offsetY));
+        const pl::Hit hit = pl::getclickeditem(onPage(x, y, offsetX, offsetY));
+        // A press on a resize handle leaves the state as it was.
+        if (hit.line >= 0 && hit.handle < 0)
+            g_firstClick = 1;
     };
+    engine.firstclick = [] { return g_firstClick; };
     engine.moveclickeditemnew = [](double x, double y) {
+        if (g_firstClick == 1) {
+            g_firstClick = 0;
+            return;
+        }
         if (LabelCanvas *c = mainCanvas())
             pl::dragTo(onPage(x, y, c->offsetX(), c->offsetY()));
     };

@@ -92,6 +92,9 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
 
 private:
+    // A press in print mode after the hit test: the in-place text page for
+    // a quoted literal, else the margins and no selection.
+    void printModePress();
     void paintLayout(QPainter *g, const QSize &size);
     void drawNoLayout(QPainter *g, const QSize &size);
     void resizeFor(int width, int height);

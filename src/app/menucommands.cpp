@@ -40,9 +40,11 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QSaveFile>
 
 namespace app {
 
@@ -203,6 +205,44 @@ DefaultList &defaultListKind()
     return kind;
 }
 
+bool setDefaultList()
+{
+    const char *name = nullptr;
+    switch (defaultListKind()) {
+    case DefaultList::Items:
+        name = "Item List";
+        break;
+    case DefaultList::Locations:
+        name = "Location List";
+        break;
+    case DefaultList::Users:
+        name = "User List";
+        break;
+    case DefaultList::None:
+        return false;
+    }
+    const QFileInfo chosen(parselabels::document().file.labellayoutname);
+    const QString folder = datastore::GetLabelTemplatesFolder();
+    if (!chosen.isFile() || folder.isEmpty())
+        return false;
+    const QString target = QDir(folder).filePath(QLatin1String(name));
+    if (QFileInfo(target).canonicalFilePath() == chosen.canonicalFilePath())
+        return true; // the list is that layout already
+    // The list layout is replaced whole or not at all: a find reads it next.
+    QFile in(chosen.absoluteFilePath());
+    QSaveFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
+        ui::msgbox(QStringLiteral("The file could not be created: ") + QDir::toNativeSeparators(target));
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    if (out.write(bytes) != bytes.size() || !out.commit()) {
+        ui::msgbox(QStringLiteral("The file could not be created: ") + QDir::toNativeSeparators(target));
+        return false;
+    }
+    return true;
+}
+
 // main.dopreferences: one table of seventeen rows, tried in order (letter
 // case ignored, the kind words read afresh), the first match runs.
 void OwnMenuParts::dopreferences(const QString &command)
@@ -326,8 +366,11 @@ bool App::_FilePrint_Action()
 bool App::_FilePrintToThermalPrinter_Action()
 {
     if (app::page() == app::LayoutPage) {
-        if (app::editing())
+        if (app::editing()) {
             app::doeditlayouts(30, QStringLiteral("Save Layout"));
+            if (app::editing())
+                return false; // the layout could not be written
+        }
         app::doeditlayouts(32, QStringLiteral("Print To Thermal Printer"));
     }
     return false;

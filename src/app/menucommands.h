@@ -71,6 +71,12 @@ public:
 // the default-list mode lasts (entered by "Set Default <word> List").
 enum class DefaultList { None, Items, Locations, Users };
 DefaultList &defaultListKind();
+// "Set List": the layout the record list page shows becomes the kind's list
+// layout ("Item List", "Location List" or "User List" of the label
+// templates folder), written whole; false when nothing was set (no
+// default-list mode, no layout, or the file could not be written, which
+// the user is told).
+bool setDefaultList();
 
 class OwnMenuParts : public MenuParts {
 public:

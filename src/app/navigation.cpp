@@ -36,6 +36,7 @@
 #include "records/userlist.h"
 #include "uicommon/ButtonBox.h"
 #include "layoutwin/librarywindows.h"
+#include "layout/loader.h"
 #include "uicommon/CalBlock.h"
 #include "uicommon/Canvas.h"
 #include "uicommon/LimitedField.h"
@@ -474,6 +475,35 @@ bool altDown()
     return init::keyboardandscreens()->altDown();
 }
 
+// The label editor page's "Print". A page of A4 upright, or one larger than
+// 279 x 215 mm, goes to the page printer; any other page is a label for the
+// thermal printer unless Alt is held (the key is read only then). Edit mode
+// ends first through its save, so the print is the layout as Preview shows
+// it: its records read, none of the editor's marks. A layout that could not
+// be written prints nothing: the editor keeps it as it was.
+void printFromEditorPage()
+{
+    // The page in whole millimetres from the header line by position, as
+    // the header's parse reads it: the layout need not have been parsed
+    // for the editor page yet.
+    QString header = parselabels::document().headerLine();
+    if (header.endsWith(QLatin1Char('>')))
+        header.chop(1);
+    const QStringList fields = header.split(QLatin1Char('|'));
+    auto millimetres = [&fields](int at) {
+        return at < fields.size() ? parselabels::wholeNumberOf(fields.at(at).section(QLatin1Char('='), 1)) : 0;
+    };
+    const int width = millimetres(9), height = millimetres(10);
+    const bool a4Upright = width == 210 && height == 297;
+    const bool pagePrinter = a4Upright || (height > 215 && width > 279) || altDown();
+    if (parselabels::editor().editmode) {
+        app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
+        if (parselabels::editor().editmode)
+            return;
+    }
+    app::menuparts()->doeditlayouts(32, pagePrinter ? QStringLiteral("Print") : QStringLiteral("Print To Thermal Printer"));
+}
+
 // The two questions before a record is deleted, then the delete: No to the
 // first keeps the record, the second says whether its linked lists go too.
 void askDelete(const QString &id, const Kind &k, const QString &heading, const QString &what,
@@ -757,9 +787,18 @@ void TabPanel1_Change()
     // page's kind, whoever changed the page.
     if (isDetailsPage(left) && left != value && (w.newrec == 1 || w.update == 1))
         datastore::commitpage(left);
-    // 3. The label editor's edit mode ends through its save.
+    // 3. The label editor's edit mode ends through its save. A layout that
+    // could not be written keeps the editor: the page goes back to it with
+    // the layout whole (the save said why), and nothing else of the change
+    // runs.
     if (parselabels::editor().editmode) {
         app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
+        if (parselabels::editor().editmode) {
+            const int editorPage = last.isValid() ? last.toInt() : left;
+            panel->setProperty("hxShownPage", editorPage);
+            panel->setValue(editorPage);
+            return;
+        }
         parselabels::LayoutDocument &doc = parselabels::document();
         if (doc.header().size() > 1)
             doc.setHeader(doc.header().mid(0, 1));
@@ -1084,6 +1123,9 @@ void Box2_MouseUp(int index)
 void recordCommandButton(int mIndex)
 {
     switch (mIndex) {
+    case 7:
+        app::setDefaultList();
+        break;
     case 8:
         buttonlayers(24);
         break;
@@ -1125,9 +1167,10 @@ void recordCommandButton(int mIndex)
         app::chooseLayoutButton();
         break;
     case 36:
-        // The label editor page's "Print": the current layout on the page
-        // printer, after the choice of records for a layout fed from data.
-        app::menuparts()->doeditlayouts(32, QStringLiteral("Print"));
+        // The label editor page's "Print": the current layout on the printer
+        // its page is for, after the choice of records for a layout fed
+        // from data.
+        printFromEditorPage();
         break;
     case 37:
         // The label editor page's data-editor button: the field-data editor

@@ -143,20 +143,28 @@ void bookIn(const QString &)
     code(60);
 }
 
-// The layout being edited is saved first, and the layout's lines cut back.
-void saveEditedLayout()
+// Edit mode ends through its save question. False when the layout could not
+// be written: the save has said so, the editor stays in edit mode with the
+// layout as it was, and the caller must not go on (a second question, or a
+// layout cut or replaced, would lose what the user made).
+bool leaveEditMode()
 {
     if (!parselabels::editor().editmode)
-        return;
+        return true;
     app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
-    parselabels::document().setHeader(QStringList{QString()});
-    parselabels::document().setItems(QStringList{QString()});
+    return !parselabels::editor().editmode;
 }
 
-void leaveEditMode()
+// The layout being edited is saved first, and the layout's lines cut back.
+bool saveEditedLayout()
 {
-    if (parselabels::editor().editmode)
-        app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
+    if (!parselabels::editor().editmode)
+        return true;
+    if (!leaveEditMode())
+        return false;
+    parselabels::document().setHeader(QStringList{QString()});
+    parselabels::document().setItems(QStringList{QString()});
+    return true;
 }
 
 // The import wizard page for a table: the wizard opens for that kind (its
@@ -182,7 +190,8 @@ void preferences(const QString &row)
 
 void layoutLibrary(const QString &)
 {
-    leaveEditMode();
+    if (!leaveEditMode())
+        return;
     code(8);
     openLabel::instance()->showWithin(&win());
 }
@@ -204,7 +213,8 @@ QString stepByStepRow()
 
 void newLayoutStepByStep()
 {
-    leaveEditMode();
+    if (!leaveEditMode())
+        return;
     code(8);
     createLabel::showStepByStep(&win());
 }
@@ -359,12 +369,14 @@ const QList<MenuRow> &table()
         // 3: layouts (the main menu page's "Reports/Labels").
         {3, MainPage, always, [] { return QStringLiteral("Show Label Screen"); },
          [](const QString &) {
-             leaveEditMode();
+             if (!leaveEditMode())
+                 return;
              code(8);
          }},
         {3, MainPage, always, [] { return QStringLiteral("New Label"); },
          [](const QString &) {
-             leaveEditMode();
+             if (!leaveEditMode())
+                 return;
              code(8);
              commondialogs::newlayoutwizard()->showNewLayoutWizard();
          }},
@@ -491,8 +503,8 @@ void otherRow(int menu, const QString &row)
 {
     main &w = win();
     if (menu >= 30 && menu <= 36) {
-        if (menu == 32 && parselabels::editor().editmode && row.contains(QLatin1String("Print")))
-            app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
+        if (menu == 32 && row.contains(QLatin1String("Print")) && !leaveEditMode())
+            return;
         app::menuparts()->doeditlayouts(menu, row);
         return;
     }
@@ -611,8 +623,10 @@ void NavMenu_Action(const QString &item)
     main &w = win();
     const int menu = w.navlistchoice;
     // The users, items and locations menus save a layout being edited first.
-    if (menu == 1 || menu == 2 || menu == 10)
-        saveEditedLayout();
+    if ((menu == 1 || menu == 2 || menu == 10) && !saveEditedLayout()) {
+        g_popularChosen.clear();
+        return;
+    }
     // A layout of the "Popular Reports" submenu runs as that layout.
     if (!g_popularChosen.isEmpty()) {
         const QString layout = std::exchange(g_popularChosen, QString());
@@ -796,12 +810,14 @@ void mainLayoutsBtn_Action()
         app::menuparts()->doeditlayouts(c, text);
     };
     if (is({"Show Label Screen", "Show Report/Label Screen"})) {
-        leaveEditMode();
+        if (!leaveEditMode())
+            return;
         code(8);
     } else if (row.compare(stepByStepRow(), Qt::CaseInsensitive) == 0) {
         newLayoutStepByStep();
     } else if (is({"New Label", "New Report/Label"})) {
-        leaveEditMode();
+        if (!leaveEditMode())
+            return;
         code(8);
         commondialogs::newlayoutwizard()->showNewLayoutWizard();
     } else if (is({"Open Label Layouts", "Open Layouts", "Manage Label Layouts", "Manage Layouts"})) {

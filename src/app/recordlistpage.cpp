@@ -120,7 +120,9 @@ QString cellText(My_RecordSet *record, const QString &dataText, int column)
     if (name.startsWith(QLatin1Char('<'))) {
         try {
             return parselabels::relatedfieldformat(name.mid(1), record);
-        } catch (...) {
+        } catch (const std::exception &e) {
+            // The cell is empty; the log says why.
+            qWarning("HalvexPro: the record list's column %s: %s", qPrintable(dataText), e.what());
             return {};
         }
     }

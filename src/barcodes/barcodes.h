@@ -134,6 +134,10 @@ struct Placement {
     int module = 0;
     // Draw EAN and UPC digits in the font named "Barcode".
     bool barcodeFont = false;
+    // The width of the element's frame in output units; a symbol wider than
+    // it at its module size is drawn with the largest whole module that
+    // fits (one unit at least). 0: no frame.
+    int frame = 0;
 };
 
 struct Drawn {

@@ -279,6 +279,27 @@ QRect boxOf(qint64 left, qint64 top, qint64 width, qint64 height)
     return QRect(int(l), int(t), int(r - l), int(b - t));
 }
 
+// Modules across a row, as the drawing counts them.
+qint64 rowModules(const ModuleRow &row)
+{
+    qint64 n = 0;
+    for (const Run &r : row)
+        n += modulesOf(r);
+    return n;
+}
+
+// The largest module, from `module` down to 1, at which `across(module)`
+// (the symbol's width in output units) stays within the frame; the module
+// itself without a frame.
+template <typename Across> int fitted(int module, int frame, Across across)
+{
+    if (frame <= 0)
+        return module;
+    while (module > 1 && across(module) > frame)
+        --module;
+    return module;
+}
+
 bool hasDark(const ModuleRow &row)
 {
     for (const Run &r : row)
@@ -288,9 +309,11 @@ bool hasDark(const ModuleRow &row)
 }
 
 // Matrix symbols: one square cell per module, twice the module width.
-Drawn drawMatrix(QPainter &g, const Symbol &s, int x, int y, double moduleWidth)
+Drawn drawMatrix(QPainter &g, const Symbol &s, int x, int y, double moduleWidth, int frame)
 {
-    const int cell = 2 * int(std::clamp(moduleWidth, 0.0, 10000.0));
+    const int half = fitted(int(std::clamp(moduleWidth, 0.0, 10000.0)), frame,
+                            [&s](int m) { return qint64(2) * m * s.columns; });
+    const int cell = 2 * half;
     BarFill cells(g);
     for (qsizetype r = 0; r < s.rows.size(); ++r) {
         const qint64 top = y + r * cell;
@@ -322,9 +345,13 @@ Drawn drawMatrix(QPainter &g, const Symbol &s, int x, int y, double moduleWidth)
 // DataBar: symbol rows share the height left after the one-module
 // separator rows; Stacked draws its first three rows, Stacked
 // Omnidirectional its first five, Expanded Stacked all, the others one.
-double drawDataBar(QPainter &g, const Symbol &s, int x, int y, int u, int rowsHeight)
+double drawDataBar(QPainter &g, const Symbol &s, int x, int y, int u, int rowsHeight, int frame)
 {
     u = std::clamp(u, 0, 10000);
+    qint64 widest = 0;
+    for (const ModuleRow &row : s.rows)
+        widest = qMax(widest, rowModules(row));
+    u = fitted(u, frame, [widest](int m) { return qint64(m) * widest; });
     BarFill runs(g);
     const int v = s.symbology.variant;
     auto isSeparator = [v](qsizetype i) {
@@ -389,7 +416,27 @@ Drawn drawcode(QPainter &g, const Symbol &s, const Placement &at)
         px = 1;
 
     if (s.shape == Shape::Matrix)
-        return drawMatrix(g, s, x, y, mw);
+        return drawMatrix(g, s, x, y, mw, at.frame);
+
+    const bool stacked = s.shape == Shape::Stacked;
+    // A bearer box (ITF) is bars of its own around the symbol, 4.8 modules
+    // thick, inside the symbol's rectangle: the bars and their quiet zones
+    // stand within it whole, and it is filled with them.
+    // A low element keeps two thirds of its bar height for the bars.
+    const int barArea = qMax(0, int(bottom0 - ts) - y);
+    auto bearerOf = [&s, barArea](int module) {
+        return s.bearerBox ? qMax(1, qMin(int(4.8 * module), barArea / 6)) : 0;
+    };
+    if (s.shape != Shape::DataBar && !s.rows.isEmpty()) {
+        qint64 widest = 0;
+        for (qsizetype r = 0; r < (stacked ? s.rows.size() : 1); ++r)
+            widest = qMax(widest, rowModules(s.rows.at(r)));
+        const int before = px;
+        px = fitted(px, at.frame, [&](int m) { return qint64(m) * widest + 2 * bearerOf(m); });
+        if (px != before)
+            mw = px;
+    }
+    const int bearer = bearerOf(px);
 
     Drawn drawn;
     double &width = drawn.width;
@@ -397,21 +444,22 @@ Drawn drawcode(QPainter &g, const Symbol &s, const Placement &at)
     // Where each run of the first row ends, for the text groups.
     QList<qint64> ends;
     if (s.shape == Shape::DataBar) {
-        width = drawDataBar(g, s, x, y, px, int(bottom0 - ts) - y);
+        width = drawDataBar(g, s, x, y, px, int(bottom0 - ts) - y, at.frame);
     } else if (!s.rows.isEmpty()) {
         BarFill bars(g);
-        const bool stacked = s.shape == Shape::Stacked;
         const qsizetype rowCount = stacked ? s.rows.size() : 1;
-        const int area = qMax(0, int(bottom0 - ts) - y);
+        const int barsTop = y + bearer;
+        const int barsBottom = int(bottom0 - ts) - bearer;
+        const int area = qMax(0, barsBottom - barsTop);
         ends.reserve(s.rows.first().size());
         for (qsizetype r = 0; r < rowCount; ++r) {
-            int rowTop = y;
-            int rowBottom = int(bottom0 - ts);
+            int rowTop = barsTop;
+            int rowBottom = barsBottom;
             if (stacked) {
-                rowTop = y + int(r * area / rowCount);
-                rowBottom = y + int((r + 1) * area / rowCount);
+                rowTop = barsTop + int(r * area / rowCount);
+                rowBottom = barsTop + int((r + 1) * area / rowCount);
             }
-            qint64 cursor = x;
+            qint64 cursor = x + bearer;
             for (const Run &run : s.rows.at(r)) {
                 const qint64 w = px * modulesOf(run);
                 if (run.dark && run.modules > 0) {
@@ -431,7 +479,15 @@ Drawn drawcode(QPainter &g, const Symbol &s, const Placement &at)
                     ends << cursor;
                 yieldDue();
             }
-            width = qMax<double>(width, cursor - x);
+            width = qMax<double>(width, cursor + bearer - x);
+        }
+        if (bearer > 0) {
+            const qint64 across = qint64(width);
+            const int boxBottom = barsBottom + bearer;
+            bars.fill(boxOf(x, y, across, bearer));
+            bars.fill(boxOf(x, barsBottom, across, bearer));
+            bars.fill(boxOf(x, y, bearer, boxBottom - y));
+            bars.fill(boxOf(x + across - bearer, y, bearer, boxBottom - y));
         }
         bars.flush();
     }
@@ -481,15 +537,6 @@ Drawn drawcode(QPainter &g, const Symbol &s, const Placement &at)
         }
     }
 
-    if (s.bearerBox) {
-        QPen pen(Qt::black);
-        pen.setWidth(qMax(1, int(4.8 * mw)));
-        pen.setJoinStyle(Qt::MiterJoin);
-        g.setPen(pen);
-        g.setBrush(Qt::NoBrush);
-        g.drawRect(QRect(x, y, int(width), int(bottom0 - ts) - y));
-        g.setPen(Qt::black);
-    }
     return drawn;
 }
 

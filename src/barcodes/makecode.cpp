@@ -6,6 +6,9 @@
 #include <QHash>
 #include <zint.h>
 
+#include <cstddef>
+#include <cstring>
+
 #include <memory>
 
 namespace barcodes {
@@ -393,6 +396,37 @@ struct SymbolDeleter {
     void operator()(zint_symbol *s) const { ZBarcode_Delete(s); }
 };
 
+// One symbol serves every encoding of a thread: a new symbol clears its
+// 30 KB of module rows, and a sheet of labels encodes thousands (a twentieth
+// of a print job's instructions went on that). Between two uses the library
+// clears what the last encoding wrote, and every setting goes back to what
+// a new symbol holds.
+class ReusedSymbol {
+public:
+    ReusedSymbol() : m_symbol(ZBarcode_Create())
+    {
+        if (m_symbol)
+            m_fresh = std::make_unique<zint_symbol>(*m_symbol);
+    }
+
+    zint_symbol *take()
+    {
+        if (!m_symbol)
+            return nullptr;
+        if (m_used) {
+            ZBarcode_Clear(m_symbol.get());
+            std::memcpy(static_cast<void *>(m_symbol.get()), m_fresh.get(), offsetof(zint_symbol, text));
+        }
+        m_used = true;
+        return m_symbol.get();
+    }
+
+private:
+    std::unique_ptr<zint_symbol, SymbolDeleter> m_symbol;
+    std::unique_ptr<zint_symbol> m_fresh;
+    bool m_used = false;
+};
+
 } // namespace
 
 QStringList symbologyNames()
@@ -476,7 +510,8 @@ Symbol makecode(const QString &codeType, const QString &data, const QString &hum
     case Prep::Gtin: coded = row->family == 37 && row->variant >= 5 ? gs1Brackets(data) : gtin(data); break;
     }
 
-    std::unique_ptr<zint_symbol, SymbolDeleter> sym(ZBarcode_Create());
+    thread_local ReusedSymbol reused;
+    zint_symbol *const sym = reused.take();
     if (!sym) {
         fault = QStringLiteral("Out of memory");
         return s;
@@ -489,7 +524,7 @@ Symbol makecode(const QString &codeType, const QString &data, const QString &hum
     else if (row->zint == BARCODE_QRCODE)
         sym->option_2 = qrVersion(humans);
     const QByteArray bytes = coded.toUtf8();
-    const int rc = ZBarcode_Encode(sym.get(), reinterpret_cast<const unsigned char *>(bytes.constData()),
+    const int rc = ZBarcode_Encode(sym, reinterpret_cast<const unsigned char *>(bytes.constData()),
                                    int(bytes.size()));
     if (rc >= ZINT_ERROR) {
         fault = QString::fromUtf8(sym->errtxt);
@@ -505,14 +540,14 @@ Symbol makecode(const QString &codeType, const QString &data, const QString &hum
     if (isMatrixFamily(family)) {
         s.shape = Shape::Matrix;
         for (int r = 0; r < sym->rows; ++r)
-            s.rows << runsOf(sym.get(), r, 0);
+            s.rows << runsOf(sym, r, 0);
         return s;
     }
     // EAN and UPC leave room on the left for their first digit; ITF keeps
     // its bearer box clear of the bars.
     const int room = family == 37 ? 0 : (family <= 2 || family == 10) ? 9 : (family == 4 ? 10 : 0);
     for (int r = 0; r < sym->rows; ++r)
-        s.rows << runsOf(sym.get(), r, room);
+        s.rows << runsOf(sym, r, room);
     const bool stackable = family == 30 || family == 31 || family == 33 || family == 41;
     s.shape = family == 37 ? Shape::DataBar : (stackable && sym->rows > 1) ? Shape::Stacked : Shape::Linear;
     if (human.isEmpty())

@@ -483,6 +483,8 @@ QtRecordSet::QtRecordSet(std::unique_ptr<QSqlQuery> query) : m_query(std::move(q
             f.setName(f.name().left(nul));
             m_columns.replace(i, f);
         }
+    for (int i = 0; i < m_columns.count(); ++i)
+        m_names << m_columns.fieldName(i);
     if (m_query->isSelect() && m_query->first())
         m_row = 0;
     else
@@ -502,6 +504,16 @@ QtRecordSet::~QtRecordSet()
     // the result set, as does a kept one whose connection has ended.
     if (!m_home.expired())
         Close();
+}
+
+QString QtRecordSet::Failure() const
+{
+    if (!m_query)
+        return {};
+    const QSqlError e = m_query->lastError();
+    if (e.type() == QSqlError::NoError)
+        return {};
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
 }
 
 bool QtRecordSet::atEOF() const
@@ -528,10 +540,15 @@ void QtRecordSet::MoveNext()
     }
     if (!m_query->isValid())
         return;  // already past the last row
-    if (m_query->next())
+    if (m_query->next()) {
         ++m_row;
-    else
-        m_row = RecordCount();  // past the last row; isValid() is false now
+    } else {
+        // Walked off the last row: the rows are counted now, without asking
+        // the server again.
+        if (m_count < 0)
+            m_count = m_row + 1;
+        m_row = m_count;  // past the last row; isValid() is false now
+    }
 }
 
 void QtRecordSet::MovePrevious()
@@ -569,17 +586,31 @@ FieldPtr QtRecordSet::Field(const QString &name) const
 {
     if (!m_query || !m_query->isValid())
         return nullptr;
-    const int i = m_columns.indexOf(name);  // letter case ignored
+    const int i = columnOf(name);
     if (i < 0)
         return nullptr;
-    return std::make_shared<DatabaseField>(m_columns.fieldName(i), m_query->value(i));
+    return std::make_shared<DatabaseField>(m_names.at(i), m_query->value(i));
+}
+
+int QtRecordSet::columnOf(const QString &name) const
+{
+    // A data text asks for the same few names at every row, spelled the same
+    // way each time: those are found by an exact comparison of the names
+    // already asked before the record's search that ignores letter case.
+    for (const auto &[asked, column] : m_lookups)
+        if (asked == name)
+            return column;
+    const int column = m_columns.indexOf(name);  // letter case ignored
+    if (m_lookups.size() < 64)
+        m_lookups.emplace_back(name, column);
+    return column;
 }
 
 FieldPtr QtRecordSet::IdxField(int index) const
 {
     if (!m_query || !m_query->isValid() || index < 1 || index > m_columns.count())
         return nullptr;
-    return std::make_shared<DatabaseField>(m_columns.fieldName(index - 1), m_query->value(index - 1));
+    return std::make_shared<DatabaseField>(m_names.at(index - 1), m_query->value(index - 1));
 }
 
 int QtRecordSet::FieldCount() const { return m_query ? m_columns.count() : 0; }
@@ -598,6 +629,8 @@ int QtRecordSet::RecordCount() const
     }
     if (m_forward)
         return -1;
+    if (countBySelect())
+        return m_count;
     // Count by walking to the last row and back to where we stood.
     const int here = m_query->at();
     m_query->last();
@@ -609,6 +642,39 @@ int QtRecordSet::RecordCount() const
     else
         m_query->seek(-1);
     return m_count;
+}
+
+bool QtRecordSet::countBySelect() const
+{
+    // Walking to the last row makes the driver fetch and keep every row
+    // (for a list of a million items, most of the time and memory the list
+    // takes), so the rows are counted by the server where it can: the same
+    // statement, with the same values, inside a count on the same
+    // connection. A statement that cannot stand inside one (not a plain
+    // query) is counted by walking after all.
+    const QSqlDriver *driver = m_query->driver();
+    if (!driver || driver->dbmsType() != QSqlDriver::SQLite)
+        return false;
+    QString sql = m_query->lastQuery().trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    if (sql.isEmpty() || sql.left(6).compare(QLatin1String("select"), Qt::CaseInsensitive) != 0)
+        return false;
+    QSqlQuery count(driver->createResult());
+    count.setForwardOnly(true);
+    if (!count.prepare(QStringLiteral("SELECT count(*) FROM (") + sql + QStringLiteral("\n)")))
+        return false;
+    const QVariantList values = m_query->boundValues();
+    for (const QVariant &v : values)
+        count.addBindValue(v);
+    if (!count.exec() || !count.next())
+        return false;
+    bool ok = false;
+    const int n = count.value(0).toInt(&ok);
+    if (!ok || n < 0)
+        return false;
+    m_count = n;
+    return true;
 }
 
 int QtRecordSet::ColumnType(int index) const

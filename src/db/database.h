@@ -9,6 +9,8 @@
 #include <QSqlRecord>
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 class QSqlError;
 
@@ -55,6 +57,9 @@ public:
     virtual int RecordCount() const = 0;
     // The column's type code (QMetaType id of the column), 0 when unknown.
     virtual int ColumnType(int index) const { (void)index; return 0; }
+    // Why reading the rows stopped early (the server's text), empty when
+    // they all came: a statement stopped on its way is not its rows so far.
+    virtual QString Failure() const { return {}; }
     virtual void Close() = 0;
     virtual void Edit() {}
     virtual void Update() {}
@@ -191,16 +196,23 @@ public:
     int FieldCount() const override;
     int RecordCount() const override;
     int ColumnType(int index) const override;
+    QString Failure() const override;
     void Close() override;
 
 private:
     std::unique_ptr<class QSqlQuery> m_query;
     QSqlRecord m_columns;      // the result's columns, read once
+    QStringList m_names;       // their names, read once
     int m_row = 0;             // current row; -1 before the first, m_count past the last
     mutable int m_count = -1;  // counted on first request
     bool m_forward = false;    // forward-only result (counted by a second run)
     std::weak_ptr<KeptStatements> m_home;  // where a kept statement goes back
     QString m_sql;
+    // The names Field() was asked for, as asked, with their columns.
+    mutable std::vector<std::pair<QString, int>> m_lookups;
+
+    int columnOf(const QString &name) const;
+    bool countBySelect() const;
 };
 
 } // namespace databaseutils

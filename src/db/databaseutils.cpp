@@ -153,16 +153,22 @@ bool datasqlexecute(const DbHandle &db, const QString &sql, const QVariantList &
     }
     const bool ok = db->SQLExecute(sql, values);
     const QString error = db->ErrorMessage();
-    processPendingEvents();
+    // The event loop runs only once the statement's transaction has ended
+    // (never inside one the caller keeps open): whatever it runs meanwhile
+    // would wait on this transaction's lock while the transaction waits on
+    // it. The error box comes after the rollback for the same reason.
     if (!ok) {
-        tell(error);
         if (began)
             db->Rollback();
+        if (own)
+            processPendingEvents();
+        tell(error);
         return false;
     }
-    if (began)
-        return db->Commit();
-    return true;
+    const bool done = began ? db->Commit() : true;
+    if (own)
+        processPendingEvents();
+    return done;
 }
 
 bool endtransaction(const DbHandle &db, bool ok)

@@ -1,11 +1,14 @@
 #include "db/layoutquery.h"
 
 #include "db/databaseutils.h"
+#include "db/peerguard.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtDebug>
+
+#include <optional>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -58,7 +61,9 @@ SqlDialect dialectOf(const DbHandle &db)
     return dialectOfServer(db->serverType());
 }
 
-RecordSetPtr selectreadonly(const DbHandle &db, const QString &sql, const QVariantList &values)
+namespace {
+
+RecordSetPtr readOnlySelect(const DbHandle &db, const QString &sql, const QVariantList &values, bool fromOutside)
 {
     auto *qt = dynamic_cast<QtDatabase *>(db.get());
     if (!qt || !qt->isOpen())
@@ -72,7 +77,15 @@ RecordSetPtr selectreadonly(const DbHandle &db, const QString &sql, const QVaria
             qWarning().noquote() << "a layout's query was not run: no read-only session:" << error;
             return nullptr;
         }
-        RecordSetPtr rs = db->SQLSelect(sql, values);
+        RecordSetPtr rs;
+        {
+            // SQL from outside is prepared under the authorizer; the
+            // session's own PRAGMAs are not.
+            std::optional<PeerGuard> guard;
+            if (fromOutside)
+                guard.emplace(db, PeerAccess::Read);
+            rs = db->SQLSelect(sql, values);
+        }
         if (!sessionStatement(qt->db(), "PRAGMA query_only = 0", &error)) {
             // A connection left read-only would refuse the program's next
             // write: it is closed instead, and said why.
@@ -100,6 +113,13 @@ RecordSetPtr selectreadonly(const DbHandle &db, const QString &sql, const QVaria
     return db->SQLSelect(sql, values);
 }
 
+} // namespace
+
+RecordSetPtr selectreadonly(const DbHandle &db, const QString &sql, const QVariantList &values)
+{
+    return readOnlySelect(db, sql, values, false);
+}
+
 RecordSetPtr layoutselect(const DbHandle &db, const QString &sql, const QVariantList &values, QString *problem)
 {
     QString why;
@@ -109,7 +129,7 @@ RecordSetPtr layoutselect(const DbHandle &db, const QString &sql, const QVariant
     } else {
         why = readOnlySelectProblem(sql, dialectOf(db));
         if (why.isEmpty()) {
-            rs = selectreadonly(db, sql, values);
+            rs = readOnlySelect(db, sql, values, true);
             if (!rs)
                 why = db->ErrorMessage().isEmpty() ? QStringLiteral("the query failed") : db->ErrorMessage();
         }

@@ -35,7 +35,8 @@ QString readOnlySelectProblem(const QString &sql, SqlDialect dialect);
 // writes again as soon as it returns. Elsewhere it runs as datasqlselect.
 RecordSetPtr selectreadonly(const DbHandle &db, const QString &sql, const QVariantList &values = {});
 
-// A layout's query: checked for the handle's dialect, then run read-only.
+// A layout's query: checked for the handle's dialect, then run read-only,
+// on SQLite under the authorizer of SQL from outside (db/peerguard.h).
 // None when it is refused (the reason in *problem, the database untouched)
 // or fails (the database's text in *problem).
 RecordSetPtr layoutselect(const DbHandle &db, const QString &sql, const QVariantList &values = {},

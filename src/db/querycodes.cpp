@@ -277,6 +277,60 @@ QString readingProblem(const QString &sql, const Reading &r)
     return {};
 }
 
+// What MySQL/MariaDB would reach beyond the database a query is sent to:
+// its server variables ("@@datadir"), the server's own databases by name
+// (mysql.user, information_schema.processlist) and any name of three parts
+// (database, table, column). Literals are skipped (either quote, a
+// backslash escaping), quoted names read as names.
+QString mysqlReachProblem(const QString &sql)
+{
+    static const QStringList serverDatabases{QStringLiteral("mysql"), QStringLiteral("information_schema"),
+                                             QStringLiteral("performance_schema"), QStringLiteral("sys")};
+    QStringList tokens;  // names, "." and "" for anything else
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            qsizetype j = i + 1;
+            while (j < n && sql[j] != c)
+                j += sql[j] == QLatin1Char('\\') ? 2 : 1;
+            tokens << QString();
+            i = j + 1;
+            continue;
+        }
+        if (c == QLatin1Char('`')) {
+            const qsizetype j = sql.indexOf(QLatin1Char('`'), i + 1);
+            tokens << (j < 0 ? sql.mid(i + 1) : sql.mid(i + 1, j - i - 1));
+            i = j < 0 ? n : j + 1;
+            continue;
+        }
+        if (c == QLatin1Char('@') && i + 1 < n && sql[i + 1] == QLatin1Char('@'))
+            return QStringLiteral("server variables are not allowed");
+        if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')) {
+            qsizetype j = i;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') || sql[j] == QLatin1Char('$')))
+                ++j;
+            tokens << sql.mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (!c.isSpace())
+            tokens << (c == QLatin1Char('.') ? QStringLiteral(".") : QString());
+        ++i;
+    }
+    for (qsizetype k = 0; k + 1 < tokens.size(); ++k) {
+        const QString &t = tokens.at(k);
+        if (t.isEmpty() || t == QLatin1String(".") || tokens.at(k + 1) != QLatin1String("."))
+            continue;
+        if (serverDatabases.contains(t, Qt::CaseInsensitive))
+            return QStringLiteral("the server's own databases are not allowed");
+        if (k + 3 < tokens.size() && !tokens.at(k + 2).isEmpty() && tokens.at(k + 2) != QLatin1String(".") &&
+            tokens.at(k + 3) == QLatin1String("."))
+            return QStringLiteral("names of other databases are not allowed");
+    }
+    return {};
+}
+
 } // namespace
 
 SqlDialect dialectOfServer(int serverType)
@@ -301,6 +355,8 @@ QString readOnlySelectProblem(const QString &sql, SqlDialect dialect)
         if (!problem.isEmpty())
             return problem;
     }
+    if (dialect == SqlDialect::MySql || dialect == SqlDialect::Any)
+        return mysqlReachProblem(sql);
     return {};
 }
 

@@ -432,6 +432,9 @@ void logRequest(const DbHandle &db)
                     {"week", "varchar(3)"}, {"paydate", "varchar(10)"}, {"terms", "varchar(10)"}});
         report(db);
     }
+    // The till's day and week totals select by date; without the index every
+    // end-of-day report reads the whole history.
+    ensureIndex(db, transdata, QStringLiteral("transdata_date"), QStringLiteral("date"), t.missing());
 }
 
 void curlistRequest(const DbHandle &db)

@@ -14,6 +14,7 @@
 #include "db/schema.h"
 #include "layout/excelimport.h"
 #include "layout/recordsource.h"
+#include "layout/rtf.h"
 #include "layout/loader.h"
 #include "records/datastore.h"
 
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QLocale>
 #include <QTextEdit>
 #include <QtNumeric>
@@ -79,14 +81,26 @@ QString piece(const QString &text, int k, const QString &sep)
 {
     if (k < 1)
         return {};
+    // Only letters have a case: a separator without one ("[", ",", "%"…,
+    // nearly every one a data text splits at) is found by the plain search,
+    // a single character by the character search, both several times
+    // faster than the search that folds case.
+    bool letters = false;
+    for (const QChar ch : sep)
+        letters = letters || ch.toLower() != ch.toUpper();
+    const auto find = [&](qsizetype from) {
+        if (letters)
+            return text.indexOf(sep, from, Qt::CaseInsensitive);
+        return sep.size() == 1 ? text.indexOf(sep.front(), from) : text.indexOf(sep, from);
+    };
     qsizetype from = 0;
     for (int i = 1; i < k; ++i) {
-        const qsizetype at = text.indexOf(sep, from, Qt::CaseInsensitive);
+        const qsizetype at = find(from);
         if (at < 0)
             return {};
         from = at + sep.size();
     }
-    const qsizetype end = text.indexOf(sep, from, Qt::CaseInsensitive);
+    const qsizetype end = find(from);
     return end < 0 ? text.mid(from) : text.mid(from, end - from);
 }
 
@@ -336,12 +350,33 @@ QString evaluate(const Context &c, const QString &dataText);
 // A value as it goes into the data text.
 QString put(const Context &c, const QString &value) { return c.styled ? rtfEscapeValue(value) : value; }
 
-// A value that becomes the whole part: escaped only where the part stands
-// inside the styled text, not where it replaces the text's own opening (the
-// element then shows the value as plain text, which must stay unescaped).
-QString putAlone(const Context &c, const QString &part, const QString &value)
+// A value that becomes the whole part (the token at mark and the text
+// around it): escaped where the part stands inside the styled text. Where
+// it replaces the text's own opening and is all the text, the element
+// shows the value as plain text, which stays unescaped; with more parts to
+// follow, the opening (its fonts and formats) stays before the value, so
+// the rest is still read as the styled text it is.
+QString putAlone(const Context &c, const QStringList &parts, const QString &part, const QString &value, const char *mark)
 {
-    return c.styled && !part.startsWith(QLatin1String("{\\rtf"), Qt::CaseInsensitive) ? rtfEscapeValue(value) : value;
+    if (!c.styled)
+        return value;
+    if (!part.startsWith(QLatin1String("{\\rtf"), Qt::CaseInsensitive))
+        return rtfEscapeValue(value);
+    if (parts.size() == 1)
+        return value;
+    const qsizetype at = part.indexOf(QLatin1String(mark), 0, Qt::CaseInsensitive);
+    return (at > 0 ? part.left(at) : QString()) + rtfEscapeValue(value);
+}
+
+// The characters a piece of a styled data text stands for: inside styled
+// text a typed literal is styled text itself ("Caf{\\u233}"), and its
+// escapes are never the characters it shows. Plain text as it is.
+QString shownText(const Context &c, const QString &piece)
+{
+    if (!c.styled || (!piece.contains(QLatin1Char('\\')) && !piece.contains(QLatin1Char('{')) &&
+                      !piece.contains(QLatin1Char('}'))))
+        return piece;
+    return rtf::plainText(QStringLiteral("{\\rtf1 ") + piece + QLatin1Char('}'));
 }
 
 // Nested evaluations give plain text for their caller.
@@ -397,7 +432,26 @@ QString fieldPlaceholder() { return currentRun().gtyp.startsWith(QLatin1String("
 
 QString fieldReference(const Context &c, const QString &part)
 {
-    const QString name = piece(piece(part, 2, QStringLiteral("[")), 1, QStringLiteral("]"));
+    // The part is split at its brackets in place (the list's every cell
+    // comes here): the name runs from the first "[" to the next "]" or "[",
+    // the text before the first "[" and the text between the first "]"
+    // and the next "]" stay around the value.
+    const QStringView whole(part);
+    const qsizetype open = whole.indexOf(u'[');
+    qsizetype nextOpen = whole.indexOf(u'[', open + 1);
+    if (nextOpen < 0)
+        nextOpen = whole.size();
+    QStringView inside = whole.mid(open + 1, nextOpen - open - 1);
+    if (const qsizetype close = inside.indexOf(u']'); close >= 0)
+        inside = inside.left(close);
+    const QString name = inside.toString();
+    QStringView after;
+    if (const qsizetype close = whole.indexOf(u']'); close >= 0) {
+        qsizetype end = whole.indexOf(u']', close + 1);
+        if (end < 0)
+            end = whole.size();
+        after = whole.mid(close + 1, end - close - 1);
+    }
     QString value = QStringLiteral("databasefield");
     if (!editor().editmode) {
         currentRun().databaseOn = true;
@@ -413,7 +467,11 @@ QString fieldReference(const Context &c, const QString &part)
     }
     if (value.contains(QLatin1Char('\'')) || value.contains(QLatin1Char('"')))
         value = datastore::sqlunescape(value);
-    return piece(part, 1, QStringLiteral("[")) + put(c, value) + piece(part, 2, QStringLiteral("]"));
+    const QString shown = put(c, value);
+    QString out;
+    out.reserve(open + shown.size() + after.size());
+    out.append(whole.left(open)).append(shown).append(after);
+    return out;
 }
 
 QString evaluatePart(const Context &c, QStringList &parts, int i)
@@ -438,7 +496,12 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
     if (part.contains(QLatin1Char('"'))) {
         QString literal = piece(part, 2, QStringLiteral("\""));
         literal.replace(QLatin1Char(']'), QLatin1Char('\r'));
-        return piece(part, 1, QStringLiteral("\"")) + put(c, currentfieldformat(literal, c.record, 1)) +
+        // A literal of a styled text is styled text already: it stays as it
+        // was typed (its accents, its own formatting) unless a code of it
+        // gave another value, which goes in escaped as every value does.
+        const QString shown = shownText(c, literal);
+        const QString value = currentfieldformat(shown, c.record, 1);
+        return piece(part, 1, QStringLiteral("\"")) + (c.styled && value == shown ? literal : put(c, value)) +
                piece(part, 3, QStringLiteral("\""));
     }
     const QString pct = QStringLiteral("%");
@@ -451,14 +514,14 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
     if (percent && has(part, "%WHS-IP[")) {
         QString expression = piece(piece(part, 2, QStringLiteral("[")), 1, QStringLiteral("]"));
         expression.replace(QLatin1Char('\''), QLatin1Char('"')).replace(QLatin1Char('+'), QLatin1Char('^'));
-        return putAlone(c, part, barcodes::WHSCheckDigit(nested(c, expression), 0));
+        return putAlone(c, parts, part, barcodes::WHSCheckDigit(nested(c, expression), 0), "%WHS-IP[");
     }
     if (paren && has(part, "ExcelCell(")) {
         // No worksheet is loaded until a spreadsheet is chosen as the data file.
         const QString letters = piece(piece(part, 2, QStringLiteral("(")), 1, QStringLiteral(")"));
         if (editor().editmode)
             return QStringLiteral("Excel Column ") + letters;
-        return putAlone(c, part, excelimport::getcell(letters, QString::number(excelimport::excelline)));
+        return putAlone(c, parts, part, excelimport::getcell(letters, QString::number(excelimport::excelline)), "ExcelCell(");
     }
     if (paren && has(part, "DBField(")) {
         const QString name = piece(piece(part, 2, QStringLiteral("(")), 1, QStringLiteral(")"));
@@ -469,7 +532,7 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         const My_FieldPtr f = fieldByRule(c.record, name);
         if (!f)
             throw Failure(("no field " + name).toStdString());
-        return putAlone(c, part, cleaned(f->StringValue()));
+        return putAlone(c, parts, part, cleaned(f->StringValue()), "DBField(");
     }
     if (part.contains(QLatin1Char('[')))
         return fieldReference(c, part);
@@ -486,7 +549,7 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
             return {};
         const CSVFieldPtr f = c.csv->IdxField(n);
         // The reader gives the file's UTF-8 text; it is taken as it is.
-        return f ? putAlone(c, part, cleaned(f->StringValue())) : QString();
+        return f ? putAlone(c, parts, part, cleaned(f->StringValue()), "~") : QString();
     }
     const QString u167 = QStringLiteral("\\u167");
     if (part.contains(QChar(0x00A7)) || part.contains(u167)) {
@@ -629,7 +692,39 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
     }
 }
 
+QStringList reportRelationships(const QString &layoutText)
+{
+    QStringList table(28);
+    // Lines end with CR, LF or CR LF (a file not yet read by the loader).
+    static const QRegularExpression ends(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = layoutText.split(ends);
+    int slot = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString &line = lines[i];
+        auto starts = [&line](const char *key) { return line.startsWith(QLatin1String(key), Qt::CaseInsensitive); };
+        // The title line, and the version line the layout writer puts before it.
+        if (starts("<Vers") || starts("<Title"))
+            continue;
+        if (starts("<Relationship")) {
+            // Slots past the table's end are not kept: only the first four
+            // are ever read.
+            if (slot < table.size())
+                table[slot] = line;
+        } else if (!starts("<Colwidths") && !starts("<Repeat") && !starts("<Calculations") && !starts("<Count") &&
+                   !starts("<Total")) {
+            break;
+        }
+        ++slot;
+    }
+    return table;
+}
+
 QString relatedfieldformat(const QString &reference, My_RecordSet *record)
+{
+    return relatedfieldformat(reference, record, document().source.relationships);
+}
+
+QString relatedfieldformat(const QString &reference, My_RecordSet *record, const QStringList &relationships)
 {
     const int dot = int(reference.indexOf(QLatin1Char('.')));
     if (dot < 0)
@@ -646,7 +741,6 @@ QString relatedfieldformat(const QString &reference, My_RecordSet *record)
         return f ? finish(f->StringValue()) : QString();
     }
     QString line;
-    const QStringList &relationships = document().source.relationships;
     for (int slot = 0; slot < 4 && slot < relationships.size(); ++slot) {
         if (!relationships[slot].isEmpty() && relationships[slot].contains(relation, Qt::CaseInsensitive)) {
             line = relationships[slot];
@@ -678,7 +772,10 @@ QString relatedfieldformat(const QString &reference, My_RecordSet *record)
         throw Failure(("relationship " + relation + " names no database").toStdString());
     du::DbHandle db;
     bool opened = false;
-    if (base.compare(document().source.currentdbstr, Qt::CaseInsensitive) == 0 && !document().source.currentdbstr.isEmpty()) {
+    // The layout's own source is the run's open database; without one (a
+    // list that reads its rows itself) the source is opened by its name.
+    if (base.compare(document().source.currentdbstr, Qt::CaseInsensitive) == 0 && !document().source.currentdbstr.isEmpty() &&
+        document().records.globd) {
         db = document().records.globd;
     } else {
         QString name = base;

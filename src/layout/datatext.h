@@ -7,6 +7,7 @@
 // fault list (parselabels::currentRun().datafaults).
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class My_RecordSet;
@@ -47,6 +48,19 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
 // none). A query that is refused (anything but one read-only SELECT) or
 // fails throws with the cause, which the data text's fault line carries.
 QString relatedfieldformat(const QString &reference, My_RecordSet *record);
+// The same with the relationship lines of a layout that is not the open one
+// (the record picker reads its list layout apart from the open layout).
+QString relatedfieldformat(const QString &reference, My_RecordSet *record, const QStringList &relationships);
+
+// The relationship table of a layout text (28 slots): the report-key lines
+// that follow the header line and the title line ("<Relationship",
+// "<Colwidths", "<Repeat", "<Calculations", "<Count", "<Total"; a version
+// line beside the title is no key) are counted from 0, and each
+// "<Relationship" line is kept whole at its count. The first line that is no
+// key ends them. Every other slot is empty, so nothing of a layout read
+// earlier stays behind. The print run and the layout loader keep it in the
+// open layout's source.relationships, where the related fields read it.
+QStringList reportRelationships(const QString &layoutText);
 
 // The record-independent codes of an evaluated value: line breaks ("/r",
 // "/R"), the page number ("##"), date groups ("///" format "///", each with

@@ -177,8 +177,11 @@ void drawBarcode(const Element &e)
     if (!e.g || symbol.isEmpty())
         return;
     const int markHeight = family == 38 || family == 40 ? height : frameHeight;
+    // On paper the symbol stays within the element's frame (its Width); the
+    // editor draws it at its module size and measures that into the Width.
     barcodes::Placement at{.x = e.x, .y = e.y, .size = double(scale), .height = height,
-                           .showText = barcodes::humansShown(humans), .align = align, .module = module};
+                           .showText = barcodes::humansShown(humans), .align = align, .module = module,
+                           .frame = editor().editmode ? 0 : qMax(0, widthUnits)};
     if (e.rotation != 0) {
         // A turned symbol shows its text unless the element says otherwise.
         at.showText = humans == QLatin1String("1") || humans.isEmpty() || barcodes::humansShown(humans);

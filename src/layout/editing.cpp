@@ -226,10 +226,14 @@ QString mmText(double mm) { return mm > 0 ? strg(mm) : QStringLiteral("0"); }
 void showSelected(const QString &line)
 {
     editorWindow().loadItem(line);
-    if (line.trimmed().isEmpty())
+    if (line.trimmed().isEmpty()) {
         inspector()->Deselect();
-    else
-        inspector()->LoadItem(line);
+        return;
+    }
+    inspector()->LoadItem(line);
+    // The Arrange tab's turn is the element's own, so a click on another
+    // turn always changes it (and one on its own changes nothing).
+    inspector()->LoadRotation(rotationOf(line.section(QLatin1Char('|'), 0, 0)));
 }
 
 // Writes the element's place (section mm) into its line, within its section:
@@ -522,7 +526,13 @@ Hit getclickeditem(PagePoint at)
     const Hit hit = hitTest(at);
     if (hit.line < 0) {
         ed().inheader = BodySection;
-        clearSelection();
+        // The inspector follows the editor's selection only in edit mode;
+        // in print mode it keeps the print-time field list.
+        ed().selecteditem = -1;
+        resetxy();
+        el().gdataformat.clear();
+        if (ed().editmode)
+            showSelected(QString());
         editorWindow().repaint(false);
         return hit;
     }

@@ -3,6 +3,7 @@
 #include "layout/loader.h"
 
 #include "state/enginestate.h"
+#include "layout/datatext.h"
 #include "layout/excelimport.h"
 #include "layout/inspector.h"
 #include "layout/labelmodel.h"
@@ -304,6 +305,9 @@ void loadtemplate(const QString &name, bool bodyOnly, bool forList)
             splitLines(text, form);
         }
     }
+    // The related fields of the layout (a list layout's related columns
+    // among them) run the relationships of its own text.
+    doc.source.relationships = reportRelationships(doc.text());
     // The layout object's elements are the document's lines from here on
     // (before the record list drops the header and footer lines, which
     // leave their elements with the values they read).
@@ -329,6 +333,7 @@ void reloadtemplate()
     if (!work.startsWith(QLatin1Char('<')))
         work.prepend(QLatin1String("<La"));
     splitLines(work);
+    document().source.relationships = reportRelationships(document().text());
     if (page() == 3)
         keepBodyLines();
     if (page() == 2)

@@ -30,6 +30,13 @@ std::optional<double> typedLength(const QString &text, const QLocale &locale)
     return v;
 }
 
+QString lengthForEditing(double mm, const QLocale &locale)
+{
+    QLocale shown = locale;
+    shown.setNumberOptions(shown.numberOptions() | QLocale::OmitGroupSeparator);
+    return shown.toString(mm, 'g', 15);
+}
+
 QString typedAsWritten(const QString &text, const QLocale &locale)
 {
     QString t = text.trimmed();

@@ -48,6 +48,11 @@ std::optional<double> typedLength(const QString &text, const QLocale &locale = Q
 // typed, the user's decimal comma written as "." ("15,15" → "15.15",
 // "03.50" stays).
 QString typedAsWritten(const QString &text, const QLocale &locale = QLocale());
+// A length put in a field for the user to edit: the user's number format
+// without group separators (which typedLength does not take back, and
+// which a decimal-comma "1.234,5" would carry into the layout as
+// "1.234.5"), no trailing zeros.
+QString lengthForEditing(double mm, const QLocale &locale = QLocale());
 
 // Fields 8 and 9 of the header by the data source and table cells.
 struct DataSource {

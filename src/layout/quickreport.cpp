@@ -142,9 +142,15 @@ QStringList quickReportLines(const QuickReport &r, QString *problem)
 
     const int n = int(r.fields.size());
     const bool across = r.arrangement == QLatin1String("Across");
+    // A list report's header band (the title line, its two rules and the
+    // column headings under them) is drawn at the top of every page; the
+    // rows start below it, the typed top margin further down, so the band
+    // never covers the first row.
+    constexpr double kHeaderBand = 17;
+    const QString top = across ? num(typedNumber(r.top) + kHeaderBand) : r.top;
     QStringList out;
     // Joined piece by piece: a typed text holding "%1" stays as typed.
-    out << QStringLiteral("<Label|T=") + r.top + QStringLiteral("|L=") + r.left + QStringLiteral("|A=") + r.columns +
+    out << QStringLiteral("<Label|T=") + top + QStringLiteral("|L=") + r.left + QStringLiteral("|A=") + r.columns +
                QStringLiteral("|D=") + r.rows + QStringLiteral("|W=") + r.columnWidth + QStringLiteral("|H=") +
                r.rowHeight + QStringLiteral("|SELECT * FROM ") + table + condition + QLatin1Char('|') + database +
                QStringLiteral("|PW=") + r.pageWidth + QStringLiteral("|PL=") + r.pageHeight + QLatin1Char('|') +
@@ -163,9 +169,19 @@ QStringList quickReportLines(const QuickReport &r, QString *problem)
         out << QStringLiteral("<Text|X=10|Y=8.5611|W=50.05|H=8.46667|Data=%CompanyInfo0|Font=Helvetica|Size=14|"
                               "Style=Bold|Align=>");
         out << QStringLiteral("<Text|X=60|Y=8.5611|W=140.05|H=8.46667|Data=\"") + r.title +
-                   QStringLiteral(" at //\"|Font=Helvetica|Size=14|Style=Bold|Align=Right>");
+                   QStringLiteral(" at //DATE\"|Font=Helvetica|Size=14|Style=Bold|Align=Right>");
         out << QStringLiteral("<Line|X=0|Y=18.5611|W=") + r.pageWidth + QStringLiteral("|H=0|WW=2||||>");
         out << QStringLiteral("<Line|X=0|Y=17.5611|W=") + r.pageWidth + QStringLiteral("|H=0|WW=1||||>");
+        // The column headings under the rules, each over its column: the
+        // header is drawn from the page's corner, the rows from the left
+        // margin. A heading is a literal: a double quote would end it.
+        const double margin = typedNumber(r.left), width = (typedNumber(r.columnWidth) - 2 * margin) / n;
+        for (int i = 0; i < n; ++i) {
+            QString heading = r.fields.at(i).name;
+            heading.replace(QLatin1Char('"'), QLatin1Char('\''));
+            out << QStringLiteral("<Text|X=%1|Y=19.5611|W=%2|H=6|Data=\"").arg(num(margin + i * width), num(width)) +
+                       heading + QStringLiteral("\"|Font=Helvetica|Size=10|Style=Bold|Align=Left>");
+        }
     }
     out << QStringLiteral("</Header>");
 

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringMatcher>
 #include <algorithm>
@@ -42,6 +43,48 @@ private:
 };
 
 // A record value as text: bytes are UTF-8 where valid, else Windows-1252.
+// The element lines of the open layout's body: after the header's closing
+// line, before the footer's opening one.
+QStringList bodyLines()
+{
+    const QStringList &items = document().items();
+    int first = 0, end = int(items.size());
+    for (int i = 0; i < items.size(); ++i) {
+        if (items.at(i).startsWith(QLatin1String("</He"), Qt::CaseInsensitive))
+            first = i + 1;
+        else if (items.at(i).startsWith(QLatin1String("<Foo"), Qt::CaseInsensitive) && i >= first)
+            end = i;
+    }
+    QStringList body;
+    for (int i = first; i < end; ++i)
+        // Element lines; section markers ("<Body=6>", "</Body>") hold no "|".
+        if (items.at(i).startsWith(QLatin1Char('<')) && items.at(i).contains(QLatin1Char('|')))
+            body << items.at(i);
+    return body;
+}
+
+// The first field of the record an element line's data text names ("[name]"
+// or a bare name, as the quick report's older lines write it), as the data
+// names it; empty for none.
+QString fieldOf(const QString &line, const QStringList &names)
+{
+    static const QRegularExpression bracketed(QStringLiteral(R"(\[([A-Za-z_][A-Za-z0-9_]*)\])"));
+    for (const QString &part : line.split(QLatin1Char('|'))) {
+        if (!part.startsWith(QLatin1String("Data="), Qt::CaseInsensitive))
+            continue;
+        const QString data = part.mid(5);
+        QStringList candidates;
+        for (auto m = bracketed.globalMatch(data); m.hasNext();)
+            candidates << m.next().captured(1);
+        candidates << data.trimmed();
+        for (const QString &c : candidates)
+            for (const QString &n : names)
+                if (n.compare(c, Qt::CaseInsensitive) == 0)
+                    return n;
+    }
+    return {};
+}
+
 QString valueText(const QVariant &v)
 {
     // A NULL is no text (Qt would give a null number as "0").
@@ -268,13 +311,27 @@ RecordSelectionModel::Load RecordSelectionModel::loadLayoutData()
         any = any || !numbering(*data);
     if (!any)
         return Load::NoData;
-    m_headings = layout->headings;
-    if (m_headings.isEmpty()) {
-        // A layout without column headings still lists its records: the
-        // columns are the data's own, under their column names, so that the
-        // rows can be seen and chosen.
-        if (data->Values && !data->Values->empty())
-            m_headings = data->Values->front().Keys();
+    // The columns are the fields the layout's body prints, in the body's
+    // order: a report's heading k belongs to its body element k, whatever
+    // the field's place in the table, so each heading stands over the
+    // values it names. A field without a heading (a label's) is headed by
+    // its column name. A body that prints no field lists the data's own
+    // columns in order, under the layout's headings or else their names, so
+    // that the rows can be seen and chosen.
+    const QStringList names = data->Values && !data->Values->empty() ? data->Values->front().Keys() : QStringList();
+    QStringList fields;
+    m_headings.clear();
+    const QStringList body = bodyLines();
+    for (int e = 0; e < body.size(); ++e) {
+        const QString field = fieldOf(body.at(e), names);
+        if (field.isEmpty())
+            continue;
+        const QString heading = layout->headings.value(e).trimmed();
+        fields << field;
+        m_headings << (heading.isEmpty() ? field : heading);
+    }
+    if (fields.isEmpty()) {
+        m_headings = layout->headings.isEmpty() ? names : layout->headings;
         for (int c = int(m_headings.size()); c < data->FieldCount; ++c)
             m_headings << QString::number(c + 1);
     }
@@ -287,7 +344,7 @@ RecordSelectionModel::Load RecordSelectionModel::loadLayoutData()
             continue;
         beginRow();
         for (int c = 0; c < columns; ++c)
-            addCell(valueText(data->idxField(c)));
+            addCell(valueText(fields.isEmpty() ? data->idxField(c) : data->Field(fields.at(c))));
         endRow(i, false);
         yield();
     }

@@ -585,8 +585,7 @@ void labelsetup::Labelsizes_DoubleClick()
     if (row < 0 || !list->item(row, 0))
         return;
     const init::StockEntry e = init::stockEntry(list->item(row, 0)->data(Qt::UserRole).toString());
-    const QLocale locale;
-    auto shown = [&locale](double v) { return locale.toString(v, 'g', 15); };
+    auto shown = [](double v) { return newlayout::lengthForEditing(v); };
     setText(field("leftm"), shown(e.left));
     setText(field("topm"), shown(e.top));
     setText(field("lheight"), shown(e.height));

@@ -1,6 +1,7 @@
 #include "layoutwin/createlabel.h"
 
 #include "layout/createcomposer.h"
+#include "layout/newlayout.h"
 #include "layout/loader.h"
 #include "layout/render.h"
 #include "layout/templates.h"
@@ -352,12 +353,7 @@ void enableControl(QWidget *w, bool v)
 
 // A stock length as the size fields show it: the user's number format,
 // no grouping, no trailing zeros.
-QString shownLength(double mm)
-{
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l.toString(mm, 'g', 15);
-}
+QString shownLength(double mm) { return newlayout::lengthForEditing(mm); }
 
 // The layout name stands in the title line and names the file.
 bool nameRefused(const QString &name)

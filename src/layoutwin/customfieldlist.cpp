@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,6 +38,27 @@ public:
         g->drawText(QRect(4, 0, option.rect.width() - 8, option.rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
                     index.data().toString());
         g->restore();
+    }
+
+    // The value goes into the list at every key, not only when its editor
+    // closes: the preview and the record list show each change as it is
+    // typed.
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            auto *self = const_cast<CellPainter *>(this);
+            QObject::connect(line, &QLineEdit::textEdited, self, [self, line] { Q_EMIT self->commitData(line); });
+        }
+        return editor;
+    }
+    // The list's own change, made from the editor's text, leaves the
+    // editor as it is (a text put back would move the caret to its end).
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && line->text() == index.data(Qt::EditRole).toString())
+            return;
+        QStyledItemDelegate::setEditorData(editor, index);
     }
 
 private:

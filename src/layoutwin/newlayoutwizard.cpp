@@ -168,7 +168,7 @@ constexpr double kMaxLength = 100000; // mm
 bool positive(const std::optional<double> &v, double max) { return v && *v > 0 && *v <= max; }
 
 // A number written back as plain decimal text in the user's format.
-QString shown(double v) { return QLocale().toString(v, 'g', 15); }
+QString shown(double v) { return newlayout::lengthForEditing(v); }
 
 } // namespace
 

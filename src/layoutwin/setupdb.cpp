@@ -89,6 +89,7 @@ ValueEditControl::ValueEditControl(QWidget *parent) : Tabled(QStringLiteral("Val
              .at(10, 20, 282, 68)
              .lock(LockAll)
              .set(QStringLiteral("DefaultRowHeight"), 25)
+             .set(QStringLiteral("EnableDragReorder"), true)
       << control(QStringLiteral("Label"), QStringLiteral("noValLbl"))
              .in(QStringLiteral("BGCanv"))
              .at(10, 20, 282, 68)
@@ -131,9 +132,6 @@ ValueEditControl::ValueEditControl(QWidget *parent) : Tabled(QStringLiteral("Val
     build(t);
     noValLbl()->setAttribute(Qt::WA_TransparentForMouseEvents);
     kinds::Listbox *list = valsTbl();
-    list->setDragDropMode(QAbstractItemView::InternalMove);
-    list->setDragDropOverwriteMode(false);
-    list->setDefaultDropAction(Qt::MoveAction);
     auto *bg = single<Canvas>(QStringLiteral("BGCanv"));
     connect(bg, &Canvas::Paint, this, [this, bg](QPainter *g) { paintBalloon(*g, bg->width(), bg->height()); });
     connect(bg, &Canvas::MouseDown, this, [](int, int, bool *accept) { *accept = true; });

@@ -3,12 +3,14 @@
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/layoutquery.h"
+#include "db/peerguard.h"
 #include "db/quiet.h"
 #include "records/commit.h"
 #include "records/save.h"
 #include "net/statementtime.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDebug>
 #include <QFile>
 #include <QSqlQuery>
@@ -39,6 +41,66 @@ QString logicalDatabase(const QString &name)
 
 Dialect dialectNow() { return datastore::server == 1 ? Dialect::MySql : Dialect::SQLite; }
 
+// What one line may cost: the rows a query reads for it (those before the
+// window asked for too) and the bytes of their values.
+constexpr int kRowLimit = 10000;
+constexpr qsizetype kReplyLimit = 4 * 1024 * 1024;
+const QByteArray kTooLarge = QByteArrayLiteral(
+    "The reply is too large: one line reads at most 10000 rows and 4 MB; ask for fewer rows or columns");
+const QByteArray kBusy = QByteArrayLiteral("The IP share is busy: try again later");
+
+// The statement time all peers' lines may use together in a minute: past
+// it lines are answered busy at once, so a run of heavy statements cannot
+// keep the program's database work for itself.
+class TimeBudget {
+public:
+    static constexpr qint64 kPerLineMs = 10000;
+    static constexpr qint64 kPerMinuteMs = 20000;
+    static TimeBudget &instance()
+    {
+        static TimeBudget b;
+        return b;
+    }
+    // The time the next statement may run (ms); 0 when none is left.
+    qint64 available()
+    {
+        forget();
+        qint64 used = 0;
+        for (const auto &s : std::as_const(m_spent))
+            used += s.second;
+        const qint64 left = kPerMinuteMs - used;
+        return left < 250 ? 0 : qMin(kPerLineMs, left);
+    }
+    void spend(qint64 ms)
+    {
+        if (!m_clock.isValid())
+            m_clock.start();
+        m_spent.append({m_clock.elapsed(), ms});
+    }
+
+private:
+    void forget()
+    {
+        if (!m_clock.isValid())
+            m_clock.start();
+        const qint64 now = m_clock.elapsed();
+        while (!m_spent.isEmpty() && now - m_spent.first().first > 60000)
+            m_spent.removeFirst();
+    }
+    QElapsedTimer m_clock;
+    QList<QPair<qint64, qint64>> m_spent;  // when, how long
+};
+
+// A statement's time, on the budget.
+class Timed {
+public:
+    Timed(const DbHandle &db, qint64 ms, StatementTime::Yield yield) : m_time(db, ms, yield) {}
+    ~Timed() { TimeBudget::instance().spend(m_time.elapsed()); }
+
+private:
+    StatementTime m_time;
+};
+
 // The reply of a query's result: the rows of the window asked for, each
 // value followed by "|" and each row by CR.
 QByteArray rowsReply(Database &db, const RecordSetPtr &rs, const ShareLine &line)
@@ -46,23 +108,63 @@ QByteArray rowsReply(Database &db, const RecordSetPtr &rs, const ShareLine &line
     if (!rs || rs->FieldCount() == 0)
         return db.Error() ? db.ErrorMessage().toUtf8() : kNoRecords;
     QByteArray reply;
+    qsizetype read = 0;
     const int columns = rs->FieldCount();
     for (int row = 0; !rs->atEOF() && row <= line.last; ++row, rs->MoveNext()) {
-        if (row < line.first)
-            continue;
+        if (row >= kRowLimit) {
+            rs->Close();
+            return kTooLarge;
+        }
         QString text;
         for (int c = 1; c <= columns; ++c) {
             const FieldPtr f = rs->IdxField(c);
-            text += shareValue(f ? f->StringValue() : QString());
-            text += QLatin1Char('|');
+            const QString value = f ? f->StringValue() : QString();
+            // A row skipped is read (and kept by the driver) all the same.
+            read += value.size();
+            if (row >= line.first) {
+                text += shareValue(value);
+                text += QLatin1Char('|');
+            }
         }
+        if (read > kReplyLimit || reply.size() > kReplyLimit) {
+            rs->Close();
+            return kTooLarge;
+        }
+        if (row < line.first)
+            continue;
         text += QLatin1Char('\r');
         reply += text.toUtf8();
     }
+    // A query stopped by its time or its value limit is an error, not the
+    // rows it had read so far.
+    const QString failed = rs->Failure();
     rs->Close();
+    if (!failed.isEmpty())
+        return failed.toUtf8();
     if (reply.trimmed().isEmpty())
         reply = kNoRecords;
     return reply;
+}
+
+// The other databases the MariaDB account sees: their names may not
+// qualify a table in a line sent to this one.
+QStringList otherDatabases(const DbHandle &db, const QString &own)
+{
+    QStringList out;
+    const RecordSetPtr rs = db->SQLSelect(QStringLiteral("SHOW DATABASES"));
+    for (; rs && !rs->atEOF(); rs->MoveNext())
+        if (const FieldPtr f = rs->IdxField(1); f && f->StringValue().compare(own, Qt::CaseInsensitive) != 0)
+            out << f->StringValue();
+    if (rs)
+        rs->Close();
+    db->clearError();
+    return out;
+}
+
+// The MariaDB checks of a line, on its own connection.
+QString mariaProblem(const DbHandle &db, const QString &database, const QString &sql)
+{
+    return statementProblem(sql, Dialect::MySql, otherDatabases(db, database));
 }
 
 // Queries on a local database file share one open connection while lines
@@ -119,8 +221,22 @@ public:
         idle()->start();
         return m_db;
     }
+    // While a query runs on it (and yields to the event loop), the
+    // connection is let go only after it.
+    void hold(bool on)
+    {
+        m_held = on;
+        if (!on && m_dropLater) {
+            m_dropLater = false;
+            drop();
+        }
+    }
     void drop()
     {
+        if (m_held) {
+            m_dropLater = true;
+            return;
+        }
         if (m_idle)
             m_idle->stop();
         if (m_db)
@@ -151,6 +267,8 @@ private:
     dev_t m_dev = 0;
     ino_t m_ino = 0;
     QTimer *m_idle = nullptr;
+    bool m_held = false;
+    bool m_dropLater = false;
 };
 
 // True when a query's failure says the file itself is unusable (not a
@@ -174,6 +292,9 @@ QByteArray query(const QString &database, const ShareLine &line)
         databaseutils::readOnlySelectProblem(line.statement, databaseutils::dialectOfServer(datastore::server));
     if (!problem.isEmpty())
         return problem.toUtf8();
+    const qint64 budget = TimeBudget::instance().available();
+    if (budget <= 0)
+        return kBusy;
     if (datastore::server == 0) {
         KeptQueryConnection &kept = KeptQueryConnection::instance();
         bool none = false;
@@ -181,10 +302,20 @@ QByteArray query(const QString &database, const ShareLine &line)
         if (!db && !none)
             return {};
         if (db) {
-            StatementTime limit(db);
-            const RecordSetPtr rs = db->SQLSelect(line.statement);
-            if (rs || !fileUnusable(db->ErrorCode()))
-                return rowsReply(*db, rs, line);
+            kept.hold(true);
+            QByteArray reply;
+            bool unusable = false;
+            {
+                PeerGuard guard(db, PeerAccess::Read);
+                Timed limit(db, budget, StatementTime::Yielding);
+                const RecordSetPtr rs = db->SQLSelect(line.statement);
+                unusable = !rs && fileUnusable(db->ErrorCode());
+                if (!unusable)
+                    reply = rowsReply(*db, rs, line);
+            }
+            kept.hold(false);
+            if (!unusable)
+                return reply;
             // Asked again below on a connection of its own, which says
             // what is wrong with the file as a first open does.
             kept.drop();
@@ -194,9 +325,31 @@ QByteArray query(const QString &database, const ShareLine &line)
     if (!db)
         return {};
     QByteArray reply;
+    if (datastore::server == 1) {
+        const QString why = mariaProblem(db, database, line.statement);
+        if (!why.isEmpty()) {
+            databaseutils::dbclose(db);
+            return why.toUtf8();
+        }
+        // The server sends no more rows than a line may read.
+        db->SQLExecute(QStringLiteral("SET SESSION sql_select_limit = %1").arg(kRowLimit + 1));
+        db->clearError();
+    }
     {
-        StatementTime limit(db);
-        reply = rowsReply(*db, databaseutils::selectreadonly(db, line.statement), line);
+        Timed limit(db, budget, datastore::server == 0 ? StatementTime::Yielding : StatementTime::Blocking);
+        if (datastore::server == 0) {
+            // Its own connection, closed after the line: read-only for its
+            // life, the statement under the authorizer.
+            databaseutils::QtDatabase *qt = dynamic_cast<databaseutils::QtDatabase *>(db.get());
+            if (qt && qt->SQLExecute(QStringLiteral("PRAGMA query_only = 1"))) {
+                PeerGuard guard(db, PeerAccess::Read);
+                reply = rowsReply(*db, db->SQLSelect(line.statement), line);
+            } else {
+                reply = QByteArrayLiteral("The database could not be read");
+            }
+        } else {
+            reply = rowsReply(*db, databaseutils::selectreadonly(db, line.statement), line);
+        }
     }
     databaseutils::dbclose(db);
     return reply;
@@ -209,6 +362,9 @@ QByteArray statement(const QString &database, const ShareLine &line)
     const QString problem = statementProblem(line.statement, dialectNow());
     if (!problem.isEmpty())
         return problem.toUtf8();
+    const qint64 budget = TimeBudget::instance().available();
+    if (budget <= 0)
+        return kBusy;
     // An insert into a record table: a stored id is refused before the
     // statement runs, and the record count moves once the row is in.
     int *counter = nullptr;
@@ -229,11 +385,28 @@ QByteArray statement(const QString &database, const ShareLine &line)
     const DbHandle db = databaseutils::dbopen(database);
     if (!db)
         return {};
+    if (datastore::server == 1) {
+        const QString why = mariaProblem(db, database, line.statement);
+        if (!why.isEmpty()) {
+            databaseutils::dbclose(db);
+            return why.toUtf8();
+        }
+    }
     bool ok = false;
     {
-        // Its handler leaves the connection before the connection closes.
-        StatementTime limit(db);
-        ok = databaseutils::datasqlexecute(db, line.statement);
+        // The transaction is the program's, begun before the authorizer
+        // is on; the peer's statement alone runs under it, without
+        // yielding (a transaction is open).
+        const bool began = db->BeginTransaction();
+        if (!began)
+            db->clearError();
+        {
+            PeerGuard guard(db, PeerAccess::Write);
+            Timed limit(db, budget, StatementTime::Blocking);
+            ok = databaseutils::datasqlexecute(db, line.statement);
+        }
+        if (began)
+            ok = databaseutils::endtransaction(db, ok) && ok;
     }
     const QString error = db->ErrorMessage();
     databaseutils::dbclose(db);
@@ -273,6 +446,8 @@ IpShareServer::IpShareServer(QObject *parent)
     // A statement may run ten seconds; the line itself has as long again.
     RequestTime = 20000;
 }
+
+QByteArray IpShareServer::busyReply() const { return kBusy; }
 
 void IpShareServer::StopListening()
 {

@@ -25,6 +25,7 @@ public:
 
 protected:
     Outcome take(const QByteArray &buffer, bool quiet) override;
+    QByteArray busyReply() const override;
 };
 
 } // namespace net

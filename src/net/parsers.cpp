@@ -217,7 +217,7 @@ QByteArray percentDecode(const QByteArray &text, bool plus, bool *ok)
     return out;
 }
 
-QList<QPair<QString, QString>> formFields(const QByteArray &body)
+QList<QPair<QString, QString>> formFields(const QByteArray &body, QStringList *unclean)
 {
     QList<QPair<QString, QString>> fields;
     if (body.isEmpty())
@@ -226,9 +226,61 @@ QList<QPair<QString, QString>> formFields(const QByteArray &body)
         const qsizetype eq = field.indexOf('=');
         const QByteArray name = eq < 0 ? field : field.left(eq);
         const QByteArray value = eq < 0 ? QByteArray() : field.mid(eq + 1);
-        fields.append({QString::fromUtf8(percentDecode(name, true)), QString::fromUtf8(percentDecode(value, true))});
+        const QByteArray bytes = percentDecode(value, true);
+        fields.append({QString::fromUtf8(percentDecode(name, true)), QString::fromUtf8(bytes)});
+        if (unclean) {
+            const std::optional<QString> text = utf8(bytes);
+            if (!text || hasControl(*text))
+                *unclean << fields.last().first;
+        }
     }
     return fields;
+}
+
+bool scanHeadersPending(const QByteArray &buffer)
+{
+    const qsizetype eol = buffer.indexOf('\n');
+    if (eol < 0)
+        return false;
+    const QByteArray line = buffer.left(eol).trimmed();
+    if (!line.contains(" HTTP/1."))
+        return false;
+    return !buffer.contains("\r\n\r\n") && !buffer.contains("\n\n");
+}
+
+bool scanCrossSite(const QByteArray &buffer, int port)
+{
+    const qsizetype eol = buffer.indexOf('\n');
+    if (eol < 0)
+        return false;
+    const QByteArray own = ":" + QByteArray::number(port);
+    // The server's own address, as a referer may name it.
+    const auto ownUrl = [&own](const QByteArray &url) {
+        const QByteArray lower = url.toLower();
+        for (const char *host : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
+            const QByteArray base = host + own;
+            if (lower == base || lower.startsWith(base + "/"))
+                return true;
+        }
+        return false;
+    };
+    for (const QByteArray &raw : buffer.mid(eol + 1).split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty())
+            break;
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "sec-fetch-site" && value.toLower() != "none" && value.toLower() != "same-origin")
+            return true;
+        if (name == "origin" && !ownUrl(value))
+            return true;
+        if (name == "referer" && !ownUrl(value))
+            return true;
+    }
+    return false;
 }
 
 QStringList pathParts(const QByteArray &target, bool *ok)
@@ -337,7 +389,7 @@ ShareLine parseShareLine(const QByteArray &buffer)
     return r;
 }
 
-QString statementProblem(const QString &sql, Dialect dialect)
+QString statementProblem(const QString &sql, Dialect dialect, const QStringList &otherDatabases)
 {
     const bool my = dialect == Dialect::MySql;
     QStringList words;
@@ -371,8 +423,10 @@ QString statementProblem(const QString &sql, Dialect dialect)
             continue;
         }
         if (u == '/' && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            // MySQL runs the text of "/*!" comments.
-            if (my && i + 2 < n && sql.at(i + 2) == QLatin1Char('!'))
+            // MySQL runs the text of "/*!" comments, MariaDB also of "/*M!".
+            if (my && i + 2 < n &&
+                (sql.at(i + 2) == QLatin1Char('!') ||
+                 (sql.at(i + 2).toUpper() == QLatin1Char('M') && i + 3 < n && sql.at(i + 3) == QLatin1Char('!'))))
                 return QStringLiteral("Comments that the server runs are not accepted");
             const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
             if (close < 0)
@@ -405,7 +459,11 @@ QString statementProblem(const QString &sql, Dialect dialect)
             }
             if (!closed)
                 return QStringLiteral("The statement has an unclosed quote");
-            words << QString();
+            // A quoted name stands as its name; a literal as nothing.
+            if (u == '`' || u == '[')
+                words << sql.mid(i + 1, j - i - 2).replace(QStringLiteral("``"), QStringLiteral("`")).toUpper();
+            else
+                words << QString();
             i = j;
             continue;
         }
@@ -418,8 +476,37 @@ QString statementProblem(const QString &sql, Dialect dialect)
             i = j;
             continue;
         }
+        // MySQL's server variables (@@datadir, @@global.x) describe the
+        // server, not the database.
+        if (my && u == '@' && i + 1 < n && sql.at(i + 1) == QLatin1Char('@'))
+            return QStringLiteral("Server variables are not accepted");
         words << QString(c);
         ++i;
+    }
+    if (my && !words.isEmpty()) {
+        // Statements about the server, its accounts and its code, not the
+        // records of this database.
+        static const QStringList serverWords{
+            QStringLiteral("SET"),      QStringLiteral("GRANT"),     QStringLiteral("REVOKE"),
+            QStringLiteral("FLUSH"),    QStringLiteral("KILL"),      QStringLiteral("SHUTDOWN"),
+            QStringLiteral("INSTALL"),  QStringLiteral("UNINSTALL"), QStringLiteral("CALL"),
+            QStringLiteral("PREPARE"),  QStringLiteral("EXECUTE"),   QStringLiteral("DEALLOCATE"),
+            QStringLiteral("HANDLER"),  QStringLiteral("DO"),        QStringLiteral("LOCK"),
+            QStringLiteral("UNLOCK"),   QStringLiteral("START"),     QStringLiteral("BEGIN"),
+            QStringLiteral("COMMIT"),   QStringLiteral("ROLLBACK"),  QStringLiteral("SAVEPOINT"),
+            QStringLiteral("RELEASE"),  QStringLiteral("XA"),        QStringLiteral("RESET"),
+            QStringLiteral("PURGE"),    QStringLiteral("CHANGE"),    QStringLiteral("BINLOG"),
+            QStringLiteral("CACHE"),    QStringLiteral("RENAME"),    QStringLiteral("BACKUP"),
+        };
+        if (serverWords.contains(words.first()))
+            return QStringLiteral("Statements on the server itself are not accepted");
+        static const QStringList objectWords{QStringLiteral("CREATE"), QStringLiteral("ALTER"), QStringLiteral("DROP")};
+        static const QStringList tableWords{QStringLiteral("TABLE"),    QStringLiteral("INDEX"),
+                                            QStringLiteral("UNIQUE"),   QStringLiteral("FULLTEXT"),
+                                            QStringLiteral("SPATIAL"),  QStringLiteral("TEMPORARY"),
+                                            QStringLiteral("IGNORE"),   QStringLiteral("ONLINE")};
+        if (objectWords.contains(words.first()) && !tableWords.contains(words.value(1)))
+            return QStringLiteral("Statements on the server itself are not accepted");
     }
     for (qsizetype k = 0; k < words.size(); ++k) {
         const QString &w = words.at(k);
@@ -436,6 +523,14 @@ QString statementProblem(const QString &sql, Dialect dialect)
             return QStringLiteral("Statements that write files are not accepted");
         if (my && k == 0 && w == QLatin1String("USE"))
             return QStringLiteral("Statements on other databases are not accepted");
+        // A qualified name: a database's name before a table's, or three
+        // parts (database, table, column).
+        if (my && !w.isEmpty() && next == QLatin1String(".")) {
+            const bool three = k + 3 < words.size() && words.at(k + 3) == QLatin1String(".") &&
+                               !words.at(k + 2).isEmpty() && words.at(k + 2) != QLatin1String("*");
+            if (three || otherDatabases.contains(w, Qt::CaseInsensitive))
+                return QStringLiteral("Statements on other databases are not accepted");
+        }
     }
     return {};
 }

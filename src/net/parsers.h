@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 namespace net {
 
@@ -33,6 +34,16 @@ constexpr int kScanLineLimit = 8 * 1024;
 // character is NoScan: nothing the peer sends becomes a line end or a
 // control code in a field.
 ScanRequest parseScan(const QByteArray &buffer, bool quiet);
+
+// True when a scan request carries a browser's marks of a request from a
+// page of another site: Sec-Fetch-Site other than "none" or "same-origin",
+// an Origin, or a Referer naming anything but this server (the server has
+// no pages, so nothing but a hand-typed address or a scanner is its own).
+// The headers are those after the request line, as far as they came.
+bool scanCrossSite(const QByteArray &buffer, int port);
+// True when the request line says HTTP/1.x and its headers have not ended
+// yet (a browser's request: its headers are read before it is answered).
+bool scanHeadersPending(const QByteArray &buffer);
 
 // The replies: the letters, a backslash and n (no line feed).
 inline const QByteArray kOk = QByteArrayLiteral("OK\\n");
@@ -68,8 +79,10 @@ HttpRequest parseHttp(const QByteArray &buffer);
 // without two hexadecimal digits after it makes ok false.
 QByteArray percentDecode(const QByteArray &text, bool plus, bool *ok = nullptr);
 // An application/x-www-form-urlencoded body: every field, in order, name
-// and value decoded (a field without "=" has an empty value).
-QList<QPair<QString, QString>> formFields(const QByteArray &body);
+// and value decoded (a field without "=" has an empty value). The names of
+// fields whose decoded value is not UTF-8 or holds a control character go
+// to *unclean.
+QList<QPair<QString, QString>> formFields(const QByteArray &body, QStringList *unclean = nullptr);
 
 // The folder-relative parts of a request path ("/a/b%20c.html" gives a,
 // "b c.html"; a trailing "/" gives a last empty part). Empty with ok false
@@ -110,10 +123,13 @@ inline const QByteArray kShareSyntax = QByteArrayLiteral("|nvalid Syntax   datab
 enum class Dialect { SQLite, MySql };
 // Empty when the text is one statement that stays on the database it was
 // sent to; otherwise why not: a second statement after ";", ATTACH or DETACH
-// (SQLite), LOAD DATA, LOAD XML, LOAD_FILE, INTO OUTFILE or DUMPFILE, or
-// USE (MySQL). Literals, quoted names and comments are skipped as the
+// (SQLite), LOAD DATA, LOAD XML, LOAD_FILE, INTO OUTFILE or DUMPFILE, USE,
+// comments the server runs ("/*!", "/*M!"), server variables ("@@"),
+// statements on the server, its accounts or its code (SET, GRANT, CREATE
+// USER, CALL ...), and names qualified by one of otherDatabases or of three
+// parts (MySQL). Literals, quoted names and comments are skipped as the
 // dialect ends them.
-QString statementProblem(const QString &sql, Dialect dialect);
+QString statementProblem(const QString &sql, Dialect dialect, const QStringList &otherDatabases = {});
 
 // A value of a result row: trimmed, U+00C2 removed, "|" and CR as %7C and
 // %0D so that they cannot end a field or a row.

@@ -62,6 +62,12 @@ net::Outcome HTTPServer::take(const QByteArray &buffer, bool quiet)
     case net::ScanRequest::Scan:
         break;
     }
+    // A browser's request is read to the end of its headers: a page of
+    // another site that makes the browser ask types nothing.
+    if (!quiet && net::scanHeadersPending(buffer) && buffer.size() < net::kHeaderBytesLimit)
+        return net::Outcome::more();
+    if (net::scanCrossSite(buffer, Port))
+        return net::Outcome::answer(net::kNok);
     QLineEdit *field = focusedField();
     if (!field)
         return net::Outcome::answer(net::kNok);

@@ -4,6 +4,7 @@
 #include "state/runstate.h"
 #include "ui/uiservice.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
 #include <QRegularExpression>
@@ -33,6 +34,14 @@ QList<QPair<QHostAddress, int>> parsePeers(const QString &text, QStringList *bad
                 *bad << entry;
             continue;
         }
+        // An IPv4 address written in its IPv6 form ("::ffff:10.0.0.7") is
+        // the IPv4 peer: peers are compared in their IPv4 form.
+        bool v4 = false;
+        const quint32 plain = subnet.first.toIPv4Address(&v4);
+        if (v4 && subnet.first.protocol() == QAbstractSocket::IPv6Protocol) {
+            peers << qMakePair(QHostAddress(plain), qMax(0, subnet.second - 96));
+            continue;
+        }
         peers << subnet;
     }
     return peers;
@@ -58,7 +67,24 @@ void raiseDescriptorLimit()
     }
 }
 
+// One request of any server in take() at a time; the connections whose
+// requests came meanwhile, in their order, and whether one of them is
+// already on its way.
+bool g_handling = false;
+QList<QPair<QPointer<QObject>, quint64>> g_waiting;  // Connection objects
+bool g_drainPosted = false;
+
+// The v4 form of a v4-mapped peer, so that one machine counts once.
+QString addressKey(const QHostAddress &peer)
+{
+    bool v4 = false;
+    const quint32 plain = peer.toIPv4Address(&v4);
+    return v4 ? QHostAddress(plain).toString() : peer.toString();
+}
+
 } // namespace
+
+bool Server::handling() { return g_handling; }
 
 namespace {
 
@@ -138,11 +164,20 @@ bool Server::Listen()
     if (!bad.isEmpty())
         qWarning().noquote() << QStringLiteral("The %1 leaves out the peers \"%2\" of \"%3\": they are not addresses.")
                                     .arg(Title, bad.join(QStringLiteral("\", \"")), PeersKey);
+    // Peers on this machine alone need no other interface.
+    bool elsewhere = false;
+    for (const auto &range : std::as_const(m_peers))
+        if (!range.first.isLoopback())
+            elsewhere = true;
     const QList<QHostAddress> where =
-        m_peers.isEmpty() ? QList<QHostAddress>{QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHostIPv6)}
-                          : QList<QHostAddress>{QHostAddress(QHostAddress::Any)};
+        !elsewhere ? QList<QHostAddress>{QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHostIPv6)}
+                   : QList<QHostAddress>{QHostAddress(QHostAddress::Any)};
     for (const QHostAddress &address : where) {
         auto *s = new Listener(this, [this](qintptr descriptor) { accept(descriptor); });
+        // A burst of as many clients as the server takes waits in the
+        // queue instead of being dropped and sent again a second later
+        // (the system caps it at its own somaxconn).
+        s->setListenBacklogSize(MaximumSocketsConnected);
         if (s->listen(address, quint16(Port))) {
             m_listeners << s;
             continue;
@@ -223,9 +258,12 @@ public:
     ~Connection() override { shut(); }
 
     // Serves the connection on that descriptor, as new.
-    void start(int fd)
+    void start(int fd, const QString &peer)
     {
         m_fd = fd;
+        m_peer = peer;
+        m_queued = false;
+        m_ended = false;
         ++m_round;
         m_buffer.clear();
         m_reply.clear();
@@ -282,11 +320,36 @@ public:
         // A peer that has stopped sending gets the reply under way; one
         // whose request was not whole is closed.
         if (ended) {
+            m_ended = true;
             if (m_read)
                 m_read->setEnabled(false);
-            if (!m_done)
+            // One waiting for its turn is answered (or closed) then.
+            if (!m_done && !m_queued)
                 closeNow();
         }
+    }
+
+private:
+public:
+    // The next waiting request, if any, once the event loop is back.
+    static void drainLater()
+    {
+        if (g_drainPosted || g_waiting.isEmpty() || !QCoreApplication::instance())
+            return;
+        g_drainPosted = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), [] {
+            g_drainPosted = false;
+            while (!g_handling && !g_waiting.isEmpty()) {
+                const auto next = g_waiting.takeFirst();
+                auto *c = static_cast<Connection *>(next.first.data());
+                if (!c || c->m_round != next.second || !c->m_queued)
+                    continue;
+                c->m_queued = false;
+                c->run(c->m_queuedQuiet);
+                break;
+            }
+            drainLater();
+        });
     }
 
 private:
@@ -294,7 +357,19 @@ private:
     {
         if (m_done || m_busy || m_fd < 0)
             return;
+        // Another request is being handled and has yielded to the event
+        // loop: this one waits its turn rather than running inside it.
+        if (g_handling) {
+            m_queuedQuiet = m_queuedQuiet || quiet;
+            if (!m_queued) {
+                m_queued = true;
+                m_queuedQuiet = quiet;
+                g_waiting << qMakePair(QPointer<QObject>(this), m_round);
+            }
+            return;
+        }
         m_busy = true;
+        g_handling = true;
         const QPointer<Connection> alive(this);
         const quint64 round = m_round;
         Outcome o;
@@ -304,6 +379,8 @@ private:
             qWarning().noquote() << QStringLiteral("The %1 could not handle a request.").arg(m_server->Title);
             o = Outcome::close();
         }
+        g_handling = false;
+        drainLater();
         // take() may run the event loop: the deadline may have closed the
         // connection meanwhile, and this object may serve another since.
         if (!alive || round != m_round)
@@ -313,6 +390,11 @@ private:
             return;
         switch (o.kind) {
         case Outcome::NeedMore:
+            // Nothing more can come from a peer that has ended its side.
+            if (m_ended) {
+                closeNow();
+                return;
+            }
             if (m_server->QuietTime > 0)
                 m_quiet.start(m_server->QuietTime);
             return;
@@ -325,7 +407,20 @@ private:
         m_done = true;
         m_quiet.stop();
         m_read->setEnabled(false);
+        // The replies on their way to slow readers are bounded together.
+        if (m_server->m_replyBytes + o.reply.size() > m_server->ReplyBytesLimit) {
+            qWarning().noquote() << QStringLiteral("The %1 is sending too much at once; a reply of %2 bytes was "
+                                                   "refused as busy.")
+                                        .arg(m_server->Title)
+                                        .arg(o.reply.size());
+            o.reply = m_server->busyReply();
+            if (o.reply.isEmpty()) {
+                closeNow();
+                return;
+            }
+        }
         m_reply = o.reply;
+        m_server->m_replyBytes += m_reply.size();
         writable();
     }
 
@@ -373,6 +468,11 @@ private:
         m_quiet.stop();
         const bool open = m_fd >= 0;
         shut();
+        // An object kept for the next connection keeps no bytes of this one.
+        m_server->m_replyBytes -= m_reply.size();
+        m_reply = QByteArray();
+        m_buffer = QByteArray();
+        m_queued = false;
         if (open)
             m_server->release(this);
     }
@@ -389,22 +489,30 @@ private:
     qsizetype m_sent = 0;
     bool m_done = false;
     bool m_busy = false;
+    bool m_queued = false;       // waiting for its turn (g_waiting)
+    bool m_ended = false;        // the peer has ended its side
+    bool m_queuedQuiet = false;  // and asked quiet meanwhile
+public:
+    QString m_peer;              // its peer address (the per-peer count)
 };
 
 void Server::accept(qintptr descriptor)
 {
     const int fd = int(descriptor);
+    const QHostAddress peer = peerOf(fd);
+    const QString key = addressKey(peer);
     // Listening on this machine's loopback addresses only, every peer is
     // this machine.
-    if (m_connections >= MaximumSocketsConnected || (!m_peers.isEmpty() && !admits(peerOf(fd)))) {
+    if (m_connections >= MaximumSocketsConnected || m_perPeer.value(key) >= MaximumSocketsPerPeer ||
+        (!m_peers.isEmpty() && !admits(peer))) {
         // Closed unread: nothing the peer sent is looked at.
         ::close(fd);
         return;
     }
-    serve(fd);
+    serve(fd, key);
 }
 
-void Server::serve(int fd)
+void Server::serve(int fd, const QString &peer)
 {
     // An accepted socket has no status flags of its own to keep. No
     // TCP_NODELAY: a reply is handed to the socket whole and the close
@@ -414,14 +522,17 @@ void Server::serve(int fd)
         return;
     }
     ++m_connections;
+    ++m_perPeer[peer];
     // A closed connection's object serves the next one.
     Connection *c = m_idle.isEmpty() ? new Connection(this) : m_idle.takeLast();
-    c->start(fd);
+    c->start(fd, peer);
 }
 
 void Server::release(Connection *c)
 {
     --m_connections;
+    if (auto it = m_perPeer.find(c->m_peer); it != m_perPeer.end() && --it.value() <= 0)
+        m_perPeer.erase(it);
     // Enough are kept for a burst; the rest go.
     if (m_idle.size() < 64)
         m_idle << c;

@@ -11,6 +11,7 @@
 // waits for more, replies (the connection is closed once the reply is
 // sent) or closes the connection unanswered.
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -50,6 +51,12 @@ public:
     QString PeersKey;
     // At most this many connections at a time; more are closed at once.
     int MaximumSocketsConnected = 1000;
+    // At most this many of them from one peer address, so that one client
+    // holding slow connections cannot lock every other client out.
+    int MaximumSocketsPerPeer = 250;
+    // The most the replies still being sent may hold together; a reply that
+    // would go past it is answered with busyReply() instead.
+    qint64 ReplyBytesLimit = 64 * 1024 * 1024;
     // A connection's whole time, from accept to its reply (ms).
     int RequestTime = 10000;
     // Quiet after which take() is asked with quiet set (ms, 0: never).
@@ -75,20 +82,31 @@ public:
     // True when a peer at that address may use the server.
     bool admits(const QHostAddress &peer) const;
 
+    // True while a request of any server is being handled: a handler that
+    // yields to the event loop lets the window run, never another handler.
+    static bool handling();
+
 protected:
     // The bytes a connection sent so far; quiet when it has sent nothing
-    // for QuietTime. Must not throw.
+    // for QuietTime. Must not throw. Never called while another request of
+    // any server is in its take(): requests that arrive meanwhile wait their
+    // turn, in the order they came.
     virtual Outcome take(const QByteArray &buffer, bool quiet) = 0;
+    // The short answer given instead of a reply that the replies still
+    // being sent leave no room for.
+    virtual QByteArray busyReply() const { return {}; }
 
 private:
     friend class Connection;
     void accept(qintptr descriptor);
-    void serve(int fd);
+    void serve(int fd, const QString &peer);
     void release(Connection *c);
 
     QList<QTcpServer *> m_listeners;
     QList<QPair<QHostAddress, int>> m_peers;
     int m_connections = 0;
+    QHash<QString, int> m_perPeer;  // open connections by peer address
+    qint64 m_replyBytes = 0;        // the replies being sent, together
     QList<Connection *> m_idle;  // closed connections' objects, for the next ones
     bool m_told = false;
 };

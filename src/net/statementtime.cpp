@@ -1,5 +1,6 @@
 #include "net/statementtime.h"
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 
@@ -7,12 +8,18 @@
 
 namespace net {
 
-StatementTime::StatementTime(const databaseutils::DbHandle &db, int seconds) : m_db(db), m_limitMs(qint64(seconds) * 1000)
+StatementTime::StatementTime(const databaseutils::DbHandle &db, int seconds)
+    : StatementTime(db, qint64(seconds) * 1000, Blocking)
 {
+}
+
+StatementTime::StatementTime(const databaseutils::DbHandle &db, qint64 ms, Yield yield)
+    : m_db(db), m_limitMs(ms), m_yield(yield == Yielding)
+{
+    m_clock.start();
     auto *qt = dynamic_cast<databaseutils::QtDatabase *>(db.get());
     if (!qt)
         return;
-    m_clock.start();
     if (qt->serverType() == 0 && qt->db().driver()) {
         const QVariant handle = qt->db().driver()->handle();
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
@@ -24,7 +31,7 @@ StatementTime::StatementTime(const databaseutils::DbHandle &db, int seconds) : m
             }
         }
     } else if (qt->serverType() == 1) {
-        qt->SQLExecute(QStringLiteral("SET SESSION max_statement_time = %1").arg(seconds));
+        qt->SQLExecute(QStringLiteral("SET SESSION max_statement_time = %1").arg(double(qMax<qint64>(ms, 1)) / 1000.0));
         qt->clearError();
     }
 }
@@ -38,7 +45,17 @@ StatementTime::~StatementTime()
 int StatementTime::progress(void *self)
 {
     auto *t = static_cast<StatementTime *>(self);
-    return t->m_clock.elapsed() > t->m_limitMs ? 1 : 0;
+    const qint64 now = t->m_clock.elapsed();
+    if (now > t->m_limitMs)
+        return 1;
+    if (t->m_yield && now - t->m_lastYield >= 15 && QCoreApplication::instance()) {
+        t->m_lastYield = now;
+        // The window runs; another request that arrives meanwhile waits
+        // for this one's end (Server::handling).
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        t->m_lastYield = t->m_clock.elapsed();
+    }
+    return 0;
 }
 
 } // namespace net

@@ -3,6 +3,11 @@
 // object lives: a statement still running after it is stopped by the
 // server and fails with the server's error. SQLite through its progress
 // handler, MariaDB through max_statement_time; other servers run without.
+//
+// Yielding, a SQLite statement lets the event loop run about every 15 ms
+// while it runs, so the window keeps answering; only for a statement that
+// runs outside any transaction the program holds (a read), and the server
+// base keeps every other request waiting meanwhile.
 #include "db/database.h"
 
 #include <QElapsedTimer>
@@ -11,16 +16,23 @@ namespace net {
 
 class StatementTime {
 public:
+    enum Yield { Blocking, Yielding };
     explicit StatementTime(const databaseutils::DbHandle &db, int seconds = 10);
+    StatementTime(const databaseutils::DbHandle &db, qint64 ms, Yield yield);
     ~StatementTime();
     StatementTime(const StatementTime &) = delete;
     StatementTime &operator=(const StatementTime &) = delete;
+
+    // How long it has run so far (ms).
+    qint64 elapsed() const { return m_clock.isValid() ? m_clock.elapsed() : 0; }
 
 private:
     databaseutils::DbHandle m_db;
     void *m_sqlite = nullptr;
     QElapsedTimer m_clock;
     qint64 m_limitMs = 0;
+    qint64 m_lastYield = 0;
+    bool m_yield = false;
     static int progress(void *self);
 };
 

@@ -34,6 +34,8 @@ namespace {
 
 // Pages are filled whole; a bigger file is not served.
 constexpr qint64 kPageLimit = 4 * 1024 * 1024;
+// The longest id a form stores: the width of the id column.
+constexpr int kIdLimit = 50;
 
 QString g_pages;
 
@@ -339,7 +341,8 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
 {
     if (!sameSite(request))
         return kForbidden;
-    const QList<QPair<QString, QString>> fields = formFields(request.body);
+    QStringList unclean;
+    const QList<QPair<QString, QString>> fields = formFields(request.body, &unclean);
     const QString action = fields.isEmpty() ? QString() : fields.first().second;
     const bool out = action.compare(QLatin1String("bookout"), Qt::CaseInsensitive) == 0;
     const bool in = action.compare(QLatin1String("bookin"), Qt::CaseInsensitive) == 0;
@@ -372,9 +375,19 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
         v.message = QStringLiteral("This database is read only");
     } else if (insert) {
         QString message;
-        v.message = addItem(v.item, message) ? QStringLiteral("Last ") + wordforms::titleCase(init::data1title) +
-                                                   QStringLiteral(" Added")
-                                             : message;
+        // An id is what the scanner would type: text without control
+        // characters that fits the column.
+        if (unclean.contains(QStringLiteral("itemid"), Qt::CaseInsensitive)) {
+            v.message = QStringLiteral("The id holds characters that cannot be stored");
+            v.item.clear();
+        } else if (v.item.size() > kIdLimit) {
+            v.message = QStringLiteral("The id is longer than %1 characters").arg(kIdLimit);
+            v.item.clear();
+        } else {
+            v.message = addItem(v.item, message) ? QStringLiteral("Last ") + wordforms::titleCase(init::data1title) +
+                                                       QStringLiteral(" Added")
+                                                 : message;
+        }
     } else {
         QString message;
         const bool booked = out ? startpages::webdbbookout(v.user, v.item, v.due, message)
@@ -424,6 +437,8 @@ QByteArray WebShareServer::answer(const HttpRequest &request) const
         return errorPage();
     }
 }
+
+QByteArray WebShareServer::busyReply() const { return plainAnswer("503 Service Unavailable"); }
 
 Outcome WebShareServer::take(const QByteArray &buffer, bool)
 {

@@ -35,6 +35,7 @@ public:
 
 protected:
     Outcome take(const QByteArray &buffer, bool quiet) override;
+    QByteArray busyReply() const override;
 
 private:
     QByteArray page(const QByteArray &target) const;

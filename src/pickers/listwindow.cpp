@@ -11,6 +11,7 @@
 #include "db/myrecordset.h"
 #include "layout/datatext.h"
 #include "layout/labelmodel.h"
+#include "layout/macroman.h"
 #include "mainwindow/columns.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
@@ -517,6 +518,10 @@ bool ListWindow::readItemColumns()
     m_headings = layout->headings.mid(0, m_dataTexts.size());
     while (m_headings.size() < m_dataTexts.size())
         m_headings << QString();
+    QFile file(path);
+    m_relationships = file.open(QIODevice::ReadOnly)
+                          ? parselabels::reportRelationships(parselabels::decodeLayoutBytes(file.readAll()))
+                          : QStringList();
     return true;
 }
 
@@ -570,10 +575,25 @@ void ListWindow::RequestRowData(int dataRow)
     QStringList cells;
     My_RecordSet *record = m_rows->record(dataRow);
     for (int c = 0; c < m_columns; ++c)
-        cells << (record ? parselabels::builddata(record, m_dataTexts.at(c), nullptr, -1, m_dataTexts.at(c), 0)
-                         : QString());
+        cells << (record ? cellText(record, m_dataTexts.at(c)) : QString());
     ListBox1()->AssignToCells(dataRow, 0, cells);
     init::overlaylist = 1;
+}
+
+QString ListWindow::cellText(My_RecordSet *record, const QString &dataText) const
+{
+    // A related column ("<" relation "." field ">", brackets aside) reads its
+    // relationship of "Item List"; any other column is the data text
+    // evaluated for the record.
+    const QString name = QString(dataText).remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    if (!name.startsWith(QLatin1Char('<')))
+        return parselabels::builddata(record, dataText, nullptr, -1, dataText, 0);
+    try {
+        return parselabels::relatedfieldformat(name.mid(1), record, m_relationships);
+    } catch (const std::exception &e) {
+        qWarning("HalvexPro: the picker's column %s: %s", qPrintable(dataText), e.what());
+        return {};
+    }
 }
 
 void ListWindow::DoubleClick(int, int) { PushButton1()->push(); }

@@ -24,6 +24,7 @@
 #include <optional>
 
 class ButtonBox;
+class My_RecordSet;
 class Canvas;
 class RectBox;
 
@@ -157,6 +158,8 @@ private:
     void fillPlain(const QString &base, const databaseutils::BoundQuery &query, const QString &defaultQuery, int kind);
     // Reads the columns of "Item List"; false (told) when it is not there.
     bool readItemColumns();
+    // One cell of the item list: the column's data text for the record.
+    QString cellText(My_RecordSet *record, const QString &dataText) const;
     // The ids the pick hands back, in list order.
     QStringList pickedIds() const;
     void handBackItems(const QStringList &ids);
@@ -177,6 +180,8 @@ private:
     int m_columns = 0;
     QStringList m_dataTexts;
     QStringList m_headings;
+    // The relationship lines of "Item List", which its related columns run.
+    QStringList m_relationships;
     // Ids collected by OK, in list order.
     QStringList m_picked;
 

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QSaveFile>
+#include <QTimer>
 #include <optional>
 
 namespace printrun {
@@ -298,6 +299,9 @@ void Run::open(QString &query)
 void Run::readSections()
 {
     const QStringList lines = pl::document().text().split(QLatin1Char('\r'));
+    // The relationships of the text being printed, which its related fields
+    // run (the text may have changed since it was loaded).
+    pl::document().source.relationships = pl::reportRelationships(pl::document().text());
     // The report keys follow the header line and its version and title lines.
     for (int i = 1; i < lines.size(); ++i) {
         QString line = lines[i];
@@ -454,13 +458,18 @@ void Run::page()
         walk(p, pl::document().lmarg.value, pl::document().tmarg.value, 1, bounds.headerStart, bounds.headerEnd);
     if (pl::editor().editmode)
         pl::document().lacross = 1, pl::document().ldown = 1;
-    // A thermal printer's picture is one label: each label is a page of its
-    // own at the printer's offsets, whatever sheet the layout describes.
-    const bool oneLabel = pl::currentRun().thermalout != 0;
-    const int across = oneLabel ? 1 : pl::document().lacross, down = oneLabel ? 1 : pl::document().ldown;
-    double originX = oneLabel ? pl::document().lmarg.value : pl::toPoints(pl::document().lleft.mm.value) + pl::document().lmarg.value + nacross * width;
+    // A thermal printer's picture is one row of labels, as its roll holds
+    // them (the thermal window's label width is the labels across times
+    // their width): each row is a page of its own at the printer's offsets,
+    // its labels the next records from left to right. The sheet's margins,
+    // its rows and its start position belong to the paper sheet.
+    const bool labelRow = pl::currentRun().thermalout != 0;
+    if (labelRow)
+        nacross = ndown = 0;
+    const int across = pl::document().lacross, down = labelRow ? 1 : pl::document().ldown;
+    double originX = labelRow ? pl::document().lmarg.value : pl::toPoints(pl::document().lleft.mm.value) + pl::document().lmarg.value + nacross * width;
     for (int column = nacross + 1; column <= across && !stopped; ++column) {
-        double originY = oneLabel ? pl::document().tmarg.value : pl::toPoints(pl::document().ltop.mm.value) + pl::document().tmarg.value + ndown * height;
+        double originY = labelRow ? pl::document().tmarg.value : pl::toPoints(pl::document().ltop.mm.value) + pl::document().tmarg.value + ndown * height;
         for (int row = ndown + 1; row <= down && !stopped; ++row) {
             const bool firstCopy = copiesLeft <= 0;
             if (firstCopy)
@@ -545,6 +554,28 @@ int startPosition(const QString &field)
     const double v = pl::cdblg(field.trimmed());
     return v < 1 ? 1 : int(v);
 }
+
+namespace {
+
+// What a run has to say. A run drawing the editor's Preview runs at every
+// paint: its message is shown once for the layout, after the paint (a box
+// inside a paint would paint again under it), and logged every time.
+void tell(const QString &message)
+{
+    if (!pl::currentRun().onscreen) {
+        ui::msgbox(message);
+        return;
+    }
+    static QString told;
+    const QString said = pl::document().file.labellayoutname + QLatin1Char('\n') + message;
+    qWarning("Preview of %s: %s", qUtf8Printable(pl::document().file.labellayoutname), qUtf8Printable(message));
+    if (said == told)
+        return;
+    told = said;
+    QTimer::singleShot(0, [message] { ui::msgbox(message); });
+}
+
+} // namespace
 
 void setDialogs(Dialogs *d) { dialogsSlot().install(d); }
 
@@ -658,15 +689,15 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
             if (pl::currentRun().datafaults.size() > 20)
                 lines << QStringLiteral("(%1 more)").arg(pl::currentRun().datafaults.size() - 20);
             pl::currentRun().datafaults.clear();
-            ui::msgbox(QStringLiteral("Some fields could not be filled in:\n") + lines.join(QLatin1Char('\n')));
+            tell(QStringLiteral("Some fields could not be filled in:\n") + lines.join(QLatin1Char('\n')));
         }
     } catch (const RunEnd &end) {
         pl::currentRun().datafaults.clear();
         if (!end.message.isEmpty())
-            ui::msgbox(end.message);
+            tell(end.message);
     } catch (const std::exception &e) {
         pl::currentRun().datafaults.clear();
-        ui::msgbox(QStringLiteral("Exception in printlabel ") + QString::fromUtf8(e.what()));
+        tell(QStringLiteral("Exception in printlabel ") + QString::fromUtf8(e.what()));
     }
 }
 

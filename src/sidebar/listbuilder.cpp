@@ -7,7 +7,6 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPainter>
 
 namespace sidebar {
@@ -133,10 +132,8 @@ void ListBuilderWindow::remBtn_Action()
 
 void ListBuilderWindow::doneBtn_Action()
 {
-    // A row still being edited comes back as typed.
-    for (QLineEdit *editor : m_list->findChildren<QLineEdit *>())
-        if (editor->isVisible() && m_list->currentItem())
-            m_list->currentItem()->setText(editor->text());
+    // A row still being edited is in the list already: the button
+    // committed it before this ran.
     for (int i = 0; i < m_list->ListCount(); ++i)
         Values << m_list->Cell(i, 0);
     hide();

@@ -121,6 +121,9 @@ TransformSidebarContainer::TransformSidebarContainer(QWidget *parent)
     connect(m_rotation, &Segments::Action, this, [this](int i) {
         if (changing)
             return;
+        // A segmented control selects the segment clicked, as the user sees
+        // at once; the turn it stands for goes out as the change.
+        m_rotation->markOnly(i);
         changing = true;
         setItemRotation(i);
     });

@@ -520,6 +520,26 @@ void Listbox::headingPressed(int column)
     sortItems(column, order);
 }
 
+bool Listbox::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const bool opened = QTableWidget::edit(index, trigger, event);
+    if (opened)
+        m_edited = index;
+    return opened;
+}
+
+bool Listbox::commitOpenEdit()
+{
+    if (state() != QAbstractItemView::EditingState || !m_edited.isValid())
+        return false;
+    QWidget *editor = indexWidget(m_edited);
+    if (!editor)
+        return false;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
 bool Listbox::hasHeading() const { return !horizontalHeader()->isHidden(); }
 void Listbox::setHasHeading(bool b) { horizontalHeader()->setVisible(b); }
 

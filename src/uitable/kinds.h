@@ -383,6 +383,10 @@ public:
     // Per-row tag.
     QVariant RowTag(int row) const;
     void setRowTag(int row, const QVariant &tag);
+    // Ends the edit of the cell being edited as Return would: its text goes
+    // into the cell (raising the cell's change) and the editor closes.
+    // False when no cell was being edited.
+    bool commitOpenEdit();
 
 Q_SIGNALS:
     void Change();
@@ -402,12 +406,15 @@ protected:
     // A press on a heading sorts the rows by that column (each press turns
     // the order), unless the list keeps its rows in an order of its own.
     virtual bool sortsByHeading() const { return true; }
+    // Keeps the cell whose editor opens, for commitOpenEdit.
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 
 private:
     void applyWidths();
     void headingPressed(int column);
     QString m_initial;
     QString m_widths;
+    QPersistentModelIndex m_edited;
 };
 
 // ---- Pop-up menu ------------------------------------------------------------

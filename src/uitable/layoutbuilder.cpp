@@ -111,8 +111,12 @@ QObject *LayoutBuilder::build(const ControlRecord &r)
         fail(r, QStringLiteral("could not make a %1").arg(r.kind));
     c->setObjectName(r.name);
     c->setProperty("Index", r.index);
-    if (auto *b = qobject_cast<ButtonBox *>(c))
+    if (auto *b = qobject_cast<ButtonBox *>(c)) {
         b->setIndex(r.index);
+        // Connected before anything else can connect to the button, so it
+        // runs ahead of every handler of its Action.
+        QObject::connect(b, &ButtonBox::Action, b, [b] { commitOpenEdits(b); });
+    }
 
     // 2. Register it (a refused control is deleted again).
     std::unique_ptr<QObject> unregistered(c);

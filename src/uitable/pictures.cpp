@@ -20,15 +20,25 @@ namespace {
 QImage paper(int w, int h, QColor base, quint32 start)
 {
     QImage img(w, h, QImage::Format_RGB32);
-    QRandomGenerator rng(start);
+    // The speckle: each pixel the base colour moved by -4 … 4. The nine
+    // shades are made once, and a xorshift generator picks one per pixel:
+    // the start-up draws these sheets, and a full random generator per
+    // pixel cost more than the rest of the main window's pictures.
+    QRgb shade[9];
+    for (int n = -4; n <= 4; ++n)
+        shade[n + 4] = qRgb(qBound(0, base.red() + n, 255), qBound(0, base.green() + n, 255),
+                            qBound(0, base.blue() + n - 1, 255));
+    quint32 state = start | 1u;
     for (int y = 0; y < h; ++y) {
         auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            const int n = int(rng.bounded(9)) - 4;
-            line[x] = qRgb(qBound(0, base.red() + n, 255), qBound(0, base.green() + n, 255),
-                           qBound(0, base.blue() + n - 1, 255));
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            line[x] = shade[(quint64(state) * 9) >> 32];
         }
     }
+    QRandomGenerator rng(start);
     QPainter g(&img);
     g.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < (w * h) / 900; ++i) {

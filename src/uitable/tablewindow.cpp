@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <stdexcept>
 
+#include "uitable/kinds.h"
 #include "uitable/layoutbuilder.h"
 
 namespace tablewin {
@@ -130,6 +131,14 @@ void TableWindow::raiseEvent(ControlEvent &e)
     // A copy, so a handler may replace itself.
     const Handler h = *it;
     h(e);
+}
+
+void commitOpenEdits(QWidget *w)
+{
+    if (!w)
+        return;
+    for (kinds::Listbox *list : w->window()->findChildren<kinds::Listbox *>())
+        list->commitOpenEdit();
 }
 
 } // namespace tablewin

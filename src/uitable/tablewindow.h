@@ -137,4 +137,11 @@ private:
     QList<QPointer<QObject>> m_relays;
 };
 
+// Commits the cell being edited in every list of the window that holds w
+// (its pages and embedded windows included). The program's buttons take no
+// focus, so a click on one leaves a cell editor open and its text outside
+// the list; every button built from a table runs this before its Action,
+// so a command that reads a list reads what the user typed.
+void commitOpenEdits(QWidget *w);
+
 } // namespace tablewin

@@ -43,7 +43,11 @@ protected:
         l.dobuttons = [this](int code) { calls << QStringLiteral("dobuttons %1").arg(code); };
         l.buttonitems = [this](int code) { calls << QStringLiteral("buttonitems %1").arg(code); };
         l.buttonlayers = [this](int code) { calls << QStringLiteral("buttonlayers %1").arg(code); };
-        l.doeditlayouts = [this](int code, const QString &c) { calls << QStringLiteral("doeditlayouts %1 ").arg(code) + c; };
+        l.doeditlayouts = [this](int code, const QString &c) {
+            calls << QStringLiteral("doeditlayouts %1 ").arg(code) + c;
+            if (saveEndsEditMode && code == 30 && c == QLatin1String("Save Layout"))
+                editmode = 0;
+        };
         l.dopreferences = [this](const QString &c) { calls << QStringLiteral("dopreferences ") + c; };
         l.printcurrentitem = [this](int) { calls << QStringLiteral("printcurrentitem"); };
         l.editmode = [this] { return editmode; };
@@ -107,6 +111,9 @@ protected:
     mainwin::main *w = nullptr;
     QStringList calls;
     int editmode = 0;
+    // "Save Layout" ends edit mode, as the layout command does when the
+    // layout was written.
+    bool saveEndsEditMode = false;
     QImage clipboard;
     QWidget *focus = nullptr;
     QImage picture;

@@ -475,6 +475,53 @@ TEST_F(LabelCanvasView, APressSelectsADragMovesAndBackspaceDeletes)
     layoutCommand("Save Layout");
 }
 
+// A plain click (press and release, no move) selects an element and leaves
+// its place as its line gives it, to the digit and below zero; the saved
+// file keeps the line's bytes. A drag after it still moves.
+TEST_F(LabelCanvasView, APlainClickSelectsWithoutRewritingThePlace)
+{
+    const QByteArray placed = "<Label|T=0|L=0|A=1|D=1|W=210|H=297||halvxitems|PW=210|PH=297|>\r<Header>\r</Header>\r"
+                              "<Rectangle|X=30.12345|Y=40.5|W=20|H=10|WW=1|Fill=0,0,255||>\r"
+                              "<Rectangle|X=-5|Y=-2.25|W=20|H=10|WW=1|Fill=255,0,0||>\r";
+    ASSERT_TRUE(testutil::writeFile(templates + "/Placed", placed));
+    open("Placed");
+    layoutCommand("Edit Layout");
+    ASSERT_TRUE(pl::editor().editmode);
+    const double perMm = 203 / 25.4;
+    const struct {
+        const char *line;
+        double x, y; // mm on the page, inside the element
+    } cases[] = {{"<Rectangle|X=30.12345|Y=40.5|", 40, 45}, {"<Rectangle|X=-5|Y=-2.25|", 5, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const QPoint at(int(c.x * perMm), int(c.y * perMm));
+        QTest::mousePress(canvas, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, at);
+        ASSERT_GE(pl::editor().selecteditem, 0);
+        EXPECT_TRUE(pl::document().item(pl::editor().selecteditem).startsWith(QLatin1String(c.line)))
+            << pl::document().item(pl::editor().selecteditem).toStdString();
+    }
+    rec.ui.answers = {ui::Answer::Yes};
+    layoutCommand("Save Layout");
+    ASSERT_FALSE(pl::editor().editmode);
+    const QByteArray saved = testutil::readFile(templates + "/Placed");
+    for (const auto &c : cases)
+        EXPECT_TRUE(saved.contains(c.line)) << saved.toStdString();
+
+    // A press, drag and release moves the element as before.
+    layoutCommand("Edit Layout");
+    const QPoint from(int(40 * perMm), int(45 * perMm));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    for (int dx = 10; dx <= 80; dx += 10)
+        QTest::mouseMove(canvas, from + QPoint(dx, 0));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + QPoint(80, 0));
+    ASSERT_GE(pl::editor().selecteditem, 0);
+    const QString moved = pl::document().item(pl::editor().selecteditem);
+    EXPECT_TRUE(moved.startsWith(QLatin1String("<Rectangle|X=40."))) << moved.toStdString();
+    rec.ui.answers = {ui::Answer::No};
+    layoutCommand("Save Layout");
+}
+
 TEST_F(LabelCanvasView, ARunUnderWayLeavesThePictureAsItWas)
 {
     canvas->repaint();

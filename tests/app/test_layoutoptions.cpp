@@ -11,8 +11,10 @@
 #include "app/menucommands.h"
 #include "app/neighbours.h"
 #include "layout/loader.h"
+#include "layout/templates.h"
 #include "layoutwin/classicwindows.h"
 #include "support/heldkeys.h"
+#include "support/listlayout.h"
 #include "layoutwin/layoutprompts.h"
 #include "layoutwin/librarywindows.h"
 #include "layoutwin/newlayoutwizard.h"
@@ -30,6 +32,11 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
+#include <functional>
+
+#include <sys/resource.h>
 
 using namespace apptest;
 namespace pl = parselabels;
@@ -393,6 +400,93 @@ TEST_F(LayoutOptions, SetAsDefaultLayoutCopiesTheCurrentLayout)
     press("Set As Default Layout");
     EXPECT_EQ(testutil::readFile(path("Default Layout")), kBin);
     EXPECT_TRUE(rec.ui.events.isEmpty());
+}
+
+// Writes that fail for the life of the guard: a file-size limit of 16
+// bytes (its signal ignored, so a write past it fails with EFBIG rather
+// than ending the program), as a full disk fails them.
+class FailingWrites {
+public:
+    FailingWrites()
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = m_old;
+        small.rlim_cur = 16;
+        m_ok = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FailingWrites()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    void (*m_handler)(int) = nullptr;
+    bool m_ok = false;
+};
+
+// A save that cannot write, from edit mode, on every route that leaves the
+// editor: asked once, said once, and the layout stays as it was in memory
+// and on disk, in edit mode on the editor page. Once writes work again, the
+// same layout saves whole.
+TEST_F(LayoutOptions, ASaveThatCannotWriteStopsTheCallerAndKeepsTheLayout)
+{
+    QByteArray shelf = kShelf;
+    for (int i = 1; i <= 8; ++i)
+        shelf += QStringLiteral("<Text|X=%1|Y=%1|W=20|H=5|Data=\"Line %1\"||>\r").arg(i).toUtf8();
+    ASSERT_TRUE(testutil::writeTemplate("Popular Reports", "Stock Check", kBin));
+    init::loadTemplatesArray();
+    auto fromItemsMenu = [] {
+        uicommon::ScopedMenuChooser chooser(uicommon::choosePath(QStringLiteral("Popular Reports/Stock Check")));
+        QTest::mousePress(w().Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w().Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+    };
+    auto toMainMenu = [] { QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(5, 5)); };
+    const struct {
+        const char *route;
+        std::function<void()> act;
+    } routes[] = {{"items menu, Popular Reports", fromItemsMenu}, {"toolbar Menu button", toMainMenu}};
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.route);
+        ASSERT_TRUE(testutil::writeFile(path("Shelf"), shelf));
+        open("Shelf");
+        press("Edit Layout");
+        ASSERT_TRUE(pl::editor().editmode);
+        const QStringList header = pl::document().header(), items = pl::document().items();
+        ASSERT_GE(items.size(), 9);
+        const QString text = pl::document().text();
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
+        {
+            FailingWrites failing;
+            ASSERT_TRUE(failing.ok());
+            r.act();
+        }
+        EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+        EXPECT_EQ(rec.ui.messages(), QStringList{"The file could not be created: " + path("Shelf")});
+        EXPECT_EQ(testutil::readFile(path("Shelf")), shelf);
+        EXPECT_TRUE(pl::editor().editmode);
+        EXPECT_EQ(toggle(), "Save Layout");
+        EXPECT_EQ(w().TabPanel1()->value(), 2);
+        EXPECT_EQ(pl::document().file.labellayoutname, path("Shelf"));
+        EXPECT_EQ(pl::document().header(), header);
+        EXPECT_EQ(pl::document().items(), items);
+        EXPECT_EQ(pl::document().text(), text);
+
+        // Writes work again: the layout in memory saves whole.
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes};
+        press("Save Layout");
+        EXPECT_FALSE(pl::editor().editmode);
+        EXPECT_TRUE(rec.ui.messages().isEmpty());
+        const QByteArray saved = testutil::readFile(path("Shelf"));
+        for (int i = 1; i <= 8; ++i)
+            EXPECT_TRUE(saved.contains(QStringLiteral("\"Line %1\"").arg(i).toUtf8())) << i;
+        w().TabPanel1()->setValue(2);
+    }
 }
 
 // Under an X server: a real press pops the real menu over the page (its

@@ -181,6 +181,7 @@ TEST_F(Menus, CommandsForwardByPage)
         {"FilePrintToThermalPrinter", 4, 0, {}, false},
         {"about", 0, 0, {"about"}, false},
     };
+    saveEndsEditMode = true;
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.item) + " on page " + std::to_string(c.page));
         showPage(c.page);

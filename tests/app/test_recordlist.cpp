@@ -25,6 +25,7 @@
 #include "personality/personalityfiles.h"
 #include "uicommon/LimitedField.h"
 #include "uicommon/Options.h"
+#include "records/count.h"
 #include "records/listrun.h"
 #include "records/recordrows.h"
 #include "records/userlist.h"
@@ -526,6 +527,44 @@ TEST_P(RecordList, PlainFieldAndDataTextColumnsShowTheEnginesCells)
     list()->setScrollPosition(0);
     EXPECT_EQ(rowCells(0), cases[0].cells);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
+// A related column of the list layout runs the layout's own relationship
+// for each listed record: a find typed as a user types it lists the items
+// with their holders' names, read from the users through the item's own
+// field; an item that names nobody shows nothing there.
+TEST_P(RecordList, ARelatedColumnShowsEachItemsHolderFromItsRelationship)
+{
+    init::data1title = "asset";
+    QByteArray text = testutil::listLayout("select * from items", "", "Holders", {"Holders", "Id", "Holder"},
+                                           {testutil::listColumn("[itemfield0]"), testutil::listColumn("<holder.userfield3>", 30)});
+    const QByteArray title = "<Title=Holders>\r";
+    ASSERT_GT(text.indexOf(title), 0);
+    text.insert(text.indexOf(title) + title.size(),
+                "<Relationship|holder|SELECT * FROM users WHERE userfield0 = '%<<main.itemfield12>'|halvxusers|B|>\r");
+    ASSERT_TRUE(testutil::writeFile(itemListPath(), text));
+    addItem("*****");
+    addItem("H1", "OUT", "1", "U1", "Hammer 1");
+    addItem("H2", "OUT", "1", "U2", "Hammer 2");
+    addItem("H3", "IN", "1", "", "Hammer 3");
+    addUser("U1", "Ada", "Lovelace");
+    addUser("U2", "Fergus", "O'Brien");
+    init::numitems = datastore::dbcount(QStringLiteral("items")); // as start-up counts them
+    list()->resize(967, 424);
+    w().Canvas2()->show();
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Find Asset's Containing"));
+        press(w().Canvas2());
+    }
+    w().Search()->setText("Hammer");
+    QTest::keyClick(w().Search(), Qt::Key_Return);
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    ASSERT_EQ(list()->ListCountDOD(), 3);
+    EXPECT_EQ(rowCells(0), (QStringList{"H1", "Lovelace"}));
+    EXPECT_EQ(rowCells(1), (QStringList{"H2", "O'Brien"}));
+    EXPECT_EQ(rowCells(2), (QStringList{"H3", ""}));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    datastore::gsearch.clear();
 }
 
 // A missing or empty "Item List": a message naming it and an empty list,

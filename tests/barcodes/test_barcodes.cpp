@@ -328,12 +328,20 @@ TEST_F(Barcodes, BearerBoxAndDataBarText)
         const Symbol p = makecode("ITF", "1234", "0");
         drawcode(g, p, {.x = 10, .y = 10, .size = 200, .height = 20, .module = -3});
     }
-    EXPECT_TRUE(itf.dark(10, 30));  // left side of the box, in the light modules before the bars
+    // The box fills the symbol's rectangle from (10, 10) down to ts above
+    // the bottom edge (66, ts doubled to 40: row 26); of its 16 rows a sixth
+    // each side, 2 dots, are the box, whose 4.8 modules would leave the
+    // bars no room. The bars and their quiet zones stand inside it.
+    EXPECT_TRUE(itf.dark(10, 18));  // its left side
+    EXPECT_FALSE(itf.dark(9, 18));  // nothing outside it
     EXPECT_TRUE(itf.dark(40, 10));  // its top
-    // its bottom edge is ts above the bottom edge (66), ts doubled to 40: the
-    // 14-dot pen covers 19 to 32
-    EXPECT_TRUE(itf.dark(40, 32));
-    EXPECT_FALSE(itf.dark(40, 34));
+    EXPECT_TRUE(itf.dark(40, 25));  // its bottom
+    EXPECT_FALSE(itf.dark(40, 26));
+    EXPECT_FALSE(itf.dark(13, 18)); // the quiet zone inside the box is light
+    int darkInRow = 0;              // and the bars stand between top and bottom
+    for (int x = 12; x < 200; ++x)
+        darkInRow += itf.dark(x, 18);
+    EXPECT_GT(darkInRow, 20);
     Canvas bar;
     {
         QPainter g(&bar.img);

@@ -117,6 +117,13 @@ TEST(QueryCodes, EachDialectFindsTheSecondStatementItsServerWouldRun)
         {"SELECT [a]];DELETE FROM items] FROM items", false, false, true},
         {"SELECT `a;b` FROM items", true, true, false},
         {"SELECT * FROM items WHERE itemfield0 = ?", true, true, true},
+        // What MySQL would reach beyond the query's own database.
+        {"SELECT @@datadir", true, false, true},
+        {"SELECT user, password FROM mysql.user", true, false, true},
+        {"SELECT * FROM `mysql`.`user`", true, false, true},
+        {"SELECT * FROM INFORMATION_SCHEMA . PROCESSLIST", true, false, true},
+        {"SELECT other.items.itemfield0 FROM other.items", true, false, true},
+        {"SELECT items.itemfield0 FROM items WHERE items.itemfield1 = 'mysql.user'", true, true, true},
     };
     for (const Case &c : cases) {
         const QString sql = QString::fromLatin1(c.sql);

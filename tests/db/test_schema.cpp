@@ -298,10 +298,12 @@ TEST(SchemaOdbc, PlainOdbcMakesEveryTableOnTheSharedConnectionAndMigratesNoLoans
 namespace {
 
 // The booking tables are indexed by the item (and the loans by item and
-// user), also when an older version made the tables without indexes.
+// user), the till's transactions by their date, also when an older version
+// made the tables without indexes.
 TEST_F(SchemaLocal, BookingTablesGetTheirIndexesAlsoWhenAnOlderVersionMadeThem)
 {
     makeOldTable("halvxlog", "log", 8);
+    makeOldTable("halvxlog", "transdata", 13);
     makeOldTable("halvxlog", "curlist", 9);
     makeOldTable("halvxlog", "reservelist", 9);
     for (int run = 0; run < 2; ++run)
@@ -310,10 +312,15 @@ TEST_F(SchemaLocal, BookingTablesGetTheirIndexesAlsoWhenAnOlderVersionMadeThem)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(testutil::sqlite3(file("halvxlog"),
                                 "SELECT name || ':' || tbl_name FROM sqlite_master WHERE type = 'index' ORDER BY name"),
-              "curlist_itemid_userid:curlist\nlog_itemid:log\nreservelist_itemid:reservelist");
+              "curlist_itemid_userid:curlist\nlog_itemid:log\nreservelist_itemid:reservelist\n"
+              "transdata_date:transdata");
     EXPECT_TRUE(testutil::sqlite3(file("halvxlog"),
                                   "EXPLAIN QUERY PLAN SELECT units FROM curlist WHERE itemid = 'a' AND userid = 'b'")
                     .contains("curlist_itemid_userid"));
+    // The end-of-day report's day and week totals read through the date.
+    EXPECT_TRUE(testutil::sqlite3(file("halvxlog"), "EXPLAIN QUERY PLAN SELECT total(cash) FROM transdata WHERE "
+                                                    "week = '10' AND date IN ('09/03/2026', '10/03/2026')")
+                    .contains("transdata_date"));
 }
 
 } // namespace

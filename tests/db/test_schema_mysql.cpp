@@ -145,7 +145,7 @@ TEST_F(SchemaMySql, BookingTablesGetTheirIndexesAlsoWhenAnOlderVersionMadeThem)
                                         "GROUP BY table_name, index_name ORDER BY table_name")
                              .arg(prefix)),
               "curlist\tcurlist_itemid_userid\titemid,userid\nlog\tlog_itemid\titemid\n"
-              "reservelist\treservelist_itemid\titemid");
+              "reservelist\treservelist_itemid\titemid\ntransdata\ttransdata_date\tdate");
 }
 
 } // namespace

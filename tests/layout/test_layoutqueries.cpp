@@ -139,6 +139,47 @@ TEST_P(LayoutQueries, AHiddenSecondStatementNeverRunsAndTheConnectionStillWrites
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+// A relationship's query reaches nothing beyond its own database's rows: on
+// SQLite the library's own functions and PRAGMA tables are refused by the
+// authorizer, on MariaDB the server's variables and its own databases by the
+// check; the ordinary functions still answer.
+TEST_P(LayoutQueries, TheServersOwnFunctionsAndDatabasesAreRefused)
+{
+    const int server = GetParam();
+    struct Case {
+        const char *sql;
+        int refused[3];  // on SQLite, MariaDB, the ODBC source: 1 refused, 0 answered, -1 not asked
+    } cases[] = {
+        {"SELECT fts3_tokenizer('simple') AS itemfield0", {1, 1, -1}},
+        {"SELECT hex(fts3_tokenizer('simple', x'4141414141414141')) AS itemfield0", {1, 1, -1}},
+        {"SELECT sqlite_version() AS itemfield0", {1, 1, -1}},
+        {"SELECT name AS itemfield0 FROM pragma_database_list", {1, 1, -1}},
+        {"SELECT user AS itemfield0 FROM mysql.user", {1, 1, 1}},
+        {"SELECT @@datadir AS itemfield0", {-1, 1, -1}},
+        {"SELECT upper(itemfield0) AS itemfield0 FROM items WHERE itemfield0 = 'a1' OR itemfield0 = 'A1'", {0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        if (c.refused[server] < 0)
+            continue;
+        const QString sql = QString::fromLatin1(c.sql);
+        document().source.relationships = QStringList{QStringLiteral("<Relationship|r|") + sql + QLatin1Char('|') + base};
+        currentRun().datafaults.clear();
+        const QString value = builddata(record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
+        if (c.refused[server]) {
+            EXPECT_EQ(currentRun().datafaults.size(), 1) << c.sql << " gave " << value.toStdString();
+            EXPECT_EQ(value, QString()) << c.sql;
+        } else {
+            EXPECT_TRUE(currentRun().datafaults.isEmpty()) << c.sql << "\n"
+                                                           << currentRun().datafaults.join('\n').toStdString();
+            EXPECT_EQ(value, QStringLiteral("A1")) << c.sql;
+        }
+    }
+    EXPECT_EQ(items(), QStringList{QStringLiteral("A1:first")});
+    // The connection the queries ran on writes as before.
+    EXPECT_TRUE(du::datasqlexecute(db, QStringLiteral("INSERT INTO items VALUES ('W1', 'after')")));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
 // Beneath the check: a statement that writes, given to the read-only
 // session directly, is refused by the server itself; a query with bound
 // values still gives its rows; the connection writes again afterwards.

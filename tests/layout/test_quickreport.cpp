@@ -1,4 +1,4 @@
-// The quick report generator: the 17-line example byte for byte and its
+// The quick report generator: the example byte for byte and its
 // "Down" body; the column line, the selection values and custom captions;
 // titles, captions and values that would break the layout text refused; the
 // overwrite question; a failed write keeping the old report; and the written
@@ -31,15 +31,18 @@ QuickReport example()
 }
 
 const char *kExample =
-    "<Label|T=10|L=10|A=1|D=20|W=210|H=10|SELECT * FROM items WHERE itemfield7 = 'OUT'|halvxitems|PW=210|PL=297||||>\r"
+    "<Label|T=27|L=10|A=1|D=20|W=210|H=10|SELECT * FROM items WHERE itemfield7 = 'OUT'|halvxitems|PW=210|PL=297||||>\r"
     "<Title=Stock List>\r"
     "<Colwidths|33%|33%|33%|100%|>\r"
     "<Header>\r"
     "<Headings=Stock List|Code|Name|Serial| | | | | |>\r"
     "<Text|X=10|Y=8.5611|W=50.05|H=8.46667|Data=%CompanyInfo0|Font=Helvetica|Size=14|Style=Bold|Align=>\r"
-    "<Text|X=60|Y=8.5611|W=140.05|H=8.46667|Data=\"Stock List at //\"|Font=Helvetica|Size=14|Style=Bold|Align=Right>\r"
+    "<Text|X=60|Y=8.5611|W=140.05|H=8.46667|Data=\"Stock List at //DATE\"|Font=Helvetica|Size=14|Style=Bold|Align=Right>\r"
     "<Line|X=0|Y=18.5611|W=210|H=0|WW=2||||>\r"
     "<Line|X=0|Y=17.5611|W=210|H=0|WW=1||||>\r"
+    "<Text|X=10|Y=19.5611|W=63.33333|H=6|Data=\"Code\"|Font=Helvetica|Size=10|Style=Bold|Align=Left>\r"
+    "<Text|X=73.33333|Y=19.5611|W=63.33333|H=6|Data=\"Name\"|Font=Helvetica|Size=10|Style=Bold|Align=Left>\r"
+    "<Text|X=136.6667|Y=19.5611|W=63.33333|H=6|Data=\"Serial\"|Font=Helvetica|Size=10|Style=Bold|Align=Left>\r"
     "</Header>\r"
     "<Barcode|X=0|Y=0|W=80|H=10|Data=[itemfield0]|Type=Code 128|Width=63.33333|Align=Centre|Item=0>\r"
     "<Text|X=63.33333|Y=0|W=63.33333|H=10|Data=[itemfield1]|Font=Helvetica|Size=10|Style=|Align=Left|Item=1>\r"
@@ -127,7 +130,8 @@ TEST_F(QuickReportTest, ColumnsSelectionsAndCaptions)
     r.selectionNumber = QStringLiteral("77");
     const QStringList l = quickReportLines(r, &problem);
     EXPECT_TRUE(l.value(0).contains(QStringLiteral("FROM locations WHERE locfield2 = 'OUT'|halvxlocations|")));
-    EXPECT_TRUE(l.value(10).contains(QStringLiteral("|W=190|H=10|Data=[locfield0]|"))) << l.value(10).toStdString();
+    EXPECT_EQ(l.value(9), QStringLiteral("<Text|X=10|Y=19.5611|W=190|H=6|Data=\"Room\"|Font=Helvetica|Size=10|Style=Bold|Align=Left>"));
+    EXPECT_TRUE(l.value(11).contains(QStringLiteral("|W=190|H=10|Data=[locfield0]|"))) << l.value(11).toStdString();
 }
 
 TEST_F(QuickReportTest, RefusalsAndTheOverwriteQuestion)

@@ -9,6 +9,7 @@
 #include "layoutwin/classicwindows.h"
 #include "layoutwin/layoutprompts.h"
 #include "prefs/passwordhash.h"
+#include "support/celltyping.h"
 #include "support/enginewindows.h"
 #include "support/testutil.h"
 #include "uitable/kinds.h"
@@ -167,6 +168,28 @@ TEST_F(ClassicWindows, PaperSetupShowsTheLayoutAndWritesItBack)
     EXPECT_EQ(readAll(shelf), before);
     EXPECT_EQ(readAll(QDir(templates).filePath(QStringLiteral("Shelf Copy"))).mid(3, 12), QByteArray("<Label=|T=1|"));
     EXPECT_EQ(layoutNames(QStringLiteral("Main")), (QStringList{"Shelf", "Shelf Copy"}));
+}
+
+// A field name typed over "Kind" and not yet ended with Return is what OK
+// writes: the button commits the open cell first.
+TEST_F(ClassicWindows, OKWritesTheFieldNameBeingTyped)
+{
+    labelsetup *w = openShelf();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    // The page chooser's Next button, twice: Size, Headings, Fields.
+    testutil::clickButton(w->single<QWidget>(QStringLiteral("nextSet")));
+    testutil::clickButton(w->single<QWidget>(QStringLiteral("nextSet")));
+    ASSERT_EQ(w->TabPanel1()->value(), 2);
+    kinds::Listbox *list = w->OnscreenFlds()->OnscreenFlds();
+    testutil::clickCell(list, 1, 0);
+    QLineEdit *editor = testutil::openCellEditor(list);
+    ASSERT_NE(editor, nullptr);
+    testutil::typeOver(editor, QStringLiteral("Lot"));
+    testutil::clickButton(w->single<QWidget>(QStringLiteral("PushButton1")));
+    const QByteArray saved = readAll(shelf);
+    EXPECT_TRUE(saved.contains("|Barcode^halvxitem~select * from items^itemfield0^|Lot^P^a~b^a|I|>"))
+        << saved.left(200).toStdString();
 }
 
 TEST_F(ClassicWindows, PaperSetupRefusesWhatWouldBreakTheFileAndAsksThePassword)
@@ -381,6 +404,31 @@ TEST_F(ClassicWindows, DecimalCommasAreWrittenWithThePoint)
     EXPECT_TRUE(saved.contains("<Label=|T=1.5|L=2|A=2|D=3|W=99.1|H=25|SELECT * FROM items|halvxitems|PW=200.2|PH=76.5|"))
         << saved.left(120).toStdString();
 
+    QLocale::setDefault(before);
+}
+
+// A stock over a thousand millimetres wide, double-clicked under a
+// decimal-comma locale: the fields show it without a group separator and
+// OK writes it with the point.
+TEST_F(ClassicWindows, AWideStockIsWrittenAsItsNumberUnderADecimalComma)
+{
+    QDir(templates).mkpath(QStringLiteral("Templates"));
+    testutil::writeFile(QDir(templates).filePath(QStringLiteral("Templates/Labels.tmp")),
+                        "Name,Across,Down,Width,Height,Top,Gap,Left\n"
+                        "Banner,1,1,1234.5,50,0,,0,,,,,,,,,,,1250.25,60\n");
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    labelsetup *w = openShelf();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    ASSERT_EQ(w->Labelsizes()->ListCount(), 1);
+    testutil::doubleClickCell(w->Labelsizes(), 0, 0);
+    EXPECT_EQ(w->field("lwidth")->text(), QStringLiteral("1234,5"));
+    EXPECT_EQ(w->field("pagew")->text(), QStringLiteral("1250,25"));
+    testutil::clickButton(w->single<QWidget>(QStringLiteral("PushButton1")));
+    const QByteArray saved = readAll(shelf);
+    EXPECT_TRUE(saved.contains("|W=1234.5|H=50|SELECT * FROM items|halvxitems|PW=1250.25|PH=60|"))
+        << saved.left(120).toStdString();
     QLocale::setDefault(before);
 }
 

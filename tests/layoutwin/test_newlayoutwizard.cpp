@@ -2,6 +2,7 @@
 // editions, the size page's stock list and preview, the print-time field
 // list, Create with its overwrite question, and the built-in database's
 // set-up saved as a personality.
+#include "app/x11driver.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
 #include "layout/templates.h"
@@ -12,6 +13,7 @@
 #include "state/dictionary.h"
 #include "state/enginestate.h"
 #include "state/runstate.h"
+#include "support/celltyping.h"
 #include "support/fakebundle.h"
 #include "support/testutil.h"
 #include "uicommon/ButtonBox.h"
@@ -413,6 +415,66 @@ TEST_F(Wizard, CreateWritesTheLayoutAndOpensItAfterAskingBeforeAnOverwrite)
     EXPECT_EQ(pl::lpath2, QDir(templates).absolutePath() + QLatin1Char('/'));
 }
 
+// A name typed into the field list and not yet ended with Return is what
+// Create writes: the button commits the open cell first.
+TEST_F(Wizard, CreateWritesTheFieldNameBeingTyped)
+{
+    LabelCreateNew1 *w = wizard();
+    toSource(w, QStringLiteral("Typed"), 4);
+    ASSERT_EQ(panel(w), 3);
+    kinds::Listbox *list = w->LabelCreateNewOnscreenFields1()->OnscreenFlds();
+    testutil::clickCell(list, 0, 0);
+    QLineEdit *editor = testutil::openCellEditor(list);
+    ASSERT_NE(editor, nullptr);
+    testutil::typeOver(editor, QStringLiteral("Batch"));
+
+    // No to the overwrite question keeps the wizard: the list shows the
+    // name, its editor closed.
+    const QString file = QDir(templates).filePath(QStringLiteral("Typed"));
+    testutil::writeFile(file, "old");
+    rec.ui.answers.push_back(ui::Answer::No);
+    testutil::clickButton(w->nextBtn());
+    ASSERT_EQ(panel(w), 3);
+    EXPECT_EQ(testutil::openCellEditor(list), nullptr);
+    EXPECT_EQ(list->Cell(0, 0), QStringLiteral("Batch"));
+
+    // Typed again, over the committed name, then Yes.
+    testutil::clickCell(list, 0, 0);
+    editor = testutil::openCellEditor(list);
+    ASSERT_NE(editor, nullptr);
+    testutil::typeOver(editor, QStringLiteral("Lot"));
+    rec.ui.answers.push_back(ui::Answer::Yes);
+    testutil::clickButton(w->nextBtn());
+    const QByteArray saved = readAll(file);
+    EXPECT_TRUE(saved.contains("|Lot^^^|")) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("Print Time Field 1"));
+    EXPECT_EQ(open.names, QStringList{QStringLiteral("Typed")});
+}
+
+// A stock over a thousand millimetres wide under a decimal-comma locale:
+// shown without a group separator, so the size check takes it back.
+TEST_F(Wizard, AWideStockPassesTheSizeCheckUnderADecimalComma)
+{
+    writeStock({stock("Banner", "1", "1", "1234.5", "50", "0", "0", "1250.25", "60")});
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    LabelCreateNew1 *w = wizard();
+    kinds::Listbox *sizes = w->LabelCreateNewSize1()->sizesLst();
+    ASSERT_EQ(sizes->ListCount(), 1);
+    testutil::clickCell(sizes, 0, 0);
+    // One label across and down: the page is the label.
+    EXPECT_EQ(field(w, "lblWidFld")->text(), QStringLiteral("1234,5"));
+    EXPECT_EQ(field(w, "pageWidFld")->text(), QStringLiteral("1234,5"));
+    toSource(w, QStringLiteral("Banner"), 4);
+    EXPECT_EQ(panel(w), 3);
+    testutil::clickButton(w->nextBtn());
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(", ").toStdString();
+    const QByteArray saved = readAll(QDir(templates).filePath(QStringLiteral("Banner")));
+    EXPECT_TRUE(saved.contains("|W=1234.5|")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("|PW=1234.5|")) << saved.toStdString();
+    QLocale::setDefault(before);
+}
+
 TEST_F(Wizard, CreateNeverReplacesAFolderAndKeepsThePage)
 {
     LabelCreateNew1 *w = wizard();
@@ -624,6 +686,38 @@ TEST_F(Wizard, SetUpPagesRefuseWhatCannotBeSaved)
     EXPECT_FALSE(LabelSetupDB::isOpen());
 }
 
+// The names check reads the name being typed: every name blanked by
+// typing, the last still in its editor, is refused; one name typed passes.
+TEST_F(Wizard, SetUpNamesCheckReadsTheNameBeingTyped)
+{
+    LabelSetupDB *db = LabelSetupDB::instance();
+    db->show();
+    QTest::keyClicks(db->DBNameFld(), QStringLiteral("Books"));
+    testutil::clickButton(db->nextBtn());
+    ASSERT_EQ(db->PagePanel1()->value(), 1);
+    kinds::Listbox *names = db->fldTbl();
+    ASSERT_GE(names->ListCount(), 2);
+    for (int r = 0; r < names->ListCount(); ++r) {
+        names->scrollToItem(names->item(r, 1));
+        testutil::clickCell(names, r, 1);
+        QLineEdit *editor = testutil::openCellEditor(names);
+        ASSERT_NE(editor, nullptr) << r;
+        testutil::typeOver(editor, QString());
+    }
+    testutil::clickButton(db->nextBtn());
+    EXPECT_EQ(db->PagePanel1()->value(), 1);
+    EXPECT_EQ(rec.ui.lastMessage(), QStringLiteral("You must have at least one visible named field."));
+    EXPECT_TRUE(db->Items.back().Right.isEmpty());
+
+    names->scrollToItem(names->item(0, 1));
+    testutil::clickCell(names, 0, 1);
+    ASSERT_NE(testutil::openCellEditor(names), nullptr);
+    testutil::typeOver(testutil::openCellEditor(names), QStringLiteral("Title"));
+    testutil::clickButton(db->nextBtn());
+    EXPECT_EQ(db->PagePanel1()->value(), 2);
+    EXPECT_EQ(db->Items.front().Right, QStringLiteral("Title"));
+}
+
 TEST_F(Wizard, ValueListEditor)
 {
     LabelSetupDB *db = LabelSetupDB::instance();
@@ -652,4 +746,100 @@ TEST_F(Wizard, ValueListEditor)
     v->doneBtn_Action();
     EXPECT_EQ(reported, (QStringList{"Red", "Red"}));
     EXPECT_TRUE(v->values().isEmpty());
+}
+
+// ---- Under an X server: a real drag, and the pages as they look -------------------
+
+namespace {
+
+class WizardX11 : public Wizard {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(apptest::onX11()) << "these cases run under an X server";
+        Wizard::SetUp();
+    }
+    // Rows of a list as the user reads them.
+    static QStringList rowsOf(const kinds::Listbox *list)
+    {
+        QStringList out;
+        for (int r = 0; r < list->ListCount(); ++r)
+            out << list->Cell(r, 0);
+        return out;
+    }
+    static void shoot(QWidget *w, const char *name)
+    {
+        QDir pages;
+        ASSERT_TRUE(apptest::showForPictures(*w, &pages));
+        QTest::qWait(200);
+        ASSERT_TRUE(w->grab().save(pages.filePath(QString::fromLatin1(name))));
+    }
+};
+
+} // namespace
+
+// Blue of Red, Green, Blue dragged with the mouse onto Red: the whole row
+// moves, and the personality written keeps every value in the new order.
+TEST_F(WizardX11, ValueListDragMovesWholeRows)
+{
+    LabelSetupDB *db = LabelSetupDB::instance();
+    apptest::showActive(*db);
+    db->setFixedSize(db->designSize());
+    QTest::keyClicks(db->DBNameFld(), QStringLiteral("Paints"));
+    testutil::clickButton(db->nextBtn());
+    testutil::clickButton(db->nextBtn());
+    ASSERT_EQ(db->PagePanel1()->value(), 2);
+    kinds::Listbox *popups = db->fldTbl1();
+    {
+        uicommon::ScopedMenuChooser choose(uicommon::chooseText(QStringLiteral("Edit Popup Values")));
+        testutil::clickCell(popups, 3, 1);
+    }
+    ValueEditControl *v = db->ValueEditControl1();
+    ASSERT_TRUE(v->isVisible());
+    for (const char *value : {"Red", "Green", "Blue"}) {
+        testutil::clickButton(v->button("addValBtn"));
+        // The field keeps the value added last: typed over.
+        testutil::typeOver(v->valTxt(), QString::fromLatin1(value));
+        QTest::keyClick(v->valTxt(), Qt::Key_Return);
+    }
+    kinds::Listbox *values = v->valsTbl();
+    ASSERT_EQ(rowsOf(values), (QStringList{"Red", "Green", "Blue"}));
+
+    auto centre = [values](int row) {
+        return values->viewport()->mapToGlobal(values->visualRect(values->model()->index(row, 0)).center());
+    };
+    const QPoint from = centre(2), to = centre(0);
+    auto n = [](int i) { return QString::number(i); };
+    apptest::xdotool({"mousemove", n(from.x()), n(from.y()), "mousedown", "1", "sleep", "0.3", "mousemove",
+                      n(from.x()), n(from.y() - 8), "sleep", "0.3", "mousemove", n(to.x()), n(to.y() + 4), "sleep",
+                      "0.3", "mousemove", n(to.x()), n(to.y()), "sleep", "0.5", "mouseup", "1"});
+    QTest::qWait(300);
+    EXPECT_EQ(rowsOf(values), (QStringList{"Blue", "Red", "Green"}));
+
+    testutil::clickButton(v->button("doneBtn"));
+    EXPECT_EQ(popups->Cell(3, 1), QStringLiteral("Blue, Red, Green, "));
+    testutil::clickButton(db->nextBtn());
+    ASSERT_EQ(db->PagePanel1()->value(), 3);
+    EXPECT_EQ(readAll(personalityFile(QStringLiteral("Paints"), QStringLiteral("DataList/datalist3"))),
+              QByteArray("Blue\rRed\rGreen\r"));
+}
+
+// The field page with a name typed and Create pressed (No to replacing
+// the file): the name stands in the list, its editor closed.
+TEST_F(WizardX11, FieldPageAfterCreateLooksRight)
+{
+    LabelCreateNew1 *w = wizard();
+    apptest::showActive(*w);
+    w->setFixedSize(w->designSize());
+    toSource(w, QStringLiteral("Typed"), 4);
+    ASSERT_EQ(panel(w), 3);
+    kinds::Listbox *list = w->LabelCreateNewOnscreenFields1()->OnscreenFlds();
+    testutil::clickCell(list, 0, 0);
+    ASSERT_NE(testutil::openCellEditor(list), nullptr);
+    testutil::typeOver(testutil::openCellEditor(list), QStringLiteral("Batch"));
+    testutil::writeFile(QDir(templates).filePath(QStringLiteral("Typed")), "old");
+    rec.ui.answers.push_back(ui::Answer::No);
+    testutil::clickButton(w->nextBtn());
+    EXPECT_EQ(list->Cell(0, 0), QStringLiteral("Batch"));
+    shoot(w, "wizard_fields_after_create.png");
 }

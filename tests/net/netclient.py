@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """A TCP peer for the server tests, printing one JSON line.
 
-  netclient.py exchange PORT HEX[,HEX...]|- [--gap S] [--source ADDR] [--host ADDR]
+  netclient.py exchange PORT HEX[,HEX...]|- [--gap S] [--source ADDR] [--host ADDR] [--half-close 1]
       connects (from ADDR when given), sends the parts (hex; "-": read from
       the standard input, for parts longer than an argument) with S seconds
-      between them, reads until the end of the stream (10 s at most) and
+      between them (then ends its sending side, as nc -N does, with
+      --half-close), reads until the end of the stream (10 s at most) and
       prints {"reply": hex, "eof": bool, "reset": bool}.
-  netclient.py hold PORT N HEX
-      holds N idle connections, then sends HEX on one more and times its
-      answer; then waits until the idle ones are closed by the server (30 s
+  netclient.py hold PORT N HEX [ASKER]
+      holds N idle connections, then sends HEX on one more (from the address
+      ASKER when given) and times its answer; then waits until the idle ones are closed by the server (30 s
       at most). Prints {"reply": hex, "answer_s": t, "held": n,
       "closed": n, "closed_s": t}.
 """
@@ -54,7 +55,7 @@ def exchange(argv):
     port = int(argv[0])
     text = sys.stdin.read().strip() if argv[1] == "-" else argv[1]
     parts = [bytes.fromhex(p) for p in text.split(",")]
-    gap, source, host = 0.0, None, "127.0.0.1"
+    gap, source, host, half = 0.0, None, "127.0.0.1", False
     i = 2
     while i < len(argv):
         if argv[i] == "--gap":
@@ -63,6 +64,8 @@ def exchange(argv):
             source = argv[i + 1]
         elif argv[i] == "--host":
             host = argv[i + 1]
+        elif argv[i] == "--half-close":
+            half = argv[i + 1] == "1"
         i += 2
     try:
         s = connect(host, port, source)
@@ -76,6 +79,8 @@ def exchange(argv):
             if n and gap:
                 time.sleep(gap)
             s.sendall(p)
+        if half:
+            s.shutdown(socket.SHUT_WR)
     except (BrokenPipeError, ConnectionResetError):
         reset = True
     except OSError as e:
@@ -86,12 +91,13 @@ def exchange(argv):
 
 def hold(argv):
     port, n, request = int(argv[0]), int(argv[1]), bytes.fromhex(argv[2])
+    asker = argv[3] if len(argv) > 3 else None
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
     idle = [connect("127.0.0.1", port) for _ in range(n)]
     time.sleep(0.5)
     start = time.time()
-    s = connect("127.0.0.1", port)
+    s = connect("127.0.0.1", port, asker)
     s.sendall(request)
     data, eof, reset = read_all(s, 5.0)
     answer = time.time() - start

@@ -8,10 +8,15 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -61,7 +66,7 @@ struct Reply {
 
 // Sends the parts (gap seconds apart) and reads the answer to the end.
 inline Reply exchange(int port, const QList<QByteArray> &parts, double gap = 0, const QString &source = {},
-                      const QString &host = QStringLiteral("127.0.0.1"))
+                      const QString &host = QStringLiteral("127.0.0.1"), bool halfClose = false)
 {
     QStringList hex;
     for (const QByteArray &p : parts)
@@ -72,6 +77,8 @@ inline Reply exchange(int port, const QList<QByteArray> &parts, double gap = 0, 
     if (!source.isEmpty())
         args << QStringLiteral("--source") << source;
     args << QStringLiteral("--host") << host;
+    if (halfClose)
+        args << QStringLiteral("--half-close") << QStringLiteral("1");
     const QJsonObject o =
         QJsonDocument::fromJson(runServed(python(), args, 60000, hex.join(QLatin1Char(',')).toLatin1()))
             .object();
@@ -103,13 +110,16 @@ struct Held {
     int closed = 0;
     qint64 rssGrowthKb = 0;
 };
-inline Held hold(int port, int n, const QByteArray &request)
+inline Held hold(int port, int n, const QByteArray &request, const QString &asker = {})
 {
     const qint64 before = rssKb();
     qint64 peak = before;
     QProcess p;
-    p.start(python(), {script(), QStringLiteral("hold"), QString::number(port), QString::number(n),
-                                        QString::fromLatin1(request.toHex())});
+    QStringList args{script(), QStringLiteral("hold"), QString::number(port), QString::number(n),
+                     QString::fromLatin1(request.toHex())};
+    if (!asker.isEmpty())
+        args << asker;
+    p.start(python(), args);
     p.waitForStarted(5000);
     QElapsedTimer t;
     t.start();
@@ -133,6 +143,86 @@ inline bool addPeerAddresses()
                                                  QString::fromLatin1(a), QStringLiteral("dev"), QStringLiteral("lo")}) != 0)
             return false;
     return true;
+}
+
+// Many peers at once (tests/net/flood.py lines): the replies by their
+// bytes, how many connections opened and how many got no end of stream.
+struct Flood {
+    int opened = 0;
+    int unanswered = 0;
+    QMap<QByteArray, int> replies;
+    int count(const QByteArray &reply) const { return replies.value(reply); }
+};
+inline Flood flood(int port, int n, const QByteArray &line, const QStringList &more = {}, int ms = 90000)
+{
+    QStringList args{testutil::env("HX_SOURCE_DIR") + QStringLiteral("/tests/net/flood.py"), QStringLiteral("lines"),
+                     QString::number(port), QString::number(n), QString::fromLatin1(line.toHex())};
+    args << more;
+    const QJsonObject o = QJsonDocument::fromJson(runServed(python(), args, ms)).object();
+    Flood f;
+    f.opened = o.value(QStringLiteral("opened")).toInt();
+    f.unanswered = o.value(QStringLiteral("unanswered")).toInt(-1);
+    const QJsonObject r = o.value(QStringLiteral("replies")).toObject();
+    for (auto it = r.begin(); it != r.end(); ++it)
+        f.replies.insert(QByteArray::fromHex(it.key().toLatin1()), it.value().toInt());
+    return f;
+}
+
+// A button in a window of its own, clicked (a real press and release
+// through the event queue) every 25 ms while the test's peers work: the
+// longest a click waited for its handler is how long the window did not
+// answer. Also the peak resident memory seen at each click.
+class ClickProbe {
+public:
+    ClickProbe()
+    {
+        m_button.setText(QStringLiteral("Probe"));
+        m_button.resize(80, 30);
+        m_button.show();
+        QObject::connect(&m_button, &QPushButton::clicked, [this] {
+            if (m_pending.isValid()) {
+                m_worst = qMax(m_worst, m_pending.elapsed());
+                m_pending.invalidate();
+            }
+            m_peakKb = qMax(m_peakKb, rssKb());
+        });
+        m_timer.setInterval(25);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { click(); });
+        m_timer.start();
+    }
+    // The longest wait so far (ms), a click still unanswered counting too.
+    qint64 worstMs() const { return qMax(m_worst, m_pending.isValid() ? m_pending.elapsed() : 0); }
+    qint64 peakKb() const { return m_peakKb; }
+    int clicks() const { return m_clicks; }
+
+private:
+    void click()
+    {
+        if (m_pending.isValid())
+            return;  // the last one is still waiting
+        m_pending.start();
+        ++m_clicks;
+        const QPointF at(10, 10);
+        QCoreApplication::postEvent(&m_button, new QMouseEvent(QEvent::MouseButtonPress, at, m_button.mapToGlobal(at),
+                                                               Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(&m_button, new QMouseEvent(QEvent::MouseButtonRelease, at, m_button.mapToGlobal(at),
+                                                               Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    }
+    QPushButton m_button;
+    QTimer m_timer;
+    QElapsedTimer m_pending;
+    qint64 m_worst = 0;
+    qint64 m_peakKb = 0;
+    int m_clicks = 0;
+};
+
+// Lets the event loop run for a while.
+inline void serveFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 } // namespace nettest

@@ -15,6 +15,8 @@
 #include "ui/uiservice.h"
 
 #include <QFile>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -244,3 +246,170 @@ TEST_P(IpShareLocalFile, QueriesFollowTheFileAtTheDatabasesPath)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, IpShareLocalFile, ::testing::Values(0), testutil::serverName);
+
+// SQL from a peer on a local file runs under the authorizer: the FTS3
+// tokenizer's pointers, virtual tables, extensions, PRAGMAs, triggers and
+// views are refused before anything runs, the ordinary reads and writes
+// still answer, and the program and its file come out whole.
+TEST_P(IpShareLocalFile, PeerSqlRunsUnderTheAuthorizer)
+{
+    // The tokenizer attack as a peer sends it: a virtual table, a pointer
+    // registered after the kept connection has gone and come back, a read.
+    const QByteArray made = ask("|create virtual table ftdemo using fts3(body)");
+    EXPECT_NE(made, "OK");
+    EXPECT_FALSE(made.isEmpty());
+    nettest::serveFor(2500);
+    const QByteArray pointer = ask("|select fts3_tokenizer('simple', x'4141414141414141')");
+    EXPECT_TRUE(pointer.contains("not authorized")) << pointer.toStdString();
+    const QByteArray address = ask("|select fts3_tokenizer('simple')");
+    EXPECT_TRUE(address.contains("not authorized")) << address.toStdString();
+    EXPECT_FALSE(ask("|select * from ftdemo where ftdemo match 'a'").contains('|'));
+
+    struct Case {
+        QString line;
+        bool allowed;
+    } cases[] = {
+        {"|select load_extension('/usr/lib/x86_64-linux-gnu/libsqlite3.so.0')", false},
+        {"|select sqlite_version()", false},
+        {"|select sqlite_compileoption_get(0)", false},
+        {"|pragma writable_schema = 1", false},
+        {"|pragma journal_mode = off", false},
+        {"|select * from pragma_database_list", false},
+        {"|create trigger t after insert on items begin delete from items; end", false},
+        {"|create view v as select * from items", false},
+        {"|create temp table t2 (x)", false},
+        {"|insert into sqlite_master values ('table', 'x', 'x', 0, 'create table x(y)')", false},
+        {"|update items set itemfield1 = upper(itemfield1) where itemfield0 = 'A002'", true},
+        {"|create table extra (x integer)", true},
+        {"|insert into extra (x) values (1)", true},
+        {"|create index extra_x on extra (x)", true},
+        {"|drop table extra", true},
+    };
+    for (const Case &c : cases) {
+        const QByteArray reply = ask(c.line);
+        if (c.allowed)
+            EXPECT_EQ(reply, "OK") << c.line.toStdString();
+        else
+            EXPECT_TRUE(reply != "OK" && !reply.isEmpty() && !reply.contains('|')) << c.line.toStdString() << ": "
+                                                                                    << reply.toStdString();
+    }
+    EXPECT_EQ(ask("|select count(*), hex('a'), lower(itemfield1), length(itemfield0) from items where itemfield1 like "
+                  "'SA%' group by itemfield1"),
+              "1|61|saw|4|\r");
+    const QString file = databaseutils::localdbpath(init::itemsbase);
+    EXPECT_EQ(testutil::sqlite3(file, "pragma integrity_check"), "ok");
+    EXPECT_EQ(testutil::sqlite3(file, "select count(*) from items"), "120");
+    EXPECT_EQ(testutil::sqlite3(file, "select count(*) from sqlite_master where name in ('ftdemo', 't', 'v', 'x')"), "0");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// Six hundred peers at once on a logical database whose file is missing:
+// each open waits and retries, letting the window run; the other lines wait
+// their turn instead of running inside it. The program stays up, the
+// window answers, and the next line is served.
+TEST_P(IpShareLocalFile, SixHundredLinesOnAMissingDatabase)
+{
+    ASSERT_FALSE(QFile::exists(databaseutils::localdbpath(init::dispbase)));
+    EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
+    const qint64 before = nettest::rssKb();
+    nettest::ClickProbe probe;
+    const nettest::Flood f = nettest::flood(2081, 600, (init::dispbase + "|select 1\r\n").toUtf8(), {"--wait", "40"});
+    EXPECT_EQ(f.opened, 600);
+    EXPECT_EQ(f.unanswered, 0);
+    // Unanswered: the database cannot be opened (the end of the stream).
+    EXPECT_EQ(f.count(""), 600);
+    EXPECT_LT(probe.worstMs(), 100);
+    EXPECT_GT(probe.clicks(), 100);
+    EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
+    nettest::serveFor(300);
+    EXPECT_LT(nettest::rssKb(), before * 12 / 10 + 2048);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// A line that comes while a long query lets the window run waits its turn
+// and is answered after it, even from a peer that has ended its sending side
+// (as nc -N does); the long query's own answer is whole.
+TEST_P(IpShareLocalFile, ALineDuringALongQueryWaitsItsTurn)
+{
+    nettest::ClickProbe probe;
+    QProcess heavy;
+    heavy.start(nettest::python(),
+                {nettest::script(), "exchange", "2081",
+                 QString::fromLatin1((init::itemsbase + "|select count(*) from items a, items b, items c, items d\r\n")
+                                         .toUtf8()
+                                         .toHex())});
+    ASSERT_TRUE(heavy.waitForStarted(5000));
+    nettest::serveFor(400);
+    const nettest::Reply light = exchange(2081, {(init::itemsbase + "|select count(*) from items\r\n").toUtf8()}, 0, {},
+                                          QStringLiteral("127.0.0.1"), true);
+    EXPECT_EQ(light.bytes, "120|\r");
+    QElapsedTimer t;
+    t.start();
+    while (heavy.state() != QProcess::NotRunning && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QByteArray out = heavy.readAllStandardOutput();
+    EXPECT_TRUE(out.contains(QByteArray("207360000|\r").toHex())) << out.toStdString();
+    EXPECT_LT(probe.worstMs(), 100);
+}
+
+// A reply is bounded: a value past the limit, more rows than a line reads
+// and more bytes than it sends are each refused with a reason, and the
+// memory they would have taken is never taken.
+TEST_P(IpShareLocalFile, RepliesAreBounded)
+{
+    EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
+    const qint64 before = nettest::rssKb();
+    nettest::ClickProbe probe;
+    const QByteArray huge = ask("|select hex(randomblob(50000000)) from items limit 10");
+    EXPECT_TRUE(huge.contains("too big")) << huge.left(200).toStdString();
+    const QString rows = "|1|20000|select x from (with recursive c(x) as (select 1 union all select x + 1 from c "
+                         "limit 20000) select x from c)";
+    EXPECT_TRUE(ask(rows).startsWith("The reply is too large")) << ask(rows).left(200).toStdString();
+    EXPECT_TRUE(ask("|select hex(randomblob(1000000)) from items").startsWith("The reply is too large"));
+    // Within the bounds, the window asked for still comes whole.
+    EXPECT_EQ(ask("|9998|10000|select x from (with recursive c(x) as (select 1 union all select x + 1 from c "
+                  "limit 20000) select x from c)"),
+              "9998|\r9999|\r10000|\r");
+    EXPECT_LT(probe.peakKb() - before, 120 * 1024);
+    EXPECT_LT(probe.worstMs(), 100);
+    nettest::serveFor(300);
+    EXPECT_LT(nettest::rssKb(), before * 12 / 10 + 2048);
+    EXPECT_EQ(testutil::sqlite3(databaseutils::localdbpath(init::itemsbase), "pragma integrity_check"), "ok");
+}
+
+// On MariaDB the statement check reads the text as the server does:
+// comments it runs, other databases, the server's own statements and
+// variables, and "--1" as minus minus one, are all refused; nothing of them
+// reaches the data.
+class IpShareMariaDb : public IpShare {};
+
+TEST_P(IpShareMariaDb, WhatTheServerWouldRunIsRefused)
+{
+    QFile::remove(QStringLiteral("/tmp/hxnet_m_out"));
+    const QStringList refused{
+        "|update items set itemfield1 = 'x' /*M! , itemfield1 = load_file('/etc/hostname') */ where itemfield0 = 'A001'",
+        "|update items set itemfield1 = 'x' /*!50000 , itemfield1 = load_file('/etc/hostname') */ where itemfield0 = 'A001'",
+        "|/*M! select 1 into outfile '/tmp/hxnet_m_out' */",
+        "|select * from mysql.user",
+        "|select user from `mysql`.`user`",
+        "|select 1 --1; delete from items",
+        "|select @@datadir",
+        "|set global max_connections = 10",
+        "|grant all on *.* to 'hxevil'@'%'",
+        "|create user hxevil identified by 'x'",
+        "|delete from information_schema.tables",
+        "|update mysql.user set host = '%'",
+    };
+    for (const QString &line : refused) {
+        const QByteArray reply = ask(line);
+        EXPECT_TRUE(reply != "OK" && !reply.isEmpty() && !reply.contains('|')) << line.toStdString() << ": "
+                                                                                << reply.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/hxnet_m_out")));
+    EXPECT_EQ(ask("|select itemfield1 from items where items.itemfield0 = 'A001'"), "Drill|\r");
+    EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
+    EXPECT_EQ(ask("|update items set itemfield1 = 'Saw 2' where items.itemfield0 = 'A002'"), "OK");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, IpShareMariaDb, ::testing::Values(1), testutil::serverName);

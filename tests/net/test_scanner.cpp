@@ -127,3 +127,55 @@ TEST_F(Scanner, ListensOnLoopbackUnlessPeersAreListed)
     EXPECT_EQ(field->text(), "PEER");
     EXPECT_EQ(exchange(6789, QByteArray("GET /?scan=LOCAL HTTP/1.1\r\n")).bytes, kOk);
 }
+
+TEST_F(Scanner, ABrowsersCrossSiteRequestTypesNothing)
+{
+    // What a page of another site makes the local browser send, and what a
+    // scanner or a typed address sends.
+    const QByteArray line = "GET /?scan=TYPED HTTP/1.1\r\nHost: 127.0.0.1:6789\r\n";
+    struct Case {
+        QByteArray headers;
+        QByteArray reply;
+        QString field;
+    } cases[] = {
+        {"Origin: http://evil.example\r\n\r\n", kNok, "before"},
+        {"Origin: null\r\n\r\n", kNok, "before"},
+        {"Referer: http://evil.example/page.html\r\n\r\n", kNok, "before"},
+        {"Referer: http://127.0.0.1:8000/page.html\r\n\r\n", kNok, "before"},
+        {"Sec-Fetch-Site: cross-site\r\nSec-Fetch-Mode: no-cors\r\n\r\n", kNok, "before"},
+        {"Sec-Fetch-Site: same-site\r\n\r\n", kNok, "before"},
+        // Headers split from the line: read before the answer.
+        {"User-Agent: x\r\nSec-Fetch-Site: cross-site\r\n\r\n", kNok, "before"},
+        {"Sec-Fetch-Site: none\r\n\r\n", kOk, "TYPED"},
+        {"Referer: http://127.0.0.1:6789/\r\n\r\n", kOk, "TYPED"},
+        {"\r\n", kOk, "TYPED"},
+    };
+    for (const Case &c : cases) {
+        field->setText(QStringLiteral("before"));
+        const nettest::Reply r = exchange(6789, {line, c.headers}, 0.1);
+        EXPECT_EQ(r.bytes.toHex(), c.reply.toHex()) << c.headers.toStdString();
+        EXPECT_EQ(field->text(), c.field) << c.headers.toStdString();
+    }
+}
+
+TEST_F(Scanner, PeersInTheirIpv6FormAndLoopbackPeers)
+{
+    if (!nettest::addPeerAddresses())
+        HX_MISSING("cannot add the peers' addresses (ip addr, the test run's network namespace)");
+    // Only this machine listed: still only the loopback addresses.
+    init::prefsdictionary.setValue(QStringLiteral("scannerpeers"), QStringLiteral("127.0.0.1"));
+    restart();
+    QStringList where;
+    for (const QHostAddress &a : App::sServer->addresses())
+        where << a.toString();
+    where.sort();
+    EXPECT_EQ(where, (QStringList{"127.0.0.1", "::1"}));
+    EXPECT_TRUE(exchange(6789, {"GET /?scan=NO HTTP/1.1\r\n"}, 0, "10.77.0.1", "10.77.0.1").bytes.isEmpty());
+    // An IPv4 peer written in its IPv6 form is that peer.
+    init::prefsdictionary.setValue(QStringLiteral("scannerpeers"), QStringLiteral("::ffff:10.77.0.1"));
+    restart();
+    EXPECT_EQ(exchange(6789, {"GET /?scan=MAPPED HTTP/1.1\r\n"}, 0, "10.77.0.1", "10.77.0.1").bytes, kOk);
+    EXPECT_EQ(field->text(), "MAPPED");
+    EXPECT_TRUE(exchange(6789, {"GET /?scan=NO HTTP/1.1\r\n"}, 0, "10.77.0.2", "10.77.0.1").bytes.isEmpty());
+    EXPECT_EQ(field->text(), "MAPPED");
+}

@@ -12,6 +12,8 @@
 #include "settings/settingswindow.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 
 using nettest::exchange;
@@ -255,4 +257,101 @@ TEST_F(WebShare, BadRequestsGetAClearAnswerOrAClose)
     EXPECT_TRUE(slow.bytes.isEmpty());
     EXPECT_TRUE(slow.eof || slow.reset);
     net::webShare().RequestTime = 30000;
+}
+
+// Ten "Add Item" forms posted at once by curl: each is served whole in its
+// turn, every one lands and every client gets its page, while the window
+// keeps answering; the file comes out whole.
+TEST_F(WebShare, ConcurrentFormsAllLand)
+{
+    const QString count = sql(init::itemsbase, "select count(*) from items");
+    nettest::ClickProbe probe;
+    QList<QProcess *> clients;
+    for (int i = 1; i <= 10; ++i) {
+        auto *p = new QProcess;
+        p->start(QStringLiteral("curl"),
+                 {QStringLiteral("-s"), QStringLiteral("-m60"), QStringLiteral("-H"),
+                  QStringLiteral("Origin: http://127.0.0.1:2080"), QStringLiteral("-H"),
+                  QStringLiteral("Referer: http://127.0.0.1:2080/Newitem.html"), QStringLiteral("--data"),
+                  QStringLiteral("action=insert&itemid=R%1&send=x").arg(i), QStringLiteral("http://127.0.0.1:2080/Newitem.html")});
+        clients << p;
+    }
+    QElapsedTimer t;
+    t.start();
+    const auto running = [&clients] {
+        for (QProcess *p : clients)
+            if (p->state() != QProcess::NotRunning)
+                return true;
+        return false;
+    };
+    while (running() && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    int added = 0;
+    for (QProcess *p : clients) {
+        p->waitForFinished(1000);
+        if (p->readAllStandardOutput().contains("<p>Last Item Added<BR><BR></p>"))
+            ++added;
+        delete p;
+    }
+    EXPECT_EQ(added, 10);
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_LT(probe.worstMs(), 100);
+    EXPECT_EQ(sql(init::itemsbase, "select count(*) from items where itemfield0 like 'R%'"), "10");
+    EXPECT_EQ(sql(init::itemsbase, "select count(*) from items"), QString::number(count.toInt() + 10));
+    EXPECT_EQ(sql(init::itemsbase, "pragma integrity_check"), "ok");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// An id the form cannot store as the scanner would type it (a control
+// character, a line end, bad UTF-8, longer than the column) is refused on
+// the page and nothing is added.
+TEST_F(WebShare, TheInsertFormRefusesIdsThatCannotBeStored)
+{
+    const QString count = sql(init::itemsbase, "select count(*) from items");
+    struct Case {
+        QByteArray id;
+        QByteArray message;
+    } cases[] = {
+        {"A%00B", "The id holds characters that cannot be stored"},
+        {"A%0D%0AB", "The id holds characters that cannot be stored"},
+        {"A%FFB", "The id holds characters that cannot be stored"},
+        {QByteArray(60000, 'X'), "The id is longer than 50 characters"},
+    };
+    for (const Case &c : cases) {
+        const QByteArray body = "action=insert&itemid=" + c.id + "&send=Add";
+        const QByteArray page = post(body, "Host: 127.0.0.1:2080\r\nOrigin: http://127.0.0.1:2080\r\n"
+                                           "Referer: http://127.0.0.1:2080/Newitem.html\r\n").bytes;
+        EXPECT_TRUE(page.contains("<p>" + c.message + "<BR><BR></p>")) << c.id.left(20).toStdString() << "\n"
+                                                                        << page.left(300).toStdString();
+    }
+    EXPECT_EQ(sql(init::itemsbase, "select count(*) from items"), count);
+}
+
+// Pages of 4 MB asked for by many connections that read nothing: the
+// replies waiting for their readers are bounded together, those past the
+// bound answered "503 Service Unavailable", and the memory comes back.
+TEST_F(WebShare, BigPagesToManySlowReadersAreBounded)
+{
+    QTemporaryDir pages;
+    QFile big(pages.filePath("big.html"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(4 * 1024 * 1024 - 16, 'x'));
+    big.close();
+    net::WebShareServer::setPagesFolder(pages.path());
+    EXPECT_TRUE(get("/nothere.html").startsWith("HTTP/1.1 404"));
+    const qint64 before = nettest::rssKb();
+    nettest::ClickProbe probe;
+    const QByteArray request = "GET /big.html HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n\r\n";
+    const QByteArray out = nettest::runServed(
+        nettest::python(), {testutil::env("HX_SOURCE_DIR") + "/tests/net/flood.py", "stall", "2080", "200",
+                            QString::fromLatin1(request.toHex()), "4"});
+    EXPECT_TRUE(out.contains("\"opened\": 200")) << out.toStdString();
+    EXPECT_LT(probe.peakKb() - before, 150 * 1024);
+    EXPECT_LT(probe.worstMs(), 100);
+    nettest::serveFor(500);
+    EXPECT_LT(nettest::rssKb(), before * 12 / 10 + 4096);
+    // A reader that reads gets the page whole.
+    const QByteArray whole = get("/big.html");
+    EXPECT_TRUE(whole.startsWith("HTTP/1.1 200")) << whole.left(100).toStdString();
+    EXPECT_TRUE(whole.endsWith(QByteArray(4 * 1024 * 1024 - 16, 'x')));
 }

@@ -249,6 +249,42 @@ TEST_P(PickerTest, ItemListShowsTheItemListLayoutsColumns)
     EXPECT_TRUE(messages().first().contains("\"Item List\"")) << messages().first().toStdString();
 }
 
+// A related column of "Item List" runs that layout's own relationship for
+// each listed item (the layout the main window has open has none): the
+// items found by a typed search show their holders' names, read from the
+// users through the item's own field.
+TEST_P(PickerTest, ARelatedColumnShowsEachItemsHolderFromItsRelationship)
+{
+    const QString itemList = QStringLiteral(
+        "<Label|T=10|L=10|A=1|D=40|W=190|H=6|select * from items|halvxitems|PW=210|PH=297|False|>\r<Vers=0>\r"
+        "<Title=Item List>\r"
+        "<Relationship|holder|SELECT * FROM users WHERE userfield0 = '%<<main.itemfield12>'|halvxusers|B|>\r"
+        "<OSF|>\r<Headings=List of Items|Asset Number|Holder|>\r<Header=0>\r</Header>\r<Body=6>\r"
+        "<Text|X=0|Y=0|W=30|H=6|Data=[itemfield0]|Font=Arial|Size=10|Style=|Align=Left|>\r"
+        "<Text|X=30|Y=0|W=50|H=6|Data=<holder.userfield3>|Font=Arial|Size=10|Style=|Align=Left|>\r</Body>\r");
+    ASSERT_TRUE(testutil::writeFile(itemListPath(), itemList.toUtf8()));
+    parselabels::document().source.relationships = QStringList(28);
+    addItem("H1", "OUT", "1", "U1", "Hammer 1");
+    addItem("H2", "OUT", "1", "U2", "Hammer 2");
+    addItem("H3", "IN", "1", "", "Hammer 3");
+    addItem("S1", "IN", "1", "U1", "Saw");
+    addUser("U1", "Ada", "Lovelace");
+    addUser("U2", "Fergus", "O'Brien");
+    ListWindow *p = open("halvxitem");
+    search(p, "Hammer");
+    mainwin::LB_DataOnDemand *l = p->ListBox1();
+    ASSERT_EQ(l->ListCountDOD(), 3);
+    ASSERT_EQ(l->horizontalHeaderItem(1)->text(), "Holder");
+    // Shown, the list asks for the rows on screen.
+    p->grab();
+    QStringList cells;
+    for (int r = 0; r < 3; ++r)
+        cells << l->Cell(r, 0) + "=" + l->Cell(r, 1);
+    cells.sort();
+    EXPECT_EQ(cells, (QStringList{"H1=Lovelace", "H2=O'Brien", "H3="}));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
 // An item search becomes the record lists' search with its values bound:
 // the typed text is nowhere in the statement, and the statement run again
 // with its values finds the same rows.

@@ -10,6 +10,7 @@
 #include "support/testutil.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <utility>
 
@@ -43,6 +44,33 @@ public:
             du::dbclose(db);
         } else {
             failed = QStringLiteral("cannot open the items database");
+        }
+        AppState::setSupportLoc(before);
+        return failed;
+    }
+    // Rows stored into a table of one of the folder's databases (made with
+    // its tables when missing): the columns named, one value list a row; an
+    // empty text when they are in, else what failed.
+    QString store(const QString &base, const QString &table, const QStringList &columns, const QList<QVariantList> &rows)
+    {
+        namespace du = databaseutils;
+        const QString before = AppState::supportLoc();
+        AppState::setSupportLoc(folder());
+        datastore::server = 0;
+        datastore::datalocation.clear();
+        QString failed;
+        if (!QFileInfo::exists(QDir(folder()).filePath(base + QStringLiteral(".hdb")))) {
+            du::createnewdb(base);
+            du::dbcreatetablesB(base, table);
+        }
+        if (const du::DbHandle db = du::dbopen(base)) {
+            const QString marks = QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','));
+            for (const QVariantList &row : rows)
+                if (!du::datasqlexecute(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(QLatin1Char(',')), marks), row))
+                    failed = QStringLiteral("cannot store a row into ") + table;
+            du::dbclose(db);
+        } else {
+            failed = QStringLiteral("cannot open the database ") + base;
         }
         AppState::setSupportLoc(before);
         return failed;

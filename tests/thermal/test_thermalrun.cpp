@@ -334,3 +334,45 @@ TEST_F(ThermalRun, ThePrintRunToolSendsAThreeRowLayoutToTheRawQueue)
         EXPECT_EQ(decodeLabels(job), (QStringList{"TR-0001", "TR-0002", "TR-0003"})) << native;
     }
 }
+
+// A sheet layout of three labels across and seven down (63.5 × 38.1 mm on
+// A4 from 7.2, 15.1 mm) printed to a thermal printer: its roll holds three
+// labels across, so each picture is one row of them, 190.5 mm wide, and
+// each label of a row is the next record from left to right; the last row
+// holds what is left. The sheet's margins and its other rows do not reach
+// the picture.
+TEST_F(ThermalRun, ASheetLayoutPrintsRowsOfLabelsAcrossTheRoll)
+{
+    const QString data = support.file(QStringLiteral("ids.csv"));
+    ASSERT_TRUE(testutil::writeFile(data, "SH-0001\r\nSH-0002\r\nSH-0003\r\nSH-0004\r\n"));
+    const QString layout = support.file(QStringLiteral("Sheet21"));
+    ASSERT_TRUE(testutil::writeFile(
+        layout, "<Label|T=15.1|L=7.2|A=3|D=7|W=63.5|H=38.1||~|PW=210|PH=297|False|>\r<Vers=0>\r<Title=Sheet21>\r"
+                "<Header=0>\r</Header>\r"
+                "<Barcode|X=4|Y=4|W=80|H=20|Data=~CSV Column Item 1~|Type=Code 128|Width=55|Align=Left|Item=100|"
+                "Humans=1|>\r<Footer=0>\r</Footer>\r"));
+    QByteArray err;
+    ASSERT_EQ(testutil::run(QStringLiteral(HX_PRINTRUN),
+                            {QStringLiteral("--layout"), layout, QStringLiteral("--data"), data, QStringLiteral("--thermal"),
+                             QStringLiteral("hxwin")},
+                            nullptr, &err),
+              0)
+        << err.toStdString();
+    const QByteArray job = queue.nextJob();
+    const QList<Download> rows = downloads(job);
+    ASSERT_EQ(rows.size(), 2) << job.left(600).toStdString();
+    QStringList labels;
+    for (int r = 0; r < rows.size(); ++r) {
+        QString why;
+        const QImage picture = graphicPicture(rows[r], &why);
+        ASSERT_FALSE(picture.isNull()) << why.toStdString();
+        EXPECT_EQ(picture.size(), QSize(1528, 304)); // 190.5 mm to whole bytes, 38.1 mm
+        // Each label's third of the row read alone.
+        for (int c = 0; c < 3; ++c) {
+            const QString png = support.file(QStringLiteral("row%1-label%2.png").arg(r).arg(c));
+            ASSERT_TRUE(picture.copy(QRect(c * 508, 0, 508, picture.height())).save(png));
+            labels << QString::fromUtf8(zbarimg(png));
+        }
+    }
+    EXPECT_EQ(labels, (QStringList{"SH-0001", "SH-0002", "SH-0003", "SH-0004", "", ""}));
+}

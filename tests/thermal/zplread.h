@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QFileInfo>
+#include <QImage>
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
@@ -87,6 +88,26 @@ inline QList<Download> downloads(const QByteArray &job)
         out.append({job.mid(m.capturedEnd(), end - m.capturedEnd()), m.captured(2).toInt(), m.captured(1).toInt()});
     }
     return out;
+}
+
+// A graphic download as the picture the printer prints: its dots, a dark
+// dot black; a null picture, with why, when it does not decode.
+inline QImage graphicPicture(const Download &d, QString *why)
+{
+    Rows rows;
+    if (!decodeZpl(d.data, d.bpr, &rows, why))
+        return {};
+    if (rows.size() * d.bpr != d.total) {
+        *why = QStringLiteral("%1 rows of %2 bytes for a total of %3").arg(rows.size()).arg(d.bpr).arg(d.total);
+        return {};
+    }
+    QImage picture(d.bpr * 8, int(rows.size()), QImage::Format_Grayscale8);
+    for (int y = 0; y < picture.height(); ++y) {
+        uchar *line = picture.scanLine(y);
+        for (int x = 0; x < picture.width(); ++x)
+            line[x] = (uchar(rows[y].at(x / 8)) >> (7 - x % 8)) & 1 ? 0 : 255;
+    }
+    return picture;
 }
 
 // Every graphic download of the job as plain hexadecimal: the renderer reads

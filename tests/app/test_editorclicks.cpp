@@ -1,0 +1,331 @@
+// The label editor clicked as a user clicks it, wired as start-up wires it:
+// a press in Preview selects nothing but a quoted literal (which goes to the
+// in-place text page), so the Edit menu changes nothing there, and it keeps
+// the print-time field list in the inspector; edit mode entered by any menu
+// shows the no-selection view; the Arrange tab's turn follows the element
+// and a clicked turn is marked and written; a value typed into the
+// print-time list reaches the list and the preview at each key; "Set List"
+// makes the listed layout the kind's list layout.
+#include "appfixture.h"
+#include "x11driver.h"
+
+#include "app/labelcanvas.h"
+#include "app/layoutcommands.h"
+#include "app/menucommands.h"
+#include "layout/editing.h"
+#include "layout/loader.h"
+#include "layoutwin/newlayoutwizard.h"
+#include "state/wordforms.h"
+#include "mainwindow/kinds.h"
+#include "sidebar/editmodecontainer.h"
+#include "sidebar/panels.h"
+#include "sidebar/printtimelist.h"
+#include "sidebar/segments.h"
+#include "sidebar/sidebarcontainer.h"
+#include "support/celltyping.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/GridDisplayListbox.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+#include <QTextEdit>
+
+using namespace apptest;
+namespace pl = parselabels;
+
+namespace {
+
+// A 100 by 50 label with a print-time field "Lot" (7 proposed): a blue
+// block, a quoted literal, and an item field turned to 270 degrees.
+const QByteArray kShelf = "<Label|T=0|L=0|A=1|D=1|W=100|H=50||halvxitems|PW=100|PH=50|Lot^^^7|>\r<Title=Shelf>\r"
+                          "<Header>\r</Header>\r#Layout descriptions start\r#Layout items come after this line\r"
+                          "<Rectangle|X=2|Y=2|W=20|H=10|WW=1|Fill=0,0,255||>\r#Next Item\r"
+                          "<Text|X=30|Y=2|W=30|H=10|Data=\"Fragile\"|Font=Arial|Size=12|Style=Plain|Align=Left|>\r"
+                          "#Next Item\r"
+                          "<Text=270|X=70|Y=2|W=20|H=10|Data=[itemfield0]|Font=Arial|Size=12|Style=Plain|Align=Left|>\r"
+                          "#Next Item\r<Footer=0>\r</Footer>\r";
+constexpr double kPointsPerMm = 72.0 / 25.4;
+
+class EditorClicks : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        templates = support(QStringLiteral("LabelTemplates"));
+        ASSERT_TRUE(QDir().mkpath(templates));
+        ASSERT_TRUE(testutil::writeFile(path("Shelf"), kShelf));
+        app::installMenuCommands();
+        runOpenEvent();
+        ASSERT_TRUE(quitCodes.isEmpty());
+        w().TabPanel1()->setValue(2);
+        pl::lpath2 = templates + QLatin1Char('/');
+        canvas = dynamic_cast<app::LabelCanvas *>(w().canvas6());
+        ASSERT_NE(canvas, nullptr);
+        canvas->resize(646, 496);
+        ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf")));
+        ASSERT_FALSE(pl::editor().editmode);
+        rec.ui.clear();
+    }
+    void TearDown() override
+    {
+        if (pl::editor().editmode) {
+            rec.ui.answers = {ui::Answer::No};
+            app::runLayoutOption(QStringLiteral("Save Layout"));
+        }
+        pl::editor().editmode = false;
+        wiring::uninstallAll();
+        AppTest::TearDown();
+    }
+    static mainwin::main &w() { return mainwin::instance(); }
+    QString path(const char *name) const { return templates + QLatin1Char('/') + QLatin1String(name); }
+    static sidebar::SidebarContainer *shell()
+    {
+        return qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
+    }
+    // The canvas pixel that shows a point of the label (mm from its corner).
+    QPoint pixel(double x, double y) const
+    {
+        const double s = app::editorScale();
+        return {int(x * kPointsPerMm * s) - canvas->offsetX(), int(y * kPointsPerMm * s) - canvas->offsetY()};
+    }
+    void click(double x, double y) { QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, pixel(x, y)); }
+    static QByteArray readAll(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    }
+
+    QString templates;
+    app::LabelCanvas *canvas = nullptr;
+};
+
+} // namespace
+
+// Preview: the block pressed, then every element command of the Edit menu;
+// the layout in memory and on disk stays as it was, and the inspector keeps
+// the print-time fields. The literal pressed shows its text in place.
+TEST_F(EditorClicks, PreviewSelectsNothingAndTheEditMenuChangesNothing)
+{
+    // An element on the clipboard, copied in edit mode, for Paste to offer.
+    app::runLayoutOption(QStringLiteral("Edit Layout"));
+    ASSERT_TRUE(pl::editor().editmode);
+    click(10, 6);
+    ASSERT_EQ(pl::selectedLine(), 3);
+    w().menuItem(QStringLiteral("EditCopy"))->trigger();
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied && copied->hasFormat(pl::kElementMime));
+    rec.ui.answers = {ui::Answer::No};
+    app::runLayoutOption(QStringLiteral("Save Layout"));
+    ASSERT_FALSE(pl::editor().editmode);
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf")));
+
+    ASSERT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
+    const QStringList before = pl::document().items();
+    click(10, 6);
+    EXPECT_EQ(pl::selectedLine(), -1);
+    EXPECT_EQ(w().PagePanel3()->value(), 0);
+    EXPECT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
+    for (const char *command : {"EditCopy", "EditCut", "EditPaste", "bringtofront", "sendtoback"}) {
+        canvas->setFocus();
+        w().menuItem(QLatin1String(command))->trigger();
+        EXPECT_EQ(pl::document().items(), before) << command;
+    }
+    EXPECT_EQ(readAll(path("Shelf")), kShelf);
+
+    // A press on empty label, and one on the item field: the same.
+    click(50, 40);
+    EXPECT_EQ(pl::selectedLine(), -1);
+    EXPECT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
+    click(75, 8);
+    EXPECT_EQ(pl::selectedLine(), -1);
+    EXPECT_EQ(w().PagePanel3()->value(), 0);
+
+    // The literal: its text without the quotes on the in-place text page.
+    click(40, 6);
+    EXPECT_EQ(w().PagePanel3()->value(), 3);
+    EXPECT_EQ(w().lblFldDat1()->toPlainText(), QStringLiteral("Fragile"));
+    EXPECT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
+}
+
+// Edit mode entered by Edit > Edit Layout, by Layout Options > Edit Layout
+// and by the new-layout wizard's Create: each time the inspector leaves the
+// print-time fields for the no-selection view.
+TEST_F(EditorClicks, EditModeByAnyMenuShowsTheNoSelectionView)
+{
+    const struct {
+        const char *route;
+        std::function<void()> enter;
+    } routes[] = {
+        {"Edit > Edit Layout", [] { w().menuItem(QStringLiteral("edititem"))->trigger(); }},
+        {"Layout Options > Edit Layout", [] { app::runLayoutOption(QStringLiteral("Edit Layout")); }},
+        {"the wizard's Create", [] { layoutwin::newlayoutopen()->openInEditMode(QStringLiteral("Shelf")); }},
+    };
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.route);
+        ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf")));
+        ASSERT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
+        r.enter();
+        ASSERT_TRUE(pl::editor().editmode);
+        EXPECT_EQ(shell()->page(), sidebar::SidebarContainer::NoSelectionPage);
+        EXPECT_EQ(w().PagePanel3()->value(), 2);
+        EXPECT_EQ(w().editPrevTabs()->selectedCell(), 0);
+        rec.ui.answers = {ui::Answer::No};
+        app::runLayoutOption(QStringLiteral("Save Layout"));
+        ASSERT_FALSE(pl::editor().editmode);
+    }
+}
+
+// Edit mode: the element turned to 270 pressed shows "270" on the Arrange
+// tab; a click on "180" marks it and turns the element; the block pressed
+// shows "0".
+TEST_F(EditorClicks, TheArrangeTabsTurnFollowsTheElement)
+{
+    app::runLayoutOption(QStringLiteral("Edit Layout"));
+    ASSERT_TRUE(pl::editor().editmode);
+    auto *panels = shell()->findChild<sidebar::EditModeSidebarContainer *>();
+    ASSERT_NE(panels, nullptr);
+    auto *transform = panels->findChild<sidebar::TransformSidebarContainer *>();
+    ASSERT_NE(transform, nullptr);
+    auto *turns = transform->findChild<sidebar::Segments *>(QStringLiteral("RotationSeg"));
+    ASSERT_NE(turns, nullptr);
+    auto marked = [turns] {
+        QList<int> on;
+        for (int i = 0; i < turns->count(); ++i)
+            if (turns->isOn(i))
+                on << i;
+        return on;
+    };
+    auto clickTurn = [turns](int segment) {
+        const int w = turns->width() / turns->count();
+        QTest::mouseClick(turns, Qt::LeftButton, Qt::NoModifier, QPoint(segment * w + w / 2, turns->height() / 2));
+    };
+    const int turned = 7; // the 270 text's line
+
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
+    ASSERT_EQ(pl::selectedLine(), turned);
+    EXPECT_EQ(shell()->page(), sidebar::SidebarContainer::ElementPage);
+    EXPECT_EQ(marked(), QList<int>{3});
+    EXPECT_EQ(transform->ItemRotation(), 3);
+
+    clickTurn(2);
+    EXPECT_TRUE(pl::document().item(turned).startsWith(QLatin1String("<Text=180|"))) << pl::document().item(turned).toStdString();
+    EXPECT_EQ(marked(), QList<int>{2});
+    clickTurn(2); // its own turn: nothing
+    EXPECT_TRUE(pl::document().item(turned).startsWith(QLatin1String("<Text=180|")));
+    clickTurn(0);
+    EXPECT_TRUE(pl::document().item(turned).startsWith(QLatin1String("<Text=0|")));
+    EXPECT_EQ(marked(), QList<int>{0});
+    clickTurn(2);
+    EXPECT_TRUE(pl::document().item(turned).startsWith(QLatin1String("<Text=180|")));
+
+    // The block, never turned: "0", and "90" turns it.
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(10, 6));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(10, 6));
+    ASSERT_EQ(pl::selectedLine(), 3);
+    EXPECT_EQ(marked(), QList<int>{0});
+    // Back to the turned text: its 180 shows again.
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
+    ASSERT_EQ(pl::selectedLine(), turned);
+    EXPECT_EQ(marked(), QList<int>{2});
+}
+
+// A value typed into the print-time list is the list's value, and the
+// preview is asked to redraw, at each key, before the editor closes.
+TEST_F(EditorClicks, APrintTimeValueRedrawsThePreviewAtEachKey)
+{
+    auto *list = shell()->findChild<sidebar::PrintTimeList *>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Cell(0, 0), QStringLiteral("Lot"));
+    ASSERT_EQ(list->Cell(0, 1), QStringLiteral("7"));
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++count;
+            return false;
+        }
+    } paints;
+    canvas->installEventFilter(&paints);
+    testutil::clickCell(list, 0, 1);
+    QLineEdit *editor = testutil::openCellEditor(list);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_End);
+    QString typed = QStringLiteral("7");
+    for (const char key : {'A', 'B'}) {
+        QCoreApplication::processEvents();
+        paints.count = 0;
+        QTest::keyClicks(editor, QString(QLatin1Char(key)));
+        typed += QLatin1Char(key);
+        EXPECT_EQ(pl::document().printFields.customFldLst.value(0).value(1), typed);
+        QTest::qWait(50);
+        EXPECT_GE(paints.count, 1) << key;
+    }
+    // The caret stays where the typing is.
+    QTest::keyClick(editor, Qt::Key_Home);
+    QTest::keyClicks(editor, QStringLiteral("X"));
+    EXPECT_EQ(editor->text(), QStringLiteral("X7AB"));
+    EXPECT_EQ(pl::document().printFields.customFldLst.value(0).value(1), QStringLiteral("X7AB"));
+    canvas->removeEventFilter(&paints);
+}
+
+// The layout shown, "Set Default Item List", "Set List": the layout
+// becomes the item list layout, byte for byte.
+TEST_F(EditorClicks, SetListMakesTheShownLayoutTheItemList)
+{
+    const QString word = wordforms::titleCase(init::data1title);
+    app::menuparts()->dopreferences(QStringLiteral("Set Default ") + word + QStringLiteral(" List"));
+    ButtonBox *set = w().Box4(7);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    ASSERT_TRUE(set->isVisibleTo(w().TabPanel1()));
+    EXPECT_EQ(set->text(), QStringLiteral("Set ") + word + QStringLiteral(" List"));
+    const QString list = path("Item List");
+    const QByteArray old = readAll(list);
+    ASSERT_NE(old, kShelf);
+    testutil::clickButton(set);
+    EXPECT_EQ(readAll(list), kShelf);
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+}
+
+// ---- On screen ----------------------------------------------------------------------
+
+class EditorClicksX11 : public EditorClicks {};
+
+// The Arrange tab after "180" was clicked for the element turned to 270.
+TEST_F(EditorClicksX11, TheArrangeTabAfterATurn)
+{
+    ASSERT_TRUE(onX11()) << "this case runs under an X server";
+    showActive(w());
+    app::runLayoutOption(QStringLiteral("Edit Layout"));
+    ASSERT_TRUE(pl::editor().editmode);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
+    ASSERT_EQ(pl::selectedLine(), 7);
+    auto *panels = shell()->findChild<sidebar::EditModeSidebarContainer *>();
+    ASSERT_NE(panels, nullptr);
+    GridDisplayListbox *tabs = panels->findChild<GridDisplayListbox *>(QStringLiteral("formatTabs"));
+    ASSERT_NE(tabs, nullptr);
+    // The "Arrange" tab, clicked.
+    const QPoint arrange = tabs->viewport()->mapFrom(tabs, tabs->cellRect(0, 2).center());
+    QTest::mouseClick(tabs->viewport(), Qt::LeftButton, Qt::NoModifier, arrange);
+    auto *turns = panels->findChild<sidebar::Segments *>(QStringLiteral("RotationSeg"));
+    ASSERT_NE(turns, nullptr);
+    ASSERT_TRUE(turns->isVisible());
+    const int sw = turns->width() / turns->count();
+    QTest::mouseClick(turns, Qt::LeftButton, Qt::NoModifier, QPoint(2 * sw + sw / 2, turns->height() / 2));
+    EXPECT_TRUE(pl::document().item(7).startsWith(QLatin1String("<Text=180|")));
+    QTest::qWait(200);
+    QDir pages(QDir(testutil::env("HX_BINARY_DIR")).filePath(QStringLiteral("pages")));
+    QDir().mkpath(pages.path());
+    ASSERT_TRUE(shell()->grab().save(pages.filePath(QStringLiteral("inspector_arrange_after_turn.png"))));
+    ASSERT_TRUE(w().grab().save(pages.filePath(QStringLiteral("editor_after_turn.png"))));
+}

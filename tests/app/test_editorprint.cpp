@@ -1,0 +1,426 @@
+// The label editor page's "Print" as start-up wires it, onto the private
+// scheduler's captured raw queue "hxraw": from Design it saves and leaves
+// edit mode first, so the page holds what Preview shows (the records' data,
+// none of the editor's selection marks); the page size picks the printer.
+#include "wiredpages.h"
+
+#include "app/labelcanvas.h"
+#include "layout/loader.h"
+#include "layout/templates.h"
+#include "layoutwin/recordprintsel.h"
+#include "mainwindow/lb_dataondemand.h"
+#include "print/printrun.h"
+#include "mainwindow/kinds.h"
+#include "support/cupsjobs.h"
+#include "support/heldkeys.h"
+#include "support/listlayout.h"
+#include "thermalwin/thermalwin.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/GridDisplayListbox.h"
+#include "uicommon/LimitedField.h"
+#include "uicommon/uicommon.h"
+#include "uitable/kinds.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace apptest;
+namespace pl = parselabels;
+
+namespace {
+
+// One 80 x 30 mm label per item down an A4 sheet: the item's name, and a
+// green block beside it.
+QByteArray sheet(int pw, int ph)
+{
+    return QStringLiteral("<Label|T=10|L=10|A=1|D=4|W=80|H=30|SELECT * FROM items ORDER BY itemfield0|halvxitems|"
+                          "PW=%1|PH=%2|False|>\r<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
+                          "<Text|X=2|Y=2|W=50|H=8|Data=[itemfield1]|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                          "<Rectangle|X=55|Y=5|W=20|H=20|WW=1|Fill=0,160,0||>\r<Footer=0>\r</Footer>\r")
+        .arg(pw)
+        .arg(ph)
+        .toUtf8();
+}
+
+class EditorPrint : public WiredPages {
+protected:
+    void prepare() override
+    {
+        if (!queue.open("hxraw"))
+            HX_MISSING("the private cupsd with its raw queue hxraw");
+        setPref("defaultprinter", "hxraw");
+        setPref("hideprintdialog", true);
+        for (const char *id : {"B", "C", "D"})
+            addItem(id);
+        w().TabPanel1()->setValue(2);
+        canvas = dynamic_cast<app::LabelCanvas *>(w().canvas6());
+        ASSERT_NE(canvas, nullptr);
+        canvas->resize(646, 496);
+    }
+    void TearDown() override
+    {
+        pl::editor().editmode = false;
+        if (thermalwin::ThermalWin::exists())
+            thermalwin::ThermalWin::instance().close();
+        WiredPages::TearDown();
+    }
+    QString openLayout(const QByteArray &text)
+    {
+        const QString path = QDir(datastore::GetLabelTemplatesFolder()).filePath("Shelf Tags");
+        EXPECT_TRUE(testutil::writeTemplate(QString(), "Shelf Tags", text));
+        datastore::gsearch.clear();
+        pl::SetLabelLayoutName(nullptr, path);
+        pl::loadtemplate(path, false);
+        return path;
+    }
+    // The page's "Print" clicked, every record chosen when the records are
+    // asked for.
+    void clickPrint()
+    {
+        QTimer chooser;
+        chosen.clear();
+        QObject::connect(&chooser, &QTimer::timeout, [this] {
+            if (auto *sel = qobject_cast<recordPrintSel *>(QApplication::activeModalWidget())) {
+                // What the window shows: each column's heading over the
+                // first row's value.
+                const QAbstractItemModel *shown = sel->recordsTbl()->model();
+                for (int c = 0; c < shown->columnCount(); ++c)
+                    chosen << shown->headerData(c, Qt::Horizontal).toString() + "=" +
+                                  shown->index(0, c).data().toString();
+                sel->recordsTbl()->selectAll();
+                Q_EMIT sel->printBtn()->Action();
+            }
+        });
+        chooser.start(50);
+        QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
+        chooser.stop();
+    }
+
+    // A PDF job's text holds the three items' names; its first page as a
+    // picture at 203 dpi.
+    QImage pageOf(const QByteArray &job, const char *name)
+    {
+        if (!job.startsWith("%PDF")) {
+            ADD_FAILURE() << "not a PDF job: " << job.left(40).toStdString();
+            return {};
+        }
+        const QString pdf = dir.filePath(QLatin1String(name) + ".pdf");
+        EXPECT_TRUE(testutil::writeFile(pdf, job));
+        QByteArray text;
+        EXPECT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+        for (const char *item : {"Name of B", "Name of C", "Name of D"})
+            EXPECT_TRUE(text.contains(item)) << item << " in the " << name << " print: " << text.toStdString();
+        const QString png = dir.filePath(QLatin1String(name));
+        EXPECT_EQ(testutil::run("pdftoppm", {"-r", "203", "-png", "-singlefile", pdf, png}), 0);
+        return QImage(png + ".png");
+    }
+
+    testutil::CupsQueue queue;
+    // The last records window's headings over its first row ("Code=Q101").
+    QStringList chosen;
+    app::LabelCanvas *canvas = nullptr;
+    QTemporaryDir dir;
+};
+
+// Pixels of a page picture within a few steps of the colour.
+int pixelsOf(const QImage &img, const QColor &c)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            n += qAbs(p.red() - c.red()) < 24 && qAbs(p.green() - c.green()) < 24 && qAbs(p.blue() - c.blue()) < 24;
+        }
+    return n;
+}
+
+TEST_F(EditorPrint, PrintFromDesignSavesLeavesEditModeAndPrintsWhatPreviewShows)
+{
+    const QString path = openLayout(sheet(210, 297));
+    // Design, then a click on the first label's green block selects it.
+    GridDisplayListbox *tabs = w().editPrevTabs();
+    QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2));
+    ASSERT_TRUE(pl::editor().editmode);
+    const QPoint block(int((10 + 65) / 25.4 * 203), int((10 + 15) / 25.4 * 203));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, block);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, block);
+    ASSERT_GE(pl::editor().selecteditem, 0);
+    ASSERT_TRUE(pl::document().item(pl::editor().selecteditem).startsWith("<Rectangle"));
+    canvas->repaint();
+    ASSERT_GT(pixelsOf(canvas->Buffer, QColor(54, 149, 250)), 50) << "the selection is drawn on the canvas";
+
+    rec.ui.answers = {ui::Answer::Yes};
+    clickPrint();
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_FALSE(pl::editor().editmode);
+    EXPECT_EQ(w().Box4(35)->text(), "Edit Layout");
+    EXPECT_TRUE(testutil::readFile(path).startsWith("\xEF\xBB\xBF<Label|"));
+
+    // A label has no headings of its own: its field is headed by its name.
+    EXPECT_EQ(chosen, QStringList{"itemfield1=Name of B"});
+    const QImage design = pageOf(queue.nextJob(), "design");
+    // The same print from Preview, as the user sees it there.
+    clickPrint();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QImage preview = pageOf(queue.nextJob(), "preview");
+    ASSERT_FALSE(design.isNull());
+    ASSERT_EQ(design.size(), preview.size());
+    int differ = 0;
+    for (int y = 0; y < design.height(); ++y)
+        for (int x = 0; x < design.width(); ++x)
+            differ += qAbs(qGray(design.pixel(x, y)) - qGray(preview.pixel(x, y))) > 32;
+    EXPECT_LT(differ, 20) << "the selection frame and handles are on paper";
+}
+
+// The page size decides the printer: A4 upright, or a page larger than
+// 279 x 215 mm, prints on the page printer; any other page opens the
+// thermal printer's window, unless Alt is held.
+TEST_F(EditorPrint, ThePageSizePicksThePrinterAndAltTakesThePagePrinter)
+{
+    const struct {
+        int pw, ph;
+        bool alt, page;
+    } cases[] = {
+        {210, 297, false, true}, {297, 210, false, false}, {297, 210, true, true},
+        {280, 216, false, true}, {279, 216, false, false}, {280, 215, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2%3").arg(c.pw).arg(c.ph).arg(c.alt ? " with Alt" : "").toStdString());
+        openLayout(sheet(c.pw, c.ph));
+        rec.ui.clear();
+        {
+            testutil::HeldKeys keys(c.alt);
+            clickPrint();
+        }
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        const bool thermal = thermalwin::ThermalWin::exists() && thermalwin::ThermalWin::instance().isVisible();
+        EXPECT_EQ(thermal, !c.page);
+        if (thermalwin::ThermalWin::exists())
+            thermalwin::ThermalWin::instance().close();
+        const QByteArray job = queue.nextJob(c.page ? 20000 : 1500);
+        EXPECT_EQ(job.startsWith("%PDF"), c.page) << job.left(40).toStdString();
+    }
+}
+
+// A user's click on a list's row.
+void clickRow(kinds::Listbox *list, int row)
+{
+    list->scrollToItem(list->item(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row, 0)).center());
+}
+
+// The words pdftotext finds on a PDF's first page with their top and bottom
+// in points.
+struct Word {
+    QString text;
+    double top, bottom;
+};
+QList<Word> wordsOf(const QString &pdf)
+{
+    QByteArray html;
+    EXPECT_EQ(testutil::run("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"}, &html), 0);
+    QList<Word> words;
+    const QRegularExpression word(R"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re");
+    for (auto m = word.globalMatch(QString::fromUtf8(html)); m.hasNext();) {
+        const auto w = m.next();
+        words.append({w.captured(3), w.captured(1).toDouble(), w.captured(2).toDouble()});
+    }
+    return words;
+}
+
+// A report made with the report wizard's clicks and keys, printed from the
+// label editor page: the title line carries today's date, the column
+// headings stand under the header's rules over their columns, and the
+// first row is printed below them all.
+TEST_F(EditorPrint, AWizardReportPrintsItsHeaderAndHeadingsAboveTheRows)
+{
+    for (int i = 1; i <= 3; ++i)
+        addItem(QStringLiteral("Q%1").arg(100 + i), "IN", "1", "", QStringLiteral("Lamp%1").arg(100 + i));
+    init::loadTemplatesArray();
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Create or Edit QuickReport/Label")));
+        QTest::mousePress(w().Box4(0), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w().Box4(0), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    ASSERT_EQ(w().TabPanel1()->value(), 12);
+    kinds::Listbox *fields = w().ListBox6();
+    for (const char *number : {"0", "1", "7"}) {
+        int row = -1;
+        for (int r = 0; r < fields->rowCount(); ++r)
+            if (fields->Cell(r, 1) == QLatin1String(number))
+                row = r;
+        ASSERT_GE(row, 0) << number;
+        clickRow(fields, row);
+        QTest::mouseClick(w().Box4(28), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    ASSERT_EQ(w().ListBox7()->rowCount(), 3);
+    QStringList headings;
+    for (int r = 0; r < 3; ++r)
+        headings << w().ListBox7()->Cell(r, 1);
+    for (int step : {4, 7, 10})
+        QTest::mouseClick(w().BevelButton1(step), Qt::LeftButton, {}, QPoint(5, 5));
+    w().reportedit(4)->setFocus();
+    QTest::keyClicks(w().reportedit(4), QStringLiteral("Lamp Report"));
+    QTest::mouseClick(w().BevelButton1(2), Qt::LeftButton, {}, QPoint(5, 5)); // Create
+    const QString layout = QDir(datastore::GetLabelTemplatesFolder()).filePath("Lamp Report");
+    ASSERT_TRUE(QFileInfo::exists(layout)) << rec.ui.messages().join('\n').toStdString();
+
+    w().TabPanel1()->setValue(2);
+    datastore::gsearch.clear();
+    pl::SetLabelLayoutName(nullptr, layout);
+    pl::loadtemplate(layout, false);
+    rec.ui.clear();
+    clickPrint();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    // "Select Items To Print" heads each column with the report's heading
+    // over that heading's values.
+    EXPECT_EQ(chosen, QStringList({headings[0] + "=B", headings[1] + "=Name of B", headings[2] + "=IN"}));
+    const QByteArray job = queue.nextJob();
+    ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+    const QString pdf = dir.filePath("report.pdf");
+    ASSERT_TRUE(testutil::writeFile(pdf, job));
+    QByteArray text;
+    ASSERT_EQ(testutil::run("pdftotext", {"-layout", pdf, "-"}, &text), 0);
+    const QString page = QString::fromUtf8(text);
+    EXPECT_TRUE(page.contains("Lamp Report at " + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)))
+        << page.toStdString();
+    EXPECT_FALSE(page.contains("//")) << page.toStdString();
+    EXPECT_TRUE(page.contains(QRegularExpression(headings.join("\\s+")))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QRegularExpression("Q101\\s+Lamp101\\s+IN"))) << page.toStdString();
+
+    // On paper: the title above the rules (17.56 and 18.56 mm down), the
+    // headings below them, the first row below the headings.
+    const double rules = 18.5611 / 25.4 * 72;
+    double titleBottom = -1, headingTop = 1e9, headingBottom = -1, rowTop = 1e9;
+    for (const Word &w : wordsOf(pdf)) {
+        if (w.text == "Report")
+            titleBottom = w.bottom;
+        if (headings.contains(w.text)) {
+            headingTop = qMin(headingTop, w.top);
+            headingBottom = qMax(headingBottom, w.bottom);
+        }
+        if (w.text == "Q101")
+            rowTop = w.top;
+    }
+    ASSERT_GT(titleBottom, 0);
+    ASSERT_GT(headingBottom, 0);
+    ASSERT_LT(rowTop, 1e9);
+    EXPECT_LT(titleBottom, rules + 1);
+    EXPECT_GT(headingTop, rules);
+    EXPECT_GT(rowTop, headingBottom);
+    pl::document().records.dataSet.reset();
+}
+
+// Dark pixels of a picture's top left corner of the size given.
+int darkPixels(const QImage &img, const QSize &corner)
+{
+    int n = 0;
+    for (int y = 0; y < qMin(img.height(), corner.height()); ++y)
+        for (int x = 0; x < qMin(img.width(), corner.width()); ++x)
+            n += qGray(img.pixel(x, y)) < 128;
+    return n;
+}
+
+// The canvas in print mode (Preview) against the print run's own page at
+// the editor's start scale (one canvas pixel a dot at 203 dpi): as much is
+// drawn on both, and the canvas's symbol reads the first record.
+void expectPreviewIsThePrint(app::LabelCanvas *canvas, const QString &folder)
+{
+    canvas->repaint();
+    const QImage preview = canvas->Buffer.convertToFormat(QImage::Format_RGB32);
+    QString error;
+    ASSERT_TRUE(printrun::printCurrentLayout(QDir(folder).filePath("page.png"), QString(), 203, &error))
+        << error.toStdString();
+    const QImage printed(QDir(folder).filePath("page.png"));
+    ASSERT_FALSE(printed.isNull());
+    const QSize shown = canvas->size() - QSize(20, 20);
+    const int onCanvas = darkPixels(preview, shown), onPaper = darkPixels(printed, shown);
+    EXPECT_GT(onPaper, 500);
+    EXPECT_NEAR(onCanvas, onPaper, onPaper / 10) << "the preview draws " << onCanvas << " dark pixels, the print "
+                                                 << onPaper;
+}
+
+// Preview shows the label's records: the symbol of the first item's id
+// reads from the canvas, and the canvas holds what the print holds.
+TEST_F(EditorPrint, ALabelPreviewShowsTheFirstRecordAsThePrintDoes)
+{
+    openLayout("<Label|T=0|L=0|A=1|D=1|W=80|H=50|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=80|PH=50|"
+               "False|>\r<Vers=0>\r<Title=Tag>\r<Header=0>\r</Header>\r"
+               "<Text|X=5|Y=3|W=70|H=8|Data=[itemfield1]|Font=Arial|Size=14|Style=|Align=Left|>\r"
+               "<Barcode|X=5|Y=15|W=100%|H=15|Data=[itemfield0]|Type=Code 128|Width=40|Align=Left|Item=|Humans=0|>\r"
+               "<Footer=0>\r</Footer>\r");
+    ASSERT_FALSE(pl::editor().editmode);
+    expectPreviewIsThePrint(canvas, dir.path());
+    const QString shot = dir.filePath("preview.png");
+    ASSERT_TRUE(canvas->Buffer.copy(0, 0, 700, 496).save(shot));
+    QByteArray out;
+    testutil::run(QStringLiteral("zbarimg"), {"-q", "--raw", "-Sdisable", "-Scode128.enable", shot}, &out);
+    EXPECT_EQ(QString::fromUtf8(out).trimmed(), "B");
+}
+
+// "Show Out Items" from the main menu's Popular opens on the label editor,
+// whose Preview lists the items out as its print does; the same report from
+// the items menu's Popular Reports lists the same items.
+TEST_F(EditorPrint, TheOutItemsReportShowsItsItemsOnBothRoutes)
+{
+    addItem("O1", "OUT", "1", "", "Ladder");
+    addItem("O2", "OUT", "1", "", "Saw");
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
+    ASSERT_TRUE(QDir().mkpath(group));
+    QFile::remove(QDir(group).filePath("Show Out Items"));
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/LabelTemplates/Popular Reports/Show Out Items",
+                            QDir(group).filePath("Show Out Items")));
+    init::loadTemplatesArray();
+
+    w().TabPanel1()->setValue(0);
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Show Out Items"));
+        QTest::mousePress(w().Box3(22), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w().Box3(22), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    ASSERT_EQ(w().TabPanel1()->value(), 2);
+    EXPECT_EQ(pl::document().file.labellayoutname, QDir(group).absolutePath() + "/Show Out Items");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    expectPreviewIsThePrint(canvas, dir.path());
+    // The preview kept to look at: HX_BINARY_DIR/pages/preview-out-items.png.
+    const QDir pages(testutil::env("HX_BINARY_DIR") + "/pages");
+    if (QDir().mkpath(pages.path()))
+        canvas->Buffer.save(pages.filePath("preview-out-items.png"));
+    QString error;
+    const QString pdf = dir.filePath("out.pdf");
+    ASSERT_TRUE(printrun::printCurrentLayout(pdf, QString(), 0, &error)) << error.toStdString();
+    QByteArray text;
+    ASSERT_EQ(testutil::run("pdftotext", {"-layout", pdf, "-"}, &text), 0);
+    EXPECT_TRUE(text.contains("Ladder") && text.contains("Saw")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Name of B")) << text.toStdString();
+
+    // The items menu's Popular Reports: the list of the same items.
+    auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w().ListBox1());
+    ASSERT_NE(list, nullptr);
+    list->resize(967, 424);
+    w().TabPanel1()->setValue(0);
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::choosePath("Popular Reports/Show Out Items"));
+        QTest::mousePress(w().Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w().Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    EXPECT_EQ(w().TabPanel1()->value(), 3);
+    QStringList ids;
+    for (int r = 0; r < list->ListCountDOD(); ++r)
+        ids << list->Cell(r, 0);
+    EXPECT_EQ(ids, QStringList({"O1", "O2"}));
+    pl::document().records.dataSet.reset();
+    pl::document().records.globd.reset();
+}
+
+} // namespace
