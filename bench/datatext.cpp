@@ -14,6 +14,7 @@
 #include "app/App.h"
 #include "layout/datatrans.h"
 #include "layout/loader.h"
+#include "layout/printtimerows.h"
 #include "personality/fieldlists.h"
 #include "personality/personalitylinks.h"
 #include "prefs/prefs.h"
@@ -63,6 +64,9 @@ int main(int argc, char **argv)
     const QString path = QFileInfo(p.value(layout)).absoluteFilePath();
     parselabels::SetLabelLayoutName(nullptr, path);
     parselabels::loadtemplate(path, false);
+    // The print-time fields as loading the layout in the program gives them
+    // (the inspector's list fills the store): "%f2%" shows as its field.
+    parselabels::fillPrintTimeFields();
     const datatrans::Translator t(datatrans::fromOpenLayout());
     const parselabels::LayoutDocument &doc = parselabels::document();
     for (int i = 0; i < doc.itemCount(); ++i) {

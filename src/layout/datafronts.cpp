@@ -200,10 +200,9 @@ SourceView plainText()
 
 } // namespace
 
-SourceView recogniseSource(const QString &text, const SourceContext &ctx)
+DataSource readSource(const QString &text, const QStringList &printNames)
 {
-    if (ctx.itype != 1 && ctx.itype != 2)
-        return {};
+    DataSource d;
     const QChar quote = QLatin1Char('"');
     if (text.contains(QLatin1Char('&'))) {
         // An "&" outside every quoted stretch joins terms; one inside a
@@ -213,73 +212,118 @@ SourceView recogniseSource(const QString &text, const SourceContext &ctx)
             if (c == quote) {
                 inside = !inside;
             } else if (c == QLatin1Char('&') && !inside) {
-                SourceView v;
-                v.source = QStringLiteral("Calculation");
-                v.page = 2;
-                v.editorCaption = QStringLiteral("Show Calculated Field Editor");
-                v.preview = true;
-                return v;
+                d.kind = DataSource::Calculation;
+                return d;
             }
         }
-        return plainText();
+        return d;
     }
     if (text.startsWith(QLatin1Char('['))) {
         const QStringList parts = text.split(QLatin1Char('.'));
-        const QString table = removeFirst(parts[0], QLatin1Char('['));
-        const QString field = removeFirst(parts.value(1), QLatin1Char(']'));
-        SourceView v = chooser("Database Field", "Field", field);
-        if (!ctx.singleFieldChooser) {
-            v.chooserCaption = QStringLiteral("Database");
-            v.chooserValue = table;
-            v.secondRow = SourceView::Shown;
-            v.secondValue = field;
-        }
-        return v;
+        d.kind = DataSource::DatabaseField;
+        d.base = removeFirst(parts[0], QLatin1Char('['));
+        d.field = removeFirst(parts.value(1), QLatin1Char(']'));
+        return d;
     }
-    if (has(text, QLatin1String("~CSV Column Item ")))
-        return chooser("CSV File", "CSV Column",
-                       parselabels::colNumToString(
-                           leadingNumber(afterToken(text, QLatin1String("~CSV Column Item "), QLatin1Char('~')))));
+    if (has(text, QLatin1String("~CSV Column Item "))) {
+        d.kind = DataSource::CsvColumn;
+        d.column = leadingNumber(afterToken(text, QLatin1String("~CSV Column Item "), QLatin1Char('~')).trimmed());
+        d.base = parselabels::colNumToString(d.column);
+        return d;
+    }
     auto inBrackets = [&](QLatin1String token) {
         return removeFirst(afterToken(text, token, QLatin1Char(')')), QLatin1Char('('));
     };
-    if (has(text, QLatin1String("ExcelCell(")))
-        return chooser("Excel Worksheet", "Worksheet Column", inBrackets(QLatin1String("ExcelCell(")));
-    if (has(text, QLatin1String("DBField("))) {
-        const QString field = inBrackets(QLatin1String("DBField("));
-        return ctx.sourceKind == 4 ? chooser("FileMaker", "FileMaker Field", field) : chooser("ODBC", "ODBC Field", field);
-    }
-    if (has(text, QLatin1String("AddressBook(")))
-        return chooser("Address Book", "Address Book Field", inBrackets(QLatin1String("AddressBook(")));
+    const struct {
+        const char *token;
+        DataSource::Kind kind;
+    } choosers[] = {{"ExcelCell(", DataSource::WorksheetColumn},
+                    {"DBField(", DataSource::SourceField},
+                    {"AddressBook(", DataSource::AddressBookField}};
+    for (const auto &c : choosers)
+        if (has(text, QLatin1String(c.token))) {
+            d.kind = c.kind;
+            d.base = inBrackets(QLatin1String(c.token));
+            return d;
+        }
     if (has(text, QLatin1String("%f")) || text.contains(QLatin1Char('{'))) {
-        SourceView v = chooser("Print Time Entry Field", "Print Time Entry Field", QStringLiteral(""));
+        d.kind = DataSource::PrintTimeField;
         if (text.contains(QLatin1Char('{'))) {
-            v.chooserValue = text.mid(1, text.size() - 2);
-            v.rewriteData = true;
-            v.shownData = text;
+            d.braced = true;
+            d.base = text.mid(1, text.size() - 2);
         } else {
             // Rows 0 to 2 are numbered 2 to 4, row 3 and on row + 5.
             const qsizetype at = text.indexOf(QLatin1String("%f"), 0, Qt::CaseInsensitive);
             const int n = leadingNumber(text.mid(at + 2, 2));
             const int row = n <= 4 ? n - 2 : n - 5;
-            if (row >= 0 && row < ctx.printNames.size())
-                v.chooserValue = ctx.printNames[row];
-            v.rewriteData = true;
-            v.shownData = QLatin1Char('{') + v.chooserValue + QLatin1Char('}');
+            if (row >= 0 && row < printNames.size())
+                d.base = printNames[row];
+        }
+        return d;
+    }
+    if (text.startsWith(QChar(0xA7))) {
+        d.kind = DataSource::SerialNumbers;
+        return d;
+    }
+    if (text.startsWith(quote)) {
+        d.quoted = true;
+        d.literal = text.mid(1, text.size() - 2);
+    }
+    return d;
+}
+
+SourceView recogniseSource(const QString &text, const SourceContext &ctx)
+{
+    if (ctx.itype != 1 && ctx.itype != 2)
+        return {};
+    const DataSource d = readSource(text, ctx.printNames);
+    switch (d.kind) {
+    case DataSource::Calculation: {
+        SourceView v;
+        v.source = QStringLiteral("Calculation");
+        v.page = 2;
+        v.editorCaption = QStringLiteral("Show Calculated Field Editor");
+        v.preview = true;
+        return v;
+    }
+    case DataSource::DatabaseField: {
+        SourceView v = chooser("Database Field", "Field", d.field);
+        if (!ctx.singleFieldChooser) {
+            v.chooserCaption = QStringLiteral("Database");
+            v.chooserValue = d.base;
+            v.secondRow = SourceView::Shown;
+            v.secondValue = d.field;
         }
         return v;
     }
-    if (text.startsWith(QChar(0xA7))) {
+    case DataSource::CsvColumn:
+        return chooser("CSV File", "CSV Column", d.base);
+    case DataSource::WorksheetColumn:
+        return chooser("Excel Worksheet", "Worksheet Column", d.base);
+    case DataSource::SourceField:
+        return ctx.sourceKind == 4 ? chooser("FileMaker", "FileMaker Field", d.base) : chooser("ODBC", "ODBC Field", d.base);
+    case DataSource::AddressBookField:
+        return chooser("Address Book", "Address Book Field", d.base);
+    case DataSource::PrintTimeField: {
+        SourceView v = chooser("Print Time Entry Field", "Print Time Entry Field", d.base);
+        v.rewriteData = true;
+        v.shownData = d.braced ? text : QLatin1Char('{') + d.base + QLatin1Char('}');
+        return v;
+    }
+    case DataSource::SerialNumbers: {
         SourceView v;
         v.source = QStringLiteral("Serial Numbers");
         v.page = 2;
         v.editorCaption = QStringLiteral("Show Serial Numbers Editor");
         return v;
     }
+    case DataSource::Text:
+        break;
+    }
     SourceView v = plainText();
-    if (text.startsWith(quote)) {
+    if (d.quoted) {
         v.rewriteData = true;
-        v.shownData = text.mid(1, text.size() - 2);
+        v.shownData = d.literal;
     }
     return v;
 }

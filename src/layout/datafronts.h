@@ -86,6 +86,33 @@ struct SourceContext {
     QStringList printNames;  // the print-time field list's names, by row
 };
 
+// Where a data text (display form) draws its data from: the one reading of
+// it, which the property panel (recogniseSource) and the inspector's data
+// source panel each show in captions of their own. Every test is on the
+// text, letter case aside, and the first that holds decides (see
+// recogniseSource); numbers are read as their leading digits.
+struct DataSource {
+    enum Kind {
+        Text,            // literal text; quoted: one quoted literal, shown as literal
+        Calculation,     // terms joined by "&" outside quotes
+        DatabaseField,   // "[table.field]": table, field
+        CsvColumn,       // "~CSV Column Item N~": column N (1-based; 0 none read), base its letters
+        WorksheetColumn, // "ExcelCell(C)": base the column
+        SourceField,     // "DBField(f)": base the ODBC or FileMaker field
+        AddressBookField,// "AddressBook(f)": base the field
+        PrintTimeField,  // "%fN" or "{name}": base the field's name (braced: as written)
+        SerialNumbers,   // "\u00a7..."
+    };
+    Kind kind = Text;
+    QString base;
+    QString field;
+    int column = 0;
+    bool braced = false;
+    bool quoted = false;
+    QString literal; // a quoted literal without its quotes
+};
+DataSource readSource(const QString &text, const QStringList &printNames);
+
 // The recognition itself: every test is on the text, in any letter case,
 // the first that holds decides ("&" outside quotes: a calculation; "[": a
 // field of our records; the CSV, worksheet, ODBC/FileMaker and address book

@@ -132,6 +132,9 @@ struct Index {
     QHash<QString, int> byText;          // the form (folded when folding) to its pair
     QHash<char16_t, QList<int>> lengths; // first character to the lengths, longest first
     bool fold = false;
+    // Of several forms at one place: the longest (the stored codes), else
+    // the first in the table (the display forms).
+    bool longest = false;
 
     void insert(const QString &form, int pair)
     {
@@ -163,6 +166,11 @@ struct Translator::Table {
     {
         const QList<Pair> plain = pairsOf(c);
         display.fold = true;
+        // Stored codes are read in any letter case, as printing reads them
+        // ("%COMPANYINFO0%", "[ITEMFIELD1]", "%F3%"); stored back, a code is
+        // written in the table's spelling.
+        stored.fold = true;
+        stored.longest = true;
         for (const Pair &p : plain)
             pairs.append(styled ? Pair{codecForm(p.stored), codecForm(p.display), p.role} : p);
         // A display form is read back as the first pair that has it; a pair
@@ -194,7 +202,7 @@ struct Translator::Table {
                                    : ix.byText.value(piece.toString(), -1);
             if (at < 0)
                 continue;
-            if (!ix.fold) {
+            if (ix.longest) {
                 *length = n;
                 return at; // longest first
             }
@@ -362,8 +370,11 @@ struct Translator::Table {
         // no display form gives back (a raw line end or "&" join, a display
         // form among the stored codes) is shown with every form translated.
         for (int round = 0; round < 256; ++round) {
+            // A code read in other letter case comes back in the table's
+            // spelling: the text is given back when only letter case differs
+            // (the literal text between codes passes through unchanged).
             const Stored b = readBack(d);
-            if (b.ok() && b.text == s) {
+            if (b.ok() && b.text.compare(s, Qt::CaseInsensitive) == 0) {
                 if (exact)
                     *exact = true;
                 return d;

@@ -5,10 +5,11 @@
 // ("{SerialNum}", "[Item.Description]", "{Batch}", "&" joins, real line
 // breaks). Both directions read one table of pairs built from a Context, so
 // what one direction writes the other reads back: toStored(toDisplay(s))
-// gives the bytes of s back. A code whose display form would come back as
-// another code (two fields with one caption, a name equal to a token, two
-// relationships to one table, a code written in other letters) is shown in
-// its stored form. Styled (RTF) texts are translated in their source, every
+// gives s back, letter case aside: stored codes are read in any letter case
+// (as printing reads them) and written back in the table's spelling. A code
+// whose display form would come back as another code (two fields with one
+// caption, a name equal to a token, two relationships to one table) is
+// shown in its stored form. Styled (RTF) texts are translated in their source, every
 // form written and sought as the RTF codec (layout/rtf.h) writes it.
 // No widgets and no engine state are read here except by fromOpenLayout.
 #include <QString>

@@ -1,4 +1,5 @@
 // Layout file import (MainMod::importLabel, templates.h).
+#include "layout/layoutfiles.h"
 #include "layout/layoutlinks.h"
 #include "platform/savefile.h"
 #include "layout/loader.h"
@@ -105,13 +106,18 @@ void importLabel(const QString &file, int mode, const QString &group)
             continue;
         }
         const QString target = QDir(folder).filePath(name);
-        if (QFileInfo::exists(target) &&
+        // The name is taken in any letter case, as a folder that ignores it
+        // would take it; the file imported replaces the one there.
+        const QString existing = layoutfiles::existingEntry(folder, name);
+        if (!existing.isEmpty() &&
             !ui::askYesNo(QStringLiteral("A label or layout with this name already exists. Do you wish to overwrite the "
                                          "existing label/layout."),
                           QStringLiteral("Overwrite Existing Label/Layout?")))
             return;
         if (QFileInfo(target).isDir() || !copyOver(source, target))
             failed << QFileInfo(source).fileName();
+        else if (!layoutfiles::dropCaseTwin(folder, name, existing).ok)
+            failed << existing;
     }
 
     init::loadTemplatesArray();

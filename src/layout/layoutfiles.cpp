@@ -246,6 +246,17 @@ Outcome removeLayout(const QString &path)
     return Outcome::done();
 }
 
+Outcome dropCaseTwin(const QString &folder, const QString &name, const QString &existing)
+{
+    if (existing.isEmpty() || existing == name)
+        return Outcome::done();
+    const QString twin = QDir(folder).filePath(existing);
+    if (QFileInfo(twin).isFile() && !QFile::remove(twin))
+        return Outcome::failed(QStringLiteral("The layout \"%1\" was written, but \"%2\" beside it could not be removed.")
+                                   .arg(name, existing));
+    return Outcome::done();
+}
+
 // ---- The header's password --------------------------------------------------
 
 QString passwordOfHeader(const QString &line)

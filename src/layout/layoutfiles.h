@@ -47,6 +47,12 @@ Outcome moveLayout(const QString &from, const QString &to);
 Outcome duplicateLayout(const QString &from, const QString &oldName, const QString &to, const QString &newName);
 // Deletes a layout file.
 Outcome removeLayout(const QString &path);
+// After a layout was written as the file name in folder over existing, the
+// entry existingEntry gave for the name before the write: when existing
+// spells the name in other letter case, it goes, so that the folder holds
+// one file for the name (in the letter case just written), as a folder that
+// ignores letter case would. Nothing to do for the same spelling or none.
+Outcome dropCaseTwin(const QString &folder, const QString &name, const QString &existing);
 
 // ---- The header's password --------------------------------------------------
 //

@@ -18,6 +18,7 @@ class NoLibraryWindows : public LayoutListWindows {
 public:
     void layoutListChanged(bool) override {}
     void importGroupsChanged() override {}
+    void indexChanged() override {}
 };
 
 // No editor: nothing to resize or enable.

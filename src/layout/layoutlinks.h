@@ -29,6 +29,11 @@ public:
     virtual ~LayoutListWindows() = default;
     virtual void layoutListChanged(bool hide) = 0;
     virtual void importGroupsChanged() = 0;
+    // The templates index changed under the windows (a layout written or
+    // the folders read again by another part): each window that exists,
+    // shown or kept hidden, lists the index again for the group it lists;
+    // no window is made and the engine's current group is not touched.
+    virtual void indexChanged() = 0;
 };
 wiring::Slot<LayoutListWindows> &layoutlistwindows();
 

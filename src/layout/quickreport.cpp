@@ -6,6 +6,7 @@
 #include "state/runstate.h"
 #include "state/wordforms.h"
 #include "layout/labelmodel.h"
+#include "layout/layoutfiles.h"
 #include "layout/layoutlinks.h"
 #include "layout/templates.h"
 #include "records/datastore.h"
@@ -243,7 +244,10 @@ bool createquickreport(const QuickReport &r)
     if (lpath2.isEmpty())
         return false;
     const QString path = lpath2 + r.title;
-    if (QFileInfo::exists(path) &&
+    // A report of that title in other letter case is the same report, as a
+    // folder that ignores letter case holds it: asked about, then replaced.
+    const QString existing = layoutfiles::existingEntry(lpath2, r.title);
+    if (!existing.isEmpty() &&
         !datastore::yesnobox(QStringLiteral("This report already exists") + QChar(13) +
                                  QStringLiteral("Are you sure you wish to overwrite it"),
                              QStringLiteral("Overwrite Report?")))
@@ -257,6 +261,8 @@ bool createquickreport(const QuickReport &r)
         ui::msgbox(QStringLiteral("The report \"%1\" could not be written: %2").arg(r.title, f.errorString()));
         return false;
     }
+    if (const layoutfiles::Outcome gone = layoutfiles::dropCaseTwin(lpath2, r.title, existing); !gone.ok)
+        ui::msgbox(gone.error);
     // The report is offered by the layout lists from now on, not only after
     // the templates folder is read again at the next start.
     if (!folder.isEmpty() && QFileInfo(path).absolutePath() == QDir(folder).absolutePath())

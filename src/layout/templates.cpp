@@ -70,6 +70,29 @@ void sortCells(QStringList &cells)
     });
 }
 
+// The name into a group's cells: the cell that holds it already, else one
+// that holds it in other letter case (the file was written over that one,
+// and the row takes the new spelling), else the first free cell or a new
+// one at the end. False when the row is full.
+bool placeName(QStringList &cells, const QString &name)
+{
+    if (cells.contains(name))
+        return true;
+    for (QString &c : cells)
+        if (!c.isEmpty() && c.compare(name, Qt::CaseInsensitive) == 0) {
+            c = name;
+            return true;
+        }
+    const qsizetype free = cells.indexOf(QString());
+    if (free >= 0)
+        cells[free] = name;
+    else if (cells.size() < kColumns - 1)
+        cells << name;
+    else
+        return false;
+    return true;
+}
+
 void layoutListChanged(bool hide)
 {
     parselabels::layoutlistwindows()->layoutListChanged(hide);
@@ -88,8 +111,11 @@ void loadTemplatesArray()
         return;
     Yielder yield;
     int nextRow = 1, nextColumn = 1;
-    const QFileInfoList items =
-        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    // Names in order letter case aside, as the inserts keep a row and as a
+    // folder that ignores letter case lists them: a group added later lands
+    // where a restart would put it.
+    const QFileInfoList items = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &item : items) {
         const QString name = item.fileName();
         if (name.startsWith(QLatin1Char('.')) || name.compare(QLatin1String("Templates"), Qt::CaseInsensitive) == 0)
@@ -106,8 +132,8 @@ void loadTemplatesArray()
         const QDir group(QDir(folder).filePath(cell(r, 0)));
         if (!group.exists())
             continue;
-        const QFileInfoList layouts =
-            group.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+        const QFileInfoList layouts = group.entryInfoList(
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
         int k = 1;
         for (const QFileInfo &l : layouts) {
             if (k >= kColumns)
@@ -118,6 +144,7 @@ void loadTemplatesArray()
             yield();
         }
     }
+    parselabels::layoutlistwindows()->indexChanged();
 }
 
 void insertingroupsarray(const QString &name)
@@ -152,16 +179,8 @@ void insertintemplatesarray(const QString &name, int hide)
             continue;
         any = true;
         QStringList cells = labelTemplatesArray[r].mid(1);
-        if (!placed) {
-            const qsizetype free = cells.indexOf(QString());
-            if (free >= 0) {
-                cells[free] = name;
-                placed = true;
-            } else if (cells.size() < kColumns - 1) {
-                cells << name;
-                placed = true;
-            }
-        }
+        if (!placed)
+            placed = placeName(cells, name);
         sortCells(cells);
         labelTemplatesArray[r] = QStringList{cell(r, 0)} + cells;
         layoutListChanged(false);
@@ -177,17 +196,11 @@ void addtotemplatesgroup(const QString &group, const QString &name)
                                                        Qt::CaseInsensitive) != 0)
             continue;
         QStringList cells = labelTemplatesArray[r].mid(1);
-        if (cells.contains(name))
-            return;
-        const qsizetype free = cells.indexOf(QString());
-        if (free >= 0)
-            cells[free] = name;
-        else if (cells.size() < kColumns - 1)
-            cells << name;
-        else
+        if (!placeName(cells, name))
             return;
         sortCells(cells);
         labelTemplatesArray[r] = QStringList{cell(r, 0)} + cells;
+        parselabels::layoutlistwindows()->indexChanged();
         return;
     }
 }
@@ -311,12 +324,17 @@ bool walk(const QByteArray &path, const QByteArray &relative, const QString &fol
 
 std::optional<QList<QPair<QString, QString>>> findlabels(const QString &searchText)
 {
+    return findlabels(searchText, labelfolder);
+}
+
+std::optional<QList<QPair<QString, QString>>> findlabels(const QString &searchText, const QString &group)
+{
     const QString templates = templatesFolder();
     if (templates.isEmpty() || !QFileInfo(templates).isDir())
         return std::nullopt;
     QString folder = templates;
-    if (!isMain(labelfolder)) {
-        folder = QDir(templates).filePath(labelfolder);
+    if (!isMain(group)) {
+        folder = QDir(templates).filePath(group);
         if (!QFileInfo(folder).isDir())
             return std::nullopt;
     }

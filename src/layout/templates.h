@@ -12,16 +12,21 @@
 
 namespace init {
 // Builds the index from the templates folder (skipping names that begin with
-// "." and the folder "Templates").
+// "." and the folder "Templates"); the library windows that exist list it
+// again.
 void loadTemplatesArray();
 // A new group in the first free row, the group rows sorted by name.
 void insertingroupsarray(const QString &name);
 // A layout name into the current group's row (parselabels::labelfolder,
-// "Main" when empty), the row sorted; hide 1 hides the library window.
+// "Main" when empty), the row sorted; hide 1 hides the library window. A
+// row that holds the name already keeps one entry of it, in the letter case
+// given (a file written over the name in other letter case replaced it).
 void insertintemplatesarray(const QString &name, int hide);
 // A layout name into a group's row ("Main": the templates folder itself)
-// unless the row holds it already, the row sorted: the layout lists read
-// afterwards offer it. No window is asked to list it again.
+// unless the row holds it already (in other letter case: that entry takes
+// the name's spelling), the row sorted: the layout lists read
+// afterwards offer it, and the library windows that exist list it at once
+// (layoutlistwindows()->indexChanged).
 void addtotemplatesgroup(const QString &group, const QString &name);
 // Blanks the first cell holding the name in the given row (rowFlag not 0)
 // or in row init::layoutindex.
@@ -97,6 +102,8 @@ QString groupFolder(const QString &group);
 // when nothing is to change (no folder, an invalid pattern, an unreadable
 // folder, no hit).
 std::optional<QList<QPair<QString, QString>>> findlabels(const QString &searchText);
+// The same below the folder of the group named so.
+std::optional<QList<QPair<QString, QString>>> findlabels(const QString &searchText, const QString &group);
 } // namespace parselabels
 
 namespace MainMod {

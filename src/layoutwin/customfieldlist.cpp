@@ -7,11 +7,12 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace layoutwin {
 
@@ -19,8 +20,6 @@ namespace {
 
 const QColor kNameColumn(243, 251, 255);
 const QColor kNameSelected(216, 230, 243);
-
-QPixmap magnifier() { return tablewin::pictures::get(QStringLiteral("Viduriv")); }
 
 // Draws each cell by the list's rules, then its text; the list draws no
 // background or selection of its own.
@@ -41,30 +40,69 @@ public:
         g->restore();
     }
 
+    // The value goes into the list at every key, not only when its editor
+    // closes: the preview and the record list show each change as it is
+    // typed.
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            auto *self = const_cast<CellPainter *>(this);
+            QObject::connect(line, &QLineEdit::textEdited, self, [self, line] { Q_EMIT self->commitData(line); });
+        }
+        return editor;
+    }
+    // The list's own change, made from the editor's text, leaves the
+    // editor as it is (a text put back would move the caret to its end).
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && line->text() == index.data(Qt::EditRole).toString())
+            return;
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
 private:
     const CustomFieldList &m_rules;
 };
 
 } // namespace
 
-CustomFieldList::CustomFieldList(QTableWidget *list, Host &host) : QObject(list), m_list(list), m_host(host)
+QPixmap CustomFieldList::Host::magnifier() { return tablewin::pictures::get(QStringLiteral("Viduriv")); }
+
+CustomFieldList::CustomFieldList(QTableView *list, Host &host) : QObject(list), m_list(list), m_host(host)
 {
     list->setItemDelegate(new CellPainter(*this, this));
     // Values are edited only where the rules open them.
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->viewport()->installEventFilter(this);
     list->installEventFilter(this);
-    connect(list, &QTableWidget::itemChanged, this,
-            [this](QTableWidgetItem *item) { cellTextChange(item->row(), item->column()); });
+    // A cell's text changed, typed or set: the list's model says so for
+    // either kind of table.
+    connect(list->model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from) { cellTextChange(from.row(), from.column()); });
     connect(list, &QAbstractItemView::doubleClicked, this, [this] { doubleClick(); });
 }
 
-QSize CustomFieldList::magnifierSize() { return magnifier().size(); }
+QSize CustomFieldList::magnifierSize() const { return m_host.magnifier().size(); }
 
 QString CustomFieldList::cell(int row, int column) const
 {
-    const QTableWidgetItem *item = m_list->item(row, column);
-    return item ? item->text() : QString();
+    return m_list->model()->index(row, column).data().toString();
+}
+
+int CustomFieldList::rowCount() const { return m_list->model()->rowCount(); }
+
+int CustomFieldList::currentRow() const
+{
+    const QModelIndex at = m_list->currentIndex();
+    return at.isValid() ? at.row() : -1;
+}
+
+// The value of a row written through the model (a table widget makes the
+// cell's item when it has none).
+void CustomFieldList::setValue(int row, const QString &text)
+{
+    m_list->model()->setData(m_list->model()->index(row, 1), text, Qt::EditRole);
 }
 
 bool CustomFieldList::emptyRow(int row) const { return cell(row, 0).trimmed().isEmpty(); }
@@ -85,7 +123,7 @@ void CustomFieldList::paintCell(QPainter &g, const QSize &size, int row, int col
     // Separators: black at 30 %, a white line within them.
     g.setOpacity(0.3);
     g.setPen(Qt::black);
-    if (row < m_list->rowCount() && !cell(row, 0).isEmpty())
+    if (row < rowCount() && !cell(row, 0).isEmpty())
         g.drawLine(0, h - 1, w, h - 1);
     if (column == 0)
         g.drawLine(w - 1, 0, w - 1, h);
@@ -96,7 +134,7 @@ void CustomFieldList::paintCell(QPainter &g, const QSize &size, int row, int col
     g.setOpacity(1.0);
     // The picker box at the name's right end of a row with a data set.
     if (column == 0 && hasDataset(row)) {
-        const QPixmap glass = magnifier();
+        const QPixmap glass = m_host.magnifier();
         const int m = glass.width(), mh = glass.height();
         const int x0 = int(w - m / 2.0 - 10), bw = int(m / 2.0 + 10);
         uicommon::gradient(g, size, QColor(254, 255, 254), QColor(238, 238, 238), 0, x0, -1, bw, h - 1);
@@ -106,7 +144,7 @@ void CustomFieldList::paintCell(QPainter &g, const QSize &size, int row, int col
         g.drawPixmap(QRect(int(w - m / 2.0 - 5), int((h - mh / 2.0) / 2.0), m / 2, mh / 2), glass);
     }
     // The pop-up arrows of a row with choices.
-    if (column == 1 && row < m_list->rowCount() && cell(row, 2).contains(QLatin1Char('~'))) {
+    if (column == 1 && row < rowCount() && cell(row, 2).contains(QLatin1Char('~'))) {
         const int m = h / 2;
         g.setPen(Qt::NoPen);
         g.setBrush(Qt::black);
@@ -118,12 +156,9 @@ void CustomFieldList::paintCell(QPainter &g, const QSize &size, int row, int col
 
 void CustomFieldList::editValue(int row)
 {
-    QTableWidgetItem *item = m_list->item(row, 1);
-    if (!item) {
-        item = new QTableWidgetItem;
-        m_list->setItem(row, 1, item);
-    }
-    m_list->editItem(item);
+    const QModelIndex at = m_list->model()->index(row, 1);
+    m_list->setCurrentIndex(at);
+    m_list->edit(at);
 }
 
 bool CustomFieldList::cellClick(int row, int column, int x, int y)
@@ -133,7 +168,7 @@ bool CustomFieldList::cellClick(int row, int column, int x, int y)
         return false;
     if (column == 0) {
         const int width = m_list->columnWidth(0);
-        if (x > width - magnifierSize().width() - 10 && row < m_list->rowCount() && hasDataset(row)) {
+        if (x > width - magnifierSize().width() - 10 && row < rowCount() && hasDataset(row)) {
             const QString kind = m_host.rowDatasets().at(row).section(QLatin1Char('~'), 0, 0);
             m_host.pickRecord(row, kind, cell(row, 2));
             return true;
@@ -150,14 +185,8 @@ bool CustomFieldList::cellClick(int row, int column, int x, int y)
         QMenu menu;
         for (const QString &choice : choices.split(QLatin1Char('~'), Qt::SkipEmptyParts))
             uicommon::addMenuRow(&menu, choice);
-        if (QAction *chosen = uicommon::runPopupMenu(&menu, QCursor::pos())) {
-            QTableWidgetItem *item = m_list->item(row, 1);
-            if (!item) {
-                item = new QTableWidgetItem;
-                m_list->setItem(row, 1, item);
-            }
-            item->setText(uicommon::menuRowText(chosen));
-        }
+        if (QAction *chosen = uicommon::runPopupMenu(&menu, QCursor::pos()))
+            setValue(row, uicommon::menuRowText(chosen));
         if (!m_host.drawing()) {
             m_host.redraw();
             QCoreApplication::processEvents();
@@ -178,25 +207,19 @@ void CustomFieldList::cellTextChange(int row, int column)
 
 void CustomFieldList::doubleClick()
 {
-    const int row = m_list->currentRow();
+    const int row = currentRow();
     if (row < 0 || emptyRow(row))
         return;
     const QString value = cell(row, 1);
-    if (const std::optional<QString> text = m_host.editText(value)) {
-        QTableWidgetItem *item = m_list->item(row, 1);
-        if (!item) {
-            item = new QTableWidgetItem;
-            m_list->setItem(row, 1, item);
-        }
-        item->setText(*text);
-    }
+    if (const std::optional<QString> text = m_host.editText(value))
+        setValue(row, *text);
     m_host.redraw();
     editValue(row);
 }
 
 bool CustomFieldList::dragOver()
 {
-    const int row = m_list->currentRow();
+    const int row = currentRow();
     if (row >= 0 && !emptyRow(row))
         editValue(row);
     return false;
@@ -204,7 +227,7 @@ bool CustomFieldList::dragOver()
 
 void CustomFieldList::lostFocus()
 {
-    m_list->setCurrentCell(-1, -1);
+    m_list->setCurrentIndex(QModelIndex());
     m_list->clearSelection();
     m_list->viewport()->update();
 }

@@ -6,17 +6,20 @@
 // is typed in place, chosen from the row's pop-up list or picked from a
 // record list; the row's data set (its record kind) comes from the window's
 // rowDatasets. One class serves every copy of the list (the main window's
-// parked one and the inspector's): it draws the cells and takes the clicks,
-// double clicks, drags and focus of the QTableWidget it is attached to, and
-// reaches the rest of the program through its Host.
+// parked one, a QTableWidget, and the inspector's, a view over the engine's
+// store): it draws the cells and takes the clicks, double clicks, drags and
+// focus of the table it is attached to, reading and writing the cells
+// through the table's model, and reaches the rest of the program through
+// its Host.
 #include <QObject>
+#include <QPixmap>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 class QPainter;
-class QTableWidget;
+class QTableView;
 
 namespace layoutwin {
 
@@ -40,10 +43,13 @@ public:
         virtual std::optional<QString> editText(const QString &text) = 0;
         // A label is being drawn (or the picker writes values): no redraw.
         virtual bool drawing() = 0;
+        // The picture of the picker box (drawn at half its size); the
+        // picker zone follows its width.
+        virtual QPixmap magnifier();
     };
 
     // Attached to the list for its lifetime (the list owns it).
-    CustomFieldList(QTableWidget *list, Host &host);
+    CustomFieldList(QTableView *list, Host &host);
 
     // The rules, each as the list's events run them.
     // A cell's background, separators, picker box and pop-up arrows on g,
@@ -59,7 +65,7 @@ public:
     void lostFocus();
 
     // The magnifier's size the picker zone follows.
-    static QSize magnifierSize();
+    QSize magnifierSize() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -69,8 +75,11 @@ private:
     bool emptyRow(int row) const;
     bool hasDataset(int row) const;
     void editValue(int row);
+    void setValue(int row, const QString &text);
+    int rowCount() const;
+    int currentRow() const;
 
-    QTableWidget *m_list;
+    QTableView *m_list;
     Host &m_host;
 };
 

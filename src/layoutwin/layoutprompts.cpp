@@ -63,6 +63,12 @@ QHash<QString, int> &wrongCounts()
 
 QString fileKey(const QString &path) { return QFileInfo(path).absoluteFilePath(); }
 
+void report(const layoutfiles::Outcome &o)
+{
+    if (!o.ok)
+        ui::msgbox(o.error);
+}
+
 ControlRecord text(const char *name, const QString &caption, int x, int y, int w, int h, int size, bool centred)
 {
     ControlRecord r = control(QStringLiteral("Label"), QString::fromLatin1(name))
@@ -203,7 +209,8 @@ void nameDupe::confirm()
     }
     const QString folder = QFileInfo(fileToDupe).absolutePath();
     const QString target = QDir(folder).filePath(name);
-    if (!layoutfiles::existingEntry(folder, name).isEmpty() &&
+    const QString replaced = layoutfiles::existingEntry(folder, name);
+    if (!replaced.isEmpty() &&
         !ui::askYesNo(QStringLiteral("A label or layout with this name already exists. Do you wish to overwrite the "
                                      "existing label/layout."),
                       QStringLiteral("Overwrite Existing Label/Layout?"), this))
@@ -214,6 +221,9 @@ void nameDupe::confirm()
         closeWindow();
         return;
     }
+    // The copy replaced the name: in other letter case, the older file goes
+    // and the group's list takes the new spelling (one entry either way).
+    report(layoutfiles::dropCaseTwin(folder, name, replaced));
     // The copy exists: it becomes the current layout, in its group.
     pl::labelfolder = group.isEmpty() ? QStringLiteral("Main") : group;
     pl::lpath2 = QDir(folder).absolutePath() + QLatin1Char('/');

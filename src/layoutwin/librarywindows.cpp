@@ -159,6 +159,7 @@ void LayoutGroupsWindow::buildWithLists(const LayoutTable &table)
     m_groupName = single<kinds::TextField>(QStringLiteral("groupNameTxt"));
     m_addGroup = single<ButtonBox>(QStringLiteral("addGroup"));
     connect(m_groups, &kinds::Listbox::Change, this, [this] { groupsLst_Change(); });
+    connect(m_layouts, &kinds::Listbox::Change, this, [this] { offerLayoutCommands(); });
     connect(m_groupName, &kinds::TextField::TextChange, this,
             [this] { m_addGroup->setEnabled(!m_groupName->text().trimmed().isEmpty()); });
     connect(m_groupName, &QLineEdit::returnPressed, this, [this] {
@@ -215,23 +216,42 @@ QString LayoutGroupsWindow::rowGroup(int row) const
 {
     const QString folder = listsSearchHits() ? m_layouts->Cell(row, 1) : QString();
     if (folder.isEmpty())
-        return parselabels::labelfolder;
+        return listedGroup();
     return folder == QLatin1String("LabelTemplates") ? QStringLiteral("Main") : folder;
 }
 
-QString LayoutGroupsWindow::rowFolder(int row) const
-{
-    const QString folder = listsSearchHits() ? m_layouts->Cell(row, 1) : QString();
-    if (folder.isEmpty())
-        return parselabels::lpath2;
-    return folderOf(rowGroup(row));
-}
+QString LayoutGroupsWindow::rowFolder(int row) const { return folderOf(rowGroup(row)); }
+
+QString LayoutGroupsWindow::listedGroup() const { return m_group.isEmpty() ? QStringLiteral("Main") : m_group; }
 
 void LayoutGroupsWindow::groupsLst_Change()
 {
-    parselabels::labelfolder = selectedText(m_groups);
+    m_group = selectedText(m_groups);
+    parselabels::labelfolder = m_group;
     init::layoutindex = m_groups->listIndex();
     relistLayouts();
+}
+
+void LayoutGroupsWindow::listIndexAgain()
+{
+    // Quietly: a change raised here would make the listed group the
+    // engine's current one, which a window kept hidden must not do.
+    const QString group = listedGroup();
+    fillRows(m_groups, parselabels::groupNames());
+    const int groupRow = groupRowOf(group);
+    {
+        const QSignalBlocker quiet(m_groups);
+        m_groups->setListIndex(groupRow >= 0 ? groupRow : 0);
+    }
+    m_group = selectedText(m_groups);
+    if (!listsSearchHits()) {
+        const QString chosen = selectedText(m_layouts);
+        const QStringList layouts = parselabels::layoutNames(listedGroup());
+        fillRows(m_layouts, layouts);
+        const QSignalBlocker quiet(m_layouts);
+        m_layouts->setListIndex(chosen.isEmpty() ? -1 : int(layouts.indexOf(chosen)));
+    }
+    offerLayoutCommands();
 }
 
 void LayoutGroupsWindow::relistLayouts()
@@ -306,11 +326,6 @@ openLabel::openLabel(QWidget *parent)
     connect(m_open, &ButtonBox::Action, this, [this] { openBtn_Action(); });
     connect(single<ButtonBox>(QStringLiteral("closeBtn")), &ButtonBox::Action, this, [this] { closeWindow(); });
     connect(layoutLst(), &kinds::Listbox::DoubleClick, this, [this] { layoutLst_DoubleClick(); });
-    connect(layoutLst(), &kinds::Listbox::Change, this, [this] {
-        const bool chosen = layoutLst()->listIndex() >= 0;
-        for (const char *b : {"openBtn", "dupeLayoutBtn", "delLayoutBtn"})
-            single<ButtonBox>(QString::fromLatin1(b))->setEnabled(chosen);
-    });
     layoutwin::connectActions<openLabel>(this, {{"newGroupBtn", &openLabel::newGroupBtn_Action},
                                                 {"cancelAddGroup", &openLabel::cancelAddGroup_Action},
                                                 {"dupeLayoutBtn", &openLabel::dupeLayoutBtn_Action},
@@ -325,6 +340,13 @@ openLabel::openLabel(QWidget *parent)
 
 openLabel::~openLabel() { MainMod::addingGroup = false; }
 
+void openLabel::offerLayoutCommands()
+{
+    const bool chosen = layoutLst()->listIndex() >= 0;
+    for (const char *b : {"openBtn", "dupeLayoutBtn", "delLayoutBtn"})
+        single<ButtonBox>(QString::fromLatin1(b))->setEnabled(chosen);
+}
+
 openLabel *openLabel::instance() { return sharedWindow(g_library, 0); }
 
 bool openLabel::isOpen() { return !g_library.isNull(); }
@@ -332,14 +354,15 @@ bool openLabel::isOpen() { return !g_library.isNull(); }
 void openLabel::runSearch()
 {
     hasSearched = true;
-    const auto hits = parselabels::findlabels(m_search->text());
+    const auto hits = parselabels::findlabels(m_search->text(), listedGroup());
     if (!hits)
         return; // nothing to change
     const QSignalBlocker quiet(layoutLst());
     layoutLst()->DeleteAllRows();
     for (const auto &h : *hits)
         layoutLst()->AddRow(QStringList{h.first, h.second});
-    layoutLst()->clearSelection();
+    layoutLst()->setListIndex(-1);
+    offerLayoutCommands();
 }
 
 void openLabel::labelsearch_TextChange()
@@ -482,10 +505,9 @@ void openLabel::dropOnGroup(const QMimeData *data, int groupRow, bool copy)
         return;
     }
     // A layout of that name in another letter case gives way to it.
-    if (!replaced.isEmpty() && replaced != name) {
-        QFile::remove(to + replaced);
+    report(layoutfiles::dropCaseTwin(to, name, replaced));
+    if (!replaced.isEmpty() && replaced != name)
         init::deleteintemplatesarray(replaced, 1, groupRow);
-    }
     if (!copy)
         if (const int originRow = groupRowOf(origin); originRow >= 0)
             init::deleteintemplatesarray(name, 1, originRow);
@@ -622,9 +644,11 @@ impexpLabels::impexpLabels(QWidget *parent)
     connect(single<ButtonBox>(QStringLiteral("importBtn")), &ButtonBox::Action, this, [this] { import(0); });
     connect(single<ButtonBox>(QStringLiteral("importFolderBtn")), &ButtonBox::Action, this, [this] { import(1); });
     connect(single<ButtonBox>(QStringLiteral("exportBtn")), &ButtonBox::Action, this, [this] { exportBtn_Action(); });
-    connect(layoutLst(), &kinds::Listbox::Change, this, [this] {
-        single<ButtonBox>(QStringLiteral("exportBtn"))->setEnabled(layoutLst()->listIndex() >= 0);
-    });
+}
+
+void impexpLabels::offerLayoutCommands()
+{
+    single<ButtonBox>(QStringLiteral("exportBtn"))->setEnabled(layoutLst()->listIndex() >= 0);
 }
 
 void impexpLabels::addingGroupNow()
@@ -645,7 +669,11 @@ void impexpLabels::exportBtn_Action(const QString &chosen)
     const QString from = folderOf(selectedText(groupsLst())) + name;
     if (!mayReplace(folder, name, this))
         return;
-    report(layoutfiles::copyLayout(from, QDir(folder).filePath(name)));
+    const QString replaced = layoutfiles::existingEntry(folder, name);
+    const layoutfiles::Outcome copied = layoutfiles::copyLayout(from, QDir(folder).filePath(name));
+    report(copied);
+    if (copied.ok)
+        report(layoutfiles::dropCaseTwin(folder, name, replaced));
 }
 
 impexpLabels *impexpLabels::instance() { return sharedWindow(g_impexp, 3); }
@@ -676,8 +704,11 @@ void readlayoutsnew(int requester, int target)
     if (target != 0 && target != 8)
         return; // the main window's layout menu
     kinds::Listbox *groups = target == 0 ? openLabel::instance()->groupsLst() : impexpLabels::instance()->groupsLst();
-    fillRows(target == 0 ? openLabel::instance()->layoutLst() : impexpLabels::instance()->layoutLst(),
-             layoutNames(selectedText(groups)));
+    LayoutGroupsWindow *window = target == 0 ? static_cast<LayoutGroupsWindow *>(openLabel::instance())
+                                             : impexpLabels::instance();
+    fillRows(window->layoutLst(), layoutNames(selectedText(groups)));
+    // The fill raises no change: the commands follow the emptied choice.
+    window->offerLayoutCommands();
     const QString folder = groupFolder(labelfolder);
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         lpath2 = QDir(folder).absolutePath() + QLatin1Char('/');
@@ -696,6 +727,13 @@ public:
             openLabel::instance()->hide();
     }
     void importGroupsChanged() override { readlayoutsfolders(3); }
+    void indexChanged() override
+    {
+        if (g_library)
+            g_library->listIndexAgain();
+        if (g_impexp)
+            g_impexp->listIndexAgain();
+    }
 };
 } // namespace
 

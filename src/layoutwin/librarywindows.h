@@ -35,6 +35,10 @@ public:
     kinds::Listbox *layoutLst() const { return m_layouts; }
 
     void groupsLst_Change();
+    // The commands on a layout offered exactly while a layout row is chosen;
+    // run at each change of the choice and after each refill of the list
+    // (the fillers raise no change).
+    virtual void offerLayoutCommands() = 0;
 
     // The add-group row: the name field, its cancel and add buttons.
     kinds::TextField *groupNameTxt() const { return m_groupName; }
@@ -57,16 +61,30 @@ protected:
     // a search the hit's own folder, else the listed group's.
     QString rowFolder(int row) const;
     QString rowGroup(int row) const;
+    // The group whose layouts the window lists ("Main" before any). The
+    // window's commands act on it, not on the engine's current group, which
+    // the menus and other windows change while this one stays open or
+    // hidden.
+    QString listedGroup() const;
     // True when a search put the layout list's rows there.
     virtual bool listsSearchHits() const { return false; }
     // The selected group's layouts listed again, and the first selected.
     void relistLayouts();
+
+public:
+    // The templates index listed again for the group the window lists (or
+    // "Main" when the group is gone), the chosen layout kept; search hits
+    // stay. Raises no change: the engine's current group stays.
+    void listIndexAgain();
+
+protected:
     // Both windows block the main window while they show: Escape, the close
     // box and the window's Cancel or Close leave them with nothing changed.
     void closeRequested() override { closeWindow(); }
 
 private:
     int m_layoutsTarget;
+    QString m_group;
     kinds::Listbox *m_groups = nullptr;
     kinds::Listbox *m_layouts = nullptr;
     kinds::TextField *m_groupName = nullptr;
@@ -98,6 +116,7 @@ public:
     void cancelAddGroup_Action();
     void dupeLayoutBtn_Action();
     void delLayoutBtn_Action();
+    void offerLayoutCommands() override;
 
     // Dragging a layout onto a group: what a drag of the layout list's row
     // carries (its name and group, in a type of this program's own; other
@@ -134,6 +153,7 @@ public:
     // chooses (folder given: that one); a file of its name there is asked
     // about first.
     void exportBtn_Action(const QString &folder = QString());
+    void offerLayoutCommands() override;
 
 protected:
     void addingGroupNow() override;

@@ -1,5 +1,7 @@
 #include "sidebar/datapanels.h"
 
+#include "layout/datafronts.h"
+
 #include "layout/datatext.h"
 #include "layout/datatrans.h"
 #include "layout/excelimport.h"
@@ -96,16 +98,6 @@ QStringList statusEntries()
     return e;
 }
 
-QString between(const QString &text, const QString &open, const QString &close)
-{
-    const qsizetype a = text.indexOf(open);
-    if (a < 0)
-        return {};
-    const qsizetype from = a + open.size();
-    const qsizetype b = text.indexOf(close, from);
-    return b < 0 ? text.mid(from) : text.mid(from, b - from);
-}
-
 } // namespace
 
 wiring::Slot<ImageFileChooser> &imagefilechooser()
@@ -193,61 +185,44 @@ void DataSidebarContainer::LoadDataFields()
     if (datatrans::startsRtf(text))
         text = rtf::plainText(text);
     const QString field = QStringLiteral("Field");
-    if (text.contains(QLatin1Char('&'))) {
-        bool quoted = false, outside = false;
-        for (const QChar c : text) {
-            if (c == QLatin1Char('"'))
-                quoted = !quoted;
-            else if (c == QLatin1Char('&') && !quoted)
-                outside = true;
-        }
-        if (outside)
-            showPage(1, QStringLiteral("Calculation"), {}, {}, false);
-        else
-            showPage(2, QStringLiteral("Text"), {}, {}, false);
-        return;
-    }
-    if (text.startsWith(QLatin1Char('['))) {
-        const qsizetype dot = text.indexOf(QLatin1Char('.'));
-        const QString kind = (dot < 0 ? text : text.left(dot)).mid(1);
-        QString name = dot < 0 ? QString() : text.mid(dot + 1);
-        if (name.endsWith(QLatin1Char(']')))
-            name.chop(1);
+    // The one reading of a data text the property panel shares; this panel
+    // shows it in captions of its own.
+    const datafronts::DataSource d = datafronts::readSource(text, PrintTimeNames);
+    switch (d.kind) {
+    case datafronts::DataSource::Calculation:
+        showPage(1, QStringLiteral("Calculation"), {}, {}, false);
+        break;
+    case datafronts::DataSource::DatabaseField:
         if (init::tagora == 1) {
-            showPage(0, QStringLiteral("Database Field"), field, name, false);
+            showPage(0, QStringLiteral("Database Field"), field, d.field, false);
         } else {
-            showPage(0, QStringLiteral("Database Field"), QStringLiteral("Database"), kind, true);
+            showPage(0, QStringLiteral("Database Field"), QStringLiteral("Database"), d.base, true);
             m_fieldLbl->setText(field);
-            m_field->setText(name);
+            m_field->setText(d.field);
         }
-        return;
-    }
-    if (text.contains(QLatin1String("~CSV Column Item "))) {
-        const int n = between(text, QStringLiteral("~CSV Column Item "), QStringLiteral("~")).trimmed().toInt();
-        showPage(0, QStringLiteral("CSV File"), QStringLiteral("Column"), n > 0 ? pl::colNumToString(n) : QString(),
-                 false);
-    } else if (text.contains(QLatin1String("ExcelCell("))) {
-        showPage(0, QStringLiteral("Excel File"), QStringLiteral("Worksheet Column"),
-                 between(text, QStringLiteral("ExcelCell("), QStringLiteral(")")), false);
-    } else if (text.contains(QLatin1String("DBField("))) {
+        break;
+    case datafronts::DataSource::CsvColumn:
+        showPage(0, QStringLiteral("CSV File"), QStringLiteral("Column"), d.column > 0 ? d.base : QString(), false);
+        break;
+    case datafronts::DataSource::WorksheetColumn:
+        showPage(0, QStringLiteral("Excel File"), QStringLiteral("Worksheet Column"), d.base, false);
+        break;
+    case datafronts::DataSource::SourceField:
         showPage(0, pl::document().source.label_type.value(0) == 4 ? QStringLiteral("FileMaker") : QStringLiteral("ODBC"),
-                 field, between(text, QStringLiteral("DBField("), QStringLiteral(")")), false);
-    } else if (text.contains(QLatin1String("AddressBook("))) {
-        showPage(0, QStringLiteral("Address Book"), field,
-                 between(text, QStringLiteral("AddressBook("), QStringLiteral(")")), false);
-    } else if (text.contains(QLatin1String("%f")) || text.contains(QLatin1Char('{'))) {
-        QString base;
-        if (text.contains(QLatin1Char('{'))) {
-            base = text.mid(1, qMax<qsizetype>(0, text.size() - 2));
-        } else {
-            const int n = text.mid(text.indexOf(QLatin1String("%f")) + 2, 2).toInt();
-            base = PrintTimeNames.value(n - 2);
-        }
-        showPage(0, QStringLiteral("Print Time Fields"), field, base, false);
-    } else if (text.startsWith(QStringLiteral("\u00a7"))) {
+                 field, d.base, false);
+        break;
+    case datafronts::DataSource::AddressBookField:
+        showPage(0, QStringLiteral("Address Book"), field, d.base, false);
+        break;
+    case datafronts::DataSource::PrintTimeField:
+        showPage(0, QStringLiteral("Print Time Fields"), field, d.base, false);
+        break;
+    case datafronts::DataSource::SerialNumbers:
         showPage(1, QStringLiteral("Serial Numbers"), {}, {}, false);
-    } else {
+        break;
+    case datafronts::DataSource::Text:
         showPage(2, QStringLiteral("Text"), {}, {}, false);
+        break;
     }
 }
 

@@ -1,5 +1,6 @@
 // The field-data editor (see fielddataeditor.h).
 #include "sidebar/fielddataeditor.h"
+#include "sidebar/elementwriter.h"
 
 #include "sidebar/editorhost.h"
 
@@ -618,7 +619,9 @@ void fieldDataEdit::okBtn_Action()
         hide();
         return;
     }
-    host.setitem(6, QStringLiteral("Data=") + ourSyntax);
+    // Through the element writer, as every other data edit: only a text's
+    // or a barcode's field 6 is its data.
+    sidebar::writeField(6, QStringLiteral("Data=") + ourSyntax, sidebar::TextKind | sidebar::BarcodeKind);
     closeWindow();
 }
 

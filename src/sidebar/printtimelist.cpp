@@ -1,6 +1,8 @@
 #include "sidebar/printtimelist.h"
 
 #include "layout/labelmodel.h"
+#include "layout/printtimerows.h"
+#include "layoutwin/customfieldlist.h"
 #include "sidebar/mainside.h"
 #include "state/enginestate.h"
 #include "uicommon/textEntry.h"
@@ -9,7 +11,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,81 +31,40 @@ QString cellOf(int row, int column)
     return row >= 0 && row < rows().size() ? rows().at(row).value(column) : QString();
 }
 
-// Paints the cells as the list draws them: the names on pale blue, the
-// values on white, the look-up button by a name, the choice arrows by a
-// value.
-class CellPainter : public QStyledItemDelegate {
+// What the inspector's list reaches through the list's rules: the main
+// window's row data sets and record picker, the preview or record list
+// drawn again, the text entry window.
+class InspectorFieldListHost : public layoutwin::CustomFieldList::Host {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *g, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    explicit InspectorFieldListHost(PrintTimeList &list) : m_list(list) {}
+    QStringList rowDatasets() override { return mainside()->rowDatasets(); }
+    void pickRecord(int row, const QString &kind, const QString &field) override
     {
-        const QRect r = option.rect;
-        const int W = r.width(), H = r.height();
-        const int row = index.row(), column = index.column();
-        g->save();
-        g->translate(r.topLeft());
-        const bool selected = option.state & QStyle::State_Selected;
-        const QColor back = selected && !cellOf(row, 0).trimmed().isEmpty() ? QColor(216, 230, 243)
-                                                                            : QColor(243, 251, 255);
-        g->fillRect(QRect(0, 0, W, H), column == 0 ? back : QColor(255, 255, 255));
-        g->setPen(QColor(0, 0, 0, 77));
-        if (!cellOf(row, 0).isEmpty())
-            g->drawLine(0, H - 1, W, H - 1);
-        if (column == 0)
-            g->drawLine(W - 1, 0, W - 1, H);
-        g->setPen(QColor(255, 255, 255, 77));
-        g->drawLine(0, H - 2, W, H - 2);
-        if (column == 0)
-            g->drawLine(W - 2, 0, W - 2, H);
-        QFont f(QStringLiteral("Arial"));
-        f.setPointSize(11);
-        g->setFont(f);
-        g->setPen(Qt::black);
-        const QString text = cellOf(row, column);
-        g->drawText(QRect(4, 0, W - 8, H), Qt::AlignVCenter | Qt::AlignLeft, text);
-        const QStringList sets = mainside()->rowDatasets();
-        if (column == 0 && row < sets.size() && !sets.at(row).trimmed().isEmpty()) {
-            const QPixmap &mag = PrintTimeList::magnifier();
-            const int pw = mag.width(), ph = mag.height();
-            const int x0 = int(W - pw / 2.0 - 10), bw = int(pw / 2.0 + 10);
-            QLinearGradient grad(0, -1, 0, H - 1);
-            grad.setColorAt(0, QColor(254, 255, 254));
-            grad.setColorAt(1, QColor(238, 238, 238));
-            g->fillRect(QRect(x0, -1, W - x0, H), grad);
-            g->setPen(QColor(125, 125, 125));
-            g->drawRect(QRect(x0, -1, bw, H + 1));
-            g->drawPixmap(QRect(int(W - pw / 2.0 - 5), int((H - ph / 2.0) / 2), pw / 2, ph / 2), mag);
-        }
-        if (column == 1 && cellOf(row, 2).contains(QLatin1Char('~'))) {
-            const int m = H / 2;
-            g->setPen(Qt::NoPen);
-            g->setBrush(Qt::black);
-            g->drawPolygon(QPolygon({QPoint(W - 10, m - 5), QPoint(W - 6, m - 1), QPoint(W - 14, m - 1)}));
-            g->drawPolygon(QPolygon({QPoint(W - 10, m + 5), QPoint(W - 6, m + 1), QPoint(W - 14, m + 1)}));
-        }
-        g->restore();
+        mainside()->lookUp(row, kind, field);
+        if (const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout())
+            layout->reloadDataSet();
+        m_list.refresh();
     }
+    void redraw() override
+    {
+        if (mainside()->recordListShown())
+            mainside()->refillRecordList();
+        else
+            mainside()->redrawCanvas();
+    }
+    std::optional<QString> editText(const QString &text) override
+    {
+        textEntry entry(&m_list);
+        entry.myText = text;
+        entry.mainTxt()->setPlainText(entry.myText);
+        entry.showModalWithin(&m_list);
+        return entry.myText;
+    }
+    bool drawing() override { return pl::editor().indraw != 0; }
+    QPixmap magnifier() override { return PrintTimeList::magnifier(); }
 
-    // The value goes into the list at every key, not only when its editor
-    // closes: the preview and the record list show each change as it is
-    // typed.
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
-            auto *self = const_cast<CellPainter *>(this);
-            QObject::connect(line, &QLineEdit::textEdited, self, [self, line] { Q_EMIT self->commitData(line); });
-        }
-        return editor;
-    }
-    // The list's own change, made from the editor's text, leaves the
-    // editor as it is (a text put back would move the caret to its end).
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        if (auto *line = qobject_cast<QLineEdit *>(editor); line && line->text() == index.data(Qt::EditRole).toString())
-            return;
-        QStyledItemDelegate::setEditorData(editor, index);
-    }
+private:
+    PrintTimeList &m_list;
 };
 
 } // namespace
@@ -149,7 +109,6 @@ void PrintTimeModel::reload()
 PrintTimeList::PrintTimeList(QWidget *parent) : QTableView(parent), m_model(new PrintTimeModel(this))
 {
     setModel(m_model);
-    setItemDelegate(new CellPainter(this));
     horizontalHeader()->hide();
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(26);
@@ -164,8 +123,13 @@ PrintTimeList::PrintTimeList(QWidget *parent) : QTableView(parent), m_model(new 
     f.setPointSize(11);
     setFont(f);
     setColumnHidden(2, true);
-    connect(m_model, &PrintTimeModel::CellTextChange, this, &PrintTimeList::CellTextChange);
+    // The list's rules are the parked list's: one class draws the cells and
+    // takes the clicks, double clicks, drags and focus of both.
+    m_host = std::make_unique<InspectorFieldListHost>(*this);
+    new layoutwin::CustomFieldList(this, *m_host);
 }
+
+PrintTimeList::~PrintTimeList() = default;
 
 void PrintTimeList::applyWidths()
 {
@@ -219,27 +183,8 @@ void PrintTimeList::fillFromLayout()
 {
     QList<QStringList> filled;
     QStringList sets = mainside()->rowDatasets();
-    if (const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout()) {
-        for (size_t i = 0; i < layout->fieldNames.size(); ++i) {
-            const LabelManager::KorvaneOnScreenField &f = layout->fieldNames[i];
-            QStringList cells{QString(), QString(), QString()};
-            if (!f.database.isEmpty()) {
-                // Only the entries the loader made: the list is never enlarged.
-                if (int(i) < sets.size())
-                    sets[int(i)] = f.sql.isEmpty() || f.database.contains(QLatin1Char('~'))
-                                       ? f.database
-                                       : f.database + QLatin1Char('~') + f.sql;
-                if (!f.field.isEmpty())
-                    cells[2] = f.field;
-            }
-            cells[0] = f.name;
-            if (f.popup)
-                cells[2] = f.popupItems;
-            if (!f.defaultValue.isEmpty())
-                cells[1] = f.defaultValue;
-            filled << cells;
-        }
-    }
+    if (const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout())
+        filled = pl::printTimeRows(*layout, sets);
     // The same layout read again (every find reads its list layout): the
     // rows on show are already these, and showing them anew would only
     // lay the list out again.
@@ -248,125 +193,6 @@ void PrintTimeList::fillFromLayout()
     rows() = filled;
     mainside()->setRowDatasets(sets);
     refresh();
-}
-
-bool PrintTimeList::named(int row) const { return !cellOf(row, 0).trimmed().isEmpty(); }
-
-void PrintTimeList::editValue(int row)
-{
-    const QModelIndex at = m_model->index(row, 1);
-    setCurrentIndex(at);
-    edit(at);
-}
-
-void PrintTimeList::lookUp(int row)
-{
-    const QString source = mainside()->rowDatasets().value(row);
-    const QString kind = source.section(QLatin1Char('~'), 0, 0);
-    mainside()->lookUp(row, kind, cellOf(row, 2));
-    if (const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout())
-        layout->reloadDataSet();
-    refresh();
-}
-
-bool PrintTimeList::CellClick(int row, int column, int x, int y)
-{
-    (void)y;
-    if (!named(row))
-        return false;
-    if (column == 0) {
-        const QStringList sets = mainside()->rowDatasets();
-        if (x > columnWidth(0) - magnifier().width() - 10 && row < sets.size() && !sets.at(row).trimmed().isEmpty()) {
-            lookUp(row);
-            return true;
-        }
-        editValue(row);
-        return false;
-    }
-    if (column == 1) {
-        const QString choices = cellOf(row, 2);
-        if (!choices.contains(QLatin1Char('~'))) {
-            editValue(row);
-            return true;
-        }
-        QMenu menu;
-        for (const QString &c : choices.split(QLatin1Char('~'), Qt::SkipEmptyParts))
-            uicommon::addMenuRow(&menu, c);
-        if (QAction *chosen = uicommon::runPopupMenu(&menu, QCursor::pos())) {
-            m_model->setData(m_model->index(row, 1), uicommon::menuRowText(chosen), Qt::EditRole);
-            if (!pl::editor().indraw) {
-                mainside()->redrawCanvas();
-                QCoreApplication::processEvents();
-            }
-        }
-        return true;
-    }
-    return false;
-}
-
-void PrintTimeList::CellTextChange(int, int)
-{
-    if (pl::editor().indraw)
-        return;
-    if (mainside()->recordListShown())
-        mainside()->refillRecordList();
-    else
-        mainside()->redrawCanvas();
-}
-
-void PrintTimeList::DoubleClick()
-{
-    const int row = currentIndex().isValid() ? currentIndex().row() : -1;
-    if (row < 0 || !named(row))
-        return;
-    textEntry entry(this);
-    entry.myText = cellOf(row, 1);
-    entry.mainTxt()->setPlainText(entry.myText);
-    entry.showModalWithin(this);
-    m_model->setData(m_model->index(row, 1), entry.myText, Qt::EditRole);
-    mainside()->redrawCanvas();
-    editValue(row);
-}
-
-void PrintTimeList::LostFocus()
-{
-    clearSelection();
-    viewport()->update();
-}
-
-void PrintTimeList::DragOver()
-{
-    const int row = currentIndex().isValid() ? currentIndex().row() : -1;
-    if (row >= 0 && named(row))
-        editValue(row);
-}
-
-void PrintTimeList::mousePressEvent(QMouseEvent *e)
-{
-    const QModelIndex at = indexAt(e->position().toPoint());
-    if (at.isValid()) {
-        const QRect cell = visualRect(at);
-        const QPoint p = e->position().toPoint() - cell.topLeft();
-        if (CellClick(at.row(), at.column(), p.x(), p.y()))
-            return;
-    }
-    QTableView::mousePressEvent(e);
-}
-
-void PrintTimeList::mouseDoubleClickEvent(QMouseEvent *) { DoubleClick(); }
-
-void PrintTimeList::focusOutEvent(QFocusEvent *e)
-{
-    QTableView::focusOutEvent(e);
-    // The cell editor taking the focus is no leaving of the list.
-    if (!isAncestorOf(QApplication::focusWidget()))
-        LostFocus();
-}
-
-void PrintTimeList::dragEnterEvent(QDragEnterEvent *e)
-{
-    DragOver();
-    QTableView::dragEnterEvent(e);
 }
 
 } // namespace sidebar

@@ -4,9 +4,13 @@
 // shown) its choices or look-up field. The rows are the engine's own
 // (parselabels::document().printFields.customFldLst, {name, value, extra}),
 // the one store the print, the data texts and the record picker's
-// hand-back use; the list only shows and edits them.
+// hand-back use; the list only shows and edits them, by the rules of the
+// parked list (layoutwin::CustomFieldList), which it is attached to.
+#include "layoutwin/customfieldlist.h"
+
 #include <QAbstractTableModel>
 #include <QTableView>
+#include <memory>
 #include <optional>
 
 namespace sidebar {
@@ -32,6 +36,7 @@ class PrintTimeList : public QTableView {
     Q_OBJECT
 public:
     explicit PrintTimeList(QWidget *parent = nullptr);
+    ~PrintTimeList() override;
 
     PrintTimeModel *model() const { return m_model; }
     // The cell texts as the store holds them (empty outside it).
@@ -42,30 +47,20 @@ public:
     // Fills the store from the open layout's print-time fields.
     void fillFromLayout();
 
-    // The list's handlers (as a click, a double click or a drag reach them).
-    bool CellClick(int row, int column, int x, int y);
-    void DoubleClick();
-    void LostFocus();
-    void DragOver();
-    void CellTextChange(int row, int column);
     // The magnifier picture (drawn on first use).
     static const QPixmap &magnifier();
 
 protected:
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseDoubleClickEvent(QMouseEvent *e) override;
-    void focusOutEvent(QFocusEvent *e) override;
-    void dragEnterEvent(QDragEnterEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
 
 private:
-    bool named(int row) const;
     // Column 0 takes 40 %, column 1 the rest; column 2 is never shown.
     void applyWidths();
-    void editValue(int row);
-    void lookUp(int row);
     PrintTimeModel *m_model = nullptr;
+    // What the list's rules (layoutwin::CustomFieldList, attached to the
+    // list) reach of the program.
+    std::unique_ptr<layoutwin::CustomFieldList::Host> m_host;
     // The rows as the list last showed them from the store (none before
     // the first showing).
     std::optional<QList<QStringList>> m_shown;

@@ -197,7 +197,6 @@ TEST_F(DataTransTest, FixedTokensBothWays)
         // Forms toStored never writes stay as they are.
         {"\"A\"/r\"B\"", "\"A\"/r\"B\""},
         {"\"A\"^\"/R\"^\"B\"", "\"A\"&\"/R\"&\"B\""},
-        {"%COMPANYINFO0%^%F2%^[ITEMFIELD1]", "%COMPANYINFO0%&%F2%&[ITEMFIELD1]"},
         {"%Expiry+12345%^%Expiry+12%", "%Expiry+12345%&%Expiry+12%"},
     };
     for (int n : {1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 15, 16, 17, 18, 19, 13, 14})
@@ -212,6 +211,18 @@ TEST_F(DataTransTest, FixedTokensBothWays)
     // Display forms are read in any letter case; the stored codes are written
     // as the table has them.
     const Context c = fromOpenLayout();
+    // Stored codes too, as printing reads them: shown as their display
+    // forms, stored back in the table's spelling ("%F2%" names no
+    // print-time field of this layout and stays).
+    {
+        const Translator t(c);
+        bool exact = false;
+        EXPECT_EQ(t.toDisplay(QStringLiteral("%COMPANYINFO0%^%F2%^[ITEMFIELD1]"), &exact),
+                  QStringLiteral("{OrganisationName}&%F2%&[Item.Description]"));
+        EXPECT_TRUE(exact);
+        EXPECT_EQ(t.toStored(QStringLiteral("{OrganisationName}&%F2%&[Item.Description]")).text,
+                  QStringLiteral("%companyInfo0%^%F2%^[itemfield1]"));
+    }
     EXPECT_EQ(toStored(QStringLiteral("{serialnum}&{expiry date=0006}&{MID(x,1,2)}&[item.description]"), c).text,
               QStringLiteral("%*i^%Expiry+0006%^mids(x,1,2)^[itemfield1]"));
     // A typed ")}" that closes no function keeps its brace.
@@ -633,6 +644,21 @@ TEST(DataTextTool, OneJsonLinePerElement)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], QByteArray(R"({"back":"[itemfield0]^%*i","display":"[Item.Asset Number]&{SerialNum}","stored":"[itemfield0]^%*i"})"));
     EXPECT_EQ(lines[1], QByteArray(R"({"back":"\"a\"^[itemfield1]","display":"\"a\"&[Item.Description]","stored":"\"a\"^[itemfield1]"})"));
+
+    // The print-time fields are the layout's, as loading it in the program
+    // gives them: their codes show as the fields' names.
+    ASSERT_TRUE(testutil::writeFile(
+        path, "<Label|T=10|L=10|A=1|D=1|W=60|H=30||halvxitems|PW=210|PH=297|Batch^^^b0|Colour^P^A~B^A|>\r"
+              "<Header>\r</Header>\r<Text|X=2|Y=2|W=50|H=8|Data=\"Batch \"^%f2%|Font=Arial|Size=12|Style=|Align=Left|>\r"
+              "<Barcode|X=2|Y=9|W=56|H=6|Data=%f3%|Type=Code 128|>\r<Footer=0>\r</Footer>\r"));
+    tool.start(QStringLiteral(HX_DATATEXT), {QStringLiteral("--layout"), path});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QList<QByteArray> fields = tool.readAllStandardOutput().trimmed().split('\n');
+    ASSERT_EQ(fields.size(), 2);
+    // An older text element's data is styled text, its braces escaped.
+    EXPECT_TRUE(fields[0].contains(R"(\"Batch \"&\\{Batch\\})")) << fields[0].toStdString();
+    EXPECT_EQ(fields[1], QByteArray(R"({"back":"%f3%","display":"{Colour}","stored":"%f3%"})"));
 }
 
 // Which source a display text names, case by case: the first test that holds

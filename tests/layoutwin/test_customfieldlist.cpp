@@ -64,7 +64,7 @@ protected:
 
 TEST_F(FieldList, AClickEditsChoosesOrPicksByWhereItFalls)
 {
-    const int zone = 120 - layoutwin::CustomFieldList::magnifierSize().width() - 10;
+    const int zone = 120 - rules->magnifierSize().width() - 10;
     // At the picker zone's edge the value is edited; one pixel further the
     // record picker opens, on the row's kind and hidden field.
     EXPECT_FALSE(rules->cellClick(0, 0, zone, 5));
@@ -152,7 +152,7 @@ TEST_F(FieldList, CellsShowTheirPickerBoxAndArrows)
     };
     const QImage named = draw(0, 0);
     EXPECT_EQ(QColor(named.pixel(10, 10)), QColor(243, 251, 255));
-    const int x0 = int(120 - layoutwin::CustomFieldList::magnifierSize().width() / 2.0 - 10);
+    const int x0 = int(120 - rules->magnifierSize().width() / 2.0 - 10);
     EXPECT_EQ(QColor(named.pixel(x0, 10)), QColor(125, 125, 125));
     const QImage plainName = draw(2, 0);
     EXPECT_EQ(QColor(plainName.pixel(x0, 10)), QColor(243, 251, 255));

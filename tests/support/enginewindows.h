@@ -99,6 +99,7 @@ public:
         if (groupsChanged)
             groupsChanged();
     }
+    void indexChanged() override {}
 
 private:
     wiring::Installing<parselabels::LayoutFileDialogs> m_dialogs;

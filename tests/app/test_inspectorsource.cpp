@@ -1,0 +1,182 @@
+// What the inspector shows of an element the user presses on the label
+// editor's canvas, in the main window the start-up opens: where its data
+// comes from (the data source panel) and its data text (the field-data
+// editor's reading), whatever the letter case of the stored codes.
+#include "appfixture.h"
+
+#include "app/labelcanvas.h"
+#include "app/menucommands.h"
+#include "state/enginestate.h"
+#include "layout/loader.h"
+#include "mainwindow/kinds.h"
+#include "sidebar/datapanels.h"
+#include "sidebar/editmodecontainer.h"
+#include "sidebar/elementwriter.h"
+#include "sidebar/fielddataeditor.h"
+#include "sidebar/sidebarcontainer.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/commondialogs.h"
+#include "uicommon/uicommon.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace apptest;
+namespace pl = parselabels;
+
+namespace {
+
+class InspectorSource : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        templates = support(QStringLiteral("LabelTemplates"));
+        ASSERT_TRUE(QDir().mkpath(templates));
+        app::installMenuCommands();
+        runOpenEvent();
+        ASSERT_TRUE(quitCodes.isEmpty());
+        w().TabPanel1()->setValue(2);
+        canvas = w().canvas6();
+        ASSERT_NE(canvas, nullptr);
+        canvas->resize(646, 496);
+        rec.ui.clear();
+    }
+    void TearDown() override
+    {
+        pl::resetEngineState();
+        wiring::uninstallAll();
+        commondialogs::uninstall();
+        AppTest::TearDown();
+    }
+    static mainwin::main &w() { return mainwin::instance(); }
+    // An A4 layout (about 8 pixels a millimetre on the canvas) of one text
+    // block at 10, 10 mm holding the data, opened and in edit mode, the
+    // block pressed on.
+    void pressOnBlockOf(const QString &header, const QString &data, const QString &more = QString())
+    {
+        const QString path = templates + QStringLiteral("/Block");
+        ASSERT_TRUE(testutil::writeFile(
+            path, ("<Label|T=0|L=0|A=1|D=1|W=210|H=297||" + header + "|PW=210|PH=297|Batch^^^b0|Lot^^^|>\r<Header>\r</Header>\r"
+                   "<Text|X=10|Y=10|W=30|H=20|Data=" + data + "|Font=Arial|Size=12|Style=|Align=Left|>\r" + more)
+                      .toUtf8()));
+        if (pl::editor().editmode) {
+            rec.ui.answers = {ui::Answer::No};
+            app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
+        }
+        pl::SetLabelLayoutName(nullptr, path);
+        pl::loadtemplate(path, false);
+        app::menuparts()->doeditlayouts(30, QStringLiteral("Edit Layout"));
+        ASSERT_TRUE(pl::editor().editmode);
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, 100));
+        ASSERT_GE(pl::editor().selecteditem, 0);
+    }
+    static sidebar::DataSidebarContainer *dataPanel()
+    {
+        auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
+        return shell ? shell->EditModeSidebarContainer1()->DataSidebar1()->DataSidebarContainer1() : nullptr;
+    }
+    QString templates;
+    QWidget *canvas = nullptr;
+};
+
+// The panel reads a source's codes in any letter case and a column's number
+// from its leading digits, as the property panel does.
+TEST_F(InspectorSource, TheDataSourcePanelReadsCodesInAnyLetterCase)
+{
+    const struct {
+        const char *header, *data, *source, *base;
+    } cases[] = {
+        {"halvxitems", "~csv column item 3~", "CSV File", "C"},
+        {"halvxitems", "~CSV Column Item 12x~", "CSV File", "L"},
+        {"halvxitems", "excelcell(C)", "Excel File", "C"},
+        {"halvxitems", "ExcelCell(D)", "Excel File", "D"},
+        {"halvxitems", "%f2%", "Print Time Fields", "Batch"},
+        {"halvxitems", "%F3%", "Print Time Fields", "Lot"},
+        {"halvxitems", "\"plain\"", "Text", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.data);
+        pressOnBlockOf(QLatin1String(c.header), QLatin1String(c.data));
+        sidebar::DataSidebarContainer *panel = dataPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->dataFrom()->text(), QLatin1String(c.source));
+        if (c.base)
+            EXPECT_EQ(panel->basePopBtn()->text(), QLatin1String(c.base));
+    }
+}
+
+// A stored code in other letter case shows as the same code in the table's
+// spelling does, in the page's data text; printing reads both alike.
+TEST_F(InspectorSource, StoredCodesInOtherLetterCaseShowAsTheirTokens)
+{
+    const struct {
+        const char *stored, *canonical;
+    } cases[] = {
+        {"%COMPANYINFO0%", "%companyInfo0%"},
+        {"[ITEMFIELD1]", "[itemfield1]"},
+        {"%F3%", "%f3%"},
+        {"\"a\"^%Label-ID%", "\"a\"^%label-id%"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        pressOnBlockOf(QStringLiteral("halvxitems"), QLatin1String(c.canonical));
+        const QString shown = w().lblFldDat()->toPlainText();
+        EXPECT_NE(shown, QLatin1String(c.canonical));
+        pressOnBlockOf(QStringLiteral("halvxitems"), QLatin1String(c.stored));
+        EXPECT_EQ(w().lblFldDat()->toPlainText(), shown);
+    }
+    EXPECT_EQ(w().lblFldDat()->toPlainText(), QStringLiteral("\"a\"&{Label ID}"));
+}
+
+// The field-data editor's OK, opened by choosing "Calculation" as the
+// source, writes the typed text as the element's data through the element
+// writer.
+TEST_F(InspectorSource, TheFieldDataEditorsOkWritesTheElementsData)
+{
+    pressOnBlockOf(QStringLiteral("halvxitems"), QStringLiteral("\"a\""));
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Calculation")));
+        QTest::mouseClick(w().popuphere(10), Qt::LeftButton);
+    }
+    fieldDataEdit *editor = fieldDataEdit::openInstance();
+    ASSERT_NE(editor, nullptr);
+    editor->syntaxTxt()->setFocus();
+    QTest::keyClick(editor->syntaxTxt(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor->syntaxTxt(), QStringLiteral("\"b\"&[Item.Description]"));
+    QTest::mouseClick(editor->button("okBtn"), Qt::LeftButton);
+    const int line = pl::editor().selecteditem;
+    ASSERT_GE(line, 0);
+    // A text's data is styled text: the typed words in its source.
+    const QString data = pl::document().item(line).section(QLatin1Char('|'), 5, 5);
+    EXPECT_TRUE(data.startsWith(QLatin1String("Data={\\rtf")) && data.endsWith(QLatin1String(" \"b\"^[itemfield1]}")))
+        << pl::document().item(line).toStdString();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+}
+
+// The editor stays open while the user presses on another element: its OK
+// then writes no data into an element whose field 6 is not its data.
+TEST_F(InspectorSource, TheFieldDataEditorsOkLeavesAShapeAsItWas)
+{
+    pressOnBlockOf(QStringLiteral("halvxitems"), QStringLiteral("\"a\""),
+                   QStringLiteral("<Rectangle|X=10|Y=40|W=30|H=20|WW=1|Fill=0,0,255||>\r"));
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Calculation")));
+        QTest::mouseClick(w().popuphere(10), Qt::LeftButton);
+    }
+    fieldDataEdit *editor = fieldDataEdit::openInstance();
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, 400));
+    const int shape = pl::editor().selecteditem;
+    ASSERT_GE(shape, 0);
+    ASSERT_TRUE(pl::document().item(shape).startsWith(QLatin1String("<Rectangle")));
+    const QString before = pl::document().item(shape);
+    editor->syntaxTxt()->setFocus();
+    QTest::keyClick(editor->syntaxTxt(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor->syntaxTxt(), QStringLiteral("\"a\"&\"b\""));
+    QTest::mouseClick(editor->button("okBtn"), Qt::LeftButton);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+    EXPECT_EQ(pl::document().item(shape), before);
+}
+
+} // namespace

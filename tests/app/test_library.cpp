@@ -1,0 +1,451 @@
+// The layout library as a user drives it, in the main window the start-up
+// opens: the "Reports/Labels" menu's rows open the library and the
+// import/export window; rows are clicked, names typed into the prompts and
+// the buttons clicked; what counts is what lands in the layouts folder and
+// what the lists then show.
+#include "appfixture.h"
+
+#include "app/menucommands.h"
+#include "state/enginestate.h"
+#include "layout/labelmodel.h"
+#include "layout/loader.h"
+#include "layout/templates.h"
+#include "layoutwin/layoutprompts.h"
+#include "layoutwin/librarywindows.h"
+#include "mainwindow/kinds.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/commondialogs.h"
+#include "uicommon/uicommon.h"
+#include "uitable/kinds.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace apptest;
+namespace pl = parselabels;
+
+namespace {
+
+const QByteArray kAssetTag = "<Label|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Title=Asset Tag>\r"
+                             "<Header>\r</Header>\r<Text|X=1|Y=1|W=40|H=9|Data=\"Item\"|Font=Arial|Size=9|Style=|Align=>\r";
+const QByteArray kVault = "<Label=Open Sesame|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Title=Vault>\r"
+                          "<Header>\r</Header>\r";
+
+QStringList rows(kinds::Listbox *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->ListCount(); ++i)
+        out << list->Cell(i, 0);
+    return out;
+}
+
+// Every entry of a folder (files and folders), sorted.
+QStringList entries(const QString &folder)
+{
+    QStringList out = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    out.sort();
+    return out;
+}
+
+void click(QWidget *button)
+{
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+// A click on the list's row of that text.
+void clickRow(kinds::Listbox *list, const QString &text)
+{
+    const int row = int(rows(list).indexOf(text));
+    ASSERT_GE(row, 0) << text.toStdString() << " in " << rows(list).join(", ").toStdString();
+    list->scrollToItem(list->item(row, 0));
+    const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Typed into the field, then Return.
+void typeAndReturn(QWidget *field, const QString &text)
+{
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+// The window of that kind the user sees, none when none shows.
+template <class W> W *shown()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *w = qobject_cast<W *>(top); w && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+bool enabled(QWidget *window, const char *button)
+{
+    auto *b = window->findChild<ButtonBox *>(QLatin1String(button));
+    return b && b->isEnabled();
+}
+
+// The modal file and folder choosers answered as a user answers them: the
+// path put into the chooser's name field, then Return.
+class ChooserAnswers {
+public:
+    explicit ChooserAnswers(const QString &path)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, path] {
+            auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            titles << d->windowTitle();
+            auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            // The path put whole into the name field (typed key by key,
+            // the field's completion list takes the keys under load).
+            if (name)
+                name->setText(path);
+            QTest::keyClick(name ? static_cast<QWidget *>(name) : d, Qt::Key_Return);
+        });
+        m_timer.start(50);
+    }
+    QStringList titles;
+
+private:
+    QTimer m_timer;
+};
+
+class Library : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        templates = support(QStringLiteral("LabelTemplates"));
+        app::installMenuCommands();
+        runOpenEvent();
+        ASSERT_TRUE(quitCodes.isEmpty());
+        // The start-up's own layouts go: the lists hold this test's alone.
+        ASSERT_TRUE(QDir(templates).removeRecursively());
+        for (const char *group : {"Bins", "alpha", "Empty", "Popular Reports"})
+            ASSERT_TRUE(QDir().mkpath(templates + QLatin1Char('/') + QLatin1String(group)));
+        ASSERT_TRUE(testutil::writeFile(file("Asset Tag"), kAssetTag));
+        ASSERT_TRUE(testutil::writeFile(file("Shelf"), kAssetTag));
+        ASSERT_TRUE(testutil::writeFile(file("Vault"), kVault));
+        ASSERT_TRUE(testutil::writeFile(file("Bins/Tray"), kAssetTag));
+        ASSERT_TRUE(testutil::writeFile(file("Popular Reports/Stock Take"), kAssetTag));
+        init::loadTemplatesArray();
+        mainwin::instance().show();
+        rec.ui.clear();
+    }
+    void TearDown() override
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (qobject_cast<openLabel *>(top) || qobject_cast<impexpLabels *>(top) ||
+                qobject_cast<LayoutPrompt *>(top))
+                delete top;
+        pl::editor().editmode = false;
+        wiring::uninstallAll();
+        commondialogs::uninstall();
+        AppTest::TearDown();
+    }
+    QString file(const char *name) const { return templates + QLatin1Char('/') + QLatin1String(name); }
+    static mainwin::main &w() { return mainwin::instance(); }
+
+    // A row of the toolbar's "Reports/Labels" menu.
+    static void reportsLabels(const char *row)
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QLatin1String(row)));
+        QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    static openLabel *openLibrary()
+    {
+        reportsLabels("Open Layouts");
+        return shown<openLabel>();
+    }
+    static impexpLabels *openImportExport()
+    {
+        reportsLabels("Import/Export Layouts");
+        return shown<impexpLabels>();
+    }
+    // Duplicate of the layout clicked in the library, the name typed into
+    // the prompt and Return.
+    static void duplicate(openLabel *library, const QString &layout, const QString &name)
+    {
+        clickRow(library->layoutLst(), layout);
+        click(library->findChild<ButtonBox *>(QStringLiteral("dupeLayoutBtn")));
+        nameDupe *prompt = shown<nameDupe>();
+        ASSERT_NE(prompt, nullptr);
+        typeAndReturn(prompt->nameTxt(), name);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString templates;
+};
+
+const QString kOverwrite = QStringLiteral("A label or layout with this name already exists. Do you wish to overwrite the "
+                                          "existing label/layout.");
+
+// Yes to "Overwrite Existing Label/Layout?" leaves one file for the name and
+// one row in the list, the name in the letter case just typed; the export
+// to a folder holding the name in other letter case does the same there.
+TEST_F(Library, AnOverwrittenNameIsOneFileAndOneRowInAnyLetterCase)
+{
+    openLabel *library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    ASSERT_EQ(rows(library->layoutLst()), (QStringList{"Asset Tag", "Shelf", "Vault"}));
+    const struct {
+        const char *typed;
+        QStringList files;
+    } cases[] = {
+        {"Shelf", {"Asset Tag", "Shelf", "Vault"}},
+        {"SHELF", {"Asset Tag", "SHELF", "Vault"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes};
+        duplicate(library, QStringLiteral("Asset Tag"), QLatin1String(c.typed));
+        EXPECT_EQ(rec.ui.questions(), QStringList{kOverwrite});
+        QStringList files = c.files;
+        files << "Bins" << "Empty" << "Popular Reports" << "alpha";
+        files.sort();
+        EXPECT_EQ(entries(templates), files);
+        EXPECT_EQ(testutil::readFile(templates + QLatin1Char('/') + QLatin1String(c.typed)),
+                  QByteArray(kAssetTag).replace("<Title=Asset Tag>", "<Title=" + QByteArray(c.typed) + ">"));
+        library = openLibrary();
+        ASSERT_NE(library, nullptr);
+        EXPECT_EQ(rows(library->layoutLst()), c.files);
+    }
+    // The library as the user sees it after the second Duplicate and Yes.
+    library->grab().save(testutil::env("HX_GTEST_RESULTS").isEmpty()
+                             ? QDir::temp().filePath(QStringLiteral("library-after-duplicate.png"))
+                             : testutil::env("HX_GTEST_RESULTS") + QStringLiteral("/library-after-duplicate.png"));
+    library->closeWindow();
+    settle();
+
+    // The export: the chosen folder holds "asset tag"; Yes leaves the
+    // exported "Asset Tag" alone there.
+    QTemporaryDir outside;
+    ASSERT_TRUE(testutil::writeFile(QDir(outside.path()).filePath(QStringLiteral("asset tag")), "older"));
+    impexpLabels *porter = openImportExport();
+    ASSERT_NE(porter, nullptr);
+    clickRow(porter->layoutLst(), QStringLiteral("Asset Tag"));
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    {
+        ChooserAnswers chooser(outside.path());
+        click(porter->findChild<ButtonBox *>(QStringLiteral("exportBtn")));
+        EXPECT_EQ(chooser.titles, QStringList{"Export Label Layout"});
+    }
+    EXPECT_EQ(rec.ui.questions(), QStringList{kOverwrite});
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+    EXPECT_EQ(entries(outside.path()), QStringList{"Asset Tag"});
+    EXPECT_EQ(testutil::readFile(QDir(outside.path()).filePath(QStringLiteral("Asset Tag"))), kAssetTag);
+}
+
+// Open, Duplicate, Delete and "Export Layout" are offered exactly while a
+// layout row is chosen: not in an empty group, not after the last layout
+// of a group is deleted, not after a search that chose nothing.
+TEST_F(Library, TheLayoutCommandsAreOfferedOnlyWithALayoutChosen)
+{
+    openLabel *library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    auto offered = [&] {
+        return QList<bool>{enabled(library, "openBtn"), enabled(library, "dupeLayoutBtn"),
+                           enabled(library, "delLayoutBtn")};
+    };
+    const QList<bool> all{true, true, true}, none{false, false, false};
+    EXPECT_EQ(offered(), all);
+    clickRow(library->groupsLst(), QStringLiteral("Empty"));
+    EXPECT_TRUE(rows(library->layoutLst()).isEmpty());
+    EXPECT_EQ(offered(), none);
+    clickRow(library->groupsLst(), QStringLiteral("Bins"));
+    EXPECT_EQ(offered(), all);
+    clickRow(library->layoutLst(), QStringLiteral("Tray"));
+    rec.ui.answers = {ui::Answer::Yes};
+    click(library->findChild<ButtonBox *>(QStringLiteral("delLayoutBtn")));
+    EXPECT_FALSE(QFileInfo::exists(file("Bins/Tray")));
+    EXPECT_TRUE(rows(library->layoutLst()).isEmpty());
+    EXPECT_EQ(offered(), none);
+
+    clickRow(library->groupsLst(), QStringLiteral("Main"));
+    EXPECT_EQ(offered(), all);
+    typeAndReturn(library->labelsearch(), QStringLiteral("shel"));
+    EXPECT_EQ(rows(library->layoutLst()), QStringList{"Shelf"});
+    EXPECT_EQ(library->layoutLst()->listIndex(), -1);
+    EXPECT_EQ(offered(), none);
+    clickRow(library->layoutLst(), QStringLiteral("Shelf"));
+    EXPECT_EQ(offered(), all);
+    library->closeWindow();
+    settle();
+
+    impexpLabels *porter = openImportExport();
+    ASSERT_NE(porter, nullptr);
+    EXPECT_TRUE(enabled(porter, "exportBtn"));
+    clickRow(porter->groupsLst(), QStringLiteral("Empty"));
+    EXPECT_FALSE(enabled(porter, "exportBtn"));
+    clickRow(porter->groupsLst(), QStringLiteral("Popular Reports"));
+    EXPECT_TRUE(enabled(porter, "exportBtn"));
+    clickRow(porter->groupsLst(), QStringLiteral("Bins"));
+    EXPECT_FALSE(enabled(porter, "exportBtn"));
+}
+
+// The library acts on the group it lists, whatever group the menus made
+// current meanwhile: a protected layout deleted after a duplicate, then
+// another deleted, each from the folder listed.
+TEST_F(Library, EveryCommandActsOnTheGroupTheLibraryLists)
+{
+    openLabel *library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    duplicate(library, QStringLiteral("Asset Tag"), QStringLiteral("Copy A"));
+    ASSERT_TRUE(QFileInfo::exists(file("Copy A")));
+    library = openLibrary(); // the menu made "Popular Reports" current
+    ASSERT_NE(library, nullptr);
+    ASSERT_EQ(rows(library->layoutLst()), (QStringList{"Asset Tag", "Copy A", "Shelf", "Vault"}));
+
+    clickRow(library->layoutLst(), QStringLiteral("Vault"));
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    click(library->findChild<ButtonBox *>(QStringLiteral("delLayoutBtn")));
+    enterPassword *prompt = shown<enterPassword>();
+    ASSERT_NE(prompt, nullptr);
+    typeAndReturn(prompt->passTxt(), QStringLiteral("open sesame"));
+    settle();
+    EXPECT_FALSE(QFileInfo::exists(file("Vault")));
+    EXPECT_EQ(rows(library->layoutLst()), (QStringList{"Asset Tag", "Copy A", "Shelf"}));
+
+    clickRow(library->layoutLst(), QStringLiteral("Shelf"));
+    rec.ui.answers = {ui::Answer::Yes};
+    click(library->findChild<ButtonBox *>(QStringLiteral("delLayoutBtn")));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file("Shelf")));
+    EXPECT_TRUE(QFileInfo::exists(file("Popular Reports/Stock Take")));
+    EXPECT_EQ(rows(library->layoutLst()), (QStringList{"Asset Tag", "Copy A"}));
+
+    // A search runs in the group listed too.
+    typeAndReturn(library->labelsearch(), QStringLiteral("copy"));
+    EXPECT_EQ(rows(library->layoutLst()), QStringList{"Copy A"});
+    clickRow(library->layoutLst(), QStringLiteral("Copy A"));
+    click(library->openBtn());
+    settle();
+    EXPECT_EQ(pl::document().file.labellayoutname, file("Copy A"));
+}
+
+// The groups keep one order, letter case aside, from the start-up on: a
+// group added lands where a restart puts it. An import asks about a name
+// the group holds in any letter case; Yes leaves the imported file alone.
+TEST_F(Library, GroupsKeepOneOrderAndAnImportReplacesANameInAnyLetterCase)
+{
+    openLabel *library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(rows(library->groupsLst()), (QStringList{"Main", "alpha", "Bins", "Empty", "Popular Reports"}));
+    click(library->findChild<ButtonBox *>(QStringLiteral("newGroupBtn")));
+    typeAndReturn(library->groupNameTxt(), QStringLiteral("Crates"));
+    EXPECT_TRUE(QFileInfo(file("Crates")).isDir());
+    const QStringList groups{"Main", "alpha", "Bins", "Crates", "Empty", "Popular Reports"};
+    EXPECT_EQ(rows(library->groupsLst()), groups);
+    library->closeWindow();
+    settle();
+    init::loadTemplatesArray(); // as the next start reads the folder
+    EXPECT_EQ(pl::groupNames(), groups);
+
+    QTemporaryDir outside;
+    const QString imported = QDir(outside.path()).filePath(QStringLiteral("shelf.lbl"));
+    ASSERT_TRUE(testutil::writeFile(imported, "<Label=|T=0|>\r"));
+    impexpLabels *porter = openImportExport();
+    ASSERT_NE(porter, nullptr);
+    for (ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
+        SCOPED_TRACE(int(answer));
+        rec.ui.clear();
+        rec.ui.answers = {answer};
+        {
+            ChooserAnswers chooser(imported);
+            click(porter->findChild<ButtonBox *>(QStringLiteral("importBtn")));
+            EXPECT_EQ(chooser.titles, QStringList{"Select a Label file"});
+        }
+        EXPECT_EQ(rec.ui.questions(), QStringList{kOverwrite});
+    }
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The label(s) have been imported into the software"});
+    EXPECT_EQ(entries(templates), (QStringList{"Asset Tag", "Bins", "Crates", "Empty", "Popular Reports", "Vault",
+                                               "alpha", "shelf"}));
+    EXPECT_EQ(testutil::readFile(file("shelf")), QByteArray("<Label=|T=0|>\r"));
+    EXPECT_EQ(rows(porter->layoutLst()), (QStringList{"Asset Tag", "shelf", "Vault"}));
+}
+
+// The library kept hidden (after a Duplicate given up with Escape) shows
+// a report the report wizard has just made when it is shown again, and its
+// search, by Return or by the magnifier, finds it. Create leaves the wizard
+// on its last step, as it was.
+TEST_F(Library, AReportMadeInTheRunIsListedAtOnceAndFound)
+{
+    openLabel *library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    clickRow(library->layoutLst(), QStringLiteral("Shelf"));
+    click(library->findChild<ButtonBox *>(QStringLiteral("dupeLayoutBtn")));
+    ASSERT_NE(shown<nameDupe>(), nullptr);
+    QTest::keyClick(shown<nameDupe>()->nameTxt(), Qt::Key_Escape);
+    settle();
+    ASSERT_TRUE(openLabel::isOpen());
+    ASSERT_FALSE(library->isVisible());
+
+    // The report wizard from the label page's "Layout Options".
+    reportsLabels("Show Report/Label Screen");
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Create or Edit QuickReport/Label")));
+        click(w().Box4(0));
+    }
+    ASSERT_EQ(w().TabPanel1()->value(), 12);
+    kinds::Listbox *fields = w().ListBox6();
+    ASSERT_GT(fields->ListCount(), 1);
+    clickRow(fields, fields->Cell(1, 0));
+    click(w().Box4(28)); // ">>"
+    ASSERT_EQ(w().ListBox7()->ListCount(), 1);
+    for (int next : {10, 7, 4})
+        click(w().BevelButton1(next));
+    ASSERT_EQ(w().PagePanel1()->value(), 3);
+    w().reportedit(4)->setFocus();
+    QTest::keyClicks(w().reportedit(4), QStringLiteral("Count Sheet"));
+    rec.ui.clear();
+    click(w().BevelButton1(2)); // "Create"
+    EXPECT_TRUE(QFileInfo::exists(file("Count Sheet")));
+    EXPECT_TRUE(rec.ui.events.isEmpty());
+    EXPECT_EQ(w().PagePanel1()->value(), 3);
+    EXPECT_EQ(w().reportedit(4)->text(), QStringLiteral("Count Sheet"));
+
+    library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(rows(library->layoutLst()), (QStringList{"Asset Tag", "Count Sheet", "Shelf", "Vault"}));
+    library->hide();
+
+    // The same title in other letter case is the same report: asked about,
+    // and Yes leaves one file and one row, as typed.
+    w().reportedit(4)->selectAll();
+    QTest::keyClicks(w().reportedit(4), QStringLiteral("COUNT SHEET"));
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    click(w().BevelButton1(2));
+    EXPECT_EQ(rec.ui.questions(), QStringList{"This report already exists\rAre you sure you wish to overwrite it"});
+    EXPECT_TRUE(QFileInfo::exists(file("COUNT SHEET")));
+    EXPECT_FALSE(QFileInfo::exists(file("Count Sheet")));
+    library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(rows(library->layoutLst()), (QStringList{"Asset Tag", "COUNT SHEET", "Shelf", "Vault"}));
+    typeAndReturn(library->labelsearch(), QStringLiteral("sheet"));
+    EXPECT_EQ(rows(library->layoutLst()), QStringList{"COUNT SHEET"});
+    library->labelsearch()->selectAll();
+    QTest::keyClicks(library->labelsearch(), QStringLiteral("shelf"));
+    EXPECT_EQ(rows(library->layoutLst()), QStringList{"COUNT SHEET"}); // typing alone does not search
+    click(library->Canvas2());
+    EXPECT_EQ(rows(library->layoutLst()), QStringList{"Shelf"});
+}
+
+} // namespace
