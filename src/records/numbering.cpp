@@ -110,13 +110,19 @@ int digitCount()
 }
 
 // Pads the source, stores the running number in memory and in the counter
-// preference, and composes the id.
+// preference, and composes the id. The prefix and suffix it used become the
+// in-memory parts too: storing a record recognises the automatic id by those
+// parts, and a prefix set in the settings (kept in the numbering row and the
+// preferences) would otherwise never match, so the counter would not move
+// and the next new record would propose the same id again.
 QString compose(const Kind &k, const QString &source)
 {
     const QString running = padrunningnumber(source, digitCount());
     k.body() = running;
     prefs().setValue(QLatin1String(k.counterKey), running);
-    return prefs().Text(QLatin1String(k.prefixKey)) + running + prefs().Text(QLatin1String(k.suffixKey));
+    k.prefix() = prefs().Text(QLatin1String(k.prefixKey));
+    k.suffix() = prefs().Text(QLatin1String(k.suffixKey));
+    return k.prefix() + running + k.suffix();
 }
 
 // The extra commit and one turn of the event loop after a numbering row was
