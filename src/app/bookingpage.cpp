@@ -280,8 +280,15 @@ bool itemidKey(const QString &key)
             // A look-up refused because another one runs answers False too:
             // an id already on file is never created a second time.
             const QString id = itemid->text();
-            if (!datastore::recordalreadyexists(QStringLiteral("items"), id, 1))
-                startpages::createnewitem(id);
+            try {
+                if (!datastore::recordalreadyexists(QStringLiteral("items"), id, 1))
+                    startpages::createnewitem(id);
+            } catch (const datastore::RecordCheckFailed &) {
+                // Said and logged; unknown is not "not there": nothing is
+                // created and nothing is booked.
+                focus(itemid);
+                return false;
+            }
         }
     }
     if (!(onBookingPage() && isBookingAction(a))) {

@@ -121,6 +121,7 @@ QString cellText(My_RecordSet *record, const QString &dataText, int column)
         try {
             return parselabels::relatedfieldformat(name.mid(1), record);
         } catch (...) {
+            ui::tellCaughtLater("related field");
             return {};
         }
     }

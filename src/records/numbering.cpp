@@ -1,4 +1,6 @@
 #include "records/numbering.h"
+#include "ui/uiservice.h"
+#include "state/exceptions.h"
 
 #include "state/dictionary.h"
 #include "state/runstate.h"
@@ -183,6 +185,7 @@ QString getserialnumber(const QString &kind, const du::DbHandle &db)
         }
     } catch (...) {
         // The id when it was composed, else nothing.
+        ui::tellCaught("getserialnumber");
     }
     return id;
 }
@@ -212,6 +215,7 @@ bool setserialnum(const QString &kind, const du::DbHandle &db)
         return insertRow(*k, h.db());
     } catch (...) {
         // What was written stays; the caller hears of the failure.
+        errors::logCaught("setserialnum");
         return false;
     }
 }
@@ -244,7 +248,8 @@ void serialinc(const QString &kind, const du::DbHandle &db)
         }
         settleAfterInsert(h.db());
     } catch (...) {
-        // Nothing is reported; what was changed stays changed.
+        // What was changed stays changed.
+        ui::tellCaught("serialinc");
     }
 }
 

@@ -519,8 +519,9 @@ bool ilookup(const QString &code, int batch, bool quietWithoutService)
             ui::msgbox(kNoConnection);
         return sent == Sent::Answered;
     } catch (...) {
-        // A lookup that fails on the way ends quietly; what it wrote stays.
-        return true;
+        // What it wrote stays; the failure is said, not taken for an answer.
+        ui::tellCaught("ilookup");
+        return false;
     }
 }
 
@@ -567,6 +568,7 @@ void ilookupallnew()
         }
     } catch (...) {
         onscreen = 1;
+        ui::tellCaught("ilookupallnew");
     }
     progress.progressClose();
 }
@@ -585,6 +587,7 @@ void checkinternetconnection()
                 fetchPage(base + QStringLiteral("/ama.php?it=") + kTestCode + QStringLiteral("&la=co.uk"), true));
     } catch (...) {
         progress.progressClose();
+        ui::tellCaught("checkinternetconnection");
         return;
     }
     progress.progressClose();

@@ -623,6 +623,30 @@ TEST_F(BookingPage, CreatedItemsAndTheBatchList)
     EXPECT_EQ(w().ListBox9()->ListCount(), 1);
 }
 
+// A database that refuses to read the item: the look-up is said, never
+// taken as "not on file", so the page creates no second item under the id.
+TEST_F(BookingPage, AnItemThatCannotBeReadIsNeverCreatedAgain)
+{
+    addUser("U1");
+    addItem("A1", "IN");
+    setPref("createitems", true);
+    // Reading A1's row fails (an integer overflow in a computed column);
+    // counting and adding rows still work.
+    ASSERT_TRUE(exec(init::itemsbase, "ALTER TABLE items ADD COLUMN unreadable AS "
+                                      "(abs(CASE WHEN itemfield7 = 'IN' THEN -9223372036854775807 - 1 ELSE 0 END)) "
+                                      "VIRTUAL"));
+    QTest::keyClicks(w().userid(), "U1");
+    key(w().userid(), Qt::Key_Return);
+    QTest::keyClicks(w().itemid(), "A1");
+    key(w().itemid(), Qt::Key_Return);
+    EXPECT_EQ(value(init::itemsbase, "SELECT count(*) FROM items WHERE itemfield0 = 'A1'"), "1");
+    EXPECT_EQ(loans(), "");
+    const QString said = messages().join("\n");
+    EXPECT_TRUE(said.contains("Could not check whether the item \"A1\" is already on file")) << said.toStdString();
+    EXPECT_TRUE(said.contains("integer overflow")) << said.toStdString();
+    EXPECT_FALSE(said.contains("No such")) << said.toStdString();
+}
+
 // ---- One run on the live MariaDB server ----
 
 class BookingPageMysql : public BookingPage {
