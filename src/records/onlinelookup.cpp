@@ -341,10 +341,15 @@ bool fillOnlyWhenEmpty(int n) { return n == 15 || n == 29; }
 void applyToItemPage(const ProductReply &reply)
 {
     RecordScreen &screen = recordscreen().get();
+    // A new item's page starts the re-order level at "0": that is no level
+    // the user chose, so the lookup's "1" takes its place.
+    const bool fresh = screenState().newrec != 0;
     for (auto it = reply.fields.cbegin(); it != reply.fields.cend(); ++it) {
         if (it.key() < 1 || it.key() > 36)
             continue;
-        if (fillOnlyWhenEmpty(it.key()) && !screen.fieldText(0, it.key()).value_or(QString()).trimmed().isEmpty())
+        const QString held = screen.fieldText(0, it.key()).value_or(QString()).trimmed();
+        const bool startValue = fresh && it.key() == 15 && held == QLatin1String("0");
+        if (fillOnlyWhenEmpty(it.key()) && !held.isEmpty() && !startValue)
             continue;
         screen.setFieldText(0, it.key(), it.value());
     }
