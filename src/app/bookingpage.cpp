@@ -14,6 +14,7 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/booking.h"
+#include "records/bookingforms.h"
 #include "records/components.h"
 #include "mainwindow/bookingrun.h"
 #include "records/datastore.h"
@@ -279,8 +280,15 @@ bool itemidKey(const QString &key)
             // A look-up refused because another one runs answers False too:
             // an id already on file is never created a second time.
             const QString id = itemid->text();
-            if (!datastore::recordalreadyexists(QStringLiteral("items"), id, 1))
-                startpages::createnewitem(id);
+            try {
+                if (!datastore::recordalreadyexists(QStringLiteral("items"), id, 1))
+                    startpages::createnewitem(id);
+            } catch (const datastore::RecordCheckFailed &) {
+                // Said and logged; unknown is not "not there": nothing is
+                // created and nothing is booked.
+                focus(itemid);
+                return false;
+            }
         }
     }
     if (!(onBookingPage() && isBookingAction(a))) {
@@ -547,6 +555,26 @@ void openCalendar()
     const QPoint corner = button->mapTo(cal->parentWidget(), QPoint(0, 0));
     cal->move(corner.x(), corner.y() - cal->height());
     cal->raise();
+}
+
+// A day picked in a main-window calendar: its short date goes into the
+// field that opened a print-time pick (imposcre 2), otherwise into the
+// booking page's due date; the calendar then closes.
+void calendarDateMade(ControlEvent &e)
+{
+    main &m = win();
+    auto *cal = qobject_cast<CalBlock *>(e.control);
+    if (!cal)
+        cal = m.CalBlock1(e.index < 0 ? 0 : e.index);
+    if (!cal)
+        return;
+    const QString picked = datastore::bookingforms::shortdate(cal->iddate2.date());
+    if (m.imposcre == 2 && m.impofield)
+        m.impofield->setProperty("text", picked);
+    else if (m.dueback())
+        m.dueback()->setText(picked);
+    m.imposcre = 0;
+    cal->setVisible(false);
 }
 
 // A layout file that cannot be a layout: missing, empty, or holding NUL
@@ -981,6 +1009,7 @@ void installBookingPage(main &w)
         win().imposcre = 0;
     });
     w.setHandler(QStringLiteral("Canvas15_Action"), [](ControlEvent &) { openCalendar(); });
+    w.setHandler(QStringLiteral("CalBlock1_DateMade"), calendarDateMade);
     w.setHandler(QStringLiteral("Canvas10_Paint"), [](ControlEvent &e) {
         if (e.g)
             paintCanvas10(*e.g, qobject_cast<QWidget *>(e.control), e.index);

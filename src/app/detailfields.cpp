@@ -3,6 +3,7 @@
 // read-only focus rule, the user's deposit box and last-updated line, the
 // holder line, and the item page's value-list and location arrows.
 #include "app/detailpages.h"
+#include "ui/uiservice.h"
 #include "app/controlsteps.h"
 
 #include "state/dictionary.h"
@@ -245,7 +246,7 @@ void itemArrow(int index)
         }
         mainwin::valueListArrow("datalist", index);
     } catch (...) {
-        // An arrow ends quietly.
+        ui::tellCaught("itemArrow");
     }
 }
 

@@ -130,6 +130,7 @@ void openItemOfRow(kinds::Listbox *list)
             openRecord(chosen->second, QStringLiteral("items"), chosen->first, 4, Item() + QStringLiteral(" Details"));
     } catch (...) {
         // A list changed underneath or a load that failed: the page stays.
+        ui::tellCaught("open record");
     }
 }
 
@@ -351,6 +352,7 @@ void installHistoryLists(mainwin::main &w)
             historyDoubleClick();
         } catch (...) {
             // A load that failed: the page stays as far as it got.
+            ui::tellCaught("history");
         }
     });
 

@@ -1,4 +1,5 @@
 #include "app/labelcanvas.h"
+#include "ui/uiservice.h"
 #include "app/propertypanel.h"
 
 #include "app/drawutils.h"
@@ -151,19 +152,22 @@ LabelCanvas::LabelCanvas(QWidget *parent) : Canvas(parent)
         try {
             *accept = Event_MouseDown(x, y);
         } catch (...) {
-            *accept = true; // the press ends quietly where it failed
+            *accept = true; // the press ends where it failed
+            ui::tellCaughtLater("label editor press");
         }
     });
     connect(this, &Canvas::MouseDrag, this, [this](int x, int y) {
         try {
             Event_MouseDrag(x, y);
         } catch (...) {
+            ui::tellCaughtLater("label editor drag");
         }
     });
     connect(this, &Canvas::MouseUp, this, [this](int x, int y) {
         try {
             Event_MouseUp(x, y);
         } catch (...) {
+            ui::tellCaughtLater("label editor release");
         }
     });
     connect(this, &Canvas::KeyDown, this, [this](const QString &key, bool *handled) {
@@ -203,7 +207,8 @@ void LabelCanvas::Draw()
     try {
         paintLayout(&g, Buffer.size());
     } catch (...) {
-        // A drawing ends quietly with what it drew so far.
+        // A drawing ends with what it drew so far.
+        ui::tellCaughtLater("label drawing");
     }
 }
 

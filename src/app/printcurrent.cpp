@@ -1,5 +1,6 @@
 // Printing the shown item's label (see printcurrent.h).
 #include "app/printcurrent.h"
+#include "ui/uiservice.h"
 
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
@@ -78,7 +79,9 @@ void printcurrentitem(int mode)
         const QScopedValueRollback<databaseutils::BoundQuery> ownQuery(datastore::gsearch, databaseutils::BoundQuery());
         printrun::printerprintlabel(record);
     } catch (...) {
-        // The print reports its own errors; anything else ends the command.
+        // The print reports its own errors; anything else ends the command,
+        // said.
+        ui::tellCaught("print current item");
     }
 }
 

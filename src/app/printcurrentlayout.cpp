@@ -282,6 +282,7 @@ bool checkreorders()
             w.TabPanel1()->setValue(3);
         return true;
     } catch (...) {
+        ui::tellCaught("reorder report");
         return false;
     }
 }

@@ -120,9 +120,9 @@ QString cellText(My_RecordSet *record, const QString &dataText, int column)
     if (name.startsWith(QLatin1Char('<'))) {
         try {
             return parselabels::relatedfieldformat(name.mid(1), record);
-        } catch (const std::exception &e) {
-            // The cell is empty; the log says why.
-            qWarning("HalvexPro: the record list's column %s: %s", qPrintable(dataText), e.what());
+        } catch (...) {
+            // The cell is empty; the fault is said and logged.
+            ui::tellCaughtLater("related field");
             return {};
         }
     }

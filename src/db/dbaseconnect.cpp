@@ -1,4 +1,5 @@
 #include "db/dbaseconnect.h"
+#include <QtDebug>
 
 #include "state/wordforms.h"
 #include "state/runstate.h"
@@ -378,6 +379,7 @@ void dbaseconnect::PushButton1_Action()
         connectSteps();
     } catch (...) {
         // Never the exception's own text: it might carry what was typed.
+        qWarning("database settings: the connection could not be set up");
         ui::msgbox(QStringLiteral("Database settings error"));
     }
 }

@@ -593,7 +593,8 @@ void dbcreatetablesB(const QString &dbname, const QString &table)
             return;
         dbcreatetablesOn(db, table);
     } catch (...) {
-        // A failure inside ends this table's check quietly; the start-up goes on.
+        // A failure inside ends this table's check; the start-up goes on.
+        ui::tellCaught("table check");
     }
     dbclose(db);
 }
@@ -654,7 +655,8 @@ void fixcurlist()
             }
         }
     } catch (...) {
-        // The repair is best effort; what it already changed stays changed.
+        // What the repair already changed stays changed.
+        ui::tellCaught("user name repair");
     }
     dbclose(users);
     dbclose(log);

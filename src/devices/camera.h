@@ -25,8 +25,9 @@ public:
     // Starts the preview filling area. False, with error() saying why, when
     // there is no camera to use (none connected, busy, refused).
     virtual bool start(QWidget *area) = 0;
-    // Asks for one still. False (nothing asked) when the camera is not
-    // running or a still is already on its way.
+    // Asks for one still. False (nothing asked, error() saying why) when the
+    // camera is not running, refused the request or a still is already on
+    // its way.
     virtual bool capture() = 0;
     // Stops the preview; a still on its way is dropped.
     virtual void stop() = 0;
@@ -36,6 +37,10 @@ Q_SIGNALS:
     // The still taken; a null image when the capture failed (error() says
     // why).
     void captured(const QImage &still);
+    // The camera stopped working after start() (unplugged, taken by another
+    // program, an error of the device) while no still was on its way; it
+    // takes nothing more.
+    void failed(const QString &why);
 };
 
 using CameraFactory = std::function<std::unique_ptr<Camera>()>;

@@ -115,6 +115,7 @@ void camwindow::setUp()
 {
     m_camera = openCamera();
     connect(m_camera.get(), &Camera::captured, this, &camwindow::imageCaptured);
+    connect(m_camera.get(), &Camera::failed, this, &camwindow::cameraFailed);
     if (!m_camera->start(Canvas1())) {
         // Open without a camera: nothing to take, Cancel closes.
         captureBtn()->setEnabled(false);
@@ -124,10 +125,23 @@ void camwindow::setUp()
 
 void camwindow::captureBtn_Action()
 {
-    // One still per opening.
-    if (!m_camera || !m_camera->capture())
+    // One still per opening; without a running camera the button is off.
+    if (!m_camera || !captureBtn()->isEnabled())
         return;
     captureBtn()->setEnabled(false);
+    if (!m_camera->capture()) {
+        m_camera->stop();
+        ui::msgbox(QStringLiteral("The picture could not be taken: ") + m_camera->error());
+    }
+}
+
+// The camera stopped while the window showed it: said, and nothing more
+// can be taken (Cancel closes; a still already taken can still be saved).
+void camwindow::cameraFailed(const QString &why)
+{
+    captureBtn()->setEnabled(false);
+    m_camera->stop();
+    ui::msgbox(why);
 }
 
 void camwindow::imageCaptured(const QImage &still)

@@ -50,6 +50,7 @@ private:
     explicit camwindow(QWidget *parent = nullptr);
     void setUp();
     void imageCaptured(const QImage &still);
+    void cameraFailed(const QString &why);
 
     std::unique_ptr<Camera> m_camera;
     QImage m_still;

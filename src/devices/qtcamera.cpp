@@ -36,6 +36,13 @@ public:
         }
         QObject::connect(m_camera.get(), &QCamera::errorOccurred, this,
                          [this](QCamera::Error, const QString &text) { fail(text); });
+        // A device that goes away can stop the camera without an error.
+        QObject::connect(m_camera.get(), &QCamera::activeChanged, this, [this](bool active) {
+            if (active)
+                m_wasActive = true;
+            else if (m_wasActive && !m_stopping)
+                fail(QString());
+        });
         QObject::connect(m_still.get(), &QImageCapture::imageCaptured, this, [this](int, const QImage &image) {
             if (!m_waiting)
                 return;
@@ -44,6 +51,7 @@ public:
         });
         QObject::connect(m_still.get(), &QImageCapture::errorOccurred, this,
                          [this](int, QImageCapture::Error, const QString &text) { fail(text); });
+        m_stopping = false;
         m_camera->start();
         if (m_camera->error() != QCamera::NoError) {
             m_error = m_camera->errorString();
@@ -55,12 +63,24 @@ public:
 
     bool capture() override
     {
-        if (!m_camera || !m_camera->isActive() || m_waiting)
+        if (!m_camera) {
+            m_error = QStringLiteral("No camera is connected.");
             return false;
+        }
+        if (m_waiting) {
+            m_error = QStringLiteral("A picture is already being taken.");
+            return false;
+        }
+        if (!m_camera->isActive()) {
+            if (m_error.isEmpty())
+                m_error = QStringLiteral("The camera is not running.");
+            return false;
+        }
         m_waiting = true;
         if (m_still->capture() < 0) {
             m_waiting = false;
-            m_error = m_still->errorString();
+            m_error = m_still->errorString().isEmpty() ? QStringLiteral("The camera refused to take the picture.")
+                                                       : m_still->errorString();
             return false;
         }
         return true;
@@ -69,6 +89,7 @@ public:
     void stop() override
     {
         m_waiting = false;
+        m_stopping = true;
         if (m_camera)
             m_camera->stop();
         m_session.setVideoOutput(nullptr);
@@ -81,12 +102,18 @@ public:
     ~QtCamera() override { stop(); }
 
 private:
+    // Every failure reaches the window: the still on its way ends empty, or
+    // else the window hears the camera stopped.
     void fail(const QString &text)
     {
+        if (m_stopping)
+            return;
         m_error = text.isEmpty() ? QStringLiteral("The camera stopped.") : text;
         if (m_waiting) {
             m_waiting = false;
             emit captured(QImage());
+        } else {
+            emit failed(m_error);
         }
     }
 
@@ -97,6 +124,8 @@ private:
     QVideoWidget *m_view = nullptr;
     QString m_error;
     bool m_waiting = false;
+    bool m_wasActive = false;
+    bool m_stopping = false;
 };
 
 } // namespace

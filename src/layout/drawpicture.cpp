@@ -2,6 +2,7 @@
 // into the element's box by its scaling mode and turned by its rotation; and
 // the turning of pictures that the text and barcode elements use too.
 #include "state/appstate.h"
+#include "state/layoutdocument.h"
 #include "state/enginestate.h"
 #include "state/runstate.h"
 #include "db/database.h"
@@ -33,7 +34,9 @@ bool fits(qint64 w, qint64 h)
 }
 
 // The stored picture of the record rs stands on, from the pictures table of
-// its kind (items, users or locations by the database's name).
+// its kind. The kind is the layout's data source (items, users or
+// locations): on an ODBC source the three kinds share one connection, whose
+// name tells none of them, and their pictures lie in tables of their own.
 QImage storedPicture(My_RecordSet *rs, databaseutils::Database *db, QString *why)
 {
     if (!rs || !db || rs->atEOF())
@@ -41,8 +44,15 @@ QImage storedPicture(My_RecordSet *rs, databaseutils::Database *db, QString *why
     const QString id = rs->IdxField(1)->StringValue();
     if (id.isEmpty())
         return {};
+    const QString source = document().source.cdbstr;
     int kind = 0;
-    if (!db->DatabaseName.isEmpty() && db->DatabaseName == init::userbase)
+    if (source.compare(QLatin1String("halvxusers"), Qt::CaseInsensitive) == 0)
+        kind = 1;
+    else if (source.compare(QLatin1String("halvxloc"), Qt::CaseInsensitive) == 0)
+        kind = 2;
+    else if (source.compare(QLatin1String("halvxitems"), Qt::CaseInsensitive) == 0)
+        kind = 0;
+    else if (!db->DatabaseName.isEmpty() && db->DatabaseName == init::userbase)
         kind = 1;
     else if (!db->DatabaseName.isEmpty() && db->DatabaseName == init::locbase)
         kind = 2;

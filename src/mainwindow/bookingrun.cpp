@@ -196,6 +196,8 @@ bool lookupuser(int mode)
             m.comment()->setText(QStringLiteral("This user has overdue items"));
         return true;
     } catch (...) {
+        // Not "no such user": the look-up could not be made.
+        ui::tellCaught("lookupuser");
         return false;
     }
 }

@@ -186,6 +186,8 @@ bool lookupitem(int mode, const QString &itemIdArg)
         }
         return true;
     } catch (...) {
+        // Not "no such item": the look-up could not be made.
+        ui::tellCaught("lookupitem");
         return false;
     }
 }

@@ -116,7 +116,7 @@ void main::Event_Open()
         if (init::tagora == 1 && ThermalDriver::korvanePrinters.isEmpty())
             printerinstall::showPrinterInstall(this);
     } catch (...) {
-        errors::logCaught("main window open stopped");
+        ui::tellCaught("main window open stopped");
     }
 }
 
@@ -184,7 +184,7 @@ void main::tilepic(QPainter *g, const QString &name)
         for (int x : tilePositions(surfaceWidth, picture.width()))
             g->drawPixmap(x, 0, picture);
     } catch (...) {
-        // Ends quietly, as the opening does.
+        ui::tellCaughtLater("backdrop");
     }
 }
 
@@ -219,7 +219,8 @@ void main::Event_Paint(QPainter &g)
         g.drawLine(0, BandHeight, w, BandHeight);
         g.restore();
     } catch (...) {
-        // Painting ends quietly at the first error.
+        // Painting ends at the first error.
+        ui::tellCaughtLater("main window paint");
     }
 }
 

@@ -207,8 +207,14 @@ bool addItem(const QString &id, QString &message)
         return false;
     }
     databaseutils::Quiet quiet;
-    if (datastore::recordalreadyexists(QStringLiteral("items"), id, 2)) {
-        message = QStringLiteral("Record already exists");
+    try {
+        if (datastore::recordalreadyexists(QStringLiteral("items"), id, 2)) {
+            message = QStringLiteral("Record already exists");
+            return false;
+        }
+    } catch (const datastore::RecordCheckFailed &) {
+        // Logged by the test; the page says nothing was added.
+        message = QStringLiteral("Error adding record");
         return false;
     }
     const databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);

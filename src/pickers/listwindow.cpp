@@ -1,5 +1,7 @@
 // The record picker (see listwindow.h).
 #include "pickers/listwindow.h"
+
+#include <QScopedValueRollback>
 #include "platform/savefile.h"
 
 #include <algorithm>
@@ -777,6 +779,19 @@ void ListWindow::cancelit()
     close();
 }
 
+void ListWindow::reject()
+{
+    // A batch booking asks for its user here and stops when the picker was
+    // cancelled: Escape or the close box must not let it book every line to
+    // whatever id the booking page happened to hold.
+    if (!m_handingBack && init::cancelled == 0) {
+        cancelit();
+        if (!isVisible())
+            return;
+    }
+    QDialog::reject();
+}
+
 // ---- Hand-back ---------------------------------------------------------------------------
 
 QStringList ListWindow::pickedIds() const
@@ -844,6 +859,7 @@ bool ListWindow::returnit()
     } else if (import != 1) {
         handBackLocation(id);
     }
+    const QScopedValueRollback handingBack(m_handingBack, true);
     close();
     return true;
 }

@@ -125,6 +125,8 @@ public:
     void ListBox1O_Change();
     void batchbutton_Action();
     void cancelit();
+    // Escape and the window's close box: the same as Cancel.
+    void reject() override;
     // Hands the pick back; false (the window stays open) when nothing is picked.
     bool returnit();
 
@@ -176,6 +178,9 @@ private:
     void handBackLocation(const QString &id);
 
     bool m_oldStyle = false;
+    // True while a hand-back (OK, Return in the list) closes the picker:
+    // that close is no cancel.
+    bool m_handingBack = false;
     std::shared_ptr<listrun::RecordRows> m_rows;
     int m_columns = 0;
     QStringList m_dataTexts;

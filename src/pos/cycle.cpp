@@ -1,4 +1,5 @@
 #include "pos/cycle.h"
+#include "state/exceptions.h"
 
 #include <limits>
 
@@ -81,10 +82,15 @@ QStringList refusals(const Sale &sale)
         userlookup::UserRecord user;
         try {
             user = userlookup::find(customer);
+            if (!user.found)
+                out << (user.opened ? QStringLiteral("No such ") + init::data2title + QLatin1Char(' ') + customer
+                                    : QStringLiteral("The ") + init::data2title + QLatin1Char(' ') + customer +
+                                          QStringLiteral(" could not be looked up"));
         } catch (...) {
+            // Not "no such" customer: the look-up could not be made.
+            errors::logCaught("till user look-up");
+            out << errors::caughtText("till user look-up");
         }
-        if (!user.found)
-            out << QStringLiteral("No such ") + init::data2title + QLatin1Char(' ') + customer;
     }
     if (!booksIn(sale.mode) && !sale.lines.isEmpty() && !bf::parsedate(sale.due))
         out << QStringLiteral("The due date \"") + sale.due + QStringLiteral("\" is not a date");

@@ -1,4 +1,5 @@
 #include "pos/lookup.h"
+#include "state/exceptions.h"
 
 #include "db/databaseutils.h"
 #include "records/displaykinds.h"
@@ -44,7 +45,10 @@ LookupResult lookupItem(const QString &code, Pane &pane, const QString &customer
     try {
         item = itemlookup::find(code, true);
     } catch (...) {
-        item.found = false;
+        // Not "no such" item: the look-up could not be made.
+        errors::logCaught("till item look-up");
+        r.message = errors::caughtText("till item look-up");
+        return r;
     }
     if (!item.found) {
         r.message = QStringLiteral("No such ") + init::data1title;

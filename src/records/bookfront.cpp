@@ -112,12 +112,9 @@ QString handoverName(const QString &id, BookingOutcome &out)
 {
     if (id.isEmpty())
         return {};
-    userlookup::UserRecord user;
-    try {
-        user = userlookup::find(id);
-    } catch (...) {
-        return {};
-    }
+    // A look-up that fails ends the booking (the booking's own catch says
+    // it): a hand-over never goes on without the user it names.
+    const userlookup::UserRecord user = userlookup::find(id);
     if (!user.found) {
         if (user.opened)
             out.messages << QStringLiteral("No such ") + init::data2title;

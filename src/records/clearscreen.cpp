@@ -2,6 +2,7 @@
 // copies the shown record), then its list and status lines; the window
 // knows which controls those are (RecordScreen::clearDetailsPage).
 #include "records/datastore.h"
+#include "ui/uiservice.h"
 
 #include "records/recordscreen.h"
 
@@ -16,6 +17,7 @@ void clearscreen(int pageCode)
         recordscreen()->clearDetailsPage(pageCode == 4 ? 0 : pageCode == 6 ? 1 : 2, dupl != 0);
     } catch (...) {
         // The clearing stops at the control that failed; the caller goes on.
+        ui::tellCaught("clearscreen");
     }
 }
 

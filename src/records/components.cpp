@@ -1,4 +1,5 @@
 #include "records/components.h"
+#include "state/exceptions.h"
 
 #include "db/databaseutils.h"
 #include "records/datastore.h"
@@ -68,6 +69,7 @@ ComponentOutcome dbattachcomponent(const QString &master, const QString &compone
         du::dbclose(log);
         return ComponentOutcome::Done;
     } catch (...) {
+        errors::logCaught("dbchange component");
         ui::msgbox(QStringLiteral("dbchange component exception"));
         return ComponentOutcome::Failed;
     }

@@ -1,4 +1,5 @@
 #include "records/count.h"
+#include "ui/uiservice.h"
 
 #include "state/runstate.h"
 #include "db/databaseutils.h"
@@ -36,6 +37,7 @@ int dbcount(const QString &kind)
                 n = f->IntegerValue();
         }
     } catch (...) {
+        ui::tellCaught("dbcount");
         n = 0;
     }
     if (rs)

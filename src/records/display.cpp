@@ -3,6 +3,7 @@
 // (dbgoto). Both load a row the same way: the field boxes, the "Created: "
 // caption and the picture, then the page's lists by the preferences.
 #include "records/datastore.h"
+#include "ui/uiservice.h"
 
 #include "state/dictionary.h"
 #include "db/schema.h"
@@ -211,6 +212,7 @@ void dbitemgoto(const QString &id, const QString &kind, int position)
         if (rs)
             rs->Close();
         du::dbclose(db);
+        ui::tellCaught("dbitemgoto");
     }
 }
 
@@ -260,6 +262,7 @@ void dbgoto(int position, const QString &kind, int flag)
         if (rs)
             rs->Close();
         du::dbclose(db);
+        ui::tellCaught("dbgoto");
     }
 }
 

@@ -417,7 +417,8 @@ bool queueMessage(const QString &recipient, const QString &body, const QString &
         mail::queue().enqueue(std::move(job));
         return true;
     } catch (...) {
-        // Nothing was queued; the call ends quietly.
+        // Nothing was queued.
+        ui::tellCaught("e-mail");
         return false;
     }
 }

@@ -175,6 +175,7 @@ void dbsearch(const QString &kind)
         if (rs)
             rs->Close();
         du::dbclose(db);
+        ui::tellCaught("find");
     }
 }
 

@@ -1,4 +1,5 @@
 #include "records/fines.h"
+#include "ui/uiservice.h"
 
 #include "state/dictionary.h"
 #include "state/runstate.h"
@@ -222,6 +223,7 @@ void checkforreminders()
         if (allSent)
             prefs().setValue(QStringLiteral("emailSendDate"), nextRun);
     } catch (...) {
+        ui::tellCaught("overdue reminders");
     }
     closeAll();
 }

@@ -13,6 +13,7 @@
 #include "records/recordscreen.h"
 #include "prefs/prefs.h"
 #include "records/datastorelinks.h"
+#include "records/save.h"
 #include "records/insertnumbering.h"
 #include "records/displaykinds.h"
 #include "ui/uiservice.h"
@@ -204,6 +205,9 @@ void dbaddrecord(const QString &kindWord)
         } else if (id == k->proposedId()) {
             insertsteps()->serialinc(QLatin1String(k->counter), db);
         }
+        init::saveprefs();
+    } catch (const RecordCheckFailed &) {
+        // Said and logged by the test; nothing was added.
         init::saveprefs();
     } catch (...) {
         errors::logCaught("dbaddrecord");

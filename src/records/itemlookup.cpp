@@ -1,5 +1,7 @@
 #include "records/itemlookup.h"
 
+#include "state/exceptions.h"
+
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "records/bookingforms.h"
@@ -111,8 +113,13 @@ ItemRecord find(const QString &id, bool withPicture)
     databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
     databaseutils::RecordSetPtr rs;
     const lu::ClosesOnExit closing(rs, db);
-    rs = db ? databaseutils::datasqlselect(db, QStringLiteral("select * from items where itemfield0 = ?"), {id})
-            : nullptr;
+    // A database that cannot be opened (the database layer has said so) or
+    // refuses the look-up is no "no such item".
+    if (!db)
+        throw RuntimeException("the items database could not be opened");
+    rs = databaseutils::datasqlselect(db, QStringLiteral("select * from items where itemfield0 = ?"), {id});
+    if (!rs)
+        throw RuntimeException("the items database refused the look-up: " + db->ErrorMessage().toStdString());
     if (!lu::hasRow(rs))
         return item;
     item.found = true;

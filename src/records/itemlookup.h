@@ -25,8 +25,9 @@ struct ItemRecord {
     QImage picture;
     bool pictureFailed = false;
 };
-// Reads the item with that id (found false when none has it or the items
-// database cannot be opened); throws when the record cannot be read.
+// Reads the item with that id (found false when none has it); throws when
+// the items database cannot be opened or refuses the look-up, and when the
+// record cannot be read: a failure is never "no such item".
 ItemRecord find(const QString &id, bool withPicture = false);
 
 // The price, discount and tax of an item's next booking.

@@ -8,6 +8,7 @@
 #include "state/dictionary.h"
 #include "records/recordscreen.h"
 #include "records/datastorelinks.h"
+#include "records/save.h"
 #include "records/numbering.h"
 #include "records/displaykinds.h"
 
@@ -46,7 +47,13 @@ void addnewrecord()
         k->setText(13, date);
         k->setText(14, stamptime(now));
     }
-    if (insertsteps()->recordalreadyexists(k->tableName(), k->idText(), 0)) {
+    bool taken = true;
+    try {
+        taken = insertsteps()->recordalreadyexists(k->tableName(), k->idText(), 0);
+    } catch (const RecordCheckFailed &) {
+        // Said and logged: the page goes back as for a taken id.
+    }
+    if (taken) {
         s.newrec = 0;
         recordscreen()->showPage(init::mainscreen);
         du::dbclose(db);

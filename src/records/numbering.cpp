@@ -1,4 +1,6 @@
 #include "records/numbering.h"
+#include "ui/uiservice.h"
+#include "state/exceptions.h"
 
 #include "state/dictionary.h"
 #include "state/runstate.h"
@@ -110,13 +112,19 @@ int digitCount()
 }
 
 // Pads the source, stores the running number in memory and in the counter
-// preference, and composes the id.
+// preference, and composes the id. The prefix and suffix it used become the
+// in-memory parts too: storing a record recognises the automatic id by those
+// parts, and a prefix set in the settings (kept in the numbering row and the
+// preferences) would otherwise never match, so the counter would not move
+// and the next new record would propose the same id again.
 QString compose(const Kind &k, const QString &source)
 {
     const QString running = padrunningnumber(source, digitCount());
     k.body() = running;
     prefs().setValue(QLatin1String(k.counterKey), running);
-    return prefs().Text(QLatin1String(k.prefixKey)) + running + prefs().Text(QLatin1String(k.suffixKey));
+    k.prefix() = prefs().Text(QLatin1String(k.prefixKey));
+    k.suffix() = prefs().Text(QLatin1String(k.suffixKey));
+    return k.prefix() + running + k.suffix();
 }
 
 // The extra commit and one turn of the event loop after a numbering row was
@@ -177,6 +185,7 @@ QString getserialnumber(const QString &kind, const du::DbHandle &db)
         }
     } catch (...) {
         // The id when it was composed, else nothing.
+        ui::tellCaught("getserialnumber");
     }
     return id;
 }
@@ -206,6 +215,7 @@ bool setserialnum(const QString &kind, const du::DbHandle &db)
         return insertRow(*k, h.db());
     } catch (...) {
         // What was written stays; the caller hears of the failure.
+        errors::logCaught("setserialnum");
         return false;
     }
 }
@@ -238,7 +248,8 @@ void serialinc(const QString &kind, const du::DbHandle &db)
         }
         settleAfterInsert(h.db());
     } catch (...) {
-        // Nothing is reported; what was changed stays changed.
+        // What was changed stays changed.
+        ui::tellCaught("serialinc");
     }
 }
 

@@ -341,10 +341,15 @@ bool fillOnlyWhenEmpty(int n) { return n == 15 || n == 29; }
 void applyToItemPage(const ProductReply &reply)
 {
     RecordScreen &screen = recordscreen().get();
+    // A new item's page starts the re-order level at "0": that is no level
+    // the user chose, so the lookup's "1" takes its place.
+    const bool fresh = screenState().newrec != 0;
     for (auto it = reply.fields.cbegin(); it != reply.fields.cend(); ++it) {
         if (it.key() < 1 || it.key() > 36)
             continue;
-        if (fillOnlyWhenEmpty(it.key()) && !screen.fieldText(0, it.key()).value_or(QString()).trimmed().isEmpty())
+        const QString held = screen.fieldText(0, it.key()).value_or(QString()).trimmed();
+        const bool startValue = fresh && it.key() == 15 && held == QLatin1String("0");
+        if (fillOnlyWhenEmpty(it.key()) && !held.isEmpty() && !startValue)
             continue;
         screen.setFieldText(0, it.key(), it.value());
     }
@@ -519,8 +524,9 @@ bool ilookup(const QString &code, int batch, bool quietWithoutService)
             ui::msgbox(kNoConnection);
         return sent == Sent::Answered;
     } catch (...) {
-        // A lookup that fails on the way ends quietly; what it wrote stays.
-        return true;
+        // What it wrote stays; the failure is said, not taken for an answer.
+        ui::tellCaught("ilookup");
+        return false;
     }
 }
 
@@ -567,6 +573,7 @@ void ilookupallnew()
         }
     } catch (...) {
         onscreen = 1;
+        ui::tellCaught("ilookupallnew");
     }
     progress.progressClose();
 }
@@ -585,6 +592,7 @@ void checkinternetconnection()
                 fetchPage(base + QStringLiteral("/ama.php?it=") + kTestCode + QStringLiteral("&la=co.uk"), true));
     } catch (...) {
         progress.progressClose();
+        ui::tellCaught("checkinternetconnection");
         return;
     }
     progress.progressClose();

@@ -203,6 +203,7 @@ ResizeCounts resizepictures(const QString &fromRecord)
         // A failing database ends the run; what was written stays.
         if (rows)
             rows->Close();
+        ui::tellCaught("picture resize");
     }
     du::dbclose(source);
     du::dbclose(target);

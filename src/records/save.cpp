@@ -10,6 +10,7 @@
 #include "ui/uiservice.h"
 
 #include <QScopeGuard>
+#include <QtDebug>
 #include <QStringList>
 #include <QVariantList>
 
@@ -105,6 +106,14 @@ bool recordalreadyexists(const QString &kind, const QString &id, int mode)
     const Kind *k = savekinds::bytable(kind);
     if (!k)
         return false;
+    const auto fail = [&](const QString &reason) {
+        const QString text = QStringLiteral("Could not check whether the %1 \"%2\" is already on file: %3")
+                                 .arg(QLatin1String(k->noun), id, reason);
+        qWarning().noquote() << text;
+        if (mode != 2 && datastore::import == 0)
+            ui::msgbox(text);
+        throw RecordCheckFailed(text.toStdString());
+    };
     try {
         du::DbHandle db;
         du::RecordSetPtr rs;
@@ -115,11 +124,16 @@ bool recordalreadyexists(const QString &kind, const QString &id, int mode)
             du::dbclose(db);
         });
         db = du::dbopen(k->base());
+        if (!db)
+            fail(QStringLiteral("the database could not be opened."));
+        db->clearError();
         rs = du::datasqlselect(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(k->tableName(), k->idColumn()),
                                {id});
-        const bool stored = rs && !rs->atEOF();
-        if (rs)
-            rs->Close();
+        if (!rs || db->Error())
+            fail(db->ErrorMessage().isEmpty() ? QStringLiteral("the database refused the look-up.")
+                                              : db->ErrorMessage());
+        const bool stored = !rs->atEOF();
+        rs->Close();
         rs.reset();
         if (stored && mode == 0) {
             if (datastore::import == 0)
@@ -128,9 +142,16 @@ bool recordalreadyexists(const QString &kind, const QString &id, int mode)
                 datastore::import = 2;
         }
         return stored;
+    } catch (const RecordCheckFailed &) {
+        throw;
+    } catch (const std::logic_error &) {
+        throw;
+    } catch (const std::exception &e) {
+        fail(QString::fromUtf8(e.what()));
     } catch (...) {
-        return false;
+        fail(QStringLiteral("unknown error"));
     }
+    return false;
 }
 
 void dbupdate(const QString &kind)

@@ -2,6 +2,8 @@
 // Saving the record shown on a details page, and the duplicate-id test.
 // Kinds are named by their table: "items", "users", "locations" (letter case
 // ignored).
+#include "state/exceptions.h"
+
 #include <QString>
 
 namespace datastore {
@@ -17,11 +19,20 @@ namespace datastore {
 // (here or at another station) is not undone by a page loaded before it.
 void dbupdate(const QString &kind);
 
+// The duplicate-id test could not be carried out: the database could not be
+// opened or refused the look-up. It was logged and, outside a batch and the
+// shares (mode 2), shown; the caller stops instead of taking it as "not
+// there", which would store a second record under the id.
+class RecordCheckFailed : public RuntimeException {
+public:
+    using RuntimeException::RuntimeException;
+};
+
 // True when the kind's table holds a row with that id (used exactly as
 // given). Mode 0 reports a found id: the kind's "Duplicated number for ..."
 // message outside a batch, or datastore::import set to 2 during one; any
-// other mode is silent. False for an unknown kind and when the test cannot
-// be carried out.
+// other mode is silent. False for an unknown kind. Throws RecordCheckFailed
+// when the test cannot be carried out.
 bool recordalreadyexists(const QString &kind, const QString &id, int mode);
 
 } // namespace datastore

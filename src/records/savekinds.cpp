@@ -28,6 +28,16 @@ QString &Kind::body() const
     return number == 0 ? datastore::nextitembody : number == 1 ? datastore::nextuserbody : datastore::nextlocbody;
 }
 
+QString &Kind::prefix() const
+{
+    return number == 0 ? datastore::nextitemprefix : number == 1 ? datastore::nextuserprefix : datastore::nextlocprefix;
+}
+
+QString &Kind::suffix() const
+{
+    return number == 0 ? datastore::nextitemsuffix : number == 1 ? datastore::nextusersuffix : datastore::nextlocsuffix;
+}
+
 QString &Kind::currentId() const { return shown(number).currentId(); }
 
 QImage &Kind::picture() const { return shown(number).picture(); }

@@ -30,6 +30,8 @@ struct Kind {
     QString &base() const;       // init::itemsbase, userbase, locbase
     int &count() const;          // init::numitems, numusers, numlocations
     QString &body() const;       // datastore::nextitembody, nextuserbody, nextlocbody
+    QString &prefix() const;     // datastore::nextitemprefix, nextuserprefix, nextlocprefix
+    QString &suffix() const;     // datastore::nextitemsuffix, nextusersuffix, nextlocsuffix
     QString &currentId() const;  // datastore::currentitemdbindex, ...
     QImage &picture() const;     // datastore::CurrentPicture, currentpicture2, currentpicture3
     // The shown position of the kind (currentitem, ...: datastore::ScreenState).

@@ -80,6 +80,7 @@ QString GetImagesFolder()
         }
         return supportSubfolder(QStringLiteral("Images"), Missing::MakeEmpty);
     } catch (...) {
+        ui::tellCaught("GetImagesFolder");
         return {};
     }
 }

@@ -1,4 +1,5 @@
 #include "records/useritems.h"
+#include "ui/uiservice.h"
 
 #include "state/runstate.h"
 #include "db/databaseutils.h"
@@ -101,7 +102,8 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
             }
         }
     } catch (...) {
-        // The rows added so far stay; nothing is reported.
+        // The rows added so far stay.
+        ui::tellCaughtLater("current items list");
     }
     lu::close(irs);
     lu::close(rs);
@@ -154,7 +156,8 @@ void getlocitems(const QString &locationId)
             }
         }
     } catch (...) {
-        // Quietly ends; the rows added so far stay.
+        // The rows added so far stay.
+        ui::tellCaughtLater("location items list");
     }
     lu::close(rs);
     lu::close(db);

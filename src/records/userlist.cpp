@@ -1,4 +1,5 @@
 #include "records/userlist.h"
+#include "ui/uiservice.h"
 
 #include "state/runstate.h"
 #include "db/databaseutils.h"
@@ -116,6 +117,7 @@ void listWholeTable(const QString &base, const QString &table, const QString &wo
         loadAndRun(path, path, table);
     } catch (...) {
         lu::close(db);
+        ui::tellCaught("record list");
     }
 }
 
@@ -162,6 +164,7 @@ void getoverduenew(const QString &report)
         QString query;
         loadAndRun(path, query, QString());
     } catch (...) {
+        ui::tellCaught("getoverduenew");
     }
 }
 

@@ -1,5 +1,7 @@
 #include "records/userlookup.h"
 
+#include "state/exceptions.h"
+
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "records/datastore.h"
@@ -29,6 +31,9 @@ UserRecord find(const QString &id, bool withPicture)
         return user;
     user.opened = true;
     rs = databaseutils::datasqlselect(db, QStringLiteral("select * from users where userfield0 = ?"), {id});
+    // A refused look-up is no "no such user".
+    if (!rs)
+        throw RuntimeException("the users database refused the look-up: " + db->ErrorMessage().toStdString());
     if (!lu::hasRow(rs))
         return user;
     user.found = true;

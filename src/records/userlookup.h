@@ -32,7 +32,8 @@ struct UserRecord {
     bool pictureFailed = false;
 };
 // Reads the user with that id (and the stored picture when withPicture);
-// throws when the record cannot be read.
+// throws when the users database refuses the look-up or the record cannot
+// be read: a failure is never "no such user".
 UserRecord find(const QString &id, bool withPicture = false);
 // Whether the user holds items past their due date at that moment; false
 // when the items database cannot be opened.

@@ -17,6 +17,9 @@ bool yesnobox(const QString &question, const QString &title, QWidget *parent)
     try {
         answer = ui::askYesNo(question, title, parent);
     } catch (...) {
+        // No answer was given: the question is not taken as answered No
+        // without a word.
+        ui::tellCaught("yesnobox");
         answer = false;
     }
     yes = answer;

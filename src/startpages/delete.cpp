@@ -1,4 +1,5 @@
 #include "startpages/delete.h"
+#include "ui/uiservice.h"
 
 #include "state/runstate.h"
 #include "db/databaseutils.h"
@@ -156,6 +157,7 @@ void deleteFrom(const QString &kind, int linked, Proceed proceed, Statements sta
         du::dbclose(db);
         if (reached)
             init::saveprefs();
+        ui::tellCaught("delete");
     }
 }
 
@@ -237,6 +239,7 @@ int currentloans(const QString &userId)
         if (rs)
             rs->Close();
     } catch (...) {
+        ui::tellCaught("currentloans");
         n = -1;
     }
     du::dbclose(db);

@@ -56,6 +56,7 @@ bool dbextendall(const QString &userId)
         return last;
     } catch (...) {
         ignoredias = 0;
+        ui::tellCaught("extend all");
         return last;
     }
 }
@@ -96,7 +97,8 @@ void dbresetitemlog()
         }
         dbitemgoto(m.Itemfield(0)->text(), QStringLiteral("items"), 0);
     } catch (...) {
-        // Nothing is reported; the handles are closed.
+        // The handles are closed.
+        ui::tellCaught("dbresetitemlog");
     }
 }
 

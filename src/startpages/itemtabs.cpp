@@ -1,4 +1,5 @@
 #include "startpages/itemtabs.h"
+#include "ui/uiservice.h"
 
 #include "state/runstate.h"
 #include "db/databaseutils.h"
@@ -37,6 +38,7 @@ void holdername(const QString &userId)
                    lu::text(rs, QStringLiteral("userfield3"));
     } catch (...) {
         name.clear();
+        ui::tellCaught("holder name");
     }
     lu::close(rs);
     lu::close(db);
@@ -118,6 +120,7 @@ void fillFromLog(kinds::Listbox *list, const QString &sql, const QVariantList &v
         rs = db ? datasqlselect(db, sql, values) : nullptr;
         fillRows(list, rs, columns, blankCells, limit, extra);
     } catch (...) {
+        ui::tellCaught("history list");
     }
     lu::close(rs);
     lu::close(db);

@@ -1,4 +1,5 @@
 #include "startpages/webbooking.h"
+#include "state/exceptions.h"
 
 #include "state/dictionary.h"
 #include "state/runstate.h"
@@ -159,6 +160,9 @@ bool webdbbookin(const QString &userId, const QString &itemId, const QString &du
         // The holder's loan ends with the book-in, whoever brings it back.
         return book(QStringLiteral("IN"), userId, itemId, dispnum, QString(), *item, item->holder, result);
     } catch (...) {
+        // The request's answer says why; the log keeps it too.
+        errors::logCaught("web book-in");
+        result = errors::caughtText("web book-in");
         return false;
     }
 }
@@ -186,6 +190,8 @@ bool webdbbookout(const QString &userId, const QString &itemId, const QString &d
         return book(QStringLiteral("OUT"), userId, itemId, QString(), dueback, *item, QString(), result,
                     extension ? 0 : 1);
     } catch (...) {
+        errors::logCaught("web book-out");
+        result = errors::caughtText("web book-out");
         return false;
     }
 }

@@ -1,14 +1,38 @@
 #include "ui/uiservice.h"
 
+#include "state/exceptions.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ui {
+
+void tellCaught(const char *where)
+{
+    errors::logCaught(where);
+    msgbox(errors::caughtText(where));
+}
+
+void tellCaughtLater(const char *where)
+{
+    static QSet<QString> waiting;
+    errors::logCaught(where);
+    const QString text = errors::caughtText(where);
+    if (waiting.contains(text))
+        return;
+    waiting.insert(text);
+    QTimer::singleShot(0, [text] {
+        msgbox(text);
+        waiting.remove(text);
+    });
+}
 
 namespace {
 UiService *g_installed = nullptr;

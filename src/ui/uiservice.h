@@ -50,6 +50,16 @@ void install(UiService *s);
 
 // Short forms used throughout the program.
 inline void msgbox(const QString &text, const QString &title = {}) { service().message(text, title); }
+
+// For a catch block that ends what it was doing and goes on: logs the error
+// being handled with its place and shows it ("lookupuser: <what()>"), so a
+// failure is never passed off as an answer. A programming error
+// (std::logic_error) is thrown on, as errors::logCaught does.
+void tellCaught(const char *where);
+// The same from a paint or other repeated event, where a box cannot open in
+// the middle of the event: the message is shown once the event loop runs,
+// and once only while it waits.
+void tellCaughtLater(const char *where);
 inline bool askYesNo(const QString &text, const QString &title = {}, QWidget *parent = nullptr)
 {
     return service().question(text, title, false, parent) == Answer::Yes;

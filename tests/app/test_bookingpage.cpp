@@ -557,6 +557,45 @@ TEST_F(BookingPage, CalendarOpensAboveItsButtonAndClearScreenKeepsABatchUser)
     EXPECT_EQ(QApplication::focusWidget(), m.userid());
 }
 
+TEST_F(BookingPage, ADayPickedInTheCalendarIsTheLoansDueDate)
+{
+    addUser("U1");
+    addItem("A1", "IN");
+    mainwin::main &m = w();
+    ButtonBox *button = m.Canvas15();
+    button->setParent(m.content());
+    button->setGeometry(300, 400, 21, 20);
+    button->show();
+    QTest::keyClicks(m.userid(), "U1");
+    key(m.userid(), Qt::Key_Return);
+    QTest::keyClicks(m.itemid(), "A1");
+    key(m.itemid(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), m.dueback());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    CalBlock *cal = m.CalBlock1(0);
+    ASSERT_TRUE(cal->isVisible());
+    // Two months on (the arrow right of the title), then the 15th.
+    QTest::mouseClick(cal, Qt::LeftButton, {}, QPoint(165, 10));
+    QTest::mouseClick(cal, Qt::LeftButton, {}, QPoint(165, 10));
+    const QDate month = cal->iddate();
+    const QDate picked(month.year(), month.month(), 15);
+    const CalBlock::DayMatrix grid = CalBlock::monthGrid(month.month(), month.year());
+    QPoint at;
+    for (int col = 0; col < 7; ++col)
+        for (int row = 0; row < 6; ++row)
+            if (grid[col][row] == 15)
+                at = QPoint(20 * (col + 1) + 5, 20 + 20 * row + 10);
+    QTest::mouseClick(cal, Qt::LeftButton, {}, at);
+    EXPECT_FALSE(cal->isVisible());
+    EXPECT_EQ(m.dueback()->text(), datastore::bookingforms::shortdate(picked));
+
+    key(m.dueback(), Qt::Key_Return);
+    EXPECT_EQ(loans(), "A1|U1|1") << messages().join("\n").toStdString();
+    EXPECT_EQ(value(init::logbase, "SELECT seconds FROM curlist WHERE itemid = 'A1'"),
+              picked.toString(Qt::ISODate));
+}
+
 TEST_F(BookingPage, CreatedItemsAndTheBatchList)
 {
     addUser("U1");
@@ -582,6 +621,30 @@ TEST_F(BookingPage, CreatedItemsAndTheBatchList)
     w().BookingBox()->push();
     EXPECT_EQ(loans(), "A1|U1|1") << messages().join("\n").toStdString();
     EXPECT_EQ(w().ListBox9()->ListCount(), 1);
+}
+
+// A database that refuses to read the item: the look-up is said, never
+// taken as "not on file", so the page creates no second item under the id.
+TEST_F(BookingPage, AnItemThatCannotBeReadIsNeverCreatedAgain)
+{
+    addUser("U1");
+    addItem("A1", "IN");
+    setPref("createitems", true);
+    // Reading A1's row fails (an integer overflow in a computed column);
+    // counting and adding rows still work.
+    ASSERT_TRUE(exec(init::itemsbase, "ALTER TABLE items ADD COLUMN unreadable AS "
+                                      "(abs(CASE WHEN itemfield7 = 'IN' THEN -9223372036854775807 - 1 ELSE 0 END)) "
+                                      "VIRTUAL"));
+    QTest::keyClicks(w().userid(), "U1");
+    key(w().userid(), Qt::Key_Return);
+    QTest::keyClicks(w().itemid(), "A1");
+    key(w().itemid(), Qt::Key_Return);
+    EXPECT_EQ(value(init::itemsbase, "SELECT count(*) FROM items WHERE itemfield0 = 'A1'"), "1");
+    EXPECT_EQ(loans(), "");
+    const QString said = messages().join("\n");
+    EXPECT_TRUE(said.contains("Could not check whether the item \"A1\" is already on file")) << said.toStdString();
+    EXPECT_TRUE(said.contains("integer overflow")) << said.toStdString();
+    EXPECT_FALSE(said.contains("No such")) << said.toStdString();
 }
 
 // ---- One run on the live MariaDB server ----

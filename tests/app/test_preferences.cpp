@@ -9,6 +9,7 @@
 #include "settings/settingswindow.h"
 #include "uicommon/uicommon.h"
 #include "uicommon/ButtonBox.h"
+#include "uicommon/LimitedField.h"
 #include "uicommon/commondialogs.h"
 
 #include <QLineEdit>
@@ -132,4 +133,81 @@ TEST_F(Preferences, TheSettingsListMenuHandsItsRowToTheMainWindow)
     EXPECT_EQ(w.TabPanel1()->value(), 3);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+}
+
+// Lets the event loop run until the condition holds (two seconds at most).
+void settle(const std::function<bool()> &done)
+{
+    for (int i = 0; i < 200 && !done(); ++i)
+        QTest::qWait(10);
+}
+
+// A prefix typed on the settings window's serial-number page, then new items
+// and users made with the menu keys: each new record takes the next number,
+// none is refused as a duplicate.
+TEST_F(Preferences, NewRecordsAfterAPrefixTakeTheNextNumberEachTime)
+{
+    prepareDatabaseSettings();
+    // The menu commands as main() binds them, then the open event.
+    app::installMenuCommands();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    mainwin::main &w = mainwin::instance();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 2000));
+    init::initialsetup = 0;
+
+    settingsui::settings *s = settingsui::settings::showStep(0, &w);
+    ASSERT_NE(s, nullptr);
+    QTest::mouseClick(s->sectionBtn(4), Qt::LeftButton);
+    for (const char *name : {"itemprefix", "userprefix"}) {
+        auto *field = qobject_cast<QLineEdit *>(s->control(QLatin1String(name)));
+        ASSERT_NE(field, nullptr) << name;
+        field->setFocus();
+        QTest::keyClicks(field, QLatin1String(name) == QLatin1String("itemprefix") ? "IT-" : "U-");
+    }
+    QTest::mouseClick(s->Box2(1), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(settingsui::settings::isOpen()) << rec.ui.messages().join("\n").toStdString();
+    const QString items = support(init::itemsbase + QStringLiteral(".hdb"));
+    const QString users = support(init::userbase + QStringLiteral(".hdb"));
+    EXPECT_EQ(testutil::sqlite3(items, "SELECT itemfield1, itemfield2, itemfield3 FROM items WHERE itemfield0 = '*****'")
+                  .trimmed(),
+              "6|000001|IT-");
+    rec.ui.clear();
+    // The sheet gone, the main window is the one the keys go to.
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 2000));
+
+    struct Kind {
+        Qt::KeyboardModifiers newKeys;
+        QWidget *name;
+    };
+    for (const Kind &k : {Kind{Qt::ControlModifier, w.Itemfield(1)},
+                          Kind{Qt::ControlModifier | Qt::AltModifier, w.Userfield(1)}}) {
+        for (const char *name : {"First", "Second"}) {
+            QTest::keyClick(&w, Qt::Key_N, k.newKeys);
+            // The menu's command runs from the event loop.
+            settle([&] { return w.TabPanel1()->value() != 0; });
+            ASSERT_EQ(w.TabPanel1()->value(), k.name == w.Itemfield(1) ? 4 : 5) << name;
+            k.name->setFocus();
+            QTest::keyClicks(k.name, QLatin1String(name));
+            QTest::keyClick(&w, Qt::Key_M, Qt::ControlModifier);
+            settle([&] { return w.TabPanel1()->value() == 0; });
+            ASSERT_EQ(w.TabPanel1()->value(), 0) << name << rec.ui.messages().join("\n").toStdString();
+        }
+    }
+    // The Control key let go of, for whatever runs after.
+    QTest::keyRelease(&w, Qt::Key_Control);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(testutil::sqlite3(items, "SELECT itemfield0, itemfield1 FROM items WHERE itemfield0 <> '*****' "
+                                       "ORDER BY itemfield0")
+                  .trimmed(),
+              "IT-000001|First\nIT-000002|Second");
+    EXPECT_EQ(testutil::sqlite3(users, "SELECT userfield0, userfield1 FROM users WHERE userfield0 <> '*****' "
+                                       "ORDER BY userfield0")
+                  .trimmed(),
+              "U-000001|First\nU-000002|Second");
+    EXPECT_EQ(testutil::sqlite3(items, "SELECT itemfield2 FROM items WHERE itemfield0 = '*****'").trimmed(), "000003");
 }

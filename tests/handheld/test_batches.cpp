@@ -12,6 +12,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "pickers/listwindow.h"
 
 using handheld::BatchInput;
 using handheld::BatchPage;
@@ -288,6 +292,35 @@ TEST_F(WiredBatches, APairedListBooksThroughThePage)
               (QStringList{"101|OUT|U1", "102|OUT|U2"}));
     EXPECT_TRUE(rec.ui.messages().contains(QStringLiteral("Items have been processed")))
         << rec.ui.messages().join("|").toStdString();
+}
+
+// The user picker of a plain list's book-out, closed with Escape: the run
+// stops, nothing is booked to the id the page's user field held.
+TEST_F(WiredBatches, EscapeInTheUserPickerCancelsTheRun)
+{
+    w().userid()->setText("U2");
+    handheld::mobilewindow *win = handheld::mobilewindow::openFor(1);
+    ASSERT_TRUE(win);
+    win->setScanList(list({"101", "102"}));
+    bool escaped = false;
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        pickers::ListWindow *p = pickers::ListWindow::current();
+        if (escaped || !p || !p->isVisible())
+            return;
+        escaped = true;
+        QWidget *target = p->focusWidget() ? p->focusWidget() : p;
+        QTest::keyClick(target, Qt::Key_Escape);
+    });
+    press.start(20);
+    win->navmenu_Action(QStringLiteral("Book Items Out to Users"));
+    press.stop();
+    ASSERT_TRUE(escaped);
+    EXPECT_EQ(init::cancelled, 1);
+    EXPECT_EQ(rows(init::itemsbase, QStringLiteral("select itemfield0, itemfield7 from items where "
+                                                   "itemfield0 in ('101','102') order by itemfield0")),
+              (QStringList{"101|IN", "102|IN"}));
+    EXPECT_EQ(rows(init::logbase, QStringLiteral("select count(*) from curlist")), QStringList{"0"});
 }
 
 TEST_F(WiredBatches, TimedAttendanceBooksAtTheScansMoments)

@@ -263,6 +263,43 @@ TEST_P(TillWindows, CalendarPick)
     EXPECT_FALSE(cal.isVisible());
 }
 
+// The till's "Batch Import" key with time stamps on: opening the reader's
+// window changes nothing on the reader nor in the setting; a tick whose port
+// will not open says so once, keeps the setting and leaves the box usable.
+TEST_P(TillWindows, BatchImportKeepsTheTimeStampSetting)
+{
+    const QString missing = support.path() + "/no-such-port";
+    struct Ports : kinds::SerialPorts {
+        QStringList names;
+        QStringList portNames() override { return names; }
+    } ports;
+    ports.names = {missing};
+    wiring::Installing<kinds::SerialPorts> listed(kinds::serialPorts(), &ports);
+    setPref("mobilereader", "Pellory I");
+    setPref("pellory", missing);
+    setPref("pellorytime", true);
+    poswin::POS *till = poswin::POS::openFor("Book Out");
+    ASSERT_TRUE(till);
+    rec.ui.clear();
+    auto *batchImport = till->single<ButtonBox>("crect1");
+    ASSERT_TRUE(batchImport);
+    QTest::mouseClick(batchImport, Qt::LeftButton, {}, QPoint(5, 5));
+    handheld::mobilewindow *reader = handheld::mobilewindow::current();
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_TRUE(init::prefsdictionary.Lookup("pellorytime", false).toBool());
+    EXPECT_TRUE(reader->CheckBox1()->isChecked());
+    EXPECT_TRUE(reader->CheckBox1()->isEnabled());
+
+    QTest::mouseClick(reader->CheckBox1(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(messages(), QStringList{"Cannot open port"});
+    EXPECT_TRUE(init::prefsdictionary.Lookup("pellorytime", false).toBool());
+    EXPECT_TRUE(reader->CheckBox1()->isChecked());
+    EXPECT_TRUE(reader->CheckBox1()->isEnabled());
+    reader->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_P(TillWindows, FilesOnAFreshFolder)
 {
     poswin::POS *till = poswin::POS::openFor("Book Out");

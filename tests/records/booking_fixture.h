@@ -17,6 +17,7 @@
 #include "records/booking.h"
 #include "records/bookingtables.h"
 #include "records/bookingforms.h"
+#include "state/exceptions.h"
 #include "records/datastore.h"
 #include "records/datastorelinks.h"
 #include "records/fines.h"
@@ -182,7 +183,13 @@ protected:
         if (!m_window) {
             req.userid = user;
             req.itemid = item;
-            const userlookup::UserRecord found = userlookup::find(user);
+            // What the page's look-up shows; a case that broke the users
+            // table checks the booking's own answer, so nothing is shown.
+            userlookup::UserRecord found;
+            try {
+                found = userlookup::find(user);
+            } catch (const RuntimeException &) {
+            }
             req.username = found.name;
             req.usercomment = found.comment;
             return;

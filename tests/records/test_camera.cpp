@@ -12,9 +12,59 @@
 #include "uicommon/ButtonBox.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 namespace {
+
+// A camera backend that fails at one step, as a device does: it will not
+// start, it stops after its preview started (unplugged, taken by another
+// program), it refuses the capture, or it delivers no still.
+class FailingCamera : public devices::Camera {
+public:
+    enum Step { Start, Running, Capture, Still };
+    explicit FailingCamera(Step step) : m_step(step) {}
+    bool start(QWidget *) override
+    {
+        if (m_step == Start) {
+            m_error = QStringLiteral("The camera is in use by another program.");
+            return false;
+        }
+        m_running = true;
+        if (m_step == Running)
+            QTimer::singleShot(20, this, [this] {
+                if (!m_running)
+                    return;
+                m_running = false;
+                m_error = QStringLiteral("The camera was unplugged.");
+                emit failed(m_error);
+            });
+        return true;
+    }
+    bool capture() override
+    {
+        if (!m_running) {
+            m_error = QStringLiteral("The camera is not running.");
+            return false;
+        }
+        if (m_step == Capture) {
+            m_error = QStringLiteral("The device refused the capture.");
+            return false;
+        }
+        QTimer::singleShot(20, this, [this] {
+            m_error = QStringLiteral("The device gave no picture.");
+            emit captured(QImage());
+        });
+        return true;
+    }
+    void stop() override { m_running = false; }
+    QString error() const override { return m_error; }
+
+private:
+    Step m_step;
+    bool m_running = false;
+    QString m_error;
+};
 
 class Camera : public bookingtest::WiredDatabases {
 protected:
@@ -163,6 +213,39 @@ TEST_F(Camera, ABusyCameraAndAWindowClosedMidCapture)
     EXPECT_TRUE(rec.ui.messages().isEmpty());
     EXPECT_TRUE(datastore::CurrentPicture.isNull());
     EXPECT_EQ(w().update, 0);
+}
+
+// Each step of a backend that fails reaches the window as a message, and
+// "Take Picture" is off once nothing more can be taken.
+TEST_F(Camera, EveryFailureOfTheBackendIsSaid)
+{
+    struct Case {
+        FailingCamera::Step step;
+        QString message;
+    };
+    const Case cases[] = {
+        {FailingCamera::Start, "The camera is in use by another program."},
+        {FailingCamera::Running, "The camera was unplugged."},
+        {FailingCamera::Capture, "The picture could not be taken: The device refused the capture."},
+        {FailingCamera::Still, "The picture could not be taken: The device gave no picture."},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(int(k.step));
+        rec.ui.clear();
+        devices::setCameraFactory([step = k.step] { return std::make_unique<FailingCamera>(step); });
+        devices::camwindow *c = open();
+        ASSERT_NE(c, nullptr);
+        // The preview runs a moment before the user presses the button.
+        QTest::qWait(60);
+        if (c->captureBtn()->isEnabled())
+            QTest::mouseClick(c->captureBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::qWaitFor([this] { return !rec.ui.messages().isEmpty(); }, 2000);
+        EXPECT_EQ(rec.ui.messages(), QStringList{k.message});
+        EXPECT_FALSE(c->captureBtn()->isEnabled());
+        EXPECT_FALSE(c->saveBtn()->isEnabled());
+        EXPECT_TRUE(c->still().isNull());
+        delete c;
+    }
 }
 
 TEST_F(Camera, TheRealBackendWithoutACameraSaysSoAndOffersNothingToTake)

@@ -25,6 +25,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTest>
+#include <QApplication>
 
 namespace {
 
@@ -213,6 +215,46 @@ TEST_F(OnlineLookup, TheFoundReplyFillsTheItemPage)
     EXPECT_TRUE(returnIn(0));
     EXPECT_EQ(box(1), "By Return");
     EXPECT_EQ(requests().size(), 3);
+}
+
+// A new item made with the keys, its code typed, the internet search asked
+// for with its key, the page left: the stored item has the lookup's
+// re-order level and stock, not the new page's starting "0".
+TEST_F(OnlineLookup, ANewItemLookedUpGetsReorderLevelAndStockOne)
+{
+    reply(kBook, found(kBook.toLatin1()));
+    init::numitems = count(init::itemsbase, "items");
+    w().TabPanel1()->setValue(0);
+    w().show();
+    QApplication::setActiveWindow(&w());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w(), 2000));
+    auto settle = [](const std::function<bool()> &done) {
+        for (int i = 0; i < 300 && !done(); ++i)
+            QTest::qWait(10);
+    };
+    QTest::keyClick(&w(), Qt::Key_N, Qt::ControlModifier);
+    settle([this] { return w().TabPanel1()->value() == 4; });
+    ASSERT_EQ(w().TabPanel1()->value(), 4);
+    ASSERT_EQ(box(15), "0");
+    QWidget *code = w().Itemfield(0);
+    code->setFocus();
+    QTest::keyClick(code, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(code, kBook);
+    QTest::keyClick(&w(), Qt::Key_1, Qt::ControlModifier);
+    settle([this] { return box(1) == "Making Money"; });
+    EXPECT_EQ(box(1), "Making Money");
+    EXPECT_EQ(box(15), "1");
+    EXPECT_EQ(box(29), "1");
+    QTest::keyClick(&w(), Qt::Key_M, Qt::ControlModifier);
+    settle([this] { return w().TabPanel1()->value() == 0; });
+    // No key stays held for the tests after this one (an import stops
+    // when it finds Control down): the Control key let go of.
+    QTest::keyRelease(&w(), Qt::Key_Control);
+    EXPECT_FALSE(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield1, itemfield15, itemfield29 FROM items WHERE itemfield0 = ?",
+                    {kBook}),
+              "Making Money|1|1")
+        << messages().join("\n").toStdString();
 }
 
 TEST_F(OnlineLookup, TheBatchWritesNewItemsRowsAndTheirOwnCovers)

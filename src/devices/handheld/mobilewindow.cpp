@@ -370,6 +370,9 @@ mobilewindow *mobilewindow::openForTill()
     if (current())
         return current();
     mainwin::main *m = mainwin::exists() ? &mainwin::instance() : nullptr;
+    // The same opening guard as the import's: restoring the time-stamp box
+    // must not send the reader its settings nor change them.
+    MainMod::istartup = 1;
     auto *w = new mobilewindow(m);
     s_open = w;
     w->Canvas1()->setValue(1);
@@ -820,7 +823,8 @@ void mobilewindow::downloadpellory2()
 
 void mobilewindow::settime()
 {
-    if (!m_line->clockExchange(ReaderLine::Clock::SetTime, false))
+    bool portOpen = true;
+    if (!m_line->clockExchange(ReaderLine::Clock::SetTime, false, &portOpen) && portOpen)
         ui::msgbox(QStringLiteral(
             "The reader did not confirm the settings. Check that it is plugged in and try again."));
 }
@@ -838,16 +842,23 @@ void mobilewindow::CheckBox1_Action()
 void mobilewindow::dotime()
 {
     const bool stamps = init::prefsdictionary.Lookup(QStringLiteral("pellorytime"), false).toBool();
-    if (!m_line->clockExchange(ReaderLine::Clock::DoTime, stamps)) {
+    bool portOpen = true;
+    if (!m_line->clockExchange(ReaderLine::Clock::DoTime, stamps, &portOpen)) {
         // The reader keeps what it had: so do the box and the preference.
         init::prefsdictionary.setValue(QStringLiteral("pellorytime"), !stamps);
         if (s_open) {
             const QSignalBlocker quiet(CheckBox1());
             CheckBox1()->setChecked(!stamps);
         }
-        ui::msgbox(QStringLiteral(
-            "The reader did not confirm the settings. Check that it is plugged in and try again."));
+        // A port that would not open has been said; the reader was never
+        // asked, so it is not blamed.
+        if (portOpen)
+            ui::msgbox(QStringLiteral(
+                "The reader did not confirm the settings. Check that it is plugged in and try again."));
     }
+    // The tick disabled the box; no exchange holds the line any more.
+    if (s_open && !m_exchanging)
+        CheckBox1()->setEnabled(true);
 }
 
 void mobilewindow::dotime2()

@@ -100,6 +100,7 @@ void ReaderLine::drain(int n)
 
 bool ReaderLine::downloadpellory()
 {
+    m_portRefused = false;
     const QString name = pref("pellory");
     const QStringList ports = kinds::serialPorts()->portNames();
     if (ports.isEmpty() || name.isEmpty() || name == QLatin1String("Not Connected") ||
@@ -118,8 +119,10 @@ bool ReaderLine::downloadpellory()
         port()->setStopCode(2);
         port()->setParityCode(0);
         port()->setPortName(ports.at(i));
-        if (!port()->open(QIODevice::ReadWrite))
+        if (!port()->open(QIODevice::ReadWrite)) {
             ui::msgbox(QStringLiteral("Cannot open port"));
+            m_portRefused = true;
+        }
         break;
     }
     QCoreApplication::processEvents();
@@ -137,7 +140,7 @@ bool ReaderLine::ensureOpen()
     if (downloadpellory())
         return true;
     const QString name = pref("pellory");
-    if (!name.isEmpty() && name != QLatin1String("Not Connected"))
+    if (!m_portRefused && !name.isEmpty() && name != QLatin1String("Not Connected"))
         ui::msgbox(QStringLiteral("Cannot open port"));
     return false;
 }
@@ -280,9 +283,12 @@ QList<QByteArray> ReaderLine::clockCommands(Clock kind, bool stamps, const QDate
     return c;
 }
 
-bool ReaderLine::clockExchange(Clock kind, bool stamps)
+bool ReaderLine::clockExchange(Clock kind, bool stamps, bool *portOpen)
 {
-    if (!ensureOpen())
+    const bool open = ensureOpen();
+    if (portOpen)
+        *portOpen = open;
+    if (!open)
         return false;
     bool confirmed = true;
     {

@@ -86,9 +86,11 @@ public:
 
     // The clock and time-stamp family: the opening byte, "W", its answer,
     // then the commands, each awaited, then the closing drain. True when
-    // the reader acknowledged every command.
+    // the reader acknowledged every command. portOpen (when given) tells a
+    // port that could not be opened (said once, "Cannot open port") from a
+    // reader that did not confirm: nothing was sent then.
     enum class Clock { SetTime, DoTime, DoTime2 };
-    bool clockExchange(Clock kind, bool stamps);
+    bool clockExchange(Clock kind, bool stamps, bool *portOpen = nullptr);
     // The commands after "W" of one routine, in wire order (the clock
     // command built at the moment given).
     static QList<QByteArray> clockCommands(Clock kind, bool stamps, const QDateTime &now);
@@ -121,6 +123,9 @@ private:
 
     std::function<kinds::Serial *()> m_port;
     LineSide m_side;
+    // The last downloadpellory said "Cannot open port": its caller does not
+    // say it again.
+    bool m_portRefused = false;
 };
 
 // The portable reader's bytes.

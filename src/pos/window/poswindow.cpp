@@ -753,6 +753,7 @@ void POS::printcurrentscreen()
     try {
         number = pos::transactionNumber();
     } catch (...) {
+        ui::tellCaught("transaction number");
         return;
     }
     const std::optional<bool> stored = pos::quoteStored(number);
@@ -1009,11 +1010,18 @@ bool POS::lookupcustomer()
         try {
             user = userlookup::find(id);
         } catch (...) {
+            // Not "no such" customer: the look-up could not be made.
+            StaticText1(33)->setText(QString());
+            ui::tellCaught("customer look-up");
+            return false;
         }
     }
     if (!user.found) {
         StaticText1(33)->setText(QString());
-        ui::msgbox(QStringLiteral("No such ") + init::data2title);
+        // A users database that could not be opened was said by the
+        // database layer.
+        if (user.opened)
+            ui::msgbox(QStringLiteral("No such ") + init::data2title);
         return false;
     }
     const QStringList &f = user.fields;
