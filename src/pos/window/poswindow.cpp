@@ -1019,8 +1019,8 @@ bool POS::lookupcustomer()
     if (!user.found) {
         StaticText1(33)->setText(QString());
         // A users database that could not be opened was said by the
-        // database layer.
-        if (user.opened)
+        // database layer; an empty id was looked up nowhere.
+        if (id.isEmpty() || user.opened)
             ui::msgbox(QStringLiteral("No such ") + init::data2title);
         return false;
     }
