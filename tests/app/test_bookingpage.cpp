@@ -259,6 +259,28 @@ TEST_F(BookingPage, ReservationDateReadsInTheUsersFormat)
     EXPECT_EQ(messages(), QStringList{"The reservation date cannot be read"});
 }
 
+// The reserve mode from the booking menu, the reserve date typed over the
+// one proposed, the user and the item typed and Return: the item's look-up
+// proposes its own due date, but the reservation keeps the date the user gave.
+TEST_F(BookingPage, AReservationMadeByReturnInTheItemBoxKeepsTheReserveDateTyped)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    addUser("U1");
+    addItem("A1", "IN", "1", "");
+    app::menuparts()->dobuttons(17);
+    EXPECT_EQ(w().ScreenText(3)->text(), "Reserve Date");
+    QTest::keyClicks(w().userid(), "U1");
+    w().dueback()->setFocus();
+    w().dueback()->selectAll();
+    QTest::keyClicks(w().dueback(), "25/12/2030");
+    w().itemid()->setFocus();
+    QTest::keyClicks(w().itemid(), "A1");
+    key(w().itemid(), Qt::Key_Return);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    EXPECT_EQ(rows(init::logbase, "SELECT userid, seconds, status FROM reservelist WHERE itemid = 'A1'"),
+              QStringList{"U1|2030-12-25|Res"});
+}
+
 TEST_F(BookingPage, UserField)
 {
     w().dispctrl = 1;
