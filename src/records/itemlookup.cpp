@@ -2,7 +2,9 @@
 
 #include "state/runstate.h"
 #include "db/databaseutils.h"
+#include "records/booking.h"
 #include "records/bookingforms.h"
+#include "records/picturestore.h"
 #include "records/datastore.h"
 #include "records/lookuputil.h"
 
@@ -108,11 +110,12 @@ std::optional<QDate> storeddue(const QString &text)
 ItemRecord find(const QString &id, bool withPicture)
 {
     ItemRecord item;
-    databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
+    // Declared first: the result is closed before the connection goes back.
+    datastore::BookingReads reads;
     databaseutils::RecordSetPtr rs;
-    const lu::ClosesOnExit closing(rs, db);
-    rs = db ? databaseutils::datasqlselect(db, QStringLiteral("select * from items where itemfield0 = ?"), {id})
-            : nullptr;
+    databaseutils::DbHandle none;
+    const lu::ClosesOnExit closing(rs, none);
+    rs = reads.select(init::itemsbase, QStringLiteral("select * from {db}items where itemfield0 = ?"), {id});
     if (!lu::hasRow(rs))
         return item;
     item.found = true;
@@ -122,8 +125,13 @@ ItemRecord find(const QString &id, bool withPicture)
     item.stock = item.field(29);
     item.due = item.field(9);
     lu::close(rs);
-    if (withPicture)
-        item.pictureFailed = !datastore::readStoredPicture(db, 0, id, item.picture);
+    if (withPicture) {
+        QString prefix;
+        const databaseutils::DbHandle db = reads.connection(init::itemsbase, prefix);
+        item.pictureFailed = !db;
+        if (db)
+            item.picture = datastore::readRecordPicture(*db, 0, id, prefix).image;
+    }
     return item;
 }
 

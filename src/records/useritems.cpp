@@ -4,6 +4,7 @@
 #include "db/databaseutils.h"
 #include "uitable/kinds.h"
 #include "records/recordscreen.h"
+#include "records/booking.h"
 #include "records/bookingforms.h"
 #include "records/lookuputil.h"
 
@@ -44,22 +45,19 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
     if (!list)
         return;
     const QDate today = lu::now().date();
-    DbHandle items;
-    DbHandle log;
+    // Declared first: the results below are closed before the connections.
+    datastore::BookingReads reads;
     RecordSetPtr rs;
     RecordSetPtr irs;
     try {
-        items = dbopen(init::itemsbase);
-        log = dbopen(init::logbase);
-        if (!log) {
-            lu::close(items);
+        const bool items = reads.opened(init::itemsbase);
+        if (!reads.opened(init::logbase))
             return;
-        }
         const QString table = history ? QStringLiteral("log") : QStringLiteral("curlist");
         // An empty id is no user: it must not list everybody's loans.
         if (!userId.isEmpty())
-            rs = datasqlselect(log, QStringLiteral("select * from ") + table + QStringLiteral(" where userid = ?"),
-                               {userId});
+            rs = reads.select(init::logbase, QStringLiteral("select * from {db}") + table + QStringLiteral(" where userid = ?"),
+                              {userId});
         list->DeleteAllRows();
         if (!lu::hasRow(rs)) {
             lu::addBlankRow(list, history ? 6 : 7);
@@ -80,10 +78,10 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
                 }
                 list->setCell(row, 5, lu::text(rs, QStringLiteral("dispnum")));
                 list->setCell(row, 6, lu::text(rs, QStringLiteral("units")));
-                irs = items ? datasqlselect(items,
-                                            QStringLiteral("select itemfield1, itemfield2, itemfield3, itemfield4, "
-                                                           "itemfield5 from items where itemfield0 = ?"),
-                                            {itemId})
+                irs = items ? reads.select(init::itemsbase,
+                                           QStringLiteral("select itemfield1, itemfield2, itemfield3, itemfield4, "
+                                                          "itemfield5 from {db}items where itemfield0 = ?"),
+                                           {itemId})
                             : nullptr;
                 if (irs) {
                     if (!irs->atEOF())
@@ -105,8 +103,6 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
     }
     lu::close(irs);
     lu::close(rs);
-    lu::close(items);
-    lu::close(log);
 }
 
 } // namespace
