@@ -272,7 +272,15 @@ bool itemidKey(const QString &key)
     const QString a = action();
     if (text != QLatin1String("****") && !text.startsWith(QLatin1String("+++")) && !same(a, QStringLiteral("Withdraw Deposit")) &&
         !same(a, QStringLiteral("Add Deposit"))) {
-        if (!MainMod::lookupitem(0, QString())) {
+        // Reserving, the due-back box holds the reserve date the user set:
+        // the look-up's proposed due date is for a booking and must not
+        // take its place.
+        const bool reserving = a.left(7).compare(QLatin1String("Reserve"), Qt::CaseInsensitive) == 0;
+        const QString reserveDate = reserving && m.dueback() ? m.dueback()->text() : QString();
+        const bool found = MainMod::lookupitem(0, QString());
+        if (reserving)
+            setText(m.dueback(), reserveDate);
+        if (!found) {
             if (!prefBool("createitems")) {
                 itemid->clear();
                 return false;

@@ -99,6 +99,12 @@ void installFindField(mainwin::main &w)
     kinds::TextField *field = w.Search();
     if (!field)
         return;
+    // The mode's caption lies over the field as its cue: it gives way to
+    // the text typed or scanned into the field and comes back when the
+    // field is empty again.
+    if (kinds::Label *caption = w.findtext())
+        QObject::connect(field, &QLineEdit::textChanged, caption,
+                         [caption](const QString &text) { caption->setVisible(text.isEmpty()); });
     QObject::connect(field, &kinds::TextField::GotFocus, field,
                      [field] { QTimer::singleShot(0, field, [field] { field->selectAll(); }); });
     QObject::connect(field, &kinds::TextField::KeyDown, field, [&w](const QString &key, bool *handled) {

@@ -20,6 +20,9 @@
 #include "startpages/delete.h"
 #include "records/listrun.h"
 #include "records/recordrows.h"
+#include "records/userlist.h"
+#include "app/controlsteps.h"
+#include "personality/fieldlists.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
@@ -165,7 +168,19 @@ void browse(const QString &table, int step)
         mainwin::buttonitems(12); // the reset of the item with the Option key, else the commit
     mainwin::buttonlayers(26);
     RecordListSelection &list = selection();
-    const int from = list.ListIndexDOD();
+    int from = list.ListIndexDOD();
+    if (from < 0 && table == QLatin1String("users") && step < 0) {
+        // "Previous" on a user reached without the list (a new one, or one
+        // found by id): every user is listed and the one before the last row
+        // shown, so stepping back from a just-made user reaches the user made
+        // before it; the page stays the user page.
+        controls::setText(w.layoutname(), QString());
+        importstuff::currentstartrecord = 0;
+        MainMod::getuserlist(QStringLiteral("SELECT * FROM users"));
+        if (kinds::PagePanel *pages = w.TabPanel1())
+            pages->setValue(5);
+        from = list.ListCountDOD() - 1;
+    }
     const int to = from + step;
     if (from < 0 || to < 0 || to >= list.ListCountDOD())
         return;

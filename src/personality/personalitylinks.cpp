@@ -14,6 +14,7 @@
 #include "uicommon/textEntry.h"
 
 #include <QDebug>
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -128,7 +129,10 @@ void resetFieldNames(int kind)
     if (!text)
         return;
     const QStringList names = readSection(*text, Kind(kind));
-    for (int n = 0; n < names.size(); ++n) {
+    // Every item line gets a caption: a line the personality does not name
+    // is left empty rather than keep the caption of the one before.
+    const int lines = kind == ItemKind ? std::max(int(names.size()), kItemLines) : int(names.size());
+    for (int n = 0; n < lines; ++n) {
         int slot = -1;
         switch (kind) {
         case ItemKind: slot = itemCaptionSlot(n); break;
@@ -136,7 +140,7 @@ void resetFieldNames(int kind)
         case LocationKind: slot = locationCaptionSlot(n); break;
         }
         if (slot >= 0)
-            init::prefsmainwindow().setFieldLabel(slot, names.at(n));
+            init::prefsmainwindow().setFieldLabel(slot, n < names.size() ? names.at(n) : QString());
     }
     init::saveprefs();
 }

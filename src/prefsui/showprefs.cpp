@@ -91,7 +91,12 @@ bool databasepageguard(SettingsSurface &w)
 // Steps 4 to 9 of both openers, on the window of the edition.
 void turnto(SettingsSurface &w, int page, bool label)
 {
-    if (page == 7)
+    // The database page shows the settings in force however the window was
+    // opened, so that its section button never shows empty names (which OK
+    // and "Setup Databases" would then read back); a window already showing
+    // that page keeps what the user typed on it, unless the database step
+    // itself was asked for.
+    if (page == 7 || valueOf(w.control(QStringLiteral("prefpanel"))) != kDatabasePage)
         filldatabasepage(w);
     if (page == 8) {
         if (QWidget *focus = QApplication::focusWidget())

@@ -286,6 +286,67 @@ void releaseheldbooking()
     du::dbclose(std::exchange(heldServer(), nullptr));
 }
 
+BookingReads::BookingReads() = default;
+
+BookingReads::~BookingReads()
+{
+    // Given back for the booking that follows the look-up; closed when it
+    // cannot be kept.
+    if (m_server)
+        keepserverconnection(m_server);
+    for (const du::DbHandle &db : std::as_const(m_own))
+        du::dbclose(db);
+}
+
+du::DbHandle BookingReads::connection(const QString &base, QString &prefix)
+{
+    prefix.clear();
+    if (datastore::server == 1 && !m_serverTried) {
+        m_serverTried = true;
+        m_server = takeserverconnection();
+        if (!m_server) {
+            // Opened as the booking unit opens its own, so that the unit
+            // takes it over afterwards.
+            du::DbHandle db = du::dbopen(init::logbase);
+            if (db && servesCurrentServer(db))
+                m_server = db;
+            else
+                m_own.insert(init::logbase, db);
+        }
+    }
+    if (m_server) {
+        prefix = du::quoteIdentifier(base, 1) + QLatin1Char('.');
+        return m_server;
+    }
+    auto it = m_own.find(base);
+    if (it == m_own.end())
+        it = m_own.insert(base, du::dbopen(base));
+    return *it;
+}
+
+du::RecordSetPtr BookingReads::select(const QString &base, const QString &sql, const QVariantList &values)
+{
+    QString prefix;
+    const du::DbHandle db = connection(base, prefix);
+    if (!db)
+        return nullptr;
+    du::RecordSetPtr rs = du::datasqlselect(db, QString(sql).replace(QLatin1String("{db}"), prefix), values);
+    if (!rs && db == m_server && db->Error()) {
+        // The server dropped the kept connection: each database's own
+        // connection reads from here on.
+        du::dbclose(m_server);
+        m_server.reset();
+        return select(base, sql, values);
+    }
+    return rs;
+}
+
+bool BookingReads::opened(const QString &base)
+{
+    QString prefix;
+    return bool(connection(base, prefix));
+}
+
 BookingUnit::BookingUnit() : BookingUnit(init::logbase, init::itemsbase) {}
 
 BookingUnit::BookingUnit(const QString &mainBase, const QString &otherBase)

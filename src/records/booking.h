@@ -10,6 +10,7 @@
 #include "state/wiring.h"
 #include "db/database.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -144,6 +145,35 @@ void releaseheldbooking();
 // be kept. The booking front ends read through it before their unit.
 databaseutils::DbHandle takeserverconnection();
 void keepserverconnection(const databaseutils::DbHandle &db);
+
+// The reads of one booking look-up (the user, the item, the user's current
+// items, the overdue check). On MySQL they go through the connection the
+// booking engine keeps (opened for the log database when none is kept, and
+// kept afterwards for the booking), each statement naming its database:
+// "{db}" in a statement stands before every table name. Elsewhere, or when
+// the server drops that connection, each database's own connection reads.
+class BookingReads {
+public:
+    BookingReads();
+    ~BookingReads();
+    BookingReads(const BookingReads &) = delete;
+    BookingReads &operator=(const BookingReads &) = delete;
+
+    // The connection that reads base's tables and the text that names base
+    // before a table on it (empty on base's own connection); none when it
+    // cannot be opened (the database layer has said why).
+    databaseutils::DbHandle connection(const QString &base, QString &prefix);
+    // A SELECT on base's tables; no result when it failed.
+    databaseutils::RecordSetPtr select(const QString &base, const QString &sql, const QVariantList &values = {});
+    // Whether base's connection could be opened (a failed read of an open
+    // connection is no failure to open).
+    bool opened(const QString &base);
+
+private:
+    databaseutils::DbHandle m_server;
+    bool m_serverTried = false;
+    QHash<QString, databaseutils::DbHandle> m_own;
+};
 
 // What a booking hands back to whoever asked for it: whether it was made,
 // what to tell the operator (in the order it arose), the confirmations, and

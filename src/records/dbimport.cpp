@@ -22,6 +22,8 @@
 #include <cmath>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace datastore {
 
@@ -340,6 +342,27 @@ private:
 
     bool mapped(int field) const { return m_fields.find(static_cast<char>(field)) != std::string::npos; }
 
+    // What a new item row gets beside the file's fields, as an item made
+    // on the page gets it: the status "NEW", the last-update stamp and the
+    // creation stamp, and empty notes; a field the file maps keeps the
+    // file's value. Which fields these are depends only on the mapped ones,
+    // so a kept statement text fits every record with the same fields.
+    std::vector<std::pair<int, QString>> newRowDefaults() const
+    {
+        std::vector<std::pair<int, QString>> d;
+        if (m_k.number != 0)
+            return d;
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString date = stampdate(now);
+        const QString time = stamptime(now);
+        const std::pair<int, QString> all[] = {{7, QStringLiteral("NEW")}, {13, date}, {14, time},
+                                               {28, date + QLatin1Char('|') + time}, {36, QString()}};
+        for (const auto &f : all)
+            if (!mapped(f.first))
+                d.push_back(f);
+        return d;
+    }
+
     // The statement text for this record's fields, made once for each set
     // of fields the file's records have (records short of some columns
     // leave those fields out). kind: 'i' insert, 'u' update, 'a' either.
@@ -361,10 +384,9 @@ private:
             sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                       .arg(m_k.tableName(), sets.join(QStringLiteral(", ")), m_k.idColumn());
         } else {
-            // A new item's notes are empty unless the file maps them.
             QStringList inserted = columns;
-            if (m_k.number == 0 && !mapped(36))
-                inserted << m_columnName.at(36);
+            for (const auto &d : newRowDefaults())
+                inserted << m_columnName.at(d.first);
             inserted.prepend(m_k.idColumn());
             // Numbered places (SQLite's) where the update part names them again.
             QStringList places;
@@ -453,8 +475,8 @@ private:
         if (m_upsert || !exists(id)) {
             // A new id: one row with its values.
             m_values.prepend(id);
-            if (m_k.number == 0 && !mapped(36))
-                m_values << du::textvalue();
+            for (const auto &d : newRowDefaults())
+                m_values << du::textvalue(d.second);
             exec(statement(m_upsert ? 'a' : 'i'), m_values);
         } else if (!m_fields.empty()) {
             m_values << id;

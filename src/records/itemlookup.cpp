@@ -4,7 +4,9 @@
 
 #include "state/runstate.h"
 #include "db/databaseutils.h"
+#include "records/booking.h"
 #include "records/bookingforms.h"
+#include "records/picturestore.h"
 #include "records/datastore.h"
 #include "records/lookuputil.h"
 
@@ -110,16 +112,22 @@ std::optional<QDate> storeddue(const QString &text)
 ItemRecord find(const QString &id, bool withPicture)
 {
     ItemRecord item;
-    databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
+    // Declared first: the result is closed before the connection goes back.
+    datastore::BookingReads reads;
     databaseutils::RecordSetPtr rs;
-    const lu::ClosesOnExit closing(rs, db);
+    databaseutils::DbHandle none;
+    const lu::ClosesOnExit closing(rs, none);
     // A database that cannot be opened (the database layer has said so) or
     // refuses the look-up is no "no such item".
-    if (!db)
+    if (!reads.opened(init::itemsbase))
         throw RuntimeException("the items database could not be opened");
-    rs = databaseutils::datasqlselect(db, QStringLiteral("select * from items where itemfield0 = ?"), {id});
-    if (!rs)
-        throw RuntimeException("the items database refused the look-up: " + db->ErrorMessage().toStdString());
+    rs = reads.select(init::itemsbase, QStringLiteral("select * from {db}items where itemfield0 = ?"), {id});
+    if (!rs) {
+        QString prefix;
+        const databaseutils::DbHandle db = reads.connection(init::itemsbase, prefix);
+        throw RuntimeException("the items database refused the look-up: " +
+                               (db ? db->ErrorMessage() : QString()).toStdString());
+    }
     if (!lu::hasRow(rs))
         return item;
     item.found = true;
@@ -129,8 +137,13 @@ ItemRecord find(const QString &id, bool withPicture)
     item.stock = item.field(29);
     item.due = item.field(9);
     lu::close(rs);
-    if (withPicture)
-        item.pictureFailed = !datastore::readStoredPicture(db, 0, id, item.picture);
+    if (withPicture) {
+        QString prefix;
+        const databaseutils::DbHandle db = reads.connection(init::itemsbase, prefix);
+        item.pictureFailed = !db;
+        if (db)
+            item.picture = datastore::readRecordPicture(*db, 0, id, prefix).image;
+    }
     return item;
 }
 

@@ -81,11 +81,11 @@ bool AddPictureToDatabase(const du::DbHandle &db, const QString &id, const QImag
     return du::datasqlexecute(db, QStringLiteral("INSERT INTO %1 (ID, Picture) VALUES (?, ?)").arg(table), {id, value});
 }
 
-StoredPicture readRecordPicture(du::Database &db, int kind, const QString &id)
+StoredPicture readRecordPicture(du::Database &db, int kind, const QString &id, const QString &tablePrefix)
 {
     StoredPicture out;
-    const du::RecordSetPtr rs =
-        db.SQLSelect(QStringLiteral("SELECT Picture FROM %1 WHERE ID = ?").arg(du::picturetablename(kind)), {id});
+    const du::RecordSetPtr rs = db.SQLSelect(
+        QStringLiteral("SELECT Picture FROM %1%2 WHERE ID = ?").arg(tablePrefix, du::picturetablename(kind)), {id});
     if (!rs)
         return out;
     out.selected = true;

@@ -49,6 +49,9 @@ struct StoredPicture {
 // The stored picture of the record: the row read and its bytes decoded
 // within the decoder's bounds. A refused picture is logged once, naming
 // the record.
-StoredPicture readRecordPicture(databaseutils::Database &db, int kind, const QString &id);
+// tablePrefix names the database before the table on a connection opened
+// for another one ("`halvxusers`." on a server).
+StoredPicture readRecordPicture(databaseutils::Database &db, int kind, const QString &id,
+                                const QString &tablePrefix = QString());
 
 } // namespace datastore

@@ -1,10 +1,13 @@
 #include "records/useritems.h"
 #include "ui/uiservice.h"
 
+#include <QHash>
+
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "uitable/kinds.h"
 #include "records/recordscreen.h"
+#include "records/booking.h"
 #include "records/bookingforms.h"
 #include "records/lookuputil.h"
 
@@ -45,56 +48,84 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
     if (!list)
         return;
     const QDate today = lu::now().date();
-    DbHandle items;
-    DbHandle log;
+    // Declared first: the results below are closed before the connections.
+    datastore::BookingReads reads;
     RecordSetPtr rs;
     RecordSetPtr irs;
     try {
-        items = dbopen(init::itemsbase);
-        log = dbopen(init::logbase);
-        if (!log) {
-            lu::close(items);
+        const bool items = reads.opened(init::itemsbase);
+        if (!reads.opened(init::logbase))
             return;
-        }
         const QString table = history ? QStringLiteral("log") : QStringLiteral("curlist");
         // An empty id is no user: it must not list everybody's loans.
         if (!userId.isEmpty())
-            rs = datasqlselect(log, QStringLiteral("select * from ") + table + QStringLiteral(" where userid = ?"),
-                               {userId});
+            rs = reads.select(init::logbase, QStringLiteral("select * from {db}") + table + QStringLiteral(" where userid = ?"),
+                              {userId});
         list->DeleteAllRows();
         if (!lu::hasRow(rs)) {
             lu::addBlankRow(list, history ? 6 : 7);
         } else {
+            struct Loan {
+                QString date, time, itemId, due, dispnum, units;
+            };
+            QList<Loan> loans;
+            for (; !rs->atEOF(); rs->MoveNext())
+                loans.append({lu::text(rs, QStringLiteral("date")), lu::text(rs, QStringLiteral("time")),
+                              lu::text(rs, QStringLiteral("itemid")), lu::text(rs, QStringLiteral("seconds")),
+                              lu::text(rs, QStringLiteral("dispnum")), lu::text(rs, QStringLiteral("units"))});
+            lu::close(rs);
+            // The items' descriptions in a few statements, not one a row: a
+            // user with many loans would otherwise cost a round trip each.
+            QHash<QString, QString> descriptions;
+            bool described = items;
+            constexpr int kChunk = 200;
+            for (int from = 0; described && from < loans.size(); from += kChunk) {
+                QVariantList ids;
+                for (int i = from; i < loans.size() && i < from + kChunk; ++i)
+                    ids << loans.at(i).itemId;
+                QStringList places(ids.size(), QStringLiteral("?"));
+                irs = reads.select(init::itemsbase,
+                                   QStringLiteral("select itemfield0, itemfield1, itemfield2, itemfield3, itemfield4, "
+                                                  "itemfield5 from {db}items where itemfield0 in (") +
+                                       places.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                                   ids);
+                if (!irs) {
+                    described = false;
+                    break;
+                }
+                for (; !irs->atEOF(); irs->MoveNext()) {
+                    const QString id = lu::text(irs, QStringLiteral("itemfield0"));
+                    const QString text = useritems::description(
+                        lu::text(irs, QStringLiteral("itemfield4")), lu::text(irs, QStringLiteral("itemfield1")),
+                        lu::text(irs, QStringLiteral("itemfield2")), lu::text(irs, QStringLiteral("itemfield3")),
+                        lu::text(irs, QStringLiteral("itemfield5")));
+                    descriptions.insert(id, text);
+                    // A server that compares ids without letter case finds
+                    // the loan's id in another case.
+                    descriptions.insert(QStringLiteral("\x01") + id.toCaseFolded(), text);
+                }
+                lu::close(irs);
+            }
             const int bookingmode = history ? 0 : lu::prefInt(QStringLiteral("bookingmode"));
-            for (; !rs->atEOF(); rs->MoveNext()) {
-                const QString itemId = lu::text(rs, QStringLiteral("itemid"));
+            for (const Loan &loan : std::as_const(loans)) {
                 list->AddRow(QString());
                 const int row = list->ListCount() - 1;
-                list->setCell(row, 0, lu::text(rs, QStringLiteral("date")));
-                list->setCell(row, 1, lu::text(rs, QStringLiteral("time")));
-                list->setCell(row, 2, itemId);
+                list->setCell(row, 0, loan.date);
+                list->setCell(row, 1, loan.time);
+                list->setCell(row, 2, loan.itemId);
                 if (!history && bookingmode != 6 && bookingmode != 13) {
-                    const QString due = lu::text(rs, QStringLiteral("seconds"));
-                    list->setCell(row, 4, due);
-                    if (overdue(due, today))
+                    list->setCell(row, 4, loan.due);
+                    if (overdue(loan.due, today))
                         list->setRowTag(row, QStringLiteral("O"));
                 }
-                list->setCell(row, 5, lu::text(rs, QStringLiteral("dispnum")));
-                list->setCell(row, 6, lu::text(rs, QStringLiteral("units")));
-                irs = items ? datasqlselect(items,
-                                            QStringLiteral("select itemfield1, itemfield2, itemfield3, itemfield4, "
-                                                           "itemfield5 from items where itemfield0 = ?"),
-                                            {itemId})
-                            : nullptr;
-                if (irs) {
-                    if (!irs->atEOF())
-                        list->setCell(row, 3,
-                                      useritems::description(lu::text(irs, QStringLiteral("itemfield4")),
-                                                             lu::text(irs, QStringLiteral("itemfield1")),
-                                                             lu::text(irs, QStringLiteral("itemfield2")),
-                                                             lu::text(irs, QStringLiteral("itemfield3")),
-                                                             lu::text(irs, QStringLiteral("itemfield5"))));
-                    lu::close(irs);
+                list->setCell(row, 5, loan.dispnum);
+                list->setCell(row, 6, loan.units);
+                if (described) {
+                    auto it = descriptions.constFind(loan.itemId);
+                    if (it == descriptions.constEnd() && datastore::server == 1)
+                        it = descriptions.constFind(QStringLiteral("\x01") + loan.itemId.toCaseFolded());
+                    if (it != descriptions.constEnd())
+                        list->setCell(row, 3, *it);
                 } else {
                     list->setCell(row, 5, QString());
                 }
@@ -107,8 +138,6 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
     }
     lu::close(irs);
     lu::close(rs);
-    lu::close(items);
-    lu::close(log);
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include "state/runstate.h"
 #include "db/databaseutils.h"
+#include "records/booking.h"
 #include "records/datastore.h"
+#include "records/picturestore.h"
 #include "records/lookuputil.h"
 
 #include <QDir>
@@ -24,16 +26,23 @@ UserRecord find(const QString &id, bool withPicture)
     namespace lu = lookuputil;
     UserRecord user;
     user.id = id;
-    databaseutils::DbHandle db = databaseutils::dbopen(init::userbase);
+    // Declared first, so the result below is closed before the connection
+    // is given back.
+    datastore::BookingReads reads;
     databaseutils::RecordSetPtr rs;
-    const lu::ClosesOnExit closing(rs, db);
-    if (!db)
+    databaseutils::DbHandle none;
+    const lu::ClosesOnExit closing(rs, none);
+    if (!reads.opened(init::userbase))
         return user;
     user.opened = true;
-    rs = databaseutils::datasqlselect(db, QStringLiteral("select * from users where userfield0 = ?"), {id});
+    rs = reads.select(init::userbase, QStringLiteral("select * from {db}users where userfield0 = ?"), {id});
     // A refused look-up is no "no such user".
-    if (!rs)
-        throw RuntimeException("the users database refused the look-up: " + db->ErrorMessage().toStdString());
+    if (!rs) {
+        QString prefix;
+        const databaseutils::DbHandle db = reads.connection(init::userbase, prefix);
+        throw RuntimeException("the users database refused the look-up: " +
+                               (db ? db->ErrorMessage() : QString()).toStdString());
+    }
     if (!lu::hasRow(rs))
         return user;
     user.found = true;
@@ -45,25 +54,28 @@ UserRecord find(const QString &id, bool withPicture)
                     lu::text(rs, QStringLiteral("userfield25"));
     user.name = nametext(user.fields[1], user.fields[2], user.fields[3], user.fields[4], user.fields[5]);
     lu::close(rs);
-    if (withPicture)
-        user.pictureFailed = !datastore::readStoredPicture(db, 1, id, user.picture);
+    if (withPicture) {
+        QString prefix;
+        const databaseutils::DbHandle db = reads.connection(init::userbase, prefix);
+        user.pictureFailed = !db;
+        if (db)
+            user.picture = datastore::readRecordPicture(*db, 1, id, prefix).image;
+    }
     return user;
 }
 
 bool holdsOverdue(const QString &id, const QDateTime &now)
 {
     namespace lu = lookuputil;
-    databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
+    datastore::BookingReads reads;
     databaseutils::RecordSetPtr rs;
-    const lu::ClosesOnExit closing(rs, db);
-    if (!db)
-        return false;
-    rs = databaseutils::datasqlselect(
-        db,
-        QStringLiteral("select itemfield12 from items where itemfield12 = ? and itemfield7 = ? "
-                       "and itemfield9 <> '' and ((itemfield9 like '%-%' and itemfield9 < ?) "
-                       "or (itemfield9 like '%/%' and itemfield17 < ?))"),
-        {id, QStringLiteral("OUT"), lu::sqlDate(now.date()), lu::secondsText(now)});
+    databaseutils::DbHandle none;
+    const lu::ClosesOnExit closing(rs, none);
+    rs = reads.select(init::itemsbase,
+                      QStringLiteral("select itemfield12 from {db}items where itemfield12 = ? and itemfield7 = ? "
+                                     "and itemfield9 <> '' and ((itemfield9 like '%-%' and itemfield9 < ?) "
+                                     "or (itemfield9 like '%/%' and itemfield17 < ?))"),
+                      {id, QStringLiteral("OUT"), lu::sqlDate(now.date()), lu::secondsText(now)});
     return lu::hasRow(rs) && !rs->Field(QStringLiteral("itemfield12"))->IsNull();
 }
 

@@ -1062,6 +1062,11 @@ settings::settings(const WindowDesign &design)
     prefpop(3)->AddRow(QStringLiteral("Off"));
     prefpop(3)->AddRow(QStringLiteral("On"));
     installHandlers();
+    // Return or Enter in a box moves on to the next one, as Tab does: a
+    // box holds one line, and what is typed after Return belongs to the
+    // next detail, not to the end of this one.
+    for (auto *f : findChildren<kinds::TextField *>())
+        connect(f, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
     // The controls open before their window: the pop-ups take their rows,
     // the tab strips show the page of their tab.
     PopupMenu11_Open();

@@ -64,25 +64,24 @@ bool userExists(const QString &userId)
 
 std::optional<ItemRow> itemRow(const QString &itemId)
 {
-    DbHandle db = dbopen(init::itemsbase);
+    // The booking's own look-up: through the connection the booking engine
+    // keeps on a server. Declared first, so the result is closed before it.
+    datastore::BookingReads reads;
     RecordSetPtr rs;
     std::optional<ItemRow> row;
     try {
-        rs = db ? datasqlselect(db,
-                                QStringLiteral("select itemfield7, itemfield29, itemfield12 from items where "
-                                               "itemfield0 = ?"),
-                                {itemId})
-                : nullptr;
+        rs = reads.select(init::itemsbase,
+                          QStringLiteral("select itemfield7, itemfield29, itemfield12 from {db}items where "
+                                         "itemfield0 = ?"),
+                          {itemId});
         if (lu::hasRow(rs))
             row = ItemRow{lu::text(rs, QStringLiteral("itemfield7")), lu::text(rs, QStringLiteral("itemfield29")),
                           lu::text(rs, QStringLiteral("itemfield12"))};
     } catch (...) {
         lu::close(rs);
-        lu::close(db);
         throw;
     }
     lu::close(rs);
-    lu::close(db);
     return row;
 }
 

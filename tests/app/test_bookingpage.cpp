@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
@@ -257,6 +258,28 @@ TEST_F(BookingPage, ReservationDateReadsInTheUsersFormat)
     type(w().itemid(), "A1");
     EXPECT_EQ(count(init::logbase, "reservelist"), 1);
     EXPECT_EQ(messages(), QStringList{"The reservation date cannot be read"});
+}
+
+// The reserve mode from the booking menu, the reserve date typed over the
+// one proposed, the user and the item typed and Return: the item's look-up
+// proposes its own due date, but the reservation keeps the date the user gave.
+TEST_F(BookingPage, AReservationMadeByReturnInTheItemBoxKeepsTheReserveDateTyped)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    addUser("U1");
+    addItem("A1", "IN", "1", "");
+    app::menuparts()->dobuttons(17);
+    EXPECT_EQ(w().ScreenText(3)->text(), "Reserve Date");
+    QTest::keyClicks(w().userid(), "U1");
+    w().dueback()->setFocus();
+    w().dueback()->selectAll();
+    QTest::keyClicks(w().dueback(), "25/12/2030");
+    w().itemid()->setFocus();
+    QTest::keyClicks(w().itemid(), "A1");
+    key(w().itemid(), Qt::Key_Return);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    EXPECT_EQ(rows(init::logbase, "SELECT userid, seconds, status FROM reservelist WHERE itemid = 'A1'"),
+              QStringList{"U1|2030-12-25|Res"});
 }
 
 TEST_F(BookingPage, UserField)
@@ -670,6 +693,57 @@ TEST_F(BookingPageMysql, OutThenIn)
     EXPECT_EQ(status("A1"), "IN");
     EXPECT_EQ(rows(init::logbase, "SELECT itemid, status FROM log ORDER BY status DESC").join(' '), "A1|OUT A1|IN");
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
+// Connections the database layer has opened in this process so far: each
+// handle it makes has the next number in its connection name (one made
+// here, to read it).
+int handlesMade()
+{
+    databaseutils::DbHandle probe = databaseutils::dbopen(init::logbase);
+    auto *qt = dynamic_cast<databaseutils::QtDatabase *>(probe.get());
+    const int n = qt ? qt->db().connectionName().section('-', 1).toInt() : -1;
+    databaseutils::dbclose(probe);
+    return n;
+}
+
+// Bookings typed into the page, one after another as an operator books: the
+// page's user look-up, its current-items list, the overdue check and the
+// item's look-up read through the connection the booking engine keeps, so
+// a booking opens no connection of its own; the rate goes to the report.
+TEST_F(BookingPageMysql, BookingsThroughThePageOpenNoConnectionOfTheirOwn)
+{
+    addUser("U1");
+    constexpr int kItems = 20;
+    for (int i = 0; i < kItems; ++i)
+        addItem(QStringLiteral("B%1").arg(i), "IN");
+    auto book = [this](const QString &item, bool out) {
+        QTest::keyClicks(w().userid(), "U1");
+        key(w().userid(), Qt::Key_Return);
+        QTest::keyClicks(w().itemid(), item);
+        key(w().itemid(), Qt::Key_Return);
+        if (out) {
+            ASSERT_EQ(QApplication::focusWidget(), w().dueback()) << item.toStdString();
+            key(w().dueback(), Qt::Key_Return);
+        }
+    };
+    // The first booking opens the connection that is kept from then on.
+    book("B0", true);
+    const int before = handlesMade();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 1; i < kItems; ++i)
+        book(QStringLiteral("B%1").arg(i), true);
+    for (int i = 0; i < kItems; ++i)
+        book(QStringLiteral("B%1").arg(i), false);
+    const qint64 ms = std::max<qint64>(timer.elapsed(), 1);
+    const int opened = handlesMade() - before - 1;
+    EXPECT_EQ(opened, 0) << "connections opened by " << 2 * kItems - 1 << " bookings";
+    EXPECT_EQ(loans(), "");
+    EXPECT_EQ(count(init::logbase, "log"), 2 * kItems);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    RecordProperty("bookings_per_second", int((2 * kItems - 1) * 1000 / ms));
+    std::printf("page bookings: %d in %lld ms, %d connections opened\n", 2 * kItems - 1, (long long)ms, opened);
 }
 
 // ---- Pictures ----

@@ -844,3 +844,29 @@ TEST_F(DetailHandlers, AWellsPictureIsStoredWithItsRecord)
 }
 
 } // namespace
+
+// A user made with "New", then "Previous": the new user is saved and the user
+// made before it shown, its row selected in the list of every user; "Next"
+// then walks that list and stops at its last row.
+TEST_F(DetailHandlers, PreviousOnANewUserShowsTheUserMadeBeforeIt)
+{
+    mainwin::main &m = w();
+    addUser("U2", "Bo", "Kim");
+    m.TabPanel1()->setValue(5);
+    m.show();
+    QTest::mouseClick(m.Box4(31), Qt::LeftButton, {}, QPoint(10, 10));
+    const QString fresh = m.Userfield(0)->text();
+    ASSERT_FALSE(fresh.isEmpty());
+    m.Userfield(1)->setFocus();
+    QTest::keyClicks(m.Userfield(1), "Cy");
+    QTest::mouseClick(m.userDetPrev(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(m.TabPanel1()->value(), 5);
+    EXPECT_EQ(m.Userfield(0)->text(), "U2");
+    EXPECT_EQ(m.Userfield(2)->text(), "Bo");
+    EXPECT_EQ(value(init::userbase, "SELECT userfield1 FROM users WHERE userfield0 = ?", {fresh}), "Cy");
+    // From there on the list's rows are walked.
+    QTest::mouseClick(m.userDetNext(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(m.Userfield(0)->text(), fresh);
+    QTest::mouseClick(m.userDetNext(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(m.Userfield(0)->text(), fresh);
+}

@@ -79,6 +79,27 @@ TEST_P(Import, ACsvFileBecomesItemsAndASecondImportUpdatesThem)
     EXPECT_EQ(init::numitems, 3);
 }
 
+TEST_P(Import, NewItemsGetTheStatusAndStampsOfAnItemMadeOnThePage)
+{
+    import("items", file("new.csv", "N1,Drill\nN2,Saw\n"));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    const QStringList got = items("itemfield0, itemfield7, itemfield13, itemfield14, itemfield28");
+    ASSERT_EQ(got.size(), 2);
+    for (const QString &row : got) {
+        const QStringList f = row.split('|');
+        ASSERT_EQ(f.size(), 6) << row.toStdString();
+        EXPECT_EQ(f[1], "NEW") << row.toStdString();
+        EXPECT_FALSE(f[2].isEmpty()) << row.toStdString();
+        EXPECT_FALSE(f[3].isEmpty()) << row.toStdString();
+        // The creation stamp is "date|time", as the page stores it.
+        EXPECT_EQ(f[4] + "|" + f[5], f[2] + "|" + f[3]) << row.toStdString();
+    }
+    // A known item imported again keeps what its bookings made of it.
+    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield7 = 'OUT', itemfield13 = 'then' WHERE itemfield0 = 'N1'"));
+    import("items", file("again.csv", "N1,Drill 2\n"));
+    EXPECT_EQ(items("itemfield0, itemfield1, itemfield7, itemfield13").first(), "N1|Drill 2|OUT|then");
+}
+
 TEST_P(Import, UsersAndLocationsTakeTheirFieldsInMapOrderAndIdsArePadded)
 {
     import("users", file("people.csv", "7,Mr,Lee,Ann\n12345,Ms,Kim,Bo\n"), false, 5);

@@ -211,3 +211,30 @@ TEST_F(Preferences, NewRecordsAfterAPrefixTakeTheNextNumberEachTime)
               "U-000001|First\nU-000002|Second");
     EXPECT_EQ(testutil::sqlite3(items, "SELECT itemfield2 FROM items WHERE itemfield0 = '*****'").trimmed(), "000003");
 }
+
+// A personality with fewer item names, put in use from the settings
+// window's Personalities page: the item lines it names take its names, the
+// lines it lacks are left without a caption, not with the old personality's.
+TEST_F(Preferences, APersonalityWithFewerItemNamesEmptiesTheCaptionsItLacks)
+{
+    prepareDatabaseSettings();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    mainwin::main &w = mainwin::instance();
+    ASSERT_EQ(w.Fieldlabel(2)->text(), "Category");
+    const QString folder = support("Personalities/Short");
+    ASSERT_EQ(testutil::run("cp", {"-r", support("Personalities/Default"), folder}), 0);
+    testutil::writeFile(folder + "/English/fieldnames.fil",
+                        "<User>\rUser ID\rTitle\r<Item>\rAsset Number\rName\r<Location>\rRoom\r<End>\r");
+
+    settingsui::settings *s = settingsui::settings::showStep(2, &w);
+    ASSERT_NE(s, nullptr);
+    uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Short"));
+    QTest::mousePress(s->Box2(12), Qt::LeftButton);
+    ASSERT_EQ(init::prefsdictionary.Lookup(QStringLiteral("personality"), QString()).toString(), "Short");
+
+    EXPECT_EQ(w.Fieldlabel(0)->text(), "Asset Number");
+    EXPECT_EQ(w.Fieldlabel(1)->text(), "Name");
+    for (int slot : {2, 3, 8, 119, 120, 125})
+        EXPECT_EQ(w.Fieldlabel(slot)->text(), "") << slot;
+}

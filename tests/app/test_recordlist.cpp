@@ -159,6 +159,33 @@ TEST_P(RecordList, TheFindModeMenuSetsTheModeAndItsCaption)
     }
 }
 
+// The mode's caption is the find field's cue: typed text takes its place,
+// and it shows again over the emptied field.
+TEST_P(RecordList, TheFindCaptionGivesWayToTypedText)
+{
+    w().show();
+    kinds::TextField *field = w().Search();
+    kinds::Label *caption = w().findtext();
+    ASSERT_TRUE(field && caption);
+    ASSERT_TRUE(caption->isVisible());
+    field->setFocus();
+    QTest::keyClicks(field, "Drill");
+    EXPECT_FALSE(caption->isVisible());
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_TRUE(caption->isVisible());
+    // A pick in the mode menu empties the field: the caption shows again.
+    QTest::keyClicks(field, "Drill");
+    w().Canvas2()->show();
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Find User's Starting"));
+        press(w().Canvas2());
+    }
+    EXPECT_EQ(field->text(), "");
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_EQ(caption->text(), "Find User's Starting");
+}
+
 TEST_P(RecordList, TheFindModeMenuRowsReadInOrder)
 {
     init::data1title = "asset";

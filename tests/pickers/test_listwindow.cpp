@@ -111,9 +111,11 @@ protected:
     QStringList itemLookupsLogged()
     {
         const QString out = mysql(
-            "SELECT argument FROM mysql.general_log WHERE command_type IN ('Query', 'Execute') AND argument LIKE "
-            "'select * from items where itemfield0 = %' AND thread_id IN (SELECT thread_id FROM mysql.general_log "
-            "WHERE command_type = 'Connect' AND argument LIKE '% on " + init::itemsbase + " %') ORDER BY event_time");
+            "SELECT argument FROM mysql.general_log WHERE command_type IN ('Query', 'Execute') AND (argument LIKE "
+            "'select * from items where itemfield0 = %' OR argument LIKE 'select * from `" + init::itemsbase +
+            "`.items where itemfield0 = %') AND thread_id IN (SELECT thread_id FROM mysql.general_log "
+            "WHERE command_type = 'Connect' AND (argument LIKE '% on " + init::itemsbase + " %' OR argument LIKE '% on " +
+            init::logbase + " %')) ORDER BY event_time");
         QStringList ids;
         for (const QString &line : out.split('\n', Qt::SkipEmptyParts))
             ids << line.section(QStringLiteral("= "), 1).remove(QLatin1Char('\''));
