@@ -1,5 +1,6 @@
 #include "plist/smartpreferences.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -26,7 +27,10 @@ SmartPreferences::~SmartPreferences()
         if (IsDirty())
             Sync(false);
     } catch (...) {
-        // A store going away at the end of the run reports nothing.
+        // A store going away at the end of the run has nobody left to tell
+        // but the log: a destructor must not throw, and no window is left
+        // to show it.
+        qWarning().noquote() << errors::caughtText("the preferences store's last write");
     }
 }
 
