@@ -905,6 +905,64 @@ TEST_P(TillWindows, MultiBuyLineThroughThePane)
     EXPECT_EQ(rows(init::logbase, "SELECT card, cash FROM transdata"), QStringList{"12.00|0.00"});
 }
 
+// A multi-buy line's VAT is that of its charged units, shown and booked as
+// the VAT of one unit of its quantity (the line's VAT shared out and
+// rounded to the cent), so the booked units at their tax come to the line's
+// VAT within that rounding; the transaction's VAT stays the charged units'.
+// Items at 5.00 under "3 for 2", VAT 20 %.
+TEST_P(TillWindows, MultiBuyLineVatPerBookedUnit)
+{
+    // Enough in stock for every case.
+    ASSERT_TRUE(exec(init::itemsbase,
+                     "INSERT INTO items (itemfield0, itemfield1, itemfield2, itemfield7, itemfield29, itemfield31, "
+                     "itemfield36) VALUES ('I3', 'Tea', 'Cup', 'IN', '50', '5.00-3 for 2', '')"));
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    const struct {
+        int units;
+        const char *perUnit, *lineVat, *total, *tendered;
+    } cases[] = {
+        {3, "0.67", "2.00", "12.00", "1200"},  // 2 charged
+        {7, "0.71", "5.00", "30.00", "3000"},  // 5 charged: 4.97 booked
+        {2, "1.00", "2.00", "12.00", "1200"},  // below the offer: all charged
+        {1, "1.00", "1.00", "6.00", "600"},
+    };
+    for (const auto &c : cases) {
+        const std::string what = std::to_string(c.units) + " units";
+        clickInto(till->EditField(2));
+        for (int n = 0; n < c.units; ++n)
+            keys(till, "I3\r");
+        ASSERT_EQ(till->lines().count(), 1) << what;
+        EXPECT_EQ(cells(till, 0, {2, 5, 6}), QString("%1|%2|%3").arg(c.units).arg(c.perUnit, c.total)) << what;
+        EXPECT_EQ(till->StaticText1(50)->text(), QString(c.perUnit)) << what;
+        EXPECT_EQ(till->StaticText1(28)->text(), QString(c.lineVat)) << what;
+        EXPECT_EQ(till->StaticText1(20)->text(), QString(c.total)) << what;
+        const QString number = till->StaticText1(13)->text().mid(16);
+        const QString tendered = QString::fromLatin1(c.tendered);
+        whenShown("Payment", [tendered](QWidget *w) {
+            active(w);
+            keys(w, tendered + "\r\r");
+        });
+        clickInto(till->EditField(2));
+        rec.ui.clear();
+        keys(till, "=");
+        EXPECT_EQ(messages(), QStringList{noPrinter}) << what;
+        EXPECT_EQ(rows(init::logbase, "SELECT itemid, units, tax FROM log WHERE dispnum = ?", {number}),
+                  QStringList{QString("I3|%1|%2").arg(c.units).arg(c.perUnit)})
+            << what;
+        EXPECT_EQ(rows(init::logbase, "SELECT card FROM transdata WHERE dispnum = ?", {number}), QStringList{c.total})
+            << what;
+        // The booked tax over the line's units against the line's VAT.
+        qint64 booked = 0;
+        for (const QString &r : rows(init::logbase, "SELECT units, tax FROM log WHERE dispnum = ?", {number}))
+            booked += r.section('|', 0, 0).toLongLong() * pos::readMoney(r.section('|', 1, 1)).cents;
+        EXPECT_LE(std::abs(booked - pos::readMoney(c.lineVat).cents) * 2, c.units) << what;
+        // The next sale's customer.
+        clickInto(till->EditField(1));
+        keys(till, "U1\r");
+    }
+}
+
 // The tender keyed: the heading and instruction, amounts from the right, a
 // digit over a selection starting again, keys that are no amount consumed
 // (Escape too), Return moving from card to cash and back until the tender

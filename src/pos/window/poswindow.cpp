@@ -1129,6 +1129,8 @@ void POS::resetscreen(int keepnumber)
     m_pane.quantity.clear();
     m_pane.discount.clear();
     m_pane.vatPerUnit.clear();
+    m_pane.chargedVat.clear();
+    m_pane.lineVat.clear();
     m_pane.saving.clear();
     m_picture = QImage();
     showLines();
