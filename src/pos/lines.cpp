@@ -49,7 +49,11 @@ void calculateLine(Pane &pane)
         unit = nonNegative(p - nonNegative(readMoney(pane.discount)));
     }
     pane.charged = QString::number(charged);
-    pane.vatPerUnit = moneyText(percentOf(unit, rate));
+    const Money chargedVat = percentOf(unit, rate);
+    const Money lineVat = times(chargedVat, charged);
+    pane.chargedVat = moneyText(chargedVat);
+    pane.lineVat = moneyText(lineVat);
+    pane.vatPerUnit = moneyText(q > 0 ? share(lineVat, q) : chargedVat);
     const Money amount = multibuy ? times(p, charged) : times(unit, q);
     pane.linePrice = moneyText(amount + percentOf(amount, rate));
 }
@@ -95,6 +99,7 @@ void Lines::updateSelected(const Line &line)
     l.vat = line.vat;
     l.linePrice = line.linePrice;
     l.charged = line.charged;
+    l.lineVat = line.lineVat;
 }
 
 Line Lines::lineOf(const Pane &pane)
@@ -108,6 +113,7 @@ Line Lines::lineOf(const Pane &pane)
     l.vat = pane.vatPerUnit;
     l.linePrice = pane.linePrice;
     l.charged = pane.charged;
+    l.lineVat = pane.lineVat;
     return l;
 }
 
@@ -152,7 +158,9 @@ void Lines::book(Pane &pane)
         }
         l.quantity = pane.entryQuantity;
         l.description = pane.description + suffix;
-        l.vat = pane.vatPerUnit;
+        const Money lineVat = times(readMoney(pane.chargedVat), charged);
+        l.vat = moneyText(q > 0 ? share(lineVat, q) : readMoney(pane.chargedVat));
+        l.lineVat = moneyText(lineVat);
         l.linePrice = pane.linePrice;
         l.charged = QString::number(charged);
         append(l);
@@ -162,7 +170,7 @@ void Lines::book(Pane &pane)
     const qint64 q = std::min(kMaxUnits, readUnits(pane.entryQuantity) + readUnits(m_lines.at(row).quantity));
     qint64 charged = q;
     QString suffix;
-    const Money vat = readMoney(pane.vatPerUnit);
+    const Money vat = readMoney(pane.chargedVat);
     if (looksLikeOffer(pane.offer)) {
         l.discount = QStringLiteral("0.00");
         if (const auto offer = readOffer(pane.offer); offer && q >= offer->n) {
@@ -177,7 +185,9 @@ void Lines::book(Pane &pane)
     }
     l.quantity = QString::number(q);
     l.description = pane.description + suffix;
-    l.vat = moneyText(vat);
+    const Money lineVat = times(vat, charged);
+    l.vat = moneyText(q > 0 ? share(lineVat, q) : vat);
+    l.lineVat = moneyText(lineVat);
     l.charged = QString::number(charged);
     updateSelected(l);
 }
@@ -204,6 +214,7 @@ void Lines::showInPane(int row, Pane &pane) const
     pane.price = l.price;
     pane.discount = looksLikeOffer(pane.offer) ? QStringLiteral("0.00") : l.discount;
     pane.vatPerUnit = l.vat;
+    pane.lineVat = l.lineVat;
     pane.linePrice = l.linePrice;
 }
 
@@ -217,7 +228,7 @@ Totals Lines::totals() const
 {
     Totals t;
     for (const Line &l : m_lines) {
-        t.vat += times(readMoney(l.vat), readUnits(l.charged));
+        t.vat += l.lineVat.isEmpty() ? times(readMoney(l.vat), readUnits(l.charged)) : readMoney(l.lineVat);
         t.total += readMoney(l.linePrice);
     }
     t.goods = t.total - t.vat;

@@ -24,10 +24,15 @@ struct Line {
     QString quantity;     // 2
     QString price;        // 3, VAT not included
     QString discount;     // 4
-    QString vat;          // 5, VAT of one unit
+    QString vat;          // 5, VAT of one unit of the quantity (as booked)
     QString linePrice;    // 6, VAT included
     QString unused;       // 7
     QString charged;      // 8, the units paid for
+    // Not shown: the VAT of the whole line, which the totals add. On a
+    // multi-buy line only the charged units carry VAT, so the VAT of one
+    // unit of the quantity is this shared out over all of them; empty, the
+    // line's VAT is cell 5 times the charged units.
+    QString lineVat;
     bool operator==(const Line &) const = default;
 };
 
@@ -56,14 +61,19 @@ struct Pane {
     QString offer;                     // "3 for 2" or empty
     QString stock;                     // "4 available" or empty
     // What the line calculation writes.
-    QString vatPerUnit;
+    QString vatPerUnit;                // VAT of one unit of the quantity
+    QString chargedVat;                // VAT of one charged unit
+    QString lineVat;                   // VAT of the whole line
     QString linePrice;
     QString saving;                    // a multi-buy saving, or empty
     QString charged;
 };
 
 // The line calculation on the pane: VAT of one unit, the line's price with
-// VAT, the multi-buy saving and the charged quantity.
+// VAT, the multi-buy saving and the charged quantity. The VAT of one unit is
+// the line's VAT shared out over its quantity (rounded to the cent), so that
+// the booked units at that VAT come to the line's VAT also where a
+// multi-buy offer leaves some units uncharged.
 void calculateLine(Pane &pane);
 // Empties what the pane shows of an item (its quantity, discount and VAT
 // rate stay).

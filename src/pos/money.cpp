@@ -100,6 +100,8 @@ Money percentOf(Money v, qint64 rate) { return Money(bound(roundedDiv(__int128(v
 
 Money times(Money v, qint64 n) { return Money(bound(__int128(v.cents) * n, kMaxCents)); }
 
+Money share(Money v, qint64 n) { return n > 0 ? Money(roundedDiv(__int128(v.cents), n)) : Money(); }
+
 } // namespace pos
 
 namespace pos {

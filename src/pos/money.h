@@ -50,6 +50,9 @@ QString moneyText(Money m);
 Money percentOf(Money v, qint64 rate);
 // v × n, bounded.
 Money times(Money v, qint64 n);
+// v ÷ n in hundredths, rounded half away from zero; 0 when n is not
+// positive.
+Money share(Money v, qint64 n);
 
 } // namespace pos
 

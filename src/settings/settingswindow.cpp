@@ -670,6 +670,10 @@ tablewin::LayoutTable defaultsTable()
         cap(40, 3, 190, "Default Printer", capX, 120),
         popIn(8, bs, 3, 302, 190, 320),
         checkIn("CheckBox19", -1, bs, 3, capX, 224, 300, QStringLiteral("Hide Print Dialog")),
+        // The till's receipt printer: the till's own settings page has no
+        // chooser, so this is the one place it is picked.
+        cap(45, 3, 264, "POS Printer", capX, 120),
+        popIn(11, bs, 3, 302, 264, 320),
         // Screens.
         cap(12, 4, 100, "Opening Screen"),
         popIn(0, bs, 4, ctlX, 100, 220),
@@ -847,8 +851,6 @@ tablewin::LayoutTable parkedTable()
         field(29, 864, 338, 25),
         check("CheckBox13", 864, 368, "Mobile Reader Screen Is Default Booking Screen"),
         // Point of sale.
-        label(45, 20, -130, "POS Printer").hidden(),
-        pop(11, 190, -130).hidden(),
         check("CheckBox22", 20, -100, "Print Refund Receipt").hidden(),
         check("CheckBox23", 330, -100, "Print Duplicate Receipt").hidden(),
         label(47, 20, -70, "Supervisor Code").hidden(),

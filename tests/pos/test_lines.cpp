@@ -83,6 +83,9 @@ TEST(TillLines, LineCalculation)
         {pane("A", "10.00", "1.50", "0", {}, "3"), "0.00", "25.50", "", "3"},
         {pane("A", "1.00", "0.00", "0", "3 for 2", "7"), "0.00", "5.00", "2.00", "5"},
         {pane("A", "1.00", "0.00", "0", "3 for 2", "2"), "0.00", "2.00", "", "2"},
+        // Only the charged units carry VAT; it is shared out over all of them.
+        {pane("A", "5.00", "0.00", "20%", "3 for 2", "3"), "0.67", "12.00", "5.00", "2"},
+        {pane("A", "5.00", "0.00", "20%", "3 for 2", "7"), "0.71", "30.00", "10.00", "5"},
         // No offer: a first count of 0, or m not below n.
         {pane("A", "1.00", "0.00", "0", "0 for 2", "4"), "0.00", "4.00", "", "4"},
         {pane("A", "4.00", "0.00", "0", "3 for 10.00", "3"), "0.00", "12.00", "", "3"},
@@ -146,6 +149,25 @@ TEST(TillLines, ScansMergeIntoTheLineOfTheirCode)
     EXPECT_EQ(s(moneyText(t.total)), "31.00");
     EXPECT_EQ(s(moneyText(t.vat)), "4.00");
     EXPECT_EQ(s(moneyText(t.goods)), "27.00");
+}
+
+// Scans merging into a multi-buy line: its VAT per unit of the quantity
+// follows the charged units, the totals keep the charged units' VAT.
+TEST(TillLines, MergedMultiBuyLineSharesItsVat)
+{
+    Lines lines;
+    Pane p = pane("T2", "5.00", "0.00", "20%", "3 for 2");
+    Pane q = pane("X1", "2.50", "", "20%");
+    lines.book(q);
+    const char *after[] = {"1.00", "1.00", "0.67", "0.75"};  // 1, 2, 3 and 4 units: 1, 2, 2, 3 charged
+    for (const char *vat : after) {
+        lines.book(p);
+        EXPECT_EQ(s(lines.lines()[1].vat), vat) << lines.lines()[1].quantity.toStdString();
+    }
+    const Totals t = lines.totals();
+    EXPECT_EQ(s(moneyText(t.vat)), "3.50");
+    EXPECT_EQ(s(moneyText(t.total)), "21.00");
+    EXPECT_EQ(s(moneyText(t.goods)), "17.50");
 }
 
 TEST(TillLines, RemovingTheLastLineLeavesZeroTotals)

@@ -14,6 +14,8 @@
 #include "pos/window/poswindow.h"
 #include "pos/window/prompts.h"
 #include "prefs/prefs.h"
+#include "settings/settingswindow.h"
+#include "uicommon/Tabbar.h"
 #include "uicommon/CalBlock.h"
 #include "uicommon/Choose.h"
 #include "uitable/kinds.h"
@@ -29,6 +31,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QTest>
 #include <QElapsedTimer>
@@ -38,6 +41,12 @@
 using namespace bookingtest;
 
 namespace {
+
+// What a sale finished with "Print To Receipt Printer" ticked says when no
+// receipt printer is chosen.
+const QString noPrinter = QStringLiteral(
+    "No receipt printer is chosen, so the receipt was not printed: choose one beside \"POS Printer\" on the "
+    "Receipts tab of the settings");
 
 QByteArray bytesOf(const QString &path)
 {
@@ -432,7 +441,8 @@ TEST_P(TillWindows, OneSaleThroughTheTill)
         press(pay->cashField(), Qt::Key_Return);
     });
     type(till->EditField(2), "=");
-    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    // The fresh till prints to the receipt printer, and none is chosen here.
+    EXPECT_EQ(messages(), QStringList{noPrinter});
     EXPECT_EQ(rows(init::logbase, "SELECT dispnum, data1, data, card, cash FROM transdata"),
               QStringList{"T8|Sam|Due|O'Brien|10.00|5.00"});
     EXPECT_EQ(rows(init::logbase, "SELECT itemid, units, dispnum FROM log ORDER BY itemid"),
@@ -597,6 +607,82 @@ TEST_P(TillWindows, ReceiptsReportAndThePrintKey)
     EXPECT_TRUE(documents.kinds.isEmpty());
     setPref("dispnumbody", "20");
     poswin::tilldocuments().install(nullptr);
+}
+
+// With "Print To Receipt Printer" ticked and no receipt printer chosen, a
+// finished sale is booked and says once that its receipt went nowhere; the
+// printer is then picked beside "POS Printer" on the settings' Receipts tab
+// (opened from the main window's Preferences), and the next sale's receipt
+// and shop copy reach it without a word.
+TEST_P(TillWindows, ReceiptPrinterIsChosenInTheSettings)
+{
+    testutil::CupsQueue queue;
+    if (!queue.open("hxpos"))
+        HX_MISSING("no test print scheduler with the queue hxpos");
+    setPref("copyreceipt", true);
+    auto sell = [&](const char *code) {
+        poswin::POS *till = openSale();
+        if (!till)
+            return;
+        keys(till, QString::fromLatin1(code) + "\r");
+        whenShown("Payment", [](QWidget *w) {
+            type(static_cast<poswin::Payment *>(w)->cashField(), "300");
+            press(static_cast<poswin::Payment *>(w)->cashField(), Qt::Key_Return);
+        });
+        rec.ui.clear();
+        keys(till, "=");
+    };
+
+    sell("I1");
+    poswin::POS *till = poswin::POS::current();
+    ASSERT_TRUE(till);
+    auto *ticked = till->single<kinds::CheckBox>("CheckBox1");
+    ASSERT_TRUE(ticked);
+    EXPECT_TRUE(ticked->isChecked());
+    EXPECT_EQ(messages(), QStringList{noPrinter});
+    EXPECT_EQ(rows(init::logbase, "SELECT dispnum, cash FROM transdata"), QStringList{"T8|3.00"});
+    EXPECT_EQ(rows(init::logbase, "SELECT itemid, dispnum FROM log"), QStringList{"I1|T8"});
+    EXPECT_TRUE(queue.nextJob(1500).isEmpty());
+    Choose::closeIfOpen();
+    till->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The settings from the main window, on the Receipts tab.
+    app::menuparts()->dopreferences(QStringLiteral("General Preferences"));
+    ASSERT_TRUE(settingsui::settings::isOpen());
+    settingsui::settings *prefs = settingsui::settings::instance();
+    active(prefs);
+    auto *tabs = qobject_cast<Tabbar *>(prefs->control("defaultTabs"));
+    ASSERT_TRUE(tabs);
+    QList<int> widths;
+    for (const QString &n : tabs->tabNames())
+        widths << Tabbar::nameWidth(n);
+    const Tabbar::Geometry g = Tabbar::geometryFor(widths, tabs->width());
+    const int receiptsTab = int(tabs->tabNames().indexOf("Receipts"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {},
+                      QPoint(g.tabMinX + receiptsTab * g.tabWidth + g.tabWidth / 2, tabs->height() / 2));
+    auto *chooser = qobject_cast<QComboBox *>(prefs->control("prefpop", 11));
+    ASSERT_TRUE(chooser);
+    ASSERT_TRUE(chooser->isVisible());
+    EXPECT_TRUE(QRect(QPoint(), prefs->size()).contains(QRect(chooser->mapTo(prefs, QPoint()), chooser->size())));
+    EXPECT_EQ(prefs->screentext(45)->text(), "POS Printer");
+    EXPECT_TRUE(prefs->screentext(45)->isVisible());
+    EXPECT_EQ(chooser->currentText(), "Not Connected");
+    chooser->setFocus();
+    for (int n = 0; n < chooser->count() && chooser->currentText() != "hxpos"; ++n)
+        QTest::keyClick(chooser, Qt::Key_Down);
+    ASSERT_EQ(chooser->currentText(), "hxpos");
+    QTest::mouseClick(prefs->Box2(1), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(settingsui::settings::isOpen() && settingsui::settings::instance()->isVisible());
+
+    sell("I1");
+    ASSERT_TRUE(poswin::POS::current());
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(count(init::logbase, "transdata"), 2);
+    const escposdecode::Job receipt = escposdecode::decode(queue.nextJob());
+    EXPECT_EQ(receipt.lines.value(0), "1    Blue Mug                  \t    #3.00");
+    EXPECT_EQ(escposdecode::decode(queue.nextJob()).lines.value(0), QByteArray(13, ' ') + "Mercatto Copy");
 }
 
 // The entry fields' own keys: the quantity field hands its count to the
@@ -817,6 +903,64 @@ TEST_P(TillWindows, MultiBuyLineThroughThePane)
     keys(till, "=");
     EXPECT_EQ(rows(init::logbase, "SELECT itemid, units, price, discount FROM log"), QStringList{"I2|3|5.00|5.00"});
     EXPECT_EQ(rows(init::logbase, "SELECT card, cash FROM transdata"), QStringList{"12.00|0.00"});
+}
+
+// A multi-buy line's VAT is that of its charged units, shown and booked as
+// the VAT of one unit of its quantity (the line's VAT shared out and
+// rounded to the cent), so the booked units at their tax come to the line's
+// VAT within that rounding; the transaction's VAT stays the charged units'.
+// Items at 5.00 under "3 for 2", VAT 20 %.
+TEST_P(TillWindows, MultiBuyLineVatPerBookedUnit)
+{
+    // Enough in stock for every case.
+    ASSERT_TRUE(exec(init::itemsbase,
+                     "INSERT INTO items (itemfield0, itemfield1, itemfield2, itemfield7, itemfield29, itemfield31, "
+                     "itemfield36) VALUES ('I3', 'Tea', 'Cup', 'IN', '50', '5.00-3 for 2', '')"));
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    const struct {
+        int units;
+        const char *perUnit, *lineVat, *total, *tendered;
+    } cases[] = {
+        {3, "0.67", "2.00", "12.00", "1200"},  // 2 charged
+        {7, "0.71", "5.00", "30.00", "3000"},  // 5 charged: 4.97 booked
+        {2, "1.00", "2.00", "12.00", "1200"},  // below the offer: all charged
+        {1, "1.00", "1.00", "6.00", "600"},
+    };
+    for (const auto &c : cases) {
+        const std::string what = std::to_string(c.units) + " units";
+        clickInto(till->EditField(2));
+        for (int n = 0; n < c.units; ++n)
+            keys(till, "I3\r");
+        ASSERT_EQ(till->lines().count(), 1) << what;
+        EXPECT_EQ(cells(till, 0, {2, 5, 6}), QString("%1|%2|%3").arg(c.units).arg(c.perUnit, c.total)) << what;
+        EXPECT_EQ(till->StaticText1(50)->text(), QString(c.perUnit)) << what;
+        EXPECT_EQ(till->StaticText1(28)->text(), QString(c.lineVat)) << what;
+        EXPECT_EQ(till->StaticText1(20)->text(), QString(c.total)) << what;
+        const QString number = till->StaticText1(13)->text().mid(16);
+        const QString tendered = QString::fromLatin1(c.tendered);
+        whenShown("Payment", [tendered](QWidget *w) {
+            active(w);
+            keys(w, tendered + "\r\r");
+        });
+        clickInto(till->EditField(2));
+        rec.ui.clear();
+        keys(till, "=");
+        EXPECT_EQ(messages(), QStringList{noPrinter}) << what;
+        EXPECT_EQ(rows(init::logbase, "SELECT itemid, units, tax FROM log WHERE dispnum = ?", {number}),
+                  QStringList{QString("I3|%1|%2").arg(c.units).arg(c.perUnit)})
+            << what;
+        EXPECT_EQ(rows(init::logbase, "SELECT card FROM transdata WHERE dispnum = ?", {number}), QStringList{c.total})
+            << what;
+        // The booked tax over the line's units against the line's VAT.
+        qint64 booked = 0;
+        for (const QString &r : rows(init::logbase, "SELECT units, tax FROM log WHERE dispnum = ?", {number}))
+            booked += r.section('|', 0, 0).toLongLong() * pos::readMoney(r.section('|', 1, 1)).cents;
+        EXPECT_LE(std::abs(booked - pos::readMoney(c.lineVat).cents) * 2, c.units) << what;
+        // The next sale's customer.
+        clickInto(till->EditField(1));
+        keys(till, "U1\r");
+    }
 }
 
 // The tender keyed: the heading and instruction, amounts from the right, a

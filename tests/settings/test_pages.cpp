@@ -82,8 +82,10 @@ TEST_F(Pages, EveryControlTheBindingMovesIsBuilt)
         ASSERT_NE(c, nullptr) << name;
         EXPECT_FALSE(c->geometry().intersects(visible)) << name;
     }
-    for (int i : {2, 9, 11})
+    for (int i : {2, 9})
         EXPECT_FALSE(w->prefpop(i)->geometry().intersects(visible)) << i;
+    // The till's receipt printer is chosen on the Receipts tab.
+    EXPECT_TRUE(get<kinds::PagePanel>("bookingsettings")->widget(2)->isAncestorOf(w->prefpop(11)));
     // The sharing switches are never shown.
     w->prefpanel()->setValue(9);
     EXPECT_TRUE(check("CheckBox10")->isHidden());

@@ -1093,6 +1093,11 @@ void POS::finish(int forceinvoice)
     } else if (m_mode != pos::Mode::GoodsIn) {
         const bool receipts = m_mode != pos::Mode::Refund || prefs().Bool(QStringLiteral("refundreceipt"));
         if (receipts) {
+            // Asked to print with nowhere to print to: said once for the
+            // sale, whatever copies it has; the sale stays booked.
+            if (m_settings.cashDrawer == 1 && pos::receiptQueue().isEmpty())
+                ui::msgbox(QStringLiteral("No receipt printer is chosen, so the receipt was not printed: choose "
+                                          "one beside \"POS Printer\" on the Receipts tab of the settings"));
             receipt(QString());
             if (prefs().Bool(QStringLiteral("copyreceipt")))
                 receipt(QStringLiteral("Mercatto"));
@@ -1124,6 +1129,8 @@ void POS::resetscreen(int keepnumber)
     m_pane.quantity.clear();
     m_pane.discount.clear();
     m_pane.vatPerUnit.clear();
+    m_pane.chargedVat.clear();
+    m_pane.lineVat.clear();
     m_pane.saving.clear();
     m_picture = QImage();
     showLines();
