@@ -347,6 +347,19 @@ bool BookingReads::opened(const QString &base)
     return bool(connection(base, prefix));
 }
 
+du::RecordSetPtr BookingReads::lookup(const QString &base, const QString &sql, const QVariantList &values,
+                                      const char *what)
+{
+    du::RecordSetPtr rs = select(base, sql, values);
+    if (!rs) {
+        QString prefix;
+        const du::DbHandle db = connection(base, prefix);
+        throw RuntimeException(std::string("the ") + what + " database refused the look-up: " +
+                               (db ? db->ErrorMessage() : QString()).toStdString());
+    }
+    return rs;
+}
+
 BookingUnit::BookingUnit() : BookingUnit(init::logbase, init::itemsbase) {}
 
 BookingUnit::BookingUnit(const QString &mainBase, const QString &otherBase)

@@ -168,6 +168,10 @@ public:
     // Whether base's connection could be opened (a failed read of an open
     // connection is no failure to open).
     bool opened(const QString &base);
+    // The same SELECT for a look-up whose failure is no "not found": a
+    // refusal throws, naming what was looked up and the database's reason.
+    databaseutils::RecordSetPtr lookup(const QString &base, const QString &sql, const QVariantList &values,
+                                       const char *what);
 
 private:
     databaseutils::DbHandle m_server;

@@ -121,13 +121,7 @@ ItemRecord find(const QString &id, bool withPicture)
     // refuses the look-up is no "no such item".
     if (!reads.opened(init::itemsbase))
         throw RuntimeException("the items database could not be opened");
-    rs = reads.select(init::itemsbase, QStringLiteral("select * from {db}items where itemfield0 = ?"), {id});
-    if (!rs) {
-        QString prefix;
-        const databaseutils::DbHandle db = reads.connection(init::itemsbase, prefix);
-        throw RuntimeException("the items database refused the look-up: " +
-                               (db ? db->ErrorMessage() : QString()).toStdString());
-    }
+    rs = reads.lookup(init::itemsbase, QStringLiteral("select * from {db}items where itemfield0 = ?"), {id}, "items");
     if (!lu::hasRow(rs))
         return item;
     item.found = true;

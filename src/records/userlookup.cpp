@@ -1,7 +1,5 @@
 #include "records/userlookup.h"
 
-#include "state/exceptions.h"
-
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "records/booking.h"
@@ -35,14 +33,8 @@ UserRecord find(const QString &id, bool withPicture)
     if (!reads.opened(init::userbase))
         return user;
     user.opened = true;
-    rs = reads.select(init::userbase, QStringLiteral("select * from {db}users where userfield0 = ?"), {id});
     // A refused look-up is no "no such user".
-    if (!rs) {
-        QString prefix;
-        const databaseutils::DbHandle db = reads.connection(init::userbase, prefix);
-        throw RuntimeException("the users database refused the look-up: " +
-                               (db ? db->ErrorMessage() : QString()).toStdString());
-    }
+    rs = reads.lookup(init::userbase, QStringLiteral("select * from {db}users where userfield0 = ?"), {id}, "users");
     if (!lu::hasRow(rs))
         return user;
     user.found = true;

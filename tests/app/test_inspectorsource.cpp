@@ -106,8 +106,8 @@ TEST_F(InspectorSource, TheDataSourcePanelReadsCodesInAnyLetterCase)
     }
 }
 
-// A stored code in other letter case shows as the same code in the table's
-// spelling does, in the page's data text; printing reads both alike.
+// A stored code in other letter case shows as the same code spelled as the
+// editor writes it does, in the page's data text; printing reads both alike.
 TEST_F(InspectorSource, StoredCodesInOtherLetterCaseShowAsTheirTokens)
 {
     const struct {
@@ -155,7 +155,7 @@ TEST_F(InspectorSource, TheFieldDataEditorsOkWritesTheElementsData)
 }
 
 // The editor stays open while the user presses on another element: its OK
-// then writes no data into an element whose field 6 is not its data.
+// then writes no data into a rectangle, whose line holds no data text.
 TEST_F(InspectorSource, TheFieldDataEditorsOkLeavesAShapeAsItWas)
 {
     pressOnBlockOf(QStringLiteral("halvxitems"), QStringLiteral("\"a\""),
