@@ -13,6 +13,10 @@ belongs to the library whose folder holds it most closely. The check fails on
 except for the upward includes and links listed in tests/arch/upward.txt,
 which only shrinks: an entry that no longer matches anything fails too.
 
+The libraries in CORE_GUI_ONLY may include Qt's Core and Gui headers only:
+a widget, printing, SQL or network header there fails the check, so the
+label pipeline stays free of windows and of the record layer.
+
 Usage: check_includes.py ROOT   (ROOT holds ARCHITECTURE.md, src/, tests/arch/)
 """
 import os
@@ -25,6 +29,28 @@ ADD_LIBRARY = re.compile(r'hx_add_library\(\s*(hx_\w+)([^)]*)\)', re.S)
 LINK = re.compile(r'target_link_libraries\(\s*(hx_\w+)([^)]*)\)', re.S)
 LIB_NAME = re.compile(r'\bhx_\w+\b')
 NOT_LIBS = {'hx_qt', 'hx_qt_core', 'hx_pch', 'hx_pch_core'}
+CORE_GUI_ONLY = {'hx_label'}
+QT_INCLUDE = re.compile(r'^\s*#\s*include\s+<(Q[^>]*)>')
+QT_ROOTS = ('/usr/include/x86_64-linux-gnu/qt6', '/usr/include/aarch64-linux-gnu/qt6', '/usr/include/qt6')
+CORE_GUI_MODULES = ('QtCore', 'QtGui')
+
+
+def core_gui_headers():
+    """The header names of Qt's Core and Gui modules, or None without Qt."""
+    for root in QT_ROOTS:
+        if all(os.path.isdir(os.path.join(root, m)) for m in CORE_GUI_MODULES):
+            names = set()
+            for m in CORE_GUI_MODULES:
+                names.update(os.listdir(os.path.join(root, m)))
+            return names
+    return None
+
+
+def qt_header_allowed(header, names):
+    module, _, rest = header.partition('/')
+    if rest:
+        return module in CORE_GUI_MODULES
+    return header in CORE_GUI_MODULES or header in names
 
 
 def read_order(root):
@@ -122,6 +148,7 @@ def check(root):
         if lib not in state:
             visit(lib, [lib])
 
+    qt_names = core_gui_headers()
     for dirpath, _, files in os.walk(src):
         for name in sorted(files):
             if not name.endswith(('.h', '.cpp', '.inc')):
@@ -133,6 +160,13 @@ def check(root):
                 continue
             with open(path, encoding='utf-8', errors='replace') as f:
                 for number, line in enumerate(f, 1):
+                    q = QT_INCLUDE.match(line) if lib in CORE_GUI_ONLY else None
+                    if q:
+                        if qt_names is None:
+                            errors.append(f'src/{rel}:{number}: Qt\'s headers were not found to check <{q.group(1)}>')
+                        elif not qt_header_allowed(q.group(1), qt_names):
+                            errors.append(f'src/{rel}:{number}: {lib} takes Qt Core and Gui only, not <{q.group(1)}>')
+                        continue
                     m = INCLUDE.match(line)
                     if not m:
                         continue
