@@ -2,7 +2,7 @@
 // into the element's box by its scaling mode and turned by its rotation; and
 // the turning of pictures that the text and barcode elements use too.
 #include "state/appstate.h"
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 #include "state/enginestate.h"
 #include "state/runstate.h"
 #include "db/database.h"

@@ -10,6 +10,7 @@
 #include "layout/recordsource.h"
 #include "layout/render.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
