@@ -6,6 +6,7 @@
 #include "state/enginestate.h"
 #include "benchutil.h"
 #include "db/myrecordset.h"
+#include "layout/runcontext.h"
 #include "layout/loader.h"
 #include "layout/parselabel.h"
 #include "records/openlayout.h"

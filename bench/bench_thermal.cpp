@@ -14,6 +14,7 @@
 #include "barcodes/barcodes.h"
 #include "benchutil.h"
 #include "db/myrecordset.h"
+#include "layout/runcontext.h"
 #include "layout/loader.h"
 #include "layout/parselabel.h"
 #include "thermalbitmap/bitmap.h"

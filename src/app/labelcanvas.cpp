@@ -8,6 +8,8 @@
 #include "state/lengthscanvas.h"
 #include "state/runstate.h"
 #include "db/printrunstate.h"
+#include "layout/runcontext.h"
+#include "layout/labelsources.h"
 #include "layout/datafronts.h"
 #include "layout/datatext.h"
 #include "print/printrun.h"
@@ -509,6 +511,12 @@ void LabelCanvas::paintLayout(QPainter *g, const QSize &size)
     run.records = pl::openRecords().dataSet.get();
     run.db = pl::openRecords().globd.get();
     run.csv = layout ? layout->dataSetCSV.get() : nullptr;
+    // The shown record's stored picture and related fields, read before the
+    // walk as a data source reads them: nothing is opened while drawing.
+    const label::Record row = pl::resolvedRecord(
+        run.records, run.db,
+        pl::recordNeeds(items, pl::document().source.relationships, pl::document().source.cdbstr, run.db));
+    run.row = &row;
     auto walk = [&](double x, double y, int section, int first, int last) {
         run.section = section;
         pl::parselabel(run, items, {x, y, first, last});

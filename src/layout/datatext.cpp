@@ -1,5 +1,6 @@
 // Data text evaluation (see datatext.h).
 #include "layout/datatext.h"
+#include "label/datasource.h"
 #include "platform/savefile.h"
 
 #include "state/checkdigits.h"
@@ -344,6 +345,9 @@ struct Context {
     QString passText;
     int mode;
     bool styled; // the top-level data text is styled (RTF): values are escaped
+    // The record as its data source resolved it: its related fields are read
+    // from it (null: a list cell, whose relationships run as it is filled).
+    const label::Record *row = nullptr;
 };
 
 QString evaluate(const Context &c, const QString &dataText);
@@ -539,7 +543,8 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         return fieldReference(c, part);
     if (part.contains(QLatin1Char('<'))) {
         const QString reference = piece(piece(part, 2, QStringLiteral("<")), 1, QStringLiteral(">")) + QLatin1Char('>');
-        const QString value = editingOnScreen() ? QStringLiteral("relatedfield") : relatedfieldformat(reference, c.record);
+        const QString value = editingOnScreen() ? QStringLiteral("relatedfield")
+                                                : relatedfieldformat(reference, c.record, document().source.relationships, c.row);
         return piece(part, 1, QStringLiteral("<")) + put(c, value) + piece(part, 2, QStringLiteral(">"));
     }
     if (part.contains(QLatin1Char('~'))) {
@@ -596,10 +601,10 @@ NoEventTurns::NoEventTurns() { ++noTurnScopes; }
 NoEventTurns::~NoEventTurns() { --noTurnScopes; }
 
 QString builddata(My_RecordSet *record, const QString &dataText, CSVRecordSet *csvRecord, int elementIndex,
-                  const QString &passText, int mode)
+                  const QString &passText, int mode, const label::Record *row)
 {
     const Context c{record, csvRecord, elementIndex, passText, mode,
-                    dataText.startsWith(QLatin1String("{\\rtf"), Qt::CaseInsensitive)};
+                    dataText.startsWith(QLatin1String("{\\rtf"), Qt::CaseInsensitive), row};
     try {
         return evaluate(c, dataText);
     } catch (const std::exception &e) {
@@ -611,7 +616,7 @@ QString builddata(My_RecordSet *record, const QString &dataText, CSVRecordSet *c
     }
 }
 
-QString currentfieldformat(const QString &code, My_RecordSet *record, int literal)
+QString currentfieldformat(const QString &code, My_RecordSet *record, int literal, const label::Record *row)
 {
     try {
         auto starts = [&](const char *k) { return code.startsWith(QLatin1String(k), Qt::CaseInsensitive); };
@@ -684,7 +689,7 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
         if (starts("*u"))
             value = pref(QStringLiteral("userprefix")) + currentRun().serialstring + pref(QStringLiteral("usersuffix"));
         if (starts("<"))
-            value = relatedfieldformat(code.mid(1) + QLatin1Char('>'), record);
+            value = relatedfieldformat(code.mid(1) + QLatin1Char('>'), record, document().source.relationships, row);
         if (starts("/F"))
             value = overdueFine(record);
         return cleaned(value);
@@ -725,31 +730,18 @@ QString relatedfieldformat(const QString &reference, My_RecordSet *record)
     return relatedfieldformat(reference, record, document().source.relationships);
 }
 
-QString relatedfieldformat(const QString &reference, My_RecordSet *record, const QStringList &relationships)
+int relationshipSlot(const QString &relation, const QStringList &relationships)
 {
-    const int dot = int(reference.indexOf(QLatin1Char('.')));
-    if (dot < 0)
-        return {};
-    const QString relation = reference.left(dot);
-    const QString fieldName = reference.mid(dot + 1).chopped(reference.size() > dot + 1 ? 1 : 0);
-    auto finish = [&](const QString &text) {
-        if (fieldName.compare(QLatin1String("seconds"), Qt::CaseInsensitive) == 0)
-            return shortDateOfSeconds(cdblg(text));
-        return cleaned(text.trimmed());
-    };
-    if (relation.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0) {
-        const My_FieldPtr f = namedField(record, fieldName);
-        return f ? finish(f->StringValue()) : QString();
-    }
-    QString line;
-    for (int slot = 0; slot < 4 && slot < relationships.size(); ++slot) {
-        if (!relationships[slot].isEmpty() && relationships[slot].contains(relation, Qt::CaseInsensitive)) {
-            line = relationships[slot];
-            break;
-        }
-    }
-    if (line.isEmpty())
-        return {};
+    for (int slot = 0; slot < 4 && slot < relationships.size(); ++slot)
+        if (!relationships[slot].isEmpty() && relationships[slot].contains(relation, Qt::CaseInsensitive))
+            return slot;
+    return -1;
+}
+
+label::RelatedRow resolveRelationship(const QString &line, My_RecordSet *record)
+{
+    label::RelatedRow row;
+    row.resolved = true;
     const QString query = piece(line, 3, QStringLiteral("|"));
     const QString base = piece(line, 4, QStringLiteral("|"));
     // The codes' values are bound to the statement, never written into it.
@@ -763,14 +755,18 @@ QString relatedfieldformat(const QString &reference, My_RecordSet *record, const
         v.parts << currentfieldformat(c, record, 0);
         return v;
     });
-    // A refused or failing query is the element's fault: the run's fault
-    // list says why its text is empty.
+    // A refused or failing query is the fault of every element that reads
+    // the relationship: the run's fault list says why its text is empty.
     const QString problem = du::readOnlySelectProblem(bound.sql);
-    if (!problem.isEmpty())
-        throw Failure(("relationship " + relation + ": " + problem).toStdString());
+    if (!problem.isEmpty()) {
+        row.fault = QStringLiteral(": ") + problem;
+        return row;
+    }
     // A line cut short names no database: nothing is opened (or waited for).
-    if (base.trimmed().isEmpty())
-        throw Failure(("relationship " + relation + " names no database").toStdString());
+    if (base.trimmed().isEmpty()) {
+        row.fault = QStringLiteral(" names no database");
+        return row;
+    }
     du::DbHandle db;
     bool opened = false;
     // The layout's own source is the run's open database; without one (a
@@ -791,23 +787,60 @@ QString relatedfieldformat(const QString &reference, My_RecordSet *record, const
         db = du::dbopen(name);
         opened = true;
     }
-    if (!db)
-        throw Failure(("relationship " + relation + ": the database " + base + " cannot be opened").toStdString());
-    QString value;
+    if (!db) {
+        row.fault = QStringLiteral(": the database ") + base + QStringLiteral(" cannot be opened");
+        return row;
+    }
     QString error;
     const du::RecordSetPtr rs = du::layoutselect(db, bound.sql, bound.values, &error);
     if (rs) {
-        if (!rs->atEOF())
-            if (const du::FieldPtr f = du::getfield(rs, fieldName))
-                value = finish(f->StringValue());
+        // The whole first row: every field a text of the layout reads of it.
+        if (!rs->atEOF()) {
+            for (int f = 1; f <= rs->FieldCount(); ++f) {
+                const du::FieldPtr field = rs->IdxField(f);
+                row.names << (field ? field->Name() : QString());
+                row.values << (field ? field->StringValue() : QString());
+            }
+        }
         rs->Close();
     }
     if (opened)
         du::dbclose(db);
     if (!rs)
-        throw Failure(("relationship " + relation + ": " + (error.isEmpty() ? QStringLiteral("the query failed") : error))
-                          .toStdString());
-    return value;
+        row.fault = QStringLiteral(": ") + (error.isEmpty() ? QStringLiteral("the query failed") : error);
+    return row;
+}
+
+QString relatedfieldformat(const QString &reference, My_RecordSet *record, const QStringList &relationships,
+                           const label::Record *resolved)
+{
+    const int dot = int(reference.indexOf(QLatin1Char('.')));
+    if (dot < 0)
+        return {};
+    const QString relation = reference.left(dot);
+    const QString fieldName = reference.mid(dot + 1).chopped(reference.size() > dot + 1 ? 1 : 0);
+    auto finish = [&](const QString &text) {
+        if (fieldName.compare(QLatin1String("seconds"), Qt::CaseInsensitive) == 0)
+            return shortDateOfSeconds(cdblg(text));
+        return cleaned(text.trimmed());
+    };
+    if (relation.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0) {
+        const My_FieldPtr f = namedField(record, fieldName);
+        return f ? finish(f->StringValue()) : QString();
+    }
+    const int slot = relationshipSlot(relation, relationships);
+    if (slot < 0)
+        return {};
+    // The record's data source ran the relationship when it moved onto the
+    // record; a list cell (no resolved record) runs it now.
+    const label::RelatedRow *kept = resolved ? resolved->related(slot) : nullptr;
+    const label::RelatedRow row = kept ? label::RelatedRow() : resolveRelationship(relationships[slot], record);
+    const label::RelatedRow &r = kept ? *kept : row;
+    if (!r.fault.isEmpty())
+        throw Failure(("relationship " + relation + r.fault).toStdString());
+    bool found = false;
+    const QString value = r.value(fieldName, &found);
+    return found ? finish(value) : QString();
 }
 
 namespace {

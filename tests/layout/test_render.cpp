@@ -6,6 +6,8 @@
 #include "db/databaseutils.h"
 #include "db/myrecordset.h"
 #include "db/schema.h"
+#include "layout/runcontext.h"
+#include "layout/labelsources.h"
 #include "layout/datatext.h"
 #include "layout/parselabel.h"
 #include "records/datastore.h"
@@ -52,9 +54,10 @@ struct Walk {
 // One walk of the engine's element lines with its run context made from
 // these parts, as the print run makes it.
 void walkWith(QPainter *g, My_RecordSet *rs, double bx, double by, double ox, double oy, int mode, QTextStream *out,
-              databaseutils::Database *db, int first, int last)
+              databaseutils::Database *db, int first, int last, const label::Record *row = nullptr)
 {
     RunContext run;
+    run.row = row;
     run.painter = g;
     run.records = rs;
     run.originx = ox;
@@ -606,18 +609,26 @@ TEST(Render, StoredPictureComesFromThePicturesTable)
                                               {QStringLiteral("A1"), png}));
     const QImage before = datastore::CurrentPicture;
 
-    My_RecordSet record(databaseutils::datasqlselect(db, QStringLiteral("SELECT * FROM items ORDER BY itemid")), true);
-    My_RecordSet *rs = &record;
     document().setItems({QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=|Scaling=4")});
+    // The label's data source reads the record's picture as it moves onto
+    // the record; the walk that draws it is given no database.
+    TableSource source(
+        std::make_shared<My_RecordSet>(
+            databaseutils::datasqlselect(db, QStringLiteral("SELECT * FROM items ORDER BY itemid")), true),
+        db, QString(), recordNeeds(document().items(), QStringList(28), QStringLiteral("halvxitems"), db.get()));
     auto draw = [&] {
         QImage img(100, 50, QImage::Format_RGB32);
         img.fill(Qt::white);
         QPainter p(&img);
-        walkWith(&p, rs, 0, 0, 0, 0, 2, nullptr, db.get(), 0, 0);
+        walkWith(&p, source.recordSet(), 0, 0, 0, 0, 2, nullptr, nullptr, 0, 0, &source.record());
         return img;
     };
+    // The pictures table emptied after the move: the label still shows the
+    // picture read then, as nothing is read while drawing.
+    ASSERT_TRUE(databaseutils::datasqlexecute(db, QStringLiteral("DELETE FROM Pictures")));
     EXPECT_EQ(draw().pixel(30, 10), qRgb(255, 0, 0)); // A1's picture stretched over 56 by 28
-    record.MoveNext();
+    EXPECT_EQ(draw().pixel(30, 10), qRgb(255, 0, 0));
+    source.next();
     EXPECT_EQ(draw().pixel(30, 10), qRgb(255, 255, 255)); // B2 has none
     EXPECT_TRUE(currentRun().datafaults.isEmpty());
     EXPECT_EQ(datastore::CurrentPicture, before);
@@ -652,16 +663,18 @@ TEST(Render, OverrunningPicturesAreRefusedOnceAndNamed)
     t.start();
     int decodes = 0;
     for (int round = 0; round < 25; ++round) {
-        My_RecordSet record(databaseutils::datasqlselect(db, QStringLiteral("SELECT * FROM items ORDER BY itemid")), true);
-        My_RecordSet *rs = &record;
+        TableSource source(
+            std::make_shared<My_RecordSet>(
+                databaseutils::datasqlselect(db, QStringLiteral("SELECT * FROM items ORDER BY itemid")), true),
+            db, QString(), recordNeeds(document().items(), QStringList(28), QStringLiteral("halvxitems"), db.get()));
         for (int label = 0; label < 2; ++label) {
             QImage img(100, 50, QImage::Format_RGB32);
             img.fill(Qt::white);
             QPainter p(&img);
-            walkWith(&p, rs, 0, 0, 0, 0, 2, nullptr, db.get(), 0, 1);
+            walkWith(&p, source.recordSet(), 0, 0, 0, 0, 2, nullptr, nullptr, 0, 1, &source.record());
             p.end();
             EXPECT_EQ(img.pixel(30, 10), qRgb(255, 255, 255)); // nothing drawn
-            record.MoveNext();
+            source.next();
         }
         if (round == 0)
             decodes = datastore::pictureDecodeCount();
