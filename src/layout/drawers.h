@@ -5,6 +5,9 @@
 
 class QPainter;
 class My_RecordSet;
+namespace label {
+class Renderer;
+}
 namespace parselabels {
 struct RunState;
 }
@@ -16,7 +19,13 @@ namespace parselabels::walk {
 
 // One element line, prepared by the walk (positions in output units).
 struct Element {
+    // The walk's target painter (null in the modes that draw nothing); the
+    // element itself is drawn through the renderer.
     QPainter *g = nullptr;
+    label::Renderer *r = nullptr;
+    // The editor's selection marks go onto the screen only, never onto a
+    // print made while the layout is being edited.
+    QPainter *marks = nullptr;
     QStringList fields;
     int x = 0, y = 0, x0 = 0;
     int rotation = 0;

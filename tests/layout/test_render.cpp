@@ -43,7 +43,7 @@ struct Walk {
     ~Walk()
     {
         ui::install(nullptr);
-        setThermalCommands(nullptr);
+        setCommandOutput(nullptr);
         setCanvasRedraw(nullptr);
     }
 };
@@ -72,7 +72,7 @@ void walkOn(QPainter *g, const QStringList &lines, int mode = 2, QTextStream *ou
     walkWith(g, rs, bx, by, 0, 0, mode, out, nullptr, 0, int(lines.size()) - 1);
 }
 
-QImage label(int w, int h, const QStringList &lines, double dpi)
+QImage drawnLabel(int w, int h, const QStringList &lines, double dpi)
 {
     currentRun().scaler = dpi / 72.0;
     QImage img(w, h, QImage::Format_RGB32);
@@ -132,7 +132,7 @@ TEST(Render, ToPoints)
 TEST(Render, LineRunsToItsCorner)
 {
     Walk w;
-    const QImage img = label(100, 50, {QStringLiteral("<Line|X=0|Y=0|W=25|H=10|WW=1|||>")}, 72);
+    const QImage img = drawnLabel(100, 50, {QStringLiteral("<Line|X=0|Y=0|W=25|H=10|WW=1|||>")}, 72);
     EXPECT_TRUE(dark(img.pixel(0, 0)));
     EXPECT_TRUE(dark(img.pixel(68, 25)));
     EXPECT_EQ(inkIn(img, img.rect()), QRect(QPoint(0, 0), QPoint(68, 25)));
@@ -151,7 +151,7 @@ TEST(Render, LineRunsToItsCorner)
 TEST(Render, RectangleFillCornersAndIndicator)
 {
     Walk w;
-    const QImage img = label(200, 100,
+    const QImage img = drawnLabel(200, 100,
                              {QStringLiteral("<Rectangle|X=0|Y=0|W=20|H=10|WW=2|Fill=255,0,0||>"),
                               QStringLiteral("<Int|X=30|Y=0|W=10|H=10|Data=\"in\"|C=OUT-255,0,0~IN-0,160,0~||>"),
                               QStringLiteral("<Int|X=45|Y=0|W=10|H=10|Data=\"T\"|C=OUT-255,0,0~IN-0,160,0~||>"),
@@ -249,7 +249,7 @@ TEST(Render, Code128ReadsAtEveryRotation)
         const QString line =
             QStringLiteral("<Barcode=%1|X=2|Y=2|W=100%|H=12|Data=\"ITEM-12345\"|Type=Code 128|Width=1|Align=Left|Item=|Humans=1|>")
                 .arg(angle);
-        const QImage img = label(700, 700, {line}, 300);
+        const QImage img = drawnLabel(700, 700, {line}, 300);
         const QString read = zbar(img, dir, QStringLiteral("c%1.png").arg(angle));
         if (read.isEmpty() && !QFile::exists(QStringLiteral("/usr/bin/zbarimg"))) {
             HX_MISSING("zbarimg is not installed");
@@ -263,14 +263,14 @@ TEST(Render, SampleDigitsOnlyWhileEditing)
 {
     Walk w;
     const QString line = QStringLiteral("<Barcode|X=2|Y=2|W=100%|H=12|Data=\"12AB56\"|Type=EAN 13|Width=30|Align=Left|Item=|Humans=1|>");
-    const QImage printed = label(500, 200, {line}, 300);
+    const QImage printed = drawnLabel(500, 200, {line}, 300);
     EXPECT_TRUE(inkIn(printed, printed.rect()).isNull()); // nothing drawn
     ASSERT_EQ(currentRun().datafaults.size(), 1);
     EXPECT_TRUE(currentRun().datafaults.first().startsWith(QStringLiteral("Element line 0: \"12AB56\" as EAN 13:")))
         << currentRun().datafaults.first().toStdString();
     currentRun().datafaults.clear();
     editor().editmode = true;
-    const QImage edited = label(500, 200, {line}, 300);
+    const QImage edited = drawnLabel(500, 200, {line}, 300);
     EXPECT_FALSE(inkIn(edited, edited.rect()).isNull());
     EXPECT_TRUE(currentRun().datafaults.isEmpty());
 }
@@ -337,39 +337,51 @@ TEST(Render, ThermalCommandsAndReentry)
 {
     Walk w;
     currentRun().thermalout = 2;
-    struct Reentering : ThermalCommands {
+    struct Reentering : CommandOutput {
         int runsSeen = -1;
         QStringList texts, barcodes;
-        // Each command as its fields, in the order of the printer's text
-        // and barcode commands.
-        void dotext(const labelcommands::Text &c) override
+        // The walk's renderer in command mode: each command as its fields,
+        // in the order of the printer's text and barcode commands.
+        struct Commands : label::CommandRenderer {
+            Commands(label::Renderer &surface, bool send, Reentering &to)
+                : label::CommandRenderer(surface, send)
+                , out(to)
+            {
+            }
+            Reentering &out;
+            void sendText(const labelcommands::Text &c) override
+            {
+                out.texts << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                                 .arg(c.x)
+                                 .arg(c.y)
+                                 .arg(c.size)
+                                 .arg(c.reverse ? QStringLiteral("R") : QString(), c.text)
+                                 .arg(c.rotation)
+                                 .arg(c.dplFont)
+                                 .arg(c.spacing);
+                // A handler that asks for a walk while this one runs gets none.
+                const int before = currentRun().runCount;
+                My_RecordSet *rs = nullptr;
+                walkWith(nullptr, rs, 0, 0, 0, 0, 2, nullptr, nullptr, 0, 0);
+                out.runsSeen = currentRun().runCount - before;
+            }
+            void sendBarcode(const labelcommands::Barcode &c) override
+            {
+                out.barcodes << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                                    .arg(c.x)
+                                    .arg(c.y)
+                                    .arg(c.height)
+                                    .arg(c.narrow)
+                                    .arg(c.type, c.symbology.name, c.humans, c.data)
+                                    .arg(c.rotation);
+            }
+        };
+        std::unique_ptr<label::CommandRenderer> over(label::Renderer &surface, bool send) override
         {
-            texts << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
-                         .arg(c.x)
-                         .arg(c.y)
-                         .arg(c.size)
-                         .arg(c.reverse ? QStringLiteral("R") : QString(), c.text)
-                         .arg(c.rotation)
-                         .arg(c.dplFont)
-                         .arg(c.spacing);
-            // A handler that asks for a walk while this one runs gets none.
-            const int before = currentRun().runCount;
-            My_RecordSet *rs = nullptr;
-            walkWith(nullptr, rs, 0, 0, 0, 0, 2, nullptr, nullptr, 0, 0);
-            runsSeen = currentRun().runCount - before;
-        }
-        void dobarcode(const labelcommands::Barcode &c) override
-        {
-            barcodes << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
-                            .arg(c.x)
-                            .arg(c.y)
-                            .arg(c.height)
-                            .arg(c.narrow)
-                            .arg(c.type, c.symbology.name, c.humans, c.data)
-                            .arg(c.rotation);
+            return std::make_unique<Commands>(surface, send, *this);
         }
     } t;
-    setThermalCommands(&t);
+    setCommandOutput(&t);
     walkOn(nullptr,
            {QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data=\"Hello\"|Font=Arial|Size=10|Style=|Align=Left|>"),
             QStringLiteral("<Barcode|X=0|Y=0|W=25%|H=12|Data=\"ABC\"|Type=Code 128|Width=30|Align=Left|Item=|Humans=1|>"),
@@ -388,7 +400,7 @@ TEST(Render, ThermalCommandsAndReentry)
     walkOn(nullptr, hi);
     EXPECT_EQ(t.texts.mid(1), QStringList{QStringLiteral("0|0|10||Hi|0||0")});
     // Until an output is installed the walk's commands go nowhere.
-    setThermalCommands(nullptr);
+    setCommandOutput(nullptr);
     walkOn(nullptr, hi);
     EXPECT_EQ(t.texts.size(), 2);
 }
@@ -532,7 +544,7 @@ TEST(Render, PdfPlacesElementsAsTheImageDoes)
     };
     const double mmW = 80, mmH = 65;
     const int pxW = int(mmW / 25.4 * 300), pxH = int(mmH / 25.4 * 300);
-    const QImage img = label(pxW, pxH, lines, 300);
+    const QImage img = drawnLabel(pxW, pxH, lines, 300);
     if (!qEnvironmentVariableIsEmpty("HX_RENDER_SNAP"))
         img.save(qEnvironmentVariable("HX_RENDER_SNAP"));
 
@@ -699,7 +711,7 @@ TEST(Render, APictureTooLargeToKeepIsDecodedOncePerRun)
         const QStringList items = {QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=%1|Scaling=4").arg(file)};
         const int decodes = datastore::pictureDecodeCount();
         for (int labelNo = 0; labelNo < 4; ++labelNo)
-            EXPECT_NE(label(100, 50, items, 72).pixel(30, 10), qRgb(255, 255, 255)); // drawn
+            EXPECT_NE(drawnLabel(100, 50, items, 72).pixel(30, 10), qRgb(255, 255, 255)); // drawn
         EXPECT_EQ(datastore::pictureDecodeCount(), decodes + 1);
         EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
     }
@@ -721,7 +733,7 @@ TEST(Render, APictureFileIsReadAgainOnlyWhenItChanged)
         ASSERT_TRUE(img.save(file, "BMP"));
     };
     const QStringList items = {QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=%1|Scaling=4").arg(file)};
-    const auto drawn = [&] { return label(100, 50, items, 72).pixel(30, 10); };
+    const auto drawn = [&] { return drawnLabel(100, 50, items, 72).pixel(30, 10); };
 
     write(qRgb(255, 0, 0));
     const qint64 size = QFileInfo(file).size();
@@ -766,7 +778,7 @@ TEST(Render, PlainTextAlignmentAndTheSerialMark)
 {
     Walk w;
     const auto box = [](const char *align) {
-        const QImage img = label(300, 60,
+        const QImage img = drawnLabel(300, 60,
                                  {QStringLiteral("<Text|X=0|Y=0|W=100|H=20|Data=\"Mid\"|Font=Arial|Size=12|Style=|Align=%1|>")
                                       .arg(QLatin1String(align))},
                                  72);
@@ -802,7 +814,7 @@ TEST(Render, ALongWalkYieldsAndAWalkAskedForMeanwhileReturnsAtOnce)
         walkWith(nullptr, rs, 0, 0, 0, 0, 2, nullptr, nullptr, 0, 0);
         during = currentRun().runCount - before;
     });
-    const QImage img = label(800, 400, many, 300);
+    const QImage img = drawnLabel(800, 400, many, 300);
     EXPECT_EQ(during, 0); // the timer ran inside the walk, and its walk did nothing
     EXPECT_FALSE(inkIn(img, img.rect()).isNull());
 }
@@ -811,7 +823,7 @@ TEST(Render, TurnedTextWidthStringAndOverflow)
 {
     Walk w;
     // W 50 mm by H 10 mm turned 90: 10 mm wide and 50 mm high from (X, Y + 1).
-    const QImage img = label(200, 200,
+    const QImage img = drawnLabel(200, 200,
                              {QStringLiteral("<Text=90|X=10|Y=10|W=50|H=10|Data=\"Turned text here\"|Font=Arial|Size=12|Style=|Align=Left|>")},
                              72);
     const QRect ink = inkIn(img, img.rect());
