@@ -167,6 +167,45 @@ TEST(Render, RectangleFillCornersAndIndicator)
     EXPECT_EQ(img.pixel(175, 10), qRgb(255, 255, 255));
 }
 
+// While the layout is edited its selected element shows its frame and
+// handles, and the other elements their faint outlines, on the screen only:
+// a print walk made meanwhile draws the elements alone and writes nothing
+// back into the layout.
+TEST(Render, SelectionMarksAreDrawnOnTheScreenNeverOnAPrint)
+{
+    Walk w;
+    const QStringList lines{QStringLiteral("<Barcode|X=5|Y=5|W=100%|H=8|Data=\"AB12\"|Type=Code 128|Width=60|Align=Left|Item=|Humans=1|>"),
+                            QStringLiteral("<Rectangle|X=5|Y=20|W=20|H=10|WW=1||||>")};
+    auto walked = [&](int mode) {
+        currentRun().scaler = 1.0;
+        QImage img(200, 120, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        walkOn(&p, lines, mode);
+        return img;
+    };
+    auto blueIn = [](const QImage &img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixel(x, y) == qRgb(54, 149, 250);
+        return n;
+    };
+    const QImage printed = walked(WalkPrint);
+    ASSERT_LT(inkIn(printed, printed.rect()).width(), 200);
+    editor().editmode = true;
+    for (const int selected : {0, 1}) {
+        editor().selecteditem = selected;
+        editor().itype = selected == 0 ? 1 : 4;
+        EXPECT_EQ(walked(WalkPrint), printed) << "selected " << selected;
+        EXPECT_EQ(document().items(), lines) << "nothing is written back by a print";
+        const QImage screen = walked(WalkScreen);
+        EXPECT_GT(blueIn(screen), 20) << "selected " << selected;
+        EXPECT_NE(screen, printed);
+    }
+    editor().editmode = false;
+}
+
 TEST(Render, PictureFittingAndTiling)
 {
     testutil::CleanState clean;
