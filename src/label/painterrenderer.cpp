@@ -41,6 +41,8 @@ struct Face {
     qreal ascent = 0;
     qreal height = 0;
     QFontMetricsF metrics{QFont()};
+    // The widest printable ASCII character's advance, measured on first use.
+    mutable qreal widestAscii = -1;
 };
 
 // The faces met so far, per resolution, and the widths of the texts measured
@@ -89,6 +91,29 @@ public:
         const qreal a = f.metrics.horizontalAdvance(text);
         m_store.widths.insert(std::move(key), a);
         return a;
+    }
+
+    // True when the text, every character of it printable ASCII, is surely
+    // narrower than w: that many of the face's widest such characters, a
+    // pixel of rounding each, fit. Without kerning a line is the sum of its
+    // characters' advances (a ligature only narrows it), so a label's usual
+    // short texts are drawn without being shaped once more only to learn
+    // that they fit.
+    bool surelyNarrower(const Face &f, const QString &text, int w) const
+    {
+        constexpr qsizetype kMostChars = 512;
+        if (text.size() > kMostChars)
+            return false;
+        for (const QChar c : text)
+            if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+                return false;
+        if (f.widestAscii < 0) {
+            qreal widest = 0;
+            for (char16_t c = 0x20; c <= 0x7e; ++c)
+                widest = qMax(widest, f.metrics.horizontalAdvance(QChar(c)));
+            f.widestAscii = widest;
+        }
+        return text.size() * (f.widestAscii + 1) < w;
     }
 
 private:
@@ -238,9 +263,14 @@ bool drawOneLine(QPainter &g, const QList<TextRun> &runs, int x, int y, int w, i
     if (run.Text.contains(QLatin1Char('\n')))
         return false;
     const Face &face = faces.of(run);
-    const qreal width = widthOf(faces, face, run.Text);
-    if (!(width < w))
-        return false;
+    // A line at the left needs its width only to know that it fits.
+    const bool left = run.Alignment != AlignCentre && run.Alignment != AlignRight;
+    qreal width = 0;
+    if (!left || !faces.surelyNarrower(face, run.Text, w)) {
+        width = widthOf(faces, face, run.Text);
+        if (!(width < w))
+            return false;
+    }
     drawn = !(qreal(y) + h < y + face.height);
     if (!drawn || run.Text.isEmpty())
         return true;

@@ -179,6 +179,18 @@ TEST(PainterRenderer, EveryElementKindDrawsAsTheSameDrawingStraightOntoThePainte
              straightLine(p, a, 10, 10, 1000);
              straightLine(p, run(QStringLiteral("Beta"), 30), 10, 10 + fm.height(), 1000);
          }},
+        {"wide letters a pixel wider than their box, broken at the space",
+         [](label::Renderer &r) {
+             const label::TextRun a = run(QStringLiteral("WWWW MMMM"), 30);
+             const int w = int(std::trunc(QFontMetricsF(faceOf(a)).horizontalAdvance(a.Text)));
+             r.text({.runs = {a}, .box = {10, 10, w, 200}});
+         },
+         [](QPainter &p) {
+             const label::TextRun a = run(QStringLiteral("WWWW "), 30);
+             const QFontMetricsF fm(faceOf(a), p.device());
+             straightLine(p, a, 10, 10, 1000);
+             straightLine(p, run(QStringLiteral("MMMM"), 30), 10, 10 + fm.height(), 1000);
+         }},
         {"text taller than its box", [](label::Renderer &r) { r.text({.runs = {run(QStringLiteral("Tall"), 40)}, .box = {10, 10, 200, 20}}); },
          [](QPainter &) {}},
         {"one line shortened to its box",
