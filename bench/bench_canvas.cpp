@@ -10,6 +10,7 @@
 #include "layout/editing.h"
 #include "layout/loader.h"
 #include "layout/parselabel.h"
+#include "records/openlayout.h"
 
 #include <QApplication>
 #include <QImage>

@@ -8,6 +8,7 @@
 #include "db/myrecordset.h"
 #include "layout/loader.h"
 #include "layout/parselabel.h"
+#include "records/openlayout.h"
 
 #include <QGuiApplication>
 #include <QImage>

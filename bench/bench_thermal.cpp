@@ -17,6 +17,7 @@
 #include "layout/loader.h"
 #include "layout/parselabel.h"
 #include "thermalbitmap/bitmap.h"
+#include "records/openlayout.h"
 
 #include <QDir>
 #include <QElapsedTimer>

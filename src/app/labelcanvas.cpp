@@ -29,6 +29,7 @@
 #include "uicommon/popmenu.h"
 #include "uicommon/uicommon.h"
 #include "uitable/controlfactory.h"
+#include "records/openlayout.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -480,8 +481,8 @@ void LabelCanvas::paintLayout(QPainter *g, const QSize &size)
     const bool shown = mainwin::exists() && mainwin::instance().TabPanel1() &&
                        mainwin::instance().TabPanel1()->value() == 2;
     if (!pl::editor().editmode && !awaitsDataFile && shown) {
-        const QScopedValueRollback<pl::LayoutFile> file(pl::document().file);
-        const QScopedValueRollback<pl::LayoutSource> source(pl::document().source);
+        const QScopedValueRollback<label::LayoutFile> file(pl::document().file);
+        const QScopedValueRollback<label::LayoutSource> source(pl::document().source);
         g->save();
         g->setRenderHint(QPainter::TextAntialiasing);
         QString query;
@@ -505,8 +506,8 @@ void LabelCanvas::paintLayout(QPainter *g, const QSize &size)
     pl::RunContext run;
     run.painter = g;
     run.mode = pl::WalkScreen;
-    run.records = pl::document().records.dataSet.get();
-    run.db = pl::document().records.globd.get();
+    run.records = pl::openRecords().dataSet.get();
+    run.db = pl::openRecords().globd.get();
     run.csv = layout ? layout->dataSetCSV.get() : nullptr;
     auto walk = [&](double x, double y, int section, int first, int last) {
         run.section = section;

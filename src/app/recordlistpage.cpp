@@ -25,6 +25,7 @@
 #include "uicommon/Options.h"
 #include "uicommon/printchoices.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -612,7 +613,7 @@ void exportCSV(const QString &separator)
         return;
     }
     Options chooser;
-    chooser.setLoadType(0);
+    chooser.setLoadType(0, parselabels::document().text());
     chooser.showModalWithin(&w);
     if (chooser.Cancelled) {
         showItemList();

@@ -19,6 +19,7 @@
 #include "records/datastore.h"
 
 #include "state/appstate.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -279,7 +280,7 @@ QString zeroPadded(const QString &number, int digits)
 // text (other parts, styled text) stays as it was.
 void writeBackSerial(int elementIndex, const QString &delimiter, const QString &oldSpec, const QString &newSpec)
 {
-    LayoutDocument &doc = document();
+    label::Document &doc = document();
     if (elementIndex < 0 || elementIndex >= doc.itemCount())
         return;
     QString line = doc.item(elementIndex);
@@ -418,7 +419,7 @@ QString substring(const Context &c, QStringList &parts, int i)
     const int length = leadingInt(piece(inner, 3, QStringLiteral(",")));
     const QString text = nested(c, source);
     QString value;
-    if (editor().editmode) {
+    if (editingOnScreen()) {
         value = QStringLiteral("Mid String");
     } else if (length > 0) {
         const int from = start <= 0 ? 0 : start - 1;
@@ -453,7 +454,7 @@ QString fieldReference(const Context &c, const QString &part)
         after = whole.mid(close + 1, end - close - 1);
     }
     QString value = QStringLiteral("databasefield");
-    if (!editor().editmode) {
+    if (!editingOnScreen()) {
         currentRun().databaseOn = true;
         value.clear();
         if (const My_FieldPtr f = fieldByRule(c.record, name)) {
@@ -519,13 +520,13 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
     if (paren && has(part, "ExcelCell(")) {
         // No worksheet is loaded until a spreadsheet is chosen as the data file.
         const QString letters = piece(piece(part, 2, QStringLiteral("(")), 1, QStringLiteral(")"));
-        if (editor().editmode)
+        if (editingOnScreen())
             return QStringLiteral("Excel Column ") + letters;
         return putAlone(c, parts, part, excelimport::getcell(letters, QString::number(excelimport::excelline)), "ExcelCell(");
     }
     if (paren && has(part, "DBField(")) {
         const QString name = piece(piece(part, 2, QStringLiteral("(")), 1, QStringLiteral(")"));
-        if (editor().editmode)
+        if (editingOnScreen())
             return QStringLiteral("DBField ") + name;
         if (!c.record)
             return {};
@@ -538,12 +539,12 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         return fieldReference(c, part);
     if (part.contains(QLatin1Char('<'))) {
         const QString reference = piece(piece(part, 2, QStringLiteral("<")), 1, QStringLiteral(">")) + QLatin1Char('>');
-        const QString value = editor().editmode ? QStringLiteral("relatedfield") : relatedfieldformat(reference, c.record);
+        const QString value = editingOnScreen() ? QStringLiteral("relatedfield") : relatedfieldformat(reference, c.record);
         return piece(part, 1, QStringLiteral("<")) + put(c, value) + piece(part, 2, QStringLiteral(">"));
     }
     if (part.contains(QLatin1Char('~'))) {
         const int n = leadingInt(piece(piece(part, 2, QStringLiteral("~")), 4, QStringLiteral(" ")));
-        if (editor().editmode)
+        if (editingOnScreen())
             return QStringLiteral("CSV Column ") + colNumToString(n);
         if (!c.csv || n < 1)
             return {};
@@ -558,7 +559,7 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         return piece(part, 1, delimiter) + put(c, value) + piece(part, 3, delimiter);
     }
     if (part.contains(QLatin1Char('%'))) {
-        const QString value = editor().editmode ? fieldPlaceholder() : currentfieldformat(piece(part, 2, pct), c.record, 0);
+        const QString value = editingOnScreen() ? fieldPlaceholder() : currentfieldformat(piece(part, 2, pct), c.record, 0);
         return piece(part, 1, pct) + put(c, value) + piece(part, 3, pct);
     }
     // In styled text a typed brace is written "\\{" and every bare brace is
@@ -573,7 +574,7 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         QString name = piece(piece(part, 2, open), 1, close);
         if (name.endsWith(QLatin1Char('\\')))
             name.chop(1);
-        const QString value = editor().editmode ? fieldPlaceholder() : currentfieldformat(name, c.record, 0);
+        const QString value = editingOnScreen() ? fieldPlaceholder() : currentfieldformat(name, c.record, 0);
         return piece(part, 1, open) + put(c, value) + piece(part, 2, close);
     }
     return part;
@@ -775,8 +776,8 @@ QString relatedfieldformat(const QString &reference, My_RecordSet *record, const
     // The layout's own source is the run's open database; without one (a
     // list that reads its rows itself) the source is opened by its name.
     if (base.compare(document().source.currentdbstr, Qt::CaseInsensitive) == 0 && !document().source.currentdbstr.isEmpty() &&
-        document().records.globd) {
-        db = document().records.globd;
+        openRecords().globd) {
+        db = openRecords().globd;
     } else {
         QString name = base;
         if (base.compare(QLatin1String("halvxitems"), Qt::CaseInsensitive) == 0)

@@ -72,7 +72,7 @@ void drawBarcode(const Element &e)
     const QString alignText = value(e.fields, 8);
     const int align = is(alignText, "Centre") ? 1 : is(alignText, "Right") ? 2 : 0;
 
-    const bool selected = hiliteselection(e.marks, e.x, e.y, widthUnits, frameHeight, e.lineindex, e.sectioncode, e.rotation, 1);
+    const bool selected = hiliteselection(e.g, e.x, e.y, widthUnits, frameHeight, e.lineindex, e.sectioncode, e.rotation, 1);
 
     // The line's closing ">" ends its last value: the Item's, else the Type's.
     if (!item.isEmpty()) {
@@ -89,7 +89,7 @@ void drawBarcode(const Element &e)
 
     if (e.mode < -1 || text.trimmed().isEmpty()) {
         if (e.mode >= -1)
-            hiliteselection(e.marks, e.x, e.y, widthUnits, frameHeight, e.lineindex, e.sectioncode, e.rotation, 0);
+            hiliteselection(e.g, e.x, e.y, widthUnits, frameHeight, e.lineindex, e.sectioncode, e.rotation, 0);
         collect(text);
         return;
     }
@@ -98,7 +98,7 @@ void drawBarcode(const Element &e)
 
     // Sample digits stand in for what a numeric symbology cannot show only
     // while the layout is edited; a print encodes the value as it is.
-    if (editor().editmode) {
+    if (editingOnScreen()) {
         if ((is(text, "databasefield") || text.contains(QLatin1String("csv"), Qt::CaseInsensitive)) &&
             !is(type, "Code 128") && !is(type, "Code 39"))
             text = sampleDigits(text.size());
@@ -123,7 +123,7 @@ void drawBarcode(const Element &e)
     label::Barcode b;
     b.at = barcodes::Placement{.x = e.x, .y = e.y, .size = double(scale), .height = height,
                                .showText = barcodes::humansShown(humans), .align = align, .module = module,
-                               .frame = editor().editmode ? 0 : qMax(0, widthUnits)};
+                               .frame = editingOnScreen() ? 0 : qMax(0, widthUnits)};
     // A turned symbol shows its text unless the element says otherwise.
     if (e.rotation != 0)
         b.at.showText = humans == QLatin1String("1") || humans.isEmpty() || barcodes::humansShown(humans);
@@ -146,7 +146,7 @@ void drawBarcode(const Element &e)
     if (!e.g || b.symbol.isEmpty() || e.run->thermalout == 2)
         return;
     if (e.rotation != 0) {
-        hiliteselection(e.marks, e.x, e.y, widthUnits, markHeight, e.lineindex, e.sectioncode, e.rotation, 0);
+        hiliteselection(e.g, e.x, e.y, widthUnits, markHeight, e.lineindex, e.sectioncode, e.rotation, 0);
         return;
     }
     if (!(selected && editor().gbarmeas == -1))
@@ -169,7 +169,7 @@ void drawBarcode(const Element &e)
             setitem(5, hText);
         h = drawn.height;
     }
-    hiliteselection(e.marks, e.x, e.y, widthUnits, h, e.lineindex, e.sectioncode, e.rotation, 0);
+    hiliteselection(e.g, e.x, e.y, widthUnits, h, e.lineindex, e.sectioncode, e.rotation, 0);
 }
 
 } // namespace walk

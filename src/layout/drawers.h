@@ -23,9 +23,6 @@ struct Element {
     // element itself is drawn through the renderer.
     QPainter *g = nullptr;
     label::Renderer *r = nullptr;
-    // The editor's selection marks go onto the screen only, never onto a
-    // print made while the layout is being edited.
-    QPainter *marks = nullptr;
     QStringList fields;
     int x = 0, y = 0, x0 = 0;
     int rotation = 0;

@@ -2,7 +2,7 @@
 // into the element's box by its scaling mode and turned by its rotation; and
 // the turning of pictures that the text and barcode elements use too.
 #include "state/appstate.h"
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 #include "state/enginestate.h"
 #include "state/runstate.h"
 #include "db/database.h"
@@ -128,7 +128,7 @@ void drawPicture(const Element &e)
                 fault(e.lineindex, cannot);
         }
     }
-    hiliteselection(e.marks, e.x, e.y, W, H, e.lineindex, e.sectioncode, e.rotation, 0);
+    hiliteselection(e.g, e.x, e.y, W, H, e.lineindex, e.sectioncode, e.rotation, 0);
 }
 
 } // namespace walk

@@ -67,7 +67,7 @@ bool hiliteselection(QPainter *g, int left, int top, int width, int height, int 
                      double rotation, int flag)
 {
     Q_UNUSED(sectioncode);
-    if (!editor().editmode || !g)
+    if (!editingOnScreen() || !g)
         return false;
     if (rightAngle(rotation))
         std::swap(width, height);
@@ -131,7 +131,7 @@ bool hiliteselectionline(QPainter *g, int left, int top, int dx, int dy, int lin
                          double rotation)
 {
     Q_UNUSED(sectioncode);
-    if (!editor().editmode || !g)
+    if (!editingOnScreen() || !g)
         return false;
     if (rightAngle(rotation))
         std::swap(dx, dy);
@@ -161,7 +161,7 @@ void drawLine(const Element &e)
     const int p = scaledPen(value(e.fields, 5));
     if (e.run->thermalout != 2)
         e.r->line({.from = QPoint(e.x, e.y), .to = QPoint(e.x + dx, e.y + dy), .pen = p});
-    hiliteselectionline(e.marks, e.x, e.y, dx, dy, e.lineindex, e.sectioncode, e.rotation);
+    hiliteselectionline(e.g, e.x, e.y, dx, dy, e.lineindex, e.sectioncode, e.rotation);
 }
 
 namespace {
@@ -182,7 +182,7 @@ void drawRectangle(const Element &e)
     if (e.run->thermalout != 2)
         e.r->box({.box = r, .pen = scaledPen(value(e.fields, 5)), .corner = scaledPen(value(e.fields, 7)),
                   .fill = fillOf(value(e.fields, 6))});
-    hiliteselection(e.marks, r.x(), r.y(), r.width(), r.height(), e.lineindex, e.sectioncode, e.rotation, 0);
+    hiliteselection(e.g, r.x(), r.y(), r.width(), r.height(), e.lineindex, e.sectioncode, e.rotation, 0);
 }
 
 void drawCircle(const Element &e)
@@ -191,7 +191,7 @@ void drawCircle(const Element &e)
     const QRect r(e.x, e.y, toPoints(cdblg(value(e.fields, 3))), toPoints(cdblg(value(e.fields, 4))));
     if (e.run->thermalout != 2)
         e.r->ellipse({.box = r, .pen = scaledPen(value(e.fields, 5)), .fill = fillOf(value(e.fields, 6))});
-    hiliteselection(e.marks, r.x(), r.y(), r.width(), r.height(), e.lineindex, e.sectioncode, e.rotation, 0);
+    hiliteselection(e.g, r.x(), r.y(), r.width(), r.height(), e.lineindex, e.sectioncode, e.rotation, 0);
 }
 
 void drawIndicator(const Element &e)
@@ -212,7 +212,7 @@ void drawIndicator(const Element &e)
         else
             e.r->box({.box = r, .fill = c, .swatch = true});
     }
-    hiliteselection(e.marks, r.x(), r.y(), r.width(), r.height(), e.lineindex, e.sectioncode, e.rotation, 0);
+    hiliteselection(e.g, r.x(), r.y(), r.width(), r.height(), e.lineindex, e.sectioncode, e.rotation, 0);
 }
 
 } // namespace walk

@@ -143,7 +143,7 @@ void drawText(const Element &e)
         if (!why.isEmpty())
             fault(e.lineindex, why);
     }
-    hiliteselection(e.marks, e.x, y, W, H, e.lineindex, e.sectioncode, e.rotation, 0);
+    hiliteselection(e.g, e.x, y, W, H, e.lineindex, e.sectioncode, e.rotation, 0);
 }
 
 } // namespace parselabels::walk

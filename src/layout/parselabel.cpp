@@ -10,6 +10,7 @@
 #include "layout/recordsource.h"
 #include "layout/render.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -284,7 +285,6 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
         commands = commandOutput().over(painterRenderer, walk::onRunPage());
         renderer = commands.get();
     }
-    QPainter *const marks = mode == WalkScreen ? g : nullptr;
     // Lines beyond the layout's are passed over without walking them one by one.
     const int first = qMax(band.firstline, 0);
     const int last = qMin(band.lastline, int(lines.size()) - 1);
@@ -316,7 +316,6 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
             walk::Element e;
             e.g = g;
             e.r = renderer;
-            e.marks = marks;
             e.fields = read.fields;
             walk::need(e.fields, 6, "element");
             e.x = clampInt(band.x + run.originx + toPoints(read.xmm));

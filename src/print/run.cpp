@@ -20,6 +20,7 @@
 #include "records/datastore.h"
 #include "records/listrun.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -202,8 +203,6 @@ void Run::open(QString &query)
     if (!statement.isEmpty() && (kind == 0 || datastore::gsearch.isEmpty()))
         query = statement.sql;
 
-    if (pl::editor().editmode)
-        return;
     switch (kind) {
     case 0: {
         if (statement.isEmpty())
@@ -217,7 +216,8 @@ void Run::open(QString &query)
         if (!set)
             throw RunEnd{QStringLiteral("The records of the layout \"%1\" could not be read; nothing was printed.")
                              .arg(QFileInfo(pl::document().file.labellayoutname).fileName())};
-        records = std::make_shared<My_RecordSet>(set, true);
+        // On a server a step back runs this run's own statement again.
+        records = std::make_shared<My_RecordSet>(set, true, My_RecordSet::Rerun{db, statement.sql, statement.values});
         rs = records.get();
         const QString c = pl::document().source.cdbstr.toLower();
         idField = c == QLatin1String("halvxitems") ? QStringLiteral("itemfield0")
@@ -456,8 +456,6 @@ void Run::page()
     const int width = pl::toPoints(pl::document().lwidth.mm.value), height = pl::toPoints(pl::document().lheight.mm.value);
     if (bounds.headerEnd >= 1 && mode >= -1)
         walk(p, pl::document().lmarg.value, pl::document().tmarg.value, 1, bounds.headerStart, bounds.headerEnd);
-    if (pl::editor().editmode)
-        pl::document().lacross = 1, pl::document().ldown = 1;
     // A thermal printer's picture is one row of labels, as its roll holds
     // them (the thermal window's label width is the labels across times
     // their width): each row is a page of its own at the printer's offsets,
@@ -667,7 +665,7 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
 
         pl::currentRun().ipage = 1;
         pl::currentRun().pagenumber = 1;
-        const pl::LayoutSource &source = pl::document().source;
+        const label::LayoutSource &source = pl::document().source;
         if (!source.currentdbstr.isEmpty() || source.serialnumbermode != 0 || !datastore::gsearch.isEmpty() ||
             !source.cdbstr.isEmpty())
             r.open(query);

@@ -9,7 +9,7 @@
 #include "layout/parselabel.h"
 #include "layout/runcontext.h"
 #include "state/labelrun.h"
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 #include "records/picturestore.h"
 #include "state/runstate.h"
 #include "layoutfixture.h"

@@ -15,6 +15,7 @@
 #include "support/cleanstate.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -199,7 +200,10 @@ TEST(Render, SelectionMarksAreDrawnOnTheScreenNeverOnAPrint)
         editor().itype = selected == 0 ? 1 : 4;
         EXPECT_EQ(walked(WalkPrint), printed) << "selected " << selected;
         EXPECT_EQ(document().items(), lines) << "nothing is written back by a print";
+        // The editor's canvas walks as the screen.
+        currentRun().onscreen = true;
         const QImage screen = walked(WalkScreen);
+        currentRun().onscreen = false;
         EXPECT_GT(blueIn(screen), 20) << "selected " << selected;
         EXPECT_NE(screen, printed);
     }
@@ -308,7 +312,13 @@ TEST(Render, SampleDigitsOnlyWhileEditing)
     EXPECT_TRUE(currentRun().datafaults.first().startsWith(QStringLiteral("Element line 0: \"12AB56\" as EAN 13:")))
         << currentRun().datafaults.first().toStdString();
     currentRun().datafaults.clear();
+    // A print made while the editor edits encodes the value as it is.
     editor().editmode = true;
+    EXPECT_TRUE(inkIn(drawnLabel(500, 200, {line}, 300), printed.rect()).isNull());
+    ASSERT_EQ(currentRun().datafaults.size(), 1);
+    currentRun().datafaults.clear();
+    // The editor's canvas shows sample digits.
+    currentRun().onscreen = true;
     const QImage edited = drawnLabel(500, 200, {line}, 300);
     EXPECT_FALSE(inkIn(edited, edited.rect()).isNull());
     EXPECT_TRUE(currentRun().datafaults.isEmpty());
