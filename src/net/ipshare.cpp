@@ -56,6 +56,10 @@ class TimeBudget {
 public:
     static constexpr qint64 kPerLineMs = 10000;
     static constexpr qint64 kPerMinuteMs = 20000;
+    // Lines spent within this long of each other are kept as one entry, so
+    // that the list holds at most 600 entries however many lines come in a
+    // minute, and its sum is kept as it goes instead of added up per line.
+    static constexpr qint64 kSliceMs = 100;
     static TimeBudget &instance()
     {
         static TimeBudget b;
@@ -65,17 +69,19 @@ public:
     qint64 available()
     {
         forget();
-        qint64 used = 0;
-        for (const auto &s : std::as_const(m_spent))
-            used += s.second;
-        const qint64 left = kPerMinuteMs - used;
+        const qint64 left = kPerMinuteMs - m_used;
         return left < 250 ? 0 : qMin(kPerLineMs, left);
     }
     void spend(qint64 ms)
     {
         if (!m_clock.isValid())
             m_clock.start();
-        m_spent.append({m_clock.elapsed(), ms});
+        const qint64 now = m_clock.elapsed();
+        if (!m_spent.isEmpty() && now - m_spent.last().first < kSliceMs)
+            m_spent.last().second += ms;
+        else
+            m_spent.append({now, ms});
+        m_used += ms;
     }
 
 private:
@@ -84,11 +90,17 @@ private:
         if (!m_clock.isValid())
             m_clock.start();
         const qint64 now = m_clock.elapsed();
-        while (!m_spent.isEmpty() && now - m_spent.first().first > 60000)
+        // A slice goes a minute after its last line could have come: a
+        // line's time is kept at most a slice longer than a minute, never
+        // shorter.
+        while (!m_spent.isEmpty() && now - m_spent.first().first > 60000 + kSliceMs) {
+            m_used -= m_spent.first().second;
             m_spent.removeFirst();
+        }
     }
     QElapsedTimer m_clock;
     QList<QPair<qint64, qint64>> m_spent;  // when, how long
+    qint64 m_used = 0;                     // the sum of m_spent's lengths
 };
 
 // A statement's time, on the budget.

@@ -19,7 +19,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <cstdio>
+#include <sys/resource.h>
 
 using nettest::exchange;
 
@@ -350,6 +354,41 @@ TEST_P(IpShareLocalFile, ALineDuringALongQueryWaitsItsTurn)
     const QByteArray out = heavy.readAllStandardOutput();
     EXPECT_TRUE(out.contains(QByteArray("207360000|\r").toHex())) << out.toStdString();
     EXPECT_LT(probe.worstMs(), 100);
+}
+
+// A run of lines: the last of a hundred thousand costs the program what the
+// first did (the statement time they spend together is kept per slice of
+// time, not per line added up again for every line), and each is answered.
+TEST_P(IpShareLocalFile, ALinesCostDoesNotGrowWithTheLinesBeforeIt)
+{
+    const QByteArray line = (init::itemsbase + "|select itemfield1 from items where itemfield0 = 'A002'\r\n").toUtf8();
+    // The processor time this program spends serving n lines of a peer:
+    // the event loop waits for the peer's next connection without spinning.
+    auto serve = [&](int n) {
+        QProcess peer;
+        QEventLoop loop;
+        QObject::connect(&peer, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(180000, &loop, &QEventLoop::quit);
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        peer.start(nettest::python(),
+                   {nettest::script(), "lines", "2081", QString::number(n), QString::fromLatin1(line.toHex())});
+        loop.exec();
+        getrusage(RUSAGE_SELF, &after);
+        const QJsonObject out = QJsonDocument::fromJson(peer.readAllStandardOutput()).object();
+        EXPECT_EQ(out.value("answered").toInt(), n);
+        EXPECT_EQ(out.value("replies").toObject().value(QString::fromLatin1(QByteArray("Saw|\r").toHex())).toInt(), n);
+        auto us = [](const rusage &r) {
+            return qint64(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000 + r.ru_utime.tv_usec + r.ru_stime.tv_usec;
+        };
+        return us(after) - us(before);
+    };
+    // Summed again for every line, the time of a hundred thousand lines
+    // before adds about 30 us to each.
+    const qint64 first = serve(5000);
+    serve(100000);
+    const qint64 last = serve(5000);
+    EXPECT_LT((last - first) / 5000, 12) << "first 5000 lines " << first << " us, 5000 after 105000: " << last << " us";
 }
 
 // A reply is bounded: a value past the limit, more rows than a line reads
