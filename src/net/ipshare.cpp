@@ -204,34 +204,37 @@ QueryShape shapeOf(const QString &sql)
     key.reserve(sql.size());
     const qsizetype n = sql.size();
     const QChar *c = sql.constData();
+    qsizetype plain = 0;  // where the text not yet copied to the key begins
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = c[i].unicode();
         if (u == u'\'' || u == u'"' || u == u'`' || u == u'[') {
             const char16_t close = u == u'[' ? u']' : u;
             const bool doubling = u != u'[';
-            QString text;
+            bool doubled = false;
             qsizetype j = i + 1;
             for (;; ++j) {
                 if (j >= n)
                     return {};
                 if (c[j].unicode() == close) {
                     if (doubling && j + 1 < n && c[j + 1].unicode() == close) {
-                        text += c[j];
+                        doubled = true;
                         ++j;
                         continue;
                     }
                     break;
                 }
-                text += c[j];
             }
             const bool named = i > 0 && (c[i - 1].isLetterOrNumber() || c[i - 1] == QLatin1Char('_'));
             if (u == u'\'' && !named) {
                 if (out.texts.size() >= kMostTexts)
                     return {};
+                key.append(c + plain, i - plain);
                 key += QLatin1Char('?');
+                QString text(c + i + 1, j - i - 1);
+                if (doubled)
+                    text.replace(QLatin1String("''"), QLatin1String("'"));
                 out.texts << text.toUtf8();
-            } else {
-                key.append(c + i, j - i + 1);
+                plain = j + 1;
             }
             i = j;
             continue;
@@ -239,8 +242,8 @@ QueryShape shapeOf(const QString &sql)
         if (u == u'?' || u == u':' || u == u'@' || u == u'$' || u == u'#' ||
             ((u == u'-' || u == u'/') && i + 1 < n && (c[i + 1] == QLatin1Char('-') || c[i + 1] == QLatin1Char('*'))))
             return {};
-        key += c[i];
     }
+    key.append(c + plain, n - plain);
     out.keyed = true;
     return out;
 }
@@ -352,6 +355,17 @@ public:
                        ? *static_cast<sqlite3 *const *>(handle.constData())
                        : nullptr;
         m_db = db;
+        // Under the authorizer for its whole life: every statement a peer
+        // sends is prepared under it, and one kept is prepared again under
+        // it when the schema changes. (Put on for each line, it would also
+        // throw away every kept statement: SQLite expires them all when an
+        // authorizer is set.)
+        m_guard = std::make_unique<PeerGuard>(m_db, PeerAccess::Read);
+        if (!m_guard->active()) {
+            drop();
+            *none = true;
+            return nullptr;
+        }
         m_path = path;
         m_dev = after.st_dev;
         m_ino = after.st_ino;
@@ -376,8 +390,9 @@ public:
         }
         if (m_idle)
             m_idle->stop();
-        // The statements go before their connection.
+        // The statements go before their connection, the authorizer with it.
         m_statements.clear();
+        m_guard.reset();
         m_sqlite = nullptr;
         if (m_db)
             databaseutils::dbclose(m_db);
@@ -408,6 +423,7 @@ private:
         return m_idle;
     }
     DbHandle m_db;
+    std::unique_ptr<PeerGuard> m_guard;
     sqlite3 *m_sqlite = nullptr;
     KeptStatements m_statements;
     QString m_path;
@@ -452,6 +468,43 @@ QString valueText(sqlite3_stmt *st, int c)
     }
 }
 
+// A text value that shareValue would give back as it is: ASCII without a
+// separator and without white space at either end. Its bytes then are the
+// reply's bytes, with no round trip through UTF-16.
+bool plainAscii(const unsigned char *v, int size)
+{
+    if (size == 0)
+        return true;
+    auto blank = [](unsigned char b) { return b == ' ' || (b >= 0x09 && b <= 0x0d); };
+    if (blank(v[0]) || blank(v[size - 1]))
+        return false;
+    for (int i = 0; i < size; ++i)
+        if (v[i] >= 0x80 || v[i] == '|' || v[i] == '\r')
+            return false;
+    return true;
+}
+
+// Appends a value of a row to the reply as shareValue writes it; its
+// length as the database layer's text (what a line may read) to *read.
+void appendValue(sqlite3_stmt *st, int c, bool wanted, QByteArray *reply, qsizetype *read)
+{
+    const int type = sqlite3_column_type(st, c);
+    if (type == SQLITE_INTEGER || type == SQLITE_TEXT) {
+        const auto *v = sqlite3_column_text(st, c);
+        const int size = sqlite3_column_bytes(st, c);
+        if (v && plainAscii(v, size)) {
+            *read += size;
+            if (wanted)
+                reply->append(reinterpret_cast<const char *>(v), size);
+            return;
+        }
+    }
+    const QString value = valueText(st, c);
+    *read += value.size();
+    if (wanted)
+        *reply += shareValue(value).toUtf8();
+}
+
 // The rows of a keyed query on the kept connection, from its kept
 // statement (prepared now when it has none), as rowsReply writes them.
 // False when the key does not prepare as one statement with its texts as
@@ -461,10 +514,6 @@ bool keptReply(KeptQueryConnection &kept, const DbHandle &db, const QueryShape &
                qint64 budget, QByteArray *out, bool *unusable)
 {
     sqlite3 *h = kept.handle();
-    // Under the authorizer while it is prepared and while it runs: a
-    // schema changed since prepares it again, and the authorizer is asked
-    // again then.
-    PeerGuard guard(db, PeerAccess::Read);
     Timed limit(db, budget, StatementTime::Yielding);
     KeptStatements &statements = kept.statements();
     sqlite3_stmt *st = statements.find(shape.key);
@@ -472,7 +521,7 @@ bool keptReply(KeptQueryConnection &kept, const DbHandle &db, const QueryShape &
     if (!st) {
         const QByteArray sql = shape.key.toUtf8();
         const char *tail = nullptr;
-        if (!guard.active() || sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, &tail) != SQLITE_OK || !st) {
+        if (!h || sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, &tail) != SQLITE_OK || !st) {
             sqlite3_finalize(st);
             return false;
         }
@@ -518,22 +567,18 @@ bool keptReply(KeptQueryConnection &kept, const DbHandle &db, const QueryShape &
         // Counted once it has run: a schema changed since it was prepared
         // may have given it other columns ("select *").
         const int columns = sqlite3_column_count(st);
-        QString text;
+        const bool wanted = row >= line.first;
+        const qsizetype before = reply.size();
+        // A row skipped is read all the same.
         for (int c = 0; c < columns; ++c) {
-            const QString value = valueText(st, c);
-            // A row skipped is read all the same.
-            read += value.size();
-            if (row >= line.first) {
-                text += shareValue(value);
-                text += QLatin1Char('|');
-            }
+            appendValue(st, c, wanted, &reply, &read);
+            if (wanted)
+                reply += '|';
         }
-        if (read > kReplyLimit || reply.size() > kReplyLimit)
+        if (read > kReplyLimit || before > kReplyLimit)
             return done(kTooLarge);
-        if (row < line.first)
-            continue;
-        text += QLatin1Char('\r');
-        reply += text.toUtf8();
+        if (wanted)
+            reply += '\r';
     }
     if (reply.trimmed().isEmpty())
         reply = kNoRecords;
@@ -566,8 +611,9 @@ QByteArray query(const QString &database, const ShareLine &line)
             kept.hold(true);
             QByteArray reply;
             bool unusable = false;
+            // The connection's own authorizer is on (a guard of the line's
+            // own would take it off after the line).
             if (!shape.keyed || !kept.handle() || !keptReply(kept, db, shape, line, budget, &reply, &unusable)) {
-                PeerGuard guard(db, PeerAccess::Read);
                 Timed limit(db, budget, StatementTime::Yielding);
                 const RecordSetPtr rs = db->SQLSelect(line.statement);
                 unusable = !rs && fileUnusable(db->ErrorCode());

@@ -371,11 +371,14 @@ TEST_P(IpShareLocalFile, ValuesOfEveryKind)
     ASSERT_TRUE(bookingdb::exec(init::itemsbase, "insert into kinds values ('a', 1, 1, 1, 1, 1, 1, 1, 1), "
                                                  "('b', 'x', 'y', 2.5, 'z', '007', '2024-01-02', 'true', 'long text'), "
                                                  "('c', 1.5, 3, x'00ff', x'e282ac', 1e300, 0.1, 0, null), "
-                                                 "('d', '', ' ', '|', char(13), -0.0, 12.0, null, 'ünï')"));
+                                                 "('d', '', ' ', '|', char(13), -0.0, 12.0, null, 'ünï'), "
+                                                 "('e', char(9) || 'tab', 'x' || char(160), 'aÂb', ' 12 ', "
+                                                 "char(11), 'a' || char(13) || 'b', '\t', 9223372036854775807)"));
     const QString all = "|select * from kinds where k >= 'a' order by k";
     const QByteArray kept = ask(all);
     EXPECT_EQ(kept, ask(all + " -- read afresh"));
-    EXPECT_EQ(kept.count('\r'), 4) << kept.toStdString();
+    EXPECT_EQ(kept.count('\r'), 5) << kept.toStdString();
+    EXPECT_TRUE(kept.endsWith("e|tab|x|ab|12||a%0Db||9223372036854775807|\r")) << kept.toStdString();
     EXPECT_TRUE(kept.startsWith("a|1|1|1|1|1|1|1|1|\r")) << kept.toStdString();
 }
 
