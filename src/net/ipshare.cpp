@@ -188,8 +188,9 @@ QString mariaProblem(const DbHandle &db, const QString &database, const QString 
 // "", `` and [] kept as written, a doubled quote inside); a text directly
 // after a name (x'0A', a blob) is kept as written. No key (the statement
 // is read and prepared afresh, as any other) when the text holds a comment,
-// a quote left open, or a parameter of its own ("?", ":a", "@a", "$a"), so
-// that a key's "?" are its taken texts and nothing else.
+// a quote left open, a NUL (where SQLite's own reading of the text would
+// stop), or a parameter of its own ("?", ":a", "@a", "$a"), so that a
+// key's "?" are its taken texts and nothing else.
 struct QueryShape {
     bool keyed = false;
     QString key;
@@ -213,7 +214,7 @@ QueryShape shapeOf(const QString &sql)
             bool doubled = false;
             qsizetype j = i + 1;
             for (;; ++j) {
-                if (j >= n)
+                if (j >= n || c[j].isNull())
                     return {};
                 if (c[j].unicode() == close) {
                     if (doubling && j + 1 < n && c[j + 1].unicode() == close) {
@@ -239,7 +240,7 @@ QueryShape shapeOf(const QString &sql)
             i = j;
             continue;
         }
-        if (u == u'?' || u == u':' || u == u'@' || u == u'$' || u == u'#' ||
+        if (u == 0 || u == u'?' || u == u':' || u == u'@' || u == u'$' || u == u'#' ||
             ((u == u'-' || u == u'/') && i + 1 < n && (c[i + 1] == QLatin1Char('-') || c[i + 1] == QLatin1Char('*'))))
             return {};
     }

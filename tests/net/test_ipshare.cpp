@@ -407,6 +407,10 @@ TEST_P(IpShareLocalFile, QueriesOfOneShapeWithOtherTexts)
         EXPECT_TRUE(reply != "OK" && !reply.isEmpty() && !reply.contains('|')) << line.toStdString() << ": "
                                                                                 << reply.toStdString();
     }
+    // A NUL in the quotes is read as SQLite reads the text, kept or not.
+    const QString nul = shape.arg(QString("A001") + QChar(0) + "x");
+    EXPECT_EQ(ask(nul), ask(nul + " -- read afresh"));
+    EXPECT_FALSE(ask(nul).isEmpty());
     // A quoted text SQLite reads as a name still answers.
     EXPECT_EQ(ask("|select itemfield1 from 'items' where itemfield0 = 'A002'"), "Saw|\r");
     EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
